@@ -1,0 +1,12 @@
+#include "platform/WidgetPromptUi.h"
+#include "shell/ProgramUi.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    WidgetPrompt prompt;
+    Prompt::install(&prompt);
+    return RunProgram();
+}

@@ -1,0 +1,109 @@
+# One folder = one logic library (vlm_<name>, never Qt Widgets) and, when the
+# folder has windows, one window library (vlm_<name>_ui).
+#
+# Window sources are recognised by name: form units start with "F" and a
+# capital letter (FAbout.cpp, FPassword.cpp) or end in "Ui" (WidgetPromptUi.cpp).
+# Everything else in the folder is logic. Tests are <folder>/tests/*.cpp,
+# built into one executable per folder.
+
+set_property(GLOBAL PROPERTY VLM_LOGIC_LIBS "")
+
+function(vlm_folder name)
+  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_ui "")
+  set(_logic "")
+  foreach(f IN LISTS _sources)
+    get_filename_component(b ${f} NAME_WE)
+    if(b MATCHES "^F[A-Z]" OR b MATCHES "Ui$")
+      list(APPEND _ui ${f})
+    else()
+      list(APPEND _logic ${f})
+    endif()
+  endforeach()
+
+  set(_lib vlm_${name})
+  if(_logic)
+    add_library(${_lib} STATIC ${_logic})
+    target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${_lib} PUBLIC ${A_DEPS} Qt6::Core Qt6::Gui Qt6::Sql)
+    target_compile_definitions(${_lib} PUBLIC VLM_RESOURCE_DIR="${VLM_RESOURCE_DIR}")
+  else()
+    add_library(${_lib} INTERFACE)
+    target_include_directories(${_lib} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${_lib} INTERFACE ${A_DEPS} Qt6::Core Qt6::Gui Qt6::Sql)
+    target_compile_definitions(${_lib} INTERFACE VLM_RESOURCE_DIR="${VLM_RESOURCE_DIR}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VLM_LOGIC_LIBS ${_lib})
+
+  set(_libs ${_lib})
+  if(_ui)
+    add_library(${_lib}_ui STATIC ${_ui})
+    target_link_libraries(${_lib}_ui PUBLIC ${_lib} ${A_UI_DEPS}
+      Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
+    if(NOT name STREQUAL "platform")
+      target_link_libraries(${_lib}_ui PUBLIC vlm_platform_ui)
+    endif()
+    list(APPEND _libs ${_lib}_ui)
+  endif()
+
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(_tests)
+    set(_exe vlm_${name}_tests)
+    add_executable(${_exe} ${_tests})
+    target_link_libraries(${_exe} PRIVATE ${_libs} ${A_TEST_DEPS} vlm_testsupport)
+    target_compile_definitions(${_exe} PRIVATE
+      VLM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    vlm_discover(${_exe} ${name})
+  endif()
+endfunction()
+
+# Test suites are labelled by the prefix of their name: Pg* need a PostgreSQL
+# server, Db* an SQLite database, Gui* windows (offscreen), Render* pictures;
+# everything else is a plain unit test.
+function(vlm_discover exe prefix)
+  set(_env "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "Pg*" PROPERTIES LABELS "pg" ENVIRONMENT "${_env}")
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "Db*" PROPERTIES LABELS "db" ENVIRONMENT "${_env}")
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "Gui*" PROPERTIES LABELS "gui" ENVIRONMENT "${_env}")
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "Render*" PROPERTIES LABELS "render" ENVIRONMENT "${_env}")
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-Pg*:Db*:Gui*:Render*" PROPERTIES LABELS "unit" ENVIRONMENT "${_env}")
+endfunction()
+
+# A logic library must never reach Qt Widgets, directly or through another
+# library.
+function(vlm_check_layers)
+  get_property(_libs GLOBAL PROPERTY VLM_LOGIC_LIBS)
+  foreach(lib IN LISTS _libs)
+    set(_seen "")
+    set(_todo ${lib})
+    while(_todo)
+      list(POP_FRONT _todo t)
+      if(t IN_LIST _seen)
+        continue()
+      endif()
+      list(APPEND _seen ${t})
+      if(t STREQUAL "Qt6::Widgets" OR t MATCHES "_ui$")
+        message(FATAL_ERROR "Logic library ${lib} links ${t}: windows belong in ${lib}_ui")
+      endif()
+      if(TARGET ${t} AND NOT t MATCHES "^Qt6::")
+        get_target_property(_type ${t} TYPE)
+        get_target_property(_deps ${t} INTERFACE_LINK_LIBRARIES)
+        if(_deps)
+          list(APPEND _todo ${_deps})
+        endif()
+        if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+          get_target_property(_deps2 ${t} LINK_LIBRARIES)
+          if(_deps2)
+            list(APPEND _todo ${_deps2})
+          endif()
+        endif()
+      endif()
+    endwhile()
+  endforeach()
+endfunction()

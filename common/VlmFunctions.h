@@ -1,0 +1,3 @@
+#pragma once
+// The common routines, one header per group; include this one.
+#include "common/VlmFunctionsSystem.h"

@@ -1,0 +1,81 @@
+#include "shell/ProgramUi.h"
+
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/Data3.h"
+#include "data/Data4.h"
+#include "data/FPassword.h"
+#include "platform/CommandGuard.h"
+#include "platform/DbConnection.h"
+#include "platform/Registry.h"
+#include "common/VlmFunctions.h"
+#include "shell/FAbout.h"
+#include "shell/FSetup.h"
+#include "shell/FStart.h"
+
+#include <QApplication>
+
+namespace {
+// The engine check of the splash: the driver of the configured back end must
+// be installed; its client library's version goes to the log.
+QString engineVersion() {
+    const QString server =
+        VlmFunctions::RegReadString(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("Server"), QString());
+    return DbConnection::driverVersion(ConnectionTarget::fromServer(server, QString()).kind);
+}
+
+void freeSplash() {
+    delete About;
+    About = nullptr;
+}
+} // namespace
+
+void FreeProgram() {
+    delete FormSetup;
+    delete DM4;
+    delete DM3;
+    delete DM1;
+    delete DM2;
+    delete Start;
+    delete PasswordDlg;
+    PasswordDlg = nullptr;
+    freeSplash();
+}
+
+int RunProgram(bool runLoop) {
+    About = new TAbout;
+    About->show();
+    About->repaint();
+    About->Activate(engineVersion);
+    if (About->StartFailed()) {
+        freeSplash();
+        return 0;
+    }
+
+    Start = new TStart;
+    InstallLoginDialog();
+    DM2 = new TDM2;
+    CommandGuard::run([] { DM2->Create(); });
+    if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {
+        freeSplash();
+        if (runLoop)
+            FreeProgram();
+        return 0;
+    }
+    // A data module that fails while opening its tables is reported and the
+    // next one is still created.
+    DM1 = new TDM1;
+    CommandGuard::run([] { DM1->Create(); });
+    DM3 = new TDM3;
+    CommandGuard::run([] { DM3->Create(); });
+    DM4 = new TDM4;
+    CommandGuard::run([] { DM4->Create(); });
+    FormSetup = new TFormSetup(Start);
+    freeSplash();
+    if (!runLoop)
+        return 0;
+    Start->showMaximized();
+    const int code = QApplication::exec();
+    FreeProgram();
+    return code;
+}
