@@ -1,0 +1,87 @@
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "testsupport/TestEnv.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(IniFile, CaseInsensitiveSectionsAndKeysWithDefaults) {
+    TestEnv env;
+    const QString path = env.path("VLM.INI");
+    writeBytes(path, QStringLiteral("[Интерфейс]\nКод участка=12\nEmpty=\n\n[Расчёты]\nScale=1,5\n").toUtf8());
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("интерфейс", "код УЧАСТКА", "x"), "12");
+    EXPECT_EQ(ini.ReadInteger("ИНТЕРФЕЙС", "Код участка", 0), 12);
+    EXPECT_EQ(ini.ReadString("Интерфейс", "Empty", "def"), ""); // present but empty is not missing
+    EXPECT_EQ(ini.ReadString("Интерфейс", "Missing", "def"), "def");
+    EXPECT_EQ(ini.ReadString("Нет", "Key", "def"), "def");
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Расчёты", "Scale", 0), 1.5);
+    EXPECT_EQ(ini.ReadInteger("Интерфейс", "Empty", 7), 7);
+}
+
+TEST(IniFile, WritesThroughAndKeepsOrder) {
+    TestEnv env;
+    const QString path = env.path("sub/a.ini");
+    {
+        IniFile ini(path);
+        ini.WriteString("B", "k2", "v2");
+        ini.WriteString("A", "k1", "v1");
+        ini.WriteString("b", "K2", "changed"); // same key, other case
+        ini.WriteInteger("B", "n", 5);
+    }
+    EXPECT_EQ(QString::fromUtf8(readBytes(path)), "[B]\nk2=changed\nn=5\n\n[A]\nk1=v1\n\n");
+    IniFile again(path);
+    EXPECT_EQ(again.ReadSections(), QStringList({"B", "A"}));
+    EXPECT_EQ(again.ReadSection("b"), QStringList({"k2", "n"}));
+    again.DeleteKey("B", "k2");
+    again.EraseSection("A");
+    EXPECT_EQ(QString::fromUtf8(readBytes(path)), "[B]\nn=5\n\n");
+}
+
+TEST(IniFile, ReadsWindows1251Files) {
+    TestEnv env;
+    const QString path = env.path("old.ini");
+    writeBytes(path, CodePage::toCp1251(QStringLiteral("[Интерфейс]\r\nПуть=Дані\r\n")));
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Интерфейс", "Путь", ""), QStringLiteral("Дані"));
+    ini.WriteString("Интерфейс", "Ещё", "1"); // written back as UTF-8
+    EXPECT_TRUE(QString::fromUtf8(readBytes(path)).contains(QStringLiteral("Путь=Дані")));
+}
+
+TEST(Registry, MissingKeyMissingValueAndWrite) {
+    TestEnv env;
+    const QString key = QStringLiteral("\\SOFTWARE\\Velmora 6");
+    EXPECT_FALSE(Registry::keyExists(RegRoot::LocalMachine, key));
+    EXPECT_FALSE(Registry::readValue(RegRoot::LocalMachine, key, "Version").has_value());
+
+    ASSERT_TRUE(Registry::writeValue(RegRoot::LocalMachine, key, "Version", "6.0.3.5"));
+    EXPECT_TRUE(Registry::keyExists(RegRoot::LocalMachine, "SOFTWARE\\velmora 6\\"));
+    EXPECT_EQ(*Registry::readValue(RegRoot::LocalMachine, key, "VERSION"), "6.0.3.5");
+    // An existing key without the value reads as empty text.
+    const auto missing = Registry::readValue(RegRoot::LocalMachine, key, "MSSQLLoginPrompt");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->isEmpty());
+    // The two roots are apart.
+    EXPECT_FALSE(Registry::keyExists(RegRoot::CurrentUser, key));
+    EXPECT_TRUE(QString::fromUtf8(readBytes(env.registryFile()))
+                    .contains(QStringLiteral("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora 6]")));
+}
+
+TEST(Registry, UnwritableFileReportsFalse) {
+    TestEnv env;
+    Registry::setFilePath(QStringLiteral("/proc/velmora-no/registry.ini"));
+    EXPECT_FALSE(Registry::writeValue(RegRoot::CurrentUser, "Software\\x", "a", "b"));
+}

@@ -1,0 +1,148 @@
+#include "data/Data2.h"
+#include "data/FPassword.h"
+#include "platform/AppPaths.h"
+#include "platform/ModalRunnerUi.h"
+#include "platform/Prompt.h"
+#include "platform/Registry.h"
+#include "shell/FAbout.h"
+#include "shell/FStart.h"
+#include "shell/ProgramUi.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+QString reg(RegRoot root, const QString& key, const QString& name) {
+    return Registry::readValue(root, key, name).value_or(QStringLiteral("<no key>"));
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers the login dialog with the given values.
+ScriptedModalRunner::Handler login(const QString& user, const QString& password, const QString& server,
+                                   QStringList* seen = nullptr) {
+    return [=](QDialog* d) {
+        auto* dlg = static_cast<TPasswordDlg*>(d);
+        if (seen)
+            *seen << dlg->edUserName->text() << dlg->edPassword->text() << dlg->edServerName->text();
+        dlg->edUserName->setText(user);
+        dlg->edPassword->setText(password);
+        if (!server.isNull())
+            dlg->edServerName->setText(server);
+        return int(QDialog::Accepted);
+    };
+}
+
+struct ProgramRun {
+    ~ProgramRun() { FreeProgram(); }
+};
+} // namespace
+
+TEST(GuiProgram, FirstStartOpensTheEmbeddedDatabaseWithoutADialog) {
+    TestEnv env;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    ProgramRun run;
+    EXPECT_EQ(RunProgram(false), 0);
+    ASSERT_NE(DM2, nullptr);
+    EXPECT_TRUE(DM2->DatabaseConnected());
+    EXPECT_EQ(DM2->UserName, "sa");
+    EXPECT_EQ(DM2->RegistryVersion, "6.0.0.0");
+    EXPECT_NE(Start, nullptr);
+    EXPECT_EQ(About, nullptr); // the splash is freed before the message loop
+    EXPECT_TRUE(modal.shown().isEmpty());
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(env.path("vlm.sqlite")));
+    EXPECT_EQ(reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser"), "sa");
+    const QString log = QString::fromUtf8(readBytes(env.path("vlm.log")));
+    EXPECT_TRUE(log.contains("Связь MS SQL 2000 базой VLM\n"));
+    EXPECT_TRUE(log.contains("Запуск программы успешно выполнен\n\n \n")) << log.toStdString();
+}
+
+TEST(GuiProgram, PromptShowsTheDialogAndCancelWritesNothing) {
+    TestEnv env;
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt", "1");
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", "operator");
+    const QByteArray before = readBytes(env.registryFile());
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    QStringList seen;
+    modal.expect("PasswordDlg", [&](QDialog* d) {
+        auto* dlg = static_cast<TPasswordDlg*>(d);
+        seen << dlg->edUserName->text() << dlg->edServerName->text();
+        return int(QDialog::Rejected);
+    });
+    ProgramRun run;
+    EXPECT_EQ(RunProgram(false), 0);
+    // The key exists without `Server`: an empty text, which means the embedded database.
+    EXPECT_EQ(seen, QStringList({"operator", ""}));
+    EXPECT_FALSE(DM2->DatabaseConnected());
+    EXPECT_EQ(Start != nullptr, true);
+    EXPECT_EQ(readBytes(env.registryFile()), before);
+    EXPECT_FALSE(QFileInfo::exists(env.path("vlm.sqlite")));
+    EXPECT_TRUE(prompt.shown().isEmpty());
+}
+
+TEST(GuiProgram, FailedStartCheckEndsBeforeTheMainFrame) {
+    TestEnv env;
+    const QString bad = env.workFolder() + "/O'Neil";
+    QDir().mkpath(bad);
+    AppPaths::setWorkFolder(bad);
+    ScriptedPrompt prompt;
+    prompt.expect("недопустимые символы");
+    ScriptedModalRunner modal;
+    ProgramRun run;
+    EXPECT_EQ(RunProgram(false), 0);
+    EXPECT_EQ(Start, nullptr);
+    EXPECT_EQ(DM2, nullptr);
+    EXPECT_EQ(About, nullptr);
+    EXPECT_TRUE(prompt.unexpected().isEmpty());
+}
+
+TEST(PgProgram, RefusedLoginPreparesTheNextStartAndKeepsNoPassword) {
+    VLM_REQUIRE_PG();
+    PgTestDatabase db;
+    TestEnv env;
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", db.serverText());
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt", "1");
+    ScriptedPrompt prompt;
+    prompt.expect("Не удалось соединиться");
+    ScriptedModalRunner modal;
+    modal.expect("PasswordDlg", login("intruder", "Secret-Pw-4711", QString()));
+    ProgramRun run;
+    EXPECT_EQ(RunProgram(false), 0);
+    EXPECT_FALSE(DM2->DatabaseConnected());
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_EQ(reg(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt"), "1");
+    EXPECT_EQ(reg(RegRoot::LocalMachine, RegKeys::Product, "MSSQLPassword"), "");
+    EXPECT_EQ(reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser"), "intruder");
+    for (const QString& f : env.allFiles())
+        EXPECT_FALSE(readBytes(f).contains("Secret-Pw-4711")) << f.toStdString();
+    EXPECT_FALSE(PasswordDlg->edPassword->text().contains("Secret"));
+}
+
+TEST(PgProgram, AcceptedLoginConnectsAndKeepsNoPassword) {
+    VLM_REQUIRE_PG();
+    PgTestDatabase db;
+    TestEnv env;
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", db.serverText());
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt", "1");
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    modal.expect("PasswordDlg", login(db.user(), "Typed-Pw-0815", QString()));
+    ProgramRun run;
+    EXPECT_EQ(RunProgram(false), 0);
+    EXPECT_TRUE(DM2->DatabaseConnected());
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    EXPECT_EQ(reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser"), db.user());
+    for (const QString& f : env.allFiles())
+        EXPECT_FALSE(readBytes(f).contains("Typed-Pw-0815")) << f.toStdString();
+}
