@@ -1,3 +1,4 @@
 #pragma once
 // The common routines, one header per group; include this one.
 #include "common/VlmFunctionsSystem.h"
+#include "common/VlmFunctionsWords.h"
