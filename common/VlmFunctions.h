@@ -2,3 +2,4 @@
 // The common routines, one header per group; include this one.
 #include "common/VlmFunctionsSystem.h"
 #include "common/VlmFunctionsWords.h"
+#include "common/VlmFunctionsText.h"

@@ -1,6 +1,35 @@
 #include "common/VlmFunctionsSystem.h"
 
+#include "common/VlmFunctionsText.h"
+#include "platform/IniFile.h"
 #include "platform/SysInfo.h"
+#include "platform/VlmError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <limits>
+
+namespace {
+qint32 roundToInt32(long double v) {
+    const qint64 r = VlmFunctions::RoundHalfEven(v);
+    if (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max())
+        throw VlmError(QStringLiteral("Недопустимая операция с плавающей точкой"));
+    return static_cast<qint32>(r);
+}
+
+// Windows file names ignore letter case; ours do not.
+QString existingFile(const QString& path) {
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.absoluteDir();
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (name.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return path;
+}
+} // namespace
 
 namespace VlmFunctions {
 QString RegReadString(RegRoot root, const QString& key, const QString& name, const QString& def) {
@@ -15,5 +44,88 @@ bool RegWriteString(RegRoot root, const QString& key, const QString& name, const
 QString GetWindowsVersionText() {
     const QSize s = SysInfo::screenSize();
     return SysInfo::osVersionText() + QStringLiteral(" %1\u0445%2").arg(s.width()).arg(s.height());
+}
+
+QString GetPhysicalMemoryText() {
+    const QString digits = QString::number(SysInfo::physicalMemoryBytes() >> 10);
+    QString r;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            r.append(QChar(0x00A0));
+        r.append(digits.at(i));
+    }
+    return r + QStringLiteral(" KB");
+}
+
+void CalcMetafileSizeFor(TMetafileExtent& r, double size, double ky, double kx, QSize screen, bool isNT) {
+    long double f = 13229;
+    long double w = 1;
+    if (isNT) {
+        const int sw = screen.width();
+        const int sh = screen.height();
+        if (sw == 640 && sh == 480)
+            f = 24952;
+        else if (sw == 800 && sh == 600)
+            f = 19946;
+        else if (sw == 1024 && sh == 768)
+            f = 15647;
+        else if (sw == 1152 && sh == 864)
+            f = 13824;
+        else if (sw == 1280 && sh == 1024) {
+            f = 11898;
+            w = 1.05L;
+        } else {
+            f = 15750;
+            w = 1.1L;
+        }
+    }
+    const long double e = static_cast<long double>(size) * f;
+    r.Size = size;
+    r.IsNT = isNT;
+    r.Height = roundToInt32(ky != 0 && ky != 1 ? e / ky : e);
+    r.Width = roundToInt32(kx != 0 && kx != 1 ? e * w / kx : e * w);
+}
+
+void CalcMetafileSize(TMetafileExtent& r, double size, double ky, double kx) {
+    CalcMetafileSizeFor(r, size, ky, kx, SysInfo::screenSize(), true);
+}
+
+void GetStandardAliases(QStringList& list) {
+    list.clear();
+    const IniFile ini(Registry::filePath());
+    list = ini.ReadSection(Registry::sectionName(RegRoot::LocalMachine, AliasesKey));
+}
+
+bool FixDbfHeader(const QString& fileName, const QString& mode) {
+    Q_UNUSED(mode);
+    QString table;
+    QString temp;
+    if (fileName.toLower().contains(QStringLiteral(".dbf"))) {
+        table = fileName;
+        temp = fileName.left(fileName.size() - 4) + QStringLiteral(".Tmp");
+    } else {
+        table = fileName + QStringLiteral(".Dbf");
+        temp = fileName + QStringLiteral(".Tmp");
+    }
+    table = existingFile(table);
+
+    if (QFileInfo::exists(temp))
+        QFile::remove(temp);
+    bool written = false;
+    if (QFileInfo::exists(table) && QFile::copy(table, temp)) {
+        // Patched in place: the same bytes as rewriting the table from its
+        // copy, without a moment where the table is cut short.
+        QFile f(table);
+        if (f.open(QIODevice::ReadWrite)) {
+            static const char kDriver[] = "db866ru";
+            const qint64 room = qMin<qint64>(7, f.size() - 32);
+            if (room > 0)
+                written = f.seek(32) && f.write(kDriver, room) == room && f.flush();
+            f.close();
+        }
+    }
+    if (QFileInfo::exists(temp))
+        QFile::remove(temp);
+    return written;
 }
 } // namespace VlmFunctions

@@ -36,6 +36,25 @@ constexpr std::array<char16_t, 128> kCp866 = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116,
     0x00A4, 0x25A0, 0x00A0};
 
+// What the Windows conversion from the OEM to the ANSI code page puts for
+// the characters of 866 that 1251 lacks: look-alikes of the pseudo-graphics
+// (the report readers rely on the vertical line becoming 0xA6 "¦").
+struct BestFit {
+    char16_t from;
+    unsigned char to;
+};
+constexpr BestFit kBestFit1251[] = {
+    {0x2591, 0x2D}, {0x2592, 0x2D}, {0x2593, 0x2D}, {0x2502, 0xA6}, {0x2524, 0x2B}, {0x2561, 0xA6},
+    {0x2562, 0xA6}, {0x2556, 0xAC}, {0x2555, 0xAC}, {0x2563, 0xA6}, {0x2551, 0xA6}, {0x2557, 0xAC},
+    {0x255D, 0x2D}, {0x255C, 0x2D}, {0x255B, 0x2D}, {0x2510, 0xAC}, {0x2514, 0x4C}, {0x2534, 0x2B},
+    {0x252C, 0x54}, {0x251C, 0x2B}, {0x2500, 0x2D}, {0x253C, 0x2B}, {0x255E, 0xA6}, {0x255F, 0xA6},
+    {0x255A, 0x4C}, {0x2554, 0xE3}, {0x2569, 0xA6}, {0x2566, 0x54}, {0x2560, 0xA6}, {0x2550, 0x3D},
+    {0x256C, 0x2B}, {0x2567, 0xA6}, {0x2568, 0xA6}, {0x2564, 0x54}, {0x2565, 0x54}, {0x2559, 0x4C},
+    {0x2558, 0x4C}, {0x2552, 0x2D}, {0x2553, 0xE3}, {0x256B, 0x2B}, {0x256A, 0x2B}, {0x2518, 0x2D},
+    {0x250C, 0x2D}, {0x2588, 0x2D}, {0x2584, 0x2D}, {0x258C, 0xA6}, {0x2590, 0xA6}, {0x2580, 0x2D},
+    {0x2219, 0x95}, {0x221A, 0x76}, {0x25A0, 0xA6},
+};
+
 const std::array<char16_t, 128>& table(CodePage::Page p) { return p == CodePage::Page::Cp1251 ? kCp1251 : kCp866; }
 } // namespace
 
@@ -54,15 +73,12 @@ unsigned char unicodeToChar(char16_t u, Page page) {
         if (t[i] == u)
             return static_cast<unsigned char>(0x80 + i);
     if (page == Page::Cp866) {
-        // 866 has no Ukrainian I/i nor Ґ/ґ: they go over as their Latin and
-        // Russian look-alikes, as the DOS conversion always did.
-        switch (u) {
-        case 0x0406: return 'I';
-        case 0x0456: return 'i';
-        case 0x0490: return 0x83; // Г
-        case 0x0491: return 0xA3; // г
-        default: break;
-        }
+        // 866 has no Ukrainian I/i: they go over as their Latin look-alikes.
+        // Every other character it lacks (the Ukrainian Ґ/ґ too) is '?'.
+        if (u == 0x0406)
+            return 'I';
+        if (u == 0x0456)
+            return 'i';
     }
     return 0;
 }
@@ -80,9 +96,33 @@ QString toUnicode(const QByteArray& bytes, Page page) {
 QByteArray fromUnicode(const QString& text, Page page) {
     QByteArray r;
     r.reserve(text.size());
-    for (QChar ch : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        // A character outside the BMP is one '?', not one per surrogate.
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
         const unsigned char c = unicodeToChar(ch.unicode(), page);
         r.append(static_cast<char>(c || ch.unicode() == 0 ? c : '?'));
+    }
+    return r;
+}
+
+QString oemToAnsi(const QByteArray& oem) {
+    QString r;
+    r.reserve(oem.size());
+    for (char ch : oem) {
+        const char16_t u = charToUnicode(static_cast<unsigned char>(ch), Page::Cp866);
+        if (unicodeToChar(u, Page::Cp1251) != 0 || u < 0x80) {
+            r.append(QChar(u));
+            continue;
+        }
+        unsigned char fit = '?';
+        for (const auto& [from, to] : kBestFit1251)
+            if (from == u) {
+                fit = to;
+                break;
+            }
+        r.append(QChar(charToUnicode(fit, Page::Cp1251)));
     }
     return r;
 }

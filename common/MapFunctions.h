@@ -1,0 +1,4 @@
+#pragma once
+// The map side's common routines, one header per group; include this one.
+#include "common/MapFunctionsSystem.h"
+#include "common/MapFunctionsText.h"

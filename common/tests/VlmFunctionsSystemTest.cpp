@@ -1,0 +1,152 @@
+#include "common/MapFunctions.h"
+#include "common/VlmFunctions.h"
+#include "platform/SysInfo.h"
+#include "testsupport/TestEnv.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace VlmFunctions;
+
+namespace {
+const QString kKey = QStringLiteral("\\SOFTWARE\\Velmora 6");
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// A dBASE header as the engine leaves it: 32 bytes, a blank driver name, a record.
+QByteArray dbfBytes(int size) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i)
+        b[i] = char('A' + i % 26);
+    return b;
+}
+} // namespace
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+TEST(VlmFunctionsSystem, RegistryMissingKeyAndMissingValue) {
+    TestEnv env;
+    EXPECT_EQ(RegReadString(RegRoot::LocalMachine, kKey, "Database", "def"), "def");
+    ASSERT_TRUE(RegWriteString(RegRoot::LocalMachine, kKey, "Server", "srv"));
+    // The key exists now: a value missing from it reads as empty text.
+    EXPECT_EQ(RegReadString(RegRoot::LocalMachine, kKey, "Database", "def"), "");
+    EXPECT_EQ(RegReadString(RegRoot::LocalMachine, kKey, "Server", "def"), "srv");
+    EXPECT_EQ(RegReadString(RegRoot::CurrentUser, kKey, "Server", "def"), "def");
+}
+
+TEST(VlmFunctionsSystem, MapRegistryBlankGivesDefault) {
+    TestEnv env;
+    EXPECT_EQ(MapFunctions::RegReadString(kKey, "LastMap", "def"), "def");
+    ASSERT_TRUE(MapFunctions::RegWriteString(kKey, "LastMap", "   "));
+    EXPECT_EQ(MapFunctions::RegReadString(kKey, "LastMap", "def"), "def");
+    EXPECT_EQ(MapFunctions::RegReadString(kKey, "Missing", "def"), "def");
+    ASSERT_TRUE(MapFunctions::RegWriteString(kKey, "TempPath", " /tmp/x "));
+    EXPECT_EQ(MapFunctions::RegReadString(kKey, "TempPath", "def"), " /tmp/x ");
+    // Always under HKEY_LOCAL_MACHINE.
+    EXPECT_EQ(VlmFunctions::RegReadString(RegRoot::LocalMachine, kKey, "TempPath", ""), " /tmp/x ");
+}
+
+TEST(VlmFunctionsSystem, PhysicalMemoryText) {
+    const QString text = GetPhysicalMemoryText();
+    const auto m = QRegularExpression(QStringLiteral("^\\d{1,3}(\u00A0\\d{3})* KB$")).match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    QString digits = text;
+    digits.remove(QChar(0x00A0)).chop(3);
+    EXPECT_EQ(digits.toULongLong(), SysInfo::physicalMemoryBytes() >> 10);
+}
+
+TEST(VlmFunctionsSystem, MetafileSizeByScreen) {
+    const struct {
+        QSize screen;
+        bool nt;
+        qint32 width;
+        qint32 height;
+    } cases[] = {
+        {{640, 480}, true, 24952, 24952},    {{800, 600}, true, 19946, 19946},     {{1024, 768}, true, 15647, 15647},
+        {{1152, 864}, true, 13824, 13824},   {{1280, 1024}, true, 12493, 11898}, // 11898 * 1.05 = 12492.9
+        {{1920, 1080}, true, 17325, 15750},  {{1920, 1080}, false, 13229, 13229},
+    };
+    for (const auto& c : cases) {
+        TMetafileExtent r;
+        CalcMetafileSizeFor(r, 1.0, 1, 1, c.screen, c.nt);
+        EXPECT_EQ(r.Width, c.width) << c.screen.width();
+        EXPECT_EQ(r.Height, c.height) << c.screen.width();
+        EXPECT_EQ(r.IsNT, c.nt);
+        EXPECT_EQ(r.Size, 1.0);
+    }
+    // KX = 1 and KY = 0 leave both undivided; 6614.5 rounds to even.
+    TMetafileExtent r;
+    CalcMetafileSizeFor(r, 0.5, 0, 1, {1024, 768}, false);
+    EXPECT_EQ(r.Width, 6614);
+    EXPECT_EQ(r.Height, 6614);
+    CalcMetafileSizeFor(r, 2.0, 4, 2, {800, 600}, true);
+    EXPECT_EQ(r.Width, 19946);
+    EXPECT_EQ(r.Height, 9973);
+
+    // This platform is of the NT family and uses the real screen.
+    TMetafileExtent here;
+    CalcMetafileSize(here, 1.5, 1, 1);
+    TMetafileExtent expected;
+    CalcMetafileSizeFor(expected, 1.5, 1, 1, SysInfo::screenSize(), true);
+    EXPECT_TRUE(here.IsNT);
+    EXPECT_EQ(here.Width, expected.Width);
+    EXPECT_EQ(here.Height, expected.Height);
+}
+
+TEST(VlmFunctionsSystem, StandardAliasesFromRegistryInFileOrder) {
+    TestEnv env;
+    QStringList list{"stale"};
+    GetStandardAliases(list);
+    EXPECT_TRUE(list.isEmpty());
+    ASSERT_TRUE(RegWriteString(RegRoot::LocalMachine, AliasesKey, "Zeta", "/data/z"));
+    ASSERT_TRUE(RegWriteString(RegRoot::LocalMachine, kKey, "Other", "x"));
+    ASSERT_TRUE(RegWriteString(RegRoot::LocalMachine, AliasesKey, "Alpha", "/data/a"));
+    GetStandardAliases(list);
+    EXPECT_EQ(list, QStringList({"Zeta", "Alpha"}));
+}
+
+TEST(VlmFunctionsSystem, FixDbfHeaderWritesDriverName) {
+    TestEnv env;
+    const QByteArray original = dbfBytes(100);
+
+    // A name without extension works on the name plus ".Dbf".
+    writeBytes(env.path("merge.Dbf"), original);
+    writeBytes(env.path("merge.Tmp"), "old temporary file");
+    EXPECT_TRUE(FixDbfHeader(env.path("merge"), "1"));
+    QByteArray expected = original;
+    expected.replace(32, 7, "db866ru");
+    EXPECT_EQ(readBytes(env.path("merge.Dbf")), expected);
+    EXPECT_FALSE(QFile::exists(env.path("merge.Tmp")));
+
+    // With the extension the temporary file replaces it.
+    writeBytes(env.path("Vlm5.dbf"), original);
+    EXPECT_TRUE(FixDbfHeader(env.path("Vlm5.dbf"), "1"));
+    EXPECT_EQ(readBytes(env.path("Vlm5.dbf")), expected);
+    EXPECT_FALSE(QFile::exists(env.path("Vlm5.Tmp")));
+
+    // File names differ in case only: still the same table.
+    writeBytes(env.path("BASE.DBF"), original);
+    EXPECT_TRUE(FixDbfHeader(env.path("base.dbf"), "1"));
+    EXPECT_EQ(readBytes(env.path("BASE.DBF")), expected);
+    EXPECT_FALSE(QFile::exists(env.path("base.dbf")));
+
+    // A short file gets the name only as far as it reaches, and keeps its size.
+    writeBytes(env.path("short.dbf"), dbfBytes(35));
+    EXPECT_TRUE(FixDbfHeader(env.path("short.dbf"), "1"));
+    QByteArray shortExpected = dbfBytes(35);
+    shortExpected.replace(32, 3, "db8");
+    EXPECT_EQ(readBytes(env.path("short.dbf")), shortExpected);
+
+    // No table: nothing is created.
+    EXPECT_FALSE(FixDbfHeader(env.path("none.dbf"), "1"));
+    EXPECT_FALSE(QFile::exists(env.path("none.dbf")));
+    EXPECT_FALSE(QFile::exists(env.path("none.Tmp")));
+}
