@@ -3,3 +3,5 @@
 #include "common/VlmFunctionsSystem.h"
 #include "common/VlmFunctionsWords.h"
 #include "common/VlmFunctionsText.h"
+#include "common/VlmFunctionsGeodesy.h"
+#include "common/VlmFunctionsPoints.h"

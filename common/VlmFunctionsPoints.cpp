@@ -1,0 +1,102 @@
+#include "common/VlmFunctionsPoints.h"
+
+#include "common/VlmFunctionsGeodesy.h"
+#include "common/VlmFunctionsText.h"
+#include "platform/VlmError.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTransform>
+
+#include <cmath>
+#include <numbers>
+
+namespace VlmFunctions {
+void SetPointXYH(TMapPoint& P, double X, double Y, double H) {
+    P.X = X;
+    P.Y = Y;
+    P.H = H;
+}
+
+void ParsePointLine(const QString& Line, TMapPoint& P) {
+    QString rest = Line;
+    rest.replace(u'\t', u' ');
+    rest = rest.trimmed();
+    QString words[6];
+    for (int k = 0; k < 6 && !rest.isEmpty(); ++k) {
+        const qsizetype blank = rest.indexOf(u' ');
+        if (blank < 0) {
+            words[k] = rest;
+            rest.clear();
+        } else {
+            words[k] = rest.left(blank).trimmed();
+            rest = rest.mid(blank + 1).trimmed();
+        }
+    }
+    if (!words[0].isEmpty())
+        P.Number = int32_t(RoundHalfEven(StrToFloatLenient(words[0], 0)));
+    double* coords[3] = {&P.X, &P.Y, &P.H};
+    for (int k = 0; k < 3; ++k) {
+        QString w = words[k + 1];
+        const qsizetype dot = w.indexOf(u'.');
+        if (dot >= 0) w[dot] = u',';
+        *coords[k] = w.isEmpty() ? 0.0 : double(StrToFloatLenient(w, 0));
+    }
+    P.Name = words[4].left(255);
+    P.Code = words[5].left(255);
+}
+
+void TransformMapPoints(const TMapPoints& Src, TMapPoints& Dst, double X1s, double Y1s, double H1s,
+                        double X2s, double Y2s, double H2s, double X1t, double Y1t, double,
+                        double X2t, double Y2t, double H2t, double Angle) {
+    using ld = long double;
+    if (X1t == 0 && Y1t == 0 && X2t == 0 && Y2t == 0) {
+        TMapPoint turned;
+        PointAlongLine(turned, X1s, Y1s, H1s, X2s, Y2s, H2s, Angle,
+                       double(std::hypot(ld(X2s) - X1s, ld(Y2s) - Y1s)));
+        X1t = X1s;
+        Y1t = Y1s;
+        X2t = turned.X;
+        Y2t = turned.Y;
+        H2t = turned.H;
+    }
+    const ld sX = ld(X1s) - X2s;
+    const ld sY = ld(Y1s) - Y2s;
+    const ld tX = ld(X1t) - X2t;
+    const ld tY = ld(Y1t) - Y2t;
+    const ld q = sX * sX + sY * sY;
+    if (q == 0) throw VlmError(QStringLiteral("Floating point division by zero"));
+    const ld k1 = (sX * tX + sY * tY) / q;
+    const ld k2 = (sX * tY - sY * tX) / q;
+    const ld dH = ld(H2t) - H2s;
+    std::vector<TMapPoint> out = Src.Points;
+    for (TMapPoint& p : out) {
+        const ld dX = ld(p.X) - X1s;
+        const ld dY = ld(p.Y) - Y1s;
+        p.X = double(X1t + k1 * dX - k2 * dY);
+        p.Y = double(Y1t + k2 * dX + k1 * dY);
+        p.H = double(p.H + dH);
+    }
+    Dst.Points = std::move(out);
+}
+
+void TextOutDevice(QPainter& Canvas, const QPointF& P, const QString& Text, double KX, double KY) {
+    const QPointF device = Canvas.worldTransform().map(P);
+    Canvas.save();
+    Canvas.resetTransform();
+    const QFontMetricsF fm(Canvas.font(), Canvas.device());
+    const long double x =
+        RoundHalfEvenValue(device.x()) + RoundHalfEvenValue(fm.horizontalAdvance(Text) * KX);
+    const long double y = RoundHalfEvenValue(device.y()) + RoundHalfEvenValue(fm.height() * KY);
+    // The point is the text's top-left corner, as in a plain text-out call.
+    Canvas.drawText(QPointF(double(x), double(y) + fm.ascent()), Text);
+    Canvas.restore();
+}
+
+void SetRotationTransform(QPainter& DC, int W, int H, double Angle) {
+    const double a = Angle * std::numbers::pi / 180.0;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    DC.setWorldTransform(QTransform(c, s, -s, c, W / 2.0 * (1 - c + s), H / 2.0 * (1 - c - s)));
+}
+} // namespace VlmFunctions

@@ -1,0 +1,144 @@
+#include "geometry/BoundaryRecalc.h"
+
+#include "common/VlmFunctionsGeodesy.h"
+
+#include <cmath>
+
+namespace Geometry {
+namespace {
+void rebuildLitera(BoundaryPoint& p) { p.Litera = p.VectorLiteras.join(QString()).left(5); }
+
+// The cosine of 30 degrees: a segment steeper than that is marked.
+constexpr double kSteep = 0.866025404;
+} // namespace
+
+double CornerAngle(double nextX, double nextY, double pX, double pY, double prevX, double prevY) {
+    double a = VlmFunctions::AngleBetweenLines(nextX, nextY, pX, pY, prevX, prevY, pX, pY);
+    if (a < 0) a += 360;
+    return a;
+}
+
+ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool polygonParcel,
+                                    const PrecisionSettings& settings) {
+    ParcelTotals t;
+    long double A1 = 0, A2 = 0, Ltotal = 0;
+    bool parcelExtentSet = false;
+
+    for (BoundaryContour& contour : contours) {
+        std::vector<BoundaryPoint>& pts = contour.Points;
+        const size_t n = pts.size();
+        if (n == 0) continue;
+
+        size_t first = 0; // the ring's first point
+        double firstNumber = pts[0].Number;
+        size_t P = 0;            // previous point
+        std::optional<size_t> Q; // the point two places back
+        long double S1 = 0, S2 = 0, C = 0;
+        double xMin = pts[0].X, xMax = pts[0].X, yMin = pts[0].Y, yMax = pts[0].Y;
+        if (!parcelExtentSet) {
+            t.XMin = t.XMax = pts[0].X;
+            t.YMin = t.YMax = pts[0].Y;
+            parcelExtentSet = true;
+        }
+        pts[0].LenLine.reset();
+        pts[0].CutIn.reset();
+        pts[0].DCut.reset();
+        rebuildLitera(pts[0]);
+        size_t cur = 1;
+        size_t R = cur < n ? cur : n - 1; // the ring's second point
+        int ringPoints = 1;
+
+        // Q counts as missing while either of its coordinates is 0.
+        auto qSet = [&] { return Q && pts[*Q].X != 0 && pts[*Q].Y != 0; };
+        auto closeRing = [&](size_t K) {
+            // A ring of a single point has no segment to close.
+            if (!polygonParcel || ringPoints < 2) return;
+            const double qX = Q ? pts[*Q].X : 0, qY = Q ? pts[*Q].Y : 0;
+            S1 += (long double)pts[P].X * ((long double)pts[R].Y - qY);
+            S2 += (long double)pts[P].Y * ((long double)qX - pts[R].X);
+            const double corner = CornerAngle(pts[R].X, pts[R].Y, pts[K].X, pts[K].Y, qX, qY);
+            pts[K].CutIn = corner;
+            pts[first].CutIn = corner;
+            pts[K].DCut = pts[first].DCut;
+        };
+
+        while (cur < n) {
+            const size_t K = cur;
+            BoundaryPoint& k = pts[K];
+            rebuildLitera(k);
+            if (polygonParcel || k.Number != firstNumber) {
+                const double h = std::hypot(k.X - pts[P].X, k.Y - pts[P].Y);
+                const double len = Round2(h);
+                C += len;
+                k.LenLine = len;
+                const double space = std::hypot(h, k.Z - pts[P].Z);
+                k.Flag = (space == 0 || h / space < kSteep) ? QStringLiteral("Y") : QStringLiteral("");
+                pts[P].DCut = VlmFunctions::DirectionAngle(pts[P].X, pts[P].Y, k.X, k.Y);
+            }
+            if (polygonParcel && qSet()) {
+                const BoundaryPoint& q = pts[*Q];
+                const BoundaryPoint& p = pts[P];
+                S1 += (long double)p.X * ((long double)k.Y - q.Y);
+                S2 += (long double)p.Y * ((long double)q.X - k.X);
+                pts[P].CutIn = CornerAngle(k.X, k.Y, p.X, p.Y, q.X, q.Y);
+            }
+            Q = P;
+            P = K;
+            ++ringPoints;
+            t.XMin = std::min(t.XMin, k.X);
+            t.XMax = std::max(t.XMax, k.X);
+            t.YMin = std::min(t.YMin, k.Y);
+            t.YMax = std::max(t.YMax, k.Y);
+            if (xMin == 0 || k.X < xMin) xMin = k.X;
+            if (xMax == 0 || k.X > xMax) xMax = k.X;
+            if (yMin == 0 || k.Y < yMin) yMin = k.Y;
+            if (yMax == 0 || k.Y > yMax) yMax = k.Y;
+            ++cur;
+            if (cur < n && k.Number == firstNumber) {
+                closeRing(K);
+                // The next point D begins a new ring.
+                const size_t D = cur;
+                P = D;
+                Q.reset();
+                first = D;
+                firstNumber = pts[D].Number;
+                pts[D].LenLine.reset();
+                pts[D].CutIn.reset();
+                pts[D].DCut.reset();
+                rebuildLitera(pts[D]);
+                ringPoints = 1;
+                ++cur;
+                R = cur < n ? cur : n - 1;
+            }
+        }
+        closeRing(P);
+        if (polygonParcel) {
+            S1 /= 2;
+            S2 /= 2;
+        }
+
+        contour.Written = true;
+        contour.Area = double(S1);
+        contour.Perimetr = double(C);
+        contour.XMin = xMin;
+        contour.YMin = yMin;
+        contour.XMax = xMax;
+        contour.YMax = yMax;
+        contour.XCenter = xMin + (xMax - xMin) / 2;
+        contour.YCenter = yMin + (yMax - yMin) / 2;
+        A1 += S1;
+        A2 += S2;
+        Ltotal += C;
+    }
+
+    if (A1 != 0 || A2 != 0) {
+        t.Write = true;
+        t.Area = RoundByPrecision(double(std::fabs(A1)), ParcelArea, 0, settings);
+        t.Area_Control = RoundByPrecision(double(std::fabs(A2)), ParcelArea, 0, settings);
+        t.Perimetr = Round2(double(Ltotal));
+        t.XCenter = t.XMin + (t.XMax - t.XMin) / 2;
+        t.YCenter = t.YMin + (t.YMax - t.YMin) / 2;
+    }
+    return t;
+}
+} // namespace Geometry

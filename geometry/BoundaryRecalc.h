@@ -1,0 +1,70 @@
+#pragma once
+#include "geometry/GeometryRounding.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// Recalculation of a parcel's boundary contours: per point the arriving
+// segment's length and steepness mark, the leaving direction, the corner
+// angle and the neighbour letters; per contour its area, perimeter, extent
+// and centre; for the parcel the totals. X north, Y east.
+namespace Geometry {
+// One `Point` row in vertex order. The nullable columns hold their stored
+// values on entry and the values to write back on return.
+struct BoundaryPoint {
+    double Number = 0;
+    double X = 0;
+    double Y = 0;
+    double Z = 0; // height; a Null height counts as 0
+    std::optional<double> LenLine;
+    std::optional<double> CutIn;
+    std::optional<double> DCut;
+    std::optional<QString> Flag; // "Y" for a steep arriving segment, empty otherwise
+    // The `Litera` of the point's `Vector` rows in their order.
+    QStringList VectorLiteras;
+    // Rebuilt from VectorLiteras: joined without separators, at most 5 characters.
+    QString Litera;
+};
+
+// One `Polygon` row with its points. Area, Perimetr, extent and centre are
+// the values to write; Written is false for a contour without points.
+struct BoundaryContour {
+    std::vector<BoundaryPoint> Points;
+    bool Written = false;
+    double Area = 0; // signed: positive when the rings run clockwise, north up
+    double Perimetr = 0;
+    double XMin = 0;
+    double YMin = 0;
+    double XMax = 0;
+    double YMax = 0;
+    double XCenter = 0;
+    double YCenter = 0;
+};
+
+// The parcel's `Object` columns; written only when Write is set (the total
+// area by either formula is not 0).
+struct ParcelTotals {
+    bool Write = false;
+    double Area = 0;         // |sum X(Ynext - Yprev)| / 2, class 2
+    double Area_Control = 0; // |sum Y(Xprev - Xnext)| / 2, class 2
+    double Perimetr = 0;     // rounded to 2 decimals
+    double XMin = 0;
+    double YMin = 0;
+    double XMax = 0;
+    double YMax = 0;
+    double XCenter = 0;
+    double YCenter = 0;
+};
+
+// Recalculates every contour of the parcel in place and returns the parcel's
+// totals. polygonParcel: `ID_Type` below 1 (0 or Null); lines and points get
+// lengths and directions but no corners and no area.
+ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool polygonParcel,
+                                    const PrecisionSettings& settings);
+
+// The corner angle at P between the segments to Next and to Prev, 0 to 360.
+double CornerAngle(double nextX, double nextY, double pX, double pY, double prevX, double prevY);
+} // namespace Geometry

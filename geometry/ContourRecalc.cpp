@@ -1,0 +1,153 @@
+#include "geometry/ContourRecalc.h"
+
+#include "geometry/GeometryRounding.h"
+
+#include <cmath>
+
+namespace Geometry {
+namespace {
+bool hasShape(ContourKind k) {
+    return k == ContourKind::Servitut || k == ContourKind::Limitation ||
+           k == ContourKind::AgroGroup || k == ContourKind::PlanContour;
+}
+
+ShpPoint blobPoint(const ContourPoint& p) { return {Round4(p.Y), Round4(p.X)}; }
+} // namespace
+
+ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions& o) {
+    ContourResult r;
+    const size_t n = pts.size();
+    r.PointCount = int(n);
+    if (n == 0) {
+        r.ClearShape = hasShape(o.Kind);
+        return r;
+    }
+
+    PolygonShape& shape = r.Shape;
+    shape.Points.resize(n);
+    shape.Points[0] = blobPoint(pts[0]);
+
+    double pX = pts[0].X, pY = pts[0].Y; // previous point P
+    double qX = 0, qY = 0;               // the point two places back Q; (0, 0) = none
+    long double S = 0;
+    long double L = 0;
+    r.XMin = r.XMax = pts[0].X;
+    r.YMin = r.YMax = pts[0].Y;
+    double firstNumber = pts[0].Number;
+    size_t cur = 1;
+    const ContourPoint* R = &pts[cur < n ? cur : n - 1]; // the ring's second point
+    bool laterRing = false;                              // a ring after the first has begun
+    bool ringOnePoint = true;                            // the current ring has no segment yet
+
+    while (cur < n) {
+        ContourPoint& C = pts[cur];
+        shape.Points[cur] = blobPoint(C);
+        const double len = Round2(std::hypot(C.X - pX, C.Y - pY));
+        L += len;
+        C.LenLine = len;
+        if (qX != 0 && qY != 0) S += (long double)pX * ((long double)C.Y - qY);
+        qX = pX;
+        qY = pY;
+        pX = C.X;
+        pY = C.Y;
+        ringOnePoint = false;
+        if (C.X < r.XMin) r.XMin = C.X;
+        if (C.X > r.XMax) r.XMax = C.X;
+        if (C.Y < r.YMin) r.YMin = C.Y;
+        if (C.Y > r.YMax) r.YMax = C.Y;
+        ++cur;
+        if (cur < n && C.Number == firstNumber) {
+            // C closed its ring; the next point D begins a new one.
+            const ContourPoint& D = pts[cur];
+            shape.Parts.push_back(int32_t(cur));
+            shape.Points[cur] = blobPoint(D);
+            S += (long double)pX * ((long double)R->Y - qY);
+            pX = D.X;
+            pY = D.Y;
+            qX = qY = 0;
+            firstNumber = D.Number;
+            ++cur;
+            R = &pts[cur < n ? cur : n - 1];
+            laterRing = true;
+            ringOnePoint = true;
+        }
+    }
+    // Close the last ring. A trailing ring of a single point has nothing to
+    // close: its term would be X * Y of that point.
+    if (!(laterRing && ringOnePoint)) S += (long double)pX * ((long double)R->Y - qY);
+
+    if (o.AreaAbsolute || o.Kind == ContourKind::Note) S = std::fabs(S);
+    double A = double(S / 2);
+    double Lv = double(L);
+
+    if (A != 0) {
+        const bool soil = o.Kind == ContourKind::AgroGroup;
+        if (soil && o.TypeAreaNegative) {
+            A = -A;
+            Lv = -Lv;
+        }
+        r.WriteArea = n > 2;
+        r.Area = soil ? A : std::fabs(A);
+        r.WritePerimetr = n > 1;
+        r.Perimetr = soil ? Lv : std::fabs(Lv);
+        if (o.Kind != ContourKind::Note) {
+            r.WriteCentre = true;
+            r.XCenter = r.XMin + (r.XMax - r.XMin) / 2;
+            r.YCenter = r.YMin + (r.YMax - r.YMin) / 2;
+        }
+    }
+    r.A = A;
+    r.L = Lv;
+
+    if (hasShape(o.Kind)) {
+        r.WriteShape = true;
+        shape.ObjType = o.Kind == ContourKind::PlanContour ? ShapeTypeOfKind(o.TypePlan) : 5;
+        shape.XMin = r.YMin;
+        shape.YMin = r.XMin;
+        shape.XMax = r.YMax;
+        shape.YMax = r.XMax;
+    } else {
+        shape = PolygonShape{};
+        shape.Parts.clear();
+    }
+    return r;
+}
+
+ContourResult LeasePolygonFromParcel(const ParcelValues& parcel) {
+    ContourResult r;
+    r.Shape.Parts.clear();
+    if (parcel.Area == 0) return r;
+    r.A = parcel.Area;
+    r.L = parcel.Perimetr;
+    r.XMin = parcel.XMin;
+    r.YMin = parcel.YMin;
+    r.XMax = parcel.XMax;
+    r.YMax = parcel.YMax;
+    r.WriteCentre = true;
+    r.XCenter = r.XMin + (r.XMax - r.XMin) / 2;
+    r.YCenter = r.YMin + (r.YMax - r.YMin) / 2;
+    return r;
+}
+
+LeaseTotals SumLeasePolygons(const std::vector<ContourResult>& polygons) {
+    LeaseTotals t;
+    auto takeMin = [](double& total, double v) {
+        if (v != 0 && (total == 0 || v < total)) total = v;
+    };
+    auto takeMax = [](double& total, double v) {
+        if (v != 0 && (total == 0 || v > total)) total = v;
+    };
+    long double area = 0, perimeter = 0;
+    for (const ContourResult& p : polygons) {
+        takeMin(t.XMin, p.XMin);
+        takeMin(t.YMin, p.YMin);
+        takeMax(t.XMax, p.XMax);
+        takeMax(t.YMax, p.YMax);
+        area += p.A;
+        perimeter += p.L;
+    }
+    t.Area = double(area);
+    t.Perimetr = double(perimeter);
+    return t;
+}
+} // namespace Geometry

@@ -1,0 +1,219 @@
+#include "geometry/BoundaryRecalc.h"
+
+#include "common/VlmFunctionsGeodesy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Geometry;
+
+namespace {
+constexpr double X0 = 5400000, Y0 = 1300000;
+
+std::vector<BoundaryPoint> squareRing(double side, double firstNumber = 1, bool anticlockwise = false,
+                                      double dx = 0, double dy = 0) {
+    std::vector<std::pair<double, double>> c = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    if (anticlockwise) std::reverse(c.begin() + 1, c.end());
+    std::vector<BoundaryPoint> r;
+    double n = firstNumber;
+    for (const auto& [x, y] : c) {
+        BoundaryPoint p;
+        p.Number = n++;
+        p.X = X0 + dx + x;
+        p.Y = Y0 + dy + y;
+        r.push_back(p);
+    }
+    BoundaryPoint closing = r.front();
+    closing.Number = firstNumber;
+    r.push_back(closing);
+    return r;
+}
+
+BoundaryContour contourOf(std::vector<BoundaryPoint> pts) {
+    BoundaryContour c;
+    c.Points = std::move(pts);
+    return c;
+}
+
+std::vector<BoundaryPoint> join(std::vector<BoundaryPoint> a, const std::vector<BoundaryPoint>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+} // namespace
+
+TEST(BoundaryRecalc, ClockwiseSquareOfSide20) {
+    std::vector<BoundaryContour> contours = {contourOf(squareRing(20))};
+    contours[0].Points[0].LenLine = 5; // cleared on the first point
+    const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
+    ASSERT_TRUE(t.Write);
+    EXPECT_DOUBLE_EQ(t.Area, 400);
+    EXPECT_DOUBLE_EQ(t.Area_Control, 400);
+    EXPECT_DOUBLE_EQ(t.Perimetr, 80);
+    EXPECT_DOUBLE_EQ(t.XMin, X0);
+    EXPECT_DOUBLE_EQ(t.YMax, Y0 + 20);
+    EXPECT_DOUBLE_EQ(t.XCenter, X0 + 10);
+    EXPECT_DOUBLE_EQ(t.YCenter, Y0 + 10);
+
+    const BoundaryContour& c = contours[0];
+    EXPECT_TRUE(c.Written);
+    EXPECT_DOUBLE_EQ(c.Area, 400);
+    EXPECT_DOUBLE_EQ(c.Perimetr, 80);
+    EXPECT_FALSE(c.Points[0].LenLine);
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(c.Points[i].LenLine, 20) << i;
+    for (size_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(c.Points[i].CutIn) << i;
+        // About 90: axis-parallel sides get the routine's small offsets.
+        EXPECT_NEAR(*c.Points[i].CutIn, 90, 0.01) << i;
+        EXPECT_EQ(c.Points[i].Flag.value_or("-"), i == 0 ? "-" : "") << i;
+    }
+    // Directions of the leaving segments; the closing point repeats the first.
+    const double dcut[] = {0, 90, 180, 270, 0};
+    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(*c.Points[i].DCut, dcut[i], 1e-12) << i;
+    EXPECT_EQ(c.Points[4].DCut, c.Points[0].DCut);
+}
+
+TEST(BoundaryRecalc, AnticlockwiseSquare) {
+    std::vector<BoundaryContour> contours = {contourOf(squareRing(20, 1, true))};
+    const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
+    EXPECT_DOUBLE_EQ(contours[0].Area, -400);
+    EXPECT_DOUBLE_EQ(t.Area, 400);
+    EXPECT_DOUBLE_EQ(t.Area_Control, 400);
+    for (const BoundaryPoint& p : contours[0].Points) EXPECT_NEAR(*p.CutIn, 270, 0.02);
+}
+
+TEST(BoundaryRecalc, TwoContoursAndAHole) {
+    std::vector<BoundaryContour> contours = {
+        contourOf(join(squareRing(20), squareRing(10, 5, true, 5, 5))),
+        contourOf(squareRing(10, 9, false, 100, 200)),
+    };
+    const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
+    EXPECT_DOUBLE_EQ(contours[0].Area, 300);
+    EXPECT_DOUBLE_EQ(contours[1].Area, 100);
+    EXPECT_DOUBLE_EQ(t.Area, 400);
+    EXPECT_DOUBLE_EQ(t.Perimetr, 80 + 40 + 40);
+    EXPECT_DOUBLE_EQ(t.XMin, X0);
+    EXPECT_DOUBLE_EQ(t.YMin, Y0);
+    EXPECT_DOUBLE_EQ(t.XMax, X0 + 110);
+    EXPECT_DOUBLE_EQ(t.YMax, Y0 + 210);
+    EXPECT_DOUBLE_EQ(t.XCenter, X0 + 55);
+    EXPECT_DOUBLE_EQ(t.YCenter, Y0 + 105);
+    EXPECT_DOUBLE_EQ(contours[1].XCenter, X0 + 105);
+    // The hole's first point starts its own ring.
+    const BoundaryPoint& holeFirst = contours[0].Points[5];
+    EXPECT_FALSE(holeFirst.LenLine);
+    EXPECT_NEAR(*holeFirst.CutIn, 270, 0.02);
+}
+
+TEST(BoundaryRecalc, SteepSegmentsAreFlagged) {
+    struct Case {
+        double horizontal, rise;
+        const char* flag;
+    } cases[] = {{1.5, 1, "Y"}, {2, 1, ""}, {0, 0, "Y"}, {10, 0, ""}, {0, 3, "Y"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.horizontal << "/" << c.rise);
+        std::vector<BoundaryPoint> pts(2);
+        pts[0].Number = 1;
+        pts[0].X = X0;
+        pts[0].Y = Y0;
+        pts[0].Z = 100;
+        pts[1].Number = 2;
+        pts[1].X = X0 + c.horizontal;
+        pts[1].Y = Y0;
+        pts[1].Z = 100 + c.rise;
+        std::vector<BoundaryContour> contours = {contourOf(pts)};
+        RecalcBoundaryContours(contours, false, {});
+        EXPECT_EQ(contours[0].Points[1].Flag.value_or("null"), QString(c.flag));
+    }
+}
+
+TEST(BoundaryRecalc, LettersFromTheVectors) {
+    auto pts = join(squareRing(20), squareRing(10, 5, true, 5, 5));
+    pts[1].VectorLiteras = {"А", "Б"};
+    pts[2].VectorLiteras = {"АБВ", "ГДЕ"};
+    pts[5].VectorLiteras = {"Ж"}; // a later ring's first point
+    pts[3].Litera = "old";
+    std::vector<BoundaryContour> contours = {contourOf(pts)};
+    RecalcBoundaryContours(contours, true, {});
+    EXPECT_EQ(contours[0].Points[1].Litera, "АБ");
+    EXPECT_EQ(contours[0].Points[2].Litera, "АБВГД");
+    EXPECT_EQ(contours[0].Points[3].Litera, "");
+    EXPECT_EQ(contours[0].Points[5].Litera, "Ж");
+}
+
+TEST(BoundaryRecalc, LineParcel) {
+    std::vector<BoundaryPoint> pts(3);
+    const double xy[3][2] = {{0, 0}, {30, 40}, {30, 100}};
+    for (int i = 0; i < 3; ++i) {
+        pts[size_t(i)].Number = i + 1;
+        pts[size_t(i)].X = X0 + xy[i][0];
+        pts[size_t(i)].Y = Y0 + xy[i][1];
+    }
+    pts[2].DCut = 123;
+    pts[1].CutIn = 45;
+    std::vector<BoundaryContour> contours = {contourOf(pts)};
+    const ParcelTotals t = RecalcBoundaryContours(contours, false, {});
+    EXPECT_FALSE(t.Write); // total area 0: the parcel keeps its values
+    const BoundaryContour& c = contours[0];
+    EXPECT_EQ(c.Area, 0);
+    EXPECT_DOUBLE_EQ(c.Perimetr, 110);
+    EXPECT_EQ(c.Points[1].LenLine, 50);
+    EXPECT_EQ(c.Points[2].LenLine, 60);
+    EXPECT_NEAR(*c.Points[0].DCut, VlmFunctions::DirectionAngle(0, 0, 30, 40), 1e-12);
+    EXPECT_EQ(c.Points[1].DCut, 90);
+    EXPECT_EQ(c.Points[2].DCut, 123); // the last point keeps its stored direction
+    EXPECT_EQ(c.Points[1].CutIn, 45); // no corners on lines
+    EXPECT_FALSE(c.Points[0].CutIn);
+}
+
+TEST(BoundaryRecalc, LineParcelSkipsItsClosingPoint) {
+    auto pts = squareRing(20);
+    pts[4].LenLine = 7;
+    std::vector<BoundaryContour> contours = {contourOf(pts)};
+    RecalcBoundaryContours(contours, false, {});
+    EXPECT_EQ(contours[0].Points[4].LenLine, 7);
+    EXPECT_DOUBLE_EQ(contours[0].Perimetr, 60);
+}
+
+TEST(BoundaryRecalc, OnePointContourHasNoArea) {
+    BoundaryPoint p;
+    p.Number = 1;
+    p.X = X0;
+    p.Y = Y0;
+    std::vector<BoundaryContour> contours = {contourOf({p})};
+    const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
+    EXPECT_TRUE(contours[0].Written);
+    EXPECT_EQ(contours[0].Area, 0);
+    EXPECT_FALSE(t.Write);
+    EXPECT_FALSE(contours[0].Points[0].CutIn);
+
+    // Nor does a trailing single point after a closed ring.
+    auto pts = squareRing(20);
+    BoundaryPoint extra;
+    extra.Number = 9;
+    extra.X = X0 + 300;
+    extra.Y = Y0 + 400;
+    pts.push_back(extra);
+    contours = {contourOf(pts)};
+    const ParcelTotals t2 = RecalcBoundaryContours(contours, true, {});
+    EXPECT_DOUBLE_EQ(t2.Area, 400);
+    EXPECT_DOUBLE_EQ(t2.Area_Control, 400);
+}
+
+TEST(BoundaryRecalc, ContoursWithoutPointsAreSkipped) {
+    std::vector<BoundaryContour> contours = {BoundaryContour{}, contourOf(squareRing(20))};
+    const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
+    EXPECT_FALSE(contours[0].Written);
+    EXPECT_DOUBLE_EQ(t.Area, 400);
+    EXPECT_DOUBLE_EQ(t.XMin, X0);
+}
+
+TEST(BoundaryRecalc, ParcelAreaRoundedByItsClass) {
+    auto pts = squareRing(10.0001);
+    std::vector<BoundaryContour> contours = {contourOf(pts)};
+    PrecisionSettings s;
+    s.Decimals[ParcelArea] = 1;
+    const ParcelTotals t = RecalcBoundaryContours(contours, true, s);
+    EXPECT_NEAR(contours[0].Area, 100.00200001, 1e-6);
+    EXPECT_DOUBLE_EQ(t.Area, 100.0);
+}
