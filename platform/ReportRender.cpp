@@ -1,0 +1,289 @@
+#include "platform/ReportPrepared.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace {
+constexpr double kUnits = 100; // painter units per millimetre
+
+QRectF units(const QRectF& mm) { return QRectF(mm.x() * kUnits, mm.y() * kUnits, mm.width() * kUnits, mm.height() * kUnits); }
+
+QPen pen(double widthMm, const QColor& color, Qt::PenStyle style = Qt::SolidLine) {
+    QPen p(color);
+    p.setWidthF(widthMm * kUnits);
+    p.setStyle(style);
+    p.setCapStyle(Qt::FlatCap);
+    return p;
+}
+
+void paintFrame(QPainter& p, const QRectF& r, const ReportFrame& f) {
+    if (!f.any())
+        return;
+    p.setPen(pen(f.width, f.color));
+    if (f.left)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (f.top)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (f.right)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (f.bottom)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void paintMemo(QPainter& p, const PreparedItem& item) {
+    const ReportObject& o = *item.object;
+    const QRectF r = units(item.rect);
+    if (o.fill.isValid())
+        p.fillRect(r, o.fill);
+    if (!item.lines.empty()) {
+        const ReportRender::TextMetrics m = ReportRender::metrics(o.font);
+        const QFontMetricsF fm(m.font);
+        const double lh = m.lineHeight * kUnits;
+        const double padX = ReportRender::kPadX * kUnits, padY = ReportRender::kPadY * kUnits;
+        const double textHeight = lh * static_cast<double>(item.lines.size());
+        double top = r.top() + padY;
+        if (o.valign == ReportVAlign::Center)
+            top = r.top() + (r.height() - textHeight) / 2;
+        else if (o.valign == ReportVAlign::Bottom)
+            top = r.bottom() - padY - textHeight;
+        const double avail = r.width() - 2 * padX;
+        bool overflow = textHeight + 2 * padY > r.height() + 1;
+        for (const PreparedLine& l : item.lines)
+            overflow = overflow || fm.horizontalAdvance(l.text) > avail + 1;
+        p.save();
+        if (overflow)
+            p.setClipRect(r, Qt::IntersectClip);
+        p.setFont(m.font);
+        p.setPen(o.font.color);
+        double y = top + m.ascent * kUnits;
+        for (const PreparedLine& l : item.lines) {
+            if (o.align == ReportHAlign::Justify && !l.paragraphEnd && l.text.contains(QLatin1Char(' '))) {
+                const QStringList words = l.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                double wordsWidth = 0;
+                for (const QString& w : words)
+                    wordsWidth += fm.horizontalAdvance(w);
+                const double gap = words.size() > 1 ? (avail - wordsWidth) / (words.size() - 1) : 0;
+                double x = r.left() + padX;
+                for (const QString& w : words) {
+                    p.drawText(QPointF(x, y), w);
+                    x += fm.horizontalAdvance(w) + gap;
+                }
+            } else {
+                const double w = fm.horizontalAdvance(l.text);
+                double x = r.left() + padX;
+                if (o.align == ReportHAlign::Center)
+                    x = r.left() + (r.width() - w) / 2;
+                else if (o.align == ReportHAlign::Right)
+                    x = r.right() - padX - w;
+                p.drawText(QPointF(x, y), l.text);
+            }
+            y += lh;
+        }
+        p.restore();
+    }
+    paintFrame(p, r, o.frame);
+}
+
+void paintPicture(QPainter& p, const PreparedItem& item) {
+    const ReportObject& o = *item.object;
+    const QRectF r = units(item.rect);
+    if (item.picture) {
+        QRectF target = r;
+        const QSizeF natural = item.picture->naturalSize;
+        if (o.pictureMode == ReportPictureMode::KeepAspect && natural.width() > 0 && natural.height() > 0) {
+            const QSizeF fitted = natural.scaled(r.size(), Qt::KeepAspectRatio);
+            target = QRectF(r.left() + (r.width() - fitted.width()) / 2, r.top() + (r.height() - fitted.height()) / 2,
+                            fitted.width(), fitted.height());
+        }
+        if (item.picture->svg)
+            item.picture->svg->render(&p, target);
+        else if (!item.picture->image.isNull())
+            p.drawImage(target, item.picture->image);
+    }
+    paintFrame(p, r, o.frame);
+}
+
+void paintBarcode(QPainter& p, const PreparedItem& item) {
+    const ReportObject& o = *item.object;
+    const QRectF r = units(item.rect);
+    const size_t n = item.modules.size();
+    if (n == 0)
+        return;
+    double textHeight = 0;
+    ReportRender::TextMetrics m;
+    if (o.showText) {
+        m = ReportRender::metrics(o.font);
+        textHeight = m.lineHeight * kUnits;
+    }
+    const double mw = o.moduleWidth > 0 ? o.moduleWidth * kUnits : r.width() / static_cast<double>(n);
+    const double barHeight = std::max(0.0, r.height() - textHeight);
+    const double guardHeight = std::min(r.height(), barHeight + textHeight / 2);
+    const QColor color = o.font.color;
+    size_t i = 0;
+    while (i < n) {
+        if (item.modules[i] == 0) {
+            ++i;
+            continue;
+        }
+        const std::uint8_t kind = item.modules[i];
+        size_t k = i;
+        while (k < n && item.modules[k] == kind)
+            ++k;
+        p.fillRect(QRectF(r.left() + static_cast<double>(i) * mw, r.top(), static_cast<double>(k - i) * mw,
+                          kind == 2 ? guardHeight : barHeight),
+                   color);
+        i = k;
+    }
+    if (o.showText) {
+        p.save();
+        p.setFont(m.font);
+        p.setPen(color);
+        const QFontMetricsF fm(m.font);
+        const double w = fm.horizontalAdvance(item.text);
+        const double barsWidth = mw * static_cast<double>(n);
+        p.drawText(QPointF(r.left() + (barsWidth - w) / 2, r.top() + barHeight + m.ascent * kUnits), item.text);
+        p.restore();
+    }
+}
+
+Qt::PenStyle penStyle(ReportLineStyle s) {
+    switch (s) {
+    case ReportLineStyle::Dash:
+        return Qt::DashLine;
+    case ReportLineStyle::Dot:
+        return Qt::DotLine;
+    default:
+        return Qt::SolidLine;
+    }
+}
+} // namespace
+
+namespace ReportRender {
+
+QFont makeFont(const ReportFont& f) {
+    QFont font(f.family);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(f.size * 2540.0 / 72.0))));
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+TextMetrics metrics(const ReportFont& f) {
+    TextMetrics m;
+    m.font = makeFont(f);
+    const QFontMetricsF fm(m.font);
+    m.lineHeight = fm.lineSpacing() / kUnits;
+    m.ascent = fm.ascent() / kUnits;
+    return m;
+}
+
+std::vector<PreparedLine> wrap(const QString& text, const TextMetrics& m, double widthMm, bool wordWrap) {
+    std::vector<PreparedLine> lines;
+    QString t = text;
+    t.remove(QLatin1Char('\r'));
+    const QStringList paragraphs = t.split(QLatin1Char('\n'));
+    if (!wordWrap) {
+        for (const QString& p : paragraphs)
+            lines.push_back({p, true});
+        return lines;
+    }
+    const QFontMetricsF fm(m.font);
+    const double avail = std::max(0.0, (widthMm - 2 * kPadX) * kUnits);
+    const double space = fm.horizontalAdvance(QLatin1Char(' '));
+    for (const QString& p : paragraphs) {
+        const QStringList words = p.split(QLatin1Char(' '));
+        QString line;
+        double lineWidth = 0;
+        bool lineEmpty = true;
+        auto flush = [&](bool paragraphEnd) {
+            lines.push_back({line, paragraphEnd});
+            line.clear();
+            lineWidth = 0;
+            lineEmpty = true;
+        };
+        for (const QString& word : words) {
+            double w = fm.horizontalAdvance(word);
+            if (!lineEmpty && lineWidth + space + w <= avail) {
+                line += QLatin1Char(' ') + word;
+                lineWidth += space + w;
+                continue;
+            }
+            if (!lineEmpty)
+                flush(false);
+            if (w <= avail || word.size() <= 1) {
+                line = word;
+                lineWidth = w;
+                lineEmpty = false;
+                continue;
+            }
+            // A word wider than the memo is cut where it overflows.
+            QString rest = word;
+            while (!rest.isEmpty()) {
+                int k = 1;
+                double cw = fm.horizontalAdvance(rest.left(1));
+                while (k < rest.size()) {
+                    const double next = cw + fm.horizontalAdvance(rest[k]);
+                    if (next > avail)
+                        break;
+                    cw = next;
+                    ++k;
+                }
+                line = rest.left(k);
+                lineWidth = cw;
+                lineEmpty = false;
+                rest = rest.mid(k);
+                if (!rest.isEmpty())
+                    flush(false);
+            }
+        }
+        flush(true);
+    }
+    return lines;
+}
+
+void paintPage(QPainter& p, const PreparedPage& page, double dotsPerMm) {
+    p.save();
+    p.scale(dotsPerMm / kUnits, dotsPerMm / kUnits);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const PreparedItem& item : page.items) {
+        const ReportObject& o = *item.object;
+        switch (o.type) {
+        case ReportObjectType::Memo:
+            paintMemo(p, item);
+            break;
+        case ReportObjectType::Picture:
+            paintPicture(p, item);
+            break;
+        case ReportObjectType::Line:
+            p.setPen(pen(o.lineWidth, o.lineColor, penStyle(o.lineStyle)));
+            p.drawLine(units(item.rect).topLeft(), units(item.rect).bottomRight());
+            break;
+        case ReportObjectType::Shape: {
+            const QRectF r = units(item.rect);
+            p.setPen(o.lineWidth > 0 ? pen(o.lineWidth, o.lineColor) : QPen(Qt::NoPen));
+            p.setBrush(o.fill.isValid() ? QBrush(o.fill) : QBrush(Qt::NoBrush));
+            if (o.shape == ReportShapeKind::Ellipse)
+                p.drawEllipse(r);
+            else if (o.shape == ReportShapeKind::RoundRect)
+                p.drawRoundedRect(r, std::min(r.width(), r.height()) / 8, std::min(r.width(), r.height()) / 8);
+            else
+                p.drawRect(r);
+            p.setBrush(Qt::NoBrush);
+            break;
+        }
+        case ReportObjectType::Barcode:
+            paintBarcode(p, item);
+            break;
+        }
+    }
+    p.restore();
+}
+
+} // namespace ReportRender

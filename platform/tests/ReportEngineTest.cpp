@@ -1,0 +1,322 @@
+#include "platform/ReportEngine.h"
+
+#include "testsupport/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString data(const char* name) { return QStringLiteral(VLM_TEST_DATA "/") + QString::fromUtf8(name); }
+
+// The texts of a page in the order they were placed.
+QStringList texts(const PreparedPage& page) {
+    QStringList out;
+    for (const PreparedItem& item : page.items)
+        if (item.object->type == ReportObjectType::Memo)
+            out << item.text;
+    return out;
+}
+
+const PreparedItem* findItem(const PreparedPage& page, const QString& name) {
+    for (const PreparedItem& item : page.items)
+        if (item.object->name == name)
+            return &item;
+    return nullptr;
+}
+
+QString prepareError(ReportEngine& engine) {
+    try {
+        engine.prepare();
+    } catch (const VlmError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString loadError(const QByteArray& xml) {
+    try {
+        ReportTemplate::fromXml(xml, "t.frf");
+    } catch (const VlmError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+std::shared_ptr<ReportMemoryDataSource> items() {
+    auto s = std::make_shared<ReportMemoryDataSource>(QStringList{"Id", "Name", "Amount"});
+    s->addRow({1, "Alpha", 10.5});
+    s->addRow({2, "Beta", 3});
+    s->addRow({3, "Gamma", 7});
+    return s;
+}
+
+// Parts follow the current item: a detail source the way the data modules'
+// master-detail links serve it.
+std::shared_ptr<ReportMemoryDataSource> parts(const std::shared_ptr<ReportMemoryDataSource>& master) {
+    auto s = std::make_shared<ReportMemoryDataSource>(QStringList{"ItemId", "Part"});
+    s->addRow({1, "a1"});
+    s->addRow({1, "a2"});
+    s->addRow({3, "g1"});
+    ReportMemoryDataSource* raw = s.get();
+    s->setFilter([raw, master](const QVariantList& row) {
+        return raw->value(row, "ItemId").toInt() == master->fieldValue("Id").toInt();
+    });
+    return s;
+}
+
+TEST(ReportEngine, PrintsBandsInTheirOrderWithAMasterPerRecordAndItsDetails) {
+    ReportEngine engine;
+    engine.loadFromFile(data("bands.frf"));
+    auto master = items();
+    engine.setDataSource("Items", master);
+    engine.setDataSource("parts", parts(master)); // names compare without case
+    engine.setVariable("Caption", "відомість");
+    ASSERT_TRUE(engine.prepare());
+    const auto report = engine.prepared();
+    ASSERT_EQ(report->pages.size(), 1u);
+    EXPECT_EQ(texts(report->pages[0]), (QStringList{"Заголовок відомість", "Шапка", "1. Alpha", "10,50", "- a1", "- a2",
+                                                   "2. Beta", "3,00", "3. Gamma", "7,00", "- g1",
+                                                   "Итого: 3 записи, сумма 20,50", "Подвал 1"}));
+    // Each band starts where the one before it ended; the footer sits at the bottom.
+    const PreparedPage& page = report->pages[0];
+    EXPECT_DOUBLE_EQ(findItem(page, "TitleText")->rect.top(), 10);
+    EXPECT_DOUBLE_EQ(findItem(page, "HeaderText")->rect.top(), 20);
+    EXPECT_DOUBLE_EQ(findItem(page, "HeaderLine")->rect.top(), 27);
+    EXPECT_DOUBLE_EQ(findItem(page, "ItemName")->rect.top(), 28);
+    EXPECT_DOUBLE_EQ(findItem(page, "PartName")->rect.top(), 34);
+    EXPECT_DOUBLE_EQ(findItem(page, "ItemName")->rect.left(), 10);
+    EXPECT_DOUBLE_EQ(findItem(page, "FooterText")->rect.top(), 297 - 10 - 8);
+    // A memo that shows one number keeps it for the exports.
+    EXPECT_TRUE(findItem(page, "ItemAmount")->numeric);
+    EXPECT_DOUBLE_EQ(findItem(page, "ItemAmount")->number, 10.5);
+    EXPECT_FALSE(findItem(page, "ItemName")->numeric);
+}
+
+TEST(ReportEngine, BreaksPagesAndNumbersThem) {
+    ReportEngine engine;
+    engine.loadFromFile(data("pages.frf"));
+    auto rows = std::make_shared<ReportMemoryDataSource>(QStringList{"N"});
+    for (int i = 1; i <= 50; ++i)
+        rows->addRow({i});
+    engine.setDataSource("Rows", rows);
+    engine.prepare();
+    const auto& pages = engine.prepared()->pages;
+    // The first page has no header: 18 rows, then 17 a page.
+    ASSERT_EQ(pages.size(), 3u);
+    const int perPage[] = {18, 17, 15};
+    int n = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const QStringList t = texts(pages[p]);
+        EXPECT_EQ(t.contains("Продолжение"), p > 0);
+        EXPECT_EQ(t.filter("Строка").size(), perPage[p]);
+        n += perPage[p];
+        EXPECT_EQ(t.filter("Строка ").last(), QString("Строка %1 на странице %2").arg(n).arg(p + 1));
+        EXPECT_TRUE(t.contains(QString("Страница %1 из 3").arg(p + 1))) << t.join('|').toStdString();
+        EXPECT_TRUE(t.contains(QString("На странице: %1").arg(perPage[p])));
+    }
+    // The row that moved to the next page shows that page's number.
+    EXPECT_EQ(texts(pages[1]).filter("Строка").first(), "Строка 19 на странице 2");
+    EXPECT_DOUBLE_EQ(pages[0].size.width(), 148);
+}
+
+TEST(ReportEngine, GroupHeadersAndFootersFollowTheConditionAndShowTheGroupsLastRecord) {
+    ReportEngine engine;
+    engine.loadFromFile(data("groups.frf"));
+    auto people = std::make_shared<ReportMemoryDataSource>(QStringList{"Region", "Name", "Area"});
+    people->addRow({"Північ", "Бойко", 1.5});
+    people->addRow({"Північ", "Гончар", 2});
+    people->addRow({"Південь", "Дяченко", 4});
+    people->addRow({"Схід", "Євтушенко", 0.25});
+    people->addRow({"Схід", "Жук", 0.75});
+    engine.setDataSource("People", people);
+    engine.prepare();
+    EXPECT_EQ(texts(engine.prepared()->pages[0]),
+              (QStringList{"Регион: Північ", "Бойко", "1,5", "Гончар", "2", "Итого Північ: 3,5 (2)", "Регион: Південь",
+                           "Дяченко", "4", "Итого Південь: 4 (1)", "Регион: Схід", "Євтушенко", "0,25", "Жук", "0,75",
+                           "Итого Схід: 1 (2)", "Всего: 8,5"}));
+}
+
+TEST(ReportEngine, DatasetlessMasterPrintsOnceAndNewPageAfterLeavesNoEmptyPage) {
+    const QByteArray xml = R"(<report>
+      <page size="A5">
+        <band type="masterData" name="Once" height="10"><memo x="0" y="0" width="50" height="5">[Who]</memo></band>
+        <band type="masterData" name="Each" dataset="Rows" height="10" newPageAfter="true">
+          <memo x="0" y="0" width="50" height="5">[Rows."N"]/[LINE#]</memo>
+        </band>
+      </page></report>)";
+    ReportEngine engine;
+    engine.loadFromXml(xml, "once.frf");
+    engine.setVariable("Who", "всі");
+    auto rows = std::make_shared<ReportMemoryDataSource>(QStringList{"N"});
+    for (const char* n : {"a", "b", "c"})
+        rows->addRow({n});
+    engine.setDataSource("Rows", rows);
+    engine.prepare();
+    const auto& pages = engine.prepared()->pages;
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(texts(pages[0]), (QStringList{"всі", "a/1"}));
+    EXPECT_EQ(texts(pages[2]), QStringList{"c/3"});
+}
+
+TEST(ReportEngine, StretchedMemosGrowTheirBandAndTheRowsCells) {
+    const QByteArray xml = R"(<report fontName="DejaVu Sans" fontSize="10">
+      <page size="A4">
+        <band type="masterData" name="Row" dataset="Rows" height="6">
+          <memo name="Long" x="0" y="0" width="30" height="6" stretch="true" frame="all">[Rows."T"]</memo>
+          <memo name="Side" x="30" y="0" width="20" height="6" stretch="true" frame="all">x</memo>
+          <line name="Rule" x="50" y="0" width="0" height="6" stretch="true"/>
+          <memo name="Fixed" x="50" y="0" width="20" height="6">y</memo>
+        </band>
+      </page></report>)";
+    ReportEngine engine;
+    engine.loadFromXml(xml, "stretch.frf");
+    auto rows = std::make_shared<ReportMemoryDataSource>(QStringList{"T"});
+    rows->addRow({"слово слово слово слово слово слово слово слово слово слово"});
+    rows->addRow({"коротко"});
+    engine.setDataSource("Rows", rows);
+    engine.prepare();
+    const PreparedPage& page = engine.prepared()->pages[0];
+    const PreparedItem& longMemo = page.items[0];
+    ASSERT_GT(longMemo.lines.size(), 2u);
+    const double grown = longMemo.rect.height();
+    EXPECT_GT(grown, 10);
+    EXPECT_DOUBLE_EQ(page.items[1].rect.height(), grown);
+    EXPECT_DOUBLE_EQ(page.items[2].rect.height(), grown);
+    EXPECT_DOUBLE_EQ(page.items[3].rect.height(), 6);
+    // The second row starts below the grown one and keeps the template height.
+    EXPECT_DOUBLE_EQ(page.items[4].rect.top(), 10 + grown);
+    EXPECT_DOUBLE_EQ(page.items[4].rect.height(), 6);
+}
+
+TEST(ReportEngine, TemplateVariablesDefaultAndEngineVariablesPersistAcrossTemplates) {
+    const QByteArray xml = R"(<report>
+      <variables>
+        <variable name="Scale">1000</variable>
+        <variable name="Label">'М 1:' + STR([Scale])</variable>
+      </variables>
+      <page><band type="reportTitle" height="10"><memo x="0" y="0" width="50" height="5">[Label]</memo></band></page>
+      </report>)";
+    ReportEngine engine;
+    engine.loadFromXml(xml, "vars.frf");
+    engine.prepare();
+    EXPECT_EQ(texts(engine.prepared()->pages[0]), QStringList{"М 1:1000"});
+    engine.setVariable("scale", 500);
+    engine.loadFromFile(data("pages.frf"));
+    engine.loadFromXml(xml, "vars.frf");
+    engine.prepare();
+    EXPECT_EQ(texts(engine.prepared()->pages[0]), QStringList{"М 1:500"});
+    EXPECT_EQ(engine.variableNames(), QStringList{"scale"});
+}
+
+TEST(ReportEngine, ErrorsNameTheTemplateBandAndObject) {
+    ReportEngine engine;
+    engine.loadFromXml(R"(<report><page>
+        <band type="masterData" name="Master" height="10">
+          <memo name="Memo5" x="0" y="0" width="50" height="5">Сума [Oops]</memo>
+        </band></page></report>)",
+                       "t.frf");
+    EXPECT_EQ(prepareError(engine), "Ошибка в шаблоне \"t.frf\", полоса \"Master\", объект \"Memo5\": "
+                                    "Неизвестное имя \"Oops\"");
+
+    engine.loadFromXml(R"(<report><page>
+        <band type="masterData" name="Rows" dataset="dm1.TbNothing" height="10"/></page></report>)",
+                       "t.frf");
+    EXPECT_EQ(prepareError(engine),
+              "Ошибка в шаблоне \"t.frf\", полоса \"Rows\": Неизвестный набор данных \"dm1.TbNothing\"");
+
+    const struct {
+        const char* xml;
+        const char* error;
+    } loads[] = {
+        {R"(<report><page><band type="masterData" name="B"><memo name="M">[1 +]</memo></band></page></report>)",
+         "Ошибка в шаблоне \"t.frf\", полоса \"B\", объект \"M\": Ошибка в выражении \"1 +\""},
+        {R"(<report><page><band type="masterData" name="B"><memo name="M">[A</memo></band></page></report>)",
+         "объект \"M\": нет закрывающей скобки"},
+        {R"(<report><page><band type="masterData" name="B"><memo name="M" colour="red"/></band></page></report>)",
+         "неизвестный атрибут colour элемента <memo>"},
+        {R"(<report><page><band type="sideBand" name="B"/></page></report>)",
+         "полоса \"B\": атрибут type: недопустимое значение \"sideBand\""},
+        {R"(<report><page><band type="groupHeader" name="G"/></page></report>)", "у заголовка группы нет условия"},
+        {R"(<report><page><band type="masterData"><barcode type="qr"/></band></page></report>)",
+         "неизвестный тип штрихкода \"qr\""},
+        {"<report>\n<page>\n<band type=\"masterData\">\n</page></report>", "строка 4"},
+        {R"(<report><page size="B7"/></report>)", "неизвестный размер страницы \"B7\""},
+        {"<html/>", "ожидается элемент <report>"},
+    };
+    for (const auto& l : loads)
+        EXPECT_TRUE(loadError(l.xml).contains(QString::fromUtf8(l.error))) << loadError(l.xml).toStdString();
+
+    // Bands in an order the engine cannot follow.
+    engine.loadFromXml(R"(<report><page><band type="detailData" name="D" height="5"/></page></report>)", "t.frf");
+    EXPECT_TRUE(prepareError(engine).contains("полоса \"D\": полоса детальных данных должна следовать"));
+}
+
+TEST(ReportEngine, MissingTemplateOrFolderGivesTheMissingTemplateMessage) {
+    TestEnv env;
+    QDir().mkpath(env.path("Reports/Папка.frf"));
+    ReportEngine engine;
+    for (const QString& path : {env.path("Reports/Нет.frf"), env.path("Reports/Папка.frf")}) {
+        try {
+            engine.loadFromFile(path);
+            ADD_FAILURE() << "loaded " << path.toStdString();
+        } catch (const VlmError& e) {
+            EXPECT_EQ(e.message(), "Не найден файл шаблона - " + path);
+        }
+    }
+    EXPECT_FALSE(engine.prepare()); // nothing loaded: nothing to prepare
+}
+
+class TestLibrary : public ReportFunctionLibrary {
+public:
+    TestLibrary() {
+        addFunction("TWICE");
+        addFunction("NOTHING");
+        addFunctionDescription("TWICE", "Тест", "TWICE(<Число>)/Удваивает число");
+    }
+    QVariant evaluateFunction(int number, const QVariantList& args) override {
+        calls << number;
+        if (number == 0)
+            return ReportValue::toNumber(args.value(0)) * 2;
+        return QVariant();
+    }
+    QList<int> calls;
+};
+
+TEST(ReportEngine, FunctionLibrariesAnswerCallsByNumberAndAnEmptyResultIsZero) {
+    auto lib = std::make_shared<TestLibrary>();
+    ReportEngine engine;
+    engine.addFunctionLibrary(lib);
+    EXPECT_EQ(ReportValue::toText(engine.evaluate("twice(21)")), "42");
+    EXPECT_EQ(engine.evaluate("NOTHING()"), QVariant(qlonglong(0)));
+    EXPECT_EQ(lib->calls, (QList<int>{0, 1}));
+    EXPECT_EQ(lib->descriptions().first().help, "TWICE(<Число>)/Удваивает число");
+
+    // A library registered for every engine.
+    ReportEngine other;
+    auto global = std::make_shared<TestLibrary>();
+    ReportFunctionLibrary::registerLibrary(global);
+    EXPECT_EQ(ReportValue::toText(other.evaluate("TWICE(1.25)")), "2,5");
+    ReportFunctionLibrary::unregisterLibrary(global.get());
+    EXPECT_THROW(other.evaluate("TWICE(1)"), VlmError);
+}
+
+TEST(ReportEngine, DataSourceResolverServesNamesNotRegistered) {
+    ReportEngine engine;
+    QStringList asked;
+    auto holders = items();
+    engine.setDataSourceResolver([&](const QString& name) -> std::shared_ptr<ReportDataSource> {
+        asked << name;
+        return name.compare("dm1.TbUser", Qt::CaseInsensitive) == 0 ? holders : nullptr;
+    });
+    engine.loadFromXml(R"(<report><page>
+        <band type="masterData" name="M" dataset="DM1.tbuser" height="5">
+          <memo x="0" y="0" width="50" height="5">[dm1.TbUser."Name"]</memo></band></page></report>)",
+                       "r.frf");
+    engine.prepare();
+    EXPECT_EQ(texts(engine.prepared()->pages[0]), (QStringList{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(asked, QStringList{"DM1.tbuser"}); // asked once, then kept for the run
+}
+
+} // namespace

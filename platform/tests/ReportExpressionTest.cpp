@@ -1,0 +1,139 @@
+#include "platform/ReportEngine.h"
+#include "platform/ReportExpression.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* expr;
+    const char* expected;
+};
+
+class ReportExpressionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.setVariable("A", "x");
+        engine.setVariable("D", QDate(2024, 3, 5));
+        engine.setVariable("DT", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+        engine.setVariable("Area", 12.5);
+        engine.setVariable("dm1.Scale", 500);
+        auto ds = std::make_shared<ReportMemoryDataSource>(QStringList{"Name", "Area"});
+        ds->addRow({"Іваненко", 2.25});
+        engine.setDataSource("dm1.TbUser", ds);
+    }
+    QString text(const char* expr) { return ReportValue::toText(engine.evaluate(QString::fromUtf8(expr))); }
+
+    ReportEngine engine;
+};
+
+TEST_F(ReportExpressionTest, EvaluatesOperatorsFunctionsAndNames) {
+    const Case cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"-2 * -3", "6"},
+        {"7 / 2", "3,5"},
+        {"7 div 2", "3"},
+        {"7 mod 3", "1"},
+        {"'a' + 'b'", "ab"},
+        {"'N' + 5", "N5"},
+        {"'12,5' * 2", "25"},
+        {"1 < 2", "True"},
+        {"'abc' <> 'abd'", "True"},
+        {"[A] = 'x' and not (1 > 2)", "True"},
+        {"1 > 2 or 3 >= 3", "True"},
+        {"IF([Area] > 10, 'велика', 'мала')", "велика"},
+        {"IF(0, 'так')", ""},
+        {"[[A]]", "x"},
+        {"dm1.Scale", "500"},
+        {"[dm1.Scale] * 2", "1000"},
+        {"dm1.TbUser.\"Name\"", "Іваненко"},
+        {"[dm1.TbUser.\"Area\"] + [Area]", "14,75"},
+        {"dm1.TbUser.Area", "2,25"},
+        {"[D] + 1", "06.03.2024"},
+        {"[D] - STRTODATE('01.03.2024')", "4"},
+        {"COPY('Привіт', 2, 3)", "рив"},
+        {"COPY('abc', 0, 2)", "ab"},
+        {"COPY('abc', 5, 1)", ""},
+        {"LENGTH('Київ')", "4"},
+        {"UPPERCASE('київ')", "КИЇВ"},
+        {"LOWERCASE('ЛЬВІВ')", "львів"},
+        {"NAMECASE('оЛЕНА')", "Олена"},
+        {"POS('в', 'Київ')", "4"},
+        {"TRIM('  a b ')", "a b"},
+        {"STR(12.5)", "12,5"},
+        {"INT(-3.7)", "-3"},
+        {"FRAC(3.25)", "0,25"},
+        {"ROUND(2.5)", "2"},
+        {"ROUND(3.5)", "4"},
+        {"ROUND(2.345, 2)", "2,34"},
+        {"ABS(-4)", "4"},
+        {"MAXNUM(3, 8)", "8"},
+        {"MINNUM(3, 8)", "3"},
+        {"DAYOF([D]) + MONTHOF([D]) + YEAROF([D])", "2032"},
+        {"FORMATFLOAT('#,##0.00', 1234567.891)", "1 234 567,89"},
+        {"FORMATFLOAT('0.##', 2.5)", "2,5"},
+        {"FORMATFLOAT('0.00', 2.675)", "2,68"},
+        {"FORMATFLOAT('#.##', 0.5)", ",5"},
+        {"FORMATFLOAT('000', 7)", "007"},
+        {"FORMATFLOAT('0.00', -1.5)", "-1,50"},
+        {"FORMATFLOAT('0.00', -0.001)", "0,00"},
+        {"FORMATFLOAT('0.00;(0.00)', -3)", "(3,00)"},
+        {"FORMATFLOAT('0.00;-0.00;\"нуль\"', 0)", "нуль"},
+        {"FORMATFLOAT('0.0 \"га\"', 12.34)", "12,3 га"},
+        {"FORMATDATETIME('dd.mm.yyyy', [D])", "05.03.2024"},
+        {"FORMATDATETIME('d mmmm yyyy', [D])", "5 березень 2024"},
+        {"FORMATDATETIME('dd/mm/yy', [D])", "05.03.24"},
+        {"FORMATDATETIME('hh:nn:ss', [DT])", "14:07:09"},
+        {"FORMATDATETIME('h:mm', [DT])", "14:07"},
+        {"FORMATDATETIME('\"на\" dd.mm', [D])", "на 05.03"},
+        {"[DT]", "05.03.2024 14:07:09"},
+        {"1e3 + 0.5", "1000,5"},
+        {"1 / 3", "0,333333333333333"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(c.expr), QString::fromUtf8(c.expected)) << c.expr;
+    EXPECT_EQ(engine.evaluate("DATE").toDate(), QDate::currentDate());
+}
+
+TEST_F(ReportExpressionTest, ReportsUnknownNamesAndBadExpressions) {
+    const Case cases[] = {
+        {"[Unknown]", "Неизвестное имя \"Unknown\""},
+        {"1 +", "неожиданный конец выражения"},
+        {"(1 + 2", "ожидается \")\""},
+        {"1 2", "лишний текст \"2\""},
+        {"'abc", "не закрыта кавычка"},
+        {"1 ? 2", "недопустимый символ \"?\""},
+        {"FOO(1)", "Неизвестная функция FOO"},
+        {"COPY('a')", "Неверное число аргументов функции COPY"},
+        {"dm1.TbUser.\"Nope\"", "В наборе данных \"dm1.TbUser\" нет поля \"Nope\""},
+        {"dm1.TbNone.\"X\"", "Неизвестный набор данных \"dm1.TbNone\""},
+        {"1 / 0", "Деление на ноль"},
+        {"'abc' * 2", "\"abc\" не является числом"},
+        {"IF('может', 1, 2)", "\"может\" не является логическим значением"},
+        {"SUM(1)", "Функция SUM допустима только в объектах полос"},
+    };
+    for (const Case& c : cases) {
+        try {
+            engine.evaluate(QString::fromUtf8(c.expr));
+            ADD_FAILURE() << "no error for " << c.expr;
+        } catch (const VlmError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.expected)))
+                << c.expr << " gave: " << e.message().toStdString();
+        }
+    }
+}
+
+TEST(ReportValue, TextOfValuesUsesTheCommaAndOldDateForms) {
+    EXPECT_EQ(ReportValue::toText(QVariant()), "");
+    EXPECT_EQ(ReportValue::toText(true), "True");
+    EXPECT_EQ(ReportValue::toText(1e20), "1E20");
+    EXPECT_EQ(ReportValue::toText(1.5e-7), "1,5E-7");
+    EXPECT_EQ(ReportValue::toText(QDateTime(QDate(2001, 2, 3), QTime(0, 0))), "03.02.2001");
+    EXPECT_EQ(ReportValue::compare(QVariant(), QString()), 0);
+    EXPECT_EQ(ReportValue::compare(2, QString("10")), -1); // a number against a number text
+    EXPECT_EQ(ReportValue::compare(QString("2"), QString("10")), 1);
+}
+
+} // namespace
