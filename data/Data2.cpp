@@ -1,12 +1,15 @@
 #include "data/Data2.h"
 
 #include "common/VlmFunctions.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "platform/AppPaths.h"
 #include "platform/VlmError.h"
 #include "shell/StartupLog.h"
 
 TDM2* DM2 = nullptr;
 TDM2::LoginDialogFn TDM2::ShowLoginDialog;
+QList<VlmTypes::TUpdateDb> UpdateDbList;
 
 namespace {
 const QString kLastUser = QStringLiteral("LastUser");
@@ -69,6 +72,7 @@ void TDM2::Create() {
 
     try {
         OpenConnection();
+        EnsureSchema();
         if (RegistryVersion != VlmVersion::Version)
             UpgradeSchema();
         ShowLoadStep(QStringLiteral("Открытие таблиц общего назначения:"));
@@ -92,11 +96,55 @@ void TDM2::OpenConnection() {
     DbConnection::setMain(m_connection.get());
 }
 
-// Probes and upgrade scripts of an older database.
-void TDM2::UpgradeSchema() {}
+void TDM2::EnsureSchema() {
+    SchemaUpgrade upgrade(*m_connection);
+    if (upgrade.HasRegisterTables())
+        return;
+    ShowLoadStep(QStringLiteral("Создание таблиц базы данных"));
+    upgrade.CreateWholeSchema();
+}
 
-// Reference tables, access tables and the run log.
-void TDM2::OpenGeneralTables() {}
+// Probes and upgrade scripts of an older database.
+void TDM2::UpgradeSchema() { SchemaUpgrade(*m_connection).RunVersionProbes(); }
+
+// Reference tables, access tables and the run log. The datasets are opened
+// between these steps, in this order.
+void TDM2::OpenGeneralTables() {
+    UpdateDbList = {VlmTypes::TUpdateDb{QStringLiteral("ID_Type"), QStringLiteral("Int")}};
+    UpdateTableColumns(QStringLiteral("TypeLand"));
+    UpdateDbList.clear();
+    for (const QString& table : Schema::generalTables())
+        CreateGeneralTable(table);
+}
+
+bool TDM2::ColumnHasType(const QString& table, const QString& column, int width, const QString& typeName) {
+    return SchemaUpgrade(*m_connection).ColumnHasType(table, column, width, typeName);
+}
+
+bool TDM2::ColumnExists(const QString& table, const QString& column) {
+    return SchemaUpgrade(*m_connection).ColumnExists(table, column);
+}
+
+bool TDM2::TableExists(const QString& table) { return SchemaUpgrade(*m_connection).TableExists(table); }
+
+bool TDM2::IndexExists(const QString& table, const QString& indexName) {
+    return SchemaUpgrade(*m_connection).IndexExists(table, indexName);
+}
+
+bool TDM2::SqlHasRows(const QString& sql) { return SchemaUpgrade(*m_connection).SqlHasRows(sql); }
+
+void TDM2::RunUpdateScript(const QString& fileName) { SchemaUpgrade(*m_connection).RunUpdateScript(fileName); }
+
+void TDM2::RunSqlScript(const QString& path) { SchemaUpgrade(*m_connection).RunSqlScript(path); }
+
+void TDM2::UpdateTableColumns(const QString& table) {
+    SchemaUpgrade(*m_connection).UpdateTableColumns(table, UpdateDbList);
+}
+
+void TDM2::CreateGeneralTable(const QString& table) {
+    SchemaUpgrade(*m_connection).CreateTableIfMissing(table);
+    ShowLoadStep(table);
+}
 
 void TDM2::FailureReset() {
     VlmFunctions::RegWriteString(RegRoot::LocalMachine, RegKeys::Product, kPassword, QString());

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/VlmTypes.h"
 #include "platform/DbConnection.h"
 
 #include <QObject>
@@ -43,8 +44,25 @@ public:
     static QString DefaultUser();
     static QString DefaultPassword();
 
+    // Schema probes and scripts on the module's connection (see SchemaUpgrade).
+    bool ColumnHasType(const QString& table, const QString& column, int width, const QString& typeName);
+    bool ColumnExists(const QString& table, const QString& column);
+    bool TableExists(const QString& table);
+    bool IndexExists(const QString& table, const QString& indexName);
+    bool SqlHasRows(const QString& sql);
+    void RunUpdateScript(const QString& fileName);
+    void RunSqlScript(const QString& path);
+    // Applies UpdateDbList to the table: adds missing columns, re-types
+    // varchar columns of another width.
+    void UpdateTableColumns(const QString& table);
+    // A general table: created from "Sql\<table>.Sql" when it does not exist,
+    // then shown on the splash. The caller opens its dataset afterwards.
+    void CreateGeneralTable(const QString& table);
+
 private:
     void OpenConnection();
+    // A database without any of the register's tables gets the whole schema.
+    void EnsureSchema();
     void UpgradeSchema();
     void OpenGeneralTables();
     void FailureReset();
@@ -53,3 +71,5 @@ private:
 };
 
 extern TDM2* DM2;
+// The column list of TDM2::UpdateTableColumns; the caller fills it before the call.
+extern QList<VlmTypes::TUpdateDb> UpdateDbList;

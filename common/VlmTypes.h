@@ -1,0 +1,290 @@
+#pragma once
+// The shared records are declared by group; this header gathers them.
+#include "common/VlmTypesPoints.h"
+#include "common/VlmTypesText.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <cstdint>
+
+// Plain records that several subsystems pass to one another, and the empty
+// dBASE III table headers from which the exports start their attribute
+// tables. The records hold the fields the common library relies on; the
+// subsystems that fill and read them add the rest.
+namespace VlmTypes {
+
+// ---- schema upgrade ----------------------------------------------------------
+
+// A column that the start-up upgrade adds when missing and widens when its
+// width differs ("VarChar(250)", "Integer", "DateTime", "Float").
+struct TUpdateDb {
+    QString Column;
+    QString SqlType;
+};
+
+struct TUpdateIndex {
+    QString Index;
+    QString Text;
+};
+
+// ---- merge base and explication -------------------------------------------------
+
+// One field-list entry of the merge base.
+struct fArray {
+    QString Name;
+    int32_t Value = 0;
+};
+
+// One entry of a land explication.
+struct TExpLand {
+    QString Name;
+    double Area = 0;
+};
+
+// ---- parcel drawing model ------------------------------------------------------
+
+// A block of five doubles whose first two are the easting and the northing.
+using TCorner = std::array<double, 5>;
+
+// One vertex of a drawing object.
+struct TArrPoint {
+    int32_t ID_Point = 0;
+    int32_t DevX = 0; // position in device units
+    int32_t DevY = 0;
+    int32_t DevX2 = 0; // computed from the first by the editor's transforms
+    int32_t DevY2 = 0;
+    QString Name;
+    QString Label; // carried by merging and subtracting into their own point records
+    double SortNumber = 0;
+    double Number = 0;
+    double Y = 0; // easting
+    double X = 0; // northing
+    double H = 0;
+    double Length = 0;    // of the side to the next vertex
+    double Direction = 0; // direction angle to the next vertex, degrees
+    double Angle = 0;     // angle at the vertex, degrees
+};
+
+// One object of the drawing: a contour, a plan or soil-group contour, a
+// servitude, a restriction, a note, a raster frame, a traverse, a neighbour.
+struct TArrPoly {
+    QString Name;
+    int32_t ID_Object = 0;   // the owning parcel
+    int32_t ID_Key = 0;      // the object's own row (ID_Polygon, ...)
+    int32_t BitmapIndex = 0; // a raster frame's picture in the drawing's TVLMBitmap list
+    uint8_t Layer = 0;
+    uint8_t Style = 0; // within the layer; for notes the point style 0 to 7
+    uint8_t Flag = 0;  // an index or flag set by the loader
+    QVector<TArrPoint> Points;
+    double Area = 0;
+    double Perimeter = 0;
+    TCorner Max{};
+    TCorner Min{};
+    TCorner Center{};
+    double Oy = 0; // display offsets of the contour
+    double Ox = 0;
+};
+
+// The object list of one drawing.
+struct TArrObjects {
+    QVector<TArrPoly> Objects;
+    double Area = 0; // of the drawing's own objects
+    double Perimeter = 0;
+};
+
+// The editor's undo store: a ring of five snapshots.
+struct THistoryLayer {
+    static constexpr int MaxSteps = 10;
+    int32_t ID_Object = 0; // a different parcel empties the store
+    int32_t Position = -1; // in Steps; -1 when empty
+    QVector<int32_t> Steps; // slot numbers 1 to 5
+    std::array<TArrObjects, 5> Slots;
+};
+
+struct TSelObject {
+    int32_t Index = 0; // of the object in the object list
+};
+// The editor's selection (VlmTypes::TSelObjects, not the map's).
+struct TSelObjects {
+    QVector<TSelObject> Items;
+};
+
+struct TSelPoint {
+    int32_t Object = 0;
+    int32_t Point = 0;
+};
+struct TSelPoints {
+    QVector<TSelPoint> Items;
+};
+
+// One raster picture of the drawing.
+struct TVLMBitmap {
+    QString FileName;
+    QString BmpFileName; // drawn band by band from this BMP file
+    QImage Bitmap;       // when the picture is drawn from memory
+};
+
+// One object collected before a coordinate rotation.
+struct TVlmObjPoint {
+    int32_t Key = 0;
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+};
+struct TVlmObj {
+    int32_t Owner = 0; // a polygon or note row
+    uint8_t Kind = 0;
+    QVector<TVlmObjPoint> Points;
+};
+
+// An operand of merging or subtracting contours.
+struct TCalcPolyPoint {
+    QString Label;
+    int32_t ID_Point = 0;
+    double SortNumber = 0;
+    double Number = 0;
+    double Y = 0; // easting
+    double X = 0; // northing
+    double H = 0;
+};
+struct TCalcPoly {
+    QVector<TCalcPolyPoint> Points;
+};
+
+// ---- cut-out matching --------------------------------------------------------------
+
+struct TArrExtPoint {
+    int32_t ID_Point = 0;
+    std::array<QString, 8> Texts; // the point row's texts
+    double SortNumber = 0;
+    double Number = 0;
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+    QVector<int32_t> Links; // the matched point of another ring (its key, 0 when unmatched)
+};
+struct TArrExtPoly {
+    QString Name;
+    int32_t ID_Object = 0;
+    QVector<TArrExtPoint> Points;
+    double Matched = 0; // points matched with the first ring; 0 for a ring not joined
+};
+struct TArrExtObjects {
+    QVector<TArrExtPoly> Objects;
+};
+
+// ---- shapes ----------------------------------------------------------------------------
+
+struct TShpPoint {
+    double X = 0;
+    double Y = 0;
+};
+using TShpParts = QVector<TShpPoint>;
+
+struct TShpBox {
+    double Xmin = 0;
+    double Ymin = 0;
+    double Xmax = 0;
+    double Ymax = 0;
+};
+
+// A neighbour shape of the drawing editor (VlmTypes::TShpObject, not the map's).
+struct TShpObject {
+    int32_t ShapeType = 0;
+    QVector<TShpParts> Parts;
+    TShpBox Box;
+};
+
+// One polygon of a shapefile being written.
+struct TObjectShp {
+    int32_t RecordNumber = 0;
+    int32_t ContentLength = 0; // in 16-bit words
+    int32_t ShapeType = 0;
+    TShpBox Box;
+    int32_t NumParts = 0;
+    int32_t NumPoints = 0;
+    QVector<int32_t> Parts;
+    QVector<TShpPoint> Points;
+};
+
+// The main file being written.
+struct TShp {
+    int32_t FileCode = 9994;
+    int32_t FileLength = 0; // in 16-bit words
+    int32_t Version = 1000;
+    int32_t ShapeType = 0;
+    TShpBox Box;
+    QVector<TObjectShp> Objects;
+};
+
+struct TShxEntry {
+    int32_t Offset = 0; // in 16-bit words
+    int32_t ContentLength = 0;
+};
+// The index file being written.
+struct TShx {
+    int32_t FileCode = 9994;
+    int32_t FileLength = 0;
+    int32_t Version = 1000;
+    int32_t ShapeType = 0;
+    TShpBox Box;
+    QVector<TShxEntry> Entries;
+};
+
+struct TArcView {
+    TShp Shp;
+    TShx Shx;
+};
+
+// ---- geodesy ---------------------------------------------------------------------------
+
+struct TMapStation {
+    QString Name;
+    double Number = 0;
+    double X = 0;
+    double Y = 0;
+    double H = 0;
+};
+// One drawn object of a geodetic project: a station, a point or a traverse
+// (VlmTypes::TMapObject, not the map's).
+struct TMapObject {
+    QString Name;
+    int32_t Key = 0; // for a traverse the Number of its row
+    double LenCourse = 0;
+    double DifAngular = 0;
+    double NormDifAngular = 0;
+    double DifX = 0;
+    double DifY = 0;
+    double LenDif = 0;
+    double DifRelative = 0;
+    uint8_t Kind = 0;
+    QVector<TMapStation> Stations;
+};
+
+struct TEquaPnt {
+    QVector<double> Values;
+};
+struct TEquaMap {
+    QVector<TEquaPnt> Points;
+};
+struct TEquaHeight {
+    QVector<double> Entries;
+};
+
+// ---- dBASE header templates ------------------------------------------------------------
+
+// Empty dBASE III tables as hexadecimal text (two upper-case digits a byte):
+// header, field descriptors, the terminator 0x0D and the end-of-file mark.
+extern const char* const DbfParcelTemplate;    // 21 fields, 706 bytes
+extern const char* const DbfBuildingTemplate;  // 10 fields, 354 bytes
+extern const char* const DbfValuationTemplate; // 12 fields, 418 bytes
+extern const char* const DbfSeedTemplate;      // 1 field, 66 bytes
+
+// The bytes of a template.
+QByteArray DecodeDbfTemplate(const char* hex);
+// Writes a template's bytes as a new file; false when it cannot be written.
+bool WriteDbfTemplate(const QString& path, const char* hex);
+} // namespace VlmTypes

@@ -1,0 +1,57 @@
+#pragma once
+#include "common/VlmTypes.h"
+#include "platform/DbConnection.h"
+
+#include <QList>
+#include <QString>
+
+// The schema probes, the script look-up and the upgrades of an older
+// database, and the creation of a new one. Works on one open connection;
+// every answer comes from the back end's own catalogue.
+class SchemaUpgrade {
+public:
+    explicit SchemaUpgrade(DbConnection& connection);
+
+    // Probes. Names match case-insensitively and exactly.
+    // True when the column exists, its type is named typeName (as the
+    // catalogue names types: "int", "float", "varchar", "datetime", "bit",
+    // "text", "image"; compared exactly) and its length is at least width.
+    bool ColumnHasType(const QString& table, const QString& column, int width, const QString& typeName) const;
+    bool ColumnExists(const QString& table, const QString& column) const;
+    bool TableExists(const QString& table) const;
+    bool IndexExists(const QString& table, const QString& indexName) const;
+    // Whether the statement yields a row; throws VlmError when it fails.
+    bool SqlHasRows(const QString& sql) const;
+
+    // The first existing of working folder + fileName, "Sql\" + fileName and
+    // "Sql\Table\" + fileName (each looked up in the working folder, then in
+    // the shipped resources); the last candidate when none exists.
+    static QString FindUpdateScript(const QString& fileName);
+    void RunUpdateScript(const QString& fileName);
+    // Runs a script file as one batch in one transaction; a missing file does nothing.
+    void RunSqlScript(const QString& path);
+
+    // Adds each listed column the table lacks, and re-types a varchar column
+    // whose width differs from the number in the list's type text.
+    void UpdateTableColumns(const QString& table, const QList<VlmTypes::TUpdateDb>& columns);
+
+    // The ten probes of an older database, each running its script when its
+    // feature is missing. A probe on a row of a missing table counts as missing.
+    void RunVersionProbes();
+
+    // Creates a missing table from "Sql\" + table + ".Sql" (working folder,
+    // then shipped); a missing script is skipped.
+    void CreateTableIfMissing(const QString& table);
+
+    // Whether the database holds any table of the register.
+    bool HasRegisterTables() const;
+    // Creates every table of the register in one transaction, each from its
+    // script ("Sql\", then "Sql\Table\") or, without one, from the built-in
+    // definition; then runs the probes.
+    void CreateWholeSchema();
+
+private:
+    void changeColumn(const QString& table, const QString& column, const QString& type, bool add);
+
+    DbConnection& m_connection;
+};

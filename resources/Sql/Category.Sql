@@ -1,0 +1,20 @@
+Create Table "Category" (
+    "ID_KSP" Int Not Null,
+    "ID_TypeLand" Int Not Null,
+    "Pay" Float,
+    "Cost" Float,
+    "Agro" Float,
+    "Area" Float,
+    "Sum" Float,
+    "Road" Float,
+    "People" Float,
+    "CostIndex" Float,
+    "RezFond" Float,
+    "PeopleComplite" Float,
+    "AreaComplite" Float,
+    "DifIncome" Float,
+    "Bdd" Float,
+    "Drc" Float,
+    "Drk" Float,
+    Constraint "PR_Category" Primary Key ("ID_KSP", "ID_TypeLand")
+);

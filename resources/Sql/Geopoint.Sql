@@ -1,0 +1,28 @@
+Create Table "Geopoint" (
+    "ID_Geopoint" Int Identity Not Null,
+    "ID_Geoproject" Int,
+    "SortNumber" Float,
+    "NChildPoint" VarChar(50),
+    "X" Float,
+    "Y" Float,
+    "Z" Float,
+    "hp" Float,
+    "hh" Float,
+    "L" Float,
+    "Lcut" Float,
+    "Lcutg" Int,
+    "Lcutm" Int,
+    "Lcutc" Float,
+    "V" Float,
+    "Vcut" Float,
+    "Vcutg" Int,
+    "Vcutm" Int,
+    "Vcutc" Float,
+    "Flag" VarChar(1),
+    "Move" Int,
+    "NSubPoint" VarChar(50),
+    "MoveX" Float,
+    "MoveY" Float,
+    Constraint "PR_Geopoint" Primary Key ("ID_Geopoint")
+);
+Create Index "IX_Geopoint_ID_Geoproject" On "Geopoint" ("ID_Geoproject");

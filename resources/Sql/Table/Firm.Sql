@@ -1,0 +1,30 @@
+Create Table "Firm" (
+    "ID_Firm" Int Identity Not Null,
+    "Name_Who" VarChar(200) Not Null,
+    "Name_Small" VarChar(100),
+    "Name_Whom" VarChar(200),
+    "Name_Towhom" VarChar(200),
+    "ID_Number" Int,
+    "ID_Code" VarChar(20),
+    "ID_Region" Int,
+    "ID_Certificate" Int,
+    "ID_Taxpdv" Int,
+    "PDV" Int,
+    "ID_Ukud" VarChar(10),
+    "ID_Kuatu" VarChar(10),
+    "Address" VarChar(200),
+    "Phone" VarChar(100),
+    "Agreement" VarChar(100),
+    "Citizenship" Int,
+    "ID_TypeFirm" Int,
+    "ID_TypeDoc" Int,
+    "ID_Street" Int,
+    "Num_House" VarChar(20),
+    "Num_GrpHouse" VarChar(20),
+    "Num_Flat" VarChar(20),
+    "Date_Reg" DateTime,
+    "Num_Doc" VarChar(20),
+    Constraint "PR_Firm" Primary Key ("ID_Firm")
+);
+Create Index "SE_Firm_Name" On "Firm" ("Name_Who");
+Create Index "SE_Firm_ID" On "Firm" ("ID_Code");

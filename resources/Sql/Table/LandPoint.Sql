@@ -1,0 +1,26 @@
+Create Table "LandPoint" (
+    "ID_Point" Int Identity Not Null,
+    "ID_Land" Int Not Null,
+    "SortNumber" Float Not Null,
+    "Number" Float Not Null,
+    "Name" VarChar(20),
+    "X" Float,
+    "Y" Float,
+    "Z" Float,
+    "OldLine" Float,
+    "LenLine" Float,
+    "CutIn" Float,
+    "DCut" Float,
+    "Flag" VarChar(1),
+    "Mark" VarChar(1),
+    "LineDraw" Int,
+    "Movenx" Float,
+    "Moveny" Float,
+    "Movelx" Float,
+    "Movely" Float,
+    "Litera" VarChar(5),
+    "ID_TypePoint" Int,
+    "Part" Int,
+    Constraint "PR_LandPoint" Primary Key ("ID_Point")
+);
+Create Index "IX_LandPoint_ID_Land" On "LandPoint" ("ID_Land");

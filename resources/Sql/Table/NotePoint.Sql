@@ -1,0 +1,25 @@
+Create Table "NotePoint" (
+    "ID_NotePoint" Int Identity Not Null,
+    "ID_Note" Int Not Null,
+    "SortNumber" Float Not Null,
+    "Number" Float Not Null,
+    "Name" VarChar(20),
+    "X" Float,
+    "Y" Float,
+    "Z" Float,
+    "H" Float,
+    "LenLine" Float,
+    "CutIn" Float,
+    "DCut" Float,
+    "Flag" VarChar(1),
+    "Movenx" Float,
+    "Moveny" Float,
+    "Movelx" Float,
+    "Movely" Float,
+    "Xpt" Int,
+    "Ypt" Int,
+    "Xer" Float,
+    "Yer" Float,
+    Constraint "PR_NotePoint" Primary Key ("ID_NotePoint")
+);
+Create Index "IX_NotePoint_ID_Note" On "NotePoint" ("ID_Note");

@@ -1,0 +1,22 @@
+Create Table "TypePoint" (
+    "ID_TypePoint" Int Not Null,
+    "Name" VarChar(50),
+    "Note" VarChar(200),
+    "PenColor" Int,
+    "PenWidth" Int,
+    "PenStyle" Int,
+    "BrushColor" Int,
+    "BrushStyle" Int,
+    "TextSymbol" VarChar(1),
+    "TextColor" Int,
+    "TextStyle" Int,
+    "TextFont" VarChar(50),
+    "TextSize" Int,
+    "Rotate" Int,
+    "Scale" Int,
+    "Visable" Bit,
+    "Buffer" Float,
+    "MoveX" Float,
+    "MoveY" Float,
+    Constraint "PR_TypePoint" Primary Key ("ID_TypePoint")
+);

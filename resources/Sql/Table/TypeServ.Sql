@@ -1,0 +1,5 @@
+Create Table "TypeServ" (
+    "ID_TypeServ" Int Not Null,
+    "Name" VarChar(200),
+    Constraint "PR_TypeServ" Primary Key ("ID_TypeServ")
+);

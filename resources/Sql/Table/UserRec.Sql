@@ -1,0 +1,23 @@
+Create Table "UserRec" (
+    "ID_User" Int Identity Not Null,
+    "ID_Object" Int Not Null,
+    "ID_Type" Int Not Null,
+    "ID_Firm" Int,
+    "ID_People" Int,
+    "ID_Decision" Int,
+    "Part" VarChar(10),
+    "DateFirst" DateTime Not Null,
+    "DateLast" DateTime,
+    "ID_TypePerson" Int,
+    "ID_TypeLim" Int,
+    "ID_TypeServ" Int,
+    "ID_Uses" Int,
+    "Cost" Float,
+    "ID_TypePay" Int,
+    "Termin" VarChar(20),
+    "ID_TypePrivate" Int,
+    "ID_TypeOwner" Int,
+    "NameUser" VarChar(200),
+    Constraint "PR_UserRec" Primary Key ("ID_User")
+);
+Create Index "IX_UserRec_ID_Object" On "UserRec" ("ID_Object");
