@@ -11,7 +11,8 @@ void ReportMemoryDataSource::setFields(const QStringList& fields) {
 
 void ReportMemoryDataSource::addRow(const QVariantList& values) {
     m_rows << values;
-    refilter();
+    if (!m_filter || m_filter(values))
+        m_visible << static_cast<int>(m_rows.size() - 1);
 }
 
 void ReportMemoryDataSource::clear() {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
@@ -41,6 +42,7 @@ constexpr double kRowTolerance = 1.5;
 
 QString pageText(const PreparedPage& page) {
     std::vector<TextPiece> pieces;
+    QHash<const ReportObject*, double> lineHeights;
     for (const PreparedItem& item : page.items) {
         const ReportObject& o = *item.object;
         if (o.type == ReportObjectType::Barcode && o.showText) {
@@ -49,7 +51,10 @@ QString pageText(const PreparedPage& page) {
         }
         if (o.type != ReportObjectType::Memo)
             continue;
-        const double lh = ReportRender::metrics(o.font).lineHeight;
+        auto lhIt = lineHeights.find(&o);
+        if (lhIt == lineHeights.end())
+            lhIt = lineHeights.insert(&o, ReportRender::metrics(o.font).lineHeight);
+        const double lh = lhIt.value();
         double y = item.rect.top() + ReportRender::kPadY;
         for (const PreparedLine& l : item.lines) {
             const QString t = l.text.trimmed();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 class QSvgRenderer;
 
@@ -24,6 +25,7 @@ struct ReportPicture {
 struct PreparedLine {
     QString text;
     bool paragraphEnd = true; // justified text stretches every other line
+    double width = 0;         // painter units (0.01 mm), measured once when prepared
 };
 
 struct PreparedItem {
@@ -59,8 +61,9 @@ constexpr double kPadY = 0.3;
 QFont makeFont(const ReportFont& f);
 struct TextMetrics {
     QFont font;
-    double lineHeight = 0; // mm
-    double ascent = 0;     // mm
+    std::shared_ptr<const QFontMetricsF> fm; // in painter units (0.01 mm)
+    double lineHeight = 0;                   // mm
+    double ascent = 0;                       // mm
 };
 TextMetrics metrics(const ReportFont& f);
 // Breaks the text into lines that fit widthMm (with the padding taken off).

@@ -1,6 +1,7 @@
 #include "platform/ReportPrepared.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
@@ -22,6 +23,11 @@ void paintFrame(QPainter& p, const QRectF& r, const ReportFrame& f) {
     if (!f.any())
         return;
     p.setPen(pen(f.width, f.color));
+    if (f.left && f.top && f.right && f.bottom) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        return;
+    }
     if (f.left)
         p.drawLine(r.topLeft(), r.bottomLeft());
     if (f.top)
@@ -32,14 +38,23 @@ void paintFrame(QPainter& p, const QRectF& r, const ReportFrame& f) {
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-void paintMemo(QPainter& p, const PreparedItem& item) {
+using MetricsCache = QHash<const ReportObject*, ReportRender::TextMetrics>;
+
+const ReportRender::TextMetrics& cachedMetrics(MetricsCache& cache, const ReportObject& o) {
+    auto it = cache.find(&o);
+    if (it == cache.end())
+        it = cache.insert(&o, ReportRender::metrics(o.font));
+    return it.value();
+}
+
+void paintMemo(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
     const ReportObject& o = *item.object;
     const QRectF r = units(item.rect);
     if (o.fill.isValid())
         p.fillRect(r, o.fill);
     if (!item.lines.empty()) {
-        const ReportRender::TextMetrics m = ReportRender::metrics(o.font);
-        const QFontMetricsF fm(m.font);
+        const ReportRender::TextMetrics& m = cachedMetrics(cache, o);
+        const QFontMetricsF& fm = *m.fm;
         const double lh = m.lineHeight * kUnits;
         const double padX = ReportRender::kPadX * kUnits, padY = ReportRender::kPadY * kUnits;
         const double textHeight = lh * static_cast<double>(item.lines.size());
@@ -51,7 +66,7 @@ void paintMemo(QPainter& p, const PreparedItem& item) {
         const double avail = r.width() - 2 * padX;
         bool overflow = textHeight + 2 * padY > r.height() + 1;
         for (const PreparedLine& l : item.lines)
-            overflow = overflow || fm.horizontalAdvance(l.text) > avail + 1;
+            overflow = overflow || l.width > avail + 1;
         p.save();
         if (overflow)
             p.setClipRect(r, Qt::IntersectClip);
@@ -71,7 +86,7 @@ void paintMemo(QPainter& p, const PreparedItem& item) {
                     x += fm.horizontalAdvance(w) + gap;
                 }
             } else {
-                const double w = fm.horizontalAdvance(l.text);
+                const double w = l.width;
                 double x = r.left() + padX;
                 if (o.align == ReportHAlign::Center)
                     x = r.left() + (r.width() - w) / 2;
@@ -105,18 +120,14 @@ void paintPicture(QPainter& p, const PreparedItem& item) {
     paintFrame(p, r, o.frame);
 }
 
-void paintBarcode(QPainter& p, const PreparedItem& item) {
+void paintBarcode(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
     const ReportObject& o = *item.object;
     const QRectF r = units(item.rect);
     const size_t n = item.modules.size();
     if (n == 0)
         return;
-    double textHeight = 0;
-    ReportRender::TextMetrics m;
-    if (o.showText) {
-        m = ReportRender::metrics(o.font);
-        textHeight = m.lineHeight * kUnits;
-    }
+    const ReportRender::TextMetrics& m = cachedMetrics(cache, o);
+    const double textHeight = o.showText ? m.lineHeight * kUnits : 0;
     const double mw = o.moduleWidth > 0 ? o.moduleWidth * kUnits : r.width() / static_cast<double>(n);
     const double barHeight = std::max(0.0, r.height() - textHeight);
     const double guardHeight = std::min(r.height(), barHeight + textHeight / 2);
@@ -140,8 +151,7 @@ void paintBarcode(QPainter& p, const PreparedItem& item) {
         p.save();
         p.setFont(m.font);
         p.setPen(color);
-        const QFontMetricsF fm(m.font);
-        const double w = fm.horizontalAdvance(item.text);
+        const double w = m.fm->horizontalAdvance(item.text);
         const double barsWidth = mw * static_cast<double>(n);
         p.drawText(QPointF(r.left() + (barsWidth - w) / 2, r.top() + barHeight + m.ascent * kUnits), item.text);
         p.restore();
@@ -176,24 +186,33 @@ QFont makeFont(const ReportFont& f) {
 TextMetrics metrics(const ReportFont& f) {
     TextMetrics m;
     m.font = makeFont(f);
-    const QFontMetricsF fm(m.font);
-    m.lineHeight = fm.lineSpacing() / kUnits;
-    m.ascent = fm.ascent() / kUnits;
+    m.fm = std::make_shared<const QFontMetricsF>(m.font);
+    m.lineHeight = m.fm->lineSpacing() / kUnits;
+    m.ascent = m.fm->ascent() / kUnits;
     return m;
 }
 
 std::vector<PreparedLine> wrap(const QString& text, const TextMetrics& m, double widthMm, bool wordWrap) {
     std::vector<PreparedLine> lines;
+    const double avail = std::max(0.0, (widthMm - 2 * kPadX) * kUnits);
+    const bool oneLine = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    if (oneLine) {
+        // Most cells: one line that fits, sharing the text's data.
+        const double w = m.fm->horizontalAdvance(text);
+        if (!wordWrap || w <= avail) {
+            lines.push_back({text, true, w});
+            return lines;
+        }
+    }
     QString t = text;
     t.remove(QLatin1Char('\r'));
     const QStringList paragraphs = t.split(QLatin1Char('\n'));
     if (!wordWrap) {
         for (const QString& p : paragraphs)
-            lines.push_back({p, true});
+            lines.push_back({p, true, m.fm->horizontalAdvance(p)});
         return lines;
     }
-    const QFontMetricsF fm(m.font);
-    const double avail = std::max(0.0, (widthMm - 2 * kPadX) * kUnits);
+    const QFontMetricsF& fm = *m.fm;
     const double space = fm.horizontalAdvance(QLatin1Char(' '));
     for (const QString& p : paragraphs) {
         const QStringList words = p.split(QLatin1Char(' '));
@@ -201,7 +220,7 @@ std::vector<PreparedLine> wrap(const QString& text, const TextMetrics& m, double
         double lineWidth = 0;
         bool lineEmpty = true;
         auto flush = [&](bool paragraphEnd) {
-            lines.push_back({line, paragraphEnd});
+            lines.push_back({line, paragraphEnd, lineWidth});
             line.clear();
             lineWidth = 0;
             lineEmpty = true;
@@ -252,11 +271,12 @@ void paintPage(QPainter& p, const PreparedPage& page, double dotsPerMm) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    MetricsCache cache;
     for (const PreparedItem& item : page.items) {
         const ReportObject& o = *item.object;
         switch (o.type) {
         case ReportObjectType::Memo:
-            paintMemo(p, item);
+            paintMemo(p, item, cache);
             break;
         case ReportObjectType::Picture:
             paintPicture(p, item);
@@ -279,7 +299,7 @@ void paintPage(QPainter& p, const PreparedPage& page, double dotsPerMm) {
             break;
         }
         case ReportObjectType::Barcode:
-            paintBarcode(p, item);
+            paintBarcode(p, item, cache);
             break;
         }
     }
