@@ -256,6 +256,8 @@ Place program ID_Code
 Street server ID_Street
     ID_Street int; ID_Kuatu varchar(10); ID_TypeStreet int; NameStreet varchar(100); NameWhom varchar(100);
     ID_Index varchar(20); Note varchar(100);
+Country program ID_Country
+    ID_Country int; Name varchar(100); Flag int;
 Ksp program ID_Ksp
     ID_Ksp int req; ID_Advice int req; ID_Firm int req; Name varchar(200); Cost float;
     LandNum float; Area float; AreaOut float; People int; PeopleOut int; RezFond float; AreaZapas float;
