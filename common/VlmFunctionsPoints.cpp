@@ -65,7 +65,7 @@ void TransformMapPoints(const TMapPoints& Src, TMapPoints& Dst, double X1s, doub
     const ld tX = ld(X1t) - X2t;
     const ld tY = ld(Y1t) - Y2t;
     const ld q = sX * sX + sY * sY;
-    if (q == 0) throw VlmError(QStringLiteral("Floating point division by zero"));
+    if (q == 0) throw VlmError(QStringLiteral("Деление с плавающей точкой на ноль"));
     const ld k1 = (sX * tX + sY * tY) / q;
     const ld k2 = (sX * tY - sY * tX) / q;
     const ld dH = ld(H2t) - H2s;

@@ -11,6 +11,7 @@ namespace {
 // the general format would write with an exponent is written in fixed form,
 // so the padding never lands behind an exponent.
 QString paddedText(long double v, int decimals) {
+    if (v == 0) v = 0; // a negative zero reads as 0
     QString text = VlmFunctions::FloatToStrGeneral(v, u',').trimmed();
     if (text.contains(u'E')) {
         text = QString::number(double(v), 'f', decimals).replace(u'.', u',');
