@@ -1,0 +1,175 @@
+// Edits, memos, check boxes, lookup combos and grids bound to datasets.
+#include "platform/Dataset.h"
+#include "platform/DatasetBindersUi.h"
+#include "platform/DatasetModel.h"
+#include "platform/Prompt.h"
+#include "platform/VlmError.h"
+#include "DatasetTestDb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+// Keys as the user types them (QTest::keyClicks knows only ASCII).
+void type(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+class DatasetBinders : public DatasetDb {
+protected:
+    void SetUp() override {
+        DatasetDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addPersons({{"Іваненко", "Київ", 12.5, 1}, {"Петренко", "Львів", 3.25, 2}, {"Шевчук", "Київ", 100, 2}});
+        exec("INSERT INTO Doc (ID_Person, Title) VALUES (2, 'Акт')");
+        persons.setConnection(&conn());
+        persons.setTableName("Person");
+        persons.addField("Amount").setDisplayFormat("0.00");
+    }
+
+    Dataset persons;
+    ScriptedPrompt prompt;
+};
+
+TEST_P(DatasetBinders, AnEditShowsTheFieldAndWritesWhatTheUserTyped) {
+    QWidget window;
+    auto* name = new QLineEdit(&window);
+    auto* amount = new QLineEdit(&window);
+    persons.open();
+    bindEdit(name, &persons, "Name");
+    bindEdit(amount, &persons, "Amount");
+    EXPECT_EQ(name->text(), "Іваненко");
+    EXPECT_EQ(amount->text(), "12,50");
+    EXPECT_EQ(name->maxLength(), 50);
+    persons.next();
+    EXPECT_EQ(name->text(), "Петренко");
+
+    name->selectAll();
+    type(name, "Бондар");
+    EXPECT_EQ(persons.state(), Dataset::State::Edit) << "typing puts the dataset into edit";
+    EXPECT_EQ(persons.fieldByName("Name").AsString(), "Петренко") << "the text is written when the record is posted";
+    persons.post();
+    EXPECT_EQ(scalar("SELECT Name FROM Person WHERE ID_Person = 2").toString(), "Бондар");
+    EXPECT_EQ(name->text(), "Бондар");
+
+    // A text that is not a number refuses the post; the record stays in edit.
+    amount->selectAll();
+    type(amount, "багато");
+    EXPECT_THROW(persons.post(), VlmError);
+    EXPECT_EQ(persons.state(), Dataset::State::Edit);
+    EXPECT_EQ(amount->text(), "багато");
+    persons.cancel();
+    EXPECT_EQ(amount->text(), "3,25") << "cancel shows the stored value again";
+
+    // Moving to another record posts the typed text first.
+    amount->selectAll();
+    type(amount, "4,75");
+    persons.next();
+    EXPECT_DOUBLE_EQ(scalar("SELECT Amount FROM Person WHERE ID_Person = 2").toDouble(), 4.75);
+    EXPECT_EQ(amount->text(), "100,00");
+
+    // A read-only dataset gives read-only edits.
+    Dataset ro;
+    ro.setConnection(&conn());
+    ro.setTableName("Person");
+    ro.setReadOnly(true);
+    ro.open();
+    auto* roName = new QLineEdit(&window);
+    bindEdit(roName, &ro, "Name");
+    EXPECT_TRUE(roName->isReadOnly());
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
+}
+
+TEST_P(DatasetBinders, MemoCheckBoxAndLookupCombo) {
+    QWidget window;
+    auto* memo = new QPlainTextEdit(&window);
+    auto* active = new QCheckBox(&window);
+    auto* mark = new QCheckBox(&window);
+    persons.open();
+    bindMemo(memo, &persons, "Town");
+    bindCheckBox(active, &persons, "Active");
+    bindCheckBox(mark, &persons, "Name", QString("Шевчук"), QString("Нехай"));
+    EXPECT_EQ(memo->toPlainText(), "Київ");
+    EXPECT_FALSE(active->isChecked());
+
+    active->click();
+    EXPECT_EQ(persons.state(), Dataset::State::Edit);
+    EXPECT_TRUE(persons.fieldByName("Active").AsBoolean());
+    memo->setPlainText("Біла Церква");
+    persons.post();
+    EXPECT_EQ(scalar("SELECT Town FROM Person WHERE ID_Person = 1").toString(), "Біла Церква");
+    EXPECT_TRUE(scalar("SELECT Active FROM Person WHERE ID_Person = 1").toBool());
+
+    persons.last();
+    EXPECT_TRUE(mark->isChecked());
+    mark->click();
+    persons.post();
+    EXPECT_EQ(scalar("SELECT Name FROM Person WHERE ID_Person = 3").toString(), "Нехай");
+
+    Dataset doc;
+    doc.setConnection(&conn());
+    doc.setTableName("Doc");
+    doc.open();
+    auto* combo = new QComboBox(&window);
+    bindLookupCombo(combo, &doc, "ID_Person", &persons, "ID_Person", "Name");
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), "Петренко");
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(doc.state(), Dataset::State::Edit);
+    EXPECT_EQ(doc.fieldByName("ID_Person").AsInteger(), 1);
+    doc.post();
+    EXPECT_EQ(scalar("SELECT ID_Person FROM Doc").toInt(), 1);
+
+    // The list follows changes of the list dataset.
+    persons.append();
+    persons.fieldByName("Name").setAsString("Гнатюк");
+    persons.post();
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentText(), "Іваненко");
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
+}
+
+TEST_P(DatasetBinders, AGridAndTheCursorMoveTogether) {
+    QTableView view;
+    persons.open();
+    DatasetGridBinder* grid = bindGrid(&view, &persons, {"Name", "Amount"});
+    grid->fitColumns();
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    persons.locate("Name", "Шевчук");
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    view.setCurrentIndex(view.model()->index(1, 0));
+    EXPECT_EQ(persons.recNo(), 2);
+
+    // A refused post keeps the cursor, and the grid with it, and says why.
+    persons.edit();
+    persons.fieldByName("Name").setAsString("");
+    prompt.expect("должно иметь значение");
+    view.setCurrentIndex(view.model()->index(0, 0));
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(persons.recNo(), 2);
+    EXPECT_EQ(view.currentIndex().row(), 1);
+    persons.cancel();
+    view.setCurrentIndex(view.model()->index(0, 1));
+    EXPECT_EQ(persons.recNo(), 1);
+    EXPECT_EQ(view.model()->data(view.model()->index(0, 1)).toString(), "12,50");
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, DatasetBinders, ::testing::Values(DbKind::SQLite),
+                         [](const auto&) { return std::string("SQLite"); });
+
+} // namespace
