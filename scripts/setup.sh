@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev
   libproj-dev proj-data libjpeg-dev zlib1g-dev libgtest-dev
-  libsqlite3-dev libpq-dev postgresql xvfb xauth poppler-utils
+  libsqlite3-dev libpq-dev postgresql xvfb xauth poppler-utils gdal-bin
 )
 
 install_packages() {
