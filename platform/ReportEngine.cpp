@@ -938,6 +938,14 @@ bool ReportEngine::prepare() {
 
 std::shared_ptr<const PreparedReport> ReportEngine::prepared() const { return d->prepared; }
 
+std::shared_ptr<const PreparedReport> ReportEngine::prepareTemplate(const ReportTemplate& t) {
+    if (t.pages.empty())
+        return nullptr;
+    auto out = std::make_shared<PreparedReport>();
+    Preparer(*d, t, out.get()).run();
+    return out;
+}
+
 QVariant ReportEngine::evaluate(const QString& expression) {
     ReportExprPtr e;
     try {

@@ -69,6 +69,10 @@ public:
     // object; errors of data sources and libraries pass through unchanged.
     bool prepare();
     std::shared_ptr<const PreparedReport> prepared() const;
+    // Prepares another template with this engine's variables, data sources
+    // and libraries, leaving the engine's own template and prepared report
+    // alone (the designer's live preview). Null when it has no page.
+    std::shared_ptr<const PreparedReport> prepareTemplate(const ReportTemplate& t);
 
     // One expression against the variables, data sources and functions,
     // outside any band.

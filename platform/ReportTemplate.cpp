@@ -476,6 +476,9 @@ ReportTemplate ReportTemplate::fromXml(const QByteArray& data, const QString& na
             ctx.fail(QStringLiteral("неизвестный элемент <%1>").arg(xml.name().toString()));
         }
     }
+    // Nothing may follow the report element.
+    while (!xml.atEnd() && !xml.hasError())
+        xml.readNext();
     if (xml.hasError())
         ctx.fail(xml.errorString());
     t.usesTotalPages = templateMentions(t, QStringLiteral("TOTALPAGES"));
