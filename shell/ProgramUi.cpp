@@ -8,10 +8,12 @@
 #include "platform/CommandGuard.h"
 #include "platform/DbConnection.h"
 #include "platform/Registry.h"
+#include "common/FGreed.h"
 #include "common/VlmFunctions.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
+#include "shell/Settings.h"
 
 #include <QApplication>
 
@@ -31,6 +33,7 @@ void freeSplash() {
 } // namespace
 
 void FreeProgram() {
+    delete Greed;
     delete FormSetup;
     delete DM4;
     delete DM3;
@@ -40,6 +43,7 @@ void FreeProgram() {
     delete PasswordDlg;
     PasswordDlg = nullptr;
     freeSplash();
+    Settings::Reset();
 }
 
 int RunProgram(bool runLoop) {
@@ -74,6 +78,8 @@ int RunProgram(bool runLoop) {
     freeSplash();
     if (!runLoop)
         return 0;
+    // The first show opens the land-parcel register and the information
+    // window; closing the frame asks, saves the window state and ends the loop.
     Start->showMaximized();
     const int code = QApplication::exec();
     FreeProgram();

@@ -1,0 +1,71 @@
+#include "common/FGreed.h"
+
+#include "platform/CommandGuard.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TGreed* Greed = nullptr;
+
+TGreed::TGreed(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("Greed"));
+    setWindowTitle(QStringLiteral("Градусник процесса"));
+    setModal(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    PBar = new QProgressBar(this);
+    PBar->setObjectName(QStringLiteral("PBar"));
+    PSubBar = new QProgressBar(this);
+    PSubBar->setObjectName(QStringLiteral("PSubBar"));
+    for (QProgressBar* bar : {PBar, PSubBar}) {
+        bar->setFixedSize(374, 16);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setAlignment(Qt::AlignCenter);
+        layout->addWidget(bar);
+    }
+    setFixedSize(374, 33);
+
+    aExit = new QAction(this);
+    aExit->setObjectName(QStringLiteral("aExit"));
+    aExit->setShortcut(QKeySequence(Qt::Key_Escape));
+    aExit->setShortcutContext(Qt::WindowShortcut);
+    connect(aExit, &QAction::triggered, this, &TGreed::aExitExecute);
+    addAction(aExit);
+
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().center() - rect().center());
+
+    // A command that fails must not leave the window standing.
+    m_cleanup = CommandGuard::addGlobalCleanup([this] { close(); });
+}
+
+TGreed::~TGreed() {
+    CommandGuard::removeGlobalCleanup(m_cleanup);
+    if (Greed == this)
+        Greed = nullptr;
+}
+
+TGreed* TGreed::instance() {
+    if (!Greed)
+        Greed = new TGreed;
+    return Greed;
+}
+
+// Every operation starts from empty gauges.
+void TGreed::FormShow() {
+    for (QProgressBar* bar : {PBar, PSubBar})
+        bar->setValue(qMax(0, bar->minimum()));
+}
+
+void TGreed::aExitExecute() { close(); }
+
+void TGreed::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}

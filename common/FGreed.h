@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+
+class QAction;
+class QProgressBar;
+
+// The shared progress window of long operations: PBar for the whole
+// operation, PSubBar for the current step. Callers set the gauges' maximum
+// and value directly, show it without blocking and close it when done; a
+// command that fails closes it through the command guard. Esc closes it,
+// which operations that let messages through take as a request to stop.
+class TGreed : public QDialog {
+    Q_OBJECT
+public:
+    explicit TGreed(QWidget* parent = nullptr);
+    ~TGreed() override;
+
+    // The single instance, created on first use.
+    static TGreed* instance();
+
+    QProgressBar* PBar = nullptr;
+    QProgressBar* PSubBar = nullptr;
+    QAction* aExit = nullptr;
+
+    void FormShow();
+    void aExitExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int m_cleanup = 0;
+};
+
+extern TGreed* Greed;

@@ -1,0 +1,120 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QAction;
+class QWidget;
+
+// How the main frame reaches the modules and windows built above it. Each
+// piece is empty until its module connects it (at its creation, or in app/
+// at start-up); until then the frame's command that needs it does nothing.
+
+// A dataset of a data module as the main frame reads it. The data modules
+// register theirs under "DM1.QbObject", "DM4.QbBuilding" and so on.
+class RecordLink {
+public:
+    virtual ~RecordLink() = default;
+    virtual bool IsOpen() const = 0;
+    // No records (a closed dataset has none).
+    virtual bool IsEmpty() const = 0;
+    // The current record's value; a null variant when closed or empty.
+    virtual QVariant FieldValue(const QString& field) const = 0;
+    // Moves to the first record whose field equals value, texts compared
+    // case-insensitively; false (and no move) when there is none.
+    virtual bool Locate(const QString& field, const QVariant& value) = 0;
+    // The query's SQL text (the parcel query's is kept at shut-down).
+    virtual QString SqlText() const { return QString(); }
+};
+
+// The windows of the "Окна" menu.
+enum class RegisterWindowKind { Main, Order, Certificat, Building, TechDoc, Gosakt, Lease, BookReg, RegCard, Plotvue, Count };
+
+// What the main frame asks of the land-parcel register TMain besides being
+// a window: the register's window factory returns a widget that also derives
+// from this.
+class ParcelRegisterLink {
+public:
+    virtual ~ParcelRegisterLink() = default;
+    // Runs the register's window item of that name ("wOrder", "wGosAkt", ...),
+    // which moves that register's query to the current parcel's document.
+    virtual void ClickWindowItem(const QString& itemName) = 0;
+    // Saved at shut-down under "Интерфейс".
+    virtual int PanelUsersHeight() const = 0;
+    virtual int PanelRightWidth() const = 0;
+    virtual QString EditSQLText() const = 0;
+};
+
+// The same for the real-estate window TBuilding.
+class BuildingWindowLink {
+public:
+    virtual ~BuildingWindowLink() = default;
+    virtual int PanelUsersHeight() const = 0;
+    virtual QString EditSQLText() const = 0;
+};
+
+namespace ShellLinks {
+// Dataset names the main frame reads.
+namespace Ds {
+inline const QString QbObject = QStringLiteral("DM1.QbObject");
+inline const QString TbUser = QStringLiteral("DM1.TbUser");
+inline const QString QbOrder = QStringLiteral("DM1.QbOrder");
+inline const QString TbOrderLnk = QStringLiteral("DM1.TbOrderLnk");
+inline const QString TbCertUser = QStringLiteral("DM1.TbCertUser");
+inline const QString QbTechDoc = QStringLiteral("DM1.QbTechDoc");
+inline const QString TbTechDocLnk = QStringLiteral("DM1.TbTechDocLnk");
+inline const QString QbGosAkt = QStringLiteral("DM1.QbGosAkt");
+inline const QString TbGosAktLnk = QStringLiteral("DM1.TbGosAktLnk");
+inline const QString QbLease = QStringLiteral("DM1.QbLease");
+inline const QString TbLeasePoly = QStringLiteral("DM1.TbLeasePoly");
+inline const QString TbBookRec = QStringLiteral("DM1.TbBookRec");
+inline const QString TbBookLnk = QStringLiteral("DM1.TbBookLnk");
+inline const QString QbRegCard = QStringLiteral("DM1.QbRegCard");
+inline const QString TbRegCardLnk = QStringLiteral("DM1.TbRegCardLnk");
+inline const QString QbBuilding = QStringLiteral("DM4.QbBuilding");
+inline const QString TbOwner = QStringLiteral("DM4.TbOwner");
+} // namespace Ds
+
+void SetDataset(const QString& name, RecordLink* link); // null removes it
+RecordLink* Dataset(const QString& name);
+
+// Creates the window of that kind (an MDI child the frame adopts).
+using WindowFactory = std::function<QWidget*()>;
+void SetWindowFactory(RegisterWindowKind kind, WindowFactory factory);
+WindowFactory GetWindowFactory(RegisterWindowKind kind);
+
+// The main frame's menu items and toolbar buttons by name ("wOrder",
+// "tbOrder"), for the register that enables them by the login's rights;
+// null while there is no main frame.
+void SetMainFrameItems(std::function<QAction*(const QString&)> lookup);
+QAction* MainFrameItem(const QString& name);
+
+// The parcel query moved: the frame's panel shows the parcel's address and
+// cadastral number. The working data module calls this after every scroll.
+void SetParcelMovedListener(std::function<void()> listener);
+void ParcelMoved();
+
+// Services of later modules that the shell's commands call.
+struct Services {
+    // "Обновление баз данных" (connection module).
+    std::function<void()> ReopenRegistryData;
+    // Number formats of the working data module after the settings are saved.
+    std::function<void()> ApplyNumberFormats;
+    // The one-line input dialog: caption and text in, text out; true when it answers "Ok".
+    std::function<bool(const QString& caption, QString& text)> AskLine;
+    // The general registry inquiry of the buildings module for a cadastral number.
+    std::function<void(const QString& cadastralNumber)> OpenRegistryInquiry;
+    std::function<void()> CloseRegistryInquiry;
+    // Runs a report template with the merge base refilled.
+    std::function<void(const QString& templateFile)> RunReportTemplate;
+    // Shows the settings window modally (installed by the settings window).
+    std::function<void()> ShowSettings;
+    // Names of the local database aliases for the settings window's list.
+    std::function<QStringList()> StandardAliases;
+};
+Services& services();
+
+// Forgets everything connected (end of a run, tests).
+void Reset();
+} // namespace ShellLinks
