@@ -94,4 +94,17 @@ bool printWithDialog(const PreparedReport& report, QWidget* parent, const QStrin
     return true;
 }
 
+bool choosePrinter(QString& printerName, QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty() && !QPrinterInfo::printerInfo(printerName).isNull())
+        printer.setPrinterName(printerName);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    if (Modal::exec(&dialog) != QDialog::Accepted)
+        return false;
+    printerName = printer.printerName();
+    return true;
+}
+
 } // namespace ReportPrinting

@@ -371,7 +371,10 @@ bool templateMentions(const ReportTemplate& t, const QString& name) {
 
 QString ReportTemplate::errorText(const QString& templateName, const QString& band, const QString& object,
                                   const QString& message) {
-    QString where = QStringLiteral("Ошибка в шаблоне \"%1\"").arg(templateName);
+    if (templateName.isEmpty() && band.isEmpty() && object.isEmpty())
+        return message;
+    QString where = templateName.isEmpty() ? QStringLiteral("Ошибка в шаблоне")
+                                           : QStringLiteral("Ошибка в шаблоне \"%1\"").arg(templateName);
     if (!band.isEmpty())
         where += QStringLiteral(", полоса \"%1\"").arg(band);
     if (!object.isEmpty())

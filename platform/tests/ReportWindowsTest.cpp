@@ -148,6 +148,19 @@ TEST(GuiReportPrint, DialogPrintsTheChosenRangeAndCopies) {
     modal.expect("PrintDialog", [](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_FALSE(ReportPrinting::printWithDialog(*engine.prepared()));
 
+    // Choosing the printer for a batch: the name the dialog leaves on its printer.
+    QString chosen = "прежний";
+    modal.expect("PrintDialog", [](QDialog* d) {
+        qobject_cast<QPrintDialog*>(d)->printer()->setPrinterName(QString());
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(ReportPrinting::choosePrinter(chosen));
+    EXPECT_EQ(chosen, QString());
+    modal.expect("PrintDialog", [](QDialog*) { return int(QDialog::Rejected); });
+    chosen = "прежний";
+    EXPECT_FALSE(ReportPrinting::choosePrinter(chosen));
+    EXPECT_EQ(chosen, "прежний");
+
     try {
         ReportPrinting::printTo(*engine.prepared(), "Нет такого принтера", 1, true);
         ADD_FAILURE();
