@@ -218,16 +218,14 @@ TStart::~TStart() {
         Start = nullptr;
 }
 
-QAction* TStart::item(const QString& name) const {
-    for (QAction* a : findChildren<QAction*>(name))
-        return a;
-    return nullptr;
-}
+// The frame's own items: register windows have items of the same names.
+QAction* TStart::item(const QString& name) const { return m_items.value(name, nullptr); }
 
 void TStart::buildMenus() {
     auto act = [this](QMenu* menu, const QString& name, const QString& text, void (TStart::*handler)() = nullptr) {
         QAction* a = menu->addAction(text);
         a->setObjectName(name);
+        m_items.insert(name, a);
         if (handler)
             connect(a, &QAction::triggered, this, [this, handler] { CommandGuard::run([&] { (this->*handler)(); }); });
         return a;
@@ -284,6 +282,7 @@ void TStart::buildToolBar() {
     auto button = [this](const QString& name, const QString& hint, void (TStart::*handler)()) {
         QAction* a = ToolBar1->addAction(drawnIcon(name), hint);
         a->setObjectName(name);
+        m_items.insert(name, a);
         a->setToolTip(hint);
         if (QWidget* w = ToolBar1->widgetForAction(a))
             w->setObjectName(name + QStringLiteral("Button"));

@@ -2,6 +2,7 @@
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -122,6 +123,7 @@ private:
     QMdiArea* m_mdi = nullptr;
     std::array<QPointer<QWidget>, size_t(RegisterWindowKind::Count)> m_windows;
     bool m_firstShowDone = false;
+    QHash<QString, QAction*> m_items;
 };
 
 extern TStart* Start;

@@ -90,6 +90,16 @@ TEST(GuiStart, MenusAndToolbarCarryTheirCaptions) {
     EXPECT_TRUE(f.prompt.shown().isEmpty());
 }
 
+TEST(GuiStart, ItemsAreTheFramesEvenWhenARegisterHasItemsOfTheSameName) {
+    Frame f;
+    WindowFactories windows;
+    Start->wObjectClick();
+    auto* own = new QAction(windows.main);
+    own->setObjectName("wOrder");
+    windows.main->addAction(own);
+    EXPECT_EQ(ShellLinks::MainFrameItem("wOrder"), Start->wOrder);
+}
+
 TEST(GuiStart, CreationLoadsTheShippedSymbolsAndCursors) {
     Frame f;
     EXPECT_GT(Start->Symbols.Symbols.size(), 0);
