@@ -54,18 +54,28 @@ Options prepareDatabase(QSqlDatabase& db, const SqlDialect& d) {
     const QString hasColl = QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = '%1' AND "
                                            "collnamespace = current_schema()::regnamespace")
                                 .arg(coll);
-    if (!queryHasRow(db, hasColl)) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("CREATE COLLATION %1 (provider = icu, locale = 'uk-UA')").arg(coll)))
-            q.exec(QStringLiteral("CREATE COLLATION %1 (provider = libc, locale = 'uk_UA.utf8')").arg(coll));
-    }
-    o.collate = queryHasRow(db, hasColl);
     const QString hasFn = QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'vlm_sync_identity' AND "
                                          "pronamespace = current_schema()::regnamespace");
-    if (!queryHasRow(db, hasFn)) {
+    // A login that may not create them must not spoil a transaction it is in:
+    // each attempt runs under a savepoint (refused, harmlessly, outside one).
+    auto attempt = [&db](const QStringList& alternatives) {
         QSqlQuery q(db);
-        q.exec(QString::fromUtf8(kSyncIdentity));
-    }
+        const bool savepoint = q.exec(QStringLiteral("SAVEPOINT vlm_prepare"));
+        for (const QString& sql : alternatives) {
+            if (q.exec(sql))
+                break;
+            if (savepoint)
+                q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT vlm_prepare"));
+        }
+        if (savepoint)
+            q.exec(QStringLiteral("RELEASE SAVEPOINT vlm_prepare"));
+    };
+    if (!queryHasRow(db, hasColl))
+        attempt({QStringLiteral("CREATE COLLATION %1 (provider = icu, locale = 'uk-UA')").arg(coll),
+                 QStringLiteral("CREATE COLLATION %1 (provider = libc, locale = 'uk_UA.utf8')").arg(coll)});
+    o.collate = queryHasRow(db, hasColl);
+    if (!queryHasRow(db, hasFn))
+        attempt({QString::fromUtf8(kSyncIdentity)});
     o.identityTrigger = queryHasRow(db, hasFn);
     return o;
 }

@@ -5,6 +5,7 @@
 #include "data/ScriptRunner.h"
 
 #include <QSqlDriver>
+#include <QUuid>
 
 namespace {
 // Creates the named tables of the register from the built-in definitions.
@@ -226,4 +227,31 @@ VLM_BOTH_BACKENDS(Dialect, ReservedNamesWorkThroughTheRewrite) {
               QStringLiteral("54321"));
     t.exec(QStringLiteral("Insert Into UserDoc (ID_User, DateFirst, Right) Values (1, '2020-01-01', 'право')"));
     EXPECT_EQ(t.value(QStringLiteral("Select Right From UserDoc")).toString(), QStringLiteral("право"));
+}
+
+// A login that may not create the collation or the trigger function gets
+// plain text columns and no trigger, and its open transaction stays usable.
+TEST(PgDialect, RefusedPreparationLeavesTheTransactionUsable) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    const QString role = QStringLiteral("vlm_t_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QSqlQuery admin(t->db());
+    ASSERT_TRUE(admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role)));
+    {
+        DbConnection plain;
+        plain.open(t->conn.target(), role, QString());
+        QSqlDatabase db = plain.database();
+        ASSERT_TRUE(db.transaction());
+        const SchemaDdl::Options o = SchemaDdl::prepareDatabase(db, plain.dialect());
+        EXPECT_FALSE(o.collate);
+        EXPECT_FALSE(o.identityTrigger);
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT 1")));
+        db.rollback();
+    }
+    EXPECT_TRUE(admin.exec(QStringLiteral("DROP ROLE %1").arg(role)));
+    QSqlDatabase db = t->db();
+    const SchemaDdl::Options ok = SchemaDdl::prepareDatabase(db, t->d());
+    EXPECT_TRUE(ok.collate);
+    EXPECT_TRUE(ok.identityTrigger);
 }
