@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
     double total[2];
     for (int k = 0; k < 2; ++k) {
         total[k] = best[k].prepare + best[k].pdf;
-        std::printf("%6d rows, %4zu pages: prepare %.3f s, PDF %.3f s, total %.3f s\n", sizes[k], best[k].pages,
-                    best[k].prepare, best[k].pdf, total[k]);
+        std::printf("%6d rows, %4zu pages: prepare %.3f s, PDF %.3f s, total %.3f s\n", sizes[k],
+                    best[k].pages, best[k].prepare, best[k].pdf, total[k]);
     }
     const double ratio = total[1] / total[0];
     std::printf("20000 / 2000 rows: %.2f times (limit 12)\n", ratio);

@@ -131,13 +131,15 @@ ReportBarcodePattern code39(const QString& input) {
 ReportBarcodePattern ean13(const QString& text) {
     const QString t = text.trimmed();
     if ((t.size() != 12 && t.size() != 13) || digitRun(t, 0) != t.size())
-        throw ReportExprError(QStringLiteral("Штрихкод EAN-13 должен состоять из 12 или 13 цифр: \"%1\"").arg(text));
+        throw ReportExprError(
+            QStringLiteral("Штрихкод EAN-13 должен состоять из 12 или 13 цифр: \"%1\"").arg(text));
     int sum = 0;
     for (int i = 0; i < 12; ++i)
         sum += (t[i].unicode() - '0') * (i % 2 == 0 ? 1 : 3);
     const int check = (10 - sum % 10) % 10;
     if (t.size() == 13 && t[12].unicode() - '0' != check)
-        throw ReportExprError(QStringLiteral("Неверная контрольная цифра штрихкода EAN-13: \"%1\"").arg(text));
+        throw ReportExprError(
+            QStringLiteral("Неверная контрольная цифра штрихкода EAN-13: \"%1\"").arg(text));
     const QString full = t.left(12) + QString::number(check);
     ReportBarcodePattern p;
     const char* parity = kEanParity[full[0].unicode() - '0'];
@@ -197,6 +199,8 @@ ReportBarcodePattern encode(ReportBarcodeType type, const QString& text) {
     return {};
 }
 
-const char* code128Widths(int value) { return value >= 0 && value <= 106 ? kCode128[value] : ""; }
+const char* code128Widths(int value) {
+    return value >= 0 && value <= 106 ? kCode128[value] : "";
+}
 
 } // namespace ReportBarcode

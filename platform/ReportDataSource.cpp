@@ -1,6 +1,8 @@
 #include "platform/ReportDataSource.h"
 
-ReportMemoryDataSource::ReportMemoryDataSource(const QStringList& fields) { setFields(fields); }
+ReportMemoryDataSource::ReportMemoryDataSource(const QStringList& fields) {
+    setFields(fields);
+}
 
 void ReportMemoryDataSource::setFields(const QStringList& fields) {
     m_fields = fields;
@@ -56,9 +58,15 @@ void ReportMemoryDataSource::prior() {
     }
 }
 
-bool ReportMemoryDataSource::eof() const { return m_pos >= m_visible.size(); }
-bool ReportMemoryDataSource::bof() const { return m_bof; }
-bool ReportMemoryDataSource::hasField(const QString& name) const { return m_index.contains(name.toLower()); }
+bool ReportMemoryDataSource::eof() const {
+    return m_pos >= m_visible.size();
+}
+bool ReportMemoryDataSource::bof() const {
+    return m_bof;
+}
+bool ReportMemoryDataSource::hasField(const QString& name) const {
+    return m_index.contains(name.toLower());
+}
 
 QVariant ReportMemoryDataSource::fieldValue(const QString& name) const {
     if (m_pos >= m_visible.size())
@@ -71,4 +79,6 @@ QVariant ReportMemoryDataSource::value(const QVariantList& row, const QString& n
     return c >= 0 && c < row.size() ? row[c] : QVariant();
 }
 
-int ReportMemoryDataSource::recordCount() const { return m_visible.size(); }
+int ReportMemoryDataSource::recordCount() const {
+    return m_visible.size();
+}

@@ -25,7 +25,8 @@
 #include <QVBoxLayout>
 
 namespace {
-void addFunctions(QTreeWidget* tree, const QString& group, const QList<ReportFunctionLibrary::Description>& list) {
+void addFunctions(QTreeWidget* tree, const QString& group,
+                  const QList<ReportFunctionLibrary::Description>& list) {
     QTreeWidgetItem* root = nullptr;
     for (const ReportFunctionLibrary::Description& d : list) {
         if (d.group != group)
@@ -155,15 +156,21 @@ ReportDesignerDialog::ReportDesignerDialog(ReportEngine& engine, QWidget* parent
     refreshPreview();
 }
 
-QString ReportDesignerDialog::text() const { return m_text->toPlainText(); }
+QString ReportDesignerDialog::text() const {
+    return m_text->toPlainText();
+}
 
 void ReportDesignerDialog::setText(const QString& text) {
     m_text->setPlainText(text);
     m_text->document()->setModified(false);
 }
 
-bool ReportDesignerDialog::isModified() const { return m_text->document()->isModified(); }
-QString ReportDesignerDialog::status() const { return m_status->text(); }
+bool ReportDesignerDialog::isModified() const {
+    return m_text->document()->isModified();
+}
+QString ReportDesignerDialog::status() const {
+    return m_status->text();
+}
 
 bool ReportDesignerDialog::refreshPreview() {
     m_timer->stop();
@@ -192,7 +199,8 @@ bool ReportDesignerDialog::refreshPreview() {
 bool ReportDesignerDialog::save() {
     QString path = m_fileName;
     if (path.isEmpty()) {
-        QFileDialog dialog(this, QStringLiteral("Сохранение шаблона"), AppPaths::join(AppPaths::workFolder(), "Reports"));
+        QFileDialog dialog(this, QStringLiteral("Сохранение шаблона"),
+                           AppPaths::join(AppPaths::workFolder(), "Reports"));
         dialog.setObjectName(QStringLiteral("SaveTemplateDialog"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -229,8 +237,8 @@ bool ReportDesignerDialog::save() {
 
 void ReportDesignerDialog::reject() {
     if (isModified()) {
-        const MsgButton answer = Prompt::message(MsgType::Confirmation, QStringLiteral("Сохранить изменения в шаблоне?"),
-                                                 MbYes | MbNo | MbCancel);
+        const MsgButton answer = Prompt::message(
+            MsgType::Confirmation, QStringLiteral("Сохранить изменения в шаблоне?"), MbYes | MbNo | MbCancel);
         if (answer == MbCancel || (answer == MbYes && !save()))
             return;
     }

@@ -87,7 +87,8 @@ struct PlacedDeferred {
 
 class Preparer final : public ReportScope {
 public:
-    Preparer(ReportEngine::Private& e, const ReportTemplate& t, PreparedReport* out) : m_e(e), m_t(t), m_out(out) {
+    Preparer(ReportEngine::Private& e, const ReportTemplate& t, PreparedReport* out)
+        : m_e(e), m_t(t), m_out(out) {
         for (const ReportTemplateVariable& v : t.variables)
             m_templateVars.insert(v.name.toLower(), v.expr);
     }
@@ -185,7 +186,8 @@ public:
     QVariant aggregate(const ReportExprNode& node) override {
         const auto it = m_aggIndex.constFind(&node);
         if (it == m_aggIndex.constEnd())
-            throw ReportExprError(QStringLiteral("Функция %1 допустима только в объектах полос").arg(node.name));
+            throw ReportExprError(
+                QStringLiteral("Функция %1 допустима только в объектах полос").arg(node.name));
         const AggState& a = m_aggs[*it];
         switch (node.aggregate) {
         case ReportAggregate::Sum:
@@ -367,7 +369,8 @@ private:
             exprs.push_back({b->visible, nullptr});
             exprs.push_back({b->condition, nullptr});
             for (const auto& o : b->objects) {
-                for (const ReportExprPtr& e : {o->visible, o->x.expr, o->y.expr, o->width.expr, o->height.expr})
+                for (const ReportExprPtr& e :
+                     {o->visible, o->x.expr, o->y.expr, o->width.expr, o->height.expr})
                     exprs.push_back({e, o.get()});
                 for (const ReportTextPart& part : o->parts)
                     exprs.push_back({part.expr, o.get()});
@@ -383,7 +386,8 @@ private:
                     s.node = node.get();
                     s.host = b;
                     s.hostObject = object;
-                    s.perPage = b->type == ReportBandType::PageFooter || b->type == ReportBandType::PageHeader;
+                    s.perPage =
+                        b->type == ReportBandType::PageFooter || b->type == ReportBandType::PageHeader;
                     if (!node->aggregateBand.isEmpty()) {
                         for (const auto& other : page.bands)
                             if (isDataBand(other.get()) &&
@@ -561,7 +565,8 @@ private:
                 continue;
             PreparedItem item;
             item.object = sp;
-            item.rect = QRectF(evalNumber(o->x), evalNumber(o->y), evalNumber(o->width), evalNumber(o->height));
+            item.rect =
+                QRectF(evalNumber(o->x), evalNumber(o->y), evalNumber(o->width), evalNumber(o->height));
             DeferredText deferred;
             switch (o->type) {
             case ReportObjectType::Memo: {
@@ -569,7 +574,8 @@ private:
                 const ReportRender::TextMetrics& m = metrics(o);
                 item.lines = ReportRender::wrap(item.text, m, item.rect.width(), o->wordWrap);
                 if (o->stretch) {
-                    const double need = m.lineHeight * static_cast<double>(item.lines.size()) + 2 * ReportRender::kPadY;
+                    const double need =
+                        m.lineHeight * static_cast<double>(item.lines.size()) + 2 * ReportRender::kPadY;
                     if (need > item.rect.height())
                         item.rect.setHeight(need);
                     bb.height = std::max(bb.height, item.rect.bottom());
@@ -739,7 +745,8 @@ private:
                 level = n > 0 ? 0 : -1;
             } else {
                 for (size_t i = 0; i < n && level < 0; ++i)
-                    if (ReportValue::compare(prev[i], values[i]) != 0 || prev[i].isNull() != values[i].isNull())
+                    if (ReportValue::compare(prev[i], values[i]) != 0 ||
+                        prev[i].isNull() != values[i].isNull())
                         level = static_cast<int>(i);
             }
             if (!first && level >= 0) {
@@ -817,8 +824,9 @@ private:
             m_deferredPage = static_cast<int>(d.page) + 1;
             QString s;
             for (int i = 0; i < d.text.texts.size(); ++i)
-                s += d.text.exprs[static_cast<size_t>(i)] ? formatValue(o, eval(d.text.exprs[static_cast<size_t>(i)]))
-                                                          : d.text.texts[i];
+                s += d.text.exprs[static_cast<size_t>(i)]
+                         ? formatValue(o, eval(d.text.exprs[static_cast<size_t>(i)]))
+                         : d.text.texts[i];
             item.text = s;
             item.numeric = false;
             item.lines = ReportRender::wrap(s, metrics(&o), item.rect.width(), o.wordWrap);
@@ -866,29 +874,43 @@ private:
 ReportEngine::ReportEngine() : d(std::make_unique<Private>()) {}
 ReportEngine::~ReportEngine() = default;
 
-void ReportEngine::loadFromFile(const QString& path) { d->tmpl = ReportTemplate::loadFile(path); }
+void ReportEngine::loadFromFile(const QString& path) {
+    d->tmpl = ReportTemplate::loadFile(path);
+}
 
 void ReportEngine::loadFromXml(const QByteArray& xml, const QString& name) {
     d->tmpl = ReportTemplate::fromXml(xml, name);
 }
 
-void ReportEngine::setTemplate(const ReportTemplate& t) { d->tmpl = t; }
+void ReportEngine::setTemplate(const ReportTemplate& t) {
+    d->tmpl = t;
+}
 
 void ReportEngine::clear() {
     d->tmpl = ReportTemplate();
     d->prepared.reset();
 }
 
-const ReportTemplate& ReportEngine::reportTemplate() const { return d->tmpl; }
-QString ReportEngine::fileName() const { return d->tmpl.fileName; }
+const ReportTemplate& ReportEngine::reportTemplate() const {
+    return d->tmpl;
+}
+QString ReportEngine::fileName() const {
+    return d->tmpl.fileName;
+}
 
 void ReportEngine::setVariable(const QString& name, const QVariant& value) {
     d->variables.insert(name.toLower(), {name, value});
 }
 
-QVariant ReportEngine::variable(const QString& name) const { return d->variables.value(name.toLower()).value; }
-bool ReportEngine::hasVariable(const QString& name) const { return d->variables.contains(name.toLower()); }
-void ReportEngine::removeVariable(const QString& name) { d->variables.remove(name.toLower()); }
+QVariant ReportEngine::variable(const QString& name) const {
+    return d->variables.value(name.toLower()).value;
+}
+bool ReportEngine::hasVariable(const QString& name) const {
+    return d->variables.contains(name.toLower());
+}
+void ReportEngine::removeVariable(const QString& name) {
+    d->variables.remove(name.toLower());
+}
 
 QStringList ReportEngine::variableNames() const {
     QStringList names;
@@ -902,9 +924,15 @@ void ReportEngine::setDataSource(const QString& name, std::shared_ptr<ReportData
     d->sources.insert(name.trimmed().toLower(), std::move(source));
 }
 
-void ReportEngine::removeDataSource(const QString& name) { d->sources.remove(name.trimmed().toLower()); }
-void ReportEngine::setDataSourceResolver(DataSourceResolver resolver) { d->resolver = std::move(resolver); }
-std::shared_ptr<ReportDataSource> ReportEngine::findDataSource(const QString& name) const { return d->source(name); }
+void ReportEngine::removeDataSource(const QString& name) {
+    d->sources.remove(name.trimmed().toLower());
+}
+void ReportEngine::setDataSourceResolver(DataSourceResolver resolver) {
+    d->resolver = std::move(resolver);
+}
+std::shared_ptr<ReportDataSource> ReportEngine::findDataSource(const QString& name) const {
+    return d->source(name);
+}
 
 void ReportEngine::addFunctionLibrary(std::shared_ptr<ReportFunctionLibrary> library) {
     if (library && !d->libraries.contains(library))
@@ -912,7 +940,8 @@ void ReportEngine::addFunctionLibrary(std::shared_ptr<ReportFunctionLibrary> lib
 }
 
 void ReportEngine::removeFunctionLibrary(const ReportFunctionLibrary* library) {
-    d->libraries.removeIf([library](const std::shared_ptr<ReportFunctionLibrary>& l) { return l.get() == library; });
+    d->libraries.removeIf(
+        [library](const std::shared_ptr<ReportFunctionLibrary>& l) { return l.get() == library; });
 }
 
 QList<std::shared_ptr<ReportFunctionLibrary>> ReportEngine::functionLibraries() const {
@@ -923,8 +952,12 @@ QList<std::shared_ptr<ReportFunctionLibrary>> ReportEngine::functionLibraries() 
     return all;
 }
 
-void ReportEngine::setPrinterName(const QString& name) { d->printerName = name; }
-QString ReportEngine::printerName() const { return d->printerName; }
+void ReportEngine::setPrinterName(const QString& name) {
+    d->printerName = name;
+}
+QString ReportEngine::printerName() const {
+    return d->printerName;
+}
 
 bool ReportEngine::prepare() {
     d->prepared.reset();
@@ -936,7 +969,9 @@ bool ReportEngine::prepare() {
     return true;
 }
 
-std::shared_ptr<const PreparedReport> ReportEngine::prepared() const { return d->prepared; }
+std::shared_ptr<const PreparedReport> ReportEngine::prepared() const {
+    return d->prepared;
+}
 
 std::shared_ptr<const PreparedReport> ReportEngine::prepareTemplate(const ReportTemplate& t) {
     if (t.pages.empty())

@@ -70,7 +70,8 @@ QString pageText(const PreparedPage& page) {
             y += lh;
         }
     }
-    std::stable_sort(pieces.begin(), pieces.end(), [](const TextPiece& a, const TextPiece& b) { return a.y < b.y; });
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const TextPiece& a, const TextPiece& b) { return a.y < b.y; });
     QStringList rows;
     size_t i = 0;
     while (i < pieces.size()) {
@@ -80,7 +81,8 @@ QString pageText(const PreparedPage& page) {
             ++k;
         std::vector<TextPiece> row(pieces.begin() + static_cast<std::ptrdiff_t>(i),
                                    pieces.begin() + static_cast<std::ptrdiff_t>(k));
-        std::stable_sort(row.begin(), row.end(), [](const TextPiece& a, const TextPiece& b) { return a.x < b.x; });
+        std::stable_sort(row.begin(), row.end(),
+                         [](const TextPiece& a, const TextPiece& b) { return a.x < b.x; });
         QString line;
         for (const TextPiece& p : row) {
             int col = static_cast<int>(std::lround(p.x / kColumnMm));
@@ -174,9 +176,10 @@ public:
 
     ZipWriter() {
         const QDateTime now = QDateTime::currentDateTime();
-        m_time = static_cast<quint16>((now.time().hour() << 11) | (now.time().minute() << 5) | (now.time().second() / 2));
-        m_date = static_cast<quint16>(((std::max(1980, now.date().year()) - 1980) << 9) | (now.date().month() << 5) |
-                                      now.date().day());
+        m_time = static_cast<quint16>((now.time().hour() << 11) | (now.time().minute() << 5) |
+                                      (now.time().second() / 2));
+        m_date = static_cast<quint16>(((std::max(1980, now.date().year()) - 1980) << 9) |
+                                      (now.date().month() << 5) | now.date().day());
     }
 
 private:
@@ -238,7 +241,9 @@ QString columnName(int index) {
     return s;
 }
 
-long long key(double mm) { return std::llround(mm * 2); } // half-millimetre grid
+long long key(double mm) {
+    return std::llround(mm * 2);
+} // half-millimetre grid
 
 struct Cell {
     QString text;
@@ -299,7 +304,8 @@ QByteArray sheetXml(const PreparedReport& report) {
         int i = 0;
         while (it != columnEdges.end()) {
             auto next = std::next(it);
-            const double widthMm = next != columnEdges.end() ? next->second - it->second : columnEnds[it->first] - it->second;
+            const double widthMm =
+                next != columnEdges.end() ? next->second - it->second : columnEnds[it->first] - it->second;
             // Excel measures columns in characters of about 1.9 mm.
             const double chars = std::max(1.0, widthMm / 1.9);
             xml += QStringLiteral("<col min=\"%1\" max=\"%1\" width=\"%2\" customWidth=\"1\"/>")
@@ -319,10 +325,13 @@ QByteArray sheetXml(const PreparedReport& report) {
         for (const auto& [col, cell] : cells) {
             const QString ref = columnName(col) + QString::number(r);
             if (cell.numeric)
-                xml += QStringLiteral("<c r=\"%1\"><v>%2</v></c>").arg(ref, QString::number(cell.number, 'g', 15));
+                xml += QStringLiteral("<c r=\"%1\"><v>%2</v></c>")
+                           .arg(ref, QString::number(cell.number, 'g', 15));
             else
-                xml += QStringLiteral("<c r=\"%1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">%2</t></is></c>")
-                           .arg(ref, xmlEscape(cell.text));
+                xml +=
+                    QStringLiteral(
+                        "<c r=\"%1\" t=\"inlineStr\" s=\"1\"><is><t xml:space=\"preserve\">%2</t></is></c>")
+                        .arg(ref, xmlEscape(cell.text));
         }
         xml += QLatin1String("</row>");
     }
@@ -345,8 +354,8 @@ void toPdf(const PreparedReport& report, const QString& path) {
     writer.setTitle(report.name);
     writer.setCreator(QStringLiteral("Velmora"));
     auto layoutFor = [](const PreparedPage& page) {
-        return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                           QPageLayout::Millimeter);
+        return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait,
+                           QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     };
     if (!report.pages.empty())
         writer.setPageLayout(layoutFor(report.pages.front()));
@@ -372,14 +381,17 @@ QString toText(const PreparedReport& report) {
     return pages.join(QStringLiteral("\n\f")) + QLatin1Char('\n');
 }
 
-void toTextFile(const PreparedReport& report, const QString& path) { writeFile(path, toText(report).toUtf8()); }
+void toTextFile(const PreparedReport& report, const QString& path) {
+    writeFile(path, toText(report).toUtf8());
+}
 
 void toXlsx(const PreparedReport& report, const QString& path) {
     ZipWriter zip;
     zip.add(QStringLiteral("[Content_Types].xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+            "<Default Extension=\"rels\" "
+            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
             "<Override PartName=\"/xl/workbook.xml\" "
             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
@@ -416,7 +428,8 @@ void toXlsx(const PreparedReport& report, const QString& path) {
             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
             "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
             "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+            "borderId=\"0\"/></cellStyleXfs>"
             "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
             "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
             "<alignment wrapText=\"1\" vertical=\"top\"/></xf></cellXfs>"

@@ -16,8 +16,12 @@ struct Token {
     int pos = 0;
 };
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#');
+}
 
 class Lexer {
 public:
@@ -192,7 +196,8 @@ private:
         static const struct {
             const char* text;
             int op;
-        } ops[] = {{"=", Node::Eq}, {"<>", Node::Ne}, {"<", Node::Lt}, {">", Node::Gt}, {"<=", Node::Le}, {">=", Node::Ge}};
+        } ops[] = {{"=", Node::Eq}, {"<>", Node::Ne}, {"<", Node::Lt},
+                   {">", Node::Gt}, {"<=", Node::Le}, {">=", Node::Ge}};
         for (const auto& o : ops) {
             if (isOp(o.text)) {
                 advance();
@@ -396,7 +401,9 @@ bool isText(const QVariant& v) {
            v.typeId() == QMetaType::QChar;
 }
 
-QDateTime dateBase() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+QDateTime dateBase() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
 
 // Adds days (possibly fractional) to a date value, keeping a date a date
 // when the shift is whole days.
@@ -423,7 +430,8 @@ QVariant arithmetic(int op, const QVariant& a, const QVariant& b) {
     const bool ints = (isIntegral(a) || a.isNull()) && (isIntegral(b) || b.isNull());
     if (op == Node::IntDiv || op == Node::Mod) {
         const double x = ReportValue::toNumber(a), y = ReportValue::toNumber(b);
-        const qlonglong ix = static_cast<qlonglong>(std::trunc(x)), iy = static_cast<qlonglong>(std::trunc(y));
+        const qlonglong ix = static_cast<qlonglong>(std::trunc(x)),
+                        iy = static_cast<qlonglong>(std::trunc(y));
         if (iy == 0)
             throw ReportExprError(QStringLiteral("Деление на ноль"));
         return op == Node::IntDiv ? ix / iy : ix % iy;
@@ -606,8 +614,8 @@ FloatSection parseSection(const QString& s) {
     return f;
 }
 
-const char* const kMonthNames[] = {"січень",  "лютий",    "березень", "квітень", "травень",  "червень",
-                                   "липень",  "серпень",  "вересень", "жовтень", "листопад", "грудень"};
+const char* const kMonthNames[] = {"січень", "лютий",   "березень", "квітень", "травень",  "червень",
+                                   "липень", "серпень", "вересень", "жовтень", "листопад", "грудень"};
 const char* const kMonthShort[] = {"січ", "лют", "бер", "кві", "тра", "чер",
                                    "лип", "сер", "вер", "жов", "лис", "гру"};
 // Monday first, as QDate::dayOfWeek counts.
@@ -618,7 +626,9 @@ const char* const kDayShort[] = {"пн", "вт", "ср", "чт", "пт", "сб",
 
 namespace ReportExpression {
 
-ReportExprPtr parse(const QString& text) { return Parser(text).parseAll(); }
+ReportExprPtr parse(const QString& text) {
+    return Parser(text).parseAll();
+}
 
 QVariant evaluate(const ReportExprNode& n, ReportScope& scope) {
     switch (n.kind) {
@@ -804,7 +814,8 @@ QDateTime toDateTime(const QVariant& v) {
     if (isNumber(v))
         return dateBase().addMSecs(static_cast<qint64>(std::llround(v.toDouble() * 86400000.0)));
     const QString s = toText(v).trimmed();
-    for (const char* f : {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "yyyy-MM-dd"}) {
+    for (const char* f :
+         {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "yyyy-MM-dd"}) {
         QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
         if (dt.isValid()) {
             if (QLatin1String(f) == QLatin1String("dd.MM.yy") && dt.date().year() < 1950)
@@ -968,7 +979,8 @@ QString formatDateTime(const QString& format, const QDateTime& value) {
         } else if (lc == QLatin1Char('z')) {
             const int len = run(lc);
             i += len;
-            out += len == 1 ? QString::number(t.msec()) : QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
+            out += len == 1 ? QString::number(t.msec())
+                            : QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0'));
         } else if (lc == QLatin1Char('c')) {
             ++i;
             out += d.toString(QStringLiteral("dd.MM.yyyy"));
@@ -989,6 +1001,8 @@ QString formatDateTime(const QString& format, const QDateTime& value) {
     return out;
 }
 
-double roundHalfEven(double v) { return std::nearbyint(v); }
+double roundHalfEven(double v) {
+    return std::nearbyint(v);
+}
 
 } // namespace ReportValue

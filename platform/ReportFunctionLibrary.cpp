@@ -17,8 +17,12 @@ void needArgs(const QString& name, const QVariantList& args, int min, int max) {
         throw ReportExprError(QStringLiteral("Неверное число аргументов функции %1").arg(name));
 }
 
-QString text(const QVariant& v) { return ReportValue::toText(v); }
-double number(const QVariant& v) { return ReportValue::toNumber(v); }
+QString text(const QVariant& v) {
+    return ReportValue::toText(v);
+}
+double number(const QVariant& v) {
+    return ReportValue::toNumber(v);
+}
 
 struct Builtin {
     const char* name;
@@ -76,10 +80,13 @@ void ReportFunctionLibrary::registerLibrary(std::shared_ptr<ReportFunctionLibrar
 }
 
 void ReportFunctionLibrary::unregisterLibrary(const ReportFunctionLibrary* library) {
-    libraries().removeIf([library](const std::shared_ptr<ReportFunctionLibrary>& l) { return l.get() == library; });
+    libraries().removeIf(
+        [library](const std::shared_ptr<ReportFunctionLibrary>& l) { return l.get() == library; });
 }
 
-QList<std::shared_ptr<ReportFunctionLibrary>> ReportFunctionLibrary::registeredLibraries() { return libraries(); }
+QList<std::shared_ptr<ReportFunctionLibrary>> ReportFunctionLibrary::registeredLibraries() {
+    return libraries();
+}
 
 namespace ReportBuiltins {
 
@@ -110,8 +117,9 @@ bool call(const QString& name, const QVariantList& args, QVariant& result) {
     } else if (is("FORMATFLOAT")) {
         result = args[1].isNull() ? QString() : ReportValue::formatFloat(text(args[0]), number(args[1]));
     } else if (is("FORMATDATETIME")) {
-        result = args[1].isNull() ? QString()
-                                  : ReportValue::formatDateTime(text(args[0]), ReportValue::toDateTime(args[1]));
+        result = args[1].isNull()
+                     ? QString()
+                     : ReportValue::formatDateTime(text(args[0]), ReportValue::toDateTime(args[1]));
     } else if (is("COPY")) {
         const QString s = text(args[0]);
         qint64 index = static_cast<qint64>(number(args[1]));

@@ -29,7 +29,9 @@ enum ZoomItem { FitPage, FitWidth };
 const int kPercents[] = {50, 75, 100, 150, 200};
 } // namespace
 
-ReportPageView::ReportPageView(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("PageView")); }
+ReportPageView::ReportPageView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("PageView"));
+}
 
 void ReportPageView::setReport(std::shared_ptr<const PreparedReport> report) {
     m_report = std::move(report);
@@ -55,7 +57,9 @@ void ReportPageView::setZoom(double zoom) {
     update();
 }
 
-double ReportPageView::dotsPerMm() const { return logicalDpiX() / 25.4; }
+double ReportPageView::dotsPerMm() const {
+    return logicalDpiX() / 25.4;
+}
 
 QSize ReportPageView::sizeHint() const {
     QSizeF mm(210, 297);
@@ -99,7 +103,8 @@ ReportPreviewDialog::ReportPreviewDialog(std::shared_ptr<const PreparedReport> r
     m_next = tool("NextPage", QStringLiteral(">"), QStringLiteral("Следующая страница"));
     m_last = tool("LastPage", QStringLiteral(">|"), QStringLiteral("Последняя страница"));
     QToolButton* print = tool("Print", QStringLiteral("Печать"), QStringLiteral("Печать отчёта (Ctrl+P)"));
-    QToolButton* exportButton = tool("Export", QStringLiteral("Экспорт"), QStringLiteral("Сохранить в PDF, текст или Excel"));
+    QToolButton* exportButton =
+        tool("Export", QStringLiteral("Экспорт"), QStringLiteral("Сохранить в PDF, текст или Excel"));
     QToolButton* close = tool("Close", QStringLiteral("Закрыть"), QStringLiteral("Закрыть просмотр"));
 
     m_pageNumber = new QSpinBox(this);
@@ -116,8 +121,8 @@ ReportPreviewDialog::ReportPreviewDialog(std::shared_ptr<const PreparedReport> r
         m_zoom->addItem(QStringLiteral("%1%").arg(percent));
 
     auto* bar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_prior, m_pageNumber, m_pageCount, m_next, m_last,
-                                                      m_zoom, print, exportButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_first, m_prior, m_pageNumber, m_pageCount, m_next,
+                                                      m_last, m_zoom, print, exportButton})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(close);
@@ -149,8 +154,12 @@ ReportPreviewDialog::ReportPreviewDialog(std::shared_ptr<const PreparedReport> r
     updateControls();
 }
 
-int ReportPreviewDialog::pageCount() const { return m_report ? static_cast<int>(m_report->pages.size()) : 0; }
-int ReportPreviewDialog::currentPage() const { return m_view->page(); }
+int ReportPreviewDialog::pageCount() const {
+    return m_report ? static_cast<int>(m_report->pages.size()) : 0;
+}
+int ReportPreviewDialog::currentPage() const {
+    return m_view->page();
+}
 
 void ReportPreviewDialog::showPage(int index) {
     if (pageCount() == 0)
@@ -160,8 +169,12 @@ void ReportPreviewDialog::showPage(int index) {
     updateControls();
 }
 
-void ReportPreviewDialog::setZoomItem(int index) { m_zoom->setCurrentIndex(index); }
-double ReportPreviewDialog::zoom() const { return m_view->zoom(); }
+void ReportPreviewDialog::setZoomItem(int index) {
+    m_zoom->setCurrentIndex(index);
+}
+double ReportPreviewDialog::zoom() const {
+    return m_view->zoom();
+}
 
 void ReportPreviewDialog::applyZoom() {
     const int item = m_zoom->currentIndex();
@@ -174,7 +187,8 @@ void ReportPreviewDialog::applyZoom() {
     const QSizeF mm = m_report->pages[static_cast<size_t>(currentPage())].size;
     const QSize area = m_scroll->viewport()->size();
     const double k = m_view->dotsPerMm();
-    const double byWidth = (area.width() - 2 * kGap - m_scroll->verticalScrollBar()->sizeHint().width()) / (mm.width() * k);
+    const double byWidth =
+        (area.width() - 2 * kGap - m_scroll->verticalScrollBar()->sizeHint().width()) / (mm.width() * k);
     const double byHeight = (area.height() - 2 * kGap) / (mm.height() * k);
     m_view->setZoom(item == FitWidth ? byWidth : std::min(byWidth, byHeight));
 }

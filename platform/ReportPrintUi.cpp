@@ -13,14 +13,15 @@
 
 namespace {
 QPageLayout layoutFor(const PreparedPage& page) {
-    return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 } // namespace
 
 namespace ReportPrinting {
 
-void print(const PreparedReport& report, QPrinter& printer, int copies, bool collate, int firstPage, int lastPage) {
+void print(const PreparedReport& report, QPrinter& printer, int copies, bool collate, int firstPage,
+           int lastPage) {
     const int count = static_cast<int>(report.pages.size());
     if (count == 0)
         return;
@@ -45,7 +46,8 @@ void print(const PreparedReport& report, QPrinter& printer, int copies, bool col
     printer.setPageLayout(layoutFor(report.pages[static_cast<size_t>(order.front())]));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw VlmError(QStringLiteral("Не удалось начать печать на принтере \"%1\"").arg(printer.printerName()));
+        throw VlmError(
+            QStringLiteral("Не удалось начать печать на принтере \"%1\"").arg(printer.printerName()));
     for (size_t i = 0; i < order.size(); ++i) {
         const PreparedPage& page = report.pages[static_cast<size_t>(order[i])];
         if (i > 0) {

@@ -18,7 +18,8 @@ void print(const PreparedReport& report, QPrinter& printer, int copies, bool col
 void printTo(const PreparedReport& report, const QString& printerName, int copies, bool collate);
 // The print dialog (through Modal::exec), preset with the printer, copies
 // and collation; prints what the user chose. False when cancelled.
-bool printWithDialog(const PreparedReport& report, QWidget* parent = nullptr, const QString& printerName = QString());
+bool printWithDialog(const PreparedReport& report, QWidget* parent = nullptr,
+                     const QString& printerName = QString());
 // The print dialog as a printer chooser (batch printing sets the engine's
 // printer from it). False when cancelled.
 bool choosePrinter(QString& printerName, QWidget* parent = nullptr);

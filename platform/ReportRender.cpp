@@ -9,7 +9,9 @@
 namespace {
 constexpr double kUnits = 100; // painter units per millimetre
 
-QRectF units(const QRectF& mm) { return QRectF(mm.x() * kUnits, mm.y() * kUnits, mm.width() * kUnits, mm.height() * kUnits); }
+QRectF units(const QRectF& mm) {
+    return QRectF(mm.x() * kUnits, mm.y() * kUnits, mm.width() * kUnits, mm.height() * kUnits);
+}
 
 QPen pen(double widthMm, const QColor& color, Qt::PenStyle style = Qt::SolidLine) {
     QPen p(color);
@@ -109,8 +111,8 @@ void paintPicture(QPainter& p, const PreparedItem& item) {
         const QSizeF natural = item.picture->naturalSize;
         if (o.pictureMode == ReportPictureMode::KeepAspect && natural.width() > 0 && natural.height() > 0) {
             const QSizeF fitted = natural.scaled(r.size(), Qt::KeepAspectRatio);
-            target = QRectF(r.left() + (r.width() - fitted.width()) / 2, r.top() + (r.height() - fitted.height()) / 2,
-                            fitted.width(), fitted.height());
+            target = QRectF(r.left() + (r.width() - fitted.width()) / 2,
+                            r.top() + (r.height() - fitted.height()) / 2, fitted.width(), fitted.height());
         }
         if (item.picture->svg)
             item.picture->svg->render(&p, target);
@@ -153,7 +155,8 @@ void paintBarcode(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
         p.setPen(color);
         const double w = m.fm->horizontalAdvance(item.text);
         const double barsWidth = mw * static_cast<double>(n);
-        p.drawText(QPointF(r.left() + (barsWidth - w) / 2, r.top() + barHeight + m.ascent * kUnits), item.text);
+        p.drawText(QPointF(r.left() + (barsWidth - w) / 2, r.top() + barHeight + m.ascent * kUnits),
+                   item.text);
         p.restore();
     }
 }
@@ -292,7 +295,8 @@ void paintPage(QPainter& p, const PreparedPage& page, double dotsPerMm) {
             if (o.shape == ReportShapeKind::Ellipse)
                 p.drawEllipse(r);
             else if (o.shape == ReportShapeKind::RoundRect)
-                p.drawRoundedRect(r, std::min(r.width(), r.height()) / 8, std::min(r.width(), r.height()) / 8);
+                p.drawRoundedRect(r, std::min(r.width(), r.height()) / 8,
+                                  std::min(r.width(), r.height()) / 8);
             else
                 p.drawRect(r);
             p.setBrush(Qt::NoBrush);

@@ -120,7 +120,8 @@ public:
     void checkAllUsed() const {
         for (const QXmlStreamAttribute& a : m_attrs) {
             if (!m_used.contains(a.name().toString()))
-                m_ctx.fail(QStringLiteral("неизвестный атрибут %1 элемента <%2>").arg(a.name().toString(), m_element));
+                m_ctx.fail(QStringLiteral("неизвестный атрибут %1 элемента <%2>")
+                               .arg(a.name().toString(), m_element));
         }
     }
 
@@ -173,7 +174,8 @@ QString elementText(QXmlStreamReader& xml, const Context& ctx) {
             return text;
         else if (xml.isStartElement())
             ctx.fail(QStringLiteral("элемент <%1> не может содержать <%2>")
-                         .arg(ctx.object.isEmpty() ? QStringLiteral("variable") : ctx.object, xml.name().toString()));
+                         .arg(ctx.object.isEmpty() ? QStringLiteral("variable") : ctx.object,
+                              xml.name().toString()));
     }
     return text;
 }
@@ -286,10 +288,11 @@ std::shared_ptr<ReportBand> readBand(QXmlStreamReader& xml, Context& ctx, const 
     a.text("name");
     if (!a.has("type"))
         ctx.fail(QStringLiteral("не указан тип полосы (type)"));
-    b->type = static_cast<ReportBandType>(a.choice("type",
-                                                   {"reportTitle", "pageHeader", "masterData", "detailData",
-                                                    "groupHeader", "groupFooter", "pageFooter", "reportSummary"},
-                                                   0));
+    b->type =
+        static_cast<ReportBandType>(a.choice("type",
+                                             {"reportTitle", "pageHeader", "masterData", "detailData",
+                                              "groupHeader", "groupFooter", "pageFooter", "reportSummary"},
+                                             0));
     b->height = a.number("height", 0);
     b->dataset = a.text("dataset").trimmed();
     b->condition = a.expression("condition");
@@ -306,13 +309,16 @@ std::shared_ptr<ReportBand> readBand(QXmlStreamReader& xml, Context& ctx, const 
     return b;
 }
 
-void readPage(QXmlStreamReader& xml, Context& ctx, const ReportFont& defaultFont, ReportPage& p, int& objectIndex,
-              int& bandIndex) {
+void readPage(QXmlStreamReader& xml, Context& ctx, const ReportFont& defaultFont, ReportPage& p,
+              int& objectIndex, int& bandIndex) {
     Attributes a(xml.attributes(), ctx, QStringLiteral("page"));
     static const struct {
         const char* name;
         double w, h;
-    } sizes[] = {{"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4},
+    } sizes[] = {{"A3", 297, 420},
+                 {"A4", 210, 297},
+                 {"A5", 148, 210},
+                 {"Letter", 215.9, 279.4},
                  {"Legal", 215.9, 355.6}};
     const QString size = a.text("size", QStringLiteral("A4")).trimmed();
     bool found = false;
@@ -339,12 +345,15 @@ void readPage(QXmlStreamReader& xml, Context& ctx, const ReportFont& defaultFont
         ctx.fail(QStringLiteral("поля не оставляют места на странице"));
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("band"))
-            ctx.fail(QStringLiteral("неизвестный элемент <%1> (ожидается <band>)").arg(xml.name().toString()));
+            ctx.fail(
+                QStringLiteral("неизвестный элемент <%1> (ожидается <band>)").arg(xml.name().toString()));
         p.bands.push_back(readBand(xml, ctx, defaultFont, objectIndex, ++bandIndex));
     }
 }
 
-bool anyMentions(const ReportExprPtr& e, const QString& name) { return e && ReportExpression::mentions(*e, name); }
+bool anyMentions(const ReportExprPtr& e, const QString& name) {
+    return e && ReportExpression::mentions(*e, name);
+}
 
 bool templateMentions(const ReportTemplate& t, const QString& name) {
     for (const ReportTemplateVariable& v : t.variables)
@@ -355,8 +364,9 @@ bool templateMentions(const ReportTemplate& t, const QString& name) {
             if (anyMentions(b->condition, name) || anyMentions(b->visible, name))
                 return true;
             for (const auto& o : b->objects) {
-                if (anyMentions(o->visible, name) || anyMentions(o->x.expr, name) || anyMentions(o->y.expr, name) ||
-                    anyMentions(o->width.expr, name) || anyMentions(o->height.expr, name))
+                if (anyMentions(o->visible, name) || anyMentions(o->x.expr, name) ||
+                    anyMentions(o->y.expr, name) || anyMentions(o->width.expr, name) ||
+                    anyMentions(o->height.expr, name))
                     return true;
                 for (const ReportTextPart& part : o->parts)
                     if (anyMentions(part.expr, name))
@@ -457,7 +467,8 @@ ReportTemplate ReportTemplate::fromXml(const QByteArray& data, const QString& na
         if (xml.name() == QLatin1String("variables")) {
             while (xml.readNextStartElement()) {
                 if (xml.name() != QLatin1String("variable"))
-                    ctx.fail(QStringLiteral("неизвестный элемент <%1> (ожидается <variable>)").arg(xml.name().toString()));
+                    ctx.fail(QStringLiteral("неизвестный элемент <%1> (ожидается <variable>)")
+                                 .arg(xml.name().toString()));
                 Attributes a(xml.attributes(), ctx, QStringLiteral("variable"));
                 ReportTemplateVariable v;
                 v.name = a.text("name").trimmed();

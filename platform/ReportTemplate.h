@@ -12,8 +12,16 @@
 // are millimetres, font sizes points. Loading parses every expression, so a
 // template that loads has no syntax errors left.
 
-enum class ReportBandType { ReportTitle, PageHeader, MasterData, DetailData, GroupHeader, GroupFooter, PageFooter,
-                            ReportSummary };
+enum class ReportBandType {
+    ReportTitle,
+    PageHeader,
+    MasterData,
+    DetailData,
+    GroupHeader,
+    GroupFooter,
+    PageFooter,
+    ReportSummary
+};
 enum class ReportObjectType { Memo, Picture, Line, Shape, Barcode };
 enum class ReportHAlign { Left, Center, Right, Justify };
 enum class ReportVAlign { Top, Center, Bottom };

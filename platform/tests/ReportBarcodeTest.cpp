@@ -76,7 +76,8 @@ TEST(ReportBarcode, Code128UsesDigitPairsForNumbersAndTextOtherwise) {
 
     // Text in set B, switching to C for a long run of digits and back.
     p = ReportBarcode::encode(ReportBarcodeType::Code128, "AB12345678x");
-    EXPECT_EQ(decode128(p.modules), (std::vector<int>{104, 'A' - 32, 'B' - 32, 99, 12, 34, 56, 78, 100, 'x' - 32}));
+    EXPECT_EQ(decode128(p.modules),
+              (std::vector<int>{104, 'A' - 32, 'B' - 32, 99, 12, 34, 56, 78, 100, 'x' - 32}));
     // An odd run: the first digit in B, the rest in pairs.
     p = ReportBarcode::encode(ReportBarcodeType::Code128, "12345");
     EXPECT_EQ(decode128(p.modules), (std::vector<int>{105, 12, 34, 100, '5' - 32}));

@@ -8,7 +8,9 @@
 
 namespace {
 
-QString data(const char* name) { return QStringLiteral(VLM_TEST_DATA "/") + QString::fromUtf8(name); }
+QString data(const char* name) {
+    return QStringLiteral(VLM_TEST_DATA "/") + QString::fromUtf8(name);
+}
 
 // The texts of a page in the order they were placed.
 QStringList texts(const PreparedPage& page) {
@@ -76,9 +78,9 @@ TEST(ReportEngine, PrintsBandsInTheirOrderWithAMasterPerRecordAndItsDetails) {
     ASSERT_TRUE(engine.prepare());
     const auto report = engine.prepared();
     ASSERT_EQ(report->pages.size(), 1u);
-    EXPECT_EQ(texts(report->pages[0]), (QStringList{"Заголовок відомість", "Шапка", "1. Alpha", "10,50", "- a1", "- a2",
-                                                   "2. Beta", "3,00", "3. Gamma", "7,00", "- g1",
-                                                   "Итого: 3 записи, сумма 20,50", "Подвал 1"}));
+    EXPECT_EQ(texts(report->pages[0]),
+              (QStringList{"Заголовок відомість", "Шапка", "1. Alpha", "10,50", "- a1", "- a2", "2. Beta",
+                           "3,00", "3. Gamma", "7,00", "- g1", "Итого: 3 записи, сумма 20,50", "Подвал 1"}));
     // Each band starts where the one before it ended; the footer sits at the bottom.
     const PreparedPage& page = report->pages[0];
     EXPECT_DOUBLE_EQ(findItem(page, "TitleText")->rect.top(), 10);
@@ -133,9 +135,9 @@ TEST(ReportEngine, GroupHeadersAndFootersFollowTheConditionAndShowTheGroupsLastR
     engine.setDataSource("People", people);
     engine.prepare();
     EXPECT_EQ(texts(engine.prepared()->pages[0]),
-              (QStringList{"Регион: Північ", "Бойко", "1,5", "Гончар", "2", "Итого Північ: 3,5 (2)", "Регион: Південь",
-                           "Дяченко", "4", "Итого Південь: 4 (1)", "Регион: Схід", "Євтушенко", "0,25", "Жук", "0,75",
-                           "Итого Схід: 1 (2)", "Всего: 8,5"}));
+              (QStringList{"Регион: Північ", "Бойко", "1,5", "Гончар", "2", "Итого Північ: 3,5 (2)",
+                           "Регион: Південь", "Дяченко", "4", "Итого Південь: 4 (1)", "Регион: Схід",
+                           "Євтушенко", "0,25", "Жук", "0,75", "Итого Схід: 1 (2)", "Всего: 8,5"}));
 }
 
 TEST(ReportEngine, DatasetlessMasterPrintsOnceAndNewPageAfterLeavesNoEmptyPage) {
@@ -238,7 +240,8 @@ TEST(ReportEngine, ErrorsNameTheTemplateBandAndObject) {
          "неизвестный атрибут colour элемента <memo>"},
         {R"(<report><page><band type="sideBand" name="B"/></page></report>)",
          "полоса \"B\": атрибут type: недопустимое значение \"sideBand\""},
-        {R"(<report><page><band type="groupHeader" name="G"/></page></report>)", "у заголовка группы нет условия"},
+        {R"(<report><page><band type="groupHeader" name="G"/></page></report>)",
+         "у заголовка группы нет условия"},
         {R"(<report><page><band type="masterData"><barcode type="qr"/></band></page></report>)",
          "неизвестный тип штрихкода \"qr\""},
         {"<report>\n<page>\n<band type=\"masterData\">\n</page></report>", "строка 4"},
@@ -249,7 +252,8 @@ TEST(ReportEngine, ErrorsNameTheTemplateBandAndObject) {
         EXPECT_TRUE(loadError(l.xml).contains(QString::fromUtf8(l.error))) << loadError(l.xml).toStdString();
 
     // Bands in an order the engine cannot follow.
-    engine.loadFromXml(R"(<report><page><band type="detailData" name="D" height="5"/></page></report>)", "t.frf");
+    engine.loadFromXml(R"(<report><page><band type="detailData" name="D" height="5"/></page></report>)",
+                       "t.frf");
     EXPECT_TRUE(prepareError(engine).contains("полоса \"D\": полоса детальных данных должна следовать"));
 }
 

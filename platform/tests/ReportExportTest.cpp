@@ -1,5 +1,5 @@
-#include "platform/ReportEngine.h"
 #include "platform/ReportExport.h"
+#include "platform/ReportEngine.h"
 
 #include "testsupport/TestEnv.h"
 
@@ -14,7 +14,9 @@
 
 namespace {
 
-QString data(const char* name) { return QStringLiteral(VLM_TEST_DATA "/") + QString::fromUtf8(name); }
+QString data(const char* name) {
+    return QStringLiteral(VLM_TEST_DATA "/") + QString::fromUtf8(name);
+}
 
 std::shared_ptr<const PreparedReport> bandsReport(ReportEngine& engine) {
     engine.loadFromFile(data("bands.frf"));
@@ -85,7 +87,8 @@ QMap<QString, QString> cells(const QByteArray& sheet) {
         if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
             ref = xml.attributes().value("r").toString();
             number = xml.attributes().value("t").isEmpty();
-        } else if (xml.isStartElement() && (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v"))) {
+        } else if (xml.isStartElement() &&
+                   (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v"))) {
             out[ref] = (number ? "#" : "") + xml.readElementText();
         }
     }
@@ -102,8 +105,8 @@ TEST(ReportExport, XlsxHoldsTheTextsInRowsAndColumnsAndNumbersAsNumbers) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QMap<QString, QByteArray> files = unzipStored(f.readAll());
-    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-                             "xl/styles.xml", "xl/worksheets/sheet1.xml"})
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
+                             "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/worksheets/sheet1.xml"})
         EXPECT_TRUE(files.contains(part)) << part;
     const QMap<QString, QString> c = cells(files.value("xl/worksheets/sheet1.xml"));
     // Columns: x = 10 (names, title...) and x = 110 (amounts); one row per band.
@@ -176,7 +179,8 @@ TEST(RenderReportExport, PdfCarriesTheTextOfEveryPage) {
         info.start(pdfinfo, {pdf});
         ASSERT_TRUE(info.waitForFinished(30000));
         const QString out = QString::fromUtf8(info.readAllStandardOutput());
-        EXPECT_TRUE(out.contains(QRegularExpression("Page size: +4(19|20)[.0-9]* x 595"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QRegularExpression("Page size: +4(19|20)[.0-9]* x 595")))
+            << out.toStdString();
     }
 }
 

@@ -1,5 +1,5 @@
-#include "platform/ReportEngine.h"
 #include "platform/ReportExpression.h"
+#include "platform/ReportEngine.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

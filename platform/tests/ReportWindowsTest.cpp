@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QPrintDialog>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
@@ -23,7 +23,9 @@
 
 namespace {
 
-QString data(const char* name) { return QStringLiteral(VLM_TEST_DATA "/") + QString::fromUtf8(name); }
+QString data(const char* name) {
+    return QStringLiteral(VLM_TEST_DATA "/") + QString::fromUtf8(name);
+}
 
 // Three pages: "Лист 1", "Лист 2", "Лист 3".
 void loadSheets(ReportEngine& engine) {
@@ -179,7 +181,8 @@ TEST(GuiReportDesigner, EditsTheTemplateWithALivePreviewAndSavesIt) {
     ReportEngine engine;
     engine.loadFromFile(path);
     engine.setVariable("Caption", "перевірка");
-    engine.setDataSource("Items", std::make_shared<ReportMemoryDataSource>(QStringList{"Id", "Name", "Amount"}));
+    engine.setDataSource("Items",
+                         std::make_shared<ReportMemoryDataSource>(QStringList{"Id", "Name", "Amount"}));
     engine.setDataSource("Parts", std::make_shared<ReportMemoryDataSource>(QStringList{"Part"}));
 
     modal.expect("ReportDesigner", [&](QDialog* d) {
@@ -198,7 +201,8 @@ TEST(GuiReportDesigner, EditsTheTemplateWithALivePreviewAndSavesIt) {
         const QString good = designer->text();
         designer->setText(good + "<oops/>");
         EXPECT_FALSE(designer->refreshPreview());
-        EXPECT_TRUE(designer->status().startsWith("Ошибка в шаблоне \"Порядок.frf\"")) << designer->status().toStdString();
+        EXPECT_TRUE(designer->status().startsWith("Ошибка в шаблоне \"Порядок.frf\""))
+            << designer->status().toStdString();
 
         designer->setText(good);
         EXPECT_TRUE(designer->save());
