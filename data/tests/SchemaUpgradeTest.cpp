@@ -304,3 +304,22 @@ VLM_BOTH_BACKENDS(Upgrade, GeneralTablesFromTheirScripts) {
     qunsetenv("VLM_RESOURCES");
     EXPECT_FALSE(u.TableExists(QStringLiteral("TypeWork")));
 }
+
+// The working data module's own statement for a missing BookLnk gives the register's table.
+VLM_BOTH_BACKENDS(Upgrade, InlineBookLnkStatementGivesTheRegistersTable) {
+    ScriptRunner(t.db(), t.d())
+        .run(QStringLiteral("Create Table \"BookLnk\"\n"
+                            "(\"ID_BookRec\"  Int Not Null,\n"
+                            " \"ID_Object\"   Int,\n"
+                            " \"IKN\"         Varchar(50),\n"
+                            " \"Address\"     Varchar(200),\n"
+                            " Constraint \"PR_BookLnk\" Primary Key(\"ID_BookRec\", \"ID_Object\")\n"
+                            ");"),
+             QStringLiteral("BookLnk"));
+    const Schema::Table got = SchemaDdl::readTable(t.db(), t.d(), QStringLiteral("BookLnk"));
+    EXPECT_EQ(got.key.join(QLatin1Char(',')).toLower(), QStringLiteral("id_bookrec,id_object"));
+    EXPECT_TRUE(t.d().indexExists(t.db(), QStringLiteral("BookLnk"), QStringLiteral("PR_BookLnk")));
+    ASSERT_EQ(got.columns.size(), 4);
+    EXPECT_TRUE(got.columns[1].required); // a key column is never empty
+    EXPECT_EQ(got.columns[2].width, 50);
+}
