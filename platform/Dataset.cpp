@@ -22,6 +22,10 @@ namespace {
 constexpr int kFirstChunk = 200;
 constexpr int kMaxChunk = 20000;
 constexpr int kMaxOverlap = 2000;
+// Values held at most (rows times fields) before far rows let theirs go,
+// and rows read back at once by key.
+constexpr int kLoadedValues = 2000000;
+constexpr int kReloadBlock = 500;
 
 QString msgNotFound(const QString& name) { return QStringLiteral("Поле '%1' не найдено").arg(name); }
 
@@ -267,6 +271,7 @@ QString Dataset::q(const QString& name) const { return conn().dialect().quoteIde
 // --- Definition ----------------------------------------------------------
 
 void Dataset::setTableName(const QString& table) {
+    close();
     m_tableName = table;
     m_schemaLoaded = false;
     m_boundColumns.clear();
@@ -275,6 +280,8 @@ void Dataset::setTableName(const QString& table) {
 void Dataset::setIndexFieldNames(const QString& fields) { m_indexFieldNames = fields; }
 
 void Dataset::setSql(const QString& sql) {
+    // A new text closes the query, as it did in the old program.
+    close();
     m_sql = sql;
     m_paramNames = placeholders(sql);
     m_schemaLoaded = false;
@@ -300,7 +307,13 @@ QString Dataset::updateTable() const {
 
 void Dataset::setKeyFields(const QString& fields) { m_keyFieldNames = splitNames(fields); }
 
-QStringList Dataset::keyFields() const { return m_keyFieldNames.isEmpty() ? m_primaryKey : m_keyFieldNames; }
+QStringList Dataset::keyFields() const {
+    if (!m_keyFieldNames.isEmpty())
+        return m_keyFieldNames;
+    if (connection())
+        ensureSchema();
+    return m_primaryKey;
+}
 
 void Dataset::setMaster(Dataset* master, const QString& masterFields, const QString& detailFields) {
     if (m_master) {
@@ -380,7 +393,7 @@ void Dataset::checkActive() const {
 bool Dataset::canModify() const {
     if (m_readOnly || updateTable().isEmpty())
         return false;
-    return !isActive() || !m_keyIdx.empty();
+    return !isActive() || !keyIdx().empty();
 }
 
 void Dataset::checkCanModify() const {
@@ -397,7 +410,10 @@ QVariant Dataset::fieldValue(int index) const {
         return m_calcValues->value(index);
     if (m_cur < 0 || m_state == State::Inactive)
         return QVariant();
-    return m_rows[size_t(rowIndexOf(m_cur))].values.value(index);
+    const int ri = rowIndexOf(m_cur);
+    if (!m_rows[size_t(ri)].loaded)
+        const_cast<Dataset*>(this)->ensureLoaded(ri);
+    return m_rows[size_t(ri)].values.value(index);
 }
 
 QVariant Dataset::originalValue(int index) const {
@@ -423,6 +439,7 @@ void Dataset::setFieldValue(int index, const QVariant& value) {
         throw VlmError(QStringLiteral("Набор данных %1 не находится в режиме редактирования или вставки")
                            .arg(objectName()));
     const QVariant v = f.normalize(value);
+    ensureLoaded(rowIndexOf(m_cur));
     Row& r = m_rows[size_t(rowIndexOf(m_cur))];
     r.values[index] = v;
     if (size_t(index) < m_assigned.size())
@@ -486,26 +503,51 @@ void Dataset::calculate(Row& row, State rowState) {
 // --- Reading -----------------------------------------------------------------
 
 QString Dataset::baseSql() const {
+    QString from;
+    bool wrapped = false;
     if (!m_tableName.isEmpty()) {
-        QString sql = QStringLiteral("SELECT * FROM ") + q(m_tableName);
-        if (m_master && !m_paramLink && !m_detailFields.isEmpty()) {
-            QStringList cond;
-            for (int i = 0; i < m_detailFields.size(); ++i)
-                cond << q(m_detailFields[i]) + QStringLiteral(" = :vlm_m%1").arg(i);
-            sql += QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
-        }
-        const QStringList order = m_indexFieldNames.isEmpty() ? m_primaryKey : splitNames(m_indexFieldNames);
-        if (!order.isEmpty()) {
-            QStringList o;
-            for (const QString& f : order)
-                o << q(f);
-            sql += QStringLiteral(" ORDER BY ") + o.join(QStringLiteral(", "));
-        }
-        return sql;
+        from = QStringLiteral("SELECT * FROM ") + q(m_tableName);
+    } else {
+        from = conn().dialect().adaptSql(m_sql).trimmed();
+        while (from.endsWith(QLatin1Char(';')))
+            from = from.chopped(1).trimmed();
+        // A query linked by fields or sorted by the client is narrowed and
+        // sorted around its own text.
+        const bool linked = m_master && !m_paramLink && !m_detailFields.isEmpty();
+        if (!linked && m_indexFieldNames.isEmpty())
+            return from;
+        from = QStringLiteral("SELECT * FROM (\n") + from + QStringLiteral("\n) vlm_s");
+        wrapped = true;
     }
-    QString sql = conn().dialect().adaptSql(m_sql).trimmed();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql = sql.chopped(1).trimmed();
+    QString sql = from;
+    if (m_master && !m_paramLink && !m_detailFields.isEmpty()) {
+        QStringList cond;
+        for (int i = 0; i < m_detailFields.size(); ++i)
+            cond << (wrapped ? QStringLiteral("vlm_s.") : QString()) + q(m_detailFields[i]) +
+                        QStringLiteral(" = :vlm_m%1").arg(i);
+        sql += QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
+    }
+    if (m_indexFieldNames.isEmpty() && !wrapped)
+        ensureSchema();
+    const QStringList order = m_indexFieldNames.isEmpty() ? m_primaryKey : splitNames(m_indexFieldNames);
+    if (!order.isEmpty()) {
+        QStringList o;
+        for (const QString& f : order) {
+            // "Name DESC" sorts that field downwards.
+            QString name = f;
+            QString dir;
+            const int sp = f.lastIndexOf(QLatin1Char(' '));
+            if (sp > 0) {
+                const QString word = f.mid(sp + 1).toUpper();
+                if (word == QLatin1String("DESC") || word == QLatin1String("ASC")) {
+                    name = f.left(sp).trimmed();
+                    dir = QLatin1Char(' ') + word;
+                }
+            }
+            o << (wrapped ? QStringLiteral("vlm_s.") : QString()) + q(name) + dir;
+        }
+        sql += QStringLiteral(" ORDER BY ") + o.join(QStringLiteral(", "));
+    }
     return sql;
 }
 
@@ -554,30 +596,56 @@ void Dataset::execOrThrow(QSqlQuery& query, const QString& sql) const {
         throw VlmError(sqlErrorText(query, sql));
 }
 
-void Dataset::loadSchema() {
+void Dataset::ensureSchema() const {
     const QString table = updateTable();
-    if (m_schemaLoaded && table == m_schemaTable)
-        return;
-    m_schemaTable = table;
-    m_tableColumns.clear();
-    m_identityColumns.clear();
-    m_requiredColumns.clear();
-    m_primaryKey.clear();
-    m_schemaLoaded = true;
-    if (table.isEmpty())
-        return;
-    DbConnection& c = conn();
-    const QSqlDatabase db = c.database();
-    for (const CatalogColumn& col : c.dialect().columns(db, table)) {
-        m_tableColumns << col.name;
-        if (col.identity)
-            m_identityColumns << col.name.toLower();
-        else if (!col.nullable)
-            m_requiredColumns << col.name.toLower();
+    if (!m_schemaLoaded || table != m_schemaTable) {
+        m_schemaTable = table;
+        m_tableColumns.clear();
+        m_identityColumns.clear();
+        m_requiredColumns.clear();
+        m_primaryKey.clear();
+        m_schemaLoaded = true;
+        m_keyIdxKnown = false;
+        if (!table.isEmpty()) {
+            DbConnection& c = conn();
+            const QSqlDatabase db = c.database();
+            for (const CatalogColumn& col : c.dialect().columns(db, table)) {
+                m_tableColumns << col.name;
+                if (col.identity)
+                    m_identityColumns << col.name.toLower();
+                else if (!col.nullable)
+                    m_requiredColumns << col.name.toLower();
+            }
+            for (const CatalogIndex& ix : c.dialect().indexes(db, table))
+                if (ix.primary)
+                    m_primaryKey = ix.columns;
+        }
     }
-    for (const CatalogIndex& ix : c.dialect().indexes(db, table))
-        if (ix.primary)
-            m_primaryKey = ix.columns;
+    if (!m_keyIdxKnown && !m_fields.empty())
+        applySchema();
+}
+
+// Required flags and key positions of the bound fields.
+void Dataset::applySchema() const {
+    m_keyIdxKnown = true;
+    for (DatasetField* f : m_fields)
+        if (f->kind() == FieldKind::Data && !f->m_requiredSet)
+            f->m_required = m_requiredColumns.contains(f->name().toLower());
+    m_keyIdx.clear();
+    const QStringList keys = m_keyFieldNames.isEmpty() ? m_primaryKey : m_keyFieldNames;
+    for (const QString& k : keys) {
+        DatasetField* f = findField(k);
+        if (!f || f->kind() != FieldKind::Data) {
+            m_keyIdx.clear();
+            break;
+        }
+        m_keyIdx.push_back(f->index());
+    }
+}
+
+const std::vector<int>& Dataset::keyIdx() const {
+    ensureSchema();
+    return m_keyIdx;
 }
 
 void Dataset::bindFields(const QSqlQuery& query) {
@@ -645,18 +713,11 @@ void Dataset::bindFields(const QSqlQuery& query) {
     for (DatasetField* f : data)
         m_columnToField[size_t(f->m_column)] = f->m_index;
 
-    for (DatasetField* f : data)
-        if (!f->m_requiredSet)
-            f->m_required = m_requiredColumns.contains(f->name().toLower());
+    m_keyIdxKnown = false;
     m_keyIdx.clear();
-    for (const QString& k : keyFields()) {
-        DatasetField* f = findField(k);
-        if (!f || f->kind() != FieldKind::Data) {
-            m_keyIdx.clear();
-            break;
-        }
-        m_keyIdx.push_back(f->index());
-    }
+    // Other columns than before: the table's description may have changed too.
+    if (!m_boundColumns.isEmpty())
+        m_schemaLoaded = false;
     m_boundColumns = cols;
 }
 
@@ -692,7 +753,7 @@ Dataset::Row Dataset::readRow(const QSqlQuery& query, const std::vector<int>& co
 
 QString Dataset::keyText(const QVector<QVariant>& values) const {
     QString r;
-    for (int k : m_keyIdx) {
+    for (int k : keyIdx()) {
         r += values.value(k).toString();
         r += QChar(0x1f);
     }
@@ -701,9 +762,112 @@ QString Dataset::keyText(const QVector<QVariant>& values) const {
 
 QVariantList Dataset::keyValues(const QVector<QVariant>& values) const {
     QVariantList r;
-    for (int k : m_keyIdx)
+    for (int k : keyIdx())
         r << values.value(k);
     return r;
+}
+
+QVariantList Dataset::rowKey(const Row& row) const {
+    return row.loaded ? keyValues(row.values) : QVariantList{row.key};
+}
+
+int Dataset::loadBudget() const {
+    if (m_maxLoadedRows > 0)
+        return m_maxLoadedRows;
+    return std::max(2 * kMaxChunk, kLoadedValues / std::max(1, fieldCount()));
+}
+
+const QVector<QVariant>& Dataset::valuesOf(int rowIndex) {
+    ensureLoaded(rowIndex);
+    return m_rows[size_t(rowIndex)].values;
+}
+
+void Dataset::ensureLoaded(int rowIndex) {
+    if (m_rows[size_t(rowIndex)].loaded)
+        return;
+    reloadAround(rowIndex);
+    trimLoaded(rowIndex);
+}
+
+void Dataset::reloadAround(int rowIndex) {
+    // A block of rows around the one needed, more of them ahead, since lists
+    // are mostly walked forward.
+    std::vector<int> block;
+    for (int j = rowIndex; j >= 0 && rowIndex - j < kReloadBlock && int(block.size()) < kReloadBlock / 5; --j)
+        if (!m_rows[size_t(j)].loaded)
+            block.push_back(j);
+    for (int j = rowIndex + 1; j < int(m_rows.size()) && j - rowIndex < kReloadBlock &&
+                               int(block.size()) < kReloadBlock;
+         ++j)
+        if (!m_rows[size_t(j)].loaded)
+            block.push_back(j);
+    const DatasetField& kf = field(keyIdx().front());
+    QHash<QString, int> byKey;
+    QStringList marks;
+    QHash<QString, QVariant> params = m_openParams;
+    for (int j : block) {
+        const QString p = QStringLiteral("vlm_r%1").arg(marks.size());
+        marks << QLatin1Char(':') + p;
+        params.insert(p, m_rows[size_t(j)].key);
+        byKey.insert(m_rows[size_t(j)].key.toString(), j);
+    }
+    const QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q WHERE vlm_q.") +
+                        q(m_boundColumns.value(kf.m_column, kf.name())) + QStringLiteral(" IN (") +
+                        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, sql, params);
+    execOrThrow(qy, sql);
+    const std::vector<int> map = columnMap(qy.record());
+    std::vector<Row> fresh;
+    while (qy.next())
+        fresh.push_back(readRow(qy, map));
+    qy.finish();
+    for (Row& f : fresh) {
+        const auto it = byKey.find(f.values.value(kf.index()).toString());
+        if (it == byKey.end())
+            continue;
+        const int j = *it;
+        byKey.erase(it);
+        Row& r = m_rows[size_t(j)];
+        if (r.loaded)
+            continue;
+        r.values = std::move(f.values);
+        r.loaded = true;
+        ++m_loadedRows;
+        calculate(r, State::Browse);
+    }
+    // Rows gone from the server meanwhile keep their key and nothing else.
+    for (int j : std::as_const(byKey)) {
+        Row& r = m_rows[size_t(j)];
+        r.values = QVector<QVariant>(fieldCount());
+        r.values[kf.index()] = r.key;
+        r.loaded = true;
+        ++m_loadedRows;
+    }
+}
+
+void Dataset::trimLoaded(int anchor) {
+    if (m_loadedRows <= loadBudget() || m_calcValues)
+        return;
+    if (keyIdx().size() != 1)
+        return;
+    const int key = keyIdx().front();
+    const int target = loadBudget() * 3 / 4;
+    const int cur = m_cur >= 0 ? rowIndexOf(m_cur) : -1;
+    int lo = 0, hi = int(m_rows.size()) - 1;
+    while (m_loadedRows > target && lo <= hi) {
+        const int i = anchor - lo >= hi - anchor ? lo++ : hi--;
+        if (std::abs(i - anchor) < target / 2)
+            break;
+        Row& r = m_rows[size_t(i)];
+        if (!r.loaded || r.pinned || !r.fromServer || i == cur)
+            continue;
+        r.key = r.values.value(key);
+        r.values = QVector<QVariant>();
+        r.loaded = false;
+        --m_loadedRows;
+    }
 }
 
 void Dataset::resetCursor() {
@@ -724,23 +888,51 @@ void Dataset::resetCursor() {
     m_seen.clear();
     m_serverCount = -1;
     m_needBind = true;
+    m_loadedRows = 0;
     fetchChunk();
 }
 
 bool Dataset::fetchChunk() {
     if (m_allFetched || m_calcValues)
         return false;
-    QSqlQuery qy(conn().database());
-    qy.setForwardOnly(true);
+    const QSqlDatabase db = conn().database();
     QString sql = m_openSql;
     int offset = 0, limit = 0;
+    QHash<QString, QVariant> params = m_openParams;
     if (m_paged) {
         offset = std::max(0, m_serverOffset - m_overlap);
         limit = m_chunk + (m_serverOffset - offset);
-        sql += QStringLiteral("\nLIMIT %1 OFFSET %2").arg(limit).arg(offset);
+        sql += QStringLiteral("\nLIMIT :vlm_limit OFFSET :vlm_offset");
+        params.insert(QStringLiteral("vlm_limit"), limit);
+        params.insert(QStringLiteral("vlm_offset"), offset);
     }
-    prepareAndBind(qy, sql, m_openParams);
-    execOrThrow(qy, sql);
+    // One prepared statement serves every page and every re-read for a new
+    // master record. A statement prepared before the table changed (a column
+    // added) is prepared again once.
+    const QStringList names = placeholders(sql);
+    for (int attempt = 0;; ++attempt) {
+        const bool reused = m_fetchQuery && m_fetchSql == sql && m_fetchQuery->driver() == db.driver();
+        if (!reused) {
+            m_fetchQuery.reset();
+            m_fetchQuery = std::make_unique<QSqlQuery>(db);
+            m_fetchQuery->setForwardOnly(true);
+            if (!m_fetchQuery->prepare(sql)) {
+                const QString msg = sqlErrorText(*m_fetchQuery, sql);
+                m_fetchQuery.reset();
+                throw VlmError(msg);
+            }
+            m_fetchSql = sql;
+        }
+        for (const QString& name : names)
+            m_fetchQuery->bindValue(QLatin1Char(':') + name, params.value(name.toLower()));
+        if (m_fetchQuery->exec())
+            break;
+        const QString msg = sqlErrorText(*m_fetchQuery, sql);
+        m_fetchQuery.reset();
+        if (!reused || attempt > 0)
+            throw VlmError(msg);
+    }
+    QSqlQuery& qy = *m_fetchQuery;
     if (m_needBind) {
         bindFields(qy);
         m_needBind = false;
@@ -766,8 +958,11 @@ bool Dataset::fetchChunk() {
         r.fromServer = true;
         fresh.push_back(std::move(r));
     }
-    if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError)
-        throw VlmError(sqlErrorText(qy, sql));
+    if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError) {
+        const QString msg = sqlErrorText(qy, sql);
+        m_fetchQuery.reset();
+        throw VlmError(msg);
+    }
     qy.finish();
     for (Row& r : fresh)
         calculate(r, State::Browse);
@@ -810,6 +1005,7 @@ bool Dataset::fetchChunk() {
         m_visible.insert(m_visible.begin() + visPos, added.begin(), added.end());
     }
     m_serverEnd += count;
+    m_loadedRows += count;
     const bool curMoved = m_cur >= visPos && k > 0;
     if (curMoved)
         m_cur += k;
@@ -817,6 +1013,7 @@ bool Dataset::fetchChunk() {
         emit rowsInserted();
     if (curMoved)
         emitCurrent();
+    trimLoaded(at + count - 1);
     return true;
 }
 
@@ -839,18 +1036,22 @@ void Dataset::fetchMore() {
 }
 
 void Dataset::enableDedupe() {
-    if (m_dedupe || m_allFetched || m_keyIdx.empty())
+    if (m_dedupe || m_allFetched || keyIdx().empty())
         return;
     m_dedupe = true;
-    for (const Row& r : m_rows)
-        m_seen.insert(keyText(r.values), 0);
+    for (const Row& r : m_rows) {
+        QString k;
+        for (const QVariant& v : rowKey(r))
+            k += v.toString() + QChar(0x1f);
+        m_seen.insert(k, 0);
+    }
 }
 
 QVector<QVariant> Dataset::reReadByKey(const QVariantList& key) {
     QStringList cond;
     QHash<QString, QVariant> params = m_openParams;
-    for (size_t j = 0; j < m_keyIdx.size(); ++j) {
-        const DatasetField& f = field(m_keyIdx[j]);
+    for (size_t j = 0; j < keyIdx().size(); ++j) {
+        const DatasetField& f = field(keyIdx()[j]);
         cond << QStringLiteral("vlm_q.") + q(m_boundColumns.value(f.m_column, f.name())) +
                     QStringLiteral(" = :vlm_k%1").arg(j);
         params.insert(QStringLiteral("vlm_k%1").arg(j), key.value(int(j)));
@@ -883,6 +1084,8 @@ bool Dataset::passesFilter(const QVector<QVariant>& values) const {
 
 void Dataset::insertRowAt(int vis, int rowIndex, Row&& row) {
     const bool inServer = rowIndex < m_serverEnd;
+    row.pinned = true;
+    ++m_loadedRows;
     if (!m_resetting)
         emit rowsAboutToBeInserted(vis, vis);
     m_rows.insert(m_rows.begin() + rowIndex, std::move(row));
@@ -901,6 +1104,8 @@ void Dataset::insertRowAt(int vis, int rowIndex, Row&& row) {
 void Dataset::removeRowAt(int vis) {
     const int ri = rowIndexOf(vis);
     const bool inServer = ri < m_serverEnd;
+    if (m_rows[size_t(ri)].loaded)
+        --m_loadedRows;
     if (!m_resetting)
         emit rowsAboutToBeRemoved(vis, vis);
     m_rows.erase(m_rows.begin() + ri);
@@ -921,14 +1126,14 @@ void Dataset::rebuildVisible() {
     if (!m_filterActive)
         return;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (passesFilter(m_rows[i].values))
+        if (passesFilter(valuesOf(int(i))))
             m_visible.push_back(int(i));
 }
 
 QVariant Dataset::rowValue(int row, int fieldIndex) {
     if (!isActive() || row < 0 || row >= visCount())
         return QVariant();
-    return m_rows[size_t(rowIndexOf(row))].values.value(fieldIndex);
+    return valuesOf(rowIndexOf(row)).value(fieldIndex);
 }
 
 // --- Opening -------------------------------------------------------------------
@@ -937,7 +1142,6 @@ void Dataset::open() {
     if (isActive())
         return;
     fire(BeforeOpen);
-    loadSchema();
     beginReset();
     try {
         resetCursor();
@@ -970,6 +1174,9 @@ void Dataset::close() {
     fire(BeforeClose);
     beginReset();
     m_state = State::Inactive;
+    m_fetchQuery.reset();
+    m_schemaLoaded = false; // read again at the next need: columns may have been added
+    m_loadedRows = 0;
     m_rows.clear();
     m_visible.clear();
     m_serverEnd = 0;
@@ -995,7 +1202,7 @@ void Dataset::refresh() {
     checkActive();
     checkBrowseMode();
     fire(BeforeRefresh);
-    const QVariantList key = m_cur >= 0 ? keyValues(m_rows[size_t(rowIndexOf(m_cur))].values) : QVariantList();
+    const QVariantList key = m_cur >= 0 ? rowKey(m_rows[size_t(rowIndexOf(m_cur))]) : QVariantList();
     const int oldPos = m_cur;
     beginReset();
     try {
@@ -1025,10 +1232,10 @@ void Dataset::refresh() {
 }
 
 int Dataset::findByKey(const QVariantList& key) {
-    if (m_keyIdx.empty())
+    if (keyIdx().empty())
         return -1;
     for (int i = 0; ensureVisible(i); ++i)
-        if (keyValues(m_rows[size_t(rowIndexOf(i))].values) == key)
+        if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
             return i;
     return -1;
 }
@@ -1306,7 +1513,7 @@ int Dataset::findRow(const std::vector<int>& fieldIdx, const QVariantList& value
         }
         if (!ensureVisible(i))
             return -1;
-        if (rowMatches(m_rows[size_t(rowIndexOf(i))].values, fieldIdx, values, options))
+        if (rowMatches(valuesOf(rowIndexOf(i)), fieldIdx, values, options))
             return i;
     }
 }
@@ -1339,7 +1546,7 @@ QVariant Dataset::lookup(const QString& keyFields, const QVariant& keyValues, co
     const int found = findRow(idx, vals, 0);
     if (found < 0)
         return QVariant();
-    const QVector<QVariant>& v = m_rows[size_t(rowIndexOf(found))].values;
+    const QVector<QVariant>& v = valuesOf(rowIndexOf(found));
     if (res.size() == 1)
         return v.value(res.front());
     QVariantList r;
@@ -1474,7 +1681,7 @@ void Dataset::edit() {
     }
     checkCanModify();
     fire(BeforeEdit);
-    m_orig = m_rows[size_t(rowIndexOf(m_cur))].values;
+    m_orig = valuesOf(rowIndexOf(m_cur));
     m_assigned.assign(size_t(fieldCount()), false);
     m_modified = false;
     m_state = State::Edit;
@@ -1501,6 +1708,7 @@ void Dataset::post() {
     const bool inserting = m_state == State::Insert;
     writeRecord();
     Row& r = m_rows[size_t(rowIndexOf(m_cur))];
+    r.pinned = true;
     m_state = State::Browse;
     m_orig.clear();
     m_assigned.clear();
@@ -1541,6 +1749,7 @@ QVariant toDb(const SqlDialect& d, const DatasetField& f, const QVariant& v) {
 } // namespace
 
 void Dataset::writeRecord() {
+    ensureSchema();
     DbConnection& c = conn();
     const SqlDialect& d = c.dialect();
     const QString table = updateTable();
@@ -1596,11 +1805,11 @@ void Dataset::writeRecord() {
         }
         if (sets.isEmpty())
             return;
-        for (size_t j = 0; j < m_keyIdx.size(); ++j) {
-            const DatasetField& f = field(m_keyIdx[j]);
+        for (size_t j = 0; j < keyIdx().size(); ++j) {
+            const DatasetField& f = field(keyIdx()[j]);
             const QString p = QStringLiteral("vlm_k%1").arg(j);
             where << q(tableColumn(f).isEmpty() ? f.name() : tableColumn(f)) + QStringLiteral(" = :") + p;
-            params.insert(p, toDb(d, f, m_orig.value(m_keyIdx[j])));
+            params.insert(p, toDb(d, f, m_orig.value(keyIdx()[j])));
         }
         sql = QStringLiteral("UPDATE ") + q(table) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
               QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING *");
@@ -1683,13 +1892,14 @@ void Dataset::deleteRecord() {
     checkCanModify();
     fire(BeforeDelete);
     fire(BeforeScroll);
+    ensureLoaded(rowIndexOf(m_cur));
     Row& r = m_rows[size_t(rowIndexOf(m_cur))];
     const QVariantList key = keyValues(m_state == State::Edit ? m_orig : r.values);
     DbConnection& c = conn();
     QStringList where;
     QHash<QString, QVariant> params;
-    for (size_t j = 0; j < m_keyIdx.size(); ++j) {
-        const DatasetField& f = field(m_keyIdx[j]);
+    for (size_t j = 0; j < keyIdx().size(); ++j) {
+        const DatasetField& f = field(keyIdx()[j]);
         const QString p = QStringLiteral("vlm_k%1").arg(j);
         where << q(f.name()) + QStringLiteral(" = :") + p;
         params.insert(p, toDb(c.dialect(), f, key.value(int(j))));

@@ -55,10 +55,11 @@ public:
     void setConnection(DbConnection* connection) { m_connection = connection; }
     DbConnection* connection() const;
     // A table: all its rows (of the master's current row when linked), in
-    // the order of setIndexFieldNames or else of the primary key.
+    // the order of setIndexFieldNames or else of the primary key. Setting it
+    // (or the query text) closes the dataset.
     void setTableName(const QString& table);
     const QString& tableName() const { return m_tableName; }
-    // "ID_Object;DateFirst"
+    // "ID_Object;DateFirst"; a query is sorted around its own text.
     void setIndexFieldNames(const QString& fields);
     const QString& indexFieldNames() const { return m_indexFieldNames; }
     // A query: its text in the old server's manner (the dialect adapts it)
@@ -76,9 +77,12 @@ public:
     void setKeyFields(const QString& fields);
     QStringList keyFields() const;
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Rows held with all their values; rows farther from the cursor keep only
+    // their key and are read again when needed. 0: by the number of fields.
+    void setMaxLoadedRows(int rows) { m_maxLoadedRows = rows; }
     bool readOnly() const { return m_readOnly; }
-    // A table that shows the rows whose detailFields equal the master's
-    // masterFields ("ID_Object" / "ID_Object"); it is re-read whenever the
+    // A table (or query) that shows the rows whose detailFields equal the
+    // master's masterFields ("ID_Object" / "ID_Object"); it is re-read whenever the
     // master moves to another record, and a new row takes the master's
     // values. Null master: no link.
     void setMaster(Dataset* master, const QString& masterFields, const QString& detailFields);
@@ -215,7 +219,10 @@ private:
     struct Row {
         quint64 id = 0;
         QVector<QVariant> values; // data fields, then calculated and lookup fields
+        QVariant key;             // kept while the values are let go
         bool fromServer = false;
+        bool loaded = true;
+        bool pinned = false; // written by us: may no longer match the query, so kept
     };
 
     void fire(const Event& e) { if (e) e(*this); }
@@ -240,12 +247,22 @@ private:
     bool ensureVisible(int row);
     void fetchAll();
     void bindFields(const QSqlQuery& query);
-    void loadSchema();
+    void ensureSchema() const;
+    void applySchema() const;
+    const std::vector<int>& keyIdx() const;
     Row readRow(const QSqlQuery& query, const std::vector<int>& columnToField);
     std::vector<int> columnMap(const QSqlRecord& record) const;
     void calculate(Row& row, State rowState);
     QString keyText(const QVector<QVariant>& values) const;
     QVariantList keyValues(const QVector<QVariant>& values) const;
+    QVariantList rowKey(const Row& row) const;
+    // Rows far from the cursor let their values go once too many are held;
+    // they are read again by key when needed.
+    const QVector<QVariant>& valuesOf(int rowIndex);
+    void ensureLoaded(int rowIndex);
+    void reloadAround(int rowIndex);
+    void trimLoaded(int anchor);
+    int loadBudget() const;
     void enableDedupe();
     QVector<QVariant> reReadByKey(const QVariantList& key);
 
@@ -299,16 +316,17 @@ private:
     QHash<QString, DatasetField*> m_fieldByName; // lower-case
     int m_dataFieldCount = 0;
     QStringList m_boundColumns;
-    std::vector<int> m_keyIdx;
+    mutable std::vector<int> m_keyIdx;
+    mutable bool m_keyIdxKnown = false;
     bool m_hasCalc = false;
 
     // Schema of the update table, read once.
-    bool m_schemaLoaded = false;
-    QString m_schemaTable;
-    QStringList m_tableColumns;    // as the catalogue names them
-    QStringList m_identityColumns; // lower case
-    QStringList m_requiredColumns; // lower case
-    QStringList m_primaryKey;
+    mutable bool m_schemaLoaded = false;
+    mutable QString m_schemaTable;
+    mutable QStringList m_tableColumns;    // as the catalogue names them
+    mutable QStringList m_identityColumns; // lower case
+    mutable QStringList m_requiredColumns; // lower case
+    mutable QStringList m_primaryKey;
 
     State m_state = State::Inactive;
     std::vector<Row> m_rows;
@@ -340,6 +358,10 @@ private:
     int m_serverCount = -1;
     std::vector<int> m_columnToField;
     bool m_needBind = true;
+    std::unique_ptr<QSqlQuery> m_fetchQuery; // prepared once, run for every page
+    QString m_fetchSql;
+    int m_loadedRows = 0;
+    int m_maxLoadedRows = 0;
 
     QString m_filterText;
     bool m_filtered = false;

@@ -36,6 +36,13 @@ DatasetField::DatasetField(Dataset* dataset, const QString& name, FieldKind kind
 
 Dataset* DatasetField::lookupDataset() const { return m_lookupDataset.data(); }
 
+bool DatasetField::required() const {
+    // Required flags come from the table's description, read when first needed.
+    if (!m_requiredSet && m_dataset && m_kind == FieldKind::Data)
+        m_dataset->ensureSchema();
+    return m_required;
+}
+
 bool DatasetField::isNumeric() const {
     return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float;
 }

@@ -47,7 +47,7 @@ public:
     int size() const { return m_size; }
     void setSize(int size) { m_size = size; }
     // A required field refuses an empty value when the record is posted.
-    bool required() const { return m_required; }
+    bool required() const;
     void setRequired(bool required) {
         m_required = required;
         m_requiredSet = true;

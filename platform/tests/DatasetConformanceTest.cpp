@@ -336,6 +336,18 @@ TEST_P(DatasetConformance, ADetailFollowsItsMastersScroll) {
     master.first();
     EXPECT_EQ(names(q, "Title"), "Акт,Витяг");
 
+    // A query linked by fields and sorted by the client.
+    Dataset qd;
+    qd.setConnection(&conn());
+    qd.setSql("Select * From Doc");
+    qd.setIndexFieldNames("Title DESC");
+    qd.setMaster(&master, "ID_Person", "ID_Person");
+    qd.open();
+    EXPECT_EQ(names(qd, "Title"), "Витяг,Акт");
+    qd.append();
+    EXPECT_EQ(qd.fieldByName("ID_Person").AsInteger(), 1);
+    qd.cancel();
+
     // Closing the master empties the detail.
     master.close();
     EXPECT_TRUE(detail.isActive());
@@ -756,6 +768,87 @@ TEST_P(DatasetConformance, LongListsAreReadInPages) {
     f.open();
     EXPECT_EQ(f.fieldByName("Kind").AsInteger(), 3);
     EXPECT_EQ(f.recordCount(), int(scalar("SELECT COUNT(*) FROM Person WHERE Kind = 3").toInt()));
+}
+
+// The data modules add columns at start-up; datasets opened before see and
+// write them once they read the table again.
+TEST_P(DatasetConformance, ColumnsAddedToAnOpenTable) {
+    exec("INSERT INTO Doc (ID_Person, Title) VALUES (1, 'Акт'), (2, 'Витяг')");
+    Dataset master;
+    person(master);
+    Dataset detail;
+    detail.setConnection(&conn());
+    detail.setTableName("Doc");
+    detail.setMaster(&master, "ID_Person", "ID_Person");
+    master.open();
+    detail.open();
+    exec("ALTER TABLE Doc ADD AttachDoc " + conn().dialect().columnType(SqlType::VarChar, 250));
+    master.next();
+    ASSERT_NE(detail.findField("AttachDoc"), nullptr);
+    detail.edit();
+    detail.fieldByName("AttachDoc").setAsString("/doc/витяг.pdf");
+    detail.post();
+    EXPECT_EQ(scalar("SELECT AttachDoc FROM Doc WHERE ID_Person = 2").toString(), "/doc/витяг.pdf");
+
+    master.close();
+    exec("ALTER TABLE Person ADD Note " + conn().dialect().columnType(SqlType::VarChar, 40));
+    master.open();
+    master.edit();
+    master.fieldByName("Note").setAsString("примітка");
+    master.post();
+    EXPECT_EQ(scalar("SELECT Note FROM Person WHERE ID_Person = 1").toString(), "примітка");
+}
+
+// Rows far from the cursor let their values go and are read again by key;
+// what the cursor shows does not change.
+TEST_P(DatasetConformance, FarRowsAreReadAgainWhenNeeded) {
+    exec("DELETE FROM Person");
+    QSqlDatabase db = conn().database();
+    db.transaction();
+    for (int i = 1; i <= 1200; ++i)
+        exec("INSERT INTO Person (Name, Amount, Kind) VALUES (?, ?, ?)",
+             {QString("P%1").arg(i, 5, 10, QChar('0')), i * 0.5, i % 5});
+    db.commit();
+    Dataset ds;
+    person(ds);
+    ds.setMaxLoadedRows(150);
+    ds.addCalculatedField("Twice", FieldType::Float);
+    int calculated = 0;
+    ds.OnCalcFields = [&](Dataset& d) {
+        ++calculated;
+        d.fieldByName("Twice").setAsFloat(d.fieldByName("Amount").AsFloat() * 2);
+    };
+    ds.open();
+    int n = 0;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ++n;
+        ASSERT_EQ(ds.fieldByName("Name").AsString(), QString("P%1").arg(n, 5, 10, QChar('0')));
+        ASSERT_DOUBLE_EQ(ds.fieldByName("Twice").AsFloat(), n * 1.0);
+    }
+    EXPECT_EQ(n, 1200);
+    const int afterWalk = calculated;
+    ds.first();
+    EXPECT_EQ(ds.fieldByName("Name").AsString(), "P00001");
+    EXPECT_GT(calculated, afterWalk) << "the first rows were let go and read again";
+    EXPECT_DOUBLE_EQ(ds.rowValue(700, ds.fieldByName("Amount").index()).toDouble(), 350.5);
+    EXPECT_TRUE(ds.locate("Name", "p00950", Dataset::LoCaseInsensitive));
+    EXPECT_EQ(ds.recNo(), 950);
+
+    // Changed rows stay as written, even when they leave the query.
+    ds.edit();
+    ds.fieldByName("Name").setAsString("Змінений");
+    ds.post();
+    ds.first();
+    ds.setRecNo(950);
+    EXPECT_EQ(ds.fieldByName("Name").AsString(), "Змінений");
+    exec("DELETE FROM Person WHERE Name = 'P00020'");
+    ds.setRecNo(20);
+    EXPECT_TRUE(ds.fieldByName("Name").IsNull()) << "a row deleted elsewhere keeps its place, empty";
+    ds.setFilter("Kind = 0");
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.recordCount(), 239) << "the row deleted elsewhere no longer passes";
+    ds.last();
+    EXPECT_EQ(ds.fieldByName("Name").AsString(), "P01200");
 }
 
 VLM_DATASET_BACKENDS(DatasetConformance);
