@@ -1,5 +1,6 @@
 #pragma once
 // The shared records are declared by group; this header gathers them.
+#include "common/VlmSymbols.h"
 #include "common/VlmTypesPoints.h"
 #include "common/VlmTypesText.h"
 
