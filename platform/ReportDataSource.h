@@ -23,6 +23,12 @@ public:
     // The current record's value; null past either end.
     virtual QVariant fieldValue(const QString& name) const = 0;
     virtual int recordCount() const = 0;
+    // Around one preparation: called before the engine first uses the
+    // source and after its last use, also when the preparation fails. An
+    // adapter over a data module's dataset keeps and restores its current
+    // record here, so printing leaves the windows where they were.
+    virtual void beginReport() {}
+    virtual void endReport() {}
 };
 
 // Rows held in memory: test data, one-record sources such as the merge base.

@@ -102,6 +102,13 @@ public:
         finalizeDeferred();
     }
 
+    ~Preparer() override {
+        for (ReportDataSource* src : m_begun)
+            src->endReport();
+    }
+    Preparer(const Preparer&) = delete;
+    Preparer& operator=(const Preparer&) = delete;
+
     QVariant evaluateOutside(const ReportExprNode& node) {
         try {
             return ReportExpression::evaluate(node, *this);
@@ -235,8 +242,14 @@ private:
     ReportDataSource* source(const QString& name, bool required) {
         const QString key = name.trimmed().toLower();
         auto it = m_sources.constFind(key);
-        if (it == m_sources.constEnd())
+        if (it == m_sources.constEnd()) {
             it = m_sources.insert(key, m_e.source(name));
+            ReportDataSource* src = it.value().get();
+            if (src && !m_begun.contains(src)) {
+                src->beginReport();
+                m_begun << src;
+            }
+        }
         if (!it.value() && required)
             throw ReportExprError(QStringLiteral("Неизвестный набор данных \"%1\"").arg(name.trimmed()));
         return it.value().get();
@@ -840,6 +853,7 @@ private:
     PreparedReport* m_out;
     QHash<QString, ReportExprPtr> m_templateVars;
     QHash<QString, std::shared_ptr<ReportDataSource>> m_sources;
+    QList<ReportDataSource*> m_begun; // sources told beginReport(), in order
     QHash<QString, std::pair<std::shared_ptr<ReportFunctionLibrary>, int>> m_functions;
     QHash<const ReportObject*, ReportRender::TextMetrics> m_metrics;
     QHash<QString, std::shared_ptr<const ReportPicture>> m_pictures;

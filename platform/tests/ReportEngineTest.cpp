@@ -306,6 +306,35 @@ TEST(ReportEngine, FunctionLibrariesAnswerCallsByNumberAndAnEmptyResultIsZero) {
     EXPECT_THROW(other.evaluate("TWICE(1)"), VlmError);
 }
 
+// Records the calls around a preparation.
+class WatchedSource : public ReportMemoryDataSource {
+public:
+    using ReportMemoryDataSource::ReportMemoryDataSource;
+    void beginReport() override { calls << "begin"; }
+    void endReport() override { calls << "end"; }
+    QStringList calls;
+};
+
+TEST(ReportEngine, SourcesHearWhenAPreparationBeginsAndEndsAlsoOnFailure) {
+    auto rows = std::make_shared<WatchedSource>(QStringList{"N"});
+    rows->addRow({1});
+    ReportEngine engine;
+    engine.setDataSource("Rows", rows);
+    engine.loadFromXml(R"(<report><page>
+        <band type="masterData" name="M" dataset="Rows" height="5">
+          <memo name="A" x="0" y="0" width="50" height="5">[Rows."N"] [rows."N"]</memo></band></page></report>)",
+                       "w.frf");
+    engine.prepare();
+    EXPECT_EQ(rows->calls, (QStringList{"begin", "end"}));
+    rows->calls.clear();
+    engine.loadFromXml(R"(<report><page>
+        <band type="masterData" name="M" dataset="Rows" height="5">
+          <memo name="A" x="0" y="0" width="50" height="5">[Rows."Nope"]</memo></band></page></report>)",
+                       "w.frf");
+    EXPECT_THROW(engine.prepare(), VlmError);
+    EXPECT_EQ(rows->calls, (QStringList{"begin", "end"}));
+}
+
 TEST(ReportEngine, DataSourceResolverServesNamesNotRegistered) {
     ReportEngine engine;
     QStringList asked;
