@@ -7,11 +7,42 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) { reload(); }
 
+IniFile::Stamp IniFile::stampOnDisk() const {
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_fileName).constData(), &st) != 0)
+        return {};
+    return {true, quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void IniFile::refresh() const {
+    if (m_batch == 0 && stampOnDisk() != m_stamp)
+        const_cast<IniFile*>(this)->reload();
+}
+
+IniFile::Batch::Batch(IniFile& ini) : m_ini(ini) {
+    ini.refresh();
+    ++ini.m_batch;
+}
+
+IniFile::Batch::~Batch() noexcept(false) {
+    if (--m_ini.m_batch == 0 && m_ini.m_dirty && std::uncaught_exceptions() == 0)
+        m_ini.save();
+}
+
+void IniFile::changed() {
+    if (m_batch > 0)
+        m_dirty = true;
+    else
+        save();
+}
+
 void IniFile::reload() {
     m_sections.clear();
+    m_stamp = stampOnDisk();
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -67,6 +98,7 @@ IniFile::Section* IniFile::findSection(const QString& name) {
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    refresh();
     if (const Section* s = findSection(section))
         for (const auto& e : s->entries)
             if (e.key.compare(key, Qt::CaseInsensitive) == 0)
@@ -100,6 +132,7 @@ double IniFile::ReadFloat(const QString& section, const QString& key, double def
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    refresh();
     Section* s = findSection(section);
     if (!s) {
         m_sections.append({section, {}});
@@ -115,7 +148,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     if (!found)
         s->entries.append({key, value});
-    save();
+    changed();
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -128,9 +161,13 @@ void IniFile::WriteFloat(const QString& section, const QString& key, double valu
     WriteString(section, key, QString::number(value, 'g', 15));
 }
 
-bool IniFile::SectionExists(const QString& section) const { return findSection(section) != nullptr; }
+bool IniFile::SectionExists(const QString& section) const {
+    refresh();
+    return findSection(section) != nullptr;
+}
 
 bool IniFile::ValueExists(const QString& section, const QString& key) const {
+    refresh();
     if (const Section* s = findSection(section))
         for (const auto& e : s->entries)
             if (e.key.compare(key, Qt::CaseInsensitive) == 0)
@@ -139,6 +176,7 @@ bool IniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 QStringList IniFile::ReadSections() const {
+    refresh();
     QStringList r;
     for (const auto& s : m_sections)
         r << s.name;
@@ -146,6 +184,7 @@ QStringList IniFile::ReadSections() const {
 }
 
 QStringList IniFile::ReadSection(const QString& section) const {
+    refresh();
     QStringList r;
     if (const Section* s = findSection(section))
         for (const auto& e : s->entries)
@@ -154,25 +193,27 @@ QStringList IniFile::ReadSection(const QString& section) const {
 }
 
 void IniFile::EraseSection(const QString& section) {
+    refresh();
     for (int i = 0; i < m_sections.size(); ++i)
         if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
             m_sections.removeAt(i);
-            save();
+            changed();
             return;
         }
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
+    refresh();
     if (Section* s = findSection(section))
         for (int i = 0; i < s->entries.size(); ++i)
             if (s->entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
                 s->entries.removeAt(i);
-                save();
+                changed();
                 return;
             }
 }
 
-void IniFile::save() const {
+void IniFile::save() {
     QFileInfo fi(m_fileName);
     QDir().mkpath(fi.absolutePath());
     QString text;
@@ -185,4 +226,6 @@ void IniFile::save() const {
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
         throw VlmError(QStringLiteral("Не удалось записать файл ") + m_fileName);
+    m_dirty = false;
+    m_stamp = stampOnDisk();
 }

@@ -7,6 +7,8 @@
 // case-insensitive, a missing key gives the caller's default, every write goes
 // straight to the file, and the order of sections and keys is kept. Reads UTF-8
 // or Windows-1251 (whichever the bytes are), writes UTF-8.
+// Several objects may have one file open: each read and write first picks up
+// what another has written since.
 class IniFile {
 public:
     explicit IniFile(const QString& fileName);
@@ -30,8 +32,21 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
-    // Re-reads the file (another writer may have changed it).
+    // Re-reads the file.
     void reload();
+
+    // Defers the writes made while it lives to one save at its end (a
+    // settings window saving a hundred keys).
+    class Batch {
+    public:
+        explicit Batch(IniFile& ini);
+        ~Batch() noexcept(false);
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        IniFile& m_ini;
+    };
 
 private:
     struct Entry {
@@ -44,8 +59,23 @@ private:
     };
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
-    void save() const;
+    // Re-reads when the file on disk is not the one last read or written.
+    void refresh() const;
+    void changed();
+    void save();
+
+    struct Stamp {
+        bool exists = false;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stampOnDisk() const;
 
     QString m_fileName;
-    QVector<Section> m_sections;
+    mutable QVector<Section> m_sections;
+    mutable Stamp m_stamp;
+    int m_batch = 0;
+    bool m_dirty = false;
 };

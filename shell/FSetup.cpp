@@ -339,8 +339,13 @@ void TFormSetup::FormActivate() {
     auto* aliases = qobject_cast<QComboBox*>(Control(Setting::cBoxAlliases));
     const QString text = aliases->currentText();
     aliases->clear();
-    if (const auto& names = ShellLinks::services().StandardAliases)
+    if (const auto& names = ShellLinks::services().StandardAliases) {
         aliases->addItems(names());
+    } else {
+        QStringList local;
+        VlmFunctions::GetStandardAliases(local);
+        aliases->addItems(local);
+    }
     aliases->setCurrentText(text);
 }
 

@@ -188,6 +188,7 @@ void loadAll(IniFile& ini) {
 }
 
 void saveAll(IniFile& ini) {
+    IniFile::Batch batch(ini);
     const Store& s = store();
     for (const SettingDef& d : kDefs) {
         const QString& value = s.values[size_t(d.id)];

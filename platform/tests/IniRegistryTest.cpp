@@ -85,3 +85,32 @@ TEST(Registry, UnwritableFileReportsFalse) {
     Registry::setFilePath(QStringLiteral("/proc/velmora-no/registry.ini"));
     EXPECT_FALSE(Registry::writeValue(RegRoot::CurrentUser, "Software\\x", "a", "b"));
 }
+
+TEST(IniFile, TwoObjectsOnOneFileKeepEachOthersKeys) {
+    TestEnv env;
+    const QString path = env.path("VLM.INI");
+    IniFile a(path);
+    IniFile b(path);
+    a.WriteString("Интерфейс", "Код участка", "1");
+    b.WriteString("Расчёты", "Точность", "2"); // b has not read a's key before this write
+    EXPECT_EQ(b.ReadString("Интерфейс", "Код участка", ""), "1");
+    a.WriteString("Интерфейс", "Код субъекта права", "3");
+    IniFile c(path);
+    EXPECT_EQ(c.ReadString("Расчёты", "Точность", ""), "2");
+    EXPECT_EQ(c.ReadString("Интерфейс", "Код участка", ""), "1");
+    EXPECT_EQ(c.ReadString("Интерфейс", "Код субъекта права", ""), "3");
+}
+
+TEST(IniFile, BatchSavesOnceAtItsEnd) {
+    TestEnv env;
+    const QString path = env.path("VLM.INI");
+    IniFile ini(path);
+    {
+        IniFile::Batch batch(ini);
+        for (int i = 0; i < 50; ++i)
+            ini.WriteInteger("S", QString("k%1").arg(i), i);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(ini.ReadInteger("S", "k7", -1), 7);
+    }
+    EXPECT_EQ(IniFile(path).ReadInteger("S", "k49", -1), 49);
+}
