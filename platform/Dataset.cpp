@@ -906,12 +906,15 @@ bool Dataset::fetchChunk() {
         params.insert(QStringLiteral("vlm_limit"), limit);
         params.insert(QStringLiteral("vlm_offset"), offset);
     }
-    // One prepared statement serves every page and every re-read for a new
-    // master record. A statement prepared before the table changed (a column
-    // added) is prepared again once.
+    // On PostgreSQL one prepared statement serves every page and every
+    // re-read for a new master record; one prepared before the table changed
+    // (a column added) is prepared again. SQLite prepares cheaply, and its
+    // driver does not survive a statement whose columns changed.
     const QStringList names = placeholders(sql);
+    const bool reusable = conn().dialect().kind() == DbKind::PostgreSQL;
     for (int attempt = 0;; ++attempt) {
-        const bool reused = m_fetchQuery && m_fetchSql == sql && m_fetchQuery->driver() == db.driver();
+        const bool reused =
+            reusable && m_fetchQuery && m_fetchSql == sql && m_fetchQuery->driver() == db.driver();
         if (!reused) {
             m_fetchQuery.reset();
             m_fetchQuery = std::make_unique<QSqlQuery>(db);
