@@ -4,8 +4,11 @@
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "platform/AppPaths.h"
+#include "platform/PasswordHash.h"
 #include "platform/VlmError.h"
 #include "shell/StartupLog.h"
+
+#include <QSqlQuery>
 
 TDM2* DM2 = nullptr;
 TDM2::LoginDialogFn TDM2::ShowLoginDialog;
@@ -59,7 +62,8 @@ void TDM2::Create() {
     RegistryVersion =
         VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kVersion, QStringLiteral("6.0.0.0"));
 
-    if (prompt == QLatin1String("1")) {
+    const bool showDialog = prompt == QLatin1String("1");
+    if (showDialog) {
         QString server = ServerName, user = UserName, password = Password;
         if (!ShowLoginDialog || !ShowLoginDialog(server, user, password)) {
             LoginCancelled = true;
@@ -73,6 +77,8 @@ void TDM2::Create() {
     try {
         OpenConnection();
         EnsureSchema();
+        if (m_connection->target().kind == DbKind::SQLite)
+            CheckEmbeddedLogin(showDialog);
         if (RegistryVersion != VlmVersion::Version)
             UpgradeSchema();
         ShowLoadStep(QStringLiteral("Открытие таблиц общего назначения:"));
@@ -149,4 +155,41 @@ void TDM2::CreateGeneralTable(const QString& table) {
 void TDM2::FailureReset() {
     VlmFunctions::RegWriteString(RegRoot::LocalMachine, RegKeys::Product, kPassword, QString());
     VlmFunctions::RegWriteString(RegRoot::LocalMachine, RegKeys::Product, kPrompt, QStringLiteral("1"));
+}
+
+// The embedded database has no server to check a login: its logins live in
+// `Access` with a salted hash. A new database's first administrator gets the
+// configured default password. Without the login dialog the local user opens
+// the file as the last login, as the operating system already let them in.
+void TDM2::CheckEmbeddedLogin(bool passwordTyped) {
+    SchemaUpgrade(*m_connection).UpdateTableColumns(QStringLiteral("Access"),
+                                                    {{QStringLiteral("PasswordHash"), QStringLiteral("VarChar(160)")}});
+    QSqlDatabase db = m_connection->database();
+    {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Access\" WHERE \"PasswordHash\" IS NOT NULL AND "
+                                  "\"PasswordHash\" <> ''")) &&
+            q.next() && q.value(0).toInt() == 0) {
+            QSqlQuery seed(db);
+            seed.prepare(QStringLiteral("UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"));
+            seed.addBindValue(PasswordHash::make(DefaultPassword()));
+            seed.addBindValue(DefaultUser());
+            if (!seed.exec())
+                throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n") + seed.lastQuery());
+        }
+    }
+    if (!passwordTyped)
+        return;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"PasswordHash\" FROM \"Access\" WHERE lower(\"Login\") = lower(?)"));
+    q.addBindValue(UserName);
+    const bool found = q.exec() && q.next();
+    const QString stored = found ? q.value(0).toString() : QString();
+    // A login kept without a hash has no password.
+    const bool ok = found && (stored.isEmpty() ? Password.isEmpty() : PasswordHash::verify(Password, stored));
+    if (!ok) {
+        q.finish();
+        m_connection->close();
+        throw VlmError(QStringLiteral("Неверное имя пользователя или пароль !"));
+    }
 }

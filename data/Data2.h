@@ -63,6 +63,7 @@ private:
     void OpenConnection();
     // A database without any of the register's tables gets the whole schema.
     void EnsureSchema();
+    void CheckEmbeddedLogin(bool passwordTyped);
     void UpgradeSchema();
     void OpenGeneralTables();
     void FailureReset();

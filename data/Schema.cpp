@@ -10,7 +10,8 @@
 // columns>] [implied]"; key kinds: server (an identity column), program
 // (assigned by the program or typed in), surrogate (an identity column of ours
 // added at the end for a table without a key), none. Indented lines hold the
-// columns in stored order ("name type [req];", types int, float, varchar(n),
+// columns in stored order ("name type [req] [ours];" -- "ours" marks a column
+// the program adds for itself; types int, float, varchar(n),
 // datetime, bit, text, image), the shared column sets @measures, @shape and
 // @style, named indexes ("index NAME col,col") and the columns
 // that link a child row to its parent ("link col,col"), which get an index
@@ -360,7 +361,7 @@ TypeWorking program ID_TypeWorking
 # Administration
 Access server ID_Access
     ID_Access int; ID_Status int; ID_Role int; Login varchar(20); Password varchar(20); Name varchar(200);
-    DateCreate datetime; DateEdit datetime;
+    DateCreate datetime; DateEdit datetime; PasswordHash varchar(160) ours;
 Role server ID_Role
     ID_Role int; Name varchar(100); Note varchar(250);
 RoleLnk program ID_Role,ID_TypeRole
@@ -547,7 +548,7 @@ QString expandSets(QString line) {
 
 Schema::Column parseColumn(const QString& item, int lineNo) {
     static const QRegularExpression re(
-        QStringLiteral("^(\\w+)\\s+(int|float|varchar\\((\\d+)\\)|datetime|bit|text|image)(\\s+req)?$"));
+        QStringLiteral("^(\\w+)\\s+(int|float|varchar\\((\\d+)\\)|datetime|bit|text|image)(\\s+req)?(\\s+ours)?$"));
     const auto m = re.match(item.trimmed());
     if (!m.hasMatch())
         fail(lineNo, QStringLiteral("не разобран столбец \"%1\"").arg(item.trimmed()));
@@ -557,6 +558,7 @@ Schema::Column parseColumn(const QString& item, int lineNo) {
     c.type = t.startsWith(QLatin1String("varchar")) ? SqlType::VarChar : *SqlDialect::typeFromName(t);
     c.width = m.captured(3).toInt();
     c.required = !m.captured(4).isEmpty();
+    c.added = !m.captured(5).isEmpty();
     return c;
 }
 

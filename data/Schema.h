@@ -22,7 +22,7 @@ struct Column {
     SqlType type = SqlType::Int;
     int width = 0;         // characters of a varchar
     bool required = false; // must not be empty when a row is saved
-    bool added = false;    // a surrogate key of ours for a table that has none of its own
+    bool added = false;    // ours: a surrogate key, or a column the program keeps for itself
     // A type outside the register's, as a database declares it (read from a catalogue only).
     QString otherType;
 };

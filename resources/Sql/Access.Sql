@@ -7,5 +7,6 @@ Create Table "Access" (
     "Name" VarChar(200),
     "DateCreate" DateTime,
     "DateEdit" DateTime,
+    "PasswordHash" VarChar(160),
     Constraint "PR_Access" Primary Key ("ID_Access")
 );

@@ -146,3 +146,42 @@ TEST(PgProgram, AcceptedLoginConnectsAndKeepsNoPassword) {
     for (const QString& f : env.allFiles())
         EXPECT_FALSE(readBytes(f).contains("Typed-Pw-0815")) << f.toStdString();
 }
+
+TEST(GuiProgram, EmbeddedLoginChecksTheSaltedHash) {
+    TestEnv env;
+    {
+        // First start without the dialog creates the database and its first administrator.
+        ScriptedPrompt prompt;
+        ScriptedModalRunner modal;
+        ProgramRun run;
+        ASSERT_EQ(RunProgram(false), 0);
+        ASSERT_TRUE(DM2->DatabaseConnected());
+    }
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt", "1");
+    {
+        ScriptedPrompt prompt;
+        prompt.expect("Неверное имя пользователя или пароль");
+        ScriptedModalRunner modal;
+        modal.expect("PasswordDlg", login("sa", "wrong-pw", QString()));
+        ProgramRun run;
+        EXPECT_EQ(RunProgram(false), 0);
+        EXPECT_FALSE(DM2->DatabaseConnected());
+        EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+        EXPECT_EQ(reg(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt"), "1");
+    }
+    {
+        ScriptedPrompt prompt;
+        ScriptedModalRunner modal;
+        modal.expect("PasswordDlg", login("SA", "mvopa", QString()));
+        ProgramRun run;
+        EXPECT_EQ(RunProgram(false), 0);
+        EXPECT_TRUE(DM2->DatabaseConnected());
+        EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    }
+    // Neither the default nor a typed password is kept in any file, the database included.
+    for (const QString& f : env.allFiles()) {
+        const QByteArray bytes = readBytes(f);
+        EXPECT_FALSE(bytes.contains("mvopa")) << f.toStdString();
+        EXPECT_FALSE(bytes.contains("wrong-pw")) << f.toStdString();
+    }
+}
