@@ -334,6 +334,14 @@ void Dataset::setMasterSource(Dataset* master) {
     m_paramLink = master != nullptr;
 }
 
+// A field declared while closed can be set up through fieldByName before the
+// first opening; opening binds it to its column.
+void Dataset::declare(DatasetField* f) {
+    m_boundColumns.clear();
+    if (!isActive() && !m_fieldByName.contains(f->name().toLower()))
+        m_fieldByName.insert(f->name().toLower(), f);
+}
+
 DatasetField& Dataset::addField(const QString& name) {
     for (auto& f : m_ownedFields)
         if (f->kind() == FieldKind::Data && f->name().compare(name, Qt::CaseInsensitive) == 0) {
@@ -342,14 +350,14 @@ DatasetField& Dataset::addField(const QString& name) {
         }
     m_ownedFields.push_back(std::make_unique<DatasetField>(this, name, FieldKind::Data, FieldType::Unknown, 0));
     m_ownedFields.back()->m_declared = true;
-    m_boundColumns.clear();
+    declare(m_ownedFields.back().get());
     return *m_ownedFields.back();
 }
 
 DatasetField& Dataset::addCalculatedField(const QString& name, FieldType type, int size) {
     m_ownedFields.push_back(std::make_unique<DatasetField>(this, name, FieldKind::Calculated, type, size));
     m_ownedFields.back()->m_declared = true;
-    m_boundColumns.clear();
+    declare(m_ownedFields.back().get());
     return *m_ownedFields.back();
 }
 
@@ -361,7 +369,7 @@ DatasetField& Dataset::addLookupField(const QString& name, FieldType type, int s
     f.m_declared = true;
     f.setLookup(keyFields, lookupDataset, lookupKeyFields, lookupResultField);
     f.setReadOnly(true);
-    m_boundColumns.clear();
+    declare(&f);
     return f;
 }
 
@@ -1141,6 +1149,21 @@ QVariant Dataset::rowValue(int row, int fieldIndex) {
 
 // --- Opening -------------------------------------------------------------------
 
+int Dataset::execSql() {
+    QString sql = conn().dialect().adaptSql(m_sql).trimmed();
+    QSqlQuery qy(conn().database());
+    // Statements without parameters run as they are: the server cannot
+    // prepare every kind of statement (CREATE TABLE on PostgreSQL).
+    if (placeholders(sql).isEmpty()) {
+        if (!qy.exec(sql))
+            throw VlmError(sqlErrorText(qy, sql));
+    } else {
+        prepareAndBind(qy, sql, m_params);
+        execOrThrow(qy, sql);
+    }
+    return qy.numRowsAffected();
+}
+
 void Dataset::open() {
     if (isActive())
         return;
@@ -1642,11 +1665,15 @@ void Dataset::beginInsert(bool append) {
     m_assigned.assign(size_t(fieldCount()), false);
     m_modified = false;
     try {
+        // The link fields take the master's values, read-only or not.
         if (m_master && !m_paramLink) {
             const QVariantList mv = masterValues();
+            Row& r = m_rows[size_t(rowIndexOf(m_cur))];
             for (int i = 0; i < m_detailFields.size(); ++i)
-                if (DatasetField* f = findField(m_detailFields[i]))
-                    setFieldValue(f->index(), mv.value(i));
+                if (DatasetField* f = findField(m_detailFields[i]); f && f->index() >= 0) {
+                    r.values[f->index()] = f->normalize(mv.value(i));
+                    m_assigned[size_t(f->index())] = true;
+                }
         }
         m_inNewRecord = true;
         fire(OnNewRecord);

@@ -108,6 +108,12 @@ public:
     DatasetField& field(int index) const { return *m_fields.at(size_t(index)); }
     QList<DatasetField*> fields() const;
 
+    // Runs the query's text as a statement that returns no rows (INSERT,
+    // UPDATE, DELETE, CREATE ...) with its parameters; the rows it changed
+    // (-1 when the server does not tell). Throws VlmError with the server's
+    // message and the statement.
+    int execSql();
+
     // --- Opening ---
     void open();
     void close();
@@ -226,6 +232,7 @@ private:
     };
 
     void fire(const Event& e) { if (e) e(*this); }
+    void declare(DatasetField* f);
     void updateRecord();
     void checkActive() const;
     void checkCanModify() const;

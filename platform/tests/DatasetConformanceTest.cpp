@@ -565,7 +565,8 @@ TEST_P(DatasetConformance, CalculatedAndLookupFields) {
 TEST_P(DatasetConformance, ValuesAndDisplayFormats) {
     Dataset ds;
     person(ds);
-    ds.addField("Amount").setDisplayFormat("0.00");
+    ds.addField("Amount");
+    ds.fieldByName("Amount").setDisplayFormat("0.00");
     ds.open();
     DatasetField& amount = ds.fieldByName("Amount");
     EXPECT_EQ(amount.dataType(), FieldType::Float);
@@ -662,6 +663,21 @@ TEST_P(DatasetConformance, QueriesWithParametersAndTheirUpdates) {
         EXPECT_TRUE(e.message().contains("NoSuchTable", Qt::CaseInsensitive)) << e.message().toStdString();
     }
     EXPECT_FALSE(bad.isActive());
+
+    // Statements without rows, with and without parameters.
+    Dataset x;
+    x.setConnection(&conn());
+    x.setSql("CREATE TABLE Scratch (A " + conn().dialect().columnType(SqlType::Int, 0) + ")");
+    x.execSql();
+    x.setSql("INSERT INTO Scratch (A) VALUES (:A)");
+    x.setParam("A", 7);
+    EXPECT_EQ(x.execSql(), 1);
+    x.setSql("UPDATE Person SET Kind = :K WHERE Kind = 2");
+    x.setParam("K", 4);
+    EXPECT_EQ(x.execSql(), 2);
+    EXPECT_EQ(scalar("SELECT A FROM Scratch").toInt(), 7);
+    x.setSql("DROP TABLE NoSuchTable");
+    EXPECT_THROW(x.execSql(), VlmError);
 
     Dataset ro;
     person(ro);
