@@ -77,10 +77,10 @@ public:
     void setKeyFields(const QString& fields);
     QStringList keyFields() const;
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
     // Rows held with all their values; rows farther from the cursor keep only
     // their key and are read again when needed. 0: by the number of fields.
     void setMaxLoadedRows(int rows) { m_maxLoadedRows = rows; }
-    bool readOnly() const { return m_readOnly; }
     // A table (or query) that shows the rows whose detailFields equal the
     // master's masterFields ("ID_Object" / "ID_Object"); it is re-read whenever the
     // master moves to another record, and a new row takes the master's
