@@ -1,0 +1,393 @@
+#include "geometry/GeometryDb.h"
+
+#include "common/VlmFunctionsText.h"
+#include "geometry/BoundaryRecalc.h"
+#include "geometry/GeometryDbSql.h"
+#include "geometry/PolygonBlob.h"
+#include "geometry/SegmentTools.h"
+#include "platform/DbConnection.h"
+#include "platform/VlmError.h"
+#include "shell/Settings.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace Geometry::Db {
+using Sql::Statement;
+
+namespace {
+// Declared before the transaction, so that its statements outlive it: on
+// PostgreSQL a prepared statement is freed only after the rollback.
+struct Context {
+    explicit Context(DbConnection& c) : db(c.database()), dialect(c.dialect()) {}
+    Statement& statement(const QString& sql) {
+        statements.push_back(std::make_unique<Statement>(db, dialect, sql));
+        return *statements.back();
+    }
+    QSqlDatabase db;
+    const SqlDialect& dialect;
+    std::vector<std::unique_ptr<Statement>> statements;
+};
+
+struct ParcelRow {
+    int idType = 0; // Null reads as 0, a polygon parcel
+    QString address;
+};
+
+ParcelRow readParcel(Context& ctx, int idObject) {
+    Statement& q =
+        ctx.statement(QStringLiteral("SELECT {ID_Type}, {Address} FROM {Object} WHERE {ID_Object} = ?"));
+    q.bind(0, idObject).exec();
+    if (!q.next())
+        throw VlmError(QStringLiteral("Участок с кодом %1 не найден").arg(idObject));
+    return {q.value(0).toInt(), q.value(1).toString()};
+}
+
+// Contour points of the parcel, contour by contour in vertex order.
+const char* const kShapeRows = "SELECT P.{Number}, P.{X}, P.{Y} FROM {Polygon} L "
+                               "JOIN {Point} P ON P.{ID_Polygon} = L.{ID_Polygon} WHERE L.{ID_Object} = ? "
+                               "ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}";
+
+void writeObjectShape(Context& ctx, int idObject, const ParcelRow& parcel,
+                      const std::vector<ShapeVertex>& rows) {
+    const PolygonShape shape = ObjectShape(rows, parcel.idType);
+    for (const ShpPoint& p : shape.Points) {
+        Sql::number(p.X, "ObjShp", "Polygon");
+        Sql::number(p.Y, "ObjShp", "Polygon");
+    }
+    const QVariantList values{
+        shape.ObjType,
+        Sql::number(shape.XMin, "ObjShp", "ObjXmin"),
+        Sql::number(shape.YMin, "ObjShp", "ObjYmin"),
+        Sql::number(shape.XMax, "ObjShp", "ObjXmax"),
+        Sql::number(shape.YMax, "ObjShp", "ObjYmax"),
+        shape.ObjParts(),
+        shape.ObjPoints(),
+        IsCadastralBlockAddress(parcel.address) ? QVariant(1) : QVariant(QMetaType::fromType<int>()),
+        SqlDialect::blobValue(EncodePolygonBlob(shape)),
+        idObject,
+    };
+    Statement& update = ctx.statement(QStringLiteral(
+        "UPDATE {ObjShp} SET {ObjType} = ?, {ObjXmin} = ?, {ObjYmin} = ?, {ObjXmax} = ?, {ObjYmax} = ?, "
+        "{ObjParts} = ?, {ObjPoints} = ?, {VlmType} = ?, {Polygon} = ? WHERE {ID_Object} = ?"));
+    for (int i = 0; i < values.size(); ++i)
+        update.bind(i, values[i]);
+    update.exec();
+    if (update.rowsAffected() > 0)
+        return;
+    Statement& insert = ctx.statement(
+        QStringLiteral("INSERT INTO {ObjShp} ({ObjType}, {ObjXmin}, {ObjYmin}, {ObjXmax}, {ObjYmax}, "
+                       "{ObjParts}, {ObjPoints}, "
+                       "{VlmType}, {Polygon}, {ID_Object}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (int i = 0; i < values.size(); ++i)
+        insert.bind(i, values[i]);
+    insert.exec();
+}
+
+BalanceTable landBalance(Context& ctx, int idObject, const RecalcSettings& settings) {
+    Statement& parcel = ctx.statement(QStringLiteral("SELECT {Area} FROM {Object} WHERE {ID_Object} = ?"));
+    parcel.bind(0, idObject).exec();
+    if (!parcel.next())
+        throw VlmError(QStringLiteral("Участок с кодом %1 не найден").arg(idObject));
+    const double area = parcel.number(0);
+
+    std::vector<SoilGroupArea> soil;
+    Statement& ground = ctx.statement(QStringLiteral(
+        "SELECT {ID_TypeLand}, {Area} FROM {Ground} WHERE {ID_Object} = ? ORDER BY {ID_Ground}"));
+    ground.bind(0, idObject).exec();
+    while (ground.next())
+        soil.push_back({ground.value(0).toInt(), ground.number(1)});
+
+    std::vector<PlanContourArea> plan;
+    Statement& land = ctx.statement(QStringLiteral(
+        "SELECT T.{ID_TypeLand}, T.{Number}, U.{ID_TypeUses}, U.{Number}, L.{Area} FROM {Land} L "
+        "LEFT JOIN {TypeLand} T ON T.{ID_TypeLand} = L.{ID_TypeLand} "
+        "LEFT JOIN {TypeUses} U ON U.{ID_TypeUses} = L.{ID_TypeUses} "
+        "WHERE L.{ID_Object} = ? ORDER BY L.{ID_Land}"));
+    land.bind(0, idObject).exec();
+    while (land.next()) {
+        PlanContourArea p;
+        if (!land.value(0).isNull())
+            p.LandTypeCode = VlmFunctions::StrToIntLenient(land.value(1).toString());
+        if (!land.value(2).isNull())
+            p.UseCode = land.value(3).toString();
+        p.Area = land.number(4);
+        plan.push_back(std::move(p));
+    }
+
+    const LandBalanceResult r = CalcLandBalance(soil, plan, area, settings.AutoLandBalance);
+    if (r.WriteParcel) {
+        const char* t = "Object";
+        Statement& update = ctx.statement(QStringLiteral(
+            "UPDATE {Object} SET {Area_Ground} = ?, {Area_Garden} = ?, {Area_Field} = ?, {Area_Agro} = ?, "
+            "{Area_Build} = ? WHERE {ID_Object} = ?"));
+        update.bind(0, Sql::optionalNumber(r.Columns.Area_Ground, t, "Area_Ground"))
+            .bind(1, Sql::optionalNumber(r.Columns.Area_Garden, t, "Area_Garden"))
+            .bind(2, Sql::optionalNumber(r.Columns.Area_Field, t, "Area_Field"))
+            .bind(3, Sql::optionalNumber(r.Columns.Area_Agro, t, "Area_Agro"))
+            .bind(4, Sql::optionalNumber(r.Columns.Area_Build, t, "Area_Build"))
+            .bind(5, idObject)
+            .exec();
+    }
+    return r.Balance;
+}
+
+std::optional<BalanceTable> shapeAndBalance(Context& ctx, int idObject, const ParcelRow& parcel,
+                                            const std::vector<ShapeVertex>& rows,
+                                            const RecalcSettings& settings) {
+    writeObjectShape(ctx, idObject, parcel, rows);
+    if (!settings.AutoLandBalance)
+        return std::nullopt;
+    return landBalance(ctx, idObject, settings);
+}
+
+// A text column keeps its Null when the new value is empty.
+QVariant textValue(const std::optional<QString>& stored, const QString& value) {
+    if (value.isEmpty() && !stored)
+        return Sql::nullText();
+    return value;
+}
+
+bool sameText(const std::optional<QString>& a, const std::optional<QString>& b) {
+    return a.value_or(QString()) == b.value_or(QString());
+}
+
+// A point as it was read, to write back only the points that changed.
+struct StoredPoint {
+    int key = 0;
+    std::optional<double> LenLine, CutIn, DCut;
+    std::optional<QString> Flag, Litera;
+};
+
+std::optional<QString> optionalText(const QVariant& v) {
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+int parseDecimals(Setting id) {
+    const QString text = Settings::Text(id).trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw VlmError(QStringLiteral("'%1' is not a valid integer value").arg(Settings::Text(id)));
+    return value;
+}
+} // namespace
+
+RecalcSettings RecalcSettingsFromSettings() {
+    RecalcSettings s;
+    for (int kind = 1; kind <= 8; ++kind)
+        s.Precision.Decimals[size_t(kind)] = parseDecimals(Settings::DecimalsSetting(kind));
+    s.AreaAbsolute = Settings::Choice(Setting::RadioGroup7) == 1;     // "-|+"
+    s.AutoLandBalance = Settings::Choice(Setting::RadioGroup31) == 0; // "Да|Нет"
+    return s;
+}
+
+ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const RecalcSettings& settings) {
+    Context ctx(connection);
+    Sql::Transaction transaction(connection);
+    ParcelRecalcResult result;
+    const ParcelRow parcel = readParcel(ctx, idObject);
+
+    std::vector<int> contourKeys;
+    QHash<int, size_t> contourIndex;
+    {
+        Statement& q = ctx.statement(
+            QStringLiteral("SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ? ORDER BY {ID_Polygon}"));
+        q.bind(0, idObject).exec();
+        while (q.next()) {
+            contourIndex.insert(q.value(0).toInt(), contourKeys.size());
+            contourKeys.push_back(q.value(0).toInt());
+        }
+    }
+    if (contourKeys.empty()) {
+        transaction.commit();
+        return result;
+    }
+
+    std::vector<BoundaryContour> contours(contourKeys.size());
+    std::vector<std::vector<StoredPoint>> stored(contourKeys.size());
+    QHash<int, std::pair<size_t, size_t>> pointIndex; // ID_Point -> contour, point
+    {
+        Statement& q = ctx.statement(QStringLiteral(
+            "SELECT P.{ID_Polygon}, P.{ID_Point}, P.{Number}, P.{X}, P.{Y}, P.{Z}, P.{LenLine}, P.{CutIn}, "
+            "P.{DCut}, P.{Flag}, P.{Litera} FROM {Point} P JOIN {Polygon} L ON L.{ID_Polygon} = "
+            "P.{ID_Polygon} "
+            "WHERE L.{ID_Object} = ? ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}"));
+        q.bind(0, idObject).exec();
+        while (q.next()) {
+            const size_t c = contourIndex.value(q.value(0).toInt());
+            BoundaryPoint p;
+            p.Number = q.number(2);
+            p.X = q.number(3);
+            p.Y = q.number(4);
+            p.Z = q.number(5);
+            p.LenLine = q.optionalNumber(6);
+            p.CutIn = q.optionalNumber(7);
+            p.DCut = q.optionalNumber(8);
+            p.Flag = optionalText(q.value(9));
+            StoredPoint s{q.value(1).toInt(), p.LenLine, p.CutIn, p.DCut, p.Flag, optionalText(q.value(10))};
+            pointIndex.insert(s.key, {c, contours[c].Points.size()});
+            contours[c].Points.push_back(std::move(p));
+            stored[c].push_back(std::move(s));
+        }
+    }
+    {
+        Statement& q = ctx.statement(QStringLiteral(
+            "SELECT V.{ID_Point}, V.{Litera} FROM {Vector} V JOIN {Point} P ON P.{ID_Point} = V.{ID_Point} "
+            "JOIN {Polygon} L ON L.{ID_Polygon} = P.{ID_Polygon} WHERE L.{ID_Object} = ? "
+            "ORDER BY V.{ID_Point}, V.{ID_Vector}"));
+        q.bind(0, idObject).exec();
+        while (q.next()) {
+            const auto it = pointIndex.constFind(q.value(0).toInt());
+            if (it != pointIndex.constEnd())
+                contours[it->first].Points[it->second].VectorLiteras << q.value(1).toString();
+        }
+    }
+
+    const ParcelTotals totals = RecalcBoundaryContours(contours, parcel.idType < 1, settings.Precision);
+
+    {
+        const char* t = "Point";
+        Statement& update = ctx.statement(QStringLiteral(
+            "UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, {DCut} = ?, {Flag} = ?, {Litera} = ? "
+            "WHERE {ID_Point} = ?"));
+        for (size_t c = 0; c < contours.size(); ++c) {
+            for (size_t i = 0; i < contours[c].Points.size(); ++i) {
+                const BoundaryPoint& p = contours[c].Points[i];
+                const StoredPoint& s = stored[c][i];
+                if (p.LenLine == s.LenLine && p.CutIn == s.CutIn && p.DCut == s.DCut &&
+                    sameText(p.Flag, s.Flag) && p.Litera == s.Litera.value_or(QString()))
+                    continue;
+                update.bind(0, Sql::optionalNumber(p.LenLine, t, "LenLine"))
+                    .bind(1, Sql::optionalNumber(p.CutIn, t, "CutIn"))
+                    .bind(2, Sql::optionalNumber(p.DCut, t, "DCut"))
+                    .bind(3, p.Flag ? textValue(s.Flag, *p.Flag) : Sql::nullText())
+                    .bind(4, textValue(s.Litera, p.Litera))
+                    .bind(5, s.key)
+                    .exec();
+            }
+        }
+    }
+    {
+        const char* t = "Polygon";
+        Statement& update =
+            ctx.statement(QStringLiteral("UPDATE {Polygon} SET {Area} = ?, {Perimetr} = ?, {XMin} = ?, "
+                                         "{YMin} = ?, {XMax} = ?, {YMax} = ?, "
+                                         "{XCenter} = ?, {YCenter} = ? WHERE {ID_Polygon} = ?"));
+        for (size_t c = 0; c < contours.size(); ++c) {
+            const BoundaryContour& k = contours[c];
+            if (!k.Written)
+                continue;
+            update.bind(0, Sql::number(k.Area, t, "Area"))
+                .bind(1, Sql::number(k.Perimetr, t, "Perimetr"))
+                .bind(2, Sql::number(k.XMin, t, "XMin"))
+                .bind(3, Sql::number(k.YMin, t, "YMin"))
+                .bind(4, Sql::number(k.XMax, t, "XMax"))
+                .bind(5, Sql::number(k.YMax, t, "YMax"))
+                .bind(6, Sql::number(k.XCenter, t, "XCenter"))
+                .bind(7, Sql::number(k.YCenter, t, "YCenter"))
+                .bind(8, contourKeys[c])
+                .exec();
+        }
+    }
+    if (totals.Write) {
+        const char* t = "Object";
+        Statement& update = ctx.statement(QStringLiteral(
+            "UPDATE {Object} SET {Area} = ?, {Area_Control} = ?, {Perimetr} = ?, {XMin} = ?, {YMin} = ?, "
+            "{XMax} = ?, {YMax} = ?, {XCenter} = ?, {YCenter} = ? WHERE {ID_Object} = ?"));
+        update.bind(0, Sql::number(totals.Area, t, "Area"))
+            .bind(1, Sql::number(totals.Area_Control, t, "Area_Control"))
+            .bind(2, Sql::number(totals.Perimetr, t, "Perimetr"))
+            .bind(3, Sql::number(totals.XMin, t, "XMin"))
+            .bind(4, Sql::number(totals.YMin, t, "YMin"))
+            .bind(5, Sql::number(totals.XMax, t, "XMax"))
+            .bind(6, Sql::number(totals.YMax, t, "YMax"))
+            .bind(7, Sql::number(totals.XCenter, t, "XCenter"))
+            .bind(8, Sql::number(totals.YCenter, t, "YCenter"))
+            .bind(9, idObject)
+            .exec();
+    }
+
+    // The shape record reads the same points in the same order.
+    std::vector<ShapeVertex> rows;
+    rows.reserve(size_t(pointIndex.size()));
+    for (const BoundaryContour& k : contours)
+        for (const BoundaryPoint& p : k.Points)
+            rows.push_back({p.Number, p.X, p.Y});
+    result.LandBalance = shapeAndBalance(ctx, idObject, parcel, rows, settings);
+    result.Recalculated = true;
+    transaction.commit();
+    return result;
+}
+
+std::optional<BalanceTable> BuildObjectShape(DbConnection& connection, int idObject,
+                                             const RecalcSettings& settings) {
+    Context ctx(connection);
+    Sql::Transaction transaction(connection);
+    const ParcelRow parcel = readParcel(ctx, idObject);
+    std::vector<ShapeVertex> rows;
+    Statement& q = ctx.statement(QString::fromLatin1(kShapeRows));
+    q.bind(0, idObject).exec();
+    while (q.next())
+        rows.push_back({q.number(0), q.number(1), q.number(2)});
+    const std::optional<BalanceTable> balance = shapeAndBalance(ctx, idObject, parcel, rows, settings);
+    transaction.commit();
+    return balance;
+}
+
+BalanceTable CalcLandBalance(DbConnection& connection, int idObject, const RecalcSettings& settings) {
+    Context ctx(connection);
+    Sql::Transaction transaction(connection);
+    const BalanceTable balance = landBalance(ctx, idObject, settings);
+    transaction.commit();
+    return balance;
+}
+
+void RenumberPoints(DbConnection& connection, int kind, int idContour) {
+    const char* table = nullptr;
+    const char* owner = nullptr;
+    switch (kind) {
+    case RenumberParcelContour:
+        table = "Point", owner = "ID_Polygon";
+        break;
+    case RenumberSoilGroup:
+        table = "GroundPoint", owner = "ID_Ground";
+        break;
+    case RenumberPlanContour:
+        table = "LandPoint", owner = "ID_Land";
+        break;
+    default:
+        return;
+    }
+    Context ctx(connection);
+    Sql::Transaction transaction(connection);
+    const QString names =
+        QStringLiteral("{%1} WHERE {%2} = ?").arg(QLatin1String(table), QLatin1String(owner));
+
+    std::vector<int> keys;
+    std::vector<RenumberPoint> rows;
+    std::vector<std::pair<double, double>> before; // Number, SortNumber
+    Statement& q = ctx.statement(QStringLiteral("SELECT {ID_Point}, {X}, {Y}, {Number}, {SortNumber} FROM ") +
+                                 names + QStringLiteral(" ORDER BY {SortNumber}, {ID_Point}"));
+    q.bind(0, idContour).exec();
+    while (q.next()) {
+        keys.push_back(q.value(0).toInt());
+        rows.push_back({q.number(1), q.number(2)});
+        before.emplace_back(q.number(3), q.number(4));
+    }
+    const Renumbering r = Geometry::RenumberPoints(rows);
+    Statement& update =
+        ctx.statement(QStringLiteral("UPDATE {%1} SET {Number} = ?, {SortNumber} = ? WHERE {ID_Point} = ?")
+                          .arg(QLatin1String(table)));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (before[i].first == r.Numbers[i] && before[i].second == r.SortNumbers[i])
+            continue;
+        update.bind(0, r.Numbers[i]).bind(1, r.SortNumbers[i]).bind(2, keys[i]).exec();
+    }
+    transaction.commit();
+}
+} // namespace Geometry::Db

@@ -1,0 +1,215 @@
+#pragma once
+// A fresh register database per test on either back end, with helpers to
+// write parcels and contours as rows. GEOMETRY_DB_TEST(Suite, Name) defines
+// DbSuite.Name (SQLite) and PgSuite.Name (PostgreSQL, skipped without a
+// server) over one body.
+#include "data/SchemaUpgrade.h"
+#include "geometry/GeometryDb.h"
+#include "platform/DbConnection.h"
+#include "platform/VlmError.h"
+#include "testsupport/TestEnv.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+struct GeoPoint {
+    double Number;
+    double X;
+    double Y;
+    double Z = 0;
+};
+
+// A square ring of the given side from (x, y), closed on its first point;
+// clockwise (north up) runs north, east, south, west.
+inline std::vector<GeoPoint> squareRing(double x, double y, double side, bool clockwise,
+                                        double firstNumber = 1) {
+    std::vector<GeoPoint> r;
+    if (clockwise)
+        r = {{0, x, y}, {0, x + side, y}, {0, x + side, y + side}, {0, x, y + side}, {0, x, y}};
+    else
+        r = {{0, x, y}, {0, x, y + side}, {0, x + side, y + side}, {0, x + side, y}, {0, x, y}};
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i].Number = i + 1 < r.size() ? firstNumber + double(i) : firstNumber;
+    return r;
+}
+
+struct GeoDb {
+    TestEnv env;
+    std::unique_ptr<PgTestDatabase> pg;
+    DbConnection conn;
+    Geometry::Db::RecalcSettings settings;
+
+    static std::unique_ptr<GeoDb> sqlite() {
+        auto t = std::make_unique<GeoDb>();
+        t->conn.open(ConnectionTarget::fromServer(QString(), t->env.workFolder()), QStringLiteral("sa"),
+                     QString());
+        SchemaUpgrade(t->conn).CreateWholeSchema();
+        return t;
+    }
+    static std::unique_ptr<GeoDb> postgres() {
+        auto t = std::make_unique<GeoDb>();
+        t->pg = std::make_unique<PgTestDatabase>();
+        t->conn.open(ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder()), t->pg->user(),
+                     QString());
+        SchemaUpgrade(t->conn).CreateWholeSchema();
+        return t;
+    }
+
+    bool isPg() const { return conn.target().kind == DbKind::PostgreSQL; }
+    QSqlDatabase db() const { return conn.database(); }
+    QString q(const QString& name) const { return conn.dialect().quoteIdentifier(name); }
+
+    // SQL text in the old server's manner, made fit by the dialect.
+    void exec(const QString& sql) const {
+        QSqlQuery query(db());
+        const QString text = conn.dialect().adaptSql(sql);
+        if (!query.exec(text))
+            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
+    }
+    QVariantList row(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery query(db());
+        const QString text = conn.dialect().adaptSql(sql);
+        if (!query.prepare(text))
+            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
+        for (const QVariant& b : binds)
+            query.addBindValue(b);
+        if (!query.exec())
+            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
+        QVariantList r;
+        if (query.next())
+            for (int i = 0; i < query.record().count(); ++i)
+                r << query.value(i);
+        return r;
+    }
+    QVariant value(const QString& sql, const QVariantList& binds = {}) const {
+        const QVariantList r = row(sql, binds);
+        return r.isEmpty() ? QVariant() : r.first();
+    }
+    // The first column of every row.
+    QVariantList column(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery query(db());
+        const QString text = conn.dialect().adaptSql(sql);
+        query.prepare(text);
+        for (const QVariant& b : binds)
+            query.addBindValue(b);
+        if (!query.exec())
+            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
+        QVariantList r;
+        while (query.next())
+            r << query.value(0);
+        return r;
+    }
+
+    int insert(const QString& table, const QStringList& columns, const QVariantList& values,
+               const QString& key) const {
+        QSqlDatabase d = db();
+        return conn.dialect().insertRow(d, table, columns, values, key).toInt();
+    }
+
+    int addParcel(const QString& address = QStringLiteral("вул. Садова, 1"), int idType = 0) const {
+        return insert(QStringLiteral("Object"), {"IKN", "Address", "ID_Type"},
+                      {QStringLiteral("1"), address, idType}, QStringLiteral("ID_Object"));
+    }
+    int addContour(int idObject) const {
+        return insert(QStringLiteral("Polygon"), {"ID_Object", "ID_Layer"}, {idObject, 1},
+                      QStringLiteral("ID_Polygon"));
+    }
+    // Points of a contour table in the given order; returns their keys.
+    std::vector<int> addPoints(const QString& table, const QString& link, int owner, const QString& key,
+                               const std::vector<GeoPoint>& points) const {
+        std::vector<int> keys;
+        int sort = 1;
+        for (const GeoPoint& p : points)
+            keys.push_back(insert(table, {link, "SortNumber", "Number", "X", "Y", "Z"},
+                                  {owner, sort++, p.Number, p.X, p.Y, p.Z}, key));
+        return keys;
+    }
+    std::vector<int> addBoundary(int idPolygon, const std::vector<GeoPoint>& points) const {
+        return addPoints(QStringLiteral("Point"), QStringLiteral("ID_Polygon"), idPolygon,
+                         QStringLiteral("ID_Point"), points);
+    }
+
+    // Every row of the tables as text, to compare a database before and after.
+    QString snapshot(const QStringList& tables) const {
+        QString out;
+        for (const QString& t : tables) {
+            QSqlQuery query(db());
+            query.exec(QStringLiteral("SELECT * FROM ") + q(t) + QStringLiteral(" ORDER BY 1"));
+            out += t + QStringLiteral(":\n");
+            while (query.next()) {
+                for (int i = 0; i < query.record().count(); ++i) {
+                    const QVariant v = query.value(i);
+                    if (v.isNull())
+                        out += QStringLiteral("NULL");
+                    else if (v.metaType() == QMetaType::fromType<QByteArray>())
+                        out += QString::fromLatin1(v.toByteArray().toHex());
+                    else if (v.metaType() == QMetaType::fromType<double>())
+                        out += QString::number(v.toDouble(), 'g', 17);
+                    else
+                        out += v.toString();
+                    out += QLatin1Char('|');
+                }
+                out += QLatin1Char('\n');
+            }
+        }
+        return out;
+    }
+
+    // Makes the server refuse a change of the table: every update and insert,
+    // or only those of the row whose key column holds key.
+    void failOn(const QString& table, const QString& keyColumn = QString(), int key = 0) {
+        const QString name = QStringLiteral("vlm_fail_%1").arg(m_triggers.size() + 1);
+        const QString when =
+            keyColumn.isEmpty() ? QString() : QStringLiteral("NEW.%1 = %2").arg(q(keyColumn)).arg(key);
+        if (isPg()) {
+            raw(QStringLiteral("CREATE OR REPLACE FUNCTION vlm_fail() RETURNS trigger AS $$ BEGIN "
+                               "RAISE EXCEPTION 'injected failure'; END $$ LANGUAGE plpgsql"));
+            raw(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW %3 EXECUTE "
+                               "FUNCTION vlm_fail()")
+                    .arg(name, q(table), when.isEmpty() ? QString() : QStringLiteral("WHEN (") + when + ')'));
+            m_triggers << QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, q(table));
+        } else {
+            for (const char* event : {"INSERT", "UPDATE"}) {
+                const QString trigger = name + QLatin1Char('_') + QLatin1String(event);
+                raw(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'injected "
+                                   "failure'); END")
+                        .arg(trigger, QLatin1String(event), q(table),
+                             when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
+                m_triggers << QStringLiteral("DROP TRIGGER ") + trigger;
+            }
+        }
+    }
+    void clearFailures() {
+        for (const QString& drop : m_triggers)
+            raw(drop);
+        m_triggers.clear();
+    }
+    void raw(const QString& sql) const {
+        QSqlQuery query(db());
+        if (!query.exec(sql))
+            throw VlmError(sql + QStringLiteral(": ") + query.lastError().text());
+    }
+
+private:
+    QStringList m_triggers;
+};
+
+#define GEOMETRY_DB_TEST(Suite, Name)                                                                        \
+    static void Suite##_##Name##_body(GeoDb& t);                                                             \
+    TEST(Db##Suite, Name) {                                                                                  \
+        auto t = GeoDb::sqlite();                                                                            \
+        Suite##_##Name##_body(*t);                                                                           \
+    }                                                                                                        \
+    TEST(Pg##Suite, Name) {                                                                                  \
+        VLM_REQUIRE_PG();                                                                                    \
+        auto t = GeoDb::postgres();                                                                          \
+        Suite##_##Name##_body(*t);                                                                           \
+    }                                                                                                        \
+    static void Suite##_##Name##_body(GeoDb& t)
