@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +53,7 @@ std::shared_ptr<ReportMemoryDataSource> rows(int n) {
 }
 
 struct Timing {
-    double prepare;
+    double prepare; // seconds
     double pdf;
     size_t pages;
 };
@@ -71,27 +72,40 @@ Timing run(int n, const QString& folder) {
     return {prepare, pdf, engine.prepared()->pages.size()};
 }
 
+// One measured run in this process: warm the font caches with a short
+// report, then time the given size. Prints one line for the parent.
+int child(int rows) {
+    QTemporaryDir dir;
+    run(200, dir.path());
+    const Timing t = run(rows, dir.path());
+    std::printf("%zu %.6f %.6f\n", t.pages, t.prepare, t.pdf);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (argc > 1) {
-        // One run of the given size, for a profiler.
-        const Timing t = run(QString::fromLocal8Bit(argv[1]).toInt(), dir.path());
-        std::printf("%zu pages: prepare %.3f s, PDF %.3f s\n", t.pages, t.prepare, t.pdf);
-        return 0;
-    }
-    run(200, dir.path()); // warm the font caches
-    // The sizes take turns, so a busy machine slows both alike; the best of
-    // three runs counts.
+    if (argc > 1)
+        return child(QString::fromLocal8Bit(argv[1]).toInt());
+
+    // Each run is a fresh process, so neither size profits from memory the
+    // other left behind; the sizes take turns and the best of five counts.
     const int sizes[2] = {2000, 20000};
     Timing best[2] = {{1e9, 1e9, 0}, {1e9, 1e9, 0}};
-    for (int rep = 0; rep < 3; ++rep) {
+    for (int rep = 0; rep < 5; ++rep) {
         for (int k = 0; k < 2; ++k) {
-            const Timing t = run(sizes[k], dir.path());
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {QString::number(sizes[k])});
+            if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+                std::fprintf(stderr, "run of %d rows failed\n", sizes[k]);
+                return 2;
+            }
+            const QStringList f = QString::fromLatin1(p.readAllStandardOutput()).split(' ');
+            const Timing t{f.value(1).toDouble(), f.value(2).toDouble(),
+                           static_cast<size_t>(f.value(0).toULongLong())};
             if (t.prepare + t.pdf < best[k].prepare + best[k].pdf)
                 best[k] = t;
         }

@@ -583,12 +583,12 @@ private:
             DeferredText deferred;
             switch (o->type) {
             case ReportObjectType::Memo: {
-                item.text = buildText(*o, &item, &deferred);
+                item.text = buildText(*o, &item, waitsForPageCount(o) ? &deferred : nullptr);
                 const ReportRender::TextMetrics& m = metrics(o);
-                item.lines = ReportRender::wrap(item.text, m, item.rect.width(), o->wordWrap);
+                ReportRender::layOut(item, m, o->wordWrap);
                 if (o->stretch) {
                     const double need =
-                        m.lineHeight * static_cast<double>(item.lines.size()) + 2 * ReportRender::kPadY;
+                        m.lineHeight * static_cast<double>(item.lineCount()) + 2 * ReportRender::kPadY;
                     if (need > item.rect.height())
                         item.rect.setHeight(need);
                     bb.height = std::max(bb.height, item.rect.bottom());
@@ -626,6 +626,20 @@ private:
         return true;
     }
 
+    // Whether a memo shows TOTALPAGES, which is known only at the end.
+    bool waitsForPageCount(const ReportObject* o) {
+        if (!m_t.usesTotalPages)
+            return false;
+        auto it = m_waits.constFind(o);
+        if (it == m_waits.constEnd()) {
+            bool waits = false;
+            for (const ReportTextPart& part : o->parts)
+                waits = waits || (part.expr && ReportExpression::mentions(*part.expr, kTotalPages));
+            it = m_waits.insert(o, waits);
+        }
+        return *it;
+    }
+
     QString formatValue(const ReportObject& o, const QVariant& v) {
         if (!o.numberFormat.isEmpty() && ReportValue::isNumber(v))
             return ReportValue::formatFloat(o.numberFormat, v.toDouble());
@@ -646,7 +660,7 @@ private:
                 }
                 continue;
             }
-            if (deferred && m_t.usesTotalPages && ReportExpression::mentions(*part.expr, kTotalPages)) {
+            if (deferred && ReportExpression::mentions(*part.expr, kTotalPages)) {
                 // Filled in once the page count is known; measured meanwhile
                 // with a stand-in of a likely width.
                 deferred->any = true;
@@ -842,7 +856,7 @@ private:
                          : d.text.texts[i];
             item.text = s;
             item.numeric = false;
-            item.lines = ReportRender::wrap(s, metrics(&o), item.rect.width(), o.wordWrap);
+            ReportRender::layOut(item, metrics(&o), o.wordWrap);
         }
         m_deferredPage = 0;
         m_object = nullptr;
@@ -858,6 +872,7 @@ private:
     QHash<const ReportObject*, ReportRender::TextMetrics> m_metrics;
     QHash<QString, std::shared_ptr<const ReportPicture>> m_pictures;
     QHash<const ReportBand*, bool> m_mentionsPage;
+    QHash<const ReportObject*, bool> m_waits;
 
     const ReportPage* m_page = nullptr;
     std::vector<const ReportBand*> m_headers, m_footers;

@@ -56,7 +56,7 @@ QString pageText(const PreparedPage& page) {
             lhIt = lineHeights.insert(&o, ReportRender::metrics(o.font).lineHeight);
         const double lh = lhIt.value();
         double y = item.rect.top() + ReportRender::kPadY;
-        for (const PreparedLine& l : item.lines) {
+        item.forEachLine([&](const PreparedLine& l) {
             const QString t = l.text.trimmed();
             if (!t.isEmpty()) {
                 const double width = static_cast<double>(t.size()) * kColumnMm;
@@ -68,7 +68,7 @@ QString pageText(const PreparedPage& page) {
                 pieces.push_back({y, std::max(0.0, x), t});
             }
             y += lh;
-        }
+        });
     }
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const TextPiece& a, const TextPiece& b) { return a.y < b.y; });
@@ -349,6 +349,7 @@ void toPdf(const PreparedReport& report, const QString& path) {
         if (!probe.open(QIODevice::WriteOnly))
             cannotWrite(path);
     }
+    const ReportRender::HeapKeeper keepHeap;
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setTitle(report.name);

@@ -32,11 +32,25 @@ struct PreparedItem {
     std::shared_ptr<const ReportObject> object; // kind and look
     QRectF rect;                                // lines run from topLeft to bottomRight
     QString text;                               // memo text; barcode's human-readable line
-    std::vector<PreparedLine> lines;            // memo text broken to the object's width
-    bool numeric = false;                       // the memo shows one number (exports keep it a number)
+    // The memo text broken to the object's width; empty when the text is a
+    // single line that fits (most table cells), which is then `text` itself.
+    std::vector<PreparedLine> lines;
+    double textWidth = 0; // painter units, for a text without `lines`
+    bool numeric = false; // the memo shows one number (exports keep it a number)
     double number = 0;
     std::shared_ptr<const ReportPicture> picture;
     std::vector<std::uint8_t> modules; // barcode
+
+    size_t lineCount() const { return lines.empty() ? (text.isEmpty() ? 0 : 1) : lines.size(); }
+    template <class F> void forEachLine(F&& f) const {
+        if (lines.empty()) {
+            if (!text.isEmpty())
+                f(PreparedLine{text, true, textWidth});
+            return;
+        }
+        for (const PreparedLine& l : lines)
+            f(l);
+    }
 };
 
 struct PreparedPage {
@@ -68,7 +82,22 @@ struct TextMetrics {
 TextMetrics metrics(const ReportFont& f);
 // Breaks the text into lines that fit widthMm (with the padding taken off).
 std::vector<PreparedLine> wrap(const QString& text, const TextMetrics& m, double widthMm, bool wordWrap);
+// Lays out a memo item's text (its `lines` and `textWidth`) for its rectangle.
+void layOut(PreparedItem& item, const TextMetrics& m, bool wordWrap);
 // Paints a page onto a painter whose origin is the page's top left corner;
 // dotsPerMm is the painter's device resolution times its zoom.
 void paintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm);
+
+// Held while a long report goes to a PDF or a printer. The paint engine
+// builds every page in a fresh buffer; with the C library's usual settings
+// each page then maps and unmaps that memory again, which on a large heap
+// costs more than the drawing. The heap keeps its memory meanwhile and gives
+// it back at the end.
+class HeapKeeper {
+public:
+    HeapKeeper();
+    ~HeapKeeper();
+    HeapKeeper(const HeapKeeper&) = delete;
+    HeapKeeper& operator=(const HeapKeeper&) = delete;
+};
 } // namespace ReportRender

@@ -40,6 +40,7 @@ void print(const PreparedReport& report, QPrinter& printer, int copies, bool col
             for (int c = 0; c < copies; ++c)
                 order.push_back(p - 1);
     }
+    const ReportRender::HeapKeeper keepHeap;
     printer.setCopyCount(1);
     printer.setFullPage(true);
     printer.setDocName(report.name);

@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <unordered_map>
 
 namespace {
 constexpr double kUnits = 100; // painter units per millimetre
@@ -21,10 +25,57 @@ QPen pen(double widthMm, const QColor& color, Qt::PenStyle style = Qt::SolidLine
     return p;
 }
 
-void paintFrame(QPainter& p, const QRectF& r, const ReportFrame& f) {
+// Pens and fonts of each object, made once per page, and the painter's
+// current ones: a PDF page of a long list sets the same few over and over.
+struct ObjectPaint {
+    ReportRender::TextMetrics metrics;
+    QPen textPen;
+    QPen framePen;
+};
+
+struct PaintState {
+    explicit PaintState(QPainter& painter) : p(painter) {}
+    QPainter& p;
+    std::unordered_map<const ReportObject*, ObjectPaint> objects;
+    QFont font;
+    bool hasFont = false;
+    QPen currentPen;
+    bool hasPen = false;
+
+    const ObjectPaint& of(const ReportObject& o) {
+        auto it = objects.find(&o);
+        if (it == objects.end()) {
+            ObjectPaint op;
+            op.metrics = ReportRender::metrics(o.font);
+            op.textPen = QPen(o.font.color);
+            op.framePen = pen(o.frame.width, o.frame.color);
+            it = objects.emplace(&o, std::move(op)).first;
+        }
+        return it->second;
+    }
+    void setFont(const QFont& f) {
+        if (!hasFont || !(font == f)) {
+            p.setFont(f);
+            font = f;
+            hasFont = true;
+        }
+    }
+    void setPen(const QPen& np) {
+        if (!hasPen || !(currentPen == np)) {
+            p.setPen(np);
+            currentPen = np;
+            hasPen = true;
+        }
+    }
+    // After painting that may leave the painter's pen or font changed.
+    void forget() { hasFont = hasPen = false; }
+};
+
+void paintFrame(PaintState& s, const QRectF& r, const ReportFrame& f, const QPen& framePen) {
     if (!f.any())
         return;
-    p.setPen(pen(f.width, f.color));
+    QPainter& p = s.p;
+    s.setPen(framePen);
     if (f.left && f.top && f.right && f.bottom) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(r);
@@ -40,26 +91,19 @@ void paintFrame(QPainter& p, const QRectF& r, const ReportFrame& f) {
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-using MetricsCache = QHash<const ReportObject*, ReportRender::TextMetrics>;
-
-const ReportRender::TextMetrics& cachedMetrics(MetricsCache& cache, const ReportObject& o) {
-    auto it = cache.find(&o);
-    if (it == cache.end())
-        it = cache.insert(&o, ReportRender::metrics(o.font));
-    return it.value();
-}
-
-void paintMemo(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
+void paintMemo(PaintState& s, const PreparedItem& item) {
+    QPainter& p = s.p;
     const ReportObject& o = *item.object;
+    const ObjectPaint& op = s.of(o);
     const QRectF r = units(item.rect);
     if (o.fill.isValid())
         p.fillRect(r, o.fill);
-    if (!item.lines.empty()) {
-        const ReportRender::TextMetrics& m = cachedMetrics(cache, o);
+    if (item.lineCount() > 0) {
+        const ReportRender::TextMetrics& m = op.metrics;
         const QFontMetricsF& fm = *m.fm;
         const double lh = m.lineHeight * kUnits;
         const double padX = ReportRender::kPadX * kUnits, padY = ReportRender::kPadY * kUnits;
-        const double textHeight = lh * static_cast<double>(item.lines.size());
+        const double textHeight = lh * static_cast<double>(item.lineCount());
         double top = r.top() + padY;
         if (o.valign == ReportVAlign::Center)
             top = r.top() + (r.height() - textHeight) / 2;
@@ -67,15 +111,15 @@ void paintMemo(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
             top = r.bottom() - padY - textHeight;
         const double avail = r.width() - 2 * padX;
         bool overflow = textHeight + 2 * padY > r.height() + 1;
-        for (const PreparedLine& l : item.lines)
-            overflow = overflow || l.width > avail + 1;
-        p.save();
-        if (overflow)
+        item.forEachLine([&](const PreparedLine& l) { overflow = overflow || l.width > avail + 1; });
+        s.setFont(m.font);
+        s.setPen(op.textPen);
+        if (overflow) {
+            p.save();
             p.setClipRect(r, Qt::IntersectClip);
-        p.setFont(m.font);
-        p.setPen(o.font.color);
+        }
         double y = top + m.ascent * kUnits;
-        for (const PreparedLine& l : item.lines) {
+        item.forEachLine([&](const PreparedLine& l) {
             if (o.align == ReportHAlign::Justify && !l.paragraphEnd && l.text.contains(QLatin1Char(' '))) {
                 const QStringList words = l.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                 double wordsWidth = 0;
@@ -97,13 +141,15 @@ void paintMemo(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
                 p.drawText(QPointF(x, y), l.text);
             }
             y += lh;
-        }
-        p.restore();
+        });
+        if (overflow)
+            p.restore();
     }
-    paintFrame(p, r, o.frame);
+    paintFrame(s, r, o.frame, op.framePen);
 }
 
-void paintPicture(QPainter& p, const PreparedItem& item) {
+void paintPicture(PaintState& s, const PreparedItem& item) {
+    QPainter& p = s.p;
     const ReportObject& o = *item.object;
     const QRectF r = units(item.rect);
     if (item.picture) {
@@ -118,17 +164,20 @@ void paintPicture(QPainter& p, const PreparedItem& item) {
             item.picture->svg->render(&p, target);
         else if (!item.picture->image.isNull())
             p.drawImage(target, item.picture->image);
+        s.forget();
     }
-    paintFrame(p, r, o.frame);
+    paintFrame(s, r, o.frame, s.of(o).framePen);
 }
 
-void paintBarcode(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
+void paintBarcode(PaintState& s, const PreparedItem& item) {
+    QPainter& p = s.p;
     const ReportObject& o = *item.object;
     const QRectF r = units(item.rect);
     const size_t n = item.modules.size();
     if (n == 0)
         return;
-    const ReportRender::TextMetrics& m = cachedMetrics(cache, o);
+    const ObjectPaint& op = s.of(o);
+    const ReportRender::TextMetrics& m = op.metrics;
     const double textHeight = o.showText ? m.lineHeight * kUnits : 0;
     const double mw = o.moduleWidth > 0 ? o.moduleWidth * kUnits : r.width() / static_cast<double>(n);
     const double barHeight = std::max(0.0, r.height() - textHeight);
@@ -150,14 +199,12 @@ void paintBarcode(QPainter& p, const PreparedItem& item, MetricsCache& cache) {
         i = k;
     }
     if (o.showText) {
-        p.save();
-        p.setFont(m.font);
-        p.setPen(color);
+        s.setFont(m.font);
+        s.setPen(op.textPen);
         const double w = m.fm->horizontalAdvance(item.text);
         const double barsWidth = mw * static_cast<double>(n);
         p.drawText(QPointF(r.left() + (barsWidth - w) / 2, r.top() + barHeight + m.ascent * kUnits),
                    item.text);
-        p.restore();
     }
 }
 
@@ -268,29 +315,61 @@ std::vector<PreparedLine> wrap(const QString& text, const TextMetrics& m, double
     return lines;
 }
 
+void layOut(PreparedItem& item, const TextMetrics& m, bool wordWrap) {
+    item.lines.clear();
+    item.textWidth = 0;
+    const QString& text = item.text;
+    if (text.isEmpty())
+        return;
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) {
+        const double w = m.fm->horizontalAdvance(text);
+        if (!wordWrap || w <= std::max(0.0, (item.rect.width() - 2 * kPadX) * kUnits)) {
+            item.textWidth = w;
+            return;
+        }
+    }
+    item.lines = wrap(text, m, item.rect.width(), wordWrap);
+}
+
+HeapKeeper::HeapKeeper() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
+
+HeapKeeper::~HeapKeeper() {
+#if defined(__GLIBC__)
+    // The library's defaults.
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    malloc_trim(0);
+#endif
+}
+
 void paintPage(QPainter& p, const PreparedPage& page, double dotsPerMm) {
     p.save();
     p.scale(dotsPerMm / kUnits, dotsPerMm / kUnits);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    MetricsCache cache;
+    PaintState state(p);
     for (const PreparedItem& item : page.items) {
         const ReportObject& o = *item.object;
         switch (o.type) {
         case ReportObjectType::Memo:
-            paintMemo(p, item, cache);
+            paintMemo(state, item);
             break;
         case ReportObjectType::Picture:
-            paintPicture(p, item);
+            paintPicture(state, item);
             break;
         case ReportObjectType::Line:
-            p.setPen(pen(o.lineWidth, o.lineColor, penStyle(o.lineStyle)));
+            state.setPen(pen(o.lineWidth, o.lineColor, penStyle(o.lineStyle)));
             p.drawLine(units(item.rect).topLeft(), units(item.rect).bottomRight());
             break;
         case ReportObjectType::Shape: {
             const QRectF r = units(item.rect);
-            p.setPen(o.lineWidth > 0 ? pen(o.lineWidth, o.lineColor) : QPen(Qt::NoPen));
+            state.setPen(o.lineWidth > 0 ? pen(o.lineWidth, o.lineColor) : QPen(Qt::NoPen));
             p.setBrush(o.fill.isValid() ? QBrush(o.fill) : QBrush(Qt::NoBrush));
             if (o.shape == ReportShapeKind::Ellipse)
                 p.drawEllipse(r);
@@ -303,7 +382,7 @@ void paintPage(QPainter& p, const PreparedPage& page, double dotsPerMm) {
             break;
         }
         case ReportObjectType::Barcode:
-            paintBarcode(p, item, cache);
+            paintBarcode(state, item);
             break;
         }
     }

@@ -181,7 +181,7 @@ TEST(ReportEngine, StretchedMemosGrowTheirBandAndTheRowsCells) {
     engine.prepare();
     const PreparedPage& page = engine.prepared()->pages[0];
     const PreparedItem& longMemo = page.items[0];
-    ASSERT_GT(longMemo.lines.size(), 2u);
+    ASSERT_GT(longMemo.lineCount(), 2u);
     const double grown = longMemo.rect.height();
     EXPECT_GT(grown, 10);
     EXPECT_DOUBLE_EQ(page.items[1].rect.height(), grown);
