@@ -1,11 +1,422 @@
 #include "data/Data1.h"
 
+#include "common/VlmFunctions.h"
+#include "common/VlmTypes.h"
+#include "data/AccessRights.h"
+#include "data/Data2.h"
+#include "data/ModuleDatasets.h"
+#include "data/SchemaUpgrade.h"
+#include "data/ScriptRunner.h"
+#include "platform/AppPaths.h"
+#include "platform/CodePage.h"
+#include "platform/Dataset.h"
+#include "platform/DbConnection.h"
+#include "platform/IniFile.h"
+#include "platform/Prompt.h"
+#include "platform/SqlTokens.h"
+#include "platform/VlmError.h"
+#include "shell/Settings.h"
+#include "shell/ShellLinks.h"
+#include "shell/StartData.h"
+#include "shell/StartupLog.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
 TDM1* DM1 = nullptr;
 
-TDM1::TDM1(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("DM1")); }
+TDM1::TDM1(QObject* parent)
+    : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, QStringLiteral("dm1"))) {
+    setObjectName(QStringLiteral("DM1"));
+    CreateDatasets();
+    QbObject->BeforeOpen = [this](Dataset& ds) { ApplyStateRule(ds); };
+    QbObject->AfterScroll = [](Dataset&) { ShellLinks::ParcelMoved(); };
+}
+
 TDM1::~TDM1() {
+    m_datasets->clear();
     if (DM1 == this)
         DM1 = nullptr;
 }
 
-void TDM1::Create() {}
+DbConnection& TDM1::connection() const {
+    DbConnection* c = DbConnection::main();
+    if (!c || !c->isOpen())
+        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
+    return *c;
+}
+
+// The order of the steps is the order the splash shows them in.
+void TDM1::Create() {
+    ShellLinks::services().ApplyNumberFormats = [] {
+        if (DM1)
+            DM1->ApplyNumberFormats();
+    };
+    ShowLoadStep(QStringLiteral("Открытие рабочих таблиц:"));
+    OpenStep(TbLandCost);
+    UpdateDbList = {{QStringLiteral("Name"), QStringLiteral("Varchar(255) Not Null")}};
+    AddOrAlterColumns(QStringLiteral("Decision"));
+    OpenStep(QbDecision, QStringLiteral("Decision"));
+    OpenStep(QbPeople, QStringLiteral("People"));
+    QsPeople->open();
+    OpenStep(QbFirm, QStringLiteral("Firm"));
+    QsFirm->open();
+    OpenStep(TbWorking);
+    OpenStep(TbBankScore);
+    OpenStep(QbBank, QStringLiteral("Bank"));
+    QsBank->open();
+
+    // The parcel query the user left at the last exit, then the rights that
+    // decide what it may show.
+    QString saved;
+    QFile file(AppPaths::join(StartData().StartPath, QStringLiteral("Object.Sql")));
+    if (file.exists() && file.open(QIODevice::ReadOnly))
+        saved = CodePage::decodeUtf8OrCp1251(file.readAll()).trimmed();
+    ReadRights();
+    SetParcelQuery(saved);
+    ProtectPoints();
+
+    ShowLoadStep(QStringLiteral("Object"));
+    QbObject->open();
+    QsObject->open();
+    SyncWidths(QStringLiteral("Object"), {QbObject, QsObject});
+
+    for (Dataset* ds : {TbObjectLnk, TbObjShp, TbUser})
+        OpenStep(ds);
+    TsUser->open();
+    TiUser->open();
+    OpenStep(TbUserLnk);
+    UpdateDbList = {{QStringLiteral("AttachDoc"), QStringLiteral("Varchar (250)")}};
+    AddOrAlterColumns(QStringLiteral("UserDoc"));
+    for (Dataset* ds : {TbUserDoc, TbPolygon, TbPoint, TbVector, TbPlan, TbFloor, TbPlanPoint, TbAgro, TbAgroPoint,
+                        TbExport})
+        OpenStep(ds);
+    OpenStep(QbTechDoc, QStringLiteral("TechDoc"));
+    OpenStep(TbTechDocLnk);
+
+    UpdateDbList = {{QStringLiteral("DateCreate"), QStringLiteral("DateTime")},
+                    {QStringLiteral("DateEdit"), QStringLiteral("DateTime")}};
+    AddOrAlterColumns(QStringLiteral("BookReg"));
+    OpenStep(QbBookReg, QStringLiteral("BookReg"));
+    UpdateDbList = {{QStringLiteral("DateCreate"), QStringLiteral("DateTime")},
+                    {QStringLiteral("DateEdit"), QStringLiteral("DateTime")},
+                    {QStringLiteral("Tech_Num"), QStringLiteral("VarChar(20)")}};
+    AddOrAlterColumns(QStringLiteral("BookRec"));
+    OpenStep(TbBookRec, QStringLiteral("BookRec"));
+    OpenStep(QbBookStat, QStringLiteral("BookStat"));
+    OpenStep(QbBookSum, QStringLiteral("BookSum"));
+    if (!TableExists(QStringLiteral("BookLnk")))
+        ExecSql(QStringLiteral("Create Table \"BookLnk\"\n"
+                               "(\"ID_BookRec\"  Int Not Null,\n"
+                               " \"ID_Object\"   Int,\n"
+                               " \"IKN\"         Varchar(50),\n"
+                               " \"Address\"     Varchar(200),\n"
+                               " Constraint \"PR_BookLnk\" Primary Key(\"ID_BookRec\", \"ID_Object\")\n"
+                               ");"));
+    OpenStep(TbBookLnk, QStringLiteral("BookLnk"));
+
+    ShowLoadStep(QStringLiteral("RegCard"));
+    QbRegCard->open();
+    QiRegCard->open();
+    SyncWidths(QStringLiteral("RegCard"), {QbRegCard, QiRegCard});
+    TbRegCardLnk->open();
+    OpenStep(QbReplication, QStringLiteral("Replication"));
+    QsReplication->open();
+    OpenStep(QbStatistics, QStringLiteral("Statistics"));
+    OpenStep(QbStatFirm, QStringLiteral("StatFirm"));
+    ShowLoadStep(QStringLiteral("TechDoc"));
+    for (Dataset* ds : {QbTechDoc, TbTechDocLnk, QiTechDoc})
+        ds->open();
+    ShowLoadStep(QStringLiteral("GosAkt"));
+    for (Dataset* ds : {QbGosAkt, TbGosAktLnk, QiGosAkt})
+        ds->open();
+    for (Dataset* ds : {TbPrivilege, TbServitut, TbServPoint, TbLimination, TbLimPoint, TbMortgage})
+        OpenStep(ds);
+    OpenStep(QbLease, QStringLiteral("Lease"));
+    QiLease->open();
+    for (Dataset* ds : {TbLeasePoly, TbLeasePoint, TbLeaseVector, TbRoad, TbOther, TbOtherPoint, TbNote, TbNotePoint})
+        OpenStep(ds);
+    OpenStep(QbCertificat, QStringLiteral("Certificat"));
+    QiCertificat->open();
+    UpdateDbList = {{QStringLiteral("ID_Object"), QStringLiteral("Integer")}};
+    AddOrAlterColumns(QStringLiteral("dbo.CertUser"));
+    OpenStep(TbCertUser);
+    TsCertUser->open();
+    TbCertLnk->open();
+
+    const QString scripts = AppPaths::join(StartData().StartPath, QStringLiteral("Sql"));
+    if (!TableExists(QStringLiteral("Order")))
+        ExecSqlScript(AppPaths::join(scripts, QStringLiteral("Order.Sql")));
+    UpdateDbList = {{QStringLiteral("ID_IKN"), QStringLiteral("VarChar(50)")},
+                    {QStringLiteral("Address"), QStringLiteral("VarChar(250)")},
+                    {QStringLiteral("Termin"), QStringLiteral("Integer")},
+                    {QStringLiteral("Pay_Date"), QStringLiteral("DateTime")},
+                    {QStringLiteral("Pay_Sum"), QStringLiteral("Float")},
+                    {QStringLiteral("Pay_Note"), QStringLiteral("Varchar(200)")}};
+    AddOrAlterColumns(QStringLiteral("\"Order\""));
+    OpenStep(QbOrder, QStringLiteral("Order"));
+    const std::pair<const char*, Dataset*> orderTables[] = {
+        {"Visit", TbVisit}, {"OrderDoc", TbOrderDoc}, {"OrderLnk", TbOrderLnk}};
+    for (const auto& [name, ds] : orderTables) {
+        const QString table = QString::fromLatin1(name);
+        ShowLoadStep(table);
+        if (!TableExists(table))
+            ExecSqlScript(AppPaths::join(scripts, table + QStringLiteral(".Sql")));
+        ds->open();
+    }
+    UpdateDbList.clear();
+    QiBuilding->open();
+    ApplyNumberFormats();
+}
+
+// --- Rights ---------------------------------------------------------------------
+
+void TDM1::ReadRights() {
+    CanDelete = CanEditPoints = SeeAllParcels = AllowDuplicateIkn = CanExportBooks = CanImportBooks = false;
+    LoginRights = AccessRights::ReadLoginRights(connection(), DM2 ? DM2->UserName : QString());
+    CanDelete = HasRight(AccessRights::DeleteAndBulkEdit);
+    CanEditPoints = HasRight(AccessRights::EditGeometry);
+    SeeAllParcels = HasRight(AccessRights::AllParcelStates);
+    AllowDuplicateIkn = HasRight(AccessRights::DuplicateCadastralNumbers);
+    CanExportBooks = HasRight(AccessRights::ExportMenu);
+    CanImportBooks = HasRight(AccessRights::ImportMenu);
+}
+
+// Without the geometry right the contours and the vertex tables are read-only,
+// and a post that gets through anyway is refused by the dataset itself.
+void TDM1::ProtectPoints() {
+    for (Dataset* ds : {TbPolygon, TbPoint, TbPlanPoint, TbAgroPoint, TbOtherPoint, TbServPoint, TbLimPoint}) {
+        ds->setReadOnly(!CanEditPoints);
+        auto guard = [this](Dataset::Event next) {
+            return [this, next](Dataset& d) {
+                if (!CanEditPoints)
+                    throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
+                if (next)
+                    next(d);
+            };
+        };
+        ds->BeforePost = guard(ds->BeforePost);
+        ds->BeforeDelete = guard(ds->BeforeDelete);
+    }
+}
+
+// --- The parcel query ------------------------------------------------------------
+
+QString TDM1::DefaultParcelSql() { return QStringLiteral("Select * From Object Order By IKN"); }
+
+namespace {
+QList<SqlToken> statementTokens(const QString& sql) {
+    QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(sql));
+    while (!t.isEmpty() && t.last().isPunct(';'))
+        t.removeLast();
+    return t;
+}
+
+QString withoutFinalSemicolons(const QString& sql) {
+    QString s = sql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.chopped(1).trimmed();
+    return s;
+}
+} // namespace
+
+bool TDM1::IsParcelQuery(const QString& sql) {
+    const QList<SqlToken> t = statementTokens(sql);
+    if (t.isEmpty() || !t.first().isWord("SELECT"))
+        return false;
+    int depth = 0;
+    int from = -1;
+    for (int i = 0; i < t.size(); ++i) {
+        const SqlToken& k = t[i];
+        if (k.isPunct(';') || k.isWord("INTO"))
+            return false;
+        if (k.isPunct('(')) {
+            ++depth;
+        } else if (k.isPunct(')')) {
+            if (--depth < 0)
+                return false;
+        } else if (depth == 0) {
+            for (const char* w : {"UNION", "INTERSECT", "EXCEPT", "JOIN", "GROUP", "HAVING", "FOR"})
+                if (k.isWord(w))
+                    return false;
+            if (k.isWord("FROM")) {
+                if (from >= 0)
+                    return false;
+                from = i;
+            }
+        }
+    }
+    if (depth != 0 || from < 0)
+        return false;
+    // FROM Object [[AS] alias], then the end or a clause of one table.
+    int i = from + 1;
+    if (i >= t.size() || !t[i].isName())
+        return false;
+    QString name = t[i].text;
+    while (i + 2 < t.size() && t[i + 1].isPunct('.') && t[i + 2].isName()) {
+        name += QLatin1Char('.') + t[i + 2].text;
+        i += 2;
+    }
+    if (SqlTokens::bareName(name).compare(QLatin1String("Object"), Qt::CaseInsensitive) != 0)
+        return false;
+    ++i;
+    auto clause = [&](int at) {
+        return at >= t.size() || t[at].isWord("WHERE") || t[at].isWord("ORDER") || t[at].isWord("LIMIT") ||
+               t[at].isWord("OFFSET");
+    };
+    if (clause(i))
+        return true;
+    if (t[i].isWord("AS"))
+        ++i;
+    return i < t.size() && t[i].isName() && clause(i + 1);
+}
+
+// The text restored at start: accepted when it is one SELECT over Object that
+// the database can run; anything else gives way to the default query.
+void TDM1::SetParcelQuery(const QString& sql) {
+    QString text = sql.trimmed();
+    if (!text.isEmpty()) {
+        bool ok = IsParcelQuery(text);
+        if (ok) {
+            QSqlQuery probe(connection().database());
+            ok = probe.exec(QStringLiteral("SELECT * FROM (\n") +
+                            connection().dialect().adaptSql(withoutFinalSemicolons(text)) +
+                            QStringLiteral("\n) vlm_t WHERE 1 = 0"));
+        }
+        if (!ok) {
+            Prompt::warning(QStringLiteral("Запрос земельных участков из файла Object.Sql не принят: допускается "
+                                           "только выборка из таблицы Object.\nИспользуется запрос по умолчанию."));
+            text.clear();
+        }
+    }
+    QbObject->setSql(text.isEmpty() ? DefaultParcelSql() : text);
+}
+
+// Without right 51 the query shows parcels in state 0 only, whatever its text
+// says: the text is wrapped, not searched. A text set by the query's user
+// since the last opening is wrapped anew.
+void TDM1::ApplyStateRule(Dataset& parcels) {
+    const QString current = parcels.sql();
+    if (current != m_parcelSqlApplied || m_parcelSql.isEmpty())
+        m_parcelSql = current;
+    QString applied = m_parcelSql;
+    if (!SeeAllParcels) {
+        const QString inner = withoutFinalSemicolons(m_parcelSql);
+        QSqlQuery probe(connection().database());
+        if (!probe.exec(QStringLiteral("SELECT * FROM (\n") + connection().dialect().adaptSql(inner) +
+                        QStringLiteral("\n) vlm_t WHERE 1 = 0")))
+            throw VlmError(probe.lastError().text() + QLatin1Char('\n') + m_parcelSql);
+        const QSqlRecord rec = probe.record();
+        probe.finish();
+        if (rec.indexOf(QStringLiteral("ID_State")) >= 0 || rec.indexOf(QStringLiteral("id_state")) >= 0)
+            applied = QStringLiteral("SELECT * FROM (\n") + inner + QStringLiteral("\n) vlm_w WHERE vlm_w.ID_State = 0");
+        else if (rec.indexOf(QStringLiteral("ID_Object")) >= 0 || rec.indexOf(QStringLiteral("id_object")) >= 0)
+            applied = QStringLiteral("SELECT * FROM (\n") + inner +
+                      QStringLiteral("\n) vlm_w WHERE EXISTS (SELECT 1 FROM Object vlm_o WHERE vlm_o.ID_Object = "
+                                     "vlm_w.ID_Object AND vlm_o.ID_State = 0)");
+        else
+            throw VlmError(QStringLiteral("Запрос земельных участков должен выбирать поле ID_State или ID_Object"));
+    }
+    m_parcelSqlApplied = applied;
+    if (current != applied)
+        parcels.setSql(applied);
+}
+
+QString TDM1::ParcelSqlText() const {
+    const QString current = QbObject->sql();
+    return current == m_parcelSqlApplied && !m_parcelSql.isEmpty() ? m_parcelSql : current;
+}
+
+// --- Schema helpers ----------------------------------------------------------------
+
+bool TDM1::TableExists(const QString& name) {
+    DbConnection& c = connection();
+    return c.dialect().tableExists(c.database(), SqlTokens::bareName(name));
+}
+
+void TDM1::ExecSqlScript(const QString& fileName) {
+    DbConnection& c = connection();
+    ScriptRunner(c.database(), c.dialect()).runFile(fileName);
+}
+
+void TDM1::ExecSql(const QString& text) {
+    DbConnection& c = connection();
+    ScriptRunner(c.database(), c.dialect()).run(text, QString());
+}
+
+void TDM1::AddOrAlterColumns(const QString& tableName) {
+    SchemaUpgrade(connection()).UpdateTableColumns(tableName, UpdateDbList);
+}
+
+// Text fields of the datasets take the widths of the server's columns.
+void TDM1::SyncWidths(const QString& table, std::initializer_list<Dataset*> datasets) {
+    DbConnection& c = connection();
+    for (const CatalogColumn& col : c.dialect().columns(c.database(), table)) {
+        if (col.dataType != QLatin1String("varchar") || col.maxLength <= 0)
+            continue;
+        for (Dataset* ds : datasets)
+            if (DatasetField* f = ds->findField(col.name); f && f->kind() == FieldKind::Data && f->isText()) {
+                f->setSize(col.maxLength);
+                f->setDisplayWidth(col.maxLength);
+            }
+    }
+}
+
+// --- Number formats ----------------------------------------------------------------
+
+void TDM1::ApplyNumberFormats() {
+    IniFile ini(Settings::FileName());
+    auto read = [&](Setting id) {
+        const SettingDef& d = Settings::Definition(id);
+        return ini.ReadString(d.Section(), d.Key(), d.Default());
+    };
+    auto whole = [](const QString& text) {
+        bool ok = false;
+        const int n = text.trimmed().toInt(&ok);
+        if (!ok)
+            throw VlmError(QStringLiteral("'%1' не является целым числом").arg(text));
+        return n;
+    };
+    const int coords = VlmFunctions::DigitsOnly(read(Setting::Edit35)).toInt();
+    const int areas = whole(read(Setting::Edit36));
+    const int planAreas = whole(read(Setting::Edit38));
+    auto zeros = [](int n) { return QString(std::clamp(n, 0, 20), QLatin1Char('0')); };
+
+    // A closed dataset gets the field declared, so the format holds when it opens.
+    auto format = [this](Dataset* ds, std::initializer_list<const char*> fields, const QString& display,
+                         const QString& edit) {
+        for (const char* name : fields) {
+            const QString n = QString::fromLatin1(name);
+            DatasetField* f = ds->findField(n);
+            if (!f && !ds->isActive() && ds != QbObject)
+                f = &ds->addField(n);
+            if (!f)
+                continue;
+            f->setDisplayFormat(display);
+            if (!edit.isNull())
+                f->setEditFormat(edit);
+        }
+    };
+    const QString coordDisplay = coords > 3 ? QStringLiteral("0 000.") + zeros(coords) : QStringLiteral("0 000.000");
+    const QString coordEdit = coords > 3 ? QStringLiteral("0.") + zeros(coords) : QStringLiteral("0.000");
+    for (Dataset* ds : {TbPoint, TsPoint, TbAgroPoint, TbPlanPoint, TbOtherPoint, TbServPoint, TbLimPoint, TbLeasePoint})
+        format(ds, {"X", "Y"}, coordDisplay, coordEdit);
+    format(QbObject, {"XMin", "YMin", "XMax", "YMax", "XCenter"}, coordDisplay, coordEdit);
+    format(TbPolygon, {"XMin", "XMax", "YMin", "YMax", "XCenter"}, coordDisplay, coordEdit);
+    format(QiPoint, {"X", "Y"}, coordEdit, coordEdit);
+
+    const QString areaDisplay = areas > 2 ? QStringLiteral("0.") + zeros(areas) : QStringLiteral("0.00");
+    format(QbObject, {"Area", "Area_BTI", "Public_Area", "Area_Ground", "Area_Field", "Area_Garden", "Area_Build",
+                      "Area_Agro"},
+           areaDisplay, QString());
+    format(TbPolygon, {"Area"}, areaDisplay, QString());
+
+    const QString planDisplay = planAreas > 2 ? QStringLiteral("0.") + zeros(planAreas) : QStringLiteral("0.00");
+    format(TbAgro, {"Area", "Road"}, planDisplay, QString());
+    format(TbPlan, {"Area", "AreaFull", "AreaBuild", "AreaIn"}, planDisplay, QString());
+    for (Dataset* ds : {TbServitut, TbLimination, QbLease, TbOther, TbNote})
+        format(ds, {"Area"}, planDisplay, QString());
+}

@@ -1,13 +1,102 @@
 #pragma once
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+
+class Dataset;
+class DbConnection;
+class ModuleDatasets;
 
 // The working data module: parcels, contours, points, holders and documents.
+// Created at start-up after the connection module; its creation opens the
+// working datasets in a fixed order, reads the login's rights, adds the
+// columns the upgrade scripts do not cover and applies the number formats.
 class TDM1 : public QObject {
     Q_OBJECT
 public:
     explicit TDM1(QObject* parent = nullptr);
     ~TDM1() override;
     void Create();
+
+    // --- Rights of the login, read once at creation ---
+    bool CanDelete = false;         // 21: deleting and bulk editing
+    bool CanEditPoints = false;     // 22: the vertex tables and the contours
+    bool SeeAllParcels = false;     // 51: parcels in every state
+    bool AllowDuplicateIkn = false; // 42: imports may bring an existing cadastral number
+    bool CanExportBooks = false;    // 40
+    bool CanImportBooks = false;    // 41
+    // Every right of the login's role (AccessRights::Right numbers).
+    QSet<int> LoginRights;
+    bool HasRight(int right) const { return LoginRights.contains(right); }
+
+    // --- Schema helpers, also used by the other data modules ---
+    bool TableExists(const QString& name);
+    // Runs a script file as one batch; a missing file does nothing.
+    void ExecSqlScript(const QString& fileName);
+    // Runs one statement (or a batch) in the old server's manner.
+    void ExecSql(const QString& text);
+    // Applies UpdateDbList (Data2.h) to the table: adds missing columns and
+    // widens or narrows varchar columns to the listed width.
+    void AddOrAlterColumns(const QString& tableName);
+    // Display and edit formats of coordinates and areas from the settings file.
+    void ApplyNumberFormats();
+
+    // The parcel query's text as its user set it, without the state rule
+    // that a login without right 51 gets around it; "\Object.Sql" keeps this.
+    QString ParcelSqlText() const;
+    static QString DefaultParcelSql();
+    // Whether a saved parcel query may be restored: one SELECT over Object.
+    static bool IsParcelQuery(const QString& sql);
+
+    // --- Datasets ---
+    // Parcels and their parts.
+    Dataset *QbObject = nullptr, *QsObject = nullptr, *QiObject = nullptr;
+    Dataset *TbPolygon = nullptr, *TsPolygon = nullptr, *TbPoint = nullptr, *TsPoint = nullptr, *TbVector = nullptr,
+            *TsVector = nullptr, *QiPoint = nullptr;
+    Dataset *TbPlan = nullptr, *TbPlanPoint = nullptr, *TbFloor = nullptr, *TbAgro = nullptr, *TbAgroPoint = nullptr;
+    Dataset *TbServitut = nullptr, *TbServPoint = nullptr, *TbLimination = nullptr, *TbLimPoint = nullptr,
+            *TbMortgage = nullptr, *TbOther = nullptr, *TbOtherPoint = nullptr, *TbNote = nullptr,
+            *TbNotePoint = nullptr, *TbRoad = nullptr, *TbObjShp = nullptr, *TbObjectLnk = nullptr,
+            *TbLandCost = nullptr;
+    // Holders.
+    Dataset *TbUser = nullptr, *TsUser = nullptr, *TiUser = nullptr, *TbUserLnk = nullptr, *TbUserDoc = nullptr,
+            *TbPrivilege = nullptr;
+    // Persons, legal entities, banks and decisions.
+    Dataset *QbPeople = nullptr, *QsPeople = nullptr, *QbFirm = nullptr, *QsFirm = nullptr, *TbWorking = nullptr,
+            *TbBankScore = nullptr, *QbBank = nullptr, *QsBank = nullptr, *QbDecision = nullptr,
+            *QiDecision = nullptr;
+    // Documents.
+    Dataset *QbTechDoc = nullptr, *TbTechDocLnk = nullptr, *QiTechDoc = nullptr;
+    Dataset *QbBookReg = nullptr, *TbBookRec = nullptr, *QbBookStat = nullptr, *QbBookSum = nullptr,
+            *TbBookLnk = nullptr;
+    Dataset *QbRegCard = nullptr, *QiRegCard = nullptr, *TbRegCardLnk = nullptr, *QbReplication = nullptr,
+            *QsReplication = nullptr, *QbStatistics = nullptr, *QbStatFirm = nullptr;
+    Dataset *QbGosAkt = nullptr, *TbGosAktLnk = nullptr, *QiGosAkt = nullptr;
+    Dataset *QbLease = nullptr, *QiLease = nullptr, *TbLeasePoly = nullptr, *TbLeasePoint = nullptr,
+            *TbLeaseVector = nullptr;
+    Dataset *QbCertificat = nullptr, *QiCertificat = nullptr, *TbCertUser = nullptr, *TsCertUser = nullptr,
+            *TbCertLnk = nullptr;
+    Dataset *QbOrder = nullptr, *TbVisit = nullptr, *TbOrderDoc = nullptr, *TbOrderLnk = nullptr;
+    Dataset *QiBuilding = nullptr, *TbExport = nullptr;
+    // Registration-card print queries.
+    Dataset *qbCardLand = nullptr, *qbCardUser = nullptr, *qbCardDec = nullptr;
+    // General-purpose queries whose text the caller sets.
+    Dataset *Query = nullptr, *QbSql = nullptr, *QbAny = nullptr, *QuerySQL = nullptr;
+
+private:
+    DbConnection& connection() const;
+    void CreateDatasets();
+    void ReadRights();
+    void RestoreParcelQuery();
+    void SetParcelQuery(const QString& sql);
+    void ApplyStateRule(Dataset& parcels);
+    void ProtectPoints();
+    void SyncWidths(const QString& table, std::initializer_list<Dataset*> datasets);
+
+    std::unique_ptr<ModuleDatasets> m_datasets;
+    QString m_parcelSql;        // as its user set it
+    QString m_parcelSqlApplied; // what the query runs (with the state rule)
 };
 
 extern TDM1* DM1;

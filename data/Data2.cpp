@@ -1,11 +1,14 @@
 #include "data/Data2.h"
 
 #include "common/VlmFunctions.h"
+#include "data/ModuleDatasets.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
+#include "platform/Dataset.h"
 #include "platform/AppPaths.h"
 #include "platform/PasswordHash.h"
 #include "platform/VlmError.h"
+#include "shell/ShellLinks.h"
 #include "shell/StartupLog.h"
 
 #include <QSqlQuery>
@@ -22,11 +25,24 @@ const QString kPrompt = QStringLiteral("MSSQLLoginPrompt");
 const QString kVersion = QStringLiteral("Version");
 } // namespace
 
-TDM2::TDM2(QObject* parent) : QObject(parent), m_connection(std::make_unique<DbConnection>()) {
+TDM2::TDM2(QObject* parent)
+    : QObject(parent), m_connection(std::make_unique<DbConnection>()),
+      m_datasets(std::make_unique<ModuleDatasets>(this, QStringLiteral("dm2"))) {
     setObjectName(QStringLiteral("DM2"));
+    InstallRegisterColumnNames();
+    CreateDatasets();
+    AttachHandlers();
 }
 
 TDM2::~TDM2() {
+    // The run ends here: its log row gets its end time. Nothing may escape a
+    // destructor; a run whose row cannot be completed keeps DateOut empty.
+    try {
+        CompleteRunRow();
+    } catch (...) {
+    }
+    // The datasets go before the connection they read through.
+    m_datasets->clear();
     if (DbConnection::main() == m_connection.get())
         DbConnection::setMain(nullptr);
     if (DM2 == this)
@@ -50,6 +66,10 @@ QString TDM2::DefaultPassword() {
 bool TDM2::DatabaseConnected() const { return m_connection->isOpen(); }
 
 void TDM2::Create() {
+    ShellLinks::services().ReopenRegistryData = [] {
+        if (DM2)
+            DM2->ReopenRegistryData();
+    };
     ShowLoadStep(QStringLiteral("Связь MS SQL 2000 базой VLM"));
 
     UserName = VlmFunctions::RegReadString(RegRoot::CurrentUser, RegKeys::Odbc, kLastUser, DefaultUser());
@@ -113,14 +133,45 @@ void TDM2::EnsureSchema() {
 // Probes and upgrade scripts of an older database.
 void TDM2::UpgradeSchema() { SchemaUpgrade(*m_connection).RunVersionProbes(); }
 
-// Reference tables, access tables and the run log. The datasets are opened
-// between these steps, in this order.
+// Reference tables, access tables and the run log, in this order. The
+// directories are opened without an existence test: a missing one stops the
+// start with the database's error. The general tables are created first
+// when they are missing.
 void TDM2::OpenGeneralTables() {
+    for (Dataset* ds : {TbTypeWorking, TbTypePlace, TbTypeStreet, TbTypeReg, TbTypeFirm, TbTypeCost, TbTypeLegal,
+                        TbTypeOrg, TbTypeDec, TbTypeDoc})
+        OpenStep(ds);
     UpdateDbList = {VlmTypes::TUpdateDb{QStringLiteral("ID_Type"), QStringLiteral("Int")}};
     UpdateTableColumns(QStringLiteral("TypeLand"));
     UpdateDbList.clear();
-    for (const QString& table : Schema::generalTables())
-        CreateGeneralTable(table);
+    for (Dataset* ds : {TbTypeLand, TbTypeLimit, TbTypeOwner, TbTypePerson, TbTypeTake, TbTypeServ, TbTypeTech,
+                        TbTypeUses})
+        OpenStep(ds);
+    TsTypeUses->open();
+    for (Dataset* ds : {TbTypeLitera, TbTypePoint, TbTypeMat, TbTypeEng, TbTypeRoom})
+        OpenStep(ds);
+
+    CreateGeneralTable(QStringLiteral("TypeStatus"));
+    TbTypeStatus->open();
+    TsTypeStatus->open();
+
+    for (Dataset* ds : {TbTypeUser, TbTypeRight, TbTypeAkt, TbCountry, TbArea, TbRegion, TbAdvice, TbPlace, TbStreet,
+                        TbKsp})
+        OpenStep(ds);
+    TsKSP->open();
+    for (Dataset* ds : {TbUses, TbUsesLnk, TbExport})
+        OpenStep(ds);
+    TiExport->open();
+
+    const std::pair<const char*, Dataset*> general[] = {
+        {"TypeState", TbTypeState}, {"TypeWork", TbTypeWork}, {"TypeBlank", TbTypeBlank},
+        {"TypeVisit", TbTypeVisit}, {"TypeRole", TbTypeRole}, {"Access", TbAccess},
+        {"Role", TbRole},           {"RoleLnk", TbRoleLnk},   {"EventUser", QbEventUser},
+        {"EventEdit", TbEventEdit}};
+    for (const auto& [table, ds] : general) {
+        CreateGeneralTable(QString::fromLatin1(table));
+        ds->open();
+    }
 }
 
 bool TDM2::ColumnHasType(const QString& table, const QString& column, int width, const QString& typeName) {

@@ -1,11 +1,48 @@
 #include "data/Data3.h"
 
+#include "data/ModuleDatasets.h"
+#include "data/SchemaUpgrade.h"
+#include "platform/Dataset.h"
+#include "platform/DbConnection.h"
+#include "platform/VlmError.h"
+
 TDM3* DM3 = nullptr;
 
-TDM3::TDM3(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("DM3")); }
+TDM3::TDM3(QObject* parent)
+    : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, QStringLiteral("dm3"))) {
+    setObjectName(QStringLiteral("DM3"));
+    ModuleDatasets& m = *m_datasets;
+    TbGeodetic = m.table(QStringLiteral("TbGeodetic"), QStringLiteral("Geodetic"), QStringLiteral("Name"));
+    TbGeomove = m.detail(QStringLiteral("TbGeomove"), QStringLiteral("Geomove"), TbGeodetic,
+                         QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic;Number"));
+    TbGeoproject = m.detail(QStringLiteral("TbGeoproject"), QStringLiteral("Geoproject"), TbGeodetic,
+                            QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
+                            QStringLiteral("ID_Geodetic;Move;SortNumber"));
+    // Side points and levelling keep the project's key in ID_Geoproject.
+    TbGeopoint = m.detail(QStringLiteral("TbGeopoint"), QStringLiteral("Geopoint"), TbGeodetic,
+                          QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geoproject"),
+                          QStringLiteral("ID_Geoproject;Move;SortNumber"));
+    TbGeostation = m.detail(QStringLiteral("TbGeostation"), QStringLiteral("Geostation"), TbGeodetic,
+                            QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
+                            QStringLiteral("ID_Geodetic;SortNumber"));
+    TbGeoheight = m.detail(QStringLiteral("TbGeoheight"), QStringLiteral("Geoheight"), TbGeodetic,
+                           QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geoproject"),
+                           QStringLiteral("ID_Geoproject;Move;SortNumber"));
+}
+
 TDM3::~TDM3() {
+    m_datasets->clear();
     if (DM3 == this)
         DM3 = nullptr;
 }
 
-void TDM3::Create() {}
+void TDM3::Create() {
+    DbConnection* c = DbConnection::main();
+    if (!c || !c->isOpen())
+        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
+    SchemaUpgrade upgrade(*c);
+    for (Dataset* ds : {TbGeodetic, TbGeomove, TbGeoproject, TbGeopoint, TbGeostation, TbGeoheight}) {
+        upgrade.CreateTableIfMissing(ds->tableName());
+        OpenStep(ds);
+    }
+}

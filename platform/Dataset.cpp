@@ -244,9 +244,16 @@ std::vector<QString> sqliteDeclTypes(const QSqlQuery& q) {
 
 bool isDateType(FieldType t) { return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time; }
 
+Dataset::ColumnNameRestorer& columnNameRestorer() {
+    static Dataset::ColumnNameRestorer r;
+    return r;
+}
+
 } // namespace
 
 Dataset::Dataset(QObject* parent, DbConnection* connection) : QObject(parent), m_connection(connection) {}
+
+void Dataset::setColumnNameRestorer(ColumnNameRestorer restorer) { columnNameRestorer() = std::move(restorer); }
 
 Dataset::~Dataset() {
     if (m_master) {
@@ -670,10 +677,12 @@ void Dataset::bindFields(const QSqlQuery& query) {
             f->m_column = -1;
     std::vector<DatasetField*> data;
     QStringList used;
+    const QString table = columnNameRestorer() ? updateTable() : QString();
     for (int i = 0; i < cols.size(); ++i) {
-        QString name = cols[i];
+        const QString column = columnNameRestorer() ? columnNameRestorer()(table, cols[i]) : cols[i];
+        QString name = column;
         for (int n = 1; used.contains(name.toLower()); ++n)
-            name = cols[i] + QStringLiteral("_%1").arg(n);
+            name = column + QStringLiteral("_%1").arg(n);
         used << name.toLower();
         int size = 0;
         FieldType type = size_t(i) < decl.size() && !decl[size_t(i)].isEmpty()
@@ -1725,18 +1734,23 @@ void Dataset::post() {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     fire(BeforePost);
-    const Row& row = m_rows[size_t(rowIndexOf(m_cur))];
-    for (int i = 0; i < m_dataFieldCount; ++i) {
-        const DatasetField& f = field(i);
-        if (!f.required())
-            continue;
-        const QVariant& v = row.values[i];
-        const bool empty = isNull(v) || (f.isText() && v.toString().isEmpty());
-        if (empty)
-            throw VlmError(QStringLiteral("Поле '%1' должно иметь значение").arg(f.displayLabel()));
-    }
     const bool inserting = m_state == State::Insert;
-    writeRecord();
+    try {
+        const Row& row = m_rows[size_t(rowIndexOf(m_cur))];
+        for (int i = 0; i < m_dataFieldCount; ++i) {
+            const DatasetField& f = field(i);
+            if (!f.required())
+                continue;
+            const QVariant& v = row.values[i];
+            const bool empty = isNull(v) || (f.isText() && v.toString().isEmpty());
+            if (empty)
+                throw VlmError(QStringLiteral("Поле '%1' должно иметь значение").arg(f.displayLabel()));
+        }
+        writeRecord();
+    } catch (...) {
+        fire(OnPostError);
+        throw;
+    }
     Row& r = m_rows[size_t(rowIndexOf(m_cur))];
     r.pinned = true;
     m_state = State::Browse;

@@ -50,6 +50,13 @@ public:
     explicit Dataset(QObject* parent = nullptr, DbConnection* connection = nullptr);
     ~Dataset() override;
 
+    // The name a field takes for a result column (table: the update table,
+    // empty for joins). PostgreSQL answers in lower case; the data layer
+    // installs the register's spelling here, so field names read the same on
+    // both back ends. Unset: the column's name as the server gives it.
+    using ColumnNameRestorer = std::function<QString(const QString& table, const QString& column)>;
+    static void setColumnNameRestorer(ColumnNameRestorer restorer);
+
     // --- Where the rows come from (set while closed) ---
     // Null: DbConnection::main() at opening.
     void setConnection(DbConnection* connection) { m_connection = connection; }
@@ -201,6 +208,9 @@ public:
     Event BeforeInsert, AfterInsert, OnNewRecord;
     Event BeforeEdit, AfterEdit;
     Event BeforePost, AfterPost;
+    // A post that failed after BeforePost (a required field, the server);
+    // the exception goes on to the caller afterwards.
+    Event OnPostError;
     Event BeforeCancel, AfterCancel;
     Event BeforeDelete, AfterDelete;
     Event BeforeScroll, AfterScroll;

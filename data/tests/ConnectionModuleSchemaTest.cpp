@@ -116,9 +116,15 @@ TEST(PgConnectionModule, ADatabaseWithRegisterTablesIsNotCreatedWhole) {
                                           "number varchar(10), name varchar(255))")));
     }
     setVersion(VlmVersion::Version);
-    auto dm = start();
-    EXPECT_FALSE(dm->TableExists(QStringLiteral("Polygon")));
-    EXPECT_TRUE(dm->ColumnExists(QStringLiteral("TypeLand"), QStringLiteral("ID_Type")));
-    for (const QString& g : Schema::generalTables())
-        EXPECT_TRUE(dm->TableExists(g)) << g.toStdString();
+    // The directories are opened without an existence test: the first one
+    // missing stops the start with the database's error.
+    TDM2 dm;
+    try {
+        dm.Create();
+        FAIL() << "started";
+    } catch (const VlmError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("typeworking"), Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(dm.DatabaseConnected());
+    EXPECT_FALSE(dm.TableExists(QStringLiteral("Polygon")));
 }

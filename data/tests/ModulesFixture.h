@@ -1,0 +1,108 @@
+#pragma once
+// The connection module and the working module started on a fresh database,
+// SQLite or PostgreSQL. VLM_MODULES_TEST(Suite, Name) defines DbSuite.Name
+// and PgSuite.Name (skipped without a server).
+#include "common/VlmFunctions.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "platform/DbConnection.h"
+#include "platform/Registry.h"
+#include "platform/VlmError.h"
+#include "testsupport/TestEnv.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+struct Modules {
+    TestEnv env;
+    std::unique_ptr<PgTestDatabase> pg;
+    std::unique_ptr<TDM2> dm2;
+    std::unique_ptr<TDM1> dm1;
+
+    // prepare runs in the test's registry and folder before the module starts.
+    explicit Modules(DbKind kind, const QString& sqliteLogin = QStringLiteral("sa"),
+                     const std::function<void(Modules&)>& prepare = {}) {
+        if (kind == DbKind::PostgreSQL) {
+            pg = std::make_unique<PgTestDatabase>();
+            reg(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
+            reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
+        } else {
+            reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", sqliteLogin);
+        }
+        if (prepare)
+            prepare(*this);
+        dm2 = std::make_unique<TDM2>();
+        DM2 = dm2.get();
+        dm2->Create();
+    }
+    ~Modules() {
+        dm1.reset();
+        dm2.reset();
+    }
+
+    static void reg(RegRoot root, const QString& key, const char* name, const QString& value) {
+        Registry::writeValue(root, key, QString::fromLatin1(name), value);
+    }
+
+    void startWorking() {
+        dm1 = std::make_unique<TDM1>();
+        DM1 = dm1.get();
+        dm1->Create();
+    }
+
+    bool isPg() const { return bool(pg); }
+    QString login() const { return dm2->UserName; }
+    DbConnection& conn() const { return dm2->Connection(); }
+
+    // SQL in the old server's manner, values bound in order.
+    QSqlQuery run(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery q(conn().database());
+        const QString text = conn().dialect().adaptSql(sql);
+        if (binds.isEmpty()) {
+            if (!q.exec(text))
+                throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
+            return q;
+        }
+        if (!q.prepare(text))
+            throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        if (!q.exec())
+            throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
+        return q;
+    }
+    QVariant value(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery q = run(sql, binds);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    // A role with the given rights and a login in it; the role's key.
+    int grant(const QString& login, const QVariant& status, const QList<int>& rights) const {
+        run(QStringLiteral("Insert Into Role (Name) Values (?)"), {QStringLiteral("Роль ") + login});
+        const int role = value(QStringLiteral("Select Max(ID_Role) From Role")).toInt();
+        for (int r : rights)
+            run(QStringLiteral("Insert Into RoleLnk (ID_Role, ID_TypeRole) Values (?, ?)"), {role, r});
+        run(QStringLiteral("Insert Into Access (ID_Status, ID_Role, Login, Name) Values (?, ?, ?, ?)"),
+            {status, role, login, QStringLiteral("Пользователь ") + login});
+        return role;
+    }
+    // The seeded administrator's rows go, so that only the test's rows count.
+    void forgetSeededLogins() const {
+        run(QStringLiteral("Delete From RoleLnk"));
+        run(QStringLiteral("Delete From Role"));
+        run(QStringLiteral("Delete From Access"));
+    }
+};
+
+#define VLM_MODULES_TEST(Suite, Name)                                                                                 \
+    static void Suite##_##Name##_body(DbKind kind);                                                                  \
+    TEST(Db##Suite, Name) { Suite##_##Name##_body(DbKind::SQLite); }                                                 \
+    TEST(Pg##Suite, Name) {                                                                                          \
+        VLM_REQUIRE_PG();                                                                                            \
+        Suite##_##Name##_body(DbKind::PostgreSQL);                                                                   \
+    }                                                                                                                \
+    static void Suite##_##Name##_body(DbKind kind)
