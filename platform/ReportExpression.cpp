@@ -180,7 +180,19 @@ private:
         }
         return l;
     }
+    // Every nesting passes here or through parseUnary; a template cannot
+    // nest deep enough to exhaust the stack.
+    struct Depth {
+        Parser& p;
+        explicit Depth(Parser& parser) : p(parser) {
+            if (++p.m_depth > 200)
+                p.m_lexer.fail(QStringLiteral("слишком глубокая вложенность"));
+        }
+        ~Depth() { --p.m_depth; }
+    };
+
     ReportExprPtr parseNot() {
+        const Depth depth(*this);
         if (isWord("not")) {
             advance();
             auto n = std::make_shared<Node>();
@@ -239,6 +251,7 @@ private:
         }
     }
     ReportExprPtr parseUnary() {
+        const Depth depth(*this);
         if (isOp("-")) {
             advance();
             auto n = std::make_shared<Node>();
@@ -378,6 +391,7 @@ private:
 
     Lexer m_lexer;
     Token m_tok;
+    int m_depth = 0;
 };
 
 bool isIntegral(const QVariant& v) {

@@ -353,3 +353,55 @@ TEST(ReportEngine, DataSourceResolverServesNamesNotRegistered) {
 }
 
 } // namespace
+
+namespace {
+
+// Templates are files anyone can edit: damaged ones must end in VlmError,
+// never in a crash or a hang.
+TEST(ReportTemplateRobustness, DamagedTemplatesAndExpressionsOnlyGiveErrors) {
+    QFile f(data("groups.frf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    auto survive = [](const QByteArray& xml) {
+        try {
+            ReportEngine engine;
+            engine.loadFromXml(xml, "bad.frf");
+            auto people = std::make_shared<ReportMemoryDataSource>(QStringList{"Region", "Name", "Area"});
+            people->addRow({"Північ", "Бойко", 1.5});
+            engine.setDataSource("People", people);
+            engine.prepare();
+        } catch (const VlmError&) {
+        }
+    };
+    for (qsizetype cut = 0; cut < good.size(); cut += 5)
+        survive(good.left(cut));
+    quint32 seed = 12345;
+    auto rnd = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const QByteArray alphabet = "[]()'\"<>=/&;.,+-*#0123456789 abcXYZ";
+    for (int i = 0; i < 400; ++i) {
+        QByteArray xml = good;
+        for (int k = 0; k < 3; ++k)
+            xml[static_cast<qsizetype>(rnd(static_cast<quint32>(xml.size())))] =
+                alphabet[static_cast<qsizetype>(rnd(static_cast<quint32>(alphabet.size())))];
+        survive(xml);
+    }
+    ReportEngine engine;
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray expr;
+        for (quint32 k = 0, n = 1 + rnd(12); k < n; ++k)
+            expr += alphabet[static_cast<qsizetype>(rnd(static_cast<quint32>(alphabet.size())))];
+        try {
+            engine.evaluate(QString::fromLatin1(expr));
+        } catch (const VlmError&) {
+        }
+    }
+    // Nesting deep enough to exhaust the stack is refused.
+    EXPECT_THROW(engine.evaluate(QString(100000, '(') + "1" + QString(100000, ')')), VlmError);
+    EXPECT_THROW(engine.evaluate(QString("not ").repeated(100000) + "1"), VlmError);
+    EXPECT_EQ(ReportValue::toText(engine.evaluate(QString(50, '(') + "2" + QString(50, ')'))), "2");
+}
+
+} // namespace
