@@ -95,7 +95,7 @@ void TDM1::Create() {
                         TbExport})
         OpenStep(ds);
     OpenStep(QbTechDoc, QStringLiteral("TechDoc"));
-    OpenStep(TbTechDocLnk);
+    TbTechDocLnk->open();
 
     UpdateDbList = {{QStringLiteral("DateCreate"), QStringLiteral("DateTime")},
                     {QStringLiteral("DateEdit"), QStringLiteral("DateTime")}};
