@@ -98,13 +98,62 @@ Layout analyse(const QString& s) {
 }
 
 // Fixed notation of a non-negative value with the given decimals.
+// Digits of |v| with `decimals` places: the value is first cut to 15
+// significant digits (the binary noise of a double: 2.675 is 2.675, not
+// 2.67499...), then rounded half to even.
 void fixedDigits(long double v, int decimals, QString& intPart, QString& fracPart) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, v);
-    const QString s = QString::fromLatin1(buf);
-    const int dot = s.indexOf(QLatin1Char('.'));
-    intPart = dot < 0 ? s : s.left(dot);
-    fracPart = dot < 0 ? QString() : s.mid(dot + 1);
+    v = std::fabs(v);
+    if (v == 0 || !std::isfinite(v)) {
+        intPart = QStringLiteral("0");
+        fracPart = QString(decimals, QLatin1Char('0'));
+        return;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14Le", v); // d.dddddddddddddde+XX
+    const QString e = QString::fromLatin1(buf);
+    const int ePos = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    int point = e.mid(ePos + 1).toInt() + 1; // position of the decimal point in digits
+    if (point < 0) {
+        digits.prepend(QString(-point, QLatin1Char('0')));
+        point = 0;
+    }
+    if (point > digits.size())
+        digits.append(QString(point - digits.size(), QLatin1Char('0')));
+    const int keep = point + decimals;
+    if (keep < digits.size()) {
+        const QChar first = digits[keep];
+        bool restZero = true;
+        for (int i = keep + 1; i < digits.size(); ++i)
+            restZero = restZero && digits[i] == QLatin1Char('0');
+        const bool lastOdd = keep > 0 && (digits[keep - 1].unicode() - '0') % 2 == 1;
+        const bool up = first > QLatin1Char('5') || (first == QLatin1Char('5') && (!restZero || lastOdd));
+        digits.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (digits[i] == QLatin1Char('9')) {
+                    digits[i] = QLatin1Char('0');
+                } else {
+                    digits[i] = QChar(digits[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0) {
+                digits.prepend(QLatin1Char('1'));
+                ++point;
+            }
+        }
+    } else {
+        digits.append(QString(keep - digits.size(), QLatin1Char('0')));
+    }
+    intPart = digits.left(point);
+    fracPart = digits.mid(point, decimals);
+    while (intPart.size() > 1 && intPart[0] == QLatin1Char('0'))
+        intPart.remove(0, 1);
+    if (intPart.isEmpty())
+        intPart = QStringLiteral("0");
 }
 
 QString render(const QString& s, const Layout& l, const QString& intDigits, const QString& fracDigits,

@@ -1,5 +1,7 @@
 #include "platform/ReportExpression.h"
 
+#include "platform/DatasetFormat.h"
+
 #include <QDate>
 #include <QTime>
 #include <cmath>
@@ -477,157 +479,6 @@ QVariant arithmetic(int op, const QVariant& a, const QVariant& b) {
     return QVariant();
 }
 
-// Decimal digits of |v| rounded half away from zero to `decimals` places,
-// after cutting the binary noise at 15 significant digits as the old
-// engine's conversions did. Returns the integer and fraction digits.
-void decimalDigits(double v, int decimals, QString& intPart, QString& fracPart) {
-    v = std::fabs(v);
-    if (v == 0 || !std::isfinite(v)) {
-        intPart = QStringLiteral("0");
-        fracPart = QString(decimals, QLatin1Char('0'));
-        return;
-    }
-    const QString e = QString::number(v, 'e', 14); // d.dddddddddddddde±XX
-    const int ePos = e.indexOf(QLatin1Char('e'));
-    QString digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
-    const int exp10 = e.mid(ePos + 1).toInt();
-    // digits * 10^(exp10 - 14); position of the decimal point in digits = exp10 + 1
-    int point = exp10 + 1;
-    if (point < 0) {
-        digits.prepend(QString(-point, QLatin1Char('0')));
-        point = 0;
-    }
-    if (point > digits.size())
-        digits.append(QString(point - digits.size(), QLatin1Char('0')));
-    const int keep = point + decimals;
-    if (keep < digits.size()) {
-        const bool up = digits[keep] >= QLatin1Char('5');
-        digits.truncate(keep);
-        if (up) {
-            int i = keep - 1;
-            for (; i >= 0; --i) {
-                if (digits[i] == QLatin1Char('9')) {
-                    digits[i] = QLatin1Char('0');
-                } else {
-                    digits[i] = QChar(digits[i].unicode() + 1);
-                    break;
-                }
-            }
-            if (i < 0) {
-                digits.prepend(QLatin1Char('1'));
-                ++point;
-            }
-        }
-    } else {
-        digits.append(QString(keep - digits.size(), QLatin1Char('0')));
-    }
-    intPart = digits.left(point);
-    fracPart = digits.mid(point, decimals);
-    while (intPart.size() > 1 && intPart[0] == QLatin1Char('0'))
-        intPart.remove(0, 1);
-    if (intPart.isEmpty())
-        intPart = QStringLiteral("0");
-}
-
-QStringList splitSections(const QString& format) {
-    QStringList out;
-    QString cur;
-    QChar quote;
-    for (QChar c : format) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(';')) {
-            out << cur;
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    out << cur;
-    return out;
-}
-
-struct FloatSection {
-    QString prefix, suffix;
-    int minInt = 0, minDec = 0, maxDec = 0;
-    bool thousands = false;
-    bool hasDigits = false;
-};
-
-FloatSection parseSection(const QString& s) {
-    FloatSection f;
-    // Locate the number: from the first placeholder to the last, quotes aside.
-    int first = -1, last = -1;
-    QChar quote;
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-            continue;
-        }
-        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') ||
-            (c == QLatin1Char(',') && first >= 0)) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    auto literal = [](const QString& text) {
-        QString out;
-        QChar q;
-        for (QChar c : text) {
-            if (!q.isNull()) {
-                if (c == q)
-                    q = QChar();
-                else
-                    out += c;
-            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                q = c;
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    };
-    if (first < 0) {
-        f.prefix = literal(s);
-        return f;
-    }
-    f.hasDigits = true;
-    f.prefix = literal(s.left(first));
-    f.suffix = literal(s.mid(last + 1));
-    bool afterPoint = false;
-    for (int i = first; i <= last; ++i) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('.')) {
-            afterPoint = true;
-        } else if (c == QLatin1Char(',')) {
-            if (!afterPoint)
-                f.thousands = true;
-        } else if (c == QLatin1Char('0')) {
-            if (afterPoint) {
-                f.minDec = f.maxDec + 1;
-                ++f.maxDec;
-            } else {
-                ++f.minInt;
-            }
-        } else if (c == QLatin1Char('#')) {
-            if (afterPoint)
-                ++f.maxDec;
-        }
-    }
-    return f;
-}
-
 const char* const kMonthNames[] = {"січень", "лютий",   "березень", "квітень", "травень",  "червень",
                                    "липень", "серпень", "вересень", "жовтень", "листопад", "грудень"};
 const char* const kMonthShort[] = {"січ", "лют", "бер", "кві", "тра", "чер",
@@ -871,44 +722,7 @@ int compare(const QVariant& a, const QVariant& b) {
 QString formatFloat(const QString& format, double value) {
     if (format.isEmpty())
         return toText(value);
-    const QStringList sections = splitSections(format);
-    int index = 0;
-    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty())
-        index = 1;
-    FloatSection f = parseSection(sections[index]);
-    QString intPart, fracPart;
-    decimalDigits(value, f.maxDec, intPart, fracPart);
-    bool zero = intPart == QLatin1String("0");
-    for (QChar c : fracPart)
-        zero = zero && c == QLatin1Char('0');
-    if (zero && sections.size() >= 3 && !sections[2].isEmpty()) {
-        f = parseSection(sections[2]);
-        index = 2;
-        decimalDigits(0, f.maxDec, intPart, fracPart);
-    }
-    if (!f.hasDigits)
-        return f.prefix;
-    if (intPart == QLatin1String("0"))
-        intPart.clear();
-    while (intPart.size() < f.minInt)
-        intPart.prepend(QLatin1Char('0'));
-    if (f.thousands && intPart.size() > 3) {
-        QString grouped;
-        const int n = intPart.size();
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                grouped += QLatin1Char(' ');
-            grouped += intPart[i];
-        }
-        intPart = grouped;
-    }
-    while (fracPart.size() > f.minDec && fracPart.endsWith(QLatin1Char('0')))
-        fracPart.chop(1);
-    QString number = intPart;
-    if (!fracPart.isEmpty())
-        number += QLatin1Char(',') + fracPart;
-    const bool minus = index == 0 && value < 0 && !zero;
-    return (minus ? QStringLiteral("-") : QString()) + f.prefix + number + f.suffix;
+    return DatasetFormat::formatFloat(static_cast<long double>(value), format);
 }
 
 QString formatDateTime(const QString& format, const QDateTime& value) {
