@@ -1,50 +1,16 @@
 #include "shell/FAbout.h"
 
 #include "platform/AppPaths.h"
+#include "shell/BrandPicture.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
 
 TAbout* About = nullptr;
 
-namespace {
-QPixmap splashPicture() {
-    QPixmap pic(AppPaths::locate(QStringLiteral("splash.png")));
-    if (!pic.isNull())
-        return pic.scaled(361, 300, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // Drawn when no picture ships: the name on a field of parcels.
-    QPixmap p(361, 300);
-    p.fill(QColor(0xE8, 0xEE, 0xDC));
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x6B, 0x8E, 0x23), 2));
-    const QPolygon parcels[] = {
-        QPolygon({QPoint(20, 180), QPoint(140, 150), QPoint(170, 260), QPoint(30, 280)}),
-        QPolygon({QPoint(140, 150), QPoint(260, 170), QPoint(250, 270), QPoint(170, 260)}),
-        QPolygon({QPoint(260, 170), QPoint(340, 160), QPoint(345, 280), QPoint(250, 270)}),
-    };
-    for (const auto& poly : parcels) {
-        g.setBrush(QColor(0xC5, 0xD8, 0x9D, 120));
-        g.drawPolygon(poly);
-    }
-    QFont f = g.font();
-    f.setPointSize(28);
-    f.setBold(true);
-    g.setFont(f);
-    g.setPen(QColor(0x2F, 0x4F, 0x2F));
-    g.drawText(QRect(0, 30, 361, 60), Qt::AlignCenter, QStringLiteral("Velmora"));
-    f.setPointSize(11);
-    f.setBold(false);
-    g.setFont(f);
-    g.drawText(QRect(0, 90, 361, 30), Qt::AlignCenter, QStringLiteral("Земельный кадастр"));
-    return p;
-}
-} // namespace
 
 TAbout::TAbout(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("About"));
@@ -55,7 +21,7 @@ TAbout::TAbout(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
     auto* picture = new QLabel(panel);
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setGeometry(0, 0, 361, 300);
-    picture->setPixmap(splashPicture());
+    picture->setPixmap(BrandPicture(QStringLiteral("splash.png"), QSize(361, 300), QString()));
     LabelLoad = new QLabel(panel);
     LabelLoad->setObjectName(QStringLiteral("LabelLoad"));
     LabelLoad->setGeometry(8, 302, 345, 16);

@@ -1,5 +1,7 @@
 #include "shell/FInfo.h"
 
+#include "shell/BrandPicture.h"
+
 #include "platform/AppPaths.h"
 #include "platform/CommandGuard.h"
 #include "platform/ModalRunnerUi.h"
@@ -11,7 +13,6 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -29,42 +30,6 @@ const Setting kMailSettings[] = {Setting::edInfoMail1, Setting::edInfoMail2, Set
 const Setting kNameSettings[] = {Setting::edInfoName1, Setting::edInfoName2, Setting::edInfoName3,
                                  Setting::edInfoName4};
 
-QPixmap infoPicture() {
-    QPixmap pic(AppPaths::locate(QStringLiteral("info.png")));
-    if (!pic.isNull())
-        return pic.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // Drawn when no picture ships.
-    QPixmap p(640, 480);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, 480);
-    sky.setColorAt(0, QColor(0xF4, 0xF7, 0xEC));
-    sky.setColorAt(1, QColor(0xC9, 0xDB, 0xA8));
-    g.fillRect(p.rect(), sky);
-    g.setPen(QPen(QColor(0x6B, 0x8E, 0x23), 2));
-    const QPolygon parcels[] = {
-        QPolygon({QPoint(0, 360), QPoint(180, 310), QPoint(230, 480), QPoint(0, 480)}),
-        QPolygon({QPoint(180, 310), QPoint(400, 340), QPoint(380, 480), QPoint(230, 480)}),
-        QPolygon({QPoint(400, 340), QPoint(640, 300), QPoint(640, 480), QPoint(380, 480)}),
-    };
-    for (const auto& poly : parcels) {
-        g.setBrush(QColor(0xA8, 0xC6, 0x6C, 140));
-        g.drawPolygon(poly);
-    }
-    QFont f = g.font();
-    f.setPointSize(40);
-    f.setBold(true);
-    g.setFont(f);
-    g.setPen(QColor(0x2F, 0x4F, 0x2F));
-    g.drawText(QRect(0, 40, 640, 80), Qt::AlignCenter, QStringLiteral("Velmora"));
-    f.setPointSize(14);
-    f.setBold(false);
-    g.setFont(f);
-    g.drawText(QRect(0, 120, 640, 30), Qt::AlignCenter, QStringLiteral("Земельный кадастр"));
-    g.drawText(QRect(0, 150, 640, 30), Qt::AlignCenter,
-               QStringLiteral("Версия ") + StartData().VersionText + QLatin1Char(' ') + StartData().EditionText);
-    return p;
-}
 
 InfoLabel* makeLabel(const QString& name, QWidget* parent) {
     auto* l = new InfoLabel(parent);
@@ -91,7 +56,9 @@ TInfo::TInfo(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindow
 
     Image1 = makeLabel(QStringLiteral("Image1"), this);
     Image1->setGeometry(rect());
-    Image1->setPixmap(infoPicture());
+    Image1->setPixmap(BrandPicture(QStringLiteral("info.png"), QSize(640, 480),
+                                     QStringLiteral("Версия ") + StartData().VersionText + QLatin1Char(' ') +
+                                         StartData().EditionText));
     Image1->setCursor(Qt::ArrowCursor);
     connect(Image1, &InfoLabel::clicked, this, &QDialog::reject);
 
