@@ -5,11 +5,13 @@
 #include "platform/CommandGuard.h"
 #include "platform/IniFile.h"
 #include "platform/Prompt.h"
+#include "platform/ReportPreviewUi.h"
 #include "platform/VlmError.h"
 #include "common/VlmFunctions.h"
 #include "shell/FInfo.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"
+#include "shell/frVlmLib.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,9 +210,19 @@ TStart::TStart(QWidget* parent) : QMainWindow(parent) {
     loadCursors();
     LoadSymbols();
     RefreshParcelPanel();
+
+    // The report runner: every template is shown in the preview window.
+    SetReportRunner(this);
+    SetShowReport([this](ReportEngine& engine) { ReportPreview::show(engine, this); });
+    m_vlmLib = std::make_shared<TfrVlmLib>();
+    ReportFunctionLibrary::registerLibrary(m_vlmLib);
+    ShellLinks::services().RunReportTemplate = [this](const QString& file) { RunReportTemplate(file, true); };
 }
 
 TStart::~TStart() {
+    ShellLinks::services().RunReportTemplate = nullptr;
+    ReportFunctionLibrary::unregisterLibrary(m_vlmLib.get());
+    SetReportRunner(nullptr);
     ShellLinks::SetMainFrameItems(nullptr);
     ShellLinks::SetParcelMovedListener(nullptr);
     SetStartData(nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
@@ -6,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -13,12 +15,14 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class TfrVlmLib;
 
 // The main frame: the MDI window with the menu and toolbar from which the
 // register windows are opened. It keeps the register windows following one
 // another's current parcel and, on closing, saves the window state and the
-// program's version.
-class TStart : public QMainWindow, public TStartData {
+// program's version. It holds the shared report engine and runs templates
+// (TReportRunner: RunReportTemplate, SetReportVariable, frReport).
+class TStart : public QMainWindow, public TStartData, public TReportRunner {
     Q_OBJECT
 public:
     explicit TStart(QWidget* parent = nullptr);
@@ -124,6 +128,7 @@ private:
     std::array<QPointer<QWidget>, size_t(RegisterWindowKind::Count)> m_windows;
     bool m_firstShowDone = false;
     QHash<QString, QAction*> m_items;
+    std::shared_ptr<TfrVlmLib> m_vlmLib;
 };
 
 extern TStart* Start;

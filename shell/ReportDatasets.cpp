@@ -1,0 +1,184 @@
+#include "shell/ReportDatasets.h"
+
+#include "platform/Dataset.h"
+#include "platform/DatasetFilter.h"
+#include "platform/DatasetRegistry.h"
+#include "platform/DbConnection.h"
+#include "platform/SqlTokens.h"
+#include "platform/VlmError.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <climits>
+
+namespace {
+const QString kQuerySql = QStringLiteral("dm1.QuerySQL");
+
+// A connection to the same database that cannot write: SQLite opened
+// read-only; a PostgreSQL session whose transactions are read-only, each
+// query run inside its own READ ONLY transaction besides. It belongs to the
+// query it serves, so it lives exactly as long as the query may read from it.
+class ReadOnlyCopy : public QObject {
+public:
+    ReadOnlyCopy(QObject* owner, const DbConnection& source)
+        : QObject(owner), sourceName(source.connectionName()) {
+        setObjectName(QStringLiteral("vlm_report_readonly"));
+        const QSqlDatabase from = source.database();
+        if (source.target().kind == DbKind::SQLite) {
+            connection.open(source.target(), QString(), QString());
+            QSqlDatabase db = connection.database();
+            db.close();
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!db.open())
+                throw VlmError(QStringLiteral("Не удалось соединиться с базой данных %1:\n%2")
+                                   .arg(source.target().describe(), db.lastError().text()));
+            connection.dialect().prepareConnection(db);
+        } else {
+            // The login of the working connection; its password stays in the driver's memory.
+            connection.open(source.target(), from.userName(), from.password());
+            run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        }
+    }
+
+    void run(const QString& sql) {
+        QSqlQuery q(connection.database());
+        if (!q.exec(sql))
+            throw VlmError(q.lastError().databaseText().trimmed() + QLatin1Char('\n') + sql);
+    }
+
+    bool isPostgres() const { return connection.target().kind == DbKind::PostgreSQL; }
+
+    DbConnection connection;
+    QString sourceName; // the connection it copies
+};
+
+ReadOnlyCopy& readOnlyCopyFor(Dataset& query, const DbConnection& source) {
+    auto* copy = query.findChild<ReadOnlyCopy*>(QStringLiteral("vlm_report_readonly"), Qt::FindDirectChildrenOnly);
+    if (copy && (copy->sourceName != source.connectionName() || !copy->connection.isOpen())) {
+        delete copy;
+        copy = nullptr;
+    }
+    if (!copy)
+        copy = new ReadOnlyCopy(&query, source);
+    return *copy;
+}
+
+// One SELECT, a trailing ";" allowed; texts, quoted names and comments are
+// told apart by the tokenizer, so a ";" inside a literal does not count.
+void checkSingleSelect(const QString& sql) {
+    QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(sql));
+    while (!t.isEmpty() && t.last().isPunct(';'))
+        t.removeLast();
+    bool ok = !t.isEmpty() && t.first().isWord("select");
+    for (const SqlToken& k : t)
+        if (k.isPunct(';'))
+            ok = false;
+    if (!ok)
+        throw VlmError(QStringLiteral("Запрос отклонён: в отчёте допускается только один оператор SELECT\n") + sql);
+}
+
+// Only these module parts address datasets from templates.
+bool knownModule(const QString& name) {
+    const QString n = name.toLower();
+    return n.startsWith(QLatin1String("dm1.")) || n.startsWith(QLatin1String("dm2.")) ||
+           n.startsWith(QLatin1String("dm3."));
+}
+} // namespace
+
+namespace ReportDatasets {
+
+Dataset* FindDatasetByName(const QString& name) {
+    return knownModule(name) ? DatasetRegistry::find(name) : nullptr;
+}
+
+bool RunReportQuery(const QString& sql) {
+    Dataset* q = DatasetRegistry::find(kQuerySql);
+    if (!q)
+        return false;
+    q->close();
+    q->setFiltered(false);
+    checkSingleSelect(sql);
+    DbConnection* previous = q->connection();
+    if (!previous || !previous->isOpen())
+        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
+    ReadOnlyCopy& copy = readOnlyCopyFor(*q, *previous);
+
+    q->setSql(sql);
+    q->setConnection(&copy.connection);
+    // Every row is read inside the read-only transaction: nothing of the
+    // statement runs again later, when the query is back on its own connection.
+    q->setMaxLoadedRows(INT_MAX);
+    auto restore = [&] {
+        q->setMaxLoadedRows(0);
+        q->setConnection(previous == DbConnection::main() ? nullptr : previous);
+    };
+    try {
+        if (copy.isPostgres())
+            copy.run(QStringLiteral("BEGIN READ ONLY"));
+        q->open();
+        while (q->canFetchMore())
+            q->fetchMore();
+        if (copy.isPostgres())
+            copy.run(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        if (copy.isPostgres())
+            QSqlQuery(copy.connection.database()).exec(QStringLiteral("ROLLBACK"));
+        q->close();
+        restore();
+        throw;
+    }
+    restore();
+    return q->isActive();
+}
+
+bool FilterDatasetByName(const QString& name, const QString& filter) {
+    Dataset* ds = FindDatasetByName(name);
+    if (!ds || !DatasetRegistry::isFilterable(name))
+        return false;
+    if (filter.trimmed().isEmpty()) {
+        ds->setFiltered(false);
+        ds->setFilter(filter);
+        return false;
+    }
+    // Parsed first, so that a text the parser refuses changes nothing.
+    if (ds->isActive())
+        DatasetFilter probe(filter, [ds](const QString& n) -> const DatasetField* { return ds->findField(n); },
+                            ds->filterOptions());
+    ds->setFilter(filter);
+    ds->setFiltered(true);
+    return false;
+}
+
+int RecordCountByName(const QString& name) {
+    Dataset* ds = FindDatasetByName(name);
+    return ds ? ds->recordCount() : 0;
+}
+
+bool MoveDatasetByName(const QString& name, int action) {
+    Dataset* ds = FindDatasetByName(name);
+    if (!ds)
+        return false;
+    switch (action) {
+    case MoveNext:
+        ds->next();
+        return false;
+    case MovePrior:
+        ds->prior();
+        return false;
+    case TestEof:
+        return ds->eof();
+    case TestBof:
+        return ds->bof();
+    default:
+        return false;
+    }
+}
+
+bool LocateInDatasetByName(const QString& name, const QString& field, const QVariant& value) {
+    Dataset* ds = FindDatasetByName(name);
+    return ds && ds->locate(field, value, Dataset::LoCaseInsensitive);
+}
+
+} // namespace ReportDatasets

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+class Dataset;
+
+// The data modules' datasets as report templates reach them by name: a
+// module part "dm1.", "dm2." or "dm3." and the dataset's name, compared
+// without regard to case ("dm1.TbUser"). A name without a module part, or
+// with another one, finds nothing. These serve the dataset functions of the
+// report function library (frVlmLib.h).
+namespace ReportDatasets {
+
+// The dataset of such a name; null for any other name.
+Dataset* FindDatasetByName(const QString& name);
+
+// Runs a template's own query in the working module's query "dm1.QuerySQL"
+// (which templates then print): closes it, switches its filter off and
+// opens it on the text. Only one SELECT is accepted, and it runs on a
+// read-only connection (a read-only transaction), so templates cannot
+// change data; anything else throws VlmError with the database-error text.
+// Whether the query is open afterwards; false when there is no such query.
+bool RunReportQuery(const QString& sql);
+
+// Sets the dataset's filter (the filter syntax of DatasetFilter, applied to
+// the rows already read, never sent to the server); an empty (blank) text
+// switches filtering off. A text the filter parser rejects throws VlmError
+// and leaves the dataset as it was. Datasets registered as not filterable
+// are left alone. Always false.
+bool FilterDatasetByName(const QString& name, const QString& filter);
+
+// The dataset's record count; 0 when no dataset has that name.
+int RecordCountByName(const QString& name);
+
+// Actions of MoveDatasetByName.
+enum MoveAction { MoveNext = 1, MovePrior = 2, TestEof = 3, TestBof = 4 };
+// Next and prior give false; the tests whether the dataset is past its
+// last (before its first) record. False when no dataset has that name.
+bool MoveDatasetByName(const QString& name, int action);
+
+// Moves to the first record whose field equals the value, texts compared
+// without regard to case; whether one was found. An unknown field throws
+// VlmError. False when no dataset has that name.
+bool LocateInDatasetByName(const QString& name, const QString& field, const QVariant& value);
+
+} // namespace ReportDatasets
