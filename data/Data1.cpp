@@ -147,9 +147,10 @@ void TDM1::Create() {
     TsCertUser->open();
     TbCertLnk->open();
 
-    const QString scripts = AppPaths::join(StartData().StartPath, QStringLiteral("Sql"));
-    if (!TableExists(QStringLiteral("Order")))
-        ExecSqlScript(AppPaths::join(scripts, QStringLiteral("Order.Sql")));
+    // Missing order tables come from their scripts ("Sql" of the working
+    // folder, else the shipped ones).
+    SchemaUpgrade upgrade(connection());
+    upgrade.CreateTableIfMissing(QStringLiteral("Order"));
     UpdateDbList = {{QStringLiteral("ID_IKN"), QStringLiteral("VarChar(50)")},
                     {QStringLiteral("Address"), QStringLiteral("VarChar(250)")},
                     {QStringLiteral("Termin"), QStringLiteral("Integer")},
@@ -163,8 +164,7 @@ void TDM1::Create() {
     for (const auto& [name, ds] : orderTables) {
         const QString table = QString::fromLatin1(name);
         ShowLoadStep(table);
-        if (!TableExists(table))
-            ExecSqlScript(AppPaths::join(scripts, table + QStringLiteral(".Sql")));
+        upgrade.CreateTableIfMissing(table);
         ds->open();
     }
     UpdateDbList.clear();
@@ -285,6 +285,11 @@ void TDM1::SetParcelQuery(const QString& sql) {
             ok = probe.exec(QStringLiteral("SELECT * FROM (\n") +
                             connection().dialect().adaptSql(withoutFinalSemicolons(text)) +
                             QStringLiteral("\n) vlm_t WHERE 1 = 0"));
+            // The state rule needs the state or the key to hold on to.
+            if (ok && !SeeAllParcels) {
+                const QSqlRecord rec = probe.record();
+                ok = rec.indexOf(QStringLiteral("ID_State")) >= 0 || rec.indexOf(QStringLiteral("ID_Object")) >= 0;
+            }
         }
         if (!ok) {
             Prompt::warning(QStringLiteral("Запрос земельных участков из файла Object.Sql не принят: допускается "

@@ -226,10 +226,16 @@ VLM_MODULES_TEST(WorkingModule, ARestoredQueryThatIsNotOneSelectOverObjectGivesW
         "Select * From UserRec",
         "Select O.* From Object O, UserRec U Where U.ID_Object = O.ID_Object",
         "Select * From Object Where Nonsense = 1",
+        "Select IKN, Address From Object",
     };
     for (const char* saved : rejected) {
         Modules m(kind);
         addParcels(m);
+        // Without right 51 the rule needs the state or the key in the result.
+        if (std::string(saved) == "Select IKN, Address From Object") {
+            m.forgetSeededLogins();
+            m.grant(m.login(), 1, {22});
+        }
         writeFile(objectSqlPath(), QByteArray(saved));
         ScriptedPrompt prompt;
         prompt.expect("Object.Sql");
@@ -280,6 +286,7 @@ VLM_MODULES_TEST(WorkingModule, ColumnAdditionsWidthsAndTheBookLinkTable) {
     upgrade.UpdateTableColumns("UserDoc", {{"AttachDoc", "VarChar(100)"}});
     upgrade.UpdateTableColumns("RegCard", {{"C_Note", "VarChar(260)"}});
     m.run("Drop Table BookLnk");
+    m.run("Drop Table OrderDoc");
     m.run("Alter Table \"Order\" Drop Column Pay_Note");
     m.startWorking();
     TDM1& dm = *m.dm1;
@@ -304,6 +311,8 @@ VLM_MODULES_TEST(WorkingModule, ColumnAdditionsWidthsAndTheBookLinkTable) {
             key = ix.columns;
     EXPECT_EQ(key.join(',').toLower(), "id_bookrec,id_object");
     EXPECT_TRUE(dm.TbBookLnk->isActive());
+    EXPECT_TRUE(d.tableExists(db, "OrderDoc")) << "created from its script";
+    EXPECT_TRUE(dm.TbOrderDoc->isActive());
 
     // A second creation leaves an existing BookLnk and its rows alone.
     m.run("Insert Into BookLnk (ID_BookRec, ID_Object, IKN) Values (1, 2, 'x')");
