@@ -22,8 +22,7 @@ const QString kQuerySql = QStringLiteral("dm1.QuerySQL");
 // query it serves, so it lives exactly as long as the query may read from it.
 class ReadOnlyCopy : public QObject {
 public:
-    ReadOnlyCopy(QObject* owner, const DbConnection& source)
-        : QObject(owner), sourceName(source.connectionName()) {
+    ReadOnlyCopy(QObject* owner, const DbConnection& source) : QObject(owner), sourceKey(keyOf(source)) {
         setObjectName(QStringLiteral("vlm_report_readonly"));
         const QSqlDatabase from = source.database();
         if (source.target().kind == DbKind::SQLite) {
@@ -50,13 +49,19 @@ public:
 
     bool isPostgres() const { return connection.target().kind == DbKind::PostgreSQL; }
 
+    // The connection it copies: the same object may be opened again elsewhere.
+    static QString keyOf(const DbConnection& c) {
+        return c.connectionName() + QLatin1Char('|') + c.target().describe() + QLatin1Char('|') +
+               c.database().userName();
+    }
+
     DbConnection connection;
-    QString sourceName; // the connection it copies
+    QString sourceKey;
 };
 
 ReadOnlyCopy& readOnlyCopyFor(Dataset& query, const DbConnection& source) {
     auto* copy = query.findChild<ReadOnlyCopy*>(QStringLiteral("vlm_report_readonly"), Qt::FindDirectChildrenOnly);
-    if (copy && (copy->sourceName != source.connectionName() || !copy->connection.isOpen())) {
+    if (copy && (copy->sourceKey != ReadOnlyCopy::keyOf(source) || !copy->connection.isOpen())) {
         delete copy;
         copy = nullptr;
     }

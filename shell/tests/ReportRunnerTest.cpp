@@ -81,6 +81,12 @@ TEST(ReportRunner, AMissingTemplateOrAFolderIsReportedAndNothingElseHappens) {
 TEST(ReportRunner, SetsTheFoldersAndThePictureSizeOnlyWhileTheDrawingEditorExists) {
     Runner r;
     const QString path = r.write("Змінні.frf", "[WmfWidth] x [WmfHeight] [LinesColor] [Scale]");
+    // Nobody has set the picture size yet: the runner does not invent one.
+    EXPECT_THROW(r.runner.RunReportTemplate(path, false), VlmError);
+    EXPECT_FALSE(r.runner.frReport().hasVariable("WmfWidth"));
+    EXPECT_FALSE(r.runner.frReport().hasVariable("WmfHeight"));
+    EXPECT_EQ(r.var("LinesColor"), QVariant(false));
+    r.trail.clear();
     r.runner.SetReportVariable("WmfWidth", 1500.0);
     r.runner.SetReportVariable("WmfHeight", 900.0);
     r.runner.SetReportVariable("Scale", "500");
