@@ -1,5 +1,6 @@
 // The connection module's datasets, their handlers and the run log.
 #include "data/Data2.h"
+#include "platform/DatasetRegistry.h"
 
 #include "common/VlmFunctions.h"
 #include "data/ModuleDatasets.h"
@@ -49,6 +50,8 @@ void TDM2::CreateDatasets() {
     // The territorial cascade: districts of the current oblast, councils of
     // the current district, settlements and farms of the current council.
     TbArea = t("TbArea", "Area");
+    // An ADO table of the old module: report templates may not filter it.
+    DatasetRegistry::add(QStringLiteral("dm2"), TbArea, QString(), false);
     TbRegion = m.detail(QStringLiteral("TbRegion"), QStringLiteral("Region"), TbArea, QStringLiteral("ID_Area"),
                         QStringLiteral("ID_Area"), QStringLiteral("ID_Area;Name"));
     TbAdvice = m.detail(QStringLiteral("TbAdvice"), QStringLiteral("Advice"), TbRegion,
