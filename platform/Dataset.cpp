@@ -1233,13 +1233,9 @@ void Dataset::close() {
     fire(AfterClose);
 }
 
-void Dataset::refresh() {
-    checkActive();
-    checkBrowseMode();
-    fire(BeforeRefresh);
-    const QVariantList key = m_cur >= 0 ? rowKey(m_rows[size_t(rowIndexOf(m_cur))]) : QVariantList();
-    const int oldPos = m_cur;
-    beginReset();
+// Re-reads the rows inside a model reset; on failure the dataset is left
+// empty and the reset closed before the error goes on.
+void Dataset::resetCursorInReset() {
     try {
         resetCursor();
     } catch (...) {
@@ -1249,6 +1245,16 @@ void Dataset::refresh() {
         emitCurrent();
         throw;
     }
+}
+
+void Dataset::refresh() {
+    checkActive();
+    checkBrowseMode();
+    fire(BeforeRefresh);
+    const QVariantList key = m_cur >= 0 ? rowKey(m_rows[size_t(rowIndexOf(m_cur))]) : QVariantList();
+    const int oldPos = m_cur;
+    beginReset();
+    resetCursorInReset();
     int pos = -1;
     if (!key.isEmpty())
         pos = findByKey(key);
@@ -1296,15 +1302,7 @@ void Dataset::masterChanged() {
 void Dataset::reloadForMaster() {
     fire(BeforeScroll);
     beginReset();
-    try {
-        resetCursor();
-    } catch (...) {
-        m_cur = -1;
-        m_eof = m_bof = true;
-        endReset();
-        emitCurrent();
-        throw;
-    }
+    resetCursorInReset();
     ensureVisible(0);
     m_cur = visCount() > 0 ? 0 : -1;
     m_bof = true;

@@ -260,6 +260,7 @@ private:
     void prepareAndBind(QSqlQuery& query, const QString& sql, const QHash<QString, QVariant>& params) const;
     void execOrThrow(QSqlQuery& query, const QString& sql) const;
     void resetCursor();
+    void resetCursorInReset();
     bool fetchChunk();
     bool ensureVisible(int row);
     void fetchAll();

@@ -541,39 +541,34 @@ void TStart::N19Click() {
     }
 }
 
-void TStart::N20Click() {
-    // Side by side, each child the full height.
-    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
+namespace {
+// Lays the visible, not minimised children side by side (Horizontal) or one
+// above the other (Vertical), each taking the whole other dimension.
+void tileShown(QMdiArea* mdi, Qt::Orientation across) {
     QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* s : subs)
+    for (QMdiSubWindow* s : mdi->subWindowList())
         if (!s->isMinimized() && s->isVisible())
             shown << s;
     if (shown.isEmpty())
         return;
-    const QRect area = m_mdi->viewport()->rect();
-    const int w = area.width() / int(shown.size());
-    for (int i = 0; i < shown.size(); ++i) {
+    const QRect area = mdi->viewport()->rect();
+    const int n = int(shown.size());
+    for (int i = 0; i < n; ++i) {
         shown[i]->showNormal();
-        shown[i]->setGeometry(i * w, 0, w, area.height());
+        if (across == Qt::Horizontal) {
+            const int w = area.width() / n;
+            shown[i]->setGeometry(i * w, 0, w, area.height());
+        } else {
+            const int h = area.height() / n;
+            shown[i]->setGeometry(0, i * h, area.width(), h);
+        }
     }
 }
+} // namespace
 
-void TStart::N9Click() {
-    // One above the other, each child the full width.
-    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
-    QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* s : subs)
-        if (!s->isMinimized() && s->isVisible())
-            shown << s;
-    if (shown.isEmpty())
-        return;
-    const QRect area = m_mdi->viewport()->rect();
-    const int h = area.height() / int(shown.size());
-    for (int i = 0; i < shown.size(); ++i) {
-        shown[i]->showNormal();
-        shown[i]->setGeometry(0, i * h, area.width(), h);
-    }
-}
+void TStart::N20Click() { tileShown(m_mdi, Qt::Horizontal); }
+
+void TStart::N9Click() { tileShown(m_mdi, Qt::Vertical); }
 
 void TStart::FormShow() {
     if (m_firstShowDone)
