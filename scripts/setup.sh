@@ -26,6 +26,8 @@ install_packages() {
 
 build() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  # Paths relative to the checkout, so a fresh clone elsewhere hits the cache.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   local dir="${VLM_BUILD_DIR:-$root/build}"
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VLM_CMAKE_ARGS:-}
