@@ -32,7 +32,7 @@ build() {
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VLM_CMAKE_ARGS:-}
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(nproc)" ${VLM_BUILD_TARGET:+--target "$VLM_BUILD_TARGET"}
 }
 
 case "${1:-all}" in
