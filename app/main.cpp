@@ -1,4 +1,4 @@
-#include "platform/WidgetPromptUi.h"
+#include "platform/dialogs/WidgetPromptUi.h"
 #include "shell/ProgramUi.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 // outside the one transaction).
 #include "data/SchemaUpgrade.h"
 #include "geometry/GeometryDb.h"
-#include "platform/AppPaths.h"
-#include "platform/DbConnection.h"
+#include "platform/system/AppPaths.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 
 #include <QCoreApplication>

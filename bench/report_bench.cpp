@@ -2,8 +2,8 @@
 // page, prepared and exported to PDF. Prints the times for 2,000 and 20,000
 // rows (50 and 500 pages); the larger run must take at most 12 times the
 // smaller one.
-#include "platform/ReportEngine.h"
-#include "platform/ReportExport.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
 
 #include <QDate>
 #include <QElapsedTimer>

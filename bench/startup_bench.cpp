@@ -7,10 +7,10 @@
 //   startup_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "platform/AppPaths.h"
-#include "platform/Dataset.h"
-#include "platform/DbConnection.h"
-#include "platform/Registry.h"
+#include "platform/system/AppPaths.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/system/Registry.h"
 #include "shell/StartupLog.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,12 @@
 set_property(GLOBAL PROPERTY VLM_LOGIC_LIBS "")
 
 function(vlm_folder name)
-  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS A_SUBDIRS)
+    file(GLOB _sub CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND _sources ${_sub})
+  endforeach()
   set(_ui "")
   set(_logic "")
   foreach(f IN LISTS _sources)

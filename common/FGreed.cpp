@@ -1,6 +1,6 @@
 #include "common/FGreed.h"
 
-#include "platform/CommandGuard.h"
+#include "platform/dialogs/CommandGuard.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "common/MapFunctionsSystem.h"
 
 #include "common/VlmFunctionsText.h"
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 
 namespace MapFunctions {
 QString RegReadString(const QString& key, const QString& name, const QString& def) {

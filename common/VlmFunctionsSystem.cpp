@@ -1,8 +1,8 @@
 #include "common/VlmFunctionsSystem.h"
 
 #include "common/VlmFunctionsText.h"
-#include "platform/IniFile.h"
-#include "platform/SysInfo.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/SysInfo.h"
 #include "platform/VlmError.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "common/VlmFunctionsText.h"
 
-#include "platform/CodePage.h"
+#include "platform/system/CodePage.h"
 #include "platform/VlmError.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "data/AccessRights.h"
 
-#include "platform/DbConnection.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 
 #include <QSqlError>

@@ -2,7 +2,7 @@
 #include "data/Data1.h"
 
 #include "data/ModuleDatasets.h"
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 #include "shell/ShellLinks.h"
 
 void TDM1::CreateDatasets() {

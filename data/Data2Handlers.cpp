@@ -1,12 +1,12 @@
 // The connection module's datasets, their handlers and the run log.
 #include "data/Data2.h"
-#include "platform/DatasetRegistry.h"
+#include "platform/dataset/DatasetRegistry.h"
 
 #include "common/VlmFunctions.h"
 #include "data/ModuleDatasets.h"
-#include "platform/Dataset.h"
-#include "platform/Registry.h"
-#include "platform/SysInfo.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/system/Registry.h"
+#include "platform/system/SysInfo.h"
 #include "platform/VlmError.h"
 
 #include <QDateTime>

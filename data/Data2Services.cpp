@@ -4,8 +4,8 @@
 #include "data/Data2.h"
 
 #include "common/VlmFunctions.h"
-#include "platform/Dataset.h"
-#include "platform/Prompt.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 
 #include <QSqlError>

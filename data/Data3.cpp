@@ -2,8 +2,8 @@
 
 #include "data/ModuleDatasets.h"
 #include "data/SchemaUpgrade.h"
-#include "platform/Dataset.h"
-#include "platform/DbConnection.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 
 TDM3* DM3 = nullptr;

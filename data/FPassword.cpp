@@ -1,7 +1,7 @@
 #include "data/FPassword.h"
 
 #include "data/Data2.h"
-#include "platform/ModalRunnerUi.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

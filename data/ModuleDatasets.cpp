@@ -1,7 +1,7 @@
 #include "data/ModuleDatasets.h"
 
 #include "data/Schema.h"
-#include "platform/DatasetRegistry.h"
+#include "platform/dataset/DatasetRegistry.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartupLog.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 
 #include <QList>
 #include <QString>

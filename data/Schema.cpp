@@ -1,6 +1,6 @@
 #include "data/Schema.h"
 
-#include "platform/SqlTokens.h"
+#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/SqlDialect.h"
+#include "platform/sql/SqlDialect.h"
 
 #include <QList>
 #include <QString>

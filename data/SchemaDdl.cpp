@@ -1,6 +1,6 @@
 #include "data/SchemaDdl.h"
 
-#include "platform/SqlTokens.h"
+#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
 
 #include <QSqlError>

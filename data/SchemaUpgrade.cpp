@@ -3,8 +3,8 @@
 #include "data/Schema.h"
 #include "data/SchemaDdl.h"
 #include "data/ScriptRunner.h"
-#include "platform/AppPaths.h"
-#include "platform/SqlTokens.h"
+#include "platform/system/AppPaths.h"
+#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
 #include "shell/StartupLog.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "common/VlmTypes.h"
-#include "platform/DbConnection.h"
+#include "platform/sql/DbConnection.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "data/ScriptRunner.h"
 
-#include "platform/CodePage.h"
-#include "platform/SqlTokens.h"
+#include "platform/system/CodePage.h"
+#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
 
 #include <QFile>

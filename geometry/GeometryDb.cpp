@@ -3,9 +3,10 @@
 #include "common/VlmFunctionsText.h"
 #include "geometry/BoundaryRecalc.h"
 #include "geometry/GeometryDbSql.h"
+#include "platform/sql/Transaction.h"
 #include "geometry/PolygonBlob.h"
 #include "geometry/SegmentTools.h"
-#include "platform/DbConnection.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 #include "shell/Settings.h"
 
@@ -188,7 +189,7 @@ RecalcSettings RecalcSettingsFromSettings() {
 
 ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const RecalcSettings& settings) {
     Context ctx(connection);
-    Sql::Transaction transaction(connection);
+    Transaction transaction(connection);
     ParcelRecalcResult result;
     const ParcelRow parcel = readParcel(ctx, idObject);
 
@@ -327,7 +328,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
 std::optional<BalanceTable> BuildObjectShape(DbConnection& connection, int idObject,
                                              const RecalcSettings& settings) {
     Context ctx(connection);
-    Sql::Transaction transaction(connection);
+    Transaction transaction(connection);
     const ParcelRow parcel = readParcel(ctx, idObject);
     std::vector<ShapeVertex> rows;
     Statement& q = ctx.statement(QString::fromLatin1(kShapeRows));
@@ -341,7 +342,7 @@ std::optional<BalanceTable> BuildObjectShape(DbConnection& connection, int idObj
 
 BalanceTable CalcLandBalance(DbConnection& connection, int idObject, const RecalcSettings& settings) {
     Context ctx(connection);
-    Sql::Transaction transaction(connection);
+    Transaction transaction(connection);
     const BalanceTable balance = landBalance(ctx, idObject, settings);
     transaction.commit();
     return balance;
@@ -364,7 +365,7 @@ void RenumberPoints(DbConnection& connection, int kind, int idContour) {
         return;
     }
     Context ctx(connection);
-    Sql::Transaction transaction(connection);
+    Transaction transaction(connection);
     const QString names =
         QStringLiteral("{%1} WHERE {%2} = ?").arg(QLatin1String(table), QLatin1String(owner));
 

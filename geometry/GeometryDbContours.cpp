@@ -1,7 +1,8 @@
 #include "geometry/ContourRecalc.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/GeometryDbSql.h"
-#include "platform/DbConnection.h"
+#include "platform/sql/Transaction.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 
 #include <QHash>
@@ -174,7 +175,7 @@ ContourResult recalcContour(DbConnection& connection, ContourKind kind, int key,
                             const RecalcSettings& settings) {
     const Tables& t = tablesOf(kind);
     Context ctx(connection, t);
-    Sql::Transaction transaction(connection);
+    Transaction transaction(connection);
 
     ContourOptions options;
     options.Kind = kind;
@@ -240,7 +241,7 @@ NoteExtent RecalcNote(DbConnection& connection, int idNote, const RecalcSettings
 void RecalcLeasePoly(DbConnection& connection, int idLease, const RecalcSettings& settings) {
     const Tables& t = tablesOf(ContourKind::LeasePoly);
     Context ctx(connection, t);
-    Sql::Transaction transaction(connection);
+    Transaction transaction(connection);
     {
         Statement& q = ctx.statement("SELECT {ID_Lease} FROM {Lease} WHERE {ID_Lease} = ?");
         q.bind(0, idLease).exec();

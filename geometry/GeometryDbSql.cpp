@@ -1,15 +1,12 @@
 #include "geometry/GeometryDbSql.h"
 
-#include "platform/DbConnection.h"
-#include "platform/SqlDialect.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/VlmError.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-
-#include <libpq-fe.h>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstring>
@@ -91,62 +88,4 @@ bool sameText(const QVariant& stored, const QString& value) {
     return stored.toString() == value;
 }
 
-bool inTransaction(const QSqlDatabase& db) {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    const char* type = handle.typeName();
-    if (!type)
-        return false;
-    if (std::strcmp(type, "sqlite3*") == 0) {
-        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-        return h && sqlite3_get_autocommit(h) == 0;
-    }
-    // libpq's connection struct is named pg_conn; the driver declares the pointer by that name.
-    if (std::strcmp(type, "pg_conn*") == 0 || std::strcmp(type, "PGconn*") == 0) {
-        PGconn* h = *static_cast<PGconn* const*>(handle.data());
-        return h && PQtransactionStatus(h) != PQTRANS_IDLE;
-    }
-    return false;
-}
-
-Transaction::Transaction(DbConnection& connection) : m_db(connection.database()) {
-    if (!m_db.isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    m_savepoint = inTransaction(m_db);
-    if (m_savepoint) {
-        run(QStringLiteral("SAVEPOINT vlm_recalc"));
-    } else if (!m_db.transaction()) {
-        throw VlmError(m_db.lastError().text());
-    }
-    m_open = true;
-}
-
-Transaction::~Transaction() {
-    if (!m_open)
-        return;
-    // Nothing may escape a destructor; the server drops the work of a lost
-    // connection by itself.
-    if (m_savepoint) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT vlm_recalc"));
-        q.exec(QStringLiteral("RELEASE SAVEPOINT vlm_recalc"));
-    } else {
-        m_db.rollback();
-    }
-}
-
-void Transaction::run(const QString& sql) {
-    QSqlQuery q(m_db);
-    if (!q.exec(sql))
-        throw VlmError(failure(sql, q.lastError()));
-}
-
-void Transaction::commit() {
-    if (m_savepoint) {
-        run(QStringLiteral("RELEASE SAVEPOINT vlm_recalc"));
-    } else if (!m_db.commit()) {
-        const QString reason = m_db.lastError().text();
-        throw VlmError(reason); // the destructor rolls back
-    }
-    m_open = false;
-}
 } // namespace Geometry::Db::Sql

@@ -49,23 +49,4 @@ QVariant nullBlob();
 // Text columns: Null and the empty text count as the same value.
 bool sameText(const QVariant& stored, const QString& value);
 
-// One transaction around a recalculation; rolled back unless committed.
-// Inside a transaction of the caller's it is a savepoint of that transaction.
-class Transaction {
-public:
-    explicit Transaction(DbConnection& connection);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void commit();
-
-private:
-    void run(const QString& sql);
-    QSqlDatabase m_db;
-    bool m_savepoint = false;
-    bool m_open = false;
-};
-
-// Whether the connection is inside a transaction (asked of the client library).
-bool inTransaction(const QSqlDatabase& db);
 } // namespace Geometry::Db::Sql

@@ -1,6 +1,6 @@
 #include "shell/BrandPicture.h"
 
-#include "platform/AppPaths.h"
+#include "platform/system/AppPaths.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "shell/FAbout.h"
 
-#include "platform/AppPaths.h"
+#include "platform/system/AppPaths.h"
 #include "shell/BrandPicture.h"
 
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 
 #include "shell/BrandPicture.h"
 
-#include "platform/AppPaths.h"
-#include "platform/CommandGuard.h"
-#include "platform/ModalRunnerUi.h"
-#include "platform/Prompt.h"
+#include "platform/system/AppPaths.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"

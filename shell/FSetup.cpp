@@ -1,8 +1,8 @@
 #include "shell/FSetup.h"
 
 #include "common/VlmFunctions.h"
-#include "platform/CommandGuard.h"
-#include "platform/ModalRunnerUi.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "shell/ShellLinks.h"
 
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "shell/Help.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Prompt.h"
+#include "platform/system/AppPaths.h"
+#include "platform/dialogs/Prompt.h"
 #include "shell/StartData.h"
 
 #include <QDesktopServices>

@@ -1,10 +1,10 @@
 #include "shell/ReportDatasets.h"
 
-#include "platform/Dataset.h"
-#include "platform/DatasetFilter.h"
-#include "platform/DatasetRegistry.h"
-#include "platform/DbConnection.h"
-#include "platform/SqlTokens.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetFilter.h"
+#include "platform/dataset/DatasetRegistry.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
 
 #include <QObject>

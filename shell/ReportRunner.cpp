@@ -1,8 +1,8 @@
 #include "shell/ReportRunner.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Prompt.h"
-#include "platform/ReportDatasetSource.h"
+#include "platform/system/AppPaths.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/report/ReportDatasetSource.h"
 #include "shell/StartData.h"
 
 #include <QDir>

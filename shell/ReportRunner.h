@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QString>
 #include <QVariant>

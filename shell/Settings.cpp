@@ -1,8 +1,8 @@
 #include "shell/Settings.h"
 
 #include "common/VlmFunctions.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Registry.h"
 #include "shell/StartData.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "shell/StartData.h"
 
-#include "platform/AppPaths.h"
+#include "platform/system/AppPaths.h"
 #include "shell/StartupLog.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "shell/StartupLog.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Prompt.h"
-#include "platform/SysInfo.h"
+#include "platform/system/AppPaths.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/system/SysInfo.h"
 #include "platform/VlmError.h"
 
 #include <QDateTime>

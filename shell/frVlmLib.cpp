@@ -2,7 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "common/VlmFunctionsWords.h"
-#include "platform/ReportExpression.h"
+#include "platform/report/ReportExpression.h"
 #include "shell/ReportDatasets.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ReportFunctionLibrary.h"
+#include "platform/report/ReportFunctionLibrary.h"
 
 // The program's own report functions, group "VLM функции": dates and
 // amounts in Ukrainian words, lenient number parsing and the data modules'

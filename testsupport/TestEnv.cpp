@@ -1,7 +1,7 @@
 #include "testsupport/TestEnv.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Registry.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/Registry.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "common/FGreed.h"
-#include "platform/CommandGuard.h"
-#include "platform/Prompt.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 
 #include <QProgressBar>

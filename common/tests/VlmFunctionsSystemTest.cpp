@@ -1,6 +1,6 @@
 #include "common/MapFunctions.h"
 #include "common/VlmFunctions.h"
-#include "platform/SysInfo.h"
+#include "platform/system/SysInfo.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "common/VlmFunctions.h"
-#include "platform/CodePage.h"
+#include "platform/system/CodePage.h"
 #include "platform/VlmError.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "common/VlmSymbols.h"
-#include "platform/CodePage.h"
-#include "platform/Prompt.h"
+#include "platform/system/CodePage.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 #include "testsupport/TestEnv.h"
 

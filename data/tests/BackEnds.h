@@ -2,7 +2,7 @@
 // One database per test on either back end, and a way to write a test once
 // for both: VLM_BOTH_BACKENDS(Suite, Name) defines DbSuite.Name (SQLite) and
 // PgSuite.Name (PostgreSQL, skipped without a server).
-#include "platform/DbConnection.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 #include "testsupport/TestEnv.h"
 

@@ -2,7 +2,7 @@
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "common/VlmFunctions.h"
-#include "platform/Registry.h"
+#include "platform/system/Registry.h"
 #include "platform/VlmError.h"
 #include "shell/StartupLog.h"
 #include "testsupport/TestEnv.h"

@@ -1,9 +1,9 @@
 // The connection module's SQL services, dataset handlers and run log.
 #include "ModulesFixture.h"
-#include "platform/Dataset.h"
-#include "platform/DatasetRegistry.h"
-#include "platform/Prompt.h"
-#include "platform/SqlDialect.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetRegistry.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/SqlDialect.h"
 #include "shell/ShellLinks.h"
 
 #include <QDateTime>

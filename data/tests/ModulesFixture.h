@@ -5,8 +5,8 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "platform/DbConnection.h"
-#include "platform/Registry.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/system/Registry.h"
 #include "platform/VlmError.h"
 #include "testsupport/TestEnv.h"
 

@@ -3,7 +3,7 @@
 #include "data/Schema.h"
 #include "data/SchemaDdl.h"
 #include "data/SchemaUpgrade.h"
-#include "platform/AppPaths.h"
+#include "platform/system/AppPaths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "data/SchemaUpgrade.h"
 #include "data/ScriptRunner.h"
 
-#include "platform/AppPaths.h"
+#include "platform/system/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

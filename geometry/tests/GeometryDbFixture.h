@@ -5,7 +5,7 @@
 // server) over one body.
 #include "data/SchemaUpgrade.h"
 #include "geometry/GeometryDb.h"
-#include "platform/DbConnection.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 #include "testsupport/TestEnv.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings-file reader through a temporary file:
 // every read must come back without a crash, whatever the bytes.
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

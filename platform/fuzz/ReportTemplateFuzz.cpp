@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the report template reader: it must either return
 // a template or throw VlmError, never crash or hang.
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 // Edits, memos, check boxes, lookup combos and grids bound to datasets.
-#include "platform/Dataset.h"
-#include "platform/DatasetBindersUi.h"
-#include "platform/DatasetModel.h"
-#include "platform/Prompt.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 #include "DatasetTestDb.h"
 

@@ -1,5 +1,5 @@
 // The column-name hook and the failed-post event, on both back ends.
-#include "platform/Dataset.h"
+#include "platform/dataset/Dataset.h"
 #include "platform/VlmError.h"
 #include "DatasetTestDb.h"
 

@@ -1,7 +1,7 @@
 // Sequences of dataset operations with the rows and events they must give,
 // on SQLite and on PostgreSQL alike.
-#include "platform/Dataset.h"
-#include "platform/DatasetRegistry.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetRegistry.h"
 #include "platform/VlmError.h"
 #include "DatasetTestDb.h"
 

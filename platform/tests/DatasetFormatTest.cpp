@@ -1,4 +1,4 @@
-#include "platform/DatasetFormat.h"
+#include "platform/dataset/DatasetFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The grid model over a dataset, checked by Qt's model tester through every
 // kind of change the dataset makes.
-#include "platform/Dataset.h"
-#include "platform/DatasetModel.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetModel.h"
 #include "DatasetTestDb.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,8 @@
 #pragma once
 // A small database for the dataset tests, on SQLite or on PostgreSQL: the
 // same cases run on both through a parameterised fixture.
-#include "platform/DbConnection.h"
-#include "platform/SqlDialect.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "testsupport/TestEnv.h"
 
 #include <QSqlError>

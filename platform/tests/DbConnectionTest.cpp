@@ -1,4 +1,4 @@
-#include "platform/DbConnection.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
 #include "testsupport/TestEnv.h"
 

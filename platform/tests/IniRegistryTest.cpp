@@ -1,6 +1,6 @@
-#include "platform/CodePage.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "platform/system/CodePage.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Registry.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/PasswordHash.h"
+#include "platform/sql/PasswordHash.h"
 
 #include <gtest/gtest.h>
 

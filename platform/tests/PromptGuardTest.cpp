@@ -1,5 +1,5 @@
-#include "platform/CommandGuard.h"
-#include "platform/Prompt.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/ReportBarcode.h"
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportBarcode.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QImage>
 #include <QPainter>

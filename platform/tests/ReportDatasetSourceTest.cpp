@@ -1,9 +1,9 @@
 #include "DatasetTestDb.h"
 
-#include "platform/Dataset.h"
-#include "platform/DatasetRegistry.h"
-#include "platform/ReportDatasetSource.h"
-#include "platform/ReportEngine.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetRegistry.h"
+#include "platform/report/ReportDatasetSource.h"
+#include "platform/report/ReportEngine.h"
 
 namespace {
 

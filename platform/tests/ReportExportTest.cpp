@@ -1,5 +1,5 @@
-#include "platform/ReportExport.h"
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportExport.h"
+#include "platform/report/ReportEngine.h"
 
 #include "testsupport/TestEnv.h"
 

@@ -1,5 +1,5 @@
-#include "platform/ReportExpression.h"
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportExpression.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

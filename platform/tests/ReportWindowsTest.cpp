@@ -1,9 +1,9 @@
-#include "platform/ModalRunnerUi.h"
-#include "platform/Prompt.h"
-#include "platform/ReportDesignerUi.h"
-#include "platform/ReportEngine.h"
-#include "platform/ReportPreviewUi.h"
-#include "platform/ReportPrintUi.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/report/ReportDesignerUi.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreviewUi.h"
+#include "platform/report/ReportPrintUi.h"
 
 #include "testsupport/TestEnv.h"
 

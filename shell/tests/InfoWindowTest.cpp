@@ -1,5 +1,5 @@
-#include "platform/ModalRunnerUi.h"
-#include "platform/Prompt.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
 #include "shell/FInfo.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"

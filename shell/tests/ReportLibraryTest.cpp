@@ -1,10 +1,10 @@
 // The report function library: its list, the words and numbers, and the
 // datasets by name on a database of the register's schema.
 #include "data/SchemaUpgrade.h"
-#include "platform/Dataset.h"
-#include "platform/DatasetRegistry.h"
-#include "platform/DbConnection.h"
-#include "platform/ReportEngine.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetRegistry.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/VlmError.h"
 #include "shell/frVlmLib.h"
 #include "testsupport/TestEnv.h"

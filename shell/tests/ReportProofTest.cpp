@@ -2,8 +2,8 @@
 // printed through the report runner from the working data module's datasets.
 #include "data/tests/ModulesFixture.h"
 
-#include "platform/Dataset.h"
-#include "platform/ReportExport.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/report/ReportExport.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 #include "shell/frVlmLib.h"

@@ -1,8 +1,8 @@
 // The report runner: templates by path, the report variables and the merge
 // base around a run.
-#include "platform/AppPaths.h"
-#include "platform/Prompt.h"
-#include "platform/ReportDataSource.h"
+#include "platform/system/AppPaths.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/report/ReportDataSource.h"
 #include "platform/VlmError.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"

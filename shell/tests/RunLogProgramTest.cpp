@@ -2,10 +2,10 @@
 // normal end.
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "platform/DbConnection.h"
-#include "platform/ModalRunnerUi.h"
-#include "platform/Prompt.h"
-#include "platform/SqlDialect.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/SqlDialect.h"
 #include "shell/ProgramUi.h"
 #include "testsupport/TestEnv.h"
 

@@ -1,5 +1,5 @@
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Registry.h"
 #include "shell/Settings.h"
 #include "testsupport/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Prompt.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 #include "shell/StartupLog.h"
 #include "testsupport/TestEnv.h"

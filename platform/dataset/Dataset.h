@@ -1,0 +1,392 @@
+#pragma once
+#include "platform/dataset/DatasetField.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DbConnection;
+class DatasetFilter;
+class QSqlQuery;
+class QSqlRecord;
+struct CatalogColumn;
+
+// A cursor over the rows of one table or one query, in the manner the data
+// modules and windows expect: a current record; the states browse, edit and
+// insert; first/next/prior/last with eof and bof; insert/append/edit/post/
+// cancel/delete, where moving to another record posts a changed record
+// first; locate and lookup; client-side filters; master-detail links;
+// calculated and lookup fields; and the events of each step.
+//
+// Rows are read in pages: opening reads the first page only and the rest
+// comes as navigation reaches it, so a list of hundreds of thousands of
+// parcels opens as fast as a short one. Values always travel as bound
+// parameters. Posting writes INSERT, UPDATE or DELETE by the key of the
+// table (its primary key or the fields named by setKeyFields); a key the
+// database assigns is read back after an insert.
+//
+// Errors (SQL, a required field left empty, a value that is not a number)
+// are thrown as VlmError; the dataset keeps its state, so a refused post
+// leaves the record in edit.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert, CalcFields };
+    enum LocateOption { LoCaseInsensitive = 1, LoPartialKey = 2 };
+    using LocateOptions = int;
+    enum FilterOption { FoCaseInsensitive = 1, FoNoPartialCompare = 2 };
+    using FilterOptions = int;
+    // Identifies a row for as long as the dataset holds it; 0 is no row.
+    using Bookmark = quint64;
+    using Event = std::function<void(Dataset&)>;
+
+    explicit Dataset(QObject* parent = nullptr, DbConnection* connection = nullptr);
+    ~Dataset() override;
+
+    // The name a field takes for a result column (table: the update table,
+    // empty for joins). PostgreSQL answers in lower case; the data layer
+    // installs the register's spelling here, so field names read the same on
+    // both back ends. Unset: the column's name as the server gives it.
+    using ColumnNameRestorer = std::function<QString(const QString& table, const QString& column)>;
+    static void setColumnNameRestorer(ColumnNameRestorer restorer);
+
+    // --- Where the rows come from (set while closed) ---
+    // Null: DbConnection::main() at opening.
+    void setConnection(DbConnection* connection) { m_connection = connection; }
+    DbConnection* connection() const;
+    // A table: all its rows (of the master's current row when linked), in
+    // the order of setIndexFieldNames or else of the primary key. Setting it
+    // (or the query text) closes the dataset.
+    void setTableName(const QString& table);
+    const QString& tableName() const { return m_tableName; }
+    // "ID_Object;DateFirst"; a query is sorted around its own text.
+    void setIndexFieldNames(const QString& fields);
+    const QString& indexFieldNames() const { return m_indexFieldNames; }
+    // A query: its text in the old server's manner (the dialect adapts it)
+    // with parameters written ":Name".
+    void setSql(const QString& sql);
+    const QString& sql() const { return m_sql; }
+    QStringList paramNames() const { return m_paramNames; }
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    // The table that posts of a query's rows go to; found from a query over
+    // one table when not given.
+    void setUpdateTable(const QString& table);
+    QString updateTable() const;
+    // Key fields for posting and re-reading rows; the table's primary key when not given.
+    void setKeyFields(const QString& fields);
+    QStringList keyFields() const;
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
+    // Rows held with all their values; rows farther from the cursor keep only
+    // their key and are read again when needed. 0: by the number of fields.
+    void setMaxLoadedRows(int rows) { m_maxLoadedRows = rows; }
+    // A table (or query) that shows the rows whose detailFields equal the
+    // master's masterFields ("ID_Object" / "ID_Object"); it is re-read whenever the
+    // master moves to another record, and a new row takes the master's
+    // values. Null master: no link.
+    void setMaster(Dataset* master, const QString& masterFields, const QString& detailFields);
+    // A query whose parameters are filled from the master's fields of the
+    // same names; re-run whenever those values change.
+    void setMasterSource(Dataset* master);
+    Dataset* master() const { return m_master; }
+
+    // --- Fields ---
+    // Declares a field of the result before opening, so that its settings
+    // (label, format, required) hold across openings. Opening fails when a
+    // declared field is not among the result's columns.
+    DatasetField& addField(const QString& name);
+    DatasetField& addCalculatedField(const QString& name, FieldType type, int size = 0);
+    DatasetField& addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
+                                 Dataset* lookupDataset, const QString& lookupKeyFields,
+                                 const QString& lookupResultField);
+    // Throws VlmError ("Поле '...' не найдено") for an unknown name; names
+    // compare without regard to case.
+    DatasetField& fieldByName(const QString& name) const;
+    DatasetField* findField(const QString& name) const;
+    int fieldCount() const { return int(m_fields.size()); }
+    DatasetField& field(int index) const { return *m_fields.at(size_t(index)); }
+    QList<DatasetField*> fields() const;
+
+    // Runs the query's text as a statement that returns no rows (INSERT,
+    // UPDATE, DELETE, CREATE ...) with its parameters; the rows it changed
+    // (-1 when the server does not tell). Throws VlmError with the server's
+    // message and the statement.
+    int execSql();
+
+    // --- Opening ---
+    void open();
+    void close();
+    void setActive(bool active) { active ? open() : close(); }
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    // Inside OnCalcFields: the state of the row being calculated (Insert for
+    // the new row, Edit for the row being edited, Browse for the others).
+    State calcRowState() const;
+    // Reads the rows again and stays on the same record (by key).
+    void refresh();
+
+    // --- Navigation ---
+    void first();
+    void last();
+    void next() { moveBy(1); }
+    void prior() { moveBy(-1); }
+    int moveBy(int distance);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const;
+    // Rows passing the filter (a count from the server while not all are read).
+    int recordCount();
+    // 1-based position of the current record; 0 when there is none.
+    int recNo() const { return m_cur + 1; }
+    void setRecNo(int recNo) { moveTo(recNo - 1); }
+    // Moves to the first record whose fields ("A;B") hold the values (one
+    // value, or a QVariantList for several fields). Texts compare without
+    // regard to case with LoCaseInsensitive (Cyrillic included) and by their
+    // beginning with LoPartialKey. Returns false and stays put when none.
+    bool locate(const QString& fields, const QVariant& values, LocateOptions options = 0);
+    // The value of resultFields (a QVariantList for "A;B") in the first
+    // record matching as locate does (exact, case-sensitive), without moving;
+    // null when none.
+    QVariant lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    // Throws VlmError when the row is gone.
+    void gotoBookmark(Bookmark bookmark);
+
+    // --- Changing rows ---
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts a changed record (cancels an untouched one) before another step.
+    void checkBrowseMode();
+    bool modified() const { return m_modified; }
+    bool canModify() const;
+
+    // --- Filter: the expression syntax of DatasetFilter ---
+    void setFilter(const QString& filter);
+    const QString& filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return m_filtered; }
+    void setFilterOptions(FilterOptions options);
+    FilterOptions filterOptions() const { return m_filterOptions; }
+
+    // Grids and edits stop following the current record until the matching
+    // enableControls. Detail datasets keep following their master.
+    void disableControls() { ++m_disableCount; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // Bound edits write their pending text into the fields before a post
+    // (and before leaving a changed record); a hook may throw VlmError to
+    // refuse the post.
+    int addUpdateRecordHook(std::function<void()> hook);
+    void removeUpdateRecordHook(int id);
+
+    // --- For grids: rows by position without moving the cursor ---
+    // Rows read so far (passing the filter), the new row included.
+    int bufferedCount() const;
+    bool canFetchMore() const { return isActive() && !m_allFetched; }
+    void fetchMore();
+    int currentRow() const { return m_cur; }
+    // Makes the row at a position current, as a click in a grid does.
+    void moveTo(int row);
+    QVariant rowValue(int row, int fieldIndex);
+
+    // --- Events (assign a handler; an exception from a Before event stops the step) ---
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Event BeforeInsert, AfterInsert, OnNewRecord;
+    Event BeforeEdit, AfterEdit;
+    Event BeforePost, AfterPost;
+    // A post that failed after BeforePost (a required field, the server);
+    // the exception goes on to the caller afterwards.
+    Event OnPostError;
+    Event BeforeCancel, AfterCancel;
+    Event BeforeDelete, AfterDelete;
+    Event BeforeScroll, AfterScroll;
+    Event BeforeRefresh, AfterRefresh;
+    Event OnCalcFields;
+
+signals:
+    // For item models; rows are positions among the rows passing the filter.
+    void aboutToReset();
+    void resetDone();
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted();
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved();
+    // A row's values changed; -1: any row may have.
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged();
+
+private:
+    friend class DatasetField;
+    struct Row {
+        quint64 id = 0;
+        QVector<QVariant> values; // data fields, then calculated and lookup fields
+        QVariant key;             // kept while the values are let go
+        bool fromServer = false;
+        bool loaded = true;
+        bool pinned = false; // written by us: may no longer match the query, so kept
+    };
+
+    void fire(const Event& e) { if (e) e(*this); }
+    void declare(DatasetField* f);
+    void updateRecord();
+    void checkActive() const;
+    void checkCanModify() const;
+    DbConnection& conn() const;
+    QString q(const QString& name) const;
+
+    // Field values of the current record (or the record being calculated).
+    QVariant fieldValue(int index) const;
+    void setFieldValue(int index, const QVariant& value);
+    QVariant originalValue(int index) const;
+
+    // Cursor reading.
+    QString baseSql() const;
+    QHash<QString, QVariant> baseParams() const;
+    void prepareAndBind(QSqlQuery& query, const QString& sql, const QHash<QString, QVariant>& params) const;
+    void execOrThrow(QSqlQuery& query, const QString& sql) const;
+    void resetCursor();
+    void resetCursorInReset();
+    bool fetchChunk();
+    bool ensureVisible(int row);
+    void fetchAll();
+    void bindFields(const QSqlQuery& query);
+    void ensureSchema() const;
+    void applySchema() const;
+    const std::vector<int>& keyIdx() const;
+    Row readRow(const QSqlQuery& query, const std::vector<int>& columnToField);
+    std::vector<int> columnMap(const QSqlRecord& record) const;
+    void calculate(Row& row, State rowState);
+    QString keyText(const QVector<QVariant>& values) const;
+    QVariantList keyValues(const QVector<QVariant>& values) const;
+    QVariantList rowKey(const Row& row) const;
+    // Rows far from the cursor let their values go once too many are held;
+    // they are read again by key when needed.
+    const QVector<QVariant>& valuesOf(int rowIndex);
+    void ensureLoaded(int rowIndex);
+    void reloadAround(int rowIndex);
+    void trimLoaded(int anchor);
+    int loadBudget() const;
+    void enableDedupe();
+    QVector<QVariant> reReadByKey(const QVariantList& key);
+
+    // Positions.
+    int visCount() const;
+    int rowIndexOf(int vis) const;
+    void insertRowAt(int vis, int rowIndex, Row&& row);
+    void removeRowAt(int vis);
+    void rebuildVisible();
+    bool passesFilter(const QVector<QVariant>& values) const;
+    int findRow(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options);
+    bool rowMatches(const QVector<QVariant>& values, const std::vector<int>& fieldIdx, const QVariantList& search,
+                    LocateOptions options) const;
+    std::vector<int> fieldIndexes(const QString& names) const;
+    int findByKey(const QVariantList& key);
+
+    // Steps.
+    void beginInsert(bool append);
+    void writeRecord();
+    void mergeReturned(QSqlQuery& query, QVector<QVariant>& values);
+    void setCurrent(int row);
+    void beginReset();
+    void endReset();
+    void emitCurrent();
+    void emitState();
+    void notifyDetails();
+    void masterChanged();
+    QVariantList masterValues() const;
+    void reloadForMaster();
+    void applyFilter();
+
+    DbConnection* m_connection = nullptr;
+    QString m_tableName;
+    QString m_indexFieldNames;
+    QString m_sql;
+    QStringList m_paramNames;
+    QHash<QString, QVariant> m_params; // lower-case name -> value
+    QString m_updateTable;
+    QStringList m_keyFieldNames;
+    bool m_readOnly = false;
+
+    QPointer<Dataset> m_master;
+    QStringList m_masterFields, m_detailFields;
+    bool m_paramLink = false;
+    std::vector<Dataset*> m_details;
+    QVariantList m_lastMasterValues;
+    bool m_masterValuesKnown = false;
+
+    std::vector<std::unique_ptr<DatasetField>> m_ownedFields;
+    std::vector<DatasetField*> m_fields;
+    QHash<QString, DatasetField*> m_fieldByName; // lower-case
+    int m_dataFieldCount = 0;
+    QStringList m_boundColumns;
+    mutable std::vector<int> m_keyIdx;
+    mutable bool m_keyIdxKnown = false;
+    bool m_hasCalc = false;
+
+    // Schema of the update table, read once.
+    mutable bool m_schemaLoaded = false;
+    mutable QString m_schemaTable;
+    mutable QStringList m_tableColumns;    // as the catalogue names them
+    mutable QStringList m_identityColumns; // lower case
+    mutable QStringList m_requiredColumns; // lower case
+    mutable QStringList m_primaryKey;
+
+    State m_state = State::Inactive;
+    std::vector<Row> m_rows;
+    int m_serverEnd = 0;
+    std::vector<int> m_visible;
+    bool m_filterActive = false;
+    int m_cur = -1;
+    bool m_eof = true, m_bof = true;
+    quint64 m_nextRowId = 1;
+    QVector<QVariant> m_orig;
+    std::vector<bool> m_assigned;
+    bool m_modified = false;
+    bool m_inNewRecord = false;
+    Bookmark m_beforeInsert = 0;
+    QVector<QVariant>* m_calcValues = nullptr;
+    State m_calcRowState = State::Browse;
+    State m_stateBeforeCalc = State::Browse;
+
+    // Reading in pages.
+    QString m_openSql;
+    QHash<QString, QVariant> m_openParams;
+    bool m_paged = false;
+    bool m_allFetched = true;
+    int m_serverOffset = 0;
+    int m_chunk = 0;
+    int m_overlap = 0;
+    bool m_dedupe = false;
+    QHash<QString, char> m_seen;
+    int m_serverCount = -1;
+    std::vector<int> m_columnToField;
+    bool m_needBind = true;
+    std::unique_ptr<QSqlQuery> m_fetchQuery; // prepared once, run for every page
+    QString m_fetchSql;
+    int m_loadedRows = 0;
+    int m_maxLoadedRows = 0;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    FilterOptions m_filterOptions = 0;
+    std::unique_ptr<DatasetFilter> m_filterExpr;
+    int m_disableCount = 0;
+    bool m_resetting = false;
+    std::vector<std::pair<int, std::function<void()>>> m_updateHooks;
+    int m_nextHookId = 1;
+};

@@ -1,0 +1,376 @@
+#include "platform/dataset/DatasetBindersUi.h"
+
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/VlmError.h"
+
+#include <QAbstractItemDelegate>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+namespace {
+bool editing(const Dataset* ds) {
+    return ds && (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert);
+}
+} // namespace
+
+// --- DatasetFieldBinder ----------------------------------------------------------
+
+DatasetFieldBinder::DatasetFieldBinder(QWidget* widget, Dataset* dataset, const QString& fieldName)
+    : QObject(widget), m_dataset(dataset), m_fieldName(fieldName), m_widget(widget) {
+    connect(dataset, &Dataset::currentRowChanged, this, [this]() { onDatasetChanged(); });
+    connect(dataset, &Dataset::resetDone, this, [this]() { onDatasetChanged(); });
+    connect(dataset, &Dataset::rowChanged, this, [this](int row) {
+        if (row < 0 || (m_dataset && row == m_dataset->currentRow()))
+            onDatasetChanged();
+    });
+    connect(dataset, &Dataset::stateChanged, this, [this]() { onDatasetChanged(); });
+    m_hook = dataset->addUpdateRecordHook([this]() {
+        if (m_dirty)
+            store();
+    });
+    widget->installEventFilter(this);
+}
+
+DatasetFieldBinder::~DatasetFieldBinder() {
+    if (m_dataset)
+        m_dataset->removeUpdateRecordHook(m_hook);
+}
+
+DatasetField* DatasetFieldBinder::field() const {
+    return m_dataset && m_dataset->isActive() ? m_dataset->findField(m_fieldName) : nullptr;
+}
+
+bool DatasetFieldBinder::editable() const {
+    const DatasetField* f = field();
+    return f && m_dataset->canModify() && f->kind() == FieldKind::Data && !f->readOnly();
+}
+
+void DatasetFieldBinder::reload() {
+    m_dirty = false;
+    if (m_widget)
+        load();
+}
+
+void DatasetFieldBinder::onDatasetChanged() {
+    // What the user typed stays until it is written or the record is left.
+    if (m_dirty && editing(m_dataset))
+        return;
+    reload();
+}
+
+bool DatasetFieldBinder::beginChange() {
+    if (!editable())
+        return false;
+    if (editing(m_dataset))
+        return true;
+    return CommandGuard::run([this]() { m_dataset->edit(); });
+}
+
+bool DatasetFieldBinder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_widget && event->type() == QEvent::FocusOut && m_dirty) {
+        if (CommandGuard::run([this]() { store(); }))
+            reload();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- Edit --------------------------------------------------------------------------
+
+DatasetEditBinder::DatasetEditBinder(QLineEdit* edit, Dataset* dataset, const QString& fieldName)
+    : DatasetFieldBinder(edit, dataset, fieldName) {
+    connect(edit, &QLineEdit::textEdited, this, [this]() {
+        if (m_loading || m_dirty)
+            return;
+        m_dirty = true;
+        if (!beginChange())
+            reload();
+    });
+    connect(edit, &QLineEdit::returnPressed, this, [this]() {
+        if (m_dirty && CommandGuard::run([this]() { store(); }))
+            reload();
+    });
+    load();
+}
+
+QLineEdit* DatasetEditBinder::edit() const { return static_cast<QLineEdit*>(m_widget.data()); }
+
+void DatasetEditBinder::load() {
+    QLineEdit* e = edit();
+    if (!e)
+        return;
+    m_loading = true;
+    const DatasetField* f = field();
+    QString text;
+    if (f)
+        text = e->hasFocus() && editing(m_dataset) ? f->editText() : f->displayText();
+    e->setText(text);
+    e->setReadOnly(!editable());
+    e->setMaxLength(f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767);
+    m_loading = false;
+}
+
+void DatasetEditBinder::store() {
+    DatasetField* f = field();
+    if (!f || !m_dirty || !edit())
+        return;
+    f->setAsString(edit()->text());
+    m_dirty = false;
+}
+
+bool DatasetEditBinder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_widget && event->type() == QEvent::FocusIn && !m_dirty) {
+        const bool r = DatasetFieldBinder::eventFilter(watched, event);
+        // The edit text (no grouping, more decimals) while the user works in it.
+        if (editing(m_dataset) && field()) {
+            m_loading = true;
+            edit()->setText(field()->editText());
+            m_loading = false;
+        }
+        return r;
+    }
+    return DatasetFieldBinder::eventFilter(watched, event);
+}
+
+// --- Memo ---------------------------------------------------------------------------
+
+DatasetMemoBinder::DatasetMemoBinder(QPlainTextEdit* memo, Dataset* dataset, const QString& fieldName)
+    : DatasetFieldBinder(memo, dataset, fieldName) {
+    connect(memo, &QPlainTextEdit::textChanged, this, [this]() {
+        if (m_loading || m_dirty)
+            return;
+        m_dirty = true;
+        if (!beginChange())
+            reload();
+    });
+    load();
+}
+
+QPlainTextEdit* DatasetMemoBinder::memo() const { return static_cast<QPlainTextEdit*>(m_widget.data()); }
+
+void DatasetMemoBinder::load() {
+    QPlainTextEdit* m = memo();
+    if (!m)
+        return;
+    m_loading = true;
+    const DatasetField* f = field();
+    m->setPlainText(f ? f->AsString() : QString());
+    m->setReadOnly(!editable());
+    m_loading = false;
+}
+
+void DatasetMemoBinder::store() {
+    DatasetField* f = field();
+    if (!f || !m_dirty || !memo())
+        return;
+    f->setAsString(memo()->toPlainText());
+    m_dirty = false;
+}
+
+// --- Check box -----------------------------------------------------------------------
+
+DatasetCheckBoxBinder::DatasetCheckBoxBinder(QCheckBox* box, Dataset* dataset, const QString& fieldName,
+                                             const QVariant& checkedValue, const QVariant& uncheckedValue)
+    : DatasetFieldBinder(box, dataset, fieldName), m_checked(checkedValue), m_unchecked(uncheckedValue) {
+    connect(box, &QCheckBox::clicked, this, [this](bool checked) {
+        if (m_loading)
+            return;
+        m_dirty = true;
+        const bool ok = beginChange() && CommandGuard::run([this, checked]() {
+                            DatasetField* f = field();
+                            if (!f)
+                                return;
+                            if (m_checked.isValid())
+                                f->setValue(checked ? m_checked : m_unchecked);
+                            else
+                                f->setAsBoolean(checked);
+                        });
+        m_dirty = false;
+        if (!ok)
+            reload();
+    });
+    load();
+}
+
+QCheckBox* DatasetCheckBoxBinder::box() const { return static_cast<QCheckBox*>(m_widget.data()); }
+
+void DatasetCheckBoxBinder::load() {
+    QCheckBox* b = box();
+    if (!b)
+        return;
+    m_loading = true;
+    const DatasetField* f = field();
+    bool on = false;
+    if (f && !f->IsNull())
+        on = m_checked.isValid() ? f->AsString() == m_checked.toString() : f->AsBoolean();
+    b->setChecked(on);
+    b->setEnabled(editable());
+    m_loading = false;
+}
+
+// --- Lookup combo box ----------------------------------------------------------------------
+
+DatasetLookupComboBinder::DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset, const QString& fieldName,
+                                                   Dataset* listDataset, const QString& keyField,
+                                                   const QString& listField)
+    : DatasetFieldBinder(combo, dataset, fieldName), m_list(listDataset), m_keyField(keyField),
+      m_listField(listField) {
+    combo->setEditable(false);
+    auto stale = [this]() {
+        if (m_loading)
+            return;
+        m_stale = true;
+        if (!m_dirty)
+            load();
+    };
+    connect(listDataset, &Dataset::resetDone, this, stale);
+    connect(listDataset, &Dataset::rowsInserted, this, stale);
+    connect(listDataset, &Dataset::rowsRemoved, this, stale);
+    connect(listDataset, &Dataset::rowChanged, this, stale);
+    connect(combo, &QComboBox::activated, this, [this](int index) {
+        if (m_loading || index < 0)
+            return;
+        m_dirty = true;
+        const QVariant key = this->combo()->itemData(index);
+        const bool ok = beginChange() && CommandGuard::run([this, key]() {
+                            if (DatasetField* f = field())
+                                f->setValue(key);
+                        });
+        m_dirty = false;
+        if (!ok)
+            reload();
+    });
+    load();
+}
+
+QComboBox* DatasetLookupComboBinder::combo() const { return static_cast<QComboBox*>(m_widget.data()); }
+
+void DatasetLookupComboBinder::refill() {
+    QComboBox* c = combo();
+    if (!c)
+        return;
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    c->clear();
+    if (m_list && m_list->isActive()) {
+        try {
+            while (m_list->canFetchMore())
+                m_list->fetchMore();
+            DatasetField* key = m_list->findField(m_keyField);
+            DatasetField* text = m_list->findField(m_listField);
+            if (key && text)
+                for (int i = 0; i < m_list->bufferedCount(); ++i)
+                    c->addItem(text->displayTextOf(m_list->rowValue(i, text->index())),
+                               m_list->rowValue(i, key->index()));
+        } catch (const VlmError& e) {
+            Prompt::error(e.message());
+        }
+    }
+    m_stale = false;
+    m_loading = wasLoading;
+}
+
+void DatasetLookupComboBinder::load() {
+    QComboBox* c = combo();
+    if (!c)
+        return;
+    if (m_stale)
+        refill();
+    m_loading = true;
+    const DatasetField* f = field();
+    int found = -1;
+    if (f && !f->IsNull()) {
+        const QString key = f->AsString();
+        for (int i = 0; i < c->count() && found < 0; ++i)
+            if (c->itemData(i).toString() == key)
+                found = i;
+    }
+    c->setCurrentIndex(found);
+    c->setEnabled(editable());
+    m_loading = false;
+}
+
+// --- Grid ------------------------------------------------------------------------------------
+
+DatasetGridBinder::DatasetGridBinder(QTableView* view, Dataset* dataset, const QStringList& columns)
+    : QObject(view), m_view(view), m_dataset(dataset), m_model(new DatasetModel(dataset, this)) {
+    if (!columns.isEmpty())
+        m_model->setColumns(columns);
+    view->setModel(m_model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_syncing || !m_dataset || !current.isValid() || current.row() == m_dataset->currentRow())
+                    return;
+                const int row = current.row();
+                CommandGuard::run([this, row]() { m_dataset->moveTo(row); });
+                syncView();
+            });
+    connect(m_model, &DatasetModel::currentRowChanged, this, [this]() { syncView(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this]() { syncView(); });
+    connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this]() {
+        const QString e = m_model->takeError();
+        if (!e.isEmpty())
+            Prompt::error(e);
+    });
+    syncView();
+}
+
+void DatasetGridBinder::syncView() {
+    if (!m_view || !m_dataset || m_syncing)
+        return;
+    m_syncing = true;
+    const int row = m_dataset->currentRow();
+    QItemSelectionModel* sel = m_view->selectionModel();
+    if (row >= 0 && row < m_model->rowCount() && m_model->columnCount() > 0) {
+        const int col = std::max(0, m_view->currentIndex().column());
+        const QModelIndex idx = m_model->index(row, std::min(col, m_model->columnCount() - 1));
+        if (sel->currentIndex() != idx)
+            sel->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        sel->clear();
+    }
+    m_syncing = false;
+}
+
+void DatasetGridBinder::fitColumns() {
+    if (!m_view || !m_dataset || !m_dataset->isActive())
+        return;
+    const int ch = m_view->fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const DatasetField* f = m_dataset->findField(m_model->fieldName(c));
+        if (f)
+            m_view->setColumnWidth(c, std::min(60, f->displayWidth()) * ch + 8);
+    }
+}
+
+DatasetEditBinder* bindEdit(QLineEdit* edit, Dataset* dataset, const QString& fieldName) {
+    return new DatasetEditBinder(edit, dataset, fieldName);
+}
+
+DatasetMemoBinder* bindMemo(QPlainTextEdit* memo, Dataset* dataset, const QString& fieldName) {
+    return new DatasetMemoBinder(memo, dataset, fieldName);
+}
+
+DatasetCheckBoxBinder* bindCheckBox(QCheckBox* box, Dataset* dataset, const QString& fieldName,
+                                    const QVariant& checkedValue, const QVariant& uncheckedValue) {
+    return new DatasetCheckBoxBinder(box, dataset, fieldName, checkedValue, uncheckedValue);
+}
+
+DatasetLookupComboBinder* bindLookupCombo(QComboBox* combo, Dataset* dataset, const QString& fieldName,
+                                          Dataset* listDataset, const QString& keyField, const QString& listField) {
+    return new DatasetLookupComboBinder(combo, dataset, fieldName, listDataset, keyField, listField);
+}
+
+DatasetGridBinder* bindGrid(QTableView* view, Dataset* dataset, const QStringList& columns) {
+    return new DatasetGridBinder(view, dataset, columns);
+}

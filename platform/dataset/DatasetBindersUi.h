@@ -1,0 +1,149 @@
+#pragma once
+#include "platform/dataset/Dataset.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Dataset;
+class DatasetField;
+class DatasetModel;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class QWidget;
+
+// Ties a widget to a field of a dataset: the widget shows the field of the
+// current record and follows the cursor; a change by the user puts the
+// dataset into edit and writes the field (a text when the user leaves the
+// widget or when the record is posted). A binder belongs to its widget.
+class DatasetFieldBinder : public QObject {
+    Q_OBJECT
+public:
+    Dataset* dataset() const { return m_dataset; }
+    const QString& fieldName() const { return m_fieldName; }
+    // The field, or null while the dataset is closed or lacks it.
+    DatasetField* field() const;
+    // Shows the field's value again, dropping what the user typed.
+    void reload();
+
+protected:
+    DatasetFieldBinder(QWidget* widget, Dataset* dataset, const QString& fieldName);
+    ~DatasetFieldBinder() override;
+    virtual void load() = 0;
+    // Writes pending input into the field; may throw VlmError.
+    virtual void store() {}
+    // Puts the dataset into edit for a change by the user; false (the error
+    // shown) when it cannot.
+    bool beginChange();
+    bool editable() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QPointer<Dataset> m_dataset;
+    QString m_fieldName;
+    QPointer<QWidget> m_widget;
+    bool m_dirty = false;
+    bool m_loading = false;
+
+private:
+    void onDatasetChanged();
+    int m_hook = 0;
+};
+
+// QLineEdit (DBEdit): the display text, the edit text while focused.
+class DatasetEditBinder : public DatasetFieldBinder {
+    Q_OBJECT
+public:
+    DatasetEditBinder(QLineEdit* edit, Dataset* dataset, const QString& fieldName);
+
+protected:
+    void load() override;
+    void store() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* edit() const;
+};
+
+// QPlainTextEdit (DBMemo).
+class DatasetMemoBinder : public DatasetFieldBinder {
+    Q_OBJECT
+public:
+    DatasetMemoBinder(QPlainTextEdit* memo, Dataset* dataset, const QString& fieldName);
+
+protected:
+    void load() override;
+    void store() override;
+
+private:
+    QPlainTextEdit* memo() const;
+};
+
+// QCheckBox (DBCheckBox): a truth field, or a text field with the values
+// written for checked and unchecked ("ю" and "" for marks).
+class DatasetCheckBoxBinder : public DatasetFieldBinder {
+    Q_OBJECT
+public:
+    DatasetCheckBoxBinder(QCheckBox* box, Dataset* dataset, const QString& fieldName,
+                          const QVariant& checkedValue = QVariant(), const QVariant& uncheckedValue = QVariant());
+
+protected:
+    void load() override;
+
+private:
+    QCheckBox* box() const;
+    QVariant m_checked, m_unchecked;
+};
+
+// QComboBox (DBLookupComboBox): lists listField of the rows of listDataset
+// and writes the chosen row's keyField into the bound field.
+class DatasetLookupComboBinder : public DatasetFieldBinder {
+    Q_OBJECT
+public:
+    DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset, const QString& fieldName, Dataset* listDataset,
+                             const QString& keyField, const QString& listField);
+    // Reads the list again (after the list dataset changed).
+    void refill();
+
+protected:
+    void load() override;
+
+private:
+    QComboBox* combo() const;
+    QPointer<Dataset> m_list;
+    QString m_keyField, m_listField;
+    bool m_stale = true;
+};
+
+// QTableView (DBGrid): shows the dataset through a DatasetModel and keeps
+// the view's current row and the dataset's current record together.
+class DatasetGridBinder : public QObject {
+    Q_OBJECT
+public:
+    // columns: field names in order (empty: every visible field).
+    DatasetGridBinder(QTableView* view, Dataset* dataset, const QStringList& columns = QStringList());
+    DatasetModel* model() const { return m_model; }
+    // Column widths from the fields' display widths.
+    void fitColumns();
+
+private:
+    void syncView();
+
+    QPointer<QTableView> m_view;
+    QPointer<Dataset> m_dataset;
+    DatasetModel* m_model;
+    bool m_syncing = false;
+};
+
+DatasetEditBinder* bindEdit(QLineEdit* edit, Dataset* dataset, const QString& fieldName);
+DatasetMemoBinder* bindMemo(QPlainTextEdit* memo, Dataset* dataset, const QString& fieldName);
+DatasetCheckBoxBinder* bindCheckBox(QCheckBox* box, Dataset* dataset, const QString& fieldName,
+                                    const QVariant& checkedValue = QVariant(),
+                                    const QVariant& uncheckedValue = QVariant());
+DatasetLookupComboBinder* bindLookupCombo(QComboBox* combo, Dataset* dataset, const QString& fieldName,
+                                          Dataset* listDataset, const QString& keyField, const QString& listField);
+DatasetGridBinder* bindGrid(QTableView* view, Dataset* dataset, const QStringList& columns = QStringList());

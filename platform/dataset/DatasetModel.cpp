@@ -1,0 +1,166 @@
+#include "platform/dataset/DatasetModel.h"
+
+#include "platform/dataset/Dataset.h"
+#include "platform/VlmError.h"
+
+DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableModel(parent), m_dataset(dataset) {
+    connect(dataset, &Dataset::aboutToReset, this, [this]() {
+        m_inReset = true;
+        beginResetModel();
+    });
+    connect(dataset, &Dataset::resetDone, this, [this]() {
+        rebuildColumns();
+        endResetModel();
+        m_inReset = false;
+    });
+    connect(dataset, &Dataset::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(dataset, &Dataset::rowsInserted, this, [this]() { endInsertRows(); });
+    connect(dataset, &Dataset::rowsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(dataset, &Dataset::rowsRemoved, this, [this]() { endRemoveRows(); });
+    connect(dataset, &Dataset::rowChanged, this, [this](int row) {
+        const int rows = rowCount();
+        const int cols = columnCount();
+        if (rows == 0 || cols == 0)
+            return;
+        if (row < 0)
+            emit dataChanged(index(0, 0), index(rows - 1, cols - 1));
+        else if (row < rows)
+            emit dataChanged(index(row, 0), index(row, cols - 1));
+    });
+    connect(dataset, &Dataset::currentRowChanged, this, &DatasetModel::currentRowChanged);
+    rebuildColumns();
+}
+
+void DatasetModel::setColumns(const QStringList& fieldNames) {
+    beginResetModel();
+    m_columns = fieldNames;
+    rebuildColumns();
+    endResetModel();
+}
+
+void DatasetModel::rebuildColumns() {
+    m_fieldIndexes.clear();
+    if (!m_dataset || !m_dataset->isActive())
+        return;
+    if (m_columns.isEmpty()) {
+        for (DatasetField* f : m_dataset->fields())
+            if (f->visible())
+                m_fieldIndexes.push_back(f->index());
+        return;
+    }
+    for (const QString& name : m_columns) {
+        DatasetField* f = m_dataset->findField(name);
+        m_fieldIndexes.push_back(f ? f->index() : -1);
+    }
+}
+
+int DatasetModel::fieldIndex(int column) const {
+    return column >= 0 && size_t(column) < m_fieldIndexes.size() ? m_fieldIndexes[size_t(column)] : -1;
+}
+
+QString DatasetModel::fieldName(int column) const {
+    const int fi = fieldIndex(column);
+    return fi >= 0 ? m_dataset->field(fi).name() : QString();
+}
+
+int DatasetModel::columnOfField(const QString& fieldName) const {
+    for (size_t c = 0; c < m_fieldIndexes.size(); ++c) {
+        const int fi = m_fieldIndexes[c];
+        if (fi >= 0 && m_dataset->field(fi).name().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(c);
+    }
+    return -1;
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_dataset)
+        return 0;
+    return m_dataset->bufferedCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return int(m_fieldIndexes.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !m_dataset)
+        return QVariant();
+    const int fi = fieldIndex(index.column());
+    if (fi < 0)
+        return QVariant();
+    const DatasetField& f = m_dataset->field(fi);
+    switch (role) {
+    case Qt::DisplayRole:
+        return f.displayTextOf(m_dataset->rowValue(index.row(), fi));
+    case Qt::EditRole:
+        return f.editTextOf(m_dataset->rowValue(index.row(), fi));
+    case Qt::TextAlignmentRole:
+        return f.isNumeric() ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                             : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || !m_dataset)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const int fi = fieldIndex(index.column());
+    if (m_editable && fi >= 0 && m_dataset->canModify()) {
+        const DatasetField& f = m_dataset->field(fi);
+        if (f.kind() == FieldKind::Data && !f.readOnly())
+            fl |= Qt::ItemIsEditable;
+    }
+    return fl;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !m_dataset)
+        return false;
+    const int fi = fieldIndex(index.column());
+    if (fi < 0)
+        return false;
+    try {
+        m_dataset->moveTo(index.row());
+        m_dataset->edit();
+        m_dataset->field(fi).setAsString(value.toString());
+        return true;
+    } catch (const VlmError& e) {
+        m_error = e.message();
+        return false;
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    const int fi = fieldIndex(section);
+    return fi >= 0 ? QVariant(m_dataset->field(fi).displayLabel()) : QVariant();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_dataset && !m_inReset && m_dataset->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent))
+        return;
+    try {
+        m_dataset->fetchMore();
+    } catch (const VlmError& e) {
+        m_error = e.message();
+    }
+}
+
+QString DatasetModel::takeError() {
+    QString e = m_error;
+    m_error.clear();
+    return e;
+}

@@ -1,0 +1,169 @@
+#include "platform/sql/DbConnection.h"
+
+#include "platform/VlmError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+DbConnection* g_main = nullptr;
+
+bool looksLikePostgres(const QString& s) {
+    if (s.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return true;
+    static const QRegularExpression kw(QStringLiteral("(^|\\s)(host|dbname|hostaddr|service)\\s*="),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return kw.match(s).hasMatch();
+}
+} // namespace
+
+ConnectionTarget ConnectionTarget::fromServer(const QString& serverText, const QString& workFolder) {
+    ConnectionTarget t;
+    const QString server = serverText.trimmed();
+    if (!looksLikePostgres(server)) {
+        t.kind = DbKind::SQLite;
+        QString file = server;
+        if (file.isEmpty() || file.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+            file = QStringLiteral("vlm.sqlite");
+        file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        t.sqliteFile = QFileInfo(file).isAbsolute() ? file : QDir(workFolder).absoluteFilePath(file);
+        return t;
+    }
+    t.kind = DbKind::PostgreSQL;
+    QStringList extra;
+    if (server.contains(QLatin1String("://"))) {
+        const QUrl url(server);
+        t.host = url.host();
+        t.port = url.port(0);
+        t.database = url.path().mid(1);
+        t.user = url.userName();
+        const QStringList pairs = url.query().split(QLatin1Char('&'), Qt::SkipEmptyParts);
+        for (const QString& p : pairs)
+            extra << p;
+    } else {
+        const QStringList parts = server.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& p : parts) {
+            const int eq = p.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                continue;
+            const QString k = p.left(eq).toLower();
+            const QString v = p.mid(eq + 1);
+            if (k == QLatin1String("host") || k == QLatin1String("hostaddr"))
+                t.host = v;
+            else if (k == QLatin1String("port"))
+                t.port = v.toInt();
+            else if (k == QLatin1String("dbname"))
+                t.database = v;
+            else if (k == QLatin1String("user"))
+                t.user = v;
+            else if (k != QLatin1String("password")) // a password never comes from here
+                extra << p;
+        }
+    }
+    if (t.database.isEmpty())
+        t.database = QStringLiteral("vlm");
+    t.options = extra.join(QLatin1Char(';'));
+    return t;
+}
+
+QString ConnectionTarget::describe() const {
+    if (kind == DbKind::SQLite)
+        return sqliteFile;
+    QString r = QStringLiteral("postgresql://") + (host.isEmpty() ? QStringLiteral("localhost") : host);
+    if (port)
+        r += QLatin1Char(':') + QString::number(port);
+    return r + QLatin1Char('/') + database;
+}
+
+DbConnection::DbConnection() : m_name(QStringLiteral("vlm-") + QUuid::createUuid().toString(QUuid::Id128)) {}
+
+DbConnection::~DbConnection() {
+    close();
+    if (g_main == this)
+        g_main = nullptr;
+}
+
+void DbConnection::open(const ConnectionTarget& target, const QString& user, const QString& password) {
+    close();
+    m_target = target;
+    const SqlDialect& d = SqlDialect::forKind(target.kind);
+    if (!QSqlDatabase::isDriverAvailable(d.driverName()))
+        throw VlmError(QStringLiteral("Драйвер базы данных %1 не установлен").arg(d.driverName()));
+    QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), m_name);
+    if (target.kind == DbKind::SQLite) {
+        QDir().mkpath(QFileInfo(target.sqliteFile).absolutePath());
+        db.setDatabaseName(target.sqliteFile);
+    } else {
+        db.setHostName(target.host);
+        if (target.port)
+            db.setPort(target.port);
+        db.setDatabaseName(target.database);
+        db.setUserName(!target.user.isEmpty() && user.isEmpty() ? target.user : user);
+        db.setPassword(password);
+        QString opts = QStringLiteral("connect_timeout=10;application_name=velmora");
+        if (!target.options.isEmpty())
+            opts += QLatin1Char(';') + target.options;
+        db.setConnectOptions(opts);
+    }
+    if (!db.open()) {
+        const QString reason = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw VlmError(QStringLiteral("Не удалось соединиться с базой данных %1:\n%2").arg(target.describe(), reason));
+    }
+    d.prepareConnection(db);
+}
+
+void DbConnection::close() {
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool DbConnection::isOpen() const {
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
+
+const SqlDialect& DbConnection::dialect() const { return SqlDialect::forKind(m_target.kind); }
+
+QString DbConnection::serverVersion() const {
+    if (!isOpen())
+        return {};
+    QSqlQuery q(database());
+    if (m_target.kind == DbKind::SQLite)
+        return q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next()
+                   ? QStringLiteral("SQLite ") + q.value(0).toString()
+                   : QString();
+    return q.exec(QStringLiteral("SHOW server_version")) && q.next()
+               ? QStringLiteral("PostgreSQL ") + q.value(0).toString()
+               : QString();
+}
+
+DbConnection* DbConnection::main() { return g_main; }
+void DbConnection::setMain(DbConnection* connection) { g_main = connection; }
+
+QString DbConnection::driverVersion(DbKind kind) {
+    const SqlDialect& d = SqlDialect::forKind(kind);
+    if (!QSqlDatabase::isDriverAvailable(d.driverName()))
+        throw VlmError(QStringLiteral("Драйвер базы данных %1 не установлен").arg(d.driverName()));
+    if (kind == DbKind::SQLite)
+        return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+    const int v = PQlibVersion();
+    return QStringLiteral("PostgreSQL %1.%2").arg(v / 10000).arg(v % 10000);
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include "platform/sql/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Where the register lives. The registry value `Server` names it: empty,
+// "(local)" or a file path is the embedded SQLite database; a
+// "postgresql://host:port/dbname" address or a "host=... dbname=..." text is
+// a PostgreSQL server.
+struct ConnectionTarget {
+    DbKind kind = DbKind::SQLite;
+    QString sqliteFile;     // absolute path
+    QString host;           // PostgreSQL
+    int port = 0;           // 0: libpq's default
+    QString database;       // PostgreSQL database name
+    QString user;           // user named in the server text, if any
+    QString options;        // further libpq keywords, "k=v;k=v"
+
+    static ConnectionTarget fromServer(const QString& server, const QString& workFolder);
+    // For messages and logs; never holds a password.
+    QString describe() const;
+};
+
+// One open connection with its dialect. The program keeps one, DbConnection::main().
+class DbConnection {
+public:
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the connection; throws VlmError with the server's reason.
+    void open(const ConnectionTarget& target, const QString& user, const QString& password);
+    void close();
+    bool isOpen() const;
+
+    QSqlDatabase database() const;
+    const SqlDialect& dialect() const;
+    const ConnectionTarget& target() const { return m_target; }
+    QString connectionName() const { return m_name; }
+    // The server's own version text ("SQLite 3.40.1", "PostgreSQL 15.18").
+    QString serverVersion() const;
+
+    static DbConnection* main();
+    static void setMain(DbConnection* connection);
+
+    // Whether the Qt driver of the back end is installed, and the client
+    // library's version; throws VlmError when the driver is missing.
+    static QString driverVersion(DbKind kind);
+
+private:
+    QString m_name;
+    ConnectionTarget m_target;
+};

@@ -1,0 +1,694 @@
+#include "platform/sql/SqlDialect.h"
+
+#include "platform/sql/SqlTokens.h"
+#include "platform/VlmError.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <sqlite3.h>
+
+namespace {
+QString bare(const QString& name) { return SqlTokens::bareName(name); }
+
+QString sqlError(const QString& sql, const QSqlQuery& q) {
+    return QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text());
+}
+
+// The words that cannot stand unquoted as a table or column name on one of
+// the two back ends.
+const QSet<QString>& reservedWords() {
+    static const QSet<QString> words = [] {
+        const char* list[] = {
+            "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
+            "between", "binary", "both", "case", "cast", "check", "collate", "collation", "column",
+            "concurrently", "constraint", "create", "cross", "current_catalog", "current_date", "current_role",
+            "current_schema", "current_time", "current_timestamp", "current_user", "default", "deferrable",
+            "delete", "desc", "distinct", "do", "drop", "else", "end", "escape", "except", "exists", "false",
+            "fetch", "for", "foreign", "freeze", "from", "full", "glob", "grant", "group", "having", "ilike", "in",
+            "index", "initially", "inner", "insert", "intersect", "into", "is", "isnull", "join", "lateral",
+            "leading", "left", "like", "limit", "localtime", "localtimestamp", "natural", "not", "notnull",
+            "null", "offset", "on", "only", "or", "order", "outer", "overlaps", "placing", "primary",
+            "references", "returning", "right", "select", "session_user", "set", "similar", "some", "symmetric",
+            "table", "tablesample", "then", "to", "trailing", "true", "union", "unique", "update", "user",
+            "using", "values", "variadic", "verbose", "when", "where", "window", "with"};
+        QSet<QString> s;
+        for (const char* w : list)
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+// PostgreSQL's hidden system columns. The register's XMin and XMax would
+// collide with them in lower case, so these names keep a fixed mixed-case
+// spelling there, always quoted.
+QString pgSystemColumnSpelling(const QString& lower) {
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("xmin"), QStringLiteral("XMin")},     {QStringLiteral("xmax"), QStringLiteral("XMax")},
+        {QStringLiteral("cmin"), QStringLiteral("CMin")},     {QStringLiteral("cmax"), QStringLiteral("CMax")},
+        {QStringLiteral("ctid"), QStringLiteral("CTid")},     {QStringLiteral("tableoid"), QStringLiteral("TableOid")}};
+    return names.value(lower);
+}
+
+// The register's type name of a column type text ("varchar(30)" -> varchar, 30).
+void splitTypeText(const QString& text, QString& name, int& length) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) {
+        name = text.trimmed().toLower();
+        length = 0;
+        return;
+    }
+    name = m.captured(1).toLower();
+    length = m.captured(2).toInt();
+}
+
+// ---- SQL rewriting shared by both back ends -------------------------------
+
+bool isIdentifierPosition(const QList<SqlToken>& out, int lastSignificant) {
+    if (lastSignificant < 0)
+        return false;
+    const SqlToken& p = out[lastSignificant];
+    return p.isWord("from") || p.isWord("into") || p.isWord("update") || p.isWord("join") || p.isWord("table");
+}
+
+QString adapt(const QString& sql, const SqlDialect& d, bool pg) {
+    const QList<SqlToken> in = SqlTokens::tokenize(sql);
+    QList<SqlToken> out;
+    int lastSig = -1; // index into out of the last significant token
+    auto push = [&](const SqlToken& t) {
+        out.append(t);
+        if (t.kind != SqlToken::Space && t.kind != SqlToken::Comment)
+            lastSig = out.size() - 1;
+    };
+    auto nextSig = [&](int i) {
+        for (int k = i + 1; k < in.size(); ++k)
+            if (in[k].kind != SqlToken::Space && in[k].kind != SqlToken::Comment)
+                return k;
+        return -1;
+    };
+    for (int i = 0; i < in.size(); ++i) {
+        const SqlToken& t = in[i];
+        if (t.isName()) {
+            // the old owner prefix: dbo.Name, [dbo].[Name]
+            const int n = nextSig(i);
+            if (t.name().compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && n >= 0 && in[n].isPunct('.')) {
+                i = n;
+                continue;
+            }
+        }
+        if (t.kind == SqlToken::Quoted) {
+            push(SqlToken{SqlToken::Quoted, d.quoteIdentifier(t.name())});
+            continue;
+        }
+        if (t.kind == SqlToken::Word) {
+            if (SqlDialect::isReservedWord(t.text) && isIdentifierPosition(out, lastSig)) {
+                push(SqlToken{SqlToken::Quoted, d.quoteIdentifier(t.text)});
+                continue;
+            }
+            // "Right" is a column (UserDoc) unless it starts a join or calls the function
+            if (t.isWord("right")) {
+                const int n = nextSig(i);
+                if (n < 0 || !(in[n].isWord("join") || in[n].isWord("outer") || in[n].isPunct('('))) {
+                    push(SqlToken{SqlToken::Quoted, d.quoteIdentifier(t.text)});
+                    continue;
+                }
+            }
+            if (pg && !pgSystemColumnSpelling(t.text.toLower()).isEmpty()) {
+                push(SqlToken{SqlToken::Quoted, d.quoteIdentifier(t.text)});
+                continue;
+            }
+            if (pg && t.isWord("like")) {
+                push(SqlToken{SqlToken::Word, QStringLiteral("ILIKE")});
+                continue;
+            }
+            if (!pg && (t.isWord("any") || t.isWord("some")) && lastSig >= 0 && out[lastSig].isPunct('=')) {
+                const int n = nextSig(i);
+                const bool plainEquals =
+                    lastSig == 0 || !(out[lastSig - 1].isPunct('<') || out[lastSig - 1].isPunct('>') ||
+                                      out[lastSig - 1].isPunct('!'));
+                if (n >= 0 && in[n].isPunct('(') && plainEquals) {
+                    out[lastSig].text.clear();
+                    push(SqlToken{SqlToken::Word, QStringLiteral("IN")});
+                    continue;
+                }
+            }
+        }
+        push(t);
+    }
+    return SqlTokens::join(out);
+}
+
+// ---- SQLite: case-insensitive LIKE and the Ukrainian collation -------------
+
+char32_t fold(char32_t c) { return QChar::toCaseFolded(c); }
+
+// SQL LIKE over code points with Unicode case folding; esc is 0 when there is
+// no escape character.
+bool likeMatch(const QList<uint>& p, const QList<uint>& s, char32_t esc) {
+    qsizetype i = 0, j = 0, starP = -1, starS = -1;
+    const qsizetype m = p.size(), n = s.size();
+    while (j < n) {
+        if (i < m) {
+            const char32_t c = p[i];
+            if (esc && c == esc && i + 1 < m) {
+                if (fold(p[i + 1]) == fold(s[j])) {
+                    i += 2;
+                    ++j;
+                    continue;
+                }
+            } else if (c == U'%') {
+                starP = ++i;
+                starS = j;
+                continue;
+            } else if (c == U'_') {
+                ++i;
+                ++j;
+                continue;
+            } else if (fold(c) == fold(s[j])) {
+                ++i;
+                ++j;
+                continue;
+            }
+        }
+        if (starP < 0)
+            return false;
+        i = starP;
+        j = ++starS;
+    }
+    while (i < m && p[i] == U'%')
+        ++i;
+    return i == m;
+}
+
+QString valueText(sqlite3_value* v) {
+    const void* data = sqlite3_value_text16(v);
+    const int bytes = sqlite3_value_bytes16(v);
+    return QString(static_cast<const QChar*>(data), bytes / 2);
+}
+
+void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    for (int k = 0; k < argc; ++k)
+        if (sqlite3_value_type(argv[k]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    char32_t esc = 0;
+    if (argc == 3) {
+        const QList<uint> e = valueText(argv[2]).toUcs4();
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        esc = e[0];
+    }
+    const bool r = likeMatch(valueText(argv[0]).toUcs4(), valueText(argv[1]).toUcs4(), esc);
+    sqlite3_result_int(ctx, r ? 1 : 0);
+}
+
+int sqliteCollate(void* arg, int len1, const void* s1, int len2, const void* s2) {
+    const auto* collator = static_cast<const QCollator*>(arg);
+    const QString a = QString::fromRawData(static_cast<const QChar*>(s1), len1 / 2);
+    const QString b = QString::fromRawData(static_cast<const QChar*>(s2), len2 / 2);
+    const int r = collator->compare(a, b);
+    if (r != 0)
+        return r < 0 ? -1 : 1;
+    // Equal only when identical, so that keys and "=" keep their meaning.
+    const int c = a.compare(b, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void destroyCollator(void* arg) { delete static_cast<QCollator*>(arg); }
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (!db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+class SqliteDialect : public SqlDialect {
+public:
+    DbKind kind() const override { return DbKind::SQLite; }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+
+    QString quoteIdentifier(const QString& name) const override {
+        QString n = bare(name);
+        n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + n + QLatin1Char('"');
+    }
+
+    bool tableExists(const QSqlDatabase& db, const QString& table) const override {
+        return !tableSql(db, table).isNull();
+    }
+
+    QStringList tableNames(const QSqlDatabase& db) const override {
+        QStringList r;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                  "ESCAPE '\\' ORDER BY name")))
+            while (q.next())
+                r << q.value(0).toString();
+        return r;
+    }
+
+    QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const override {
+        QList<CatalogColumn> r;
+        const QString sql = tableSql(db, table);
+        if (sql.isNull())
+            return r;
+        const bool autoincrement = sql.contains(QLatin1String("autoincrement"), Qt::CaseInsensitive);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"));
+        q.addBindValue(bare(table));
+        if (!q.exec())
+            return r;
+        int pkCount = 0;
+        while (q.next()) {
+            CatalogColumn c;
+            c.name = q.value(0).toString();
+            splitTypeText(q.value(1).toString(), c.dataType, c.maxLength);
+            const int pk = q.value(3).toInt();
+            pkCount += pk > 0 ? 1 : 0;
+            if (c.dataType == QLatin1String("integer")) {
+                c.dataType = QStringLiteral("int");
+                c.identity = pk > 0 && autoincrement;
+            }
+            c.nullable = q.value(2).toInt() == 0 && !(pk > 0 && c.identity);
+            r << c;
+        }
+        if (pkCount != 1)
+            for (CatalogColumn& c : r)
+                c.identity = false;
+        return r;
+    }
+
+    QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
+        QList<CatalogIndex> r;
+        const QString sql = tableSql(db, table);
+        if (sql.isNull())
+            return r;
+        // The primary key: its columns from the table's description, its
+        // name from the CONSTRAINT clause of the table's definition.
+        {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"));
+            q.addBindValue(bare(table));
+            CatalogIndex pk;
+            pk.primary = pk.unique = true;
+            if (q.exec())
+                while (q.next())
+                    pk.columns << q.value(0).toString();
+            if (!pk.columns.isEmpty()) {
+                pk.name = primaryKeyName(sql);
+                r << pk;
+            }
+        }
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY name"));
+        q.addBindValue(bare(table));
+        if (!q.exec())
+            return r;
+        while (q.next()) {
+            if (q.value(2).toString() == QLatin1String("pk"))
+                continue;
+            CatalogIndex ix;
+            ix.name = q.value(0).toString();
+            ix.unique = q.value(1).toInt() != 0;
+            QSqlQuery c(db);
+            c.prepare(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+            c.addBindValue(ix.name);
+            if (c.exec())
+                while (c.next())
+                    ix.columns << c.value(0).toString();
+            r << ix;
+        }
+        return r;
+    }
+
+    QString columnType(SqlType type, int width) const override {
+        if (type == SqlType::VarChar)
+            return QStringLiteral("varchar(%1)").arg(width);
+        return typeName(type);
+    }
+
+    QString boolLiteral(bool value) const override { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+    // Text that sorts and compares in time order and that SQLite's own date
+    // functions read.
+    QVariant dateValue(const QDateTime& value) const override {
+        if (!value.isValid())
+            return QVariant(QMetaType(QMetaType::QString));
+        return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+
+    QString likeOperator() const override { return QStringLiteral("LIKE"); }
+
+    int nextKey(QSqlDatabase& db, const QString& table, const QString& column) const override {
+        QSqlQuery q(db);
+        // A write that changes nothing takes the database's write lock now,
+        // so that no other workstation reads the same maximum before we post.
+        q.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0").arg(quoteIdentifier(table), quoteIdentifier(column)));
+        const QString sql = QStringLiteral("SELECT COALESCE(MAX(%2), 0) + 1 FROM %1")
+                                .arg(quoteIdentifier(table), quoteIdentifier(column));
+        if (!q.exec(sql) || !q.next())
+            throw VlmError(sqlError(sql, q));
+        return q.value(0).toInt();
+    }
+
+    QString adaptSql(const QString& sql) const override { return adapt(sql, *this, false); }
+
+    void prepareConnection(QSqlDatabase& db) const override {
+        sqlite3* h = sqliteHandle(db);
+        if (!h)
+            return;
+        auto* collator = new QCollator(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
+        collator->setCaseSensitivity(Qt::CaseSensitive);
+        sqlite3_create_collation_v2(h, "vlm_uk", SQLITE_UTF16, collator, sqliteCollate, destroyCollator);
+        const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+        sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
+    }
+
+private:
+    // The table's CREATE text; a null string when there is no such table.
+    static QString tableSql(const QSqlDatabase& db, const QString& table) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
+        q.addBindValue(bare(table));
+        if (q.exec() && q.next())
+            return q.value(0).toString().isNull() ? QStringLiteral("") : q.value(0).toString();
+        return QString();
+    }
+
+    static QString primaryKeyName(const QString& createSql) {
+        const QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(createSql));
+        for (int i = 0; i + 3 < t.size(); ++i)
+            if (t[i].isWord("constraint") && t[i + 1].isName() && t[i + 2].isWord("primary") && t[i + 3].isWord("key"))
+                return t[i + 1].name();
+        return QString();
+    }
+};
+
+// ---- PostgreSQL ------------------------------------------------------------
+
+class PostgresDialect : public SqlDialect {
+public:
+    DbKind kind() const override { return DbKind::PostgreSQL; }
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+
+    QString quoteIdentifier(const QString& name) const override {
+        QString n = bare(name).toLower();
+        const QString system = pgSystemColumnSpelling(n);
+        if (!system.isEmpty())
+            n = system;
+        n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + n + QLatin1Char('"');
+    }
+
+    bool tableExists(const QSqlDatabase& db, const QString& table) const override {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                 "WHERE table_schema = current_schema() AND table_name = lower(?)"));
+        q.addBindValue(bare(table));
+        return q.exec() && q.next();
+    }
+
+    QStringList tableNames(const QSqlDatabase& db) const override {
+        QStringList r;
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                  "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name")))
+            while (q.next())
+                r << q.value(0).toString();
+        return r;
+    }
+
+    QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const override {
+        QList<CatalogColumn> r;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT column_name, data_type, character_maximum_length, is_nullable, is_identity, column_default "
+            "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = lower(?) "
+            "ORDER BY ordinal_position"));
+        q.addBindValue(bare(table));
+        if (!q.exec())
+            return r;
+        while (q.next()) {
+            CatalogColumn c;
+            c.name = q.value(0).toString();
+            const QString t = q.value(1).toString();
+            c.dataType = registerTypeName(t);
+            c.maxLength = q.value(2).isNull() ? 0 : q.value(2).toInt();
+            c.nullable = q.value(3).toString() == QLatin1String("YES");
+            c.identity = q.value(4).toString() == QLatin1String("YES") ||
+                         q.value(5).toString().startsWith(QLatin1String("nextval("));
+            r << c;
+        }
+        return r;
+    }
+
+    QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
+        QList<CatalogIndex> r;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral(
+            "SELECT ic.relname, ix.indisunique, ix.indisprimary, a.attname "
+            "FROM pg_index ix "
+            "JOIN pg_class t ON t.oid = ix.indrelid "
+            "JOIN pg_class ic ON ic.oid = ix.indexrelid "
+            "JOIN pg_namespace n ON n.oid = t.relnamespace "
+            "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+            "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+            "WHERE n.nspname = current_schema() AND t.relname = lower(?) "
+            "ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
+        q.addBindValue(bare(table));
+        if (!q.exec())
+            return r;
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (r.isEmpty() || r.last().name != name) {
+                CatalogIndex ix;
+                ix.name = name;
+                ix.unique = q.value(1).toBool();
+                ix.primary = q.value(2).toBool();
+                r << ix;
+            }
+            r.last().columns << q.value(3).toString();
+        }
+        return r;
+    }
+
+    QString columnType(SqlType type, int width) const override {
+        switch (type) {
+        case SqlType::Int: return QStringLiteral("integer");
+        case SqlType::Float: return QStringLiteral("double precision");
+        case SqlType::VarChar: return QStringLiteral("varchar(%1)").arg(width);
+        case SqlType::DateTime: return QStringLiteral("timestamp");
+        case SqlType::Bit: return QStringLiteral("boolean");
+        case SqlType::Text: return QStringLiteral("text");
+        case SqlType::Image: return QStringLiteral("bytea");
+        }
+        return QString();
+    }
+
+    QString boolLiteral(bool value) const override { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+    // The session's time zone is the workstation's (prepareConnection), so a
+    // local date and time is stored as the same wall-clock value.
+    QVariant dateValue(const QDateTime& value) const override {
+        if (!value.isValid())
+            return QVariant(QMetaType(QMetaType::QDateTime));
+        return QVariant(value);
+    }
+
+    QString likeOperator() const override { return QStringLiteral("ILIKE"); }
+
+    int nextKey(QSqlDatabase& db, const QString& table, const QString& column) const override {
+        QSqlQuery q(db);
+        // Only one writer at a time may compute the next key; readers go on.
+        // Outside a transaction the lock is refused and the value is unguarded.
+        q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quoteIdentifier(table)));
+        const QString sql = QStringLiteral("SELECT COALESCE(MAX(%2), 0) + 1 FROM %1")
+                                .arg(quoteIdentifier(table), quoteIdentifier(column));
+        if (!q.exec(sql) || !q.next())
+            throw VlmError(sqlError(sql, q));
+        return q.value(0).toInt();
+    }
+
+    QString adaptSql(const QString& sql) const override { return adapt(sql, *this, true); }
+
+    void prepareConnection(QSqlDatabase& db) const override {
+        QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        if (zone.isEmpty())
+            return;
+        zone.replace(QLatin1Char('\''), QLatin1String("''"));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET TIME ZONE '%1'").arg(zone)))
+            q.exec(QStringLiteral("SET TIME ZONE LOCAL"));
+    }
+
+private:
+    static QString registerTypeName(const QString& pgType) {
+        if (pgType == QLatin1String("integer"))
+            return QStringLiteral("int");
+        if (pgType == QLatin1String("double precision"))
+            return QStringLiteral("float");
+        if (pgType == QLatin1String("character varying"))
+            return QStringLiteral("varchar");
+        if (pgType == QLatin1String("timestamp without time zone"))
+            return QStringLiteral("datetime");
+        if (pgType == QLatin1String("boolean"))
+            return QStringLiteral("bit");
+        if (pgType == QLatin1String("bytea"))
+            return QStringLiteral("image");
+        return pgType;
+    }
+};
+} // namespace
+
+// ---- shared ------------------------------------------------------------------
+
+const SqlDialect& SqlDialect::forKind(DbKind kind) {
+    static const SqliteDialect sqlite;
+    static const PostgresDialect pg;
+    return kind == DbKind::SQLite ? static_cast<const SqlDialect&>(sqlite) : pg;
+}
+
+void SqlDialect::prepareConnection(QSqlDatabase&) const {}
+
+bool SqlDialect::isReservedWord(const QString& word) { return reservedWords().contains(word.toLower()); }
+
+std::optional<CatalogColumn> SqlDialect::column(const QSqlDatabase& db, const QString& table,
+                                                const QString& column) const {
+    const QString want = bare(column);
+    for (const CatalogColumn& c : columns(db, table))
+        if (c.name.compare(want, Qt::CaseInsensitive) == 0)
+            return c;
+    return std::nullopt;
+}
+
+bool SqlDialect::indexExists(const QSqlDatabase& db, const QString& table, const QString& index) const {
+    const QString want = bare(index);
+    for (const CatalogIndex& ix : indexes(db, table))
+        if (ix.name.compare(want, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString SqlDialect::typeName(SqlType type) {
+    switch (type) {
+    case SqlType::Int: return QStringLiteral("int");
+    case SqlType::Float: return QStringLiteral("float");
+    case SqlType::VarChar: return QStringLiteral("varchar");
+    case SqlType::DateTime: return QStringLiteral("datetime");
+    case SqlType::Bit: return QStringLiteral("bit");
+    case SqlType::Text: return QStringLiteral("text");
+    case SqlType::Image: return QStringLiteral("image");
+    }
+    return QString();
+}
+
+std::optional<SqlType> SqlDialect::typeFromName(const QString& name) {
+    const QString n = name.trimmed().toLower();
+    if (n == QLatin1String("int") || n == QLatin1String("integer"))
+        return SqlType::Int;
+    if (n == QLatin1String("float") || n == QLatin1String("double precision") || n == QLatin1String("real"))
+        return SqlType::Float;
+    if (n == QLatin1String("varchar") || n == QLatin1String("character varying"))
+        return SqlType::VarChar;
+    if (n == QLatin1String("datetime") || n == QLatin1String("timestamp"))
+        return SqlType::DateTime;
+    if (n == QLatin1String("bit") || n == QLatin1String("boolean"))
+        return SqlType::Bit;
+    if (n == QLatin1String("text"))
+        return SqlType::Text;
+    if (n == QLatin1String("image") || n == QLatin1String("bytea") || n == QLatin1String("blob"))
+        return SqlType::Image;
+    return std::nullopt;
+}
+
+QString SqlDialect::collationName() { return QStringLiteral("vlm_uk"); }
+
+QVariant SqlDialect::dateValue(const QDate& value) const {
+    return dateValue(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime());
+}
+
+QDateTime SqlDialect::dateFromDb(const QVariant& value) {
+    if (value.isNull())
+        return QDateTime();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    const QString s = value.toString().trimmed();
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(s, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    return QDateTime::fromString(s, Qt::ISODateWithMs);
+}
+
+QString SqlDialect::likeCondition(const QString& expression) const {
+    return expression + QLatin1Char(' ') + likeOperator() + QStringLiteral(" ? ESCAPE '\\'");
+}
+
+QString SqlDialect::likePattern(const QString& text, Match match) {
+    QString r;
+    r.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            r += QLatin1Char('\\');
+        r += c;
+    }
+    if (match == Match::Contains)
+        r.prepend(QLatin1Char('%'));
+    if (match != Match::Exact)
+        r += QLatin1Char('%');
+    return r;
+}
+
+QString SqlDialect::insertSql(const QString& table, const QStringList& columns, const QString& returningKey) const {
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList names, marks;
+        for (const QString& c : columns) {
+            names << quoteIdentifier(c);
+            marks << QStringLiteral("?");
+        }
+        sql += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+               marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    if (!returningKey.isEmpty())
+        sql += QStringLiteral(" RETURNING ") + quoteIdentifier(returningKey);
+    return sql;
+}
+
+QVariant SqlDialect::insertRow(QSqlDatabase& db, const QString& table, const QStringList& columns,
+                               const QVariantList& values, const QString& returningKey) const {
+    const QString sql = insertSql(table, columns, returningKey);
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw VlmError(sqlError(sql, q));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw VlmError(sqlError(sql, q));
+    if (returningKey.isEmpty())
+        return QVariant();
+    if (!q.next())
+        throw VlmError(sqlError(sql, q));
+    return q.value(0);
+}

@@ -1,0 +1,112 @@
+#include "platform/sql/Transaction.h"
+
+#include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+QString failure(const QString& sql, const QSqlError& error) {
+    return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql + QStringLiteral("\n") + error.text();
+}
+
+bool isSqlite(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QSQLITE");
+}
+
+QString nextSavepointName() {
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("vlm_sp%1").arg(++counter);
+}
+} // namespace
+
+Transaction::Transaction(DbConnection& connection) : Transaction(connection.database()) {}
+
+Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
+    if (!m_db.isOpen())
+        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
+    if (active(m_db)) {
+        m_savepoint = nextSavepointName();
+        run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else if (isSqlite(m_db)) {
+        // The write lock is taken now: a second writer waits for it (busy
+        // timeout) instead of failing when it first writes.
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (!m_db.transaction()) {
+        throw VlmError(m_db.lastError().text());
+    }
+    m_open = true;
+}
+
+Transaction::~Transaction() {
+    if (!m_open)
+        return;
+    // Nothing may escape a destructor; the server drops the work of a lost
+    // connection by itself.
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::run(const QString& sql) {
+    QSqlQuery q(m_db);
+    if (!q.exec(sql))
+        throw VlmError(failure(sql, q.lastError()));
+}
+
+void Transaction::commit() {
+    if (!m_open)
+        throw VlmError(QStringLiteral("Транзакция уже завершена"));
+    if (!m_savepoint.isEmpty()) {
+        run(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    } else if (isSqlite(m_db)) {
+        run(QStringLiteral("COMMIT"));
+    } else if (!m_db.commit()) {
+        throw VlmError(m_db.lastError().text()); // the destructor rolls back
+    }
+    m_open = false;
+}
+
+void Transaction::rollback() {
+    if (!m_open)
+        return;
+    m_open = false;
+    QSqlQuery q(m_db);
+    if (!m_savepoint.isEmpty()) {
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    } else if (isSqlite(m_db)) {
+        // A failed statement may already have ended the transaction.
+        if (active(m_db))
+            q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        m_db.rollback();
+    }
+}
+
+bool Transaction::active(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    const char* type = handle.typeName();
+    if (!type)
+        return false;
+    if (std::strcmp(type, "sqlite3*") == 0) {
+        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+        return h && sqlite3_get_autocommit(h) == 0;
+    }
+    // libpq's connection struct is named pg_conn; the driver declares the pointer by that name.
+    if (std::strcmp(type, "pg_conn*") == 0 || std::strcmp(type, "PGconn*") == 0) {
+        PGconn* h = *static_cast<PGconn* const*>(handle.data());
+        return h && PQtransactionStatus(h) != PQTRANS_IDLE;
+    }
+    return false;
+}
