@@ -1,0 +1,146 @@
+#include "testsupport/TestDb.h"
+
+#include "platform/VlmError.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+std::unique_ptr<TestDb> TestDb::open(DbKind kind, const std::function<void(TestDb&)>& prepare) {
+    std::unique_ptr<TestDb> t(new TestDb);
+    if (kind == DbKind::PostgreSQL) {
+        t->pg = std::make_unique<PgTestDatabase>();
+        t->conn.open(ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder()), t->pg->user(),
+                     QString());
+    } else {
+        t->conn.open(ConnectionTarget::fromServer(QString(), t->env.workFolder()), QStringLiteral("sa"),
+                     QString());
+    }
+    if (prepare)
+        prepare(*t);
+    return t;
+}
+
+TestDb::~TestDb() {
+    conn.close();
+}
+
+QString TestDb::q(const QString& name) const {
+    return d().quoteIdentifier(name);
+}
+
+std::unique_ptr<DbConnection> TestDb::another() const {
+    auto c = std::make_unique<DbConnection>();
+    if (isPg())
+        c->open(ConnectionTarget::fromServer(pg->serverText(), env.workFolder()), pg->user(), QString());
+    else
+        c->open(conn.target(), QStringLiteral("sa"), QString());
+    return c;
+}
+
+QSqlQuery TestDb::runOn(const DbConnection& conn, const QString& sql, const QVariantList& binds) {
+    QSqlQuery q(conn.database());
+    const QString text = conn.dialect().adaptSql(sql);
+    if (binds.isEmpty()) {
+        if (!q.exec(text))
+            throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
+        return q;
+    }
+    if (!q.prepare(text))
+        throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
+    return q;
+}
+
+QVariantList TestDb::runAll(const DbConnection& conn, const QString& sql, const QVariantList& binds) {
+    QSqlQuery q = runOn(conn, sql, binds);
+    QVariantList r;
+    while (q.next())
+        r << q.value(0);
+    return r;
+}
+
+QSqlQuery TestDb::run(const QString& sql, const QVariantList& binds) const {
+    return runOn(conn, sql, binds);
+}
+
+QVariantList TestDb::column(const QString& sql, const QVariantList& binds) const {
+    return runAll(conn, sql, binds);
+}
+
+QVariant TestDb::value(const QString& sql, const QVariantList& binds) const {
+    const QVariantList r = column(sql, binds);
+    return r.isEmpty() ? QVariant() : r.first();
+}
+
+QVariantList TestDb::row(const QString& sql, const QVariantList& binds) const {
+    QSqlQuery query = run(sql, binds);
+    QVariantList r;
+    if (query.next())
+        for (int i = 0; i < query.record().count(); ++i)
+            r << query.value(i);
+    return r;
+}
+
+int TestDb::count(const QString& table, const QString& where, const QVariantList& binds) const {
+    QString sql = QStringLiteral("Select Count(*) From ") + q(table);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" Where ") + where;
+    return value(sql, binds).toInt();
+}
+
+QStringList TestDb::snapshot(const QString& table) const {
+    QSqlQuery query = run(QStringLiteral("Select * From ") + q(table));
+    QStringList rows;
+    while (query.next()) {
+        QStringList cells;
+        for (int i = 0; i < query.record().count(); ++i) {
+            const QVariant v = query.value(i);
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+namespace {
+QString triggerName(const QString& table, const QString& operation) {
+    return QStringLiteral("vlm_fail_%1_%2").arg(table.toLower(), operation.toLower());
+}
+} // namespace
+
+void TestDb::failOn(const QString& table, const QString& operation, const QString& when) {
+    const QString op = operation.toUpper();
+    const QString name = triggerName(table, op);
+    stopFailing(table, op);
+    const QString cond = when.isEmpty() ? QString() : d().adaptSql(when);
+    auto exec = [this](const QString& sql) {
+        QSqlQuery query(db());
+        if (!query.exec(sql))
+            throw VlmError(sql + QStringLiteral(": ") + query.lastError().text());
+    };
+    if (isPg()) {
+        exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION vlm_injected_failure() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN RAISE EXCEPTION 'injected failure'; END $$"));
+        exec(
+            QStringLiteral(
+                "CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION vlm_injected_failure()")
+                .arg(name, op, q(table), cond.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(cond)));
+    } else {
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 BEGIN SELECT RAISE(ABORT, "
+                            "'injected failure'); END")
+                 .arg(name, op, q(table), cond.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(cond)));
+    }
+}
+
+void TestDb::stopFailing(const QString& table, const QString& operation) {
+    const QString name = triggerName(table, operation);
+    if (isPg())
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(name, q(table)));
+    else
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+}
