@@ -18,8 +18,8 @@ qint32 StrToIntRound(const QString& text) {
     QString t = VlmFunctions::detail::trimText(text);
     if (t.isEmpty())
         t = QStringLiteral("0");
-    // The separator swap of the old code is left to the lenient filter,
-    // which treats "." and "," alike.
+    // Decimal separators need no swap here: the lenient filter
+    // treats "." and "," alike.
     const long double r = VlmFunctions::RoundHalfEvenValue(StrToFloatLenient(t, 0));
     if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max()))
         throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(text));

@@ -62,7 +62,7 @@ private:
     qint64 m_pos = 0;
 };
 
-// Ties go to the even neighbour, as the old Round did.
+// Ties go to the even neighbour (banker's rounding).
 int halfRoundedEven(qint32 v) {
     const qint64 q = qint64(v) / 2;
     if (v % 2 == 0)

@@ -34,7 +34,7 @@ public:
     bool TableExists(const QString& name);
     // Runs a script file as one batch; a missing file does nothing.
     void ExecSqlScript(const QString& fileName);
-    // Runs one statement (or a batch) in the old server's manner.
+    // Runs one statement (or a batch) in the SQL Server dialect.
     void ExecSql(const QString& text);
     // Applies UpdateDbList (Data2.h) to the table: adds missing columns and
     // widens or narrows varchar columns to the listed width.

@@ -28,8 +28,8 @@ public:
     // prepared.
     void Create();
 
-    // The old program had two connections (BDE and ADO) to one catalogue; one
-    // connection serves both roles here.
+    // The register is reached through one connection, which serves both the
+    // BDE and the ADO roles the callers ask for.
     bool DatabaseConnected() const;
     bool ADOConnectionConnected() const { return DatabaseConnected(); }
     DbConnection& Connection() { return *m_connection; }
@@ -67,7 +67,7 @@ public:
     void CreateGeneralTable(const QString& table);
 
     // --- One-call SQL services (numbering, single values, pick lists) ---
-    // The statement is written in the old server's manner; the dialect adapts
+    // The statement is written in the SQL Server dialect; the dialect adapts
     // it. A statement that fails raises VlmError with SqlFailureText(sql)
     // followed by the server's reason.
     // The first column of the last row plus one; 1 without rows (a Null

@@ -50,7 +50,7 @@ void TDM2::CreateDatasets() {
     // The territorial cascade: districts of the current oblast, councils of
     // the current district, settlements and farms of the current council.
     TbArea = t("TbArea", "Area");
-    // An ADO table of the old module: report templates may not filter it.
+    // An ADO table of the connection module: report templates may not filter it.
     DatasetRegistry::add(QStringLiteral("dm2"), TbArea, QString(), false);
     TbRegion = m.detail(QStringLiteral("TbRegion"), QStringLiteral("Region"), TbArea, QStringLiteral("ID_Area"),
                         QStringLiteral("ID_Area"), QStringLiteral("ID_Area;Name"));

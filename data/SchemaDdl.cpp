@@ -293,7 +293,7 @@ bool parseColumnType(const QString& text, ColumnSpec& spec, QString* why) {
     const QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(text));
     int i = 0;
     QStringList words;
-    if (!t.isEmpty() && t[0].kind == SqlToken::Quoted) // the old server writes [int]
+    if (!t.isEmpty() && t[0].kind == SqlToken::Quoted) // SQL Server writes [int]
         words << t[i++].name();
     while (i < t.size() && t[i].kind == SqlToken::Word && !t[i].isWord("not") && !t[i].isWord("null") &&
            !t[i].isWord("identity") && !t[i].isWord("primary") && !t[i].isWord("constraint") &&

@@ -139,7 +139,7 @@ std::optional<Schema::Table> ScriptRunner::parseCreateTable(const QString& state
     const int close = matching(t, i);
     if (close < 0)
         unreadable(statement.left(80));
-    // what may follow the list: the old server's "ON [PRIMARY]" and nothing else
+    // what may follow the list: SQL Server's "ON [PRIMARY]" and nothing else
     if (close + 1 < t.size() && !(t[close + 1].isWord("on") && close + 3 == t.size()))
         unreadable(table.name + QStringLiteral(": ") + text(t, close + 1, t.size()));
     QString identity;

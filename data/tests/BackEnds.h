@@ -33,7 +33,7 @@ struct TestDb {
     QSqlDatabase db() const { return conn.database(); }
     const SqlDialect& d() const { return conn.dialect(); }
 
-    // Runs SQL text written in the old server's manner, made fit by the dialect.
+    // Runs SQL text written in the SQL Server dialect, made fit by the dialect.
     void exec(const QString& sql) const {
         QSqlQuery q(db());
         const QString text = d().adaptSql(sql);

@@ -58,7 +58,7 @@ struct Modules {
     QString login() const { return dm2->UserName; }
     DbConnection& conn() const { return dm2->Connection(); }
 
-    // SQL in the old server's manner, values bound in order.
+    // SQL in the SQL Server dialect, values bound in order.
     QSqlQuery run(const QString& sql, const QVariantList& binds = {}) const {
         QSqlQuery q(conn().database());
         const QString text = conn().dialect().adaptSql(sql);

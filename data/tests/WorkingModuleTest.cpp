@@ -122,7 +122,7 @@ VLM_MODULES_TEST(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem) 
     // Named for report templates and for the main frame; both go with the module.
     EXPECT_EQ(DatasetRegistry::find("dm1.TbUser"), dm.TbUser);
     EXPECT_EQ(DatasetRegistry::find("DM2.tbaccess"), m.dm2->TbAccess);
-    // Templates filter the old module's BDE tables, not its ADO ones.
+    // Templates filter the BDE tables of the working module, not its ADO tables.
     EXPECT_TRUE(DatasetRegistry::isFilterable("dm2.TbRegion"));
     EXPECT_FALSE(DatasetRegistry::isFilterable("dm2.TbArea"));
     RecordLink* parcels = ShellLinks::Dataset(ShellLinks::Ds::QbObject);

@@ -66,7 +66,7 @@ struct GeoDb {
     QSqlDatabase db() const { return conn.database(); }
     QString q(const QString& name) const { return conn.dialect().quoteIdentifier(name); }
 
-    // SQL text in the old server's manner, made fit by the dialect.
+    // SQL text in the SQL Server dialect, made fit by the dialect.
     void exec(const QString& sql) const {
         QSqlQuery query(db());
         const QString text = conn.dialect().adaptSql(sql);

@@ -287,7 +287,7 @@ void Dataset::setTableName(const QString& table) {
 void Dataset::setIndexFieldNames(const QString& fields) { m_indexFieldNames = fields; }
 
 void Dataset::setSql(const QString& sql) {
-    // A new text closes the query, as it did in the old program.
+    // A new text closes the query, as for a BDE query.
     close();
     m_sql = sql;
     m_paramNames = placeholders(sql);

@@ -69,7 +69,7 @@ public:
     // "ID_Object;DateFirst"; a query is sorted around its own text.
     void setIndexFieldNames(const QString& fields);
     const QString& indexFieldNames() const { return m_indexFieldNames; }
-    // A query: its text in the old server's manner (the dialect adapts it)
+    // A query: its text in the SQL Server dialect (the dialect adapts it)
     // with parameters written ":Name".
     void setSql(const QString& sql);
     const QString& sql() const { return m_sql; }

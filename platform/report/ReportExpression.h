@@ -59,7 +59,7 @@ bool mentions(const ReportExprNode& node, const QString& name);
 void collectAggregates(const ReportExprPtr& node, std::vector<ReportExprPtr>& out);
 } // namespace ReportExpression
 
-// Conversions and formats of report values, in the manner of the old engine:
+// Conversions and formats of report values, as `.frf` templates expect them:
 // numbers shown with "," as the decimal separator.
 namespace ReportValue {
 bool isNumber(const QVariant& v);

@@ -100,7 +100,7 @@ public:
     // workstations never get the same key.
     virtual int nextKey(QSqlDatabase& db, const QString& table, const QString& column) const = 0;
 
-    // SQL text written in the old server's manner, made fit for this back end:
+    // SQL text written in the SQL Server dialect, made fit for this back end:
     // [name] and "NAME" become this back end's quoted names, the "dbo." owner
     // goes, a reserved table name after FROM/INTO/UPDATE/JOIN/TABLE is quoted,
     // so are the column Right and (PostgreSQL) XMin and XMax,

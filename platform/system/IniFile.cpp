@@ -75,7 +75,7 @@ void IniFile::reload() {
         for (auto& e : current->entries) {
             if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
                 replaced = true;
-                break; // first occurrence wins, as the old reader did
+                break; // first occurrence wins, as in Windows INI files
             }
         }
         if (!replaced)
