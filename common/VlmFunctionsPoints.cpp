@@ -19,9 +19,10 @@ void SetPointXYH(TMapPoint& P, double X, double Y, double H) {
 }
 
 void ParsePointLine(const QString& Line, TMapPoint& P) {
+    // The line is not trimmed first: a leading blank ends an empty first
+    // word, so the number is left as it was and the coordinates follow.
     QString rest = Line;
     rest.replace(u'\t', u' ');
-    rest = rest.trimmed();
     QString words[6];
     for (int k = 0; k < 6 && !rest.isEmpty(); ++k) {
         const qsizetype blank = rest.indexOf(u' ');
@@ -39,7 +40,8 @@ void ParsePointLine(const QString& Line, TMapPoint& P) {
     for (int k = 0; k < 3; ++k) {
         QString w = words[k + 1];
         const qsizetype dot = w.indexOf(u'.');
-        if (dot >= 0) w[dot] = u',';
+        if (dot >= 0)
+            w[dot] = u',';
         *coords[k] = w.isEmpty() ? 0.0 : double(StrToFloatLenient(w, 0));
     }
     P.Name = words[4].left(255);
@@ -47,8 +49,8 @@ void ParsePointLine(const QString& Line, TMapPoint& P) {
 }
 
 void TransformMapPoints(const TMapPoints& Src, TMapPoints& Dst, double X1s, double Y1s, double H1s,
-                        double X2s, double Y2s, double H2s, double X1t, double Y1t, double,
-                        double X2t, double Y2t, double H2t, double Angle) {
+                        double X2s, double Y2s, double H2s, double X1t, double Y1t, double, double X2t,
+                        double Y2t, double H2t, double Angle) {
     using ld = long double;
     if (X1t == 0 && Y1t == 0 && X2t == 0 && Y2t == 0) {
         TMapPoint turned;
@@ -65,7 +67,8 @@ void TransformMapPoints(const TMapPoints& Src, TMapPoints& Dst, double X1s, doub
     const ld tX = ld(X1t) - X2t;
     const ld tY = ld(Y1t) - Y2t;
     const ld q = sX * sX + sY * sY;
-    if (q == 0) throw VlmError(QStringLiteral("Деление с плавающей точкой на ноль"));
+    if (q == 0)
+        throw VlmError(QStringLiteral("Деление с плавающей точкой на ноль"));
     const ld k1 = (sX * tX + sY * tY) / q;
     const ld k2 = (sX * tY - sY * tX) / q;
     const ld dH = ld(H2t) - H2s;

@@ -14,14 +14,16 @@ using VlmTypes::TMapPoint;
 using VlmTypes::TMapPoints;
 
 void SetPointXYH(TMapPoint& P, double X, double Y, double H);
-// Number, X, Y, H, name and code separated by blanks or tabs.
+// Number, X, Y, H, name and code separated by blanks or tabs (runs count as
+// one). A line that begins with a blank has an empty number word: P.Number is
+// left as it was and the first value read is X.
 void ParsePointLine(const QString& Line, TMapPoint& P);
 // Similarity transformation taking P1s to P1t and P2s to P2t; with all four
 // target coordinates 0 a rotation by Angle degrees about P1s. Throws VlmError
 // when the two source points coincide.
 void TransformMapPoints(const TMapPoints& Src, TMapPoints& Dst, double X1s, double Y1s, double H1s,
-                        double X2s, double Y2s, double H2s, double X1t, double Y1t, double H1t,
-                        double X2t, double Y2t, double H2t, double Angle);
+                        double X2s, double Y2s, double H2s, double X1t, double Y1t, double H1t, double X2t,
+                        double Y2t, double H2t, double Angle);
 
 // Writes Text at the device point of the logical point P, shifted by KX text
 // widths and KY text heights (-0.5, -0.5 centres it), in device pixels.

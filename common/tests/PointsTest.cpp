@@ -11,6 +11,7 @@
 using namespace VlmFunctions;
 
 TEST(PointLine, ParsesSixWords) {
+    constexpr int kKept = -7; // the number the point had before
     struct Case {
         const char* line;
         int number;
@@ -20,7 +21,12 @@ TEST(PointLine, ParsesSixWords) {
     } cases[] = {
         {"12 5450.45 1234.89 150.2 A1 12", 12, 5450.45, 1234.89, 150.2, "A1", "12"},
         {"12\t5450,45 \t 1234.89\t\t150.2   A1\t12", 12, 5450.45, 1234.89, 150.2, "A1", "12"},
-        {"  12 5450.45 1234.89", 12, 5450.45, 1234.89, 0, "", ""},
+        {"12 5450.45 1234.89", 12, 5450.45, 1234.89, 0, "", ""},
+        // A leading blank or tab is an empty number word: the number stays.
+        {" 5450.45 1234.89 100", kKept, 5450.45, 1234.89, 100, "", ""},
+        {"   5450.45 1234.89 100 A1", kKept, 5450.45, 1234.89, 100, "A1", ""},
+        {"\t5450.45\t1234.89", kKept, 5450.45, 1234.89, 0, "", ""},
+        {"12 5450.45 1234.89 100  ", 12, 5450.45, 1234.89, 100, "", ""}, // trailing blanks
         {"12 1 2 3 A1 12 dropped", 12, 1, 2, 3, "A1", "12"},
         {"12.5 1 2", 12, 1, 2, 0, "", ""}, // number rounded half to even
         {"13.5 1 2", 14, 1, 2, 0, "", ""},
@@ -29,6 +35,7 @@ TEST(PointLine, ParsesSixWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TMapPoint p;
+        p.Number = kKept;
         p.Name = "old";
         p.Code = "old";
         ParsePointLine(QString::fromUtf8(c.line), p);
@@ -120,8 +127,7 @@ TEST(TransformPoints, SimilarityScalesTurnsShiftsAndLiftsHeights) {
 
 TEST(TransformPoints, CoincidingSourcesAreAnError) {
     TMapPoints dst;
-    EXPECT_THROW(
-        TransformMapPoints(samplePoints(), dst, 5, 5, 0, 5, 5, 0, 1, 1, 0, 2, 2, 0, 0), VlmError);
+    EXPECT_THROW(TransformMapPoints(samplePoints(), dst, 5, 5, 0, 5, 5, 0, 1, 1, 0, 2, 2, 0, 0), VlmError);
 }
 
 TEST(RenderDeviceTransforms, RotationTransform) {
