@@ -1,9 +1,9 @@
 #include "common/VlmFunctionsSystem.h"
 
 #include "common/VlmFunctionsText.h"
+#include "platform/VlmError.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/SysInfo.h"
-#include "platform/VlmError.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +47,11 @@ QString GetWindowsVersionText() {
 }
 
 QString GetPhysicalMemoryText() {
-    const QString digits = QString::number(SysInfo::physicalMemoryBytes() >> 10);
+    return GetPhysicalMemoryTextFor(SysInfo::physicalMemoryBytes());
+}
+
+QString GetPhysicalMemoryTextFor(quint64 bytes) {
+    const QString digits = QString::number(bytes >> 10);
     QString r;
     for (qsizetype i = 0; i < digits.size(); ++i) {
         if (i > 0 && (digits.size() - i) % 3 == 0)

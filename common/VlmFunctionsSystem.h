@@ -19,6 +19,8 @@ QString GetWindowsVersionText();
 // Total physical memory in kilobytes, thousands grouped by a no-break space,
 // and " KB": "16 318 480 KB".
 QString GetPhysicalMemoryText();
+// The same text for a given number of bytes (whole kilobytes, the rest dropped).
+QString GetPhysicalMemoryTextFor(quint64 bytes);
 
 // Extent of a drawing's metafile in hundredths of a millimetre.
 struct TMetafileExtent {

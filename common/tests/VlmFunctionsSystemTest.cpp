@@ -4,7 +4,6 @@
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace VlmFunctions;
@@ -30,7 +29,9 @@ QByteArray dbfBytes(int size) {
 }
 } // namespace
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 TEST(VlmFunctionsSystem, RegistryMissingKeyAndMissingValue) {
     TestEnv env;
@@ -55,12 +56,24 @@ TEST(VlmFunctionsSystem, MapRegistryBlankGivesDefault) {
 }
 
 TEST(VlmFunctionsSystem, PhysicalMemoryText) {
-    const QString text = GetPhysicalMemoryText();
-    const auto m = QRegularExpression(QStringLiteral("^\\d{1,3}(\u00A0\\d{3})* KB$")).match(text);
-    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
-    QString digits = text;
-    digits.remove(QChar(0x00A0)).chop(3);
-    EXPECT_EQ(digits.toULongLong(), SysInfo::physicalMemoryBytes() >> 10);
+    const QChar nb(0x00A0);
+    const struct {
+        quint64 bytes;
+        QString text;
+    } cases[] = {
+        {0, "0 KB"},
+        {1023, "0 KB"}, // the rest below a kilobyte is dropped
+        {1024, "1 KB"},
+        {999 * 1024ull, "999 KB"},
+        {1000 * 1024ull, QString("1") + nb + "000 KB"},
+        {123456 * 1024ull + 1023, QString("123") + nb + "456 KB"},
+        {16710123520ull, QString("16") + nb + "318" + nb + "480 KB"},
+        {1ull << 50, QString("1") + nb + "099" + nb + "511" + nb + "627" + nb + "776 KB"},
+        {~0ull, QString("18") + nb + "014" + nb + "398" + nb + "509" + nb + "481" + nb + "983 KB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPhysicalMemoryTextFor(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(GetPhysicalMemoryText(), GetPhysicalMemoryTextFor(SysInfo::physicalMemoryBytes()));
 }
 
 TEST(VlmFunctionsSystem, MetafileSizeByScreen) {
@@ -70,9 +83,10 @@ TEST(VlmFunctionsSystem, MetafileSizeByScreen) {
         qint32 width;
         qint32 height;
     } cases[] = {
-        {{640, 480}, true, 24952, 24952},    {{800, 600}, true, 19946, 19946},     {{1024, 768}, true, 15647, 15647},
-        {{1152, 864}, true, 13824, 13824},   {{1280, 1024}, true, 12493, 11898}, // 11898 * 1.05 = 12492.9
-        {{1920, 1080}, true, 17325, 15750},  {{1920, 1080}, false, 13229, 13229},
+        {{640, 480}, true, 24952, 24952},   {{800, 600}, true, 19946, 19946},
+        {{1024, 768}, true, 15647, 15647},  {{1152, 864}, true, 13824, 13824},
+        {{1280, 1024}, true, 12493, 11898}, // 11898 * 1.05 = 12492.9
+        {{1920, 1080}, true, 17325, 15750}, {{1920, 1080}, false, 13229, 13229},
     };
     for (const auto& c : cases) {
         TMetafileExtent r;
