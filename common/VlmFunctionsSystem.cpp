@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <limits>
 
 namespace {
+// A dBASE header is at least 32 bytes; byte 29 is the language driver id.
+constexpr qint64 kDbfHeaderSize = 32;
+constexpr qint64 kDbfDriverOffset = 29;
+
 qint32 roundToInt32(long double v) {
     const qint64 r = VlmFunctions::RoundHalfEven(v);
     if (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max())
@@ -118,14 +123,22 @@ bool FixDbfHeader(const QString& fileName, const QString& mode) {
     bool written = false;
     if (QFileInfo::exists(table) && QFile::copy(table, temp)) {
         // Patched in place: the same bytes as rewriting the table from its
-        // copy, without a moment where the table is cut short.
+        // copy, without a moment where the table is cut short. Only the
+        // language driver byte of the header is changed; bytes 32 on hold the
+        // field descriptors of a dBASE III table.
         QFile f(table);
         if (f.open(QIODevice::ReadWrite)) {
-            static const char kDriver[] = "db866ru";
-            const qint64 room = qMin<qint64>(7, f.size() - 32);
-            if (room > 0)
-                written = f.seek(32) && f.write(kDriver, room) == room && f.flush();
+            static const char kDriver866Ru = 0x26;
+            if (f.size() >= kDbfHeaderSize)
+                written = f.seek(kDbfDriverOffset) && f.write(&kDriver866Ru, 1) == 1 && f.flush();
             f.close();
+        }
+        // Readers that do not know the driver byte take the code page from
+        // the ".cpg" file beside the table.
+        if (written) {
+            QSaveFile cpg(QFileInfo(table).dir().filePath(QFileInfo(table).completeBaseName() +
+                                                          QStringLiteral(".cpg")));
+            written = cpg.open(QIODevice::WriteOnly) && cpg.write("866") == 3 && cpg.commit();
         }
     }
     if (QFileInfo::exists(temp))

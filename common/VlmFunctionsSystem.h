@@ -44,12 +44,14 @@ inline const QString AliasesKey = QStringLiteral("\\SOFTWARE\\Velmora 6\\Aliases
 // registry file holds them.
 void GetStandardAliases(QStringList& list);
 
-// Writes the Russian DOS language driver name "db866ru" into the header of a
-// dBASE table (bytes 32..38; a shorter file only as far as it reaches). The
-// table is fileName when it contains ".dbf" (any case), else fileName + ".Dbf";
-// a file differing only in letter case is taken as the table. The table is
-// first copied to a ".Tmp" file beside it, which is removed at the end; when
-// the copy cannot be made the table is left alone. True when the name was
+// Marks a dBASE table as code page 866 (Russian DOS): its language driver id
+// (header byte 29) becomes 0x26, and a ".cpg" file beside it, named as the
+// table with the extension ".cpg", holds "866". Nothing else of the table
+// changes. The table is fileName when it contains ".dbf" (any case), else
+// fileName + ".Dbf"; a file differing only in letter case is taken as the
+// table. The table is first copied to a ".Tmp" file beside it, which is
+// removed at the end; when the copy cannot be made, or the file is shorter
+// than a header (32 bytes), the table is left alone. True when both were
 // written. mode is kept for the callers and has no effect.
 bool FixDbfHeader(const QString& fileName, const QString& mode);
 } // namespace VlmFunctions

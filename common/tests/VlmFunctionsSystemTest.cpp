@@ -127,40 +127,47 @@ TEST(VlmFunctionsSystem, StandardAliasesFromRegistryInFileOrder) {
     EXPECT_EQ(list, QStringList({"Zeta", "Alpha"}));
 }
 
-TEST(VlmFunctionsSystem, FixDbfHeaderWritesDriverName) {
+// The table keeps every byte but the language driver id (byte 29, 0x26 for
+// code page 866); the field descriptors from byte 32 on stay as they are, and
+// a ".cpg" file beside the table names the code page.
+TEST(VlmFunctionsSystem, FixDbfHeaderSetsTheCodePage) {
     TestEnv env;
     const QByteArray original = dbfBytes(100);
-
-    // A name without extension works on the name plus ".Dbf".
-    writeBytes(env.path("merge.Dbf"), original);
-    writeBytes(env.path("merge.Tmp"), "old temporary file");
-    EXPECT_TRUE(FixDbfHeader(env.path("merge"), "1"));
     QByteArray expected = original;
-    expected.replace(32, 7, "db866ru");
-    EXPECT_EQ(readBytes(env.path("merge.Dbf")), expected);
-    EXPECT_FALSE(QFile::exists(env.path("merge.Tmp")));
-
-    // With the extension the temporary file replaces it.
-    writeBytes(env.path("Vlm5.dbf"), original);
-    EXPECT_TRUE(FixDbfHeader(env.path("Vlm5.dbf"), "1"));
-    EXPECT_EQ(readBytes(env.path("Vlm5.dbf")), expected);
-    EXPECT_FALSE(QFile::exists(env.path("Vlm5.Tmp")));
-
-    // File names differ in case only: still the same table.
-    writeBytes(env.path("BASE.DBF"), original);
-    EXPECT_TRUE(FixDbfHeader(env.path("base.dbf"), "1"));
-    EXPECT_EQ(readBytes(env.path("BASE.DBF")), expected);
+    expected[29] = char(0x26);
+    const struct {
+        const char* file;     // written
+        const char* argument; // passed
+        const char* temp;     // the copy made of it on the way
+        const char* cpg;      // expected beside it
+    } cases[] = {
+        {"merge.Dbf", "merge", "merge.Tmp", "merge.cpg"}, // a name without extension: the name plus ".Dbf"
+        {"Vlm5.dbf", "Vlm5.dbf", "Vlm5.Tmp", "Vlm5.cpg"},
+        {"BASE.DBF", "base.dbf", "base.Tmp", "BASE.cpg"}, // names differing in case only: the same table
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeBytes(env.path(c.file), original);
+        writeBytes(env.path(c.temp), "old temporary file");
+        EXPECT_TRUE(FixDbfHeader(env.path(c.argument), "1"));
+        EXPECT_EQ(readBytes(env.path(c.file)), expected);
+        EXPECT_EQ(readBytes(env.path(c.cpg)), "866");
+        EXPECT_FALSE(QFile::exists(env.path(c.temp)));
+    }
     EXPECT_FALSE(QFile::exists(env.path("base.dbf")));
 
-    // A short file gets the name only as far as it reaches, and keeps its size.
-    writeBytes(env.path("short.dbf"), dbfBytes(35));
-    EXPECT_TRUE(FixDbfHeader(env.path("short.dbf"), "1"));
-    QByteArray shortExpected = dbfBytes(35);
-    shortExpected.replace(32, 3, "db8");
-    EXPECT_EQ(readBytes(env.path("short.dbf")), shortExpected);
+    // A header of 32 bytes is enough; a shorter file is no table and stays.
+    writeBytes(env.path("header.dbf"), dbfBytes(32));
+    EXPECT_TRUE(FixDbfHeader(env.path("header.dbf"), "1"));
+    EXPECT_EQ(readBytes(env.path("header.dbf")).at(29), char(0x26));
+    writeBytes(env.path("short.dbf"), dbfBytes(31));
+    EXPECT_FALSE(FixDbfHeader(env.path("short.dbf"), "1"));
+    EXPECT_EQ(readBytes(env.path("short.dbf")), dbfBytes(31));
+    EXPECT_FALSE(QFile::exists(env.path("short.cpg")));
 
     // No table: nothing is created.
     EXPECT_FALSE(FixDbfHeader(env.path("none.dbf"), "1"));
     EXPECT_FALSE(QFile::exists(env.path("none.dbf")));
     EXPECT_FALSE(QFile::exists(env.path("none.Tmp")));
+    EXPECT_FALSE(QFile::exists(env.path("none.cpg")));
 }
