@@ -1,0 +1,437 @@
+#include "platform/dataset/Dataset.h"
+
+#include "platform/VlmError.h"
+#include "platform/dataset/DatasetFilter.h"
+#include "platform/dataset/DatasetFormat.h"
+#include "platform/dataset/DatasetInternal.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlTokens.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <algorithm>
+#include <sqlite3.h>
+
+using namespace DatasetInternal;
+
+QString Dataset::keyText(const QVector<QVariant>& values) const {
+    QString r;
+    for (int k : keyIdx()) {
+        r += values.value(k).toString();
+        r += QChar(0x1f);
+    }
+    return r;
+}
+
+QVariantList Dataset::keyValues(const QVector<QVariant>& values) const {
+    QVariantList r;
+    for (int k : keyIdx())
+        r << values.value(k);
+    return r;
+}
+
+QVariantList Dataset::rowKey(const Row& row) const {
+    return row.loaded ? keyValues(row.values) : QVariantList{row.key};
+}
+
+int Dataset::loadBudget() const {
+    if (m_maxLoadedRows > 0)
+        return m_maxLoadedRows;
+    return std::max(2 * kMaxChunk, kLoadedValues / std::max(1, fieldCount()));
+}
+
+const QVector<QVariant>& Dataset::valuesOf(int rowIndex) {
+    ensureLoaded(rowIndex);
+    return m_rows[size_t(rowIndex)].values;
+}
+
+void Dataset::ensureLoaded(int rowIndex) {
+    if (m_rows[size_t(rowIndex)].loaded)
+        return;
+    reloadAround(rowIndex);
+    trimLoaded(rowIndex);
+}
+
+void Dataset::reloadAround(int rowIndex) {
+    // A block of rows around the one needed, more of them ahead, since lists
+    // are mostly walked forward.
+    std::vector<int> block;
+    for (int j = rowIndex; j >= 0 && rowIndex - j < kReloadBlock && int(block.size()) < kReloadBlock / 5; --j)
+        if (!m_rows[size_t(j)].loaded)
+            block.push_back(j);
+    for (int j = rowIndex + 1;
+         j < int(m_rows.size()) && j - rowIndex < kReloadBlock && int(block.size()) < kReloadBlock; ++j)
+        if (!m_rows[size_t(j)].loaded)
+            block.push_back(j);
+    const DatasetField& kf = field(keyIdx().front());
+    QHash<QString, int> byKey;
+    QStringList marks;
+    QHash<QString, QVariant> params = m_openParams;
+    for (int j : block) {
+        const QString p = QStringLiteral("vlm_r%1").arg(marks.size());
+        marks << QLatin1Char(':') + p;
+        params.insert(p, m_rows[size_t(j)].key);
+        byKey.insert(m_rows[size_t(j)].key.toString(), j);
+    }
+    const QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql +
+                        QStringLiteral("\n) vlm_q WHERE vlm_q.") +
+                        q(m_boundColumns.value(kf.m_column, kf.name())) + QStringLiteral(" IN (") +
+                        marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, sql, params);
+    execOrThrow(qy, sql);
+    const std::vector<int> map = columnMap(qy.record());
+    std::vector<Row> fresh;
+    while (qy.next())
+        fresh.push_back(readRow(qy, map));
+    qy.finish();
+    for (Row& f : fresh) {
+        const auto it = byKey.find(f.values.value(kf.index()).toString());
+        if (it == byKey.end())
+            continue;
+        const int j = *it;
+        byKey.erase(it);
+        Row& r = m_rows[size_t(j)];
+        if (r.loaded)
+            continue;
+        r.values = std::move(f.values);
+        r.loaded = true;
+        ++m_loadedRows;
+        calculate(r, State::Browse);
+    }
+    // Rows gone from the server meanwhile keep their key and nothing else.
+    for (int j : std::as_const(byKey)) {
+        Row& r = m_rows[size_t(j)];
+        r.values = QVector<QVariant>(fieldCount());
+        r.values[kf.index()] = r.key;
+        r.loaded = true;
+        ++m_loadedRows;
+    }
+}
+
+void Dataset::trimLoaded(int anchor) {
+    if (m_loadedRows <= loadBudget() || m_calcValues)
+        return;
+    if (keyIdx().size() != 1)
+        return;
+    const int key = keyIdx().front();
+    const int target = loadBudget() * 3 / 4;
+    const int cur = m_cur >= 0 ? rowIndexOf(m_cur) : -1;
+    int lo = 0, hi = int(m_rows.size()) - 1;
+    while (m_loadedRows > target && lo <= hi) {
+        const int i = anchor - lo >= hi - anchor ? lo++ : hi--;
+        if (std::abs(i - anchor) < target / 2)
+            break;
+        Row& r = m_rows[size_t(i)];
+        if (!r.loaded || r.pinned || !r.fromServer || i == cur)
+            continue;
+        r.key = r.values.value(key);
+        r.values = QVector<QVariant>();
+        r.loaded = false;
+        --m_loadedRows;
+    }
+}
+
+void Dataset::resetCursor() {
+    m_rows.clear();
+    m_visible.clear();
+    m_serverEnd = 0;
+    m_cur = -1;
+    m_openSql = baseSql();
+    m_openParams = baseParams();
+    m_lastMasterValues = masterValues();
+    m_masterValuesKnown = true;
+    m_paged = pageable(m_openSql);
+    m_allFetched = false;
+    m_serverOffset = 0;
+    m_chunk = kFirstChunk;
+    m_overlap = 0;
+    m_dedupe = false;
+    m_seen.clear();
+    m_serverCount = -1;
+    m_needBind = true;
+    m_loadedRows = 0;
+    fetchChunk();
+}
+
+bool Dataset::fetchChunk() {
+    if (m_allFetched || m_calcValues)
+        return false;
+    const QSqlDatabase db = conn().database();
+    QString sql = m_openSql;
+    int offset = 0, limit = 0;
+    QHash<QString, QVariant> params = m_openParams;
+    if (m_paged) {
+        offset = std::max(0, m_serverOffset - m_overlap);
+        limit = m_chunk + (m_serverOffset - offset);
+        sql += QStringLiteral("\nLIMIT :vlm_limit OFFSET :vlm_offset");
+        params.insert(QStringLiteral("vlm_limit"), limit);
+        params.insert(QStringLiteral("vlm_offset"), offset);
+    }
+    // On PostgreSQL one prepared statement serves every page and every
+    // re-read for a new master record; one prepared before the table changed
+    // (a column added) is prepared again. SQLite prepares cheaply, and its
+    // driver does not survive a statement whose columns changed.
+    const QStringList names = placeholders(sql);
+    const bool reusable = conn().dialect().kind() == DbKind::PostgreSQL;
+    for (int attempt = 0;; ++attempt) {
+        const bool reused =
+            reusable && m_fetchQuery && m_fetchSql == sql && m_fetchQuery->driver() == db.driver();
+        if (!reused) {
+            m_fetchQuery.reset();
+            m_fetchQuery = std::make_unique<QSqlQuery>(db);
+            m_fetchQuery->setForwardOnly(true);
+            if (!m_fetchQuery->prepare(sql)) {
+                const QString msg = sqlErrorText(*m_fetchQuery, sql);
+                m_fetchQuery.reset();
+                throw VlmError(msg);
+            }
+            m_fetchSql = sql;
+        }
+        for (const QString& name : names)
+            m_fetchQuery->bindValue(QLatin1Char(':') + name, params.value(name.toLower()));
+        if (m_fetchQuery->exec())
+            break;
+        const QString msg = sqlErrorText(*m_fetchQuery, sql);
+        m_fetchQuery.reset();
+        if (!reused || attempt > 0)
+            throw VlmError(msg);
+    }
+    QSqlQuery& qy = *m_fetchQuery;
+    if (m_needBind) {
+        bindFields(qy);
+        m_needBind = false;
+        std::unique_ptr<DatasetFilter> expr;
+        if (m_filtered && !m_filterText.trimmed().isEmpty())
+            expr = std::make_unique<DatasetFilter>(
+                m_filterText, [this](const QString& n) -> const DatasetField* { return findField(n); },
+                m_filterOptions);
+        m_filterExpr = std::move(expr);
+        m_filterActive = bool(m_filterExpr);
+    }
+    std::vector<Row> fresh;
+    int n = 0;
+    while (qy.next()) {
+        ++n;
+        Row r = readRow(qy, m_columnToField);
+        if (m_dedupe) {
+            const QString k = keyText(r.values);
+            if (m_seen.contains(k))
+                continue;
+            m_seen.insert(k, 0);
+        }
+        r.fromServer = true;
+        fresh.push_back(std::move(r));
+    }
+    if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError) {
+        const QString msg = sqlErrorText(qy, sql);
+        m_fetchQuery.reset();
+        throw VlmError(msg);
+    }
+    qy.finish();
+    for (Row& r : fresh)
+        calculate(r, State::Browse);
+
+    if (!m_paged || n < limit)
+        m_allFetched = true;
+    if (m_paged) {
+        m_serverOffset = offset + n;
+        m_chunk = std::min(m_chunk * 2, kMaxChunk);
+    }
+    if (fresh.empty())
+        return false;
+
+    std::vector<char> pass(fresh.size(), 1);
+    int k = int(fresh.size());
+    int visPos = m_serverEnd;
+    if (m_filterActive) {
+        k = 0;
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            pass[i] = passesFilter(fresh[i].values) ? 1 : 0;
+            k += pass[i];
+        }
+        visPos = int(std::lower_bound(m_visible.begin(), m_visible.end(), m_serverEnd) - m_visible.begin());
+    }
+    if (k > 0 && !m_resetting)
+        emit rowsAboutToBeInserted(visPos, visPos + k - 1);
+    const int at = m_serverEnd;
+    const int count = int(fresh.size());
+    for (Row& r : fresh)
+        r.id = m_nextRowId++;
+    m_rows.insert(m_rows.begin() + at, std::make_move_iterator(fresh.begin()),
+                  std::make_move_iterator(fresh.end()));
+    if (m_filterActive) {
+        for (int& x : m_visible)
+            if (x >= at)
+                x += count;
+        std::vector<int> added;
+        for (int i = 0; i < count; ++i)
+            if (pass[size_t(i)])
+                added.push_back(at + i);
+        m_visible.insert(m_visible.begin() + visPos, added.begin(), added.end());
+    }
+    m_serverEnd += count;
+    m_loadedRows += count;
+    const bool curMoved = m_cur >= visPos && k > 0;
+    if (curMoved)
+        m_cur += k;
+    if (k > 0 && !m_resetting)
+        emit rowsInserted();
+    if (curMoved)
+        emitCurrent();
+    trimLoaded(at + count - 1);
+    return true;
+}
+
+bool Dataset::ensureVisible(int row) {
+    if (row < 0)
+        return false;
+    while (row >= visCount() && !m_allFetched)
+        fetchChunk();
+    return row < visCount();
+}
+
+void Dataset::fetchAll() {
+    while (!m_allFetched)
+        fetchChunk();
+}
+
+void Dataset::fetchMore() {
+    if (canFetchMore())
+        fetchChunk();
+}
+
+void Dataset::enableDedupe() {
+    if (m_dedupe || m_allFetched || keyIdx().empty())
+        return;
+    m_dedupe = true;
+    for (const Row& r : m_rows) {
+        QString k;
+        for (const QVariant& v : rowKey(r))
+            k += v.toString() + QChar(0x1f);
+        m_seen.insert(k, 0);
+    }
+}
+
+QVector<QVariant> Dataset::reReadByKey(const QVariantList& key) {
+    QStringList cond;
+    QHash<QString, QVariant> params = m_openParams;
+    for (size_t j = 0; j < keyIdx().size(); ++j) {
+        const DatasetField& f = field(keyIdx()[j]);
+        cond << QStringLiteral("vlm_q.") + q(m_boundColumns.value(f.m_column, f.name())) +
+                    QStringLiteral(" = :vlm_k%1").arg(j);
+        params.insert(QStringLiteral("vlm_k%1").arg(j), key.value(int(j)));
+    }
+    const QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q WHERE ") +
+                        cond.join(QStringLiteral(" AND "));
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, sql, params);
+    execOrThrow(qy, sql);
+    if (!qy.next())
+        return {};
+    const Row r = readRow(qy, columnMap(qy.record()));
+    return r.values;
+}
+
+// --- Positions -----------------------------------------------------------------
+
+int Dataset::visCount() const {
+    return m_filterActive ? int(m_visible.size()) : int(m_rows.size());
+}
+
+int Dataset::rowIndexOf(int vis) const {
+    return m_filterActive ? m_visible[size_t(vis)] : vis;
+}
+
+int Dataset::bufferedCount() const {
+    return isActive() ? visCount() : 0;
+}
+
+bool Dataset::isEmpty() const {
+    return m_cur < 0;
+}
+
+bool Dataset::passesFilter(const QVector<QVariant>& values) const {
+    return !m_filterExpr || m_filterExpr->matches(values);
+}
+
+void Dataset::insertRowAt(int vis, int rowIndex, Row&& row) {
+    const bool inServer = rowIndex < m_serverEnd;
+    row.pinned = true;
+    ++m_loadedRows;
+    if (!m_resetting)
+        emit rowsAboutToBeInserted(vis, vis);
+    m_rows.insert(m_rows.begin() + rowIndex, std::move(row));
+    if (m_filterActive) {
+        for (int& x : m_visible)
+            if (x >= rowIndex)
+                ++x;
+        m_visible.insert(m_visible.begin() + vis, rowIndex);
+    }
+    if (inServer)
+        ++m_serverEnd;
+    if (!m_resetting)
+        emit rowsInserted();
+}
+
+void Dataset::removeRowAt(int vis) {
+    const int ri = rowIndexOf(vis);
+    const bool inServer = ri < m_serverEnd;
+    if (m_rows[size_t(ri)].loaded)
+        --m_loadedRows;
+    if (!m_resetting)
+        emit rowsAboutToBeRemoved(vis, vis);
+    m_rows.erase(m_rows.begin() + ri);
+    if (m_filterActive) {
+        m_visible.erase(m_visible.begin() + vis);
+        for (int& x : m_visible)
+            if (x > ri)
+                --x;
+    }
+    if (inServer)
+        --m_serverEnd;
+    if (!m_resetting)
+        emit rowsRemoved();
+}
+
+void Dataset::rebuildVisible() {
+    m_visible.clear();
+    if (!m_filterActive)
+        return;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (passesFilter(valuesOf(int(i))))
+            m_visible.push_back(int(i));
+}
+
+QVariant Dataset::rowValue(int row, int fieldIndex) {
+    if (!isActive() || row < 0 || row >= visCount())
+        return QVariant();
+    return valuesOf(rowIndexOf(row)).value(fieldIndex);
+}
+
+int Dataset::recordCount() {
+    if (!isActive())
+        return 0;
+    if (m_allFetched)
+        return visCount();
+    if (!m_filterActive) {
+        if (m_serverCount < 0) {
+            const QString sql =
+                QStringLiteral("SELECT COUNT(*) FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q");
+            QSqlQuery qy(conn().database());
+            qy.setForwardOnly(true);
+            prepareAndBind(qy, sql, m_openParams);
+            execOrThrow(qy, sql);
+            m_serverCount = qy.next() ? qy.value(0).toInt() : 0;
+        }
+        return std::max(visCount(), m_serverCount + (m_state == State::Insert ? 1 : 0));
+    }
+    fetchAll();
+    return visCount();
+}

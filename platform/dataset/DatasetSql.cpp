@@ -1,0 +1,471 @@
+#include "platform/dataset/Dataset.h"
+
+#include "platform/VlmError.h"
+#include "platform/dataset/DatasetFilter.h"
+#include "platform/dataset/DatasetFormat.h"
+#include "platform/dataset/DatasetInternal.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlTokens.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <algorithm>
+#include <sqlite3.h>
+
+using namespace DatasetInternal;
+
+namespace DatasetInternal {
+
+QString msgNotFound(const QString& name) {
+    return QStringLiteral("Поле '%1' не найдено").arg(name);
+}
+
+QString sqlErrorText(const QSqlQuery& q, const QString& sql) {
+    const QSqlError e = q.lastError();
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t + QLatin1Char('\n') + sql;
+}
+
+QStringList splitNames(const QString& names) {
+    QStringList r;
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty())
+            r << t;
+    }
+    return r;
+}
+
+// The names of ":Name" placeholders, outside quotes and comments; "::" casts are not placeholders.
+QStringList placeholders(const QString& sql) {
+    QStringList r;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n && sql[j] != close)
+                ++j;
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+                i += 2;
+                continue;
+            }
+            int j = i + 1;
+            if (j < n && (sql[j].isLetter() || sql[j] == QLatin1Char('_')) &&
+                (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                    ++j;
+                const QString name = sql.mid(i + 1, j - i - 1);
+                bool seen = false;
+                for (const QString& p : r)
+                    seen = seen || p.compare(name, Qt::CaseInsensitive) == 0;
+                if (!seen)
+                    r << name;
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return r;
+}
+
+// Whether "LIMIT n OFFSET m" may be appended: a SELECT without its own limit.
+bool pageable(const QString& sql) {
+    const QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(sql));
+    if (t.isEmpty() || !(t.first().isWord("SELECT") || t.first().isWord("WITH")))
+        return false;
+    int depth = 0;
+    for (const SqlToken& k : t) {
+        if (k.isPunct('('))
+            ++depth;
+        else if (k.isPunct(')'))
+            --depth;
+        else if (depth == 0 && (k.isWord("LIMIT") || k.isWord("OFFSET") || k.isWord("FETCH") ||
+                                k.isWord("FOR") || k.isWord("INTO") || k.isPunct(';')))
+            return false;
+    }
+    return true;
+}
+
+// The table of a query over one table ("Select * From Object Where ..."),
+// empty for joins, groups and unions.
+QString singleTable(const QString& sql) {
+    const QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(sql));
+    if (t.isEmpty() || !t.first().isWord("SELECT"))
+        return QString();
+    int depth = 0;
+    int from = -1;
+    for (int i = 0; i < t.size(); ++i) {
+        const SqlToken& k = t[i];
+        if (k.isPunct('('))
+            ++depth;
+        else if (k.isPunct(')'))
+            --depth;
+        else if (depth == 0) {
+            if ((i == 1 && k.isWord("DISTINCT")) || k.isWord("GROUP") || k.isWord("UNION") ||
+                k.isWord("INTERSECT") || k.isWord("EXCEPT") || k.isWord("HAVING") || k.isWord("JOIN"))
+                return QString();
+            if (from < 0 && k.isWord("FROM"))
+                from = i;
+        }
+    }
+    if (from < 0 || from + 1 >= t.size() || !t[from + 1].isName())
+        return QString();
+    int i = from + 1;
+    QString name = t[i].text;
+    while (i + 2 < t.size() && t[i + 1].isPunct('.') && t[i + 2].isName()) {
+        name += QLatin1Char('.') + t[i + 2].text;
+        i += 2;
+    }
+    ++i;
+    if (i < t.size() && t[i].kind == SqlToken::Word && !t[i].isWord("WHERE") && !t[i].isWord("ORDER")) {
+        if (t[i].isWord("AS"))
+            ++i;
+        ++i; // alias
+    }
+    if (i < t.size() && !(t[i].isWord("WHERE") || t[i].isWord("ORDER") || t[i].isPunct(';')))
+        return QString();
+    return SqlTokens::bareName(name);
+}
+
+FieldType typeFromDecl(const QString& declared, int& size) {
+    const QString d = declared.trimmed().toLower();
+    size = 0;
+    const int open = d.indexOf(QLatin1Char('('));
+    if (open >= 0)
+        size =
+            d.mid(open + 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(','), 0, 0).trimmed().toInt();
+    const QString base = open >= 0 ? d.left(open).trimmed() : d;
+    if (base.isEmpty())
+        return FieldType::Unknown;
+    if (base.contains(QLatin1String("char")))
+        return FieldType::String;
+    if (base == QLatin1String("text") || base.contains(QLatin1String("clob")))
+        return FieldType::Memo;
+    if (base == QLatin1String("bit") || base.contains(QLatin1String("bool")))
+        return FieldType::Boolean;
+    if (base.contains(QLatin1String("bigint")) || base == QLatin1String("int8"))
+        return FieldType::LargeInt;
+    if (base.contains(QLatin1String("int")))
+        return FieldType::Integer;
+    if (base.contains(QLatin1String("float")) || base.contains(QLatin1String("real")) ||
+        base.contains(QLatin1String("double")) || base.contains(QLatin1String("numeric")) ||
+        base.contains(QLatin1String("decimal")) || base.contains(QLatin1String("money")))
+        return FieldType::Float;
+    if (base == QLatin1String("date"))
+        return FieldType::Date;
+    if (base == QLatin1String("time"))
+        return FieldType::Time;
+    if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time")))
+        return FieldType::DateTime;
+    if (base.contains(QLatin1String("blob")) || base.contains(QLatin1String("image")) ||
+        base.contains(QLatin1String("binary")) || base.contains(QLatin1String("bytea")))
+        return FieldType::Blob;
+    return FieldType::Unknown;
+}
+
+FieldType typeFromMeta(const QSqlField& f, int& size) {
+    size = 0;
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldType::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    case QMetaType::QString:
+        if (f.length() > 0) {
+            size = f.length();
+            return FieldType::String;
+        }
+        return FieldType::Memo;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+// Declared types of the result columns on SQLite, where the driver reports
+// most of them as text.
+std::vector<QString> sqliteDeclTypes(const QSqlQuery& q) {
+    std::vector<QString> r;
+    const QSqlResult* res = q.result();
+    if (!res)
+        return r;
+    const QVariant h = res->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return r;
+    sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
+    if (!st)
+        return r;
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        const char* d = sqlite3_column_decltype(st, i);
+        r.push_back(d ? QString::fromUtf8(d) : QString());
+    }
+    return r;
+}
+
+QVariant toDb(const SqlDialect& d, const DatasetField& f, const QVariant& v) {
+    switch (f.dataType()) {
+    case FieldType::Date:
+        return d.dateValue(isNull(v) ? QDate() : v.toDate());
+    case FieldType::DateTime:
+        return d.dateValue(isNull(v) ? QDateTime() : v.toDateTime());
+    case FieldType::Time:
+        return isNull(v) ? QVariant() : QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case FieldType::Boolean:
+        return isNull(v) ? QVariant() : SqlDialect::boolValue(v.toBool());
+    default:
+        return isNull(v) ? QVariant() : v;
+    }
+}
+
+} // namespace DatasetInternal
+
+// --- Reading statements ------------------------------------------------------
+
+QString Dataset::baseSql() const {
+    QString from;
+    bool wrapped = false;
+    if (!m_tableName.isEmpty()) {
+        from = QStringLiteral("SELECT * FROM ") + q(m_tableName);
+    } else {
+        from = conn().dialect().adaptSql(m_sql).trimmed();
+        while (from.endsWith(QLatin1Char(';')))
+            from = from.chopped(1).trimmed();
+        // A query linked by fields or sorted by the client is narrowed and
+        // sorted around its own text.
+        const bool linked = m_master && !m_paramLink && !m_detailFields.isEmpty();
+        if (!linked && m_indexFieldNames.isEmpty())
+            return from;
+        from = QStringLiteral("SELECT * FROM (\n") + from + QStringLiteral("\n) vlm_s");
+        wrapped = true;
+    }
+    QString sql = from;
+    if (m_master && !m_paramLink && !m_detailFields.isEmpty()) {
+        QStringList cond;
+        for (int i = 0; i < m_detailFields.size(); ++i)
+            cond << (wrapped ? QStringLiteral("vlm_s.") : QString()) + q(m_detailFields[i]) +
+                        QStringLiteral(" = :vlm_m%1").arg(i);
+        sql += QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
+    }
+    if (m_indexFieldNames.isEmpty() && !wrapped)
+        ensureSchema();
+    const QStringList order = m_indexFieldNames.isEmpty() ? m_primaryKey : splitNames(m_indexFieldNames);
+    if (!order.isEmpty()) {
+        QStringList o;
+        for (const QString& f : order) {
+            // "Name DESC" sorts that field downwards.
+            QString name = f;
+            QString dir;
+            const int sp = f.lastIndexOf(QLatin1Char(' '));
+            if (sp > 0) {
+                const QString word = f.mid(sp + 1).toUpper();
+                if (word == QLatin1String("DESC") || word == QLatin1String("ASC")) {
+                    name = f.left(sp).trimmed();
+                    dir = QLatin1Char(' ') + word;
+                }
+            }
+            o << (wrapped ? QStringLiteral("vlm_s.") : QString()) + q(name) + dir;
+        }
+        sql += QStringLiteral(" ORDER BY ") + o.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+QHash<QString, QVariant> Dataset::baseParams() const {
+    QHash<QString, QVariant> p = m_params;
+    const QVariantList mv = masterValues();
+    if (m_master && m_paramLink) {
+        int i = 0;
+        for (const QString& name : m_paramNames)
+            if (m_master->findField(name))
+                p.insert(name.toLower(), mv.value(i++));
+    } else {
+        for (int i = 0; i < mv.size(); ++i)
+            p.insert(QStringLiteral("vlm_m%1").arg(i), mv[i]);
+    }
+    return p;
+}
+
+QVariantList Dataset::masterValues() const {
+    QVariantList r;
+    if (!m_master)
+        return r;
+    const bool has = m_master->isActive() && m_master->m_cur >= 0;
+    if (m_paramLink) {
+        for (const QString& name : m_paramNames)
+            if (DatasetField* f = m_master->findField(name))
+                r << (has ? f->Value() : QVariant());
+        return r;
+    }
+    for (const QString& name : m_masterFields) {
+        DatasetField* f = m_master->findField(name);
+        r << (has && f ? f->Value() : QVariant());
+    }
+    return r;
+}
+
+void Dataset::prepareAndBind(QSqlQuery& query, const QString& sql,
+                             const QHash<QString, QVariant>& params) const {
+    if (!query.prepare(sql))
+        throw VlmError(sqlErrorText(query, sql));
+    for (const QString& name : placeholders(sql))
+        query.bindValue(QLatin1Char(':') + name, params.value(name.toLower()));
+}
+
+void Dataset::execOrThrow(QSqlQuery& query, const QString& sql) const {
+    if (!query.exec())
+        throw VlmError(sqlErrorText(query, sql));
+}
+
+int Dataset::execSql() {
+    QString sql = conn().dialect().adaptSql(m_sql).trimmed();
+    QSqlQuery qy(conn().database());
+    // Statements without parameters run as they are: the server cannot
+    // prepare every kind of statement (CREATE TABLE on PostgreSQL).
+    if (placeholders(sql).isEmpty()) {
+        if (!qy.exec(sql))
+            throw VlmError(sqlErrorText(qy, sql));
+    } else {
+        prepareAndBind(qy, sql, m_params);
+        execOrThrow(qy, sql);
+    }
+    return qy.numRowsAffected();
+}
+
+// --- Writing statements ------------------------------------------------------
+
+void Dataset::writeRecord() {
+    ensureSchema();
+    DbConnection& c = conn();
+    const SqlDialect& d = c.dialect();
+    const QString table = updateTable();
+    Row& r = m_rows[size_t(rowIndexOf(m_cur))];
+    const bool inserting = m_state == State::Insert;
+    auto tableColumn = [&](const DatasetField& f) -> QString {
+        for (const QString& col : m_tableColumns)
+            if (col.compare(f.name(), Qt::CaseInsensitive) == 0)
+                return col;
+        return QString();
+    };
+    QHash<QString, QVariant> params;
+    QString sql;
+    bool allInTable = true;
+    if (inserting) {
+        QStringList cols, marks;
+        for (int i = 0; i < m_dataFieldCount; ++i) {
+            const DatasetField& f = field(i);
+            const QString col = tableColumn(f);
+            if (col.isEmpty()) {
+                allInTable = false;
+                continue;
+            }
+            const QVariant& v = r.values[i];
+            if (isNull(v) && (m_identityColumns.contains(col.toLower()) || !m_assigned[size_t(i)]))
+                continue;
+            const QString p = QStringLiteral("vlm_v%1").arg(cols.size());
+            cols << q(col);
+            marks << QLatin1Char(':') + p;
+            params.insert(p, toDb(d, f, v));
+        }
+        sql = QStringLiteral("INSERT INTO ") + q(table) +
+              (cols.isEmpty()
+                   ? QStringLiteral(" DEFAULT VALUES")
+                   : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                         marks.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+              QStringLiteral(" RETURNING *");
+    } else {
+        QStringList sets, where;
+        for (int i = 0; i < m_dataFieldCount; ++i) {
+            const DatasetField& f = field(i);
+            const QString col = tableColumn(f);
+            if (col.isEmpty()) {
+                allInTable = false;
+                continue;
+            }
+            const QVariant& v = r.values[i];
+            const QVariant& o = m_orig.value(i);
+            if (isNull(v) == isNull(o) && (isNull(v) || v == o))
+                continue;
+            const QString p = QStringLiteral("vlm_v%1").arg(sets.size());
+            sets << q(col) + QStringLiteral(" = :") + p;
+            params.insert(p, toDb(d, f, v));
+        }
+        if (sets.isEmpty())
+            return;
+        for (size_t j = 0; j < keyIdx().size(); ++j) {
+            const DatasetField& f = field(keyIdx()[j]);
+            const QString p = QStringLiteral("vlm_k%1").arg(j);
+            where << q(tableColumn(f).isEmpty() ? f.name() : tableColumn(f)) + QStringLiteral(" = :") + p;
+            params.insert(p, toDb(d, f, m_orig.value(keyIdx()[j])));
+        }
+        sql = QStringLiteral("UPDATE ") + q(table) + QStringLiteral(" SET ") +
+              sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+              where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING *");
+    }
+    QSqlQuery qy(c.database());
+    prepareAndBind(qy, sql, params);
+    execOrThrow(qy, sql);
+    if (qy.next())
+        mergeReturned(qy, r.values);
+    else if (!inserting) {
+        qy.finish();
+        throw VlmError(QStringLiteral("Запись не найдена: её удалил или изменил другой пользователь"));
+    }
+    qy.finish();
+    if (!allInTable) {
+        const QVector<QVariant> fresh = reReadByKey(keyValues(r.values));
+        for (int i = 0; i < std::min(int(fresh.size()), m_dataFieldCount); ++i)
+            r.values[i] = fresh[i];
+    }
+}
+
+void Dataset::mergeReturned(QSqlQuery& query, QVector<QVariant>& values) {
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        DatasetField* f = findField(rec.fieldName(i));
+        if (!f || f->kind() != FieldKind::Data)
+            continue;
+        QVariant v = query.value(i);
+        if (isDateType(f->dataType()) && !isNull(v))
+            v = SqlDialect::dateFromDb(v);
+        try {
+            values[f->index()] = f->normalize(v);
+        } catch (const VlmError&) {
+            values[f->index()] = v;
+        }
+    }
+}
