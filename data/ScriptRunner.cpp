@@ -1,8 +1,9 @@
 #include "data/ScriptRunner.h"
 
-#include "platform/system/CodePage.h"
-#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlTokens.h"
+#include "platform/sql/Transaction.h"
+#include "platform/system/CodePage.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -74,7 +75,14 @@ QStringList nameList(const Tokens& t, int open) {
     throw VlmError(QStringLiteral("Не разобрано описание таблицы: %1").arg(what));
 }
 
+// An ALTER TABLE that ends before the column it should name.
+[[noreturn]] void noColumn(const Tokens& t, int at) {
+    unreadable(QStringLiteral("не указано поле после \"%1\"").arg(text(t, 0, at)));
+}
+
 SchemaDdl::ColumnSpec readColumn(const Tokens& t, int from, int to) {
+    if (from >= to || from >= t.size())
+        noColumn(t, from);
     int i = from;
     if (!t[i].isName())
         unreadable(text(t, from, to));
@@ -88,35 +96,52 @@ SchemaDdl::ColumnSpec readColumn(const Tokens& t, int from, int to) {
 }
 } // namespace
 
-ScriptRunner::ScriptRunner(const QSqlDatabase& db, const SqlDialect& dialect) : m_db(db), m_dialect(dialect) {}
+ScriptRunner::ScriptRunner(const QSqlDatabase& db, const SqlDialect& dialect)
+    : m_db(db), m_dialect(dialect) {}
 
-QStringList ScriptRunner::split(const QString& script) {
+QList<ScriptRunner::Statement> ScriptRunner::statements(const QString& script) {
     const Tokens t = SqlTokens::tokenize(script);
-    QStringList out;
+    QList<Statement> out;
     QString cur;
+    int line = 1;      // the line the next token starts on
+    int firstLine = 0; // the line of the statement's first significant token
     auto flush = [&]() {
-        if (!SqlTokens::significant(SqlTokens::tokenize(cur)).isEmpty())
-            out << cur.trimmed();
+        if (firstLine > 0)
+            out << Statement{cur.trimmed(), firstLine};
         cur.clear();
+        firstLine = 0;
     };
     for (int i = 0; i < t.size(); ++i) {
+        const int tokenLine = line;
+        line += int(t[i].text.count(QLatin1Char('\n')));
         if (t[i].isPunct(';')) {
             flush();
             continue;
         }
         if (t[i].isWord("go")) {
-            const bool lineStart = i == 0 || (t[i - 1].kind == SqlToken::Space && t[i - 1].text.contains(QLatin1Char('\n')));
-            const bool lineEnd = i + 1 == t.size() ||
-                                 (t[i + 1].kind == SqlToken::Space && t[i + 1].text.contains(QLatin1Char('\n'))) ||
-                                 (t[i + 1].kind == SqlToken::Comment);
+            const bool lineStart =
+                i == 0 || (t[i - 1].kind == SqlToken::Space && t[i - 1].text.contains(QLatin1Char('\n')));
+            const bool lineEnd =
+                i + 1 == t.size() ||
+                (t[i + 1].kind == SqlToken::Space && t[i + 1].text.contains(QLatin1Char('\n'))) ||
+                (t[i + 1].kind == SqlToken::Comment);
             if (lineStart && lineEnd) {
                 flush();
                 continue;
             }
         }
+        if (firstLine == 0 && t[i].kind != SqlToken::Space && t[i].kind != SqlToken::Comment)
+            firstLine = tokenLine;
         cur += t[i].text;
     }
     flush();
+    return out;
+}
+
+QStringList ScriptRunner::split(const QString& script) {
+    QStringList out;
+    for (const Statement& s : statements(script))
+        out << s.text;
     return out;
 }
 
@@ -174,7 +199,8 @@ std::optional<Schema::Table> ScriptRunner::parseCreateTable(const QString& state
     if (table.columns.isEmpty())
         unreadable(table.name);
     if (!identity.isEmpty()) {
-        if (!table.key.isEmpty() && (table.key.size() != 1 || table.key[0].compare(identity, Qt::CaseInsensitive) != 0))
+        if (!table.key.isEmpty() &&
+            (table.key.size() != 1 || table.key[0].compare(identity, Qt::CaseInsensitive) != 0))
             unreadable(table.name + QStringLiteral(": IDENTITY вне первичного ключа"));
         table.key = QStringList{identity};
         table.keyKind = Schema::KeyKind::Identity;
@@ -213,7 +239,10 @@ void ScriptRunner::execStatement(const QString& statement) {
             if (t[i].isWord("column"))
                 ++i;
             options();
-            for (const auto& [from, to] : commaPieces(t, i, t.size()))
+            const auto pieces = commaPieces(t, i, t.size());
+            if (pieces.isEmpty())
+                noColumn(t, i);
+            for (const auto& [from, to] : pieces)
                 SchemaDdl::addColumn(m_db, m_dialect, table, readColumn(t, from, to).column);
             return;
         }
@@ -227,23 +256,32 @@ void ScriptRunner::execStatement(const QString& statement) {
 }
 
 void ScriptRunner::run(const QString& script, const QString& name, bool ownTransaction) {
-    const QStringList statements = split(script);
-    if (statements.isEmpty())
+    const QList<Statement> list = statements(script);
+    if (list.isEmpty())
         return;
     options(); // prepared outside the batch: a refused CREATE COLLATION must not spoil it
-    const bool owned = ownTransaction && m_db.transaction();
-    try {
-        for (const QString& s : statements)
-            execStatement(s);
-    } catch (const VlmError& e) {
-        if (owned)
-            m_db.rollback();
-        throw VlmError(QStringLiteral("Ошибка выполнения сценария %1:\n%2").arg(name, e.message()));
+    auto failure = [&name](const QString& reason) {
+        return VlmError(QStringLiteral("Ошибка выполнения сценария %1:\n%2").arg(name, reason));
+    };
+    std::optional<Transaction> transaction;
+    if (ownTransaction)
+        transaction.emplace(m_db);
+    for (const Statement& s : list) {
+        try {
+            execStatement(s.text);
+        } catch (const VlmError& e) {
+            throw VlmError(QStringLiteral("Ошибка выполнения сценария %1, строка %2:\n%3")
+                               .arg(name)
+                               .arg(s.line)
+                               .arg(e.message()));
+        }
     }
-    if (owned && !m_db.commit()) {
-        const QString reason = m_db.lastError().text();
-        m_db.rollback();
-        throw VlmError(QStringLiteral("Ошибка выполнения сценария %1:\n%2").arg(name, reason));
+    if (transaction) {
+        try {
+            transaction->commit();
+        } catch (const VlmError& e) {
+            throw failure(e.message());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "data/SchemaDdl.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,10 +19,16 @@ public:
     // The statements of a script: split at ";" outside quotes and comments
     // and at lines that hold only "GO".
     static QStringList split(const QString& script);
+    struct Statement {
+        QString text;
+        int line = 0; // of its first word, counted from 1
+    };
+    static QList<Statement> statements(const QString& script);
 
     // Runs the script as one batch. With ownTransaction the batch runs in a
-    // transaction of its own and a failure rolls all of it back; otherwise it
-    // joins the caller's. Throws VlmError naming the script and the statement.
+    // transaction of its own (a savepoint inside the caller's) and a failure
+    // rolls all of it back; otherwise it joins the caller's. Throws VlmError
+    // naming the script, the line and the statement.
     void run(const QString& script, const QString& name, bool ownTransaction = true);
     // Runs a script file (UTF-8, or Windows-1251 from older installations).
     // A missing file does nothing and answers false.
@@ -33,7 +40,8 @@ public:
     // A CREATE TABLE statement of the portable form read as a table
     // definition; nullopt when the statement is something else. Throws
     // VlmError when it is a CREATE TABLE that cannot be read.
-    static std::optional<Schema::Table> parseCreateTable(const QString& statement, bool* ifNotExists = nullptr);
+    static std::optional<Schema::Table> parseCreateTable(const QString& statement,
+                                                         bool* ifNotExists = nullptr);
 
 private:
     const SchemaDdl::Options& options();
