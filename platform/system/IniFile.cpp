@@ -1,7 +1,7 @@
 #include "platform/system/IniFile.h"
 
-#include "platform/system/CodePage.h"
 #include "platform/VlmError.h"
+#include "platform/system/CodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +9,20 @@
 #include <QSaveFile>
 #include <sys/stat.h>
 
-IniFile::IniFile(const QString& fileName) : m_fileName(fileName) { reload(); }
+IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
+    reload();
+}
 
 IniFile::Stamp IniFile::stampOnDisk() const {
     struct stat st {};
     if (::stat(QFile::encodeName(m_fileName).constData(), &st) != 0)
         return {};
-    return {true, quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return {true, quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 void IniFile::refresh() const {
-    if (m_batch == 0 && stampOnDisk() != m_stamp)
+    if (m_batch == 0 && (m_stale || stampOnDisk() != m_stamp))
         const_cast<IniFile*>(this)->reload();
 }
 
@@ -42,67 +45,94 @@ void IniFile::changed() {
 
 void IniFile::reload() {
     m_sections.clear();
+    m_sectionIndex.clear();
+    m_stale = false;
+    m_dirty = false;
     m_stamp = stampOnDisk();
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
+    ++m_reads;
     const QString text = CodePage::decodeUtf8OrCp1251(f.readAll());
     Section* current = nullptr;
-    const auto lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    const auto lines = QStringView(text).split(QLatin1Char('\n'));
+    for (QStringView line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        const QString t = line.trimmed();
+        const QStringView t = line.trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
             continue;
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            const QString name = t.mid(1, t.size() - 2);
+            const QString name = t.mid(1, t.size() - 2).toString();
             current = findSection(name);
-            if (!current) {
-                m_sections.append({name, {}});
-                current = &m_sections.last();
-            }
+            if (!current)
+                current = &addSection(name);
             continue;
         }
         if (!current)
             continue;
-        const int eq = line.indexOf(QLatin1Char('='));
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1);
-        bool replaced = false;
-        for (auto& e : current->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                replaced = true;
-                break; // first occurrence wins, as in Windows INI files
-            }
-        }
-        if (!replaced)
-            current->entries.append({key, value});
+        const QString key = line.left(eq).trimmed().toString();
+        // The first occurrence wins, as in Windows INI files.
+        if (!current->find(key))
+            current->append(key, line.mid(eq + 1).toString());
     }
 }
 
+QString IniFile::fold(const QString& name) {
+    return name.toCaseFolded();
+}
+
+const IniFile::Entry* IniFile::Section::find(const QString& key) const {
+    const auto it = index.constFind(fold(key));
+    return it == index.cend() ? nullptr : &entries[*it];
+}
+
+IniFile::Entry* IniFile::Section::find(const QString& key) {
+    const auto it = index.constFind(fold(key));
+    return it == index.cend() ? nullptr : &entries[*it];
+}
+
+void IniFile::Section::append(const QString& key, const QString& value) {
+    index.insert(fold(key), entries.size());
+    entries.append({key, value});
+}
+
+void IniFile::Section::reindex() {
+    index.clear();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        index.insert(fold(entries[i].key), i);
+}
+
 const IniFile::Section* IniFile::findSection(const QString& name) const {
-    for (const auto& s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(fold(name));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
 }
 
 IniFile::Section* IniFile::findSection(const QString& name) {
-    for (auto& s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(fold(name));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
+}
+
+IniFile::Section& IniFile::addSection(const QString& name) {
+    m_sectionIndex.insert(fold(name), m_sections.size());
+    m_sections.append({name, {}, {}});
+    return m_sections.last();
+}
+
+void IniFile::reindexSections() {
+    m_sectionIndex.clear();
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.insert(fold(m_sections[i].name), i);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
     refresh();
     if (const Section* s = findSection(section))
-        for (const auto& e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
+        if (const Entry* e = s->find(key))
+            return e->value;
     return def;
 }
 
@@ -134,20 +164,12 @@ double IniFile::ReadFloat(const QString& section, const QString& key, double def
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     refresh();
     Section* s = findSection(section);
-    if (!s) {
-        m_sections.append({section, {}});
-        s = &m_sections.last();
-    }
-    bool found = false;
-    for (auto& e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = value;
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        s->entries.append({key, value});
+    if (!s)
+        s = &addSection(section);
+    if (Entry* e = s->find(key))
+        e->value = value;
+    else
+        s->append(key, value);
     changed();
 }
 
@@ -168,11 +190,8 @@ bool IniFile::SectionExists(const QString& section) const {
 
 bool IniFile::ValueExists(const QString& section, const QString& key) const {
     refresh();
-    if (const Section* s = findSection(section))
-        for (const auto& e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return true;
-    return false;
+    const Section* s = findSection(section);
+    return s && s->find(key);
 }
 
 QStringList IniFile::ReadSections() const {
@@ -194,23 +213,25 @@ QStringList IniFile::ReadSection(const QString& section) const {
 
 void IniFile::EraseSection(const QString& section) {
     refresh();
-    for (int i = 0; i < m_sections.size(); ++i)
-        if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
-            m_sections.removeAt(i);
-            changed();
-            return;
-        }
+    const auto it = m_sectionIndex.constFind(fold(section));
+    if (it == m_sectionIndex.cend())
+        return;
+    m_sections.removeAt(*it);
+    reindexSections();
+    changed();
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
     refresh();
-    if (Section* s = findSection(section))
-        for (int i = 0; i < s->entries.size(); ++i)
-            if (s->entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
-                s->entries.removeAt(i);
-                changed();
-                return;
-            }
+    Section* s = findSection(section);
+    if (!s)
+        return;
+    const auto it = s->index.constFind(fold(key));
+    if (it == s->index.cend())
+        return;
+    s->entries.removeAt(*it);
+    s->reindex();
+    changed();
 }
 
 void IniFile::save() {
@@ -224,8 +245,10 @@ void IniFile::save() {
         text += QLatin1Char('\n');
     }
     QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
+        m_stale = true;
         throw VlmError(QStringLiteral("Не удалось записать файл ") + m_fileName);
+    }
     m_dirty = false;
     m_stamp = stampOnDisk();
 }

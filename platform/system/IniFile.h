@@ -1,9 +1,10 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-// Settings file in the manner of the old INI files: sections and keys are
+// Settings file in the manner of Windows INI files: sections and keys are
 // case-insensitive, a missing key gives the caller's default, every write goes
 // straight to the file, and the order of sections and keys is kept. Reads UTF-8
 // or Windows-1251 (whichever the bytes are), writes UTF-8.
@@ -34,6 +35,8 @@ public:
 
     // Re-reads the file.
     void reload();
+    // How many times this object has read its file.
+    quint64 readCount() const { return m_reads; }
 
     // Defers the writes made while it lives to one save at its end (a
     // settings window saving a hundred keys).
@@ -53,12 +56,22 @@ private:
         QString key;
         QString value;
     };
+    // Names are looked up by their case-folded form, so that reading a file
+    // and every look-up stay linear in its size.
     struct Section {
         QString name;
         QVector<Entry> entries;
+        QHash<QString, qsizetype> index; // folded key -> entry
+        const Entry* find(const QString& key) const;
+        Entry* find(const QString& key);
+        void append(const QString& key, const QString& value);
+        void reindex();
     };
+    static QString fold(const QString& name);
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
+    Section& addSection(const QString& name);
+    void reindexSections();
     // Re-reads when the file on disk is not the one last read or written.
     void refresh() const;
     void changed();
@@ -75,7 +88,12 @@ private:
 
     QString m_fileName;
     mutable QVector<Section> m_sections;
+    mutable QHash<QString, qsizetype> m_sectionIndex; // folded name -> section
     mutable Stamp m_stamp;
+    // A failed save leaves the memory ahead of the file: the next access
+    // reads the file again.
+    bool m_stale = false;
+    quint64 m_reads = 0;
     int m_batch = 0;
     bool m_dirty = false;
 };

@@ -1,3 +1,4 @@
+#include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
@@ -21,7 +22,8 @@ QByteArray readBytes(const QString& path) {
 TEST(IniFile, CaseInsensitiveSectionsAndKeysWithDefaults) {
     TestEnv env;
     const QString path = env.path("VLM.INI");
-    writeBytes(path, QStringLiteral("[Интерфейс]\nКод участка=12\nEmpty=\n\n[Расчёты]\nScale=1,5\n").toUtf8());
+    writeBytes(path,
+               QStringLiteral("[Интерфейс]\nКод участка=12\nEmpty=\n\n[Расчёты]\nScale=1,5\n").toUtf8());
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString("интерфейс", "код УЧАСТКА", "x"), "12");
     EXPECT_EQ(ini.ReadInteger("ИНТЕРФЕЙС", "Код участка", 0), 12);
@@ -113,4 +115,45 @@ TEST(IniFile, BatchSavesOnceAtItsEnd) {
         EXPECT_EQ(ini.ReadInteger("S", "k7", -1), 7);
     }
     EXPECT_EQ(IniFile(path).ReadInteger("S", "k49", -1), 49);
+}
+
+// Look-ups by name stay right after removals shift the entries behind them.
+TEST(IniFile, LookupsAfterDeletesAndErases) {
+    TestEnv env;
+    const QString path = env.path("VLM.INI");
+    writeBytes(path,
+               QStringLiteral("[A]\nk1=1\nk2=2\nk3=3\nK1=dup\n[B]\nx=b\n[Ёлка]\nІ=і\n[C]\ny=c\n").toUtf8());
+    IniFile ini(path);
+    ini.DeleteKey("a", "K2");
+    ini.EraseSection("b");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value; // nullptr: missing
+    } cases[] = {
+        {"A", "k1", "1"}, // the first of two equal keys wins
+        {"A", "k2", nullptr}, {"a", "K3", "3"}, {"B", "x", nullptr},
+        {"ёЛКА", "і", "і"},   {"c", "Y", "c"},  {"C", "k1", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.section << "/" << c.key);
+        EXPECT_EQ(ini.ValueExists(QString::fromUtf8(c.section), QString::fromUtf8(c.key)),
+                  c.value != nullptr);
+        EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), "-"),
+                  c.value ? QString::fromUtf8(c.value) : QStringLiteral("-"));
+    }
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", QStringLiteral("Ёлка"), "C"}));
+    ini.WriteString("C", "z", "new");
+    ini.WriteString("a", "K3", "three");
+    EXPECT_EQ(QString::fromUtf8(readBytes(path)),
+              QStringLiteral("[A]\nk1=1\nk3=three\n\n[Ёлка]\nІ=і\n\n[C]\ny=c\nz=new\n\n"));
+}
+
+// A write that cannot be saved is not kept: later reads show the file.
+TEST(IniFile, FailedSaveIsNotKept) {
+    TestEnv env;
+    IniFile ini(QStringLiteral("/proc/velmora-no/a.ini"));
+    EXPECT_THROW(ini.WriteString("S", "k", "v"), VlmError);
+    EXPECT_EQ(ini.ReadString("S", "k", "missing"), "missing");
+    EXPECT_FALSE(ini.SectionExists("S"));
 }
