@@ -2,7 +2,6 @@
 
 #include "common/VlmFunctionsText.h"
 #include "platform/VlmError.h"
-#include "platform/system/IniFile.h"
 #include "platform/system/SysInfo.h"
 
 #include <QDir>
@@ -100,9 +99,7 @@ void CalcMetafileSize(TMetafileExtent& r, double size, double ky, double kx) {
 }
 
 void GetStandardAliases(QStringList& list) {
-    list.clear();
-    const IniFile ini(Registry::filePath());
-    list = ini.ReadSection(Registry::sectionName(RegRoot::LocalMachine, AliasesKey));
+    list = Registry::valueNames(RegRoot::LocalMachine, AliasesKey);
 }
 
 bool FixDbfHeader(const QString& fileName, const QString& mode) {

@@ -157,3 +157,34 @@ TEST(IniFile, FailedSaveIsNotKept) {
     EXPECT_EQ(ini.ReadString("S", "k", "missing"), "missing");
     EXPECT_FALSE(ini.SectionExists("S"));
 }
+
+// The registry file is read once and kept: our own reads and writes do not
+// read it again, another process's write is seen at the next read, and a
+// write that fails is not kept.
+TEST(Registry, ReadOnceUntilAnotherWriter) {
+    TestEnv env;
+    const QString key = QStringLiteral("\\SOFTWARE\\Velmora 6");
+    ASSERT_TRUE(Registry::writeValue(RegRoot::LocalMachine, key, "Version", "1"));
+    const quint64 reads = Registry::timesRead();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(Registry::writeValue(RegRoot::CurrentUser, key, QString("k%1").arg(i), "v"));
+        EXPECT_EQ(*Registry::readValue(RegRoot::LocalMachine, key, "Version"), "1");
+        EXPECT_TRUE(Registry::keyExists(RegRoot::CurrentUser, key));
+    }
+    EXPECT_EQ(Registry::valueNames(RegRoot::CurrentUser, key).size(), 20);
+    EXPECT_EQ(Registry::timesRead(), reads);
+
+    // Another process writes the file (as IniFile does: a new file put in place).
+    {
+        IniFile other(env.registryFile());
+        other.WriteString(Registry::sectionName(RegRoot::LocalMachine, key), "Version", "2");
+    }
+    EXPECT_EQ(*Registry::readValue(RegRoot::LocalMachine, key, "Version"), "2");
+    EXPECT_EQ(Registry::timesRead(), reads + 1);
+    EXPECT_EQ(*Registry::readValue(RegRoot::LocalMachine, key, "Version"), "2");
+    EXPECT_EQ(Registry::timesRead(), reads + 1);
+
+    Registry::setFilePath(QStringLiteral("/proc/velmora-no/registry.ini"));
+    EXPECT_FALSE(Registry::writeValue(RegRoot::CurrentUser, key, "a", "b"));
+    EXPECT_FALSE(Registry::readValue(RegRoot::CurrentUser, key, "a").has_value());
+}
