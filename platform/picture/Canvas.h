@@ -1,0 +1,108 @@
+#pragma once
+#include "platform/picture/PictureTypes.h"
+#include "platform/picture/VectorPicture.h"
+
+#include <QPoint>
+#include <QPolygon>
+#include <QRect>
+#include <QSize>
+#include <QTransform>
+#include <cstddef>
+#include <memory>
+
+class QPainter;
+
+// The drawing surface of the drawing routines, in the manner of a Windows
+// device context: pen, brush and font, text alignment, background mode, a
+// current position, a mapping mode (MM_HIMETRIC: 0.01 mm with y up, or
+// MM_TEXT: pixels of the device) and a world transform. Coordinates and
+// sizes are integers in the current mode's logical units. A canvas either
+// records into a VectorPicture (its device is then the picture's reference
+// resolution) or draws straight onto a painter (its device is the painter's);
+// both go through the same records, so they look alike.
+class Canvas {
+public:
+    explicit Canvas(VectorPicture& picture);
+    // The painter's current transform is taken as its device coordinates.
+    explicit Canvas(QPainter& painter);
+
+    CanvasPen pen;
+    CanvasBrush brush;
+    CanvasFont font;
+
+    int mapMode() const { return m_mapMode; }
+    // Returns the previous mode. Unknown modes are refused (nothing changes).
+    int setMapMode(int mode);
+    int graphicsMode() const { return m_graphicsMode; }
+    int setGraphicsMode(int mode);
+    // Logical to page units (the world transform). Ignored in the compatible
+    // graphics mode, as a device context ignores it.
+    QTransform worldTransform() const { return m_world; }
+    bool setWorldTransform(const QTransform& t);
+    void resetWorldTransform() { m_world = QTransform(); }
+
+    int textAlign() const { return m_textAlign; }
+    int setTextAlign(int align);
+    int bkMode() const { return m_bkMode; }
+    int setBkMode(int mode);
+    QColor bkColor() const { return m_bkColor; }
+    QColor setBkColor(const QColor& c);
+
+    // Device resolution: pixels per inch of the picture's reference or of
+    // the painter's device.
+    double dpiX() const { return m_dpiX; }
+    double dpiY() const { return m_dpiY; }
+    // Font size in points through the device's vertical resolution.
+    int fontSize() const;
+    void setFontSize(int points);
+
+    QPoint penPos() const { return m_pos; }
+    void moveTo(int x, int y) { m_pos = QPoint(x, y); }
+    void moveTo(const QPoint& p) { m_pos = p; }
+    void lineTo(int x, int y);
+    void lineTo(const QPoint& p) { lineTo(p.x(), p.y()); }
+    void polyline(const QPolygon& points);
+    void polygon(const QPolygon& points);
+    void ellipse(int x1, int y1, int x2, int y2);
+    void rectangle(int x1, int y1, int x2, int y2);
+    void textOut(int x, int y, const QString& text);
+    // The picture's (0, 0)-(width, -height) stretched between the corners
+    // (x1, y1) and (x2, y2).
+    void stretchDraw(int x1, int y1, int x2, int y2, std::shared_ptr<const VectorPicture> picture);
+    // The source part of the image stretched onto the logical rectangle
+    // (x, y, width, height) with a raster operation code.
+    void stretchBlt(int x, int y, int width, int height, const QImage& image, const QRect& source,
+                    quint32 rop);
+
+    // Width and height of the text in the current font, in logical units.
+    QSize textExtent(const QString& text) const;
+    int textWidth(const QString& text) const { return textExtent(text).width(); }
+    int textHeight(const QString& text) const { return textExtent(text).height(); }
+
+    QPoint logicalToDevice(const QPoint& p) const;
+    QPoint deviceToLogical(const QPoint& p) const;
+    // Logical units to the picture's 0.01 mm (y up), as records keep them.
+    QTransform toPicture() const;
+
+    bool recording() const { return m_picture != nullptr; }
+
+private:
+    void emitRecord(PictureRecord&& r);
+    PictureRecord start(PictureRecord::Kind kind) const;
+    // Logical units to device pixels (no painter transform).
+    QTransform toDevice() const;
+
+    VectorPicture* m_picture = nullptr;
+    QPainter* m_painter = nullptr;
+    QTransform m_painterBase;
+    double m_dpiX = 96;
+    double m_dpiY = 96;
+    int m_mapMode = Gdi::MM_TEXT;
+    int m_graphicsMode = Gdi::GM_COMPATIBLE;
+    QTransform m_world;
+    int m_textAlign = Gdi::TA_LEFT | Gdi::TA_TOP;
+    int m_bkMode = Gdi::OPAQUE;
+    QColor m_bkColor = Qt::white;
+    QPoint m_pos;
+    std::ptrdiff_t m_chain = -1; // the record a run of lineTo calls extends
+};
