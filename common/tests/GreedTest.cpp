@@ -1,7 +1,7 @@
 #include "common/FGreed.h"
-#include "platform/dialogs/CommandGuard.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "testsupport/ScriptedPrompt.h"
 
 #include <QProgressBar>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "common/VlmSymbols.h"
-#include "platform/system/CodePage.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
+#include "platform/system/CodePage.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/SqlDialect.h"
 #include "shell/ShellLinks.h"
+#include "testsupport/ScriptedPrompt.h"
 
 #include <QDateTime>
 

@@ -9,7 +9,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/system/IniFile.h"
-#include "platform/dialogs/Prompt.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"

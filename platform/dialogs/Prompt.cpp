@@ -1,6 +1,5 @@
 #include "platform/dialogs/Prompt.h"
 
-#include <QStringList>
 #include <cstdio>
 
 namespace {
@@ -22,36 +21,29 @@ PromptService* g_service = nullptr;
 } // namespace
 
 namespace Prompt {
-void install(PromptService* service) { g_service = service; }
-PromptService* current() { return g_service ? g_service : &g_console; }
+void install(PromptService* service) {
+    g_service = service;
+}
+PromptService* current() {
+    return g_service ? g_service : &g_console;
+}
 
 MsgButton message(MsgType type, const QString& text, MsgButtons buttons) {
     return current()->message(type, text, buttons);
 }
-void error(const QString& text) { message(MsgType::Error, text, MbOk); }
-void warning(const QString& text) { message(MsgType::Warning, text, MbOk); }
-void information(const QString& text) { message(MsgType::Information, text, MbOk); }
-bool confirm(const QString& text) { return message(MsgType::Confirmation, text, MbOk | MbCancel) == MbOk; }
-bool yesNo(const QString& text) { return message(MsgType::Confirmation, text, MbYes | MbNo) == MbYes; }
+void error(const QString& text) {
+    message(MsgType::Error, text, MbOk);
+}
+void warning(const QString& text) {
+    message(MsgType::Warning, text, MbOk);
+}
+void information(const QString& text) {
+    message(MsgType::Information, text, MbOk);
+}
+bool confirm(const QString& text) {
+    return message(MsgType::Confirmation, text, MbOk | MbCancel) == MbOk;
+}
+bool yesNo(const QString& text) {
+    return message(MsgType::Confirmation, text, MbYes | MbNo) == MbYes;
+}
 } // namespace Prompt
-
-ScriptedPrompt::ScriptedPrompt() : m_previous(g_service) { Prompt::install(this); }
-ScriptedPrompt::~ScriptedPrompt() {
-    if (g_service == this)
-        Prompt::install(m_previous);
-}
-
-ScriptedPrompt& ScriptedPrompt::expect(const QString& fragment, MsgButton answer) {
-    m_queue.append({fragment, answer});
-    return *this;
-}
-
-MsgButton ScriptedPrompt::message(MsgType type, const QString& text, MsgButtons buttons) {
-    m_shown.append({type, text, buttons});
-    if (!m_queue.isEmpty() && (m_queue.front().fragment.isEmpty() || text.contains(m_queue.front().fragment)))
-        return m_queue.takeFirst().answer;
-    if (m_answerAll != MbNone)
-        return m_answerAll;
-    m_unexpected.append(text);
-    return (buttons & MbCancel) ? MbCancel : (buttons & MbNo) ? MbNo : MbOk;
-}

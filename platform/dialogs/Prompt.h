@@ -4,7 +4,7 @@
 #include <functional>
 
 // Every message box and question of the program goes through here. The
-// application installs the window version; tests install ScriptedPrompt.
+// application installs the window version; tests install their own.
 enum class MsgType { Error, Warning, Information, Confirmation };
 
 enum MsgButton : int {
@@ -39,39 +39,3 @@ bool confirm(const QString& text);
 // Yes/No question: true on Yes.
 bool yesNo(const QString& text);
 } // namespace Prompt
-
-// Answers prompts from a queue. A prompt that nobody expected is recorded in
-// unexpected() and answered with Cancel/No, so a test never blocks.
-class ScriptedPrompt : public PromptService {
-public:
-    struct Shown {
-        MsgType type;
-        QString text;
-        MsgButtons buttons;
-    };
-
-    ScriptedPrompt();
-    ~ScriptedPrompt() override;
-
-    // Expect one prompt whose text contains `fragment` (empty matches any) and answer it.
-    ScriptedPrompt& expect(const QString& fragment, MsgButton answer = MbOk);
-    // Answer every further prompt with `answer` instead of recording it as unexpected.
-    void answerAll(MsgButton answer) { m_answerAll = answer; }
-
-    MsgButton message(MsgType type, const QString& text, MsgButtons buttons) override;
-
-    const QList<Shown>& shown() const { return m_shown; }
-    const QStringList& unexpected() const { return m_unexpected; }
-    int pending() const { return m_queue.size(); }
-
-private:
-    struct Expectation {
-        QString fragment;
-        MsgButton answer;
-    };
-    QList<Expectation> m_queue;
-    QList<Shown> m_shown;
-    QStringList m_unexpected;
-    MsgButton m_answerAll = MbNone;
-    PromptService* m_previous = nullptr;
-};

@@ -1,10 +1,10 @@
 // Edits, memos, check boxes, lookup combos and grids bound to datasets.
+#include "DatasetTestDb.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
-#include "platform/dialogs/Prompt.h"
-#include "platform/VlmError.h"
-#include "DatasetTestDb.h"
+#include "testsupport/ScriptedPrompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,9 @@
-#include "platform/dialogs/ModalRunnerUi.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportDesignerUi.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreviewUi.h"
 #include "platform/report/ReportPrintUi.h"
-
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "platform/dialogs/ModalRunnerUi.h"
-#include "platform/dialogs/Prompt.h"
 #include "shell/FInfo.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QPushButton>

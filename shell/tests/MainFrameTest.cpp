@@ -1,15 +1,15 @@
 #include "ShellFakes.h"
 
 #include "common/ScreenCursors.h"
-#include "platform/system/IniFile.h"
-#include "platform/dialogs/ModalRunnerUi.h"
-#include "platform/dialogs/Prompt.h"
-#include "platform/system/Registry.h"
 #include "platform/VlmError.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Registry.h"
 #include "shell/FInfo.h"
 #include "shell/FStart.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
@@ -271,6 +271,7 @@ TEST(GuiStart, FirstShowOpensTheParcelRegisterThenTheInformationWindow) {
     Start->hide();
     Start->show();
     QCoreApplication::processEvents();
+    f.modal.expect("Info", [](QDialog*) { return int(QDialog::Rejected); });
     Start->mInfo->trigger(); // from the menu: the same window again
     EXPECT_EQ(f.modal.shown(), QStringList({"Info", "Info"}));
     EXPECT_EQ(windows.created.size(), 1);

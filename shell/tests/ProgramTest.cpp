@@ -1,12 +1,12 @@
 #include "data/Data2.h"
 #include "data/FPassword.h"
 #include "platform/system/AppPaths.h"
-#include "platform/dialogs/ModalRunnerUi.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/system/Registry.h"
 #include "shell/FAbout.h"
 #include "shell/FStart.h"
 #include "shell/ProgramUi.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDialog>

@@ -1,10 +1,10 @@
 // The main frame's report engine: the function library registered with it,
 // templates shown in the preview, the shell's command link.
 #include "common/ScreenCursors.h"
-#include "platform/dialogs/ModalRunnerUi.h"
-#include "platform/dialogs/Prompt.h"
 #include "shell/FStart.h"
 #include "shell/Settings.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
 // The report runner: templates by path, the report variables and the merge
 // base around a run.
-#include "platform/system/AppPaths.h"
-#include "platform/dialogs/Prompt.h"
-#include "platform/report/ReportDataSource.h"
-#include "platform/VlmError.h"
 #include "shell/ReportRunner.h"
+#include "platform/VlmError.h"
+#include "platform/report/ReportDataSource.h"
+#include "platform/system/AppPaths.h"
 #include "shell/StartData.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/dialogs/ModalRunnerUi.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/SqlDialect.h"
 #include "shell/ProgramUi.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "platform/system/IniFile.h"
-#include "platform/dialogs/ModalRunnerUi.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/system/Registry.h"
 #include "shell/FSetup.h"
 #include "shell/ShellLinks.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QCheckBox>

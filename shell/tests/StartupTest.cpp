@@ -1,6 +1,6 @@
-#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
 #include "shell/StartupLog.h"
+#include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>
