@@ -7,17 +7,19 @@
 
 std::unique_ptr<TestDb> TestDb::open(DbKind kind, const std::function<void(TestDb&)>& prepare) {
     std::unique_ptr<TestDb> t(new TestDb);
-    if (kind == DbKind::PostgreSQL) {
-        t->pg = std::make_unique<PgTestDatabase>();
-        t->conn.open(ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder()), t->pg->user(),
-                     QString());
-    } else {
-        t->conn.open(ConnectionTarget::fromServer(QString(), t->env.workFolder()), QStringLiteral("sa"),
-                     QString());
-    }
+    t->start(kind);
     if (prepare)
         prepare(*t);
     return t;
+}
+
+void TestDb::start(DbKind kind) {
+    if (kind == DbKind::PostgreSQL) {
+        pg = std::make_unique<PgTestDatabase>();
+        conn.open(ConnectionTarget::fromServer(pg->serverText(), env.workFolder()), pg->user(), QString());
+    } else {
+        conn.open(ConnectionTarget::fromServer(QString(), env.workFolder()), QStringLiteral("sa"), QString());
+    }
 }
 
 TestDb::~TestDb() {

@@ -57,6 +57,9 @@ public:
 
 protected:
     TestDb() = default;
+    // Opens the empty database; for a fixture built on this one, whose own
+    // factory makes the object.
+    void start(DbKind kind);
 };
 
 #define VLM_BOTH_BACKENDS_WITH(Suite, Name, Prepare)                                                         \

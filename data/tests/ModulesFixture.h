@@ -5,16 +5,17 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
-#include "platform/VlmError.h"
+#include "testsupport/TestDb.h"
 #include "testsupport/TestEnv.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 struct Modules {
@@ -60,24 +61,11 @@ struct Modules {
 
     // SQL in the SQL Server dialect, values bound in order.
     QSqlQuery run(const QString& sql, const QVariantList& binds = {}) const {
-        QSqlQuery q(conn().database());
-        const QString text = conn().dialect().adaptSql(sql);
-        if (binds.isEmpty()) {
-            if (!q.exec(text))
-                throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
-            return q;
-        }
-        if (!q.prepare(text))
-            throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
-        for (const QVariant& b : binds)
-            q.addBindValue(b);
-        if (!q.exec())
-            throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
-        return q;
+        return TestDb::runOn(conn(), sql, binds);
     }
     QVariant value(const QString& sql, const QVariantList& binds = {}) const {
-        QSqlQuery q = run(sql, binds);
-        return q.next() ? q.value(0) : QVariant();
+        const QVariantList r = TestDb::runAll(conn(), sql, binds);
+        return r.isEmpty() ? QVariant() : r.first();
     }
 
     // A role with the given rights and a login in it; the role's key.
@@ -98,11 +86,13 @@ struct Modules {
     }
 };
 
-#define VLM_MODULES_TEST(Suite, Name)                                                                                 \
-    static void Suite##_##Name##_body(DbKind kind);                                                                  \
-    TEST(Db##Suite, Name) { Suite##_##Name##_body(DbKind::SQLite); }                                                 \
-    TEST(Pg##Suite, Name) {                                                                                          \
-        VLM_REQUIRE_PG();                                                                                            \
-        Suite##_##Name##_body(DbKind::PostgreSQL);                                                                   \
-    }                                                                                                                \
+#define VLM_MODULES_TEST(Suite, Name)                                                                        \
+    static void Suite##_##Name##_body(DbKind kind);                                                          \
+    TEST(Db##Suite, Name) {                                                                                  \
+        Suite##_##Name##_body(DbKind::SQLite);                                                               \
+    }                                                                                                        \
+    TEST(Pg##Suite, Name) {                                                                                  \
+        VLM_REQUIRE_PG();                                                                                    \
+        Suite##_##Name##_body(DbKind::PostgreSQL);                                                           \
+    }                                                                                                        \
     static void Suite##_##Name##_body(DbKind kind)

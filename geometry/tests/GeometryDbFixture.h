@@ -5,9 +5,9 @@
 // server) over one body.
 #include "data/SchemaUpgrade.h"
 #include "geometry/GeometryDb.h"
-#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
-#include "testsupport/TestEnv.h"
+#include "platform/sql/DbConnection.h"
+#include "testsupport/TestDb.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,72 +40,18 @@ inline std::vector<GeoPoint> squareRing(double x, double y, double side, bool cl
     return r;
 }
 
-struct GeoDb {
-    TestEnv env;
-    std::unique_ptr<PgTestDatabase> pg;
-    DbConnection conn;
+// The register's whole schema on the shared two-back-end fixture.
+struct GeoDb : TestDb {
     Geometry::Db::RecalcSettings settings;
 
-    static std::unique_ptr<GeoDb> sqlite() {
-        auto t = std::make_unique<GeoDb>();
-        t->conn.open(ConnectionTarget::fromServer(QString(), t->env.workFolder()), QStringLiteral("sa"),
-                     QString());
+    static std::unique_ptr<GeoDb> open(DbKind kind) {
+        std::unique_ptr<GeoDb> t(new GeoDb);
+        t->start(kind);
         SchemaUpgrade(t->conn).CreateWholeSchema();
         return t;
     }
-    static std::unique_ptr<GeoDb> postgres() {
-        auto t = std::make_unique<GeoDb>();
-        t->pg = std::make_unique<PgTestDatabase>();
-        t->conn.open(ConnectionTarget::fromServer(t->pg->serverText(), t->env.workFolder()), t->pg->user(),
-                     QString());
-        SchemaUpgrade(t->conn).CreateWholeSchema();
-        return t;
-    }
-
-    bool isPg() const { return conn.target().kind == DbKind::PostgreSQL; }
-    QSqlDatabase db() const { return conn.database(); }
-    QString q(const QString& name) const { return conn.dialect().quoteIdentifier(name); }
-
-    // SQL text in the SQL Server dialect, made fit by the dialect.
-    void exec(const QString& sql) const {
-        QSqlQuery query(db());
-        const QString text = conn.dialect().adaptSql(sql);
-        if (!query.exec(text))
-            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
-    }
-    QVariantList row(const QString& sql, const QVariantList& binds = {}) const {
-        QSqlQuery query(db());
-        const QString text = conn.dialect().adaptSql(sql);
-        if (!query.prepare(text))
-            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
-        for (const QVariant& b : binds)
-            query.addBindValue(b);
-        if (!query.exec())
-            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
-        QVariantList r;
-        if (query.next())
-            for (int i = 0; i < query.record().count(); ++i)
-                r << query.value(i);
-        return r;
-    }
-    QVariant value(const QString& sql, const QVariantList& binds = {}) const {
-        const QVariantList r = row(sql, binds);
-        return r.isEmpty() ? QVariant() : r.first();
-    }
-    // The first column of every row.
-    QVariantList column(const QString& sql, const QVariantList& binds = {}) const {
-        QSqlQuery query(db());
-        const QString text = conn.dialect().adaptSql(sql);
-        query.prepare(text);
-        for (const QVariant& b : binds)
-            query.addBindValue(b);
-        if (!query.exec())
-            throw VlmError(text + QStringLiteral(": ") + query.lastError().text());
-        QVariantList r;
-        while (query.next())
-            r << query.value(0);
-        return r;
-    }
+    static std::unique_ptr<GeoDb> sqlite() { return open(DbKind::SQLite); }
+    static std::unique_ptr<GeoDb> postgres() { return open(DbKind::PostgreSQL); }
 
     int insert(const QString& table, const QStringList& columns, const QVariantList& values,
                const QString& key) const {
@@ -136,7 +82,8 @@ struct GeoDb {
                          QStringLiteral("ID_Point"), points);
     }
 
-    // Every row of the tables as text, to compare a database before and after.
+    // Every row of the tables as text, to compare a database before and after
+    // (blobs in hex, numbers to the last digit).
     QString snapshot(const QStringList& tables) const {
         QString out;
         for (const QString& t : tables) {
@@ -165,40 +112,22 @@ struct GeoDb {
     // Makes the server refuse a change of the table: every update and insert,
     // or only those of the row whose key column holds key.
     void failOn(const QString& table, const QString& keyColumn = QString(), int key = 0) {
-        const QString name = QStringLiteral("vlm_fail_%1").arg(m_triggers.size() + 1);
         const QString when =
             keyColumn.isEmpty() ? QString() : QStringLiteral("NEW.%1 = %2").arg(q(keyColumn)).arg(key);
-        if (isPg()) {
-            raw(QStringLiteral("CREATE OR REPLACE FUNCTION vlm_fail() RETURNS trigger AS $$ BEGIN "
-                               "RAISE EXCEPTION 'injected failure'; END $$ LANGUAGE plpgsql"));
-            raw(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW %3 EXECUTE "
-                               "FUNCTION vlm_fail()")
-                    .arg(name, q(table), when.isEmpty() ? QString() : QStringLiteral("WHEN (") + when + ')'));
-            m_triggers << QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, q(table));
-        } else {
-            for (const char* event : {"INSERT", "UPDATE"}) {
-                const QString trigger = name + QLatin1Char('_') + QLatin1String(event);
-                raw(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, 'injected "
-                                   "failure'); END")
-                        .arg(trigger, QLatin1String(event), q(table),
-                             when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
-                m_triggers << QStringLiteral("DROP TRIGGER ") + trigger;
-            }
+        for (const QString& op : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")}) {
+            TestDb::failOn(table, op, when);
+            m_failing.append({table, op});
         }
     }
     void clearFailures() {
-        for (const QString& drop : m_triggers)
-            raw(drop);
-        m_triggers.clear();
-    }
-    void raw(const QString& sql) const {
-        QSqlQuery query(db());
-        if (!query.exec(sql))
-            throw VlmError(sql + QStringLiteral(": ") + query.lastError().text());
+        for (const auto& [table, op] : m_failing)
+            stopFailing(table, op);
+        m_failing.clear();
     }
 
 private:
-    QStringList m_triggers;
+    GeoDb() = default;
+    QList<std::pair<QString, QString>> m_failing;
 };
 
 #define GEOMETRY_DB_TEST(Suite, Name)                                                                        \

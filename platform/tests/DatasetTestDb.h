@@ -3,7 +3,7 @@
 // same cases run on both through a parameterised fixture.
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
-#include "testsupport/TestEnv.h"
+#include "testsupport/TestDb.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,29 +14,27 @@
 class DatasetDb : public ::testing::TestWithParam<DbKind> {
 protected:
     void SetUp() override {
-        if (GetParam() == DbKind::PostgreSQL) {
+        if (GetParam() == DbKind::PostgreSQL)
             VLM_REQUIRE_PG();
-            m_pg = std::make_unique<PgTestDatabase>();
-            m_conn.open(ConnectionTarget::fromServer(m_pg->serverText(), m_env.workFolder()), m_pg->user(), "");
-        } else {
-            m_conn.open(ConnectionTarget::fromServer("dataset.sqlite", m_env.workFolder()), "", "");
-        }
-        ASSERT_TRUE(m_conn.isOpen());
-        const SqlDialect& d = m_conn.dialect();
-        const QString id = GetParam() == DbKind::PostgreSQL ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+        m_db = TestDb::open(GetParam());
+        ASSERT_TRUE(m_db->conn.isOpen());
+        const SqlDialect& d = m_db->d();
+        const QString id =
+            GetParam() == DbKind::PostgreSQL ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
         exec("CREATE TABLE Person (ID_Person " + id + ", Name " + d.columnType(SqlType::VarChar, 50) +
-             " NOT NULL, Town " + d.columnType(SqlType::VarChar, 30) + ", Amount " + d.columnType(SqlType::Float, 0) +
-             ", Born " + d.columnType(SqlType::DateTime, 0) + ", Active " + d.columnType(SqlType::Bit, 0) +
-             ", Kind " + d.columnType(SqlType::Int, 0) + ")");
+             " NOT NULL, Town " + d.columnType(SqlType::VarChar, 30) + ", Amount " +
+             d.columnType(SqlType::Float, 0) + ", Born " + d.columnType(SqlType::DateTime, 0) + ", Active " +
+             d.columnType(SqlType::Bit, 0) + ", Kind " + d.columnType(SqlType::Int, 0) + ")");
         exec("CREATE TABLE Doc (ID_Doc " + id + ", ID_Person " + d.columnType(SqlType::Int, 0) +
              " NOT NULL, Title " + d.columnType(SqlType::VarChar, 50) + ", Total " +
              d.columnType(SqlType::Float, 0) + ")");
     }
 
-    void TearDown() override { m_conn.close(); }
+    void TearDown() override { m_db.reset(); }
 
+    // SQL as the server takes it (not adapted), values bound in order.
     void exec(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(m_conn.database());
+        QSqlQuery q(m_db->db());
         if (values.isEmpty()) {
             ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << "\n" << sql.toStdString();
             return;
@@ -48,7 +46,7 @@ protected:
     }
 
     QVariant scalar(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery q(m_conn.database());
+        QSqlQuery q(m_db->db());
         q.prepare(sql);
         for (const QVariant& v : values)
             q.addBindValue(v);
@@ -66,16 +64,16 @@ protected:
                  {name, town.isNull() ? QVariant() : QVariant(town), amount, kind});
     }
 
-    DbConnection& conn() { return m_conn; }
+    DbConnection& conn() { return m_db->conn; }
+    // The whole fixture: snapshots, failure injection, a second connection.
+    TestDb& testDb() { return *m_db; }
 
 private:
-    TestEnv m_env;
-    std::unique_ptr<PgTestDatabase> m_pg;
-    DbConnection m_conn;
+    std::unique_ptr<TestDb> m_db;
 };
 
-#define VLM_DATASET_BACKENDS(Suite)                                                                               \
-    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::Values(DbKind::SQLite),                                         \
-                             [](const auto&) { return std::string("SQLite"); });                                   \
-    INSTANTIATE_TEST_SUITE_P(Pg, Suite, ::testing::Values(DbKind::PostgreSQL),                                     \
+#define VLM_DATASET_BACKENDS(Suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Db, Suite, ::testing::Values(DbKind::SQLite),                                   \
+                             [](const auto&) { return std::string("SQLite"); });                             \
+    INSTANTIATE_TEST_SUITE_P(Pg, Suite, ::testing::Values(DbKind::PostgreSQL),                               \
                              [](const auto&) { return std::string("PostgreSQL"); })
