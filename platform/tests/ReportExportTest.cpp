@@ -1,6 +1,7 @@
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportEngine.h"
 
+#include "testsupport/PdfText.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
@@ -145,9 +146,7 @@ TEST(ReportExport, TextPutsEachBandOnItsLineAndColumnsSideBySide) {
 }
 
 TEST(RenderReportExport, PdfCarriesTheTextOfEveryPage) {
-    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
     TestEnv env;
     ReportEngine engine;
     engine.loadFromFile(data("pages.frf"));

@@ -2,6 +2,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreviewUi.h"
 #include "platform/report/ReportPrintUi.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
@@ -15,7 +16,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -40,11 +40,14 @@ void loadSheets(ReportEngine& engine) {
     engine.setDataSource("Sheets", sheets);
 }
 
-// The "Лист N" numbers of a PDF's pages in order; empty when pdftotext is missing.
+// The "Лист N" numbers of a PDF's pages in order; a missing pdftotext fails the test.
 QStringList sheetsOf(const QString& pdf) {
-    const QString tool = QStandardPaths::findExecutable("pdftotext");
-    if (tool.isEmpty())
+    const QString tool = pdftotextPath();
+    if (tool.isEmpty()) {
+        ADD_FAILURE()
+            << "pdftotext is not installed: install poppler-utils (scripts/setup.sh does) to run this test";
         return {};
+    }
     QProcess p;
     p.start(tool, {"-enc", "UTF-8", pdf, "-"});
     p.waitForFinished(30000);
@@ -101,8 +104,7 @@ TEST(GuiReportPreview, NavigatesZoomsAndExports) {
 }
 
 TEST(RenderReportPrint, CopiesAreCollatedOrGroupedByPage) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
     TestEnv env;
     ReportEngine engine;
     loadSheets(engine);
@@ -142,9 +144,7 @@ TEST(GuiReportPrint, DialogPrintsTheChosenRangeAndCopies) {
     });
     EXPECT_TRUE(ReportPrinting::printWithDialog(*engine.prepared()));
     ASSERT_TRUE(QFile::exists(pdf));
-    if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
-        EXPECT_EQ(sheetsOf(pdf), (QStringList{"Лист 2", "Лист 2", "Лист 3", "Лист 3"}));
-    }
+    EXPECT_EQ(sheetsOf(pdf), (QStringList{"Лист 2", "Лист 2", "Лист 3", "Лист 3"}));
 
     modal.expect("PrintDialog", [](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_FALSE(ReportPrinting::printWithDialog(*engine.prepared()));

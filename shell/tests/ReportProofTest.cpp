@@ -7,18 +7,16 @@
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 #include "shell/frVlmLib.h"
+#include "testsupport/PdfText.h"
 
 #include <QDate>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
 TEST(DbReportProof, AParcelsRightsHoldersPrintIntoAPdf) {
-    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
 
     Modules m(DbKind::SQLite); // the connection module creates the schema
     m.run("Insert Into Object (IKN, Address) Values (?, ?)", {"4624884200:01:001:0002", "с. Дубове"});

@@ -1,0 +1,7 @@
+#include "testsupport/PdfText.h"
+
+#include <QStandardPaths>
+
+QString pdftotextPath() {
+    return QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+}

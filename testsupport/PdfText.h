@@ -1,0 +1,15 @@
+#pragma once
+// Tests that read the text of a PDF use pdftotext of poppler-utils, which
+// scripts/setup.sh installs. Without the tool such a test fails and says so:
+// it never passes unseen.
+#include <QString>
+#include <gtest/gtest.h>
+
+// The tool's path; empty when it is not installed.
+QString pdftotextPath();
+
+// Fails the current test unless pdftotext is installed; `path` gets its path.
+#define VLM_REQUIRE_PDFTOTEXT(path)                                                                          \
+    [[maybe_unused]] const QString path = pdftotextPath();                                                   \
+    ASSERT_FALSE(path.isEmpty()) << "pdftotext is not installed: install poppler-utils (scripts/setup.sh "   \
+                                    "does) to run this test"
