@@ -5,3 +5,4 @@
 #include "common/VlmFunctionsText.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsPoints.h"
+#include "common/VlmFunctionsDraw.h"
