@@ -11,6 +11,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
+#include "shell/ShellHost.h"
 #include "shell/StartupLog.h"
 
 #include <QCoreApplication>
@@ -137,6 +138,7 @@ int start(const QString& folder, const QString& login) {
             lastStep = step;
         };
         StartupLog::setCurrent(&log);
+        ShellHost::install();
     }
     auto dm2 = std::make_unique<TDM2>();
     DM2 = dm2.get();

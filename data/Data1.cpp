@@ -5,20 +5,16 @@
 #include "data/AccessRights.h"
 #include "data/Data2.h"
 #include "data/ModuleDatasets.h"
+#include "data/ModuleHost.h"
 #include "data/SchemaUpgrade.h"
 #include "data/ScriptRunner.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/CodePage.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/system/IniFile.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
-#include "shell/Settings.h"
-#include "shell/ShellLinks.h"
-#include "shell/StartData.h"
-#include "shell/StartupLog.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -33,7 +29,7 @@ TDM1::TDM1(QObject* parent)
     setObjectName(QStringLiteral("DM1"));
     CreateDatasets();
     QbObject->BeforeOpen = [this](Dataset& ds) { ApplyStateRule(ds); };
-    QbObject->AfterScroll = [](Dataset&) { ShellLinks::ParcelMoved(); };
+    QbObject->AfterScroll = [](Dataset&) { moduleHost().ParcelMoved(); };
 }
 
 TDM1::~TDM1() {
@@ -51,10 +47,6 @@ DbConnection& TDM1::connection() const {
 
 // The order of the steps is the order the splash shows them in.
 void TDM1::Create() {
-    ShellLinks::services().ApplyNumberFormats = [] {
-        if (DM1)
-            DM1->ApplyNumberFormats();
-    };
     ShowLoadStep(QStringLiteral("Открытие рабочих таблиц:"));
     OpenStep(TbLandCost);
     UpdateDbList = {{QStringLiteral("Name"), QStringLiteral("Varchar(255) Not Null")}};
@@ -72,7 +64,7 @@ void TDM1::Create() {
     // The parcel query the user left at the last exit, then the rights that
     // decide what it may show.
     QString saved;
-    QFile file(AppPaths::join(StartData().StartPath, QStringLiteral("Object.Sql")));
+    QFile file(AppPaths::join(moduleHost().ProgramFolder(), QStringLiteral("Object.Sql")));
     if (file.exists() && file.open(QIODevice::ReadOnly))
         saved = CodePage::decodeUtf8OrCp1251(file.readAll()).trimmed();
     ReadRights();
@@ -373,11 +365,6 @@ void TDM1::SyncWidths(const QString& table, std::initializer_list<Dataset*> data
 // --- Number formats ----------------------------------------------------------------
 
 void TDM1::ApplyNumberFormats() {
-    IniFile ini(Settings::FileName());
-    auto read = [&](Setting id) {
-        const SettingDef& d = Settings::Definition(id);
-        return ini.ReadString(d.Section(), d.Key(), d.Default());
-    };
     auto whole = [](const QString& text) {
         bool ok = false;
         const int n = text.trimmed().toInt(&ok);
@@ -385,9 +372,11 @@ void TDM1::ApplyNumberFormats() {
             throw VlmError(QStringLiteral("'%1' не является целым числом").arg(text));
         return n;
     };
-    const int coords = VlmFunctions::DigitsOnly(read(Setting::Edit35)).toInt();
-    const int areas = whole(read(Setting::Edit36));
-    const int planAreas = whole(read(Setting::Edit38));
+    // Precision classes 1..3: coordinates, parcel areas in m², other areas.
+    const ModuleHost& host = moduleHost();
+    const int coords = VlmFunctions::DigitsOnly(host.DecimalsText(1)).toInt();
+    const int areas = whole(host.DecimalsText(2));
+    const int planAreas = whole(host.DecimalsText(3));
     auto zeros = [](int n) { return QString(std::clamp(n, 0, 20), QLatin1Char('0')); };
 
     // A closed dataset gets the field declared, so the format holds when it opens.

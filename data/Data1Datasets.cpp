@@ -2,8 +2,8 @@
 #include "data/Data1.h"
 
 #include "data/ModuleDatasets.h"
+#include "data/ModuleHost.h"
 #include "platform/dataset/Dataset.h"
-#include "shell/ShellLinks.h"
 
 void TDM1::CreateDatasets() {
     ModuleDatasets& m = *m_datasets;
@@ -172,15 +172,15 @@ void TDM1::CreateDatasets() {
     QuerySQL = query("QuerySQL", {});
 
     // What the main frame reads.
-    m.link(ShellLinks::Ds::QbObject, QbObject, [this] { return ParcelSqlText(); });
+    m.link(LinkedDatasets::QbObject, QbObject, [this] { return ParcelSqlText(); });
     const std::pair<const QString*, Dataset*> links[] = {
-        {&ShellLinks::Ds::TbUser, TbUser},           {&ShellLinks::Ds::QbOrder, QbOrder},
-        {&ShellLinks::Ds::TbOrderLnk, TbOrderLnk},   {&ShellLinks::Ds::TbCertUser, TbCertUser},
-        {&ShellLinks::Ds::QbTechDoc, QbTechDoc},     {&ShellLinks::Ds::TbTechDocLnk, TbTechDocLnk},
-        {&ShellLinks::Ds::QbGosAkt, QbGosAkt},       {&ShellLinks::Ds::TbGosAktLnk, TbGosAktLnk},
-        {&ShellLinks::Ds::QbLease, QbLease},         {&ShellLinks::Ds::TbLeasePoly, TbLeasePoly},
-        {&ShellLinks::Ds::TbBookRec, TbBookRec},     {&ShellLinks::Ds::TbBookLnk, TbBookLnk},
-        {&ShellLinks::Ds::QbRegCard, QbRegCard},     {&ShellLinks::Ds::TbRegCardLnk, TbRegCardLnk}};
+        {&LinkedDatasets::TbUser, TbUser},           {&LinkedDatasets::QbOrder, QbOrder},
+        {&LinkedDatasets::TbOrderLnk, TbOrderLnk},   {&LinkedDatasets::TbCertUser, TbCertUser},
+        {&LinkedDatasets::QbTechDoc, QbTechDoc},     {&LinkedDatasets::TbTechDocLnk, TbTechDocLnk},
+        {&LinkedDatasets::QbGosAkt, QbGosAkt},       {&LinkedDatasets::TbGosAktLnk, TbGosAktLnk},
+        {&LinkedDatasets::QbLease, QbLease},         {&LinkedDatasets::TbLeasePoly, TbLeasePoly},
+        {&LinkedDatasets::TbBookRec, TbBookRec},     {&LinkedDatasets::TbBookLnk, TbBookLnk},
+        {&LinkedDatasets::QbRegCard, QbRegCard},     {&LinkedDatasets::TbRegCardLnk, TbRegCardLnk}};
     for (const auto& [name, ds] : links)
         m.link(*name, ds);
 }

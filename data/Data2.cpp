@@ -2,14 +2,14 @@
 
 #include "common/VlmFunctions.h"
 #include "data/ModuleDatasets.h"
+#include "data/ModuleHost.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/system/AppPaths.h"
 #include "platform/sql/PasswordHash.h"
 #include "platform/VlmError.h"
-#include "shell/ShellLinks.h"
-#include "shell/StartupLog.h"
+#include "platform/VlmVersion.h"
 
 #include <QSqlQuery>
 
@@ -66,10 +66,6 @@ QString TDM2::DefaultPassword() {
 bool TDM2::DatabaseConnected() const { return m_connection->isOpen(); }
 
 void TDM2::Create() {
-    ShellLinks::services().ReopenRegistryData = [] {
-        if (DM2)
-            DM2->ReopenRegistryData();
-    };
     ShowLoadStep(QStringLiteral("Связь MS SQL 2000 базой VLM"));
 
     UserName = VlmFunctions::RegReadString(RegRoot::CurrentUser, RegKeys::Odbc, kLastUser, DefaultUser());

@@ -2,12 +2,11 @@
 
 #include "data/Data1.h"
 #include "data/ModuleDatasets.h"
+#include "data/ModuleHost.h"
 #include "data/SchemaUpgrade.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
-#include "shell/ShellLinks.h"
-#include "shell/StartupLog.h"
 
 TDM4* DM4 = nullptr;
 
@@ -31,8 +30,8 @@ TDM4::TDM4(QObject* parent)
                           QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner;ID_Code"));
     TbPledge = ofBuilding("TbPledge", "Pledge", "ID_Building;DateFirst");
     TbRestriction = ofBuilding("TbRestriction", "Restriction", "ID_Building;DateFirst");
-    m.link(ShellLinks::Ds::QbBuilding, QbBuilding);
-    m.link(ShellLinks::Ds::TbOwner, TbOwner);
+    m.link(LinkedDatasets::QbBuilding, QbBuilding);
+    m.link(LinkedDatasets::TbOwner, TbOwner);
 }
 
 TDM4::~TDM4() {
@@ -57,6 +56,5 @@ void TDM4::Create() {
     }
     ShowLoadStep(QStringLiteral("Запуск программы успешно выполнен"));
     ShowLoadStep(QString());
-    if (StartupLog* log = StartupLog::current())
-        log->CloseLog();
+    moduleHost().LoadFinished();
 }

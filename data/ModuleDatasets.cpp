@@ -1,9 +1,8 @@
 #include "data/ModuleDatasets.h"
 
+#include "data/ModuleHost.h"
 #include "data/Schema.h"
 #include "platform/dataset/DatasetRegistry.h"
-#include "shell/ShellLinks.h"
-#include "shell/StartupLog.h"
 
 #include <QHash>
 #include <QObject>
@@ -75,7 +74,7 @@ Dataset* ModuleDatasets::detail(const QString& name, const QString& tableName, D
 
 void ModuleDatasets::link(const QString& shellName, Dataset* dataset, std::function<QString()> sqlText) {
     auto l = std::make_unique<DatasetLink>(dataset, std::move(sqlText));
-    ShellLinks::SetDataset(shellName, l.get());
+    moduleHost().LinkDataset(shellName, l.get());
     m_links.emplace_back(shellName, std::move(l));
 }
 
@@ -88,8 +87,7 @@ Dataset* ModuleDatasets::find(const QString& name) const {
 
 void ModuleDatasets::clear() {
     for (auto& [name, l] : m_links)
-        if (ShellLinks::Dataset(name) == l.get())
-            ShellLinks::SetDataset(name, nullptr);
+        moduleHost().UnlinkDataset(name, l.get());
     m_links.clear();
     // Details first, so that no master re-reads a detail on its way out.
     for (auto it = m_sets.rbegin(); it != m_sets.rend(); ++it)

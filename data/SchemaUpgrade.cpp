@@ -1,12 +1,12 @@
 #include "data/SchemaUpgrade.h"
 
+#include "data/ModuleHost.h"
 #include "data/Schema.h"
 #include "data/SchemaDdl.h"
 #include "data/ScriptRunner.h"
 #include "platform/system/AppPaths.h"
 #include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
-#include "shell/StartupLog.h"
 
 #include <QFileInfo>
 #include <QSqlError>

@@ -14,6 +14,8 @@
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
 #include "shell/Settings.h"
+#include "shell/ShellHost.h"
+#include "shell/ShellLinks.h"
 
 #include <QApplication>
 
@@ -43,6 +45,7 @@ void FreeProgram() {
     delete PasswordDlg;
     PasswordDlg = nullptr;
     freeSplash();
+    SetModuleHost(nullptr);
     Settings::Reset();
 }
 
@@ -58,6 +61,15 @@ int RunProgram(bool runLoop) {
 
     Start = new TStart;
     InstallLoginDialog();
+    ShellHost::install();
+    ShellLinks::services().ReopenRegistryData = [] {
+        if (DM2)
+            DM2->ReopenRegistryData();
+    };
+    ShellLinks::services().ApplyNumberFormats = [] {
+        if (DM1)
+            DM1->ApplyNumberFormats();
+    };
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });
     if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {

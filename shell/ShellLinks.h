@@ -1,4 +1,6 @@
 #pragma once
+#include "data/ModuleHost.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,23 +12,6 @@ class QWidget;
 // How the main frame reaches the modules and windows built above it. Each
 // piece is empty until its module connects it (at its creation, or in app/
 // at start-up); until then the frame's command that needs it does nothing.
-
-// A dataset of a data module as the main frame reads it. The data modules
-// register theirs under "DM1.QbObject", "DM4.QbBuilding" and so on.
-class RecordLink {
-public:
-    virtual ~RecordLink() = default;
-    virtual bool IsOpen() const = 0;
-    // No records (a closed dataset has none).
-    virtual bool IsEmpty() const = 0;
-    // The current record's value; a null variant when closed or empty.
-    virtual QVariant FieldValue(const QString& field) const = 0;
-    // Moves to the first record whose field equals value, texts compared
-    // case-insensitively; false (and no move) when there is none.
-    virtual bool Locate(const QString& field, const QVariant& value) = 0;
-    // The query's SQL text (the parcel query's is kept at shut-down).
-    virtual QString SqlText() const { return QString(); }
-};
 
 // The windows of the "Окна" menu.
 enum class RegisterWindowKind { Main, Order, Certificat, Building, TechDoc, Gosakt, Lease, BookReg, RegCard, Plotvue, Count };
@@ -56,25 +41,7 @@ public:
 
 namespace ShellLinks {
 // Dataset names the main frame reads.
-namespace Ds {
-inline const QString QbObject = QStringLiteral("DM1.QbObject");
-inline const QString TbUser = QStringLiteral("DM1.TbUser");
-inline const QString QbOrder = QStringLiteral("DM1.QbOrder");
-inline const QString TbOrderLnk = QStringLiteral("DM1.TbOrderLnk");
-inline const QString TbCertUser = QStringLiteral("DM1.TbCertUser");
-inline const QString QbTechDoc = QStringLiteral("DM1.QbTechDoc");
-inline const QString TbTechDocLnk = QStringLiteral("DM1.TbTechDocLnk");
-inline const QString QbGosAkt = QStringLiteral("DM1.QbGosAkt");
-inline const QString TbGosAktLnk = QStringLiteral("DM1.TbGosAktLnk");
-inline const QString QbLease = QStringLiteral("DM1.QbLease");
-inline const QString TbLeasePoly = QStringLiteral("DM1.TbLeasePoly");
-inline const QString TbBookRec = QStringLiteral("DM1.TbBookRec");
-inline const QString TbBookLnk = QStringLiteral("DM1.TbBookLnk");
-inline const QString QbRegCard = QStringLiteral("DM1.QbRegCard");
-inline const QString TbRegCardLnk = QStringLiteral("DM1.TbRegCardLnk");
-inline const QString QbBuilding = QStringLiteral("DM4.QbBuilding");
-inline const QString TbOwner = QStringLiteral("DM4.TbOwner");
-} // namespace Ds
+namespace Ds = ::LinkedDatasets;
 
 void SetDataset(const QString& name, RecordLink* link); // null removes it
 RecordLink* Dataset(const QString& name);

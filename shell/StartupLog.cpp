@@ -112,8 +112,3 @@ void StartupLog::CloseLog() {
     m_file.reset();
     LogOpen = false;
 }
-
-void ShowLoadStep(const QString& text) {
-    if (StartupLog* log = StartupLog::current())
-        log->ShowLoadStep(text);
-}

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/VlmVersion.h"
+
 #include <QFile>
 #include <QString>
 #include <QTextStream>
@@ -45,11 +47,3 @@ private:
     void writeLine(const QString& line);
     std::unique_ptr<QFile> m_file;
 };
-
-// Shows one start-up step on the splash, when there is one.
-void ShowLoadStep(const QString& text);
-
-namespace VlmVersion {
-inline const QString Version = QStringLiteral("6.0.3.5");
-inline const QString Edition = QStringLiteral("QZ");
-} // namespace VlmVersion

@@ -4,7 +4,7 @@
 #include "common/VlmFunctions.h"
 #include "platform/system/Registry.h"
 #include "platform/VlmError.h"
-#include "shell/StartupLog.h"
+#include "platform/VlmVersion.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>

@@ -1,24 +1,20 @@
 // The working data module's creation: datasets, rights, the parcel query,
 // the schema additions and the number formats.
 #include "ModulesFixture.h"
+#include "RecordingHost.h"
 #include "data/AccessRights.h"
 #include "data/Data3.h"
 #include "data/Data4.h"
 #include "data/SchemaUpgrade.h"
-#include "platform/system/AppPaths.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
-#include "platform/system/IniFile.h"
+#include "platform/system/AppPaths.h"
 #include "testsupport/ScriptedPrompt.h"
-#include "shell/Settings.h"
-#include "shell/ShellLinks.h"
-#include "shell/StartData.h"
-#include "shell/StartupLog.h"
 
 #include <QFile>
 
 namespace {
-QString objectSqlPath() { return AppPaths::join(StartData().StartPath, QStringLiteral("Object.Sql")); }
+QString objectSqlPath() { return AppPaths::join(moduleHost().ProgramFolder(), QStringLiteral("Object.Sql")); }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -84,12 +80,9 @@ VLM_MODULES_TEST(WorkingModule, RightsFollowTheLoginsActiveRowAndRole) {
 
 VLM_MODULES_TEST(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem) {
     Modules m(kind);
-    StartupLog log;
-    QStringList steps;
-    log.onStep = [&](const QString& s) { steps << s; };
-    StartupLog::setCurrent(&log);
+    RecordingHost host;
     m.startWorking();
-    StartupLog::setCurrent(nullptr);
+    const QStringList& steps = host.steps;
     TDM1& dm = *m.dm1;
 
     // SQLite: the seeded administrator has every right; PostgreSQL: the
@@ -103,10 +96,8 @@ VLM_MODULES_TEST(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem) 
     EXPECT_EQ(dm.CanImportBooks, all);
     EXPECT_EQ(dm.TbPoint->readOnly(), !all);
 
-    const QStringList anchors = {"Открытие рабочих таблиц:", "Открытие таблицы LandCost", "Открытие таблицы Decision",
-                                 "Открытие таблицы Object",  "Открытие таблицы UserRec",  "Открытие таблицы BookLnk",
-                                 "Открытие таблицы RegCard", "Открытие таблицы Lease",    "Открытие таблицы Order",
-                                 "Открытие таблицы OrderLnk"};
+    const QStringList anchors = {"Открытие рабочих таблиц:", "LandCost", "Decision", "Object", "UserRec",
+                                 "BookLnk",                  "RegCard",  "Lease",    "Order",  "OrderLnk"};
     int at = -1;
     for (const QString& a : anchors) {
         const int found = int(steps.indexOf(a, at + 1));
@@ -125,14 +116,14 @@ VLM_MODULES_TEST(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem) 
     // Templates filter the BDE tables of the working module, not its ADO tables.
     EXPECT_TRUE(DatasetRegistry::isFilterable("dm2.TbRegion"));
     EXPECT_FALSE(DatasetRegistry::isFilterable("dm2.TbArea"));
-    RecordLink* parcels = ShellLinks::Dataset(ShellLinks::Ds::QbObject);
+    RecordLink* parcels = host.links.value(LinkedDatasets::QbObject);
     ASSERT_NE(parcels, nullptr);
     EXPECT_TRUE(parcels->IsOpen());
     EXPECT_EQ(parcels->SqlText(), TDM1::DefaultParcelSql());
-    EXPECT_NE(ShellLinks::Dataset(ShellLinks::Ds::TbRegCardLnk), nullptr);
+    EXPECT_NE(host.links.value(LinkedDatasets::TbRegCardLnk), nullptr);
     m.dm1.reset();
     EXPECT_EQ(DM1, nullptr);
-    EXPECT_EQ(ShellLinks::Dataset(ShellLinks::Ds::QbObject), nullptr);
+    EXPECT_FALSE(host.links.contains(LinkedDatasets::QbObject));
     EXPECT_EQ(DatasetRegistry::find("dm1.TbUser"), nullptr);
 }
 
@@ -324,8 +315,9 @@ VLM_MODULES_TEST(WorkingModule, ColumnAdditionsWidthsAndTheBookLinkTable) {
     EXPECT_EQ(m.value("Select IKN From BookLnk").toString(), "x");
 }
 
-VLM_MODULES_TEST(WorkingModule, NumberFormatsComeFromTheSettingsFile) {
+VLM_MODULES_TEST(WorkingModule, NumberFormatsComeFromTheDecimalsSettings) {
     Modules m(kind);
+    RecordingHost host;
     addParcels(m);
     m.startWorking();
     TDM1& dm = *m.dm1;
@@ -346,13 +338,8 @@ VLM_MODULES_TEST(WorkingModule, NumberFormatsComeFromTheSettingsFile) {
         {"25", "25", "3", "0 000.00000000000000000000", "0.00000000000000000000", "0.00000000000000000000", "0.000"},
     };
     for (const Case& c : cases) {
-        {
-            IniFile ini(Settings::FileName());
-            ini.WriteString("Координаты", "Округление до знака", QString::fromUtf8(c.coords));
-            ini.WriteString("Площадь", "Округление до знака", c.areas);
-            ini.WriteString("Площадь", "Округление до знака, план", c.plans);
-        }
-        ShellLinks::services().ApplyNumberFormats();
+        host.decimals = {{1, QString::fromUtf8(c.coords)}, {2, c.areas}, {3, c.plans}};
+        dm.ApplyNumberFormats();
         for (Dataset* ds : {dm.TbPoint, dm.TsPoint, dm.TbLeasePoint, dm.TbServPoint}) {
             EXPECT_EQ(ds->fieldByName("Y").displayFormat(), c.coordDisplay) << ds->objectName().toStdString();
             EXPECT_EQ(ds->fieldByName("Y").editFormat(), c.coordEdit);
@@ -371,7 +358,7 @@ VLM_MODULES_TEST(WorkingModule, NumberFormatsComeFromTheSettingsFile) {
     EXPECT_EQ(dm.TsPoint->fieldByName("X").displayFormat(), "0 000.00000000000000000000");
     EXPECT_EQ(dm.TsPoint->recordCount(), 1);
 
-    IniFile(Settings::FileName()).WriteString("Площадь", "Округление до знака", "два");
+    host.decimals[2] = "два";
     EXPECT_THROW(dm.ApplyNumberFormats(), VlmError);
 }
 
@@ -379,8 +366,8 @@ VLM_MODULES_TEST(WorkingModule, ReloadKeepsTheCurrentRecordsAndScrollsReachTheFr
     Modules m(kind);
     m.grant(m.login(), 1, {51});
     addParcels(m);
-    int moved = 0;
-    ShellLinks::SetParcelMovedListener([&] { ++moved; });
+    RecordingHost host;
+    const int& moved = host.moved;
     m.startWorking();
     TDM1& dm = *m.dm1;
     EXPECT_GE(moved, 1);
@@ -389,12 +376,11 @@ VLM_MODULES_TEST(WorkingModule, ReloadKeepsTheCurrentRecordsAndScrollsReachTheFr
     EXPECT_EQ(moved, before + 1);
     ASSERT_TRUE(dm.QbObject->locate("IKN", "C"));
     m.run("Insert Into Object (IKN, Address, ID_State) Values ('AA', 'x', 0)");
-    ShellLinks::services().ReopenRegistryData();
+    m.dm2->ReopenRegistryData();
     EXPECT_EQ(dm.QbObject->fieldByName("IKN").AsString(), "C");
     EXPECT_EQ(column(*dm.QbObject, "IKN").join(','), "A,AA,B,C");
     EXPECT_TRUE(dm.QbFirm->isActive());
     EXPECT_FALSE(dm.QiObject->isActive());
-    ShellLinks::SetParcelMovedListener(nullptr);
 }
 
 VLM_MODULES_TEST(WorkingModule, GeodeticAndBuildingModulesCreateTheirMissingTables) {
@@ -404,29 +390,27 @@ VLM_MODULES_TEST(WorkingModule, GeodeticAndBuildingModulesCreateTheirMissingTabl
     m.run("Drop Table Owner");
     m.run("Insert Into Building (ID_Object, Name) Values ((Select Min(ID_Object) From Object), 'Будинок')");
     m.startWorking();
-    StartupLog log;
-    QStringList steps;
-    log.onStep = [&](const QString& s) { steps << s; };
-    StartupLog::setCurrent(&log);
+    RecordingHost host;
+    const QStringList& steps = host.steps;
     TDM3 dm3;
     dm3.Create();
     TDM4 dm4;
     dm4.Create();
-    StartupLog::setCurrent(nullptr);
     EXPECT_TRUE(m.dm1->TableExists("Geoheight"));
     EXPECT_TRUE(m.dm1->TableExists("Owner"));
     EXPECT_TRUE(dm3.TbGeoheight->isActive());
     EXPECT_TRUE(dm4.TbOwner->isActive());
-    EXPECT_TRUE(steps.contains("Открытие таблицы Geodetic"));
-    EXPECT_TRUE(steps.contains("Открытие таблицы Restriction"));
+    EXPECT_TRUE(steps.contains("Geodetic"));
+    EXPECT_TRUE(steps.contains("Restriction"));
     ASSERT_GE(steps.size(), 2);
-    EXPECT_EQ(steps.mid(steps.size() - 2), QStringList({"Запуск программы успешно выполнен", "Открытие таблицы "}));
+    EXPECT_EQ(steps.mid(steps.size() - 2), QStringList({"Запуск программы успешно выполнен", ""}));
+    EXPECT_TRUE(host.finished);
     EXPECT_EQ(DatasetRegistry::find("dm3.TbGeodetic"), dm3.TbGeodetic);
     // The buildings follow the current parcel.
     EXPECT_EQ(column(*dm4.QbBuilding, "Name").join(','), "Будинок");
     m.dm1->QbObject->next();
     EXPECT_TRUE(dm4.QbBuilding->isEmpty());
-    RecordLink* building = ShellLinks::Dataset(ShellLinks::Ds::QbBuilding);
+    RecordLink* building = host.links.value(LinkedDatasets::QbBuilding);
     ASSERT_NE(building, nullptr);
     EXPECT_TRUE(building->IsEmpty());
 }

@@ -1,13 +1,13 @@
 // The report function library: its list, the words and numbers, and the
 // datasets by name on a database of the register's schema.
 #include "data/SchemaUpgrade.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
-#include "platform/sql/DbConnection.h"
 #include "platform/report/ReportEngine.h"
-#include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
 #include "shell/frVlmLib.h"
-#include "testsupport/TestEnv.h"
+#include "testsupport/TestDb.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -88,19 +88,12 @@ TEST(ReportLibrary, WordsAndNumbersFromTemplateExpressions) {
 // The register's schema with two parcels and their holders, and datasets
 // named as the data modules name theirs.
 struct Register {
-    TestEnv env;
-    std::unique_ptr<PgTestDatabase> pg;
-    DbConnection conn;
+    std::unique_ptr<TestDb> db;
+    DbConnection& conn;
     Dataset parcels, holders, query, areas;
     ReportEngine engine;
 
-    explicit Register(DbKind kind) {
-        if (kind == DbKind::PostgreSQL) {
-            pg = std::make_unique<PgTestDatabase>();
-            conn.open(ConnectionTarget::fromServer(pg->serverText(), env.workFolder()), pg->user(), QString());
-        } else {
-            conn.open(ConnectionTarget::fromServer(QString(), env.workFolder()), QString(), QString());
-        }
+    explicit Register(DbKind kind) : db(TestDb::open(kind)), conn(db->conn) {
         SchemaUpgrade(conn).CreateWholeSchema();
         run("INSERT INTO Object (IKN, Address) VALUES (?, ?)", {"4624884200:01:001:0001", "с. Липове, вул. Садова, 3"});
         run("INSERT INTO Object (IKN, Address) VALUES (?, ?)", {"4624884200:01:001:0002", "с. Дубове"});

@@ -1,0 +1,19 @@
+#pragma once
+#include "data/ModuleHost.h"
+
+// The data modules' host in the program: steps go to the splash's start-up
+// log, dataset links to the main frame's ShellLinks, the program folder and
+// the decimals come from the main frame's data and "VLM.INI".
+class ShellHost : public ModuleHost {
+public:
+    void ShowLoadStep(const QString& text) override;
+    void LoadFinished() override;
+    void LinkDataset(const QString& name, RecordLink* link) override;
+    void UnlinkDataset(const QString& name, RecordLink* link) override;
+    void ParcelMoved() override;
+    QString ProgramFolder() const override;
+    QString DecimalsText(int precisionClass) const override;
+
+    // The one instance, installed as the data modules' host.
+    static void install();
+};
