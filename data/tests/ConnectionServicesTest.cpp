@@ -2,8 +2,8 @@
 #include "ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/SqlDialect.h"
+#include "testsupport/ScriptedPrompt.h"
 
 #include <QDateTime>
 
@@ -98,10 +98,10 @@ VLM_MODULES_TEST(ConnectionServices, PickListsSkipEmptyTextsButKeepTheirIds) {
     EXPECT_EQ(lines, QStringList({"3,50", "2,12"}));
 }
 
-VLM_MODULES_TEST(ConnectionServices, DirectoryKeysAndHandlers) {
+// The first country of an empty table gets 1, the next one 2, whatever was typed.
+VLM_MODULES_TEST(ConnectionServices, DirectoryKeysNumberedFromOneAndKeptOnEdit) {
     Modules m(kind);
     TDM2& dm = *m.dm2;
-    // The first country of an empty table gets 1, the next one 2, whatever was typed.
     Dataset& country = *dm.TbCountry;
     country.append();
     country.fieldByName("Name").setAsString("Україна");
@@ -117,8 +117,12 @@ VLM_MODULES_TEST(ConnectionServices, DirectoryKeysAndHandlers) {
     country.fieldByName("Name").setAsString("Республіка Польща");
     country.post();
     EXPECT_EQ(m.value("Select ID_Country From Country Where Name = ?", {QStringLiteral("Республіка Польща")}).toInt(), 2);
+}
 
-    // A refused post gives the transaction back: the next post is written for all to see.
+// A refused post gives the transaction back: the next post is written for all to see.
+VLM_MODULES_TEST(ConnectionServices, RefusedPostGivesTheTransactionBack) {
+    Modules m(kind);
+    TDM2& dm = *m.dm2;
     m.run("Insert Into Area (ID_Area, Name) Values (5, 'Область')");
     m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (5, 1, 'Район')");
     dm.TbArea->refresh();
@@ -141,8 +145,12 @@ VLM_MODULES_TEST(ConnectionServices, DirectoryKeysAndHandlers) {
         ASSERT_TRUE(q.exec(other.dialect().adaptSql("Select Count(*) From Advice")) && q.next());
         EXPECT_EQ(q.value(0).toInt(), 1);
     }
+}
 
-    // Deleting a role deletes its rights first; deleting a use its purposes.
+// Deleting a role deletes its rights first; deleting a use its purposes.
+VLM_MODULES_TEST(ConnectionServices, DeletingRoleOrUseDeletesItsLinks) {
+    Modules m(kind);
+    TDM2& dm = *m.dm2;
     const int role = m.grant("clerk", 1, {21, 22});
     dm.TbRole->refresh();
     ASSERT_TRUE(dm.TbRole->locate("ID_Role", role));
@@ -162,8 +170,11 @@ VLM_MODULES_TEST(ConnectionServices, DirectoryKeysAndHandlers) {
     EXPECT_EQ(dm.TbUsesLnk->fieldByName("NameUses").AsString(), "01.01 Для ведення товарного виробництва");
     dm.TbUses->deleteRecord();
     EXPECT_EQ(m.value("Select Count(*) From UsesLnk").toInt(), 0);
+}
 
-    // Calculated texts.
+VLM_MODULES_TEST(ConnectionServices, CalculatedTexts) {
+    Modules m(kind);
+    TDM2& dm = *m.dm2;
     m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name) Values (1, '1.1', 'Громадянин')");
     dm.TbTypeOwner->refresh();
     EXPECT_EQ(dm.TbTypeOwner->fieldByName("NameFull").AsString(), "1.1 Громадянин");
@@ -177,7 +188,12 @@ VLM_MODULES_TEST(ConnectionServices, DirectoryKeysAndHandlers) {
         streets << dm.TbStreet->fieldByName("NameFull").AsString();
     streets.sort();
     EXPECT_EQ(streets, QStringList({"Лісова", "вул. Шевченка"}));
-    // A new merge-base field is marked for export; a new login is stamped.
+}
+
+// A new merge-base field is marked for export; a new login is stamped.
+VLM_MODULES_TEST(ConnectionServices, NewRowsMarkedAndStamped) {
+    Modules m(kind);
+    TDM2& dm = *m.dm2;
     dm.TbExport->append();
     EXPECT_EQ(dm.TbExport->fieldByName("Flag").AsString(), "ю");
     dm.TbExport->cancel();
@@ -186,8 +202,12 @@ VLM_MODULES_TEST(ConnectionServices, DirectoryKeysAndHandlers) {
     dm.TbAccess->fieldByName("Login").setAsString("new");
     dm.TbAccess->post();
     EXPECT_FALSE(m.value("Select DateEdit From Access Where Login = 'new'").isNull());
+}
 
-    // Edit kinds 1 to 3 have words; any other kind none.
+// Edit kinds 1 to 3 have words; any other kind none.
+VLM_MODULES_TEST(ConnectionServices, EditKindsHaveWords) {
+    Modules m(kind);
+    TDM2& dm = *m.dm2;
     const int run = dm.RunId;
     for (int k : {1, 3, 4})
         m.run("Insert Into EventEdit (ID_EventUser, ID_TypeEvent, ID_Code, DateEdit) Values (?, ?, 1, ?)",
