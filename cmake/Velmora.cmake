@@ -109,3 +109,33 @@ function(vlm_check_layers)
     endwhile()
   endforeach()
 endfunction()
+
+# A folder includes only from itself and the folders before it (see
+# IncludeOrder.cmake): checked when the build is configured, and again by the
+# build whenever a source changes, before any library compiles.
+include(${CMAKE_CURRENT_LIST_DIR}/IncludeOrder.cmake)
+
+function(vlm_check_includes)
+  set(_order ${ARGN})
+  vlm_check_include_order("${CMAKE_SOURCE_DIR}" ${_order})
+  set(_globs "")
+  foreach(dir IN LISTS _order)
+    list(APPEND _globs "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.h")
+  endforeach()
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${_globs})
+  set(_stamp "${CMAKE_BINARY_DIR}/include_order.stamp")
+  add_custom_command(OUTPUT "${_stamp}"
+    COMMAND ${CMAKE_COMMAND} "-DVLM_ROOT=${CMAKE_SOURCE_DIR}" "-DVLM_ORDER=${_order}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/IncludeOrder.cmake"
+    COMMAND ${CMAKE_COMMAND} -E touch "${_stamp}"
+    DEPENDS ${_files} "${CMAKE_SOURCE_DIR}/cmake/IncludeOrder.cmake"
+    COMMENT "Checking the include order of the folders" VERBATIM)
+  add_custom_target(vlm_include_order ALL DEPENDS "${_stamp}")
+  get_property(_libs GLOBAL PROPERTY VLM_LOGIC_LIBS)
+  foreach(lib IN LISTS _libs)
+    get_target_property(_type ${lib} TYPE)
+    if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${lib} vlm_include_order)
+    endif()
+  endforeach()
+endfunction()
