@@ -1,5 +1,5 @@
 #include "platform/dialogs/WidgetPromptUi.h"
-#include "shell/ProgramUi.h"
+#include "app/Program.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "shell/ProgramUi.h"
+#include "app/Program.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -45,6 +45,8 @@ void FreeProgram() {
     delete PasswordDlg;
     PasswordDlg = nullptr;
     freeSplash();
+    ShellLinks::services().ReopenRegistryData = nullptr;
+    ShellLinks::services().ApplyNumberFormats = nullptr;
     SetModuleHost(nullptr);
     Settings::Reset();
 }

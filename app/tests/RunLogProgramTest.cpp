@@ -1,10 +1,10 @@
 // The run log over whole runs of the program: one row each, completed at a
 // normal end.
+#include "app/Program.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
-#include "shell/ProgramUi.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
@@ -46,8 +46,9 @@ TEST(GuiRunLog, EveryRunLeavesOneRowCompletedAtTheEnd) {
         const QDateTime out = SqlDialect::dateFromDb(q.value(7));
         EXPECT_GE(in, start);
         EXPECT_GE(out, in);
-        if (previousOut.isValid())
+        if (previousOut.isValid()) {
             EXPECT_GE(in, previousOut);
+        }
         previousOut = out;
     }
     EXPECT_EQ(rows, 2);
