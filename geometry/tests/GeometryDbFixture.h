@@ -124,6 +124,12 @@ struct GeoDb : TestDb {
             stopFailing(table, op);
         m_failing.clear();
     }
+    // SQL text as the server takes it, not adapted.
+    void raw(const QString& sql) const {
+        QSqlQuery query(db());
+        if (!query.exec(sql))
+            throw VlmError(sql + QStringLiteral(": ") + query.lastError().text());
+    }
 
 private:
     GeoDb() = default;
