@@ -126,6 +126,10 @@ void SetDrawingEditor(std::function<std::optional<DrawingEditorState>()> state) 
     links().drawingEditor = std::move(state);
 }
 
+std::optional<DrawingEditorState> DrawingEditor() {
+    return links().drawingEditor ? links().drawingEditor() : std::optional<DrawingEditorState>();
+}
+
 void SetMergeBaseHooks(std::function<std::shared_ptr<ReportDataSource>()> open, std::function<void()> close) {
     links().openMergeBase = std::move(open);
     links().closeMergeBase = std::move(close);

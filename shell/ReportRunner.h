@@ -13,6 +13,10 @@ struct DrawingEditorState {
     double WmfHeight = 0;
     bool Active = false;     // it is the active window
     bool LinesColor = false; // its option "Смежества цветом"
+    double AspectX = 0;      // 0.01 mm per pixel of the picture control, across
+    double AspectY = 0;      // and down
+    int ImageWidth = 0;      // the picture control `VlmImage`, pixels
+    int ImageHeight = 0;
 };
 
 // The shared report engine of the main frame and the way documents are
@@ -66,6 +70,8 @@ namespace ReportRunnerLinks {
 // The drawing editor's picture size and options; nullopt while the editor
 // window does not exist.
 void SetDrawingEditor(std::function<std::optional<DrawingEditorState>()> state);
+// The drawing editor's state as connected; nullopt without an editor.
+std::optional<DrawingEditorState> DrawingEditor();
 // The merge base: `open` rebuilds and refills it from the current parcel
 // and returns its record for templates ("dm1.TbVlm5"); `close` lets it go.
 void SetMergeBaseHooks(std::function<std::shared_ptr<ReportDataSource>()> open, std::function<void()> close);

@@ -129,6 +129,8 @@ void Canvas::emitRecord(PictureRecord&& r) {
 
 void Canvas::lineTo(int x, int y) {
     const QPoint to(x, y);
+    if (to == m_pos)
+        return; // a line of no length draws nothing
     // A run of lines from the current position stays one polyline.
     if (m_picture) {
         PictureRecord* last = m_picture->lastRecord();

@@ -75,6 +75,7 @@ TEST(PictureCanvas, LinesFromTheCurrentPositionJoinUntilAMove) {
     c.lineTo(60, 50);
     c.pen.color = Qt::green;
     c.lineTo(70, 50); // another pen, another record
+    c.lineTo(70, 50); // no length, nothing
     ASSERT_EQ(pic.records().size(), 3u) << pic.dump().toStdString();
     EXPECT_EQ(pic.records()[0].points, QPolygon({QPoint(0, 0), QPoint(10, 0), QPoint(10, 10)}));
     EXPECT_EQ(pic.records()[1].points, QPolygon({QPoint(50, 50), QPoint(60, 50)}));
