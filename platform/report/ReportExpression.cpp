@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -158,12 +160,26 @@ private:
         advance();
     }
 
-    static ReportExprPtr binary(int op, ReportExprPtr a, ReportExprPtr b) {
+    // Every node passes here: its height and the node count stay within
+    // the limits, so that evaluating and freeing the tree stay shallow.
+    ReportExprPtr grown(std::shared_ptr<Node> n) {
+        if (++m_nodes > ReportExpression::kMaxNodes)
+            m_lexer.fail(QStringLiteral("слишком длинное выражение"));
+        int below = 0;
+        for (const ReportExprPtr& a : n->args)
+            below = std::max(below, a->height);
+        n->height = below + 1;
+        if (n->height > ReportExpression::kMaxHeight)
+            m_lexer.fail(QStringLiteral("слишком глубокая вложенность"));
+        return n;
+    }
+
+    ReportExprPtr binary(int op, ReportExprPtr a, ReportExprPtr b) {
         auto n = std::make_shared<Node>();
         n->kind = Node::Kind::Binary;
         n->op = op;
         n->args = {std::move(a), std::move(b)};
-        return n;
+        return grown(std::move(n));
     }
 
     ReportExprPtr parseOr() {
@@ -201,7 +217,7 @@ private:
             n->kind = Node::Kind::Unary;
             n->op = Node::Not;
             n->args = {parseNot()};
-            return n;
+            return grown(std::move(n));
         }
         return parseCompare();
     }
@@ -260,7 +276,7 @@ private:
             n->kind = Node::Kind::Unary;
             n->op = Node::Neg;
             n->args = {parseUnary()};
-            return n;
+            return grown(std::move(n));
         }
         if (isOp("+")) {
             advance();
@@ -273,7 +289,7 @@ private:
         auto n = std::make_shared<Node>();
         n->kind = Node::Kind::Constant;
         n->value = v;
-        return n;
+        return grown(std::move(n));
     }
 
     ReportExprPtr parsePrimary() {
@@ -293,7 +309,7 @@ private:
             auto n = std::make_shared<Node>();
             n->kind = Node::Kind::Field;
             n->name = t.text;
-            return n;
+            return grown(std::move(n));
         }
         case Token::Op:
             if (isOp("(")) {
@@ -322,7 +338,7 @@ private:
                 n->dataset = path;
                 n->name = m_tok.text;
                 advance();
-                return n;
+                return grown(std::move(n));
             }
             if (m_tok.type != Token::Ident)
                 m_lexer.fail(QStringLiteral("ожидается имя после \"%1.\"").arg(path));
@@ -339,7 +355,7 @@ private:
         auto n = std::make_shared<Node>();
         n->kind = Node::Kind::Name;
         n->name = path;
-        return n;
+        return grown(std::move(n));
     }
 
     ReportExprPtr parseCall(const QString& name) {
@@ -381,19 +397,20 @@ private:
             n->aggregate = a.kind;
             n->name = name;
             n->args = std::move(args);
-            return n;
+            return grown(std::move(n));
         }
         if (name == QLatin1String("IF") && (args.size() < 2 || args.size() > 3))
             m_lexer.fail(QStringLiteral("неверное число аргументов IF"));
         n->kind = Node::Kind::Call;
         n->name = name;
         n->args = std::move(args);
-        return n;
+        return grown(std::move(n));
     }
 
     Lexer m_lexer;
     Token m_tok;
     int m_depth = 0;
+    int m_nodes = 0;
 };
 
 bool isIntegral(const QVariant& v) {
@@ -423,10 +440,44 @@ QDateTime dateBase() {
 
 // Adds days (possibly fractional) to a date value, keeping a date a date
 // when the shift is whole days.
+// Days as far as a date value reaches; beyond them a date is out of range.
+constexpr double kMaxDays = 1e9;
+
+[[noreturn]] void dateOutOfRange() {
+    throw ReportExprError(QStringLiteral("Дата вне допустимого диапазона"));
+}
+
 QVariant shiftDate(const QVariant& d, double days) {
+    if (!(std::fabs(days) <= kMaxDays))
+        dateOutOfRange();
     if (d.typeId() == QMetaType::QDate && days == std::floor(days))
         return d.toDate().addDays(static_cast<qint64>(days));
     return ReportValue::toDateTime(d).addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
+}
+
+[[noreturn]] void outOfRange() {
+    throw ReportExprError(QStringLiteral("Результат вне допустимого диапазона целых чисел"));
+}
+
+qlonglong checked(bool overflow, qlonglong value) {
+    if (overflow)
+        outOfRange();
+    return value;
+}
+
+// -v, whose one value out of range is the lowest.
+qlonglong negated(qlonglong v) {
+    if (v == LLONG_MIN)
+        outOfRange();
+    return -v;
+}
+
+// An integer operand of div and mod: integers as they are, other numbers
+// truncated.
+qlonglong integerOf(const QVariant& v) {
+    if (isIntegral(v))
+        return v.toLongLong();
+    return ReportValue::toInteger(ReportValue::toNumber(v), true);
 }
 
 QVariant arithmetic(int op, const QVariant& a, const QVariant& b) {
@@ -445,22 +496,30 @@ QVariant arithmetic(int op, const QVariant& a, const QVariant& b) {
     }
     const bool ints = (isIntegral(a) || a.isNull()) && (isIntegral(b) || b.isNull());
     if (op == Node::IntDiv || op == Node::Mod) {
-        const double x = ReportValue::toNumber(a), y = ReportValue::toNumber(b);
-        const qlonglong ix = static_cast<qlonglong>(std::trunc(x)),
-                        iy = static_cast<qlonglong>(std::trunc(y));
+        const qlonglong ix = integerOf(a), iy = integerOf(b);
         if (iy == 0)
             throw ReportExprError(QStringLiteral("Деление на ноль"));
+        // The one quotient outside the range; its remainder is 0.
+        if (iy == -1)
+            return op == Node::IntDiv ? negated(ix) : qlonglong(0);
         return op == Node::IntDiv ? ix / iy : ix % iy;
     }
     if (ints && op != Node::Div) {
         const qlonglong x = a.isNull() ? 0 : a.toLongLong(), y = b.isNull() ? 0 : b.toLongLong();
+        qlonglong r = 0;
         switch (op) {
-        case Node::Add:
-            return x + y;
-        case Node::Sub:
-            return x - y;
-        case Node::Mul:
-            return x * y;
+        case Node::Add: {
+            const bool overflow = __builtin_add_overflow(x, y, &r);
+            return checked(overflow, r);
+        }
+        case Node::Sub: {
+            const bool overflow = __builtin_sub_overflow(x, y, &r);
+            return checked(overflow, r);
+        }
+        case Node::Mul: {
+            const bool overflow = __builtin_mul_overflow(x, y, &r);
+            return checked(overflow, r);
+        }
         }
     }
     const double x = ReportValue::toNumber(a), y = ReportValue::toNumber(b);
@@ -487,6 +546,12 @@ const char* const kMonthShort[] = {"січ", "лют", "бер", "кві", "тр
 const char* const kDayNames[] = {"понеділок", "вівторок", "середа", "четвер", "п'ятниця", "субота", "неділя"};
 const char* const kDayShort[] = {"пн", "вт", "ср", "чт", "пт", "сб", "нд"};
 
+// The name of a day or month counted from 1; empty for an invalid date,
+// whose day and month are 0.
+template <size_t N> QString nameAt(const char* const (&names)[N], int number) {
+    return number >= 1 && size_t(number) <= N ? QString::fromUtf8(names[number - 1]) : QString();
+}
+
 } // namespace
 
 namespace ReportExpression {
@@ -495,7 +560,24 @@ ReportExprPtr parse(const QString& text) {
     return Parser(text).parseAll();
 }
 
+namespace {
+thread_local int t_evaluationDepth = 0;
+
+struct EvaluationDepth {
+    EvaluationDepth() {
+        if (++t_evaluationDepth > kMaxEvaluationDepth) {
+            --t_evaluationDepth;
+            throw ReportExprError(QStringLiteral("Слишком глубокая вложенность вычислений"));
+        }
+    }
+    ~EvaluationDepth() { --t_evaluationDepth; }
+    EvaluationDepth(const EvaluationDepth&) = delete;
+    EvaluationDepth& operator=(const EvaluationDepth&) = delete;
+};
+} // namespace
+
 QVariant evaluate(const ReportExprNode& n, ReportScope& scope) {
+    const EvaluationDepth depth;
     switch (n.kind) {
     case Node::Kind::Constant:
         return n.value;
@@ -510,7 +592,7 @@ QVariant evaluate(const ReportExprNode& n, ReportScope& scope) {
         if (n.op == Node::Not)
             return !ReportValue::toBool(v);
         if (isIntegral(v))
-            return -v.toLongLong();
+            return negated(v.toLongLong());
         if (v.isNull())
             return qlonglong(0);
         return -ReportValue::toNumber(v);
@@ -676,8 +758,12 @@ QDateTime toDateTime(const QVariant& v) {
     }
     if (v.isNull())
         return QDateTime();
-    if (isNumber(v))
-        return dateBase().addMSecs(static_cast<qint64>(std::llround(v.toDouble() * 86400000.0)));
+    if (isNumber(v)) {
+        const double days = v.toDouble();
+        if (!(std::fabs(days) <= kMaxDays))
+            dateOutOfRange();
+        return dateBase().addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
+    }
     const QString s = toText(v).trimmed();
     for (const char* f :
          {"dd.MM.yyyy H:mm:ss", "dd.MM.yyyy H:mm", "dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "yyyy-MM-dd"}) {
@@ -758,15 +844,15 @@ QString formatDateTime(const QString& format, const QDateTime& value) {
             else if (len == 2)
                 out += two(d.day());
             else if (len == 3)
-                out += QString::fromUtf8(kDayShort[d.dayOfWeek() - 1]);
+                out += nameAt(kDayShort, d.dayOfWeek());
             else if (len == 4)
-                out += QString::fromUtf8(kDayNames[d.dayOfWeek() - 1]);
+                out += nameAt(kDayNames, d.dayOfWeek());
             else if (len == 5)
                 out += d.toString(QStringLiteral("dd.MM.yyyy"));
             else
                 out += QStringLiteral("%1 %2 %3 р.")
                            .arg(d.day())
-                           .arg(QString::fromUtf8(kMonthNames[d.month() - 1]))
+                           .arg(nameAt(kMonthNames, d.month()))
                            .arg(d.year());
             afterHour = false;
         } else if (lc == QLatin1Char('m')) {
@@ -779,9 +865,9 @@ QString formatDateTime(const QString& format, const QDateTime& value) {
             } else if (len == 2) {
                 out += two(d.month());
             } else if (len == 3) {
-                out += QString::fromUtf8(kMonthShort[d.month() - 1]);
+                out += nameAt(kMonthShort, d.month());
             } else {
-                out += QString::fromUtf8(kMonthNames[d.month() - 1]);
+                out += nameAt(kMonthNames, d.month());
             }
             afterHour = false;
         } else if (lc == QLatin1Char('y')) {
@@ -831,6 +917,15 @@ QString formatDateTime(const QString& format, const QDateTime& value) {
 
 double roundHalfEven(double v) {
     return std::nearbyint(v);
+}
+
+qlonglong toInteger(double v, bool truncate) {
+    const double whole = truncate ? std::trunc(v) : roundHalfEven(v);
+    // 2^63 is exact as a double; every double below it converts.
+    if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+        throw ReportExprError(
+            QStringLiteral("Число %1 вне допустимого диапазона целых чисел").arg(toText(v)));
+    return static_cast<qlonglong>(whole);
 }
 
 } // namespace ReportValue

@@ -36,6 +36,7 @@ struct ReportExprNode {
     std::vector<ReportExprPtr> args;
     ReportAggregate aggregate = ReportAggregate::None;
     QString aggregateBand; // the data band an aggregate counts, empty: the default one
+    int height = 1;        // levels from this node down to its deepest leaf
 };
 
 // What an expression sees. Each method throws ReportExprError for a name it
@@ -50,6 +51,15 @@ public:
 };
 
 namespace ReportExpression {
+// Limits that keep a hostile or broken template from exhausting the stack:
+// the levels of a parsed tree (a chain "1+1+..." counts one level a term),
+// the nodes of one expression, and nested evaluations, a variable that uses
+// another counted too. Past them parsing or evaluation fails with
+// ReportExprError.
+inline constexpr int kMaxHeight = 512;
+inline constexpr int kMaxNodes = 20000;
+inline constexpr int kMaxEvaluationDepth = 1024;
+
 // Parses the text between the brackets of a memo.
 ReportExprPtr parse(const QString& text);
 QVariant evaluate(const ReportExprNode& node, ReportScope& scope);
@@ -77,4 +87,8 @@ QString formatFloat(const QString& format, double value);
 QString formatDateTime(const QString& format, const QDateTime& value);
 // Nearest integer, ties to even.
 double roundHalfEven(double v);
+// The whole number a value stands for, truncated toward zero when
+// `truncate`, else rounded half to even; one outside the 64-bit range (or
+// not a number) throws ReportExprError.
+qlonglong toInteger(double v, bool truncate);
 } // namespace ReportValue

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -122,8 +124,8 @@ bool call(const QString& name, const QVariantList& args, QVariant& result) {
                      : ReportValue::formatDateTime(text(args[0]), ReportValue::toDateTime(args[1]));
     } else if (is("COPY")) {
         const QString s = text(args[0]);
-        qint64 index = static_cast<qint64>(number(args[1]));
-        const qint64 count = static_cast<qint64>(number(args[2]));
+        qint64 index = ReportValue::toInteger(number(args[1]), true);
+        const qint64 count = ReportValue::toInteger(number(args[2]), true);
         if (index < 1)
             index = 1;
         result = index > s.size() || count <= 0 ? QString() : s.mid(index - 1, count);
@@ -150,17 +152,27 @@ bool call(const QString& name, const QVariantList& args, QVariant& result) {
     } else if (is("ROUND")) {
         const double v = number(args[0]);
         if (args.size() == 1) {
-            result = static_cast<qlonglong>(ReportValue::roundHalfEven(v));
+            result = ReportValue::toInteger(v, false);
         } else {
-            // Scaled through 15 significant digits, so 2.345 is the tie it looks like.
-            const double scale = std::pow(10.0, static_cast<int>(number(args[1])));
+            // Scaled through 15 significant digits, so 2.345 is the tie it
+            // looks like. A double has no digits past the 324th place, and
+            // a value too large to scale has no fraction left to round.
+            const qlonglong digits =
+                std::clamp<qlonglong>(ReportValue::toInteger(number(args[1]), true), -308, 330);
+            const double scale = std::pow(10.0, double(digits));
             const double scaled = QString::number(v * scale, 'g', 15).toDouble();
-            result = ReportValue::roundHalfEven(scaled) / scale;
+            const double rounded = ReportValue::roundHalfEven(scaled) / scale;
+            result = std::isfinite(scaled) && std::isfinite(rounded) && scale != 0 ? rounded : v;
         }
     } else if (is("ABS")) {
-        result = args[0].typeId() == QMetaType::LongLong || args[0].typeId() == QMetaType::Int
-                     ? QVariant(std::llabs(args[0].toLongLong()))
-                     : QVariant(std::fabs(number(args[0])));
+        if (args[0].typeId() == QMetaType::LongLong || args[0].typeId() == QMetaType::Int) {
+            const qlonglong v = args[0].toLongLong();
+            if (v == LLONG_MIN)
+                throw ReportExprError(QStringLiteral("Результат вне допустимого диапазона целых чисел"));
+            result = std::llabs(v);
+        } else {
+            result = std::fabs(number(args[0]));
+        }
     } else if (is("MAXNUM")) {
         result = number(args[0]) >= number(args[1]) ? args[0] : args[1];
     } else if (is("MINNUM")) {

@@ -125,6 +125,59 @@ TEST_F(ReportExpressionTest, ReportsUnknownNamesAndBadExpressions) {
     }
 }
 
+// Out-of-range numbers, invalid dates and texts made to exhaust the stack
+// end in the parser's or evaluator's error, never in a signal.
+TEST_F(ReportExpressionTest, HostileNumbersDatesAndNestingEndInAnError) {
+    engine.setVariable("Bad", QDate());
+    const QString chain = QStringLiteral("1") + QStringLiteral("+1").repeated(34999);
+    const QString nested =
+        QStringLiteral("(").repeated(6050) + QStringLiteral("1") + QStringLiteral(")").repeated(6050);
+    const QString negations = QStringLiteral("-").repeated(6050) + QStringLiteral("1");
+    const QString range = QStringLiteral("вне допустимого диапазона");
+    const struct {
+        QString expr;
+        QString error; // empty: evaluates to `value`
+        QString value;
+    } cases[] = {
+        {"1e19 div -1", range, {}},
+        {"1e300 mod -1", range, {}},
+        {"(-9223372036854775807 - 1) div -1", range, {}},
+        {"(-9223372036854775807 - 1) mod -1", {}, "0"},
+        {"(-9223372036854775807 - 1) div 2", {}, "-4611686018427387904"},
+        {"9223372036854775807 div 1", {}, "9223372036854775807"},
+        {"9223372036854775807 + 1", range, {}},
+        {"-9223372036854775807 - 2", range, {}},
+        {"4294967296 * 4294967296", range, {}},
+        {"-(-9223372036854775807 - 1)", range, {}},
+        {"ABS(-9223372036854775807 - 1)", range, {}},
+        {"9223372036854775807 + 1.0", {}, "9,22337203685478E18"},
+        {"ROUND(1e300)", range, {}},
+        {"ROUND(2.5e15)", {}, "2500000000000000"},
+        {"ROUND(1e300, 2)", {}, "1E300"},
+        {"ROUND(2.345, 400)", {}, "2,345"},
+        {"ROUND(1234.5, -1e9)", {}, "0"},
+        {"COPY('abc', 1e30, 1)", range, {}},
+        {"COPY('abc', 2, 1e18)", {}, "bc"},
+        {"[D] + 1e300", "Дата вне допустимого диапазона", {}},
+        {"FORMATDATETIME('dddd|ddd|mmmm|mmm', [Bad])", {}, "|||"},
+        {chain, "слишком глубокая вложенность", {}},
+        {nested, "слишком глубокая вложенность", {}},
+        {negations, "слишком глубокая вложенность", {}},
+        {"1" + QStringLiteral("+1").repeated(400), {}, "401"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.expr.left(60).toStdString();
+        try {
+            const QString v = ReportValue::toText(engine.evaluate(c.expr));
+            EXPECT_TRUE(c.error.isEmpty()) << shown << " gave " << v.toStdString();
+            EXPECT_EQ(v, c.value) << shown;
+        } catch (const VlmError& e) {
+            EXPECT_FALSE(c.error.isEmpty() || !e.message().contains(c.error))
+                << shown << " gave: " << e.message().left(200).toStdString();
+        }
+    }
+}
+
 TEST(ReportValue, TextOfValuesUsesTheCommaAndOldDateForms) {
     EXPECT_EQ(ReportValue::toText(QVariant()), "");
     EXPECT_EQ(ReportValue::toText(true), "True");
