@@ -1,11 +1,14 @@
 #include "platform/dataset/DatasetFilter.h"
 
+#include "platform/VlmError.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetFormat.h"
-#include "platform/VlmError.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -16,20 +19,27 @@ struct Token {
     int pos = 0;
 };
 
-bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isNameStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isNamePart(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 } // namespace
 
 struct DatasetFilter::Node {
     enum Kind { Const, Field, Not, Neg, And, Or, Compare, Arith, IsNull, Like, In, Func } kind = Const;
-    QVariant value;      // Const
+    QVariant value; // Const
     bool fromText = false;
     bool partial = false; // a text constant ending in '*': the part before it
-    int field = -1;      // Field
-    QString op;          // Compare, Arith, Func (name)
-    bool negate = false; // IsNull, Like, In
+    int field = -1;       // Field
+    QString op;           // Compare, Arith, Func (name)
+    bool negate = false;  // IsNull, Like, In
     std::vector<std::unique_ptr<Node>> args;
+    int height = 1; // levels from this node down to its deepest leaf
+    // Like with a constant pattern: the pattern compiled once, when parsed.
+    std::optional<QRegularExpression> pattern;
 };
 
 namespace {
@@ -87,10 +97,17 @@ bool toNumber(const QVariant& v, long double& out) {
 
 bool toDate(const QVariant& v, QDateTime& out) {
     switch (v.metaType().id()) {
-    case QMetaType::QDateTime: out = v.toDateTime(); return out.isValid();
-    case QMetaType::QDate: out = QDateTime(v.toDate(), QTime(0, 0)); return out.isValid();
-    case QMetaType::QTime: out = QDateTime(QDate(1899, 12, 30), v.toTime()); return out.isValid();
-    default: break;
+    case QMetaType::QDateTime:
+        out = v.toDateTime();
+        return out.isValid();
+    case QMetaType::QDate:
+        out = QDateTime(v.toDate(), QTime(0, 0));
+        return out.isValid();
+    case QMetaType::QTime:
+        out = QDateTime(QDate(1899, 12, 30), v.toTime());
+        return out.isValid();
+    default:
+        break;
     }
     if (kindOf(v) == Kind::Text) {
         bool ok = false;
@@ -139,10 +156,37 @@ int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive, bo
             return sign(na - nb);
     }
     if (ka == Kind::Text || kb == Kind::Text) {
-        return QString::compare(textOf(a), textOf(b), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return QString::compare(textOf(a), textOf(b),
+                                caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
     }
     ok = false;
     return 0;
+}
+
+// A LIKE pattern (% any run, _ any one character) as an anchored expression.
+QRegularExpression likePattern(const QString& pattern, bool caseInsensitive) {
+    QString re;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('%'))
+            re += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            re += QLatin1Char('.');
+        else
+            re += QRegularExpression::escape(QString(c));
+    }
+    QRegularExpression rx(QRegularExpression::anchoredPattern(re),
+                          QRegularExpression::DotMatchesEverythingOption |
+                              (caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                               : QRegularExpression::NoPatternOption));
+    rx.optimize();
+    return rx;
+}
+
+// A whole number for a text position, held within int.
+int positionOf(long double v) {
+    if (!(v == v))
+        return 0;
+    return int(std::clamp<long double>(v, -INT_MAX, INT_MAX));
 }
 
 bool truth(const QVariant& v) {
@@ -150,9 +194,17 @@ bool truth(const QVariant& v) {
     return toBool(v, b) && b;
 }
 
+// Limits that keep a hostile filter text from exhausting the stack: the
+// nesting of brackets and unary operators, the levels of the tree (a chain
+// "a + b + ..." counts one level a term) and its nodes.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxHeight = 512;
+constexpr int kMaxNodes = 20000;
+
 class Parser {
 public:
-    Parser(const QString& text, const DatasetFilter::Resolver& resolve) : m_text(text), m_resolve(resolve) {
+    Parser(const QString& text, const DatasetFilter::Resolver& resolve, bool caseInsensitive)
+        : m_text(text), m_resolve(resolve), m_caseInsensitive(caseInsensitive) {
         tokenize();
     }
 
@@ -283,19 +335,43 @@ private:
             fail(QStringLiteral("ожидается \"%1\"").arg(QLatin1String(op)));
     }
 
-    static std::unique_ptr<Node> make(Node::Kind k) {
+    std::unique_ptr<Node> make(Node::Kind k) {
+        if (++m_nodes > kMaxNodes)
+            fail(QStringLiteral("слишком длинное выражение"));
         auto n = std::make_unique<Node>();
         n->kind = k;
         return n;
     }
-    static std::unique_ptr<Node> binary(Node::Kind k, const QString& op, std::unique_ptr<Node> l,
-                                        std::unique_ptr<Node> r) {
+    // A node with its arguments in place: its height within the limit.
+    std::unique_ptr<Node> done(std::unique_ptr<Node> n) const {
+        int below = 0;
+        for (const auto& a : n->args)
+            below = std::max(below, a->height);
+        n->height = below + 1;
+        if (n->height > kMaxHeight)
+            fail(QStringLiteral("слишком глубокая вложенность"));
+        return n;
+    }
+    std::unique_ptr<Node> binary(Node::Kind k, const QString& op, std::unique_ptr<Node> l,
+                                 std::unique_ptr<Node> r) {
         auto n = make(k);
         n->op = op;
         n->args.push_back(std::move(l));
         n->args.push_back(std::move(r));
-        return n;
+        return done(std::move(n));
     }
+
+    // Every recursion of the parser passes through parseNot or parseUnary.
+    struct Nesting {
+        Parser& p;
+        explicit Nesting(Parser& parser) : p(parser) {
+            if (++p.m_nesting > kMaxNesting)
+                p.fail(QStringLiteral("слишком глубокая вложенность"));
+        }
+        ~Nesting() { --p.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
 
     std::unique_ptr<Node> parseOr() {
         auto l = parseAnd();
@@ -310,10 +386,11 @@ private:
         return l;
     }
     std::unique_ptr<Node> parseNot() {
+        const Nesting nesting(*this);
         if (acceptWord("NOT")) {
             auto n = make(Node::Not);
             n->args.push_back(parseNot());
-            return n;
+            return done(std::move(n));
         }
         return parseComparison();
     }
@@ -335,17 +412,20 @@ private:
             if (!acceptWord("NULL"))
                 fail(QStringLiteral("ожидается NULL"));
             n->args.push_back(std::move(l));
-            return n;
+            return done(std::move(n));
         }
         bool negate = false;
-        if (isWord(peek(), "NOT") && (isWord(m_tokens[size_t(m_pos + 1)], "LIKE") ||
-                                      isWord(m_tokens[size_t(m_pos + 1)], "IN"))) {
+        if (isWord(peek(), "NOT") &&
+            (isWord(m_tokens[size_t(m_pos + 1)], "LIKE") || isWord(m_tokens[size_t(m_pos + 1)], "IN"))) {
             ++m_pos;
             negate = true;
         }
         if (acceptWord("LIKE")) {
             auto n = binary(Node::Like, QString(), std::move(l), parseAdditive());
             n->negate = negate;
+            const Node& p = *n->args[1];
+            if (p.kind == Node::Const && !p.value.isNull())
+                n->pattern = likePattern(textOf(p.value), m_caseInsensitive);
             return n;
         }
         if (acceptWord("IN")) {
@@ -357,7 +437,7 @@ private:
                 n->args.push_back(parseAdditive());
             } while (acceptOp(","));
             expectOp(")");
-            return n;
+            return done(std::move(n));
         }
         if (negate)
             fail(QStringLiteral("ожидается LIKE или IN"));
@@ -386,10 +466,11 @@ private:
         }
     }
     std::unique_ptr<Node> parseUnary() {
+        const Nesting nesting(*this);
         if (acceptOp("-")) {
             auto n = make(Node::Neg);
             n->args.push_back(parseUnary());
-            return n;
+            return done(std::move(n));
         }
         if (acceptOp("+"))
             return parseUnary();
@@ -460,7 +541,7 @@ private:
                     if ((name == QLatin1String("SUBSTRING") && (argc < 2 || argc > 3)) ||
                         (name != QLatin1String("SUBSTRING") && argc != 1))
                         fail(QStringLiteral("неверное число аргументов %1").arg(t.text));
-                    return n;
+                    return done(std::move(n));
                 }
             }
             ++m_pos;
@@ -478,8 +559,11 @@ private:
 
     QString m_text;
     const DatasetFilter::Resolver& m_resolve;
+    bool m_caseInsensitive;
     std::vector<Token> m_tokens;
     int m_pos = 0;
+    int m_nesting = 0;
+    int m_nodes = 0;
 };
 
 struct Evaluator {
@@ -500,7 +584,9 @@ struct Evaluator {
             const QVariant a = eval(*n.args[0]);
             if (!toNumber(a, v))
                 return QVariant();
-            return a.metaType().id() == QMetaType::LongLong ? QVariant(-a.toLongLong()) : QVariant(double(-v));
+            return a.metaType().id() == QMetaType::LongLong && a.toLongLong() != LLONG_MIN
+                       ? QVariant(-a.toLongLong())
+                       : QVariant(double(-v));
         }
         case Node::And:
             return truth(eval(*n.args[0])) && truth(eval(*n.args[1]));
@@ -519,7 +605,9 @@ struct Evaluator {
             const QVariant p = eval(*n.args[1]);
             if (kindOf(a) == Kind::Null || kindOf(p) == Kind::Null)
                 return false;
-            const bool m = like(textOf(a), textOf(p));
+            const QString text = textOf(a);
+            const bool m = n.pattern ? n.pattern->match(text).hasMatch()
+                                     : likePattern(textOf(p), caseInsensitive).match(text).hasMatch();
             return n.negate ? !m : m;
         }
         case Node::In: {
@@ -538,23 +626,6 @@ struct Evaluator {
             return func(n);
         }
         return QVariant();
-    }
-
-    bool like(const QString& text, const QString& pattern) const {
-        QString re;
-        for (const QChar c : pattern) {
-            if (c == QLatin1Char('%'))
-                re += QStringLiteral(".*");
-            else if (c == QLatin1Char('_'))
-                re += QLatin1Char('.');
-            else
-                re += QRegularExpression::escape(QString(c));
-        }
-        QRegularExpression rx(QRegularExpression::anchoredPattern(re),
-                              QRegularExpression::DotMatchesEverythingOption |
-                                  (caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                   : QRegularExpression::NoPatternOption));
-        return rx.match(text).hasMatch();
     }
 
     QVariant compare(const Node& n) const {
@@ -607,13 +678,18 @@ struct Evaluator {
         long double x, y;
         if (!toNumber(a, x) || !toNumber(b, y))
             return QVariant();
-        const bool ints = a.metaType().id() == QMetaType::LongLong && b.metaType().id() == QMetaType::LongLong;
+        // Whole numbers stay whole while the result fits; past the 64-bit
+        // range the result is the floating one.
+        const bool ints =
+            a.metaType().id() == QMetaType::LongLong && b.metaType().id() == QMetaType::LongLong;
+        const qlonglong i = ints ? a.toLongLong() : 0, j = ints ? b.toLongLong() : 0;
+        qlonglong r = 0;
         if (n.op == QLatin1String("+"))
-            return ints ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(double(x + y));
+            return ints && !__builtin_add_overflow(i, j, &r) ? QVariant(r) : QVariant(double(x + y));
         if (n.op == QLatin1String("-"))
-            return ints ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(double(x - y));
+            return ints && !__builtin_sub_overflow(i, j, &r) ? QVariant(r) : QVariant(double(x - y));
         if (n.op == QLatin1String("*"))
-            return ints ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(double(x * y));
+            return ints && !__builtin_mul_overflow(i, j, &r) ? QVariant(r) : QVariant(double(x * y));
         if (y == 0)
             return QVariant();
         return double(x / y);
@@ -636,15 +712,15 @@ struct Evaluator {
             return QVariant();
         if (n.args.size() > 2 && !toNumber(eval(*n.args[2]), count))
             return QVariant();
-        const int f = std::max(0, int(from) - 1);
-        return s.mid(f, std::max(0, int(count)));
+        const int f = std::max(0, positionOf(from) - 1);
+        return s.mid(f, std::max(0, positionOf(count)));
     }
 };
 
 } // namespace
 
 DatasetFilter::DatasetFilter(const QString& text, const Resolver& resolve, int options) : m_options(options) {
-    Parser p(text, resolve);
+    Parser p(text, resolve, (options & CaseInsensitive) != 0);
     m_root = p.parse();
 }
 
