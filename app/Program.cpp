@@ -62,6 +62,10 @@ int RunProgram(bool runLoop) {
     }
 
     Start = new TStart;
+    // "VLM.INI" of the program folder, once, before anything reads a
+    // setting: the data modules' number formats, rounding by precision
+    // class, the information window of the first show.
+    CommandGuard::run([] { Settings::LoadOrSaveSettings(0); });
     InstallLoginDialog();
     ShellHost::install();
     ShellLinks::services().ReopenRegistryData = [] {

@@ -1,6 +1,5 @@
 #include "shell/ShellHost.h"
 
-#include "platform/system/IniFile.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
@@ -37,8 +36,7 @@ QString ShellHost::DecimalsText(int precisionClass) const {
     const Setting id = Settings::DecimalsSetting(precisionClass);
     if (id == Setting::Count)
         return QString();
-    const SettingDef& d = Settings::Definition(id);
-    return IniFile(Settings::FileName()).ReadString(d.Section(), d.Key(), d.Default());
+    return Settings::Text(id);
 }
 
 void ShellHost::install() {

@@ -2,8 +2,9 @@
 #include "data/ModuleHost.h"
 
 // The data modules' host in the program: steps go to the splash's start-up
-// log, dataset links to the main frame's ShellLinks, the program folder and
-// the decimals come from the main frame's data and "VLM.INI".
+// log, dataset links to the main frame's ShellLinks, the program folder
+// comes from the main frame's data and the decimals from the user settings
+// (loaded from "VLM.INI" at start, saved by the settings window).
 class ShellHost : public ModuleHost {
 public:
     void ShowLoadStep(const QString& text) override;
