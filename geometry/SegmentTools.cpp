@@ -5,23 +5,30 @@
 #include <cmath>
 
 namespace Geometry {
-SegmentCrossing IntersectSegments(int Mode, long double X1, long double Y1, long double H1,
-                                  long double X2, long double Y2, long double H2, long double X3,
-                                  long double Y3, long double, long double X4, long double Y4,
-                                  long double, const PrecisionSettings& settings) {
+SegmentCrossing IntersectSegments(int Mode, long double X1, long double Y1, long double H1, long double X2,
+                                  long double Y2, long double H2, long double X3, long double Y3, long double,
+                                  long double X4, long double Y4, long double,
+                                  const PrecisionSettings& settings) {
     using ld = long double;
     const ld thA = VlmFunctions::LineSlopeAngle(double(X1), double(Y1), double(X2), double(Y2));
     const ld thB = VlmFunctions::LineSlopeAngle(double(X3), double(Y3), double(X4), double(Y4));
     const ld cA = std::cos(thA), sA = std::sin(thA);
     const ld cB = std::cos(thB), sB = std::sin(thB);
 
+    // The parameter t of the crossing along A.
     ld t = 0;
-    if (thA == thB) {
-        // Parallel lines: the crossing falls on P1.
-    } else if (cB * sB != 0) {
-        const ld k = cB * sA / sB - cA;
-        if (k != 0) t = (X1 - X3 + cB * (Y3 - Y1) / sB) / k;
+    if (cB * sB != 0) {
+        // Lines of one inclination are parallel (k is 0 and the crossing falls
+        // on P1); k is not computed for them, as it might come out a rounding
+        // error away from 0.
+        if (thA != thB) {
+            const ld k = cB * sA / sB - cA;
+            if (k != 0)
+                t = (X1 - X3 + cB * (Y3 - Y1) / sB) / k;
+        }
     } else if (cA != 0) {
+        // B's inclination is 0 or a right angle (a B of no length gives 0):
+        // P takes B's X, also when A has no length either.
         t = (X3 - X1) / cA;
     }
     const double pX = RoundByPrecision(double(X1 + cA * t), Coordinates, 0, settings);
@@ -42,11 +49,20 @@ SegmentCrossing IntersectSegments(int Mode, long double X1, long double Y1, long
     SegmentCrossing r;
     if (onA) {
         switch (Mode) {
-        case 0: r.Result = notP2 ? 1 : 0; break;
-        case 1: r.Result = (notP2 && onB) ? 1 : 0; break;
-        case 2: r.Result = onB ? 1 : 0; break;
-        case 3: r.Result = 1; break;
-        default: break;
+        case 0:
+            r.Result = notP2 ? 1 : 0;
+            break;
+        case 1:
+            r.Result = (notP2 && onB) ? 1 : 0;
+            break;
+        case 2:
+            r.Result = onB ? 1 : 0;
+            break;
+        case 3:
+            r.Result = 1;
+            break;
+        default:
+            break;
         }
     }
     if (r.Result == 1 || Mode == 3) {
@@ -56,12 +72,10 @@ SegmentCrossing IntersectSegments(int Mode, long double X1, long double Y1, long
     return r;
 }
 
-RectCrossing SegmentCrossesRect(double XMin, double YMin, double XMax, double YMax, double X1,
-                                double Y1, double X2, double Y2, const PrecisionSettings& settings) {
+RectCrossing SegmentCrossesRect(double XMin, double YMin, double XMax, double YMax, double X1, double Y1,
+                                double X2, double Y2, const PrecisionSettings& settings) {
     RectCrossing r;
-    auto inside = [&](double x, double y) {
-        return XMin <= x && x <= XMax && YMin <= y && y <= YMax;
-    };
+    auto inside = [&](double x, double y) { return XMin <= x && x <= XMax && YMin <= y && y <= YMax; };
     if (inside(X1, Y1) || inside(X2, Y2)) {
         r.Touches = true;
         return r;
@@ -88,8 +102,10 @@ Renumbering RenumberPoints(const std::vector<RenumberPoint>& rows) {
     const size_t n = rows.size();
     r.Numbers.resize(n);
     r.SortNumbers.resize(n);
-    for (size_t i = 0; i < n; ++i) r.SortNumbers[i] = double(i + 1);
-    if (n == 0) return r;
+    for (size_t i = 0; i < n; ++i)
+        r.SortNumbers[i] = double(i + 1);
+    if (n == 0)
+        return r;
     size_t first = 0;
     double next = 2;
     r.Numbers[0] = 1;

@@ -5,8 +5,8 @@
 using namespace Geometry;
 
 namespace {
-SegmentCrossing cross(int mode, double x1, double y1, double h1, double x2, double y2, double h2,
-                      double x3, double y3, double x4, double y4) {
+SegmentCrossing cross(int mode, double x1, double y1, double h1, double x2, double y2, double h2, double x3,
+                      double y3, double x4, double y4) {
     return IntersectSegments(mode, x1, y1, h1, x2, y2, h2, x3, y3, 0, x4, y4, 0, {});
 }
 } // namespace
@@ -24,8 +24,18 @@ TEST(IntersectSegments, AllModes) {
         {"beyond the end of B", {0, 0, 10, 0}, {5, 1, 5, 5}, {1, 0, 0, 1, 0}, {1, 0, 0, 1, 0}, 5, 0},
         {"beyond the end of A", {0, 0, 4, 0}, {5, -5, 5, 5}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, 5, 0},
         {"A starts on B", {5, 0, 15, 0}, {5, -5, 5, 5}, {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0}, 5, 0},
-        {"oblique", {5400000, 1300000, 5400010, 1300010}, {5400000, 1300010, 5400010, 1300000},
-         {1, 1, 1, 1, 0}, {1, 1, 1, 1, 0}, 5400005, 1300005},
+        {"oblique",
+         {5400000, 1300000, 5400010, 1300010},
+         {5400000, 1300010, 5400010, 1300000},
+         {1, 1, 1, 1, 0},
+         {1, 1, 1, 1, 0},
+         5400005,
+         1300005},
+        // Both of no length: P is B's X with A's Y, on A only when the X agree.
+        {"both points, apart", {0, 0, 0, 0}, {5, 5, 5, 5}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, 5, 0},
+        {"both points, X apart", {2, 7, 2, 7}, {6, 7, 6, 7}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}, 6, 7},
+        {"both points, one X", {3, 3, 3, 3}, {3, 8, 3, 8}, {0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}, 3, 3},
+        {"both on one spot", {3, 3, 3, 3}, {3, 3, 3, 3}, {0, 0, 1, 1, 0}, {0, 0, 1, 1, 0}, 3, 3},
     };
     for (const Case& c : cases) {
         for (int mode = 0; mode < 5; ++mode) {
@@ -94,8 +104,7 @@ TEST(SegmentCrossesRect, EndsEdgesAndCorner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RectCrossing r =
-            SegmentCrossesRect(0, 0, 10, 10, c.seg[0], c.seg[1], c.seg[2], c.seg[3], {});
+        const RectCrossing r = SegmentCrossesRect(0, 0, 10, 10, c.seg[0], c.seg[1], c.seg[2], c.seg[3], {});
         EXPECT_EQ(r.Touches, c.touches);
         EXPECT_EQ(r.Stored, c.stored);
         if (r.Stored) {
@@ -107,8 +116,7 @@ TEST(SegmentCrossesRect, EndsEdgesAndCorner) {
 
 TEST(RenumberPoints, ClosesRingsAndRenumbers) {
     // Numbers 7, 9, 12, 7' (on the first), 20, 21, 22, 20' (on the fifth).
-    const std::vector<RenumberPoint> rows = {{1, 1}, {2, 1}, {2, 2}, {1, 1},
-                                             {5, 5}, {6, 5}, {6, 6}, {5, 5}};
+    const std::vector<RenumberPoint> rows = {{1, 1}, {2, 1}, {2, 2}, {1, 1}, {5, 5}, {6, 5}, {6, 6}, {5, 5}};
     const Renumbering r = RenumberPoints(rows);
     EXPECT_EQ(r.Numbers, (std::vector<double>{1, 2, 3, 1, 4, 5, 6, 4}));
     EXPECT_EQ(r.SortNumbers, (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -121,6 +129,5 @@ TEST(RenumberPoints, EdgeCases) {
     EXPECT_EQ(RenumberPoints({{1, 1}, {1, 1}, {3, 3}, {4, 4}, {3, 3}}).Numbers,
               (std::vector<double>{1, 1, 2, 3, 2}));
     // Only an exact match closes: a point a micrometre off does not.
-    EXPECT_EQ(RenumberPoints({{1, 1}, {2, 2}, {1.000001, 1}}).Numbers,
-              (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(RenumberPoints({{1, 1}, {2, 2}, {1.000001, 1}}).Numbers, (std::vector<double>{1, 2, 3}));
 }
