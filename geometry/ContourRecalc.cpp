@@ -7,11 +7,13 @@
 namespace Geometry {
 namespace {
 bool hasShape(ContourKind k) {
-    return k == ContourKind::Servitut || k == ContourKind::Limitation ||
-           k == ContourKind::AgroGroup || k == ContourKind::PlanContour;
+    return k == ContourKind::Servitut || k == ContourKind::Limitation || k == ContourKind::AgroGroup ||
+           k == ContourKind::PlanContour;
 }
 
-ShpPoint blobPoint(const ContourPoint& p) { return {Round4(p.Y), Round4(p.X)}; }
+ShpPoint blobPoint(const ContourPoint& p) {
+    return {Round4(p.Y), Round4(p.X)};
+}
 } // namespace
 
 ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions& o) {
@@ -45,16 +47,21 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
         const double len = Round2(std::hypot(C.X - pX, C.Y - pY));
         L += len;
         C.LenLine = len;
-        if (qX != 0 && qY != 0) S += (long double)pX * ((long double)C.Y - qY);
+        if (qX != 0 && qY != 0)
+            S += (long double)pX * ((long double)C.Y - qY);
         qX = pX;
         qY = pY;
         pX = C.X;
         pY = C.Y;
         ringOnePoint = false;
-        if (C.X < r.XMin) r.XMin = C.X;
-        if (C.X > r.XMax) r.XMax = C.X;
-        if (C.Y < r.YMin) r.YMin = C.Y;
-        if (C.Y > r.YMax) r.YMax = C.Y;
+        if (C.X < r.XMin)
+            r.XMin = C.X;
+        if (C.X > r.XMax)
+            r.XMax = C.X;
+        if (C.Y < r.YMin)
+            r.YMin = C.Y;
+        if (C.Y > r.YMax)
+            r.YMax = C.Y;
         ++cur;
         if (cur < n && C.Number == firstNumber) {
             // C closed its ring; the next point D begins a new one.
@@ -74,27 +81,32 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
     }
     // Close the last ring. A trailing ring of a single point has nothing to
     // close: its term would be X * Y of that point.
-    if (!(laterRing && ringOnePoint)) S += (long double)pX * ((long double)R->Y - qY);
+    if (!(laterRing && ringOnePoint))
+        S += (long double)pX * ((long double)R->Y - qY);
 
-    if (o.AreaAbsolute || o.Kind == ContourKind::Note) S = std::fabs(S);
+    if (o.AreaAbsolute || o.Kind == ContourKind::Note)
+        S = std::fabs(S);
     double A = double(S / 2);
     double Lv = double(L);
 
-    if (A != 0) {
-        const bool soil = o.Kind == ContourKind::AgroGroup;
-        if (soil && o.TypeAreaNegative) {
+    // An area of exactly 0 (a line, a point, points on one line) is written
+    // too: the record must not keep the values of its earlier points.
+    const bool soil = o.Kind == ContourKind::AgroGroup;
+    if (soil && o.TypeAreaNegative) {
+        // Negated, but a 0 stays +0.
+        if (A != 0)
             A = -A;
+        if (Lv != 0)
             Lv = -Lv;
-        }
-        r.WriteArea = n > 2;
-        r.Area = soil ? A : std::fabs(A);
-        r.WritePerimetr = n > 1;
-        r.Perimetr = soil ? Lv : std::fabs(Lv);
-        if (o.Kind != ContourKind::Note) {
-            r.WriteCentre = true;
-            r.XCenter = r.XMin + (r.XMax - r.XMin) / 2;
-            r.YCenter = r.YMin + (r.YMax - r.YMin) / 2;
-        }
+    }
+    r.WriteArea = n > 2;
+    r.Area = soil ? A : std::fabs(A);
+    r.WritePerimetr = n > 1;
+    r.Perimetr = soil ? Lv : std::fabs(Lv);
+    if (o.Kind != ContourKind::Note) {
+        r.WriteCentre = true;
+        r.XCenter = r.XMin + (r.XMax - r.XMin) / 2;
+        r.YCenter = r.YMin + (r.YMax - r.YMin) / 2;
     }
     r.A = A;
     r.L = Lv;
@@ -116,7 +128,8 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
 ContourResult LeasePolygonFromParcel(const ParcelValues& parcel) {
     ContourResult r;
     r.Shape.Parts.clear();
-    if (parcel.Area == 0) return r;
+    if (parcel.Area == 0)
+        return r;
     r.A = parcel.Area;
     r.L = parcel.Perimetr;
     r.XMin = parcel.XMin;
@@ -132,10 +145,12 @@ ContourResult LeasePolygonFromParcel(const ParcelValues& parcel) {
 LeaseTotals SumLeasePolygons(const std::vector<ContourResult>& polygons) {
     LeaseTotals t;
     auto takeMin = [](double& total, double v) {
-        if (v != 0 && (total == 0 || v < total)) total = v;
+        if (v != 0 && (total == 0 || v < total))
+            total = v;
     };
     auto takeMax = [](double& total, double v) {
-        if (v != 0 && (total == 0 || v > total)) total = v;
+        if (v != 0 && (total == 0 || v > total))
+            total = v;
     };
     long double area = 0, perimeter = 0;
     for (const ContourResult& p : polygons) {

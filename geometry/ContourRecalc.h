@@ -65,7 +65,8 @@ struct ContourResult {
 };
 
 // Recalculates one contour: LenLine of the points (in place), then the
-// record's values.
+// record's values. An area of exactly 0 is written as 0 with the perimeter
+// and centre as computed.
 ContourResult RecalcContour(std::vector<ContourPoint>& points, const ContourOptions& options);
 
 // A lease polygon without points takes its parcel's values: its extent,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Geometry;
 
@@ -13,12 +14,13 @@ constexpr double X0 = 5400000, Y0 = 1300000;
 // Y east) unless anticlockwise.
 std::vector<ContourPoint> square(double side, double firstNumber = 1, bool anticlockwise = false,
                                  double dx = 0, double dy = 0) {
-    std::vector<std::pair<double, double>> c = {
-        {0, 0}, {side, 0}, {side, side}, {0, side}};
-    if (anticlockwise) std::reverse(c.begin() + 1, c.end());
+    std::vector<std::pair<double, double>> c = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    if (anticlockwise)
+        std::reverse(c.begin() + 1, c.end());
     std::vector<ContourPoint> r;
     double n = firstNumber;
-    for (const auto& [x, y] : c) r.push_back({n++, X0 + dx + x, Y0 + dy + y, {}});
+    for (const auto& [x, y] : c)
+        r.push_back({n++, X0 + dx + x, Y0 + dy + y, {}});
     r.push_back({firstNumber, r.front().X, r.front().Y, {}});
     return r;
 }
@@ -82,8 +84,10 @@ TEST(ContourRecalc, LengthsOnEveryPointButTheRingsFirst) {
     const ContourResult r = RecalcContour(pts, opts(ContourKind::Servitut));
     EXPECT_EQ(pts[0].LenLine, 99);
     EXPECT_EQ(pts[5].LenLine, 77);
-    for (int i : {1, 2, 3, 4}) EXPECT_EQ(pts[size_t(i)].LenLine, 10) << i;
-    for (int i : {6, 7, 8, 9}) EXPECT_EQ(pts[size_t(i)].LenLine, 4) << i;
+    for (int i : {1, 2, 3, 4})
+        EXPECT_EQ(pts[size_t(i)].LenLine, 10) << i;
+    for (int i : {6, 7, 8, 9})
+        EXPECT_EQ(pts[size_t(i)].LenLine, 4) << i;
     EXPECT_DOUBLE_EQ(r.Perimetr, 56);
     EXPECT_DOUBLE_EQ(r.Area, 116);
     // Second ring's first point is not in the extent, but its closing point is.
@@ -116,15 +120,50 @@ TEST(ContourRecalc, TwoPointSegment) {
     EXPECT_EQ(r.Shape.ObjPoints(), 2);
 }
 
-TEST(ContourRecalc, CollinearClosedRingWritesOnlyLengthsAndShape) {
-    std::vector<ContourPoint> pts = {
+// An area of exactly 0 is written as 0, with the perimeter and the centre as
+// computed, so that the record does not keep the values of earlier points.
+TEST(ContourRecalc, ZeroAreaIsWritten) {
+    const std::vector<ContourPoint> collinear = {
         {1, 10, 10, {}}, {2, 20, 20, {}}, {3, 30, 30, {}}, {1, 10, 10, {}}};
+    const std::vector<ContourPoint> spot = {{1, 7, 8, {}}, {2, 7, 8, {}}, {1, 7, 8, {}}};
+    struct Case {
+        const char* name;
+        const std::vector<ContourPoint>& points;
+        ContourOptions options;
+        double perimeter;
+        bool centre;
+        double xCenter, yCenter;
+    } cases[] = {
+        {"plan contour on one line", collinear, opts(ContourKind::PlanContour), 56.56, true, 20, 20},
+        {"servitude on one spot", spot, opts(ContourKind::Servitut), 0, true, 7, 8},
+        {"restriction with the setting -", collinear, opts(ContourKind::Limitation, false), 56.56, true, 20,
+         20},
+        {"cut-out soil group", collinear, opts(ContourKind::AgroGroup, true, true), -56.56, true, 20, 20},
+        {"cut-out soil group on one spot", spot, opts(ContourKind::AgroGroup, false, true), 0, true, 7, 8},
+        {"note", collinear, opts(ContourKind::Note), 56.56, false, 0, 0},
+        {"lease polygon", collinear, opts(ContourKind::LeasePoly), 56.56, true, 20, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pts = c.points;
+        const ContourResult r = RecalcContour(pts, c.options);
+        EXPECT_EQ(r.A, 0);
+        EXPECT_TRUE(r.WriteArea);
+        EXPECT_EQ(r.Area, 0);
+        EXPECT_FALSE(std::signbit(r.Area)); // never -0
+        EXPECT_TRUE(r.WritePerimetr);
+        EXPECT_NEAR(r.Perimetr, c.perimeter, 1e-9);
+        EXPECT_FALSE(std::signbit(r.Perimetr) && c.perimeter == 0);
+        EXPECT_EQ(r.WriteCentre, c.centre);
+        if (c.centre) {
+            EXPECT_EQ(r.XCenter, c.xCenter);
+            EXPECT_EQ(r.YCenter, c.yCenter);
+        }
+        EXPECT_EQ(r.WriteShape,
+                  c.options.Kind != ContourKind::Note && c.options.Kind != ContourKind::LeasePoly);
+    }
+    auto pts = collinear;
     const ContourResult r = RecalcContour(pts, opts(ContourKind::PlanContour));
-    EXPECT_EQ(r.A, 0);
-    EXPECT_FALSE(r.WriteArea);
-    EXPECT_FALSE(r.WritePerimetr);
-    EXPECT_FALSE(r.WriteCentre);
-    EXPECT_TRUE(r.WriteShape);
     EXPECT_EQ(pts[3].LenLine, 28.28);
     EXPECT_EQ(r.Shape.ObjPoints(), 4);
 }
@@ -177,8 +216,8 @@ TEST(ContourRecalc, SinglePointContour) {
 }
 
 TEST(ContourRecalc, NoPoints) {
-    for (ContourKind k : {ContourKind::Servitut, ContourKind::Limitation, ContourKind::AgroGroup,
-                          ContourKind::PlanContour}) {
+    for (ContourKind k :
+         {ContourKind::Servitut, ContourKind::Limitation, ContourKind::AgroGroup, ContourKind::PlanContour}) {
         std::vector<ContourPoint> none;
         const ContourResult r = RecalcContour(none, opts(k));
         EXPECT_TRUE(r.ClearShape);
