@@ -1,7 +1,7 @@
 #include "data/AccessRights.h"
 
-#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,9 +28,10 @@ QSet<int> ReadLoginRights(DbConnection& connection, const QString& login) {
         {SqlDialect::likePattern(login, SqlDialect::Match::Exact)});
     if (!query.next())
         return rights;
-    // A passive login is treated as one without a row.
+    // A passive login, or one whose status was never set, is treated as one
+    // without a row.
     const QVariant status = query.value(0);
-    if (!status.isNull() && status.toInt() == 0)
+    if (status.isNull() || status.toInt() == 0)
         return rights;
     const QVariant role = query.value(1);
     query.finish();

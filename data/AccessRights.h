@@ -31,8 +31,8 @@ enum Right : int {
 
 // The rights of the login's role. The login is compared with `Access.Login`
 // without regard to case; the first such row counts. No rights at all
-// without that row, when the row is passive (`ID_Status` 0) or when its role
-// does not exist. Throws VlmError when the tables cannot be read.
+// without that row, when the row is passive (`ID_Status` 0 or Null) or when
+// its role does not exist. Throws VlmError when the tables cannot be read.
 QSet<int> ReadLoginRights(DbConnection& connection, const QString& login);
 
 } // namespace AccessRights

@@ -125,6 +125,8 @@ private:
     void CreateDatasets();
     void AttachHandlers();
     void NumberOnInsert(Dataset* dataset, const QString& table, const QString& column);
+    // Throws VlmError unless the login holds the administration right.
+    void RequireAdministration();
     void AppendRunRow(Dataset& log);
     void CompleteRunRow();
     // Runs a service statement; throws the services' failure.

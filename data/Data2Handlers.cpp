@@ -3,11 +3,12 @@
 #include "platform/dataset/DatasetRegistry.h"
 
 #include "common/VlmFunctions.h"
+#include "data/AccessRights.h"
 #include "data/ModuleDatasets.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/system/Registry.h"
 #include "platform/system/SysInfo.h"
-#include "platform/VlmError.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -52,20 +53,21 @@ void TDM2::CreateDatasets() {
     TbArea = t("TbArea", "Area");
     // An ADO table of the connection module: report templates may not filter it.
     DatasetRegistry::add(QStringLiteral("dm2"), TbArea, QString(), false);
-    TbRegion = m.detail(QStringLiteral("TbRegion"), QStringLiteral("Region"), TbArea, QStringLiteral("ID_Area"),
-                        QStringLiteral("ID_Area"), QStringLiteral("ID_Area;Name"));
+    TbRegion = m.detail(QStringLiteral("TbRegion"), QStringLiteral("Region"), TbArea,
+                        QStringLiteral("ID_Area"), QStringLiteral("ID_Area"), QStringLiteral("ID_Area;Name"));
     TbAdvice = m.detail(QStringLiteral("TbAdvice"), QStringLiteral("Advice"), TbRegion,
                         QStringLiteral("ID_Area;ID_Region"), QStringLiteral("ID_Area;ID_Region"),
                         QStringLiteral("ID_Area;ID_Region;Name"));
-    TbPlace = m.detail(QStringLiteral("TbPlace"), QStringLiteral("Place"), TbAdvice, QStringLiteral("ID_Code"),
-                       QStringLiteral("ID_Advice"), QStringLiteral("ID_Advice;ID_Place"));
+    TbPlace =
+        m.detail(QStringLiteral("TbPlace"), QStringLiteral("Place"), TbAdvice, QStringLiteral("ID_Code"),
+                 QStringLiteral("ID_Advice"), QStringLiteral("ID_Advice;ID_Place"));
     TbStreet = t("TbStreet", "Street", "ID_Kuatu;NameStreet");
     TbKsp = m.detail(QStringLiteral("TbKsp"), QStringLiteral("Ksp"), TbAdvice, QStringLiteral("ID_Code"),
                      QStringLiteral("ID_Advice"), QStringLiteral("ID_Advice;ID_Ksp"));
     TsKSP = t("TsKSP", "Ksp");
     TbUses = t("TbUses", "Uses", "Name");
-    TbUsesLnk = m.detail(QStringLiteral("TbUsesLnk"), QStringLiteral("UsesLnk"), TbUses, QStringLiteral("ID_Uses"),
-                         QStringLiteral("ID_Uses"), QString());
+    TbUsesLnk = m.detail(QStringLiteral("TbUsesLnk"), QStringLiteral("UsesLnk"), TbUses,
+                         QStringLiteral("ID_Uses"), QStringLiteral("ID_Uses"), QString());
     TbExport = t("TbExport", "Export");
     TiExport = t("TiExport", "Export");
     TbTypeState = t("TbTypeState", "TypeState");
@@ -75,58 +77,47 @@ void TDM2::CreateDatasets() {
     TbTypeRole = t("TbTypeRole", "TypeRole");
     TbAccess = t("TbAccess", "Access");
     TbRole = t("TbRole", "Role");
-    TbRoleLnk = m.detail(QStringLiteral("TbRoleLnk"), QStringLiteral("RoleLnk"), TbRole, QStringLiteral("ID_Role"),
-                         QStringLiteral("ID_Role"), QString());
+    TbRoleLnk = m.detail(QStringLiteral("TbRoleLnk"), QStringLiteral("RoleLnk"), TbRole,
+                         QStringLiteral("ID_Role"), QStringLiteral("ID_Role"), QString());
     QbEventUser = m.query(QStringLiteral("QbEventUser"), {QStringLiteral("Select * From EventUser")});
     TbEventEdit = m.detail(QStringLiteral("TbEventEdit"), QStringLiteral("EventEdit"), QbEventUser,
                            QStringLiteral("ID_EventUser"), QStringLiteral("ID_EventUser"),
                            QStringLiteral("ID_EventUser;DateEdit"));
-    QbEvent = m.query(QStringLiteral("QbEvent"),
-                      {QStringLiteral("Select * From EventEdit E, EventUser U"),
-                       QStringLiteral("Where E.ID_EventUser = U.ID_EventUser")});
+    QbEvent = m.query(QStringLiteral("QbEvent"), {QStringLiteral("Select * From EventEdit E, EventUser U"),
+                                                  QStringLiteral("Where E.ID_EventUser = U.ID_EventUser")});
     for (Dataset* ds : m.all())
         ds->setConnection(m_connection.get());
 }
 
 // A directory whose key the program gives: the largest plus one, read inside
-// the transaction that posts the row, with the table locked meanwhile, so
-// that two workstations never get the same key.
+// the transaction that posts the row (the dataset's own), with the table
+// locked meanwhile, so that two workstations never get the same key.
 void TDM2::NumberOnInsert(Dataset* dataset, const QString& table, const QString& column) {
-    auto owned = std::make_shared<bool>(false);
-    dataset->BeforePost = [this, owned, table, column](Dataset& ds) {
+    dataset->BeforePost = [this, table, column](Dataset& ds) {
         if (ds.state() != Dataset::State::Insert)
             return;
         QSqlDatabase db = m_connection->database();
-        *owned = db.transaction();
         try {
             ds.fieldByName(column).setAsInteger(m_connection->dialect().nextKey(db, table, column));
         } catch (const VlmError& e) {
-            if (*owned)
-                db.rollback();
-            *owned = false;
-            throw VlmError(SqlFailureText(QStringLiteral("Select MAX( ") + column + QStringLiteral(") From ") + table) +
-                           QLatin1Char('\n') + e.message());
+            throw VlmError(
+                SqlFailureText(QStringLiteral("Select MAX( ") + column + QStringLiteral(") From ") + table) +
+                QLatin1Char('\n') + e.message());
         }
     };
-    dataset->AfterPost = [this, owned](Dataset&) {
-        if (!*owned)
-            return;
-        *owned = false;
-        QSqlDatabase db = m_connection->database();
-        if (!db.commit()) {
-            db.rollback();
-            throw VlmError(QStringLiteral("Не удалось завершить транзакцию"));
-        }
-    };
-    dataset->OnPostError = [this, owned](Dataset&) {
-        if (*owned)
-            m_connection->database().rollback();
-        *owned = false;
-    };
+}
+
+// Logins, roles and their rights are written only by an administrator.
+void TDM2::RequireAdministration() {
+    if (!AccessRights::ReadLoginRights(*m_connection, UserName).contains(AccessRights::Administration))
+        throw VlmError(QStringLiteral("Нет прав на администрирование пользователей и прав"));
 }
 
 namespace {
 // Every row of a detail, one by one, so that each deletion runs its own rules.
+// It runs in the master's delete, inside the transaction the dataset holds
+// for it: a refused row undoes the rows deleted before it and the master's
+// own delete.
 void deleteAll(Dataset* detail) {
     if (!detail->isActive())
         detail->open();
@@ -136,7 +127,9 @@ void deleteAll(Dataset* detail) {
     }
 }
 
-QString text(const Dataset& ds, const char* field) { return ds.fieldByName(QString::fromLatin1(field)).AsString(); }
+QString text(const Dataset& ds, const char* field) {
+    return ds.fieldByName(QString::fromLatin1(field)).AsString();
+}
 
 // The texts of fields of the directory row whose key field holds key, without
 // moving the directory; false when it is closed or has no such row.
@@ -144,7 +137,8 @@ bool lookupTexts(Dataset* directory, const QString& keyField, const QVariant& ke
                  QStringList& texts) {
     if (!directory->isActive() || key.isNull())
         return false;
-    const QVariant found = directory->lookup(keyField, key, keyField + QLatin1Char(';') + fields.join(QLatin1Char(';')));
+    const QVariant found =
+        directory->lookup(keyField, key, keyField + QLatin1Char(';') + fields.join(QLatin1Char(';')));
     const QVariantList values = found.toList();
     if (values.isEmpty() || values.first().isNull())
         return false;
@@ -164,16 +158,20 @@ void TDM2::AttachHandlers() {
 
     TbTypeOwner->addCalculatedField(QStringLiteral("NameFull"), FieldType::String, 200);
     TbTypeOwner->OnCalcFields = [](Dataset& ds) {
-        ds.fieldByName(QStringLiteral("NameFull")).setAsString(text(ds, "Number") + QLatin1Char(' ') + text(ds, "Name"));
+        ds.fieldByName(QStringLiteral("NameFull"))
+            .setAsString(text(ds, "Number") + QLatin1Char(' ') + text(ds, "Name"));
     };
     // A new field of the merge base is marked for export.
-    TbExport->OnNewRecord = [](Dataset& ds) { ds.fieldByName(QStringLiteral("Flag")).setAsString(QStringLiteral("ю")); };
+    TbExport->OnNewRecord = [](Dataset& ds) {
+        ds.fieldByName(QStringLiteral("Flag")).setAsString(QStringLiteral("ю"));
+    };
 
     TbStreet->addCalculatedField(QStringLiteral("NameFull"), FieldType::String, 100);
     TbStreet->OnCalcFields = [this](Dataset& ds) {
         QString name = text(ds, "NameStreet");
         QStringList type;
-        if (lookupTexts(TbTypeStreet, QStringLiteral("ID_TypeStreet"), ds.fieldByName(QStringLiteral("ID_TypeStreet")).Value(),
+        if (lookupTexts(TbTypeStreet, QStringLiteral("ID_TypeStreet"),
+                        ds.fieldByName(QStringLiteral("ID_TypeStreet")).Value(),
                         {QStringLiteral("NameSmall")}, type))
             name = type[0] + QLatin1Char(' ') + name;
         ds.fieldByName(QStringLiteral("NameFull")).setAsString(name);
@@ -182,7 +180,8 @@ void TDM2::AttachHandlers() {
     TbUsesLnk->addCalculatedField(QStringLiteral("NameUses"), FieldType::String, 200);
     TbUsesLnk->OnCalcFields = [this](Dataset& ds) {
         QStringList use;
-        if (lookupTexts(TsTypeUses, QStringLiteral("ID_TypeUses"), ds.fieldByName(QStringLiteral("ID_TypeUses")).Value(),
+        if (lookupTexts(TsTypeUses, QStringLiteral("ID_TypeUses"),
+                        ds.fieldByName(QStringLiteral("ID_TypeUses")).Value(),
                         {QStringLiteral("Number"), QStringLiteral("Name")}, use))
             ds.fieldByName(QStringLiteral("NameUses")).setAsString(use[0] + QLatin1Char(' ') + use[1]);
     };
@@ -190,15 +189,24 @@ void TDM2::AttachHandlers() {
     TbAccess->OnNewRecord = [](Dataset& ds) {
         ds.fieldByName(QStringLiteral("DateCreate")).setAsDateTime(QDateTime::currentDateTime());
     };
-    TbAccess->BeforePost = [](Dataset& ds) {
+    TbAccess->BeforePost = [this](Dataset& ds) {
+        RequireAdministration();
         ds.fieldByName(QStringLiteral("DateEdit")).setAsDateTime(QDateTime::currentDateTime());
     };
-    TbRole->BeforeDelete = [this](Dataset&) { deleteAll(TbRoleLnk); };
+    TbAccess->BeforeDelete = [this](Dataset&) { RequireAdministration(); };
+    TbRole->BeforePost = [this](Dataset&) { RequireAdministration(); };
+    TbRole->BeforeDelete = [this](Dataset&) {
+        RequireAdministration();
+        deleteAll(TbRoleLnk);
+    };
+    TbRoleLnk->BeforePost = [this](Dataset&) { RequireAdministration(); };
+    TbRoleLnk->BeforeDelete = [this](Dataset&) { RequireAdministration(); };
     TbRoleLnk->addCalculatedField(QStringLiteral("NameTypeRole"), FieldType::String, 100);
     TbRoleLnk->OnCalcFields = [this](Dataset& ds) {
         QStringList right;
-        if (lookupTexts(TbTypeRole, QStringLiteral("ID_TypeRole"), ds.fieldByName(QStringLiteral("ID_TypeRole")).Value(),
-                        {QStringLiteral("Name")}, right))
+        if (lookupTexts(TbTypeRole, QStringLiteral("ID_TypeRole"),
+                        ds.fieldByName(QStringLiteral("ID_TypeRole")).Value(), {QStringLiteral("Name")},
+                        right))
             ds.fieldByName(QStringLiteral("NameTypeRole")).setAsString(right[0]);
     };
     QbEvent->addCalculatedField(QStringLiteral("EventName"), FieldType::String, 20);
@@ -217,19 +225,16 @@ void TDM2::AppendRunRow(Dataset& log) {
         return;
     log.append();
     log.fieldByName(QStringLiteral("OS")).setAsString(SysInfo::osVersionText());
-    // The registry's computer name when the key is there (an office may set
-    // it); else the host name; "?" when neither says anything.
-    QString computer = VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::ComputerName,
-                                                   QStringLiteral("ComputerName"), SysInfo::computerName());
-    if (computer.trimmed().isEmpty())
-        computer = QStringLiteral("?");
-    log.fieldByName(QStringLiteral("Computer")).setAsString(computer);
+    log.fieldByName(QStringLiteral("Computer")).setAsString(SysInfo::computerName());
     const QSize screen = SysInfo::screenSize();
     log.fieldByName(QStringLiteral("Screen"))
-        .setAsString(QString::number(screen.width()) + QStringLiteral("х") + QString::number(screen.height()));
+        .setAsString(QString::number(screen.width()) + QStringLiteral("х") +
+                     QString::number(screen.height()));
     log.fieldByName(QStringLiteral("Login")).setAsString(UserName);
-    if (TbAccess->isActive() && TbAccess->locate(QStringLiteral("Login"), UserName, Dataset::LoCaseInsensitive)) {
-        log.fieldByName(QStringLiteral("ID_Access")).setValue(TbAccess->fieldByName(QStringLiteral("ID_Access")).Value());
+    if (TbAccess->isActive() &&
+        TbAccess->locate(QStringLiteral("Login"), UserName, Dataset::LoCaseInsensitive)) {
+        log.fieldByName(QStringLiteral("ID_Access"))
+            .setValue(TbAccess->fieldByName(QStringLiteral("ID_Access")).Value());
         log.fieldByName(QStringLiteral("Name")).setAsString(text(*TbAccess, "Name"));
     }
     log.fieldByName(QStringLiteral("DateIn")).setAsDateTime(QDateTime::currentDateTime());

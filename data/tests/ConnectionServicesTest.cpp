@@ -150,6 +150,8 @@ VLM_MODULES_TEST(ConnectionServices, RefusedPostGivesTheTransactionBack) {
 // Deleting a role deletes its rights first; deleting a use its purposes.
 VLM_MODULES_TEST(ConnectionServices, DeletingRoleOrUseDeletesItsLinks) {
     Modules m(kind);
+    if (m.isPg()) // roles are written by an administrator
+        m.grant(m.login(), 1, {60});
     TDM2& dm = *m.dm2;
     const int role = m.grant("clerk", 1, {21, 22});
     dm.TbRole->refresh();
@@ -193,6 +195,8 @@ VLM_MODULES_TEST(ConnectionServices, CalculatedTexts) {
 // A new merge-base field is marked for export; a new login is stamped.
 VLM_MODULES_TEST(ConnectionServices, NewRowsMarkedAndStamped) {
     Modules m(kind);
+    if (m.isPg()) // logins are written by an administrator
+        m.grant(m.login(), 1, {60});
     TDM2& dm = *m.dm2;
     dm.TbExport->append();
     EXPECT_EQ(dm.TbExport->fieldByName("Flag").AsString(), "ю");

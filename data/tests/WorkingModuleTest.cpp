@@ -68,7 +68,7 @@ VLM_MODULES_TEST(WorkingModule, RightsFollowTheLoginsActiveRowAndRole) {
     } cases[] = {
         {"повний", {21, 22, 40, 41, 42, 51}}, // compared without regard to case, Cyrillic too
         {"passive", {}},                      // a passive row counts as none
-        {"nostatus", {22}},
+        {"nostatus", {}}, // a status never set counts as passive
         {"norole", {}},
         {"empty", {}},
         {"nobody", {}},

@@ -1,5 +1,7 @@
 #include "platform/system/SysInfo.h"
 
+#include "platform/system/Registry.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -12,7 +14,8 @@ QString osVersionText() {
     QString word = QSysInfo::kernelType();
     if (!word.isEmpty())
         word[0] = word[0].toUpper();
-    const auto m = QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?")).match(QSysInfo::kernelVersion());
+    const auto m =
+        QRegularExpression(QStringLiteral("^(\\d+)\\.(\\d+)(?:\\.(\\d+))?")).match(QSysInfo::kernelVersion());
     const int major = m.hasMatch() ? m.captured(1).toInt() : 0;
     const int minor = m.hasMatch() ? m.captured(2).toInt() : 0;
     const int build = m.hasMatch() ? m.captured(3).toInt() : 0;
@@ -35,5 +38,13 @@ quint64 physicalMemoryBytes() {
     return pages > 0 && page > 0 ? quint64(pages) * quint64(page) : 0;
 }
 
-QString computerName() { return QSysInfo::machineHostName(); }
+QString computerName() {
+    // An office may set the name in the registry; else the host's name.
+    QString name =
+        Registry::readValue(RegRoot::LocalMachine, RegKeys::ComputerName, QStringLiteral("ComputerName"))
+            .value_or(QString());
+    if (name.trimmed().isEmpty())
+        name = QSysInfo::machineHostName();
+    return name.trimmed().isEmpty() ? QStringLiteral("?") : name;
+}
 } // namespace SysInfo

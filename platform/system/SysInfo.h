@@ -10,5 +10,7 @@ QString osVersionText();
 // Primary screen size in pixels; 0 x 0 without a screen.
 QSize screenSize();
 quint64 physicalMemoryBytes();
+// The workstation's name, for the start-up log and the run log alike: the
+// registry's ComputerName when set, else the host name, else "?".
 QString computerName();
 } // namespace SysInfo
