@@ -93,6 +93,7 @@ void TDM2::Create() {
     try {
         OpenConnection();
         EnsureSchema();
+        RestoreGeneralTables();
         if (m_connection->target().kind == DbKind::SQLite)
             CheckEmbeddedLogin(showDialog);
         if (RegistryVersion != VlmVersion::Version)
@@ -124,6 +125,15 @@ void TDM2::EnsureSchema() {
         return;
     ShowLoadStep(QStringLiteral("Создание таблиц базы данных"));
     upgrade.CreateWholeSchema();
+}
+
+// Logins and rights are read from the general tables: one that is missing is
+// made again before the login is checked, and a register left without any
+// login gets its first administrator, the default login.
+void TDM2::RestoreGeneralTables() {
+    SchemaUpgrade upgrade(*m_connection);
+    upgrade.CreateMissingGeneralTables();
+    upgrade.SeedFirstAdministrator(DefaultUser());
 }
 
 // Probes and upgrade scripts of an older database.

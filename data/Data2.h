@@ -118,6 +118,7 @@ private:
     void OpenConnection();
     // A database without any of the register's tables gets the whole schema.
     void EnsureSchema();
+    void RestoreGeneralTables();
     void CheckEmbeddedLogin(bool passwordTyped);
     void UpgradeSchema();
     void OpenGeneralTables();

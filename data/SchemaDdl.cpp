@@ -1,13 +1,16 @@
 #include "data/SchemaDdl.h"
 
-#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlTokens.h"
+#include "platform/sql/Transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
-bool isText(SqlType t) { return t == SqlType::VarChar || t == SqlType::Text; }
+bool isText(SqlType t) {
+    return t == SqlType::VarChar || t == SqlType::Text;
+}
 
 QString pgTrigger(const Schema::Table& t, const SqlDialect& d) {
     return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH STATEMENT EXECUTE FUNCTION "
@@ -57,18 +60,20 @@ Options prepareDatabase(QSqlDatabase& db, const SqlDialect& d) {
     const QString hasFn = QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'vlm_sync_identity' AND "
                                          "pronamespace = current_schema()::regnamespace");
     // A login that may not create them must not spoil a transaction it is in:
-    // each attempt runs under a savepoint (refused, harmlessly, outside one).
+    // each attempt is a transaction of its own, or a savepoint of the caller's.
     auto attempt = [&db](const QStringList& alternatives) {
-        QSqlQuery q(db);
-        const bool savepoint = q.exec(QStringLiteral("SAVEPOINT vlm_prepare"));
         for (const QString& sql : alternatives) {
-            if (q.exec(sql))
-                break;
-            if (savepoint)
-                q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT vlm_prepare"));
+            try {
+                Transaction step(db);
+                QSqlQuery q(db);
+                if (q.exec(sql)) {
+                    step.commit();
+                    return;
+                }
+            } catch (const VlmError&) {
+                // refused: the next alternative, or go without
+            }
         }
-        if (savepoint)
-            q.exec(QStringLiteral("RELEASE SAVEPOINT vlm_prepare"));
     };
     if (!queryHasRow(db, hasColl))
         attempt({QStringLiteral("CREATE COLLATION %1 (provider = icu, locale = 'uk-UA')").arg(coll),
@@ -80,7 +85,8 @@ Options prepareDatabase(QSqlDatabase& db, const SqlDialect& d) {
     return o;
 }
 
-QString columnDefinition(const Schema::Table& t, const Schema::Column& c, const SqlDialect& d, const Options& o) {
+QString columnDefinition(const Schema::Table& t, const Schema::Column& c, const SqlDialect& d,
+                         const Options& o) {
     QString r = d.quoteIdentifier(c.name) + QLatin1Char(' ');
     const bool identity = t.identityColumn().compare(c.name, Qt::CaseInsensitive) == 0;
     if (identity && d.kind() == DbKind::SQLite) {
@@ -98,7 +104,8 @@ QString columnDefinition(const Schema::Table& t, const Schema::Column& c, const 
     return r;
 }
 
-QStringList createTableOnly(const Schema::Table& t, const SqlDialect& d, const Options& o, const QString& asName) {
+QStringList createTableOnly(const Schema::Table& t, const SqlDialect& d, const Options& o,
+                            const QString& asName) {
     const QString name = asName.isEmpty() ? t.name : asName;
     QStringList parts;
     for (const Schema::Column& c : t.columns)
@@ -113,7 +120,8 @@ QStringList createTableOnly(const Schema::Table& t, const SqlDialect& d, const O
                      .arg(d.quoteIdentifier(t.keyName()), cols.join(QStringLiteral(", ")));
     }
     QStringList out;
-    out << QStringLiteral("CREATE TABLE %1 (\n%2\n)").arg(d.quoteIdentifier(name), parts.join(QStringLiteral(",\n")));
+    out << QStringLiteral("CREATE TABLE %1 (\n%2\n)")
+               .arg(d.quoteIdentifier(name), parts.join(QStringLiteral(",\n")));
     if (d.kind() == DbKind::PostgreSQL && t.keyKind == Schema::KeyKind::Identity && o.identityTrigger &&
         asName.isEmpty())
         out << pgTrigger(t, d);
@@ -125,8 +133,8 @@ QString createIndex(const Schema::Table& t, const Schema::Index& ix, const SqlDi
     for (const QString& c : ix.columns)
         cols << d.quoteIdentifier(c);
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), d.quoteIdentifier(ix.name), d.quoteIdentifier(t.name),
-             cols.join(QStringLiteral(", ")));
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), d.quoteIdentifier(ix.name),
+             d.quoteIdentifier(t.name), cols.join(QStringLiteral(", ")));
 }
 
 QStringList createTable(const Schema::Table& t, const SqlDialect& d, const Options& o) {
@@ -159,7 +167,8 @@ Schema::Table readTable(const QSqlDatabase& db, const SqlDialect& d, const QStri
             c.width = c.type == SqlType::VarChar ? cc.maxLength : 0;
         } else {
             c.type = SqlType::Text; // only for the record; the declared type is kept as written
-            c.otherType = cc.maxLength > 0 ? QStringLiteral("%1(%2)").arg(cc.dataType).arg(cc.maxLength) : cc.dataType;
+            c.otherType =
+                cc.maxLength > 0 ? QStringLiteral("%1(%2)").arg(cc.dataType).arg(cc.maxLength) : cc.dataType;
         }
         c.required = !cc.nullable;
         if (cc.identity) {
@@ -177,18 +186,21 @@ void exec(QSqlDatabase& db, const QStringList& statements) {
     QSqlQuery q(db);
     for (const QString& s : statements)
         if (!q.exec(s))
-            throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(s, q.lastError().text()));
+            throw VlmError(
+                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(s, q.lastError().text()));
 }
 
 namespace {
 // Rebuilds an SQLite table to a new definition, keeping its rows (columns
 // present in both), its other indexes and its identity counter.
-void rebuildSqlite(QSqlDatabase& db, const SqlDialect& d, const Schema::Table& oldDef, const Schema::Table& newDef) {
+void rebuildSqlite(QSqlDatabase& db, const SqlDialect& d, const Schema::Table& oldDef,
+                   const Schema::Table& newDef) {
     QStringList indexSql;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?) "
-                                 "AND sql IS NOT NULL"));
+        q.prepare(QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND lower(tbl_name) = lower(?) "
+            "AND sql IS NOT NULL"));
         q.addBindValue(oldDef.name);
         if (q.exec())
             while (q.next())
@@ -211,12 +223,14 @@ void rebuildSqlite(QSqlDatabase& db, const SqlDialect& d, const Schema::Table& o
     s << QStringLiteral("INSERT INTO %1 (%3) SELECT %3 FROM %2")
              .arg(d.quoteIdentifier(tmp), d.quoteIdentifier(oldDef.name), common.join(QStringLiteral(", ")));
     s << QStringLiteral("DROP TABLE %1").arg(d.quoteIdentifier(oldDef.name));
-    s << QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(d.quoteIdentifier(tmp), d.quoteIdentifier(newDef.name));
+    s << QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+             .arg(d.quoteIdentifier(tmp), d.quoteIdentifier(newDef.name));
     s << indexSql;
     exec(db, s);
     if (seq.isValid()) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE lower(name) = lower(?)"));
+        q.prepare(
+            QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE lower(name) = lower(?)"));
         q.addBindValue(seq);
         q.addBindValue(newDef.name);
         q.exec();
@@ -271,6 +285,26 @@ void alterColumn(QSqlDatabase& db, const SqlDialect& d, const QString& table, co
     }
     const Options o = prepareDatabase(db, d);
     const QString col = d.quoteIdentifier(old->name);
+    // The server would cut longer stored texts to the new width: refused, and
+    // the column stays as it is.
+    const bool sameOrWider =
+        old->type == SqlType::VarChar && old->otherType.isEmpty() && old->width <= column.width;
+    if (column.type == SqlType::VarChar && !sameOrWider) {
+        const QString sql = QStringLiteral("SELECT MAX(char_length(CAST(%1 AS text))) FROM %2")
+                                .arg(col, d.quoteIdentifier(t.name));
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw VlmError(
+                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
+        const int longest = q.next() ? q.value(0).toInt() : 0;
+        if (longest > column.width)
+            throw VlmError(
+                QStringLiteral("Поле %1 таблицы %2 не может быть сокращено до %3 символов: в нём хранится "
+                               "значение длиной %4 символов. Поле оставлено без изменений.")
+                    .arg(column.name, t.name)
+                    .arg(column.width)
+                    .arg(longest));
+    }
     QString type = d.columnType(column.type, column.width);
     if (isText(column.type) && o.collate)
         type += QStringLiteral(" COLLATE ") + SqlDialect::collationName();
@@ -297,8 +331,9 @@ bool parseColumnType(const QString& text, ColumnSpec& spec, QString* why) {
         words << t[i++].name();
     while (i < t.size() && t[i].kind == SqlToken::Word && !t[i].isWord("not") && !t[i].isWord("null") &&
            !t[i].isWord("identity") && !t[i].isWord("primary") && !t[i].isWord("constraint") &&
-           !t[i].isWord("collate") && !t[i].isWord("default") && !t[i].isWord("check") && !t[i].isWord("unique") &&
-           !t[i].isWord("generated") && !t[i].isWord("autoincrement") && !t[i].isWord("references"))
+           !t[i].isWord("collate") && !t[i].isWord("default") && !t[i].isWord("check") &&
+           !t[i].isWord("unique") && !t[i].isWord("generated") && !t[i].isWord("autoincrement") &&
+           !t[i].isWord("references"))
         words << t[i++].text;
     const auto type = SqlDialect::typeFromName(words.join(QLatin1Char(' ')));
     if (!type)
@@ -358,13 +393,20 @@ QString portableScript(const Schema::Table& t) {
     auto q = [](const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); };
     auto typeText = [](const Schema::Column& c) -> QString {
         switch (c.type) {
-        case SqlType::Int: return QStringLiteral("Int");
-        case SqlType::Float: return QStringLiteral("Float");
-        case SqlType::VarChar: return QStringLiteral("VarChar(%1)").arg(c.width);
-        case SqlType::DateTime: return QStringLiteral("DateTime");
-        case SqlType::Bit: return QStringLiteral("Bit");
-        case SqlType::Text: return QStringLiteral("Text");
-        case SqlType::Image: return QStringLiteral("Image");
+        case SqlType::Int:
+            return QStringLiteral("Int");
+        case SqlType::Float:
+            return QStringLiteral("Float");
+        case SqlType::VarChar:
+            return QStringLiteral("VarChar(%1)").arg(c.width);
+        case SqlType::DateTime:
+            return QStringLiteral("DateTime");
+        case SqlType::Bit:
+            return QStringLiteral("Bit");
+        case SqlType::Text:
+            return QStringLiteral("Text");
+        case SqlType::Image:
+            return QStringLiteral("Image");
         }
         return QString();
     };
@@ -381,9 +423,11 @@ QString portableScript(const Schema::Table& t) {
         QStringList cols;
         for (const QString& k : t.key)
             cols << q(k);
-        parts << QStringLiteral("    Constraint %1 Primary Key (%2)").arg(q(t.keyName()), cols.join(QStringLiteral(", ")));
+        parts << QStringLiteral("    Constraint %1 Primary Key (%2)")
+                     .arg(q(t.keyName()), cols.join(QStringLiteral(", ")));
     }
-    QString r = QStringLiteral("Create Table %1 (\n%2\n);\n").arg(q(t.name), parts.join(QStringLiteral(",\n")));
+    QString r =
+        QStringLiteral("Create Table %1 (\n%2\n);\n").arg(q(t.name), parts.join(QStringLiteral(",\n")));
     for (const Schema::Index& ix : t.indexes) {
         QStringList cols;
         for (const QString& c : ix.columns)

@@ -43,6 +43,8 @@ void exec(QSqlDatabase& db, const QStringList& statements);
 // Adds a column / changes a column's type, width and NOT NULL on this back
 // end. SQLite cannot change a column in place: the table is rebuilt with its
 // rows, indexes and identity counter. Run inside the caller's transaction.
+// PostgreSQL would cut stored texts longer than a new varchar width: such a
+// change is refused with the table, the column and the longest stored length.
 void addColumn(QSqlDatabase& db, const SqlDialect& dialect, const QString& table, const Schema::Column& column);
 void alterColumn(QSqlDatabase& db, const SqlDialect& dialect, const QString& table, const Schema::Column& column);
 

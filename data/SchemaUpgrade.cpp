@@ -4,10 +4,12 @@
 #include "data/Schema.h"
 #include "data/SchemaDdl.h"
 #include "data/ScriptRunner.h"
-#include "platform/system/AppPaths.h"
-#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlTokens.h"
+#include "platform/sql/Transaction.h"
+#include "platform/system/AppPaths.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +23,9 @@ int widthOf(const QString& typeText) {
             digits += c;
     return digits.isEmpty() ? 0 : digits.toInt();
 }
+
+// The advisory lock under which a PostgreSQL database gets its schema.
+constexpr qint64 kSchemaLock = 0x766c6d736368; // "vlmsch"
 
 QString existingOf(const QStringList& relatives) {
     for (const QString& rel : relatives) {
@@ -58,17 +63,28 @@ bool SchemaUpgrade::SqlHasRows(const QString& sql) const {
     QSqlQuery q(m_connection.database());
     const QString text = m_connection.dialect().adaptSql(sql);
     if (!q.exec(text))
-        throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
+        throw VlmError(
+            QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
     return q.next();
 }
 
 QString SchemaUpgrade::FindUpdateScript(const QString& fileName) {
-    const QStringList candidates = {fileName, QStringLiteral("Sql/") + fileName, QStringLiteral("Sql/Table/") + fileName};
+    const QStringList candidates = {fileName, QStringLiteral("Sql/") + fileName,
+                                    QStringLiteral("Sql/Table/") + fileName};
     const QString found = existingOf(candidates);
     return found.isEmpty() ? AppPaths::join(AppPaths::workFolder(), candidates.last()) : found;
 }
 
-void SchemaUpgrade::RunUpdateScript(const QString& fileName) { RunSqlScript(FindUpdateScript(fileName)); }
+void SchemaUpgrade::RunUpdateScript(const QString& fileName) {
+    RunSqlScript(FindUpdateScript(fileName));
+}
+
+void SchemaUpgrade::RunUpdateStep(const QStringList& fileNames) {
+    Transaction step(m_connection);
+    for (const QString& fileName : fileNames)
+        RunUpdateScript(fileName);
+    step.commit();
+}
 
 void SchemaUpgrade::RunSqlScript(const QString& path) {
     QSqlDatabase db = m_connection.database();
@@ -82,22 +98,12 @@ void SchemaUpgrade::changeColumn(const QString& table, const QString& column, co
         throw VlmError(QStringLiteral("Поле %1 для базы %2: %3").arg(column, table, why));
     spec.column.name = column;
     QSqlDatabase db = m_connection.database();
-    const bool owned = db.transaction();
-    try {
-        if (add)
-            SchemaDdl::addColumn(db, m_connection.dialect(), table, spec.column);
-        else
-            SchemaDdl::alterColumn(db, m_connection.dialect(), table, spec.column);
-    } catch (...) {
-        if (owned)
-            db.rollback();
-        throw;
-    }
-    if (owned && !db.commit()) {
-        const QString reason = db.lastError().text();
-        db.rollback();
-        throw VlmError(reason);
-    }
+    Transaction change(db);
+    if (add)
+        SchemaDdl::addColumn(db, m_connection.dialect(), table, spec.column);
+    else
+        SchemaDdl::alterColumn(db, m_connection.dialect(), table, spec.column);
+    change.commit();
 }
 
 void SchemaUpgrade::UpdateTableColumns(const QString& table, const QList<VlmTypes::TUpdateDb>& columns) {
@@ -105,13 +111,15 @@ void SchemaUpgrade::UpdateTableColumns(const QString& table, const QList<VlmType
     for (const VlmTypes::TUpdateDb& entry : columns) {
         const auto c = m_connection.dialect().column(m_connection.database(), bare, entry.Column);
         if (!c) {
-            ShowLoadStep(QStringLiteral("Создание поля ") + entry.Column + QStringLiteral(" для базы ") + table);
+            ShowLoadStep(QStringLiteral("Создание поля ") + entry.Column + QStringLiteral(" для базы ") +
+                         table);
             changeColumn(bare, entry.Column, entry.SqlType, true);
             continue;
         }
         const int width = widthOf(entry.SqlType);
         if (c->dataType == QLatin1String("varchar") && width > 0 && width != c->maxLength) {
-            ShowLoadStep(QStringLiteral("Изменение поля ") + entry.Column + QStringLiteral(" для базы ") + table);
+            ShowLoadStep(QStringLiteral("Изменение поля ") + entry.Column + QStringLiteral(" для базы ") +
+                         table);
             changeColumn(bare, entry.Column, entry.SqlType, false);
         }
     }
@@ -119,7 +127,9 @@ void SchemaUpgrade::UpdateTableColumns(const QString& table, const QList<VlmType
 
 void SchemaUpgrade::RunVersionProbes() {
     // A row probe on a table that is not there yet: the feature is missing.
-    auto rowProbe = [this](const QString& table, const QString& sql) { return TableExists(table) && SqlHasRows(sql); };
+    auto rowProbe = [this](const QString& table, const QString& sql) {
+        return TableExists(table) && SqlHasRows(sql);
+    };
     if (!ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")))
         RunUpdateScript(QStringLiteral("Update6006.Sql"));
     if (!TableExists(QStringLiteral("Building")))
@@ -135,20 +145,93 @@ void SchemaUpgrade::RunVersionProbes() {
         RunUpdateScript(QStringLiteral("Update6018.Sql"));
     if (!TableExists(QStringLiteral("Access")))
         RunUpdateScript(QStringLiteral("Update6019.Sql"));
-    if (!rowProbe(QStringLiteral("TypeRole"), QStringLiteral("Select ID_TypeRole From TypeRole Where ID_TypeRole = 21")))
+    if (!rowProbe(QStringLiteral("TypeRole"),
+                  QStringLiteral("Select ID_TypeRole From TypeRole Where ID_TypeRole = 21")))
         RunUpdateScript(QStringLiteral("Update6021.Sql"));
-    if (!ColumnExists(QStringLiteral("TypeLand"), QStringLiteral("ID_Type"))) {
-        RunUpdateScript(QStringLiteral("Update6030a.Sql"));
-        RunUpdateScript(QStringLiteral("Update6030b.Sql"));
-    }
-    if (!rowProbe(QStringLiteral("TypeRole"), QStringLiteral("Select ID_TypeRole From TypeRole Where ID_TypeRole = 40")))
+    // One step, both scripts: the column is never left without its values.
+    if (!ColumnExists(QStringLiteral("TypeLand"), QStringLiteral("ID_Type")))
+        RunUpdateStep({QStringLiteral("Update6030a.Sql"), QStringLiteral("Update6030b.Sql")});
+    if (!rowProbe(QStringLiteral("TypeRole"),
+                  QStringLiteral("Select ID_TypeRole From TypeRole Where ID_TypeRole = 40")))
         RunUpdateScript(QStringLiteral("Update6031.Sql"));
+}
+
+void SchemaUpgrade::lockSchema() {
+    QSqlDatabase db = m_connection.database();
+    if (m_connection.dialect().kind() == DbKind::PostgreSQL)
+        SchemaDdl::exec(db, {QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLock)});
+}
+
+void SchemaUpgrade::CreateMissingGeneralTables() {
+    // RoleLnk's script seeds Access and Role from TypeRole: it comes after them.
+    static const char* const tables[] = {"TypeStatus", "TypeState", "TypeWork", "TypeBlank",
+                                         "TypeVisit",  "TypeRole",  "Access",   "Role",
+                                         "RoleLnk",    "EventUser", "EventEdit"};
+    bool missing = false;
+    for (const char* table : tables)
+        missing = missing || !TableExists(QString::fromLatin1(table));
+    if (!missing)
+        return;
+    Transaction creation(m_connection);
+    lockSchema();
+    for (const char* table : tables)
+        CreateTableIfMissing(QString::fromLatin1(table));
+    creation.commit();
+}
+
+bool SchemaUpgrade::SeedFirstAdministrator(const QString& login) {
+    for (const char* table : {"Access", "Role", "RoleLnk", "TypeRole"})
+        if (!TableExists(QString::fromLatin1(table)))
+            return false;
+    const QString anyLogin = QStringLiteral("Select ID_Access From Access");
+    if (SqlHasRows(anyLogin))
+        return false;
+    QSqlDatabase db = m_connection.database();
+    const SqlDialect& d = m_connection.dialect();
+    Transaction seed(m_connection);
+    lockSchema();
+    if (SqlHasRows(anyLogin))
+        return false;
+    auto run = [&](const QString& sql, const QVariantList& values) {
+        QSqlQuery q(db);
+        const QString text = d.adaptSql(sql);
+        if (!q.prepare(text))
+            throw VlmError(
+                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw VlmError(
+                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
+        return q;
+    };
+    // A role that already holds the administration right, else a new one with every right.
+    QSqlQuery found = run(QStringLiteral("Select Min(L.ID_Role) From RoleLnk L, Role R "
+                                         "Where L.ID_TypeRole = ? And R.ID_Role = L.ID_Role"),
+                          {60});
+    QVariant role = found.next() ? found.value(0) : QVariant();
+    found.finish();
+    if (role.isNull()) {
+        role = d.insertRow(db, QStringLiteral("Role"), {QStringLiteral("Name"), QStringLiteral("Note")},
+                           {QStringLiteral("Администраторы"), QStringLiteral("Все права")},
+                           QStringLiteral("ID_Role"));
+        run(QStringLiteral("Insert Into RoleLnk (ID_Role, ID_TypeRole) Select ?, ID_TypeRole From TypeRole"),
+            {role});
+    }
+    d.insertRow(db, QStringLiteral("Access"),
+                {QStringLiteral("ID_Status"), QStringLiteral("ID_Role"), QStringLiteral("Login"),
+                 QStringLiteral("Name"), QStringLiteral("DateCreate")},
+                {1, role, login, QStringLiteral("Администратор"), d.dateValue(QDateTime::currentDateTime())},
+                QStringLiteral("ID_Access"));
+    seed.commit();
+    return true;
 }
 
 void SchemaUpgrade::CreateTableIfMissing(const QString& table) {
     if (TableExists(table))
         return;
-    RunSqlScript(AppPaths::locate(QStringLiteral("Sql/") + SqlTokens::bareName(table) + QStringLiteral(".Sql")));
+    RunSqlScript(
+        AppPaths::locate(QStringLiteral("Sql/") + SqlTokens::bareName(table) + QStringLiteral(".Sql")));
 }
 
 bool SchemaUpgrade::HasRegisterTables() const {
@@ -163,27 +246,22 @@ void SchemaUpgrade::CreateWholeSchema() {
     const SqlDialect& d = m_connection.dialect();
     const SchemaDdl::Options options = SchemaDdl::prepareDatabase(db, d);
     ScriptRunner runner(db, d);
-    const bool owned = db.transaction();
-    try {
-        for (const Schema::Table& t : Schema::tables()) {
-            if (d.tableExists(db, t.name))
-                continue;
-            const QString script = existingOf({QStringLiteral("Sql/") + t.name + QStringLiteral(".Sql"),
-                                               QStringLiteral("Sql/Table/") + t.name + QStringLiteral(".Sql")});
-            if (!script.isEmpty())
-                runner.runFile(script, false);
-            else
-                SchemaDdl::exec(db, SchemaDdl::createTable(t, d, options));
-        }
-    } catch (...) {
-        if (owned)
-            db.rollback();
-        throw;
-    }
-    if (owned && !db.commit()) {
-        const QString reason = db.lastError().text();
-        db.rollback();
-        throw VlmError(reason);
+    // One writer creates the schema; another program starting on the same
+    // database at the same time waits here and then finds every table made
+    // and every probe satisfied. SQLite: the transaction holds the write
+    // lock from its start; PostgreSQL: a lock of the transaction's own.
+    Transaction creation(db);
+    lockSchema();
+    for (const Schema::Table& t : Schema::tables()) {
+        if (d.tableExists(db, t.name))
+            continue;
+        const QString script = existingOf({QStringLiteral("Sql/") + t.name + QStringLiteral(".Sql"),
+                                           QStringLiteral("Sql/Table/") + t.name + QStringLiteral(".Sql")});
+        if (!script.isEmpty())
+            runner.runFile(script, false);
+        else
+            SchemaDdl::exec(db, SchemaDdl::createTable(t, d, options));
     }
     RunVersionProbes();
+    creation.commit();
 }

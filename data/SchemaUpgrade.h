@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The schema probes, the script look-up and the upgrades of an older
 // database, and the creation of a new one. Works on one open connection;
@@ -28,6 +29,9 @@ public:
     // the shipped resources); the last candidate when none exists.
     static QString FindUpdateScript(const QString& fileName);
     void RunUpdateScript(const QString& fileName);
+    // The scripts of one upgrade step, in order, in one transaction: a failing
+    // script undoes the step's earlier ones, so the next start runs them all.
+    void RunUpdateStep(const QStringList& fileNames);
     // Runs a script file as one batch in one transaction; a missing file does nothing.
     void RunSqlScript(const QString& path);
 
@@ -43,14 +47,28 @@ public:
     // then shipped); a missing script is skipped.
     void CreateTableIfMissing(const QString& table);
 
+    // The general tables (logins and roles, the run log, the small
+    // directories) that are missing, each from its script, under the schema's
+    // write lock.
+    void CreateMissingGeneralTables();
+    // A register without any login gets its first administrator: the login,
+    // active, in a role holding the administration right (a new role with
+    // every right when none does). False when there are logins already.
+    bool SeedFirstAdministrator(const QString& login);
+
     // Whether the database holds any table of the register.
     bool HasRegisterTables() const;
-    // Creates every table of the register in one transaction, each from its
-    // script ("Sql\", then "Sql\Table\") or, without one, from the built-in
-    // definition; then runs the probes.
+    // Creates every missing table of the register, each from its script
+    // ("Sql\", then "Sql\Table\") or, without one, from the built-in
+    // definition, and runs the probes, all in one transaction under one write
+    // lock: a second program starting at the same time waits, then finds
+    // everything done.
     void CreateWholeSchema();
 
 private:
+    // Inside a transaction: waits for any other program changing the schema.
+    // SQLite's transactions hold the write lock already.
+    void lockSchema();
     void changeColumn(const QString& table, const QString& column, const QString& type, bool add);
 
     DbConnection& m_connection;
