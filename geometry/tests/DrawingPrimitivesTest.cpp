@@ -15,7 +15,7 @@ struct Himetric {
         c.pen = CanvasPen{Qt::blue, Gdi::PS_DASH, 1};
         c.brush = CanvasBrush{Qt::green, Gdi::BS_CROSS};
     }
-    const std::vector<PictureRecord>& records() const { return pic.records(); }
+    const std::deque<PictureRecord>& records() const { return pic.records(); }
     std::vector<QPolygon> lines() const {
         std::vector<QPolygon> out;
         for (const PictureRecord& r : pic.records())

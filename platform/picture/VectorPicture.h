@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTransform>
 #include <memory>
-#include <vector>
+#include <deque>
 
 class QPainter;
 class VectorPicture;
@@ -59,7 +59,7 @@ public:
     QRectF drawnBounds() const;
 
     void append(PictureRecord&& record) { m_records.push_back(std::move(record)); }
-    const std::vector<PictureRecord>& records() const { return m_records; }
+    const std::deque<PictureRecord>& records() const { return m_records; }
     PictureRecord* lastRecord() { return m_records.empty() ? nullptr : &m_records.back(); }
     bool isEmpty() const { return m_records.empty(); }
     void clear() { m_records.clear(); }
@@ -93,7 +93,7 @@ private:
     double m_referenceDpi;
     int m_width = 0;
     int m_height = 0;
-    std::vector<PictureRecord> m_records;
+    std::deque<PictureRecord> m_records;
 };
 
 namespace PictureFonts {
