@@ -284,11 +284,13 @@ void Dataset::calculate(Row& row, State rowState) {
         }
         if (anyNull)
             continue;
+        // No such row: the field stays empty. A failing read goes on to the caller.
+        const QVariant found = other->lookup(
+            f.lookupKeyFields(), keys.size() == 1 ? keys.first() : QVariant(keys), f.lookupResultField());
         try {
-            row.values[i] = f.normalize(other->lookup(f.lookupKeyFields(),
-                                                      keys.size() == 1 ? keys.first() : QVariant(keys),
-                                                      f.lookupResultField()));
+            row.values[i] = f.normalize(found);
         } catch (const VlmError&) {
+            // A value the field cannot hold shows as empty.
         }
     }
     if (!OnCalcFields)
@@ -509,7 +511,7 @@ void Dataset::close() {
     fire(BeforeClose);
     beginReset();
     m_state = State::Inactive;
-    m_fetchQuery.reset();
+    m_fetchQueries.clear();
     m_schemaLoaded = false; // read again at the next need: columns may have been added
     m_loadedRows = 0;
     m_rows.clear();
@@ -521,8 +523,8 @@ void Dataset::close() {
     m_assigned.clear();
     m_modified = false;
     m_allFetched = true;
-    m_dedupe = false;
     m_seen.clear();
+    m_after.clear();
     m_masterValuesKnown = false;
     m_filterExpr.reset();
     m_filterActive = false;

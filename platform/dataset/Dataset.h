@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -241,7 +242,10 @@ private:
         bool pinned = false; // written by us: may no longer match the query, so kept
     };
 
-    void fire(const Event& e) { if (e) e(*this); }
+    void fire(const Event& e) {
+        if (e)
+            e(*this);
+    }
     void declare(DatasetField* f);
     void updateRecord();
     void checkActive() const;
@@ -254,8 +258,20 @@ private:
     void setFieldValue(int index, const QVariant& value);
     QVariant originalValue(int index) const;
 
-    // Cursor reading.
-    QString baseSql() const;
+    // Cursor reading. A sort column of keyed pages, as the result names it.
+    struct PageSort {
+        QString column;
+        bool desc = false;
+        bool nullsLast = false; // where the server puts NULLs in this direction
+        bool nullable = true;
+    };
+    // Decides how the rows are read: in pages by key (m_pageOrder) or in one pass.
+    void planReading();
+    QString onePassSql() const;
+    QStringList resultColumns(const QString& sql);
+    QString pageSql(bool after, QHash<QString, QVariant>& params) const;
+    QString afterCondition(QHash<QString, QVariant>& params) const;
+    QSqlQuery& fetchQuery(const QString& sql, const QHash<QString, QVariant>& params);
     QHash<QString, QVariant> baseParams() const;
     void prepareAndBind(QSqlQuery& query, const QString& sql, const QHash<QString, QVariant>& params) const;
     void execOrThrow(QSqlQuery& query, const QString& sql) const;
@@ -281,7 +297,7 @@ private:
     void reloadAround(int rowIndex);
     void trimLoaded(int anchor);
     int loadBudget() const;
-    void enableDedupe();
+    void rememberKey(const QVector<QVariant>& values);
     QVector<QVariant> reReadByKey(const QVariantList& key);
 
     // Positions.
@@ -292,12 +308,30 @@ private:
     void rebuildVisible();
     bool passesFilter(const QVector<QVariant>& values) const;
     int findRow(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options);
-    bool rowMatches(const QVector<QVariant>& values, const std::vector<int>& fieldIdx, const QVariantList& search,
-                    LocateOptions options) const;
+    bool rowMatches(const QVector<QVariant>& values, const std::vector<int>& fieldIdx,
+                    const QVariantList& search, LocateOptions options) const;
     std::vector<int> fieldIndexes(const QString& names) const;
     int findByKey(const QVariantList& key);
 
-    // Steps.
+    // Steps. What a refused post or delete puts back.
+    struct PendingWrite {
+        State state = State::Browse;
+        int pos = -1;
+        Bookmark id = 0;
+        int rowIndex = -1;
+        Row row;
+        bool inServer = false;
+        QVector<QVariant> orig;
+        std::vector<bool> assigned;
+        bool modified = false;
+        int serverCount = -1;
+        quint64 reads = 0;
+    };
+    PendingWrite pendingWrite();
+    void restore(PendingWrite& p, bool removed);
+    void reinstateRow(int vis, int rowIndex, Row&& row, bool inServer);
+    void rollbackOthers(const std::vector<QPointer<Dataset>>& wrote);
+    void rereadAfterRollback();
     void beginInsert(bool append);
     void writeRecord();
     void mergeReturned(QSqlQuery& query, QVector<QVariant>& values);
@@ -363,21 +397,24 @@ private:
     State m_calcRowState = State::Browse;
     State m_stateBeforeCalc = State::Browse;
 
-    // Reading in pages.
-    QString m_openSql;
+    // Reading in pages: each page continues after the sort values and key of
+    // the last row read, so rows added or removed meanwhile shift nothing.
+    QString m_openSql; // the rows' statement, without page limits
     QHash<QString, QVariant> m_openParams;
-    bool m_paged = false;
+    std::vector<PageSort> m_pageOrder; // sort columns, the key last; empty: one pass
     bool m_allFetched = true;
-    int m_serverOffset = 0;
     int m_chunk = 0;
-    int m_overlap = 0;
-    bool m_dedupe = false;
-    QHash<QString, char> m_seen;
+    QVariantList m_after;          // sort values of the last row read
+    std::vector<int> m_sortColumn; // their positions in the page's result
+    QSet<QString> m_seen;          // keys read or written: a row moved ahead is not shown twice
+    QString m_probedSql;
+    QStringList m_probedColumns;
     int m_serverCount = -1;
     std::vector<int> m_columnToField;
     bool m_needBind = true;
-    std::unique_ptr<QSqlQuery> m_fetchQuery; // prepared once, run for every page
-    QString m_fetchSql;
+    quint64 m_reads = 0; // times the rows were read anew
+    // Prepared once and run for every page on PostgreSQL.
+    std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_fetchQueries;
     int m_loadedRows = 0;
     int m_maxLoadedRows = 0;
 

@@ -3,6 +3,7 @@
 // page cache, states and events); not for use outside platform/dataset.
 #include "platform/dataset/DatasetField.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,13 +19,16 @@ namespace DatasetInternal {
 // that walking a long list needs few statements.
 constexpr int kFirstChunk = 200;
 constexpr int kMaxChunk = 20000;
-constexpr int kMaxOverlap = 2000;
 // Values held at most (rows times fields) before far rows let theirs go,
 // and rows read back at once by key.
 constexpr int kLoadedValues = 2000000;
 constexpr int kReloadBlock = 500;
 
 QString msgNotFound(const QString& name);
+// An edit or delete of a row that is no longer there.
+inline QString msgRowGone() {
+    return QStringLiteral("Запись не найдена: её удалил или изменил другой пользователь");
+}
 QString sqlErrorText(const QSqlQuery& q, const QString& sql);
 inline bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
@@ -45,6 +49,19 @@ std::vector<QString> sqliteDeclTypes(const QSqlQuery& q);
 inline bool isDateType(FieldType t) {
     return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time;
 }
+// One column of an ORDER BY: its name as the result gives it, the direction
+// and where NULLs go (0: the server's default for the direction, 1: first, 2: last).
+struct OrderItem {
+    QString column;
+    bool desc = false;
+    int nulls = 0;
+};
+// Splits a query at its final ORDER BY: body is the text before it. False
+// when an item is not a plain column (an expression, a position, a
+// collation): such an order cannot be continued by key.
+bool splitOrderBy(const QString& sql, QString& body, QList<OrderItem>& items);
+// "ID_Object;DateFirst DESC": the fields and directions of setIndexFieldNames.
+QList<OrderItem> indexOrder(const QString& fields);
 // A field's value as the dialect binds it.
 QVariant toDb(const SqlDialect& d, const DatasetField& f, const QVariant& v);
 

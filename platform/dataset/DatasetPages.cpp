@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 using namespace DatasetInternal;
@@ -138,20 +139,18 @@ void Dataset::trimLoaded(int anchor) {
 }
 
 void Dataset::resetCursor() {
+    ++m_reads;
     m_rows.clear();
     m_visible.clear();
     m_serverEnd = 0;
     m_cur = -1;
-    m_openSql = baseSql();
     m_openParams = baseParams();
     m_lastMasterValues = masterValues();
     m_masterValuesKnown = true;
-    m_paged = pageable(m_openSql);
+    planReading();
     m_allFetched = false;
-    m_serverOffset = 0;
     m_chunk = kFirstChunk;
-    m_overlap = 0;
-    m_dedupe = false;
+    m_after.clear();
     m_seen.clear();
     m_serverCount = -1;
     m_needBind = true;
@@ -159,50 +158,61 @@ void Dataset::resetCursor() {
     fetchChunk();
 }
 
-bool Dataset::fetchChunk() {
-    if (m_allFetched || m_calcValues)
-        return false;
+void Dataset::rememberKey(const QVector<QVariant>& values) {
+    if (!m_pageOrder.empty() && !m_allFetched)
+        m_seen.insert(keyText(values));
+}
+
+// On PostgreSQL a prepared statement serves every page and every re-read for
+// a new master record; one prepared before the table changed (a column
+// added) is prepared again. SQLite prepares cheaply, and its driver does not
+// survive a statement whose columns changed.
+QSqlQuery& Dataset::fetchQuery(const QString& sql, const QHash<QString, QVariant>& params) {
     const QSqlDatabase db = conn().database();
-    QString sql = m_openSql;
-    int offset = 0, limit = 0;
-    QHash<QString, QVariant> params = m_openParams;
-    if (m_paged) {
-        offset = std::max(0, m_serverOffset - m_overlap);
-        limit = m_chunk + (m_serverOffset - offset);
-        sql += QStringLiteral("\nLIMIT :vlm_limit OFFSET :vlm_offset");
-        params.insert(QStringLiteral("vlm_limit"), limit);
-        params.insert(QStringLiteral("vlm_offset"), offset);
-    }
-    // On PostgreSQL one prepared statement serves every page and every
-    // re-read for a new master record; one prepared before the table changed
-    // (a column added) is prepared again. SQLite prepares cheaply, and its
-    // driver does not survive a statement whose columns changed.
     const QStringList names = placeholders(sql);
     const bool reusable = conn().dialect().kind() == DbKind::PostgreSQL;
+    auto found = std::find_if(m_fetchQueries.begin(), m_fetchQueries.end(),
+                              [&](const auto& e) { return e.first == sql; });
     for (int attempt = 0;; ++attempt) {
         const bool reused =
-            reusable && m_fetchQuery && m_fetchSql == sql && m_fetchQuery->driver() == db.driver();
+            reusable && found != m_fetchQueries.end() && found->second->driver() == db.driver();
         if (!reused) {
-            m_fetchQuery.reset();
-            m_fetchQuery = std::make_unique<QSqlQuery>(db);
-            m_fetchQuery->setForwardOnly(true);
-            if (!m_fetchQuery->prepare(sql)) {
-                const QString msg = sqlErrorText(*m_fetchQuery, sql);
-                m_fetchQuery.reset();
-                throw VlmError(msg);
-            }
-            m_fetchSql = sql;
+            if (found != m_fetchQueries.end())
+                m_fetchQueries.erase(found);
+            if (!reusable)
+                m_fetchQueries.clear();
+            else if (m_fetchQueries.size() >= 4)
+                m_fetchQueries.erase(m_fetchQueries.begin());
+            auto qy = std::make_unique<QSqlQuery>(db);
+            // A kept statement on PostgreSQL takes its rows at once: one read
+            // row by row would leave the connection busy between pages, and a
+            // transaction could not tell whether one is open.
+            qy->setForwardOnly(!reusable);
+            if (!qy->prepare(sql))
+                throw VlmError(sqlErrorText(*qy, sql));
+            m_fetchQueries.emplace_back(sql, std::move(qy));
+            found = m_fetchQueries.end() - 1;
         }
+        QSqlQuery& qy = *found->second;
         for (const QString& name : names)
-            m_fetchQuery->bindValue(QLatin1Char(':') + name, params.value(name.toLower()));
-        if (m_fetchQuery->exec())
-            break;
-        const QString msg = sqlErrorText(*m_fetchQuery, sql);
-        m_fetchQuery.reset();
+            qy.bindValue(QLatin1Char(':') + name, params.value(name.toLower()));
+        if (qy.exec())
+            return qy;
+        const QString msg = sqlErrorText(qy, sql);
+        m_fetchQueries.erase(found);
+        found = m_fetchQueries.end();
         if (!reused || attempt > 0)
             throw VlmError(msg);
     }
-    QSqlQuery& qy = *m_fetchQuery;
+}
+
+bool Dataset::fetchChunk() {
+    if (m_allFetched || m_calcValues)
+        return false;
+    const bool paged = !m_pageOrder.empty();
+    QHash<QString, QVariant> params = m_openParams;
+    const QString sql = paged ? pageSql(!m_after.isEmpty(), params) : m_openSql;
+    QSqlQuery& qy = fetchQuery(sql, params);
     if (m_needBind) {
         bindFields(qy);
         m_needBind = false;
@@ -213,35 +223,54 @@ bool Dataset::fetchChunk() {
                 m_filterOptions);
         m_filterExpr = std::move(expr);
         m_filterActive = bool(m_filterExpr);
+        m_sortColumn.clear();
+        const QSqlRecord rec = qy.record();
+        for (const PageSort& s : m_pageOrder)
+            m_sortColumn.push_back(rec.indexOf(s.column));
+        // Columns the result does not name as asked: this page is read to the end.
+        if (std::find(m_sortColumn.begin(), m_sortColumn.end(), -1) != m_sortColumn.end())
+            m_chunk = std::numeric_limits<int>::max();
     }
     std::vector<Row> fresh;
     int n = 0;
+    QVariantList last;
     while (qy.next()) {
         ++n;
         Row r = readRow(qy, m_columnToField);
-        if (m_dedupe) {
+        if (paged) {
+            last.clear();
+            for (int c : m_sortColumn)
+                last << qy.value(c);
+            // A row written here, or moved ahead by another workstation, is shown once.
             const QString k = keyText(r.values);
             if (m_seen.contains(k))
                 continue;
-            m_seen.insert(k, 0);
+            m_seen.insert(k);
         }
         r.fromServer = true;
         fresh.push_back(std::move(r));
     }
     if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError) {
         const QString msg = sqlErrorText(qy, sql);
-        m_fetchQuery.reset();
+        m_fetchQueries.clear();
         throw VlmError(msg);
     }
     qy.finish();
     for (Row& r : fresh)
         calculate(r, State::Browse);
 
-    if (!m_paged || n < limit)
+    if (!paged || n < m_chunk) {
         m_allFetched = true;
-    if (m_paged) {
-        m_serverOffset = offset + n;
-        m_chunk = std::min(m_chunk * 2, kMaxChunk);
+        m_seen.clear();
+    } else {
+        m_after = last;
+        // A whole page already seen: values that do not come back from the
+        // server exactly as they are stored (a time finer than milliseconds)
+        // would ask for it again and again; the rest is read to its end.
+        if (fresh.empty())
+            m_chunk = std::numeric_limits<int>::max();
+        else
+            m_chunk = std::min(m_chunk * 2, kMaxChunk);
     }
     if (fresh.empty())
         return false;
@@ -304,18 +333,6 @@ void Dataset::fetchAll() {
 void Dataset::fetchMore() {
     if (canFetchMore())
         fetchChunk();
-}
-
-void Dataset::enableDedupe() {
-    if (m_dedupe || m_allFetched || keyIdx().empty())
-        return;
-    m_dedupe = true;
-    for (const Row& r : m_rows) {
-        QString k;
-        for (const QVariant& v : rowKey(r))
-            k += v.toString() + QChar(0x1f);
-        m_seen.insert(k, 0);
-    }
 }
 
 QVector<QVariant> Dataset::reReadByKey(const QVariantList& key) {

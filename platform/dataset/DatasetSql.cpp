@@ -237,6 +237,124 @@ std::vector<QString> sqliteDeclTypes(const QSqlQuery& q) {
     return r;
 }
 
+bool splitOrderBy(const QString& sql, QString& body, QList<OrderItem>& items) {
+    const QList<SqlToken> all = SqlTokens::tokenize(sql);
+    // The significant tokens with their places in the whole list.
+    QList<int> at;
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].kind != SqlToken::Space && all[i].kind != SqlToken::Comment)
+            at << i;
+    int depth = 0, order = -1;
+    for (int j = 0; j < at.size(); ++j) {
+        const SqlToken& t = all[at[j]];
+        if (t.isPunct('('))
+            ++depth;
+        else if (t.isPunct(')'))
+            --depth;
+        else if (depth == 0 && t.isWord("ORDER") && j + 1 < at.size() && all[at[j + 1]].isWord("BY"))
+            order = j;
+    }
+    items.clear();
+    body = sql;
+    if (order < 0) {
+        // "SELECT * FROM (query) alias WHERE ...", as a rule wraps a user's
+        // query: the rows keep the order of the query inside.
+        if (at.size() < 6 || !all[at[0]].isWord("SELECT") || !all[at[1]].isPunct('*') ||
+            !all[at[2]].isWord("FROM") || !all[at[3]].isPunct('('))
+            return true;
+        int close = -1;
+        depth = 0;
+        for (int j = 3; j < at.size() && close < 0; ++j) {
+            if (all[at[j]].isPunct('('))
+                ++depth;
+            else if (all[at[j]].isPunct(')') && --depth == 0)
+                close = j;
+        }
+        if (close < 0)
+            return true;
+        depth = 0;
+        for (int j = close + 1; j < at.size(); ++j) {
+            const SqlToken& t = all[at[j]];
+            if (t.isPunct('('))
+                ++depth;
+            else if (t.isPunct(')'))
+                --depth;
+            else if (depth == 0 && (t.isPunct(',') || t.isWord("JOIN") || t.isWord("GROUP") ||
+                                    t.isWord("HAVING") || t.isWord("UNION") || t.isWord("INTERSECT") ||
+                                    t.isWord("EXCEPT") || t.isWord("DISTINCT")))
+                return true;
+        }
+        QString innerBody;
+        if (!splitOrderBy(SqlTokens::join(all.mid(at[3] + 1, at[close] - at[3] - 1)), innerBody, items))
+            return false;
+        if (!items.isEmpty())
+            body = SqlTokens::join(all.mid(0, at[3] + 1)) + QLatin1Char('\n') + innerBody +
+                   QLatin1Char('\n') + SqlTokens::join(all.mid(at[close]));
+        return true;
+    }
+    body = SqlTokens::join(all.mid(0, at[order])).trimmed();
+    QList<QList<SqlToken>> parts(1);
+    depth = 0;
+    for (int j = order + 2; j < at.size(); ++j) {
+        const SqlToken& t = all[at[j]];
+        if (t.isPunct(';'))
+            break;
+        if (t.isPunct('('))
+            ++depth;
+        else if (t.isPunct(')'))
+            --depth;
+        if (depth == 0 && t.isPunct(','))
+            parts.append(QList<SqlToken>());
+        else
+            parts.last().append(t);
+    }
+    for (QList<SqlToken> p : parts) {
+        OrderItem item;
+        if (p.size() >= 2 && p.last().kind == SqlToken::Word && p[p.size() - 2].isWord("NULLS")) {
+            if (p.last().isWord("FIRST"))
+                item.nulls = 1;
+            else if (p.last().isWord("LAST"))
+                item.nulls = 2;
+            else
+                return false;
+            p.removeLast();
+            p.removeLast();
+        }
+        if (!p.isEmpty() && (p.last().isWord("ASC") || p.last().isWord("DESC"))) {
+            item.desc = p.last().isWord("DESC");
+            p.removeLast();
+        }
+        // A name, perhaps qualified: "O.IKN".
+        if (p.isEmpty() || p.size() % 2 == 0)
+            return false;
+        for (int i = 0; i < p.size(); ++i)
+            if (i % 2 ? !p[i].isPunct('.') : !p[i].isName())
+                return false;
+        item.column = p.last().name();
+        items << item;
+    }
+    return true;
+}
+
+QList<OrderItem> indexOrder(const QString& fields) {
+    QList<OrderItem> r;
+    for (const QString& f : splitNames(fields)) {
+        // "Name DESC" sorts that field downwards.
+        OrderItem item;
+        item.column = f;
+        const int sp = f.lastIndexOf(QLatin1Char(' '));
+        if (sp > 0) {
+            const QString word = f.mid(sp + 1).toUpper();
+            if (word == QLatin1String("DESC") || word == QLatin1String("ASC")) {
+                item.column = f.left(sp).trimmed();
+                item.desc = word == QLatin1String("DESC");
+            }
+        }
+        r << item;
+    }
+    return r;
+}
+
 QVariant toDb(const SqlDialect& d, const DatasetField& f, const QVariant& v) {
     switch (f.dataType()) {
     case FieldType::Date:
@@ -256,7 +374,7 @@ QVariant toDb(const SqlDialect& d, const DatasetField& f, const QVariant& v) {
 
 // --- Reading statements ------------------------------------------------------
 
-QString Dataset::baseSql() const {
+QString Dataset::onePassSql() const {
     QString from;
     bool wrapped = false;
     if (!m_tableName.isEmpty()) {
@@ -318,6 +436,195 @@ QHash<QString, QVariant> Dataset::baseParams() const {
             p.insert(QStringLiteral("vlm_m%1").arg(i), mv[i]);
     }
     return p;
+}
+
+// Keyed pages need a key, every sort column and key column once in the
+// result, and an order of plain columns; anything else is read in one pass.
+void Dataset::planReading() {
+    m_pageOrder.clear();
+    m_openSql = onePassSql();
+    const SqlDialect& d = conn().dialect();
+    const bool pg = d.kind() == DbKind::PostgreSQL;
+    const bool linked = m_master && !m_paramLink && !m_detailFields.isEmpty();
+    QString body;
+    QList<OrderItem> order;
+    QStringList columns;
+    if (!m_tableName.isEmpty()) {
+        ensureSchema();
+        body = QStringLiteral("SELECT * FROM ") + q(m_tableName);
+        if (linked) {
+            QStringList cond;
+            for (int i = 0; i < m_detailFields.size(); ++i)
+                cond << q(m_detailFields[i]) + QStringLiteral(" = :vlm_m%1").arg(i);
+            body += QStringLiteral(" WHERE ") + cond.join(QStringLiteral(" AND "));
+        }
+        order = indexOrder(m_indexFieldNames);
+        columns = m_tableColumns;
+    } else {
+        QString text = d.adaptSql(m_sql).trimmed();
+        while (text.endsWith(QLatin1Char(';')))
+            text = text.chopped(1).trimmed();
+        if (!pageable(text))
+            return;
+        QList<OrderItem> own;
+        const bool plain = splitOrderBy(text, body, own);
+        if (!m_indexFieldNames.isEmpty())
+            order = indexOrder(m_indexFieldNames);
+        else if (!plain)
+            return;
+        else
+            order = own;
+        if (linked) {
+            QStringList cond;
+            for (int i = 0; i < m_detailFields.size(); ++i)
+                cond << QStringLiteral("vlm_s.") + q(m_detailFields[i]) +
+                            QStringLiteral(" = :vlm_m%1").arg(i);
+            body = QStringLiteral("SELECT * FROM (\n") + body + QStringLiteral("\n) vlm_s WHERE ") +
+                   cond.join(QStringLiteral(" AND "));
+        }
+        columns = resultColumns(body);
+    }
+    const QStringList keys = keyFields();
+    if (keys.isEmpty())
+        return;
+    // A name as the result spells it, when the result has it exactly once.
+    auto column = [&](const QString& name) -> QString {
+        QString found;
+        int n = 0;
+        for (const QString& c : columns)
+            if (c.compare(name, Qt::CaseInsensitive) == 0) {
+                found = c;
+                ++n;
+            }
+        return n == 1 ? found : QString();
+    };
+    // The catalogue tells which columns hold no NULLs, for a table or a query of one table.
+    const QString table = updateTable();
+    const bool catalogue = !m_tableName.isEmpty() ||
+                           (!table.isEmpty() && singleTable(m_sql).compare(table, Qt::CaseInsensitive) == 0);
+    ensureSchema();
+    auto notNull = [&](const QString& c) {
+        const QString l = c.toLower();
+        if (!catalogue)
+            return false;
+        if (m_requiredColumns.contains(l) || m_identityColumns.contains(l))
+            return true;
+        for (const QString& k : m_primaryKey)
+            if (k.compare(c, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    QStringList keysLeft;
+    for (const QString& k : keys) {
+        const QString c = column(k);
+        if (c.isEmpty())
+            return;
+        keysLeft << c;
+    }
+    std::vector<PageSort> sorts;
+    auto add = [&](const QString& c, bool desc, int nulls) {
+        for (const PageSort& s : sorts)
+            if (s.column == c)
+                return;
+        PageSort s;
+        s.column = c;
+        s.desc = desc;
+        s.nullsLast = nulls == 0 ? pg != desc : nulls == 2;
+        s.nullable = !notNull(c);
+        sorts.push_back(s);
+        keysLeft.removeAll(c);
+    };
+    // Once every key column is in, the order is total and the rest adds nothing.
+    for (const OrderItem& item : std::as_const(order)) {
+        if (keysLeft.isEmpty())
+            break;
+        const QString c = column(item.column);
+        if (c.isEmpty())
+            return;
+        add(c, item.desc, item.nulls);
+    }
+    for (const QString& c : QStringList(keysLeft))
+        add(c, false, 0);
+    m_openSql = body;
+    m_pageOrder = std::move(sorts);
+}
+
+// The columns a query's rows have, asked of the server once per text.
+QStringList Dataset::resultColumns(const QString& sql) {
+    if (sql == m_probedSql)
+        return m_probedColumns;
+    const QString probe = sql + QStringLiteral("\nLIMIT 0");
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, probe, m_openParams);
+    execOrThrow(qy, probe);
+    const QSqlRecord rec = qy.record();
+    QStringList r;
+    for (int i = 0; i < rec.count(); ++i)
+        r << rec.fieldName(i);
+    m_probedSql = sql;
+    m_probedColumns = r;
+    return r;
+}
+
+// One page: the first, or the one after the last row read.
+QString Dataset::pageSql(bool after, QHash<QString, QVariant>& params) const {
+    const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
+    QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q");
+    if (after)
+        sql += QStringLiteral("\nWHERE ") + afterCondition(params);
+    QStringList o;
+    for (const PageSort& s : m_pageOrder) {
+        QString t = QStringLiteral("vlm_q.") + q(s.column) + (s.desc ? QStringLiteral(" DESC") : QString());
+        // NULLs are placed explicitly only where the server would put them elsewhere.
+        if (s.nullsLast != (pg != s.desc))
+            t += s.nullsLast ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+        o << t;
+    }
+    sql +=
+        QStringLiteral("\nORDER BY ") + o.join(QStringLiteral(", ")) + QStringLiteral("\nLIMIT :vlm_limit");
+    params.insert(QStringLiteral("vlm_limit"), m_chunk);
+    return sql;
+}
+
+// Rows after (s1, ..., key) = (v1, ..., k) in the page order: for some i, the
+// columns before i equal and column i after. NULLs sort where the order puts
+// them, so "after" and "equal" say so for a NULL value.
+QString Dataset::afterCondition(QHash<QString, QVariant>& params) const {
+    QStringList terms;
+    QStringList equal;
+    for (size_t i = 0; i < m_pageOrder.size(); ++i) {
+        const PageSort& s = m_pageOrder[i];
+        const QString c = QStringLiteral("vlm_q.") + q(s.column);
+        const QVariant v = m_after.value(int(i));
+        const QString p = QStringLiteral(":vlm_a%1").arg(i);
+        QString after;
+        if (isNull(v)) {
+            if (!s.nullsLast)
+                after = c + QStringLiteral(" IS NOT NULL");
+        } else {
+            params.insert(p.mid(1), v);
+            after = c + (s.desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + p;
+            if (s.nullable && s.nullsLast)
+                after = QLatin1Char('(') + after + QStringLiteral(" OR ") + c + QStringLiteral(" IS NULL)");
+        }
+        if (!after.isEmpty())
+            terms << QLatin1Char('(') +
+                         QStringList(equal + QStringList{after}).join(QStringLiteral(" AND ")) +
+                         QLatin1Char(')');
+        equal << (isNull(v) ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = ") + p);
+    }
+    if (terms.isEmpty())
+        return QStringLiteral("1 = 0");
+    QString cond = terms.join(QStringLiteral("\n OR "));
+    // A bound on the first column lets the server start from its index.
+    const PageSort& first = m_pageOrder.front();
+    const QVariant v0 = m_after.value(0);
+    if (!isNull(v0) && !(first.nullable && first.nullsLast))
+        cond = QStringLiteral("vlm_q.") + q(first.column) +
+               (first.desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
+               QStringLiteral(":vlm_a0 AND (") + cond + QLatin1Char(')');
+    return cond;
 }
 
 QVariantList Dataset::masterValues() const {
@@ -443,7 +750,7 @@ void Dataset::writeRecord() {
         mergeReturned(qy, r.values);
     else if (!inserting) {
         qy.finish();
-        throw VlmError(QStringLiteral("Запись не найдена: её удалил или изменил другой пользователь"));
+        throw VlmError(msgRowGone());
     }
     qy.finish();
     if (!allInTable) {

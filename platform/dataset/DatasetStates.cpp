@@ -7,7 +7,9 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlTokens.h"
+#include "platform/sql/Transaction.h"
 
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -140,14 +142,186 @@ void Dataset::edit() {
     fire(AfterEdit);
 }
 
+namespace {
+// The post or delete under way on this thread: rows written by other
+// datasets inside it (a handler's rows) are known, so that when it is rolled
+// back they read their rows again instead of showing what was undone.
+struct WriteScope {
+    explicit WriteScope(Dataset* owner) : owner(owner), parent(t_current) { t_current = this; }
+    ~WriteScope() { t_current = parent; }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+    // Committed (or released as a savepoint): the enclosing write answers for these rows now.
+    void done() {
+        if (!parent)
+            return;
+        parent->wrote.push_back(owner);
+        for (const QPointer<Dataset>& d : wrote)
+            parent->wrote.push_back(d);
+    }
+
+    Dataset* owner;
+    WriteScope* parent;
+    std::vector<QPointer<Dataset>> wrote;
+    static thread_local WriteScope* t_current;
+};
+thread_local WriteScope* WriteScope::t_current = nullptr;
+} // namespace
+
+Dataset::PendingWrite Dataset::pendingWrite() {
+    PendingWrite p;
+    p.state = m_state;
+    p.pos = m_cur;
+    p.id = bookmark();
+    if (m_cur >= 0) {
+        p.rowIndex = rowIndexOf(m_cur);
+        ensureLoaded(p.rowIndex);
+        p.row = m_rows[size_t(p.rowIndex)];
+        p.inServer = p.rowIndex < m_serverEnd;
+    }
+    p.orig = m_orig;
+    p.assigned = m_assigned;
+    p.modified = m_modified;
+    p.serverCount = m_serverCount;
+    p.reads = m_reads;
+    return p;
+}
+
+void Dataset::rollbackOthers(const std::vector<QPointer<Dataset>>& wrote) {
+    std::vector<Dataset*> done;
+    for (const QPointer<Dataset>& d : wrote) {
+        if (!d || d == this || std::find(done.begin(), done.end(), d.data()) != done.end())
+            continue;
+        done.push_back(d.data());
+        d->rereadAfterRollback();
+    }
+}
+
+// Rows of this dataset that a rolled-back transaction wrote are read again;
+// the current record stays where it was, by key.
+void Dataset::rereadAfterRollback() {
+    if (!isActive() || m_state == State::Edit || m_state == State::Insert)
+        return;
+    try {
+        const QVariantList key = m_cur >= 0 ? rowKey(m_rows[size_t(rowIndexOf(m_cur))]) : QVariantList();
+        const int oldPos = m_cur;
+        beginReset();
+        resetCursorInReset();
+        int pos = key.isEmpty() ? -1 : findByKey(key);
+        if (pos < 0 && oldPos >= 0) {
+            ensureVisible(oldPos);
+            pos = std::min(oldPos, visCount() - 1);
+        }
+        if (pos < 0 && ensureVisible(0))
+            pos = 0;
+        m_cur = pos;
+        m_eof = m_bof = pos < 0;
+        endReset();
+        emitCurrent();
+        notifyDetails();
+    } catch (...) {
+        // The error that caused the rollback is the one to report.
+        if (m_resetting)
+            endReset();
+    }
+}
+
+// After a refused post or delete: the record as it was before the step, in
+// the state it was in, the rows as shown before.
+void Dataset::restore(PendingWrite& p, bool removed) {
+    int pos = -1;
+    if (p.reads == m_reads) {
+        if (removed) {
+            reinstateRow(p.pos, p.rowIndex, std::move(p.row), p.inServer);
+            pos = p.pos;
+        } else {
+            for (int i = 0; p.id && i < visCount(); ++i)
+                if (m_rows[size_t(rowIndexOf(i))].id == p.id) {
+                    pos = i;
+                    break;
+                }
+            if (pos >= 0)
+                m_rows[size_t(rowIndexOf(pos))].values = p.row.values;
+        }
+    }
+    if (pos < 0 && p.state != State::Inactive) {
+        // The rows were read again inside the transaction: read them once more
+        // and find the record by key, or put the new one back.
+        beginReset();
+        try {
+            resetCursor();
+        } catch (...) {
+        }
+        if (p.state == State::Insert) {
+            pos = std::min(std::max(p.pos, 0), visCount());
+            Row row = std::move(p.row);
+            row.id = m_nextRowId++;
+            const int ri = pos < visCount() ? rowIndexOf(pos) : int(m_rows.size());
+            insertRowAt(pos, ri, std::move(row));
+        } else {
+            pos = findByKey(keyValues(p.state == State::Edit ? p.orig : p.row.values));
+            if (pos >= 0 && p.state == State::Edit)
+                m_rows[size_t(rowIndexOf(pos))].values = p.row.values;
+            if (pos < 0) {
+                p.state = State::Browse;
+                pos = std::min(p.pos, visCount() - 1);
+            }
+        }
+        endReset();
+    }
+    m_cur = pos;
+    m_eof = m_bof = m_cur < 0;
+    m_state = p.state;
+    m_orig = p.orig;
+    m_assigned = p.assigned;
+    m_modified = p.modified;
+    m_serverCount = p.serverCount;
+    emitState();
+    if (!m_disableCount && !m_resetting)
+        emit rowChanged(-1);
+    emitCurrent();
+    notifyDetails();
+}
+
+void Dataset::reinstateRow(int vis, int rowIndex, Row&& row, bool inServer) {
+    vis = std::clamp(vis, 0, visCount());
+    rowIndex = std::clamp(rowIndex, 0, int(m_rows.size()));
+    if (row.loaded)
+        ++m_loadedRows;
+    if (!m_resetting)
+        emit rowsAboutToBeInserted(vis, vis);
+    m_rows.insert(m_rows.begin() + rowIndex, std::move(row));
+    if (m_filterActive) {
+        for (int& x : m_visible)
+            if (x >= rowIndex)
+                ++x;
+        m_visible.insert(m_visible.begin() + vis, rowIndex);
+    }
+    if (inServer)
+        ++m_serverEnd;
+    if (!m_resetting)
+        emit rowsInserted();
+}
+
+// BeforePost, the write and AfterPost are one transaction (a savepoint inside
+// the caller's): rows a handler writes and the record itself are kept together
+// or not at all. Refused, the record stays in edit or insert with the values
+// it had before BeforePost.
 void Dataset::post() {
     checkActive();
     updateRecord();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
-    fire(BeforePost);
     const bool inserting = m_state == State::Insert;
+    PendingWrite before = pendingWrite();
+    WriteScope scope(this);
     try {
+        Transaction tx(conn().database());
+        fire(BeforePost);
+        if (m_state != State::Edit && m_state != State::Insert)
+            throw VlmError(QStringLiteral("Набор данных %1 не находится в режиме редактирования или вставки")
+                               .arg(objectName()));
         const Row& row = m_rows[size_t(rowIndexOf(m_cur))];
         for (int i = 0; i < m_dataFieldCount; ++i) {
             const DatasetField& f = field(i);
@@ -159,32 +333,30 @@ void Dataset::post() {
                 throw VlmError(QStringLiteral("Поле '%1' должно иметь значение").arg(f.displayLabel()));
         }
         writeRecord();
+        Row& r = m_rows[size_t(rowIndexOf(m_cur))];
+        r.pinned = true;
+        m_state = State::Browse;
+        m_orig.clear();
+        m_assigned.clear();
+        m_modified = false;
+        calculate(r, State::Browse);
+        rememberKey(r.values);
+        if (inserting && m_serverCount >= 0)
+            ++m_serverCount;
+        emitState();
+        if (!m_disableCount && !m_resetting)
+            emit rowChanged(m_cur);
+        notifyDetails();
+        fire(AfterPost);
+        tx.commit();
     } catch (...) {
+        // The transaction is rolled back by now.
+        rollbackOthers(scope.wrote);
+        restore(before, false);
         fire(OnPostError);
         throw;
     }
-    Row& r = m_rows[size_t(rowIndexOf(m_cur))];
-    r.pinned = true;
-    m_state = State::Browse;
-    m_orig.clear();
-    m_assigned.clear();
-    m_modified = false;
-    calculate(r, State::Browse);
-    if (!m_allFetched) {
-        if (!inserting)
-            m_overlap = std::min(m_overlap + 1, kMaxOverlap);
-        if (m_dedupe)
-            m_seen.insert(keyText(r.values), 0);
-        else
-            enableDedupe();
-    }
-    if (inserting && m_serverCount >= 0)
-        ++m_serverCount;
-    emitState();
-    if (!m_disableCount && !m_resetting)
-        emit rowChanged(m_cur);
-    notifyDetails();
-    fire(AfterPost);
+    scope.done();
 }
 
 void Dataset::cancel() {
@@ -220,6 +392,9 @@ void Dataset::cancel() {
     fire(AfterCancel);
 }
 
+// BeforeDelete, the delete and AfterDelete are one transaction, as a post
+// is. A row another workstation deleted meanwhile is reported, and nothing
+// changes.
 void Dataset::deleteRecord() {
     checkActive();
     if (m_state == State::Insert) {
@@ -229,44 +404,58 @@ void Dataset::deleteRecord() {
     if (isEmpty())
         throw VlmError(QStringLiteral("Операция не применима к пустому набору данных"));
     checkCanModify();
-    fire(BeforeDelete);
-    fire(BeforeScroll);
-    ensureLoaded(rowIndexOf(m_cur));
-    Row& r = m_rows[size_t(rowIndexOf(m_cur))];
-    const QVariantList key = keyValues(m_state == State::Edit ? m_orig : r.values);
-    DbConnection& c = conn();
-    QStringList where;
-    QHash<QString, QVariant> params;
-    for (size_t j = 0; j < keyIdx().size(); ++j) {
-        const DatasetField& f = field(keyIdx()[j]);
-        const QString p = QStringLiteral("vlm_k%1").arg(j);
-        where << q(f.name()) + QStringLiteral(" = :") + p;
-        params.insert(p, toDb(c.dialect(), f, key.value(int(j))));
+    PendingWrite before = pendingWrite();
+    WriteScope scope(this);
+    bool removed = false;
+    try {
+        Transaction tx(conn().database());
+        fire(BeforeDelete);
+        fire(BeforeScroll);
+        if (isEmpty())
+            throw VlmError(QStringLiteral("Операция не применима к пустому набору данных"));
+        ensureLoaded(rowIndexOf(m_cur));
+        Row& r = m_rows[size_t(rowIndexOf(m_cur))];
+        const QVariantList key = keyValues(m_state == State::Edit ? m_orig : r.values);
+        DbConnection& c = conn();
+        QStringList where;
+        QHash<QString, QVariant> params;
+        for (size_t j = 0; j < keyIdx().size(); ++j) {
+            const DatasetField& f = field(keyIdx()[j]);
+            const QString p = QStringLiteral("vlm_k%1").arg(j);
+            where << q(f.name()) + QStringLiteral(" = :") + p;
+            params.insert(p, toDb(c.dialect(), f, key.value(int(j))));
+        }
+        const QString sql = QStringLiteral("DELETE FROM ") + q(updateTable()) + QStringLiteral(" WHERE ") +
+                            where.join(QStringLiteral(" AND "));
+        {
+            QSqlQuery qy(c.database());
+            prepareAndBind(qy, sql, params);
+            execOrThrow(qy, sql);
+            if (qy.numRowsAffected() == 0)
+                throw VlmError(msgRowGone());
+        }
+        const int pos = m_cur;
+        m_state = State::Browse;
+        m_orig.clear();
+        m_assigned.clear();
+        m_modified = false;
+        removeRowAt(pos);
+        removed = true;
+        if (m_serverCount > 0)
+            --m_serverCount;
+        ensureVisible(pos);
+        m_cur = std::min(pos, visCount() - 1);
+        m_eof = m_bof = m_cur < 0;
+        emitState();
+        emitCurrent();
+        notifyDetails();
+        fire(AfterDelete);
+        tx.commit();
+    } catch (...) {
+        rollbackOthers(scope.wrote);
+        restore(before, removed);
+        throw;
     }
-    const QString sql = QStringLiteral("DELETE FROM ") + q(updateTable()) + QStringLiteral(" WHERE ") +
-                        where.join(QStringLiteral(" AND "));
-    {
-        QSqlQuery qy(c.database());
-        prepareAndBind(qy, sql, params);
-        execOrThrow(qy, sql);
-    }
-    const bool fromServer = r.fromServer;
-    const int pos = m_cur;
-    m_state = State::Browse;
-    m_orig.clear();
-    m_assigned.clear();
-    m_modified = false;
-    removeRowAt(pos);
-    if (fromServer && m_paged && m_serverOffset > 0)
-        --m_serverOffset;
-    if (m_serverCount > 0)
-        --m_serverCount;
-    ensureVisible(pos);
-    m_cur = std::min(pos, visCount() - 1);
-    m_eof = m_bof = m_cur < 0;
-    emitState();
-    emitCurrent();
-    notifyDetails();
-    fire(AfterDelete);
+    scope.done();
     fire(AfterScroll);
 }

@@ -1,0 +1,248 @@
+// Posts and deletes with their handlers as one transaction; rows another
+// workstation deleted; lookups that fail.
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/Transaction.h"
+#include "testsupport/TestDb.h"
+
+namespace {
+
+const char* const kRowGone = "Запись не найдена: её удалил или изменил другой пользователь";
+
+// Item rows and a log of rows written for them by handlers.
+void schema(TestDb& t) {
+    const QString id = t.isPg() ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+    t.exec("CREATE TABLE Item (ID_Item " + id + ", Grp " + t.d().columnType(SqlType::Int, 0) +
+           " NOT NULL, Name " + t.d().columnType(SqlType::VarChar, 30) + ")");
+    t.exec("CREATE TABLE ItemLog (ID_Log " + id + ", ID_Item " + t.d().columnType(SqlType::Int, 0) +
+           ", Text " + t.d().columnType(SqlType::VarChar, 30) + ")");
+    for (int i = 1; i <= 5; ++i)
+        t.exec("INSERT INTO Item (Grp, Name) VALUES (?, ?)", {i, QString("item %1").arg(i)});
+    t.exec("INSERT INTO ItemLog (ID_Item, Text) VALUES (1, 'a'), (1, 'b'), (2, 'c')");
+}
+
+struct Tables {
+    explicit Tables(TestDb& t) : t(t), items(t.snapshot("Item")), logs(t.snapshot("ItemLog")) {}
+    bool unchanged() const { return t.snapshot("Item") == items && t.snapshot("ItemLog") == logs; }
+    TestDb& t;
+    QStringList items, logs;
+};
+
+void table(Dataset& ds, TestDb& t, const char* name) {
+    ds.setConnection(&t.conn);
+    ds.setObjectName(QString("Tb") + name);
+    ds.setTableName(name);
+    ds.open();
+}
+
+// A handler's row: written through a dataset of its own, so a savepoint
+// inside the post.
+void logRow(Dataset& log, qint64 item, const QString& text) {
+    log.append();
+    log.fieldByName("ID_Item").setAsLargeInt(item);
+    log.fieldByName("Text").setAsString(text);
+    log.post();
+}
+
+std::string refusal(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const VlmError& e) {
+        return e.message().toStdString();
+    }
+    return "accepted";
+}
+
+} // namespace
+
+// A post refused after its BeforePost handler wrote a row (by AfterPost, or
+// by the server half-way) writes nothing at all: the record stays in edit or
+// insert with the user's values, and the handler's dataset no longer shows
+// its row. Posted again without the refusal, both rows are written.
+VLM_BOTH_BACKENDS_WITH(DatasetWrites, ARefusedPostWritesNothingAndKeepsTheValues, schema) {
+    struct Case {
+        const char* name;
+        bool inserting;
+        bool serverRefuses; // else AfterPost throws
+    };
+    for (const Case c : {Case{"edit, AfterPost", false, false}, Case{"insert, AfterPost", true, false},
+                         Case{"edit, server", false, true}, Case{"insert, server", true, true}}) {
+        SCOPED_TRACE(c.name);
+        Dataset items, log;
+        table(items, t, "Item");
+        table(log, t, "ItemLog");
+        const int logRows = log.recordCount();
+        items.BeforePost = [&](Dataset& d) {
+            logRow(log, d.fieldByName("ID_Item").IsNull() ? 0 : d.fieldByName("ID_Item").AsLargeInt(),
+                   "posted");
+        };
+        bool refuse = true;
+        if (!c.serverRefuses)
+            items.AfterPost = [&](Dataset&) {
+                if (refuse)
+                    throw VlmError("Отказано");
+            };
+        else
+            t.failOn("Item", c.inserting ? "INSERT" : "UPDATE");
+        const Tables before(t);
+        if (c.inserting) {
+            items.append();
+            items.fieldByName("Grp").setAsInteger(99);
+        } else {
+            items.setRecNo(3);
+            items.edit();
+        }
+        items.fieldByName("Name").setAsString("змінено");
+
+        const std::string why = refusal([&] { items.post(); });
+        EXPECT_NE(why, "accepted");
+        if (c.serverRefuses) {
+            EXPECT_NE(why.find("injected failure"), std::string::npos) << why;
+        }
+        EXPECT_TRUE(before.unchanged());
+        EXPECT_EQ(items.state(), c.inserting ? Dataset::State::Insert : Dataset::State::Edit);
+        EXPECT_EQ(items.fieldByName("Name").AsString(), "змінено");
+        EXPECT_EQ(items.recNo(), c.inserting ? 6 : 3);
+        if (c.inserting) {
+            EXPECT_TRUE(items.fieldByName("ID_Item").IsNull()) << "no key from an undone insert";
+        }
+        EXPECT_EQ(log.recordCount(), logRows) << "the handler's row is not shown";
+        EXPECT_FALSE(Transaction::active(t.db()));
+
+        refuse = false;
+        if (c.serverRefuses)
+            t.stopFailing("Item", c.inserting ? "INSERT" : "UPDATE");
+        items.post();
+        EXPECT_EQ(items.state(), Dataset::State::Browse);
+        EXPECT_EQ(t.count("Item", "Name = 'змінено'"), 1);
+        EXPECT_EQ(t.count("ItemLog", "Text = 'posted'"), 1);
+        t.exec("DELETE FROM ItemLog WHERE Text = 'posted'");
+        t.exec(c.inserting ? "DELETE FROM Item WHERE Grp = 99"
+                           : "UPDATE Item SET Name = 'item 3' WHERE ID_Item = 3");
+    }
+}
+
+// The dataset commits the post itself: handlers that replace one another
+// (none of them committing) cannot leave the rows uncommitted.
+VLM_BOTH_BACKENDS_WITH(DatasetWrites, APostIsCommittedWhateverTheHandlers, schema) {
+    Dataset items, log;
+    table(items, t, "Item");
+    table(log, t, "ItemLog");
+    items.BeforePost = [&](Dataset& d) { logRow(log, d.fieldByName("ID_Item").AsLargeInt(), "first"); };
+    items.AfterPost = [](Dataset&) {};
+    items.edit();
+    items.fieldByName("Name").setAsString("збережено");
+    items.post();
+    EXPECT_FALSE(Transaction::active(t.db()));
+    auto other = t.another();
+    EXPECT_EQ(TestDb::runAll(*other, "SELECT Name FROM Item WHERE ID_Item = 1").value(0).toString(),
+              "збережено");
+    EXPECT_EQ(TestDb::runAll(*other, "SELECT COUNT(*) FROM ItemLog WHERE Text = 'first'").value(0).toInt(),
+              1);
+
+    // Inside the caller's transaction the post is a savepoint of it.
+    {
+        Transaction outer(t.db());
+        items.edit();
+        items.fieldByName("Name").setAsString("відкладено");
+        items.post();
+        EXPECT_TRUE(Transaction::active(t.db()));
+        outer.rollback();
+    }
+    EXPECT_EQ(t.value("SELECT Name FROM Item WHERE ID_Item = 1").toString(), "збережено");
+}
+
+// A delete whose BeforeDelete deletes the detail rows one by one, the
+// second refused by the server: the item and both rows stay, and both
+// datasets show them as before.
+VLM_BOTH_BACKENDS_WITH(DatasetWrites, ACascadeRefusedHalfWayDeletesNothing, schema) {
+    Dataset items, log;
+    table(items, t, "Item");
+    log.setConnection(&t.conn);
+    log.setTableName("ItemLog");
+    log.setMaster(&items, "ID_Item", "ID_Item");
+    log.open();
+    ASSERT_EQ(log.recordCount(), 2);
+    items.BeforeDelete = [&](Dataset&) {
+        while (!log.isEmpty()) {
+            log.first();
+            log.deleteRecord();
+        }
+    };
+    const qint64 second = t.value("SELECT MAX(ID_Log) FROM ItemLog WHERE ID_Item = 1").toLongLong();
+    t.failOn("ItemLog", "DELETE", QString("OLD.ID_Log = %1").arg(second));
+    const Tables before(t);
+    const std::string why = refusal([&] { items.deleteRecord(); });
+    EXPECT_NE(why.find("injected failure"), std::string::npos) << why;
+    EXPECT_TRUE(before.unchanged());
+    EXPECT_EQ(items.recordCount(), 5);
+    EXPECT_EQ(items.fieldByName("ID_Item").AsInteger(), 1);
+    EXPECT_EQ(log.recordCount(), 2) << "the detail shows both rows again";
+    EXPECT_FALSE(Transaction::active(t.db()));
+
+    t.stopFailing("ItemLog", "DELETE");
+    items.deleteRecord();
+    EXPECT_EQ(t.count("Item", "ID_Item = 1"), 0);
+    EXPECT_EQ(t.count("ItemLog", "ID_Item = 1"), 0);
+    EXPECT_EQ(items.fieldByName("ID_Item").AsInteger(), 2);
+}
+
+// An edit or a delete of a row another workstation deleted: the message,
+// nothing written, the record as it was (in edit with its values, or still
+// shown).
+VLM_BOTH_BACKENDS_WITH(DatasetWrites, ARowDeletedElsewhereIsReported, schema) {
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "delete" : "edit");
+        Dataset items;
+        table(items, t, "Item");
+        auto other = t.another();
+        TestDb::runAll(*other, "DELETE FROM Item WHERE ID_Item = 2");
+        const Tables before(t);
+        items.setRecNo(2);
+        if (deleting) {
+            EXPECT_EQ(refusal([&] { items.deleteRecord(); }), kRowGone);
+            EXPECT_EQ(items.state(), Dataset::State::Browse);
+        } else {
+            items.edit();
+            items.fieldByName("Name").setAsString("нове");
+            EXPECT_EQ(refusal([&] { items.post(); }), kRowGone);
+            EXPECT_EQ(items.state(), Dataset::State::Edit);
+            EXPECT_EQ(items.fieldByName("Name").AsString(), "нове");
+            items.cancel();
+        }
+        EXPECT_TRUE(before.unchanged());
+        EXPECT_EQ(items.recordCount(), 5) << "the row stays shown until the list is read again";
+        EXPECT_EQ(items.fieldByName("ID_Item").AsInteger(), 2);
+        TestDb::runAll(*other, "INSERT INTO Item (ID_Item, Grp, Name) VALUES (2, 2, 'item 2')");
+    }
+}
+
+// A lookup field is empty for a key that has no row; a failing read of the
+// looked-up rows reaches the caller instead of an empty cell.
+VLM_BOTH_BACKENDS_WITH(DatasetWrites, ALookupShowsEmptyForNoRowAndFailsOnAnError, schema) {
+    QSqlDatabase db = t.db();
+    db.transaction();
+    for (int i = 0; i < 600; ++i)
+        t.exec("INSERT INTO ItemLog (ID_Item, Text) VALUES (?, 'more')", {i});
+    db.commit();
+    // Item 4 looks up a row beyond the first page, item 900 a row that is not there.
+    t.exec("UPDATE Item SET ID_Item = 500 WHERE ID_Item = 4");
+    t.exec("UPDATE Item SET ID_Item = 900 WHERE ID_Item = 5");
+    Dataset log(nullptr, &t.conn);
+    log.setTableName("ItemLog");
+    Dataset items(nullptr, &t.conn);
+    items.setTableName("Item");
+    items.addLookupField("LogText", FieldType::String, 30, "ID_Item", &log, "ID_Log", "Text");
+    log.open();
+    ASSERT_LT(log.bufferedCount(), log.recordCount()) << "the looked-up list is read in pages";
+    items.open();
+    EXPECT_EQ(items.fieldByName("LogText").AsString(), "a");
+    items.setRecNo(4);
+    EXPECT_EQ(items.fieldByName("LogText").AsString(), "more");
+    items.last();
+    EXPECT_TRUE(items.fieldByName("LogText").IsNull());
+    t.exec("DROP TABLE ItemLog");
+    items.close();
+    EXPECT_NE(refusal([&] { items.open(); }), "accepted");
+}
