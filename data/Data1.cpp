@@ -13,6 +13,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/SqlSelectGuard.h"
 #include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
 
@@ -273,15 +274,22 @@ void TDM1::SetParcelQuery(const QString& sql) {
     if (!text.isEmpty()) {
         bool ok = IsParcelQuery(text);
         if (ok) {
-            QSqlQuery probe(connection().database());
-            ok = probe.exec(QStringLiteral("SELECT * FROM (\n") +
-                            connection().dialect().adaptSql(withoutFinalSemicolons(text)) +
-                            QStringLiteral("\n) vlm_t WHERE 1 = 0"));
-            // The state rule needs the state or the key to hold on to.
-            if (ok && !SeeAllParcels) {
-                const QSqlRecord rec = probe.record();
-                ok = rec.indexOf(QStringLiteral("ID_State")) >= 0 || rec.indexOf(QStringLiteral("ID_Object")) >= 0;
+            // One SELECT that only reads, by the tokenizer's and the server's
+            // reading, probed inside a read-only transaction.
+            QSqlRecord rec;
+            try {
+                // What follows the statement (a comment) is not kept.
+                const QString checked = SqlSelectGuard::checkedText(text);
+                if (checked != withoutFinalSemicolons(text))
+                    text = checked;
+                rec = SqlSelectGuard::probe(connection().database(),
+                                            connection().dialect().adaptSql(withoutFinalSemicolons(text)));
+            } catch (const VlmError&) {
+                ok = false;
             }
+            // The state rule needs the state or the key to hold on to.
+            if (ok && !SeeAllParcels)
+                ok = rec.indexOf(QStringLiteral("ID_State")) >= 0 || rec.indexOf(QStringLiteral("ID_Object")) >= 0;
         }
         if (!ok) {
             Prompt::warning(QStringLiteral("Запрос земельных участков из файла Object.Sql не принят: допускается "

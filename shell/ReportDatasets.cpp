@@ -1,11 +1,11 @@
 #include "shell/ReportDatasets.h"
 
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetFilter.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/sql/SqlTokens.h"
-#include "platform/VlmError.h"
+#include "platform/sql/SqlSelectGuard.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -34,10 +34,13 @@ public:
                 throw VlmError(QStringLiteral("Не удалось соединиться с базой данных %1:\n%2")
                                    .arg(source.target().describe(), db.lastError().text()));
             connection.dialect().prepareConnection(db);
+            run(QStringLiteral("PRAGMA query_only = ON"));
         } else {
             // The login of the working connection; its password stays in the driver's memory.
             connection.open(source.target(), from.userName(), from.password());
             run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+            // Texts are told apart from the rest as the SQL standard writes them.
+            run(QStringLiteral("SET standard_conforming_strings = on"));
         }
     }
 
@@ -60,7 +63,8 @@ public:
 };
 
 ReadOnlyCopy& readOnlyCopyFor(Dataset& query, const DbConnection& source) {
-    auto* copy = query.findChild<ReadOnlyCopy*>(QStringLiteral("vlm_report_readonly"), Qt::FindDirectChildrenOnly);
+    auto* copy =
+        query.findChild<ReadOnlyCopy*>(QStringLiteral("vlm_report_readonly"), Qt::FindDirectChildrenOnly);
     if (copy && (copy->sourceKey != ReadOnlyCopy::keyOf(source) || !copy->connection.isOpen())) {
         delete copy;
         copy = nullptr;
@@ -68,20 +72,6 @@ ReadOnlyCopy& readOnlyCopyFor(Dataset& query, const DbConnection& source) {
     if (!copy)
         copy = new ReadOnlyCopy(&query, source);
     return *copy;
-}
-
-// One SELECT, a trailing ";" allowed; texts, quoted names and comments are
-// told apart by the tokenizer, so a ";" inside a literal does not count.
-void checkSingleSelect(const QString& sql) {
-    QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(sql));
-    while (!t.isEmpty() && t.last().isPunct(';'))
-        t.removeLast();
-    bool ok = !t.isEmpty() && t.first().isWord("select");
-    for (const SqlToken& k : t)
-        if (k.isPunct(';'))
-            ok = false;
-    if (!ok)
-        throw VlmError(QStringLiteral("Запрос отклонён: в отчёте допускается только один оператор SELECT\n") + sql);
 }
 
 // Only these module parts address datasets from templates.
@@ -104,13 +94,17 @@ bool RunReportQuery(const QString& sql) {
         return false;
     q->close();
     q->setFiltered(false);
-    checkSingleSelect(sql);
+    // One SELECT by the tokenizer's reading, then by the server's: the text
+    // as the dataset will send it is parsed there as one statement first.
+    const QString text = SqlSelectGuard::checkedText(sql);
     DbConnection* previous = q->connection();
     if (!previous || !previous->isOpen())
         throw VlmError(QStringLiteral("Нет соединения с базой данных"));
     ReadOnlyCopy& copy = readOnlyCopyFor(*q, *previous);
+    const QString sent = SqlSelectGuard::checkedText(copy.connection.dialect().adaptSql(text));
+    SqlSelectGuard::checkOnServer(copy.connection.database(), sent);
 
-    q->setSql(sql);
+    q->setSql(text);
     q->setConnection(&copy.connection);
     // Every row is read inside the read-only transaction: nothing of the
     // statement runs again later, when the query is back on its own connection.
@@ -149,8 +143,9 @@ bool FilterDatasetByName(const QString& name, const QString& filter) {
     }
     // Parsed first, so that a text the parser refuses changes nothing.
     if (ds->isActive())
-        DatasetFilter probe(filter, [ds](const QString& n) -> const DatasetField* { return ds->findField(n); },
-                            ds->filterOptions());
+        DatasetFilter probe(
+            filter, [ds](const QString& n) -> const DatasetField* { return ds->findField(n); },
+            ds->filterOptions());
     ds->setFilter(filter);
     ds->setFiltered(true);
     return false;

@@ -221,6 +221,10 @@ VLM_MODULES_TEST(WorkingModule, ARestoredQueryThatIsNotOneSelectOverObjectGivesW
         "Select O.* From Object O, UserRec U Where U.ID_Object = O.ID_Object",
         "Select * From Object Where Nonsense = 1",
         "Select IKN, Address From Object",
+        // Texts made to hide a second statement or a server action.
+        "Select * From Object Where IKN = E'\\''; Delete From Object; --'",
+        "Select * From Object Where IKN = E'\\'' Or IKN = ':x; Delete From Object; --'",
+        "Select * From Object Where ID_Object <> pg_terminate_backend(1)",
     };
     for (const char* saved : rejected) {
         Modules m(kind);

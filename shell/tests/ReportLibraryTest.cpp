@@ -29,8 +29,8 @@ QString errorOf(const std::function<void()>& f) {
 TEST(ReportLibrary, ListsTwelveFunctionsByNumberWithTheirHelpInOneGroup) {
     TfrVlmLib lib;
     EXPECT_EQ(lib.functionNames(),
-              QStringList({"DATEWRITE", "SUMWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA", "QUERYSQL",
-                           "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"}));
+              QStringList({"DATEWRITE", "SUMWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA",
+                           "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"}));
     EXPECT_EQ(lib.functionNumber("recordcount"), 7);
     QStringList order, calls;
     for (const auto& d : lib.descriptions()) {
@@ -39,17 +39,20 @@ TEST(ReportLibrary, ListsTwelveFunctionsByNumberWithTheirHelpInOneGroup) {
         calls << d.help.section('/', 0, 0);
     }
     // The designer's list keeps its own order: SUMWRITE first.
-    EXPECT_EQ(order, QStringList({"SUMWRITE", "DATEWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA",
-                                  "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"}));
+    EXPECT_EQ(order,
+              QStringList({"SUMWRITE", "DATEWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA",
+                           "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"}));
     EXPECT_EQ(calls[2], "LOCATEDATA(<База данных>,<Поле>,<Строка>)");
-    EXPECT_EQ(lib.descriptions()[0].help,
-              "SUMWRITE(<Число>,<Вариант>)/Возвращает сумму прописью (Вариант определяет отображение копеек: false -нет, "
-              "true -да)");
-    EXPECT_EQ(lib.descriptions()[4].help,
-              "TXTTOFLOAT(<Строка>,<Число>)/Преобразует текст в число с плавающей запятой (<Число> - число по "
-              "умолчанию)");
-    EXPECT_EQ(lib.descriptions()[6].help,
-              "QUERYSQL(<Строка>)/Выполнение SQL запроса для рабочих баз данных (объект DataModule1.QuerySQL)");
+    EXPECT_EQ(lib.descriptions()[0].help, "SUMWRITE(<Число>,<Вариант>)/Возвращает сумму прописью (Вариант "
+                                          "определяет отображение копеек: false -нет, "
+                                          "true -да)");
+    EXPECT_EQ(
+        lib.descriptions()[4].help,
+        "TXTTOFLOAT(<Строка>,<Число>)/Преобразует текст в число с плавающей запятой (<Число> - число по "
+        "умолчанию)");
+    EXPECT_EQ(
+        lib.descriptions()[6].help,
+        "QUERYSQL(<Строка>)/Выполнение SQL запроса для рабочих баз данных (объект DataModule1.QuerySQL)");
 }
 
 TEST(ReportLibrary, WordsAndNumbersFromTemplateExpressions) {
@@ -95,12 +98,12 @@ struct Register {
 
     explicit Register(DbKind kind) : db(TestDb::open(kind)), conn(db->conn) {
         SchemaUpgrade(conn).CreateWholeSchema();
-        run("INSERT INTO Object (IKN, Address) VALUES (?, ?)", {"4624884200:01:001:0001", "с. Липове, вул. Садова, 3"});
+        run("INSERT INTO Object (IKN, Address) VALUES (?, ?)",
+            {"4624884200:01:001:0001", "с. Липове, вул. Садова, 3"});
         run("INSERT INTO Object (IKN, Address) VALUES (?, ?)", {"4624884200:01:001:0002", "с. Дубове"});
         const QDateTime day(QDate(2001, 2, 3), QTime(0, 0));
-        for (const auto& [parcel, name, days] :
-             std::initializer_list<std::tuple<int, const char*, int>>{{1, "Петренко Іван", 0}, {1, "Бондар Олена", 1},
-                                                                      {2, "Інший Власник", 0}})
+        for (const auto& [parcel, name, days] : std::initializer_list<std::tuple<int, const char*, int>>{
+                 {1, "Петренко Іван", 0}, {1, "Бондар Олена", 1}, {2, "Інший Власник", 0}})
             run("INSERT INTO UserRec (ID_Object, ID_Type, DateFirst, NameUser) VALUES (?, 1, ?, ?)",
                 {parcel, day.addDays(days), QString::fromUtf8(name)});
 
@@ -148,17 +151,17 @@ struct Register {
     QString holder() { return holders.fieldByName("NameUser").AsString(); }
 };
 
-#define VLM_REGISTER_TEST(Name)                                                                                       \
-    static void Name##_body(Register& r);                                                                            \
-    TEST(DbReportLibrary, Name) {                                                                                    \
-        Register r(DbKind::SQLite);                                                                                  \
-        Name##_body(r);                                                                                              \
-    }                                                                                                                \
-    TEST(PgReportLibrary, Name) {                                                                                    \
-        VLM_REQUIRE_PG();                                                                                            \
-        Register r(DbKind::PostgreSQL);                                                                              \
-        Name##_body(r);                                                                                              \
-    }                                                                                                                \
+#define VLM_REGISTER_TEST(Name)                                                                              \
+    static void Name##_body(Register& r);                                                                    \
+    TEST(DbReportLibrary, Name) {                                                                            \
+        Register r(DbKind::SQLite);                                                                          \
+        Name##_body(r);                                                                                      \
+    }                                                                                                        \
+    TEST(PgReportLibrary, Name) {                                                                            \
+        VLM_REQUIRE_PG();                                                                                    \
+        Register r(DbKind::PostgreSQL);                                                                      \
+        Name##_body(r);                                                                                      \
+    }                                                                                                        \
     static void Name##_body(Register& r)
 
 VLM_REGISTER_TEST(DatasetsAreFoundByModuleAndNameOnly) {
@@ -167,15 +170,11 @@ VLM_REGISTER_TEST(DatasetsAreFoundByModuleAndNameOnly) {
         int expected;
     } cases[] = {
         {"RECORDCOUNT('dm1.TbUser')", 2}, // the holders of the current parcel
-        {"RECORDCOUNT('DM1.tbuser')", 2},
-        {"RECORDCOUNT('TbUser')", 0},
+        {"RECORDCOUNT('DM1.tbuser')", 2},    {"RECORDCOUNT('TbUser')", 0},
         {"RECORDCOUNT('dm4.QbObject')", 0}, // registered, but not a module templates may name
-        {"RECORDCOUNT('dm1.QbObject')", 2},
-        {"RECORDCOUNT('dm1.')", 0},
-        {"RECORDCOUNT('dm1.TbNothing')", 0},
-        {"LOCATEDATA('TbUser', 'NameUser', 'Бондар Олена')", 0},
-        {"DATANEXT('dm3.TbUser')", 0},
-        {"DATAEOF('dm2.TbUser')", 0},
+        {"RECORDCOUNT('dm1.QbObject')", 2},  {"RECORDCOUNT('dm1.')", 0},
+        {"RECORDCOUNT('dm1.TbNothing')", 0}, {"LOCATEDATA('TbUser', 'NameUser', 'Бондар Олена')", 0},
+        {"DATANEXT('dm3.TbUser')", 0},       {"DATAEOF('dm2.TbUser')", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(r.eval(QString::fromUtf8(c.expression)).toInt(), c.expected) << c.expression;
@@ -197,7 +196,8 @@ VLM_REGISTER_TEST(MovesLocatesAndTestsTheEnds) {
 
     EXPECT_TRUE(r.eval("LOCATEDATA('dm1.TbUser', 'NameUser', 'бондар олена')").toBool());
     EXPECT_EQ(r.holder(), "Бондар Олена");
-    EXPECT_FALSE(r.eval("LOCATEDATA('dm1.TbUser', 'NameUser', 'Інший Власник')").toBool()); // another parcel's
+    EXPECT_FALSE(
+        r.eval("LOCATEDATA('dm1.TbUser', 'NameUser', 'Інший Власник')").toBool()); // another parcel's
     EXPECT_EQ(r.holder(), "Бондар Олена");
     EXPECT_TRUE(errorOf([&] { r.eval("LOCATEDATA('dm1.TbUser', 'Nobody', 1)"); }).contains("Nobody"));
 }
@@ -210,10 +210,12 @@ VLM_REGISTER_TEST(FiltersApplyToTheRowsReadAndRefuseWhatTheyCannotParse) {
 
     // Not SQL: a text that tries to end the condition is a syntax error, and
     // the dataset keeps its filter.
-    for (const char* bad : {"NameUser = 'x'; DELETE FROM UserRec", "NameUser = 'x' OR (SELECT 1)", "NameUser ="})
-        EXPECT_FALSE(errorOf([&] {
-                         r.eval(QStringLiteral("FILTERDATA('dm1.TbUser', '%1')").arg(QString(bad).replace("'", "''")));
-                     }).isEmpty())
+    for (const char* bad :
+         {"NameUser = 'x'; DELETE FROM UserRec", "NameUser = 'x' OR (SELECT 1)", "NameUser ="})
+        EXPECT_FALSE(
+            errorOf([&] {
+                r.eval(QStringLiteral("FILTERDATA('dm1.TbUser', '%1')").arg(QString(bad).replace("'", "''")));
+            }).isEmpty())
             << bad;
     EXPECT_EQ(r.holders.filter(), "NameUser = 'Бонд*'");
     EXPECT_EQ(r.eval("RECORDCOUNT('dm1.TbUser')").toInt(), 1);
@@ -241,8 +243,9 @@ VLM_REGISTER_TEST(QueriesOnlyReadData) {
     EXPECT_EQ(r.query.connection(), &r.conn); // back on its own connection, every row read
 
     // Nothing that writes reaches the database, and the template hears why.
-    for (const char* sql : {"DELETE FROM Object", "SELECT 1; DELETE FROM Object", "UPDATE Object SET Address = 'x'",
-                            "", "WITH x AS (SELECT 1) DELETE FROM Object", "INSERT INTO Object (IKN) SELECT 1"}) {
+    for (const char* sql :
+         {"DELETE FROM Object", "SELECT 1; DELETE FROM Object", "UPDATE Object SET Address = 'x'", "",
+          "WITH x AS (SELECT 1) DELETE FROM Object", "INSERT INTO Object (IKN) SELECT 1"}) {
         const QString error =
             errorOf([&] { r.eval(QStringLiteral("QUERYSQL('%1')").arg(QString(sql).replace("'", "''"))); });
         EXPECT_TRUE(error.contains("SELECT")) << sql << ": " << error.toStdString();
@@ -265,6 +268,41 @@ VLM_REGISTER_TEST(QueriesOnlyReadData) {
     EXPECT_TRUE(errorOf([&] { r.eval("QUERYSQL('SELECT Nope FROM Object')"); }).contains("Nope"));
     EXPECT_TRUE(r.eval("QUERYSQL('SELECT COUNT(*) AS N FROM Object')").toBool());
     EXPECT_EQ(r.query.fieldByName("N").AsInteger(), 2);
+}
+
+// Texts made to get a write past the checks: each is refused or runs as the
+// one SELECT it is, and no row changes on either back end.
+VLM_REGISTER_TEST(HostileQueriesAreRefusedOrRunAsOneSelect) {
+    const char* texts[] = {
+        "SELECT E'\\''; COMMIT; BEGIN READ WRITE; DELETE FROM UserRec; --'",
+        "SELECT 1 AS n /* /* */ ; DELETE FROM UserRec; /* */ */",
+        "SELECT E'a' AS n\n'\\'; DELETE FROM UserRec; --'",
+        "SELECT $q$ ; DELETE FROM UserRec; $q$ AS n",
+        "SELECT E'\\'' AS n, ':x; DELETE FROM UserRec; --'",
+        "SELECT 1; DELETE FROM UserRec",
+        "COPY UserRec TO STDOUT",
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity",
+        "SELECT pg_catalog.pg_cancel_backend(1)",
+        "WITH x AS (DELETE FROM UserRec RETURNING *) SELECT * FROM x",
+        "WITH x AS (UPDATE Object SET Address = 'x' RETURNING *) SELECT COUNT(*) FROM x",
+        "SELECT * INTO Copied FROM Object",
+        "SELECT set_config('default_transaction_read_only', 'off', false)",
+    };
+    for (const char* sql : texts) {
+        const QString text = QString::fromUtf8(sql);
+        bool ran = false;
+        const QString error =
+            errorOf([&] { ran = r.eval("QUERYSQL('" + QString(text).replace("'", "''") + "')").toBool(); });
+        EXPECT_TRUE(ran != !error.isEmpty()) << sql << ": " << error.toStdString();
+        if (ran) {
+            EXPECT_EQ(r.query.recordCount(), 1) << sql;
+        }
+        EXPECT_EQ(r.count("Object"), 2) << sql;
+        EXPECT_EQ(r.count("UserRec"), 3) << sql;
+    }
+    // The working connection is still outside a transaction and writes.
+    r.run("DELETE FROM UserRec WHERE ID_Object = 2");
+    EXPECT_EQ(r.count("UserRec"), 2);
 }
 
 } // namespace
