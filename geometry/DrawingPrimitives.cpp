@@ -43,21 +43,23 @@ private:
     CanvasBrush m_brush;
 };
 
-// Alternate rule; a point on an edge counts as inside.
+// Alternate rule; a point on an edge counts as inside. Products in 128 bits:
+// no coordinate overflows them.
 bool insidePolygon(const QPolygon& poly, long long x, long long y) {
+    using Wide = __int128;
     const int n = int(poly.size());
     bool inside = false;
     for (int i = 0, j = n - 1; i < n; j = i++) {
         const long long xi = poly[i].x(), yi = poly[i].y();
         const long long xj = poly[j].x(), yj = poly[j].y();
         // On the edge: collinear and within its box.
-        if ((xj - xi) * (y - yi) == (yj - yi) * (x - xi) && x >= std::min(xi, xj) && x <= std::max(xi, xj) &&
-            y >= std::min(yi, yj) && y <= std::max(yi, yj))
+        if (Wide(xj - xi) * (y - yi) == Wide(yj - yi) * (x - xi) && x >= std::min(xi, xj) &&
+            x <= std::max(xi, xj) && y >= std::min(yi, yj) && y <= std::max(yi, yj))
             return true;
         if ((yi > y) != (yj > y)) {
             // x of the edge at height y, compared without division.
-            const long long lhs = (x - xi) * (yj - yi);
-            const long long rhs = (xj - xi) * (y - yi);
+            const Wide lhs = Wide(x - xi) * (yj - yi);
+            const Wide rhs = Wide(xj - xi) * (y - yi);
             if ((yj > yi) ? lhs < rhs : lhs > rhs)
                 inside = !inside;
         }

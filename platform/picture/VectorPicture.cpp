@@ -2,9 +2,11 @@
 #include "platform/picture/PictureText.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QSvgGenerator>
 #include <QTextStream>
 #include <cmath>
@@ -269,6 +271,14 @@ QString pointsText(const QPolygon& pts) {
     return parts.join(QLatin1Char(' '));
 }
 } // namespace
+
+double VectorPicture::screenDpi() {
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 0;
+    return dpi > 0 ? dpi : 96.0;
+}
 
 VectorPicture::VectorPicture(double referenceDpi) : m_referenceDpi(referenceDpi > 0 ? referenceDpi : 96.0) {}
 

@@ -6,8 +6,8 @@
 #include <QRect>
 #include <QString>
 #include <QTransform>
-#include <memory>
 #include <deque>
+#include <memory>
 
 class QPainter;
 class VectorPicture;
@@ -47,6 +47,9 @@ struct PictureRecord {
 class VectorPicture {
 public:
     explicit VectorPicture(double referenceDpi = 96.0);
+    // The screen's logical resolution, the reference of the pictures the
+    // windows compose; 96 without a screen.
+    static double screenDpi();
 
     double referenceDpi() const { return m_referenceDpi; }
 
