@@ -8,9 +8,11 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/system/AppPaths.h"
 #include "platform/sql/PasswordHash.h"
+#include "platform/sql/Transaction.h"
 #include "platform/VlmError.h"
 #include "platform/VlmVersion.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 TDM2* DM2 = nullptr;
@@ -223,17 +225,24 @@ void TDM2::CheckEmbeddedLogin(bool passwordTyped) {
                                                     {{QStringLiteral("PasswordHash"), QStringLiteral("VarChar(160)")}});
     QSqlDatabase db = m_connection->database();
     {
+        // Under the write lock: a second program starting at the same time
+        // waits, then finds the password seeded.
+        Transaction seeding(db);
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Access\" WHERE \"PasswordHash\" IS NOT NULL AND "
-                                  "\"PasswordHash\" <> ''")) &&
-            q.next() && q.value(0).toInt() == 0) {
+        const bool none = q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Access\" WHERE \"PasswordHash\" IS NOT NULL "
+                                                "AND \"PasswordHash\" <> ''")) &&
+                          q.next() && q.value(0).toInt() == 0;
+        q.finish();
+        if (none) {
             QSqlQuery seed(db);
             seed.prepare(QStringLiteral("UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"));
             seed.addBindValue(PasswordHash::make(DefaultPassword()));
             seed.addBindValue(DefaultUser());
             if (!seed.exec())
-                throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n") + seed.lastQuery());
+                throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n") + seed.lastQuery() +
+                               QLatin1Char('\n') + seed.lastError().text());
         }
+        seeding.commit();
     }
     if (!passwordTyped)
         return;

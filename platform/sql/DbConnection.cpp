@@ -16,6 +16,10 @@
 namespace {
 DbConnection* g_main = nullptr;
 
+// How long an SQLite statement waits for another connection's lock: longer
+// than any one write of the program (a schema creation, a recalculation).
+constexpr int kSqliteBusyTimeoutMs = 60000;
+
 bool looksLikePostgres(const QString& s) {
     if (s.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
         s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
@@ -50,7 +54,8 @@ ConnectionTarget ConnectionTarget::fromServer(const QString& serverText, const Q
         for (const QString& p : pairs)
             extra << p;
     } else {
-        const QStringList parts = server.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList parts =
+            server.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         for (const QString& p : parts) {
             const int eq = p.indexOf(QLatin1Char('='));
             if (eq <= 0)
@@ -102,6 +107,8 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
     if (target.kind == DbKind::SQLite) {
         QDir().mkpath(QFileInfo(target.sqliteFile).absolutePath());
         db.setDatabaseName(target.sqliteFile);
+        // Another program writing the same file makes this one wait, not fail.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
     } else {
         db.setHostName(target.host);
         if (target.port)
@@ -118,7 +125,8 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
         const QString reason = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw VlmError(QStringLiteral("Не удалось соединиться с базой данных %1:\n%2").arg(target.describe(), reason));
+        throw VlmError(
+            QStringLiteral("Не удалось соединиться с базой данных %1:\n%2").arg(target.describe(), reason));
     }
     d.prepareConnection(db);
 }
@@ -138,9 +146,13 @@ bool DbConnection::isOpen() const {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase DbConnection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
-const SqlDialect& DbConnection::dialect() const { return SqlDialect::forKind(m_target.kind); }
+const SqlDialect& DbConnection::dialect() const {
+    return SqlDialect::forKind(m_target.kind);
+}
 
 QString DbConnection::serverVersion() const {
     if (!isOpen())
@@ -155,8 +167,12 @@ QString DbConnection::serverVersion() const {
                : QString();
 }
 
-DbConnection* DbConnection::main() { return g_main; }
-void DbConnection::setMain(DbConnection* connection) { g_main = connection; }
+DbConnection* DbConnection::main() {
+    return g_main;
+}
+void DbConnection::setMain(DbConnection* connection) {
+    g_main = connection;
+}
 
 QString DbConnection::driverVersion(DbKind kind) {
     const SqlDialect& d = SqlDialect::forKind(kind);

@@ -1,0 +1,66 @@
+// Two programs starting at once on a register file that does not exist yet.
+#include "data/Data2.h"
+#include "data/Schema.h"
+#include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/system/Registry.h"
+#include "testsupport/TestDb.h"
+#include "testsupport/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+const char* const kSharedFile = "VLM_TEST_SHARED_REGISTER";
+const char* const kHelper = "DbTwoInstances.OneProgramStartsOnTheSharedFile";
+} // namespace
+
+// One of the two programs: its own working folder and registry, the shared
+// register file. Run by the test below in a process of its own.
+TEST(DbTwoInstances, OneProgramStartsOnTheSharedFile) {
+    const QString file = qEnvironmentVariable(kSharedFile);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by DbTwoInstances.BothEndWithTheWholeSchemaAndARunRow";
+    TestEnv env;
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("Server"), file);
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
+                         QStringLiteral("sa"));
+    TDM2 dm;
+    DM2 = &dm;
+    try {
+        dm.Create();
+    } catch (const VlmError& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    EXPECT_GT(dm.RunId, 0);
+    DM2 = nullptr;
+}
+
+// The second program waits for the first one's schema and then finds it
+// made; each writes its run-log row.
+TEST(DbTwoInstances, BothEndWithTheWholeSchemaAndARunRow) {
+    TestEnv env;
+    const QString file = env.path(QStringLiteral("shared/vlm.sqlite"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSharedFile), file);
+    QProcess programs[2];
+    for (QProcess& p : programs) {
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(kHelper)});
+    }
+    for (QProcess& p : programs) {
+        ASSERT_TRUE(p.waitForFinished(180000));
+        const QString output = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
+    DbConnection c;
+    c.open(ConnectionTarget::fromServer(file, env.workFolder()), QStringLiteral("sa"), QString());
+    EXPECT_EQ(c.dialect().tableNames(c.database()).size(), Schema::tables().size());
+    EXPECT_EQ(TestDb::runAll(c, QStringLiteral("Select Count(*) From EventUser")).value(0).toInt(), 2);
+    EXPECT_EQ(TestDb::runAll(c, QStringLiteral("Select Count(*) From Access")).value(0).toInt(), 1);
+    EXPECT_EQ(TestDb::runAll(c, QStringLiteral("Select Count(*) From TypeRole")).value(0).toInt(), 18);
+}
