@@ -74,6 +74,27 @@ ReadOnlyCopy& readOnlyCopyFor(Dataset& query, const DbConnection& source) {
     return *copy;
 }
 
+// Datasets on the connection module's own connection, not tables or queries
+// of the working database: templates may count, move and locate them, but
+// not filter them.
+const char* const kConnectionDatasets[] = {
+    "dm1.qbobject",   "dm1.qiobject",    "dm1.qidecision",  "dm1.qbobjshp",      "dm1.qiobjshp",
+    "dm1.qipoint",    "dm1.qbgosakt",    "dm1.qbregcard",   "dm1.qbtechdoc",     "dm1.qbcertificat",
+    "dm1.qblease",    "dm1.qbbookreg",   "dm1.qborder",     "dm1.qbreplication", "dm1.qbbank",
+    "dm1.qsbank",     "dm1.qbado",       "dm2.tbarea",      "dm2.tbaccess",      "dm2.tbrole",
+    "dm2.tbtyperole", "dm2.tbtyperight", "dm2.tbtypepoint", "dm2.qbevent",       "dm2.qbeventuser",
+    "dm2.adosql",     "dm2.adoquery",
+};
+
+// A table or query of the working database that its module lets templates filter.
+bool filterable(const QString& name) {
+    const QString n = name.trimmed().toLower();
+    for (const char* c : kConnectionDatasets)
+        if (n == QLatin1String(c))
+            return false;
+    return DatasetRegistry::isFilterable(name);
+}
+
 // Only these module parts address datasets from templates.
 bool knownModule(const QString& name) {
     const QString n = name.toLower();
@@ -134,7 +155,7 @@ bool RunReportQuery(const QString& sql) {
 
 bool FilterDatasetByName(const QString& name, const QString& filter) {
     Dataset* ds = FindDatasetByName(name);
-    if (!ds || !DatasetRegistry::isFilterable(name))
+    if (!ds || !filterable(name))
         return false;
     if (filter.trimmed().isEmpty()) {
         ds->setFiltered(false);

@@ -25,8 +25,10 @@ bool RunReportQuery(const QString& sql);
 // Sets the dataset's filter (the filter syntax of DatasetFilter, applied to
 // the rows already read, never sent to the server); an empty (blank) text
 // switches filtering off. A text the filter parser rejects throws VlmError
-// and leaves the dataset as it was. Datasets registered as not filterable
-// are left alone. Always false.
+// and leaves the dataset as it was. Only tables and queries of the working
+// database are filtered: datasets of the connection module's own connection
+// (dm2.TbArea, dm1.QbObject, ...), datasets registered as not filterable
+// and report datasets (dm1.frQuerySQL) are left alone. Always false.
 bool FilterDatasetByName(const QString& name, const QString& filter);
 
 // The dataset's record count; 0 when no dataset has that name.

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "common/VlmFunctionsWords.h"
+#include "platform/report/ReportDatasetSource.h"
 #include "platform/report/ReportExpression.h"
 #include "shell/ReportDatasets.h"
 
@@ -10,22 +11,26 @@ const QString kGroup = QStringLiteral("VLM функции");
 } // namespace
 
 TfrVlmLib::TfrVlmLib() {
-    for (const char* name : {"DATEWRITE", "SUMWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA", "QUERYSQL",
-                             "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"})
+    for (const char* name : {"DATEWRITE", "SUMWRITE", "LOCATEDATA", "TXTTOINT", "TXTTOFLOAT", "FILTERDATA",
+                             "QUERYSQL", "RECORDCOUNT", "DATANEXT", "DATAPRIOR", "DATAEOF", "DATABOF"})
         addFunction(QString::fromLatin1(name));
     const struct {
         const char* name;
         const char* help;
     } help[] = {
-        {"SUMWRITE", "SUMWRITE(<Число>,<Вариант>)/Возвращает сумму прописью (Вариант определяет отображение копеек: "
-                     "false -нет, true -да)"},
+        {"SUMWRITE",
+         "SUMWRITE(<Число>,<Вариант>)/Возвращает сумму прописью (Вариант определяет отображение копеек: "
+         "false -нет, true -да)"},
         {"DATEWRITE", "DATEWRITE(<Дата>)/Возвращает дату прописью"},
         {"LOCATEDATA", "LOCATEDATA(<База данных>,<Поле>,<Строка>)/Выполняет поиск строки в базе данных"},
         {"TXTTOINT", "TXTTOINT(<Строка>)/Преобразует текст в целое число"},
-        {"TXTTOFLOAT", "TXTTOFLOAT(<Строка>,<Число>)/Преобразует текст в число с плавающей запятой (<Число> - число по "
-                       "умолчанию)"},
-        {"FILTERDATA", "FILTERDATA(<База данных>,<Строка>)/Фильтр базы данных (<Строка> без значения отменяет фильтр)"},
-        {"QUERYSQL", "QUERYSQL(<Строка>)/Выполнение SQL запроса для рабочих баз данных (объект DataModule1.QuerySQL)"},
+        {"TXTTOFLOAT",
+         "TXTTOFLOAT(<Строка>,<Число>)/Преобразует текст в число с плавающей запятой (<Число> - число по "
+         "умолчанию)"},
+        {"FILTERDATA",
+         "FILTERDATA(<База данных>,<Строка>)/Фильтр базы данных (<Строка> без значения отменяет фильтр)"},
+        {"QUERYSQL",
+         "QUERYSQL(<Строка>)/Выполнение SQL запроса для рабочих баз данных (объект DataModule1.QuerySQL)"},
         {"RECORDCOUNT", "RECORDCOUNT(<База данных>)/Возвращает количество записей в базе данных"},
         {"DATANEXT", "DATANEXT(<База данных>)/Перемещение на следующую запись"},
         {"DATAPRIOR", "DATAPRIOR(<База данных>)/Перемещение на предшествующую запись"},
@@ -34,6 +39,8 @@ TfrVlmLib::TfrVlmLib() {
     };
     for (const auto& h : help)
         addFunctionDescription(QString::fromLatin1(h.name), kGroup, QString::fromUtf8(h.help));
+    // Templates print what QUERYSQL read through this report dataset.
+    ReportDatasetSource::addReportDataset(QStringLiteral("dm1.frQuerySQL"), QStringLiteral("dm1.QuerySQL"));
 }
 
 QVariant TfrVlmLib::evaluateFunction(int number, const QVariantList& args) {
@@ -43,8 +50,9 @@ QVariant TfrVlmLib::evaluateFunction(int number, const QVariantList& args) {
     switch (number) {
     case 0:
         // A blank text is the empty date, as a null value is.
-        result = text(p1).trimmed().isEmpty() ? QString()
-                                               : VlmFunctions::DateToUkrWords(ReportValue::toDateTime(p1).date());
+        result = text(p1).trimmed().isEmpty()
+                     ? QString()
+                     : VlmFunctions::DateToUkrWords(ReportValue::toDateTime(p1).date());
         break;
     case 1:
         result = VlmFunctions::AmountInWords(ReportValue::toBool(p2), ReportValue::toNumber(p1));

@@ -1,7 +1,9 @@
 #include "platform/report/ReportDatasetSource.h"
 
-#include "platform/dataset/DatasetRegistry.h"
 #include "platform/VlmError.h"
+#include "platform/dataset/DatasetRegistry.h"
+
+#include <QHash>
 
 ReportDatasetSource::ReportDatasetSource(Dataset* dataset) : m_ds(dataset) {}
 
@@ -12,12 +14,26 @@ ReportDatasetSource::~ReportDatasetSource() {
         m_ds->enableControls();
 }
 
+namespace {
+QHash<QString, QString>& reportDatasets() {
+    static QHash<QString, QString> names; // lower-case report dataset name -> dataset name
+    return names;
+}
+} // namespace
+
+void ReportDatasetSource::addReportDataset(const QString& name, const QString& datasetName) {
+    reportDatasets().insert(name.trimmed().toLower(), datasetName);
+}
+
 std::shared_ptr<ReportDataSource> ReportDatasetSource::fromRegistry(const QString& name) {
-    Dataset* ds = DatasetRegistry::find(name);
+    const auto shown = reportDatasets().constFind(name.trimmed().toLower());
+    Dataset* ds = DatasetRegistry::find(shown == reportDatasets().constEnd() ? name : *shown);
     return ds ? std::make_shared<ReportDatasetSource>(ds) : nullptr;
 }
 
-bool ReportDatasetSource::usable() const { return m_ds && m_ds->isActive() && !m_ds->isEmpty(); }
+bool ReportDatasetSource::usable() const {
+    return m_ds && m_ds->isActive() && !m_ds->isEmpty();
+}
 
 void ReportDatasetSource::first() {
     m_pastEnd = false;
@@ -42,11 +58,17 @@ void ReportDatasetSource::prior() {
         m_ds->prior();
 }
 
-bool ReportDatasetSource::eof() const { return !usable() || m_pastEnd; }
+bool ReportDatasetSource::eof() const {
+    return !usable() || m_pastEnd;
+}
 
-bool ReportDatasetSource::bof() const { return !usable() || m_ds->bof(); }
+bool ReportDatasetSource::bof() const {
+    return !usable() || m_ds->bof();
+}
 
-bool ReportDatasetSource::hasField(const QString& name) const { return m_ds && m_ds->findField(name); }
+bool ReportDatasetSource::hasField(const QString& name) const {
+    return m_ds && m_ds->findField(name);
+}
 
 QVariant ReportDatasetSource::fieldValue(const QString& name) const {
     if (eof())
@@ -55,7 +77,9 @@ QVariant ReportDatasetSource::fieldValue(const QString& name) const {
     return f ? f->Value() : QVariant();
 }
 
-int ReportDatasetSource::recordCount() const { return m_ds ? m_ds->recordCount() : 0; }
+int ReportDatasetSource::recordCount() const {
+    return m_ds ? m_ds->recordCount() : 0;
+}
 
 void ReportDatasetSource::beginReport() {
     if (!m_ds || m_begun)

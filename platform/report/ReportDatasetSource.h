@@ -15,8 +15,13 @@ public:
     ~ReportDatasetSource() override;
 
     // For ReportEngine::setDataSourceResolver: the dataset registered under
-    // the name ("dm1.TbUser", see DatasetRegistry); null when there is none.
+    // the name ("dm1.TbUser", see DatasetRegistry), or the one a report
+    // dataset name shows; null when there is none.
     static std::shared_ptr<ReportDataSource> fromRegistry(const QString& name);
+    // A report dataset: a name templates print through ("dm1.frQuerySQL")
+    // that shows a registered dataset ("dm1.QuerySQL"). It is no dataset of
+    // its own: the dataset functions of templates do not find it.
+    static void addReportDataset(const QString& name, const QString& datasetName);
 
     Dataset* dataset() const { return m_ds; }
 

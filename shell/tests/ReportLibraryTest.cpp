@@ -4,6 +4,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
+#include "platform/report/ReportDatasetSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/sql/DbConnection.h"
 #include "shell/frVlmLib.h"
@@ -268,6 +269,35 @@ VLM_REGISTER_TEST(QueriesOnlyReadData) {
     EXPECT_TRUE(errorOf([&] { r.eval("QUERYSQL('SELECT Nope FROM Object')"); }).contains("Nope"));
     EXPECT_TRUE(r.eval("QUERYSQL('SELECT COUNT(*) AS N FROM Object')").toBool());
     EXPECT_EQ(r.query.fieldByName("N").AsInteger(), 2);
+}
+
+// Only tables and queries of the working database take a template's filter:
+// the connection module's datasets, report datasets and unknown names are
+// left as they were.
+VLM_REGISTER_TEST(FiltersLeaveWhatIsNotATableOrQueryOfTheWorkingDatabase) {
+    ASSERT_TRUE(r.eval("QUERYSQL('SELECT IKN FROM Object')").toBool());
+    for (const char* name :
+         {"dm1.QbObject", "dm2.TbArea", "DM2.tbarea", "dm1.frQuerySQL", "dm1.TbNothing", "QbObject"}) {
+        EXPECT_EQ(r.eval(QStringLiteral("FILTERDATA('%1', 'IKN = ''x''')").arg(QString::fromLatin1(name))),
+                  QVariant(false))
+            << name;
+        for (Dataset* ds : {&r.parcels, &r.areas, &r.query}) {
+            EXPECT_FALSE(ds->filtered()) << name;
+            EXPECT_EQ(ds->filter(), "") << name;
+        }
+        EXPECT_EQ(r.eval("RECORDCOUNT('dm1.QbObject')").toInt(), 2) << name;
+        EXPECT_EQ(r.query.recordCount(), 2) << name;
+    }
+    // The query that QUERYSQL filled prints through the report dataset
+    // frQuerySQL, which the dataset functions do not find.
+    const auto printed = ReportDatasetSource::fromRegistry("dm1.frQuerySQL");
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->recordCount(), 2);
+    EXPECT_TRUE(printed->hasField("IKN"));
+    EXPECT_EQ(r.eval("RECORDCOUNT('dm1.frQuerySQL')").toInt(), 0);
+    // The query itself is a query of the working database.
+    r.eval("FILTERDATA('dm1.QuerySQL', 'IKN = ''4624884200:01:001:0002''')");
+    EXPECT_EQ(r.query.recordCount(), 1);
 }
 
 // Texts made to get a write past the checks: each is refused or runs as the
