@@ -29,6 +29,12 @@ Canvas::Canvas(QPainter& painter) : m_painter(&painter), m_painterBase(painter.w
         m_dpiY = d->logicalDpiY();
     }
     font.height = -mulDiv(8, int(std::lround(m_dpiY)), 72);
+    painter.save();
+}
+
+Canvas::~Canvas() {
+    if (m_painter)
+        m_painter->restore();
 }
 
 int Canvas::setMapMode(int mode) {

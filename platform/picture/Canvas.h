@@ -23,8 +23,12 @@ class QPainter;
 class Canvas {
 public:
     explicit Canvas(VectorPicture& picture);
-    // The painter's current transform is taken as its device coordinates.
+    // The painter's current transform is taken as its device coordinates;
+    // the painter's state comes back when the canvas goes.
     explicit Canvas(QPainter& painter);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
     CanvasPen pen;
     CanvasBrush brush;

@@ -238,8 +238,13 @@ TEST(PictureCanvas, StraightOntoAPainterLooksLikeRecordedAndReplayed) {
         QPainter p(&direct);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        Canvas c(p);
-        draw(c);
+        {
+            Canvas c(p);
+            draw(c);
+        }
+        // The painter is the caller's again.
+        EXPECT_TRUE(p.worldTransform().isIdentity());
+        EXPECT_EQ(p.brush().style(), Qt::NoBrush);
     }
     int differing = 0;
     for (int y = 0; y < direct.height(); ++y)
