@@ -3,7 +3,17 @@
 # loopback port and run every test with ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
+
+# Warnings are errors here as in CI.
+export VLM_CMAKE_ARGS="-DVLM_WERROR=ON ${VLM_CMAKE_ARGS:-}"
 "$root/scripts/setup.sh" all
+
+# The sources follow .clang-format. Checked when VLM_FORMAT_CHECK=1 until the
+# whole tree has been formatted once; then always.
+if [ "${VLM_FORMAT_CHECK:-0}" = 1 ]; then
+  (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
+fi
+
 build="${VLM_BUILD_DIR:-$root/build}"
 
 pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"

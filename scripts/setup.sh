@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev
   libproj-dev proj-data libjpeg-dev zlib1g-dev libgtest-dev
   libsqlite3-dev libpq-dev postgresql xvfb xauth poppler-utils gdal-bin
@@ -32,6 +32,8 @@ build() {
   local dir="${VLM_BUILD_DIR:-$root/build}"
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VLM_CMAKE_ARGS:-}
+  elif [ -n "${VLM_CMAKE_ARGS:-}" ]; then
+    cmake -S "$root" -B "$dir" ${VLM_CMAKE_ARGS}
   fi
   cmake --build "$dir" -j "$(nproc)" ${VLM_BUILD_TARGET:+--target "$VLM_BUILD_TARGET"}
 }

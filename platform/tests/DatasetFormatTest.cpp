@@ -59,8 +59,9 @@ TEST(DatasetFormat, FloatTextBothWays) {
         bool ok = !c.ok;
         const long double v = textToFloat(QString::fromUtf8(c.text), &ok);
         EXPECT_EQ(ok, c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(double(v), c.value);
+        }
     }
 }
 
@@ -93,7 +94,8 @@ TEST(DatasetFormat, DatesBothWays) {
         bool ok = false;
         const QDateTime v = textToDateTime(QString::fromUtf8(c.text), &ok);
         EXPECT_EQ(ok, c.value.isValid());
-        if (c.value.isValid())
+        if (c.value.isValid()) {
             EXPECT_EQ(v, c.value);
+        }
     }
 }

@@ -33,8 +33,9 @@ TEST(ConnectionTarget, ServerTextChoosesTheBackEnd) {
         EXPECT_EQ(t.sqliteFile, QString::fromUtf8(c.file));
         EXPECT_EQ(t.host, QString::fromUtf8(c.host));
         EXPECT_EQ(t.port, c.port);
-        if (c.kind == DbKind::PostgreSQL)
+        if (c.kind == DbKind::PostgreSQL) {
             EXPECT_EQ(t.database, QString::fromUtf8(c.db));
+        }
     }
 }
 
