@@ -123,8 +123,9 @@ VLM_BOTH_BACKENDS(UpgradeStep, NarrowingKeepsStoredTexts) {
         } else {
             EXPECT_TRUE(message.isEmpty()) << message.toStdString();
         }
-        if (c.stored > 0)
+        if (c.stored > 0) {
             EXPECT_EQ(t.value(QStringLiteral("Select Name From Decision")).toString(), text);
+        }
         t.exec(QStringLiteral("Drop Table Decision"));
     }
 }
