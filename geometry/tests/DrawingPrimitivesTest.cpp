@@ -1,5 +1,7 @@
 #include "geometry/DrawingPrimitives.h"
 #include "platform/VlmError.h"
+#include "shell/Settings.h"
+#include "shell/StartData.h"
 
 #include <gtest/gtest.h>
 
@@ -414,4 +416,35 @@ TEST(DrawStyledLine, TextCanvasPointsAreDevicePixels) {
     const PictureRecord& dash = pic.records()[1];
     EXPECT_TRUE(dash.toPicture.isIdentity());
     EXPECT_EQ(dash.points, seg(0, 0, 13229, 0)) << pic.dump().toStdString();
+}
+
+TEST(DrawingContext, ReadsTheMainFrameTheEditorAndTheSettings) {
+    const QString factor = Settings::Text(Setting::Edit89);
+    DrawingContext none = DrawingContext::Current();
+    EXPECT_EQ(none.Symbols, &StartData().Symbols);
+    EXPECT_FALSE(none.Editor.has_value());
+    EXPECT_TRUE(none.DrawsWhole()); // no drawing window: nothing is clipped
+
+    ReportRunnerLinks::SetDrawingEditor([] {
+        DrawingEditorState e;
+        e.WmfWidth = 1234;
+        e.ImageWidth = 640;
+        return std::optional<DrawingEditorState>(e);
+    });
+    Settings::SetText(Setting::Edit89, QStringLiteral("2,5"));
+    DrawingContext shown = DrawingContext::Current();
+    ASSERT_TRUE(shown.Editor.has_value());
+    EXPECT_EQ(shown.Editor->WmfWidth, 1234);
+    EXPECT_EQ(shown.Editor->ImageWidth, 640);
+    EXPECT_EQ(shown.ScaleFactorText, QStringLiteral("2,5"));
+    EXPECT_FALSE(shown.DrawsWhole());
+    StartData().PrintMode = 1;
+    EXPECT_TRUE(DrawingContext::Current().DrawsWhole());
+    StartData().PrintMode = 0;
+    StartData().ComposingPicture = true;
+    EXPECT_TRUE(DrawingContext::Current().DrawsWhole());
+    StartData().ComposingPicture = false;
+
+    ReportRunnerLinks::SetDrawingEditor(nullptr);
+    Settings::SetText(Setting::Edit89, factor);
 }
