@@ -2,6 +2,7 @@
 #include "platform/report/ReportEngine.h"
 
 #include <QDate>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,6 +177,35 @@ TEST_F(ReportExpressionTest, HostileNumbersDatesAndNestingEndInAnError) {
                 << shown << " gave: " << e.message().left(200).toStdString();
         }
     }
+}
+
+// A tree built past the parser's limits (or reached through variables that
+// use one another) stops evaluating with an error, not a stack overflow.
+TEST(ReportExpressionLimits, EvaluationDepthIsBounded) {
+    struct NoNames : ReportScope {
+        QVariant name(const QString&) override { return {}; }
+        QVariant field(const QString&, const QString&) override { return {}; }
+        QVariant call(const QString&, const QVariantList&) override { return {}; }
+        QVariant aggregate(const ReportExprNode&) override { return {}; }
+    } scope;
+    auto chain = [](int levels) {
+        auto leaf = std::make_shared<ReportExprNode>();
+        leaf->value = qlonglong(1);
+        ReportExprPtr top = leaf;
+        for (int i = 1; i < levels; ++i) {
+            auto n = std::make_shared<ReportExprNode>();
+            n->kind = ReportExprNode::Kind::Unary;
+            n->op = ReportExprNode::Neg;
+            n->args = {top};
+            top = n;
+        }
+        return top;
+    };
+    const int deepest = ReportExpression::kMaxEvaluationDepth;
+    EXPECT_EQ(std::abs(ReportExpression::evaluate(*chain(deepest), scope).toLongLong()), 1);
+    EXPECT_THROW(ReportExpression::evaluate(*chain(deepest + 1), scope), ReportExprError);
+    // The depth counts down again after the error.
+    EXPECT_EQ(ReportExpression::evaluate(*chain(3), scope).toLongLong(), 1);
 }
 
 TEST(ReportValue, TextOfValuesUsesTheCommaAndOldDateForms) {
