@@ -13,15 +13,10 @@
 
 namespace {
 const char* const kSharedFile = "VLM_TEST_SHARED_REGISTER";
-const char* const kHelper = "DbTwoInstances.OneProgramStartsOnTheSharedFile";
-} // namespace
 
 // One of the two programs: its own working folder and registry, the shared
-// register file. Run by the test below in a process of its own.
-TEST(DbTwoInstances, OneProgramStartsOnTheSharedFile) {
-    const QString file = qEnvironmentVariable(kSharedFile);
-    if (file.isEmpty())
-        GTEST_SKIP() << "started by DbTwoInstances.BothEndWithTheWholeSchemaAndARunRow";
+// register file. Runs in a process of its own, started by the test below.
+void startOneProgram(const QString& file) {
     TestEnv env;
     Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("Server"), file);
     Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
@@ -36,10 +31,15 @@ TEST(DbTwoInstances, OneProgramStartsOnTheSharedFile) {
     EXPECT_GT(dm.RunId, 0);
     DM2 = nullptr;
 }
+} // namespace
 
 // The second program waits for the first one's schema and then finds it
 // made; each writes its run-log row.
 TEST(DbTwoInstances, BothEndWithTheWholeSchemaAndARunRow) {
+    if (qEnvironmentVariableIsSet(kSharedFile)) {
+        startOneProgram(qEnvironmentVariable(kSharedFile));
+        return;
+    }
     TestEnv env;
     const QString file = env.path(QStringLiteral("shared/vlm.sqlite"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -49,7 +49,7 @@ TEST(DbTwoInstances, BothEndWithTheWholeSchemaAndARunRow) {
         p.setProcessEnvironment(environment);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(kHelper)});
+                {QStringLiteral("--gtest_filter=DbTwoInstances.BothEndWithTheWholeSchemaAndARunRow")});
     }
     for (QProcess& p : programs) {
         ASSERT_TRUE(p.waitForFinished(180000));
