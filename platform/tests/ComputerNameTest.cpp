@@ -18,9 +18,10 @@ TEST(ComputerName, TheRegistryNameWinsOverTheHostName) {
     const Case cases[] = {{nullptr, host}, {"WS-07", QStringLiteral("WS-07")}, {"", host}, {"   ", host}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.registry ? c.registry : "<none>");
-        if (c.registry)
+        if (c.registry) {
             ASSERT_TRUE(Registry::writeValue(RegRoot::LocalMachine, RegKeys::ComputerName,
                                              QStringLiteral("ComputerName"), QString::fromUtf8(c.registry)));
+        }
         EXPECT_EQ(SysInfo::computerName(), c.expected);
     }
 }
