@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include "common/FGreed.h"
+#include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data3.h"
@@ -8,8 +10,6 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
-#include "common/FGreed.h"
-#include "common/VlmFunctions.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"

@@ -1,5 +1,5 @@
-#include "platform/dialogs/WidgetPromptUi.h"
 #include "app/Program.h"
+#include "platform/dialogs/WidgetPromptUi.h"
 
 #include <QApplication>
 

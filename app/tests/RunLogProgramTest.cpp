@@ -39,7 +39,8 @@ TEST(GuiRunLog, EveryRunLeavesOneRowCompletedAtTheEnd) {
         EXPECT_EQ(q.value(0).toInt(), 1);
         EXPECT_FALSE(q.value(1).toString().isEmpty());
         EXPECT_FALSE(q.value(2).toString().isEmpty());
-        EXPECT_TRUE(q.value(3).toString().contains(QStringLiteral("х"))) << q.value(3).toString().toStdString();
+        EXPECT_TRUE(q.value(3).toString().contains(QStringLiteral("х")))
+            << q.value(3).toString().toStdString();
         EXPECT_EQ(q.value(4).toString(), "sa");
         EXPECT_EQ(q.value(5).toString(), "Администратор");
         const QDateTime in = SqlDialect::dateFromDb(q.value(6));
