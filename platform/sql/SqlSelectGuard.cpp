@@ -187,6 +187,30 @@ void checkOnSqlite(sqlite3* h, const QString& sql) {
         refuse(QStringLiteral("оператор изменяет данные"), sql);
 }
 
+// No second statement, no word that writes, no acting function. "[...]"
+// is a quoted name in the SQL Server dialect ([Delete] a column) but a
+// subscript on PostgreSQL, where it may call a function: what it holds is
+// looked at for calls too.
+void checkWords(const QList<SqlToken>& sig, const QString& sql, bool subscript = false) {
+    for (qsizetype k = 0; k < sig.size(); ++k) {
+        const SqlToken& t = sig[k];
+        if (t.isPunct(';'))
+            refuse(QStringLiteral("второй оператор"), sql);
+        if (t.kind == SqlToken::Word && !subscript) {
+            for (const char* w : kWritingWords)
+                if (t.isWord(w))
+                    refuse(t.text.toUpper(), sql);
+            if (t.isWord("SHARE") && k > 0 && (sig[k - 1].isWord("FOR") || sig[k - 1].isWord("KEY")))
+                refuse(QStringLiteral("FOR SHARE"), sql);
+        }
+        if (t.isName() && k + 1 < sig.size() && sig[k + 1].isPunct('(') && isActingFunction(t.name()))
+            refuse(t.name(), sql);
+        if (t.kind == SqlToken::Quoted && t.text.startsWith(QLatin1Char('[')))
+            checkWords(SqlTokens::significant(SqlTokens::tokenize(t.text.mid(1, t.text.size() - 2))), sql,
+                       true);
+    }
+}
+
 } // namespace
 
 namespace SqlSelectGuard {
@@ -206,21 +230,10 @@ QString checkedText(const QString& sql) {
         ++first;
     if (first == sig.size() || !(tokens[sig[first]].isWord("SELECT") || tokens[sig[first]].isWord("WITH")))
         refuse(QStringLiteral("запрос должен начинаться с SELECT"), sql);
-    for (size_t k = 0; k < sig.size(); ++k) {
-        const SqlToken& t = tokens[sig[k]];
-        if (t.isPunct(';'))
-            refuse(QStringLiteral("второй оператор"), sql);
-        if (t.kind == SqlToken::Word) {
-            for (const char* w : kWritingWords)
-                if (t.isWord(w))
-                    refuse(t.text.toUpper(), sql);
-            if (t.isWord("SHARE") && k > 0 &&
-                (tokens[sig[k - 1]].isWord("FOR") || tokens[sig[k - 1]].isWord("KEY")))
-                refuse(QStringLiteral("FOR SHARE"), sql);
-        }
-        if (t.isName() && k + 1 < sig.size() && tokens[sig[k + 1]].isPunct('(') && isActingFunction(t.name()))
-            refuse(t.name(), sql);
-    }
+    QList<SqlToken> kept;
+    for (int i : sig)
+        kept.append(tokens[i]);
+    checkWords(kept, sql);
     QString text;
     for (int i = 0; i <= sig.back(); ++i)
         text += tokens[i].text;

@@ -82,6 +82,7 @@ VLM_BOTH_BACKENDS_WITH(SqlSelectGuard, HostileTextsAreRefusedOrRunAsOneSelect, h
         {"SELECT \"pg_cancel_backend\"(1)", Refused, Refused},
         {"SELECT set_config('default_transaction_read_only', 'off', false)", Refused, Refused},
         {"SELECT lo_import('/etc/hostname')", Refused, Refused},
+        {"SELECT (ARRAY[1])[pg_cancel_backend(1)::int]", Refused, Refused},
         {"SELECT pg_read_file('/etc/hostname')", Refused, Refused},
         {"WITH x AS (DELETE FROM \"Item\" RETURNING *) SELECT * FROM x", Refused, Refused},
         {"WITH x AS (UPDATE \"Item\" SET \"Name\" = 'z' RETURNING *) SELECT 1", Refused, Refused},
