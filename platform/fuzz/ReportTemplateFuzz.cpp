@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the report template reader: it must either return
 // a template or throw VlmError, never crash or hang.
-#include "platform/report/ReportTemplate.h"
 #include "platform/VlmError.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QByteArray>
 #include <cstddef>
