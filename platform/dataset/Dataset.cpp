@@ -523,7 +523,8 @@ void Dataset::close() {
     m_assigned.clear();
     m_modified = false;
     m_allFetched = true;
-    m_seen.clear();
+    m_written.clear();
+    m_tail.clear();
     m_after.clear();
     m_masterValuesKnown = false;
     m_filterExpr.reset();

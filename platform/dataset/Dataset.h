@@ -264,7 +264,12 @@ private:
         bool desc = false;
         bool nullsLast = false; // where the server puts NULLs in this direction
         bool nullable = true;
+        bool key = false;       // a column of the key
+        bool imprecise = false; // read back rounded (times on PostgreSQL, to the millisecond)
     };
+    // Whether a row read before may come again in the next page: its sort
+    // values as the last row's, or, from the first rounded one on, close to it.
+    bool mayComeAgain(const QVariantList& values, const QVariantList& last) const;
     // Decides how the rows are read: in pages by key (m_pageOrder) or in one pass.
     void planReading();
     QString onePassSql() const;
@@ -404,9 +409,10 @@ private:
     std::vector<PageSort> m_pageOrder; // sort columns, the key last; empty: one pass
     bool m_allFetched = true;
     int m_chunk = 0;
-    QVariantList m_after;          // sort values of the last row read
-    std::vector<int> m_sortColumn; // their positions in the page's result
-    QSet<QString> m_seen;          // keys read or written: a row moved ahead is not shown twice
+    QVariantList m_after;                // sort values of the last row read
+    std::vector<int> m_sortColumn;       // their positions in the page's result
+    QSet<QString> m_written;             // keys of rows posted here meanwhile
+    QHash<QString, QVariantList> m_tail; // rows read that may come again, by key: their sort values
     QString m_probedSql;
     QStringList m_probedColumns;
     int m_serverCount = -1;

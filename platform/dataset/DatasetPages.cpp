@@ -151,7 +151,8 @@ void Dataset::resetCursor() {
     m_allFetched = false;
     m_chunk = kFirstChunk;
     m_after.clear();
-    m_seen.clear();
+    m_written.clear();
+    m_tail.clear();
     m_serverCount = -1;
     m_needBind = true;
     m_loadedRows = 0;
@@ -160,13 +161,35 @@ void Dataset::resetCursor() {
 
 void Dataset::rememberKey(const QVector<QVariant>& values) {
     if (!m_pageOrder.empty() && !m_allFetched)
-        m_seen.insert(keyText(values));
+        m_written.insert(keyText(values));
 }
 
 // On PostgreSQL a prepared statement serves every page and every re-read for
 // a new master record; one prepared before the table changed (a column
 // added) is prepared again. SQLite prepares cheaply, and its driver does not
 // survive a statement whose columns changed.
+bool Dataset::mayComeAgain(const QVariantList& values, const QVariantList& last) const {
+    for (size_t i = 0; i < m_pageOrder.size(); ++i) {
+        const PageSort& s = m_pageOrder[i];
+        if (s.key)
+            continue;
+        const QVariant& a = values.at(qsizetype(i));
+        const QVariant& b = last.at(qsizetype(i));
+        if (isNull(a) || isNull(b)) {
+            if (isNull(a) != isNull(b))
+                return false;
+            continue;
+        }
+        if (s.imprecise) {
+            const qint64 d = b.toDateTime().msecsTo(a.toDateTime());
+            return s.desc ? d <= 4 : d >= -4;
+        }
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
 QSqlQuery& Dataset::fetchQuery(const QString& sql, const QHash<QString, QVariant>& params) {
     const QSqlDatabase db = conn().database();
     const QStringList names = placeholders(sql);
@@ -225,13 +248,24 @@ bool Dataset::fetchChunk() {
         m_filterActive = bool(m_filterExpr);
         m_sortColumn.clear();
         const QSqlRecord rec = qy.record();
-        for (const PageSort& s : m_pageOrder)
+        const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
+        for (PageSort& s : m_pageOrder) {
             m_sortColumn.push_back(rec.indexOf(s.column));
+            const DatasetField* f = findField(s.column);
+            s.imprecise = pg && !s.key && f &&
+                          (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Time);
+        }
         // Columns the result does not name as asked: this page is read to the end.
         if (std::find(m_sortColumn.begin(), m_sortColumn.end(), -1) != m_sortColumn.end())
             m_chunk = std::numeric_limits<int>::max();
     }
+    // Rows read before come again when a sort value is read back rounded
+    // (the page then starts a little before the last row), and rows posted
+    // here may come again where their new values sort them: both are skipped.
+    const bool rounded =
+        std::any_of(m_pageOrder.begin(), m_pageOrder.end(), [](const PageSort& s) { return s.imprecise; });
     std::vector<Row> fresh;
+    std::vector<QVariantList> freshSort;
     int n = 0;
     QVariantList last;
     while (qy.next()) {
@@ -241,11 +275,13 @@ bool Dataset::fetchChunk() {
             last.clear();
             for (int c : m_sortColumn)
                 last << qy.value(c);
-            // A row written here, or moved ahead by another workstation, is shown once.
-            const QString k = keyText(r.values);
-            if (m_seen.contains(k))
-                continue;
-            m_seen.insert(k);
+            if (!m_tail.isEmpty() || !m_written.isEmpty()) {
+                const QString k = keyText(r.values);
+                if (m_tail.contains(k) || m_written.contains(k))
+                    continue;
+            }
+            if (rounded)
+                freshSort.push_back(last);
         }
         r.fromServer = true;
         fresh.push_back(std::move(r));
@@ -261,9 +297,19 @@ bool Dataset::fetchChunk() {
 
     if (!paged || n < m_chunk) {
         m_allFetched = true;
-        m_seen.clear();
+        m_written.clear();
+        m_tail.clear();
     } else {
         m_after = last;
+        if (rounded) {
+            QHash<QString, QVariantList> tail;
+            for (auto it = m_tail.cbegin(); it != m_tail.cend(); ++it)
+                if (mayComeAgain(it.value(), last))
+                    tail.insert(it.key(), it.value());
+            for (size_t i = fresh.size(); i-- > 0 && mayComeAgain(freshSort[i], last);)
+                tail.insert(keyText(fresh[i].values), freshSort[i]);
+            m_tail = std::move(tail);
+        }
         // A whole page already seen: values that do not come back from the
         // server exactly as they are stored (a time finer than milliseconds)
         // would ask for it again and again; the rest is read to its end.

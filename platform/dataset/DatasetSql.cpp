@@ -521,6 +521,7 @@ void Dataset::planReading() {
             return;
         keysLeft << c;
     }
+    const QStringList keysAll = keysLeft;
     std::vector<PageSort> sorts;
     auto add = [&](const QString& c, bool desc, int nulls) {
         for (const PageSort& s : sorts)
@@ -531,6 +532,7 @@ void Dataset::planReading() {
         s.desc = desc;
         s.nullsLast = nulls == 0 ? pg != desc : nulls == 2;
         s.nullable = !notNull(c);
+        s.key = keysAll.contains(c);
         sorts.push_back(s);
         keysLeft.removeAll(c);
     };
@@ -599,6 +601,19 @@ QString Dataset::afterCondition(QHash<QString, QVariant>& params) const {
         const QVariant v = m_after.value(int(i));
         const QString p = QStringLiteral(":vlm_a%1").arg(i);
         QString after;
+        if (s.imprecise && !isNull(v)) {
+            // The value read is the stored one rounded: every row from a
+            // little before it on is asked for, and those read already are
+            // skipped as they come again (the page's tail).
+            params.insert(p.mid(1), v.toDateTime().addMSecs(s.desc ? 2 : -2));
+            after = c + (s.desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + p;
+            if (s.nullable && s.nullsLast)
+                after = QLatin1Char('(') + after + QStringLiteral(" OR ") + c + QStringLiteral(" IS NULL)");
+            terms << QLatin1Char('(') +
+                         QStringList(equal + QStringList{after}).join(QStringLiteral(" AND ")) +
+                         QLatin1Char(')');
+            break;
+        }
         if (isNull(v)) {
             if (!s.nullsLast)
                 after = c + QStringLiteral(" IS NOT NULL");
@@ -620,7 +635,7 @@ QString Dataset::afterCondition(QHash<QString, QVariant>& params) const {
     // A bound on the first column lets the server start from its index.
     const PageSort& first = m_pageOrder.front();
     const QVariant v0 = m_after.value(0);
-    if (!isNull(v0) && !(first.nullable && first.nullsLast))
+    if (!isNull(v0) && !first.imprecise && !(first.nullable && first.nullsLast))
         cond = QStringLiteral("vlm_q.") + q(first.column) +
                (first.desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +
                QStringLiteral(":vlm_a0 AND (") + cond + QLatin1Char(')');

@@ -164,3 +164,30 @@ VLM_BOTH_BACKENDS_WITH(DatasetPaging, AnotherWorkstationsChangesShiftNothing, it
     for (qint64 k : gone.mid(2))
         EXPECT_FALSE(seen.contains(k)) << "deleted before it was read: " << k;
 }
+
+// Times finer than the client reads them (microseconds on PostgreSQL) come
+// back rounded, so the next page cannot start exactly after the last row
+// read: the rows read again are skipped, none is lost.
+VLM_BOTH_BACKENDS(DatasetPaging, TimesFinerThanTheClientReadsAreWalkedOnce) {
+    const QString id = t.isPg() ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+    t.exec("CREATE TABLE Stamp (ID_Stamp " + id + ", At " + t.d().columnType(SqlType::DateTime, 0) + ")");
+    if (t.isPg()) {
+        t.exec("INSERT INTO Stamp (At) SELECT TIMESTAMP '2020-01-01 10:00:00' + (g % 700) * INTERVAL '1 "
+               "microsecond' "
+               "FROM generate_series(1, 2000) g");
+    } else {
+        QSqlDatabase db = t.db();
+        db.transaction();
+        for (int g = 1; g <= 2000; ++g)
+            t.exec("INSERT INTO Stamp (At) VALUES (?)",
+                   {QString("2020-01-01 10:00:00.%1").arg(g % 700, 6, 10, QChar('0'))});
+        db.commit();
+    }
+    Dataset ds(nullptr, &t.conn);
+    ds.setSql("Select * From Stamp Order By At");
+    ds.open();
+    QList<qint64> seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen << ds.fieldByName("ID_Stamp").AsLargeInt();
+    EXPECT_EQ(onceEach(seen, keys(t.column("SELECT ID_Stamp FROM Stamp"))), "");
+}
