@@ -377,6 +377,9 @@ public:
         const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
+        // Long lists sorted by an index read table pages out of order: mapped,
+        // they come from memory instead of a read call per row.
+        sqlite3_exec(h, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
     }
 
 private:
