@@ -244,14 +244,14 @@ bool SchemaUpgrade::HasRegisterTables() const {
 void SchemaUpgrade::CreateWholeSchema() {
     QSqlDatabase db = m_connection.database();
     const SqlDialect& d = m_connection.dialect();
-    const SchemaDdl::Options options = SchemaDdl::prepareDatabase(db, d);
-    ScriptRunner runner(db, d);
     // One writer creates the schema; another program starting on the same
     // database at the same time waits here and then finds every table made
     // and every probe satisfied. SQLite: the transaction holds the write
     // lock from its start; PostgreSQL: a lock of the transaction's own.
     Transaction creation(db);
     lockSchema();
+    const SchemaDdl::Options options = SchemaDdl::prepareDatabase(db, d);
+    ScriptRunner runner(db, d);
     for (const Schema::Table& t : Schema::tables()) {
         if (d.tableExists(db, t.name))
             continue;

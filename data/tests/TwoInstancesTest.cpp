@@ -1,6 +1,7 @@
 // Two programs starting at once on a register file that does not exist yet.
 #include "data/Data2.h"
 #include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -10,6 +11,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <latch>
+#include <thread>
 
 namespace {
 const char* const kSharedFile = "VLM_TEST_SHARED_REGISTER";
@@ -63,4 +66,34 @@ TEST(DbTwoInstances, BothEndWithTheWholeSchemaAndARunRow) {
     EXPECT_EQ(TestDb::runAll(c, QStringLiteral("Select Count(*) From EventUser")).value(0).toInt(), 2);
     EXPECT_EQ(TestDb::runAll(c, QStringLiteral("Select Count(*) From Access")).value(0).toInt(), 1);
     EXPECT_EQ(TestDb::runAll(c, QStringLiteral("Select Count(*) From TypeRole")).value(0).toInt(), 18);
+}
+
+// The same on either back end with two connections of one program: the
+// schema is made once, under one lock, and both find it whole.
+VLM_BOTH_BACKENDS(TwoInstances, SchemaMadeOnceWhenTwoConnectionsStartAtOnce) {
+    const ConnectionTarget target = t.conn.target();
+    const QString user = t.isPg() ? t.pg->user() : QStringLiteral("sa");
+    QString errors[2];
+    std::latch ready(2);
+    // A thread's connection belongs to that thread.
+    auto start = [&](int i) {
+        try {
+            DbConnection own;
+            own.open(target, user, QString());
+            ready.arrive_and_wait(); // both connected: the two starts overlap
+            SchemaUpgrade upgrade(own);
+            if (!upgrade.HasRegisterTables())
+                upgrade.CreateWholeSchema();
+        } catch (const VlmError& e) {
+            errors[i] = e.message();
+        }
+    };
+    std::thread a(start, 0), b(start, 1);
+    a.join();
+    b.join();
+    for (const QString& e : errors)
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(t.d().tableNames(t.db()).size(), Schema::tables().size());
+    EXPECT_EQ(t.count(QStringLiteral("TypeRole")), 18);
+    EXPECT_EQ(t.count(QStringLiteral("Access")), 1);
 }
