@@ -51,28 +51,53 @@ void makeAdministrator(const Modules& m) {
 }
 } // namespace
 
-// A role's rights go with it, all or nothing: the second right's delete
-// refused, the first right and the role stay.
-VLM_MODULES_TEST(Administration, RoleDeleteRefusedHalfWayKeepsEveryRow) {
+// A master's links go with it, all or nothing: the second link's delete
+// refused, the first link and the master stay (a role and its rights, a use
+// and its purposes).
+VLM_MODULES_TEST(Administration, CascadeRefusedHalfWayKeepsEveryRow) {
     Modules m(kind);
     makeAdministrator(m);
     TDM2& dm = *m.dm2;
-    const int role = m.grant("clerk", 1, {21, 22});
-    refuseDelete(m, QStringLiteral("RoleLnk"), QStringLiteral("OLD.ID_TypeRole = 22"));
-    dm.TbRole->refresh();
-    ASSERT_TRUE(dm.TbRole->locate("ID_Role", role));
-    ASSERT_EQ(dm.TbRoleLnk->recordCount(), 2);
-    EXPECT_TRUE(refusal([&] { dm.TbRole->deleteRecord(); }).contains("refused by the test"));
-    EXPECT_EQ(m.value("Select Count(*) From RoleLnk Where ID_Role = ?", {role}).toInt(), 2);
-    EXPECT_EQ(m.value("Select Count(*) From Role Where ID_Role = ?", {role}).toInt(), 1);
-    EXPECT_EQ(dm.TbRole->fieldByName("ID_Role").AsInteger(), role);
-    // Nothing is left pending on the connection: the next delete goes through.
-    stopRefusing(m, QStringLiteral("RoleLnk"));
-    dm.TbRole->refresh();
-    ASSERT_TRUE(dm.TbRole->locate("ID_Role", role));
-    dm.TbRole->deleteRecord();
-    EXPECT_EQ(m.value("Select Count(*) From RoleLnk Where ID_Role = ?", {role}).toInt(), 0);
-    EXPECT_EQ(m.value("Select Count(*) From Role Where ID_Role = ?", {role}).toInt(), 0);
+    m.run(
+        "Insert Into TypeUses (ID_TypeUses, Groupe, Number, Name) Values (501, '1', '01.01', 'Виробництво')");
+    m.run(
+        "Insert Into TypeUses (ID_TypeUses, Groupe, Number, Name) Values (502, '1', '01.02', 'Фермерство')");
+    m.run("Insert Into Uses (Name) Values ('Сільське господарство')");
+    const int use = m.value("Select Max(ID_Uses) From Uses").toInt();
+    for (int typeUses : {501, 502})
+        m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (?, ?)", {use, typeUses});
+    struct Case {
+        Dataset* master;
+        const char* key;
+        int id;
+        const char* links;
+        const char* secondLink;
+    };
+    const Case cases[] = {
+        {dm.TbRole, "ID_Role", m.grant("clerk", 1, {21, 22}), "RoleLnk", "OLD.ID_TypeRole = 22"},
+        {dm.TbUses, "ID_Uses", use, "UsesLnk", "OLD.ID_TypeUses = 502"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.links);
+        const QString master = c.master->tableName();
+        const QString links = QString::fromLatin1(c.links);
+        const QString countLinks = QStringLiteral("Select Count(*) From %1 Where %2 = ?").arg(links, c.key);
+        const QString countMaster = QStringLiteral("Select Count(*) From %1 Where %2 = ?").arg(master, c.key);
+        refuseDelete(m, links, QString::fromLatin1(c.secondLink));
+        c.master->refresh();
+        ASSERT_TRUE(c.master->locate(c.key, c.id));
+        EXPECT_TRUE(refusal([&] { c.master->deleteRecord(); }).contains("refused by the test"));
+        EXPECT_EQ(m.value(countLinks, {c.id}).toInt(), 2);
+        EXPECT_EQ(m.value(countMaster, {c.id}).toInt(), 1);
+        EXPECT_EQ(c.master->fieldByName(c.key).AsInteger(), c.id);
+        // Nothing is left pending on the connection: the next delete goes through.
+        stopRefusing(m, links);
+        c.master->refresh();
+        ASSERT_TRUE(c.master->locate(c.key, c.id));
+        c.master->deleteRecord();
+        EXPECT_EQ(m.value(countLinks, {c.id}).toInt(), 0);
+        EXPECT_EQ(m.value(countMaster, {c.id}).toInt(), 0);
+    }
 }
 
 // Only a login with the administration right writes logins, roles and
