@@ -8,14 +8,14 @@
 #include "data/ModuleHost.h"
 #include "data/SchemaUpgrade.h"
 #include "data/ScriptRunner.h"
-#include "platform/system/AppPaths.h"
-#include "platform/system/CodePage.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
-#include "platform/sql/DbConnection.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlSelectGuard.h"
 #include "platform/sql/SqlTokens.h"
-#include "platform/VlmError.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/CodePage.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -84,8 +84,8 @@ void TDM1::Create() {
     OpenStep(TbUserLnk);
     UpdateDbList = {{QStringLiteral("AttachDoc"), QStringLiteral("Varchar (250)")}};
     AddOrAlterColumns(QStringLiteral("UserDoc"));
-    for (Dataset* ds : {TbUserDoc, TbPolygon, TbPoint, TbVector, TbPlan, TbFloor, TbPlanPoint, TbAgro, TbAgroPoint,
-                        TbExport})
+    for (Dataset* ds : {TbUserDoc, TbPolygon, TbPoint, TbVector, TbPlan, TbFloor, TbPlanPoint, TbAgro,
+                        TbAgroPoint, TbExport})
         OpenStep(ds);
     OpenStep(QbTechDoc, QStringLiteral("TechDoc"));
     TbTechDocLnk->open();
@@ -130,7 +130,8 @@ void TDM1::Create() {
         OpenStep(ds);
     OpenStep(QbLease, QStringLiteral("Lease"));
     QiLease->open();
-    for (Dataset* ds : {TbLeasePoly, TbLeasePoint, TbLeaseVector, TbRoad, TbOther, TbOtherPoint, TbNote, TbNotePoint})
+    for (Dataset* ds :
+         {TbLeasePoly, TbLeasePoint, TbLeaseVector, TbRoad, TbOther, TbOtherPoint, TbNote, TbNotePoint})
         OpenStep(ds);
     OpenStep(QbCertificat, QStringLiteral("Certificat"));
     QiCertificat->open();
@@ -181,7 +182,8 @@ void TDM1::ReadRights() {
 // Without the geometry right the contours and the vertex tables are read-only,
 // and a post that gets through anyway is refused by the dataset itself.
 void TDM1::ProtectPoints() {
-    for (Dataset* ds : {TbPolygon, TbPoint, TbPlanPoint, TbAgroPoint, TbOtherPoint, TbServPoint, TbLimPoint}) {
+    for (Dataset* ds :
+         {TbPolygon, TbPoint, TbPlanPoint, TbAgroPoint, TbOtherPoint, TbServPoint, TbLimPoint}) {
         ds->setReadOnly(!CanEditPoints);
         auto guard = [this](Dataset::Event next) {
             return [this, next](Dataset& d) {
@@ -198,7 +200,9 @@ void TDM1::ProtectPoints() {
 
 // --- The parcel query ------------------------------------------------------------
 
-QString TDM1::DefaultParcelSql() { return QStringLiteral("Select * From Object Order By IKN"); }
+QString TDM1::DefaultParcelSql() {
+    return QStringLiteral("Select * From Object Order By IKN");
+}
 
 namespace {
 QList<SqlToken> statementTokens(const QString& sql) {
@@ -289,11 +293,13 @@ void TDM1::SetParcelQuery(const QString& sql) {
             }
             // The state rule needs the state or the key to hold on to.
             if (ok && !SeeAllParcels)
-                ok = rec.indexOf(QStringLiteral("ID_State")) >= 0 || rec.indexOf(QStringLiteral("ID_Object")) >= 0;
+                ok = rec.indexOf(QStringLiteral("ID_State")) >= 0 ||
+                     rec.indexOf(QStringLiteral("ID_Object")) >= 0;
         }
         if (!ok) {
-            Prompt::warning(QStringLiteral("Запрос земельных участков из файла Object.Sql не принят: допускается "
-                                           "только выборка из таблицы Object.\nИспользуется запрос по умолчанию."));
+            Prompt::warning(
+                QStringLiteral("Запрос земельных участков из файла Object.Sql не принят: допускается "
+                               "только выборка из таблицы Object.\nИспользуется запрос по умолчанию."));
             text.clear();
         }
     }
@@ -310,20 +316,22 @@ void TDM1::ApplyStateRule(Dataset& parcels) {
     QString applied = m_parcelSql;
     if (!SeeAllParcels) {
         const QString inner = withoutFinalSemicolons(m_parcelSql);
-        QSqlQuery probe(connection().database());
-        if (!probe.exec(QStringLiteral("SELECT * FROM (\n") + connection().dialect().adaptSql(inner) +
-                        QStringLiteral("\n) vlm_t WHERE 1 = 0")))
-            throw VlmError(probe.lastError().text() + QLatin1Char('\n') + m_parcelSql);
-        const QSqlRecord rec = probe.record();
-        probe.finish();
+        // The text may have been set past SetParcelQuery: it reaches the
+        // server only as one checked SELECT.
+        const QSqlRecord rec =
+            SqlSelectGuard::probe(connection().database(), connection().dialect().adaptSql(inner));
         if (rec.indexOf(QStringLiteral("ID_State")) >= 0 || rec.indexOf(QStringLiteral("id_state")) >= 0)
-            applied = QStringLiteral("SELECT * FROM (\n") + inner + QStringLiteral("\n) vlm_w WHERE vlm_w.ID_State = 0");
-        else if (rec.indexOf(QStringLiteral("ID_Object")) >= 0 || rec.indexOf(QStringLiteral("id_object")) >= 0)
             applied = QStringLiteral("SELECT * FROM (\n") + inner +
-                      QStringLiteral("\n) vlm_w WHERE EXISTS (SELECT 1 FROM Object vlm_o WHERE vlm_o.ID_Object = "
-                                     "vlm_w.ID_Object AND vlm_o.ID_State = 0)");
+                      QStringLiteral("\n) vlm_w WHERE vlm_w.ID_State = 0");
+        else if (rec.indexOf(QStringLiteral("ID_Object")) >= 0 ||
+                 rec.indexOf(QStringLiteral("id_object")) >= 0)
+            applied =
+                QStringLiteral("SELECT * FROM (\n") + inner +
+                QStringLiteral("\n) vlm_w WHERE EXISTS (SELECT 1 FROM Object vlm_o WHERE vlm_o.ID_Object = "
+                               "vlm_w.ID_Object AND vlm_o.ID_State = 0)");
         else
-            throw VlmError(QStringLiteral("Запрос земельных участков должен выбирать поле ID_State или ID_Object"));
+            throw VlmError(
+                QStringLiteral("Запрос земельных участков должен выбирать поле ID_State или ID_Object"));
     }
     m_parcelSqlApplied = applied;
     if (current != applied)
@@ -402,21 +410,25 @@ void TDM1::ApplyNumberFormats() {
                 f->setEditFormat(edit);
         }
     };
-    const QString coordDisplay = coords > 3 ? QStringLiteral("0 000.") + zeros(coords) : QStringLiteral("0 000.000");
+    const QString coordDisplay =
+        coords > 3 ? QStringLiteral("0 000.") + zeros(coords) : QStringLiteral("0 000.000");
     const QString coordEdit = coords > 3 ? QStringLiteral("0.") + zeros(coords) : QStringLiteral("0.000");
-    for (Dataset* ds : {TbPoint, TsPoint, TbAgroPoint, TbPlanPoint, TbOtherPoint, TbServPoint, TbLimPoint, TbLeasePoint})
+    for (Dataset* ds :
+         {TbPoint, TsPoint, TbAgroPoint, TbPlanPoint, TbOtherPoint, TbServPoint, TbLimPoint, TbLeasePoint})
         format(ds, {"X", "Y"}, coordDisplay, coordEdit);
     format(QbObject, {"XMin", "YMin", "XMax", "YMax", "XCenter"}, coordDisplay, coordEdit);
     format(TbPolygon, {"XMin", "XMax", "YMin", "YMax", "XCenter"}, coordDisplay, coordEdit);
     format(QiPoint, {"X", "Y"}, coordEdit, coordEdit);
 
     const QString areaDisplay = areas > 2 ? QStringLiteral("0.") + zeros(areas) : QStringLiteral("0.00");
-    format(QbObject, {"Area", "Area_BTI", "Public_Area", "Area_Ground", "Area_Field", "Area_Garden", "Area_Build",
-                      "Area_Agro"},
+    format(QbObject,
+           {"Area", "Area_BTI", "Public_Area", "Area_Ground", "Area_Field", "Area_Garden", "Area_Build",
+            "Area_Agro"},
            areaDisplay, QString());
     format(TbPolygon, {"Area"}, areaDisplay, QString());
 
-    const QString planDisplay = planAreas > 2 ? QStringLiteral("0.") + zeros(planAreas) : QStringLiteral("0.00");
+    const QString planDisplay =
+        planAreas > 2 ? QStringLiteral("0.") + zeros(planAreas) : QStringLiteral("0.00");
     format(TbAgro, {"Area", "Road"}, planDisplay, QString());
     format(TbPlan, {"Area", "AreaFull", "AreaBuild", "AreaIn"}, planDisplay, QString());
     for (Dataset* ds : {TbServitut, TbLimination, QbLease, TbOther, TbNote})

@@ -14,7 +14,9 @@
 #include <QFile>
 
 namespace {
-QString objectSqlPath() { return AppPaths::join(moduleHost().ProgramFolder(), QStringLiteral("Object.Sql")); }
+QString objectSqlPath() {
+    return AppPaths::join(moduleHost().ProgramFolder(), QStringLiteral("Object.Sql"));
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -39,7 +41,8 @@ void addParcels(const Modules& m) {
         const int id = m.value("Select Max(ID_Object) From Object").toInt();
         m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {id});
         const int poly = m.value("Select Max(ID_Polygon) From Polygon").toInt();
-        m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, 1, 1, 100.5, 200.25)", {poly});
+        m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, 1, 1, 100.5, 200.25)",
+              {poly});
     }
 }
 
@@ -68,7 +71,7 @@ VLM_MODULES_TEST(WorkingModule, RightsFollowTheLoginsActiveRowAndRole) {
     } cases[] = {
         {"повний", {21, 22, 40, 41, 42, 51}}, // compared without regard to case, Cyrillic too
         {"passive", {}},                      // a passive row counts as none
-        {"nostatus", {}}, // a status never set counts as passive
+        {"nostatus", {}},                     // a status never set counts as passive
         {"norole", {}},
         {"empty", {}},
         {"nobody", {}},
@@ -96,16 +99,24 @@ VLM_MODULES_TEST(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem) 
     EXPECT_EQ(dm.CanImportBooks, all);
     EXPECT_EQ(dm.TbPoint->readOnly(), !all);
 
-    const QStringList anchors = {"Открытие рабочих таблиц:", "LandCost", "Decision", "Object", "UserRec",
-                                 "BookLnk",                  "RegCard",  "Lease",    "Order",  "OrderLnk"};
+    const QStringList anchors = {"Открытие рабочих таблиц:",
+                                 "LandCost",
+                                 "Decision",
+                                 "Object",
+                                 "UserRec",
+                                 "BookLnk",
+                                 "RegCard",
+                                 "Lease",
+                                 "Order",
+                                 "OrderLnk"};
     int at = -1;
     for (const QString& a : anchors) {
         const int found = int(steps.indexOf(a, at + 1));
         EXPECT_GT(found, at) << a.toStdString() << " in " << steps.join(" | ").toStdString();
         at = std::max(at, found);
     }
-    for (Dataset* ds : {dm.QbObject, dm.QsObject, dm.TbPolygon, dm.TbPoint, dm.TbUser, dm.QbOrder, dm.TbOrderLnk,
-                        dm.QiBuilding, dm.TbCertLnk, dm.QbStatFirm, dm.QiGosAkt})
+    for (Dataset* ds : {dm.QbObject, dm.QsObject, dm.TbPolygon, dm.TbPoint, dm.TbUser, dm.QbOrder,
+                        dm.TbOrderLnk, dm.QiBuilding, dm.TbCertLnk, dm.QbStatFirm, dm.QiGosAkt})
         EXPECT_TRUE(ds->isActive()) << ds->objectName().toStdString();
     for (Dataset* ds : {dm.TsPolygon, dm.TsPoint, dm.QiPoint, dm.QiObject, dm.qbCardLand})
         EXPECT_FALSE(ds->isActive()) << ds->objectName().toStdString();
@@ -137,8 +148,8 @@ VLM_MODULES_TEST(WorkingModule, WithoutTheGeometryRightVerticesAreRefused) {
         TDM1& dm = *m.dm1;
         ASSERT_EQ(dm.CanEditPoints, canEdit);
         ASSERT_FALSE(dm.TbPoint->isEmpty());
-        for (Dataset* ds : {dm.TbPolygon, dm.TbPoint, dm.TbPlanPoint, dm.TbAgroPoint, dm.TbOtherPoint, dm.TbServPoint,
-                            dm.TbLimPoint})
+        for (Dataset* ds : {dm.TbPolygon, dm.TbPoint, dm.TbPlanPoint, dm.TbAgroPoint, dm.TbOtherPoint,
+                            dm.TbServPoint, dm.TbLimPoint})
             EXPECT_EQ(ds->readOnly(), !canEdit) << ds->objectName().toStdString();
         EXPECT_FALSE(dm.TbLeasePoint->readOnly());
         if (!canEdit) {
@@ -189,7 +200,8 @@ VLM_MODULES_TEST(WorkingModule, WithoutRight51OnlyStateZeroParcelsWhateverTheSav
         m.startWorking();
         TDM1& dm = *m.dm1;
         EXPECT_TRUE(prompt.shown().isEmpty()) << c.saved;
-        EXPECT_EQ(column(*dm.QbObject, "IKN").join(','), QString::fromLatin1(c.listed)) << (c.saved ? c.saved : "-");
+        EXPECT_EQ(column(*dm.QbObject, "IKN").join(','), QString::fromLatin1(c.listed))
+            << (c.saved ? c.saved : "-");
         // The frame saves the text as its user wrote it, not the wrapped one.
         EXPECT_EQ(dm.ParcelSqlText(), c.saved ? QString::fromLatin1(c.saved) : TDM1::DefaultParcelSql());
         // The parcel's details follow.
@@ -211,6 +223,28 @@ VLM_MODULES_TEST(WorkingModule, WithoutRight51OnlyStateZeroParcelsWhateverTheSav
     m.dm1->QbObject->fieldByName("Address").setAsString("вул. Нова");
     m.dm1->QbObject->post();
     EXPECT_EQ(m.value("Select Address From Object Where IKN = 'A'").toString(), "вул. Нова");
+}
+
+VLM_MODULES_TEST(WorkingModule, ATextSetLaterReachesTheServerOnlyAsOneCheckedSelect) {
+    // Without right 51 the state rule probes the text the register sets; a
+    // second statement hidden in it is refused before anything runs.
+    const char* hostile[] = {
+        "Select * From Object) vlm_x; Delete From Object; Select * From (Select * From Object",
+        "Select * From Object Where IKN = E'\\''; Delete From Object; --'",
+        "With d As (Delete From Object Returning *) Select * From d",
+    };
+    for (const char* text : hostile) {
+        Modules m(kind, "clerk");
+        m.forgetSeededLogins();
+        m.grant(m.login(), 1, {22});
+        addParcels(m);
+        m.startWorking();
+        const int before = m.value("Select Count(*) From Object").toInt();
+        m.dm1->QbObject->close();
+        m.dm1->QbObject->setSql(QString::fromUtf8(text));
+        EXPECT_THROW(m.dm1->QbObject->open(), VlmError) << text;
+        EXPECT_EQ(m.value("Select Count(*) From Object").toInt(), before) << text;
+    }
 }
 
 VLM_MODULES_TEST(WorkingModule, ARestoredQueryThatIsNotOneSelectOverObjectGivesWayToTheDefault) {
@@ -246,7 +280,8 @@ VLM_MODULES_TEST(WorkingModule, ARestoredQueryThatIsNotOneSelectOverObjectGivesW
     Modules m(kind);
     m.grant(m.login(), 1, {51});
     addParcels(m);
-    writeFile(objectSqlPath(), QByteArray("Select * From Object Where Address Like '\xE2\xF3\xEB.%' Order By IKN"));
+    writeFile(objectSqlPath(),
+              QByteArray("Select * From Object Where Address Like '\xE2\xF3\xEB.%' Order By IKN"));
     m.startWorking();
     EXPECT_EQ(m.dm1->ParcelSqlText(), "Select * From Object Where Address Like 'вул.%' Order By IKN");
     EXPECT_EQ(column(*m.dm1->QbObject, "IKN").join(','), "A,B,C");
@@ -339,7 +374,8 @@ VLM_MODULES_TEST(WorkingModule, NumberFormatsComeFromTheDecimalsSettings) {
         {"2", "2", "2", "0 000.000", "0.000", "0.00", "0.00"},
         {"5", "3", "1", "0 000.00000", "0.00000", "0.000", "0.00"},
         {"4 знака", "4", "4", "0 000.0000", "0.0000", "0.0000", "0.0000"},
-        {"25", "25", "3", "0 000.00000000000000000000", "0.00000000000000000000", "0.00000000000000000000", "0.000"},
+        {"25", "25", "3", "0 000.00000000000000000000", "0.00000000000000000000", "0.00000000000000000000",
+         "0.000"},
     };
     for (const Case& c : cases) {
         host.decimals = {{1, QString::fromUtf8(c.coords)}, {2, c.areas}, {3, c.plans}};
