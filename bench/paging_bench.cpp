@@ -75,21 +75,13 @@ double walk(DbConnection& c, int rows) {
     return ns / rows;
 }
 
-// The best of several walks over a list of `rows` rows.
-double measure(const QString& folder, int rows, int runs) {
-    DbConnection c;
+void open(DbConnection& c, const QString& folder, int rows) {
     c.open(ConnectionTarget::fromServer(QStringLiteral("paging%1.sqlite").arg(rows), folder), QString(),
            QString());
     if (!c.isOpen() || !generate(c, rows)) {
         std::fprintf(stderr, "cannot create the list of %d rows in %s\n", rows, qPrintable(folder));
         std::exit(2);
     }
-    walk(c, rows); // the file in the page cache, the statements prepared once
-    std::vector<double> perRow;
-    for (int i = 0; i < runs; ++i)
-        perRow.push_back(walk(c, rows));
-    std::sort(perRow.begin(), perRow.end());
-    return perRow.front();
 }
 
 } // namespace
@@ -99,8 +91,23 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     QDir().mkpath(folder);
-    const double small = measure(folder, 3000, 15);
-    const double large = measure(folder, 300000, 3);
+    DbConnection smallDb, largeDb;
+    open(smallDb, folder, 3000);
+    open(largeDb, folder, 300000);
+    // The walks of both sizes take turns, so that a busy moment of the
+    // machine falls on both alike; the first round only warms the caches.
+    // The best walk of each size counts.
+    double small = 1e300, large = 1e300;
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            const double ns = walk(smallDb, 3000);
+            if (round > 0)
+                small = std::min(small, ns);
+        }
+        const double ns = walk(largeDb, 300000);
+        if (round > 0)
+            large = std::min(large, ns);
+    }
     const double ratio = large / small;
     std::printf("3,000 rows:   %.0f ns per row\n300,000 rows: %.0f ns per row\nratio: %.2f (at most 1.5)\n",
                 small, large, ratio);
