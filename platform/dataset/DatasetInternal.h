@@ -36,7 +36,7 @@ inline bool isNull(const QVariant& v) {
 QStringList splitNames(const QString& names);
 // The names of ":Name" placeholders, outside quotes and comments; "::" casts are not placeholders.
 QStringList placeholders(const QString& sql);
-// Whether "LIMIT n OFFSET m" may be appended: a SELECT without its own limit.
+// Whether pages may be read with a LIMIT: a SELECT without its own limit.
 bool pageable(const QString& sql);
 // The table of a query over one table ("Select * From Object Where ..."),
 // empty for joins, groups and unions.

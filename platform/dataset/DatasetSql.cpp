@@ -86,7 +86,7 @@ QStringList placeholders(const QString& sql) {
     return r;
 }
 
-// Whether "LIMIT n OFFSET m" may be appended: a SELECT without its own limit.
+// Whether pages may be read with a LIMIT: a SELECT without its own limit.
 bool pageable(const QString& sql) {
     const QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(sql));
     if (t.isEmpty() || !(t.first().isWord("SELECT") || t.first().isWord("WITH")))
