@@ -16,10 +16,6 @@
 namespace {
 DbConnection* g_main = nullptr;
 
-// How long an SQLite statement waits for another connection's lock: longer
-// than any one write of the program (a schema creation, a recalculation).
-constexpr int kSqliteBusyTimeoutMs = 60000;
-
 bool looksLikePostgres(const QString& s) {
     if (s.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
         s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
@@ -107,8 +103,6 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
     if (target.kind == DbKind::SQLite) {
         QDir().mkpath(QFileInfo(target.sqliteFile).absolutePath());
         db.setDatabaseName(target.sqliteFile);
-        // Another program writing the same file makes this one wait, not fail.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
     } else {
         db.setHostName(target.host);
         if (target.port)
@@ -128,6 +122,8 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
         throw VlmError(
             QStringLiteral("Не удалось соединиться с базой данных %1:\n%2").arg(target.describe(), reason));
     }
+    // SQLite: among others, the busy timeout that makes this connection wait
+    // for another program's write lock.
     d.prepareConnection(db);
 }
 

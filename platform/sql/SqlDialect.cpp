@@ -371,6 +371,10 @@ public:
         sqlite3* h = sqliteHandle(db);
         if (!h)
             return;
+        // Another program writing the same file makes this connection wait,
+        // not fail: longer than any one write of the program (a schema
+        // creation, a recalculation).
+        sqlite3_busy_timeout(h, 60000);
         auto* collator = new QCollator(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
         collator->setCaseSensitivity(Qt::CaseSensitive);
         sqlite3_create_collation_v2(h, "vlm_uk", SQLITE_UTF16, collator, sqliteCollate, destroyCollator);
