@@ -124,7 +124,7 @@ int channel(quint32 pixel, quint32 mask) {
     int width = 0;
     while (mask & 1u)
         mask >>= 1, ++width;
-    const quint32 v = (pixel >> shift) & ((1u << width) - 1);
+    const quint32 v = quint32((pixel >> shift) & ((quint64(1) << width) - 1));
     if (width >= 8)
         return int(v >> (width - 8));
     // Narrower channels repeat their bits, as the common readers do.
@@ -307,7 +307,7 @@ bool DrawBmp(QIODevice& dev, const QString& fileName, Canvas& canvas, int SrcLef
             if (r < 0 || x1 <= x0)
                 continue;
             const qint64 fileRow = l.topDown ? r : l.height - 1 - r;
-            if (l.rowsOffset + fileRow * l.stride + endByte > fileSize)
+            if (fileRow > fileSize / l.stride || l.rowsOffset + fileRow * l.stride + endByte > fileSize)
                 readError(fileName);
         }
 

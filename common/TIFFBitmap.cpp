@@ -54,7 +54,7 @@ bool TTIFFBitmap::LoadFromStream(QIODevice* stream) {
         while (next > 7) {
             if (!seen.insert(next).second)
                 throw VlmError(TIFFConst::FileStructureError());
-            if (!m_stream->seek(next))
+            if (next >= m_stream->size() || !m_stream->seek(next))
                 throw VlmError(TIFFConst::FileReadError());
             auto ifd = std::make_unique<TTIFFIFD>(m_stream);
             next = ifd->nextOffset();

@@ -47,7 +47,8 @@ TTIFFIFD::TTIFFIFD(QIODevice* stream) : m_stream(stream), m_position(stream->pos
         fail(TIFFConst::FileReadError());
     const qint64 entries = qFromLittleEndian<quint16>(count);
     uchar next[4];
-    if (!m_stream->seek(m_position + 2 + entries * 12) ||
+    if (m_position + 2 + entries * 12 + 4 > m_stream->size() ||
+        !m_stream->seek(m_position + 2 + entries * 12) ||
         m_stream->read(reinterpret_cast<char*>(next), 4) != 4)
         fail(TIFFConst::FileReadError());
     m_next = qFromLittleEndian<quint32>(next);

@@ -315,6 +315,8 @@ TEST_F(BmpRaster, DamagedFilesEndInFalseOrAFileError) {
     put32(hugeWidth, 18, 0x7FFFFFFF);
     QByteArray hugeHeight = good;
     put32(hugeHeight, 22, 0x7FFFFFFF);
+    QByteArray hugeBoth = hugeWidth;
+    put32(hugeBoth, 22, 0x7FFFFFFF);
     QByteArray minHeight = good;
     put32(minHeight, 22, 0x80000000);
     QByteArray badBits = good;
@@ -330,6 +332,7 @@ TEST_F(BmpRaster, DamagedFilesEndInFalseOrAFileError) {
         {"rows cut short", good.left(good.size() - 10), 1},
         {"huge width", hugeWidth, 1},
         {"huge height", hugeHeight, 1},
+        {"huge width and height", hugeBoth, 1},
         {"most negative height", minHeight, 1},
         {"7 bits per pixel", badBits, 0},
         {"core header", tinyHeader, 0},
