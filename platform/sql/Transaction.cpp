@@ -11,6 +11,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QHash>
+#include <QMutex>
+
 #include <atomic>
 #include <cstring>
 
@@ -21,6 +24,26 @@ QString failure(const QString& sql, const QSqlError& error) {
 
 bool isSqlite(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QSQLITE");
+}
+
+// Transactions this type began, per connection. libpq reports a connection
+// with an unread result as busy, inside a transaction or not; there this
+// count decides.
+QMutex openMutex;
+QHash<QString, int>& openCounts() {
+    static QHash<QString, int> counts;
+    return counts;
+}
+void countOpen(const QString& connection, int delta) {
+    QMutexLocker lock(&openMutex);
+    int& n = openCounts()[connection];
+    n += delta;
+    if (n <= 0)
+        openCounts().remove(connection);
+}
+bool ownOpen(const QString& connection) {
+    QMutexLocker lock(&openMutex);
+    return openCounts().value(connection) > 0;
 }
 
 QString nextSavepointName() {
@@ -45,6 +68,7 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
         throw VlmError(m_db.lastError().text());
     }
     m_open = true;
+    countOpen(m_db.connectionName(), 1);
 }
 
 Transaction::~Transaction() {
@@ -75,12 +99,14 @@ void Transaction::commit() {
         throw VlmError(m_db.lastError().text()); // the destructor rolls back
     }
     m_open = false;
+    countOpen(m_db.connectionName(), -1);
 }
 
 void Transaction::rollback() {
     if (!m_open)
         return;
     m_open = false;
+    countOpen(m_db.connectionName(), -1);
     QSqlQuery q(m_db);
     if (!m_savepoint.isEmpty()) {
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
@@ -106,7 +132,17 @@ bool Transaction::active(const QSqlDatabase& db) {
     // libpq's connection struct is named pg_conn; the driver declares the pointer by that name.
     if (std::strcmp(type, "pg_conn*") == 0 || std::strcmp(type, "PGconn*") == 0) {
         PGconn* h = *static_cast<PGconn* const*>(handle.data());
-        return h && PQtransactionStatus(h) != PQTRANS_IDLE;
+        if (!h)
+            return false;
+        switch (PQtransactionStatus(h)) {
+        case PQTRANS_INTRANS:
+        case PQTRANS_INERROR:
+            return true;
+        case PQTRANS_ACTIVE: // busy with an unread result: in or out of a transaction
+            return ownOpen(db.connectionName());
+        default:
+            return false;
+        }
     }
     return false;
 }
