@@ -5,12 +5,12 @@
 #include "data/ModuleHost.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
-#include "platform/dataset/Dataset.h"
-#include "platform/system/AppPaths.h"
-#include "platform/sql/PasswordHash.h"
-#include "platform/sql/Transaction.h"
 #include "platform/VlmError.h"
 #include "platform/VlmVersion.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/PasswordHash.h"
+#include "platform/sql/Transaction.h"
+#include "platform/system/AppPaths.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,20 +65,23 @@ QString TDM2::DefaultPassword() {
     return v.isEmpty() ? QStringLiteral("mvopa") : v;
 }
 
-bool TDM2::DatabaseConnected() const { return m_connection->isOpen(); }
+bool TDM2::DatabaseConnected() const {
+    return m_connection->isOpen();
+}
 
 void TDM2::Create() {
     ShowLoadStep(QStringLiteral("Связь MS SQL 2000 базой VLM"));
 
     UserName = VlmFunctions::RegReadString(RegRoot::CurrentUser, RegKeys::Odbc, kLastUser, DefaultUser());
-    ServerName = VlmFunctions::RegReadString(RegRoot::CurrentUser, RegKeys::Odbc, kServer, QStringLiteral("(local)"));
+    ServerName =
+        VlmFunctions::RegReadString(RegRoot::CurrentUser, RegKeys::Odbc, kServer, QStringLiteral("(local)"));
     // The password is never kept on disk: it comes from the login dialog, or
     // from the server's own means (~/.pgpass, PGPASSWORD, peer login).
     Password.clear();
     const QString prompt =
         VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kPrompt, QStringLiteral("0"));
-    RegistryVersion =
-        VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kVersion, QStringLiteral("6.0.0.0"));
+    RegistryVersion = VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kVersion,
+                                                  QStringLiteral("6.0.0.0"));
 
     const bool showDialog = prompt == QLatin1String("1");
     if (showDialog) {
@@ -139,21 +142,23 @@ void TDM2::RestoreGeneralTables() {
 }
 
 // Probes and upgrade scripts of an older database.
-void TDM2::UpgradeSchema() { SchemaUpgrade(*m_connection).RunVersionProbes(); }
+void TDM2::UpgradeSchema() {
+    SchemaUpgrade(*m_connection).RunVersionProbes();
+}
 
 // Reference tables, access tables and the run log, in this order. The
 // directories are opened without an existence test: a missing one stops the
 // start with the database's error. The general tables are created first
 // when they are missing.
 void TDM2::OpenGeneralTables() {
-    for (Dataset* ds : {TbTypeWorking, TbTypePlace, TbTypeStreet, TbTypeReg, TbTypeFirm, TbTypeCost, TbTypeLegal,
-                        TbTypeOrg, TbTypeDec, TbTypeDoc})
+    for (Dataset* ds : {TbTypeWorking, TbTypePlace, TbTypeStreet, TbTypeReg, TbTypeFirm, TbTypeCost,
+                        TbTypeLegal, TbTypeOrg, TbTypeDec, TbTypeDoc})
         OpenStep(ds);
     UpdateDbList = {VlmTypes::TUpdateDb{QStringLiteral("ID_Type"), QStringLiteral("Int")}};
     UpdateTableColumns(QStringLiteral("TypeLand"));
     UpdateDbList.clear();
-    for (Dataset* ds : {TbTypeLand, TbTypeLimit, TbTypeOwner, TbTypePerson, TbTypeTake, TbTypeServ, TbTypeTech,
-                        TbTypeUses})
+    for (Dataset* ds :
+         {TbTypeLand, TbTypeLimit, TbTypeOwner, TbTypePerson, TbTypeTake, TbTypeServ, TbTypeTech, TbTypeUses})
         OpenStep(ds);
     TsTypeUses->open();
     for (Dataset* ds : {TbTypeLitera, TbTypePoint, TbTypeMat, TbTypeEng, TbTypeRoom})
@@ -163,8 +168,8 @@ void TDM2::OpenGeneralTables() {
     TbTypeStatus->open();
     TsTypeStatus->open();
 
-    for (Dataset* ds : {TbTypeUser, TbTypeRight, TbTypeAkt, TbCountry, TbArea, TbRegion, TbAdvice, TbPlace, TbStreet,
-                        TbKsp})
+    for (Dataset* ds : {TbTypeUser, TbTypeRight, TbTypeAkt, TbCountry, TbArea, TbRegion, TbAdvice, TbPlace,
+                        TbStreet, TbKsp})
         OpenStep(ds);
     TsKSP->open();
     for (Dataset* ds : {TbUses, TbUsesLnk, TbExport})
@@ -190,17 +195,25 @@ bool TDM2::ColumnExists(const QString& table, const QString& column) {
     return SchemaUpgrade(*m_connection).ColumnExists(table, column);
 }
 
-bool TDM2::TableExists(const QString& table) { return SchemaUpgrade(*m_connection).TableExists(table); }
+bool TDM2::TableExists(const QString& table) {
+    return SchemaUpgrade(*m_connection).TableExists(table);
+}
 
 bool TDM2::IndexExists(const QString& table, const QString& indexName) {
     return SchemaUpgrade(*m_connection).IndexExists(table, indexName);
 }
 
-bool TDM2::SqlHasRows(const QString& sql) { return SchemaUpgrade(*m_connection).SqlHasRows(sql); }
+bool TDM2::SqlHasRows(const QString& sql) {
+    return SchemaUpgrade(*m_connection).SqlHasRows(sql);
+}
 
-void TDM2::RunUpdateScript(const QString& fileName) { SchemaUpgrade(*m_connection).RunUpdateScript(fileName); }
+void TDM2::RunUpdateScript(const QString& fileName) {
+    SchemaUpgrade(*m_connection).RunUpdateScript(fileName);
+}
 
-void TDM2::RunSqlScript(const QString& path) { SchemaUpgrade(*m_connection).RunSqlScript(path); }
+void TDM2::RunSqlScript(const QString& path) {
+    SchemaUpgrade(*m_connection).RunSqlScript(path);
+}
 
 void TDM2::UpdateTableColumns(const QString& table) {
     SchemaUpgrade(*m_connection).UpdateTableColumns(table, UpdateDbList);
@@ -221,21 +234,24 @@ void TDM2::FailureReset() {
 // configured default password. Without the login dialog the local user opens
 // the file as the last login, as the operating system already let them in.
 void TDM2::CheckEmbeddedLogin(bool passwordTyped) {
-    SchemaUpgrade(*m_connection).UpdateTableColumns(QStringLiteral("Access"),
-                                                    {{QStringLiteral("PasswordHash"), QStringLiteral("VarChar(160)")}});
+    SchemaUpgrade(*m_connection)
+        .UpdateTableColumns(QStringLiteral("Access"),
+                            {{QStringLiteral("PasswordHash"), QStringLiteral("VarChar(160)")}});
     QSqlDatabase db = m_connection->database();
     {
         // Under the write lock: a second program starting at the same time
         // waits, then finds the password seeded.
         Transaction seeding(db);
         QSqlQuery q(db);
-        const bool none = q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Access\" WHERE \"PasswordHash\" IS NOT NULL "
-                                                "AND \"PasswordHash\" <> ''")) &&
-                          q.next() && q.value(0).toInt() == 0;
+        const bool none =
+            q.exec(QStringLiteral("SELECT COUNT(*) FROM \"Access\" WHERE \"PasswordHash\" IS NOT NULL "
+                                  "AND \"PasswordHash\" <> ''")) &&
+            q.next() && q.value(0).toInt() == 0;
         q.finish();
         if (none) {
             QSqlQuery seed(db);
-            seed.prepare(QStringLiteral("UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"));
+            seed.prepare(QStringLiteral(
+                "UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"));
             seed.addBindValue(PasswordHash::make(DefaultPassword()));
             seed.addBindValue(DefaultUser());
             if (!seed.exec())

@@ -104,9 +104,9 @@ public:
             *TbTypeEng = nullptr, *TbTypeRoom = nullptr;
     Dataset *TbTypeStatus = nullptr, *TsTypeStatus = nullptr;
     Dataset *TbTypeUser = nullptr, *TbTypeRight = nullptr, *TbTypeAkt = nullptr, *TbCountry = nullptr,
-            *TbArea = nullptr, *TbRegion = nullptr, *TbAdvice = nullptr, *TbPlace = nullptr, *TbStreet = nullptr,
-            *TbKsp = nullptr, *TsKSP = nullptr, *TbUses = nullptr, *TbUsesLnk = nullptr, *TbExport = nullptr,
-            *TiExport = nullptr;
+            *TbArea = nullptr, *TbRegion = nullptr, *TbAdvice = nullptr, *TbPlace = nullptr,
+            *TbStreet = nullptr, *TbKsp = nullptr, *TsKSP = nullptr, *TbUses = nullptr, *TbUsesLnk = nullptr,
+            *TbExport = nullptr, *TiExport = nullptr;
     Dataset *TbTypeState = nullptr, *TbTypeWork = nullptr, *TbTypeBlank = nullptr, *TbTypeVisit = nullptr,
             *TbTypeRole = nullptr, *TbAccess = nullptr, *TbRole = nullptr, *TbRoleLnk = nullptr;
     // The run log (its opening appends this run's row) and the edit log under it.

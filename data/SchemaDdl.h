@@ -45,8 +45,10 @@ void exec(QSqlDatabase& db, const QStringList& statements);
 // rows, indexes and identity counter. Run inside the caller's transaction.
 // PostgreSQL would cut stored texts longer than a new varchar width: such a
 // change is refused with the table, the column and the longest stored length.
-void addColumn(QSqlDatabase& db, const SqlDialect& dialect, const QString& table, const Schema::Column& column);
-void alterColumn(QSqlDatabase& db, const SqlDialect& dialect, const QString& table, const Schema::Column& column);
+void addColumn(QSqlDatabase& db, const SqlDialect& dialect, const QString& table,
+               const Schema::Column& column);
+void alterColumn(QSqlDatabase& db, const SqlDialect& dialect, const QString& table,
+                 const Schema::Column& column);
 
 // A column type text of the scripts and the column lists ("VarChar(250) Not
 // Null", "Integer", "DateTime", "Int Identity Not Null", "Int Constraint

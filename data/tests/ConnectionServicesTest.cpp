@@ -28,7 +28,9 @@ VLM_MODULES_TEST(ConnectionServices, NextNumbersValuesAndFailures) {
     const int parcel = m.value("Select Max(ID_Object) From Object").toInt();
     for (int n : {1, 2, 5})
         m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, ?)", {parcel, n});
-    EXPECT_EQ(dm.GetNextInteger(QStringLiteral("Select MAX( Number) From Polygon Where (ID_Object = %1)").arg(parcel)), 6);
+    EXPECT_EQ(dm.GetNextInteger(
+                  QStringLiteral("Select MAX( Number) From Polygon Where (ID_Object = %1)").arg(parcel)),
+              6);
     // The last row counts, so callers order their statements.
     EXPECT_EQ(dm.GetNextInteger("Select Number From Polygon Order By Number Desc"), 2);
 
@@ -47,8 +49,10 @@ VLM_MODULES_TEST(ConnectionServices, NextNumbersValuesAndFailures) {
     m.run("Insert Into GosAkt (Barcode) Values ('1234502000000007')");
     EXPECT_EQ(dm.GetNextInt64("Select BARCODE From GosAkt ORDER BY BARCODE"), Q_INT64_C(1234502000000008));
     m.run("Insert Into GosAkt (Barcode) Values ('12345x')");
-    EXPECT_TRUE(failureOf([&] { dm.GetNextInt64("Select BARCODE From GosAkt ORDER BY BARCODE"); })
-                    .startsWith("Не можливо виконати SQL запрос:\nSelect BARCODE From GosAkt ORDER BY BARCODE\n"));
+    EXPECT_TRUE(
+        failureOf([&] {
+            dm.GetNextInt64("Select BARCODE From GosAkt ORDER BY BARCODE");
+        }).startsWith("Не можливо виконати SQL запрос:\nSelect BARCODE From GosAkt ORDER BY BARCODE\n"));
 
     QVariant v = QStringLiteral("unchanged");
     dm.GetSqlValue("Select Name From Object Where ID_Object = -1", v);
@@ -83,10 +87,11 @@ VLM_MODULES_TEST(ConnectionServices, PickListsSkipEmptyTextsButKeepTheirIds) {
     m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (2, ' провулок ', '')");
     m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (3, 'площа', 'пл.')");
     QStringList lines{"kept"};
-    dm.FillStringsFromSql("Select Name, NameSmall, ID_TypeStreet From TypeStreet Order By ID_TypeStreet", lines, false,
-                          true);
+    dm.FillStringsFromSql("Select Name, NameSmall, ID_TypeStreet From TypeStreet Order By ID_TypeStreet",
+                          lines, false, true);
     EXPECT_EQ(lines, QStringList({"kept", "вулиця вул.", "площа пл."}));
-    EXPECT_EQ(dm.ListIds, QVector<qint32>({1, 2, 3})) << "entries stay in row order, also for rows without a line";
+    EXPECT_EQ(dm.ListIds, QVector<qint32>({1, 2, 3}))
+        << "entries stay in row order, also for rows without a line";
 
     dm.FillStringsFromSql("Select Name From TypeStreet Order By ID_TypeStreet", lines, true, true);
     EXPECT_EQ(lines, QStringList({"вулиця", "провулок", "площа"}));
@@ -116,7 +121,9 @@ VLM_MODULES_TEST(ConnectionServices, DirectoryKeysNumberedFromOneAndKeptOnEdit) 
     country.edit();
     country.fieldByName("Name").setAsString("Республіка Польща");
     country.post();
-    EXPECT_EQ(m.value("Select ID_Country From Country Where Name = ?", {QStringLiteral("Республіка Польща")}).toInt(), 2);
+    EXPECT_EQ(m.value("Select ID_Country From Country Where Name = ?", {QStringLiteral("Республіка Польща")})
+                  .toInt(),
+              2);
 }
 
 // A refused post gives the transaction back: the next post is written for all to see.
@@ -161,7 +168,8 @@ VLM_MODULES_TEST(ConnectionServices, DeletingRoleOrUseDeletesItsLinks) {
     EXPECT_EQ(dm.TbRoleLnk->fieldByName("NameTypeRole").AsString(), "Удаление и групповое редактирование");
     dm.TbRole->deleteRecord();
     EXPECT_EQ(m.value("Select Count(*) From RoleLnk Where ID_Role = ?", {role}).toInt(), 0);
-    m.run("Insert Into TypeUses (Groupe, Number, Name) Values ('1', '01.01', 'Для ведення товарного виробництва')");
+    m.run("Insert Into TypeUses (Groupe, Number, Name) Values ('1', '01.01', 'Для ведення товарного "
+          "виробництва')");
     const int typeUses = m.value("Select Max(ID_TypeUses) From TypeUses").toInt();
     m.run("Insert Into Uses (Name) Values ('Сільське господарство')");
     const int use = m.value("Select Max(ID_Uses) From Uses").toInt();
@@ -246,9 +254,10 @@ VLM_MODULES_TEST(ConnectionServices, EachRunLeavesOneRowCompletedAtTheEnd) {
     c.open(ConnectionTarget::fromServer(m->isPg() ? m->pg->serverText() : QString(), m->env.workFolder()),
            m->isPg() ? m->pg->user() : QString("sa"), QString());
     QSqlQuery q(c.database());
-    ASSERT_TRUE(q.exec(c.dialect().adaptSql("Select ID_Access, OS, Computer, Screen, Login, Name, DateIn, DateOut "
-                                            "From EventUser Where ID_EventUser = " +
-                                            QString::number(first))));
+    ASSERT_TRUE(
+        q.exec(c.dialect().adaptSql("Select ID_Access, OS, Computer, Screen, Login, Name, DateIn, DateOut "
+                                    "From EventUser Where ID_EventUser = " +
+                                    QString::number(first))));
     ASSERT_TRUE(q.next());
     if (!m->isPg()) {
         // The seeded administrator is the login's Access row.
@@ -269,7 +278,8 @@ VLM_MODULES_TEST(ConnectionServices, EachRunLeavesOneRowCompletedAtTheEnd) {
     EXPECT_FALSE(q.next());
     q.finish();
     QSqlQuery n(c.database());
-    ASSERT_TRUE(n.exec(c.dialect().adaptSql("Select Count(*) From EventUser Where Login <> 'other'")) && n.next());
+    ASSERT_TRUE(n.exec(c.dialect().adaptSql("Select Count(*) From EventUser Where Login <> 'other'")) &&
+                n.next());
     EXPECT_EQ(n.value(0).toInt(), 1);
 }
 
@@ -277,5 +287,6 @@ VLM_MODULES_TEST(ConnectionServices, TheComputerNameComesFromTheRegistryWhenItIs
     Modules m(kind, "sa", [](Modules&) {
         Registry::writeValue(RegRoot::LocalMachine, RegKeys::ComputerName, "ComputerName", "WS-07");
     });
-    EXPECT_EQ(m.value("Select Computer From EventUser Where ID_EventUser = ?", {m.dm2->RunId}).toString(), "WS-07");
+    EXPECT_EQ(m.value("Select Computer From EventUser Where ID_EventUser = ?", {m.dm2->RunId}).toString(),
+              "WS-07");
 }

@@ -1,7 +1,7 @@
 #include "platform/sql/SqlDialect.h"
 
-#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlTokens.h"
 
 #include <QCollator>
 #include <QHash>
@@ -15,7 +15,9 @@
 #include <sqlite3.h>
 
 namespace {
-QString bare(const QString& name) { return SqlTokens::bareName(name); }
+QString bare(const QString& name) {
+    return SqlTokens::bareName(name);
+}
 
 QString sqlError(const QString& sql, const QSqlQuery& q) {
     return QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text());
@@ -25,19 +27,117 @@ QString sqlError(const QString& sql, const QSqlQuery& q) {
 // the two back ends.
 const QSet<QString>& reservedWords() {
     static const QSet<QString> words = [] {
-        const char* list[] = {
-            "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
-            "between", "binary", "both", "case", "cast", "check", "collate", "collation", "column",
-            "concurrently", "constraint", "create", "cross", "current_catalog", "current_date", "current_role",
-            "current_schema", "current_time", "current_timestamp", "current_user", "default", "deferrable",
-            "delete", "desc", "distinct", "do", "drop", "else", "end", "escape", "except", "exists", "false",
-            "fetch", "for", "foreign", "freeze", "from", "full", "glob", "grant", "group", "having", "ilike", "in",
-            "index", "initially", "inner", "insert", "intersect", "into", "is", "isnull", "join", "lateral",
-            "leading", "left", "like", "limit", "localtime", "localtimestamp", "natural", "not", "notnull",
-            "null", "offset", "on", "only", "or", "order", "outer", "overlaps", "placing", "primary",
-            "references", "returning", "right", "select", "session_user", "set", "similar", "some", "symmetric",
-            "table", "tablesample", "then", "to", "trailing", "true", "union", "unique", "update", "user",
-            "using", "values", "variadic", "verbose", "when", "where", "window", "with"};
+        const char* list[] = {"all",
+                              "analyse",
+                              "analyze",
+                              "and",
+                              "any",
+                              "array",
+                              "as",
+                              "asc",
+                              "asymmetric",
+                              "authorization",
+                              "between",
+                              "binary",
+                              "both",
+                              "case",
+                              "cast",
+                              "check",
+                              "collate",
+                              "collation",
+                              "column",
+                              "concurrently",
+                              "constraint",
+                              "create",
+                              "cross",
+                              "current_catalog",
+                              "current_date",
+                              "current_role",
+                              "current_schema",
+                              "current_time",
+                              "current_timestamp",
+                              "current_user",
+                              "default",
+                              "deferrable",
+                              "delete",
+                              "desc",
+                              "distinct",
+                              "do",
+                              "drop",
+                              "else",
+                              "end",
+                              "escape",
+                              "except",
+                              "exists",
+                              "false",
+                              "fetch",
+                              "for",
+                              "foreign",
+                              "freeze",
+                              "from",
+                              "full",
+                              "glob",
+                              "grant",
+                              "group",
+                              "having",
+                              "ilike",
+                              "in",
+                              "index",
+                              "initially",
+                              "inner",
+                              "insert",
+                              "intersect",
+                              "into",
+                              "is",
+                              "isnull",
+                              "join",
+                              "lateral",
+                              "leading",
+                              "left",
+                              "like",
+                              "limit",
+                              "localtime",
+                              "localtimestamp",
+                              "natural",
+                              "not",
+                              "notnull",
+                              "null",
+                              "offset",
+                              "on",
+                              "only",
+                              "or",
+                              "order",
+                              "outer",
+                              "overlaps",
+                              "placing",
+                              "primary",
+                              "references",
+                              "returning",
+                              "right",
+                              "select",
+                              "session_user",
+                              "set",
+                              "similar",
+                              "some",
+                              "symmetric",
+                              "table",
+                              "tablesample",
+                              "then",
+                              "to",
+                              "trailing",
+                              "true",
+                              "union",
+                              "unique",
+                              "update",
+                              "user",
+                              "using",
+                              "values",
+                              "variadic",
+                              "verbose",
+                              "when",
+                              "where",
+                              "window",
+                              "with"};
         QSet<QString> s;
         for (const char* w : list)
             s.insert(QString::fromLatin1(w));
@@ -50,16 +150,19 @@ const QSet<QString>& reservedWords() {
 // collide with them in lower case, so these names keep a fixed mixed-case
 // spelling there, always quoted.
 QString pgSystemColumnSpelling(const QString& lower) {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("xmin"), QStringLiteral("XMin")},     {QStringLiteral("xmax"), QStringLiteral("XMax")},
-        {QStringLiteral("cmin"), QStringLiteral("CMin")},     {QStringLiteral("cmax"), QStringLiteral("CMax")},
-        {QStringLiteral("ctid"), QStringLiteral("CTid")},     {QStringLiteral("tableoid"), QStringLiteral("TableOid")}};
+    static const QHash<QString, QString> names = {{QStringLiteral("xmin"), QStringLiteral("XMin")},
+                                                  {QStringLiteral("xmax"), QStringLiteral("XMax")},
+                                                  {QStringLiteral("cmin"), QStringLiteral("CMin")},
+                                                  {QStringLiteral("cmax"), QStringLiteral("CMax")},
+                                                  {QStringLiteral("ctid"), QStringLiteral("CTid")},
+                                                  {QStringLiteral("tableoid"), QStringLiteral("TableOid")}};
     return names.value(lower);
 }
 
 // The register's type name of a column type text ("varchar(30)" -> varchar, 30).
 void splitTypeText(const QString& text, QString& name, int& length) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([A-Za-z ]+?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch()) {
         name = text.trimmed().toLower();
@@ -76,7 +179,8 @@ bool isIdentifierPosition(const QList<SqlToken>& out, int lastSignificant) {
     if (lastSignificant < 0)
         return false;
     const SqlToken& p = out[lastSignificant];
-    return p.isWord("from") || p.isWord("into") || p.isWord("update") || p.isWord("join") || p.isWord("table");
+    return p.isWord("from") || p.isWord("into") || p.isWord("update") || p.isWord("join") ||
+           p.isWord("table");
 }
 
 QString adapt(const QString& sql, const SqlDialect& d, bool pg) {
@@ -99,7 +203,8 @@ QString adapt(const QString& sql, const SqlDialect& d, bool pg) {
         if (t.isName()) {
             // the old owner prefix: dbo.Name, [dbo].[Name]
             const int n = nextSig(i);
-            if (t.name().compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && n >= 0 && in[n].isPunct('.')) {
+            if (t.name().compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0 && n >= 0 &&
+                in[n].isPunct('.')) {
                 i = n;
                 continue;
             }
@@ -148,7 +253,9 @@ QString adapt(const QString& sql, const SqlDialect& d, bool pg) {
 
 // ---- SQLite: case-insensitive LIKE and the Ukrainian collation -------------
 
-char32_t fold(char32_t c) { return QChar::toCaseFolded(c); }
+char32_t fold(char32_t c) {
+    return QChar::toCaseFolded(c);
+}
 
 // SQL LIKE over code points with Unicode case folding; esc is 0 when there is
 // no escape character.
@@ -225,7 +332,9 @@ int sqliteCollate(void* arg, int len1, const void* s1, int len2, const void* s2)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-void destroyCollator(void* arg) { delete static_cast<QCollator*>(arg); }
+void destroyCollator(void* arg) {
+    delete static_cast<QCollator*>(arg);
+}
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
     if (!db.driver())
@@ -254,8 +363,9 @@ public:
     QStringList tableNames(const QSqlDatabase& db) const override {
         QStringList r;
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                                  "ESCAPE '\\' ORDER BY name")))
+        if (q.exec(QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                "ESCAPE '\\' ORDER BY name")))
             while (q.next())
                 r << q.value(0).toString();
         return r;
@@ -268,7 +378,8 @@ public:
             return r;
         const bool autoincrement = sql.contains(QLatin1String("autoincrement"), Qt::CaseInsensitive);
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"));
+        q.prepare(
+            QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid"));
         q.addBindValue(bare(table));
         if (!q.exec())
             return r;
@@ -341,7 +452,9 @@ public:
         return typeName(type);
     }
 
-    QString boolLiteral(bool value) const override { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+    QString boolLiteral(bool value) const override {
+        return value ? QStringLiteral("1") : QStringLiteral("0");
+    }
 
     // Text that sorts and compares in time order and that SQLite's own date
     // functions read.
@@ -357,7 +470,8 @@ public:
         QSqlQuery q(db);
         // A write that changes nothing takes the database's write lock now,
         // so that no other workstation reads the same maximum before we post.
-        q.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0").arg(quoteIdentifier(table), quoteIdentifier(column)));
+        q.exec(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0")
+                   .arg(quoteIdentifier(table), quoteIdentifier(column)));
         const QString sql = QStringLiteral("SELECT COALESCE(MAX(%2), 0) + 1 FROM %1")
                                 .arg(quoteIdentifier(table), quoteIdentifier(column));
         if (!q.exec(sql) || !q.next())
@@ -390,7 +504,8 @@ private:
     // The table's CREATE text; a null string when there is no such table.
     static QString tableSql(const QSqlDatabase& db, const QString& table) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
+        q.prepare(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
         q.addBindValue(bare(table));
         if (q.exec() && q.next())
             return q.value(0).toString().isNull() ? QStringLiteral("") : q.value(0).toString();
@@ -400,7 +515,8 @@ private:
     static QString primaryKeyName(const QString& createSql) {
         const QList<SqlToken> t = SqlTokens::significant(SqlTokens::tokenize(createSql));
         for (int i = 0; i + 3 < t.size(); ++i)
-            if (t[i].isWord("constraint") && t[i + 1].isName() && t[i + 2].isWord("primary") && t[i + 3].isWord("key"))
+            if (t[i].isWord("constraint") && t[i + 1].isName() && t[i + 2].isWord("primary") &&
+                t[i + 3].isWord("key"))
                 return t[i + 1].name();
         return QString();
     }
@@ -444,7 +560,8 @@ public:
         QList<CatalogColumn> r;
         QSqlQuery q(db);
         q.prepare(QStringLiteral(
-            "SELECT column_name, data_type, character_maximum_length, is_nullable, is_identity, column_default "
+            "SELECT column_name, data_type, character_maximum_length, is_nullable, is_identity, "
+            "column_default "
             "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = lower(?) "
             "ORDER BY ordinal_position"));
         q.addBindValue(bare(table));
@@ -467,16 +584,16 @@ public:
     QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogIndex> r;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "SELECT ic.relname, ix.indisunique, ix.indisprimary, a.attname "
-            "FROM pg_index ix "
-            "JOIN pg_class t ON t.oid = ix.indrelid "
-            "JOIN pg_class ic ON ic.oid = ix.indexrelid "
-            "JOIN pg_namespace n ON n.oid = t.relnamespace "
-            "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
-            "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-            "WHERE n.nspname = current_schema() AND t.relname = lower(?) "
-            "ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
+        q.prepare(
+            QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, a.attname "
+                           "FROM pg_index ix "
+                           "JOIN pg_class t ON t.oid = ix.indrelid "
+                           "JOIN pg_class ic ON ic.oid = ix.indexrelid "
+                           "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                           "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                           "WHERE n.nspname = current_schema() AND t.relname = lower(?) "
+                           "ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
         q.addBindValue(bare(table));
         if (!q.exec())
             return r;
@@ -496,18 +613,27 @@ public:
 
     QString columnType(SqlType type, int width) const override {
         switch (type) {
-        case SqlType::Int: return QStringLiteral("integer");
-        case SqlType::Float: return QStringLiteral("double precision");
-        case SqlType::VarChar: return QStringLiteral("varchar(%1)").arg(width);
-        case SqlType::DateTime: return QStringLiteral("timestamp");
-        case SqlType::Bit: return QStringLiteral("boolean");
-        case SqlType::Text: return QStringLiteral("text");
-        case SqlType::Image: return QStringLiteral("bytea");
+        case SqlType::Int:
+            return QStringLiteral("integer");
+        case SqlType::Float:
+            return QStringLiteral("double precision");
+        case SqlType::VarChar:
+            return QStringLiteral("varchar(%1)").arg(width);
+        case SqlType::DateTime:
+            return QStringLiteral("timestamp");
+        case SqlType::Bit:
+            return QStringLiteral("boolean");
+        case SqlType::Text:
+            return QStringLiteral("text");
+        case SqlType::Image:
+            return QStringLiteral("bytea");
         }
         return QString();
     }
 
-    QString boolLiteral(bool value) const override { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    QString boolLiteral(bool value) const override {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
 
     // The session's time zone is the workstation's (prepareConnection), so a
     // local date and time is stored as the same wall-clock value.
@@ -572,7 +698,9 @@ const SqlDialect& SqlDialect::forKind(DbKind kind) {
 
 void SqlDialect::prepareConnection(QSqlDatabase&) const {}
 
-bool SqlDialect::isReservedWord(const QString& word) { return reservedWords().contains(word.toLower()); }
+bool SqlDialect::isReservedWord(const QString& word) {
+    return reservedWords().contains(word.toLower());
+}
 
 std::optional<CatalogColumn> SqlDialect::column(const QSqlDatabase& db, const QString& table,
                                                 const QString& column) const {
@@ -593,13 +721,20 @@ bool SqlDialect::indexExists(const QSqlDatabase& db, const QString& table, const
 
 QString SqlDialect::typeName(SqlType type) {
     switch (type) {
-    case SqlType::Int: return QStringLiteral("int");
-    case SqlType::Float: return QStringLiteral("float");
-    case SqlType::VarChar: return QStringLiteral("varchar");
-    case SqlType::DateTime: return QStringLiteral("datetime");
-    case SqlType::Bit: return QStringLiteral("bit");
-    case SqlType::Text: return QStringLiteral("text");
-    case SqlType::Image: return QStringLiteral("image");
+    case SqlType::Int:
+        return QStringLiteral("int");
+    case SqlType::Float:
+        return QStringLiteral("float");
+    case SqlType::VarChar:
+        return QStringLiteral("varchar");
+    case SqlType::DateTime:
+        return QStringLiteral("datetime");
+    case SqlType::Bit:
+        return QStringLiteral("bit");
+    case SqlType::Text:
+        return QStringLiteral("text");
+    case SqlType::Image:
+        return QStringLiteral("image");
     }
     return QString();
 }
@@ -623,7 +758,9 @@ std::optional<SqlType> SqlDialect::typeFromName(const QString& name) {
     return std::nullopt;
 }
 
-QString SqlDialect::collationName() { return QStringLiteral("vlm_uk"); }
+QString SqlDialect::collationName() {
+    return QStringLiteral("vlm_uk");
+}
 
 QVariant SqlDialect::dateValue(const QDate& value) const {
     return dateValue(value.isValid() ? QDateTime(value, QTime(0, 0)) : QDateTime());
@@ -665,7 +802,8 @@ QString SqlDialect::likePattern(const QString& text, Match match) {
     return r;
 }
 
-QString SqlDialect::insertSql(const QString& table, const QStringList& columns, const QString& returningKey) const {
+QString SqlDialect::insertSql(const QString& table, const QStringList& columns,
+                              const QString& returningKey) const {
     QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
     if (columns.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
