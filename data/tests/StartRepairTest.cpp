@@ -64,9 +64,9 @@ struct Start {
 const QString kTitle = QString(300, QChar(0x0456)); // "і" three hundred times
 } // namespace
 
-// The scripts of one upgrade step are one transaction: the second failing,
-// the first is undone, and the next run applies both.
-VLM_BOTH_BACKENDS(UpgradeStep, ASecondScriptFailingUndoesTheFirstUntilBothRun) {
+// The scripts of one upgrade step are one transaction: the second failing
+// stops the start with the first undone, and the next start applies both.
+VLM_BOTH_BACKENDS(UpgradeStep, ASecondScriptFailingUndoesTheFirstUntilTheNextStartRunsBoth) {
     SchemaUpgrade u(t.conn);
     u.CreateWholeSchema();
     t.exec(QStringLiteral("Insert Into TypeLand (ID_TypeLand, Name) Values (7, 'рілля')"));
@@ -74,12 +74,21 @@ VLM_BOTH_BACKENDS(UpgradeStep, ASecondScriptFailingUndoesTheFirstUntilBothRun) {
     const QString bad = t.env.path(QStringLiteral("Update6030b.Sql"));
     writeFile(bad, "Update \"TypeLand\" Set \"ID_Type\" = 0 Where \"ID_Type\" Is Null;\n"
                    "Insert Into \"Nowhere\" (\"A\") Values (1);\n");
-    const QString message = failureOf([&] { u.RunVersionProbes(); });
-    EXPECT_TRUE(message.contains(QStringLiteral("Update6030b.Sql"))) << message.toStdString();
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
+                         QStringLiteral("6.0.0.0"));
+    {
+        Start start(t);
+        const QString message = start.run();
+        EXPECT_TRUE(message.contains(QStringLiteral("Update6030b.Sql"))) << message.toStdString();
+    }
     EXPECT_FALSE(u.ColumnExists(QStringLiteral("TypeLand"), QStringLiteral("ID_Type")));
 
     QFile::remove(bad);
-    u.RunVersionProbes();
+    {
+        Start start(t);
+        const QString message = start.run();
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    }
     EXPECT_TRUE(u.ColumnExists(QStringLiteral("TypeLand"), QStringLiteral("ID_Type")));
     EXPECT_EQ(t.value(QStringLiteral("Select ID_Type From TypeLand Where ID_TypeLand = 7")), QVariant(0));
 }
