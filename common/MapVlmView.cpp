@@ -1,6 +1,7 @@
 #include "common/MapVlmView.h"
 #include "common/MapFunctionsGeometry.h"
 #include "common/VlmFunctionsText.h"
+#include "platform/VlmError.h"
 #include "platform/picture/Canvas.h"
 
 #include <cmath>
@@ -21,6 +22,16 @@ int saturate(long double v) {
 
 int roundInt(double v) {
     return saturate(v);
+}
+
+// The label size in points: FontSize, scaled by TextScale / Denominator
+// when TextScale is above 0.
+int labelSize(const MapTypes::TMapFont& font, long double denominator) {
+    if (font.TextScale <= 0)
+        return font.FontSize;
+    if (denominator == 0)
+        throw VlmError(QStringLiteral("Не задан масштаб для подписи"));
+    return saturate((long double)font.FontSize * font.TextScale / denominator);
 }
 
 // A number of a legend class or value: "," or "." as the separator; none
@@ -328,4 +339,80 @@ void MapVlmView::DrawVertexMarks(Canvas& canvas, const QPolygon& points) const {
     for (const QPoint& p : points)
         if (p.x() >= 0 && p.x() <= maxX && p.y() >= minY && p.y() <= maxY)
             canvas.rectangle(p.x() - 40, p.y() - 40, p.x() + 40, p.y() + 40);
+}
+
+void MapVlmView::DrawCentredLabel(Canvas& canvas, int X, int Y, int Denominator,
+                                  const MapTypes::TMapFont& Font, const QString& Text) const {
+    if (Text.isEmpty())
+        return;
+    const QPoint at = canvas.logicalToDevice(QPoint(X, Y));
+    const int size = labelSize(Font, Denominator);
+    const int savedMode = canvas.mapMode();
+    const CanvasFont savedFont = canvas.font;
+    const int savedAlign = canvas.textAlign();
+    canvas.setMapMode(Gdi::MM_TEXT);
+    if (size > 0) {
+        canvas.setGraphicsMode(Gdi::GM_ADVANCED);
+        canvas.font.charset = Gdi::DEFAULT_CHARSET;
+        canvas.font.name = Font.FontName;
+        canvas.setFontSize(size);
+        canvas.font.color = Gdi::colorFromRef(Font.TextColor);
+        // The background follows the brush.
+        canvas.setBkMode(canvas.brush.style == Gdi::BS_CLEAR ? Gdi::TRANSPARENT : Gdi::OPAQUE);
+        canvas.setBkColor(canvas.brush.color);
+        // The corner is placed by hand: whatever alignment a label left.
+        canvas.setTextAlign(Gdi::TA_LEFT | Gdi::TA_TOP);
+        const QSize extent = canvas.textExtent(Text);
+        canvas.textOut(roundInt(at.x() - extent.width() / 2.0), roundInt(at.y() - extent.height() / 2.0),
+                       Text);
+        canvas.setTextAlign(savedAlign);
+    }
+    canvas.font.name = savedFont.name;
+    canvas.font.charset = savedFont.charset;
+    canvas.font.height = savedFont.height;
+    canvas.font.color = savedFont.color;
+    canvas.setMapMode(savedMode);
+}
+
+void MapVlmView::DrawLabelText(Canvas& canvas, int X, int Y, int Denominator, const MapTypes::TMapFont& Font,
+                               const QString& Text) const {
+    if (Text.isEmpty())
+        return;
+    QPoint at = canvas.logicalToDevice(QPoint(X, Y));
+    const int savedMode = canvas.mapMode();
+    if (Font.Align == 0 || Font.Align == 1)
+        canvas.setTextAlign(Gdi::TA_CENTER | Gdi::TA_TOP);
+    else if (Font.Align == 2)
+        canvas.setTextAlign(Gdi::TA_LEFT | Gdi::TA_BASELINE);
+    canvas.setMapMode(Gdi::MM_TEXT);
+    const long double denominator =
+        Denominator != 0 ? Denominator : (long double)VlmFunctions::RoundHalfEven(ScaleToDenominator(Scale));
+    int size = 0;
+    try {
+        size = labelSize(Font, denominator);
+    } catch (...) {
+        canvas.setMapMode(savedMode);
+        throw;
+    }
+    if (size > 0) {
+        canvas.font.color = Gdi::colorFromRef(Font.TextColor);
+        canvas.setGraphicsMode(Gdi::GM_ADVANCED);
+        const CanvasFont savedFont = canvas.font;
+        CanvasFont f;
+        f.name = Font.FontName;
+        f.height = -int(std::lround(double(size) * canvas.dpiY() / 72.0));
+        f.escapement = f.orientation = -roundInt(Font.TextRotate * 10);
+        f.weight = (Font.TextStyle & MapTypes::TextBold) ? Gdi::FW_BOLD : Gdi::FW_NORMAL;
+        f.italic = Font.TextStyle & MapTypes::TextItalic;
+        f.underline = Font.TextStyle & MapTypes::TextUnderline;
+        f.strikeOut = Font.TextStyle & MapTypes::TextStrikeOut;
+        f.charset = Gdi::RUSSIAN_CHARSET;
+        f.color = canvas.font.color;
+        canvas.font = f;
+        if (Font.Align == 1)
+            at.ry() -= roundInt(canvas.textExtent(Text).height() / 2.0);
+        canvas.textOut(at.x(), at.y(), Text);
+        canvas.font = savedFont;
+    }
+    canvas.setMapMode(savedMode);
 }

@@ -83,4 +83,13 @@ public:
     void DrawPolygonClipped(Canvas& canvas, const QPolygon& points, int Kind, int Width) const;
     void DrawPolylineClipped(Canvas& canvas, const QPolygon& points, int Kind, int Width) const;
     void DrawVertexMarks(Canvas& canvas, const QPolygon& points) const;
+    // Labels at a logical point, drawn in device pixels. With TextScale above
+    // 0 the size follows TextScale / Denominator; no denominator (and, for
+    // DrawLabelText, no scale either) throws VlmError.
+    void DrawCentredLabel(Canvas& canvas, int X, int Y, int Denominator, const MapTypes::TMapFont& Font,
+                          const QString& Text) const;
+    // Anchored by the font's Align (0 top centre, 1 centre, 2 baseline left),
+    // rotated and styled; the alignment stays on the canvas.
+    void DrawLabelText(Canvas& canvas, int X, int Y, int Denominator, const MapTypes::TMapFont& Font,
+                       const QString& Text) const;
 };

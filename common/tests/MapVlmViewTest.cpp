@@ -1,4 +1,5 @@
 #include "common/MapVlmView.h"
+#include "platform/VlmError.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 
@@ -260,4 +261,96 @@ TEST(MapVlmView, VertexMarksOnlyInsideTheView) {
     ASSERT_EQ(picture.records().size(), 2u);
     EXPECT_EQ(picture.records()[1].points[0], QPoint(2606, -2157));
     EXPECT_EQ(picture.records()[0].brush.color, QColor(0, 0, 255));
+}
+
+TEST(MapVlmView, LabelsAnchorAndScale) {
+    MapVlmView v;
+    MapTypes::TMapFont font;
+    font.FontName = QStringLiteral("Arial");
+    font.FontSize = 10;
+    font.TextColor = 0x0000FF; // red in Windows order
+    font.TextRotate = 30;
+    font.TextStyle = MapTypes::TextBold | MapTypes::TextItalic;
+    struct Case {
+        int align;
+        int expectedAlign;
+        bool movedUp;
+    };
+    const Case cases[] = {
+        {0, Gdi::TA_CENTER | Gdi::TA_TOP, false},
+        {1, Gdi::TA_CENTER | Gdi::TA_TOP, true},
+        {2, Gdi::TA_LEFT | Gdi::TA_BASELINE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.align);
+        VectorPicture picture;
+        Canvas canvas(picture);
+        canvas.setMapMode(Gdi::MM_HIMETRIC);
+        font.Align = uint8_t(c.align);
+        v.DrawLabelText(canvas, 2540, -2540, 500, font, QStringLiteral("Подпись"));
+        ASSERT_EQ(picture.records().size(), 1u);
+        const PictureRecord& r = picture.records().front();
+        EXPECT_EQ(r.align, c.expectedAlign);
+        EXPECT_EQ(canvas.mapMode(), Gdi::MM_HIMETRIC);
+        EXPECT_EQ(canvas.textAlign(), c.expectedAlign); // stays on the canvas
+        EXPECT_EQ(r.font.height, -13);                  // 10 pt at 96 dpi
+        EXPECT_EQ(r.font.escapement, -300);
+        EXPECT_EQ(r.font.weight, Gdi::FW_BOLD);
+        EXPECT_TRUE(r.font.italic);
+        EXPECT_EQ(r.font.color, QColor(255, 0, 0));
+        // One inch from the corner is 96 pixels; the centred label's middle
+        // lies on the anchor.
+        EXPECT_EQ(r.points[0].x(), 96);
+        if (c.movedUp)
+            EXPECT_LT(r.points[0].y(), 96);
+        else
+            EXPECT_EQ(r.points[0].y(), 96);
+    }
+    // The size follows TextScale / denominator, the denominator defaulting
+    // to the view's.
+    font.Align = 2;
+    font.TextScale = 1000;
+    {
+        VectorPicture picture;
+        Canvas canvas(picture);
+        v.DrawLabelText(canvas, 0, 0, 500, font, QStringLiteral("x"));
+        EXPECT_EQ(picture.records().front().font.height, -27); // 20 pt
+        MapVlmView scaled;
+        scaled.Scale = 100; // 1:1000
+        scaled.DrawLabelText(canvas, 0, 0, 0, font, QStringLiteral("x"));
+        EXPECT_EQ(picture.records().back().font.height, -13); // 10 pt
+        // No denominator and no scale: an error, not a division by zero.
+        EXPECT_THROW(v.DrawLabelText(canvas, 0, 0, 0, font, QStringLiteral("x")), VlmError);
+        EXPECT_THROW(v.DrawCentredLabel(canvas, 0, 0, 0, font, QStringLiteral("x")), VlmError);
+        EXPECT_EQ(canvas.mapMode(), Gdi::MM_TEXT);
+        // Empty texts draw nothing and need no scale.
+        const size_t before = picture.records().size();
+        v.DrawLabelText(canvas, 0, 0, 0, font, QString());
+        v.DrawCentredLabel(canvas, 0, 0, 0, font, QString());
+        EXPECT_EQ(picture.records().size(), before);
+    }
+}
+
+TEST(MapVlmView, CentredLabelIsCentredAndRestoresTheCanvas) {
+    MapVlmView v;
+    MapTypes::TMapFont font;
+    font.FontName = QStringLiteral("Arial");
+    font.FontSize = 12;
+    VectorPicture picture;
+    Canvas canvas(picture);
+    canvas.setMapMode(Gdi::MM_HIMETRIC);
+    canvas.setTextAlign(Gdi::TA_CENTER | Gdi::TA_BASELINE);
+    canvas.font.name = QStringLiteral("Times New Roman");
+    canvas.brush.style = Gdi::BS_CLEAR;
+    v.DrawCentredLabel(canvas, 2540, -2540, 0, font, QStringLiteral("ABC"));
+    ASSERT_EQ(picture.records().size(), 1u);
+    const PictureRecord& r = picture.records().front();
+    EXPECT_EQ(r.align, Gdi::TA_LEFT | Gdi::TA_TOP);
+    EXPECT_FALSE(r.opaque);
+    EXPECT_EQ(r.font.name, QStringLiteral("Arial"));
+    EXPECT_LT(r.points[0].x(), 96);
+    EXPECT_LT(r.points[0].y(), 96);
+    EXPECT_EQ(canvas.mapMode(), Gdi::MM_HIMETRIC);
+    EXPECT_EQ(canvas.font.name, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(canvas.textAlign(), Gdi::TA_CENTER | Gdi::TA_BASELINE);
 }
