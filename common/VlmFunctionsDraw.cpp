@@ -289,6 +289,27 @@ void SetRotationTransform(Canvas& DC, int W, int H, double Angle) {
     DC.setWorldTransform(QTransform(c, s, -s, c, W / 2.0 * (1 - c + s), H / 2.0 * (1 - c - s)));
 }
 
+void DrawSymbolStroke(Canvas& c, const TVlmStroke& s, const QPolygon& pts) {
+    switch (s.Kind) {
+    case 0:
+        c.polyline(pts);
+        break;
+    case 1:
+        if (pts.size() == 2)
+            c.ellipse(pts[0].x(), pts[0].y(), pts[1].x(), pts[1].y());
+        break;
+    case 2:
+        if (pts.size() == 2)
+            c.rectangle(pts[0].x(), pts[0].y(), pts[1].x(), pts[1].y());
+        break;
+    case 3:
+        c.polygon(pts);
+        break;
+    default:
+        break;
+    }
+}
+
 std::shared_ptr<const VectorPicture> RecordSymbolPicture(const TVlmSymbol& Symbol) {
     auto pic = std::make_shared<VectorPicture>();
     pic->setSize(Symbol.Width, Symbol.Height);
@@ -304,24 +325,7 @@ std::shared_ptr<const VectorPicture> RecordSymbolPicture(const TVlmSymbol& Symbo
         pts.reserve(s.Points.size());
         for (const QPoint& p : s.Points)
             pts.append(QPoint(cx + p.x(), p.y() - cy));
-        switch (s.Kind) {
-        case 0:
-            c.polyline(pts);
-            break;
-        case 1:
-            if (pts.size() == 2)
-                c.ellipse(pts[0].x(), pts[0].y(), pts[1].x(), pts[1].y());
-            break;
-        case 2:
-            if (pts.size() == 2)
-                c.rectangle(pts[0].x(), pts[0].y(), pts[1].x(), pts[1].y());
-            break;
-        case 3:
-            c.polygon(pts);
-            break;
-        default:
-            break;
-        }
+        DrawSymbolStroke(c, s, pts);
     }
     return pic;
 }

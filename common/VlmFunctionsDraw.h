@@ -79,5 +79,8 @@ void SetRotationTransform(Canvas& DC, int W, int H, double Angle);
 // outside the library.
 std::shared_ptr<const VectorPicture> SymbolPicture(const TVlmSymbols& Symbols, int Index);
 // Records a symbol's picture (uncached).
+// One stroke of a symbol (polyline, ellipse, rectangle or polygon by its
+// kind) with the canvas's pen and brush.
+void DrawSymbolStroke(Canvas& c, const TVlmStroke& s, const QPolygon& pts);
 std::shared_ptr<const VectorPicture> RecordSymbolPicture(const TVlmSymbol& Symbol);
 } // namespace VlmFunctions

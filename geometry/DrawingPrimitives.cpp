@@ -1,5 +1,6 @@
 #include "geometry/DrawingPrimitives.h"
 
+#include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsPoints.h"
 #include "common/VlmFunctionsText.h"
@@ -67,27 +68,6 @@ bool insidePolygon(const QPolygon& poly, long long x, long long y) {
     return inside;
 }
 
-void drawStroke(Canvas& c, const TVlmStroke& s, const QPolygon& pts) {
-    switch (s.Kind) {
-    case 0:
-        c.polyline(pts);
-        break;
-    case 1:
-        if (pts.size() == 2)
-            c.ellipse(pts[0].x(), pts[0].y(), pts[1].x(), pts[1].y());
-        break;
-    case 2:
-        if (pts.size() == 2)
-            c.rectangle(pts[0].x(), pts[0].y(), pts[1].x(), pts[1].y());
-        break;
-    case 3:
-        c.polygon(pts);
-        break;
-    default:
-        break;
-    }
-}
-
 void tile(const QPolygon& Points, const TVlmSymbol& sym, Canvas& c, double ScaleX, double ScaleY,
           const DrawingContext& ctx) {
     const long long W = sym.Width;
@@ -141,7 +121,7 @@ void tile(const QPolygon& Points, const TVlmSymbol& sym, Canvas& c, double Scale
                 pts.reserve(s.Points.size());
                 for (const QPoint& p : s.Points)
                     pts.append(QPoint(rnd(ScaleX * p.x() + tx), rnd(ScaleY * p.y() + ty)));
-                drawStroke(c, s, pts);
+                VlmFunctions::DrawSymbolStroke(c, s, pts);
             }
         }
     }

@@ -554,13 +554,16 @@ void Dataset::refresh() {
     checkActive();
     checkBrowseMode();
     fire(BeforeRefresh);
+    rereadKeepingCurrent();
+    fire(AfterRefresh);
+}
+
+void Dataset::rereadKeepingCurrent() {
     const QVariantList key = m_cur >= 0 ? rowKey(m_rows[size_t(rowIndexOf(m_cur))]) : QVariantList();
     const int oldPos = m_cur;
     beginReset();
     resetCursorInReset();
-    int pos = -1;
-    if (!key.isEmpty())
-        pos = findByKey(key);
+    int pos = key.isEmpty() ? -1 : findByKey(key);
     if (pos < 0 && oldPos >= 0) {
         ensureVisible(oldPos);
         pos = std::min(oldPos, visCount() - 1);
@@ -572,7 +575,6 @@ void Dataset::refresh() {
     endReset();
     emitCurrent();
     notifyDetails();
-    fire(AfterRefresh);
 }
 
 int Dataset::findByKey(const QVariantList& key) {

@@ -309,6 +309,10 @@ private:
     int visCount() const;
     int rowIndexOf(int vis) const;
     void insertRowAt(int vis, int rowIndex, Row&& row);
+    // Reads the rows again; the current record stays where it was, by key.
+    void rereadKeepingCurrent();
+    // Puts a row at a visible and a cache position, counted as read from the server or not.
+    void placeRow(int vis, int rowIndex, Row&& row, bool inServer);
     void removeRowAt(int vis);
     void rebuildVisible();
     bool passesFilter(const QVector<QVariant>& values) const;

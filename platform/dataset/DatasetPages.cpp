@@ -428,6 +428,10 @@ void Dataset::insertRowAt(int vis, int rowIndex, Row&& row) {
     const bool inServer = rowIndex < m_serverEnd;
     row.pinned = true;
     ++m_loadedRows;
+    placeRow(vis, rowIndex, std::move(row), inServer);
+}
+
+void Dataset::placeRow(int vis, int rowIndex, Row&& row, bool inServer) {
     if (!m_resetting)
         emit rowsAboutToBeInserted(vis, vis);
     m_rows.insert(m_rows.begin() + rowIndex, std::move(row));

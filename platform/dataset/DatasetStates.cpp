@@ -204,22 +204,7 @@ void Dataset::rereadAfterRollback() {
     if (!isActive() || m_state == State::Edit || m_state == State::Insert)
         return;
     try {
-        const QVariantList key = m_cur >= 0 ? rowKey(m_rows[size_t(rowIndexOf(m_cur))]) : QVariantList();
-        const int oldPos = m_cur;
-        beginReset();
-        resetCursorInReset();
-        int pos = key.isEmpty() ? -1 : findByKey(key);
-        if (pos < 0 && oldPos >= 0) {
-            ensureVisible(oldPos);
-            pos = std::min(oldPos, visCount() - 1);
-        }
-        if (pos < 0 && ensureVisible(0))
-            pos = 0;
-        m_cur = pos;
-        m_eof = m_bof = pos < 0;
-        endReset();
-        emitCurrent();
-        notifyDetails();
+        rereadKeepingCurrent();
     } catch (...) {
         // The error that caused the rollback is the one to report.
         if (m_resetting)
@@ -289,19 +274,7 @@ void Dataset::reinstateRow(int vis, int rowIndex, Row&& row, bool inServer) {
     rowIndex = std::clamp(rowIndex, 0, int(m_rows.size()));
     if (row.loaded)
         ++m_loadedRows;
-    if (!m_resetting)
-        emit rowsAboutToBeInserted(vis, vis);
-    m_rows.insert(m_rows.begin() + rowIndex, std::move(row));
-    if (m_filterActive) {
-        for (int& x : m_visible)
-            if (x >= rowIndex)
-                ++x;
-        m_visible.insert(m_visible.begin() + vis, rowIndex);
-    }
-    if (inServer)
-        ++m_serverEnd;
-    if (!m_resetting)
-        emit rowsInserted();
+    placeRow(vis, rowIndex, std::move(row), inServer);
 }
 
 // BeforePost, the write and AfterPost are one transaction (a savepoint inside
