@@ -34,6 +34,24 @@ int labelSize(const MapTypes::TMapFont& font, long double denominator) {
     return saturate((long double)font.FontSize * font.TextScale / denominator);
 }
 
+// Variant values as the font's fields take them: numbers rounded to whole
+// units, texts converted, null 0.
+int variantInt(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return 0;
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? saturate(d) : 0;
+}
+
+double variantDouble(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return 0;
+    bool ok = false;
+    const double d = v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
 // A number of a legend class or value: "," or "." as the separator; none
 // for a text that is no number.
 std::optional<double> legendNumber(const QString& text) {
@@ -156,6 +174,19 @@ int MapVlmView::GetLegendIndex(int Layer, const QString& Value, uint8_t FieldTyp
             return legend[i].Number;
     }
     return -1;
+}
+
+void MapVlmView::SetMapFont(const QVariant& Name, const QVariant& Size, const QVariant& Rotate,
+                            const QVariant& TextScale, const QVariant& Color, uint8_t Style,
+                            const QVariant& Charset, const QVariant& Align, MapTypes::TMapFont& Font) {
+    Font.FontName = Name.isNull() ? QString() : Name.toString();
+    Font.FontSize = variantInt(Size);
+    Font.TextRotate = variantDouble(Rotate);
+    Font.TextScale = variantInt(TextScale);
+    Font.TextColor = Color.toString().trimmed().isEmpty() ? 0u : quint32(qint64(variantDouble(Color)));
+    Font.TextStyle = Style;
+    Font.Charset = uint8_t(variantInt(Charset));
+    Font.Align = uint8_t(variantInt(Align));
 }
 
 MapTypes::TMapPoint MapVlmView::RotatePoint(double CentreX, double CentreY, double CentreZ, double X,

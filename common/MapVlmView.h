@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPolygon>
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <cstdint>
 
@@ -69,6 +70,12 @@ public:
     // The Number of the first legend class of the layer matching the value,
     // or -1. Field types 3, 6 and 7 (integer, float, currency) allow ranges.
     int GetLegendIndex(int Layer, const QString& Value, uint8_t FieldType) const;
+
+    // Fills a label font from dataset values or fixed ones; TextSymbol
+    // stays as it was. An empty colour text gives 0; a null value gives 0.
+    static void SetMapFont(const QVariant& Name, const QVariant& Size, const QVariant& Rotate,
+                           const QVariant& TextScale, const QVariant& Color, uint8_t Style,
+                           const QVariant& Charset, const QVariant& Align, MapTypes::TMapFont& Font);
 
     static MapTypes::TMapPoint RotatePoint(double CentreX, double CentreY, double CentreZ, double X, double Y,
                                            double Z, double NewCentreX, double NewCentreY, double NewCentreZ,

@@ -354,3 +354,25 @@ TEST(MapVlmView, CentredLabelIsCentredAndRestoresTheCanvas) {
     EXPECT_EQ(canvas.font.name, QStringLiteral("Times New Roman"));
     EXPECT_EQ(canvas.textAlign(), Gdi::TA_CENTER | Gdi::TA_BASELINE);
 }
+
+TEST(MapVlmView, SetMapFontTakesDatasetValues) {
+    MapTypes::TMapFont font;
+    font.TextSymbol = QLatin1Char('#');
+    MapVlmView::SetMapFont(QStringLiteral("Arial"), 8, QStringLiteral("12,5"), 0, QStringLiteral("  "),
+                           MapTypes::TextBold, 204, QStringLiteral("2"), font);
+    EXPECT_EQ(font.FontName, QStringLiteral("Arial"));
+    EXPECT_EQ(font.FontSize, 8);
+    EXPECT_EQ(font.TextRotate, 12.5);
+    EXPECT_EQ(font.TextScale, 0);
+    EXPECT_EQ(font.TextColor, 0u);
+    EXPECT_EQ(font.TextStyle, MapTypes::TextBold);
+    EXPECT_EQ(font.Charset, 204);
+    EXPECT_EQ(font.Align, 2);
+    EXPECT_EQ(font.TextSymbol, QLatin1Char('#'));
+    MapVlmView::SetMapFont(QVariant(), QStringLiteral("10"), QVariant(), 2000, 255, 0, QVariant(), 1, font);
+    EXPECT_EQ(font.FontName, QString());
+    EXPECT_EQ(font.FontSize, 10);
+    EXPECT_EQ(font.TextScale, 2000);
+    EXPECT_EQ(font.TextColor, 255u);
+    EXPECT_EQ(font.Align, 1);
+}
