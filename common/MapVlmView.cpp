@@ -302,6 +302,20 @@ void MapVlmView::DrawPolygonClipped(Canvas& canvas, const QPolygon& points, int 
         // the clipped polygon is always drawn.
         int minX = 0, minY = 0, maxX = 0, maxY = 0;
         ClipRect(canvas, minX, minY, maxX, maxY);
+        const QRect box = points.boundingRect();
+        // Wholly inside the view the ring is its own clipped ring; wholly
+        // beside it there is nothing to fill.
+        if (box.left() >= minX && box.right() <= maxX && box.top() >= minY && box.bottom() <= maxY) {
+            canvas.polygon(points);
+            if (Kind != 5)
+                DrawPolylineClipped(canvas, points, Kind, Width);
+            return;
+        }
+        if (box.right() < minX || box.left() > maxX || box.bottom() < minY || box.top() > maxY) {
+            if (Kind != 5)
+                DrawPolylineClipped(canvas, points, Kind, Width);
+            return;
+        }
         QPolygon ring = points;
         if (!ring.isEmpty() && ring.first() != ring.last())
             ring << ring.first();
@@ -345,15 +359,27 @@ void MapVlmView::DrawPolylineClipped(Canvas& canvas, const QPolygon& points, int
     if (canvas.pen.style != Gdi::PS_NULL) {
         int minX = 0, minY = 0, maxX = 0, maxY = 0;
         ClipRect(canvas, minX, minY, maxX, maxY);
+        // Visible segments that meet are drawn as one line.
+        QPolygon run;
+        auto flush = [&canvas, &run]() {
+            if (run.size() >= 2)
+                canvas.polyline(run);
+            run.clear();
+        };
         for (qsizetype i = 0; i + 1 < points.size(); ++i) {
             MapFunctions::TClipResult c;
             MapFunctions::ClipSegment(c, minX, minY, maxX, maxY, points[i].x(), points[i].y(),
                                       points[i + 1].x(), points[i + 1].y());
             if (!c.Visible)
                 continue;
-            canvas.moveTo(roundInt(c.X1), roundInt(c.Y1));
-            canvas.lineTo(roundInt(c.X2), roundInt(c.Y2));
+            const QPoint a(roundInt(c.X1), roundInt(c.Y1)), b(roundInt(c.X2), roundInt(c.Y2));
+            if (run.isEmpty() || run.last() != a) {
+                flush();
+                run << a;
+            }
+            run << b;
         }
+        flush();
     }
     canvas.brush.style = savedBrushStyle;
     canvas.pen = savedPen;
