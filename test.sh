@@ -8,10 +8,10 @@ root="$(cd "$(dirname "$0")" && pwd)"
 export VLM_CMAKE_ARGS="-DVLM_WERROR=ON ${VLM_CMAKE_ARGS:-}"
 "$root/scripts/setup.sh" all
 
-# The sources follow .clang-format. Checked when VLM_FORMAT_CHECK=1 until the
-# whole tree has been formatted once; then always.
-if [ "${VLM_FORMAT_CHECK:-0}" = 1 ]; then
-  (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
+# The sources follow .clang-format (VLM_FORMAT_CHECK=0 skips the check).
+if [ "${VLM_FORMAT_CHECK:-1}" = 1 ] && git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror) \
+    || { echo "Sources differ from .clang-format: run clang-format -i on the files above." >&2; exit 1; }
 fi
 
 build="${VLM_BUILD_DIR:-$root/build}"

@@ -6,9 +6,9 @@
 // outside the one transaction).
 #include "data/SchemaUpgrade.h"
 #include "geometry/GeometryDb.h"
-#include "platform/system/AppPaths.h"
-#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/system/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

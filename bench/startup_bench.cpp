@@ -7,9 +7,9 @@
 //   startup_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "platform/system/AppPaths.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 #include "shell/ShellHost.h"
 #include "shell/StartupLog.h"
@@ -55,19 +55,23 @@ int generate(const QString& folder, int parcels) {
     c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
     QSqlDatabase db = c.database();
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) || !exec(q, QStringLiteral("PRAGMA synchronous = OFF")))
+    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
+        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")))
         return 1;
     // A clerk who sees parcels in state 0 only, for the second measurement.
     exec(q, QStringLiteral("INSERT INTO Role (Name) VALUES ('Clerks')"));
     exec(q, QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) SELECT MAX(ID_Role), 22 FROM Role"));
-    exec(q, QStringLiteral("INSERT INTO Access (ID_Status, ID_Role, Login, Name) SELECT 1, MAX(ID_Role), 'clerk', "
-                           "'Clerk' FROM Role"));
+    exec(q, QStringLiteral(
+                "INSERT INTO Access (ID_Status, ID_Role, Login, Name) SELECT 1, MAX(ID_Role), 'clerk', "
+                "'Clerk' FROM Role"));
     db.transaction();
     QSqlQuery obj(db), user(db), poly(db), point(db);
-    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, XMin, YMin, XMax, YMax) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    user.prepare(QStringLiteral("INSERT INTO UserRec (ID_User, ID_Object, ID_Type, DateFirst, ID_TypeOwner, NameUser) "
-                                "VALUES (?, ?, 0, '2001-02-03 00:00:00', 1, ?)"));
+    obj.prepare(
+        QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, XMin, YMin, XMax, YMax) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    user.prepare(
+        QStringLiteral("INSERT INTO UserRec (ID_User, ID_Object, ID_Type, DateFirst, ID_TypeOwner, NameUser) "
+                       "VALUES (?, ?, 0, '2001-02-03 00:00:00', 1, ?)"));
     poly.prepare(QStringLiteral("INSERT INTO Polygon (ID_Polygon, ID_Object, ID_Layer, Number, Area) "
                                 "VALUES (?, ?, 1, 1, ?)"));
     point.prepare(QStringLiteral("INSERT INTO Point (ID_Polygon, SortNumber, Number, Name, X, Y) "
@@ -95,8 +99,8 @@ int generate(const QString& folder, int parcels) {
         poly.addBindValue(i);
         poly.addBindValue(2500.0);
         if (!obj.exec() || !user.exec() || !poly.exec()) {
-            std::fprintf(stderr, "%s %s %s\n", qPrintable(obj.lastError().text()), qPrintable(user.lastError().text()),
-                         qPrintable(poly.lastError().text()));
+            std::fprintf(stderr, "%s %s %s\n", qPrintable(obj.lastError().text()),
+                         qPrintable(user.lastError().text()), qPrintable(poly.lastError().text()));
             return 1;
         }
         for (int k = 1; k <= 10; ++k) {
@@ -123,7 +127,8 @@ int generate(const QString& folder, int parcels) {
 int start(const QString& folder, const QString& login) {
     useFolder(folder, login);
     // A restart after a normal end: no upgrade probes.
-    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"), VlmVersion::Version);
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
+                         VlmVersion::Version);
     QElapsedTimer t;
     t.start();
     // With "--steps" every start-up step is printed with its time.
@@ -151,7 +156,8 @@ int start(const QString& folder, const QString& login) {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     std::printf("total_ms=%.1f dm1_ms=%.1f peak_kb=%ld parcels_first=%d see_all=%d\n", total / 1e6,
-                (total - connected) / 1e6, u.ru_maxrss, dm1->QbObject->bufferedCount(), int(dm1->SeeAllParcels));
+                (total - connected) / 1e6, u.ru_maxrss, dm1->QbObject->bufferedCount(),
+                int(dm1->SeeAllParcels));
     return 0;
 }
 
@@ -166,7 +172,8 @@ Measure runStart(const QString& self, const QString& folder, const QString& logi
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     Measure m;
     for (const QString& part : out.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1).trimmed();
+        const QString key = part.section(QLatin1Char('='), 0, 0),
+                      value = part.section(QLatin1Char('='), 1).trimmed();
         if (key == QLatin1String("total_ms"))
             m.totalMs = value.toDouble();
         else if (key == QLatin1String("dm1_ms"))
@@ -175,7 +182,8 @@ Measure runStart(const QString& self, const QString& folder, const QString& logi
             m.peakMb = value.toDouble() / 1024.0;
     }
     if (p.exitCode() != 0 || m.totalMs <= 0) {
-        std::fprintf(stderr, "start failed: %s\n", qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::fprintf(stderr, "start failed: %s\n",
+                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
         std::exit(2);
     }
     return m;
@@ -183,7 +191,8 @@ Measure runStart(const QString& self, const QString& folder, const QString& logi
 
 // The median time of the runs; the largest peak.
 Measure summary(std::vector<Measure> runs) {
-    std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.totalMs < b.totalMs; });
+    std::sort(runs.begin(), runs.end(),
+              [](const Measure& a, const Measure& b) { return a.totalMs < b.totalMs; });
     Measure median = runs[runs.size() / 2];
     for (const Measure& r : runs)
         median.peakMb = std::max(median.peakMb, r.peakMb);
@@ -221,7 +230,8 @@ int main(int argc, char** argv) {
             }
             std::printf("generated %d parcels (%d vertices) in %.1f s, %.0f MB\n", sizes[s], sizes[s] * 10,
                         t.elapsed() / 1000.0,
-                        QFileInfo(QDir(folders[s]).filePath(QStringLiteral("vlm.sqlite"))).size() / 1048576.0);
+                        QFileInfo(QDir(folders[s]).filePath(QStringLiteral("vlm.sqlite"))).size() /
+                            1048576.0);
         }
     }
     // The runs of both sizes take turns, so that a busy moment of the machine

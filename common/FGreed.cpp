@@ -63,7 +63,9 @@ void TGreed::FormShow() {
         bar->setValue(qMax(0, bar->minimum()));
 }
 
-void TGreed::aExitExecute() { close(); }
+void TGreed::aExitExecute() {
+    close();
+}
 
 void TGreed::showEvent(QShowEvent* event) {
     FormShow();

@@ -9,14 +9,19 @@ using ld = long double;
 constexpr ld kDeg = 180.0L / std::numbers::pi_v<ld>;
 
 ld lineDirection(ld X1, ld Y1, ld X2, ld Y2) {
-    if (X1 == 0 && Y1 == 0) return 0; // a line that is not given
+    if (X1 == 0 && Y1 == 0)
+        return 0; // a line that is not given
     const ld dX = X2 - X1;
     const ld dY = Y2 - Y1;
-    if (dX == 0 && dY == 0) return 0;
-    if (dY == 0) return dX > 0 ? 0 : 180;
-    if (dX == 0) return dY > 0 ? 90 : 270;
+    if (dX == 0 && dY == 0)
+        return 0;
+    if (dY == 0)
+        return dX > 0 ? 0 : 180;
+    if (dX == 0)
+        return dY > 0 ? 90 : 270;
     const ld a = std::fabs(std::atan(dY / dX)) * kDeg;
-    if (dX < 0) return dY >= 0 ? 180.0L - a : 180.0L + a;
+    if (dX < 0)
+        return dY >= 0 ? 180.0L - a : 180.0L + a;
     return dY < 0 ? 360.0L - a : a;
 }
 
@@ -33,7 +38,9 @@ void sides(Side (&s)[4], double MinX, double MinY, double MaxX, double MaxY) {
 }
 } // namespace
 
-TMapXYZ MakeMapPoint(double X, double Y, double Z) { return TMapXYZ{X, Y, Z}; }
+TMapXYZ MakeMapPoint(double X, double Y, double Z) {
+    return TMapXYZ{X, Y, Z};
+}
 
 double DirectionAngleRad(double X1, double Y1, double X2, double Y2) {
     const ld dX = ld(X2) - X1;
@@ -75,8 +82,8 @@ int RegionCode(double MinX, double MinY, double MaxX, double MaxY, double X, dou
     return 3 * (row - 1) + column;
 }
 
-void IntersectLines(int Mode, TCrossResult& R, long double X1, long double Y1, long double X2,
-                    long double Y2, long double X3, long double Y3, long double X4, long double Y4) {
+void IntersectLines(int Mode, TCrossResult& R, long double X1, long double Y1, long double X2, long double Y2,
+                    long double X3, long double Y3, long double X4, long double Y4) {
     const ld dXA = X2 - X1;
     const ld dYA = Y2 - Y1;
     ld a;
@@ -94,13 +101,16 @@ void IntersectLines(int Mode, TCrossResult& R, long double X1, long double Y1, l
     const ld dYB = Y4 - Y3;
     ld w = 0;
     if (dXB == 0) {
-        if (ca != 0) w = (X3 - X1) / ca;
+        if (ca != 0)
+            w = (X3 - X1) / ca;
     } else if (dYB == 0) {
-        if (sa != 0) w = (Y3 - Y1) / sa;
+        if (sa != 0)
+            w = (Y3 - Y1) / sa;
     } else if (dXA * dYB != dYA * dXB) { // parallel lines do not meet: I = P1
         const ld m = dYB / dXB;
         const ld den = sa - m * ca;
-        if (den != 0) w = (m * (X1 - X3) - (Y1 - Y3)) / den;
+        if (den != 0)
+            w = (m * (X1 - X3) - (Y1 - Y3)) / den;
     }
     R.X = double(X1 + w * ca);
     R.Y = double(Y1 + w * sa);
@@ -116,18 +126,27 @@ void IntersectLines(int Mode, TCrossResult& R, long double X1, long double Y1, l
     bool ok = false;
     if (onA) {
         switch (Mode) {
-        case 0: ok = !atP2; break;
-        case 1: ok = !atP2 && onB; break;
-        case 2: ok = onB; break;
-        case 3: ok = true; break;
-        default: break;
+        case 0:
+            ok = !atP2;
+            break;
+        case 1:
+            ok = !atP2 && onB;
+            break;
+        case 2:
+            ok = onB;
+            break;
+        case 3:
+            ok = true;
+            break;
+        default:
+            break;
         }
     }
     R.Status = ok ? 1 : 0;
 }
 
-void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double MaxY, double X1,
-                 double Y1, double X2, double Y2) {
+void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1,
+                 double X2, double Y2) {
     R.Visible = false;
     R.Count = 0;
     const bool in1 = RegionCode(MinX, MinY, MaxX, MaxY, X1, Y1) == 5;
@@ -151,7 +170,8 @@ void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double M
     for (const Side& side : s) {
         TCrossResult c;
         IntersectLines(1, c, side.X1, side.Y1, side.X2, side.Y2, X1, Y1, X2, Y2);
-        if (c.Status != 1) continue;
+        if (c.Status != 1)
+            continue;
         R.Visible = true;
         if (!firstSet) {
             R.X1 = c.X;
@@ -169,16 +189,19 @@ void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double M
     }
 }
 
-bool SegmentTouchesRect(double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1,
-                        double X2, double Y2) {
-    if (RegionCode(MinX, MinY, MaxX, MaxY, X1, Y1) == 5) return true;
-    if (RegionCode(MinX, MinY, MaxX, MaxY, X2, Y2) == 5) return true;
+bool SegmentTouchesRect(double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1, double X2,
+                        double Y2) {
+    if (RegionCode(MinX, MinY, MaxX, MaxY, X1, Y1) == 5)
+        return true;
+    if (RegionCode(MinX, MinY, MaxX, MaxY, X2, Y2) == 5)
+        return true;
     Side s[4];
     sides(s, MinX, MinY, MaxX, MaxY);
     for (const Side& side : s) {
         TCrossResult c;
         IntersectLines(1, c, side.X1, side.Y1, side.X2, side.Y2, X1, Y1, X2, Y2);
-        if (c.Status == 1) return true;
+        if (c.Status == 1)
+            return true;
     }
     return false;
 }

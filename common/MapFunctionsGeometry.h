@@ -47,10 +47,10 @@ bool PointsWithin(double X1, double Y1, double X2, double Y2, double TolX, doubl
 int RegionCode(double MinX, double MinY, double MaxX, double MaxY, double X, double Y);
 // Intersection of the line P1P2 with the line P3P4. Mode 0: within P1P2 and
 // not P2; 1: also within P3P4; 2: within both segments; 3: within P1P2.
-void IntersectLines(int Mode, TCrossResult& R, long double X1, long double Y1, long double X2,
-                    long double Y2, long double X3, long double Y3, long double X4, long double Y4);
-void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double MaxY, double X1,
-                 double Y1, double X2, double Y2);
-bool SegmentTouchesRect(double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1,
-                        double X2, double Y2);
+void IntersectLines(int Mode, TCrossResult& R, long double X1, long double Y1, long double X2, long double Y2,
+                    long double X3, long double Y3, long double X4, long double Y4);
+void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1,
+                 double X2, double Y2);
+bool SegmentTouchesRect(double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1, double X2,
+                        double Y2);
 } // namespace MapFunctions

@@ -26,12 +26,18 @@ qint32 StrToIntRound(const QString& text) {
     return static_cast<qint32>(r);
 }
 
-QString DigitsOnly(const QString& text) { return VlmFunctions::DigitsOnly(text); }
+QString DigitsOnly(const QString& text) {
+    return VlmFunctions::DigitsOnly(text);
+}
 
-QString FloatToStrDot(long double x) { return VlmFunctions::FloatToStrDot(x); }
+QString FloatToStrDot(long double x) {
+    return VlmFunctions::FloatToStrDot(x);
+}
 
 namespace {
-int modeDecimals(int mode, int digits) { return mode == 1 ? 3 : mode == 2 ? 2 : digits; }
+int modeDecimals(int mode, int digits) {
+    return mode == 1 ? 3 : mode == 2 ? 2 : digits;
+}
 } // namespace
 
 QVariant RoundVariant(const QVariant& v, int mode, int digits, bool asText) {
@@ -42,7 +48,9 @@ QVariant RoundVariant(double v, int mode, int digits, bool asText) {
     return VlmFunctions::RoundVariant(v, modeDecimals(mode, digits), asText);
 }
 
-QString BoolToText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString BoolToText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString DoubleQuotes(const QString& text) {
     if (!text.contains(QLatin1Char('"')))

@@ -11,10 +11,18 @@ QHash<int, QCursor>& table() {
 } // namespace
 
 namespace ScreenCursors {
-void install(int number, const QCursor& cursor) { table().insert(number, cursor); }
-bool has(int number) { return table().contains(number); }
-QCursor cursor(int number) { return table().value(number, QCursor(Qt::ArrowCursor)); }
-void clear() { table().clear(); }
+void install(int number, const QCursor& cursor) {
+    table().insert(number, cursor);
+}
+bool has(int number) {
+    return table().contains(number);
+}
+QCursor cursor(int number) {
+    return table().value(number, QCursor(Qt::ArrowCursor));
+}
+void clear() {
+    table().clear();
+}
 
 bool loadFile(int number, const QString& fileName) {
     const QPixmap pic(fileName);

@@ -12,16 +12,22 @@ using ld = long double;
 constexpr ld kPi = std::numbers::pi_v<ld>;
 constexpr ld kDeg = 180.0L / kPi;
 
-ld toRad(ld deg) { return deg / kDeg; }
+ld toRad(ld deg) {
+    return deg / kDeg;
+}
 
-ld roundFraction(ld v, int digits) { return RoundDecimals(digits, v); }
+ld roundFraction(ld v, int digits) {
+    return RoundDecimals(digits, v);
+}
 
 ld direction(ld X1, ld Y1, ld X2, ld Y2) {
     const ld dX = X2 - X1;
     const ld dY = Y2 - Y1;
-    if (dX == 0) return dY >= 0 ? 90.0L : 270.0L;
+    if (dX == 0)
+        return dY >= 0 ? 90.0L : 270.0L;
     const ld a = std::atan(dY / dX) * kDeg;
-    if (dX > 0) return (dY >= 0 ? a : a + 360.0L) + 0.0L;
+    if (dX > 0)
+        return (dY >= 0 ? a : a + 360.0L) + 0.0L;
     return a + 180.0L;
 }
 
@@ -29,10 +35,13 @@ ld direction(ld X1, ld Y1, ld X2, ld Y2) {
 ld directionSmallOffsets(ld X1, ld Y1, ld X2, ld Y2) {
     ld dX = X2 - X1;
     ld dY = Y2 - Y1;
-    if (dX == 0) dX = 0.00001L;
-    if (dY == 0) dY = 0.00001L;
+    if (dX == 0)
+        dX = 0.00001L;
+    if (dY == 0)
+        dY = 0.00001L;
     const ld a = std::fabs(std::atan(dY / dX)) * kDeg;
-    if (dX < 0) return dY > 0 ? 180.0L - a : 180.0L + a;
+    if (dX < 0)
+        return dY > 0 ? 180.0L - a : 180.0L + a;
     return dY <= 0 ? 360.0L - a : a;
 }
 
@@ -45,7 +54,9 @@ ld lineHeight(ld X1, ld Y1, ld H1, ld X2, ld Y2, ld H2, ld X, ld Y) {
     return std::clamp(h, std::min(H1, H2), std::max(H1, H2));
 }
 
-ld backDirection(ld B) { return B > 180 ? B - 180 : B + 180; }
+ld backDirection(ld B) {
+    return B > 180 ? B - 180 : B + 180;
+}
 
 ld angleFromDirections(ld A, ld B) {
     const ld C = backDirection(B);
@@ -53,7 +64,8 @@ ld angleFromDirections(ld A, ld B) {
 }
 
 ld lineDirectionVlm(ld X1, ld Y1, ld X2, ld Y2) {
-    if (X1 == 0 && Y1 == 0) return 0; // a line that is not given
+    if (X1 == 0 && Y1 == 0)
+        return 0; // a line that is not given
     const ld dX = X2 - X1;
     const ld dY = Y2 - Y1;
     ld a;
@@ -66,7 +78,8 @@ ld lineDirectionVlm(ld X1, ld Y1, ld X2, ld Y2) {
     else
         a = std::fabs(std::atan(dY / (dX + 0.001L)));
     a *= kDeg;
-    if (dX < 0) return dY >= 0 ? 180.0L - a : 180.0L + a;
+    if (dX < 0)
+        return dY >= 0 ? 180.0L - a : 180.0L + a;
     return dY < 0 ? 360.0L - a : a;
 }
 } // namespace
@@ -101,7 +114,8 @@ void PointAlongLine(TMapPoint& P, double X1, double Y1, double H1, double X2, do
     P.Name = QStringLiteral("1");
     P.Extra = 0;
     ld dist = Dist;
-    if (dist == 0) dist = std::hypot(ld(X2) - X1, ld(Y2) - Y1);
+    if (dist == 0)
+        dist = std::hypot(ld(X2) - X1, ld(Y2) - Y1);
     const ld d = (X1 == X2 && Y1 == Y2) ? 180.0L : direction(X1, Y1, X2, Y2);
     const ld w = toRad(d + Angle);
     const ld x = X1 + dist * std::cos(w);
@@ -139,19 +153,20 @@ double DirectionPlusAngle(double X1, double Y1, double, double X2, double Y2, do
 double LineSlopeAngle(double X1, double Y1, double X2, double Y2) {
     const ld dX = ld(X2) - X1;
     const ld dY = ld(Y2) - Y1;
-    if (roundFraction(ld(X1) - X2, 5) == 0) return double(std::atan(dY / (dX - 0.00001L)));
-    if (roundFraction(ld(Y1) - Y2, 5) == 0) return double(std::atan((dY - 0.00001L) / dX));
+    if (roundFraction(ld(X1) - X2, 5) == 0)
+        return double(std::atan(dY / (dX - 0.00001L)));
+    if (roundFraction(ld(Y1) - Y2, 5) == 0)
+        return double(std::atan((dY - 0.00001L) / dX));
     return double(std::atan(dY / dX));
 }
 
 double AngleBetweenLines(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                          double Y4) {
-    return double(angleFromDirections(lineDirectionVlm(X1, Y1, X2, Y2),
-                                      lineDirectionVlm(X3, Y3, X4, Y4)));
+    return double(angleFromDirections(lineDirectionVlm(X1, Y1, X2, Y2), lineDirectionVlm(X3, Y3, X4, Y4)));
 }
 
-long double VertexAngle(long double X1, long double Y1, long double X2, long double Y2,
-                        long double X3, long double Y3) {
+long double VertexAngle(long double X1, long double Y1, long double X2, long double Y2, long double X3,
+                        long double Y3) {
     const ld F = (X1 == X2 && Y1 == Y2) ? 0.0L : direction(X2, Y2, X1, Y1);
     const ld G = (X3 == X2 && Y3 == Y2) ? 0.0L : direction(X2, Y2, X3, Y3);
     return F >= G ? F - G : F + 360.0L - G;
@@ -161,7 +176,8 @@ bool IsPointOnSegment(double X1, double Y1, double X2, double Y2, double X, doub
     const ld a = std::hypot(ld(X) - X1, ld(Y) - Y1);
     const ld b = std::hypot(ld(X) - X2, ld(Y) - Y2);
     const ld c = std::hypot(ld(X1) - X2, ld(Y1) - Y2);
-    if (a * b == 0) return false;
+    if (a * b == 0)
+        return false;
     const ld cosP = roundFraction((a * a + b * b - c * c) / (2 * a * b), 9);
     return cosP >= -1.0L && cosP <= -0.99999L;
 }
@@ -208,7 +224,9 @@ double DmsToDeg(const TDms& R) {
     return double((R.D < 0 || R.M < 0 || R.S < 0) ? -v : v);
 }
 
-TDms MakeDms(int32_t D, int32_t M, double S) { return TDms{D, M, S}; }
+TDms MakeDms(int32_t D, int32_t M, double S) {
+    return TDms{D, M, S};
+}
 
 double DmsTextToDegrees(const QString& Text) {
     QString s;
@@ -231,7 +249,9 @@ double DmsTextToDegrees(const QString& Text) {
     return double(negative ? -v : v);
 }
 
-double AngleByKind(int Kind, double X) { return (Kind >= 0 && Kind <= 3) ? X : 0.0; }
+double AngleByKind(int Kind, double X) {
+    return (Kind >= 0 && Kind <= 3) ? X : 0.0;
+}
 
 double ReduceDistance(int Kind, int AngleKind, double Dist, double Angle) {
     const ld v = toRad(AngleByKind(AngleKind, Angle));
@@ -239,9 +259,12 @@ double ReduceDistance(int Kind, int AngleKind, double Dist, double Angle) {
     switch (Kind) {
     case 0:
     case 2:
-    case 3: return double(S * std::cos(v));
-    case 1: return double(S * std::cos(v) * std::cos(v));
-    default: return 0;
+    case 3:
+        return double(S * std::cos(v));
+    case 1:
+        return double(S * std::cos(v) * std::cos(v));
+    default:
+        return 0;
     }
 }
 
@@ -254,9 +277,12 @@ double TrigHeight(int Kind, int AngleKind, double L, double V, double S, double 
     switch (Kind) {
     case 0:
     case 2:
-    case 3: return double(S * std::tan(v) + rest);
-    case 1: return double(0.5L * Lp * std::sin(2 * v) + rest);
-    default: return 0;
+    case 3:
+        return double(S * std::tan(v) + rest);
+    case 1:
+        return double(0.5L * Lp * std::sin(2 * v) + rest);
+    default:
+        return 0;
     }
 }
 } // namespace VlmFunctions

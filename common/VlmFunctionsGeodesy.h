@@ -13,8 +13,7 @@ using VlmTypes::TMapPoint;
 using VlmTypes::TMapPoints;
 
 // The point at Dist from (X0, Y0) in the direction Angle + DeltaAngle.
-void PolarPoint(TCalcPoint& R, double X0, double Y0, double H0, double Angle, double DeltaAngle,
-                double Dist);
+void PolarPoint(TCalcPoint& R, double X0, double Y0, double H0, double Angle, double DeltaAngle, double Dist);
 // The point at Dist from P1 in the direction of P1P2 turned by Angle.
 void PointFromLine(TCalcPoint& R, double X1, double Y1, double H1, double X2, double Y2, double H2,
                    double Angle, double Dist);
@@ -29,16 +28,15 @@ void MoveRotatePoint(TMapPoint& P, double X1, double Y1, double H1, double X2, d
 // Direction angle of P1 to P2, 0 up to 360; equal points give 90.
 double DirectionAngle(double X1, double Y1, double X2, double Y2);
 // Direction of P1 to P2 (with the small-offset rule) plus Angle, not wrapped.
-double DirectionPlusAngle(double X1, double Y1, double H1, double X2, double Y2, double H2,
-                          double Angle);
+double DirectionPlusAngle(double X1, double Y1, double H1, double X2, double Y2, double H2, double Angle);
 // Inclination atan(dY / dX) in radians; never divides by zero.
 double LineSlopeAngle(double X1, double Y1, double X2, double Y2);
 // Angle between P1P2 and P3P4 in degrees, -180 to 180.
 double AngleBetweenLines(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4,
                          double Y4);
 // Angle at P2 turned clockwise from P2->P3 to P2->P1, 0 up to 360.
-long double VertexAngle(long double X1, long double Y1, long double X2, long double Y2,
-                        long double X3, long double Y3);
+long double VertexAngle(long double X1, long double Y1, long double X2, long double Y2, long double X3,
+                        long double Y3);
 // Whether P lies strictly inside the segment P1P2 (an end gives false).
 bool IsPointOnSegment(double X1, double Y1, double X2, double Y2, double X, double Y);
 

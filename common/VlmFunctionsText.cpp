@@ -1,7 +1,7 @@
 #include "common/VlmFunctionsText.h"
 
-#include "platform/system/CodePage.h"
 #include "platform/VlmError.h"
+#include "platform/system/CodePage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,7 +15,9 @@
 #include <string>
 
 namespace {
-bool isDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool isDigit(QChar c) {
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 
 [[noreturn]] void throwNotFloat(const QString& text) {
     throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(text));
@@ -79,8 +81,8 @@ long double variantNumber(const QVariant& v) {
     }
 }
 
-const int kScales[] = {15,    20,    25,    40,    50,    75,     100,    200,    400,    500,
-                       800,   1000,  2000,  2500,  5000,  10000,  15000,  20000,  25000,  30000,
+const int kScales[] = {15,    20,    25,    40,     50,     75,     100,    200,   400,   500,
+                       800,   1000,  2000,  2500,   5000,   10000,  15000,  20000, 25000, 30000,
                        40000, 50000, 75000, 100000, 150000, 200000, 300000, 500000};
 } // namespace
 
@@ -314,10 +316,16 @@ QString FloatToStrGeneral(long double x, QChar sep) {
     return r;
 }
 
-QString FloatToStrLocale(long double x) { return FloatToStrGeneral(x, QLatin1Char(',')); }
-QString FloatToStrDot(long double x) { return FloatToStrGeneral(x, QLatin1Char('.')); }
+QString FloatToStrLocale(long double x) {
+    return FloatToStrGeneral(x, QLatin1Char(','));
+}
+QString FloatToStrDot(long double x) {
+    return FloatToStrGeneral(x, QLatin1Char('.'));
+}
 
-QString FormatMoney(const QVariant& v) { return FormatMoney(static_cast<double>(variantNumber(v))); }
+QString FormatMoney(const QVariant& v) {
+    return FormatMoney(static_cast<double>(variantNumber(v)));
+}
 
 QString FormatMoney(double v) {
     // The product is a double, as the variant arithmetic gave it.
@@ -427,9 +435,13 @@ VlmTypes::TTextArrays ParseTextArrays(const QString& text) {
     return cols;
 }
 
-QByteArray AnsiToOemUkr(const QString& text) { return CodePage::toCp866(text); }
+QByteArray AnsiToOemUkr(const QString& text) {
+    return CodePage::toCp866(text);
+}
 
-QString OemToAnsiText(const QByteArray& oem) { return CodePage::oemToAnsi(oem); }
+QString OemToAnsiText(const QByteArray& oem) {
+    return CodePage::oemToAnsi(oem);
+}
 
 QString CyrIToLatin(const QString& text) {
     QString r = text;
@@ -489,9 +501,8 @@ int ScaleToIndex(int denominator) {
 }
 
 void CopyTextToClipboard(const QString& text) {
-    QClipboard* clipboard = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                ? QGuiApplication::clipboard()
-                                : nullptr;
+    QClipboard* clipboard =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
     if (!clipboard)
         throw VlmError(QStringLiteral("Не удаётся открыть буфер обмена"));
     QString t = text;
@@ -502,9 +513,13 @@ void CopyTextToClipboard(const QString& text) {
 
 // ---- Byte order -----------------------------------------------------------
 
-qint32 SwapInt32(qint32 value) { return qbswap(value); }
+qint32 SwapInt32(qint32 value) {
+    return qbswap(value);
+}
 
-qint32 IntToEndian(qint32 value, int mode) { return mode == 0 ? qbswap(value) : value; }
+qint32 IntToEndian(qint32 value, int mode) {
+    return mode == 0 ? qbswap(value) : value;
+}
 
 std::array<qint32, 2> DoubleToWords(double x) {
     quint64 bits;

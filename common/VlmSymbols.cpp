@@ -1,8 +1,8 @@
 #include "common/VlmSymbols.h"
 
-#include "platform/system/CodePage.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/system/CodePage.h"
 
 #include <QColor>
 #include <QFile>
@@ -73,25 +73,39 @@ int halfRoundedEven(qint32 v) {
 
 Qt::PenStyle penStyle(quint8 s) {
     switch (s) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::NoPen;
-    default: return Qt::SolidLine; // 0 solid, 6 inside frame
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    case 5:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine; // 0 solid, 6 inside frame
     }
 }
 
 Qt::BrushStyle brushStyle(quint8 s) {
     switch (s) {
-    case 0: return Qt::SolidPattern;
-    case 2: return Qt::HorPattern;
-    case 3: return Qt::VerPattern;
-    case 4: return Qt::FDiagPattern;
-    case 5: return Qt::BDiagPattern;
-    case 6: return Qt::CrossPattern;
-    case 7: return Qt::DiagCrossPattern;
-    default: return Qt::NoBrush; // 1 none
+    case 0:
+        return Qt::SolidPattern;
+    case 2:
+        return Qt::HorPattern;
+    case 3:
+        return Qt::VerPattern;
+    case 4:
+        return Qt::FDiagPattern;
+    case 5:
+        return Qt::BDiagPattern;
+    case 6:
+        return Qt::CrossPattern;
+    case 7:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::NoBrush; // 1 none
     }
 }
 } // namespace
@@ -151,7 +165,8 @@ TVlmSymbols Parse(const QByteArray& data, const QString& fileName) {
 }
 
 QString MissingFileMessage(const QString& fileName) {
-    return QStringLiteral("Отутствует файл ") + fileName + QStringLiteral(" с шаблонами графических примитивов");
+    return QStringLiteral("Отутствует файл ") + fileName +
+           QStringLiteral(" с шаблонами графических примитивов");
 }
 
 bool Load(const QString& fileName, TVlmSymbols& symbols) {
@@ -178,14 +193,20 @@ bool Load(const QString& fileName, TVlmSymbols& symbols) {
 
 QString KindText(quint8 kind) {
     switch (kind) {
-    case 0: return QStringLiteral("фон");
-    case 1: return QStringLiteral("символ");
-    case 2: return QStringLiteral("линия");
-    default: return QString();
+    case 0:
+        return QStringLiteral("фон");
+    case 1:
+        return QStringLiteral("символ");
+    case 2:
+        return QStringLiteral("линия");
+    default:
+        return QString();
     }
 }
 
-QColor ColorFromWindows(quint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor ColorFromWindows(quint32 value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
 void DrawHimetric(QPainter& painter, const TVlmSymbol& symbol) {
     const int cx = halfRoundedEven(symbol.Width);

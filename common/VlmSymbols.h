@@ -17,8 +17,8 @@ class QColor;
 struct TVlmStroke {
     quint8 Kind = 0; // 0 polyline, 1 ellipse, 2 rectangle, 3 polygon
     quint8 Spare = 0;
-    quint8 PenStyle = 0;   // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 6 inside frame
-    quint8 BrushStyle = 0; // 0 solid, 1 none, 2..7 hatches
+    quint8 PenStyle = 0;    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 6 inside frame
+    quint8 BrushStyle = 0;  // 0 solid, 1 none, 2..7 hatches
     quint32 BrushColor = 0; // Windows colour value 0x00BBGGRR
     quint32 PenColor = 0;
     qint32 PenWidth = 0; // drawn this value plus 10 hundredths of a millimetre wide
@@ -35,9 +35,9 @@ struct TVlmStroke {
 struct TVlmSymbol {
     QByteArray NameBytes; // the 50 name bytes as read
     QString Name;         // decoded from Windows-1251 up to the first zero byte
-    quint8 Kind = 0;      // 0 fill pattern ("фон"), 1 point symbol ("символ"), 2 line symbol ("линия")
+    quint8 Kind = 0; // 0 fill pattern ("фон"), 1 point symbol ("символ"), 2 line symbol ("линия")
     qint32 StrokeCount = 0;
-    qint32 Width = 0;  // picture size in hundredths of a millimetre
+    qint32 Width = 0; // picture size in hundredths of a millimetre
     qint32 Height = 0;
     QVector<TVlmStroke> Strokes;
 };

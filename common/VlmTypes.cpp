@@ -45,7 +45,9 @@ const char* const DbfSeedTemplate =
     "0367031600000000410002000000000000000000000000000000000000570000564C4D00000000000000004E00000000"
     "010000000000000000000000000000000D1A";
 
-QByteArray DecodeDbfTemplate(const char* hex) { return QByteArray::fromHex(QByteArray(hex)); }
+QByteArray DecodeDbfTemplate(const char* hex) {
+    return QByteArray::fromHex(QByteArray(hex));
+}
 
 bool WriteDbfTemplate(const QString& path, const char* hex) {
     QFile f(path);

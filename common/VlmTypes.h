@@ -99,8 +99,8 @@ struct TArrObjects {
 // The editor's undo store: a ring of five snapshots.
 struct THistoryLayer {
     static constexpr int MaxSteps = 10;
-    int32_t ID_Object = 0; // a different parcel empties the store
-    int32_t Position = -1; // in Steps; -1 when empty
+    int32_t ID_Object = 0;  // a different parcel empties the store
+    int32_t Position = -1;  // in Steps; -1 when empty
     QVector<int32_t> Steps; // slot numbers 1 to 5
     std::array<TArrObjects, 5> Slots;
 };

@@ -52,20 +52,21 @@ public:
     // --- Datasets ---
     // Parcels and their parts.
     Dataset *QbObject = nullptr, *QsObject = nullptr, *QiObject = nullptr;
-    Dataset *TbPolygon = nullptr, *TsPolygon = nullptr, *TbPoint = nullptr, *TsPoint = nullptr, *TbVector = nullptr,
-            *TsVector = nullptr, *QiPoint = nullptr;
-    Dataset *TbPlan = nullptr, *TbPlanPoint = nullptr, *TbFloor = nullptr, *TbAgro = nullptr, *TbAgroPoint = nullptr;
+    Dataset *TbPolygon = nullptr, *TsPolygon = nullptr, *TbPoint = nullptr, *TsPoint = nullptr,
+            *TbVector = nullptr, *TsVector = nullptr, *QiPoint = nullptr;
+    Dataset *TbPlan = nullptr, *TbPlanPoint = nullptr, *TbFloor = nullptr, *TbAgro = nullptr,
+            *TbAgroPoint = nullptr;
     Dataset *TbServitut = nullptr, *TbServPoint = nullptr, *TbLimination = nullptr, *TbLimPoint = nullptr,
             *TbMortgage = nullptr, *TbOther = nullptr, *TbOtherPoint = nullptr, *TbNote = nullptr,
             *TbNotePoint = nullptr, *TbRoad = nullptr, *TbObjShp = nullptr, *TbObjectLnk = nullptr,
             *TbLandCost = nullptr;
     // Holders.
-    Dataset *TbUser = nullptr, *TsUser = nullptr, *TiUser = nullptr, *TbUserLnk = nullptr, *TbUserDoc = nullptr,
-            *TbPrivilege = nullptr;
+    Dataset *TbUser = nullptr, *TsUser = nullptr, *TiUser = nullptr, *TbUserLnk = nullptr,
+            *TbUserDoc = nullptr, *TbPrivilege = nullptr;
     // Persons, legal entities, banks and decisions.
-    Dataset *QbPeople = nullptr, *QsPeople = nullptr, *QbFirm = nullptr, *QsFirm = nullptr, *TbWorking = nullptr,
-            *TbBankScore = nullptr, *QbBank = nullptr, *QsBank = nullptr, *QbDecision = nullptr,
-            *QiDecision = nullptr;
+    Dataset *QbPeople = nullptr, *QsPeople = nullptr, *QbFirm = nullptr, *QsFirm = nullptr,
+            *TbWorking = nullptr, *TbBankScore = nullptr, *QbBank = nullptr, *QsBank = nullptr,
+            *QbDecision = nullptr, *QiDecision = nullptr;
     // Documents.
     Dataset *QbTechDoc = nullptr, *TbTechDocLnk = nullptr, *QiTechDoc = nullptr;
     Dataset *QbBookReg = nullptr, *TbBookRec = nullptr, *QbBookStat = nullptr, *QbBookSum = nullptr,

@@ -40,10 +40,11 @@ void TDM1::CreateDatasets() {
     TsPoint = detail("TsPoint", "Point", TsPolygon, "ID_Polygon", "ID_Polygon", "SortNumber");
     TbVector = detail("TbVector", "Vector", TbPoint, "ID_Point", "ID_Point", "ID_Point;Litera");
     TsVector = detail("TsVector", "Vector", TsPoint, "ID_Point", "ID_Point", "Litera");
-    QiPoint = query("QiPoint", {"Select P.ID_Polygon, P.ID_Point, P.SortNumber, P.Number, P.X, P.Y, P.Z, P.LenLine, "
-                                "P.Name, P.CutIn, P.DCut",
-                                "From Polygon L, Point P", "Where L.ID_Object=:ID_Object And P.ID_Polygon=L.ID_Polygon",
-                                "Order by P.ID_Polygon, P.SortNumber"});
+    QiPoint = query("QiPoint",
+                    {"Select P.ID_Polygon, P.ID_Point, P.SortNumber, P.Number, P.X, P.Y, P.Z, P.LenLine, "
+                     "P.Name, P.CutIn, P.DCut",
+                     "From Polygon L, Point P", "Where L.ID_Object=:ID_Object And P.ID_Polygon=L.ID_Polygon",
+                     "Order by P.ID_Polygon, P.SortNumber"});
     QiPoint->setMasterSource(QbObject);
     QiPoint->setReadOnly(true);
 
@@ -52,21 +53,24 @@ void TDM1::CreateDatasets() {
     // A room's ID_Polygon holds its plan contour's key.
     TbFloor = detail("TbFloor", "Floor", TbPlan, "ID_Land", "ID_Polygon", "ID_Polygon;Floor");
     TbAgro = ofParcel("TbAgro", "Ground", "ID_Object;Name");
-    TbAgroPoint = detail("TbAgroPoint", "GroundPoint", TbAgro, "ID_Ground", "ID_Ground", "ID_Ground;SortNumber");
+    TbAgroPoint =
+        detail("TbAgroPoint", "GroundPoint", TbAgro, "ID_Ground", "ID_Ground", "ID_Ground;SortNumber");
     TbServitut = ofParcel("TbServitut", "Servitut", "ID_Object;DateFirst");
-    TbServPoint =
-        detail("TbServPoint", "ServPoint", TbServitut, "ID_Servitut", "ID_Servitut", "ID_Servitut;SortNumber");
+    TbServPoint = detail("TbServPoint", "ServPoint", TbServitut, "ID_Servitut", "ID_Servitut",
+                         "ID_Servitut;SortNumber");
     TbLimination = ofParcel("TbLimination", "Limination", "ID_Object;DateFirst");
-    TbLimPoint =
-        detail("TbLimPoint", "LimPoint", TbLimination, "ID_Limination", "ID_Limination", "ID_Limination;SortNumber");
+    TbLimPoint = detail("TbLimPoint", "LimPoint", TbLimination, "ID_Limination", "ID_Limination",
+                        "ID_Limination;SortNumber");
     TbMortgage = ofParcel("TbMortgage", "Mortgage", "ID_Object;DateFirst");
     TbOther = ofParcel("TbOther", "Other", "");
-    TbOtherPoint = detail("TbOtherPoint", "OtherPoint", TbOther, "ID_Other", "ID_Other", "ID_Other;SortNumber");
+    TbOtherPoint =
+        detail("TbOtherPoint", "OtherPoint", TbOther, "ID_Other", "ID_Other", "ID_Other;SortNumber");
     TbNote = ofParcel("TbNote", "Note", "ID_Object;SortNumber");
     TbNotePoint = detail("TbNotePoint", "NotePoint", TbNote, "ID_Note", "ID_Note", "ID_Note;SortNumber");
     TbRoad = ofParcel("TbRoad", "Road", "ID_Object;ID_Road");
     TbObjShp = ofParcel("TbObjShp", "ObjShp", "");
-    TbObjectLnk = detail("TbObjectLnk", "ObjectLnk", QbObject, "ID_Object", "ID_Primary", "ID_Primary;ID_Object");
+    TbObjectLnk =
+        detail("TbObjectLnk", "ObjectLnk", QbObject, "ID_Object", "ID_Primary", "ID_Primary;ID_Object");
     TbLandCost = ofParcel("TbLandCost", "LandCost", "");
 
     TbUser = ofParcel("TbUser", "UserRec", "ID_Object;DateFirst");
@@ -91,10 +95,12 @@ void TDM1::CreateDatasets() {
     QiDecision = query("QiDecision", {"Select * From Decision"});
 
     QbTechDoc = query("QbTechDoc", {"Select *", "From TechDoc", "Order By Doc_Date"});
-    TbTechDocLnk = detail("TbTechDocLnk", "TechDocLnk", QbTechDoc, "ID_TechDoc", "ID_TechDoc", "ID_TechDoc;ID_User");
-    QiTechDoc = query("QiTechDoc", {"Select *", "From dbo.TechDoc T, dbo.TechDocLnk L",
-                                    "Where L.ID_Object=:ID_Object And L.ID_User=:ID_User And T.ID_TechDoc = L.ID_TechDoc",
-                                    "Order By T.ID_TechDoc DESC"});
+    TbTechDocLnk =
+        detail("TbTechDocLnk", "TechDocLnk", QbTechDoc, "ID_TechDoc", "ID_TechDoc", "ID_TechDoc;ID_User");
+    QiTechDoc = query("QiTechDoc",
+                      {"Select *", "From dbo.TechDoc T, dbo.TechDocLnk L",
+                       "Where L.ID_Object=:ID_Object And L.ID_User=:ID_User And T.ID_TechDoc = L.ID_TechDoc",
+                       "Order By T.ID_TechDoc DESC"});
     QiTechDoc->setMasterSource(TbUser);
 
     QbBookReg = query("QbBookReg", {"Select *", "From BookReg", "Order by ID_Type, Number"});
@@ -108,18 +114,20 @@ void TDM1::CreateDatasets() {
                                     "Where L.ID_Object=:ID_Object And R.ID_RegCard = L.ID_RegCard",
                                     "Order By R.ID_RegCard DESC"});
     QiRegCard->setMasterSource(QbObject);
-    TbRegCardLnk = detail("TbRegCardLnk", "RegCardLnk", QbRegCard, "ID_RegCard", "ID_RegCard", "ID_RegCard;ID_User");
+    TbRegCardLnk =
+        detail("TbRegCardLnk", "RegCardLnk", QbRegCard, "ID_RegCard", "ID_RegCard", "ID_RegCard;ID_User");
     QbReplication = query("QbReplication", {"select *", "from RepCard", "Order By REP_NUMBER  DESC"});
     QsReplication = query("QsReplication", {"select *", "from RepCard", "Order By REP_NUMBER  DESC"});
-    QbStatistics = query("QbStatistics", {"Select *", "From RegCardStat", "Where (ID_Type <> 1) Or (ID_Type Is Null)",
-                                          "Order By IKN"});
+    QbStatistics = query("QbStatistics", {"Select *", "From RegCardStat",
+                                          "Where (ID_Type <> 1) Or (ID_Type Is Null)", "Order By IKN"});
     QbStatFirm = query("QbStatFirm", {"Select *", "From RegCardStat", "Where ID_Type = 1", "Order By IKN"});
 
     QbGosAkt = query("QbGosAkt", {"Select *", "From GosAkt", "Order By ID_Gosakt"});
     TbGosAktLnk = detail("TbGosAktLnk", "GosaktLnk", QbGosAkt, "ID_Gosakt", "ID_Gosakt", "ID_Gosakt;ID_User");
-    QiGosAkt = query("QiGosAkt", {"Select *", "From dbo.GosAkt G, dbo.GosAktLnk L",
-                                  "Where L.ID_Object=:ID_Object And L.ID_User=:ID_User And G.ID_Gosakt = L.ID_GosAkt",
-                                  "Order By G.ID_GosAkt DESC"});
+    QiGosAkt = query("QiGosAkt",
+                     {"Select *", "From dbo.GosAkt G, dbo.GosAktLnk L",
+                      "Where L.ID_Object=:ID_Object And L.ID_User=:ID_User And G.ID_Gosakt = L.ID_GosAkt",
+                      "Order By G.ID_GosAkt DESC"});
     QiGosAkt->setMasterSource(TbUser);
 
     QbLease = query("QbLease", {"Select *", "From dbo.Lease", "Order By ID_Kuatu"});
@@ -127,10 +135,10 @@ void TDM1::CreateDatasets() {
                                 "Where K.ID_Object=:ID_Object  And L.ID_Lease = K.ID_Lease"});
     QiLease->setMasterSource(QbObject);
     TbLeasePoly = detail("TbLeasePoly", "LeasePoly", QbLease, "ID_Lease", "ID_Lease", "ID_Lease;ID_Object");
-    TbLeasePoint =
-        detail("TbLeasePoint", "LeasePoint", TbLeasePoly, "ID_LeasePoly", "ID_LeasePoly", "ID_LeasePoly;SortNumber");
-    TbLeaseVector =
-        detail("TbLeaseVector", "LeaseVector", TbLeasePoint, "ID_LeasePoint", "ID_LeasePoint", "ID_LeasePoint;Litera");
+    TbLeasePoint = detail("TbLeasePoint", "LeasePoint", TbLeasePoly, "ID_LeasePoly", "ID_LeasePoly",
+                          "ID_LeasePoly;SortNumber");
+    TbLeaseVector = detail("TbLeaseVector", "LeaseVector", TbLeasePoint, "ID_LeasePoint", "ID_LeasePoint",
+                           "ID_LeasePoint;Litera");
 
     QbCertificat = query("QbCertificat", {"Select *", "From Certificat", "Order By ID_Certificat"});
     QiCertificat = query("QiCertificat", {"Select C.*", "From Certificat C, CertUser U",
@@ -138,18 +146,19 @@ void TDM1::CreateDatasets() {
                                           "C.ID_Certificat = U.ID_Certificat",
                                           "Order By C.ID_Certificat DESC"});
     QiCertificat->setMasterSource(TbUser);
-    TbCertUser =
-        detail("TbCertUser", "CertUser", QbCertificat, "ID_Certificat", "ID_Certificat", "ID_Certificat;DateFirst");
+    TbCertUser = detail("TbCertUser", "CertUser", QbCertificat, "ID_Certificat", "ID_Certificat",
+                        "ID_Certificat;DateFirst");
     TsCertUser = table("TsCertUser", "CertUser");
-    TbCertLnk = detail("TbCertLnk", "CertLnk", TbCertUser, "ID_CertUser", "ID_Primary", "ID_Primary;ID_CertUser");
+    TbCertLnk =
+        detail("TbCertLnk", "CertLnk", TbCertUser, "ID_CertUser", "ID_Primary", "ID_Primary;ID_CertUser");
 
     QbOrder = query("QbOrder", {"Select *", "From \"Order\"", "Order By ID_Order"});
     TbVisit = detail("TbVisit", "Visit", QbOrder, "ID_Order", "ID_Order", "ID_Order;DateInput");
     TbOrderDoc = detail("TbOrderDoc", "OrderDoc", QbOrder, "ID_Order", "ID_Order", "ID_Order;DateTake");
     TbOrderLnk = detail("TbOrderLnk", "OrderLnk", QbOrder, "ID_Order", "ID_Order", "ID_Order;ID_Code");
 
-    QiBuilding = query("QiBuilding",
-                       {"Select *", "From Building", "Where ID_Object=:ID_Object", "Order By ID_Building DESC"});
+    QiBuilding = query("QiBuilding", {"Select *", "From Building", "Where ID_Object=:ID_Object",
+                                      "Order By ID_Building DESC"});
     QiBuilding->setMasterSource(QbObject);
     TbExport = table("TbExport", "Export");
 
@@ -174,13 +183,13 @@ void TDM1::CreateDatasets() {
     // What the main frame reads.
     m.link(LinkedDatasets::QbObject, QbObject, [this] { return ParcelSqlText(); });
     const std::pair<const QString*, Dataset*> links[] = {
-        {&LinkedDatasets::TbUser, TbUser},           {&LinkedDatasets::QbOrder, QbOrder},
-        {&LinkedDatasets::TbOrderLnk, TbOrderLnk},   {&LinkedDatasets::TbCertUser, TbCertUser},
-        {&LinkedDatasets::QbTechDoc, QbTechDoc},     {&LinkedDatasets::TbTechDocLnk, TbTechDocLnk},
-        {&LinkedDatasets::QbGosAkt, QbGosAkt},       {&LinkedDatasets::TbGosAktLnk, TbGosAktLnk},
-        {&LinkedDatasets::QbLease, QbLease},         {&LinkedDatasets::TbLeasePoly, TbLeasePoly},
-        {&LinkedDatasets::TbBookRec, TbBookRec},     {&LinkedDatasets::TbBookLnk, TbBookLnk},
-        {&LinkedDatasets::QbRegCard, QbRegCard},     {&LinkedDatasets::TbRegCardLnk, TbRegCardLnk}};
+        {&LinkedDatasets::TbUser, TbUser},         {&LinkedDatasets::QbOrder, QbOrder},
+        {&LinkedDatasets::TbOrderLnk, TbOrderLnk}, {&LinkedDatasets::TbCertUser, TbCertUser},
+        {&LinkedDatasets::QbTechDoc, QbTechDoc},   {&LinkedDatasets::TbTechDocLnk, TbTechDocLnk},
+        {&LinkedDatasets::QbGosAkt, QbGosAkt},     {&LinkedDatasets::TbGosAktLnk, TbGosAktLnk},
+        {&LinkedDatasets::QbLease, QbLease},       {&LinkedDatasets::TbLeasePoly, TbLeasePoly},
+        {&LinkedDatasets::TbBookRec, TbBookRec},   {&LinkedDatasets::TbBookLnk, TbBookLnk},
+        {&LinkedDatasets::QbRegCard, QbRegCard},   {&LinkedDatasets::TbRegCardLnk, TbRegCardLnk}};
     for (const auto& [name, ds] : links)
         m.link(*name, ds);
 }

@@ -4,16 +4,18 @@
 #include "data/Data2.h"
 
 #include "common/VlmFunctions.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
-#include "platform/VlmError.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-QString TDM2::SqlFailureText(const QString& sql) { return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql; }
+QString TDM2::SqlFailureText(const QString& sql) {
+    return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql;
+}
 
 void TDM2::RunService(QSqlQuery& query, const QString& sql) {
     if (!DatabaseConnected())
@@ -128,8 +130,9 @@ void TDM2::FillStringsFromSql(const QString& sql, QStringList& strings, bool cle
         qint32 id = 0;
         if (columns == 3) {
             const QVariant third = query.value(2);
-            const bool integerColumn = isInteger(third) || (third.isNull() && (rec.field(2).metaType().id() == QMetaType::Int ||
-                                                                               rec.field(2).metaType().id() == QMetaType::LongLong));
+            const bool integerColumn =
+                isInteger(third) || (third.isNull() && (rec.field(2).metaType().id() == QMetaType::Int ||
+                                                        rec.field(2).metaType().id() == QMetaType::LongLong));
             if (integerColumn)
                 id = third.toInt();
         }

@@ -2,9 +2,9 @@
 
 #include "data/ModuleDatasets.h"
 #include "data/SchemaUpgrade.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/VlmError.h"
 
 TDM3* DM3 = nullptr;
 
@@ -14,7 +14,8 @@ TDM3::TDM3(QObject* parent)
     ModuleDatasets& m = *m_datasets;
     TbGeodetic = m.table(QStringLiteral("TbGeodetic"), QStringLiteral("Geodetic"), QStringLiteral("Name"));
     TbGeomove = m.detail(QStringLiteral("TbGeomove"), QStringLiteral("Geomove"), TbGeodetic,
-                         QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic;Number"));
+                         QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
+                         QStringLiteral("ID_Geodetic;Number"));
     TbGeoproject = m.detail(QStringLiteral("TbGeoproject"), QStringLiteral("Geoproject"), TbGeodetic,
                             QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
                             QStringLiteral("ID_Geodetic;Move;SortNumber"));

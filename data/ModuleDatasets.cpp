@@ -24,7 +24,8 @@ public:
         return f ? f->Value() : QVariant();
     }
     bool Locate(const QString& field, const QVariant& value) override {
-        return IsOpen() && m_dataset->findField(field) && m_dataset->locate(field, value, Dataset::LoCaseInsensitive);
+        return IsOpen() && m_dataset->findField(field) &&
+               m_dataset->locate(field, value, Dataset::LoCaseInsensitive);
     }
     QString SqlText() const override {
         if (m_sqlText)
@@ -40,7 +41,9 @@ private:
 
 ModuleDatasets::ModuleDatasets(QObject* module, const QString& prefix) : m_module(module), m_prefix(prefix) {}
 
-ModuleDatasets::~ModuleDatasets() { clear(); }
+ModuleDatasets::~ModuleDatasets() {
+    clear();
+}
 
 Dataset* ModuleDatasets::add(const QString& name) {
     auto* ds = new Dataset(m_module);
@@ -66,7 +69,8 @@ Dataset* ModuleDatasets::query(const QString& name, const QStringList& lines) {
 }
 
 Dataset* ModuleDatasets::detail(const QString& name, const QString& tableName, Dataset* master,
-                                const QString& masterFields, const QString& detailFields, const QString& indexFields) {
+                                const QString& masterFields, const QString& detailFields,
+                                const QString& indexFields) {
     Dataset* ds = table(name, tableName, indexFields);
     ds->setMaster(master, masterFields, detailFields);
     return ds;
@@ -100,7 +104,9 @@ void OpenStep(Dataset* dataset, const QString& text) {
     dataset->open();
 }
 
-void OpenStep(Dataset* dataset) { OpenStep(dataset, dataset->tableName()); }
+void OpenStep(Dataset* dataset) {
+    OpenStep(dataset, dataset->tableName());
+}
 
 void InstallRegisterColumnNames() {
     Dataset::setColumnNameRestorer([](const QString& table, const QString& column) {

@@ -1,7 +1,7 @@
 #include "data/Schema.h"
 
-#include "platform/sql/SqlTokens.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlTokens.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -528,12 +528,14 @@ Restriction server ID_Restriction
     link ID_Building
 )SCHEMA";
 
-const char* const kMeasures = "Ox float; Oy float; Sx float; Sy float; Area float; Perimetr float; XMin float; "
-                              "YMin float; XMax float; YMax float; XCenter float; YCenter float;";
+const char* const kMeasures =
+    "Ox float; Oy float; Sx float; Sy float; Area float; Perimetr float; XMin float; "
+    "YMin float; XMax float; YMax float; XCenter float; YCenter float;";
 const char* const kShape = "Polygon image; ObjType int; ObjXMin float; ObjYMin float; ObjXMax float; "
                            "ObjYMax float; ObjParts int; ObjPoints int;";
-const char* const kStyle = "Visible bit; BrushColor int; BrushStyle int; PenColor int; PenSize int; PenStyle int; "
-                           "Note varchar(200);";
+const char* const kStyle =
+    "Visible bit; BrushColor int; BrushStyle int; PenColor int; PenSize int; PenStyle int; "
+    "Note varchar(200);";
 
 QString expandSets(QString line) {
     line.replace(QLatin1String("@measures;"), QLatin1String(kMeasures));
@@ -547,8 +549,8 @@ QString expandSets(QString line) {
 }
 
 Schema::Column parseColumn(const QString& item, int lineNo) {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\w+)\\s+(int|float|varchar\\((\\d+)\\)|datetime|bit|text|image)(\\s+req)?(\\s+ours)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\w+)\\s+(int|float|varchar\\((\\d+)\\)|datetime|bit|text|image)(\\s+req)?(\\s+ours)?$"));
     const auto m = re.match(item.trimmed());
     if (!m.hasMatch())
         fail(lineNo, QStringLiteral("не разобран столбец \"%1\"").arg(item.trimmed()));
@@ -589,8 +591,9 @@ void finishTable(Schema::Table& t, const QList<QStringList>& links, int lineNo) 
         for (const Schema::Index& ix : t.indexes)
             covered = covered || covers(ix.columns);
         if (!covered)
-            t.indexes.append(Schema::Index{QStringLiteral("IX_") + t.name + QLatin1Char('_') + link.join(QLatin1Char('_')),
-                                           link, false});
+            t.indexes.append(
+                Schema::Index{QStringLiteral("IX_") + t.name + QLatin1Char('_') + link.join(QLatin1Char('_')),
+                              link, false});
     }
 }
 
@@ -622,7 +625,9 @@ QString Table::keyName() const {
     return primaryKeyName.isEmpty() ? QStringLiteral("PR_") + name : primaryKeyName;
 }
 
-QString Table::identityColumn() const { return keyKind == KeyKind::Identity ? key.value(0) : QString(); }
+QString Table::identityColumn() const {
+    return keyKind == KeyKind::Identity ? key.value(0) : QString();
+}
 
 QList<Table> parseDefinitions(const QString& text) {
     QList<Table> out;

@@ -6,7 +6,9 @@
 
 namespace Geometry {
 namespace {
-void rebuildLitera(BoundaryPoint& p) { p.Litera = p.VectorLiteras.join(QString()).left(5); }
+void rebuildLitera(BoundaryPoint& p) {
+    p.Litera = p.VectorLiteras.join(QString()).left(5);
+}
 
 // The cosine of 30 degrees: a segment steeper than that is marked.
 constexpr double kSteep = 0.866025404;
@@ -14,7 +16,8 @@ constexpr double kSteep = 0.866025404;
 
 double CornerAngle(double nextX, double nextY, double pX, double pY, double prevX, double prevY) {
     double a = VlmFunctions::AngleBetweenLines(nextX, nextY, pX, pY, prevX, prevY, pX, pY);
-    if (a < 0) a += 360;
+    if (a < 0)
+        a += 360;
     return a;
 }
 
@@ -27,7 +30,8 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
     for (BoundaryContour& contour : contours) {
         std::vector<BoundaryPoint>& pts = contour.Points;
         const size_t n = pts.size();
-        if (n == 0) continue;
+        if (n == 0)
+            continue;
 
         size_t first = 0; // the ring's first point
         double firstNumber = pts[0].Number;
@@ -52,7 +56,8 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
         auto qSet = [&] { return Q && pts[*Q].X != 0 && pts[*Q].Y != 0; };
         auto closeRing = [&](size_t K) {
             // A ring of a single point has no segment to close.
-            if (!polygonParcel || ringPoints < 2) return;
+            if (!polygonParcel || ringPoints < 2)
+                return;
             const double qX = Q ? pts[*Q].X : 0, qY = Q ? pts[*Q].Y : 0;
             S1 += (long double)pts[P].X * ((long double)pts[R].Y - qY);
             S2 += (long double)pts[P].Y * ((long double)qX - pts[R].X);
@@ -89,10 +94,14 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
             t.XMax = std::max(t.XMax, k.X);
             t.YMin = std::min(t.YMin, k.Y);
             t.YMax = std::max(t.YMax, k.Y);
-            if (xMin == 0 || k.X < xMin) xMin = k.X;
-            if (xMax == 0 || k.X > xMax) xMax = k.X;
-            if (yMin == 0 || k.Y < yMin) yMin = k.Y;
-            if (yMax == 0 || k.Y > yMax) yMax = k.Y;
+            if (xMin == 0 || k.X < xMin)
+                xMin = k.X;
+            if (xMax == 0 || k.X > xMax)
+                xMax = k.X;
+            if (yMin == 0 || k.Y < yMin)
+                yMin = k.Y;
+            if (yMax == 0 || k.Y > yMax)
+                yMax = k.Y;
             ++cur;
             if (cur < n && k.Number == firstNumber) {
                 closeRing(K);

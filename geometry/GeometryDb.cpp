@@ -3,11 +3,11 @@
 #include "common/VlmFunctionsText.h"
 #include "geometry/BoundaryRecalc.h"
 #include "geometry/GeometryDbSql.h"
-#include "platform/sql/Transaction.h"
 #include "geometry/PolygonBlob.h"
 #include "geometry/SegmentTools.h"
-#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/Transaction.h"
 #include "shell/Settings.h"
 
 #include <QHash>

@@ -1,9 +1,9 @@
 #include "geometry/ContourRecalc.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/GeometryDbSql.h"
-#include "platform/sql/Transaction.h"
-#include "platform/sql/DbConnection.h"
 #include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/Transaction.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "geometry/GeometryDbSql.h"
 
+#include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
-#include "platform/VlmError.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

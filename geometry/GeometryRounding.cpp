@@ -11,17 +11,21 @@ namespace {
 // the general format would write with an exponent is written in fixed form,
 // so the padding never lands behind an exponent.
 QString paddedText(long double v, int decimals) {
-    if (v == 0) v = 0; // a negative zero reads as 0
+    if (v == 0)
+        v = 0; // a negative zero reads as 0
     QString text = VlmFunctions::FloatToStrGeneral(v, u',').trimmed();
     if (text.contains(u'E')) {
         text = QString::number(double(v), 'f', decimals).replace(u'.', u',');
         return text;
     }
-    if (decimals <= 0) return text;
+    if (decimals <= 0)
+        return text;
     const qsizetype sep = text.indexOf(u',');
-    if (sep < 0) return text + u',' + QString(decimals, u'0');
+    if (sep < 0)
+        return text + u',' + QString(decimals, u'0');
     const qsizetype have = text.size() - sep - 1;
-    if (have < decimals) text += QString(decimals - have, u'0');
+    if (have < decimals)
+        text += QString(decimals - have, u'0');
     return text;
 }
 } // namespace
@@ -39,14 +43,17 @@ double RoundByPrecision(double value, int kind, int decimals, const PrecisionSet
     return VlmFunctions::RoundDecimals(PrecisionDecimals(kind, decimals, settings), value);
 }
 
-QString RoundByPrecisionText(double value, int kind, int decimals,
-                             const PrecisionSettings& settings) {
+QString RoundByPrecisionText(double value, int kind, int decimals, const PrecisionSettings& settings) {
     const int d = PrecisionDecimals(kind, decimals, settings);
     return paddedText(VlmFunctions::RoundDecimals(d, value), d);
 }
 
-double Round2(double value) { return VlmFunctions::RoundDecimals(2, value); }
-double Round4(double value) { return VlmFunctions::RoundDecimals(4, value); }
+double Round2(double value) {
+    return VlmFunctions::RoundDecimals(2, value);
+}
+double Round4(double value) {
+    return VlmFunctions::RoundDecimals(4, value);
+}
 
 QString FormatPointLine(const QString& Number, const QString& Code, long double X, long double Y,
                         long double H, const PrecisionSettings& settings) {
@@ -54,15 +61,15 @@ QString FormatPointLine(const QString& Number, const QString& Code, long double 
     return Number.rightJustified(5, u'0') +
            RoundByPrecisionText(double(X), Coordinates, 0, settings).rightJustified(15, u' ') +
            RoundByPrecisionText(double(Y), Coordinates, 0, settings).rightJustified(15, u' ') +
-           paddedText(double(h), 3).rightJustified(11, u' ') + QStringLiteral("   ") +
-           Code.trimmed();
+           paddedText(double(h), 3).rightJustified(11, u' ') + QStringLiteral("   ") + Code.trimmed();
 }
 
 bool PointsClose(double X1, double Y1, double X2, double Y2, const PrecisionSettings& settings) {
     // 0.011 as a four-decimal fixed-point value: a rounded difference of
     // 0.011 is within the tolerance.
     constexpr long double tolerance = 0.011L;
-    if (RoundByPrecision(std::fabs(X1 - X2), Coordinates, 0, settings) > tolerance) return false;
+    if (RoundByPrecision(std::fabs(X1 - X2), Coordinates, 0, settings) > tolerance)
+        return false;
     return RoundByPrecision(std::fabs(Y1 - Y2), Coordinates, 0, settings) <= tolerance;
 }
 } // namespace Geometry

@@ -34,8 +34,7 @@ int PrecisionDecimals(int kind, int decimals, const PrecisionSettings& settings)
 double RoundByPrecision(double value, int kind, int decimals, const PrecisionSettings& settings);
 // The same as text with "," padded with zeros to the decimals: 7 at 3
 // decimals -> "7,000".
-QString RoundByPrecisionText(double value, int kind, int decimals,
-                             const PrecisionSettings& settings);
+QString RoundByPrecisionText(double value, int kind, int decimals, const PrecisionSettings& settings);
 // Class 0 shortcuts used by the recalculations: stored lengths (2 decimals)
 // and blob coordinates (4 decimals).
 double Round2(double value);

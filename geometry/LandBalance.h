@@ -52,6 +52,6 @@ int PlanContourRow(const std::optional<QString>& useCode);
 // parcelArea: the parcel's `Area`; automatic: the setting
 // "Автоматический подсчёт экспликации агрогрупп и плана" is "Да".
 LandBalanceResult CalcLandBalance(const std::vector<SoilGroupArea>& soilGroups,
-                                  const std::vector<PlanContourArea>& planContours,
-                                  double parcelArea, bool automatic);
+                                  const std::vector<PlanContourArea>& planContours, double parcelArea,
+                                  bool automatic);
 } // namespace Geometry

@@ -43,9 +43,9 @@ bool PolygonBlobAccepted(qint64 blobSize, qint64 objParts, qint64 objPoints) {
     return blobSize == objParts * 4 + objPoints * 16;
 }
 
-std::optional<PolygonShape> DecodePolygonBlob(const QByteArray& blob, qint64 objParts,
-                                              qint64 objPoints) {
-    if (!PolygonBlobAccepted(blob.size(), objParts, objPoints)) return std::nullopt;
+std::optional<PolygonShape> DecodePolygonBlob(const QByteArray& blob, qint64 objParts, qint64 objPoints) {
+    if (!PolygonBlobAccepted(blob.size(), objParts, objPoints))
+        return std::nullopt;
     PolygonShape s;
     s.Parts.resize(size_t(objParts));
     s.Points.resize(size_t(objPoints));
@@ -55,7 +55,8 @@ std::optional<PolygonShape> DecodePolygonBlob(const QByteArray& blob, qint64 obj
         p = qFromLittleEndian<qint32>(in);
         in += 4;
         // A part start outside the points would send a reader past the array.
-        if (p < previous || p > objPoints) return std::nullopt;
+        if (p < previous || p > objPoints)
+            return std::nullopt;
         previous = p;
     }
     for (auto& pt : s.Points) {
@@ -68,9 +69,12 @@ std::optional<PolygonShape> DecodePolygonBlob(const QByteArray& blob, qint64 obj
 
 int32_t ShapeTypeOfKind(int kind) {
     switch (kind) {
-    case 1: return 3;
-    case 2: return 1;
-    default: return 5;
+    case 1:
+        return 3;
+    case 2:
+        return 1;
+    default:
+        return 5;
     }
 }
 
@@ -82,7 +86,8 @@ PolygonShape ObjectShape(const std::vector<ShapeVertex>& rows, int idType) {
     PolygonShape s;
     s.ObjType = ShapeTypeOfKind(idType);
     const size_t n = rows.size();
-    if (n == 0) return s;
+    if (n == 0)
+        return s;
     s.Points.reserve(n);
     double partFirstNumber = rows[0].Number;
     size_t partStart = 0;
@@ -90,12 +95,15 @@ PolygonShape ObjectShape(const std::vector<ShapeVertex>& rows, int idType) {
         const ShapeVertex& r = rows[i - 1];
         const ShpPoint p{Round4(r.Y), Round4(r.X)};
         s.Points.push_back(p);
-        if (s.XMin == 0 || p.X < s.XMin) s.XMin = p.X;
-        if (s.YMin == 0 || p.Y < s.YMin) s.YMin = p.Y;
-        if (s.XMax == 0 || p.X > s.XMax) s.XMax = p.X;
-        if (s.YMax == 0 || p.Y > s.YMax) s.YMax = p.Y;
-        if (i - partStart > 3 && i != n &&
-            (r.Number == partFirstNumber || p == s.Points.front())) {
+        if (s.XMin == 0 || p.X < s.XMin)
+            s.XMin = p.X;
+        if (s.YMin == 0 || p.Y < s.YMin)
+            s.YMin = p.Y;
+        if (s.XMax == 0 || p.X > s.XMax)
+            s.XMax = p.X;
+        if (s.YMax == 0 || p.Y > s.YMax)
+            s.YMax = p.Y;
+        if (i - partStart > 3 && i != n && (r.Number == partFirstNumber || p == s.Points.front())) {
             partFirstNumber = rows[i].Number;
             s.Parts.push_back(int32_t(i));
             partStart = i;

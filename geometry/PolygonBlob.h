@@ -43,8 +43,7 @@ inline QByteArray EncodePolygonBlob(const PolygonShape& s) {
 bool PolygonBlobAccepted(qint64 blobSize, qint64 objParts, qint64 objPoints);
 // Parts and points of an accepted blob; nothing for a blob of the wrong size
 // or with part starts that do not rise within the points.
-std::optional<PolygonShape> DecodePolygonBlob(const QByteArray& blob, qint64 objParts,
-                                              qint64 objPoints);
+std::optional<PolygonShape> DecodePolygonBlob(const QByteArray& blob, qint64 objParts, qint64 objPoints);
 
 // Shape type of a parcel kind (`ID_Type`) or a plan contour kind
 // (`ID_TypePlan`): 0 polygon (5), 1 polyline (3), 2 point (1); any other

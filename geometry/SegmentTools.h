@@ -23,10 +23,10 @@ struct SegmentCrossing {
 // unused). The crossing point is rounded by class 1 and its height runs
 // linearly from H1 to H2. Mode 0: on A and not P2; 1: also on B; 2: on A and
 // on B; 3: on A (and the point is stored whatever the result).
-SegmentCrossing IntersectSegments(int Mode, long double X1, long double Y1, long double H1,
-                                  long double X2, long double Y2, long double H2, long double X3,
-                                  long double Y3, long double H3, long double X4, long double Y4,
-                                  long double H4, const PrecisionSettings& settings);
+SegmentCrossing IntersectSegments(int Mode, long double X1, long double Y1, long double H1, long double X2,
+                                  long double Y2, long double H2, long double X3, long double Y3,
+                                  long double H3, long double X4, long double Y4, long double H4,
+                                  const PrecisionSettings& settings);
 
 struct RectCrossing {
     bool Touches = false;
@@ -35,8 +35,8 @@ struct RectCrossing {
 };
 // Whether the segment touches the closed rectangle: an end inside, or a
 // crossing with an edge (left, top, right, bottom, first one wins).
-RectCrossing SegmentCrossesRect(double XMin, double YMin, double XMax, double YMax, double X1,
-                                double Y1, double X2, double Y2, const PrecisionSettings& settings);
+RectCrossing SegmentCrossesRect(double XMin, double YMin, double XMax, double YMax, double X1, double Y1,
+                                double X2, double Y2, const PrecisionSettings& settings);
 
 // A point row of the contour in its current order.
 struct RenumberPoint {

@@ -11,7 +11,6 @@
 
 TAbout* About = nullptr;
 
-
 TAbout::TAbout(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("About"));
     setFixedSize(361, 333);

@@ -2,11 +2,11 @@
 
 #include "shell/BrandPicture.h"
 
-#include "platform/system/AppPaths.h"
+#include "platform/VlmError.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
-#include "platform/VlmError.h"
+#include "platform/system/AppPaths.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
@@ -30,7 +30,6 @@ const Setting kMailSettings[] = {Setting::edInfoMail1, Setting::edInfoMail2, Set
 const Setting kNameSettings[] = {Setting::edInfoName1, Setting::edInfoName2, Setting::edInfoName3,
                                  Setting::edInfoName4};
 
-
 InfoLabel* makeLabel(const QString& name, QWidget* parent) {
     auto* l = new InfoLabel(parent);
     l->setObjectName(name);
@@ -41,7 +40,9 @@ InfoLabel* makeLabel(const QString& name, QWidget* parent) {
 
 InfoLabel::InfoLabel(QWidget* parent) : QLabel(parent) {}
 
-void InfoLabel::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void InfoLabel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void InfoLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -57,8 +58,8 @@ TInfo::TInfo(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindow
     Image1 = makeLabel(QStringLiteral("Image1"), this);
     Image1->setGeometry(rect());
     Image1->setPixmap(BrandPicture(QStringLiteral("info.png"), QSize(640, 480),
-                                     QStringLiteral("Версия ") + StartData().VersionText + QLatin1Char(' ') +
-                                         StartData().EditionText));
+                                   QStringLiteral("Версия ") + StartData().VersionText + QLatin1Char(' ') +
+                                       StartData().EditionText));
     Image1->setCursor(Qt::ArrowCursor);
     connect(Image1, &InfoLabel::clicked, this, &QDialog::reject);
 
@@ -147,10 +148,10 @@ void TInfo::WebLabelClick(InfoLabel* label) {
 }
 
 QString TInfo::MailText(InfoLabel* label) const {
-    return QStringLiteral("mailto:") + label->toolTip() + QStringLiteral("?subject=") + QStringLiteral("Re: VLM ") +
-           StartData().VersionText + QLatin1Char(' ') + StartData().EditionText + QStringLiteral("&body=") +
-           QStringLiteral("   Добрый день, ") + label->property("addressee").toString() + QStringLiteral(" !") +
-           QStringLiteral("%0d");
+    return QStringLiteral("mailto:") + label->toolTip() + QStringLiteral("?subject=") +
+           QStringLiteral("Re: VLM ") + StartData().VersionText + QLatin1Char(' ') + StartData().EditionText +
+           QStringLiteral("&body=") + QStringLiteral("   Добрый день, ") +
+           label->property("addressee").toString() + QStringLiteral(" !") + QStringLiteral("%0d");
 }
 
 void TInfo::MailLabelClick(InfoLabel* label) {

@@ -10,8 +10,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFormLayout>
@@ -27,7 +27,8 @@
 TFormSetup* FormSetup = nullptr;
 
 namespace {
-const char* const kPages[] = {"Реквизиты", "Отчётные формы", "Путь к служебным файлам", "Расчёты", "Рисунок", "Прочее"};
+const char* const kPages[] = {"Реквизиты", "Отчётные формы", "Путь к служебным файлам",
+                              "Расчёты",   "Рисунок",        "Прочее"};
 
 struct FileButton {
     const char* button;
@@ -46,7 +47,8 @@ const FileButton kFileButtons[] = {
     {"SpeedButton10", Setting::Edit112, "Шаблоны в формате MS Excel (*.xls)|*.xls", "XLS", true},
     {"SpeedButton11", Setting::Edit113, "Шаблоны в формате MS Excel (*.xls)|*.xls", "XLS", true},
     {"SpeedButton12", Setting::edFileName,
-     "Наименование базы данных слияния (*.db;*.dbf)|*.db;*.dbf|Базы данных Paradox (*.db)|*.db|Базы данных dBase "
+     "Наименование базы данных слияния (*.db;*.dbf)|*.db;*.dbf|Базы данных Paradox (*.db)|*.db|Базы данных "
+     "dBase "
      "(*.dbf)|*.dbf",
      "*.db;*.dbf", true},
 };
@@ -88,8 +90,12 @@ QPushButton* smallButton(const QString& name, const QString& text, QWidget* pare
 }
 
 // Windows colour values (0x00BBGGRR) in the colour controls.
-QColor colorFromNumber(qint32 v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
-qint32 numberFromColor(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor colorFromNumber(qint32 v) {
+    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+qint32 numberFromColor(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 } // namespace
 
 SetupRadioGroup::SetupRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
@@ -103,8 +109,12 @@ SetupRadioGroup::SetupRadioGroup(const QString& caption, const QStringList& item
     l->addStretch();
 }
 
-int SetupRadioGroup::ItemIndex() const { return m_group->checkedId(); }
-int SetupRadioGroup::Count() const { return int(m_group->buttons().size()); }
+int SetupRadioGroup::ItemIndex() const {
+    return m_group->checkedId();
+}
+int SetupRadioGroup::Count() const {
+    return int(m_group->buttons().size());
+}
 
 void SetupRadioGroup::SetItemIndex(int index) {
     if (QAbstractButton* b = m_group->button(index)) {
@@ -213,8 +223,9 @@ void TFormSetup::build() {
             } else {
                 auto* row = new QHBoxLayout;
                 row->addWidget(field, 1);
-                QPushButton* b =
-                    smallButton(buttonName, kind == Button::Font ? QStringLiteral("A") : QStringLiteral("..."), parentBox);
+                QPushButton* b = smallButton(
+                    buttonName, kind == Button::Font ? QStringLiteral("A") : QStringLiteral("..."),
+                    parentBox);
                 row->addWidget(b);
                 form->addRow(d.Key(), row);
                 connect(b, &QPushButton::clicked, this, [this, kind, buttonName] {
@@ -265,11 +276,15 @@ void TFormSetup::build() {
     buttons->addWidget(SpeedButton1);
     buttons->addWidget(SpeedButton3);
     main->addLayout(buttons);
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { SpeedButton1Click(); }); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { SpeedButton3Click(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { CommandGuard::run([this] { SpeedButton1Click(); }); });
+    connect(SpeedButton3, &QPushButton::clicked, this,
+            [this] { CommandGuard::run([this] { SpeedButton3Click(); }); });
 }
 
-QWidget* TFormSetup::Control(Setting id) const { return m_controls[size_t(id)]; }
+QWidget* TFormSetup::Control(Setting id) const {
+    return m_controls[size_t(id)];
+}
 
 QString TFormSetup::ControlText(Setting id) const {
     QWidget* w = Control(id);
@@ -439,7 +454,8 @@ void TFormSetup::ColorButtonClick(const QString& button) {
     if (!cb)
         return;
     const QString text = ControlText(cb->target);
-    const QColor start = text.isEmpty() ? QColor(Qt::black) : colorFromNumber(VlmFunctions::StrToIntLenient(text));
+    const QColor start =
+        text.isEmpty() ? QColor(Qt::black) : colorFromNumber(VlmFunctions::StrToIntLenient(text));
     QColorDialog dialog(start, this);
     dialog.setObjectName(QStringLiteral("ColorDialog1"));
     if (Modal::exec(&dialog) != QDialog::Accepted)

@@ -1,13 +1,13 @@
 #include "shell/FStart.h"
 
 #include "common/ScreenCursors.h"
-#include "platform/system/AppPaths.h"
+#include "common/VlmFunctions.h"
+#include "platform/VlmError.h"
 #include "platform/dialogs/CommandGuard.h"
-#include "platform/system/IniFile.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportPreviewUi.h"
-#include "platform/VlmError.h"
-#include "common/VlmFunctions.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/IniFile.h"
 #include "shell/FInfo.h"
 #include "shell/Help.h"
 #include "shell/Settings.h"
@@ -49,10 +49,10 @@ QString locateIn(const QString& folder, const QString& relative) {
 
 struct SyncRow {
     RegisterWindowKind kind;
-    QString list;      // the window's dataset that must have records
-    QString textSet;   // cadastral text
+    QString list;    // the window's dataset that must have records
+    QString textSet; // cadastral text
     QString textField;
-    QString keySet;    // parcel key
+    QString keySet; // parcel key
     QString keyField;
 };
 
@@ -61,15 +61,22 @@ const QList<SyncRow>& syncTable() {
     namespace D = ShellLinks::Ds;
     using K = RegisterWindowKind;
     static const QList<SyncRow> rows = {
-        {K::Order, D::QbOrder, D::QbOrder, QStringLiteral("ID_IKN"), D::TbOrderLnk, QStringLiteral("ID_Code")},
+        {K::Order, D::QbOrder, D::QbOrder, QStringLiteral("ID_IKN"), D::TbOrderLnk,
+         QStringLiteral("ID_Code")},
         {K::Certificat, D::TbCertUser, QString(), QString(), D::TbCertUser, QStringLiteral("ID_Object")},
         {K::Main, D::QbObject, QString(), QString(), D::QbObject, QStringLiteral("ID_Object")},
-        {K::Building, D::QbBuilding, D::QbBuilding, QStringLiteral("ID_IKN"), D::QbBuilding, QStringLiteral("ID_Object")},
-        {K::TechDoc, D::QbTechDoc, D::QbTechDoc, QStringLiteral("ID_Kuatu"), D::TbTechDocLnk, QStringLiteral("ID_Object")},
-        {K::Gosakt, D::QbGosAkt, D::QbGosAkt, QStringLiteral("ID_Kuatu"), D::TbGosAktLnk, QStringLiteral("ID_Object")},
-        {K::Lease, D::QbLease, D::QbLease, QStringLiteral("ID_Kuatu"), D::TbLeasePoly, QStringLiteral("ID_Object")},
-        {K::BookReg, D::TbBookRec, D::TbBookRec, QStringLiteral("ID_Kuatu"), D::TbBookLnk, QStringLiteral("ID_Object")},
-        {K::RegCard, D::QbRegCard, D::QbRegCard, QStringLiteral("IKN"), D::TbRegCardLnk, QStringLiteral("ID_Object")},
+        {K::Building, D::QbBuilding, D::QbBuilding, QStringLiteral("ID_IKN"), D::QbBuilding,
+         QStringLiteral("ID_Object")},
+        {K::TechDoc, D::QbTechDoc, D::QbTechDoc, QStringLiteral("ID_Kuatu"), D::TbTechDocLnk,
+         QStringLiteral("ID_Object")},
+        {K::Gosakt, D::QbGosAkt, D::QbGosAkt, QStringLiteral("ID_Kuatu"), D::TbGosAktLnk,
+         QStringLiteral("ID_Object")},
+        {K::Lease, D::QbLease, D::QbLease, QStringLiteral("ID_Kuatu"), D::TbLeasePoly,
+         QStringLiteral("ID_Object")},
+        {K::BookReg, D::TbBookRec, D::TbBookRec, QStringLiteral("ID_Kuatu"), D::TbBookLnk,
+         QStringLiteral("ID_Object")},
+        {K::RegCard, D::QbRegCard, D::QbRegCard, QStringLiteral("IKN"), D::TbRegCardLnk,
+         QStringLiteral("ID_Object")},
     };
     return rows;
 }
@@ -114,9 +121,11 @@ QIcon drawnIcon(const QString& name) {
         g.drawRect(QRectF(9, 2, 6, 3));
     } else if (name == QLatin1String("tbObject")) { // parcel
         g.setBrush(QColor(0xA8, 0xD0, 0x70));
-        g.drawPolygon(QPolygonF({QPointF(3, 8), QPointF(14, 3), QPointF(21, 10), QPointF(17, 21), QPointF(5, 18)}));
+        g.drawPolygon(
+            QPolygonF({QPointF(3, 8), QPointF(14, 3), QPointF(21, 10), QPointF(17, 21), QPointF(5, 18)}));
         g.setBrush(Qt::red);
-        for (const QPointF& v : {QPointF(3, 8), QPointF(14, 3), QPointF(21, 10), QPointF(17, 21), QPointF(5, 18)})
+        for (const QPointF& v :
+             {QPointF(3, 8), QPointF(14, 3), QPointF(21, 10), QPointF(17, 21), QPointF(5, 18)})
             g.drawEllipse(v, 1.4, 1.4);
     } else if (name == QLatin1String("tbBuilding")) { // house
         g.setBrush(QColor(0xE8, 0xC8, 0xA0));
@@ -143,8 +152,8 @@ QIcon drawnIcon(const QString& name) {
         g.drawLine(QPointF(12, 15), QPointF(18, 15));
     } else if (name == QLatin1String("tbMap")) { // folded map
         g.setBrush(QColor(0xB8, 0xD8, 0xE8));
-        g.drawPolygon(QPolygonF({QPointF(2, 5), QPointF(8, 3), QPointF(16, 5), QPointF(22, 3), QPointF(22, 19),
-                                 QPointF(16, 21), QPointF(8, 19), QPointF(2, 21)}));
+        g.drawPolygon(QPolygonF({QPointF(2, 5), QPointF(8, 3), QPointF(16, 5), QPointF(22, 3),
+                                 QPointF(22, 19), QPointF(16, 21), QPointF(8, 19), QPointF(2, 21)}));
         g.drawLine(QPointF(8, 3), QPointF(8, 19));
         g.drawLine(QPointF(16, 5), QPointF(16, 21));
         g.setPen(QPen(QColor(0x20, 0x80, 0x30), 1.5));
@@ -167,15 +176,24 @@ QIcon drawnIcon(const QString& name) {
 // The register's item that moves a window's query to the current parcel.
 QString registerItemOf(RegisterWindowKind kind) {
     switch (kind) {
-    case RegisterWindowKind::Order: return QStringLiteral("wOrder");
-    case RegisterWindowKind::Certificat: return QStringLiteral("wCertificate");
-    case RegisterWindowKind::Building: return QStringLiteral("wBuilding");
-    case RegisterWindowKind::TechDoc: return QStringLiteral("wTechDoc");
-    case RegisterWindowKind::Gosakt: return QStringLiteral("wGosAkt");
-    case RegisterWindowKind::Lease: return QStringLiteral("wLease");
-    case RegisterWindowKind::BookReg: return QStringLiteral("wBookReg");
-    case RegisterWindowKind::RegCard: return QStringLiteral("wRegCard");
-    default: return QString();
+    case RegisterWindowKind::Order:
+        return QStringLiteral("wOrder");
+    case RegisterWindowKind::Certificat:
+        return QStringLiteral("wCertificate");
+    case RegisterWindowKind::Building:
+        return QStringLiteral("wBuilding");
+    case RegisterWindowKind::TechDoc:
+        return QStringLiteral("wTechDoc");
+    case RegisterWindowKind::Gosakt:
+        return QStringLiteral("wGosAkt");
+    case RegisterWindowKind::Lease:
+        return QStringLiteral("wLease");
+    case RegisterWindowKind::BookReg:
+        return QStringLiteral("wBookReg");
+    case RegisterWindowKind::RegCard:
+        return QStringLiteral("wRegCard");
+    default:
+        return QString();
     }
 }
 } // namespace
@@ -231,15 +249,19 @@ TStart::~TStart() {
 }
 
 // The frame's own items: register windows have items of the same names.
-QAction* TStart::item(const QString& name) const { return m_items.value(name, nullptr); }
+QAction* TStart::item(const QString& name) const {
+    return m_items.value(name, nullptr);
+}
 
 void TStart::buildMenus() {
-    auto act = [this](QMenu* menu, const QString& name, const QString& text, void (TStart::*handler)() = nullptr) {
+    auto act = [this](QMenu* menu, const QString& name, const QString& text,
+                      void (TStart::*handler)() = nullptr) {
         QAction* a = menu->addAction(text);
         a->setObjectName(name);
         m_items.insert(name, a);
         if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] { CommandGuard::run([&] { (this->*handler)(); }); });
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { CommandGuard::run([&] { (this->*handler)(); }); });
         return a;
     };
 
@@ -261,14 +283,21 @@ void TStart::buildMenus() {
     mWindows = menuBar()->addMenu(QStringLiteral("Окна"));
     mWindows->setObjectName(QStringLiteral("mWindows"));
     wOrder = act(mWindows, QStringLiteral("wOrder"), QStringLiteral("Заказы"), &TStart::wOrderClick);
-    wCertificate = act(mWindows, QStringLiteral("wCertificate"), QStringLiteral("Сертификаты"), &TStart::wCertificateClick);
-    wObject = act(mWindows, QStringLiteral("wObject"), QStringLiteral("Земельные участки"), &TStart::wObjectClick);
-    wBuilding = act(mWindows, QStringLiteral("wBuilding"), QStringLiteral("Недвижимость"), &TStart::wBuildingClick);
-    wTechDoc = act(mWindows, QStringLiteral("wTechDoc"), QStringLiteral("Техническая документация"), &TStart::wTechDocClick);
-    wGosAkt = act(mWindows, QStringLiteral("wGosAkt"), QStringLiteral("Государственные акты"), &TStart::wGosAktClick);
+    wCertificate = act(mWindows, QStringLiteral("wCertificate"), QStringLiteral("Сертификаты"),
+                       &TStart::wCertificateClick);
+    wObject =
+        act(mWindows, QStringLiteral("wObject"), QStringLiteral("Земельные участки"), &TStart::wObjectClick);
+    wBuilding =
+        act(mWindows, QStringLiteral("wBuilding"), QStringLiteral("Недвижимость"), &TStart::wBuildingClick);
+    wTechDoc = act(mWindows, QStringLiteral("wTechDoc"), QStringLiteral("Техническая документация"),
+                   &TStart::wTechDocClick);
+    wGosAkt = act(mWindows, QStringLiteral("wGosAkt"), QStringLiteral("Государственные акты"),
+                  &TStart::wGosAktClick);
     wLease = act(mWindows, QStringLiteral("wLease"), QStringLiteral("Договора аренды"), &TStart::wLeaseClick);
-    wBookReg = act(mWindows, QStringLiteral("wBookReg"), QStringLiteral("Книги регистрации"), &TStart::wBookRegClick);
-    wRegCard = act(mWindows, QStringLiteral("wRegCard"), QStringLiteral("Регистрационные карточки"), &TStart::wRegCardClick);
+    wBookReg = act(mWindows, QStringLiteral("wBookReg"), QStringLiteral("Книги регистрации"),
+                   &TStart::wBookRegClick);
+    wRegCard = act(mWindows, QStringLiteral("wRegCard"), QStringLiteral("Регистрационные карточки"),
+                   &TStart::wRegCardClick);
     wMap = act(mWindows, QStringLiteral("wMap"), QStringLiteral("Карта"), &TStart::wMapClick);
     mWindows->addSeparator();
     N18 = act(mWindows, QStringLiteral("N18"), QStringLiteral("Каскад"), &TStart::N18Click);
@@ -299,7 +328,8 @@ void TStart::buildToolBar() {
         if (QWidget* w = ToolBar1->widgetForAction(a))
             w->setObjectName(name + QStringLiteral("Button"));
         if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] { CommandGuard::run([&] { (this->*handler)(); }); });
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { CommandGuard::run([&] { (this->*handler)(); }); });
         return a;
     };
     tbOpenSql = button(QStringLiteral("tbOpenSql"), QStringLiteral("База данных"), nullptr);
@@ -310,12 +340,16 @@ void TStart::buildToolBar() {
     ToolBar1->addSeparator();
     tbOrder = button(QStringLiteral("tbOrder"), QStringLiteral("Заказы"), &TStart::wOrderClick);
     tbObject = button(QStringLiteral("tbObject"), QStringLiteral("Земельные участки"), &TStart::wObjectClick);
-    tbBuilding = button(QStringLiteral("tbBuilding"), QStringLiteral("Недвижимость"), &TStart::wBuildingClick);
-    tbGosAkt = button(QStringLiteral("tbGosAkt"), QStringLiteral("Государственные акты"), &TStart::wGosAktClick);
-    tbRegCard = button(QStringLiteral("tbRegCard"), QStringLiteral("Регистрационные карточки"), &TStart::wRegCardClick);
+    tbBuilding =
+        button(QStringLiteral("tbBuilding"), QStringLiteral("Недвижимость"), &TStart::wBuildingClick);
+    tbGosAkt =
+        button(QStringLiteral("tbGosAkt"), QStringLiteral("Государственные акты"), &TStart::wGosAktClick);
+    tbRegCard = button(QStringLiteral("tbRegCard"), QStringLiteral("Регистрационные карточки"),
+                       &TStart::wRegCardClick);
     tbMap = button(QStringLiteral("tbMap"), QStringLiteral("Карта"), &TStart::tbMapClick);
     ToolBar1->addSeparator();
-    tbGlobalSeek = button(QStringLiteral("tbGlobalSeek"), QStringLiteral("Формирование общего запроса информации из реестров"),
+    tbGlobalSeek = button(QStringLiteral("tbGlobalSeek"),
+                          QStringLiteral("Формирование общего запроса информации из реестров"),
                           &TStart::tbGlobalSeekClick);
 
     // The current parcel beside the toolbar.
@@ -350,24 +384,32 @@ void TStart::loadCursors() {
         const char* file;
         int number;
     } cursors[] = {
-        {"zoomin", ScreenCursors::ZoomIn},           {"zoomout", ScreenCursors::ZoomOut},
-        {"handmove", ScreenCursors::HandMove},       {"pointsins", ScreenCursors::PointsIns},
-        {"pick", ScreenCursors::Pick},               {"rotate", ScreenCursors::Rotate},
-        {"rotateleft", ScreenCursors::RotateLeft},   {"rotatetop", ScreenCursors::RotateTop},
-        {"polygon", ScreenCursors::Polygon},         {"polygonline", ScreenCursors::PolygonLine},
-        {"polygonedit", ScreenCursors::PolygonEdit}, {"polygonmove", ScreenCursors::PolygonMove},
+        {"zoomin", ScreenCursors::ZoomIn},
+        {"zoomout", ScreenCursors::ZoomOut},
+        {"handmove", ScreenCursors::HandMove},
+        {"pointsins", ScreenCursors::PointsIns},
+        {"pick", ScreenCursors::Pick},
+        {"rotate", ScreenCursors::Rotate},
+        {"rotateleft", ScreenCursors::RotateLeft},
+        {"rotatetop", ScreenCursors::RotateTop},
+        {"polygon", ScreenCursors::Polygon},
+        {"polygonline", ScreenCursors::PolygonLine},
+        {"polygonedit", ScreenCursors::PolygonEdit},
+        {"polygonmove", ScreenCursors::PolygonMove},
         {"pointnew", ScreenCursors::PointNew},
     };
     for (const auto& c : cursors)
-        ScreenCursors::loadFile(c.number,
-                                locateIn(StartPath, QStringLiteral("cur/") + QLatin1String(c.file) + QStringLiteral(".png")));
+        ScreenCursors::loadFile(c.number, locateIn(StartPath, QStringLiteral("cur/") + QLatin1String(c.file) +
+                                                                  QStringLiteral(".png")));
 }
 
 void TStart::LoadSymbols() {
     VlmSymbols::Load(locateIn(WorkPath, QStringLiteral("Symbols.glb")), Symbols);
 }
 
-QWidget* TStart::RegisterWindow(RegisterWindowKind kind) const { return m_windows[size_t(kind)]; }
+QWidget* TStart::RegisterWindow(RegisterWindowKind kind) const {
+    return m_windows[size_t(kind)];
+}
 
 RegisterWindowKind TStart::ActiveKind() const {
     // The current child, also while a modal window has the focus.
@@ -468,19 +510,33 @@ void TStart::openRegisterWindow(RegisterWindowKind kind, const QString& register
     showWindow(w);
 }
 
-void TStart::wObjectClick() { openRegisterWindow(RegisterWindowKind::Main, QString()); }
-void TStart::wOrderClick() { openRegisterWindow(RegisterWindowKind::Order, registerItemOf(RegisterWindowKind::Order)); }
+void TStart::wObjectClick() {
+    openRegisterWindow(RegisterWindowKind::Main, QString());
+}
+void TStart::wOrderClick() {
+    openRegisterWindow(RegisterWindowKind::Order, registerItemOf(RegisterWindowKind::Order));
+}
 void TStart::wCertificateClick() {
     openRegisterWindow(RegisterWindowKind::Certificat, registerItemOf(RegisterWindowKind::Certificat));
 }
 void TStart::wBuildingClick() {
     openRegisterWindow(RegisterWindowKind::Building, registerItemOf(RegisterWindowKind::Building));
 }
-void TStart::wTechDocClick() { openRegisterWindow(RegisterWindowKind::TechDoc, registerItemOf(RegisterWindowKind::TechDoc)); }
-void TStart::wGosAktClick() { openRegisterWindow(RegisterWindowKind::Gosakt, registerItemOf(RegisterWindowKind::Gosakt)); }
-void TStart::wLeaseClick() { openRegisterWindow(RegisterWindowKind::Lease, registerItemOf(RegisterWindowKind::Lease)); }
-void TStart::wBookRegClick() { openRegisterWindow(RegisterWindowKind::BookReg, registerItemOf(RegisterWindowKind::BookReg)); }
-void TStart::wRegCardClick() { openRegisterWindow(RegisterWindowKind::RegCard, registerItemOf(RegisterWindowKind::RegCard)); }
+void TStart::wTechDocClick() {
+    openRegisterWindow(RegisterWindowKind::TechDoc, registerItemOf(RegisterWindowKind::TechDoc));
+}
+void TStart::wGosAktClick() {
+    openRegisterWindow(RegisterWindowKind::Gosakt, registerItemOf(RegisterWindowKind::Gosakt));
+}
+void TStart::wLeaseClick() {
+    openRegisterWindow(RegisterWindowKind::Lease, registerItemOf(RegisterWindowKind::Lease));
+}
+void TStart::wBookRegClick() {
+    openRegisterWindow(RegisterWindowKind::BookReg, registerItemOf(RegisterWindowKind::BookReg));
+}
+void TStart::wRegCardClick() {
+    openRegisterWindow(RegisterWindowKind::RegCard, registerItemOf(RegisterWindowKind::RegCard));
+}
 
 // The map window is not synchronised: created when missing and shown.
 void TStart::wMapClick() {
@@ -490,7 +546,9 @@ void TStart::wMapClick() {
     if (w)
         showWindow(w);
 }
-void TStart::tbMapClick() { wMapClick(); }
+void TStart::tbMapClick() {
+    wMapClick();
+}
 
 void TStart::tbGlobalSeekClick() {
     const ShellLinks::Services& s = ShellLinks::services();
@@ -509,7 +567,8 @@ void TStart::tbGlobalSeekClick() {
         }
     } closeInquiry;
     if (s.RunReportTemplate)
-        s.RunReportTemplate(AppPaths::join(WorkPath, QStringLiteral("Reports/Общий запрос информации из реестра.frf")));
+        s.RunReportTemplate(
+            AppPaths::join(WorkPath, QStringLiteral("Reports/Общий запрос информации из реестра.frf")));
 }
 
 void TStart::tbSaveClick() {
@@ -517,9 +576,13 @@ void TStart::tbSaveClick() {
         reopen();
 }
 
-void TStart::nHelpClick() { Help::ShowTopic(QStringLiteral("VLM6")); }
+void TStart::nHelpClick() {
+    Help::ShowTopic(QStringLiteral("VLM6"));
+}
 
-void TStart::nQuitClick() { close(); }
+void TStart::nQuitClick() {
+    close();
+}
 
 void TStart::mInfoClick() {
     if (!Info)
@@ -527,7 +590,9 @@ void TStart::mInfoClick() {
     Info->Execute();
 }
 
-void TStart::N18Click() { m_mdi->cascadeSubWindows(); }
+void TStart::N18Click() {
+    m_mdi->cascadeSubWindows();
+}
 
 // Minimised children are lined up along the bottom edge.
 void TStart::N19Click() {
@@ -566,9 +631,13 @@ void tileShown(QMdiArea* mdi, Qt::Orientation across) {
 }
 } // namespace
 
-void TStart::N20Click() { tileShown(m_mdi, Qt::Horizontal); }
+void TStart::N20Click() {
+    tileShown(m_mdi, Qt::Horizontal);
+}
 
-void TStart::N9Click() { tileShown(m_mdi, Qt::Vertical); }
+void TStart::N9Click() {
+    tileShown(m_mdi, Qt::Vertical);
+}
 
 void TStart::FormShow() {
     if (m_firstShowDone)
@@ -598,7 +667,8 @@ bool TStart::FormClose() {
             ini.WriteInteger(kInterface, QStringLiteral("Код участка"),
                              parcel->FieldValue(QStringLiteral("ID_Object")).toInt());
         if (auto* reg = dynamic_cast<ParcelRegisterLink*>(RegisterWindow(RegisterWindowKind::Main))) {
-            ini.WriteInteger(kInterface, QStringLiteral("Ширина панели пользователей"), reg->PanelUsersHeight());
+            ini.WriteInteger(kInterface, QStringLiteral("Ширина панели пользователей"),
+                             reg->PanelUsersHeight());
             ini.WriteInteger(kInterface, QStringLiteral("Ширина правой панели"), reg->PanelRightWidth());
             ini.WriteString(kInterface, QStringLiteral("Код КУАТУ"), reg->EditSQLText());
         }
@@ -609,7 +679,8 @@ bool TStart::FormClose() {
             ini.WriteInteger(kInterface, QStringLiteral("Код субъекта права"),
                              owners->FieldValue(QStringLiteral("ID_Owner")).toInt());
         if (auto* b = dynamic_cast<BuildingWindowLink*>(RegisterWindow(RegisterWindowKind::Building))) {
-            ini.WriteInteger(kInterface, QStringLiteral("Ширина панели в окне недвижимость"), b->PanelUsersHeight());
+            ini.WriteInteger(kInterface, QStringLiteral("Ширина панели в окне недвижимость"),
+                             b->PanelUsersHeight());
             ini.WriteString(kInterface, QStringLiteral("Код КУАТУ в окне недвижимость"), b->EditSQLText());
         }
         // The working data module reads the parcel query back at the next start.

@@ -1,7 +1,7 @@
 #include "shell/Help.h"
 
-#include "platform/system/AppPaths.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/system/AppPaths.h"
 #include "shell/StartData.h"
 
 #include <QDesktopServices>
@@ -21,11 +21,14 @@ QString helpPage(const QString& file) {
 } // namespace
 
 namespace Help {
-QString HelpFile() { return helpPage(QStringLiteral("index.html")); }
+QString HelpFile() {
+    return helpPage(QStringLiteral("index.html"));
+}
 
 QString TopicFile(const QString& topic) {
     const QString t = topic.trimmed().toLower();
-    if (!t.isEmpty() && t != QLatin1String("vlm6") && !t.contains(QLatin1Char('/')) && !t.contains(QLatin1Char('\\'))) {
+    if (!t.isEmpty() && t != QLatin1String("vlm6") && !t.contains(QLatin1Char('/')) &&
+        !t.contains(QLatin1Char('\\'))) {
         const QString page = helpPage(t + QStringLiteral(".html"));
         if (!page.isEmpty())
             return page;
@@ -45,6 +48,10 @@ bool ShowTopic(const QString& topic) {
 } // namespace Help
 
 namespace UrlOpener {
-bool Open(const QUrl& url) { return g_opener ? g_opener(url) : QDesktopServices::openUrl(url); }
-void SetOpener(std::function<bool(const QUrl&)> opener) { g_opener = std::move(opener); }
+bool Open(const QUrl& url) {
+    return g_opener ? g_opener(url) : QDesktopServices::openUrl(url);
+}
+void SetOpener(std::function<bool(const QUrl&)> opener) {
+    g_opener = std::move(opener);
+}
 } // namespace UrlOpener

@@ -1,8 +1,8 @@
 #include "shell/ReportRunner.h"
 
-#include "platform/system/AppPaths.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportDatasetSource.h"
+#include "platform/system/AppPaths.h"
 #include "shell/StartData.h"
 
 #include <QDir>
@@ -47,14 +47,18 @@ Links& links() {
 }
 } // namespace
 
-TReportRunner::TReportRunner() { m_engine.setDataSourceResolver(&ReportDatasetSource::fromRegistry); }
+TReportRunner::TReportRunner() {
+    m_engine.setDataSourceResolver(&ReportDatasetSource::fromRegistry);
+}
 
 TReportRunner::~TReportRunner() {
     if (g_runner == this)
         g_runner = nullptr;
 }
 
-void TReportRunner::SetReportVariable(const QString& name, const QVariant& value) { m_engine.setVariable(name, value); }
+void TReportRunner::SetReportVariable(const QString& name, const QVariant& value) {
+    m_engine.setVariable(name, value);
+}
 
 void TReportRunner::OpenMergeBase() {
     if (!links().openMergeBase)
@@ -119,7 +123,9 @@ TReportRunner& ReportRunner() {
     return standIn;
 }
 
-void SetReportRunner(TReportRunner* runner) { g_runner = runner; }
+void SetReportRunner(TReportRunner* runner) {
+    g_runner = runner;
+}
 
 namespace ReportRunnerLinks {
 void SetDrawingEditor(std::function<std::optional<DrawingEditorState>()> state) {

@@ -9,7 +9,7 @@
 
 // The drawing editor as the report runner sees it.
 struct DrawingEditorState {
-    double WmfWidth = 0;  // the composed parcel picture, 0.01 mm
+    double WmfWidth = 0; // the composed parcel picture, 0.01 mm
     double WmfHeight = 0;
     bool Active = false;     // it is the active window
     bool LinesColor = false; // its option "Смежества цветом"

@@ -26,26 +26,40 @@ void SetDataset(const QString& name, RecordLink* link) {
         links().datasets.remove(name);
 }
 
-RecordLink* Dataset(const QString& name) { return links().datasets.value(name, nullptr); }
+RecordLink* Dataset(const QString& name) {
+    return links().datasets.value(name, nullptr);
+}
 
 void SetWindowFactory(RegisterWindowKind kind, WindowFactory factory) {
     links().factories[size_t(kind)] = std::move(factory);
 }
 
-WindowFactory GetWindowFactory(RegisterWindowKind kind) { return links().factories[size_t(kind)]; }
+WindowFactory GetWindowFactory(RegisterWindowKind kind) {
+    return links().factories[size_t(kind)];
+}
 
-void SetMainFrameItems(std::function<QAction*(const QString&)> lookup) { links().items = std::move(lookup); }
+void SetMainFrameItems(std::function<QAction*(const QString&)> lookup) {
+    links().items = std::move(lookup);
+}
 
-QAction* MainFrameItem(const QString& name) { return links().items ? links().items(name) : nullptr; }
+QAction* MainFrameItem(const QString& name) {
+    return links().items ? links().items(name) : nullptr;
+}
 
-void SetParcelMovedListener(std::function<void()> listener) { links().parcelMoved = std::move(listener); }
+void SetParcelMovedListener(std::function<void()> listener) {
+    links().parcelMoved = std::move(listener);
+}
 
 void ParcelMoved() {
     if (links().parcelMoved)
         links().parcelMoved();
 }
 
-Services& services() { return links().services; }
+Services& services() {
+    return links().services;
+}
 
-void Reset() { links() = Links(); }
+void Reset() {
+    links() = Links();
+}
 } // namespace ShellLinks

@@ -14,7 +14,19 @@ class QWidget;
 // at start-up); until then the frame's command that needs it does nothing.
 
 // The windows of the "Окна" menu.
-enum class RegisterWindowKind { Main, Order, Certificat, Building, TechDoc, Gosakt, Lease, BookReg, RegCard, Plotvue, Count };
+enum class RegisterWindowKind {
+    Main,
+    Order,
+    Certificat,
+    Building,
+    TechDoc,
+    Gosakt,
+    Lease,
+    BookReg,
+    RegCard,
+    Plotvue,
+    Count
+};
 
 // What the main frame asks of the land-parcel register TMain besides being
 // a window: the register's window factory returns a widget that also derives

@@ -25,4 +25,6 @@ TStartData& StartData() {
     return standIn;
 }
 
-void SetStartData(TStartData* data) { g_data = data; }
+void SetStartData(TStartData* data) {
+    g_data = data;
+}

@@ -1,9 +1,9 @@
 #include "shell/StartupLog.h"
 
-#include "platform/system/AppPaths.h"
-#include "platform/dialogs/Prompt.h"
-#include "platform/system/SysInfo.h"
 #include "platform/VlmError.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/SysInfo.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -20,10 +20,16 @@ StartupLog::~StartupLog() {
         g_current = nullptr;
 }
 
-StartupLog* StartupLog::current() { return g_current; }
-void StartupLog::setCurrent(StartupLog* log) { g_current = log; }
+StartupLog* StartupLog::current() {
+    return g_current;
+}
+void StartupLog::setCurrent(StartupLog* log) {
+    g_current = log;
+}
 
-bool StartupLog::PathLengthOk(const QString& folder) { return folder.size() <= 100; }
+bool StartupLog::PathLengthOk(const QString& folder) {
+    return folder.size() <= 100;
+}
 
 bool StartupLog::PathCharactersOk(const QString& folder) {
     const QString lower = folder.toLower();
@@ -33,7 +39,9 @@ bool StartupLog::PathCharactersOk(const QString& folder) {
     return true;
 }
 
-QString StartupLog::logFileName() const { return AppPaths::join(WorkFolder, QStringLiteral("vlm.log")); }
+QString StartupLog::logFileName() const {
+    return AppPaths::join(WorkFolder, QStringLiteral("vlm.log"));
+}
 
 void StartupLog::writeLine(const QString& line) {
     if (!m_file)
@@ -54,22 +62,25 @@ void StartupLog::Activate(const QString& workFolder, const std::function<QString
     try {
         engine = engineVersion();
     } catch (const std::exception&) {
-        Prompt::error(QStringLiteral("Внимание, модуль BDE не установлен, без которого\nпрограмма не будет работать !\n"
-                                     "Обратитесь к разработчику ") +
-                      kSupport);
+        Prompt::error(
+            QStringLiteral("Внимание, модуль BDE не установлен, без которого\nпрограмма не будет работать !\n"
+                           "Обратитесь к разработчику ") +
+            kSupport);
         StartFailed = true;
         engine = QStringLiteral("0");
     }
     if (!PathLengthOk(WorkFolder)) {
-        Prompt::warning(QStringLiteral("Внимание, длинна пути к рабочему каталогу VLM более 100 символов\n"
-                                       "Рекомендую Вам скорректировать наименования каталогов или перенести базы "
-                                       "VLM в другой каталог !"));
+        Prompt::warning(
+            QStringLiteral("Внимание, длинна пути к рабочему каталогу VLM более 100 символов\n"
+                           "Рекомендую Вам скорректировать наименования каталогов или перенести базы "
+                           "VLM в другой каталог !"));
         StartFailed = true;
     }
     if (!PathCharactersOk(WorkFolder)) {
-        Prompt::warning(QStringLiteral("Внимание, наименование каталога(ов) содержат недопустимые символы\n"
-                                       "Рекомендую Вам скорректировать наименования каталогов или перенести базы "
-                                       "VLM в другой каталог !"));
+        Prompt::warning(
+            QStringLiteral("Внимание, наименование каталога(ов) содержат недопустимые символы\n"
+                           "Рекомендую Вам скорректировать наименования каталогов или перенести базы "
+                           "VLM в другой каталог !"));
         StartFailed = true;
     }
 

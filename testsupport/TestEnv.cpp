@@ -24,8 +24,12 @@ TestEnv::~TestEnv() {
     AppPaths::setWorkFolder(m_prevWork);
 }
 
-QString TestEnv::path(const QString& relative) const { return AppPaths::join(m_dir.path(), relative); }
-QString TestEnv::registryFile() const { return Registry::filePath(); }
+QString TestEnv::path(const QString& relative) const {
+    return AppPaths::join(m_dir.path(), relative);
+}
+QString TestEnv::registryFile() const {
+    return Registry::filePath();
+}
 
 QStringList TestEnv::allFiles() const {
     QStringList r;
@@ -36,7 +40,9 @@ QStringList TestEnv::allFiles() const {
 }
 
 namespace {
-QString pgEnv() { return qEnvironmentVariable("VLM_TEST_PG"); }
+QString pgEnv() {
+    return qEnvironmentVariable("VLM_TEST_PG");
+}
 
 QString keyword(const QString& conn, const QString& key) {
     const auto m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(conn);
@@ -61,7 +67,8 @@ void runAdmin(const QString& sql) {
     {
         QSqlDatabase db = adminConnection(name);
         if (!db.open())
-            throw std::runtime_error(("cannot reach the test PostgreSQL server: " + db.lastError().text()).toStdString());
+            throw std::runtime_error(
+                ("cannot reach the test PostgreSQL server: " + db.lastError().text()).toStdString());
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw std::runtime_error((sql + ": " + q.lastError().text()).toStdString());
@@ -71,7 +78,9 @@ void runAdmin(const QString& sql) {
 }
 } // namespace
 
-bool PgTestDatabase::available() { return !pgEnv().isEmpty(); }
+bool PgTestDatabase::available() {
+    return !pgEnv().isEmpty();
+}
 
 PgTestDatabase::PgTestDatabase() {
     m_name = QStringLiteral("vlm_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
@@ -85,7 +94,9 @@ PgTestDatabase::~PgTestDatabase() {
     }
 }
 
-QString PgTestDatabase::user() const { return keyword(pgEnv(), QStringLiteral("user")); }
+QString PgTestDatabase::user() const {
+    return keyword(pgEnv(), QStringLiteral("user"));
+}
 
 QString PgTestDatabase::serverText() const {
     const QString conn = pgEnv();

@@ -39,8 +39,8 @@ private:
 };
 
 // Skips the current test when no PostgreSQL server was given.
-#define VLM_REQUIRE_PG()                                                                                      \
-    do {                                                                                                      \
-        if (!PgTestDatabase::available())                                                                     \
-            GTEST_SKIP() << "no PostgreSQL server given (VLM_TEST_PG is not set)";                            \
+#define VLM_REQUIRE_PG()                                                                                     \
+    do {                                                                                                     \
+        if (!PgTestDatabase::available())                                                                    \
+            GTEST_SKIP() << "no PostgreSQL server given (VLM_TEST_PG is not set)";                           \
     } while (0)

@@ -11,14 +11,16 @@ using namespace VlmFunctions;
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-double rad(double deg) { return deg * kPi / 180; }
+double rad(double deg) {
+    return deg * kPi / 180;
+}
 } // namespace
 
 TEST(Geodesy, DirectionAngleByQuadrant) {
     struct Case {
         double x2, y2, expected;
     } cases[] = {
-        {0, 5, 90}, {0, -5, 270}, {-5, 0, 180}, {5, -5, 315}, {0, 0, 90},
+        {0, 5, 90}, {0, -5, 270}, {-5, 0, 180}, {5, -5, 315},  {0, 0, 90},
         {5, 0, 0},  {5, 5, 45},   {-5, 5, 135}, {-5, -5, 225},
     };
     for (const Case& c : cases) {
@@ -137,12 +139,10 @@ TEST(Geodesy, AngleBetweenLinesBothVariants) {
     // A right corner at (1020, 2000) between the next point (1020, 2020)
     // and the previous point (1000, 2000).
     EXPECT_NEAR(AngleBetweenLines(1020, 2020, 1020, 2000, 1000, 2000, 1020, 2000), 90, 1e-6);
-    EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(1020, 2020, 1020, 2000, 1000, 2000, 1020, 2000),
-                     90);
+    EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(1020, 2020, 1020, 2000, 1000, 2000, 1020, 2000), 90);
     // Opposite turn.
     EXPECT_NEAR(AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000), -90, 1e-6);
-    EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000),
-                     -90);
+    EXPECT_DOUBLE_EQ(MapFunctions::AngleBetweenLines(1000, 2000, 1020, 2000, 1020, 2020, 1020, 2000), -90);
     // A line starting at exactly (0, 0) is not given: its direction is 0.
     EXPECT_NEAR(AngleBetweenLines(0, 0, 0, 10, 10, 10, 20, 20), 45, 1e-9);
     // Equal points: 45 degrees in the plain variant, 0 in the map variant.
@@ -162,9 +162,9 @@ TEST(Geodesy, PointOnSegmentTests) {
     EXPECT_FALSE(IsPointOnSegment(0, 0, 10, 0, 0, 0)); // an end
     EXPECT_FALSE(IsPointOnSegment(0, 0, 10, 0, 10, 0));
     EXPECT_TRUE(IsPointOnSegment(0, 0, 10, 0, 5, 0));
-    EXPECT_TRUE(IsPointOnSegment(0, 0, 10, 0, 5, 0.001));  // within the cosine tolerance
-    EXPECT_FALSE(IsPointOnSegment(0, 0, 10, 0, 5, 0.1));   // off the line
-    EXPECT_FALSE(IsPointOnSegment(0, 0, 10, 0, 15, 0));    // beyond an end
+    EXPECT_TRUE(IsPointOnSegment(0, 0, 10, 0, 5, 0.001)); // within the cosine tolerance
+    EXPECT_FALSE(IsPointOnSegment(0, 0, 10, 0, 5, 0.1));  // off the line
+    EXPECT_FALSE(IsPointOnSegment(0, 0, 10, 0, 15, 0));   // beyond an end
     EXPECT_TRUE(MapFunctions::PointOnSegment(0, 0, 10, 0, 5, 0, 1e-9));
     EXPECT_FALSE(MapFunctions::PointOnSegment(0, 0, 10, 0, 5, 1, 0.1));
     EXPECT_FALSE(MapFunctions::PointOnSegment(0, 0, 10, 0, 5, 0, 0)); // strictly below Tol
@@ -185,9 +185,8 @@ TEST(Geodesy, DegreesMinutesSeconds) {
         int d, m;
         double s;
     } cases[] = {
-        {10.999999999, 11, 0, 0}, {-0.5, 0, -30, 0}, {30.26, 30, 15, 36},
-        {-30.26, -30, 15, 36},    {-0.001, 0, 0, -3.6}, {0, 0, 0, 0},
-        {59.9999999, 60, 0, 0},
+        {10.999999999, 11, 0, 0}, {-0.5, 0, -30, 0}, {30.26, 30, 15, 36},    {-30.26, -30, 15, 36},
+        {-0.001, 0, 0, -3.6},     {0, 0, 0, 0},      {59.9999999, 60, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deg);

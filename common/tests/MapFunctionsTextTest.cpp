@@ -6,10 +6,14 @@
 using namespace MapFunctions;
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 } // namespace
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 TEST(MapFunctionsText, StrToFloatLenientWithoutRepairs) {
     EXPECT_EQ(StrToFloatLenient(u(""), 4), 4);
@@ -25,7 +29,8 @@ TEST(MapFunctionsText, StrToIntRoundTiesToEven) {
     const struct {
         const char* text;
         qint32 expected;
-    } cases[] = {{"12.7", 13}, {"2,5", 2}, {"3,5", 4}, {"-2.5", -2}, {"", 0}, {"  ", 0}, {"abc", 0}, {"1 234,4", 1234}};
+    } cases[] = {{"12.7", 13}, {"2,5", 2}, {"3,5", 4}, {"-2.5", -2},
+                 {"", 0},      {"  ", 0},  {"abc", 0}, {"1 234,4", 1234}};
     for (const auto& c : cases)
         EXPECT_EQ(StrToIntRound(u(c.text)), c.expected) << c.text;
     EXPECT_THROW(StrToIntRound(u("9999999999")), VlmError);

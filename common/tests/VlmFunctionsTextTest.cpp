@@ -1,6 +1,6 @@
 #include "common/VlmFunctions.h"
-#include "platform/system/CodePage.h"
 #include "platform/VlmError.h"
+#include "platform/system/CodePage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,18 +18,22 @@ struct TextCase {
     const char* text;
     const char* expected;
 };
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 } // namespace
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 TEST(VlmFunctionsRounding, HalfEvenToInteger) {
     const struct {
         long double x;
         qint64 expected;
-    } cases[] = {{0.5L, 0},   {1.5L, 2},        {2.5L, 2},       {3.5L, 4},    {-0.5L, 0},
-                 {-1.5L, -2}, {-2.5L, -2},      {2.4999L, 2},    {2.5001L, 3}, {-2.5001L, -3},
-                 {7, 7},      {1e15L + 0.5L, 1000000000000000}};
+    } cases[] = {{0.5L, 0},    {1.5L, 2},      {2.5L, 2},   {3.5L, 4},
+                 {-0.5L, 0},   {-1.5L, -2},    {-2.5L, -2}, {2.4999L, 2},
+                 {2.5001L, 3}, {-2.5001L, -3}, {7, 7},      {1e15L + 0.5L, 1000000000000000}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundHalfEven(c.x), c.expected) << static_cast<double>(c.x);
     EXPECT_THROW(RoundHalfEven(1e300L), VlmError);
@@ -72,15 +76,25 @@ TEST(VlmFunctionsParse, StrToIntLenientAndDigitsOnly) {
     const struct {
         const char* text;
         qint32 expected;
-    } ints[] = {{"12.7", 127},         {"", 0},  {"-", 0},       {"-4", -4},        {"№15", 15},
-                {"  7 ", 7},           {"a-5", -5}, {"5-3", 53}, {"abc", 0},        {"2147483647", 2147483647},
-                {"-2147483648", -2147483647 - 1}, {"0000000000012", 12}};
+    } ints[] = {{"12.7", 127},
+                {"", 0},
+                {"-", 0},
+                {"-4", -4},
+                {"№15", 15},
+                {"  7 ", 7},
+                {"a-5", -5},
+                {"5-3", 53},
+                {"abc", 0},
+                {"2147483647", 2147483647},
+                {"-2147483648", -2147483647 - 1},
+                {"0000000000012", 12}};
     for (const auto& c : ints)
         EXPECT_EQ(StrToIntLenient(u(c.text)), c.expected) << c.text;
     EXPECT_THROW(StrToIntLenient(QStringLiteral("2147483648")), VlmError);
     EXPECT_THROW(StrToIntLenient(QStringLiteral("99999999999")), VlmError);
 
-    const TextCase digits[] = {{"abc", "0"}, {"-", "-"}, {"", "0"}, {"a-5b6", "-56"}, {"12.7", "127"}, {" -1-2 ", "-12"}};
+    const TextCase digits[] = {{"abc", "0"},     {"-", "-"},      {"", "0"},
+                               {"a-5b6", "-56"}, {"12.7", "127"}, {" -1-2 ", "-12"}};
     for (const auto& c : digits)
         EXPECT_EQ(DigitsOnly(u(c.text)), u(c.expected)) << c.text;
 }
@@ -97,7 +111,8 @@ TEST(VlmFunctionsParse, StrToFloatLocalIsStrict) {
     const struct {
         const char* text;
         double expected;
-    } ok[] = {{"1.5", 1.5}, {"1,5", 1.5}, {" 1 234,5 ", 1234.5}, {"-2,5E2", -250}, {"+3", 3}, {"1e-2", 0.01}, {"0,1", 0.1}};
+    } ok[] = {{"1.5", 1.5}, {"1,5", 1.5},   {" 1 234,5 ", 1234.5}, {"-2,5E2", -250},
+              {"+3", 3},    {"1e-2", 0.01}, {"0,1", 0.1}};
     for (const auto& c : ok)
         EXPECT_EQ(StrToFloatLocal(u(c.text)), c.expected) << c.text;
     for (const char* bad : {"", "abc", "1,2,3", "1.5.5", "1,234.5", "1e", "12 m", "-", "1e999"})
@@ -176,11 +191,20 @@ TEST(VlmFunctionsFormat, RoundDecimalsAndRoundVariant) {
         int digits;
         long double x;
         double expected;
-    } cases[] = {{2, 2.125L, 2.12},  {2, -2.125L, -2.12}, {1, 0.25L, 0.2}, {1, 1.75L, 1.8},
-                 {2, 5, 5},          {2, 1234.5678, 1234.57}, {3, 1.0625L, 1.062}, {-1, 7.9L, 7},
+    } cases[] = {{2, 2.125L, 2.12},
+                 {2, -2.125L, -2.12},
+                 {1, 0.25L, 0.2},
+                 {1, 1.75L, 1.8},
+                 {2, 5, 5},
+                 {2, 1234.5678, 1234.57},
+                 {3, 1.0625L, 1.062},
+                 {-1, 7.9L, 7},
                  // Only the fractional part is rounded: a tie there goes to
                  // its even neighbour, which is 0 with no decimals.
-                 {0, 2.5L, 2},       {0, 3.5L, 3},        {0, -3.5L, -3}, {0, 3.6L, 4}};
+                 {0, 2.5L, 2},
+                 {0, 3.5L, 3},
+                 {0, -3.5L, -3},
+                 {0, 3.6L, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundDecimals(c.digits, c.x), c.expected) << static_cast<double>(c.x) << " " << c.digits;
 
@@ -190,8 +214,9 @@ TEST(VlmFunctionsFormat, RoundDecimalsAndRoundVariant) {
         QVariant v;
         int digits;
         const char* expected;
-    } texts[] = {{3, 2, "3,00"},        {2.5, 2, "2,50"},     {2.125, 2, "2,12"}, {1234.5678, 2, "1234,57"},
-                 {2.5, 0, "2"},         {3.14159, 3, "3,142"}, {-0.5, 1, "-0,5"},  {QStringLiteral("1,005"), 1, "1,0"}};
+    } texts[] = {
+        {3, 2, "3,00"}, {2.5, 2, "2,50"},      {2.125, 2, "2,12"}, {1234.5678, 2, "1234,57"},
+        {2.5, 0, "2"},  {3.14159, 3, "3,142"}, {-0.5, 1, "-0,5"},  {QStringLiteral("1,005"), 1, "1,0"}};
     for (const auto& c : texts)
         EXPECT_EQ(RoundVariant(c.v, c.digits, true).toString(), u(c.expected)) << c.expected;
     // Padding stops after 43 zeros.
@@ -199,7 +224,8 @@ TEST(VlmFunctionsFormat, RoundDecimalsAndRoundVariant) {
 }
 
 TEST(VlmFunctionsText, QuotingAndSplitting) {
-    const TextCase escapes[] = {{"a\"b", "a\\\"b"}, {"   ", "-"}, {"", "-"}, {"\"\"", "\\\"\\\""}, {" x ", " x "}};
+    const TextCase escapes[] = {
+        {"a\"b", "a\\\"b"}, {"   ", "-"}, {"", "-"}, {"\"\"", "\\\"\\\""}, {" x ", " x "}};
     for (const auto& c : escapes)
         EXPECT_EQ(EscapeQuotes(u(c.text)), u(c.expected)) << c.text;
 
@@ -252,7 +278,9 @@ TEST(VlmFunctionsText, DosCodePageWithUkrainianI) {
 
     EXPECT_EQ(OemToAnsiText(QByteArray("\x8A\xA8\xF5\xA2")), u("Київ"));
     // Table lines of DOS reports come over as the ANSI look-alikes.
-    EXPECT_EQ(OemToAnsiText(QByteArray("\xB3" "12,5\xB3\xC4\xC5\xBA\xCD")), u("¦12,5¦-+¦="));
+    EXPECT_EQ(OemToAnsiText(QByteArray("\xB3"
+                                       "12,5\xB3\xC4\xC5\xBA\xCD")),
+              u("¦12,5¦-+¦="));
     EXPECT_EQ(OemToAnsiText(QByteArray("\xFC\xF8\xFF")), u("№°\u00A0"));
     const QString all = OemToAnsiText(QByteArray::fromStdString(std::string("\xB0\xDF\xF9\xFB\xFE")));
     EXPECT_EQ(CodePage::fromCp1251(CodePage::toCp1251(all)), all) << "every character lies in 1251";
@@ -279,8 +307,9 @@ TEST(VlmFunctionsText, IncRegistryNumber) {
 }
 
 TEST(VlmFunctionsText, IncNumberSuffix) {
-    const TextCase cases[] = {{"A0099", "A0100"}, {"A99", "A100"},   {"7", "8"},   {"0", "1"},
-                              {"ЯА009", "ЯА010"}, {"AB", "AB01"},    {"A9", "A10"}, {"A2147483647", "A2147483648"}};
+    const TextCase cases[] = {
+        {"A0099", "A0100"}, {"A99", "A100"}, {"7", "8"},    {"0", "1"},
+        {"ЯА009", "ЯА010"}, {"AB", "AB01"},  {"A9", "A10"}, {"A2147483647", "A2147483648"}};
     for (const auto& c : cases)
         EXPECT_EQ(IncNumberSuffix(u(c.text)), u(c.expected)) << c.text;
     EXPECT_THROW(IncNumberSuffix(QString()), VlmError);
@@ -288,7 +317,8 @@ TEST(VlmFunctionsText, IncNumberSuffix) {
 }
 
 TEST(VlmFunctionsText, ScaleToIndex) {
-    const std::pair<int, int> cases[] = {{15, 1}, {2000, 13}, {2500, 14}, {500000, 28}, {3000, 0}, {0, 0}, {-500, 0}};
+    const std::pair<int, int> cases[] = {{15, 1},   {2000, 13}, {2500, 14}, {500000, 28},
+                                         {3000, 0}, {0, 0},     {-500, 0}};
     for (const auto& [scale, index] : cases)
         EXPECT_EQ(ScaleToIndex(scale), index) << scale;
 }

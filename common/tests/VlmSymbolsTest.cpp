@@ -177,7 +177,8 @@ TEST(VlmSymbols, LyingCountsAreRefusedBeforeAnythingIsAllocated) {
             VlmSymbols::Parse(c.data, QStringLiteral("Symbols.glb"));
             ADD_FAILURE() << c.what << " was accepted";
         } catch (const VlmError& e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.names))) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.names)))
+                << c.what << ": " << e.message().toStdString();
         }
     }
 }
@@ -187,7 +188,8 @@ TEST(VlmSymbols, LoadReportsAMissingOrDamagedFileAndLeavesTheLibraryEmpty) {
     ScriptedPrompt prompt;
     TVlmSymbols lib = VlmSymbols::Parse(library(sample()));
     const QString missing = env.path("Symbols.glb");
-    prompt.expect(QStringLiteral("Отутствует файл ") + missing + QStringLiteral(" с шаблонами графических примитивов"));
+    prompt.expect(QStringLiteral("Отутствует файл ") + missing +
+                  QStringLiteral(" с шаблонами графических примитивов"));
     EXPECT_FALSE(VlmSymbols::Load(missing, lib));
     EXPECT_TRUE(lib.Symbols.isEmpty());
 
@@ -241,10 +243,10 @@ TVlmSymbol symbolOf(StrokeDef stroke, qint32 w = 1000, qint32 h = 1000) {
 TEST(RenderVlmSymbols, PolygonIsFilledWithYUpAndWindowsColours) {
     StrokeDef top;
     top.kind = 3;
-    top.brush = 0;              // solid
-    top.brushColor = 0x0000FF;  // red in the Windows order
+    top.brush = 0;             // solid
+    top.brushColor = 0x0000FF; // red in the Windows order
     top.penColor = 0x00FF00;
-    top.pen = 5;                // no pen
+    top.pen = 5; // no pen
     top.points = {{-250, 100}, {250, 100}, {250, 400}, {-250, 400}};
     const QImage img = render(symbolOf(top));
     EXPECT_EQ(img.pixel(50, 25), qRgb(255, 0, 0)); // upper half: Y points up

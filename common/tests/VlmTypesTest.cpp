@@ -24,27 +24,63 @@ struct Template {
 
 const std::vector<Template>& templates() {
     static const std::vector<Template> t = {
-        {"parcel", VlmTypes::DbfParcelTemplate, 105, 4, 23, 705, 976,
-         {{"STATION", 'N', 6, 0},    {"SITE", 'C', 4, 0},     {"NAME", 'C', 80, 0},     {"PURPOSE", 'C', 50, 0},
-          {"EXECUTOR", 'C', 30, 0},  {"FAMILY", 'C', 100, 0}, {"AREA", 'N', 16, 2},     {"CUTAREA", 'N', 16, 2},
-          {"REGION", 'C', 100, 0},   {"ACCEPT", 'C', 100, 0}, {"KSP", 'C', 100, 0},     {"PRAVO", 'C', 100, 0},
-          {"HOUSE", 'C', 100, 0},    {"GROUNDS", 'C', 25, 0}, {"NUMBER", 'C', 25, 0},   {"ZONE", 'C', 2, 0},
-          {"QUARTER", 'C', 3, 0},    {"PART", 'C', 5, 0},     {"IDCODE", 'C', 10, 0},   {"DECDATE", 'D', 8, 0},
+        {"parcel",
+         VlmTypes::DbfParcelTemplate,
+         105,
+         4,
+         23,
+         705,
+         976,
+         {{"STATION", 'N', 6, 0},   {"SITE", 'C', 4, 0},     {"NAME", 'C', 80, 0},   {"PURPOSE", 'C', 50, 0},
+          {"EXECUTOR", 'C', 30, 0}, {"FAMILY", 'C', 100, 0}, {"AREA", 'N', 16, 2},   {"CUTAREA", 'N', 16, 2},
+          {"REGION", 'C', 100, 0},  {"ACCEPT", 'C', 100, 0}, {"KSP", 'C', 100, 0},   {"PRAVO", 'C', 100, 0},
+          {"HOUSE", 'C', 100, 0},   {"GROUNDS", 'C', 25, 0}, {"NUMBER", 'C', 25, 0}, {"ZONE", 'C', 2, 0},
+          {"QUARTER", 'C', 3, 0},   {"PART", 'C', 5, 0},     {"IDCODE", 'C', 10, 0}, {"DECDATE", 'D', 8, 0},
           {"DECNUM", 'C', 20, 0}}},
-        {"building", VlmTypes::DbfBuildingTemplate, 105, 6, 18, 353, 306,
-         {{"STATION", 'N', 6, 0}, {"IKN", 'C', 30, 0}, {"NAME", 'C', 80, 0}, {"LAND", 'C', 100, 0},
-          {"MARK", 'C', 30, 0}, {"FLOORS", 'N', 3, 0}, {"COST", 'N', 16, 2}, {"DATE", 'D', 8, 0},
-          {"AREA", 'N', 16, 2}, {"PERIMETR", 'N', 16, 2}}},
-        {"valuation", VlmTypes::DbfValuationTemplate, 105, 6, 18, 417, 287,
-         {{"STATION", 'N', 6, 0}, {"IKN", 'C', 30, 0}, {"NAME", 'C', 80, 0}, {"LAND", 'C', 50, 0},
-          {"AGRO", 'N', 16, 2}, {"KOF", 'N', 16, 2}, {"COST", 'N', 16, 2}, {"DATE", 'D', 8, 0},
-          {"AVRAGRO", 'N', 16, 2}, {"AVRCOST", 'N', 16, 2}, {"AREA", 'N', 16, 2}, {"PERIMETR", 'N', 16, 2}}},
+        {"building",
+         VlmTypes::DbfBuildingTemplate,
+         105,
+         6,
+         18,
+         353,
+         306,
+         {{"STATION", 'N', 6, 0},
+          {"IKN", 'C', 30, 0},
+          {"NAME", 'C', 80, 0},
+          {"LAND", 'C', 100, 0},
+          {"MARK", 'C', 30, 0},
+          {"FLOORS", 'N', 3, 0},
+          {"COST", 'N', 16, 2},
+          {"DATE", 'D', 8, 0},
+          {"AREA", 'N', 16, 2},
+          {"PERIMETR", 'N', 16, 2}}},
+        {"valuation",
+         VlmTypes::DbfValuationTemplate,
+         105,
+         6,
+         18,
+         417,
+         287,
+         {{"STATION", 'N', 6, 0},
+          {"IKN", 'C', 30, 0},
+          {"NAME", 'C', 80, 0},
+          {"LAND", 'C', 50, 0},
+          {"AGRO", 'N', 16, 2},
+          {"KOF", 'N', 16, 2},
+          {"COST", 'N', 16, 2},
+          {"DATE", 'D', 8, 0},
+          {"AVRAGRO", 'N', 16, 2},
+          {"AVRCOST", 'N', 16, 2},
+          {"AREA", 'N', 16, 2},
+          {"PERIMETR", 'N', 16, 2}}},
         {"seed", VlmTypes::DbfSeedTemplate, 103, 3, 22, 65, 2, {{"VLM", 'N', 1, 0}}},
     };
     return t;
 }
 
-int le16(const QByteArray& b, int at) { return quint8(b[at]) | (quint8(b[at + 1]) << 8); }
+int le16(const QByteArray& b, int at) {
+    return quint8(b[at]) | (quint8(b[at + 1]) << 8);
+}
 } // namespace
 
 TEST(VlmTypes, DbfTemplatesDecodeToTheirHeaders) {
@@ -116,11 +152,13 @@ TEST(VlmTypes, DbfTemplatesOpenInGdal) {
             else
                 want = QStringLiteral("Real (%1.%2)").arg(f.length).arg(f.decimals);
             EXPECT_TRUE(out.contains(QStringLiteral("\n%1: %2").arg(QLatin1String(f.name), want)))
-                << f.name << "\n" << out.toStdString();
+                << f.name << "\n"
+                << out.toStdString();
         }
     }
 }
 
 TEST(VlmTypes, WritingATemplateToAnUnwritablePlaceFails) {
-    EXPECT_FALSE(VlmTypes::WriteDbfTemplate(QStringLiteral("/nonexistent-dir/x.dbf"), VlmTypes::DbfSeedTemplate));
+    EXPECT_FALSE(
+        VlmTypes::WriteDbfTemplate(QStringLiteral("/nonexistent-dir/x.dbf"), VlmTypes::DbfSeedTemplate));
 }

@@ -1,10 +1,10 @@
+#include "common/VlmFunctions.h"
 #include "data/Data2.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
-#include "common/VlmFunctions.h"
-#include "platform/system/Registry.h"
 #include "platform/VlmError.h"
 #include "platform/VlmVersion.h"
+#include "platform/system/Registry.h"
 #include "testsupport/TestEnv.h"
 
 #include <QDir>
@@ -41,10 +41,12 @@ int count(TDM2& dm, const QString& sql) {
 void startsOnOneDatabase(TestEnv& env) {
     {
         auto dm = start();
-        EXPECT_EQ(dm->Connection().dialect().tableNames(dm->Connection().database()).size(), Schema::tables().size());
+        EXPECT_EQ(dm->Connection().dialect().tableNames(dm->Connection().database()).size(),
+                  Schema::tables().size());
         EXPECT_EQ(count(*dm, QStringLiteral("Select Count(*) From Access Where Login = 'sa'")), 1);
         QSqlQuery q(dm->Connection().database());
-        ASSERT_TRUE(q.exec(dm->Connection().dialect().adaptSql(QStringLiteral("Drop Index \"SE_Object_IKN\""))));
+        ASSERT_TRUE(
+            q.exec(dm->Connection().dialect().adaptSql(QStringLiteral("Drop Index \"SE_Object_IKN\""))));
         ASSERT_TRUE(q.exec(dm->Connection().dialect().adaptSql(QStringLiteral("Drop Table EventEdit"))));
         ASSERT_TRUE(q.exec(dm->Connection().dialect().adaptSql(
             QStringLiteral("Insert Into Object (IKN, Address) Values ('1', 'a')"))));
@@ -123,7 +125,8 @@ TEST(PgConnectionModule, ADatabaseWithRegisterTablesIsNotCreatedWhole) {
         dm.Create();
         FAIL() << "started";
     } catch (const VlmError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("typeworking"), Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("typeworking"), Qt::CaseInsensitive))
+            << e.message().toStdString();
     }
     EXPECT_TRUE(dm.DatabaseConnected());
     EXPECT_FALSE(dm.TableExists(QStringLiteral("Polygon")));

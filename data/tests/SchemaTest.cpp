@@ -90,28 +90,50 @@ TEST(SchemaList, EveryTableAndColumnMatchesTheRegisterList) {
 
 TEST(SchemaList, NamedIndexesOfTheRegisterExist) {
     const char* const named[][3] = {
-        {"BookLnk", "PR_BookLnk", "ID_BookRec,ID_Object"}, {"People", "PR_People", "ID_People"},
-        {"Firm", "PR_Firm", "ID_Firm"},                    {"Decision", "PR_Decision", "ID_Decision"},
-        {"TypeLitera", "PR_TypeLitera", "Litera"},         {"UsesLnk", "PR_UsesLnk", "ID_Uses,ID_TypeUses"},
-        {"RoleLnk", "PR_RoleLnk", "ID_Role,ID_TypeRole"},  {"Access", "PR_Access", "ID_Access"},
-        {"Role", "PR_Role", "ID_Role"},                    {"TypeRole", "PR_TypeRole", "ID_TypeRole"},
-        {"Export", "PR_Export", "Name"},                   {"TypeStatus", "PR_TypeStatus", "ID_TypeStatus"},
-        {"TypeUses", "PR_TypeUses", "ID_TypeUses"},        {"TypeAkt", "PR_TypeAkt", "ID_TypeAkt"},
-        {"TypeRight", "PR_TypeRight", "ID_TypeRight"},     {"TypeUser", "PR_TypeUser", "ID_TypeUser"},
-        {"TypePlace", "PR_TypePlace", "ID_TypePlace"},     {"TypeCost", "PR_TypeCost", "ID_TypeCost"},
-        {"TypeOrg", "PR_TypeOrg", "ID_TypeOrg"},           {"TypeServ", "PR_TypeServ", "ID_TypeServ"},
-        {"TypeState", "PR_TypeState", "ID_TypeState"},     {"BuildingLnk", "PR_BuildingLnk", "ID_Building,ID_Land"},
-        {"OwnerLnk", "PR_OwnerLnk", "ID_Owner,ID_Code"},   {"Object", "PR_Object", "ID_Object"},
-        {"Certificat", "PR_Certificat", "ID_Certificat"},  {"People", "SE_People_Name", "Family"},
-        {"People", "SE_People_ID", "Taxcode"},             {"Firm", "SE_Firm_Name", "Name_Who"},
-        {"Firm", "SE_Firm_ID", "ID_Code"},                 {"Decision", "SE_Decision_Date", "Dec_Date"},
-        {"Decision", "SE_Decision_Name", "Name"},          {"Object", "SE_Object_IKN", "IKN"},
-        {"Object", "SE_Object_Adr", "Address"},            {"TypeLand", "SE_TypeLandGroupe", "Groupe,Number"},
-        {"Export", "SE_Export", "DataBase,FieldName"},     {"TypeLimit", "SE_TypeLimit", "Groupe,Number"},
-        {"TypeOwner", "SE_TypeOwner", "Number"},           {"TypeTake", "SE_TypeTake", "NameSmall"},
-        {"TypeTech", "SE_TypeTech", "Name"},               {"TypeUses", "SE_TypeUses", "Groupe,Number"},
-        {"Owner", "SE_Owner", "ID_Building,DateFirst"},    {"OwnerDoc", "SE_OwnerDoc", "ID_Owner,DateTake"},
-        {"Pledge", "SE_Pledge", "ID_Building,DateFirst"},  {"Restriction", "SE_Restriction", "ID_Building,DateFirst"},
+        {"BookLnk", "PR_BookLnk", "ID_BookRec,ID_Object"},
+        {"People", "PR_People", "ID_People"},
+        {"Firm", "PR_Firm", "ID_Firm"},
+        {"Decision", "PR_Decision", "ID_Decision"},
+        {"TypeLitera", "PR_TypeLitera", "Litera"},
+        {"UsesLnk", "PR_UsesLnk", "ID_Uses,ID_TypeUses"},
+        {"RoleLnk", "PR_RoleLnk", "ID_Role,ID_TypeRole"},
+        {"Access", "PR_Access", "ID_Access"},
+        {"Role", "PR_Role", "ID_Role"},
+        {"TypeRole", "PR_TypeRole", "ID_TypeRole"},
+        {"Export", "PR_Export", "Name"},
+        {"TypeStatus", "PR_TypeStatus", "ID_TypeStatus"},
+        {"TypeUses", "PR_TypeUses", "ID_TypeUses"},
+        {"TypeAkt", "PR_TypeAkt", "ID_TypeAkt"},
+        {"TypeRight", "PR_TypeRight", "ID_TypeRight"},
+        {"TypeUser", "PR_TypeUser", "ID_TypeUser"},
+        {"TypePlace", "PR_TypePlace", "ID_TypePlace"},
+        {"TypeCost", "PR_TypeCost", "ID_TypeCost"},
+        {"TypeOrg", "PR_TypeOrg", "ID_TypeOrg"},
+        {"TypeServ", "PR_TypeServ", "ID_TypeServ"},
+        {"TypeState", "PR_TypeState", "ID_TypeState"},
+        {"BuildingLnk", "PR_BuildingLnk", "ID_Building,ID_Land"},
+        {"OwnerLnk", "PR_OwnerLnk", "ID_Owner,ID_Code"},
+        {"Object", "PR_Object", "ID_Object"},
+        {"Certificat", "PR_Certificat", "ID_Certificat"},
+        {"People", "SE_People_Name", "Family"},
+        {"People", "SE_People_ID", "Taxcode"},
+        {"Firm", "SE_Firm_Name", "Name_Who"},
+        {"Firm", "SE_Firm_ID", "ID_Code"},
+        {"Decision", "SE_Decision_Date", "Dec_Date"},
+        {"Decision", "SE_Decision_Name", "Name"},
+        {"Object", "SE_Object_IKN", "IKN"},
+        {"Object", "SE_Object_Adr", "Address"},
+        {"TypeLand", "SE_TypeLandGroupe", "Groupe,Number"},
+        {"Export", "SE_Export", "DataBase,FieldName"},
+        {"TypeLimit", "SE_TypeLimit", "Groupe,Number"},
+        {"TypeOwner", "SE_TypeOwner", "Number"},
+        {"TypeTake", "SE_TypeTake", "NameSmall"},
+        {"TypeTech", "SE_TypeTech", "Name"},
+        {"TypeUses", "SE_TypeUses", "Groupe,Number"},
+        {"Owner", "SE_Owner", "ID_Building,DateFirst"},
+        {"OwnerDoc", "SE_OwnerDoc", "ID_Owner,DateTake"},
+        {"Pledge", "SE_Pledge", "ID_Building,DateFirst"},
+        {"Restriction", "SE_Restriction", "ID_Building,DateFirst"},
         {"BuildingSrv", "SE_BuildingSrv", "ID_Building,DateFirst"},
         {"Certificat", "SE_Certificat_Num", "Cert_Num"},
     };
@@ -127,16 +149,19 @@ TEST(SchemaList, NamedIndexesOfTheRegisterExist) {
 // Each column that links a child row to its parent is the first column of an index.
 TEST(SchemaList, LinkColumnsAreIndexed) {
     const char* const links[] = {
-        "Polygon.ID_Object",   "Point.ID_Polygon",       "Vector.ID_Point",        "Land.ID_Object",
-        "LandPoint.ID_Land",   "Floor.ID_Polygon",       "Ground.ID_Object",       "GroundPoint.ID_Ground",
-        "Servitut.ID_Object",  "ServPoint.ID_Servitut",  "LimPoint.ID_Limination", "OtherPoint.ID_Other",
-        "NotePoint.ID_Note",   "Road.ID_Object",         "ObjShp.ID_Object",       "UserRec.ID_Object",
-        "UserLnk.ID_Primary",  "Privilege.ID_User",      "UserDoc.ID_User",        "Working.ID_Firm",
-        "CertLnk.ID_Primary",  "GosaktLnk.ID_Gosakt",    "BookRec.ID_BookReg",     "BookLnk.ID_BookRec",
-        "LeasePoly.ID_Lease",  "LeasePoint.ID_LeasePoly", "LeaseVector.ID_LeasePoint", "Visit.ID_Order",
-        "OrderDoc.ID_Order",   "OrderLnk.ID_Order",      "Owner.ID_Building",      "OwnerDoc.ID_Owner",
-        "Region.ID_Area",      "Place.ID_Advice",        "Ksp.ID_Advice",          "EventEdit.ID_EventUser",
-        "Geomove.ID_Geodetic", "Geopoint.ID_Geoproject", "Geoheight.ID_Geoproject"};
+        "Polygon.ID_Object",     "Point.ID_Polygon",        "Vector.ID_Point",
+        "Land.ID_Object",        "LandPoint.ID_Land",       "Floor.ID_Polygon",
+        "Ground.ID_Object",      "GroundPoint.ID_Ground",   "Servitut.ID_Object",
+        "ServPoint.ID_Servitut", "LimPoint.ID_Limination",  "OtherPoint.ID_Other",
+        "NotePoint.ID_Note",     "Road.ID_Object",          "ObjShp.ID_Object",
+        "UserRec.ID_Object",     "UserLnk.ID_Primary",      "Privilege.ID_User",
+        "UserDoc.ID_User",       "Working.ID_Firm",         "CertLnk.ID_Primary",
+        "GosaktLnk.ID_Gosakt",   "BookRec.ID_BookReg",      "BookLnk.ID_BookRec",
+        "LeasePoly.ID_Lease",    "LeasePoint.ID_LeasePoly", "LeaseVector.ID_LeasePoint",
+        "Visit.ID_Order",        "OrderDoc.ID_Order",       "OrderLnk.ID_Order",
+        "Owner.ID_Building",     "OwnerDoc.ID_Owner",       "Region.ID_Area",
+        "Place.ID_Advice",       "Ksp.ID_Advice",           "EventEdit.ID_EventUser",
+        "Geomove.ID_Geodetic",   "Geopoint.ID_Geoproject",  "Geoheight.ID_Geoproject"};
     for (const char* l : links) {
         SCOPED_TRACE(l);
         const QStringList p = QString::fromLatin1(l).split(QLatin1Char('.'));
@@ -177,11 +202,12 @@ TEST(SchemaList, DefinitionErrorsNameTheLine) {
 
 // Every table has a shipped script; the ones the program runs by name lie in "Sql".
 TEST(SchemaScripts, EveryTableHasItsScript) {
-    const QStringList byName = {"TypeStatus", "TypeState",  "TypeWork", "TypeBlank",  "TypeVisit",  "TypeRole",
-                                "Access",     "Role",       "RoleLnk",  "EventUser",  "EventEdit",  "Order",
-                                "Visit",      "OrderDoc",   "OrderLnk", "Building",   "BuildingLnk", "BuildingSrv",
-                                "Owner",      "OwnerDoc",   "OwnerLnk", "Pledge",     "Restriction", "Geodetic",
-                                "Geomove",    "Geoproject", "Geopoint", "Geostation", "Geoheight",  "Category"};
+    const QStringList byName = {"TypeStatus", "TypeState",   "TypeWork",    "TypeBlank", "TypeVisit",
+                                "TypeRole",   "Access",      "Role",        "RoleLnk",   "EventUser",
+                                "EventEdit",  "Order",       "Visit",       "OrderDoc",  "OrderLnk",
+                                "Building",   "BuildingLnk", "BuildingSrv", "Owner",     "OwnerDoc",
+                                "OwnerLnk",   "Pledge",      "Restriction", "Geodetic",  "Geomove",
+                                "Geoproject", "Geopoint",    "Geostation",  "Geoheight", "Category"};
     const QString sql = AppPaths::join(AppPaths::resourceFolder(), QStringLiteral("Sql"));
     for (const Schema::Table& t : Schema::tables()) {
         const QString top = sql + QLatin1Char('/') + t.name + QStringLiteral(".Sql");
@@ -191,9 +217,9 @@ TEST(SchemaScripts, EveryTableHasItsScript) {
             EXPECT_TRUE(QFileInfo::exists(top)) << t.name.toStdString();
         }
     }
-    for (const char* u : {"Update6006.Sql", "Update6010.Sql", "Update6013.Sql", "Update6015.Sql", "Update6017.Sql",
-                          "Update6018.Sql", "Update6019.Sql", "Update6021.Sql", "Update6030a.Sql", "Update6030b.Sql",
-                          "Update6031.Sql"})
+    for (const char* u : {"Update6006.Sql", "Update6010.Sql", "Update6013.Sql", "Update6015.Sql",
+                          "Update6017.Sql", "Update6018.Sql", "Update6019.Sql", "Update6021.Sql",
+                          "Update6030a.Sql", "Update6030b.Sql", "Update6031.Sql"})
         EXPECT_TRUE(QFileInfo::exists(sql + QLatin1Char('/') + QLatin1String(u))) << u;
 }
 
@@ -231,15 +257,18 @@ VLM_BOTH_BACKENDS(Schema, WholeSchemaMatchesTheBuiltInList) {
             for (const Schema::Index& gi : got.indexes)
                 if (gi.name.compare(wi.name, Qt::CaseInsensitive) == 0) {
                     found = true;
-                    EXPECT_EQ(gi.columns.join(QLatin1Char(',')).toLower(), wi.columns.join(QLatin1Char(',')).toLower());
+                    EXPECT_EQ(gi.columns.join(QLatin1Char(',')).toLower(),
+                              wi.columns.join(QLatin1Char(',')).toLower());
                 }
             EXPECT_TRUE(found);
         }
     }
     // The scripts' rows: the card states, the rights and a first login with every right.
-    EXPECT_EQ(t.column(QStringLiteral("Select ID_TypeStatus From TypeStatus Order By ID_TypeStatus")).size(), 4);
+    EXPECT_EQ(t.column(QStringLiteral("Select ID_TypeStatus From TypeStatus Order By ID_TypeStatus")).size(),
+              4);
     EXPECT_EQ(t.column(QStringLiteral("Select ID_TypeRole From TypeRole")).size(), 18);
-    EXPECT_EQ(t.value(QStringLiteral("Select Login From Access Where ID_Role = 1")).toString(), QStringLiteral("sa"));
+    EXPECT_EQ(t.value(QStringLiteral("Select Login From Access Where ID_Role = 1")).toString(),
+              QStringLiteral("sa"));
     EXPECT_EQ(t.value(QStringLiteral("Select Count(*) From RoleLnk Where ID_Role = 1")).toInt(), 18);
 }
 

@@ -45,14 +45,13 @@ struct Alter {
 } // namespace
 
 TEST(ScriptRunner, SplitsAtSemicolonsAndGoLinesOnly) {
-    const QString script = QStringLiteral(
-        "-- a comment; not a split\n"
-        "Insert Into T (A) Values ('x;y');\n"
-        "Insert Into T (A) Values (\"go\")\n"
-        "GO\n"
-        "/* ; */ Update T Set A = 'GO' Where B = 1 ;;\n"
-        "  go  \n"
-        "Select 1");
+    const QString script = QStringLiteral("-- a comment; not a split\n"
+                                          "Insert Into T (A) Values ('x;y');\n"
+                                          "Insert Into T (A) Values (\"go\")\n"
+                                          "GO\n"
+                                          "/* ; */ Update T Set A = 'GO' Where B = 1 ;;\n"
+                                          "  go  \n"
+                                          "Select 1");
     const QStringList s = ScriptRunner::split(script);
     ASSERT_EQ(s.size(), 4);
     EXPECT_EQ(s[0], QStringLiteral("-- a comment; not a split\nInsert Into T (A) Values ('x;y')"));
@@ -82,8 +81,9 @@ TEST(ScriptRunner, ReadsTheOldServersCreateTable) {
     EXPECT_EQ(t->columns[2].width, 250);
     EXPECT_EQ(t->columns[3].type, SqlType::DateTime);
     EXPECT_FALSE(ScriptRunner::parseCreateTable(QStringLiteral("Create Index X On T (A)")).has_value());
-    for (const char* bad : {"Create Table T (A money)", "Create Table T (A Int Default 0)", "Create Table T (A VarChar)",
-                            "Create Table T (A Int, Constraint C Unique (A))", "Create Table T (A Int) With X"}) {
+    for (const char* bad :
+         {"Create Table T (A money)", "Create Table T (A Int Default 0)", "Create Table T (A VarChar)",
+          "Create Table T (A Int, Constraint C Unique (A))", "Create Table T (A Int) With X"}) {
         EXPECT_THROW(ScriptRunner::parseCreateTable(QString::fromLatin1(bad)), VlmError) << bad;
     }
 }
@@ -92,19 +92,26 @@ TEST(ScriptRunner, ReadsTheOldServersCreateTable) {
 // and its script converts it keeping the rows.
 VLM_BOTH_BACKENDS(Upgrade, ImageProbeAndItsScript) {
     SchemaUpgrade u(t.conn);
-    EXPECT_FALSE(u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
+    EXPECT_FALSE(
+        u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
     raw(t, QStringLiteral("CREATE TABLE ObjShp (ID_Object int NOT NULL, Polygon image(100))"),
         QStringLiteral("CREATE TABLE objshp (id_object int NOT NULL, polygon bytea)"));
-    EXPECT_TRUE(u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
-    EXPECT_FALSE(u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("Image")));
+    EXPECT_TRUE(
+        u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
+    EXPECT_FALSE(
+        u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("Image")));
     raw(t, QStringLiteral("DROP TABLE ObjShp"), QStringLiteral("DROP TABLE objshp"));
     raw(t, QStringLiteral("CREATE TABLE ObjShp (ID_Object int NOT NULL, Polygon varbinary(100))"),
         QStringLiteral("CREATE TABLE objshp (id_object int NOT NULL, polygon text)"));
-    raw(t, QStringLiteral("INSERT INTO ObjShp VALUES (7, 'abc')"), QStringLiteral("INSERT INTO objshp VALUES (7, 'abc')"));
-    EXPECT_FALSE(u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
+    raw(t, QStringLiteral("INSERT INTO ObjShp VALUES (7, 'abc')"),
+        QStringLiteral("INSERT INTO objshp VALUES (7, 'abc')"));
+    EXPECT_FALSE(
+        u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
     u.RunUpdateScript(QStringLiteral("Update6006.Sql"));
-    EXPECT_TRUE(u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
-    EXPECT_EQ(t.value(QStringLiteral("Select Polygon From ObjShp Where ID_Object = 7")).toByteArray(), QByteArray("abc"));
+    EXPECT_TRUE(
+        u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
+    EXPECT_EQ(t.value(QStringLiteral("Select Polygon From ObjShp Where ID_Object = 7")).toByteArray(),
+              QByteArray("abc"));
 }
 
 VLM_BOTH_BACKENDS(Upgrade, WidthProbe) {
@@ -115,15 +122,20 @@ VLM_BOTH_BACKENDS(Upgrade, WidthProbe) {
         bool passes;
     };
     const Case cases[] = {
-        {"varchar(200)", "varchar(200)", false}, {"varchar(250)", "varchar(250)", true},
-        {"varchar(255)", "varchar(255)", true},  {"nvarchar(255)", "char(255)", false},
+        {"varchar(200)", "varchar(200)", false},
+        {"varchar(250)", "varchar(250)", true},
+        {"varchar(255)", "varchar(255)", true},
+        {"nvarchar(255)", "char(255)", false},
         {"text", "text", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sqlite);
-        raw(t, QStringLiteral("CREATE TABLE Decision (ID_Decision int, Name %1)").arg(QLatin1String(c.sqlite)),
-            QStringLiteral("CREATE TABLE decision (id_decision int, name %1)").arg(QLatin1String(c.postgres)));
-        EXPECT_EQ(u.ColumnHasType(QStringLiteral("Decision"), QStringLiteral("Name"), 250, QStringLiteral("varchar")),
+        raw(t,
+            QStringLiteral("CREATE TABLE Decision (ID_Decision int, Name %1)").arg(QLatin1String(c.sqlite)),
+            QStringLiteral("CREATE TABLE decision (id_decision int, name %1)")
+                .arg(QLatin1String(c.postgres)));
+        EXPECT_EQ(u.ColumnHasType(QStringLiteral("Decision"), QStringLiteral("Name"), 250,
+                                  QStringLiteral("varchar")),
                   c.passes);
         EXPECT_TRUE(u.ColumnExists(QStringLiteral("decision"), QStringLiteral("NAME")));
         EXPECT_FALSE(u.ColumnExists(QStringLiteral("Decision"), QStringLiteral("Nam_")));
@@ -134,7 +146,8 @@ VLM_BOTH_BACKENDS(Upgrade, WidthProbe) {
 VLM_BOTH_BACKENDS(Upgrade, IndexProbeIgnoresCase) {
     SchemaUpgrade u(t.conn);
     raw(t, QStringLiteral("CREATE TABLE Object (ID_Object int PRIMARY KEY, IKN varchar(30))"),
-        QStringLiteral("CREATE TABLE object (id_object int CONSTRAINT \"PR_OBJECT\" PRIMARY KEY, ikn varchar(30))"));
+        QStringLiteral(
+            "CREATE TABLE object (id_object int CONSTRAINT \"PR_OBJECT\" PRIMARY KEY, ikn varchar(30))"));
     EXPECT_FALSE(u.IndexExists(QStringLiteral("Object"), QStringLiteral("SE_Object_IKN")));
     raw(t, QStringLiteral("CREATE INDEX se_object_ikn ON Object (IKN)"),
         QStringLiteral("CREATE INDEX \"SE_OBJECT_IKN\" ON object (ikn)"));
@@ -154,9 +167,11 @@ VLM_BOTH_BACKENDS(Upgrade, ScriptLookUpOrder) {
     const QString insert = QStringLiteral("Insert Into \"Probe\" (\"Origin\") Values ('%1');\n");
     writeFile(t.env.path(QStringLiteral("Update6031.Sql")), insert.arg(QStringLiteral("work")));
     writeFile(t.env.path(QStringLiteral("Sql/Update6031.Sql")), insert.arg(QStringLiteral("work-sql")));
-    writeFile(t.env.path(QStringLiteral("Sql/Table/Update6099.Sql")), insert.arg(QStringLiteral("work-table")));
+    writeFile(t.env.path(QStringLiteral("Sql/Table/Update6099.Sql")),
+              insert.arg(QStringLiteral("work-table")));
     writeFile(t.env.path(QStringLiteral("Sql/Update6098.Sql")), insert.arg(QStringLiteral("work-sql")));
-    EXPECT_EQ(SchemaUpgrade::FindUpdateScript(QStringLiteral("Update6031.Sql")), t.env.path(QStringLiteral("Update6031.Sql")));
+    EXPECT_EQ(SchemaUpgrade::FindUpdateScript(QStringLiteral("Update6031.Sql")),
+              t.env.path(QStringLiteral("Update6031.Sql")));
     u.RunUpdateScript(QStringLiteral("Update6031.Sql"));
     u.RunUpdateScript(QStringLiteral("Update6098.Sql"));
     u.RunUpdateScript(QStringLiteral("Update6099.Sql"));
@@ -165,7 +180,8 @@ VLM_BOTH_BACKENDS(Upgrade, ScriptLookUpOrder) {
     QStringList origins;
     for (const QVariant& v : t.column(QStringLiteral("Select Origin From Probe")))
         origins << v.toString();
-    EXPECT_EQ(origins, (QStringList{QStringLiteral("work"), QStringLiteral("work-sql"), QStringLiteral("work-table")}));
+    EXPECT_EQ(origins, (QStringList{QStringLiteral("work"), QStringLiteral("work-sql"),
+                                    QStringLiteral("work-table")}));
     // the shipped copy when the working folder has none
     QFile::remove(t.env.path(QStringLiteral("Update6031.Sql")));
     QFile::remove(t.env.path(QStringLiteral("Sql/Update6031.Sql")));
@@ -190,7 +206,8 @@ VLM_BOTH_BACKENDS(Upgrade, FailingScriptRollsBackWhole) {
         FAIL() << "the script ran";
     } catch (const VlmError& e) {
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(QStringLiteral("NoSuchTable"), Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NoSuchTable"), Qt::CaseInsensitive))
+            << e.message().toStdString();
     }
     EXPECT_FALSE(u.TableExists(QStringLiteral("Partial")));
     EXPECT_FALSE(u.ColumnExists(QStringLiteral("Kept"), QStringLiteral("B")));
@@ -223,14 +240,16 @@ VLM_BOTH_BACKENDS(Upgrade, ColumnUpgradeFromAList) {
     EXPECT_EQ(t.d().column(t.db(), QStringLiteral("Decision"), QStringLiteral("Dec_Date"))->dataType,
               QStringLiteral("datetime"));
     EXPECT_EQ(t.d().column(t.db(), QStringLiteral("Decision"), QStringLiteral("AttachDoc"))->maxLength, 250);
-    EXPECT_EQ(t.d().column(t.db(), QStringLiteral("Decision"), QStringLiteral("Termin"))->dataType, QStringLiteral("int"));
+    EXPECT_EQ(t.d().column(t.db(), QStringLiteral("Decision"), QStringLiteral("Termin"))->dataType,
+              QStringLiteral("int"));
     EXPECT_EQ(t.column(QStringLiteral("Select Name From Decision Order By ID_Decision")),
               (QVariantList{QStringLiteral("Рішення сесії"), QStringLiteral("друге")}));
     // the rebuilt table keeps its index and never hands out a deleted key again
     EXPECT_TRUE(u.IndexExists(QStringLiteral("Decision"), QStringLiteral("SE_Decision_Name")));
     QSqlDatabase db = t.db();
-    EXPECT_EQ(t.d().insertRow(db, QStringLiteral("Decision"), {QStringLiteral("Name")}, {QStringLiteral("x")},
-                              QStringLiteral("ID_Decision"))
+    EXPECT_EQ(t.d()
+                  .insertRow(db, QStringLiteral("Decision"), {QStringLiteral("Name")}, {QStringLiteral("x")},
+                             QStringLiteral("ID_Decision"))
                   .toInt(),
               4);
     // a required column on a table with rows cannot be added, as on any server
@@ -239,7 +258,8 @@ VLM_BOTH_BACKENDS(Upgrade, ColumnUpgradeFromAList) {
                  VlmError);
     EXPECT_FALSE(u.ColumnExists(QStringLiteral("Decision"), QStringLiteral("Must")));
     // and the width from a list type that says Not Null
-    u.UpdateTableColumns(QStringLiteral("Decision"), {{QStringLiteral("Name"), QStringLiteral("Varchar(255) Not Null")}});
+    u.UpdateTableColumns(QStringLiteral("Decision"),
+                         {{QStringLiteral("Name"), QStringLiteral("Varchar(255) Not Null")}});
     EXPECT_EQ(t.d().column(t.db(), QStringLiteral("Decision"), QStringLiteral("Name"))->maxLength, 255);
     EXPECT_FALSE(t.d().column(t.db(), QStringLiteral("Decision"), QStringLiteral("Name"))->nullable);
 }
@@ -264,12 +284,14 @@ VLM_BOTH_BACKENDS(Upgrade, TheTenProbesRestoreAnOlderDatabase) {
 
     u.RunVersionProbes();
 
-    EXPECT_TRUE(u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
+    EXPECT_TRUE(
+        u.ColumnHasType(QStringLiteral("ObjShp"), QStringLiteral("Polygon"), 0, QStringLiteral("image")));
     EXPECT_TRUE(u.TableExists(QStringLiteral("Building")));
     EXPECT_TRUE(u.TableExists(QStringLiteral("Restriction")));
     EXPECT_TRUE(u.SqlHasRows(QStringLiteral("Select ID_TypeStatus From TypeStatus Where ID_TypeStatus = 4")));
     EXPECT_TRUE(u.IndexExists(QStringLiteral("Object"), QStringLiteral("SE_Object_IKN")));
-    EXPECT_TRUE(u.ColumnHasType(QStringLiteral("Decision"), QStringLiteral("Name"), 250, QStringLiteral("varchar")));
+    EXPECT_TRUE(
+        u.ColumnHasType(QStringLiteral("Decision"), QStringLiteral("Name"), 250, QStringLiteral("varchar")));
     EXPECT_TRUE(u.IndexExists(QStringLiteral("TypeLand"), QStringLiteral("SE_TypeLandGroupe")));
     EXPECT_TRUE(u.TableExists(QStringLiteral("Access")));
     EXPECT_TRUE(u.SqlHasRows(QStringLiteral("Select ID_TypeRole From TypeRole Where ID_TypeRole = 21")));
@@ -291,9 +313,10 @@ VLM_BOTH_BACKENDS(Upgrade, GeneralTablesFromTheirScripts) {
     u.CreateTableIfMissing(QStringLiteral("TypeStatus"));
     EXPECT_EQ(t.value(QStringLiteral("Select Name From TypeStatus Where ID_TypeStatus = 4")).toString(),
               QStringLiteral("Репликация"));
-    writeFile(t.env.path(QStringLiteral("Sql/TypeVisit.Sql")),
-              QStringLiteral("Create Table \"TypeVisit\" (\"ID_TypeVisit\" Int Not Null, \"Name\" VarChar(200),"
-                             " \"Local\" Int, Constraint \"PR_TypeVisit\" Primary Key (\"ID_TypeVisit\"));"));
+    writeFile(
+        t.env.path(QStringLiteral("Sql/TypeVisit.Sql")),
+        QStringLiteral("Create Table \"TypeVisit\" (\"ID_TypeVisit\" Int Not Null, \"Name\" VarChar(200),"
+                       " \"Local\" Int, Constraint \"PR_TypeVisit\" Primary Key (\"ID_TypeVisit\"));"));
     u.CreateTableIfMissing(QStringLiteral("TypeVisit"));
     EXPECT_TRUE(u.ColumnExists(QStringLiteral("TypeVisit"), QStringLiteral("Local")));
     // only "Sql\<table>.Sql" is tried for a general table

@@ -36,9 +36,12 @@ TEST(SqlDialect, OldServerSqlIsRewrittenForEachBackEnd) {
         const char* postgres;
     };
     const Case cases[] = {
-        {"Update [Order] Set ID_IKN = '1' WHERE ID_Order = ANY (Select ID_Order From OrderLnk Where ID_Code = 5)",
-         "Update \"Order\" Set ID_IKN = '1' WHERE ID_Order  IN (Select ID_Order From OrderLnk Where ID_Code = 5)",
-         "Update \"order\" Set ID_IKN = '1' WHERE ID_Order = ANY (Select ID_Order From OrderLnk Where ID_Code = 5)"},
+        {"Update [Order] Set ID_IKN = '1' WHERE ID_Order = ANY (Select ID_Order From OrderLnk Where ID_Code "
+         "= 5)",
+         "Update \"Order\" Set ID_IKN = '1' WHERE ID_Order  IN (Select ID_Order From OrderLnk Where ID_Code "
+         "= 5)",
+         "Update \"order\" Set ID_IKN = '1' WHERE ID_Order = ANY (Select ID_Order From OrderLnk Where "
+         "ID_Code = 5)"},
         {"Select * From dbo.Polygon Where [ID_Object] = 3", "Select * From Polygon Where \"ID_Object\" = 3",
          "Select * From Polygon Where \"id_object\" = 3"},
         {"Select * From \"ORDER\" Order By DateTake", "Select * From \"ORDER\" Order By DateTake",
@@ -52,7 +55,8 @@ TEST(SqlDialect, OldServerSqlIsRewrittenForEachBackEnd) {
         {"Select Right, Right(Name, 2) From UserDoc Right Join X On 1 = 1",
          "Select \"Right\", Right(Name, 2) From UserDoc Right Join X On 1 = 1",
          "Select \"right\", Right(Name, 2) From UserDoc Right Join X On 1 = 1"},
-        {"Select 1 From T Where A <> ANY (Select B From U)", "Select 1 From T Where A <> ANY (Select B From U)",
+        {"Select 1 From T Where A <> ANY (Select B From U)",
+         "Select 1 From T Where A <> ANY (Select B From U)",
          "Select 1 From T Where A <> ANY (Select B From U)"},
         {"Insert Into [dbo].[Order] (Number) Values (1)", "Insert Into \"Order\" (Number) Values (1)",
          "Insert Into \"order\" (Number) Values (1)"},
@@ -72,7 +76,8 @@ TEST(SqlDialect, OldServerSqlIsRewrittenForEachBackEnd) {
 
 TEST(SqlDialect, LikePatternsEscapeTheUsersText) {
     using M = SqlDialect::Match;
-    EXPECT_EQ(SqlDialect::likePattern(QStringLiteral("50%_a\\b"), M::Exact), QStringLiteral("50\\%\\_a\\\\b"));
+    EXPECT_EQ(SqlDialect::likePattern(QStringLiteral("50%_a\\b"), M::Exact),
+              QStringLiteral("50\\%\\_a\\\\b"));
     EXPECT_EQ(SqlDialect::likePattern(QStringLiteral("Кад"), M::Prefix), QStringLiteral("Кад%"));
     EXPECT_EQ(SqlDialect::likePattern(QStringLiteral("блок"), M::Contains), QStringLiteral("%блок%"));
     EXPECT_EQ(SqlDialect::forKind(DbKind::PostgreSQL).likeCondition(QStringLiteral("\"address\"")),
@@ -81,10 +86,12 @@ TEST(SqlDialect, LikePatternsEscapeTheUsersText) {
 
 TEST(SqlDialect, DatesReadBackFromEitherForm) {
     const QDateTime want(QDate(2024, 2, 29), QTime(13, 5, 7));
-    for (const QVariant& v : {QVariant(QStringLiteral("2024-02-29 13:05:07")), QVariant(QStringLiteral("2024-02-29T13:05:07")),
-                              QVariant(QStringLiteral("2024-02-29T13:05:07.000")), QVariant(want)})
+    for (const QVariant& v :
+         {QVariant(QStringLiteral("2024-02-29 13:05:07")), QVariant(QStringLiteral("2024-02-29T13:05:07")),
+          QVariant(QStringLiteral("2024-02-29T13:05:07.000")), QVariant(want)})
         EXPECT_EQ(SqlDialect::dateFromDb(v), want) << v.toString().toStdString();
-    EXPECT_EQ(SqlDialect::dateFromDb(QStringLiteral("2024-02-29")), QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+    EXPECT_EQ(SqlDialect::dateFromDb(QStringLiteral("2024-02-29")),
+              QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     EXPECT_FALSE(SqlDialect::dateFromDb(QVariant()).isValid());
     EXPECT_EQ(SqlDialect::forKind(DbKind::SQLite).dateValue(QDate(2024, 1, 2)).toString(),
               QStringLiteral("2024-01-02 00:00:00"));
@@ -96,28 +103,34 @@ VLM_BOTH_BACKENDS(Dialect, CyrillicLikeIsCaseInsensitive) {
     createTables(t, {QStringLiteral("Object")});
     const QStringList cols = {QStringLiteral("IKN"), QStringLiteral("Address")};
     insert(t, QStringLiteral("Object"), cols, {QStringLiteral("1"), QStringLiteral("Кадастровый блок 1")});
-    insert(t, QStringLiteral("Object"), cols, {QStringLiteral("2"), QStringLiteral("ҐРУНТОВА ЇЖАКІВ, 100% площі")});
-    insert(t, QStringLiteral("Object"), cols, {QStringLiteral("3"), QStringLiteral("ґрунтова їжаків, 1000 м")});
+    insert(t, QStringLiteral("Object"), cols,
+           {QStringLiteral("2"), QStringLiteral("ҐРУНТОВА ЇЖАКІВ, 100% площі")});
+    insert(t, QStringLiteral("Object"), cols,
+           {QStringLiteral("3"), QStringLiteral("ґрунтова їжаків, 1000 м")});
     insert(t, QStringLiteral("Object"), cols, {QStringLiteral("4"), QStringLiteral("Kyiv street")});
     const QString ikn = QStringLiteral("Select IKN From Object Where ");
-    EXPECT_EQ(t.column(ikn + QStringLiteral("Address Like 'кадастровый блок%'")), QVariantList{QStringLiteral("1")});
-    EXPECT_EQ(t.column(ikn + QStringLiteral("Address Like 'КАДАСТРОВЫЙ БЛОК _'")), QVariantList{QStringLiteral("1")});
+    EXPECT_EQ(t.column(ikn + QStringLiteral("Address Like 'кадастровый блок%'")),
+              QVariantList{QStringLiteral("1")});
+    EXPECT_EQ(t.column(ikn + QStringLiteral("Address Like 'КАДАСТРОВЫЙ БЛОК _'")),
+              QVariantList{QStringLiteral("1")});
     EXPECT_EQ(t.column(ikn + QStringLiteral("Address Like '%KYIV%'")), QVariantList{QStringLiteral("4")});
-    const QString bound = ikn + t.d().likeCondition(QStringLiteral("Address")) + QStringLiteral(" Order By IKN");
-    EXPECT_EQ(t.column(bound, {SqlDialect::likePattern(QStringLiteral("ґрунтова ЇЖАКІВ"), SqlDialect::Match::Prefix)}),
+    const QString bound =
+        ikn + t.d().likeCondition(QStringLiteral("Address")) + QStringLiteral(" Order By IKN");
+    EXPECT_EQ(t.column(bound, {SqlDialect::likePattern(QStringLiteral("ґрунтова ЇЖАКІВ"),
+                                                       SqlDialect::Match::Prefix)}),
               (QVariantList{QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(t.column(bound, {SqlDialect::likePattern(QStringLiteral("100%"), SqlDialect::Match::Contains)}),
               QVariantList{QStringLiteral("2")});
-    EXPECT_EQ(t.column(bound, {SqlDialect::likePattern(QStringLiteral("блок_1"), SqlDialect::Match::Contains)}),
-              QVariantList{});
+    EXPECT_EQ(
+        t.column(bound, {SqlDialect::likePattern(QStringLiteral("блок_1"), SqlDialect::Match::Contains)}),
+        QVariantList{});
     EXPECT_TRUE(t.column(ikn + QStringLiteral("Address Like NULL")).isEmpty());
 }
 
 VLM_BOTH_BACKENDS(Dialect, NamesSortInUkrainianOrder) {
     createTables(t, {QStringLiteral("People")});
-    const QStringList sorted = {"Абрамов",    "Гуменюк", "Ґудзь", "ґуля",      "Дмитренко", "Ельчин",
-                                "Євтушенко",  "Жук",     "Иванів", "Іваненко", "Їжак",      "Йосипенко",
-                                "Яковенко"};
+    const QStringList sorted = {"Абрамов", "Гуменюк", "Ґудзь",    "ґуля", "Дмитренко", "Ельчин",  "Євтушенко",
+                                "Жук",     "Иванів",  "Іваненко", "Їжак", "Йосипенко", "Яковенко"};
     QStringList shuffled = sorted;
     std::reverse(shuffled.begin(), shuffled.end());
     std::swap(shuffled[2], shuffled[7]);
@@ -191,28 +204,33 @@ VLM_BOTH_BACKENDS(Dialect, NextKeyLocksOutOtherWriters) {
 
 VLM_BOTH_BACKENDS(Dialect, DatesBooleansAndBlobsRoundTrip) {
     createTables(t, {QStringLiteral("Object"), QStringLiteral("ObjShp")});
-    const QStringList cols = {QStringLiteral("IKN"), QStringLiteral("Address"), QStringLiteral("DateTax"),
-                              QStringLiteral("Area_Show"), QStringLiteral("XMin"), QStringLiteral("Note")};
+    const QStringList cols = {QStringLiteral("IKN"),     QStringLiteral("Address"),
+                              QStringLiteral("DateTax"), QStringLiteral("Area_Show"),
+                              QStringLiteral("XMin"),    QStringLiteral("Note")};
     insert(t, QStringLiteral("Object"), cols,
-           {QStringLiteral("1"), QStringLiteral("a"), t.d().dateValue(QDate(2023, 12, 31)), SqlDialect::boolValue(true),
-            12.5, QStringLiteral("Довгий текст")});
+           {QStringLiteral("1"), QStringLiteral("a"), t.d().dateValue(QDate(2023, 12, 31)),
+            SqlDialect::boolValue(true), 12.5, QStringLiteral("Довгий текст")});
     insert(t, QStringLiteral("Object"), cols,
-           {QStringLiteral("2"), QStringLiteral("b"), t.d().dateValue(QDateTime(QDate(2024, 1, 1), QTime(9, 30))),
-            SqlDialect::boolValue(false), QVariant(), QVariant()});
+           {QStringLiteral("2"), QStringLiteral("b"),
+            t.d().dateValue(QDateTime(QDate(2024, 1, 1), QTime(9, 30))), SqlDialect::boolValue(false),
+            QVariant(), QVariant()});
     EXPECT_EQ(SqlDialect::dateFromDb(t.value(QStringLiteral("Select DateTax From Object Where IKN = '1'"))),
               QDateTime(QDate(2023, 12, 31), QTime(0, 0)));
     EXPECT_EQ(SqlDialect::dateFromDb(t.value(QStringLiteral("Select DateTax From Object Where IKN = '2'"))),
               QDateTime(QDate(2024, 1, 1), QTime(9, 30)));
-    EXPECT_EQ(t.column(QStringLiteral("Select IKN From Object Where DateTax < ?"), {t.d().dateValue(QDate(2024, 1, 1))}),
+    EXPECT_EQ(t.column(QStringLiteral("Select IKN From Object Where DateTax < ?"),
+                       {t.d().dateValue(QDate(2024, 1, 1))}),
               QVariantList{QStringLiteral("1")});
     EXPECT_EQ(t.column(QStringLiteral("Select IKN From Object Where Area_Show = ") + t.d().boolLiteral(true)),
               QVariantList{QStringLiteral("1")});
-    EXPECT_EQ(t.column(QStringLiteral("Select IKN From Object Where Area_Show = ?"), {SqlDialect::boolValue(false)}),
+    EXPECT_EQ(t.column(QStringLiteral("Select IKN From Object Where Area_Show = ?"),
+                       {SqlDialect::boolValue(false)}),
               QVariantList{QStringLiteral("2")});
     EXPECT_TRUE(t.value(QStringLiteral("Select Area_Show From Object Where IKN = '1'")).toBool());
     // XMin is the register's column, not PostgreSQL's hidden one
     EXPECT_DOUBLE_EQ(t.value(QStringLiteral("Select XMin From Object Where IKN = '1'")).toDouble(), 12.5);
-    EXPECT_EQ(t.value(QStringLiteral("Select Note From Object Where IKN = '1'")).toString(), QStringLiteral("Довгий текст"));
+    EXPECT_EQ(t.value(QStringLiteral("Select Note From Object Where IKN = '1'")).toString(),
+              QStringLiteral("Довгий текст"));
     QByteArray blob("\x00\x01\x02\xff\x00polygon", 12);
     insert(t, QStringLiteral("ObjShp"), {QStringLiteral("ID_Object"), QStringLiteral("Polygon")},
            {1, SqlDialect::blobValue(blob)});
@@ -225,7 +243,8 @@ VLM_BOTH_BACKENDS(Dialect, ReservedNamesWorkThroughTheRewrite) {
     t.exec(QStringLiteral("Update dbo.Order Set ID_IKN = '54321' Where Number = 7"));
     EXPECT_EQ(t.value(QStringLiteral("Select ID_IKN From \"ORDER\" Where Number = 7")).toString(),
               QStringLiteral("54321"));
-    t.exec(QStringLiteral("Insert Into UserDoc (ID_User, DateFirst, Right) Values (1, '2020-01-01', 'право')"));
+    t.exec(
+        QStringLiteral("Insert Into UserDoc (ID_User, DateFirst, Right) Values (1, '2020-01-01', 'право')"));
     EXPECT_EQ(t.value(QStringLiteral("Select Right From UserDoc")).toString(), QStringLiteral("право"));
 }
 

@@ -14,7 +14,8 @@ constexpr double X0 = 5400000, Y0 = 1300000;
 std::vector<BoundaryPoint> squareRing(double side, double firstNumber = 1, bool anticlockwise = false,
                                       double dx = 0, double dy = 0) {
     std::vector<std::pair<double, double>> c = {{0, 0}, {side, 0}, {side, side}, {0, side}};
-    if (anticlockwise) std::reverse(c.begin() + 1, c.end());
+    if (anticlockwise)
+        std::reverse(c.begin() + 1, c.end());
     std::vector<BoundaryPoint> r;
     double n = firstNumber;
     for (const auto& [x, y] : c) {
@@ -60,7 +61,8 @@ TEST(BoundaryRecalc, ClockwiseSquareOfSide20) {
     EXPECT_DOUBLE_EQ(c.Area, 400);
     EXPECT_DOUBLE_EQ(c.Perimetr, 80);
     EXPECT_FALSE(c.Points[0].LenLine);
-    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(c.Points[i].LenLine, 20) << i;
+    for (size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(c.Points[i].LenLine, 20) << i;
     for (size_t i = 0; i < 5; ++i) {
         ASSERT_TRUE(c.Points[i].CutIn) << i;
         // About 90: axis-parallel sides get the routine's small offsets.
@@ -69,7 +71,8 @@ TEST(BoundaryRecalc, ClockwiseSquareOfSide20) {
     }
     // Directions of the leaving segments; the closing point repeats the first.
     const double dcut[] = {0, 90, 180, 270, 0};
-    for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(*c.Points[i].DCut, dcut[i], 1e-12) << i;
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NEAR(*c.Points[i].DCut, dcut[i], 1e-12) << i;
     EXPECT_EQ(c.Points[4].DCut, c.Points[0].DCut);
 }
 
@@ -79,7 +82,8 @@ TEST(BoundaryRecalc, AnticlockwiseSquare) {
     EXPECT_DOUBLE_EQ(contours[0].Area, -400);
     EXPECT_DOUBLE_EQ(t.Area, 400);
     EXPECT_DOUBLE_EQ(t.Area_Control, 400);
-    for (const BoundaryPoint& p : contours[0].Points) EXPECT_NEAR(*p.CutIn, 270, 0.02);
+    for (const BoundaryPoint& p : contours[0].Points)
+        EXPECT_NEAR(*p.CutIn, 270, 0.02);
 }
 
 TEST(BoundaryRecalc, TwoContoursAndAHole) {

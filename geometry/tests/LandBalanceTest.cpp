@@ -58,26 +58,27 @@ TEST(LandBalance, PlanContourRowsAndColumns) {
     EXPECT_EQ(r.Balance[1][9], 40);
 
     const int columns[][2] = {
-        {5, 3},    {7, 4},    {10, 4},   {21, 4},   {33, 4},  {56, 4},   {376, 4},  {576, 4},
-        {11, 5},   {12, 6},   {35, 8},   {351, 8},  {359, 8}, {371, 8},  {571, 8},  {36, 9},
-        {361, 9},  {369, 9},  {372, 9},  {572, 9},  {1, 10},  {6, 10},   {34, 10},  {360, 10},
-        {370, 10}, {377, 10}, {999, 10},
+        {5, 3},   {7, 4},   {10, 4},  {21, 4},  {33, 4},  {56, 4},   {376, 4},  {576, 4},  {11, 5},
+        {12, 6},  {35, 8},  {351, 8}, {359, 8}, {371, 8}, {571, 8},  {36, 9},   {361, 9},  {369, 9},
+        {372, 9}, {572, 9}, {1, 10},  {6, 10},  {34, 10}, {360, 10}, {370, 10}, {377, 10}, {999, 10},
     };
-    for (const auto& c : columns) EXPECT_EQ(PlanContourColumn(c[0]), c[1]) << c[0];
+    for (const auto& c : columns)
+        EXPECT_EQ(PlanContourColumn(c[0]), c[1]) << c[0];
     const int soil[][2] = {{1, 3}, {0, 3}, {10, 4}, {14, 5}, {13, 6}, {12, 3}};
-    for (const auto& c : soil) EXPECT_EQ(SoilGroupColumn(c[0]), c[1]) << c[0];
+    for (const auto& c : soil)
+        EXPECT_EQ(SoilGroupColumn(c[0]), c[1]) << c[0];
 }
 
 TEST(LandBalance, SubtotalsAndTotals) {
     const LandBalanceResult r = CalcLandBalance(
         {{1, 100}, {10, 20}, {1, -5}},
-        {{5, QString("1"), 7}, {35, QString("2"), 3}, {36, QString("2"), 4}, {999, QString("1"), 1}},
-        0, true);
+        {{5, QString("1"), 7}, {35, QString("2"), 3}, {36, QString("2"), 4}, {999, QString("1"), 1}}, 0,
+        true);
     EXPECT_FALSE(r.WriteParcel); // parcel area 0
     const auto& b = r.Balance;
-    EXPECT_EQ(b[0][2], 102);            // 100 - 5 + plan code 5
-    EXPECT_EQ(b[0][1], 102 + 20);       // columns 3..6
-    EXPECT_EQ(b[0][6], 1);              // columns 8..10
+    EXPECT_EQ(b[0][2], 102);      // 100 - 5 + plan code 5
+    EXPECT_EQ(b[0][1], 102 + 20); // columns 3..6
+    EXPECT_EQ(b[0][6], 1);        // columns 8..10
     EXPECT_EQ(b[0][0], 123);
     EXPECT_EQ(b[1][6], 7);
     EXPECT_EQ(b[1][0], 7);

@@ -1,5 +1,5 @@
-#include "geometry/ContourRecalc.h"
 #include "geometry/PolygonBlob.h"
+#include "geometry/ContourRecalc.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ std::vector<ShapeVertex> ring(double number, std::initializer_list<std::pair<dou
                               double closingNumber) {
     std::vector<ShapeVertex> r;
     double n = number;
-    for (const auto& [x, y] : xy) r.push_back({n++, x, y});
+    for (const auto& [x, y] : xy)
+        r.push_back({n++, x, y});
     r.push_back({closingNumber, xy.begin()->first, xy.begin()->second});
     return r;
 }
@@ -30,10 +31,10 @@ const auto triangle = {std::pair{5400200.0, 1300200.0}, std::pair{5400210.0, 130
 
 TEST(PolygonBlob, LayoutIsByteExactLittleEndian) {
     const QByteArray blob = EncodePolygonBlob({0, 5}, {{1.0, -2.5}});
-    const char expected[] = {0, 0, 0, 0,                          // part 0
-                             5, 0, 0, 0,                          // part 5
-                             0, 0, 0, 0, 0, 0, char(0xF0), 0x3F,  // easting 1.0
-                             0, 0, 0, 0, 0, 0, 0x04, char(0xC0)}; // northing -2.5
+    const char expected[] = {0, 0, 0, 0,                                // part 0
+                             5, 0, 0, 0,                                // part 5
+                             0, 0, 0, 0, 0, 0, char(0xF0), 0x3F,        // easting 1.0
+                             0, 0, 0, 0, 0, 0, 0x04,       char(0xC0)}; // northing -2.5
     EXPECT_EQ(blob, QByteArray(expected, sizeof expected));
 }
 
@@ -78,13 +79,9 @@ TEST(ObjectShapeRecord, PartRules) {
          {0, 5}},
         {"triangle then a contour", join(ring(1, triangle, 1), ring(4, squareA, 4)), {0, 4}},
         // A repeat of the first number at the third row does not split.
-        {"number repeats at row 3",
-         {{1, 1, 1}, {2, 2, 2}, {1, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}},
-         {0}},
+        {"number repeats at row 3", {{1, 1, 1}, {2, 2, 2}, {1, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}}, {0}},
         // Lying on the shape's very first point splits even with another number.
-        {"back on the first point",
-         join(ring(1, squareA, 77), ring(5, squareB, 5)),
-         {0, 5}},
+        {"back on the first point", join(ring(1, squareA, 77), ring(5, squareB, 5)), {0, 5}},
         {"closing on the last row", ring(1, squareA, 1), {0}},
     };
     for (const Case& c : cases) {
@@ -99,21 +96,20 @@ TEST(ObjectShapeRecord, PartRulesDifferFromTheContourRecalculation) {
     // A ring whose number repeats at its third row, then a square: the shape
     // record needs more than 3 points before a part may end, the contour
     // tables begin a new part after every closing point.
-    std::vector<ShapeVertex> rows = {{1, 5400000, 1300000}, {2, 5400010, 1300000},
-                                     {1, 5400000, 1300001}};
+    std::vector<ShapeVertex> rows = {{1, 5400000, 1300000}, {2, 5400010, 1300000}, {1, 5400000, 1300001}};
     rows = join(rows, ring(3, squareB, 3));
     EXPECT_EQ(ObjectShape(rows, 0).Parts, (std::vector<int32_t>{0}));
 
     std::vector<ContourPoint> pts;
-    for (const ShapeVertex& v : rows) pts.push_back({v.Number, v.X, v.Y, {}});
+    for (const ShapeVertex& v : rows)
+        pts.push_back({v.Number, v.X, v.Y, {}});
     const ContourResult r = RecalcContour(pts, {ContourKind::Servitut});
     EXPECT_EQ(r.Shape.Parts, (std::vector<int32_t>{0, 3}));
 }
 
 TEST(ObjectShapeRecord, CoordinatesRoundedAndSwappedExtentSkipsZero) {
-    const std::vector<ShapeVertex> rows = {{1, 5400000.000049, 2345678.123456},
-                                           {2, 5400010, 0},
-                                           {3, 5400005, 2345600}};
+    const std::vector<ShapeVertex> rows = {
+        {1, 5400000.000049, 2345678.123456}, {2, 5400010, 0}, {3, 5400005, 2345600}};
     const PolygonShape s = ObjectShape(rows, 0);
     ASSERT_EQ(s.ObjPoints(), 3);
     EXPECT_EQ(s.Points[0].X, 2345678.1235); // easting first, 4 decimals
@@ -134,7 +130,8 @@ TEST(ObjectShapeRecord, EmptyParcelAndKinds) {
     EXPECT_EQ(empty.YMax, 0);
 
     const int types[][2] = {{0, 5}, {1, 3}, {2, 1}, {7, 5}, {-1, 5}};
-    for (const auto& t : types) EXPECT_EQ(ObjectShape({}, t[0]).ObjType, t[1]) << t[0];
+    for (const auto& t : types)
+        EXPECT_EQ(ObjectShape({}, t[0]).ObjType, t[1]) << t[0];
 }
 
 TEST(ObjectShapeRecord, CadastralBlockAddress) {

@@ -25,7 +25,8 @@ Ring randomRing(std::mt19937_64& rng) {
     const double cx = 5400000 + centre(rng), cy = 1300000 + centre(rng);
     const int m = count(rng);
     std::vector<double> a(size_t(m), 0.0);
-    for (double& v : a) v = angle(rng);
+    for (double& v : a)
+        v = angle(rng);
     std::sort(a.begin(), a.end());
     Ring r;
     for (double t : a) {
@@ -66,7 +67,8 @@ double referencePerimeter(const Ring& r) {
 }
 
 ::testing::AssertionResult relativelyNear(double actual, double expected, double rel) {
-    if (std::fabs(actual - expected) <= rel * std::fabs(expected)) return ::testing::AssertionSuccess();
+    if (std::fabs(actual - expected) <= rel * std::fabs(expected))
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " vs " << expected;
 }
 } // namespace

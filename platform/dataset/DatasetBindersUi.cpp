@@ -1,10 +1,10 @@
 #include "platform/dataset/DatasetBindersUi.h"
 
-#include "platform/dialogs/CommandGuard.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
-#include "platform/VlmError.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -101,7 +101,9 @@ DatasetEditBinder::DatasetEditBinder(QLineEdit* edit, Dataset* dataset, const QS
     load();
 }
 
-QLineEdit* DatasetEditBinder::edit() const { return static_cast<QLineEdit*>(m_widget.data()); }
+QLineEdit* DatasetEditBinder::edit() const {
+    return static_cast<QLineEdit*>(m_widget.data());
+}
 
 void DatasetEditBinder::load() {
     QLineEdit* e = edit();
@@ -154,7 +156,9 @@ DatasetMemoBinder::DatasetMemoBinder(QPlainTextEdit* memo, Dataset* dataset, con
     load();
 }
 
-QPlainTextEdit* DatasetMemoBinder::memo() const { return static_cast<QPlainTextEdit*>(m_widget.data()); }
+QPlainTextEdit* DatasetMemoBinder::memo() const {
+    return static_cast<QPlainTextEdit*>(m_widget.data());
+}
 
 void DatasetMemoBinder::load() {
     QPlainTextEdit* m = memo();
@@ -200,7 +204,9 @@ DatasetCheckBoxBinder::DatasetCheckBoxBinder(QCheckBox* box, Dataset* dataset, c
     load();
 }
 
-QCheckBox* DatasetCheckBoxBinder::box() const { return static_cast<QCheckBox*>(m_widget.data()); }
+QCheckBox* DatasetCheckBoxBinder::box() const {
+    return static_cast<QCheckBox*>(m_widget.data());
+}
 
 void DatasetCheckBoxBinder::load() {
     QCheckBox* b = box();
@@ -218,9 +224,9 @@ void DatasetCheckBoxBinder::load() {
 
 // --- Lookup combo box ----------------------------------------------------------------------
 
-DatasetLookupComboBinder::DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset, const QString& fieldName,
-                                                   Dataset* listDataset, const QString& keyField,
-                                                   const QString& listField)
+DatasetLookupComboBinder::DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset,
+                                                   const QString& fieldName, Dataset* listDataset,
+                                                   const QString& keyField, const QString& listField)
     : DatasetFieldBinder(combo, dataset, fieldName), m_list(listDataset), m_keyField(keyField),
       m_listField(listField) {
     combo->setEditable(false);
@@ -251,7 +257,9 @@ DatasetLookupComboBinder::DatasetLookupComboBinder(QComboBox* combo, Dataset* da
     load();
 }
 
-QComboBox* DatasetLookupComboBinder::combo() const { return static_cast<QComboBox*>(m_widget.data()); }
+QComboBox* DatasetLookupComboBinder::combo() const {
+    return static_cast<QComboBox*>(m_widget.data());
+}
 
 void DatasetLookupComboBinder::refill() {
     QComboBox* c = combo();
@@ -367,7 +375,8 @@ DatasetCheckBoxBinder* bindCheckBox(QCheckBox* box, Dataset* dataset, const QStr
 }
 
 DatasetLookupComboBinder* bindLookupCombo(QComboBox* combo, Dataset* dataset, const QString& fieldName,
-                                          Dataset* listDataset, const QString& keyField, const QString& listField) {
+                                          Dataset* listDataset, const QString& keyField,
+                                          const QString& listField) {
     return new DatasetLookupComboBinder(combo, dataset, fieldName, listDataset, keyField, listField);
 }
 

@@ -89,7 +89,8 @@ class DatasetCheckBoxBinder : public DatasetFieldBinder {
     Q_OBJECT
 public:
     DatasetCheckBoxBinder(QCheckBox* box, Dataset* dataset, const QString& fieldName,
-                          const QVariant& checkedValue = QVariant(), const QVariant& uncheckedValue = QVariant());
+                          const QVariant& checkedValue = QVariant(),
+                          const QVariant& uncheckedValue = QVariant());
 
 protected:
     void load() override;
@@ -104,8 +105,8 @@ private:
 class DatasetLookupComboBinder : public DatasetFieldBinder {
     Q_OBJECT
 public:
-    DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset, const QString& fieldName, Dataset* listDataset,
-                             const QString& keyField, const QString& listField);
+    DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset, const QString& fieldName,
+                             Dataset* listDataset, const QString& keyField, const QString& listField);
     // Reads the list again (after the list dataset changed).
     void refill();
 
@@ -145,5 +146,6 @@ DatasetCheckBoxBinder* bindCheckBox(QCheckBox* box, Dataset* dataset, const QStr
                                     const QVariant& checkedValue = QVariant(),
                                     const QVariant& uncheckedValue = QVariant());
 DatasetLookupComboBinder* bindLookupCombo(QComboBox* combo, Dataset* dataset, const QString& fieldName,
-                                          Dataset* listDataset, const QString& keyField, const QString& listField);
+                                          Dataset* listDataset, const QString& keyField,
+                                          const QString& listField);
 DatasetGridBinder* bindGrid(QTableView* view, Dataset* dataset, const QStringList& columns = QStringList());

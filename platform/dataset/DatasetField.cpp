@@ -1,8 +1,8 @@
 #include "platform/dataset/DatasetField.h"
 
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetFormat.h"
-#include "platform/VlmError.h"
 
 #include <cmath>
 
@@ -20,13 +20,19 @@ qint64 roundHalfEven(long double v) {
 QString typeWord(FieldType t) {
     switch (t) {
     case FieldType::Integer:
-    case FieldType::LargeInt: return QStringLiteral("целым числом");
-    case FieldType::Float: return QStringLiteral("числом");
+    case FieldType::LargeInt:
+        return QStringLiteral("целым числом");
+    case FieldType::Float:
+        return QStringLiteral("числом");
     case FieldType::Date:
-    case FieldType::DateTime: return QStringLiteral("датой");
-    case FieldType::Time: return QStringLiteral("временем");
-    case FieldType::Boolean: return QStringLiteral("логическим значением");
-    default: return QStringLiteral("значением");
+    case FieldType::DateTime:
+        return QStringLiteral("датой");
+    case FieldType::Time:
+        return QStringLiteral("временем");
+    case FieldType::Boolean:
+        return QStringLiteral("логическим значением");
+    default:
+        return QStringLiteral("значением");
     }
 }
 } // namespace
@@ -34,7 +40,9 @@ QString typeWord(FieldType t) {
 DatasetField::DatasetField(Dataset* dataset, const QString& name, FieldKind kind, FieldType type, int size)
     : m_dataset(dataset), m_name(name), m_kind(kind), m_type(type), m_size(size) {}
 
-Dataset* DatasetField::lookupDataset() const { return m_lookupDataset.data(); }
+Dataset* DatasetField::lookupDataset() const {
+    return m_lookupDataset.data();
+}
 
 bool DatasetField::required() const {
     // Required flags come from the table's description, read when first needed.
@@ -51,14 +59,21 @@ int DatasetField::displayWidth() const {
     if (m_displayWidth > 0)
         return m_displayWidth;
     switch (m_type) {
-    case FieldType::String: return m_size > 0 ? m_size : 20;
+    case FieldType::String:
+        return m_size > 0 ? m_size : 20;
     case FieldType::Integer:
-    case FieldType::LargeInt: return 10;
-    case FieldType::Float: return 15;
-    case FieldType::Date: return 10;
-    case FieldType::DateTime: return 18;
-    case FieldType::Boolean: return 5;
-    default: return 20;
+    case FieldType::LargeInt:
+        return 10;
+    case FieldType::Float:
+        return 15;
+    case FieldType::Date:
+        return 10;
+    case FieldType::DateTime:
+        return 18;
+    case FieldType::Boolean:
+        return 5;
+    default:
+        return 20;
     }
 }
 
@@ -70,21 +85,27 @@ void DatasetField::setLookup(const QString& keyFields, Dataset* lookupDataset, c
     m_lookupResultField = lookupResultField;
 }
 
-QVariant DatasetField::Value() const { return m_dataset ? m_dataset->fieldValue(m_index) : QVariant(); }
+QVariant DatasetField::Value() const {
+    return m_dataset ? m_dataset->fieldValue(m_index) : QVariant();
+}
 
 void DatasetField::setValue(const QVariant& value) {
     if (m_dataset)
         m_dataset->setFieldValue(m_index, value);
 }
 
-QVariant DatasetField::OldValue() const { return m_dataset ? m_dataset->originalValue(m_index) : QVariant(); }
+QVariant DatasetField::OldValue() const {
+    return m_dataset ? m_dataset->originalValue(m_index) : QVariant();
+}
 
 bool DatasetField::IsNull() const {
     const QVariant v = Value();
     return !v.isValid() || v.isNull();
 }
 
-QString DatasetField::AsString() const { return textOf(Value()); }
+QString DatasetField::AsString() const {
+    return textOf(Value());
+}
 
 void DatasetField::setAsString(const QString& text) {
     if (text.isEmpty() && !isText()) {
@@ -94,15 +115,19 @@ void DatasetField::setAsString(const QString& text) {
     setValue(QVariant(text));
 }
 
-int DatasetField::AsInteger() const { return int(AsLargeInt()); }
+int DatasetField::AsInteger() const {
+    return int(AsLargeInt());
+}
 
 qint64 DatasetField::AsLargeInt() const {
     const QVariant v = Value();
     if (!v.isValid() || v.isNull())
         return 0;
     switch (v.metaType().id()) {
-    case QMetaType::Double: return roundHalfEven(v.toDouble());
-    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    case QMetaType::Double:
+        return roundHalfEven(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
     case QMetaType::QString: {
         const QString t = v.toString().trimmed();
         if (t.isEmpty())
@@ -113,7 +138,8 @@ qint64 DatasetField::AsLargeInt() const {
             return r;
         throw VlmError(QStringLiteral("'%1' не является целым числом").arg(t));
     }
-    default: return v.toLongLong();
+    default:
+        return v.toLongLong();
     }
 }
 
@@ -141,10 +167,14 @@ QDateTime DatasetField::AsDateTime() const {
     if (!v.isValid() || v.isNull())
         return QDateTime();
     switch (v.metaType().id()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
-    default: break;
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    default:
+        break;
     }
     bool ok = false;
     const QDateTime r = DatasetFormat::textToDateTime(v.toString(), &ok);
@@ -181,15 +211,21 @@ QString DatasetField::textOf(const QVariant& v) const {
         return QString();
     switch (v.metaType().id()) {
     case QMetaType::Double:
-    case QMetaType::Float: return DatasetFormat::floatToText(v.toDouble());
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDate: return DatasetFormat::dateToText(v.toDate());
-    case QMetaType::QTime: return DatasetFormat::timeToText(v.toTime());
+    case QMetaType::Float:
+        return DatasetFormat::floatToText(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return DatasetFormat::dateToText(v.toDate());
+    case QMetaType::QTime:
+        return DatasetFormat::timeToText(v.toTime());
     case QMetaType::QDateTime:
         return m_type == FieldType::Date ? DatasetFormat::dateToText(v.toDate())
                                          : DatasetFormat::dateTimeToText(v.toDateTime());
-    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray());
-    default: return v.toString();
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
     }
 }
 
@@ -201,11 +237,14 @@ QString DatasetField::displayTextOf(const QVariant& v) const {
         case QMetaType::Double:
         case QMetaType::Float:
         case QMetaType::LongLong:
-        case QMetaType::Int: return DatasetFormat::formatFloat((long double)v.toDouble(), m_displayFormat);
+        case QMetaType::Int:
+            return DatasetFormat::formatFloat((long double)v.toDouble(), m_displayFormat);
         case QMetaType::QDate:
             return DatasetFormat::formatDateTime(QDateTime(v.toDate(), QTime(0, 0)), m_displayFormat);
-        case QMetaType::QDateTime: return DatasetFormat::formatDateTime(v.toDateTime(), m_displayFormat);
-        default: break;
+        case QMetaType::QDateTime:
+            return DatasetFormat::formatDateTime(v.toDateTime(), m_displayFormat);
+        default:
+            break;
         }
     }
     return textOf(v);
@@ -215,7 +254,8 @@ QString DatasetField::editTextOf(const QVariant& v) const {
     if (!v.isValid() || v.isNull())
         return QString();
     const QString& fmt = m_editFormat.isEmpty() ? QString() : m_editFormat;
-    if (!fmt.isEmpty() && (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::LongLong))
+    if (!fmt.isEmpty() &&
+        (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::LongLong))
         return DatasetFormat::formatFloat((long double)v.toDouble(), fmt);
     return textOf(v);
 }

@@ -37,10 +37,10 @@ QStringList sections(const QString& format) {
 }
 
 struct Layout {
-    int intPlaces = 0;  // digit placeholders before the point
-    int intZeros = 0;   // of them, those from the first '0' on
-    int fracMin = 0;    // decimals always shown
-    int fracMax = 0;    // decimals shown at most
+    int intPlaces = 0; // digit placeholders before the point
+    int intZeros = 0;  // of them, those from the first '0' on
+    int fracMin = 0;   // decimals always shown
+    int fracMax = 0;   // decimals shown at most
     bool point = false;
     bool thousands = false;
     bool scientific = false;
@@ -405,8 +405,8 @@ QString dateTimeToText(const QDateTime& value) {
 
 QDateTime textToDateTime(const QString& text, bool* ok) {
     const QString t = text.trimmed();
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const auto m = re.match(t);
     QDateTime r;
     if (m.hasMatch()) {

@@ -28,8 +28,8 @@ long double textToFloat(const QString& text, bool* ok);
 // quotes stands as written.
 QString formatDateTime(const QDateTime& value, const QString& format);
 
-QString dateToText(const QDate& value);         // 02.01.2024
-QString timeToText(const QTime& value);         // 9:05:00
+QString dateToText(const QDate& value); // 02.01.2024
+QString timeToText(const QTime& value); // 9:05:00
 // The date alone at midnight, else date and time ("02.01.2024 9:05:00").
 QString dateTimeToText(const QDateTime& value);
 // dd.MM.yyyy (also d.M.yy and "/" or "-" between), optionally followed by

@@ -1,9 +1,10 @@
 #include "platform/dataset/DatasetModel.h"
 
-#include "platform/dataset/Dataset.h"
 #include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
 
-DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableModel(parent), m_dataset(dataset) {
+DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
+    : QAbstractTableModel(parent), m_dataset(dataset) {
     connect(dataset, &Dataset::aboutToReset, this, [this]() {
         m_inReset = true;
         beginResetModel();

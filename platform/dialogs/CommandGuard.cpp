@@ -1,7 +1,7 @@
 #include "platform/dialogs/CommandGuard.h"
 
-#include "platform/dialogs/Prompt.h"
 #include "platform/VlmError.h"
+#include "platform/dialogs/Prompt.h"
 
 #include <QMap>
 #include <exception>
@@ -54,5 +54,7 @@ int addGlobalCleanup(std::function<void()> onError) {
     g_global.insert(id, std::move(onError));
     return id;
 }
-void removeGlobalCleanup(int id) { g_global.remove(id); }
+void removeGlobalCleanup(int id) {
+    g_global.remove(id);
+}
 } // namespace CommandGuard

@@ -31,9 +31,12 @@ MsgButton WidgetPrompt::message(MsgType type, const QString& text, MsgButtons bu
         const char* caption;
     };
     static const Map map[] = {
-        {MbYes, QMessageBox::Yes, "Да"},         {MbNo, QMessageBox::No, "Нет"},
-        {MbOk, QMessageBox::Ok, "OK"},           {MbCancel, QMessageBox::Cancel, "Отмена"},
-        {MbAbort, QMessageBox::Abort, "Прервать"}, {MbRetry, QMessageBox::Retry, "Повтор"},
+        {MbYes, QMessageBox::Yes, "Да"},
+        {MbNo, QMessageBox::No, "Нет"},
+        {MbOk, QMessageBox::Ok, "OK"},
+        {MbCancel, QMessageBox::Cancel, "Отмена"},
+        {MbAbort, QMessageBox::Abort, "Прервать"},
+        {MbRetry, QMessageBox::Retry, "Повтор"},
         {MbIgnore, QMessageBox::Ignore, "Пропустить"},
     };
     QMessageBox::StandardButtons sb;

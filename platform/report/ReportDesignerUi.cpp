@@ -1,10 +1,10 @@
 #include "platform/report/ReportDesignerUi.h"
 
-#include "platform/system/AppPaths.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreviewUi.h"
+#include "platform/system/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "platform/report/ReportPreviewUi.h"
 
-#include "platform/system/AppPaths.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
 #include "platform/report/ReportPrintUi.h"
+#include "platform/system/AppPaths.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "platform/report/ReportPrintUi.h"
 
-#include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/VlmError.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 
 #include <QPageLayout>
 #include <QPageSize>

@@ -10,12 +10,12 @@
 // a PostgreSQL server.
 struct ConnectionTarget {
     DbKind kind = DbKind::SQLite;
-    QString sqliteFile;     // absolute path
-    QString host;           // PostgreSQL
-    int port = 0;           // 0: libpq's default
-    QString database;       // PostgreSQL database name
-    QString user;           // user named in the server text, if any
-    QString options;        // further libpq keywords, "k=v;k=v"
+    QString sqliteFile; // absolute path
+    QString host;       // PostgreSQL
+    int port = 0;       // 0: libpq's default
+    QString database;   // PostgreSQL database name
+    QString user;       // user named in the server text, if any
+    QString options;    // further libpq keywords, "k=v;k=v"
 
     static ConnectionTarget fromServer(const QString& server, const QString& workFolder);
     // For messages and logs; never holds a password.

@@ -57,7 +57,8 @@ public:
     // Columns in stored order; empty when the table does not exist.
     virtual QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const = 0;
     virtual QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const = 0;
-    std::optional<CatalogColumn> column(const QSqlDatabase& db, const QString& table, const QString& column) const;
+    std::optional<CatalogColumn> column(const QSqlDatabase& db, const QString& table,
+                                        const QString& column) const;
     bool indexExists(const QSqlDatabase& db, const QString& table, const QString& index) const;
 
     // Types. The register's name of a type and back; the column type text of
@@ -89,11 +90,12 @@ public:
 
     // Keys. The statement "INSERT INTO t (c, ...) VALUES (?, ...) RETURNING key"
     // (both back ends return the key the database assigned).
-    QString insertSql(const QString& table, const QStringList& columns, const QString& returningKey = {}) const;
+    QString insertSql(const QString& table, const QStringList& columns,
+                      const QString& returningKey = {}) const;
     // Runs it with the values bound in order and returns the new key (an
     // invalid variant when no key column was named). Throws VlmError.
-    QVariant insertRow(QSqlDatabase& db, const QString& table, const QStringList& columns, const QVariantList& values,
-                       const QString& returningKey) const;
+    QVariant insertRow(QSqlDatabase& db, const QString& table, const QStringList& columns,
+                       const QVariantList& values, const QString& returningKey) const;
     // The largest value of a program-assigned key plus one (1 for an empty
     // table). Call it inside the transaction that posts the row: the table is
     // locked against other writers until that transaction ends, so two

@@ -8,8 +8,12 @@ QString g_work;
 }
 
 namespace AppPaths {
-QString workFolder() { return g_work.isEmpty() ? QDir::currentPath() : g_work; }
-void setWorkFolder(const QString& folder) { g_work = folder; }
+QString workFolder() {
+    return g_work.isEmpty() ? QDir::currentPath() : g_work;
+}
+void setWorkFolder(const QString& folder) {
+    g_work = folder;
+}
 
 QString resourceFolder() {
     const QString env = qEnvironmentVariable("VLM_RESOURCES");

@@ -55,7 +55,9 @@ constexpr BestFit kBestFit1251[] = {
     {0x2219, 0x95}, {0x221A, 0x76}, {0x25A0, 0xA6},
 };
 
-const std::array<char16_t, 128>& table(CodePage::Page p) { return p == CodePage::Page::Cp1251 ? kCp1251 : kCp866; }
+const std::array<char16_t, 128>& table(CodePage::Page p) {
+    return p == CodePage::Page::Cp1251 ? kCp1251 : kCp866;
+}
 } // namespace
 
 namespace CodePage {

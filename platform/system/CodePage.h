@@ -16,10 +16,18 @@ char16_t charToUnicode(unsigned char c, Page page);
 // 0 when the character has no place in the page.
 unsigned char unicodeToChar(char16_t u, Page page);
 
-inline QString fromCp1251(const QByteArray& b) { return toUnicode(b, Page::Cp1251); }
-inline QByteArray toCp1251(const QString& s) { return fromUnicode(s, Page::Cp1251); }
-inline QString fromCp866(const QByteArray& b) { return toUnicode(b, Page::Cp866); }
-inline QByteArray toCp866(const QString& s) { return fromUnicode(s, Page::Cp866); }
+inline QString fromCp1251(const QByteArray& b) {
+    return toUnicode(b, Page::Cp1251);
+}
+inline QByteArray toCp1251(const QString& s) {
+    return fromUnicode(s, Page::Cp1251);
+}
+inline QString fromCp866(const QByteArray& b) {
+    return toUnicode(b, Page::Cp866);
+}
+inline QByteArray toCp866(const QString& s) {
+    return fromUnicode(s, Page::Cp866);
+}
 
 // 866 bytes to text in the Windows-1251 repertoire, as the old OEM-to-ANSI
 // conversion gave it: the pseudo-graphics and the few other characters 1251

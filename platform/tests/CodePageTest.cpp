@@ -18,8 +18,9 @@ QStringList iconvTable(const char* charset) {
         input.append('\n');
     }
     QProcess p;
-    p.start(QStringLiteral("iconv"), {QStringLiteral("-c"), QStringLiteral("-f"), QString::fromLatin1(charset),
-                                      QStringLiteral("-t"), QStringLiteral("UTF-8")});
+    p.start(QStringLiteral("iconv"),
+            {QStringLiteral("-c"), QStringLiteral("-f"), QString::fromLatin1(charset), QStringLiteral("-t"),
+             QStringLiteral("UTF-8")});
     if (!p.waitForStarted())
         return {};
     p.write(input);
@@ -55,9 +56,13 @@ void compareWithIconv(const char* charset, Page page) {
 }
 } // namespace
 
-TEST(CodePage, Cp1251MatchesIconv) { compareWithIconv("CP1251", Page::Cp1251); }
+TEST(CodePage, Cp1251MatchesIconv) {
+    compareWithIconv("CP1251", Page::Cp1251);
+}
 
-TEST(CodePage, Cp866MatchesIconv) { compareWithIconv("CP866", Page::Cp866); }
+TEST(CodePage, Cp866MatchesIconv) {
+    compareWithIconv("CP866", Page::Cp866);
+}
 
 TEST(CodePage, UkrainianLettersIn866) {
     // 866 lacks І/і and Ґ/ґ: the first pair becomes its Latin look-alike, the
@@ -93,7 +98,8 @@ TEST(CodePage, OemToAnsiKeepsTo1251) {
         EXPECT_TRUE(c < 0x80 || CodePage::unicodeToChar(c, Page::Cp1251) != 0) << "byte " << b;
     }
     // The pseudo-graphics as the old conversion drew them.
-    EXPECT_EQ(CodePage::oemToAnsi("\xDA\xC4\xC2\xBF\xB3\xC0\xC1\xD9\xC5\xC3\xB4"), QStringLiteral("--T¬¦L+-+++"));
+    EXPECT_EQ(CodePage::oemToAnsi("\xDA\xC4\xC2\xBF\xB3\xC0\xC1\xD9\xC5\xC3\xB4"),
+              QStringLiteral("--T¬¦L+-+++"));
     EXPECT_EQ(CodePage::oemToAnsi("\xC9\xCD\xBB\xBA\xC8\xBC"), QStringLiteral("г=¬¦L-"));
     EXPECT_EQ(CodePage::oemToAnsi("\xB0\xB1\xB2\xDB\xF9\xFB\xFE"), QStringLiteral("----•v¦"));
 }

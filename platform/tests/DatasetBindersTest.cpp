@@ -6,13 +6,13 @@
 #include "platform/dataset/DatasetModel.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QApplication>
-#include <QKeyEvent>
 
 namespace {
 
@@ -32,7 +32,8 @@ protected:
         DatasetDb::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        addPersons({{"Іваненко", "Київ", 12.5, 1}, {"Петренко", "Львів", 3.25, 2}, {"Шевчук", "Київ", 100, 2}});
+        addPersons(
+            {{"Іваненко", "Київ", 12.5, 1}, {"Петренко", "Львів", 3.25, 2}, {"Шевчук", "Київ", 100, 2}});
         exec("INSERT INTO Doc (ID_Person, Title) VALUES (2, 'Акт')");
         persons.setConnection(&conn());
         persons.setTableName("Person");
@@ -59,7 +60,8 @@ TEST_P(DatasetBinders, AnEditShowsTheFieldAndWritesWhatTheUserTyped) {
     name->selectAll();
     type(name, "Бондар");
     EXPECT_EQ(persons.state(), Dataset::State::Edit) << "typing puts the dataset into edit";
-    EXPECT_EQ(persons.fieldByName("Name").AsString(), "Петренко") << "the text is written when the record is posted";
+    EXPECT_EQ(persons.fieldByName("Name").AsString(), "Петренко")
+        << "the text is written when the record is posted";
     persons.post();
     EXPECT_EQ(scalar("SELECT Name FROM Person WHERE ID_Person = 2").toString(), "Бондар");
     EXPECT_EQ(name->text(), "Бондар");

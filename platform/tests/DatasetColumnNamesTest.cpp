@@ -1,7 +1,7 @@
 // The column-name hook and the failed-post event, on both back ends.
-#include "platform/dataset/Dataset.h"
-#include "platform/VlmError.h"
 #include "DatasetTestDb.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
 
 namespace {
 // Installs a restorer for the test's duration.
@@ -35,7 +35,8 @@ TEST_P(DatasetColumnNames, FieldsTakeTheRestoredSpellingOnBothBackEnds) {
     table.setConnection(&conn());
     table.setTableName("Person");
     table.open();
-    EXPECT_EQ(fieldNames(table), QStringList({"ID_Person", "Name", "Town", "Amount", "Born", "Active", "Kind"}));
+    EXPECT_EQ(fieldNames(table),
+              QStringList({"ID_Person", "Name", "Town", "Amount", "Born", "Active", "Kind"}));
     EXPECT_TRUE(seenTables.contains("Person")) << "the restorer is told the table";
     // Posting still finds the server's columns.
     table.edit();
@@ -47,7 +48,8 @@ TEST_P(DatasetColumnNames, FieldsTakeTheRestoredSpellingOnBothBackEnds) {
     seenTables.clear();
     Dataset join;
     join.setConnection(&conn());
-    join.setSql("SELECT P.NAME, P.Kind AS kind_code FROM Person P, Doc D WHERE 1 = 1 UNION SELECT Name, Kind FROM Person");
+    join.setSql("SELECT P.NAME, P.Kind AS kind_code FROM Person P, Doc D WHERE 1 = 1 UNION SELECT Name, Kind "
+                "FROM Person");
     join.open();
     EXPECT_EQ(fieldNames(join), QStringList({"Name", "kind_code"}));
     EXPECT_EQ(seenTables.value(0), QString());
@@ -85,7 +87,8 @@ TEST_P(DatasetColumnNames, OnPostErrorFollowsAFailedPostOnly) {
     events.clear();
     ds.append();
     EXPECT_THROW(ds.post(), VlmError);
-    EXPECT_EQ(events, QStringList({"BeforePost", QStringLiteral("OnPostError:%1").arg(int(Dataset::State::Insert))}));
+    EXPECT_EQ(events,
+              QStringList({"BeforePost", QStringLiteral("OnPostError:%1").arg(int(Dataset::State::Insert))}));
     EXPECT_EQ(ds.state(), Dataset::State::Insert);
 
     // The server refuses the row (a key that exists already).

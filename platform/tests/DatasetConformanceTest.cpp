@@ -1,9 +1,9 @@
 // Sequences of dataset operations with the rows and events they must give,
 // on SQLite and on PostgreSQL alike.
+#include "DatasetTestDb.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
-#include "platform/VlmError.h"
-#include "DatasetTestDb.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -14,7 +14,9 @@ struct EventLog {
     QStringList events;
 
     void attach(Dataset& ds) {
-        auto add = [this](const char* name) { return [this, name](Dataset&) { events << QString::fromLatin1(name); }; };
+        auto add = [this](const char* name) {
+            return [this, name](Dataset&) { events << QString::fromLatin1(name); };
+        };
         ds.BeforeOpen = add("BeforeOpen");
         ds.AfterOpen = add("AfterOpen");
         ds.BeforeClose = add("BeforeClose");
@@ -194,7 +196,8 @@ TEST_P(DatasetConformance, MovingToAnotherRecordPostsTheChangedOne) {
     ds.edit();
     ds.fieldByName("Town").setAsString("Одеса");
     ds.next();
-    EXPECT_EQ(log.take(), L({"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}));
+    EXPECT_EQ(log.take(),
+              L({"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}));
     EXPECT_EQ(scalar("SELECT Town FROM Person WHERE ID_Person = 1").toString(), "Одеса");
     EXPECT_EQ(ds.fieldByName("Name").AsString(), "Петренко");
 
@@ -281,7 +284,8 @@ TEST_P(DatasetConformance, ARefusedPostLeavesTheRecordInEdit) {
 }
 
 TEST_P(DatasetConformance, ADetailFollowsItsMastersScroll) {
-    exec("INSERT INTO Doc (ID_Person, Title, Total) VALUES (1, 'Акт', 10), (1, 'Витяг', 20), (3, 'Договір', 5)");
+    exec("INSERT INTO Doc (ID_Person, Title, Total) VALUES (1, 'Акт', 10), (1, 'Витяг', 20), (3, 'Договір', "
+         "5)");
     Dataset master;
     person(master);
     Dataset detail;
@@ -386,7 +390,8 @@ TEST_P(DatasetConformance, LocateIgnoresCaseOfCyrillicAndMatchesBeginnings) {
         log.take();
         const bool found = ds.locate(c.field, QString::fromUtf8(c.value), c.options);
         EXPECT_EQ(found, c.found != nullptr);
-        EXPECT_EQ(ds.fieldByName("Name").AsString(), c.found ? QString::fromUtf8(c.found) : QString("Шевчук"));
+        EXPECT_EQ(ds.fieldByName("Name").AsString(),
+                  c.found ? QString::fromUtf8(c.found) : QString("Шевчук"));
         EXPECT_EQ(log.take(), c.found ? L({"BeforeScroll", "AfterScroll"}) : L({"BeforeScroll"}));
     }
     EXPECT_TRUE(ds.locate("Town;Kind", QVariantList{"Київ", 4}));
@@ -507,7 +512,8 @@ TEST_P(DatasetConformance, SecondCursorsOnOneTableMoveApart) {
     tb.edit();
     tb.fieldByName("Name").setAsString("Іваненко-Петрів");
     tb.post();
-    EXPECT_EQ(ts.lookup("ID_Person", 1, "Name").toString(), "Іваненко") << "another cursor reads again only when told";
+    EXPECT_EQ(ts.lookup("ID_Person", 1, "Name").toString(), "Іваненко")
+        << "another cursor reads again only when told";
     ts.refresh();
     EXPECT_EQ(ts.recNo(), 4);
     EXPECT_EQ(ts.lookup("ID_Person", 1, "Name").toString(), "Іваненко-Петрів");
@@ -736,7 +742,8 @@ TEST_P(DatasetConformance, LongListsAreReadInPages) {
     QSqlDatabase db = conn().database();
     db.transaction();
     for (int i = 1; i <= 1500; ++i)
-        exec("INSERT INTO Person (Name, Kind) VALUES (?, ?)", {QString("P%1").arg(i, 5, 10, QChar('0')), i % 7});
+        exec("INSERT INTO Person (Name, Kind) VALUES (?, ?)",
+             {QString("P%1").arg(i, 5, 10, QChar('0')), i % 7});
     db.commit();
     const qint64 allIds = scalar("SELECT SUM(ID_Person) FROM Person").toLongLong();
 

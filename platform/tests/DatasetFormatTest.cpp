@@ -51,8 +51,8 @@ TEST(DatasetFormat, FloatTextBothWays) {
         bool ok;
         double value;
     } cases[] = {
-        {"12,5", true, 12.5},   {" 1 234.5 ", true, 1234.5}, {"-,5", true, -0.5}, {"1e3", true, 1000},
-        {"1,2,3", false, 0},    {"abc", false, 0},           {"", false, 0},      {"12,5 га", false, 0},
+        {"12,5", true, 12.5}, {" 1 234.5 ", true, 1234.5}, {"-,5", true, -0.5}, {"1e3", true, 1000},
+        {"1,2,3", false, 0},  {"abc", false, 0},           {"", false, 0},      {"12,5 га", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

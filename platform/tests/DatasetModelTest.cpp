@@ -1,8 +1,8 @@
 // The grid model over a dataset, checked by Qt's model tester through every
 // kind of change the dataset makes.
-#include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetModel.h"
 #include "DatasetTestDb.h"
+#include "platform/dataset/Dataset.h"
 
 #include <QAbstractItemModelTester>
 #include <QLoggingCategory>

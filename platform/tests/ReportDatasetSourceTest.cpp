@@ -41,8 +41,8 @@ protected:
         if (IsSkipped())
             return;
         addPersons({{"Петренко", "Київ", 1, 1}, {"Іваненко", "Львів", 2, 1}, {"Бондар", "Київ", 3, 1}});
-        for (const auto& [person, title] : std::initializer_list<std::pair<int, const char*>>{
-                 {1, "акт 1"}, {1, "акт 2"}, {3, "договір"}})
+        for (const auto& [person, title] :
+             std::initializer_list<std::pair<int, const char*>>{{1, "акт 1"}, {1, "акт 2"}, {3, "договір"}})
             exec("INSERT INTO Doc (ID_Person, Title) VALUES (?, ?)", {person, QString::fromUtf8(title)});
         person.setConnection(&conn());
         person.setTableName("Person");
@@ -78,15 +78,16 @@ TEST_P(ReportDatasetSourceTest, PrintsTheDatasetsAndPutsThemBackOnTheirRecords) 
     // Groups close with the values of their last record: the source steps
     // back from past the end onto it.
     EXPECT_EQ(texts(*engine.prepared()),
-              QStringList({"Місто Київ", "1. Петренко", "- акт 1", "- акт 2", "2. Бондар", "- договір", "Разом Київ: 2",
-                           "Місто Львів", "3. Іваненко", "Разом Львів: 1"}));
+              QStringList({"Місто Київ", "1. Петренко", "- акт 1", "- акт 2", "2. Бондар", "- договір",
+                           "Разом Київ: 2", "Місто Львів", "3. Іваненко", "Разом Львів: 1"}));
     EXPECT_EQ(person.fieldByName("Name").AsString(), "Іваненко");
     EXPECT_EQ(doc.recordCount(), 0); // the detail follows its master back
     EXPECT_FALSE(person.controlsDisabled());
     EXPECT_LE(scrolls, 1); // grids hear once, at the end, not on every printed row
 
     // A template that fails half-way leaves them where they were as well.
-    engine.loadFromXml(QByteArray(kTemplate).replace(R"([t.Doc."Title"])", R"([t.Doc."Missing"])"), "Особи.frf");
+    engine.loadFromXml(QByteArray(kTemplate).replace(R"([t.Doc."Title"])", R"([t.Doc."Missing"])"),
+                       "Особи.frf");
     EXPECT_THROW(engine.prepare(), VlmError);
     EXPECT_EQ(person.fieldByName("Name").AsString(), "Іваненко");
     EXPECT_FALSE(person.controlsDisabled());

@@ -15,8 +15,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,21 +67,21 @@ QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) 
 TEST(GuiStart, MenusAndToolbarCarryTheirCaptions) {
     Frame f;
     EXPECT_EQ(Start->windowTitle(), QStringLiteral("Velmora v.6.0.3.5 QZ"));
-    EXPECT_EQ(actionTexts(Start->menuBar()->actions()),
-              QStringList({"База", "Просмотр", "Окна", "Помощь"}));
+    EXPECT_EQ(actionTexts(Start->menuBar()->actions()), QStringList({"База", "Просмотр", "Окна", "Помощь"}));
     EXPECT_EQ(actionTexts(Start->mBase->actions()),
               QStringList({"Создать", "Открыть", "Повторно открыть", "Сохранить", "Закрыть", "Выход"}));
     EXPECT_TRUE(Start->mView->actions().isEmpty());
     EXPECT_EQ(actionTexts(Start->mWindows->actions()),
-              QStringList({"Заказы", "Сертификаты", "Земельные участки", "Недвижимость", "Техническая документация",
-                           "Государственные акты", "Договора аренды", "Книги регистрации", "Регистрационные карточки",
-                           "Карта", "Каскад", "Мозаика", "Вертикально", "Горизонтально"}));
+              QStringList({"Заказы", "Сертификаты", "Земельные участки", "Недвижимость",
+                           "Техническая документация", "Государственные акты", "Договора аренды",
+                           "Книги регистрации", "Регистрационные карточки", "Карта", "Каскад", "Мозаика",
+                           "Вертикально", "Горизонтально"}));
     EXPECT_EQ(actionTexts(Start->mHelp->actions()), QStringList({"Помощь", "О программе"}));
     EXPECT_EQ(Start->nHelp->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(Start->ToolBar1->windowTitle(), QStringLiteral("Основная"));
     EXPECT_EQ(actionTexts(Start->ToolBar1->actions(), true),
-              QStringList({"База данных", "Обновление баз данных", "Заказы", "Земельные участки", "Недвижимость",
-                           "Государственные акты", "Регистрационные карточки", "Карта",
+              QStringList({"База данных", "Обновление баз данных", "Заказы", "Земельные участки",
+                           "Недвижимость", "Государственные акты", "Регистрационные карточки", "Карта",
                            "Формирование общего запроса информации из реестров"}));
     // The register reaches the items by name to apply the login's rights.
     EXPECT_EQ(ShellLinks::MainFrameItem("wOrder"), Start->wOrder);
@@ -154,7 +154,10 @@ TEST(GuiStart, OpeningAWindowMovesTheParcelToTheActiveWindowsParcel) {
         for (const SyncCase& c : cases) {
             if (byText && c.textSet.isEmpty())
                 continue;
-            SCOPED_TRACE(QStringLiteral("window %1 by %2").arg(int(c.active)).arg(byText ? "text" : "key").toStdString());
+            SCOPED_TRACE(QStringLiteral("window %1 by %2")
+                             .arg(int(c.active))
+                             .arg(byText ? "text" : "key")
+                             .toStdString());
             Frame f;
             WindowFactories windows;
             DatasetScope sets;
@@ -192,7 +195,8 @@ TEST(GuiStart, TheActiveWindowsItemEmptyListsAndTheMapMoveNothing) {
     Frame f;
     WindowFactories windows;
     DatasetScope sets;
-    FakeDataset& parcel = sets.add(D::QbObject, {row({{"ID_Object", 1}, {"IKN", "A"}}), row({{"ID_Object", 2}, {"IKN", "B"}})});
+    FakeDataset& parcel =
+        sets.add(D::QbObject, {row({{"ID_Object", 1}, {"IKN", "A"}}), row({{"ID_Object", 2}, {"IKN", "B"}})});
     FakeDataset& cards = sets.add(D::QbRegCard, {row({{"IKN", "B"}})});
     sets.add(D::TbRegCardLnk, {row({{"ID_Object", 2}})});
 
@@ -309,10 +313,21 @@ TEST(GuiStart, ExitWritesTheWindowStateWhoseConditionsHoldAndNothingElse) {
         QStringList keys;
     };
     const Case cases[] = {
-        {"everything there", true, true, true, true, true,
+        {"everything there",
+         true,
+         true,
+         true,
+         true,
+         true,
          {"Код владельца", "Код участка", "Ширина панели пользователей", "Ширина правой панели", "Код КУАТУ",
-          "Код объекта", "Код субъекта права", "Ширина панели в окне недвижимость", "Код КУАТУ в окне недвижимость"}},
-        {"closed holders and buildings, no windows", false, false, true, false, false,
+          "Код объекта", "Код субъекта права", "Ширина панели в окне недвижимость",
+          "Код КУАТУ в окне недвижимость"}},
+        {"closed holders and buildings, no windows",
+         false,
+         false,
+         true,
+         false,
+         false,
          {"Код участка", "Код субъекта права"}},
     };
     for (const Case& c : cases) {
@@ -371,8 +386,10 @@ TEST(GuiStart, ExitWritesTheWindowStateWhoseConditionsHoldAndNothingElse) {
         EXPECT_EQ(after.ReadSections(), QStringList({"Печать карты", "Интерфейс"}));
         EXPECT_EQ(after.ReadString("Печать карты", "Поле", ""), "10");
         EXPECT_EQ(QString::fromUtf8(readBytes(f.env.path("Object.Sql"))), parcel.sql);
-        EXPECT_EQ(Registry::readValue(RegRoot::LocalMachine, RegKeys::Product, "Version").value_or(""), "6.0.3.5");
-        EXPECT_EQ(Registry::readValue(RegRoot::LocalMachine, RegKeys::Product, "PathFormDocs").value_or(""), "/srv/doc");
+        EXPECT_EQ(Registry::readValue(RegRoot::LocalMachine, RegKeys::Product, "Version").value_or(""),
+                  "6.0.3.5");
+        EXPECT_EQ(Registry::readValue(RegRoot::LocalMachine, RegKeys::Product, "PathFormDocs").value_or(""),
+                  "/srv/doc");
         QStringList added = f.env.allFiles();
         for (const QString& old : files)
             added.removeAll(old);
@@ -439,9 +456,10 @@ TEST(GuiStart, GlobalInquiryClosesTheInquiryAlsoWhenTheReportFails) {
 TEST(GuiStart, ParcelPanelFollowsTheParcelQuery) {
     Frame f;
     DatasetScope sets;
-    FakeDataset& parcel = sets.add(ShellLinks::Ds::QbObject,
-                                   {row({{"ID_Object", 1}, {"Address", "с. Липове, вул. Садова, 3"}, {"IKN", "123"}}),
-                                    row({{"ID_Object", 2}, {"Address", "с. Дубове"}, {"IKN", "456"}})});
+    FakeDataset& parcel =
+        sets.add(ShellLinks::Ds::QbObject,
+                 {row({{"ID_Object", 1}, {"Address", "с. Липове, вул. Садова, 3"}, {"IKN", "123"}}),
+                  row({{"ID_Object", 2}, {"Address", "с. Дубове"}, {"IKN", "456"}})});
     ShellLinks::ParcelMoved();
     EXPECT_EQ(Start->LabelAddress->text(), "с. Липове, вул. Садова, 3");
     parcel.current = 1;

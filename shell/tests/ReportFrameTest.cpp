@@ -34,8 +34,9 @@ TEST(GuiReportFrame, TheFrameRunsTemplatesInThePreviewWithItsFunctions) {
     QDir().mkpath(env.path("Reports"));
     QFile f(env.path("Reports/Проба.frf"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"(<report name="Проба"><page size="A5"><band type="reportTitle" name="T" height="6">)"
-            R"(<memo name="M" x="0" y="0" width="100" height="6">[SUMWRITE(2, FALSE)]</memo></band></page></report>)");
+    f.write(
+        R"(<report name="Проба"><page size="A5"><band type="reportTitle" name="T" height="6">)"
+        R"(<memo name="M" x="0" y="0" width="100" height="6">[SUMWRITE(2, FALSE)]</memo></band></page></report>)");
     f.close();
     QString shown;
     modal.expect("ReportPreview", [&](QDialog* d) {

@@ -20,11 +20,15 @@ TEST(DbReportProof, AParcelsRightsHoldersPrintIntoAPdf) {
 
     Modules m(DbKind::SQLite); // the connection module creates the schema
     m.run("Insert Into Object (IKN, Address) Values (?, ?)", {"4624884200:01:001:0002", "с. Дубове"});
-    m.run("Insert Into Object (IKN, Address) Values (?, ?)", {"4624884200:01:001:0001", "с. Липове, вул. Садова, 3"});
-    const int parcel = m.value("Select ID_Object From Object Where IKN = ?", {"4624884200:01:001:0001"}).toInt();
-    const int other = m.value("Select ID_Object From Object Where IKN = ?", {"4624884200:01:001:0002"}).toInt();
+    m.run("Insert Into Object (IKN, Address) Values (?, ?)",
+          {"4624884200:01:001:0001", "с. Липове, вул. Садова, 3"});
+    const int parcel =
+        m.value("Select ID_Object From Object Where IKN = ?", {"4624884200:01:001:0001"}).toInt();
+    const int other =
+        m.value("Select ID_Object From Object Where IKN = ?", {"4624884200:01:001:0002"}).toInt();
     const auto holder = [&](int object, const char* name, const char* part, QDate since, double cost) {
-        m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part, Cost) Values (?, 1, ?, ?, ?, ?)",
+        m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part, Cost) Values (?, 1, ?, ?, "
+              "?, ?)",
               {object, QDateTime(since, QTime(0, 0)), QString::fromUtf8(name), part, cost});
     };
     holder(parcel, "Петренко Іван Степанович", "1/2", QDate(2001, 2, 3), 1000);
@@ -47,7 +51,8 @@ TEST(DbReportProof, AParcelsRightsHoldersPrintIntoAPdf) {
     runner.SetReportVariable("DocDate", QDate(2024, 3, 5));
     runner.SetReportVariable("Executor", "Коваль О. П.");
     // As callers build it; the working folder has no copy, so the shipped one serves.
-    runner.RunReportTemplate(StartData().WorkPath + "\\Reports\\Список правообладателей земельного участка.frf", true);
+    runner.RunReportTemplate(
+        StartData().WorkPath + "\\Reports\\Список правообладателей земельного участка.frf", true);
     ReportFunctionLibrary::unregisterLibrary(lib.get());
     ASSERT_TRUE(prepared);
 

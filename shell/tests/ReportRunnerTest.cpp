@@ -62,7 +62,9 @@ struct Runner {
         f.write(QString::fromUtf8(kTemplate).arg(text).toUtf8());
         return path;
     }
-    QVariant var(const char* name) const { return const_cast<TReportRunner&>(runner).frReport().variable(name); }
+    QVariant var(const char* name) const {
+        return const_cast<TReportRunner&>(runner).frReport().variable(name);
+    }
 };
 
 TEST(ReportRunner, AMissingTemplateOrAFolderIsReportedAndNothingElseHappens) {
@@ -101,7 +103,9 @@ TEST(ReportRunner, SetsTheFoldersAndThePictureSizeOnlyWhileTheDrawingEditorExist
         bool linesColor;
     } editors[] = {{false, true, false}, {true, false, false}, {true, true, true}};
     for (const auto& e : editors) {
-        ReportRunnerLinks::SetDrawingEditor([&] { return DrawingEditorState{2100.5, 2970, e.active, e.checked}; });
+        ReportRunnerLinks::SetDrawingEditor([&] {
+            return DrawingEditorState{2100.5, 2970, e.active, e.checked};
+        });
         r.printed.clear();
         r.runner.RunReportTemplate(path, false);
         EXPECT_EQ(r.printed.value(0), QString("2100,5 x 2970 %1 500").arg(e.linesColor ? "True" : "False"))
@@ -127,9 +131,10 @@ TEST(ReportRunner, TheMergeBaseServesTheRunAndIsClosedAlsoWhenTheTemplateFails) 
         QString path;
         bool throwOnOpen;
     } failures[] = {
-        {r.write("Помилка.frf", "[dm1.TbVlm5.\"IKN\"] [Невідома]"), false}, // a name the template does not know
-        {r.write("Зламаний.frf", "<memo"), false},                         // a template that does not load
-        {good, true},                                                      // the refill itself fails
+        {r.write("Помилка.frf", "[dm1.TbVlm5.\"IKN\"] [Невідома]"),
+         false},                                   // a name the template does not know
+        {r.write("Зламаний.frf", "<memo"), false}, // a template that does not load
+        {good, true},                              // the refill itself fails
     };
     for (const auto& f : failures) {
         r.trail.clear();

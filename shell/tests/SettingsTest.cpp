@@ -1,6 +1,6 @@
+#include "shell/Settings.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
-#include "shell/Settings.h"
 #include "testsupport/TestEnv.h"
 
 #include <QFile>
@@ -52,7 +52,7 @@ TEST(Settings, DefaultsUntilLoadedAndAfterLoadingAnEmptyFile) {
         const QString want = d.id == Setting::DBFontSize ? QStringLiteral("8") : d.Default();
         EXPECT_EQ(Settings::Text(d.id), want) << d.control;
     }
-    EXPECT_TRUE(Settings::AutoLogin()); // no login prompt value: automatic
+    EXPECT_TRUE(Settings::AutoLogin());   // no login prompt value: automatic
     EXPECT_FALSE(QFile::exists(s.ini())); // loading creates nothing
 }
 
@@ -79,7 +79,8 @@ TEST(Settings, LoadingFixesTheFontSizeAndOutOfRangeChoices) {
     IniFile ini(s.ini());
     ini.WriteString("Формирование изображения", "Размер", "6");
     ini.WriteString("Формирование изображения", "Размер расстояний", "6");
-    ini.WriteString("Формирование обменного файла кадастровой информации", "Экспорт описания границ для обменного файла", "7");
+    ini.WriteString("Формирование обменного файла кадастровой информации",
+                    "Экспорт описания границ для обменного файла", "7");
     ini.WriteString("Прочее", "Отображать в главном окне кнопку закрытия программы", "-4");
     ini.WriteString("формирование ИЗОБРАЖЕНИЯ", "шрифт", "Times"); // case-blind sections and keys
     Settings::LoadOrSaveSettings(0);
@@ -99,12 +100,9 @@ TEST(Settings, SavingNormalisesTheLengthDecimalsAndScaleFactors) {
         const char* stored; // in the file, or in the registry for the scale factors
     };
     const Case cases[] = {
-        {Setting::RoundLength, "3abc", "3"},
-        {Setting::RoundLength, "xyz", "0"},
-        {Setting::Edit89, "1.25", "1,25"},
-        {Setting::Edit89, "", "1"},
-        {Setting::Edit90, "0,5 ед", "0,5"},
-        {Setting::Edit36, "2abc", "2abc"}, // other texts as typed
+        {Setting::RoundLength, "3abc", "3"}, {Setting::RoundLength, "xyz", "0"},
+        {Setting::Edit89, "1.25", "1,25"},   {Setting::Edit89, "", "1"},
+        {Setting::Edit90, "0,5 ед", "0,5"},  {Setting::Edit36, "2abc", "2abc"}, // other texts as typed
     };
     for (const Case& c : cases) {
         Settings::SetText(c.id, QString::fromUtf8(c.typed));
@@ -117,7 +115,7 @@ TEST(Settings, SavingNormalisesTheLengthDecimalsAndScaleFactors) {
     }
     // Registry-backed values are not written to the file while the registry takes them.
     EXPECT_FALSE(IniFile(s.ini()).ValueExists("Формирование изображения",
-                                               "Коеффициент масштабирования изображения по горизонтали"));
+                                              "Коеффициент масштабирования изображения по горизонтали"));
     EXPECT_EQ(reg(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt"), "0");
     Settings::SetAutoLogin(false);
     Settings::LoadOrSaveSettings(1);
@@ -136,7 +134,8 @@ TEST(Settings, RegistryValuesFallBackToTheFileWhenTheRegistryCannotBeWritten) {
     Settings::LoadOrSaveSettings(1);
     IniFile ini(s.ini());
     EXPECT_EQ(ini.ReadString("Рабочие файлы и каталоги", "Путь к шаблонам документов", ""), "/srv/doc/");
-    EXPECT_EQ(ini.ReadString("Формирование изображения", "Коеффициент масштабирования изображения по горизонтали", ""),
+    EXPECT_EQ(ini.ReadString("Формирование изображения",
+                             "Коеффициент масштабирования изображения по горизонтали", ""),
               "2,5");
     EXPECT_EQ(ini.ReadString("Рабочие файлы и каталоги", "Аллиас доступа к общей базе VLM", "<none>"), "");
 }

@@ -42,9 +42,12 @@ struct Window {
 // A value unlike the default, of the setting's kind.
 QString otherValue(const SettingDef& d, int i) {
     switch (d.kind) {
-    case SettingKind::Flag: return d.Default() == "1" ? "0" : "1";
-    case SettingKind::Choice: return QString::number((d.Default().toInt() + 1) % int(d.Items().size()));
-    case SettingKind::Text: break;
+    case SettingKind::Flag:
+        return d.Default() == "1" ? "0" : "1";
+    case SettingKind::Choice:
+        return QString::number((d.Default().toInt() + 1) % int(d.Items().size()));
+    case SettingKind::Text:
+        break;
     }
     if (d.id == Setting::RoundLength)
         return "4";
@@ -62,15 +65,17 @@ TEST(GuiSetup, PagesAndControlsCarryTheirNames) {
     QStringList pages;
     for (int i = 0; i < f.w->PageControl1->count(); ++i)
         pages << f.w->PageControl1->tabText(i);
-    EXPECT_EQ(pages, QStringList({"Реквизиты", "Отчётные формы", "Путь к служебным файлам", "Расчёты", "Рисунок", "Прочее"}));
+    EXPECT_EQ(pages, QStringList({"Реквизиты", "Отчётные формы", "Путь к служебным файлам", "Расчёты",
+                                  "Рисунок", "Прочее"}));
     for (const SettingDef& d : Settings::Definitions()) {
         QWidget* c = f.w->findChild<QWidget*>(d.Control());
         ASSERT_NE(c, nullptr) << d.control;
         EXPECT_EQ(c, f.w->Control(d.id));
     }
-    for (const char* b : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5",
-                          "SpeedButton6", "SpeedButton7", "SpeedButton9", "SpeedButton10", "SpeedButton11",
-                          "SpeedButton12", "SpeedButton13", "SpeedButton14", "SpeedButton15", "SpeedButton16"})
+    for (const char* b :
+         {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5", "SpeedButton6",
+          "SpeedButton7", "SpeedButton9", "SpeedButton10", "SpeedButton11", "SpeedButton12", "SpeedButton13",
+          "SpeedButton14", "SpeedButton15", "SpeedButton16"})
         EXPECT_NE(f.w->findChild<QPushButton*>(b), nullptr) << b;
     EXPECT_EQ(f.w->SpeedButton1->text(), "Сохранить ");
     EXPECT_EQ(f.w->SpeedButton3->text(), "Отменить");
@@ -154,13 +159,15 @@ TEST(GuiSetup, LoginValuesNeedServerAndLoginAndThePasswordIsNeverStored) {
     f.w->cbAutoLogin->setChecked(true);
     f.w->LoadOrSaveSettings(1); // no server: the connection values stay
     EXPECT_EQ(Registry::readValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser").value_or(""), "old");
-    EXPECT_EQ(Registry::readValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt").value_or(""), "0");
+    EXPECT_EQ(Registry::readValue(RegRoot::LocalMachine, RegKeys::Product, "MSSQLLoginPrompt").value_or(""),
+              "0");
 
     f.w->edServer->setText("host=db1 dbname=vlm");
     f.w->edPassword->setText("Secret-Pw-1234");
     f.w->LoadOrSaveSettings(1);
     EXPECT_EQ(Registry::readValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser").value_or(""), "operator");
-    EXPECT_EQ(Registry::readValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server").value_or(""), "host=db1 dbname=vlm");
+    EXPECT_EQ(Registry::readValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server").value_or(""),
+              "host=db1 dbname=vlm");
     EXPECT_TRUE(f.w->edPassword->text().isEmpty());
     for (const QString& file : f.env.allFiles())
         EXPECT_FALSE(readBytes(file).contains("Secret-Pw-1234")) << file.toStdString();

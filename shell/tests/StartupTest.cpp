@@ -12,7 +12,9 @@ QString readText(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
-QString okEngine() { return QStringLiteral("SQLite 3.40.1"); }
+QString okEngine() {
+    return QStringLiteral("SQLite 3.40.1");
+}
 } // namespace
 
 TEST(StartChecks, PathLengthAndCharacters) {
@@ -23,9 +25,9 @@ TEST(StartChecks, PathLengthAndCharacters) {
         bool ok;
     };
     const Case cases[] = {
-        {"C:\\Земля\\Кадастр", true}, {"/home/user/Земля", true},  {"C:\\Дані", false},
-        {"C:\\ЇЖАК", false},          {"C:\\O'Neil", false},       {"/srv/ІНДЕКС", false},
-        {"/srv/їжак", false},         {"/srv/Європа", true},       {"/srv/plain", true},
+        {"C:\\Земля\\Кадастр", true}, {"/home/user/Земля", true}, {"C:\\Дані", false},
+        {"C:\\ЇЖАК", false},          {"C:\\O'Neil", false},      {"/srv/ІНДЕКС", false},
+        {"/srv/їжак", false},         {"/srv/Європа", true},      {"/srv/plain", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StartupLog::PathCharactersOk(QString::fromUtf8(c.path)), c.ok) << c.path;
@@ -41,7 +43,8 @@ TEST(StartupLog, LogHeadStepsAndClose) {
     EXPECT_FALSE(log.StartFailed);
     EXPECT_TRUE(log.LogOpen);
     EXPECT_EQ(log.ShowLoadStep("dbo.Region"), QStringLiteral("Открытие таблицы Region"));
-    EXPECT_EQ(log.ShowLoadStep("Открытие таблиц общего назначения:"), QStringLiteral("Открытие таблиц общего назначения:"));
+    EXPECT_EQ(log.ShowLoadStep("Открытие таблиц общего назначения:"),
+              QStringLiteral("Открытие таблиц общего назначения:"));
     EXPECT_EQ(log.ShowLoadStep(""), QStringLiteral("Открытие таблицы "));
     log.CloseLog();
     EXPECT_FALSE(log.LogOpen);
