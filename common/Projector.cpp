@@ -91,14 +91,15 @@ void TProjector::ApplyParams() {
     // a CRS or a pipeline that is no such conversion is refused.
     if (!proj_angular_input(pj, PJ_FWD) || proj_angular_output(pj, PJ_FWD)) {
         proj_destroy(pj);
-        throw VlmError(QStringLiteral("Not a map projection: %1").arg(QString::fromUtf8(def)));
+        throw VlmError(
+            QStringLiteral("Параметры не задают картографическую проекцию: %1").arg(QString::fromUtf8(def)));
     }
     m_pj = pj;
 }
 
 void TProjector::transform(double& a, double& b, bool forward) const {
     if (!m_pj)
-        throw VlmError(QStringLiteral("The projection's parameters have not been applied"));
+        throw VlmError(QStringLiteral("Параметры проекции не применены"));
     proj_errno_reset(m_pj);
     PJ_COORD c = proj_coord(a, b, 0, 0);
     c = proj_trans(m_pj, forward ? PJ_FWD : PJ_INV, c);
