@@ -183,6 +183,14 @@ void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double M
         }
         ++R.Count;
     }
+    // A segment from outside to outside that meets the rectangle once passes
+    // through a corner: the corner counts on both sides that meet there, so
+    // the visible part is that point and never an unset second point.
+    if (!in1 && !in2 && R.Count == 1) {
+        R.X2 = R.X1;
+        R.Y2 = R.Y1;
+        R.Count = 2;
+    }
     if (in2) {
         R.X2 = X2;
         R.Y2 = Y2;

@@ -49,6 +49,9 @@ int RegionCode(double MinX, double MinY, double MaxX, double MaxY, double X, dou
 // not P2; 1: also within P3P4; 2: within both segments; 3: within P1P2.
 void IntersectLines(int Mode, TCrossResult& R, long double X1, long double Y1, long double X2, long double Y2,
                     long double X3, long double Y3, long double X4, long double Y4);
+// Clips P1P2 to the rectangle: the visible part from the first to the second
+// point and the number of sides crossed; a segment through a corner from
+// outside to outside counts that corner on two sides.
 void ClipSegment(TClipResult& R, double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1,
                  double X2, double Y2);
 bool SegmentTouchesRect(double MinX, double MinY, double MaxX, double MaxY, double X1, double Y1, double X2,

@@ -106,6 +106,46 @@ TEST(Clip, ClipSegment) {
     EXPECT_EQ(r.Count, 0);
 }
 
+// A segment through a corner from outside to outside crosses two sides at
+// that point: both ends of the visible part lie on the corner (within the
+// clipping's tolerance), never an unset second point.
+TEST(Clip, SegmentThroughACornerCountsTwoSides) {
+    struct Case {
+        double x1, y1, x2, y2;
+        double cx, cy; // the corner
+    } cases[] = {
+        {90, 60, 110, 40, 100, 50}, {110, 40, 90, 60, 100, 50}, {50, 75, 150, 25, 100, 50},
+        {90, -10, 110, 10, 100, 0}, {110, 10, 90, -10, 100, 0}, {-10, 10, 10, -10, 0, 0},
+        {-10, 40, 10, 60, 0, 50},   {10, 60, -10, 40, 0, 50},   {-1, 49, 1, 51, 0, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+        TClipResult r;
+        r.X2 = r.Y2 = -999;
+        ClipSegment(r, 0, 0, 100, 50, c.x1, c.y1, c.x2, c.y2);
+        EXPECT_TRUE(r.Visible);
+        EXPECT_EQ(r.Count, 2);
+        EXPECT_NEAR(r.X1, c.cx, 1e-2);
+        EXPECT_NEAR(r.Y1, c.cy, 1e-2);
+        EXPECT_NEAR(r.X2, c.cx, 1e-2);
+        EXPECT_NEAR(r.Y2, c.cy, 1e-2);
+        EXPECT_TRUE(SegmentTouchesRect(0, 0, 100, 50, c.x1, c.y1, c.x2, c.y2));
+    }
+    // Through a corner into the rectangle: the corner, then the inner end.
+    TClipResult r;
+    ClipSegment(r, 0, 0, 100, 50, 110, 60, 90, 40);
+    EXPECT_TRUE(r.Visible);
+    EXPECT_NEAR(r.X1, 100, 1e-2);
+    EXPECT_NEAR(r.Y1, 50, 1e-2);
+    EXPECT_EQ(r.X2, 90);
+    EXPECT_EQ(r.Y2, 40);
+    // Passing just outside a corner touches nothing.
+    ClipSegment(r, 0, 0, 100, 50, 90, 61, 111, 40);
+    EXPECT_FALSE(r.Visible);
+    EXPECT_EQ(r.Count, 0);
+    EXPECT_FALSE(SegmentTouchesRect(0, 0, 100, 50, 90, 61, 111, 40));
+}
+
 TEST(Clip, SegmentTouchesRect) {
     EXPECT_TRUE(SegmentTouchesRect(0, 0, 100, 50, 50, 20, 500, 500));  // an end inside
     EXPECT_TRUE(SegmentTouchesRect(0, 0, 100, 50, 500, 500, 100, 50)); // the other end on the corner
