@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -260,6 +261,55 @@ private:
     double m_deviceDpi;
 };
 
+// Whether a raster record's result depends on what lies beneath it (or is
+// not a plain copy), which only the raster engine computes exactly.
+bool needsDestination(const PictureRecord& r) {
+    return r.kind == PictureRecord::Raster && r.rop != Gdi::BLACKNESS && r.rop != Gdi::WHITENESS &&
+           compositionFor(r.rop) != QPainter::CompositionMode_SourceOver;
+}
+
+// Largest resolution and size of the image a raster operation is composed in
+// on a device that cannot apply it.
+constexpr double ComposeDpi = 300.0;
+constexpr double ComposePixels = 4096.0 * 4096.0;
+
+// Puts the raster record `records[index]` onto a painter whose engine has no
+// raster operations: the records before it are drawn into an image of the
+// raster's rectangle on white paper, the operation is applied there exactly,
+// and the image is drawn in its place.
+void composeRaster(QPainter& painter, const std::deque<PictureRecord>& records, std::size_t index,
+                   const QTransform& pictureToPainter, double deviceDpi, double referenceDpi) {
+    const PictureRecord& r = records[index];
+    if (r.points.size() != 2)
+        return;
+    const QRectF area =
+        (r.toPicture * pictureToPainter).mapRect(QRectF(r.points[0], r.points[1]).normalized());
+    if (!(area.width() > 0 && area.height() > 0) || !std::isfinite(area.width()) ||
+        !std::isfinite(area.height()))
+        return;
+    double k = deviceDpi > ComposeDpi ? ComposeDpi / deviceDpi : 1.0; // image pixels per painter unit
+    const double pixels = area.width() * area.height() * k * k;
+    if (pixels > ComposePixels)
+        k *= std::sqrt(ComposePixels / pixels);
+    const int w = std::max(1, int(std::ceil(area.width() * k)));
+    const int h = std::max(1, int(std::ceil(area.height() * k)));
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing, painter.testRenderHint(QPainter::Antialiasing));
+        ip.setRenderHint(QPainter::TextAntialiasing, painter.testRenderHint(QPainter::TextAntialiasing));
+        const QTransform toImage = pictureToPainter * QTransform::fromTranslate(-area.left(), -area.top()) *
+                                   QTransform::fromScale(k, k);
+        Player player(ip, deviceDpi * k, referenceDpi);
+        for (std::size_t i = 0; i <= index; ++i)
+            player.play(records[i], toImage);
+    }
+    painter.setTransform(QTransform());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(QRectF(area.topLeft(), QSizeF(w / k, h / k)), img);
+}
+
 QString colorText(const QColor& c) {
     return c.name(QColor::HexRgb).mid(1);
 }
@@ -311,9 +361,17 @@ void VectorPicture::play(QPainter& painter, const QTransform& pictureToPainter, 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Printers, PDF and SVG files have no raster operations: there a raster
+    // that is not a copy is composed over what the picture drew beneath it.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool rasterOps = engine && engine->type() == QPaintEngine::Raster;
     Player player(painter, deviceDpi, m_referenceDpi);
-    for (const PictureRecord& r : m_records)
-        player.play(r, pictureToPainter);
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        if (!rasterOps && needsDestination(m_records[i]))
+            composeRaster(painter, m_records, i, pictureToPainter, deviceDpi, m_referenceDpi);
+        else
+            player.play(m_records[i], pictureToPainter);
+    }
     painter.restore();
 }
 

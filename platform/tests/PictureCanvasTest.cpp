@@ -6,7 +6,10 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -282,6 +285,89 @@ TEST(PictureCanvas, StretchedPictureAndRasterOperations) {
     EXPECT_FALSE(dark(img.pixel(70, 70)));
     EXPECT_TRUE(pic.dump().contains(QStringLiteral("picture (0,0) (1270,-635) of 1000x1000")))
         << pic.dump().toStdString();
+}
+
+// A PDF has no raster operations: there the raster is composed over what the
+// picture drew beneath it, and the page shows what an image shows.
+TEST(RenderPictureCanvas, RasterOperationsOnPdfGiveTheColoursOfAnImage) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QColor left(200, 60, 30), right(40, 160, 220);
+    const QRgb cells[2][2] = {{qRgb(255, 255, 0), qRgb(0, 255, 255)},
+                              {qRgb(128, 128, 128), qRgb(255, 0, 255)}};
+    QImage source(2, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            source.setPixel(x, y, cells[y][x]);
+
+    // One inch square: two background halves, then XOR above and AND below,
+    // each raster cell over one background colour.
+    VectorPicture pic(96);
+    pic.setSize(2540, 2540);
+    {
+        Canvas c(pic);
+        c.setMapMode(Gdi::MM_HIMETRIC);
+        c.pen.style = Gdi::PS_NULL;
+        c.brush = CanvasBrush{left, Gdi::BS_SOLID};
+        c.rectangle(0, 0, 1270, -2540);
+        c.brush = CanvasBrush{right, Gdi::BS_SOLID};
+        c.rectangle(1270, 0, 2540, -2540);
+        c.stretchBlt(635, -127, 1270, -1016, source, QRect(0, 0, 2, 2), Gdi::SRCINVERT);
+        c.stretchBlt(635, -1397, 1270, -1016, source, QRect(0, 0, 2, 2), Gdi::SRCAND);
+    }
+    const QImage onImage = pic.toImage(96);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("rop.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(25.4, 25.4), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(1200);
+        QPainter p(&writer);
+        pic.play(p, QRectF(0, 0, 1200, 1200));
+    }
+    QProcess proc;
+    proc.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                          QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("rop"))});
+    ASSERT_TRUE(proc.waitForFinished(30000));
+    ASSERT_EQ(proc.exitCode(), 0) << proc.readAllStandardError().toStdString();
+    const QImage onPdf(dir.filePath(QStringLiteral("rop.png")));
+    ASSERT_EQ(onPdf.size(), QSize(96, 96));
+
+    auto near = [](QRgb a, QRgb b, int tolerance) {
+        return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+               std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    };
+    struct Op {
+        const char* name;
+        int top; // pixel row of the raster's top
+        QRgb (*apply)(QRgb src, QRgb dst);
+    } ops[] = {
+        {"xor", 5,
+         [](QRgb s, QRgb d) { return qRgb(qRed(s) ^ qRed(d), qGreen(s) ^ qGreen(d), qBlue(s) ^ qBlue(d)); }},
+        {"and", 53,
+         [](QRgb s, QRgb d) { return qRgb(qRed(s) & qRed(d), qGreen(s) & qGreen(d), qBlue(s) & qBlue(d)); }},
+    };
+    for (const Op& op : ops)
+        for (int cy = 0; cy < 2; ++cy)
+            for (int cx = 0; cx < 2; ++cx) {
+                const QRgb expected = op.apply(cells[cy][cx], (cx == 0 ? left : right).rgb());
+                // The inside of the cell, 24 x 19 pixels, two pixels in from its edges.
+                for (int y = op.top + 19 * cy + 2; y < op.top + 19 * (cy + 1) - 2; y += 3)
+                    for (int x = 24 + 24 * cx + 2; x < 24 + 24 * (cx + 1) - 2; x += 3) {
+                        SCOPED_TRACE(testing::Message()
+                                     << op.name << " cell " << cx << "," << cy << " at " << x << "," << y);
+                        EXPECT_TRUE(near(onImage.pixel(x, y), expected, 2))
+                            << std::hex << onImage.pixel(x, y) << " " << expected;
+                        EXPECT_TRUE(near(onPdf.pixel(x, y), expected, 8))
+                            << std::hex << onPdf.pixel(x, y) << " " << expected;
+                    }
+            }
+    // Outside the rasters the page keeps the background.
+    EXPECT_TRUE(near(onPdf.pixel(10, 48), left.rgb(), 8));
+    EXPECT_TRUE(near(onPdf.pixel(85, 48), right.rgb(), 8));
 }
 
 TEST(PictureCanvas, SvgCarriesThePhysicalSizeInMillimetres) {
