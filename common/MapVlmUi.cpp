@@ -23,8 +23,11 @@ void TMapVlm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMapVlm::SaveBackground() {
-    // What is pending is painted into the picture by the map window before
-    // it calls this; the buffer takes the control's size.
+    // The map window paints into the picture before it calls this; the
+    // repaints still pending in the window are done first, so the control
+    // shows what the buffer keeps. The buffer takes the control's size.
+    if (QWidget* top = window(); top && top->isVisible())
+        QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
     QImage buffer(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
     buffer.fill(Qt::white);
     if (!m_picture.isNull()) {

@@ -1,6 +1,7 @@
 #include "common/MapVlmUi.h"
 #include "testsupport/ScriptedModalRunner.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -50,6 +51,31 @@ TEST(GuiMapVlm, BackBufferPanningAndBand) {
     EXPECT_EQ(map.overlay(), before);
     map.DrawRubberBand(0, 0, 0);
     EXPECT_TRUE(map.overlay().isNull());
+}
+
+// Saving the background first does the repaints pending in the window.
+TEST(GuiMapVlm, SaveBackgroundRepaintsWhatIsPending) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    QWidget window;
+    window.resize(60, 50);
+    auto* map = new TMapVlm(&window);
+    map->setGeometry(5, 5, 40, 30);
+    window.show();
+    QApplication::processEvents();
+    map->installEventFilter(&counter);
+    map->setPicture(quarters(40, 30)); // asks for a repaint
+    EXPECT_EQ(counter.paints, 0);
+    map->SaveBackground();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_EQ(map->BackBuffer().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(map->BackBuffer().size(), QSize(40, 30));
 }
 
 TEST(GuiMapVlm, OpenLayerDialogKeepsExistingShapefiles) {
