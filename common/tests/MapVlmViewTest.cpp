@@ -376,3 +376,23 @@ TEST(MapVlmView, SetMapFontTakesDatasetValues) {
     EXPECT_EQ(font.TextColor, 255u);
     EXPECT_EQ(font.Align, 1);
 }
+
+// An edge through a corner of the view, from outside to outside, meets the
+// view in that corner only: the cut polygon keeps nothing but the corner.
+TEST(MapVlmView, EdgeThroughACornerAddsOnlyTheCorner) {
+    const MapVlmView v;
+    struct Case {
+        QPolygon polygon;
+        QPoint corner;
+    } cases[] = {
+        {QPolygon({QPoint(90, 60), QPoint(110, 40), QPoint(150, 100)}), QPoint(100, 50)},
+        {QPolygon({QPoint(90, -10), QPoint(110, 10), QPoint(150, -100)}), QPoint(100, 0)},
+        {QPolygon({QPoint(-10, 10), QPoint(10, -10), QPoint(-50, -50)}), QPoint(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.corner.x() << "," << c.corner.y());
+        const QPolygon out = v.ClipPolygon(c.polygon, 0, 0, 100, 50);
+        for (const QPoint& p : out)
+            EXPECT_LE((p - c.corner).manhattanLength(), 1) << p.x() << "," << p.y();
+    }
+}
