@@ -97,6 +97,8 @@ public:
     // A query whose parameters are filled from the master's fields of the
     // same names; re-run whenever those values change.
     void setMasterSource(Dataset* master);
+    // The datasets that follow this one as their master.
+    const std::vector<Dataset*>& details() const { return m_details; }
     Dataset* master() const { return m_master; }
 
     // --- Fields ---
