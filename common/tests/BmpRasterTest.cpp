@@ -116,7 +116,7 @@ protected:
 
 TEST_F(BmpRaster, DrawnAtFullSizeEqualsImageMagick) {
     if (!haveTool(QStringLiteral("convert")))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        FAIL() << "ImageMagick is not installed: scripts/setup.sh installs it";
     const int W = 37, H = 23;
     const QString src = path(QStringLiteral("src.png"));
     ASSERT_TRUE(makeSource(src, W, H));
@@ -166,7 +166,7 @@ TEST_F(BmpRaster, DrawnAtFullSizeEqualsImageMagick) {
 
 TEST_F(BmpRaster, RunLengthEncodedGivesFalseAndDrawsNothing) {
     if (!haveTool(QStringLiteral("convert")))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        FAIL() << "ImageMagick is not installed: scripts/setup.sh installs it";
     const QString src = path(QStringLiteral("src.png"));
     ASSERT_TRUE(makeSource(src, 37, 23));
     const QString file = path(QStringLiteral("rle.bmp"));

@@ -170,7 +170,7 @@ TEST(Projector, AgreesWithProjAndCs2csOverUkraine) {
     const QString proj = QStandardPaths::findExecutable(QStringLiteral("proj"));
     const QString cs2cs = QStandardPaths::findExecutable(QStringLiteral("cs2cs"));
     if (proj.isEmpty() || cs2cs.isEmpty())
-        GTEST_SKIP() << "proj-bin is not installed";
+        FAIL() << "proj-bin is not installed: scripts/setup.sh installs it";
     TProjector p;
     applySystem(p);
     const std::vector<LonLat> grid = ukraineGrid();

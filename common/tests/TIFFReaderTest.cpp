@@ -150,7 +150,7 @@ protected:
 
 TEST_F(TIFFReader, DrawnAtFullSizeEqualsImageMagick) {
     if (!haveTool(QStringLiteral("convert")) || !haveTool(QStringLiteral("tiffcp")))
-        GTEST_SKIP() << "ImageMagick or libtiff's tools are not installed";
+        FAIL() << "ImageMagick or libtiff's tools are not installed: scripts/setup.sh installs it";
     const int W = 37, H = 23;
     const QString png = path(QStringLiteral("src.png"));
     ASSERT_TRUE(makeSource(png, W, H));
@@ -240,7 +240,7 @@ TEST_F(TIFFReader, DrawnAtFullSizeEqualsImageMagick) {
 
 TEST_F(TIFFReader, UnsupportedFilesEndInTheirMessages) {
     if (!haveTool(QStringLiteral("convert")) || !haveTool(QStringLiteral("tiffcp")))
-        GTEST_SKIP() << "ImageMagick or libtiff's tools are not installed";
+        FAIL() << "ImageMagick or libtiff's tools are not installed: scripts/setup.sh installs it";
     const QString png = path(QStringLiteral("src.png"));
     ASSERT_TRUE(makeSource(png, 20, 10));
     const QString plain = path(QStringLiteral("plain.tif"));

@@ -129,7 +129,7 @@ TEST(VlmTypes, DbfTemplatesDecodeToTheirHeaders) {
 TEST(VlmTypes, DbfTemplatesOpenInGdal) {
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
-        GTEST_SKIP() << "ogrinfo is not installed (package gdal-bin)";
+        FAIL() << "ogrinfo is not installed (package gdal-bin): scripts/setup.sh installs it";
     QTemporaryDir dir;
     for (const Template& t : templates()) {
         SCOPED_TRACE(t.what);

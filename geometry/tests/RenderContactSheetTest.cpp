@@ -228,7 +228,7 @@ TEST_F(RenderContactSheet, Png) {
 
 TEST_F(RenderContactSheet, Pdf) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed (poppler-utils)";
+        FAIL() << "pdftoppm is not installed (poppler-utils): scripts/setup.sh installs it";
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
     {

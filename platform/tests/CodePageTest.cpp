@@ -34,7 +34,7 @@ QStringList iconvTable(const char* charset) {
 
 void compareWithIconv(const char* charset, Page page) {
     if (QStandardPaths::findExecutable(QStringLiteral("iconv")).isEmpty())
-        GTEST_SKIP() << "iconv is not installed";
+        FAIL() << "iconv is not installed: scripts/setup.sh installs it";
     const QStringList lines = iconvTable(charset);
     ASSERT_EQ(lines.size(), 256) << charset;
     for (int b = 0; b < 256; ++b) {

@@ -161,7 +161,8 @@ TEST(PictureCanvas, WindowsFacesResolveToTheMetricCompatibleFaces) {
     f.name = QStringLiteral("Arial Cyr");
     const QFontInfo info(PictureText::referenceFont(f));
     if (info.family() != QStringLiteral("Liberation Sans"))
-        GTEST_SKIP() << "fonts-liberation2 is not installed (got " << info.family().toStdString() << ")";
+        FAIL() << "fonts-liberation2 is not installed (got " << info.family().toStdString()
+               << "): scripts/setup.sh installs it";
     EXPECT_EQ(info.family(), QStringLiteral("Liberation Sans"));
 }
 
@@ -292,7 +293,7 @@ TEST(PictureCanvas, StretchedPictureAndRasterOperations) {
 TEST(RenderPictureCanvas, RasterOperationsOnPdfGiveTheColoursOfAnImage) {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed";
+        FAIL() << "pdftoppm is not installed: scripts/setup.sh installs it";
     const QColor left(200, 60, 30), right(40, 160, 220);
     const QRgb cells[2][2] = {{qRgb(255, 255, 0), qRgb(0, 255, 255)},
                               {qRgb(128, 128, 128), qRgb(255, 0, 255)}};
