@@ -29,6 +29,7 @@ TDM1::TDM1(QObject* parent)
     : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, QStringLiteral("dm1"))) {
     setObjectName(QStringLiteral("DM1"));
     CreateDatasets();
+    AttachNumbering();
     QbObject->BeforeOpen = [this](Dataset& ds) { ApplyStateRule(ds); };
     QbObject->AfterScroll = [](Dataset&) { moduleHost().ParcelMoved(); };
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVariant>
+#include <functional>
 #include <memory>
 
 class Dataset;
@@ -93,11 +96,25 @@ private:
     void SetParcelQuery(const QString& sql);
     void ApplyStateRule(Dataset& parcels);
     void ProtectPoints();
+    // Numbers, letters, floors, barcodes and register numbers of new rows.
+    void AttachNumbering();
+    void LockForNumbering(const QString& table);
+    void NumberInParcel(Dataset* ds, const QString& table, const QString& column, bool asFloat);
+    void NumberVertices(Dataset* ds, std::function<void()> makeParent);
+    void LetterOnNew(Dataset* ds, const QString& sql, std::function<QVariant()> owner, bool integerGradus);
+    void BarcodeOnInsert(Dataset* ds, const QString& table, const QString& numberColumn, const QString& kind);
+    void RegisterNumber(Dataset* ds, const QString& table, const QString& key, const QString& column,
+                        bool needsSetting);
     void SyncWidths(const QString& table, std::initializer_list<Dataset*> datasets);
 
     std::unique_ptr<ModuleDatasets> m_datasets;
     QString m_parcelSql;        // as its user set it
     QString m_parcelSqlApplied; // what the query runs (with the state rule)
+    // SortNumber and Number (or the floor) of the current vertex when an insert began.
+    QVariant m_keptSort, m_keptNumber;
+    // Register numbers proposed to new rows, by dataset; whether it held rows.
+    QHash<Dataset*, QString> m_proposed;
+    QHash<Dataset*, bool> m_hadRows;
 };
 
 extern TDM1* DM1;

@@ -78,6 +78,10 @@ public:
     qint64 GetNextInt64(const QString& sql);
     // The first column of the last row (Null when that field is Null); 0 without rows.
     void GetSqlValue(const QString& sql, QVariant& value);
+    // The same with values bound to the statement's "?" in order.
+    int GetNextInteger(const QString& sql, const QVariantList& binds);
+    qint64 GetNextInt64(const QString& sql, const QVariantList& binds);
+    void GetSqlValue(const QString& sql, const QVariantList& binds, QVariant& value);
     // One list line per row: a one-column result gives its text (a float
     // rounded to two decimals), more columns the first two texts joined by a
     // blank; rows with an empty text add no line. ListIds gets one entry per
@@ -131,7 +135,7 @@ private:
     void AppendRunRow(Dataset& log);
     void CompleteRunRow();
     // Runs a service statement; throws the services' failure.
-    void RunService(QSqlQuery& query, const QString& sql);
+    void RunService(QSqlQuery& query, const QString& sql, const QVariantList& binds = {});
 
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<ModuleDatasets> m_datasets;

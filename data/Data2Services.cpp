@@ -17,11 +17,20 @@ QString TDM2::SqlFailureText(const QString& sql) {
     return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql;
 }
 
-void TDM2::RunService(QSqlQuery& query, const QString& sql) {
+void TDM2::RunService(QSqlQuery& query, const QString& sql, const QVariantList& binds) {
     if (!DatabaseConnected())
         throw VlmError(SqlFailureText(sql) + QStringLiteral("\nНет соединения с базой данных"));
     query.setForwardOnly(true);
-    if (!query.exec(m_connection->dialect().adaptSql(sql)))
+    const QString text = m_connection->dialect().adaptSql(sql);
+    bool ok = false;
+    if (binds.isEmpty()) {
+        ok = query.exec(text);
+    } else if (query.prepare(text)) {
+        for (const QVariant& b : binds)
+            query.addBindValue(b);
+        ok = query.exec();
+    }
+    if (!ok)
         throw VlmError(SqlFailureText(sql) + QLatin1Char('\n') + query.lastError().text());
 }
 
@@ -56,8 +65,12 @@ qint64 wholeNumber(const QVariant& v, bool& ok) {
 } // namespace
 
 int TDM2::GetNextInteger(const QString& sql) {
+    return GetNextInteger(sql, {});
+}
+
+int TDM2::GetNextInteger(const QString& sql, const QVariantList& binds) {
     QSqlQuery query(m_connection->database());
-    RunService(query, sql);
+    RunService(query, sql, binds);
     QVariant v;
     if (!lastValue(query, v))
         return 1;
@@ -73,8 +86,12 @@ int TDM2::GetNextInteger(const QString& sql) {
 }
 
 qint64 TDM2::GetNextInt64(const QString& sql) {
+    return GetNextInt64(sql, {});
+}
+
+qint64 TDM2::GetNextInt64(const QString& sql, const QVariantList& binds) {
     QSqlQuery query(m_connection->database());
-    RunService(query, sql);
+    RunService(query, sql, binds);
     QVariant v;
     if (!lastValue(query, v))
         return 1;
@@ -90,9 +107,13 @@ qint64 TDM2::GetNextInt64(const QString& sql) {
 }
 
 void TDM2::GetSqlValue(const QString& sql, QVariant& value) {
+    GetSqlValue(sql, {}, value);
+}
+
+void TDM2::GetSqlValue(const QString& sql, const QVariantList& binds, QVariant& value) {
     value = QVariant(0);
     QSqlQuery query(m_connection->database());
-    RunService(query, sql);
+    RunService(query, sql, binds);
     QVariant v;
     if (lastValue(query, v))
         value = v;

@@ -23,6 +23,10 @@ QString ModuleHost::DecimalsText(int precisionClass) const {
                                                       : QString();
 }
 
+bool ModuleHost::AutoNumberBlanks() const {
+    return true;
+}
+
 ModuleHost& moduleHost() {
     static ModuleHost none;
     return g_host ? *g_host : none;

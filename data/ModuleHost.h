@@ -68,6 +68,9 @@ public:
     // The decimals setting of a precision class 1..8 as typed (coordinates,
     // parcel area m², other areas, ...).
     virtual QString DecimalsText(int precisionClass) const;
+    // "Автосоздание серии и номера госакта и карточки": a new state act or
+    // card proposes the number after the newest one's.
+    virtual bool AutoNumberBlanks() const;
 };
 
 // The installed host; the base above while none is.

@@ -39,6 +39,10 @@ QString ShellHost::DecimalsText(int precisionClass) const {
     return Settings::Text(id);
 }
 
+bool ShellHost::AutoNumberBlanks() const {
+    return Settings::Flag(Setting::cbAutoCreteNum);
+}
+
 void ShellHost::install() {
     static ShellHost host;
     SetModuleHost(&host);

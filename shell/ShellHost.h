@@ -14,6 +14,7 @@ public:
     void ParcelMoved() override;
     QString ProgramFolder() const override;
     QString DecimalsText(int precisionClass) const override;
+    bool AutoNumberBlanks() const override;
 
     // The one instance, installed as the data modules' host.
     static void install();
