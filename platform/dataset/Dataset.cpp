@@ -604,10 +604,8 @@ void Dataset::masterChanged() {
     reloadForMaster();
 }
 
-void Dataset::reloadForMaster() {
-    fire(BeforeScroll);
-    beginReset();
-    resetCursorInReset();
+// Ends a reset of the rows on the first visible one, as a scroll there.
+void Dataset::showFirstAfterReset() {
     ensureVisible(0);
     m_cur = visCount() > 0 ? 0 : -1;
     m_bof = true;
@@ -616,6 +614,13 @@ void Dataset::reloadForMaster() {
     emitCurrent();
     notifyDetails();
     fire(AfterScroll);
+}
+
+void Dataset::reloadForMaster() {
+    fire(BeforeScroll);
+    beginReset();
+    resetCursorInReset();
+    showFirstAfterReset();
 }
 
 // --- Navigation ------------------------------------------------------------------
@@ -938,12 +943,5 @@ void Dataset::applyFilter() {
     m_filterActive = bool(m_filterExpr);
     rebuildVisible();
     m_cur = -1;
-    ensureVisible(0);
-    m_cur = visCount() > 0 ? 0 : -1;
-    m_bof = true;
-    m_eof = m_cur < 0;
-    endReset();
-    emitCurrent();
-    notifyDetails();
-    fire(AfterScroll);
+    showFirstAfterReset();
 }

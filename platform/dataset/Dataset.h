@@ -313,6 +313,7 @@ private:
     void insertRowAt(int vis, int rowIndex, Row&& row);
     // Reads the rows again; the current record stays where it was, by key.
     void rereadKeepingCurrent();
+    void showFirstAfterReset();
     // Puts a row at a visible and a cache position, counted as read from the server or not.
     void placeRow(int vis, int rowIndex, Row&& row, bool inServer);
     void removeRowAt(int vis);
