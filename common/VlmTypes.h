@@ -52,70 +52,91 @@ using TCorner = std::array<double, 5>;
 
 // One vertex of a drawing object.
 struct TArrPoint {
-    int32_t ID_Point = 0;
-    int32_t DevX = 0; // position in device units
-    int32_t DevY = 0;
-    int32_t DevX2 = 0; // computed from the first by the editor's transforms
-    int32_t DevY2 = 0;
-    QString Name;
-    QString Label; // carried by merging and subtracting into their own point records
+    int32_t ID = 0;        // key of the point row (ID_Point, ID_NotePoint, ...)
+    int32_t Xpt = 0;       // picture column of a control point of a picture note
+    int32_t Ypt = 0;       // picture row
+    int32_t ResidualE = 0; // easting residual of the picture fit, whole metres
+    int32_t ResidualN = 0; // northing residual
+    QString Name;          // up to 255 characters
     double SortNumber = 0;
     double Number = 0;
     double Y = 0; // easting
     double X = 0; // northing
     double H = 0;
-    double Length = 0;    // of the side to the next vertex
-    double Direction = 0; // direction angle to the next vertex, degrees
-    double Angle = 0;     // angle at the vertex, degrees
+    double LenLine = 0; // length of the segment that ends here
+    double DCut = 0;    // direction angle of the segment that starts here, degrees
+    double CutIn = 0;   // inner angle, degrees, 0 to 360
+    QString Label;      // carried by merging and subtracting into their own point records
 };
 
-// One object of the drawing: a contour, a plan or soil-group contour, a
-// servitude, a restriction, a note, a raster frame, a traverse, a neighbour.
+// One object of the drawing: a contour ring, a plan or soil-group contour, a
+// run of the calculation table, a note, a servitude, a restriction, a
+// neighbouring parcel or a traverse point set.
 struct TArrPoly {
-    QString Name;
-    int32_t ID_Object = 0;   // the owning parcel
-    int32_t ID_Key = 0;      // the object's own row (ID_Polygon, ...)
-    int32_t BitmapIndex = 0; // a raster frame's picture in the drawing's TVLMBitmap list
-    uint8_t Layer = 0;
-    uint8_t Style = 0; // within the layer; for notes the point style 0 to 7
-    uint8_t Flag = 0;  // an index or flag set by the loader
+    QString Name;             // up to 255 characters
+    int32_t ID = 0;           // key of the source row (the parcel's ID_Object for a contour ring)
+    int32_t ID_Polygon = 0;   // contour key of a contour ring
+    int32_t PictureIndex = 0; // a picture note's entry in the picture cache
+    uint8_t LayerKind = 0;
+    uint8_t ObjectKind = 0;
+    uint8_t PointStyle = 0;
     QVector<TArrPoint> Points;
     double Area = 0;
     double Perimeter = 0;
-    TCorner Max{};
+    TCorner Max{}; // relative to the display offsets
     TCorner Min{};
     TCorner Center{};
-    double Oy = 0; // display offsets of the contour
-    double Ox = 0;
+    double Oy = 0; // easting display offset (the contour's Oy)
+    double Ox = 0; // northing display offset (the contour's Ox)
 };
 
-// The object list of one drawing.
+// One drawing model or one undo snapshot.
 struct TArrObjects {
-    QVector<TArrPoly> Objects;
-    double Area = 0; // of the drawing's own objects
+    QVector<TArrPoly> Items;
+    double Area = 0; // totals of an undo snapshot
     double Perimeter = 0;
+    TCorner Min{}; // extent of the model
+    TCorner Max{};
+    TCorner Center{};
 };
 
-// The editor's undo store: a ring of five snapshots.
+// The editor's undo store: up to ten steps over a ring of five snapshots.
 struct THistoryLayer {
     static constexpr int MaxSteps = 10;
-    int32_t ID_Object = 0;  // a different parcel empties the store
-    int32_t Position = -1;  // in Steps; -1 when empty
-    QVector<int32_t> Steps; // slot numbers 1 to 5
+    int32_t ID_Object = 0;  // the parcel the store belongs to
+    int32_t Top = -1;       // index of the current step; -1 when empty
+    QVector<int32_t> Steps; // slot numbers 1 to 5, oldest first
     std::array<TArrObjects, 5> Slots;
 };
 
-struct TSelObject {
-    int32_t Index = 0; // of the object in the object list
+// A hit record of the editor: an object, a vertex of it and what was hit.
+struct TSelObjectItem {
+    int32_t ObjectIndex = -1; // into the model's objects
+    int32_t VertexIndex = -1; // -1 when the whole object is meant
+    int32_t GripIndex = -1;
+    bool OnObject = false;
+    bool OnVertex = false;
+    bool OnSegment = false;
+    double PointE = 0; // snap point
+    double PointN = 0;
 };
 // The editor's selection (VlmTypes::TSelObjects, not the map's).
 struct TSelObjects {
-    QVector<TSelObject> Items;
+    QVector<TSelObjectItem> Items;
+    uint8_t RotateMode = 0; // 0 move and resize, 1 rotate
+    TCorner FrameMax{};
+    TCorner FrameMin{};
+    TCorner FrameCentre{};
+    TCorner RotationCentre{};
 };
 
+// One selected label of the label index.
 struct TSelPoint {
-    int32_t Object = 0;
-    int32_t Point = 0;
+    int32_t Owner = 0;
+    int32_t Kind = 0;
+    int32_t Record = 0;
+    uint8_t Flag = 0; // 0 in use
+    TCorner Point{};
 };
 struct TSelPoints {
     QVector<TSelPoint> Items;

@@ -23,6 +23,9 @@ public:
     quint8 PrintMode = 0;
     // Raised while the drawing editor composes a parcel picture for another command.
     bool ComposingPicture = false;
+    // The drawing's scale denominator as text, shared by the drawing editor
+    // and the map print; "0" means no scale chosen yet, empty until either sets it.
+    QString CurrentScale;
 };
 
 // The main frame's data; while there is no main frame, a stand-in whose
