@@ -98,6 +98,60 @@ public:
     // The run log's row of this run (0 until it is written).
     int RunId = 0;
 
+    // --- Territorial look-ups, pickers and streets (Data2Territory.cpp) ---
+    // A KOATUU code has ten digits: 1-2 the oblast (`ID_Area`), 3-5 the raion
+    // (`ID_Region`), 6-8 with "00" the council (`ID_Advice`), 6-10 the
+    // settlement (`ID_Place`); digits 9-10 "00" name the council itself.
+    // Names of the units found by LocateKoatuu and the pickers.
+    QString AreaName, RegionName, AdviceName;
+    // The settlement: its type's name, a blank and its name (the name alone
+    // when the type is unknown).
+    QString PlaceName;
+    // The name of the legal entity that runs the farm given to LocateKoatuu.
+    QString KspName;
+    // Of the last street asked for through GetStreetText: type's short name,
+    // a blank and the street's name; and its postcode (`ID_Index`).
+    QString StreetText, StreetIndex;
+
+    // Positions TbArea, TbRegion, TbAdvice, TbPlace (and TbKsp on kspId > 0)
+    // on the code and fills the names above; a level that is not found
+    // leaves its name and the names below it empty.
+    void LocateKoatuu(const QString& code, int kspId);
+    // Lets the user compose a code through the lists of the cascade. depth:
+    // 1 stops at the oblast, 2 the raion, 3 the council, other values the
+    // settlement. Returns the new code followed by the rest of code beyond
+    // its length (a cadastral number keeps its last groups); a cancel at the
+    // oblast list returns code trimmed.
+    QString PickKoatuu(const QString& code, int depth);
+    // Lets the user pick a farm of a council through the lists; its `ID_Ksp`,
+    // 0 when cancelled at the oblast list.
+    int PickKsp(const QString& code, int kspId);
+    // The street's full text (also kept in StreetText and StreetIndex); empty
+    // when there is no such street. The streets' filter is kept.
+    QString GetStreetText(int streetId);
+    // The street named by a text such as "вул. Шевченка" in the settlement
+    // (first ten characters of koatuu): found, or added. 0 for an empty text
+    // or a text that is only a street type.
+    int FindOrAddStreetByText(const QString& koatuu, const QString& streetText);
+    // The street of the settlement (first ten characters of koatuu, which may
+    // be a whole cadastral number; empty: the current parcel's), type and
+    // name: found, or added with the other values. An empty typeCode is 4.
+    // 0 when koatuu has fewer than ten characters or name is empty. A
+    // typeCode that is not a whole number raises VlmError.
+    int FindOrAddStreet(const QString& koatuu, const QString& typeCode, const QString& name,
+                        const QString& nameWhom, const QString& index, const QString& note);
+
+    // Shows a list of the territorial cascade modally over the module's
+    // dataset and returns its answer. listName: "TListArea" (TbArea),
+    // "TListRegion" (TbRegion), "TListAdvice" (TbAdvice), "TListPlace"
+    // (TbPlace) or "TListKSP" (TbKsp); hint: the mode given ("Select").
+    // The answer: "Ok" (the dataset's current record is the choice),
+    // "Selected" (that record, and the walk stops at this level), "Cancel"
+    // or "" (closed without a choice). The directory windows install it;
+    // unset, every list answers "Cancel".
+    using TerritoryListFn = std::function<QString(const QString& listName, const QString& hint)>;
+    static TerritoryListFn ShowTerritoryList;
+
     // --- Datasets (opened at creation, in this order) ---
     Dataset *TbTypeWorking = nullptr, *TbTypePlace = nullptr, *TbTypeStreet = nullptr, *TbTypeReg = nullptr,
             *TbTypeFirm = nullptr, *TbTypeCost = nullptr, *TbTypeLegal = nullptr, *TbTypeOrg = nullptr,
@@ -136,6 +190,8 @@ private:
     void CompleteRunRow();
     // Runs a service statement; throws the services' failure.
     void RunService(QSqlQuery& query, const QString& sql, const QVariantList& binds = {});
+    // The current settlement of TbPlace with its type's name.
+    QString SettlementName();
 
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<ModuleDatasets> m_datasets;
