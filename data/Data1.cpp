@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -30,6 +31,9 @@ TDM1::TDM1(QObject* parent)
     setObjectName(QStringLiteral("DM1"));
     CreateDatasets();
     AttachNumbering();
+    AttachDefaults();
+    AttachSaving();
+    AttachCascades();
     QbObject->BeforeOpen = [this](Dataset& ds) { ApplyStateRule(ds); };
     QbObject->AfterScroll = [](Dataset&) { moduleHost().ParcelMoved(); };
 }
@@ -163,7 +167,10 @@ void TDM1::Create() {
         ds->open();
     }
     UpdateDbList.clear();
-    QiBuilding->open();
+    // The buildings module creates its owner tables after this module; the
+    // register opens the parcel's buildings then.
+    if (TableExists(QStringLiteral("Owner")) && TableExists(QStringLiteral("BuildingLnk")))
+        QiBuilding->open();
     ApplyNumberFormats();
 }
 
@@ -318,9 +325,15 @@ void TDM1::ApplyStateRule(Dataset& parcels) {
     if (!SeeAllParcels) {
         const QString inner = withoutFinalSemicolons(m_parcelSql);
         // The text may have been set past SetParcelQuery: it reaches the
-        // server only as one checked SELECT.
-        const QSqlRecord rec =
-            SqlSelectGuard::probe(connection().database(), connection().dialect().adaptSql(inner));
+        // server only as one checked SELECT. The register's own text selects
+        // every column of Object and carries bound values, which a probe
+        // cannot prepare.
+        const bool own = !m_registerSql.isEmpty() && m_parcelSql == m_registerSql;
+        QSqlRecord rec;
+        if (own)
+            rec.append(QSqlField(QStringLiteral("ID_State")));
+        else
+            rec = SqlSelectGuard::probe(connection().database(), connection().dialect().adaptSql(inner));
         if (rec.indexOf(QStringLiteral("ID_State")) >= 0 || rec.indexOf(QStringLiteral("id_state")) >= 0)
             applied = QStringLiteral("SELECT * FROM (\n") + inner +
                       QStringLiteral("\n) vlm_w WHERE vlm_w.ID_State = 0");
@@ -341,7 +354,16 @@ void TDM1::ApplyStateRule(Dataset& parcels) {
 
 QString TDM1::ParcelSqlText() const {
     const QString current = QbObject->sql();
-    return current == m_parcelSqlApplied && !m_parcelSql.isEmpty() ? m_parcelSql : current;
+    const QString text = current == m_parcelSqlApplied && !m_parcelSql.isEmpty() ? m_parcelSql : current;
+    return !m_registerSql.isEmpty() && text == m_registerSql ? m_registerShown : text;
+}
+
+void TDM1::SetRegisterParcelQuery(const QString& sql, const QVariantHash& params, const QString& shown) {
+    m_registerSql = sql;
+    m_registerShown = shown;
+    QbObject->setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        QbObject->setParam(it.key(), it.value());
 }
 
 // --- Schema helpers ----------------------------------------------------------------

@@ -157,9 +157,17 @@ void TDM1::CreateDatasets() {
     TbOrderDoc = detail("TbOrderDoc", "OrderDoc", QbOrder, "ID_Order", "ID_Order", "ID_Order;DateTake");
     TbOrderLnk = detail("TbOrderLnk", "OrderLnk", QbOrder, "ID_Order", "ID_Order", "ID_Order;ID_Code");
 
-    QiBuilding = query("QiBuilding", {"Select *", "From Building", "Where ID_Object=:ID_Object",
-                                      "Order By ID_Building DESC"});
+    // The parcel's buildings with their owners and plan rows; a building
+    // without either still shows.
+    QiBuilding = query("QiBuilding",
+                       {"Select B.ID_Building, B.ID_Object, B.ID_State, B.ID_IKN As IKN, B.Address, B.Floor,",
+                        "  O.ID_Owner, O.NameUser, O.Part, O.DateFirst, O.DateLast, K.ID_Land,",
+                        "  Coalesce(K.Name, B.Name) As Name, Coalesce(K.Area, B.Area) As Area",
+                        "From Building B", "  Left Join Owner O On O.ID_Building = B.ID_Building",
+                        "  Left Join BuildingLnk K On K.ID_Building = B.ID_Building",
+                        "Where B.ID_Object=:ID_Object", "Order By B.Address, O.NameUser, K.Name"});
     QiBuilding->setMasterSource(QbObject);
+    QiBuilding->setReadOnly(true);
     TbExport = table("TbExport", "Export");
 
     qbCardLand = query("qbCardLand", {"select C.ID_Object", "from RegCardLnk C, Object O",
