@@ -34,6 +34,8 @@ TDM4::TDM4(QObject* parent)
                  QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner;ID_Code"));
     TbPledge = ofBuilding("TbPledge", "Pledge", "ID_Building;DateFirst");
     TbRestriction = ofBuilding("TbRestriction", "Restriction", "ID_Building;DateFirst");
+    QbBuilding->BeforeEdit = [this](Dataset& ds) { BuildingSnapshot = TDM1::RecordTexts(ds); };
+    TbOwner->BeforeEdit = [this](Dataset& ds) { OwnerSnapshot = TDM1::RecordTexts(ds); };
     m.link(LinkedDatasets::QbBuilding, QbBuilding);
     m.link(LinkedDatasets::TbOwner, TbOwner);
 }

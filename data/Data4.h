@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 class Dataset;
@@ -17,6 +18,10 @@ public:
     // The buildings of the current parcel and the rows of the current building.
     Dataset *QbBuilding = nullptr, *TbBuildingLnk = nullptr, *TbBuildingSrv = nullptr, *TbOwner = nullptr,
             *TbOwnerDoc = nullptr, *TbOwnerLnk = nullptr, *TbPledge = nullptr, *TbRestriction = nullptr;
+
+    // The texts of the building's and the owner's fields when their editing
+    // began, for the edit log (TDM1::LogEvent).
+    QStringList BuildingSnapshot, OwnerSnapshot;
 
 private:
     std::unique_ptr<ModuleDatasets> m_datasets;

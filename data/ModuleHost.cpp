@@ -27,6 +27,14 @@ bool ModuleHost::AutoNumberBlanks() const {
     return true;
 }
 
+bool ModuleHost::CheckDuplicateIkn() const {
+    return false;
+}
+
+bool ModuleHost::PropagateIknChanges() const {
+    return true;
+}
+
 ModuleHost& moduleHost() {
     static ModuleHost none;
     return g_host ? *g_host : none;

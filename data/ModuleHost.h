@@ -71,6 +71,12 @@ public:
     // "Автосоздание серии и номера госакта и карточки": a new state act or
     // card proposes the number after the newest one's.
     virtual bool AutoNumberBlanks() const;
+    // "Проверять на совпадение кадастрового номера": a saved parcel whose
+    // number is part of another parcel's asks whether to mark it.
+    virtual bool CheckDuplicateIkn() const;
+    // "Изменение кадастрового номера в базах связанных с участком": a
+    // parcel's changed number is carried into its documents.
+    virtual bool PropagateIknChanges() const;
 };
 
 // The installed host; the base above while none is.

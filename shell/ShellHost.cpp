@@ -43,6 +43,14 @@ bool ShellHost::AutoNumberBlanks() const {
     return Settings::Flag(Setting::cbAutoCreteNum);
 }
 
+bool ShellHost::CheckDuplicateIkn() const {
+    return Settings::Flag(Setting::CBDuplexIKN);
+}
+
+bool ShellHost::PropagateIknChanges() const {
+    return Settings::Flag(Setting::cbAutoSetIKN);
+}
+
 void ShellHost::install() {
     static ShellHost host;
     SetModuleHost(&host);

@@ -15,6 +15,8 @@ public:
     QString ProgramFolder() const override;
     QString DecimalsText(int precisionClass) const override;
     bool AutoNumberBlanks() const override;
+    bool CheckDuplicateIkn() const override;
+    bool PropagateIknChanges() const override;
 
     // The one instance, installed as the data modules' host.
     static void install();
