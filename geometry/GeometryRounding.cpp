@@ -1,67 +1,18 @@
 #include "geometry/GeometryRounding.h"
 
 #include "common/VlmFunctionsText.h"
-#include "platform/VlmError.h"
 
 #include <cmath>
 
 namespace Geometry {
-namespace {
-// General number text padded with zeros to the given decimals. A value that
-// the general format would write with an exponent is written in fixed form,
-// so the padding never lands behind an exponent.
-QString paddedText(long double v, int decimals) {
-    if (v == 0)
-        v = 0; // a negative zero reads as 0
-    QString text = VlmFunctions::FloatToStrGeneral(v, u',').trimmed();
-    if (text.contains(u'E')) {
-        text = QString::number(double(v), 'f', decimals).replace(u'.', u',');
-        return text;
-    }
-    if (decimals <= 0)
-        return text;
-    const qsizetype sep = text.indexOf(u',');
-    if (sep < 0)
-        return text + u',' + QString(decimals, u'0');
-    const qsizetype have = text.size() - sep - 1;
-    if (have < decimals)
-        text += QString(decimals - have, u'0');
-    return text;
-}
-} // namespace
-
-int PrecisionDecimals(int kind, int decimals, const PrecisionSettings& settings) {
-    if (kind < 0 || kind > 8)
-        throw VlmError(QStringLiteral("Unknown precision class %1").arg(kind));
-    const int d = kind == AnyDecimals ? decimals : settings.Decimals[size_t(kind)];
-    if (d < 0 || d > 9)
-        throw VlmError(QStringLiteral("Number of decimals out of range: %1").arg(d));
-    return d;
-}
-
-double RoundByPrecision(double value, int kind, int decimals, const PrecisionSettings& settings) {
-    return VlmFunctions::RoundDecimals(PrecisionDecimals(kind, decimals, settings), value);
-}
-
-QString RoundByPrecisionText(double value, int kind, int decimals, const PrecisionSettings& settings) {
-    const int d = PrecisionDecimals(kind, decimals, settings);
-    return paddedText(VlmFunctions::RoundDecimals(d, value), d);
-}
-
-double Round2(double value) {
-    return VlmFunctions::RoundDecimals(2, value);
-}
-double Round4(double value) {
-    return VlmFunctions::RoundDecimals(4, value);
-}
-
 QString FormatPointLine(const QString& Number, const QString& Code, long double X, long double Y,
                         long double H, const PrecisionSettings& settings) {
     const long double h = VlmFunctions::RoundHalfEvenValue(H * 1000) / 1000;
     return Number.rightJustified(5, u'0') +
            RoundByPrecisionText(double(X), Coordinates, 0, settings).rightJustified(15, u' ') +
            RoundByPrecisionText(double(Y), Coordinates, 0, settings).rightJustified(15, u' ') +
-           paddedText(double(h), 3).rightJustified(11, u' ') + QStringLiteral("   ") + Code.trimmed();
+           Precision::PaddedText(double(h), 3).rightJustified(11, u' ') + QStringLiteral("   ") +
+           Code.trimmed();
 }
 
 bool PointsClose(double X1, double Y1, double X2, double Y2, const PrecisionSettings& settings) {
