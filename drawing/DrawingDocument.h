@@ -1,0 +1,169 @@
+#pragma once
+#include "common/VlmTypes.h"
+#include "drawing/EditorHost.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class DbConnection;
+
+// Layer kinds of the drawing model's objects.
+enum DrawLayerKind : uint8_t {
+    LayerParcel = 0,    // contour rings; notes of ID_Layer 1
+    LayerSoil = 1,      // soil groups
+    LayerPlan = 2,      // plan contours
+    LayerCalcTable = 3, // runs of the calculation table
+    LayerNotes = 4,     // notes of ID_Layer 0
+    LayerSituation = 5, // ID_Layer 2
+    LayerDrawing = 6,   // ID_Layer 3
+    LayerCatalogue = 7, // ID_Layer 4
+    LayerNeighbour = 8, // parcels picked in the drawing
+    LayerServitude = 9, //
+    LayerRestriction = 10,
+    LayerLease = 11, // never holds objects
+    LayerTraverse = 12,
+};
+
+// Object kinds; a note's ID_Type.
+enum DrawObjectKind : uint8_t {
+    ObjectText = 0,
+    ObjectSymbols = 1,
+    ObjectPoints = 2,
+    ObjectLine = 3,
+    ObjectPolygon = 4,
+    ObjectSquare = 5,
+    ObjectCircle = 6,
+    ObjectPicture = 7,
+};
+
+// Area, perimeter and extent of one object (CalcPolyMeasures).
+struct TPolyMeasures {
+    double Area = 0;
+    double Perimeter = 0;
+    VlmTypes::TCorner Max{};
+    VlmTypes::TCorner Min{};
+    VlmTypes::TCorner Center{};
+};
+
+// The window-free half of the parcel drawing editor TDrawVlm: the drawing
+// model of the current parcel and its loading, the object measures, the
+// parcel recalculation, the undo store and the view with its transforms.
+// The parcel tables stay the master copy; the model is rebuilt from them.
+class DrawingDocument {
+public:
+    explicit DrawingDocument(EditorHost& host);
+    virtual ~DrawingDocument();
+
+    EditorHost& Host;
+
+    // The rows current in the data modules that the model works on.
+    struct CurrentRows {
+        int ID_Object = 0;   // DM1.QbObject
+        int ID_Polygon = 0;  // DM1.TbPolygon: the current contour
+        int TsPolygon = 0;   // DM1.TsPolygon's current contour
+        int TsPoint = 0;     // DM1.TsPoint's current point
+        int ID_Geodetic = 0; // DM3.TGeodetic: the current project, 0 for none
+    };
+    // Defaults: the program's connection and the data modules' current rows;
+    // RefreshDatasets re-reads the data modules' parcel datasets.
+    std::function<DbConnection&()> Connection;
+    std::function<CurrentRows()> Current;
+    std::function<void()> RefreshDatasets;
+
+    // ---- model ----
+    VlmTypes::TArrObjects Model;
+    int OwnObjectCount = 0;
+    VlmTypes::TSelObjects Selection;
+    // Display offsets subtracted by WorldToMetafile: a contour's Oy and Ox.
+    double OffsetE = 0;
+    double OffsetN = 0;
+
+    void ClearModel();
+    void AppendVertex(int Obj, int ID, double SortNumber, double Number, const QString& Name, double Y,
+                      double X, double H);
+    void AppendPictureVertex(int Obj, int ID, double SortNumber, double Number, const QString& Name, double Y,
+                             double X, int Xpt, int Ypt);
+    void LoadModel(bool Reload);
+    void ReloadAndRedraw();
+    // Layer kind of the active layer's caption.
+    int GetActiveLayerKind() const;
+
+    // ---- measures ----
+    void RecalcObject(int Obj);
+    static void CalcPolyMeasures(const VlmTypes::TArrPoly& Poly, bool AbsArea, TPolyMeasures& Measures);
+
+    // ---- parcel recalculation ----
+    // Signed areas per ring, entry 1 the first ring; an entry past the end reads 0.
+    std::vector<double> RingAreas;
+    int RingCount = 0;
+    int RingCursor = 0;
+    double RingArea(int n) const;
+    struct Extent {
+        double MinN = 0, MinE = 0, MaxN = 0, MaxE = 0;
+    } ParcelExtent;
+    struct Pivot {
+        double E = 0, N = 0;
+    } RotationPivot;
+    void SpeedButton14Click();
+
+    // ---- undo store ----
+    VlmTypes::THistoryLayer History;
+    int CurrentSlot = 1;
+    void PushUndoSnapshot();
+    void UndoRedo(bool Forward);
+
+    // ---- view ----
+    double CentreE = 0;
+    double CentreN = 0;
+    double ViewScale = 0; // page units (0.01 mm) per metre
+    double WmfWidth = 0;
+    double WmfHeight = 0;
+    double AspectX = 0; // page units per pixel
+    double AspectY = 0;
+    double LineFactor = 1;
+    double PictureSide = 500;
+    double PixelsPerMetre = 0;
+    bool AutoScaleDone = false;
+    QString ScaleMenuMode;
+    // 1: points are turned one by one about RotationPivot by the parcel's Rotate.
+    uint8_t PointRotation = 1;
+    // The parcel's Rotate, degrees, read with the parcel.
+    double Rotate = 0;
+    double ExtentMinE = 0, ExtentMinN = 0, ExtentMaxE = 0, ExtentMaxN = 0;
+
+    QPoint WorldToMetafile(double E, double N) const;
+    QPoint WorldToScreen(double E, double N) const;
+    QPointF ScreenToWorld(double PX, double PY) const;
+
+    // Scale list entries -1 to 31.
+    static int ScaleDenominator(int index); // 0 outside the list
+    void SetScaleIndex(int Index, int Redraw);
+    void SetViewCentre(bool Redraw, double E, double N);
+    void ShowAll();
+
+    // ---- window steps ----
+    // The composition; until the layers exist only its closing steps.
+    void SpeedButton1Click();
+    void FormActivate();
+    void FormClose();
+
+protected:
+    DbConnection& connection() const;
+    CurrentRows current() const;
+    void refreshDatasets() const;
+    // The shared scale text.
+    static QString& currentScale();
+
+private:
+    void loadParcelRings(const CurrentRows& rows);
+    void loadContours(int layerKind, const CurrentRows& rows);
+    void loadCalcTable();
+    void loadNotes(const CurrentRows& rows);
+    void loadTraverse(const CurrentRows& rows);
+    void modelExtent();
+    void writeBack(const VlmTypes::TArrObjects& slot);
+};

@@ -1,0 +1,119 @@
+// Derived values of the model's objects: per vertex the incoming length, the
+// outgoing direction and the inner angle; per object area, perimeter, extent.
+#include "common/VlmFunctionsGeodesy.h"
+#include "drawing/DrawingDocument.h"
+
+#include <cmath>
+
+using namespace VlmTypes;
+
+namespace {
+// 0 stands for an unset bound: it always takes the next value.
+void widenMin(double& bound, double v) {
+    if (bound == 0 || bound > v)
+        bound = v;
+}
+void widenMax(double& bound, double v) {
+    if (bound == 0 || bound < v)
+        bound = v;
+}
+double distance(const TArrPoint& a, const TArrPoint& b) {
+    return std::sqrt((b.Y - a.Y) * (b.Y - a.Y) + (b.X - a.X) * (b.X - a.X));
+}
+// Inner angle at P between the segments to Next and to Prev, 0 to 360.
+double innerAngle(const TArrPoint& next, const TArrPoint& p, const TArrPoint& prev) {
+    double a = VlmFunctions::AngleBetweenLines(next.X, next.Y, p.X, p.Y, prev.X, prev.Y, p.X, p.Y);
+    if (a < 0)
+        a += 360;
+    return a;
+}
+void setExtent(TCorner& min, TCorner& max, TCorner& centre, double minE, double minN, double maxE,
+               double maxN) {
+    min = TCorner{minE, minN, 0, 0, 0};
+    max = TCorner{maxE, maxN, 0, 0, 0};
+    centre = TCorner{minE + (maxE - minE) / 2, minN + (maxN - minN) / 2, 0, 0, 0};
+}
+} // namespace
+
+void DrawingDocument::RecalcObject(int Obj) {
+    TArrPoly& o = Model.Items[Obj];
+    QVector<TArrPoint>& v = o.Points;
+    double minE = 0, maxE = 0, minN = 0, maxN = 0;
+    long double sum = 0;
+    double perimeter = 0;
+    double startE = 0, startN = 0; // (0, 0): no ring start
+    int count = 0;
+    int first = 0;
+    for (int i = 0; i < v.size(); ++i) {
+        const double dE = v[i].Y - o.Oy;
+        const double dN = v[i].X - o.Ox;
+        widenMin(minE, dE);
+        widenMax(maxE, dE);
+        widenMin(minN, dN);
+        widenMax(maxN, dN);
+        const bool started = startE != 0 || startN != 0;
+        if (i > 0 && started)
+            perimeter += distance(v[i - 1], v[i]);
+        if (count > 0) {
+            v[i].LenLine = distance(v[i - 1], v[i]);
+            v[i - 1].DCut = VlmFunctions::DirectionAngle(v[i - 1].X, v[i - 1].Y, v[i].X, v[i].Y);
+        }
+        if (count > 1) {
+            v[i - 1].CutIn = innerAngle(v[i], v[i - 1], v[i - 2]);
+            sum += (long double)v[i - 1].Y * ((long double)v[i].X - v[i - 2].X);
+        }
+        ++count;
+        if (count > 2 && started && dE == startE && dN == startN) {
+            const int f = first;
+            startE = startN = 0;
+            count = 0;
+            v[i].DCut = v[f].DCut;
+            v[i].CutIn = innerAngle(v[f + 1], v[i], v[i - 1]);
+            v[f].CutIn = v[i].CutIn;
+            sum += (long double)v[i].Y * ((long double)v[f + 1].X - v[i - 1].X);
+            first = i + 1;
+        } else if (!started) {
+            startE = dE;
+            startN = dN;
+        }
+    }
+    o.Area = v.size() > 1 ? double(std::fabs(sum / 2)) : 0;
+    o.Perimeter = perimeter;
+    setExtent(o.Min, o.Max, o.Center, minE, minN, maxE, maxN);
+}
+
+void DrawingDocument::CalcPolyMeasures(const TArrPoly& Poly, bool AbsArea, TPolyMeasures& Measures) {
+    const QVector<TArrPoint>& v = Poly.Points;
+    const qsizetype n = v.size();
+    double minE = 0, maxE = 0, minN = 0, maxN = 0;
+    long double sum = 0;
+    double perimeter = 0;
+    double startE = 0, startN = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        widenMin(minE, v[i].Y);
+        widenMax(maxE, v[i].Y);
+        widenMin(minN, v[i].X);
+        widenMax(maxN, v[i].X);
+        const bool started = startE != 0 || startN != 0;
+        if (i > 0 && started)
+            perimeter += distance(v[i - 1], v[i]);
+        if (i > 1)
+            sum += (long double)v[i - 1].Y * ((long double)v[i].X - v[i - 2].X);
+        if (!started) {
+            startE = v[i].Y;
+            startN = v[i].X;
+        } else if (v[i].Y == startE && v[i].X == startN) {
+            startE = startN = 0;
+        }
+    }
+    if (n > 1) {
+        sum += (long double)v[n - 1].Y * ((long double)v[0].X - v[n - 2].X);
+        sum += (long double)v[0].Y * ((long double)v[1].X - v[n - 1].X);
+        sum /= 2;
+        if (AbsArea)
+            sum = std::fabs(sum);
+    }
+    Measures.Area = double(sum);
+    Measures.Perimeter = perimeter;
+    setExtent(Measures.Min, Measures.Max, Measures.Center, minE, minN, maxE, maxN);
+}

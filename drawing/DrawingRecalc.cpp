@@ -1,0 +1,3 @@
+#include "drawing/DrawingDocument.h"
+
+void DrawingDocument::SpeedButton14Click() {}

@@ -1,0 +1,4 @@
+#include "drawing/DrawingDocument.h"
+
+void DrawingDocument::PushUndoSnapshot() {}
+void DrawingDocument::UndoRedo(bool) {}

@@ -1,0 +1,112 @@
+#pragma once
+#include "common/VlmTypes.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// What the drawing model reads and writes of the editor window: the layer
+// list, the display switches, the calculation table, the picture sizes, the
+// current hit and vertex, the undo buttons and the window's own steps. The
+// window binds these to its controls; tests fill them directly.
+class EditorHost {
+public:
+    EditorHost();
+    virtual ~EditorHost() = default;
+
+    // Images of the layer list.
+    static constexpr int ImageShown = 102;
+    static constexpr int ImageHidden = 103;
+    static constexpr int ImageEditable = 100;
+    static constexpr int ImageReadOnly = 101;
+
+    // One row of ListLayers.
+    struct LayerRow {
+        QString Caption;
+        int ShownImage = ImageHidden;
+        int EditImage = ImageReadOnly;
+    };
+    // Row numbers of ListLayers.
+    enum LayerRowIndex {
+        RowParcel = 0,
+        RowPlan = 1,
+        RowSoil = 2,
+        RowCalcTable = 3,
+        RowNotes = 4,
+        RowSituation = 5,
+        RowDrawing = 6,
+        RowCatalogue = 7,
+        RowServitudes = 8,
+        RowRestrictions = 9,
+        RowLease = 10,
+        RowTraverse = 11,
+        RowMap = 12,
+    };
+    static constexpr int LayerRowCount = 13;
+    std::array<LayerRow, LayerRowCount> ListLayers;
+    // The active layer: its caption and edit image.
+    LayerRow LVLayer;
+
+    // A layer counts as visible when its row is shown.
+    bool LayerShown(int row) const;
+
+    // The display switches of the menu "Отображение" with their defaults.
+    bool CheckBox12 = true;  // "Рисунка"
+    bool CheckBox1 = true;   // "Линий"
+    bool CheckBox2 = true;   // "Вычисленных расстояний"
+    bool CheckBox3 = true;   // "Номеров точек"
+    bool NShowPName = false; // "Наименований точек"
+    bool NShowCutIn = false; // "Внутренних углов"
+    bool NShowDCut = false;  // "Дирекционных углов"
+    bool CheckBox4 = true;   // "Стрелок смежества"
+    bool CheckBox11 = false; // "Смежества цветом"
+    bool CheckBox10 = true;  // "Площадей для контуров плана"
+    bool N98 = false;        // "Стороннего землепользования"
+    bool NShowEnergy = false;
+    bool nShowGeoLine = false;
+    bool nShowGeoColor = true;
+    bool NViewAll = false;  // "Всех участков"
+    bool CheckBox7 = false; // "Всех отмеченных участков"
+    bool nShowArea = true;
+    bool CheckBox8 = false;
+    bool CheckBox9 = false;
+    bool nMarkPolygon = false;
+    bool CheckBox6 = false; // "Сетки"
+    bool NShowLineDCut = false;
+    bool NShowLineCutIn = false;
+
+    // The calculation table StringGrid1: 1000 rows of 15 columns (0 "№",
+    // 6 "X", 7 "Y", 8 "Z").
+    static constexpr int GridColumns = 15;
+    static constexpr int GridRows = 1000;
+    std::vector<std::array<QString, GridColumns>> StringGrid1;
+
+    // Pixel sizes of the picture controls.
+    int VlmImageWidth = 0;
+    int VlmImageHeight = 0;
+    int OBJImageWidth = 0;
+    int OBJImageHeight = 0;
+
+    // The editor's current hit and current vertex.
+    VlmTypes::TSelObjectItem CurrentHit;
+    struct Vertex {
+        bool Active = false;
+        int Object = -1;
+        int Index = -1;
+    } CurrentVertex;
+
+    // The undo buttons.
+    bool TbHistoryPriorEnabled = false;
+    bool TbHistoryNextEnabled = false;
+
+    // Steps of the window and of the picture notes; empty until they exist.
+    std::function<void()> FillContourTabs;
+    std::function<void(int object, int vertex)> DrawVertexMarkers;
+    std::function<void(int object)> LoadPicture;
+    std::function<void(int object)> PlacePictureDefault;
+    std::function<void(int object)> FitPicture;
+    // The layers of the picture composition, run before its closing steps.
+    std::function<void()> ComposePicture;
+};
