@@ -1,0 +1,223 @@
+#include "directories/Directory.h"
+
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
+
+namespace Directory {
+
+namespace {
+const QString kOk = QStringLiteral("Ok");
+const QString kSelected = QStringLiteral("Selected");
+const QString kCancel = QStringLiteral("Cancel");
+const QString kSelect = QStringLiteral("Select");
+const QString kEdit = QStringLiteral("Edit");
+const QString kNew = QStringLiteral("New");
+
+Dataset* required(const QString& path) {
+    Dataset* ds = dataset(path);
+    if (!ds)
+        throw VlmError(QStringLiteral("Набор данных ") + path + QStringLiteral(" не открыт"));
+    return ds;
+}
+
+bool editing(const Dataset& ds) {
+    return ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert;
+}
+} // namespace
+
+// ---- List ----
+
+List::List(const ListSpec& spec, Host& host) : m_spec(spec), m_host(host) {}
+
+Dataset* List::dataset() const {
+    return required(m_spec.dataset);
+}
+
+bool List::hasRows() const {
+    Dataset* ds = dataset();
+    return ds->isActive() && !ds->isEmpty();
+}
+
+void List::answer(const QString& hint) {
+    Hint = hint;
+    m_host.closeSelf();
+}
+
+void List::show() {
+    if (m_spec.show == ShowKind::A) {
+        Hint.clear();
+        return;
+    }
+    if (!hasRows())
+        newCommand();
+    if (m_spec.show == ShowKind::B)
+        Hint.clear();
+}
+
+void List::newCommand() {
+    const CardSpec* c = card(m_spec.cardName);
+    if (c && c->starts == Starts::List)
+        dataset()->append();
+    m_host.showWindow(m_spec.cardName, kNew);
+}
+
+void List::editCommand() {
+    if (!hasRows())
+        return;
+    const CardSpec* c = card(m_spec.cardName);
+    if (c && c->starts == Starts::List)
+        dataset()->edit();
+    m_host.showWindow(m_spec.cardName, kEdit);
+}
+
+void List::deleteCommand() {
+    if (!hasRows())
+        return;
+    Dataset* ds = dataset();
+    const QString name = ds->fieldByName(m_spec.deleteField).AsString();
+    if (Prompt::confirm(m_spec.deleteBefore + name + m_spec.deleteAfter))
+        ds->deleteRecord();
+}
+
+void List::selectCommand() {
+    switch (m_spec.select) {
+    case SelectKind::S1:
+        if (hasRows())
+            answer(kOk);
+        return;
+    case SelectKind::S2:
+        answer(kOk);
+        return;
+    case SelectKind::S3:
+        if (!hasRows())
+            return;
+        if (Hint == kEdit)
+            editCommand();
+        else
+            answer(kOk);
+        return;
+    case SelectKind::S4:
+        if (!hasRows())
+            return;
+        if (Hint == kSelect)
+            answer(kOk);
+        else
+            editCommand();
+        return;
+    case SelectKind::S5: {
+        if (!hasRows())
+            return;
+        // "Ok" while there is a further level under the choice.
+        bool further = true;
+        if (!m_spec.levelCode.isEmpty())
+            further = dataset()->fieldByName(m_spec.levelCode).AsInteger() != 0;
+        if (further) {
+            Dataset* next = required(m_spec.nextLevel);
+            further = next->isActive() && !next->isEmpty();
+        }
+        answer(further ? kOk : kSelected);
+        return;
+    }
+    }
+}
+
+void List::stopHereCommand() {
+    if (hasRows())
+        answer(kSelected);
+}
+
+void List::doubleClick() {
+    if (m_spec.click == ClickKind::D1 || Hint == kSelect)
+        selectCommand();
+    else
+        editCommand();
+}
+
+void List::closedWithoutChoice() {
+    switch (m_spec.close) {
+    case CloseKind::None:
+        return;
+    case CloseKind::K1:
+        if (Hint != kOk && Hint != kSelected)
+            Hint = kCancel;
+        return;
+    case CloseKind::K2:
+        if (Hint != kOk)
+            Hint = kCancel;
+        return;
+    }
+}
+
+// ---- Card ----
+
+Card::Card(const CardSpec& spec, const QString& datasetPath) : m_spec(spec), m_datasetPath(datasetPath) {}
+
+Dataset* Card::dataset() const {
+    return required(m_datasetPath);
+}
+
+QString Card::show() {
+    if (m_spec.starts == Starts::Card) {
+        if (Hint == kNew)
+            dataset()->append();
+        else if (Hint == kEdit)
+            dataset()->edit();
+    }
+    return Hint == kNew ? m_spec.captionNew : m_spec.captionEdit;
+}
+
+QString Card::save() {
+    Dataset* ds = dataset();
+    const auto blank = [&](const Required& r) {
+        const DatasetField& f = ds->fieldByName(r.column);
+        if (r.number)
+            return f.IsNull() || f.AsFloat() == 0;
+        return f.AsString().trimmed().isEmpty();
+    };
+    for (const Required& r : m_spec.required)
+        if (blank(r)) {
+            Prompt::error(m_spec.message);
+            return m_spec.message;
+        }
+    if (m_spec.nameRequiredWhenKeyed && ds->fieldByName(m_spec.fields.first().column).AsInteger() > 0 &&
+        blank(Required{QStringLiteral("Name"), false})) {
+        Prompt::error(m_spec.message);
+        return m_spec.message;
+    }
+    if (m_spec.save == SaveKind::Post) {
+        if (editing(*ds))
+            ds->post();
+    } else {
+        if (ds->modified())
+            ds->post();
+        else
+            ds->cancel();
+        ds->refresh();
+    }
+    for (const QString& path : m_spec.reread)
+        if (Dataset* other = Directory::dataset(path); other && other->isActive())
+            other->refresh();
+    for (const QString& path : m_spec.reopen)
+        if (Dataset* other = Directory::dataset(path)) {
+            other->close();
+            other->open();
+        }
+    Hint = kOk;
+    return QString();
+}
+
+void Card::cancel() {
+    Hint = kCancel;
+    Dataset* ds = dataset();
+    if (editing(*ds))
+        ds->cancel();
+}
+
+void Card::closedWithoutAnswer() {
+    if (Hint == kOk || Hint == kCancel)
+        return;
+    cancel();
+}
+
+} // namespace Directory
