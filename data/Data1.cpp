@@ -31,6 +31,9 @@ TDM1::TDM1(QObject* parent)
     setObjectName(QStringLiteral("DM1"));
     CreateDatasets();
     AttachNumbering();
+    AttachDefaults();
+    AttachSaving();
+    AttachCascades();
     QbObject->BeforeOpen = [this](Dataset& ds) { ApplyStateRule(ds); };
     QbObject->AfterScroll = [](Dataset&) { moduleHost().ParcelMoved(); };
 }

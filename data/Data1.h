@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -55,6 +56,29 @@ public:
     // values bound as params): set and left closed. ParcelSqlText() gives
     // `shown` for it, the same statement with the values written as literals.
     void SetRegisterParcelQuery(const QString& sql, const QVariantHash& params, const QString& shown);
+
+    // --- Edit log, propagation, current holder and card counters ---
+    // Writes one edit-log row for the current record of the word's dataset
+    // ("object", "user", "regcard", "gosakt", "lease", "building", "owner"):
+    // 1 created, 2 changed (only when the record differs from the snapshot
+    // taken when its editing began), 3 deleted.
+    void LogEvent(const QString& tableWord, int eventType);
+    // The texts of a record's fields in field order, as the snapshots keep them.
+    static QStringList RecordTexts(const Dataset& ds);
+    // Carries a parcel's new cadastral number into the documents linked to it,
+    // all or nothing, and re-reads their datasets.
+    void PropagateIkn(int parcel, const QString& ikn);
+    // Moves TbUser to the first holder whose right is in force today (not a
+    // termination, DateLast empty or not past); the last holder when none is.
+    void LocateCurrentUser();
+    // A registration card's values for its counters; an absent card is ("", -1, -1, -1).
+    struct CardValues {
+        QString IKN;
+        int Performer = -1, Status = -1, Replication = -1;
+    };
+    CardValues CardOld, CardNew;
+    // Moves the card counters from CardOld to CardNew.
+    void UpdateCardStatistics();
 
     // --- Datasets ---
     // Parcels and their parts.
@@ -110,6 +134,27 @@ private:
     void RegisterNumber(Dataset* ds, const QString& table, const QString& key, const QString& column,
                         bool needsSetting);
     void SyncWidths(const QString& table, std::initializer_list<Dataset*> datasets);
+
+    // Defaults, carry-overs and calculated fields of new and shown rows.
+    void AttachDefaults();
+    void AttachCalculatedFields();
+    // Snapshots, logs, cost history, the duplicate question and the re-reads after a save.
+    void AttachSaving();
+    void AddCostHistory(Dataset& parcel);
+    void AskAboutDuplicateIkn(Dataset& parcel);
+    void RereadPropagated();
+    void RereadCardCounters();
+    // Dependent rows deleted with their parent, and a vertex's letter.
+    void AttachCascades();
+    // Field texts by table word when editing began; whether the last post was an insert.
+    QHash<QString, QStringList> m_snapshots;
+    QHash<QString, bool> m_postInserting;
+    // The parcel's money values when its editing began: CostTax, DateTax, CostMarket, DateMarket.
+    QVariant m_prevCostTax, m_prevDateTax, m_prevCostMarket, m_prevDateMarket;
+    // Carried from the current card and order to a new one.
+    QVariantList m_cardCarry, m_orderCarry;
+    bool m_deletingPoint = false;
+    bool m_propagated = false;
 
     std::unique_ptr<ModuleDatasets> m_datasets;
     QString m_parcelSql;        // as its user set it
