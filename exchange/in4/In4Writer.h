@@ -1,0 +1,37 @@
+#pragma once
+#include "exchange/in4/In4Record.h"
+#include "exchange/in4/In4Text.h"
+
+#include <QDate>
+
+// The exchange file of one parcel: the header line, the parcel block BL and
+// the subject block SR composed from a ParcelRecord, then written at once.
+namespace In4 {
+
+// The export window's options and the settings the text depends on.
+struct WriterOptions {
+    bool AutoLandUse = true;     // CheckBox2
+    QString LandKindCode = "05"; // Edit85
+    bool Arrows = true;          // CheckBox7
+    int Boundaries = 0;          // RadioGroup24
+    QString ArbitraryNeighbour;  // Edit103
+    bool Dos = false;            // CBIn4ToDos
+    Geometry::PrecisionSettings Precision;
+    int AreaDecimals = 2; // decimals of the parcel area's display
+    QDate Today = QDate::currentDate();
+};
+
+// A holder counts as current unless its right ends or passes (`ID_Type` not
+// 0) and its end date lies before today.
+bool IsCurrentHolder(const Holder& holder, const QDate& today);
+
+// The lines of the file, without line ends. The point register is emptied
+// first and numbers the points of this file.
+QStringList ComposeIn4(const ParcelRecord& parcel, const WriterOptions& options, In4PointRegister& points);
+
+// The lines' bytes (Windows-1251 or, with options.Dos, code page 866, CR LF
+// after every line) replace the file at path at once: a failed write leaves
+// the previous file or none. Throws VlmError naming the file.
+void WriteIn4Lines(const QString& path, const QStringList& lines, bool dos);
+
+} // namespace In4

@@ -1,0 +1,165 @@
+#pragma once
+// A small register on either back end for the exchange file's tests: the
+// directories one parcel needs, the parcel with one contour and one holder,
+// and helpers to add the rest.
+#include "data/SchemaUpgrade.h"
+#include "exchange/in4/In4Source.h"
+#include "exchange/in4/In4Writer.h"
+#include "platform/sql/DbConnection.h"
+#include "testsupport/TestDb.h"
+
+#include <QDate>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct In4Db : TestDb {
+    int parcel = 0, polygon = 0, holder = 0, person = 0, landHead = 0, firm = 0, decision = 0;
+    QList<int> points;
+
+    static std::unique_ptr<In4Db> open(DbKind kind) {
+        std::unique_ptr<In4Db> t(new In4Db);
+        t->start(kind);
+        SchemaUpgrade(t->conn).CreateWholeSchema();
+        t->fill();
+        return t;
+    }
+
+    int insert(const QString& table, const QStringList& columns, const QVariantList& values,
+               const QString& key = QString()) const {
+        QSqlDatabase d = db();
+        return conn.dialect().insertRow(d, table, columns, values, key).toInt();
+    }
+    QVariant date(int y, int m, int d) const { return conn.dialect().dateValue(QDate(y, m, d)); }
+    void set(const QString& table, const QString& column, const QVariant& value, const QString& keyColumn,
+             int key) const {
+        exec(QStringLiteral("Update %1 Set %2 = ? Where %3 = ?").arg(table, column, keyColumn), {value, key});
+    }
+
+    int addPerson(const QString& family, const QString& kuatu = QStringLiteral("4810136901")) const {
+        return insert("People",
+                      {"Family", "ID_Country", "Citizenship", "ID_Street", "ID_Kuatu", "Num_House",
+                       "Num_Flat", "Taxcode", "ID_TypeDoc", "Pas_Serial", "Pas_Number"},
+                      {family, 804, 804, 1, kuatu, "5", "2", "1234567890", 1, "АА", "123456"}, "ID_People");
+    }
+    int addHolder(const QString& name, int people, int type, const QVariant& dateLast, int typeOwner = 1,
+                  const QVariant& firmKey = QVariant(), int day = 1) const {
+        return insert("UserRec",
+                      {"ID_Object", "ID_Type", "ID_TypeOwner", "ID_People", "ID_Firm", "NameUser", "Part",
+                       "DateFirst", "DateLast", "ID_Uses", "ID_TypePerson", "ID_Decision"},
+                      {parcel, type, typeOwner, people ? QVariant(people) : QVariant(), firmKey, name, "1/1",
+                       date(2004, 3, day), dateLast, 1, 1, decision},
+                      "ID_User");
+    }
+    // The newest registration card of the parcel with its state act.
+    void addCard() const {
+        const int act = insert("GosAkt", {"Blank_Num", "Reg_Number", "Reg_SubNum", "Date_Take", "Lnd_People"},
+                               {"ЯЯ000123", "4812", "7", date(2005, 2, 3), landHead}, "ID_Gosakt");
+        const int card =
+            insert("RegCard", {"ID_Firm", "Reg_Date", "Reg_Number", "Card_Note", "ID_Gosakt", "ID_TypeLegal"},
+                   {firm, date(2005, 2, 1), "К-17", "Примітка \"а\"", act, 12}, "ID_RegCard");
+        insert("RegCardLnk", {"ID_RegCard", "ID_User", "ID_Object"}, {card, holder, parcel});
+    }
+    // Technical documentation of the parcel and a holder.
+    void addTechDoc(int user, int kind = 1) const {
+        const int doc = insert("TechDoc", {"ID_TypeDoc", "ID_Firm", "ID_People", "Reg_Date", "Doc_Date"},
+                               {kind, firm, landHead, date(2004, 12, 20), date(2004, 12, 1)}, "ID_TechDoc");
+        insert("TechDocLnk", {"ID_TechDoc", "ID_User", "ID_Object"}, {doc, user, parcel});
+    }
+
+    In4::WriterOptions options() const {
+        In4::WriterOptions o;
+        o.AutoLandUse = false;
+        o.Boundaries = 1;
+        o.Today = QDate(2025, 6, 1);
+        return o;
+    }
+    QStringList compose(const In4::WriterOptions& o) {
+        In4::ParcelReader reader(conn);
+        In4::In4PointRegister reg;
+        return In4::ComposeIn4(reader.Read(parcel, 0), o, reg);
+    }
+    QStringList compose() { return compose(options()); }
+
+private:
+    In4Db() = default;
+
+    void fill() {
+        exec("Insert Into TypePlace (ID_TypePlace, NameSmall, Name) Values (1, 'с', 'село')");
+        exec("Insert Into Area (ID_Area, Name) Values (48, 'Миколаївська область')");
+        exec("Insert Into Region (ID_Area, ID_Region, Name) Values (48, 101, 'Вознесенський район')");
+        exec("Insert Into Region (ID_Area, ID_Region, Name) Values (48, 201, 'Первомайськ')");
+        exec("Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name, ID_TypePlace) "
+             "Values (1, 48, 101, 36900, 'Прибужжя/с.', 'с')");
+        exec("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Advice, ID_Place, Name, ID_TypePlace) "
+             "Values (1, 48, 101, 1, 36901, 'Прибужжя', 'с')");
+        exec("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, 'вулиця', 'вул.')");
+        insert("Street", {"ID_Kuatu", "ID_TypeStreet", "NameStreet", "ID_Index"},
+               {"4810136901", 1, "Садова", "56500"}, "ID_Street");
+        exec("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (1, '1', 'особа', ?)",
+             {false});
+        exec("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (5, '5', 'юрособа', ?)",
+             {true});
+        insert("TypeUses", {"Number", "Name"}, {"1.1", "ОСГ"}, "ID_TypeUses");
+        insert("Uses", {"Name"}, {" Для ведення ОСГ "}, "ID_Uses");
+        exec("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (1, 1)");
+        exec("Insert Into TypePerson (ID_TypePerson, Number, Name) Values (1, '01', 'громадянин')");
+        exec("Insert Into TypeDec (ID_TypeDec, Name, NameSmall1, NameSmall2) Values (1, 'Рішення', 'Р', "
+             "'РР')");
+        exec("Insert Into TypeDoc (ID_TypeDoc, Name, NameSmall1, NameSmall2) Values (1, 'Паспорт', 'П', '')");
+        exec("Insert Into TypeTech (ID_TypeTech, Name, NameSmall) Values (1, 'Технічна документація', 'ТД')");
+        exec(
+            "Insert Into TypeLegal (ID_TypeLegal, Groupe, Number, Name) Values (12, 'Б', '12', 'власність')");
+
+        person = addPerson("Петренко");
+        landHead = insert("People", {"Family"}, {"Коваль"}, "ID_People");
+        firm = insert("Firm", {"Name_Who", "ID_Code", "Citizenship", "ID_Kuatu"},
+                      {"ТОВ \"Земля\"", "12345678", 804, "4810136901"}, "ID_Firm");
+        decision = insert(
+            "Decision", {"ID_Kuatu", "Name", "Dec_Date", "Dec_Num", "Blank_Num", "ID_Typeorgan", "ID_People"},
+            {"4810136901", "Рішення сесії", date(2004, 3, 5), "15", "ААБ", 1, landHead}, "ID_Decision");
+        parcel = insert(
+            "Object",
+            {"IKN", "Address", "Area", "Area_Type", "Perimetr", "Coord_System", "Coord_Param", "Coord_Height",
+             "Coord_Definition", "ID_Street", "Num_House", "Num_Grphouse", "Num_Flat", "ID_Type"},
+            {"4810136901:01:001:0017", "с. Прибужжя", 2500, 0, 200, 1, "СК-63", 0, 2, 1, "10", "", "", 0},
+            "ID_Object");
+        polygon = insert("Polygon", {"ID_Object", "ID_Layer", "Number"}, {parcel, 1, 1}, "ID_Polygon");
+        const double ring[][2] = {{5400000, 1300000},
+                                  {5400050, 1300000},
+                                  {5400050, 1300050},
+                                  {5400000, 1300050},
+                                  {5400000, 1300000}};
+        int sort = 1;
+        for (const auto& p : ring) {
+            points.append(insert("Point", {"ID_Polygon", "SortNumber", "Number", "X", "Y", "Z"},
+                                 {polygon, sort, sort, p[0], p[1], 0}, "ID_Point"));
+            ++sort;
+        }
+        holder = addHolder("Петренко", person, 0, QVariant());
+    }
+};
+
+// The expected text of a golden file (UTF-8, one line per line).
+inline QStringList goldenLines(const QString& name) {
+    QFile f(QStringLiteral(VLM_TEST_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("cannot read ") + f.fileName()};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+#define IN4_DB_TEST(Suite, Name)                                                                             \
+    static void Suite##_##Name##_body(In4Db& t);                                                             \
+    TEST(Db##Suite, Name) {                                                                                  \
+        auto t = In4Db::open(DbKind::SQLite);                                                                \
+        Suite##_##Name##_body(*t);                                                                           \
+    }                                                                                                        \
+    TEST(Pg##Suite, Name) {                                                                                  \
+        VLM_REQUIRE_PG();                                                                                    \
+        auto t = In4Db::open(DbKind::PostgreSQL);                                                            \
+        Suite##_##Name##_body(*t);                                                                           \
+    }                                                                                                        \
+    static void Suite##_##Name##_body(In4Db& t)
