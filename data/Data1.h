@@ -116,6 +116,35 @@ public:
     // General-purpose queries whose text the caller sets.
     Dataset *Query = nullptr, *QbSql = nullptr, *QbAny = nullptr, *QuerySQL = nullptr;
 
+    // --- Documents: merge base, boundary descriptions, land explication ---
+    // Registration-card print queries over the current parcel.
+    Dataset *qbCardSrv = nullptr, *qbCardLim = nullptr, *qbCardLease = nullptr, *qbCardCert = nullptr;
+    // The boundary-description rows of the current parcel's contours.
+    Dataset* QbVector = nullptr;
+
+    // (Re-)creates the merge base when it is missing or when forced, then
+    // fills its one record from the current parcel, holder, documents,
+    // territory and settings and sets the documents' report variables
+    // (Data1MergeBase.cpp). Problems with the field list or the file are
+    // reported to the user and leave an existing file as it was.
+    void BuildMergeBase(bool force);
+    // The merge base's fields and its record as last written by
+    // BuildMergeBase; empty when none was written.
+    QStringList MergeBaseFields, MergeBaseValues;
+
+    // One stretch of the boundary, from one lettered point to the next.
+    struct BoundaryStretch {
+        QString From, UpTo, Note;
+    };
+    // The stretches of the last CollectBoundaryStretches, in contour order.
+    QList<BoundaryStretch> Stretches;
+    // Builds Stretches from the current parcel's boundary descriptions; their number.
+    int CollectBoundaryStretches();
+    // Stretches, and the report variables "OpisMej" and "OpisUse".
+    void BuildBoundaryDescriptions();
+    // The report variables of the plan's and the soil groups' explications.
+    void BuildLandExplication();
+
 private:
     DbConnection& connection() const;
     void CreateDatasets();

@@ -182,6 +182,21 @@ void TDM1::CreateDatasets() {
                                     "(L.ID_Uses=U.ID_Uses)",
                                     "group by U.ID_OBJECT, U.ID_DECISION, L.ID_TYPEUSES"});
     qbCardDec->setMasterSource(QbRegCard);
+    // Rights, limits and leases in force on the day of printing (their text
+    // is made before each opening) and the parcel's certificates.
+    qbCardSrv = query("qbCardSrv", {});
+    qbCardLim = query("qbCardLim", {});
+    qbCardLease = query("qbCardLease", {});
+    qbCardCert = query("qbCardCert", {"Select *", "From CertUser U, Certificat C",
+                                      "Where U.ID_Object=:ID_Object And C.ID_Certificat = U.ID_Certificat"});
+    qbCardCert->setMasterSource(QbObject);
+    QbVector = query("QbVector", {"Select P.ID_POLYGON, P.Number, V.Litera, V.OpisMej, V.OpisDel, V.OpisAdr",
+                                  "From Polygon L, Point P, Vector V",
+                                  "where (L.ID_OBJECT=:ID_OBJECT) AND (P.ID_POLYGON = L.ID_POLYGON) AND "
+                                  "(V.ID_POINT = P.ID_POINT)",
+                                  "Order By P.ID_Polygon, P.SortNumber, V.Litera"});
+    QbVector->setMasterSource(QbObject);
+    QbVector->setReadOnly(true);
 
     Query = query("Query", {});
     QbSql = query("QbSql", {});
