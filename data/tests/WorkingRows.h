@@ -1,0 +1,78 @@
+#pragma once
+// Helpers of the tests of the working module's row handlers.
+#include "ModulesFixture.h"
+#include "platform/dataset/Dataset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace WorkingRows {
+
+inline QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// A parcel; its key.
+inline int addParcel(const Modules& m, const QString& ikn, const QString& address = u("вул. Тиха")) {
+    m.run("Insert Into Object (IKN, Address, ID_State) Values (?, ?, 1)", {ikn, address});
+    return m.value("Select Max(ID_Object) From Object").toInt();
+}
+
+// The working module with the rights to delete, edit geometry and see every parcel.
+inline void startWorking(Modules& m) {
+    if (m.isPg())
+        m.grant(m.login(), 1, {21, 22, 51});
+    m.startWorking();
+}
+
+inline Dataset& opened(Dataset* ds) {
+    if (!ds->isActive())
+        ds->open();
+    return *ds;
+}
+
+inline void toParcel(Modules& m, const QString& ikn) {
+    Dataset& parcels = opened(m.dm1->QbObject);
+    parcels.refresh();
+    ASSERT_TRUE(parcels.locate("IKN", ikn));
+}
+
+inline QString message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VlmError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// The server refuses the operation ("DELETE", "UPDATE", "INSERT") on the
+// table's rows where the condition holds (empty: every row).
+inline void failOn(const Modules& m, const QString& table, const QString& op, const QString& when = {}) {
+    const QString name = QStringLiteral("vlm_fail_") + table.toLower() + QLatin1Char('_') + op.toLower();
+    const QString cond = when.isEmpty() ? QString() : m.conn().dialect().adaptSql(when);
+    auto exec = [&](const QString& sql) {
+        QSqlQuery q(m.conn().database());
+        if (!q.exec(sql))
+            throw VlmError(sql + QStringLiteral(": ") + q.lastError().text());
+    };
+    const QString t = m.conn().dialect().quoteIdentifier(table);
+    if (m.isPg()) {
+        exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION vlm_injected_failure() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN RAISE EXCEPTION 'injected failure'; END $$"));
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 EXECUTE FUNCTION "
+                            "vlm_injected_failure()")
+                 .arg(name, op, t, cond.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(cond)));
+    } else {
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW %4 BEGIN SELECT RAISE(ABORT, "
+                            "'injected failure'); END")
+                 .arg(name, op, t, cond.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(cond)));
+    }
+}
+
+inline int count(const Modules& m, const QString& sql, const QVariantList& binds = {}) {
+    return m.value(sql, binds).toInt();
+}
+
+} // namespace WorkingRows
