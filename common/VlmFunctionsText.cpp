@@ -278,8 +278,10 @@ QString FloatToStrGeneral(long double x, QChar sep) {
     if (negative)
         ++p;
     std::string digits;
+    // The decimal point printf writes follows LC_NUMERIC ("," under
+    // uk_UA): keep the digits alone.
     for (; *p && *p != 'e'; ++p)
-        if (*p != '.')
+        if (*p >= '0' && *p <= '9')
             digits.push_back(*p);
     const int e = *p == 'e' ? std::atoi(p + 1) : 0;
     while (digits.size() > 1 && digits.back() == '0')

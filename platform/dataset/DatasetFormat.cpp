@@ -2,9 +2,11 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 
 namespace DatasetFormat {
 namespace {
@@ -112,8 +114,11 @@ void fixedDigits(long double v, int decimals, QString& intPart, QString& fracPar
     std::snprintf(buf, sizeof buf, "%.14Le", v); // d.dddddddddddddde+XX
     const QString e = QString::fromLatin1(buf);
     const int ePos = e.indexOf(QLatin1Char('e'));
-    QString digits = e.left(ePos);
-    digits.remove(QLatin1Char('.'));
+    // printf's decimal point follows LC_NUMERIC ("," under uk_UA): keep the digits alone.
+    QString digits;
+    for (const QChar c : e.left(ePos))
+        if (c.isDigit())
+            digits += c;
     int point = e.mid(ePos + 1).toInt() + 1; // position of the decimal point in digits
     if (point < 0) {
         digits.prepend(QString(-point, QLatin1Char('0')));
@@ -321,8 +326,10 @@ long double textToFloat(const QString& text, bool* ok) {
     }
     if (ok)
         *ok = true;
+    // strtold reads the decimal point of LC_NUMERIC: read in the C locale.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
     const QByteArray b = t.toLatin1();
-    return std::strtold(b.constData(), nullptr);
+    return strtold_l(b.constData(), nullptr, c);
 }
 
 QString formatDateTime(const QDateTime& value, const QString& format) {
