@@ -421,3 +421,48 @@ TEST(PgNumbering, TwoWorkstationsAtOnceShareNoNumber) {
     distinct("Select Barcode From \"Order\"", 2 * kDocuments);
     distinct("Select Number From \"Order\"", 2 * kDocuments);
 }
+
+VLM_MODULES_TEST(Numbering, ServitudeRestrictionAndLeaseVerticesFollowTheCurrentOne) {
+    Modules m(kind);
+    const int parcel = addParcel(m, "A");
+    m.run("Insert Into Servitut (ID_Object) Values (?)", {parcel});
+    m.run("Insert Into Limination (ID_Object) Values (?)", {parcel});
+    m.run("Insert Into Lease (ID_Kuatu) Values ('1234567890')");
+    startWorking(m);
+    toParcel(m, "A");
+    TDM1& dm = *m.dm1;
+    opened(dm.QbLease).first();
+
+    struct Case {
+        Dataset* points;
+        Dataset* parents; // made for a first vertex
+    } cases[] = {{dm.TbServPoint, nullptr}, {dm.TbLimPoint, nullptr}, {dm.TbLeasePoint, dm.TbLeasePoly}};
+    for (const Case& c : cases) {
+        const std::string label = c.points->objectName().toStdString();
+        Dataset& points = opened(c.points);
+        if (c.parents) {
+            ASSERT_TRUE(opened(c.parents).isEmpty()) << label;
+        }
+        points.append();
+        if (c.parents) {
+            ASSERT_EQ(c.parents->recordCount(), 1) << label;
+            EXPECT_EQ(c.parents->fieldByName("ID_Object").AsInteger(), parcel) << label;
+            EXPECT_EQ(c.parents->fieldByName("Area").AsFloat(), 0) << label;
+        }
+        EXPECT_EQ(points.fieldByName("SortNumber").Value().toDouble(), 1) << label;
+        EXPECT_EQ(points.fieldByName("Number").Value().toDouble(), 1) << label;
+        points.post();
+        points.edit();
+        points.fieldByName("SortNumber").setValue(3.5);
+        points.fieldByName("Number").setValue(7.9);
+        points.post();
+        points.insert();
+        EXPECT_EQ(points.fieldByName("SortNumber").Value().toDouble(), 4) << label;
+        EXPECT_EQ(points.fieldByName("Number").Value().toDouble(), 8) << label;
+        points.post();
+        if (c.parents) {
+            EXPECT_EQ(c.parents->recordCount(), 1) << label;
+        }
+    }
+    EXPECT_EQ(m.value("Select Count(*) From LeasePoint").toInt(), 2);
+}
