@@ -1,0 +1,95 @@
+#pragma once
+// The connection and working modules on a fresh database with a few parcels,
+// holders and contours, and the register's logic on top (active, so that its
+// panels refresh).
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/tests/ModulesFixture.h"
+#include "platform/dataset/Dataset.h"
+#include "register/RegisterMain.h"
+#include "shell/Settings.h"
+#include "shell/ShellLinks.h"
+
+#include <QAction>
+#include <QHash>
+#include <memory>
+
+struct ActiveMain : TMainData {
+    bool active = true;
+    int changes = 0;
+    bool IsActiveForm() const override { return active; }
+    void StateChanged() override { ++changes; }
+};
+
+// The main frame's window items, as plain actions.
+struct FakeFrameItems {
+    QHash<QString, QAction*> items;
+    FakeFrameItems() {
+        for (const char* n :
+             {"wOrder", "wCertificate", "wObject", "wBuilding", "wTechDoc", "wGosAkt", "wLease", "wBookReg",
+              "wRegCard", "wMap", "tbOrder", "tbObject", "tbBuilding", "tbGosAkt", "tbRegCard", "tbMap"})
+            items.insert(QString::fromLatin1(n), new QAction(QString::fromLatin1(n)));
+        ShellLinks::SetMainFrameItems([this](const QString& n) { return items.value(n); });
+    }
+    ~FakeFrameItems() {
+        ShellLinks::SetMainFrameItems(nullptr);
+        qDeleteAll(items);
+    }
+    bool on(const char* n) const { return items.value(QString::fromLatin1(n))->isEnabled(); }
+};
+
+struct RegisterDb {
+    Modules m;
+    // The keys of the parcels made by addParcel, in order.
+    QList<int> parcels;
+
+    // rights: null for the seeded logins as they are; else the login gets a
+    // role with exactly these rights.
+    explicit RegisterDb(DbKind kind, const std::optional<QList<int>>& rights = std::nullopt) : m(kind) {
+        Settings::Reset();
+        if (rights) {
+            m.forgetSeededLogins();
+            m.grant(m.login(), 1, *rights);
+        }
+    }
+    ~RegisterDb() { Settings::Reset(); }
+
+    int addParcel(const QString& ikn, int state, const QString& address = QString()) {
+        m.run("Insert Into Object (IKN, Address, ID_State, ID_Type) Values (?, ?, ?, 0)",
+              {ikn, address.isEmpty() ? QStringLiteral("вул. ") + ikn : address, state});
+        const int id = m.value("Select Max(ID_Object) From Object").toInt();
+        parcels << id;
+        return id;
+    }
+    void addHolder(int parcel, const QVariant& typeOwner = QVariant(), const QVariant& people = QVariant(),
+                   const QVariant& firm = QVariant()) {
+        m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Firm) "
+              "Values (?, 1, ?, ?, ?, ?)",
+              {parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), typeOwner, people, firm});
+    }
+    int addContour(int parcel, const QList<QPointF>& points) {
+        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {parcel});
+        const int poly = m.value("Select Max(ID_Polygon) From Polygon").toInt();
+        int n = 1;
+        for (const QPointF& p : points) {
+            // A ring closed on its first point repeats its number.
+            const int number = n > 1 && p == points.first() ? 1 : n;
+            m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)",
+                  {poly, n, number, p.x(), p.y()});
+            ++n;
+        }
+        return poly;
+    }
+    void start() { m.startWorking(); }
+    TDM1& dm() { return *m.dm1; }
+};
+
+inline QStringList columnOf(Dataset& ds, const char* field) {
+    QStringList r;
+    const int keep = ds.recNo();
+    for (ds.first(); !ds.eof(); ds.next())
+        r << ds.fieldByName(QString::fromLatin1(field)).AsString();
+    if (keep > 0)
+        ds.setRecNo(keep);
+    return r;
+}
