@@ -13,6 +13,7 @@
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
+#include "shell/MergeBaseLinks.h"
 #include "shell/Settings.h"
 #include "shell/ShellHost.h"
 #include "shell/ShellLinks.h"
@@ -47,6 +48,7 @@ void FreeProgram() {
     freeSplash();
     ShellLinks::services().ReopenRegistryData = nullptr;
     ShellLinks::services().ApplyNumberFormats = nullptr;
+    MergeBaseLinks::uninstall();
     SetModuleHost(nullptr);
     Settings::Reset();
 }
@@ -68,6 +70,7 @@ int RunProgram(bool runLoop) {
     CommandGuard::run([] { Settings::LoadOrSaveSettings(0); });
     InstallLoginDialog();
     ShellHost::install();
+    MergeBaseLinks::install();
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();
