@@ -45,6 +45,9 @@ void List::answer(const QString& hint) {
 }
 
 void List::show() {
+    // The street list filters by the callers' settlement except for "ShowAll".
+    if (m_spec.name == QLatin1String("ListStreet"))
+        dataset()->setFiltered(Hint != QLatin1String("ShowAll"));
     if (m_spec.show == ShowKind::A) {
         Hint.clear();
         return;
@@ -57,8 +60,12 @@ void List::show() {
 
 void List::newCommand() {
     const CardSpec* c = card(m_spec.cardName);
+    Dataset* ds = dataset();
     if (c && c->starts == Starts::List)
-        dataset()->append();
+        ds->append();
+    // A street list opened with a settlement's code gives new streets that code.
+    if (m_spec.name == QLatin1String("ListStreet") && ds->filtered() && Hint.trimmed().size() == 10)
+        ds->fieldByName(QStringLiteral("ID_Kuatu")).setValue(Hint.trimmed());
     m_host.showWindow(m_spec.cardName, kNew);
 }
 

@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "data/tests/ModulesFixture.h"
 #include "directories/Directory.h"
+#include "directories/Seek.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -339,4 +340,49 @@ TEST(DbDirectoryFamily, CardSaves) {
     role.cancel();
     EXPECT_EQ(m.value("Select Name From TypeRole Where ID_TypeRole = ?", {id}).toString(),
               QString::fromUtf8("Карта"));
+}
+
+// The street list: "ShowAll" shows every settlement's streets, other modes
+// the filtered settlement; a list opened with a code gives new streets
+// that code, a "Select" list none; its select answers "Ok" when empty.
+TEST(DbDirectoryFamily, StreetListModes) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    for (const char* k : {"3200180101", "3200180102"})
+        m.run("Insert Into Street (ID_Kuatu, ID_TypeStreet, NameStreet) Values (?, 1, 'Шевченка')", {k});
+    Dataset* streets = m.dm2->TbStreet;
+    streets->refresh();
+    Seek::SetStreetFilter(QStringLiteral("3200180102"));
+    FakeHost host;
+    List list(*Directory::list(QStringLiteral("ListStreet")), host);
+    const std::pair<const char*, int> modes[] = {{"ShowAll", 2}, {"Select", 1}, {"Edit", 1}, {"ShowAll", 2}};
+    for (const auto& [mode, rows] : modes) {
+        list.Hint = QString::fromLatin1(mode);
+        list.show();
+        EXPECT_EQ(streets->recordCount(), rows) << mode;
+    }
+    QString code;
+    host.onWindow = [&](const QString&, const QString&) {
+        code = streets->fieldByName("ID_Kuatu").AsString();
+        streets->cancel();
+        return QStringLiteral("Cancel");
+    };
+    const std::pair<const char*, const char*> news[] = {{"3200180102", "3200180102"}, {"Select", ""}};
+    for (const auto& [mode, expected] : news) {
+        list.Hint = QString::fromLatin1(mode);
+        list.show();
+        list.newCommand();
+        EXPECT_EQ(code, QString::fromLatin1(expected)) << mode;
+    }
+    Seek::SetStreetFilter(QStringLiteral("3200180199"));
+    list.Hint = QStringLiteral("Select");
+    host.onWindow = [&](const QString&, const QString&) {
+        streets->cancel();
+        return QStringLiteral("Cancel");
+    };
+    list.show();
+    EXPECT_EQ(streets->recordCount(), 0);
+    list.selectCommand();
+    EXPECT_EQ(list.Hint, QStringLiteral("Ok"));
+    Seek::SetStreetFilter(QString());
 }

@@ -130,12 +130,11 @@ VLM_MODULES_TEST(Seek, FirmAndStreetSearches) {
     SetStreetFilter(QString());
 }
 
+// Codes 165 ("Ґ") and 164 ("¤") are on both sides of the limit.
 TEST(Seek, TypedCharacterStartsTheFind) {
     const std::pair<const char*, bool> cases[] = {
         {"3", true},  {"А", true},  {"я", true},  {"і", true}, {"Ї", true},       {"a", false},
-        {"Z", false}, {" ", false}, {"-", false}, {"Ґ", true}, {"\u00a4", false}, // codes 165 and 164
-                                                                                  // sides of 165 stand
-                                                                                  // for themselves
+        {"Z", false}, {" ", false}, {"-", false}, {"Ґ", true}, {"\u00a4", false},
     };
     for (const auto& [ch, starts] : cases)
         EXPECT_EQ(StartsTypedFind(u(ch).at(0)), starts) << ch;

@@ -1,0 +1,528 @@
+#include "directories/FDirectory.h"
+
+#include "data/Data2.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
+#include "shell/ShellLinks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+QHash<QString, QDialog*>& windows() {
+    static QHash<QString, QDialog*> all;
+    return all;
+}
+
+QAction* action(QWidget* owner, const char* name, const QString& text, const QString& tip = QString()) {
+    auto* a = new QAction(text, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!tip.isEmpty())
+        a->setToolTip(tip);
+    return a;
+}
+
+const QString kStreetList = QStringLiteral("ListStreet");
+} // namespace
+
+// ---- List ----
+
+TDirectoryList::TDirectoryList(const Directory::ListSpec& spec, QWidget* parent)
+    : QDialog(parent), logic(spec, *this) {
+    setObjectName(spec.name);
+    setWindowTitle(spec.caption);
+    Dataset* ds = logic.dataset();
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    tbDelete = action(this, "tbDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить текущую запись"));
+    tbFirst = action(this, "tbFirst", QStringLiteral("|<"), QStringLiteral("Первая запись"));
+    tbPrior = action(this, "tbPrior", QStringLiteral("<"), QStringLiteral("Предыдущая запись"));
+    tbNext = action(this, "tbNext", QStringLiteral(">"), QStringLiteral("Следующая запись"));
+    tbLast = action(this, "tbLast", QStringLiteral(">|"), QStringLiteral("Последняя запись"));
+    tbNew = action(this, "tbNew", QStringLiteral("Создать"), QStringLiteral("Создать новую запись"));
+    tbEdit = action(this, "tbEdit", QStringLiteral("Изменить"), QStringLiteral("Изменить текущую запись"));
+    tbSelect = action(this, "tbSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать текущую запись"));
+    ToolBar1->addAction(tbDelete);
+    for (QAction* a : {tbFirst, tbPrior, tbNext, tbLast, tbNew, tbEdit})
+        ToolBar1->addAction(a);
+    ToolBar1->addSeparator();
+    if (spec.select == Directory::SelectKind::S5) {
+        tbStopHere = action(this, "tbStopHere", QStringLiteral("Выбор"), QStringLiteral("Выбор значения"));
+        ToolBar1->addAction(tbStopHere);
+        connect(tbStopHere, &QAction::triggered, this, [this] { run([this] { logic.stopHereCommand(); }); });
+    }
+    if (searches()) {
+        tbFind = action(this, "tbFind", QStringLiteral("Найти ..."));
+        tbFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        tbFindNext = action(this, "tbFindNext", QStringLiteral("Продолжить поиск"));
+        tbFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+        ToolBar1->addAction(tbFind);
+        ToolBar1->addAction(tbFindNext);
+        connect(tbFind, &QAction::triggered, this, [this] { run([this] { findCommand(); }); });
+        connect(tbFindNext, &QAction::triggered, this, [this] { run([this] { findNextCommand(); }); });
+    }
+    ToolBar1->addAction(tbSelect);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(spec.multiSelect ? QAbstractItemView::ExtendedSelection
+                                               : QAbstractItemView::SingleSelection);
+    QStringList columns;
+    for (const Directory::Column& c : spec.columns)
+        columns << c.field;
+    // Column titles are the fields' labels.
+    for (const Directory::Column& c : spec.columns)
+        if (DatasetField* f = ds->findField(c.field))
+            f->setDisplayLabel(c.title);
+    DatasetGridBinder* grid = bindGrid(DBGrid1, ds, columns);
+    grid->model()->setEditable(spec.editableGrid);
+    if (!spec.editableGrid)
+        DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { run([this] { logic.doubleClick(); }); });
+
+    // The popup menu: the same commands with their keys.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    const std::pair<const char*, QKeySequence> items[] = {
+        {"Создать", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"Изменить", QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {"Удалить", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"Выбрать", QKeySequence(Qt::Key_Return)},
+    };
+    QAction* targets[] = {tbNew, tbEdit, tbDelete, tbSelect};
+    for (size_t i = 0; i < std::size(items); ++i) {
+        QAction* item = menu->addAction(QString::fromUtf8(items[i].first));
+        item->setShortcut(items[i].second);
+        connect(item, &QAction::triggered, targets[i], &QAction::trigger);
+    }
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& p) { menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+
+    connect(tbDelete, &QAction::triggered, this, [this] { run([this] { logic.deleteCommand(); }); });
+    connect(tbNew, &QAction::triggered, this, [this] { run([this] { logic.newCommand(); }); });
+    connect(tbEdit, &QAction::triggered, this, [this] { run([this] { logic.editCommand(); }); });
+    connect(tbSelect, &QAction::triggered, this, [this] { run([this] { logic.selectCommand(); }); });
+    connect(tbFirst, &QAction::triggered, this, [this] { run([this] { logic.dataset()->first(); }); });
+    connect(tbPrior, &QAction::triggered, this, [this] { run([this] { logic.dataset()->prior(); }); });
+    connect(tbNext, &QAction::triggered, this, [this] { run([this] { logic.dataset()->next(); }); });
+    connect(tbLast, &QAction::triggered, this, [this] { run([this] { logic.dataset()->last(); }); });
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(StatusBar1);
+    resize(560, 420);
+}
+
+void TDirectoryList::run(const std::function<void()>& command) {
+    CommandGuard::run(command);
+}
+
+QString TDirectoryList::showWindow(const QString& name, const QString& mode) {
+    return DirectoryWindows::exec(name, mode);
+}
+
+void TDirectoryList::closeSelf() {
+    QDialog::accept();
+}
+
+void TDirectoryList::reject() {
+    logic.closedWithoutChoice();
+    QDialog::reject();
+}
+
+bool TDirectoryList::searches() const {
+    const QString& n = logic.spec().name;
+    return n == QLatin1String("ListPeople") || n == QLatin1String("ListFirm") || n == kStreetList;
+}
+
+Seek::Subject TDirectoryList::subject() const {
+    const QString& n = logic.spec().name;
+    return n == QLatin1String("ListPeople") ? Seek::Subject::People
+           : n == QLatin1String("ListFirm") ? Seek::Subject::Firm
+                                            : Seek::Subject::Street;
+}
+
+bool TDirectoryList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (searches() && key->text().size() == 1 && Seek::StartsTypedFind(key->text().at(0))) {
+            const QChar typed = key->text().at(0);
+            run([this, typed] { typedFind(typed); });
+            return true;
+        }
+    }
+    if (watched == DBGrid1 && event->type() == QEvent::KeyRelease &&
+        logic.spec().name == QLatin1String("ListCountry")) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            run([this] { logic.selectCommand(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDirectoryList::typedFind(QChar typed) {
+    QString text = typed;
+    if (!DirectoryWindows::AskLine(Seek::TypedFindCaption(subject()), text))
+        return;
+    if (subject() == Seek::Subject::Street) {
+        if (!streetSearch)
+            streetSearch = new Seek::Search(Seek::Subject::Street, this);
+        streetSearch->search(0, text);
+        if (tbFindNext)
+            tbFindNext->setEnabled(streetSearch->canFindNext());
+        if (streetSearch->isEmpty()) {
+            QApplication::beep();
+            Prompt::information(QStringLiteral("Улица (проезд) ") + text.trimmed() +
+                                QStringLiteral(" не найдена в базе !"));
+        }
+        return;
+    }
+    const QString message = Seek::TypedFind(subject(), typed, text);
+    if (!message.isEmpty()) {
+        QApplication::beep();
+        Prompt::information(message);
+    }
+}
+
+void TDirectoryList::findCommand() {
+    if (subject() == Seek::Subject::Street) {
+        QString text;
+        if (DirectoryWindows::AskLine(Seek::TypedFindCaption(subject()), text)) {
+            if (!streetSearch)
+                streetSearch = new Seek::Search(Seek::Subject::Street, this);
+            streetSearch->search(0, text);
+            if (streetSearch->isEmpty()) {
+                QApplication::beep();
+                Prompt::information(QStringLiteral("Улица (проезд) ") + text.trimmed() +
+                                    QStringLiteral(" не найдена в базе !"));
+            }
+        }
+        return;
+    }
+    DirectoryWindows::exec(subject() == Seek::Subject::People ? QStringLiteral("SeekPeople")
+                                                              : QStringLiteral("SeekFirm"),
+                           QString());
+}
+
+void TDirectoryList::findNextCommand() {
+    if (subject() == Seek::Subject::Street) {
+        if (streetSearch)
+            streetSearch->findNext();
+        return;
+    }
+    auto* seek = qobject_cast<TSeekWindow*>(DirectoryWindows::existing(
+        subject() == Seek::Subject::People ? QStringLiteral("SeekPeople") : QStringLiteral("SeekFirm")));
+    if (seek)
+        seek->findNext();
+}
+
+// ---- Card ----
+
+TDirectoryCard::TDirectoryCard(const Directory::CardSpec& spec, const QString& datasetPath, QWidget* parent)
+    : QDialog(parent), logic(spec, datasetPath) {
+    setObjectName(spec.name);
+    Dataset* ds = logic.dataset();
+    auto* form = new QFormLayout;
+    for (const Directory::Field& f : spec.fields) {
+        QWidget* w = nullptr;
+        if (f.kind == Directory::FieldKind::Memo) {
+            auto* memo = new QPlainTextEdit(this);
+            bindMemo(memo, ds, f.column);
+            w = memo;
+        } else {
+            auto* edit = new QLineEdit(this);
+            bindEdit(edit, ds, f.column);
+            w = edit;
+        }
+        w->setObjectName(f.column);
+        fields.insert(f.column, w);
+        form->addRow(f.label, w);
+    }
+    btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnCancel = new QPushButton(QStringLiteral("Отменить"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnSave, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { save(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { cancel(); }); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar1);
+}
+
+void TDirectoryCard::prepare() {
+    setWindowTitle(logic.show());
+    // The first field, or the street card's kind box.
+    const QString first = logic.spec().fields.isEmpty() ? QString() : logic.spec().fields.first().column;
+    if (QWidget* w = fields.value(first))
+        w->setFocus();
+}
+
+// What is being typed reaches its column, as leaving the box would.
+void TDirectoryCard::commitTyping() {
+    for (QWidget* w : std::as_const(fields)) {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+    }
+}
+
+void TDirectoryCard::save() {
+    commitTyping();
+    if (logic.save().isEmpty())
+        QDialog::accept();
+}
+
+void TDirectoryCard::cancel() {
+    logic.cancel();
+    QDialog::reject();
+}
+
+void TDirectoryCard::reject() {
+    logic.closedWithoutAnswer();
+    QDialog::reject();
+}
+
+// ---- Prompt ----
+
+TNewForAll::TNewForAll(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("NewForAll"));
+    setWindowTitle(QStringLiteral("Найти штрих-код"));
+    Edit = new QLineEdit(this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Edit);
+    resize(320, 60);
+}
+
+void TNewForAll::prepare() {
+    Hint.clear();
+    Edit->setFocus();
+    Edit->setCursorPosition(qMin(1, int(Edit->text().size())));
+}
+
+bool TNewForAll::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+        if (event->type() == QEvent::KeyPress) {
+            // Esc and Enter are the prompt's own, not the dialog's default buttons.
+            if (k == Qt::Key_Escape) {
+                Hint = QStringLiteral("Cancel");
+                QDialog::reject();
+                return true;
+            }
+            return false;
+        }
+        if (enter) {
+            Hint = QStringLiteral("Ok");
+            QDialog::accept();
+            return true;
+        }
+        if (windowTitle().contains(QStringLiteral("штрих-код")) && Edit->text().trimmed().size() == 16) {
+            Hint = QStringLiteral("Ok");
+            QDialog::accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Search windows ----
+
+TSeekWindow::TSeekWindow(Seek::Subject subject, QWidget* parent) : QDialog(parent), search(subject) {
+    const bool people = subject == Seek::Subject::People;
+    setObjectName(people ? QStringLiteral("SeekPeople") : QStringLiteral("SeekFirm"));
+    setWindowTitle(people ? QStringLiteral("Поиск физического лица")
+                          : QStringLiteral("Поиск юридического лица"));
+    const QString labels[3] = {
+        people ? QStringLiteral("ФИО") : QStringLiteral("Наименование"),
+        people ? QStringLiteral("Адрес проживания") : QStringLiteral("Адрес"),
+        people ? QStringLiteral("Индивидуальный номер") : QStringLiteral("Код предприятия"),
+    };
+    auto* form = new QFormLayout;
+    for (int i = 0; i < 3; ++i) {
+        options[i] = new QRadioButton(labels[i], this);
+        options[i]->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        edits[i] = new QLineEdit(this);
+        edits[i]->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        edits[i]->installEventFilter(this);
+        form->addRow(options[i], edits[i]);
+    }
+    options[0]->setChecked(true);
+    btnFind = new QPushButton(QStringLiteral("&Найти"), this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnNext = new QPushButton(QStringLiteral("&Найти далее"), this);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnNext->setEnabled(false);
+    btnClose = new QPushButton(QStringLiteral("&Отменить"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    connect(btnFind, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { find(); }); });
+    connect(btnNext, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { findNext(); }); });
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnFind);
+    buttons->addWidget(btnNext);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+}
+
+void TSeekWindow::find() {
+    btnNext->setEnabled(false);
+    int option = 0;
+    for (int i = 0; i < 3; ++i)
+        if (options[i]->isChecked())
+            option = i;
+    search.search(option, edits[option]->text());
+    btnNext->setEnabled(search.canFindNext());
+}
+
+void TSeekWindow::findNext() {
+    btnNext->setEnabled(search.canFindNext());
+    search.findNext();
+}
+
+void TSeekWindow::showEvent(QShowEvent* event) {
+    btnNext->setEnabled(search.canFindNext());
+    QDialog::showEvent(event);
+}
+
+bool TSeekWindow::eventFilter(QObject* watched, QEvent* event) {
+    for (int i = 0; i < 3; ++i) {
+        if (watched != edits[i])
+            continue;
+        if (event->type() == QEvent::FocusIn)
+            options[i]->setChecked(true);
+        if (event->type() == QEvent::KeyRelease) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                options[i]->setChecked(true);
+                CommandGuard::run([this] { find(); });
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Windows by name ----
+
+namespace DirectoryWindows {
+
+QDialog* existing(const QString& name) {
+    return windows().value(name);
+}
+
+QDialog* window(const QString& name) {
+    if (QDialog* w = existing(name))
+        return w;
+    QDialog* w = nullptr;
+    if (const Directory::ListSpec* l = Directory::list(name)) {
+        w = new TDirectoryList(*l);
+    } else if (const Directory::CardSpec* c = Directory::card(name)) {
+        for (const Directory::ListSpec& l : Directory::lists())
+            if (l.cardName == name)
+                w = new TDirectoryCard(*c, l.dataset);
+    } else if (name == QLatin1String("NewForAll")) {
+        w = new TNewForAll;
+    } else if (name == QLatin1String("SeekPeople")) {
+        w = new TSeekWindow(Seek::Subject::People);
+    } else if (name == QLatin1String("SeekFirm")) {
+        w = new TSeekWindow(Seek::Subject::Firm);
+    }
+    if (w)
+        windows().insert(name, w);
+    return w;
+}
+
+QString exec(const QString& name, const QString& mode) {
+    QDialog* w = window(name);
+    if (auto* list = qobject_cast<TDirectoryList*>(w)) {
+        if (!mode.isNull())
+            list->Hint() = mode;
+        list->logic.show();
+        Modal::exec(list);
+        return list->Hint();
+    }
+    if (auto* card = qobject_cast<TDirectoryCard*>(w)) {
+        if (!mode.isNull())
+            card->Hint() = mode;
+        card->prepare();
+        Modal::exec(card);
+        // Closed some other way than its buttons (a runner that just returns).
+        card->logic.closedWithoutAnswer();
+        return card->Hint();
+    }
+    if (auto* prompt = qobject_cast<TNewForAll*>(w)) {
+        prompt->prepare();
+        Modal::exec(prompt);
+        return prompt->Hint;
+    }
+    if (w)
+        Modal::exec(w);
+    return QString();
+}
+
+bool AskLine(const QString& caption, QString& text) {
+    auto* prompt = static_cast<TNewForAll*>(window(QStringLiteral("NewForAll")));
+    prompt->setWindowTitle(caption);
+    prompt->Edit->setText(text);
+    if (exec(QStringLiteral("NewForAll"), QString()) != QLatin1String("Ok"))
+        return false;
+    text = prompt->Edit->text();
+    return true;
+}
+
+void install() {
+    ShellLinks::services().AskLine = &AskLine;
+    TDM2::ShowTerritoryList = [](const QString& listName, const QString& hint) {
+        // The module names the lists by their classes ("TListArea").
+        const QString name = listName.startsWith(QLatin1Char('T')) ? listName.mid(1) : listName;
+        return exec(name, hint);
+    };
+}
+
+void reset() {
+    qDeleteAll(windows());
+    windows().clear();
+}
+
+} // namespace DirectoryWindows

@@ -1,0 +1,128 @@
+#pragma once
+#include "directories/Directory.h"
+#include "directories/Seek.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QAction;
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QWidget;
+
+// A list of the directory family: toolbar, grid over the module's dataset,
+// popup menu and status bar; its commands are the family's list rules.
+class TDirectoryList : public QDialog, public Directory::Host {
+    Q_OBJECT
+public:
+    explicit TDirectoryList(const Directory::ListSpec& spec, QWidget* parent = nullptr);
+
+    Directory::List logic;
+    QString& Hint() { return logic.Hint; }
+
+    QToolBar* ToolBar1;
+    QAction *tbDelete, *tbFirst, *tbPrior, *tbNext, *tbLast, *tbNew, *tbEdit, *tbSelect;
+    // The territorial levels' stop-here command; the searching lists' find and continue.
+    QAction *tbStopHere = nullptr, *tbFind = nullptr, *tbFindNext = nullptr;
+    QTableView* DBGrid1;
+    QStatusBar* StatusBar1;
+
+    QString showWindow(const QString& name, const QString& mode) override;
+    void closeSelf() override;
+    // Title bar, Esc, Alt+F4.
+    void reject() override;
+
+    // The list's own search window (persons, firms) or result (streets).
+    Seek::Search* streetSearch = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void run(const std::function<void()>& command);
+    void typedFind(QChar typed);
+    void findCommand();
+    void findNextCommand();
+    bool searches() const;
+    Seek::Subject subject() const;
+};
+
+// A card of the directory family: the record's fields, "Сохранить" and "Отменить".
+class TDirectoryCard : public QDialog {
+    Q_OBJECT
+public:
+    TDirectoryCard(const Directory::CardSpec& spec, const QString& datasetPath, QWidget* parent = nullptr);
+
+    Directory::Card logic;
+    QString& Hint() { return logic.Hint; }
+
+    // Bound edits by column name (also their objectNames).
+    QHash<QString, QWidget*> fields;
+    QPushButton *btnSave, *btnCancel;
+    QStatusBar* StatusBar1;
+
+    // Before it is shown: starts the change when the card does, caption.
+    void prepare();
+    void save();
+    void cancel();
+    void reject() override;
+
+private:
+    void commitTyping();
+};
+
+// The one-line prompt: its caption is the question, Enter answers "Ok", Esc
+// "Cancel"; a caption with "штрих-код" answers by itself at the sixteenth
+// character.
+class TNewForAll : public QDialog {
+    Q_OBJECT
+public:
+    explicit TNewForAll(QWidget* parent = nullptr);
+    QLineEdit* Edit;
+    QString Hint;
+    void prepare();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// "Поиск физического лица" and "Поиск юридического лица".
+class TSeekWindow : public QDialog {
+    Q_OBJECT
+public:
+    TSeekWindow(Seek::Subject subject, QWidget* parent = nullptr);
+    Seek::Search search;
+    QRadioButton* options[3];
+    QLineEdit* edits[3];
+    QPushButton *btnFind, *btnNext, *btnClose;
+    void find();
+    void findNext();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+namespace DirectoryWindows {
+// The window of that name ("ListCountry", "NewCountry", "NewForAll",
+// "SeekPeople", "SeekFirm"), created on first use and kept; null for an
+// unknown name.
+QDialog* window(const QString& name);
+// The window only when it was created already.
+QDialog* existing(const QString& name);
+// Writes mode into its Hint (unless mode is null), runs its show steps,
+// shows it modally; its Hint afterwards.
+QString exec(const QString& name, const QString& mode);
+// The one-line prompt: caption and starting text in, the answer out; true on "Ok".
+bool AskLine(const QString& caption, QString& text);
+// Connects the prompt to the shell and the territorial lists to the
+// connection module's pickers.
+void install();
+// Destroys every window (end of a run, tests).
+void reset();
+} // namespace DirectoryWindows

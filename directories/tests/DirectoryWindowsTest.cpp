@@ -1,0 +1,246 @@
+// The directory windows offscreen: lists, cards, the one-line prompt and
+// the typed-key find, driven through the scripted modal runner.
+#include "data/tests/ModulesFixture.h"
+#include "directories/FDirectory.h"
+#include "platform/dataset/Dataset.h"
+#include "shell/ShellLinks.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Windows {
+    ~Windows() { DirectoryWindows::reset(); }
+};
+
+// Keys typed into an edit, Cyrillic included.
+void typeInto(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
+template <class T> T* child(QDialog* d, const char* name) {
+    T* w = d->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+}
+} // namespace
+
+// An empty list of show kind B opens its card before the list; the card
+// refuses a blank name, then saves what was typed; the list picks it.
+TEST(GuiDirectoryWindows, EmptyListOpensTheCardFirst) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    m.run("Delete From TypeDoc");
+    m.dm2->TbTypeDoc->refresh();
+    runner.expect("NewTypeDoc", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u("Создание документа подтверждающего личность"));
+        prompt.expect(u("заполнить поле \"Наименование\""));
+        child<QPushButton>(d, "btnSave")->click();
+        typeInto(child<QLineEdit>(d, "ID_TypeDoc"), QStringLiteral("1"));
+        typeInto(child<QLineEdit>(d, "Name"), u("Паспорт"));
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    runner.expect("ListTypeDoc", [&](QDialog* d) {
+        auto* grid = child<QTableView>(d, "DBGrid1");
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), u("Наименование"));
+        child<QAction>(d, "tbSelect")->trigger();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("ListTypeDoc", "Select"), QStringLiteral("Ok"));
+    EXPECT_EQ(m.value("Select Name From TypeDoc").toString(), u("Паспорт"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The employee list clears its mode: a pick answers "Ok", the next use
+// closed by its title bar answers "". A card closed by its title bar drops
+// the change and answers "Cancel".
+TEST(GuiDirectoryWindows, TitleBarCloses) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    m.run("Insert Into Firm (Name_Who) Values ('Рада')");
+    m.dm1->QbFirm->refresh();
+    const int firm = m.dm1->QbFirm->fieldByName("ID_Firm").AsInteger();
+    m.run("Insert Into People (Family) Values ('Іваненко')");
+    m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (?, 1, 1)", {firm});
+    m.dm1->TbWorking->refresh();
+    runner.expect("ListWorking", [](QDialog* d) {
+        child<QAction>(d, "tbSelect")->trigger();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("ListWorking", "Select"), QStringLiteral("Ok"));
+    runner.expect("ListWorking", [](QDialog* d) {
+        d->reject();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("ListWorking", QString()), QString());
+
+    runner.expect("ListCountry", [](QDialog* d) {
+        child<QAction>(d, "tbNew")->trigger();
+        d->reject();
+        return d->result();
+    });
+    runner.expect("NewCountry", [](QDialog* d) {
+        typeInto(child<QLineEdit>(d, "Name"), u("Україна"));
+        d->reject();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("ListCountry", "Select"), QString());
+    EXPECT_EQ(static_cast<TDirectoryCard*>(DirectoryWindows::existing("NewCountry"))->Hint(),
+              QStringLiteral("Cancel"));
+    EXPECT_EQ(m.value("Select Count(*) From Country").toInt(), 0);
+    EXPECT_EQ(m.dm2->TbCountry->state(), Dataset::State::Browse);
+}
+
+// The prompt answers on Enter, Esc cancels; a barcode caption answers by
+// itself at the sixteenth character, other captions wait for Enter.
+TEST(GuiDirectoryWindows, OneLinePrompt) {
+    Windows w;
+    ScriptedModalRunner runner;
+    DirectoryWindows::install();
+    const auto type = [](const QString& keys) {
+        return [keys](QDialog* d) {
+            auto* edit = child<QLineEdit>(d, "Edit");
+            EXPECT_EQ(edit->cursorPosition(), qMin(1, int(edit->text().size())));
+            for (const QChar c : keys) {
+                if (static_cast<TNewForAll*>(d)->Hint == QLatin1String("Ok"))
+                    break;
+                typeInto(edit, QString(c));
+            }
+            return d->result();
+        };
+    };
+    QString text;
+    runner.expect("NewForAll", type("12345678901234567890"));
+    EXPECT_TRUE(ShellLinks::services().AskLine(u("Найти штрих-код"), text));
+    EXPECT_EQ(text, QStringLiteral("1234567890123456"));
+
+    text = QStringLiteral("1");
+    runner.expect("NewForAll", type("2345678901234567"));
+    EXPECT_FALSE(ShellLinks::services().AskLine(u("Номер"), text)); // no Enter: no answer
+    runner.expect("NewForAll", [](QDialog* d) {
+        QTest::keyClicks(child<QLineEdit>(d, "Edit"), QStringLiteral("42"));
+        QTest::keyClick(child<QLineEdit>(d, "Edit"), Qt::Key_Return);
+        return d->result();
+    });
+    text.clear();
+    EXPECT_TRUE(ShellLinks::services().AskLine(u("Номер"), text));
+    EXPECT_EQ(text, QStringLiteral("42"));
+    runner.expect("NewForAll", [](QDialog* d) {
+        QTest::keyClick(child<QLineEdit>(d, "Edit"), Qt::Key_Escape);
+        EXPECT_EQ(static_cast<TNewForAll*>(d)->Hint, QStringLiteral("Cancel"));
+        return d->result();
+    });
+    EXPECT_FALSE(ShellLinks::services().AskLine(u("Номер"), text));
+}
+
+// Typing in the person list: a Cyrillic letter opens the prompt holding it,
+// a Latin letter does nothing; a digit answered "3 123" looks the tax code
+// up by its digits and names the answer as typed when it is missing.
+TEST(GuiDirectoryWindows, TypedKeyFindInThePersonList) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    for (const char* f : {"Андрієнко", "Бойко"})
+        m.run("Insert Into People (Family, Taxcode) Values (?, ?)",
+              {u(f), u(f)[0] == u("А")[0] ? "3123400000" : "1"});
+    m.dm1->QbPeople->refresh();
+    m.dm1->QbPeople->last();
+    runner.expect("ListPeople", [&](QDialog* d) {
+        auto* grid = child<QTableView>(d, "DBGrid1");
+        runner.expect("NewForAll", [](QDialog* p) {
+            EXPECT_EQ(p->windowTitle(), u("Найти физическое лицо"));
+            auto* edit = child<QLineEdit>(p, "Edit");
+            EXPECT_EQ(edit->text(), u("А"));
+            EXPECT_EQ(edit->cursorPosition(), 1);
+            QTest::keyClick(edit, Qt::Key_Return);
+            return p->result();
+        });
+        QKeyEvent cyr(QEvent::KeyPress, 0, Qt::NoModifier, u("А"));
+        QCoreApplication::sendEvent(grid, &cyr);
+        EXPECT_EQ(m.dm1->QbPeople->fieldByName("Family").AsString(), u("Андрієнко"));
+        QKeyEvent latin(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(grid, &latin);
+        runner.expect("NewForAll", [](QDialog* p) {
+            auto* edit = child<QLineEdit>(p, "Edit");
+            edit->setText(QStringLiteral("3 123"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            return p->result();
+        });
+        m.dm1->QbPeople->last();
+        QKeyEvent digit(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+        QCoreApplication::sendEvent(grid, &digit);
+        EXPECT_EQ(m.dm1->QbPeople->fieldByName("Family").AsString(), u("Андрієнко"));
+        runner.expect("NewForAll", [](QDialog* p) {
+            auto* edit = child<QLineEdit>(p, "Edit");
+            edit->setText(QStringLiteral("3 124"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            return p->result();
+        });
+        prompt.expect(u("Индивидуальный код 3 124 не найден в базе !"));
+        QCoreApplication::sendEvent(grid, &digit);
+        d->reject();
+        return d->result();
+    });
+    DirectoryWindows::exec("ListPeople", "Select");
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(runner.shown().count(QStringLiteral("NewForAll")), 3);
+}
+
+// The search window: find shows the first match, find next the others in
+// turn; the list's continue command goes on without the window.
+TEST(GuiDirectoryWindows, SearchWindowSteps) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    for (const char* f : {"Коваль Петро", "Бойко", "Коваленко"})
+        m.run("Insert Into People (Family) Values (?)", {u(f)});
+    m.dm1->QbPeople->refresh();
+    const auto family = [&] { return m.dm1->QbPeople->fieldByName("Family").AsString(); };
+    runner.expect("ListPeople", [&](QDialog* d) {
+        runner.expect("SeekPeople", [&](QDialog* s) {
+            child<QLineEdit>(s, "Edit1")->setText(u("ковал"));
+            auto* next = child<QPushButton>(s, "btnNext");
+            EXPECT_FALSE(next->isEnabled());
+            child<QPushButton>(s, "btnFind")->click();
+            EXPECT_TRUE(next->isEnabled());
+            EXPECT_EQ(family(), u("Коваленко"));
+            next->click();
+            EXPECT_EQ(family(), u("Коваль Петро"));
+            child<QPushButton>(s, "btnClose")->click();
+            return s->result();
+        });
+        child<QAction>(d, "tbFind")->trigger();
+        child<QAction>(d, "tbFindNext")->trigger();
+        EXPECT_EQ(family(), u("Коваленко"));
+        d->reject();
+        return d->result();
+    });
+    DirectoryWindows::exec("ListPeople", "Select");
+    EXPECT_EQ(runner.pending(), 0);
+}
