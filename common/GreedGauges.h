@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+
+// The progress window without the window: the gauges of the whole operation
+// (PBar) and of the current step (PSubBar), shown or not. Long operations
+// drive this face; the progress window follows it through View, and tests
+// read it.
+class GreedGauges {
+public:
+    struct Gauge {
+        int MaxValue = 100;
+        int Progress = 0;
+    };
+    struct State {
+        bool Visible = false;
+        Gauge PBar, PSubBar;
+    };
+
+    // The one face of the run.
+    static GreedGauges& instance();
+
+    // Shows the gauges, both starting from empty.
+    void Show();
+    void Close();
+    void SetMax(int maxValue);
+    void SetProgress(int progress);
+    void Step(int by = 1);
+    void SetSubMax(int maxValue);
+    void SetSubProgress(int progress);
+
+    const State& state() const { return m_state; }
+
+    // Called after every change; the window installs it.
+    std::function<void(const State&)> View;
+
+private:
+    void changed();
+    State m_state;
+};

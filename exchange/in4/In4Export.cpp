@@ -1,0 +1,117 @@
+#include "exchange/in4/In4Export.h"
+
+#include "common/GreedGauges.h"
+#include "data/Data1.h"
+#include "exchange/in4/In4Source.h"
+#include "geometry/GeometryDb.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "shell/Settings.h"
+
+namespace In4 {
+
+WriterOptions OptionsFromSettings() {
+    WriterOptions o;
+    o.AutoLandUse = Settings::Flag(Setting::CheckBox2);
+    o.LandKindCode = Settings::Text(Setting::Edit85);
+    o.Arrows = Settings::Flag(Setting::CheckBox7);
+    o.Boundaries = Settings::Choice(Setting::RadioGroup24);
+    o.ArbitraryNeighbour = Settings::Text(Setting::Edit103);
+    o.Dos = Settings::Flag(Setting::CBIn4ToDos);
+    o.Precision = Geometry::Db::RecalcSettingsFromSettings().Precision;
+    o.AreaDecimals = o.Precision.Decimals[Geometry::ParcelArea];
+    return o;
+}
+
+void WriteIn4File(ParcelReader& reader, const QString& path, int idObject, int startUser,
+                  const WriterOptions& options) {
+    In4PointRegister points;
+    WriteIn4Lines(path, ComposeIn4(reader.Read(idObject, startUser), options, points), options.Dos);
+}
+
+namespace {
+int currentKey(Dataset* ds, const char* field) {
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return 0;
+    return ds->fieldByName(QString::fromLatin1(field)).AsInteger();
+}
+
+// Puts the parcel list's filter, current parcel and current holder back and
+// closes the gauges, also when the run fails.
+class Restore {
+public:
+    Restore(TDM1& dm1, GreedGauges& gauges)
+        : m_dm1(dm1), m_gauges(gauges), m_filter(dm1.QbObject->filter()),
+          m_filtered(dm1.QbObject->filtered()), m_parcel(currentKey(dm1.QbObject, "ID_Object")),
+          m_holder(currentKey(dm1.TbUser, "ID_User")) {}
+    ~Restore() {
+        try {
+            Dataset* q = m_dm1.QbObject;
+            if (q->filter() != m_filter)
+                q->setFilter(m_filter);
+            if (q->filtered() != m_filtered)
+                q->setFiltered(m_filtered);
+            if (m_parcel != 0)
+                q->locate(QStringLiteral("ID_Object"), m_parcel);
+            Dataset* users = m_dm1.TbUser;
+            if (m_holder != 0 && users->isActive())
+                users->locate(QStringLiteral("ID_User"), m_holder);
+        } catch (...) {
+            // The run's own error, if any, is the one to report.
+        }
+        m_gauges.Close();
+    }
+    bool filtered() const { return m_filtered; }
+
+private:
+    TDM1& m_dm1;
+    GreedGauges& m_gauges;
+    QString m_filter;
+    bool m_filtered;
+    int m_parcel, m_holder;
+};
+} // namespace
+
+QStringList ExportParcels(TDM1& dm1, DbConnection& connection, const ExportRun& run, GreedGauges& gauges) {
+    Dataset* q = dm1.QbObject;
+    QStringList written;
+    if (!q->isActive())
+        return written;
+    ParcelReader reader(connection);
+    if (run.Mode == 1) {
+        const int parcel = currentKey(q, "ID_Object");
+        if (parcel == 0)
+            return written;
+        const QString path = FilePath(run.Folder, TypedBaseName(run.TypedName, run.Separator));
+        WriteIn4File(reader, path, parcel, currentKey(dm1.TbUser, "ID_User"), run.Options);
+        written.append(path);
+        return written;
+    }
+
+    Restore restore(dm1, gauges);
+    if (!restore.filtered()) {
+        q->setFilter(QStringLiteral("Ok = 'ю'"));
+        q->setFiltered(true);
+    }
+    // The rows the list shows are read by position: the list and its detail
+    // tables stay where they are while the files are written.
+    while (q->canFetchMore())
+        q->fetchMore();
+    const int rows = q->bufferedCount();
+    const int keyIndex = q->fieldByName(QStringLiteral("ID_Object")).index();
+    const int iknIndex = q->fieldByName(QStringLiteral("IKN")).index();
+    gauges.Show();
+    gauges.SetMax(rows);
+    gauges.SetProgress(0);
+    for (int row = 0; row < rows; ++row) {
+        const QString ikn = q->rowValue(row, iknIndex).toString().trimmed();
+        const QString path =
+            FilePath(run.Folder, FileBaseName(ikn, gauges.state().PBar.Progress + 1, run.Separator));
+        WriteIn4File(reader, path, q->rowValue(row, keyIndex).toInt(), 0, run.Options);
+        written.append(path);
+        gauges.Step();
+    }
+    return written;
+}
+
+} // namespace In4

@@ -1,0 +1,182 @@
+// The export driver over the working data module: which parcels, under which
+// names, and what the parcel list looks like afterwards.
+#include "exchange/in4/In4Export.h"
+#include "common/GreedGauges.h"
+#include "data/tests/ModulesFixture.h"
+#include "platform/dataset/Dataset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Parcel {
+    const char* ikn;
+    bool marked;
+    const char* address;
+};
+
+// The parcels in key order, each with two holders; the list shows them in
+// that order.
+void start(Modules& m, std::initializer_list<Parcel> parcels) {
+    for (const Parcel& p : parcels) {
+        m.run("Insert Into Object (IKN, Address, Ok, Area, Area_Type, ID_Type, ID_State) Values (?, ?, ?, "
+              "100, 0, 0, 0)",
+              {u(p.ikn), u(p.address), p.marked ? u("ю") : QVariant()});
+        const int id = m.value("Select Max(ID_Object) From Object").toInt();
+        for (int day : {1, 2})
+            m.run("Insert Into UserRec (ID_Object, ID_Type, NameUser, DateFirst) Values (?, 0, ?, ?)",
+                  {id, QStringLiteral("Власник %1").arg(day),
+                   m.conn().dialect().dateValue(QDate(2004, 1, day))});
+    }
+    m.startWorking();
+    Dataset* q = DM1->QbObject;
+    q->close();
+    q->setSql(u("Select * From Object Order By ID_Object"));
+    q->open();
+}
+
+QStringList files(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The list's current parcel and holder, filter and switch.
+struct Position {
+    int parcel, holder;
+    QString filter;
+    bool filtered;
+    bool operator==(const Position&) const = default;
+};
+Position position() {
+    return {DM1->QbObject->fieldByName(u("ID_Object")).AsInteger(),
+            DM1->TbUser->fieldByName(u("ID_User")).AsInteger(), DM1->QbObject->filter(),
+            DM1->QbObject->filtered()};
+}
+// The second parcel of the list and its second holder.
+void moveToSecond() {
+    DM1->QbObject->first();
+    DM1->QbObject->next();
+    DM1->TbUser->last();
+}
+
+In4::ExportRun runIn(const QString& folder, int mode, bool separator, const QString& typed = QString()) {
+    In4::ExportRun r;
+    r.Mode = mode;
+    r.Folder = folder;
+    r.Separator = separator;
+    r.TypedName = typed;
+    r.Options.AutoLandUse = false;
+    r.Options.Boundaries = 1;
+    return r;
+}
+} // namespace
+
+VLM_MODULES_TEST(In4Export, MarkedParcelsUnderTheirNumbers) {
+    Modules m(kind);
+    start(m, {{"4810136900:01:001:0017", true, "a"},
+              {"4810136900:01:001:0018", false, "b"},
+              {"4810136900:01:001:0019", true, "c"},
+              {"../../x:1", true, "d"},
+              {"12/34", true, "e"},
+              {"", true, "f"}});
+    const struct {
+        bool separator;
+        QStringList expected;
+    } cases[] = {
+        {false,
+         {u("0000000000000000005.In4"), u("1.In4"), u("1234.In4"), u("4810136900010010017.In4"),
+          u("4810136900010010019.In4")}},
+        {true,
+         {u(".._.._x_1.In4"), u("0000000000_00_000_0005.In4"), u("12_34.In4"),
+          u("4810136900_01_001_0017.In4"), u("4810136900_01_001_0019.In4")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.separator);
+        QTemporaryDir dir;
+        moveToSecond();
+        const Position before = position();
+        GreedGauges gauges;
+        const QStringList written =
+            In4::ExportParcels(*DM1, m.conn(), runIn(dir.path(), 0, c.separator), gauges);
+        EXPECT_EQ(written.size(), 5);
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(files(dir.path()), expected);
+        for (const QString& path : written)
+            EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath())
+                << path.toStdString();
+        EXPECT_EQ(position(), before);
+        EXPECT_FALSE(gauges.state().Visible);
+        EXPECT_EQ(gauges.state().PBar.MaxValue, 5);
+        EXPECT_EQ(gauges.state().PBar.Progress, 5);
+    }
+}
+
+// A list the user filtered is written as it shows, marked or not, and keeps
+// its filter.
+VLM_MODULES_TEST(In4Export, FilteredListWritesEveryRowItShows) {
+    Modules m(kind);
+    start(m, {{"11", true, "a"}, {"22", false, "b"}, {"33", true, "a"}, {"44", false, "a"}});
+    DM1->QbObject->setFilter(u("Address = 'a'"));
+    DM1->QbObject->setFiltered(true);
+    DM1->QbObject->last();
+    const Position before = position();
+    QTemporaryDir dir;
+    GreedGauges gauges;
+    In4::ExportParcels(*DM1, m.conn(), runIn(dir.path(), 0, false), gauges);
+    EXPECT_EQ(files(dir.path()), (QStringList{u("11.In4"), u("33.In4"), u("44.In4")}));
+    EXPECT_EQ(position(), before);
+}
+
+// The current parcel under the typed name.
+VLM_MODULES_TEST(In4Export, CurrentParcelUnderTheTypedName) {
+    Modules m(kind);
+    start(m, {{"11", true, "a"}, {"4810136900:01:001:0018", false, "b"}});
+    const struct {
+        const char* typed;
+        bool separator;
+        const char* file;
+    } cases[] = {{"abc.In4", false, "0.In4"},
+                 {"4810136900_01_001_0018.in4", true, "4810136900_01_001_0018.In4"},
+                 {"x", true, "0000000000_00_000_0001.In4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir dir;
+        moveToSecond();
+        const Position before = position();
+        GreedGauges gauges;
+        In4::ExportParcels(*DM1, m.conn(), runIn(dir.path(), 1, c.separator, u(c.typed)), gauges);
+        EXPECT_EQ(files(dir.path()), QStringList{u(c.file)});
+        EXPECT_EQ(position(), before);
+        QFile f(dir.filePath(u(c.file)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        // The holder current now is the one the file begins from: it names them all.
+        EXPECT_TRUE(f.readAll().contains("\r\nNM=\""));
+    }
+}
+
+// A target that cannot be written stops the batch with the file's name;
+// nothing is written and the list is as before.
+VLM_MODULES_TEST(In4Export, UnwritableTargetStopsAndRestores) {
+    Modules m(kind);
+    start(m, {{"11", true, "a"}, {"22", true, "b"}});
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u("11.In4")));
+    moveToSecond();
+    const Position before = position();
+    GreedGauges gauges;
+    QString error;
+    try {
+        In4::ExportParcels(*DM1, m.conn(), runIn(dir.path(), 0, false), gauges);
+    } catch (const VlmError& e) {
+        error = e.message();
+    }
+    EXPECT_TRUE(error.contains(QDir(dir.path()).filePath(u("11.In4")))) << error.toStdString();
+    EXPECT_EQ(files(dir.path()), QStringList());
+    EXPECT_EQ(position(), before);
+    EXPECT_FALSE(gauges.state().Visible);
+}
