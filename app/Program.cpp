@@ -7,6 +7,7 @@
 #include "data/Data3.h"
 #include "data/Data4.h"
 #include "data/FPassword.h"
+#include "directories/FDirectory.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -49,6 +50,7 @@ void FreeProgram() {
     ShellLinks::services().ReopenRegistryData = nullptr;
     ShellLinks::services().ApplyNumberFormats = nullptr;
     MergeBaseLinks::uninstall();
+    DirectoryWindows::reset();
     SetModuleHost(nullptr);
     Settings::Reset();
 }
@@ -71,6 +73,7 @@ int RunProgram(bool runLoop) {
     InstallLoginDialog();
     ShellHost::install();
     MergeBaseLinks::install();
+    DirectoryWindows::install();
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();

@@ -521,6 +521,8 @@ void install() {
 }
 
 void reset() {
+    ShellLinks::services().AskLine = nullptr;
+    TDM2::ShowTerritoryList = nullptr;
     qDeleteAll(windows());
     windows().clear();
 }

@@ -123,6 +123,6 @@ bool AskLine(const QString& caption, QString& text);
 // Connects the prompt to the shell and the territorial lists to the
 // connection module's pickers.
 void install();
-// Destroys every window (end of a run, tests).
+// Destroys every window and drops the connections (end of a run, tests).
 void reset();
 } // namespace DirectoryWindows
