@@ -22,10 +22,13 @@ double CornerAngle(double nextX, double nextY, double pX, double pY, double prev
 }
 
 ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool polygonParcel,
-                                    const PrecisionSettings& settings) {
+                                    const PrecisionSettings& settings, const BoundaryOptions& options,
+                                    BoundaryRings* rings) {
     ParcelTotals t;
     long double A1 = 0, A2 = 0, Ltotal = 0;
     bool parcelExtentSet = false;
+    int32_t pointIndex = 0;       // over all contours
+    long double previousHalf = 0; // the previous ring's signed half sum
 
     for (BoundaryContour& contour : contours) {
         std::vector<BoundaryPoint>& pts = contour.Points;
@@ -48,23 +51,54 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
         pts[0].CutIn.reset();
         pts[0].DCut.reset();
         rebuildLitera(pts[0]);
+        if (rings)
+            rings->PartStarts.push_back(pointIndex);
+        // The point type in force and its part count, for line buffers.
+        int pointType = pts[0].ID_TypePoint.value_or(0);
+        int partCount = pts[0].Part;
         size_t cur = 1;
         size_t R = cur < n ? cur : n - 1; // the ring's second point
         int ringPoints = 1;
 
         // Q counts as missing while either of its coordinates is 0.
         auto qSet = [&] { return Q && pts[*Q].X != 0 && pts[*Q].Y != 0; };
+        // A ring counted on its own: its entry, its totals, the contour's values.
+        auto finishRing = [&] {
+            const long double half = S1 / 2;
+            if (rings)
+                rings->Entries.push_back(double(rings->Entries.empty() ? half : half - previousHalf));
+            previousHalf = half;
+            if (options.AreaAbsolute) {
+                S1 = std::fabs(S1);
+                S2 = std::fabs(S2);
+            }
+            if (polygonParcel) {
+                S1 /= 2;
+                S2 /= 2;
+            }
+            A1 += S1;
+            A2 += S2;
+            Ltotal += C;
+            contour.Area = double(S1);
+            contour.Perimetr = double(C);
+            contour.XMin = xMin;
+            contour.YMin = yMin;
+            contour.XMax = xMax;
+            contour.YMax = yMax;
+        };
         auto closeRing = [&](size_t K) {
             // A ring of a single point has no segment to close.
-            if (!polygonParcel || ringPoints < 2)
-                return;
-            const double qX = Q ? pts[*Q].X : 0, qY = Q ? pts[*Q].Y : 0;
-            S1 += (long double)pts[P].X * ((long double)pts[R].Y - qY);
-            S2 += (long double)pts[P].Y * ((long double)qX - pts[R].X);
-            const double corner = CornerAngle(pts[R].X, pts[R].Y, pts[K].X, pts[K].Y, qX, qY);
-            pts[K].CutIn = corner;
-            pts[first].CutIn = corner;
-            pts[K].DCut = pts[first].DCut;
+            if (polygonParcel && ringPoints >= 2) {
+                const double qX = Q ? pts[*Q].X : 0, qY = Q ? pts[*Q].Y : 0;
+                S1 += (long double)pts[P].X * ((long double)pts[R].Y - qY);
+                S2 += (long double)pts[P].Y * ((long double)qX - pts[R].X);
+                const double corner = CornerAngle(pts[R].X, pts[R].Y, pts[K].X, pts[K].Y, qX, qY);
+                pts[K].CutIn = corner;
+                pts[first].CutIn = corner;
+                pts[K].DCut = pts[first].DCut;
+            }
+            if (options.RingTotals)
+                finishRing();
         };
 
         while (cur < n) {
@@ -87,6 +121,11 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
                 S2 += (long double)p.Y * ((long double)q.X - k.X);
                 pts[P].CutIn = CornerAngle(k.X, k.Y, p.X, p.Y, q.X, q.Y);
             }
+            if (!polygonParcel && options.Buffers && pointType > 0) {
+                const auto it = options.Buffers->find(pointType);
+                if (it != options.Buffers->end())
+                    S1 += partCount < 2 ? it->second : it->second / partCount;
+            }
             Q = P;
             P = K;
             ++ringPoints;
@@ -102,6 +141,10 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
                 yMin = k.Y;
             if (yMax == 0 || k.Y > yMax)
                 yMax = k.Y;
+            if (k.ID_TypePoint) {
+                pointType = *k.ID_TypePoint;
+                partCount = k.Part;
+            }
             ++cur;
             if (cur < n && k.Number == firstNumber) {
                 closeRing(K);
@@ -115,29 +158,40 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
                 pts[D].CutIn.reset();
                 pts[D].DCut.reset();
                 rebuildLitera(pts[D]);
+                if (rings)
+                    rings->PartStarts.push_back(pointIndex + int32_t(D));
+                if (options.RingTotals) {
+                    S1 = S2 = C = 0;
+                    xMin = xMax = pts[D].X;
+                    yMin = yMax = pts[D].Y;
+                    pointType = pts[D].ID_TypePoint.value_or(0);
+                    partCount = pts[D].Part;
+                }
                 ringPoints = 1;
                 ++cur;
                 R = cur < n ? cur : n - 1;
             }
         }
         closeRing(P);
-        if (polygonParcel) {
-            S1 /= 2;
-            S2 /= 2;
-        }
-
+        pointIndex += int32_t(n);
         contour.Written = true;
-        contour.Area = double(S1);
-        contour.Perimetr = double(C);
-        contour.XMin = xMin;
-        contour.YMin = yMin;
-        contour.XMax = xMax;
-        contour.YMax = yMax;
-        contour.XCenter = xMin + (xMax - xMin) / 2;
-        contour.YCenter = yMin + (yMax - yMin) / 2;
-        A1 += S1;
-        A2 += S2;
-        Ltotal += C;
+        if (!options.RingTotals) {
+            if (polygonParcel) {
+                S1 /= 2;
+                S2 /= 2;
+            }
+            contour.Area = double(S1);
+            contour.Perimetr = double(C);
+            contour.XMin = xMin;
+            contour.YMin = yMin;
+            contour.XMax = xMax;
+            contour.YMax = yMax;
+            A1 += S1;
+            A2 += S2;
+            Ltotal += C;
+        }
+        contour.XCenter = contour.XMin + (contour.XMax - contour.XMin) / 2;
+        contour.YCenter = contour.YMin + (contour.YMax - contour.YMin) / 2;
     }
 
     if (A1 != 0 || A2 != 0) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // Recalculation of a parcel's boundary contours: per point the arriving
@@ -27,6 +28,10 @@ struct BoundaryPoint {
     QStringList VectorLiteras;
     // Rebuilt from VectorLiteras: joined without separators, at most 5 characters.
     QString Litera;
+    // The point type in force from this point on (Null: the previous one
+    // stays) and its part count; read by the line buffers of BoundaryOptions.
+    std::optional<int> ID_TypePoint;
+    int Part = 0;
 };
 
 // One `Polygon` row with its points. Area, Perimetr, extent and centre are
@@ -59,11 +64,36 @@ struct ParcelTotals {
     double YCenter = 0;
 };
 
+// How the drawing editor's recalculation walks the same points.
+struct BoundaryOptions {
+    // Every ring counts on its own: a new ring in a contour starts its sums,
+    // perimeter and extent afresh, the parcel totals add ring by ring and the
+    // contour keeps the values of its last ring.
+    bool RingTotals = false;
+    // With RingTotals: every ring's sums are taken absolute ("+").
+    bool AreaAbsolute = false;
+    // Line and point parcels: the buffer of each point type (`TypePoint`); a
+    // point from the second of its ring on adds the buffer of the type in
+    // force, divided by its part count when that is 2 or more.
+    const std::unordered_map<int, double>* Buffers = nullptr;
+};
+
+// What the walk found about the rings.
+struct BoundaryRings {
+    // Per ring in walking order: its signed area (half its sum), minus the
+    // previous ring's from the second ring on.
+    std::vector<double> Entries;
+    // The point index (over all contours) of the first point of every
+    // contour and of every further ring.
+    std::vector<int32_t> PartStarts;
+};
+
 // Recalculates every contour of the parcel in place and returns the parcel's
 // totals. polygonParcel: `ID_Type` below 1 (0 or Null); lines and points get
 // lengths and directions but no corners and no area.
 ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool polygonParcel,
-                                    const PrecisionSettings& settings);
+                                    const PrecisionSettings& settings, const BoundaryOptions& options = {},
+                                    BoundaryRings* rings = nullptr);
 
 // The corner angle at P between the segments to Next and to Prev, 0 to 360.
 double CornerAngle(double nextX, double nextY, double pX, double pY, double prevX, double prevY);
