@@ -1,3 +1,306 @@
+// The parcel recalculation of the drawing editor: lengths, steepness marks,
+// directions and inner angles of the boundary points, the measures of every
+// contour and of the parcel, the shape record, the first view of the parcel,
+// then a fresh model and a composition.
+#include "common/VlmFunctionsText.h"
 #include "drawing/DrawingDocument.h"
+#include "drawing/DrawingSql.h"
+#include "geometry/BoundaryRecalc.h"
+#include "geometry/GeometryDb.h"
+#include "geometry/PolygonBlob.h"
+#include "platform/sql/Transaction.h"
 
-void DrawingDocument::SpeedButton14Click() {}
+#include <QHash>
+
+#include <cmath>
+#include <unordered_map>
+
+using namespace VlmTypes;
+using Geometry::Db::Sql::Statement;
+namespace Sql = Geometry::Db::Sql;
+
+namespace {
+struct StoredPoint {
+    int key = 0;
+    double X = 0, Y = 0; // own coordinates, for the shape
+    std::optional<double> LenLine, CutIn, DCut;
+    std::optional<QString> Flag;
+};
+
+std::optional<QString> optionalText(const QVariant& v) {
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+// A working coordinate: the distance from the contour's offset when it has one.
+double working(double v, double offset) {
+    return offset != 0 ? std::fabs(v - offset) : v;
+}
+
+// The automatic scale for a parcel that does not fit the picture at 1:500:
+// the divisor of the pixels per metre and the scale text by n.
+bool scaleStep(int n, int& divisor, const char*& text) {
+    static const struct {
+        int upTo;
+        int divisor;
+        const char* text;
+    } steps[] = {{0, 2, "1000"},       {2, 4, "2000"},      {9, 10, "5000"},    {19, 20, "10000"},
+                 {29, 30, "15000"},    {49, 50, "25000"},   {99, 100, "50000"}, {199, 200, "100000"},
+                 {299, 300, "150000"}, {400, 400, "200000"}};
+    for (const auto& s : steps)
+        if (n <= s.upTo) {
+            divisor = s.divisor;
+            text = s.text;
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+void DrawingDocument::SpeedButton14Click() {
+    LineFactor = 1;
+    PictureSide = 500;
+    RingAreas.clear();
+    RingCount = 0;
+    RingCursor = 0;
+    ClearModel();
+
+    const CurrentRows rows = current();
+    const Geometry::Db::RecalcSettings settings = Geometry::Db::RecalcSettingsFromSettings();
+    DbConnection& c = connection();
+    DrawingSql sql(c);
+
+    int idType = 0;
+    QString address;
+    double scale = 0, xCenter = 0, yCenter = 0;
+    {
+        auto& q =
+            sql.run(QStringLiteral("SELECT {ID_Type}, {Address}, {Scale}, {XCenter}, {YCenter}, {Rotate} "
+                                   "FROM {Object} WHERE {ID_Object} = ?"),
+                    {rows.ID_Object});
+        if (!q.next())
+            return;
+        idType = q.value(0).toInt();
+        address = q.value(1).toString();
+        scale = q.number(2);
+        xCenter = q.number(3);
+        yCenter = q.number(4);
+        Rotate = q.number(5);
+    }
+    const bool polygonParcel = idType == 0;
+
+    // Contours in the order of DM1.TsPolygon, their points in vertex order.
+    std::vector<int> contourKeys;
+    std::vector<Geometry::BoundaryContour> contours;
+    std::vector<std::vector<StoredPoint>> stored;
+    QHash<int, size_t> contourIndex;
+    {
+        auto& q =
+            sql.run(QStringLiteral("SELECT {ID_Polygon}, {Ox}, {Oy} FROM {Polygon} WHERE {ID_Object} = ? "
+                                   "ORDER BY {ID_Layer}, {Number}, {ID_Polygon}"),
+                    {rows.ID_Object});
+        while (q.next()) {
+            contourIndex.insert(q.value(0).toInt(), contourKeys.size());
+            contourKeys.push_back(q.value(0).toInt());
+            contours.emplace_back();
+            stored.emplace_back();
+            // The offsets ride along in the extent fields until the points are read.
+            contours.back().XMin = q.number(1);
+            contours.back().YMin = q.number(2);
+        }
+    }
+    std::vector<std::pair<double, double>> offsets(contours.size());
+    for (size_t i = 0; i < contours.size(); ++i) {
+        offsets[i] = {contours[i].XMin, contours[i].YMin};
+        contours[i].XMin = contours[i].YMin = 0;
+    }
+    {
+        auto& q = sql.run(
+            QStringLiteral(
+                "SELECT P.{ID_Polygon}, P.{ID_Point}, P.{Number}, P.{X}, P.{Y}, P.{Z}, P.{ID_TypePoint}, "
+                "P.{Part}, P.{LenLine}, P.{CutIn}, P.{DCut}, P.{Flag} FROM {Point} P, {Polygon} L "
+                "WHERE L.{ID_Object} = ? AND P.{ID_Polygon} = L.{ID_Polygon} "
+                "ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}"),
+            {rows.ID_Object});
+        while (q.next()) {
+            const size_t k = contourIndex.value(q.value(0).toInt());
+            Geometry::BoundaryPoint p;
+            p.Number = q.number(2);
+            p.X = working(q.number(3), offsets[k].first);
+            p.Y = working(q.number(4), offsets[k].second);
+            p.Z = q.number(5);
+            if (!q.value(6).isNull())
+                p.ID_TypePoint = q.value(6).toInt();
+            p.Part = q.value(7).toInt();
+            p.LenLine = q.optionalNumber(8);
+            p.CutIn = q.optionalNumber(9);
+            p.DCut = q.optionalNumber(10);
+            p.Flag = optionalText(q.value(11));
+            stored[k].push_back(
+                {q.value(1).toInt(), q.number(3), q.number(4), p.LenLine, p.CutIn, p.DCut, p.Flag});
+            contours[k].Points.push_back(std::move(p));
+        }
+    }
+    std::unordered_map<int, double> buffers;
+    if (!polygonParcel) {
+        auto& q = sql.run(QStringLiteral("SELECT {ID_TypePoint}, {Buffer} FROM {TypePoint}"));
+        while (q.next())
+            buffers[q.value(0).toInt()] = q.number(1);
+    }
+
+    // The pass runs only when the current contour has a point.
+    const auto current = contourIndex.constFind(rows.TsPolygon);
+    const bool pass =
+        rows.TsPolygon != 0 && current != contourIndex.constEnd() && !contours[*current].Points.empty();
+
+    Geometry::ParcelTotals totals;
+    Geometry::BoundaryRings rings;
+    Geometry::PolygonShape shape;
+    shape.ObjType = Geometry::ShapeTypeOfKind(idType);
+    shape.Parts.clear();
+    ParcelExtent = Extent();
+    if (pass) {
+        Geometry::BoundaryOptions options;
+        options.RingTotals = true;
+        options.AreaAbsolute = settings.AreaAbsolute;
+        options.Buffers = &buffers;
+        totals =
+            Geometry::RecalcBoundaryContours(contours, polygonParcel, settings.Precision, options, &rings);
+        RingAreas = rings.Entries;
+        RingCount = int(RingAreas.size());
+        ParcelExtent = {totals.XMin, totals.YMin, totals.XMax, totals.YMax};
+        shape.Parts = rings.PartStarts;
+        for (const auto& points : stored)
+            for (const StoredPoint& s : points)
+                shape.Points.push_back({Geometry::Round4(s.Y), Geometry::Round4(s.X)});
+        shape.XMin = ParcelExtent.MinE;
+        shape.YMin = ParcelExtent.MinN;
+        shape.XMax = ParcelExtent.MaxE;
+        shape.YMax = ParcelExtent.MaxN;
+    }
+
+    // The first view: 1:500 unless the parcel does not fit the picture.
+    QString& scaleText = currentScale();
+    if (scaleText == QLatin1String("0")) {
+        scaleText = QStringLiteral("500");
+        PixelsPerMetre = 8.3 * LineFactor;
+    }
+    RotationPivot.E = double(
+        VlmFunctions::RoundHalfEvenValue(ParcelExtent.MinE + (ParcelExtent.MaxE - ParcelExtent.MinE) / 2));
+    RotationPivot.N = double(
+        VlmFunctions::RoundHalfEvenValue(ParcelExtent.MinN + (ParcelExtent.MaxN - ParcelExtent.MinN) / 2));
+    if (!AutoScaleDone && scaleText == QLatin1String("500")) {
+        const double w = std::fabs(ParcelExtent.MaxN - ParcelExtent.MinN);
+        const double h = std::fabs(ParcelExtent.MaxE - ParcelExtent.MinE);
+        const double k = PixelsPerMetre;
+        const double side = PictureSide;
+        if (w * k > side - 70 || h * k > side - 70) {
+            const double x = (std::max(w, h) * k - side) / side;
+            const int n = int(std::floor(x)) + 1;
+            int divisor = 1;
+            const char* text = nullptr;
+            if (scaleStep(n, divisor, text)) {
+                PixelsPerMetre /= divisor;
+                scaleText = QString::fromLatin1(text);
+            }
+            AutoScaleDone = true;
+        }
+    }
+    if (scale > 0) {
+        ScaleMenuMode = QStringLiteral("Scale");
+        SetScaleIndex(VlmFunctions::ScaleToIndex(int(VlmFunctions::RoundHalfEven(scale))), 0);
+    }
+
+    {
+        Transaction transaction(c);
+        if (pass) {
+            const char* t = "Point";
+            Statement& update = sql.prepare(QStringLiteral("UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, "
+                                                           "{DCut} = ?, {Flag} = ? WHERE {ID_Point} = ?"));
+            for (size_t k = 0; k < contours.size(); ++k)
+                for (size_t i = 0; i < contours[k].Points.size(); ++i) {
+                    const Geometry::BoundaryPoint& p = contours[k].Points[i];
+                    const StoredPoint& s = stored[k][i];
+                    // Null and the empty text are the same mark.
+                    const bool flagSame = p.Flag.value_or(QString()) == s.Flag.value_or(QString());
+                    if (p.LenLine == s.LenLine && p.CutIn == s.CutIn && p.DCut == s.DCut && flagSame)
+                        continue;
+                    update.bind(0, Sql::optionalNumber(p.LenLine, t, "LenLine"))
+                        .bind(1, Sql::optionalNumber(p.CutIn, t, "CutIn"))
+                        .bind(2, Sql::optionalNumber(p.DCut, t, "DCut"))
+                        .bind(3,
+                              flagSame ? (s.Flag ? QVariant(*s.Flag) : Sql::nullText()) : QVariant(*p.Flag))
+                        .bind(4, s.key)
+                        .exec();
+                }
+            const char* pt = "Polygon";
+            Statement& contour =
+                sql.prepare(QStringLiteral("UPDATE {Polygon} SET {Area} = ?, {Perimetr} = ?, {XMin} = ?, "
+                                           "{YMin} = ?, {XMax} = ?, {YMax} = ?, "
+                                           "{XCenter} = ?, {YCenter} = ? WHERE {ID_Polygon} = ?"));
+            for (size_t k = 0; k < contours.size(); ++k) {
+                const Geometry::BoundaryContour& b = contours[k];
+                if (!b.Written)
+                    continue;
+                contour.bind(0, Sql::number(b.Area, pt, "Area"))
+                    .bind(1, Sql::number(b.Perimetr, pt, "Perimetr"))
+                    .bind(2, Sql::number(b.XMin, pt, "XMin"))
+                    .bind(3, Sql::number(b.YMin, pt, "YMin"))
+                    .bind(4, Sql::number(b.XMax, pt, "XMax"))
+                    .bind(5, Sql::number(b.YMax, pt, "YMax"))
+                    .bind(6, Sql::number(b.XCenter, pt, "XCenter"))
+                    .bind(7, Sql::number(b.YCenter, pt, "YCenter"))
+                    .bind(8, contourKeys[k])
+                    .exec();
+            }
+            if (totals.Write) {
+                const char* ot = "Object";
+                sql.run(QStringLiteral("UPDATE {Object} SET {Area} = ?, {Area_Control} = ?, {Perimetr} = ?, "
+                                       "{XMin} = ?, {YMin} = ?, {XMax} = ?, {YMax} = ?, {XCenter} = ?, "
+                                       "{YCenter} = ? WHERE {ID_Object} = ?"),
+                        {Sql::number(totals.Area, ot, "Area"),
+                         Sql::number(totals.Area_Control, ot, "Area_Control"),
+                         Sql::number(totals.Perimetr, ot, "Perimetr"), Sql::number(totals.XMin, ot, "XMin"),
+                         Sql::number(totals.YMin, ot, "YMin"), Sql::number(totals.XMax, ot, "XMax"),
+                         Sql::number(totals.YMax, ot, "YMax"), Sql::number(totals.XCenter, ot, "XCenter"),
+                         Sql::number(totals.YCenter, ot, "YCenter"), rows.ID_Object});
+                xCenter = totals.XCenter;
+                yCenter = totals.YCenter;
+            }
+        }
+        const char* st = "ObjShp";
+        for (const Geometry::ShpPoint& p : shape.Points) {
+            Sql::number(p.X, st, "Polygon");
+            Sql::number(p.Y, st, "Polygon");
+        }
+        sql.run(QStringLiteral("DELETE FROM {ObjShp} WHERE {ID_Object} = ?"), {rows.ID_Object});
+        sql.run(
+            QStringLiteral("INSERT INTO {ObjShp} ({ID_Object}, {ObjType}, {ObjXmin}, {ObjYmin}, {ObjXmax}, "
+                           "{ObjYmax}, {ObjParts}, {ObjPoints}, {VlmType}, {Polygon}) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {rows.ID_Object, shape.ObjType, Sql::number(shape.XMin, st, "ObjXmin"),
+             Sql::number(shape.YMin, st, "ObjYmin"), Sql::number(shape.XMax, st, "ObjXmax"),
+             Sql::number(shape.YMax, st, "ObjYmax"), shape.ObjParts(), shape.ObjPoints(),
+             Geometry::IsCadastralBlockAddress(address) ? QVariant(1) : QVariant(QMetaType::fromType<int>()),
+             SqlDialect::blobValue(Geometry::EncodePolygonBlob(shape))});
+        transaction.commit();
+    }
+    refreshDatasets();
+
+    OffsetE = 0;
+    OffsetN = 0;
+    CentreE = yCenter;
+    CentreN = xCenter;
+    if (pass)
+        ReloadAndRedraw();
+    else
+        LoadModel(false);
+    // Fewer than two points in the current contour: fit everything.
+    const auto boundary = contourIndex.constFind(rows.ID_Polygon);
+    if (boundary == contourIndex.constEnd() || contours[*boundary].Points.size() < 2)
+        ShowAll();
+    if (Host.FillContourTabs)
+        Host.FillContourTabs();
+    SpeedButton1Click();
+}

@@ -1,0 +1,307 @@
+// The drawing editor's parcel recalculation on the database rows.
+#include "DrawingFixture.h"
+#include "geometry/GeometryDb.h"
+#include "geometry/PolygonBlob.h"
+#include "shell/Settings.h"
+
+#include <QSqlRecord>
+
+#include <cmath>
+
+using namespace VlmTypes;
+
+namespace {
+// The stored rows of a contour's points in vertex order.
+QList<QVariantList> pointRows(DrawDb& t, int contour) {
+    QList<QVariantList> r;
+    QSqlQuery q = t.run(QStringLiteral("Select LenLine, DCut, CutIn, Flag From Point Where ID_Polygon = ? "
+                                       "Order By SortNumber"),
+                        {contour});
+    while (q.next())
+        r.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+    return r;
+}
+
+struct AreaSign {
+    AreaSign(int choice) { Settings::SetChoice(Setting::RadioGroup7, choice); }
+    ~AreaSign() { Settings::Reset(); }
+};
+} // namespace
+
+DRAWING_DB_TEST(Recalc, TenMetreSquare) {
+    const int parcel = t.addParcel();
+    const int contour = t.addContour(parcel);
+    t.addBoundary(contour, square(5400000, 1300000, 10));
+    t.doc->SpeedButton14Click();
+
+    const QList<QVariantList> pts = pointRows(t, contour);
+    ASSERT_EQ(pts.size(), 5);
+    EXPECT_TRUE(pts[0][0].isNull());
+    for (int i = 1; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(pts[i][0].toDouble(), 10.0) << i;
+    for (const QVariantList& p : pts) {
+        EXPECT_FALSE(p[1].isNull());
+        EXPECT_GE(p[2].toDouble(), 0);
+        EXPECT_LT(p[2].toDouble(), 360);
+    }
+    EXPECT_DOUBLE_EQ(pts[4][1].toDouble(), pts[0][1].toDouble());
+    EXPECT_DOUBLE_EQ(pts[4][2].toDouble(), pts[0][2].toDouble());
+
+    const QVariantList c = t.row(QStringLiteral("Select Area, Perimetr, XMin, YMax, XCenter From Polygon "
+                                                "Where ID_Polygon = ?"),
+                                 {contour});
+    EXPECT_DOUBLE_EQ(c[0].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(c[1].toDouble(), 40);
+    EXPECT_DOUBLE_EQ(c[2].toDouble(), 5400000);
+    EXPECT_DOUBLE_EQ(c[3].toDouble(), 1300010);
+    EXPECT_DOUBLE_EQ(c[4].toDouble(), 5400005);
+    const QVariantList o = t.row(QStringLiteral("Select Area, Area_Control, Perimetr, YCenter From Object "
+                                                "Where ID_Object = ?"),
+                                 {parcel});
+    EXPECT_DOUBLE_EQ(o[0].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(o[1].toDouble(), 100);
+    EXPECT_DOUBLE_EQ(o[2].toDouble(), 40);
+    EXPECT_DOUBLE_EQ(o[3].toDouble(), 1300005);
+
+    const QVariantList s =
+        t.row(QStringLiteral("Select ObjType, ObjParts, ObjPoints, ObjXmin, ObjYmax, Polygon "
+                             "From ObjShp Where ID_Object = ?"),
+              {parcel});
+    EXPECT_EQ(s[0].toInt(), 5);
+    EXPECT_EQ(s[1].toInt(), 1);
+    EXPECT_EQ(s[2].toInt(), 5);
+    EXPECT_DOUBLE_EQ(s[3].toDouble(), 1300000) << "X of a shape is the easting";
+    EXPECT_DOUBLE_EQ(s[4].toDouble(), 5400010);
+    const auto shape = Geometry::DecodePolygonBlob(s[5].toByteArray(), 1, 5);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->Parts, std::vector<int32_t>{0});
+    EXPECT_EQ(shape->Points[1], (Geometry::ShpPoint{1300000, 5400010}));
+
+    // The view: centred on the parcel, 1:500, pivot in the middle, model loaded.
+    EXPECT_EQ(t.doc->CentreE, 1300005);
+    EXPECT_EQ(t.doc->CentreN, 5400005);
+    EXPECT_EQ(StartData().CurrentScale, QStringLiteral("500"));
+    EXPECT_EQ(t.doc->RotationPivot.E, 1300005);
+    EXPECT_EQ(t.countOf(LayerParcel), 1);
+    EXPECT_DOUBLE_EQ(t.doc->RingArea(1), 100);
+    EXPECT_EQ(t.doc->RingArea(2), 0);
+}
+
+DRAWING_DB_TEST(Recalc, AreaSignByOrientationAndSetting) {
+    const struct {
+        bool clockwise;
+        int choice; // 0 "-", 1 "+"
+        double contourArea;
+    } cases[] = {{false, 0, -100}, {true, 0, 100}, {false, 1, 100}, {true, 1, 100}};
+    for (const auto& c : cases) {
+        AreaSign sign(c.choice);
+        t.rows = {};
+        const int parcel = t.addParcel();
+        const int contour = t.addContour(parcel);
+        t.addBoundary(contour, square(5400000, 1300000, 10, c.clockwise));
+        t.doc->SpeedButton14Click();
+        EXPECT_DOUBLE_EQ(
+            t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(),
+            c.contourArea)
+            << c.clockwise << c.choice;
+        EXPECT_DOUBLE_EQ(
+            t.value(QStringLiteral("Select Area From Object Where ID_Object = ?"), {parcel}).toDouble(), 100);
+        EXPECT_EQ(t.doc->RingArea(1) > 0, c.clockwise) << "the ring entry keeps its sign";
+    }
+}
+
+DRAWING_DB_TEST(Recalc, SteepSegmentsAreFlagged) {
+    const int parcel = t.addParcel();
+    const int contour = t.addContour(parcel);
+    t.addBoundary(contour, {{1, 1000, 2000, 0},
+                            {2, 1010, 2000, 6},    // 10 m across, 6 m up: 30.96 degrees
+                            {3, 1010, 2010, 11},   // 10 m and 5 m: 26.57 degrees
+                            {4, 1010, 2010, 11},   // the same place
+                            {5, 1000, 2010, 11},   // flat
+                            {1, 1000, 2000, 11}}); // flat back to the first
+    t.doc->SpeedButton14Click();
+    const QList<QVariantList> pts = pointRows(t, contour);
+    const char* flags[] = {"Y", "", "Y", "", ""};
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(pts[i][3].toString(), QString::fromLatin1(flags[i - 1])) << i;
+}
+
+DRAWING_DB_TEST(Recalc, PolylineParcelAreaFromBuffers) {
+    t.insert(QStringLiteral("TypePoint"), {"ID_TypePoint", "Name", "Buffer"}, {1, QStringLiteral("a"), 3},
+             QString());
+    t.insert(QStringLiteral("TypePoint"), {"ID_TypePoint", "Name", "Buffer"}, {2, QStringLiteral("b"), 8},
+             QString());
+    const int parcel = t.addParcel(QStringLiteral("лінія"), 1);
+    const int contour = t.addContour(parcel);
+    const std::vector<int> keys = t.addBoundary(
+        contour, {{1, 1000, 2000}, {2, 1010, 2000}, {3, 1010, 2010}, {4, 1000, 2010}, {1, 1000, 2000}});
+    t.exec(QStringLiteral("Update Point Set ID_TypePoint = 1, Part = 0 Where ID_Point = ?"), {keys[0]});
+    t.exec(QStringLiteral("Update Point Set ID_TypePoint = 2, Part = 2 Where ID_Point = ?"), {keys[2]});
+    t.doc->SpeedButton14Click();
+    // Points 2 and 3 add type 1's buffer, points 4 and 5 type 2's halved.
+    EXPECT_DOUBLE_EQ(
+        t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(),
+        3 + 3 + 4 + 4);
+    EXPECT_DOUBLE_EQ(
+        t.value(QStringLiteral("Select Area From Object Where ID_Object = ?"), {parcel}).toDouble(), 14);
+    const QList<QVariantList> pts = pointRows(t, contour);
+    EXPECT_TRUE(pts[4][0].isNull()) << "the point repeating the first number gets no length";
+    for (const QVariantList& p : pts)
+        EXPECT_TRUE(p[2].isNull()) << "no inner angles on a line";
+    EXPECT_EQ(t.value(QStringLiteral("Select ObjType From ObjShp Where ID_Object = ?"), {parcel}).toInt(), 3);
+}
+
+DRAWING_DB_TEST(Recalc, TwoContoursTwoPartsAndManyRings) {
+    const int parcel = t.addParcel();
+    const int a = t.addContour(parcel, 1);
+    const int b = t.addContour(parcel, 2);
+    t.addBoundary(a, square(5400000, 1300000, 10));
+    t.addBoundary(b, square(5400100, 1300000, 20));
+    t.doc->SpeedButton14Click();
+    EXPECT_EQ(t.doc->RingCount, 2);
+    EXPECT_DOUBLE_EQ(t.doc->RingArea(1), 100);
+    EXPECT_DOUBLE_EQ(t.doc->RingArea(2), 400 - 100);
+    const QVariantList s = t.row(
+        QStringLiteral("Select ObjParts, ObjPoints, Polygon From ObjShp Where ID_Object = ?"), {parcel});
+    EXPECT_EQ(s[0].toInt(), 2);
+    const auto shape = Geometry::DecodePolygonBlob(s[2].toByteArray(), 2, 10);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->Parts, (std::vector<int32_t>{0, 5}));
+    const QVariantList o =
+        t.row(QStringLiteral("Select Area, Perimetr From Object Where ID_Object = ?"), {parcel});
+    EXPECT_DOUBLE_EQ(o[0].toDouble(), 500);
+    EXPECT_DOUBLE_EQ(o[1].toDouble(), 120);
+    EXPECT_EQ(t.countOf(LayerParcel), 2);
+
+    // 150 rings in one contour: every ring gets its entry.
+    const int many = t.addContour(parcel, 3);
+    std::vector<DrawPoint> rings;
+    for (int i = 0; i < 150; ++i) {
+        const std::vector<DrawPoint> r = square(5401000 + 20 * i, 1300000, 10, true, 1 + 5 * i);
+        rings.insert(rings.end(), r.begin(), r.end());
+    }
+    t.addBoundary(many, rings);
+    t.doc->SpeedButton14Click();
+    EXPECT_EQ(t.doc->RingCount, 152);
+    EXPECT_DOUBLE_EQ(t.doc->RingArea(152), 0) << "same-sized rings differ by 0";
+    EXPECT_EQ(t.doc->RingArea(153), 0);
+    EXPECT_EQ(t.value(QStringLiteral("Select ObjParts From ObjShp Where ID_Object = ?"), {parcel}).toInt(),
+              152);
+    EXPECT_DOUBLE_EQ(
+        t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {many}).toDouble(), 100)
+        << "a contour keeps its last ring's values";
+}
+
+DRAWING_DB_TEST(Recalc, FirstViewScale) {
+    const struct {
+        double width;
+        int scaleColumn;
+        const char* scale;
+    } cases[] = {{300, 0, "5000"}, {55, 0, "1000"}, {50, 0, "500"}, {300, 2000, "2000"}};
+    for (const auto& c : cases) {
+        t.rows = {};
+        StartData().CurrentScale = QStringLiteral("0");
+        const int parcel = t.addParcel();
+        if (c.scaleColumn)
+            t.exec(QStringLiteral("Update Object Set Scale = ? Where ID_Object = ?"),
+                   {c.scaleColumn, parcel});
+        const int contour = t.addContour(parcel);
+        t.addBoundary(contour, {{1, 5400000, 1300000},
+                                {2, 5400010, 1300000},
+                                {3, 5400010, 1300000 + c.width},
+                                {1, 5400000, 1300000}});
+        t.doc->AutoScaleDone = false;
+        t.doc->SpeedButton14Click();
+        EXPECT_EQ(StartData().CurrentScale, QString::fromLatin1(c.scale)) << c.width << " " << c.scaleColumn;
+        EXPECT_EQ(t.doc->AutoScaleDone, c.width > 50) << c.width;
+    }
+}
+
+DRAWING_DB_TEST(Recalc, CurrentContourWithoutPointsWritesOnlyTheShape) {
+    const int parcel = t.addParcel();
+    const int empty = t.addContour(parcel, 1); // current, no point
+    const int other = t.addContour(parcel, 2);
+    t.addBoundary(other, square(5400000, 1300000, 10));
+    t.insert(QStringLiteral("ObjShp"), {"ID_Object", "ObjType", "ObjParts", "ObjPoints", "ObjXmin"},
+             {parcel, 5, 1, 7, 12.5}, QString());
+    const QStringList before = t.snapshot(QStringLiteral("Point")) + t.snapshot(QStringLiteral("Polygon")) +
+                               t.snapshot(QStringLiteral("Object"));
+    t.doc->SpeedButton14Click();
+    EXPECT_EQ(t.snapshot(QStringLiteral("Point")) + t.snapshot(QStringLiteral("Polygon")) +
+                  t.snapshot(QStringLiteral("Object")),
+              before);
+    const QVariantList s =
+        t.row(QStringLiteral("Select ObjParts, ObjPoints, ObjXmin, Polygon From ObjShp Where ID_Object = ?"),
+              {parcel});
+    EXPECT_EQ(s[0].toInt(), 0);
+    EXPECT_EQ(s[1].toInt(), 0);
+    EXPECT_EQ(s[2].toDouble(), 0);
+    EXPECT_TRUE(s[3].toByteArray().isEmpty());
+    EXPECT_EQ(t.count(QStringLiteral("ObjShp")), 1);
+    EXPECT_NE(empty, other);
+}
+
+// On clockwise one-ring contours the register's recalculation and the
+// editor's store the same values.
+DRAWING_DB_TEST(Recalc, AgreesWithTheRegistersRecalculation) {
+    std::vector<int> parcels;
+    uint32_t seed = 7;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    for (int i = 0; i < 6; ++i) {
+        const int parcel = t.addParcel();
+        parcels.push_back(parcel);
+        for (int k = 0; k < 1 + i % 2; ++k) {
+            const int contour = t.addContour(parcel, k + 1);
+            // A clockwise ring of random radii around a centre.
+            const double cx = 5400000 + 1000 * i + 300 * k, cy = 1300000 + 500 * k;
+            const int n = 4 + next(6);
+            std::vector<DrawPoint> pts;
+            for (int j = 0; j < n; ++j) {
+                const double a = 2 * M_PI * j / n, r = 20 + next(30);
+                pts.push_back({double(j + 1), cx + r * std::cos(a), cy + r * std::sin(a), double(next(5))});
+            }
+            pts.push_back(pts.front());
+            t.addBoundary(contour, pts);
+        }
+    }
+    const QString points =
+        QStringLiteral("Select P.ID_Point, P.LenLine, P.DCut, P.CutIn, P.Flag From Point P, "
+                       "Polygon L Where L.ID_Object = ? And P.ID_Polygon = L.ID_Polygon "
+                       "Order By P.ID_Point");
+    const QString contours = QStringLiteral("Select Area, Perimetr, XMin, YMin, XMax, YMax, XCenter, YCenter "
+                                            "From Polygon Where ID_Object = ? Order By ID_Polygon");
+    const QString parcelRow = QStringLiteral("Select Area, Area_Control, Perimetr, XMin, YMin, XMax, YMax "
+                                             "From Object Where ID_Object = ?");
+    auto state = [&](int parcel) {
+        QStringList s;
+        for (const QString& sql : {points, contours, parcelRow}) {
+            QSqlQuery q = t.run(sql, {parcel});
+            while (q.next())
+                for (int c = 0; c < q.record().count(); ++c)
+                    s << (q.value(c).isNull() ? QStringLiteral("NULL")
+                          : q.value(c).toString().isEmpty()
+                              ? QStringLiteral("''")
+                              : QString::number(q.value(c).toDouble(), 'g', 12));
+        }
+        return s;
+    };
+    for (int parcel : parcels) {
+        t.rows = {};
+        t.rows.ID_Object = parcel;
+        t.rows.ID_Polygon = t.rows.TsPolygon =
+            t.value(QStringLiteral("Select Min(ID_Polygon) From Polygon Where ID_Object = ?"), {parcel})
+                .toInt();
+        Geometry::Db::RecalcContours(t.conn, parcel, Geometry::Db::RecalcSettingsFromSettings());
+        const QStringList byRegister = state(parcel);
+        t.exec(QStringLiteral("Update Point Set LenLine = Null, DCut = Null, CutIn = Null, Flag = Null"));
+        t.exec(QStringLiteral("Update Polygon Set Area = Null, Perimetr = Null, XMin = Null"));
+        t.exec(QStringLiteral("Update Object Set Area = Null, Perimetr = Null, XMin = Null"));
+        t.doc->SpeedButton14Click();
+        EXPECT_EQ(state(parcel).join(QLatin1Char(' ')).toStdString(),
+                  byRegister.join(QLatin1Char(' ')).toStdString())
+            << parcel;
+    }
+}
