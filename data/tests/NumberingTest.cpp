@@ -381,6 +381,10 @@ TEST(PgNumbering, TwoWorkstationsAtOnceShareNoNumber) {
     addParcel(m, "1234567890");
     m.run("Insert Into GosAkt (Blank_Num) Values (?)", {u("АБ000001")});
     m.run("Insert Into RegCard (C_Number) Values (?)", {u("К000001")});
+    // The cards' counters: their territory and the total of their status.
+    m.run("Insert Into RegCardStat (IKN, ID_Type) Values ('12345', 0)");
+    m.run("Delete From TypeStatus Where ID_TypeStatus = 0");
+    m.run("Insert Into TypeStatus (ID_TypeStatus, Name) Values (0, 'new')");
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kWorkstation), m.pg->serverText());
@@ -420,6 +424,11 @@ TEST(PgNumbering, TwoWorkstationsAtOnceShareNoNumber) {
     distinct("Select C_Number From RegCard", 2 * kDocuments + 1);
     distinct("Select Barcode From \"Order\"", 2 * kDocuments);
     distinct("Select Number From \"Order\"", 2 * kDocuments);
+    EXPECT_EQ(m.value("Select S0 From RegCardStat Where IKN = '12345'").toInt(), 2 * kDocuments);
+    EXPECT_EQ(m.value("Select RegCardSum From TypeStatus Where ID_TypeStatus = 0").toInt(), 2 * kDocuments);
+    EXPECT_EQ(
+        m.value("Select Count(*) From EventEdit Where TableName = 'regcard' And ID_TypeEvent = 1").toInt(),
+        2 * kDocuments);
 }
 
 VLM_MODULES_TEST(Numbering, ServitudeRestrictionAndLeaseVerticesFollowTheCurrentOne) {
