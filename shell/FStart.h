@@ -15,6 +15,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class TFileDialog;
 class TfrVlmLib;
 
 // The main frame: the MDI window with the menu and toolbar from which the
@@ -29,6 +30,11 @@ public:
     ~TStart() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
+
+    // The open and save dialogs the import and export commands share
+    // (shell/FileDialogUi.h); kept for the whole run.
+    static TFileDialog& OpenDialog1();
+    static TFileDialog& SaveDialog1();
 
     // The help contents page, with forward slashes only.
     QString HelpFile;
