@@ -148,6 +148,8 @@ public:
 private:
     DbConnection& connection() const;
     void CreateDatasets();
+    // The card print queries' texts, report names and calculated fields.
+    void AttachCardFields();
     void ReadRights();
     void RestoreParcelQuery();
     void SetParcelQuery(const QString& sql);

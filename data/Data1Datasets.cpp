@@ -197,6 +197,7 @@ void TDM1::CreateDatasets() {
                                   "Order By P.ID_Polygon, P.SortNumber, V.Litera"});
     QbVector->setMasterSource(QbObject);
     QbVector->setReadOnly(true);
+    AttachCardFields();
 
     Query = query("Query", {});
     QbSql = query("QbSql", {});
