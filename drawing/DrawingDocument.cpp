@@ -133,4 +133,6 @@ void DrawingDocument::FormClose() {
     CurrentSlot = 1;
     for (TArrObjects& slot : History.Slots)
         slot = TArrObjects();
+    m_stepFill.clear();
+    setHistoryButtons();
 }

@@ -2,10 +2,13 @@
 #include "common/VlmTypes.h"
 #include "drawing/EditorHost.h"
 
+#include <QHash>
+#include <QPair>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -165,5 +168,17 @@ private:
     void loadNotes(const CurrentRows& rows);
     void loadTraverse(const CurrentRows& rows);
     void modelExtent();
-    void writeBack(const VlmTypes::TArrObjects& slot);
+    void writeBack(const VlmTypes::TArrObjects& slot, int idObject);
+    VlmTypes::TArrObjects snapshot(int idObject) const;
+    void setHistoryButtons();
+    bool stepStale(int step) const;
+
+    // When each slot was last filled, and the fill each step refers to: a
+    // step whose slot was filled again later is not restored.
+    std::array<int, 5> m_slotFill{};
+    QVector<int> m_stepFill;
+    int m_fills = 0;
+    // Rows the write-back appended again in place of vanished ones, by layer
+    // table and the vanished key: later steps write into them too.
+    QHash<QPair<int, int>, int> m_rowAgain;
 };
