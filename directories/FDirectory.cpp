@@ -1,6 +1,7 @@
 #include "directories/FDirectory.h"
 
 #include "data/Data2.h"
+#include "directories/FAdmin.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
@@ -525,6 +526,7 @@ void reset() {
     TDM2::ShowTerritoryList = nullptr;
     qDeleteAll(windows());
     windows().clear();
+    delete Admin_;
 }
 
 } // namespace DirectoryWindows
