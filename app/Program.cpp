@@ -11,6 +11,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
+#include "register/FMain.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
@@ -47,6 +48,7 @@ void FreeProgram() {
     delete PasswordDlg;
     PasswordDlg = nullptr;
     freeSplash();
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Main, nullptr);
     ShellLinks::services().ReopenRegistryData = nullptr;
     ShellLinks::services().ApplyNumberFormats = nullptr;
     MergeBaseLinks::uninstall();
@@ -99,6 +101,7 @@ int RunProgram(bool runLoop) {
     DM4 = new TDM4;
     CommandGuard::run([] { DM4->Create(); });
     FormSetup = new TFormSetup(Start);
+    RegisterMainWindow();
     freeSplash();
     if (!runLoop)
         return 0;

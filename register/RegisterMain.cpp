@@ -154,8 +154,8 @@ void TMainData::Create() {
         const IniFile ini(Settings::FileName());
         RestorePosition(ini.ReadInteger(kInterface, QStringLiteral("Код участка"), 0),
                         ini.ReadInteger(kInterface, QStringLiteral("Код владельца"), 0));
-        PanelUsersHeight = ini.ReadInteger(kInterface, QStringLiteral("Ширина панели пользователей"), 140);
-        PanelRightWidth = ini.ReadInteger(kInterface, QStringLiteral("Ширина правой панели"), 512);
+        UsersPanelHeight = ini.ReadInteger(kInterface, QStringLiteral("Ширина панели пользователей"), 140);
+        RightPanelWidth = ini.ReadInteger(kInterface, QStringLiteral("Ширина правой панели"), 512);
         EditSQL = ini.ReadString(kInterface, QStringLiteral("Код КУАТУ"), QString());
     }
     Sort = SortButton::IKN;

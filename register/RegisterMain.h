@@ -45,8 +45,8 @@ public:
     // Where the record navigator points (DM1.QbObject at start).
     Dataset* NavigatorSource = nullptr;
     // Heights and widths restored at creation.
-    int PanelUsersHeight = 140;
-    int PanelRightWidth = 512;
+    int UsersPanelHeight = 140;
+    int RightPanelWidth = 512;
     // Set by the rights at creation.
     bool QueryPanelVisible = false;
     bool GridsEditable = false;

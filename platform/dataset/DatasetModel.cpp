@@ -137,11 +137,18 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     }
 }
 
+void DatasetModel::setTitles(const QStringList& titles) {
+    m_titles = titles;
+    emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+}
+
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
         return section + 1;
+    if (section < m_titles.size() && !m_titles.at(section).isEmpty())
+        return m_titles.at(section);
     const int fi = fieldIndex(section);
     return fi >= 0 ? QVariant(m_dataset->field(fi).displayLabel()) : QVariant();
 }

@@ -21,6 +21,9 @@ public:
     // Field names in column order; empty: every visible field.
     void setColumns(const QStringList& fieldNames);
     QStringList columns() const { return m_columns; }
+    // Column titles in column order; an empty or missing title shows the
+    // field's display label.
+    void setTitles(const QStringList& titles);
     // Grids that must not change rows in place (the field list of a
     // read-only grid) turn editing off.
     void setEditable(bool editable) { m_editable = editable; }
@@ -51,6 +54,7 @@ private:
 
     QPointer<Dataset> m_dataset;
     QStringList m_columns;
+    QStringList m_titles;
     std::vector<int> m_fieldIndexes;
     bool m_editable = true;
     bool m_inReset = false;

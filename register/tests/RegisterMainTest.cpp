@@ -329,8 +329,8 @@ VLM_MODULES_TEST(RegisterSettings, CreationReadsInterfaceSectionWithDefaults) {
     {
         ActiveMain main;
         main.Create();
-        EXPECT_EQ(main.PanelUsersHeight, 140);
-        EXPECT_EQ(main.PanelRightWidth, 512);
+        EXPECT_EQ(main.UsersPanelHeight, 140);
+        EXPECT_EQ(main.RightPanelWidth, 512);
         EXPECT_EQ(main.EditSQL, "");
         EXPECT_EQ(main.Sort, Sort::IKN);
         EXPECT_TRUE(main.PanelsOn);
@@ -349,8 +349,8 @@ VLM_MODULES_TEST(RegisterSettings, CreationReadsInterfaceSectionWithDefaults) {
     main.Create();
     EXPECT_EQ(db.dm().QbObject->fieldByName("ID_Object").AsInteger(), b);
     EXPECT_EQ(db.dm().TbUser->fieldByName("ID_User").AsInteger(), holder);
-    EXPECT_EQ(main.PanelUsersHeight, 99);
-    EXPECT_EQ(main.PanelRightWidth, 300);
+    EXPECT_EQ(main.UsersPanelHeight, 99);
+    EXPECT_EQ(main.RightPanelWidth, 300);
     EXPECT_EQ(main.EditSQL, "12'");
     // A parcel that has gone leaves the first row.
     db.m.run("Delete From UserRec");

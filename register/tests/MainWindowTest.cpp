@@ -1,0 +1,221 @@
+// The register window on an offscreen screen: layout, query panel, panels
+// following moves, settings kept by the main frame, close.
+#include "platform/dataset/DatasetNavigatorUi.h"
+#include "platform/system/IniFile.h"
+#include "register/FMain.h"
+#include "register/tests/RegisterFixture.h"
+#include "shell/FStart.h"
+#include "shell/ShellHost.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+// The window as the main frame holds it: a child of an MDI area.
+struct Window {
+    QMdiArea area;
+    TMain* main = nullptr;
+    QMdiSubWindow* sub = nullptr;
+    Window() {
+        main = new TMain;
+        sub = area.addSubWindow(main);
+        area.resize(1200, 800);
+        area.show();
+        sub->show();
+        area.setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+    }
+    QString text(const char* name) const {
+        auto* e = main->findChild<QLineEdit*>(QString::fromLatin1(name));
+        return e ? e->text() : QStringLiteral("<none>");
+    }
+};
+
+TEST(GuiMainWindow, LayoutQueryPanelAndSorts) {
+    RegisterDb db(DbKind::SQLite, QList<int>{50, 51, 21});
+    db.addParcel("2", 0, "б");
+    db.addParcel("1", 1, "а");
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    EXPECT_EQ(m.windowTitle(), " Земельные участки");
+    QStringList tabs;
+    for (int i = 0; i < m.PageControl1->count(); ++i)
+        tabs << m.PageControl1->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"Участок", "Владелец", "Координаты", "План", "Недвижимость", "Агрогруппы",
+                                 "Дополнительно", "Госакт", "Документы", "Сервитуты", "Ограничения", "Аренда",
+                                 "Залог", "Льготы"}));
+    for (const char* grid :
+         {"DBGridObject",    "DBGridUser",      "DBGrid2",          "DBGridCertificat", "DBGridPoint",
+          "DBGridVector",    "DBGridPlan",      "DBGridPlanPoint",  "DBGridBuilding",   "DBGridAgro",
+          "DBGridAgroPoint", "DBGridTechDoc",   "DBGridGoaskt",     "DBGridRegCard",    "DBGridUserDoc",
+          "DBGridServitut",  "DBGridServPoint", "DBGridLimination", "DBGridLimPoint",   "DBGridLease",
+          "DBGridMortgage",  "DBGridPrivilege"})
+        EXPECT_NE(m.findChild<QTableView*>(grid), nullptr) << grid;
+    EXPECT_EQ(m.DBGridObject->model()->headerData(2, Qt::Horizontal).toString(), "Кадастровый номер");
+    EXPECT_TRUE(m.sbSortIKN->isChecked());
+    EXPECT_FALSE(m.sbTableQuery->isEnabled());
+    EXPECT_TRUE(m.Panel15->isVisible());
+    EXPECT_EQ(m.MemoSQLEdit->toPlainText(), db.dm().ParcelSqlText());
+    EXPECT_TRUE(m.StatusPanel[3]->text().startsWith("Итого участков:"));
+    EXPECT_EQ(m.DBNavigator->dataset(), db.dm().QbObject);
+
+    // A sort button rebuilds the query; the typed filter and Enter too.
+    m.sbSortAddress->click();
+    EXPECT_EQ(m.MemoSQLEdit->toPlainText(), "Select * \nFrom OBJECT \nOrder By Address");
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1", "2"}));
+    QTest::keyClicks(m.EditSQLEdit, "2");
+    QTest::keyClick(m.EditSQLEdit, Qt::Key_Return);
+    EXPECT_EQ(m.MemoSQLEdit->toPlainText(),
+              "Select * \nFrom OBJECT \nWhere IKN Like '2%' \nOrder By Address");
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"2"}));
+    EXPECT_EQ(m.EditSQLText(), "2");
+
+    // The query panel's text runs as typed; a refused one leaves the query as it was.
+    m.MemoSQLEdit->setPlainText("Select * From Object Where IKN = '1'");
+    m.sbTableActive->click();
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1"}));
+    {
+        ScriptedPrompt prompt;
+        prompt.expect("допускается только выборка");
+        m.MemoSQLEdit->setPlainText("Delete From Object");
+        m.sbTableActive->click();
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+    EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 2);
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1"}));
+}
+
+TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
+    RegisterDb db(DbKind::SQLite);
+    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (901, 'фіз', ?)", {false});
+    db.m.run("Insert Into People (Family) Values ('Коваль')");
+    const int person = db.m.value("Select Max(ID_People) From People").toInt();
+    const int a = db.addParcel("A", 0);
+    const int b = db.addParcel("B", 0);
+    db.addHolder(b, 901, person);
+    db.addContour(b, {{5000, 7000}, {5020, 7000}, {5020, 7020}, {5000, 7020}, {5000, 7000}});
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
+    EXPECT_EQ(w.text("edUserName"), "");
+    // Another window moves the parcel query.
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", b));
+    EXPECT_EQ(w.text("edUserName"), "Коваль");
+    EXPECT_EQ(m.TabControlPolygon->count(), 1);
+    EXPECT_EQ(m.TabControlPolygon->tabText(0), "Полигон 1");
+    MainData().RecalcContours();
+    EXPECT_EQ(m.TabControlPolygon->tabText(0), "400,00");
+    EXPECT_EQ(w.text("QbObject_Area"), "400,00");
+    // Nothing refreshes while PanelsOn is off.
+    m.PanelsOn = false;
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
+    EXPECT_EQ(w.text("edUserName"), "Коваль");
+    m.PanelsOn = true;
+    db.dm().QbObject->locate("ID_Object", b);
+    db.dm().QbObject->locate("ID_Object", a);
+    EXPECT_EQ(w.text("edUserName"), "");
+}
+
+TEST(GuiMainWindow, PopupDeleteItemsAndNavigatorRebinding) {
+    RegisterDb db(DbKind::SQLite, QList<int>{22});
+    const int p = db.addParcel("A", 0);
+    db.addHolder(p);
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    QMenu* menu = m.PopupMenu("pMenuObject");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(m.Item("nObjectDel")->isEnabled()); // no right 21
+    m.FormActivate();
+    EXPECT_FALSE(m.Item("tbRecordDel")->isEnabled());
+    m.DBGridUser->setFocus();
+    QCoreApplication::processEvents();
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(m.DBGridUser, &in);
+    EXPECT_EQ(m.DBNavigator->dataset(), db.dm().TbUser);
+    EXPECT_TRUE(m.Item("tbRecordEdit")->isEnabled());
+    EXPECT_FALSE(m.Item("tbRecordDel")->isEnabled());
+    EXPECT_FALSE(m.Item("mUserDel")->isEnabled());
+}
+
+// The main frame keeps the panel sizes, the filter, the parcel and the query
+// text at its close; the next window reads them back.
+TEST(GuiMainWindow, SettingsRoundTripThroughTheMainFrame) {
+    RegisterDb db(DbKind::SQLite);
+    db.addParcel("1", 0);
+    const int b = db.addParcel("2", 0);
+    // The frame reads the parcel query through the links the program's host makes.
+    ShellHost::install();
+    struct HostGuard {
+        ~HostGuard() { SetModuleHost(nullptr); }
+    } hostGuard;
+    db.start();
+    Settings::Reset();
+    ScriptedModalRunner modal;
+    Start = new TStart;
+    RegisterMainWindow();
+    Start->wObjectClick();
+    auto* m = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(m, nullptr);
+    m->EditSQLEdit->setText("2");
+    m->EditSQL = "2";
+    m->EditSQLEnter();
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", b));
+    const int users = m->PanelUsersHeight(), right = m->PanelRightWidth();
+    {
+        ScriptedPrompt prompt;
+        prompt.expect("выйти из программы", MbOk);
+        ASSERT_TRUE(Start->FormClose());
+    }
+    delete Start;
+    Start = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Main, nullptr);
+    const IniFile ini(Settings::FileName());
+    EXPECT_EQ(ini.ReadInteger("Интерфейс", "Ширина панели пользователей", 0), users);
+    EXPECT_EQ(ini.ReadInteger("Интерфейс", "Ширина правой панели", 0), right);
+    EXPECT_EQ(ini.ReadString("Интерфейс", "Код КУАТУ", ""), "2");
+    EXPECT_EQ(ini.ReadInteger("Интерфейс", "Код участка", 0), b);
+    QFile sql(QDir(StartData().StartPath).filePath("Object.Sql"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(sql.readAll()),
+              "Select * \nFrom OBJECT \nWhere IKN Like '2%' \nOrder By IKN");
+
+    db.dm().QbObject->first();
+    Settings::Reset();
+    Window w;
+    EXPECT_EQ(w.main->EditSQLText(), "2");
+    EXPECT_EQ(db.dm().QbObject->fieldByName("ID_Object").AsInteger(), b);
+}
+
+TEST(GuiMainWindow, ClosingDeletesTheTemporaryFiles) {
+    RegisterDb db(DbKind::SQLite);
+    db.start();
+    Window w;
+    const QString f = db.m.env.path("copy.bmp");
+    {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    MainData().TempFiles << f;
+    w.sub->close();
+    EXPECT_FALSE(QFile::exists(f));
+    EXPECT_EQ(MainData().TempFiles, QStringList({f}));
+}
+} // namespace
