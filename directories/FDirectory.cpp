@@ -2,6 +2,7 @@
 
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
+#include "directories/Parties.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
@@ -275,6 +276,8 @@ TDirectoryCard::TDirectoryCard(const Directory::CardSpec& spec, const QString& d
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnSave, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { save(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { cancel(); }); });
+    auto* commandRow = new QHBoxLayout;
+    addCommands(commandRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnSave);
@@ -282,13 +285,81 @@ TDirectoryCard::TDirectoryCard(const Directory::CardSpec& spec, const QString& d
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(commandRow);
     layout->addLayout(form);
+    if (StreetText)
+        form->addRow(QStringLiteral("Улица"), StreetText);
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
 }
 
+QPushButton* TDirectoryCard::command(QBoxLayout* row, const char* name, const QString& text,
+                                     const QString& tip, std::function<void()> run) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(tip);
+    row->addWidget(b);
+    commands.insert(b->objectName(), b);
+    connect(b, &QPushButton::clicked, this, [run = std::move(run)] { CommandGuard::run(run); });
+    return b;
+}
+
+// The member's own commands: picks and compositions of the person, firm and
+// territorial cards.
+void TDirectoryCard::addCommands(QBoxLayout* row) {
+    const QString& name = logic.spec().name;
+    const auto ds = [this] { return logic.dataset(); };
+    const Parties::OpenList open = [](const QString& list, const QString& mode) {
+        return DirectoryWindows::exec(list, mode);
+    };
+    if (name == QLatin1String("NewPeople") || name == QLatin1String("NewFirms")) {
+        StreetText = new QLineEdit(this);
+        StreetText->setObjectName(QStringLiteral("StreetText"));
+        StreetText->setReadOnly(true);
+        command(row, "btnKoatu", QStringLiteral("КУАТУ ..."), QStringLiteral("Список населённых пунктов"),
+                [ds] { Parties::PickKoatuu(*ds()); });
+        command(row, "btnStreet", QStringLiteral("Улица ..."),
+                name == QLatin1String("NewPeople") ? QStringLiteral("Список улиц")
+                                                   : QStringLiteral("Список проездов"),
+                [this, ds, open] {
+                    commitTyping();
+                    const QString text = Parties::PickStreet(*ds(), open);
+                    if (!text.isNull())
+                        StreetText->setText(text);
+                });
+        command(row, "btnAddress", QStringLiteral("Адрес"),
+                QStringLiteral("Сформировать адрес из внесённой улицы, дома, корпуса и квартиры"),
+                [this, ds] {
+                    commitTyping();
+                    Parties::FillAddress(*ds(), QStringLiteral("Address"), StreetText->text());
+                });
+    }
+    if (name == QLatin1String("NewPeople"))
+        command(row, "btnBirth", QStringLiteral("Дата рождения"),
+                QStringLiteral("Формирование даты рождения по идентификационному коду"), [this, ds] {
+                    commitTyping();
+                    Parties::FillBirthDate(*ds());
+                });
+    // The bodies of a territorial unit; councils and settlements lose their
+    // head with a firm that has no employees, oblasts and raions keep it.
+    const bool lower = name == QLatin1String("NewAdvice") || name == QLatin1String("NewPlace");
+    if (lower || name == QLatin1String("NewRegion") || name == QLatin1String("NewArea")) {
+        command(row, "btnRdaFirm", QStringLiteral("Совет ..."), QString(), [ds, open, lower] {
+            Parties::PickBody(*ds(), QStringLiteral("Rda_Firm"), QStringLiteral("Rda_People"), lower, open);
+        });
+        if (!lower)
+            command(row, "btnLndFirm", QStringLiteral("Земельные ресурсы ..."), QString(), [ds, open] {
+                Parties::PickBody(*ds(), QStringLiteral("Lnd_Firm"), QStringLiteral("Lnd_People"), false,
+                                  open);
+            });
+    }
+}
+
 void TDirectoryCard::prepare() {
     setWindowTitle(logic.show());
+    if (StreetText && DM2)
+        StreetText->setText(
+            DM2->GetStreetText(logic.dataset()->fieldByName(QStringLiteral("ID_Street")).AsInteger()));
     // The first field, or the street card's kind box.
     const QString first = logic.spec().fields.isEmpty() ? QString() : logic.spec().fields.first().column;
     if (QWidget* w = fields.value(first))

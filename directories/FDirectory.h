@@ -6,6 +6,7 @@
 #include <QHash>
 
 class QAction;
+class QBoxLayout;
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
@@ -65,6 +66,10 @@ public:
     QHash<QString, QWidget*> fields;
     QPushButton *btnSave, *btnCancel;
     QStatusBar* StatusBar1;
+    // Person and firm cards: the street's text beside its code.
+    QLineEdit* StreetText = nullptr;
+    // The member's own commands by objectName ("btnStreet", "btnAddress", ...).
+    QHash<QString, QPushButton*> commands;
 
     // Before it is shown: starts the change when the card does, caption.
     void prepare();
@@ -74,6 +79,9 @@ public:
 
 private:
     void commitTyping();
+    void addCommands(QBoxLayout* row);
+    QPushButton* command(QBoxLayout* row, const char* name, const QString& text, const QString& tip,
+                         std::function<void()> run);
 };
 
 // The one-line prompt: its caption is the question, Enter answers "Ok", Esc

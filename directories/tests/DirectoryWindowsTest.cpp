@@ -244,3 +244,42 @@ TEST(GuiDirectoryWindows, SearchWindowSteps) {
     DirectoryWindows::exec("ListPeople", "Select");
     EXPECT_EQ(runner.pending(), 0);
 }
+
+// The person card's own commands: a nine-character code refuses the street
+// pick, the address is composed of the parts present, the birth date comes
+// from the tax code; the saved person is re-read for look-ups.
+TEST(GuiDirectoryWindows, PersonCardCommands) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewPeople", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u("Создание нового физического лица"));
+        typeInto(child<QLineEdit>(d, "Family"), u("Іваненко Іван"));
+        typeInto(child<QLineEdit>(d, "ID_Kuatu"), QStringLiteral("320018010"));
+        prompt.expect(u("Перед выбором улицы (проезда)"));
+        child<QPushButton>(d, "btnStreet")->click();
+        typeInto(child<QLineEdit>(d, "Num_House"), QStringLiteral("5"));
+        child<QPushButton>(d, "btnAddress")->click();
+        EXPECT_EQ(child<QLineEdit>(d, "Address")->text(), QStringLiteral("5"));
+        typeInto(child<QLineEdit>(d, "Taxcode"), QStringLiteral("1234567890"));
+        child<QPushButton>(d, "btnBirth")->click();
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    runner.expect("ListPeople", [](QDialog* d) {
+        d->reject();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("ListPeople", "Select"), QStringLiteral("Select"));
+    EXPECT_EQ(static_cast<TDirectoryCard*>(DirectoryWindows::existing("NewPeople"))->Hint(),
+              QStringLiteral("Ok"));
+    QSqlQuery q = m.run("Select Family, Address, DateBirthes, ID_Kuatu From People");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), u("Іваненко Іван"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("5"));
+    EXPECT_EQ(SqlDialect::dateFromDb(q.value(2)).date(), QDate(1933, 10, 19));
+    EXPECT_EQ(m.dm1->QsPeople->recordCount(), 1);
+    EXPECT_EQ(prompt.pending(), 0);
+}

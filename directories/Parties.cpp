@@ -1,0 +1,112 @@
+#include "directories/Parties.h"
+
+#include "data/AddressFromKoatu.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "directories/Seek.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
+
+namespace Parties {
+
+namespace {
+void beginChange(Dataset& ds) {
+    if (ds.state() == Dataset::State::Browse)
+        ds.edit();
+}
+} // namespace
+
+QDate BirthDateFromTaxCode(const QString& taxCode) {
+    const QString head = taxCode.trimmed().left(5);
+    bool ok = false;
+    const int days = head.toInt(&ok);
+    if (!ok)
+        throw VlmError(QStringLiteral("'%1' - недопустимое целое значение").arg(head));
+    return QDate(1900, 1, 1).addDays(days - 1);
+}
+
+void FillBirthDate(Dataset& person) {
+    const QString tax = person.fieldByName(QStringLiteral("Taxcode")).AsString().trimmed();
+    if (tax.size() < 5) {
+        Prompt::information(QStringLiteral("Для выполнения операции формирования даты рождения по "
+                                           "идентификационному коду необходимо ввести значение "
+                                           "идентификационного кода."));
+        return;
+    }
+    DatasetField& date = person.fieldByName(QStringLiteral("DateBirthes"));
+    if (!date.IsNull() &&
+        !Prompt::confirm(QStringLiteral("Вы уверены, что хотите выполнить формирование даты "
+                                        "рождения по идентификационному коду ?")))
+        return;
+    const QDate birth = BirthDateFromTaxCode(tax);
+    beginChange(person);
+    date.setValue(QDateTime(birth, QTime(0, 0)));
+}
+
+QString ComposeAddress(const QString& territory, const QStringList& parts) {
+    QString address = territory;
+    for (const QString& part : parts) {
+        if (part.trimmed().isEmpty())
+            continue;
+        if (!address.trimmed().isEmpty())
+            address += QLatin1Char(',');
+        address = (address + QLatin1Char(' ') + part).trimmed();
+    }
+    return address;
+}
+
+void FillAddress(Dataset& record, const QString& addressColumn, const QString& streetText) {
+    DatasetField& address = record.fieldByName(addressColumn);
+    if (!address.AsString().trimmed().isEmpty() &&
+        !Prompt::confirm(QStringLiteral("Выполнить формирование значения для поля \"Адрес\" ?")))
+        return;
+    const QString territory =
+        DM2 ? AddressFromKoatu(*DM2, record.fieldByName(QStringLiteral("ID_Kuatu")).AsString()) : QString();
+    QStringList parts{streetText};
+    for (const char* column : {"Num_House", "Num_GrpHouse", "Num_Flat"})
+        parts << record.fieldByName(QString::fromLatin1(column)).AsString();
+    beginChange(record);
+    address.setValue(ComposeAddress(territory, parts));
+}
+
+QString PickStreet(Dataset& record, const OpenList& open) {
+    const QString code = record.fieldByName(QStringLiteral("ID_Kuatu")).AsString().trimmed();
+    if (code.size() != 10) {
+        Prompt::information(
+            QStringLiteral("Перед выбором улицы (проезда) выберите регион местонахождения или "
+                           "заполните ячейку \"Код КУАТУ\" !"));
+        return QString();
+    }
+    Seek::SetStreetFilter(code);
+    if (open(QStringLiteral("ListStreet"), QStringLiteral("Select")) != QLatin1String("Ok"))
+        return QString();
+    const int street = DM2->TbStreet->fieldByName(QStringLiteral("ID_Street")).AsInteger();
+    beginChange(record);
+    record.fieldByName(QStringLiteral("ID_Street")).setValue(street);
+    const QString text = DM2->GetStreetText(street);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+void PickKoatuu(Dataset& record) {
+    DatasetField& code = record.fieldByName(QStringLiteral("ID_Kuatu"));
+    const QString picked = DM2->PickKoatuu(code.AsString(), 0);
+    beginChange(record);
+    code.setValue(picked);
+}
+
+bool PickBody(Dataset& record, const QString& firmColumn, const QString& headColumn, bool clearHead,
+              const OpenList& open) {
+    if (open(QStringLiteral("ListFirm"), QStringLiteral("Select")) != QLatin1String("Ok"))
+        return false;
+    beginChange(record);
+    record.fieldByName(firmColumn).setValue(DM1->QbFirm->fieldByName(QStringLiteral("ID_Firm")).Value());
+    Dataset& staff = *DM1->TbWorking;
+    if (staff.isActive() && !staff.isEmpty())
+        record.fieldByName(headColumn).setValue(staff.fieldByName(QStringLiteral("ID_People")).Value());
+    else if (clearHead)
+        record.fieldByName(headColumn).setValue(QVariant());
+    return true;
+}
+
+} // namespace Parties

@@ -1,0 +1,51 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Dataset;
+
+// What the person, legal-entity and territorial cards do beyond the family
+// card: picks from other lists, the birth date from the tax code, the
+// composed address and the responsible bodies of a territorial unit.
+namespace Parties {
+
+// Shows a list modally with a mode and returns its answer (the directory
+// windows' exec).
+using OpenList = std::function<QString(const QString& name, const QString& mode)>;
+
+// 1 January 1900 plus the number of the first five characters of the
+// trimmed tax code, less one. Throws VlmError when they are not a number.
+QDate BirthDateFromTaxCode(const QString& taxCode);
+
+// The birth date command of the person card: a message for a tax code
+// shorter than five characters, a question before a date is replaced.
+void FillBirthDate(Dataset& person);
+
+// The address: territory, street, house, building and flat, each present
+// part after ", ".
+QString ComposeAddress(const QString& territory, const QStringList& parts);
+
+// The address command of the person and firm cards: asks before an address
+// is replaced; the territory text of the record's code, then the street
+// text and the house, building and flat columns.
+void FillAddress(Dataset& record, const QString& addressColumn, const QString& streetText);
+
+// The street pick: refused with a message unless the record's trimmed code
+// has ten characters; else the street list of that settlement opens with
+// "Select" and its choice is written. The chosen street's text, or a null
+// text when nothing was picked.
+QString PickStreet(Dataset& record, const OpenList& open);
+
+// The territorial pick of a card: the code composed through the lists.
+void PickKoatuu(Dataset& record);
+
+// The body of a territorial unit picked from the firm list: its key, and
+// the current employee of that firm as the head. Without employees the head
+// is cleared when clearHead (councils, settlements) and kept otherwise
+// (oblasts, raions). False when nothing was picked.
+bool PickBody(Dataset& record, const QString& firmColumn, const QString& headColumn, bool clearHead,
+              const OpenList& open);
+
+} // namespace Parties
