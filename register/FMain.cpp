@@ -401,6 +401,7 @@ void TMain::buildLeft() {
     query->addLayout(buttons);
     left->addWidget(Panel15);
 
+    connect(sbSelectKsp, &QToolButton::clicked, this, [this] { CommandGuard::run([this] { SelectKsp(); }); });
     connect(EditSQLEdit, &QLineEdit::textEdited, this, [this](const QString& t) { EditSQL = t; });
     connect(EditSQLEdit, &QLineEdit::returnPressed, this,
             [this] { CommandGuard::run([this] { EditSQLEnter(); }); });

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsSystem.h"
 #include "data/AccessRights.h"
+#include "data/AddressFromKoatu.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "geometry/GeometryRounding.h"
@@ -289,6 +290,23 @@ void TMainData::EditSQLEnter() {
     RefreshParcelPanels();
 }
 
+void TMainData::SelectKsp() {
+    if (!DM2)
+        return;
+    const QString picked = DM2->PickKoatuu(EditSQL, 0);
+    if (picked == EditSQL)
+        return;
+    EditSQL = picked;
+    OpenObjectQuery();
+    RefreshParcelPanels();
+}
+
+QString TMainData::AddressFromKoatu(const QString& code) {
+    if (!DM2)
+        throw VlmError(QStringLiteral("Модуль соединения не создан"));
+    return ::AddressFromKoatu(*DM2, code);
+}
+
 void TMainData::TableActive() {
     TDM1& dm = dm1();
     if (!dm.HasRight(AccessRights::QueryPanel))
@@ -325,7 +343,30 @@ void TMainData::RefreshParcelPanels() {
     TDM1& dm = *DM1;
     QHash<QString, QString>& t = PanelTexts;
 
+    // Territory and farm of the parcel.
+    if (usable(dm.QbObject) && DM2) {
+        DM2->LocateKoatuu(fieldValue(dm.QbObject, QStringLiteral("IKN")).toString(),
+                          keyOf(dm.QbObject, QStringLiteral("ID_KSP")));
+        t[QStringLiteral("edObjectArea")] = DM2->AreaName;
+        t[QStringLiteral("edObjectRegion")] = DM2->RegionName;
+        t[QStringLiteral("edObjectAdvice")] = DM2->AdviceName;
+        t[QStringLiteral("edObjectPlace")] = DM2->PlaceName;
+        t[QStringLiteral("edObjectKSP")] = DM2->KspName;
+        if (!DM2->KspName.trimmed().isEmpty())
+            if (const DatasetField* cost = DM2->TbKsp->findField(QStringLiteral("CostPay")))
+                t[QStringLiteral("EditCost")] = cost->displayText();
+    }
+
     // The holder of the tab "Владелец".
+    auto territory = [&t](const QString& code) {
+        if (!DM2)
+            return;
+        DM2->LocateKoatuu(code, 0);
+        t[QStringLiteral("edUserArea")] = DM2->AreaName;
+        t[QStringLiteral("edUserRegion")] = DM2->RegionName;
+        t[QStringLiteral("edUserAdvice")] = DM2->AdviceName;
+        t[QStringLiteral("edUserPlace")] = DM2->PlaceName;
+    };
     if (usable(dm.TbUser)) {
         for (const char* name :
              {"edUserName", "edUserAddress", "edUserCode", "edUserDate", "edUserSer", "edUserNum",
@@ -350,6 +391,7 @@ void TMainData::RefreshParcelPanels() {
                         t[QStringLiteral("edUserSer")] = text(p[4]);
                         t[QStringLiteral("edUserNum")] = text(p[5]);
                         t[QStringLiteral("edUserTake")] = text(p[6]);
+                        territory(text(p[7]));
                     }
                 } else {
                     const QVariantList f = firstRow(
@@ -362,6 +404,7 @@ void TMainData::RefreshParcelPanels() {
                         t[QStringLiteral("edUserCode")] = text(f[2]);
                         t[QStringLiteral("edUserDate")] = dateText(f[3]);
                         t[QStringLiteral("edUserNum")] = text(f[4]);
+                        territory(text(f[5]));
                     }
                 }
             }

@@ -79,6 +79,11 @@ public:
     // SELECT over Object is taken; another text is refused with a message
     // and the query stays as it was.
     void TableActive();
+    // "Выбор кода КУАТУ": the code picked from the territorial lists becomes
+    // the filter; a changed filter rebuilds the query and the panels.
+    void SelectKsp();
+    // The territory text of a territorial code for the cards and exports.
+    static QString AddressFromKoatu(const QString& code);
     // Sort button pressed (also the one already down): the query anew.
     void SortClick(SortButton button);
     void RefreshParcelPanels();

@@ -1,3 +1,4 @@
+#include "data/AddressFromKoatu.h"
 #include "platform/system/IniFile.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -466,5 +467,71 @@ VLM_MODULES_TEST(RegisterGeometry, RecalcContoursShowsTheNewArea) {
     EXPECT_EQ(main.PolygonTabs, QStringList({"400,00"}));
     EXPECT_DOUBLE_EQ(db.dm().TbPolygon->fieldByName("Area").AsFloat(), 400.0);
     EXPECT_DOUBLE_EQ(db.dm().QbObject->fieldByName("Area").AsFloat(), 400.0);
+}
+} // namespace
+
+namespace {
+void seedTerritory(const Modules& m) {
+    m.run("Insert Into TypePlace (ID_TypePlace, NameSmall, Name) Values (1, 'с', 'село')");
+    m.run("Insert Into Area (ID_Area, Name) Values (12, 'Область')");
+    m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (12, 345, 'Район')");
+    m.run("Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) Values (1, 12, 345, 67800, "
+          "'Рада')");
+    m.run("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Advice, ID_Place, Name, ID_TypePlace) "
+          "Values (1, 12, 345, 1, 67801, 'Вишневе', 1)");
+    m.run("Insert Into Firm (Name_Who) Values ('КСП Нива')");
+    const int firm = m.value("Select Max(ID_Firm) From Firm").toInt();
+    m.run("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, Name, CostPay) Values (5, 1, ?, 'Нива', 1234.5)",
+          {firm});
+    for (Dataset* ds : {m.dm2->TbTypePlace, m.dm2->TbArea, m.dm2->TbKsp, m.dm1->QbFirm})
+        ds->refresh();
+}
+
+// The parcel's and the holder's territory, the farm and its cost; the code
+// picker sets the filter.
+VLM_MODULES_TEST(RegisterPanels, TerritoryFarmAndCodePicker) {
+    RegisterDb db(kind);
+    const int p = db.addParcel("1234567801:01:001:0001", 0);
+    db.m.run("Update Object Set ID_KSP = 5 Where ID_Object = ?", {p});
+    db.addParcel("9999999999:01:001:0001", 0);
+    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (901, 'фіз', ?)", {false});
+    db.m.run("Insert Into People (Family, ID_Kuatu) Values ('Коваль', '1234567800')");
+    db.addHolder(p, 901, db.m.value("Select Max(ID_People) From People"));
+    db.start();
+    seedTerritory(db.m);
+    ActiveMain main;
+    main.Create();
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", p));
+    main.RefreshParcelPanels();
+    EXPECT_EQ(main.PanelTexts["edObjectArea"], "Область");
+    EXPECT_EQ(main.PanelTexts["edObjectRegion"], "Район");
+    EXPECT_EQ(main.PanelTexts["edObjectAdvice"], "Рада");
+    EXPECT_TRUE(main.PanelTexts["edObjectPlace"].endsWith("Вишневе"));
+    EXPECT_EQ(main.PanelTexts["edObjectKSP"], "КСП Нива");
+    EXPECT_TRUE(main.PanelTexts["EditCost"].startsWith("1234")) << qPrintable(main.PanelTexts["EditCost"]);
+    EXPECT_EQ(main.PanelTexts["edUserAdvice"], "Рада");
+    EXPECT_EQ(main.PanelTexts["edUserPlace"], "");
+    EXPECT_EQ(TMainData::AddressFromKoatu("1234567801"), AddressFromKoatu(*db.m.dm2, "1234567801"));
+
+    // The picker's code becomes the filter and the query follows it.
+    QStringList answers = {"TListArea", "TListRegion", "TListAdvice", "TListPlace"};
+    TDM2::ShowTerritoryList = [&](const QString& list, const QString&) {
+        EXPECT_EQ(list, answers.isEmpty() ? QString() : answers.takeFirst());
+        TDM2& d = *db.m.dm2;
+        if (list == "TListArea")
+            d.TbArea->locate("ID_Area", 12);
+        else if (list == "TListRegion")
+            d.TbRegion->locate("ID_Region", 345);
+        else if (list == "TListAdvice")
+            d.TbAdvice->locate("ID_Advice", 67800);
+        else
+            d.TbPlace->locate("ID_Place", 67801);
+        return QStringLiteral("Ok");
+    };
+    main.SelectKsp();
+    TDM2::ShowTerritoryList = nullptr;
+    EXPECT_EQ(main.EditSQL, "1234567801");
+    EXPECT_EQ(db.dm().QbObject->recordCount(), 1);
+    EXPECT_TRUE(main.MemoSQL.contains("Like '1234567801%'"));
 }
 } // namespace
