@@ -283,3 +283,44 @@ TEST(GuiDirectoryWindows, PersonCardCommands) {
     EXPECT_EQ(m.dm1->QsPeople->recordCount(), 1);
     EXPECT_EQ(prompt.pending(), 0);
 }
+
+// The connection module's code picker walks the territorial lists: "Ok"
+// at the oblast and the raion with depth 2 gives oblast, raion and "00000";
+// a cadastral number keeps its last twelve characters.
+TEST(GuiDirectoryWindows, CodePickerWalksTheLists) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    DirectoryWindows::install();
+    m.run("Insert Into Area (ID_Area, Name) Values (32, 'Київська')");
+    m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, 'Баришівський район')");
+    m.run("Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) Values (1, 32, 1, 80100, "
+          "'Лукаші')");
+    TDM2& dm = *m.dm2;
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace})
+        ds->close();
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace})
+        ds->open();
+    const auto select = [&](const char* list) {
+        runner.expect(list, [](QDialog* d) {
+            EXPECT_EQ(static_cast<TDirectoryList*>(d)->Hint(), QStringLiteral("Select"));
+            child<QAction>(d, "tbSelect")->trigger();
+            return d->result();
+        });
+    };
+    select("ListArea");
+    select("ListRegion");
+    EXPECT_EQ(dm.PickKoatuu(QString(), 2), QStringLiteral("3200100000"));
+    select("ListArea");
+    select("ListRegion");
+    EXPECT_EQ(dm.PickKoatuu(QStringLiteral("0500000000:01:002:0003"), 2),
+              QStringLiteral("3200100000:01:002:0003"));
+    // The stop-here command ends the walk at the oblast.
+    runner.expect("ListArea", [](QDialog* d) {
+        child<QAction>(d, "tbStopHere")->trigger();
+        return d->result();
+    });
+    EXPECT_EQ(dm.PickKoatuu(QString(), 0), QStringLiteral("3200000000"));
+    EXPECT_EQ(runner.pending(), 0);
+}
