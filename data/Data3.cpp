@@ -29,6 +29,16 @@ TDM3::TDM3(QObject* parent)
     TbGeoheight = m.detail(QStringLiteral("TbGeoheight"), QStringLiteral("Geoheight"), TbGeodetic,
                            QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geoproject"),
                            QStringLiteral("ID_Geoproject;Move;SortNumber"));
+    TGeodetic = m.table(QStringLiteral("TGeodetic"), QStringLiteral("Geodetic"), QStringLiteral("Name"));
+    SGeoStation = m.detail(QStringLiteral("SGeoStation"), QStringLiteral("Geostation"), TGeodetic,
+                           QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
+                           QStringLiteral("ID_Geodetic;SortNumber"));
+    SGeoProj = m.detail(QStringLiteral("SGeoProj"), QStringLiteral("Geoproject"), TGeodetic,
+                        QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
+                        QStringLiteral("ID_Geodetic;Move;SortNumber"));
+    SGeoPoint = m.detail(QStringLiteral("SGeoPoint"), QStringLiteral("Geopoint"), TGeodetic,
+                         QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geoproject"),
+                         QStringLiteral("ID_Geoproject;Move;SortNumber"));
 }
 
 TDM3::~TDM3() {
@@ -42,7 +52,8 @@ void TDM3::Create() {
     if (!c || !c->isOpen())
         throw VlmError(QStringLiteral("Нет соединения с базой данных"));
     SchemaUpgrade upgrade(*c);
-    for (Dataset* ds : {TbGeodetic, TbGeomove, TbGeoproject, TbGeopoint, TbGeostation, TbGeoheight}) {
+    for (Dataset* ds : {TbGeodetic, TbGeomove, TbGeoproject, TbGeopoint, TbGeostation, TbGeoheight, TGeodetic,
+                        SGeoStation, SGeoProj, SGeoPoint}) {
         upgrade.CreateTableIfMissing(ds->tableName());
         OpenStep(ds);
     }

@@ -19,6 +19,9 @@ public:
     // levelling of the current project.
     Dataset *TbGeodetic = nullptr, *TbGeomove = nullptr, *TbGeoproject = nullptr, *TbGeopoint = nullptr,
             *TbGeostation = nullptr, *TbGeoheight = nullptr;
+    // The current project and second cursors on its source points, traverse
+    // stations and pickets, walked by the drawing editor's traverse layer.
+    Dataset *TGeodetic = nullptr, *SGeoStation = nullptr, *SGeoProj = nullptr, *SGeoPoint = nullptr;
 
 private:
     std::unique_ptr<ModuleDatasets> m_datasets;

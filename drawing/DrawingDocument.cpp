@@ -35,13 +35,17 @@ DrawingDocument::CurrentRows DrawingDocument::current() const {
         return Current();
     CurrentRows r;
     if (DM1) {
+        // The second cursors on the contours open with their first use.
+        for (Dataset* ds : {DM1->TsPolygon, DM1->TsPoint})
+            if (ds && !ds->isActive())
+                ds->open();
         r.ID_Object = keyOf(DM1->QbObject, "ID_Object");
         r.ID_Polygon = keyOf(DM1->TbPolygon, "ID_Polygon");
         r.TsPolygon = keyOf(DM1->TsPolygon, "ID_Polygon");
         r.TsPoint = keyOf(DM1->TsPoint, "ID_Point");
     }
     if (DM3)
-        r.ID_Geodetic = keyOf(DM3->TbGeodetic, "ID_Geodetic");
+        r.ID_Geodetic = keyOf(DM3->TGeodetic, "ID_Geodetic");
     return r;
 }
 
