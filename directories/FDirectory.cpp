@@ -334,6 +334,24 @@ void TDirectoryCard::addCommands(QBoxLayout* row) {
                     Parties::FillAddress(*ds(), QStringLiteral("Address"), StreetText->text());
                 });
     }
+    for (const Parties::Pick& pick : Parties::PicksOf(name)) {
+        const Directory::ListSpec* list = Directory::list(pick.list);
+        command(row, pick.button.toLatin1().constData(), list->caption + QStringLiteral(" ..."), pick.tip,
+                [this, ds, open, pick, list] {
+                    commitTyping();
+                    Parties::RunPick(*ds(), pick, *Directory::dataset(list->dataset), open);
+                });
+    }
+    if (name == QLatin1String("NewPeople")) {
+        command(row, "btnFamily2", QStringLiteral("кому ?"), QStringLiteral("Склонение фамилии"), [this, ds] {
+            commitTyping();
+            Parties::FillDeclension(*ds(), QStringLiteral("Family"), QStringLiteral("Family2"), true);
+        });
+        command(row, "btnFamily3", QStringLiteral("кого ?"), QStringLiteral("Склонение фамилии"), [this, ds] {
+            commitTyping();
+            Parties::FillDeclension(*ds(), QStringLiteral("Family"), QStringLiteral("Family3"), false);
+        });
+    }
     if (name == QLatin1String("NewPeople"))
         command(row, "btnBirth", QStringLiteral("Дата рождения"),
                 QStringLiteral("Формирование даты рождения по идентификационному коду"), [this, ds] {

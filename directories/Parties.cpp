@@ -1,5 +1,6 @@
 #include "directories/Parties.h"
 
+#include "common/VlmFunctionsWords.h"
 #include "data/AddressFromKoatu.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -107,6 +108,58 @@ bool PickBody(Dataset& record, const QString& firmColumn, const QString& headCol
     else if (clearHead)
         record.fieldByName(headColumn).setValue(QVariant());
     return true;
+}
+
+QList<Pick> PicksOf(const QString& cardName) {
+    const auto p = [](const char* button, const char* tip, const char* list, const char* mode,
+                      std::initializer_list<std::pair<const char*, const char*>> copies) {
+        Pick r{QString::fromLatin1(button),
+               QString::fromUtf8(tip),
+               QString::fromLatin1(list),
+               mode ? QString::fromLatin1(mode) : QString(),
+               {}};
+        for (const auto& [from, to] : copies)
+            r.copies.append({QString::fromLatin1(from), QString::fromLatin1(to)});
+        return r;
+    };
+    if (cardName == QLatin1String("NewTypeDec"))
+        return {p("btnTypeOrg", "", "ListTypeOrg", "Select", {{"ID_TypeOrg", "ID_TypeOrg"}})};
+    if (cardName == QLatin1String("NewKSP"))
+        return {p("btnFirm", "", "ListFirm", "Select", {{"ID_Firm", "ID_Firm"}, {"Name_Who", "Name"}})};
+    if (cardName == QLatin1String("NewWorking"))
+        return {p("btnPeople", "Список видов физических лиц", "ListPeople", "Select",
+                  {{"ID_People", "ID_People"}}),
+                p("btnTypeWorking", "Список долдностей", "ListTypeWorking", "Select",
+                  {{"ID_TypeWorking", "ID_TypeWorking"}})};
+    if (cardName == QLatin1String("NewBankscores"))
+        return {p("btnBank", "Список банков", "ListBank", "Select", {{"ID_Bank", "ID_Bank"}})};
+    if (cardName == QLatin1String("NewPeople"))
+        return {p("btnCountry", "", "ListCountry", nullptr, {{"ID_Country", "ID_Country"}}),
+                p("btnCitizenship", "", "ListCountry", nullptr, {{"ID_Country", "Citizenship"}}),
+                p("btnTypeDoc", "", "ListTypeDoc", nullptr, {{"ID_TypeDoc", "ID_TypeDoc"}})};
+    if (cardName == QLatin1String("NewFirms"))
+        return {p("btnCitizenship", "", "ListCountry", "Select", {{"ID_Country", "Citizenship"}}),
+                p("btnTypeFirm", "", "ListTypeFirm", "Select", {{"ID_TypeFirm", "ID_TypeFirm"}}),
+                p("btnTypeDoc", "", "ListTypeDoc", "Select", {{"ID_TypeDoc", "ID_TypeDoc"}})};
+    return {};
+}
+
+bool RunPick(Dataset& record, const Pick& pick, Dataset& listDataset, const OpenList& open) {
+    if (open(pick.list, pick.mode) != QLatin1String("Ok"))
+        return false;
+    beginChange(record);
+    for (const auto& [from, to] : pick.copies)
+        record.fieldByName(to).setValue(listDataset.fieldByName(from).Value());
+    return true;
+}
+
+void FillDeclension(Dataset& record, const QString& nameColumn, const QString& column, bool dative) {
+    DatasetField& target = record.fieldByName(column);
+    if (!target.AsString().isEmpty())
+        return;
+    const QString name = record.fieldByName(nameColumn).AsString().trimmed();
+    beginChange(record);
+    target.setValue(dative ? VlmFunctions::NamesToDative(name) : VlmFunctions::NamesToGenitiveShort(name));
 }
 
 } // namespace Parties

@@ -1,8 +1,10 @@
 #pragma once
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class Dataset;
 
@@ -47,5 +49,21 @@ void PickKoatuu(Dataset& record);
 // (oblasts, raions). False when nothing was picked.
 bool PickBody(Dataset& record, const QString& firmColumn, const QString& headColumn, bool clearHead,
               const OpenList& open);
+
+// A pick of a card from another list: on "Ok" the list's current record
+// gives its columns to the card's record.
+struct Pick {
+    QString button, tip, list, mode;           // a null mode is not written
+    QList<std::pair<QString, QString>> copies; // list column -> card column
+};
+// The picks of a card by its name.
+QList<Pick> PicksOf(const QString& cardName);
+// Runs one: true when the list answered "Ok" and the columns were copied.
+bool RunPick(Dataset& record, const Pick& pick, Dataset& listDataset, const OpenList& open);
+
+// The declension buttons: the column is filled from the trimmed name only
+// while it is empty (the dative of all names, or the genitive surname with
+// initials).
+void FillDeclension(Dataset& record, const QString& nameColumn, const QString& column, bool dative);
 
 } // namespace Parties

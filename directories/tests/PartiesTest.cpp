@@ -1,6 +1,8 @@
 // Person, firm and territorial card commands.
 #include "directories/Parties.h"
+#include "common/VlmFunctionsWords.h"
 #include "data/tests/ModulesFixture.h"
+#include "directories/Directory.h"
 #include "directories/Seek.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -154,4 +156,76 @@ TEST(DbParties, BodyOfATerritorialUnit) {
         }
         c.unit->cancel();
     }
+}
+
+// Every pick of the cards copies the chosen record's columns on "Ok" and
+// nothing on any other answer.
+TEST(DbParties, CardPicksCopyTheChoice) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    m.run("Insert Into TypeOrg (ID_TypeOrg, Name) Values (4, 'Рада')");
+    m.run("Insert Into Firm (Name_Who) Values ('Агрофірма')");
+    m.run("Insert Into People (Family) Values ('Іваненко')");
+    m.run("Insert Into TypeWorking (ID_TypeWorking, Name) Values (6, 'Голова')");
+    m.run("Insert Into Bank (ID_Bank, Name) Values (300001, 'Банк')");
+    m.run("Insert Into Country (ID_Country, Name) Values (804, 'Україна')");
+    m.run("Insert Into TypeDoc (ID_TypeDoc, Name) Values (1, 'Паспорт')");
+    m.run("Insert Into TypeFirm (ID_TypeFirm, Name) Values (2, 'Приватна')");
+    const char* cards[] = {"NewTypeDec", "NewKSP", "NewWorking", "NewBankscores", "NewPeople", "NewFirms"};
+    for (const char* cardName : cards) {
+        for (const Pick& pick : PicksOf(QString::fromLatin1(cardName))) {
+            SCOPED_TRACE(std::string(cardName) + " " + pick.button.toStdString());
+            const Directory::ListSpec* list = Directory::list(pick.list);
+            ASSERT_TRUE(list);
+            Dataset& source = *Directory::dataset(list->dataset);
+            source.refresh();
+            source.first();
+            ASSERT_FALSE(source.isEmpty());
+            // The card's dataset, in edit on a new record.
+            QString cardDataset;
+            for (const Directory::ListSpec& l : Directory::lists())
+                if (l.cardName == QLatin1String(cardName))
+                    cardDataset = l.dataset;
+            Dataset& record = *Directory::dataset(cardDataset);
+            if (&record == &source)
+                continue;
+            record.append();
+            QString answer = QStringLiteral("Cancel");
+            const OpenList open = [&](const QString& name, const QString& mode) {
+                EXPECT_EQ(name, pick.list);
+                EXPECT_EQ(mode, pick.mode);
+                return answer;
+            };
+            QStringList before;
+            for (const auto& [from, to] : pick.copies)
+                before << record.fieldByName(to).AsString();
+            EXPECT_FALSE(RunPick(record, pick, source, open));
+            QStringList after;
+            for (const auto& [from, to] : pick.copies)
+                after << record.fieldByName(to).AsString();
+            EXPECT_EQ(after, before);
+            answer = QStringLiteral("Ok");
+            EXPECT_TRUE(RunPick(record, pick, source, open));
+            for (const auto& [from, to] : pick.copies)
+                EXPECT_EQ(record.fieldByName(to).AsString(), source.fieldByName(from).AsString())
+                    << to.toStdString();
+            record.cancel();
+        }
+    }
+}
+
+TEST(DbParties, DeclensionFillsOnlyEmptyColumns) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Dataset& p = *m.dm1->QbPeople;
+    p.append();
+    p.fieldByName("Family").setValue(u(" Шевченко Тарас Григорович "));
+    p.fieldByName("Family3").setValue(u("вже є"));
+    FillDeclension(p, "Family", "Family2", true);
+    FillDeclension(p, "Family", "Family3", false);
+    EXPECT_EQ(p.fieldByName("Family2").AsString(),
+              VlmFunctions::NamesToDative(u("Шевченко Тарас Григорович")));
+    EXPECT_FALSE(p.fieldByName("Family2").AsString().isEmpty());
+    EXPECT_EQ(p.fieldByName("Family3").AsString(), u("вже є"));
+    p.cancel();
 }
