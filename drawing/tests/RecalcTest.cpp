@@ -4,6 +4,7 @@
 #include "geometry/PolygonBlob.h"
 #include "shell/Settings.h"
 
+#include <QProcess>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -304,4 +305,29 @@ DRAWING_DB_TEST(Recalc, AgreesWithTheRegistersRecalculation) {
                   byRegister.join(QLatin1Char(' ')).toStdString())
             << parcel;
     }
+}
+
+// The shape blob as another program reads it: a script with Python's own
+// sqlite3 and struct modules.
+TEST(DbRecalc, ShapeBlobReadByAScript) {
+    auto t = DrawDb::open(DbKind::SQLite);
+    const int parcel = t->addParcel();
+    const int a = t->addContour(parcel, 1);
+    const int b = t->addContour(parcel, 2);
+    t->addBoundary(a, square(5400000.12346, 1300000, 10));
+    t->addBoundary(b, square(5400100, 1300000.5, 20));
+    t->doc->SpeedButton14Click();
+
+    QProcess script;
+    script.start(QStringLiteral("python3"), {QStringLiteral(VLM_TEST_DATA "/decode_shape.py"),
+                                             t->db().databaseName(), QString::number(parcel)});
+    ASSERT_TRUE(script.waitForFinished(30000)) << "python3 is needed";
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(script.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[0].toStdString(), "parts 0 5");
+    EXPECT_EQ(lines[1].toStdString(), "1300000.0000 5400000.1235") << "rounded to 4 decimals";
+    EXPECT_EQ(lines[2].toStdString(), "1300000.0000 5400010.1235");
+    EXPECT_EQ(lines[8].toStdString(), "1300020.5000 5400120.0000");
 }
