@@ -41,7 +41,10 @@ void DrawingDocument::RecalcObject(int Obj) {
     double minE = 0, maxE = 0, minN = 0, maxN = 0;
     long double sum = 0;
     double perimeter = 0;
-    double startE = 0, startN = 0; // (0, 0): no ring start
+    // The ring start is a flag of its own: a vertex lying on the display
+    // offsets, (0, 0) relative to them, starts and closes its ring like any other.
+    bool started = false;
+    double startE = 0, startN = 0;
     int count = 0;
     int first = 0;
     for (int i = 0; i < v.size(); ++i) {
@@ -51,7 +54,6 @@ void DrawingDocument::RecalcObject(int Obj) {
         widenMax(maxE, dE);
         widenMin(minN, dN);
         widenMax(maxN, dN);
-        const bool started = startE != 0 || startN != 0;
         if (i > 0 && started)
             perimeter += distance(v[i - 1], v[i]);
         if (count > 0) {
@@ -65,7 +67,7 @@ void DrawingDocument::RecalcObject(int Obj) {
         ++count;
         if (count > 2 && started && dE == startE && dN == startN) {
             const int f = first;
-            startE = startN = 0;
+            started = false;
             count = 0;
             v[i].DCut = v[f].DCut;
             v[i].CutIn = innerAngle(v[f + 1], v[i], v[i - 1]);
@@ -73,6 +75,7 @@ void DrawingDocument::RecalcObject(int Obj) {
             sum += (long double)v[i].Y * ((long double)v[f + 1].X - v[i - 1].X);
             first = i + 1;
         } else if (!started) {
+            started = true;
             startE = dE;
             startN = dN;
         }
@@ -88,22 +91,23 @@ void DrawingDocument::CalcPolyMeasures(const TArrPoly& Poly, bool AbsArea, TPoly
     double minE = 0, maxE = 0, minN = 0, maxN = 0;
     long double sum = 0;
     double perimeter = 0;
+    bool started = false;
     double startE = 0, startN = 0;
     for (qsizetype i = 0; i < n; ++i) {
         widenMin(minE, v[i].Y);
         widenMax(maxE, v[i].Y);
         widenMin(minN, v[i].X);
         widenMax(maxN, v[i].X);
-        const bool started = startE != 0 || startN != 0;
         if (i > 0 && started)
             perimeter += distance(v[i - 1], v[i]);
         if (i > 1)
             sum += (long double)v[i - 1].Y * ((long double)v[i].X - v[i - 2].X);
         if (!started) {
+            started = true;
             startE = v[i].Y;
             startN = v[i].X;
         } else if (v[i].Y == startE && v[i].X == startN) {
-            startE = startN = 0;
+            started = false;
         }
     }
     if (n > 1) {

@@ -103,6 +103,15 @@ TEST(DrawingMeasures, OneVertexAndOffsets) {
     EXPECT_DOUBLE_EQ(s.Perimeter, 40);
     EXPECT_DOUBLE_EQ(s.Min[0], 100 - 1000);
     EXPECT_DOUBLE_EQ(s.Max[1], 210 - 2000);
+
+    // A ring whose first corner lies on the offsets closes like any other.
+    const TArrPoly& onOffsets = d.measured(polygon(kSquare, 100, 200));
+    EXPECT_DOUBLE_EQ(onOffsets.Area, 100);
+    EXPECT_DOUBLE_EQ(onOffsets.Perimeter, 40);
+    EXPECT_DOUBLE_EQ(onOffsets.Points.last().CutIn, onOffsets.Points.first().CutIn);
+    TPolyMeasures atOrigin;
+    DrawingDocument::CalcPolyMeasures(polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), true, atOrigin);
+    EXPECT_DOUBLE_EQ(atOrigin.Perimeter, 40);
 }
 
 TEST(DrawingMeasures, ZeroIsAnUnsetBound) {
