@@ -1,0 +1,272 @@
+// The parcel register window over a small and a large register: 1,000 and
+// 300,000 parcels (one contour and one person holder each) on SQLite, the
+// parcel to restore near the end of the cadastral-number order. Each size
+// runs in a fresh process: the data modules start untimed, then the window
+// is created, shown and activated (timed), then the parcel list moves 1,000
+// times with the window active (timed, statements counted).
+//
+// Targets: creating and first activating on 300,000 parcels takes at most
+// 1.5 times the 1,000-parcel run; every move runs the same number of
+// statements on both sizes.
+//
+//   register_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "platform/VlmVersion.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Registry.h"
+#include "register/FMain.h"
+#include "shell/Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void useFolder(const QString& folder) {
+    Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
+    AppPaths::setWorkFolder(folder);
+    QDir::setCurrent(folder);
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
+                         QStringLiteral("sa"));
+}
+
+bool exec(QSqlQuery& q, const QString& sql) {
+    if (q.exec(sql))
+        return true;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+QString iknOf(int i) {
+    // Numbers in no particular order, so the list's sort has work to do.
+    const int n = int((qint64(i) * 7919) % 1000003);
+    return QStringLiteral("51234%1:01:%2:%3")
+        .arg(n % 100000, 5, 10, QLatin1Char('0'))
+        .arg(n % 997, 3, 10, QLatin1Char('0'))
+        .arg(i % 9973, 4, 10, QLatin1Char('0'));
+}
+
+// The register: created by a first start, then filled in one transaction.
+int generate(const QString& folder, int parcels) {
+    useFolder(folder);
+    {
+        TDM2 dm;
+        dm.Create();
+        if (!dm.DatabaseConnected())
+            return 1;
+    }
+    DbConnection c;
+    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    QSqlDatabase db = c.database();
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
+        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")) ||
+        !exec(q, QStringLiteral(
+                     "INSERT INTO TypeOwner (ID_TypeOwner, Name, ID_TypeUser) VALUES (901, 'фіз', 0)")))
+        return 1;
+    db.transaction();
+    QSqlQuery obj(db), people(db), user(db), poly(db), point(db);
+    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, ID_Type) "
+                               "VALUES (?, ?, ?, ?, ?, 0)"));
+    people.prepare(QStringLiteral("INSERT INTO People (ID_People, Family, Address) VALUES (?, ?, ?)"));
+    user.prepare(QStringLiteral("INSERT INTO UserRec (ID_User, ID_Object, ID_Type, DateFirst, ID_TypeOwner, "
+                                "ID_People, NameUser) VALUES (?, ?, 0, '2001-02-03 00:00:00', 901, ?, ?)"));
+    poly.prepare(QStringLiteral("INSERT INTO Polygon (ID_Polygon, ID_Object, ID_Layer, Number, Area) "
+                                "VALUES (?, ?, 1, 1, 2500)"));
+    point.prepare(
+        QStringLiteral("INSERT INTO Point (ID_Polygon, SortNumber, Number, X, Y) VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 1; i <= parcels; ++i) {
+        const double x0 = 5400000 + (i % 1000) * 100.0, y0 = 7300000 + (i / 1000) * 100.0;
+        obj.addBindValue(i);
+        obj.addBindValue(iknOf(i));
+        obj.addBindValue(QStringLiteral("с. Іванівка, вул. Садова, %1").arg(i));
+        obj.addBindValue(2500.0);
+        obj.addBindValue(0);
+        people.addBindValue(i);
+        people.addBindValue(QStringLiteral("Власник %1").arg(i));
+        people.addBindValue(QStringLiteral("с. Іванівка"));
+        user.addBindValue(i);
+        user.addBindValue(i);
+        user.addBindValue(i);
+        user.addBindValue(QStringLiteral("Власник %1").arg(i));
+        poly.addBindValue(i);
+        poly.addBindValue(i);
+        if (!obj.exec() || !people.exec() || !user.exec() || !poly.exec()) {
+            std::fprintf(stderr, "%s %s %s\n", qPrintable(obj.lastError().text()),
+                         qPrintable(user.lastError().text()), qPrintable(poly.lastError().text()));
+            return 1;
+        }
+        const double ring[][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
+        for (int k = 0; k < 5; ++k) {
+            point.addBindValue(i);
+            point.addBindValue(double(k + 1));
+            point.addBindValue(double(k < 4 ? k + 1 : 1));
+            point.addBindValue(x0 + ring[k][0]);
+            point.addBindValue(y0 + ring[k][1]);
+            if (!point.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(point.lastError().text()));
+                return 1;
+            }
+        }
+    }
+    if (!db.commit())
+        return 1;
+    exec(q, QStringLiteral("ANALYZE"));
+    // The parcel to restore: the 20th from the end of the cadastral-number order.
+    QSqlQuery last(db);
+    if (!last.exec(QStringLiteral("SELECT ID_Object FROM Object ORDER BY IKN DESC LIMIT 1 OFFSET 19")) ||
+        !last.next())
+        return 1;
+    IniFile ini(QDir(folder).filePath(QStringLiteral("VLM.INI")));
+    ini.WriteInteger(QStringLiteral("Интерфейс"), QStringLiteral("Код участка"), last.value(0).toInt());
+    return 0;
+}
+
+// One run: the modules untimed, then the window and the moves.
+int run(const QString& folder) {
+    useFolder(folder);
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
+                         VlmVersion::Version);
+    auto dm2 = std::make_unique<TDM2>();
+    DM2 = dm2.get();
+    dm2->Create();
+    auto dm1 = std::make_unique<TDM1>();
+    DM1 = dm1.get();
+    dm1->Create();
+    Settings::LoadOrSaveSettings(0);
+    const QSqlDatabase db = dm2->Connection().database();
+    SqlStatementCounter::start(db);
+
+    QElapsedTimer t;
+    t.start();
+    // With VLM_BENCH_STEPS set, the time of each step is printed.
+    const bool steps = qEnvironmentVariableIsSet("VLM_BENCH_STEPS");
+    auto step = [&](const char* what) {
+        if (steps)
+            std::fprintf(stderr, "  %8.1f ms  %s\n", t.nsecsElapsed() / 1e6, what);
+    };
+    auto* w = new TMain;
+    step("created");
+    w->resize(1200, 800);
+    w->show();
+    step("shown");
+    w->FormActivate();
+    step("activated");
+    QCoreApplication::processEvents();
+    step("painted");
+    const qint64 createNs = t.nsecsElapsed();
+    const quint64 createStatements = SqlStatementCounter::count(db);
+    const int restored = dm1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger();
+
+    // Moves back and forth around the restored parcel, the window active.
+    const int moves = 1000;
+    SqlStatementCounter::start(db);
+    QElapsedTimer m;
+    m.start();
+    for (int i = 0; i < moves; ++i) {
+        if ((i / 10) % 2 == 0)
+            dm1->QbObject->prior();
+        else
+            dm1->QbObject->next();
+    }
+    const qint64 moveNs = m.nsecsElapsed();
+    const quint64 moveStatements = SqlStatementCounter::count(db);
+    std::printf("create_ms=%.2f create_statements=%llu move_us=%.1f statements_per_move=%.3f restored=%d "
+                "name=%s\n",
+                createNs / 1e6, static_cast<unsigned long long>(createStatements), moveNs / 1e3 / moves,
+                double(moveStatements) / moves, restored,
+                qPrintable(w->findChild<QLineEdit*>(QStringLiteral("edUserName"))->text().replace(' ', '_')));
+    delete w;
+    return 0;
+}
+
+struct Measure {
+    double createMs = 0, moveUs = 0, perMove = 0;
+    QString line;
+};
+
+Measure runOnce(const QString& self, const QString& folder) {
+    QProcess p;
+    p.start(self, {QStringLiteral("--run"), folder});
+    p.waitForFinished(-1);
+    Measure r;
+    r.line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    for (const QString& part : r.line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("create_ms"))
+            r.createMs = value.toDouble();
+        else if (key == QLatin1String("move_us"))
+            r.moveUs = value.toDouble();
+        else if (key == QLatin1String("statements_per_move"))
+            r.perMove = value.toDouble();
+    }
+    if (p.exitCode() != 0 || r.createMs <= 0) {
+        std::fprintf(stderr, "run failed: %s\n",
+                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::exit(2);
+    }
+    return r;
+}
+
+Measure median(const QString& self, const QString& folder, int runs) {
+    std::vector<Measure> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(runOnce(self, folder));
+    std::sort(all.begin(), all.end(),
+              [](const Measure& a, const Measure& b) { return a.createMs < b.createMs; });
+    return all[all.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--run"))
+        return run(args[2]);
+    if (args.size() >= 4 && args[1] == QLatin1String("--generate"))
+        return generate(args[2], args[3].toInt());
+
+    QTemporaryDir tmp;
+    const QString root = args.size() >= 2 ? args[1] : tmp.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    Measure small, large;
+    for (const int n : {1000, 300000}) {
+        const QString folder = QDir(root).filePath(QStringLiteral("register%1").arg(n));
+        QDir().mkpath(folder);
+        if (!QFile::exists(QDir(folder).filePath(QStringLiteral("vlm.sqlite")))) {
+            QProcess g;
+            g.start(self, {QStringLiteral("--generate"), folder, QString::number(n)});
+            g.waitForFinished(-1);
+            if (g.exitCode() != 0) {
+                std::fprintf(stderr, "generating failed: %s\n",
+                             qPrintable(QString::fromLocal8Bit(g.readAllStandardError())));
+                return 2;
+            }
+        }
+        (n == 1000 ? small : large) = median(self, folder, 3);
+        std::printf("%6d parcels: %s\n", n, qPrintable((n == 1000 ? small : large).line));
+    }
+    const double ratio = large.createMs / small.createMs;
+    const bool sameStatements = small.perMove == large.perMove;
+    std::printf("create and activate: %.1f ms vs %.1f ms, ratio %.2f (target <= 1.5): %s\n", large.createMs,
+                small.createMs, ratio, ratio <= 1.5 ? "ok" : "FAILED");
+    std::printf("moves: %.3f vs %.3f statements per move, %.1f vs %.1f us per move: %s\n", large.perMove,
+                small.perMove, large.moveUs, small.moveUs, sameStatements ? "ok" : "FAILED");
+    return ratio <= 1.5 && sameStatements ? 0 : 1;
+}
