@@ -112,23 +112,57 @@ DRAWING_DB_TEST(Undo, WhatRecordsAStep) {
     EXPECT_FALSE(t.host.TbHistoryPriorEnabled);
 }
 
-DRAWING_DB_TEST(Undo, DeletedSoilGroupComesBackWithItsPoints) {
-    int contour = 0;
-    const int parcel = startParcel(t, contour);
-    t.host.ListLayers[EditorHost::RowSoil].ShownImage = EditorHost::ImageShown;
-    const int soil = t.addSoil(parcel, QStringLiteral("IIб"), square(5400001, 1300001, 4));
-    t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
-    edit(t, QStringLiteral("Delete From GroundPoint Where ID_Ground = ?"), {soil},
-         QStringLiteral("Delete From Ground Where ID_Ground = ?"));
-    t.doc->UndoRedo(false);
-    ASSERT_EQ(t.count(QStringLiteral("Ground")), 1);
-    const QVariantList g = t.row(QStringLiteral("Select ID_Ground, Name, Area, Number From Ground"));
-    EXPECT_NE(g[0].toInt(), soil) << "a new row";
-    EXPECT_EQ(g[1].toString(), QStringLiteral("IIб"));
-    EXPECT_DOUBLE_EQ(g[2].toDouble(), 16);
-    EXPECT_EQ(g[3].toInt(), 1);
-    EXPECT_EQ(t.count(QStringLiteral("GroundPoint"), QStringLiteral("ID_Ground = ?"), {g[0]}), 5);
+DRAWING_DB_TEST(Undo, DeletedRowsComeBackWithTheirPoints) {
+    const struct {
+        const char* table;
+        const char* key;
+        const char* points;
+        const char* pointKey;
+        const char* name;
+        int row; // of the layer list
+        int layer;
+    } cases[] = {
+        {"Ground", "ID_Ground", "GroundPoint", "ID_Point", "Name", EditorHost::RowSoil, 0},
+        {"Land", "ID_Land", "LandPoint", "ID_Point", "Name", EditorHost::RowPlan, 0},
+        {"Servitut", "ID_Servitut", "ServPoint", "ID_ServPoint", "Note", EditorHost::RowServitudes, 0},
+        {"Limination", "ID_Limination", "LimPoint", "ID_LimPoint", "Note", EditorHost::RowRestrictions, 0},
+        {"Note", "ID_Note", "NotePoint", "ID_NotePoint", "Note", EditorHost::RowSituation, 2},
+    };
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.table), points = QString::fromLatin1(c.points);
+        t.rows = {};
+        int contour = 0;
+        const int parcel = startParcel(t, contour);
+        t.host.ListLayers[size_t(c.row)].ShownImage = EditorHost::ImageShown;
+        QStringList columns{"ID_Object", c.name};
+        QVariantList values{parcel, QStringLiteral("IIб")};
+        if (table == QLatin1String("Note")) {
+            columns << QStringLiteral("ID_Layer") << QStringLiteral("ID_Type");
+            values << c.layer << 4;
+        }
+        const int id = t.insert(table, columns, values, QString::fromLatin1(c.key));
+        t.addPoints(points, QString::fromLatin1(c.key), id, QString::fromLatin1(c.pointKey),
+                    square(5400001, 1300001, 4));
+        t.doc->LoadModel(true);
+        t.doc->SpeedButton1Click();
+        edit(t, QStringLiteral("Delete From %1 Where %2 = ?").arg(points, QString::fromLatin1(c.key)), {id},
+             QStringLiteral("Delete From %1 Where %2 = ?").arg(table, QString::fromLatin1(c.key)));
+        t.doc->UndoRedo(false);
+        const QVariantList back = t.column(
+            QStringLiteral("Select %1 From %2 Where ID_Object = ?").arg(QString::fromLatin1(c.key), table),
+            {parcel});
+        ASSERT_EQ(back.size(), 1) << c.table;
+        EXPECT_NE(back[0].toInt(), id) << c.table << ": a new row";
+        const QVariantList row =
+            t.row(QStringLiteral("Select %1, Area From %2 Where %3 = ?")
+                      .arg(QString::fromLatin1(c.name), table, QString::fromLatin1(c.key)),
+                  {back[0]});
+        EXPECT_EQ(row[0].toString(), QStringLiteral("IIб")) << c.table;
+        EXPECT_DOUBLE_EQ(row[1].toDouble(), 16) << c.table;
+        EXPECT_EQ(t.count(points, QString::fromLatin1(c.key) + QStringLiteral(" = ?"), {back[0]}), 5)
+            << c.table;
+    }
+    EXPECT_EQ(t.value(QStringLiteral("Select ID_Layer From Note")).toInt(), 2);
 }
 
 DRAWING_DB_TEST(Undo, PlanRowsNotInTheSnapshotGoOnlyWhenShown) {
