@@ -277,7 +277,8 @@ TDirectoryCard::TDirectoryCard(const Directory::CardSpec& spec, const QString& d
     connect(btnSave, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { save(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { cancel(); }); });
     auto* commandRow = new QHBoxLayout;
-    addCommands(commandRow);
+    auto* below = new QVBoxLayout;
+    addCommands(commandRow, below);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnSave);
@@ -289,6 +290,7 @@ TDirectoryCard::TDirectoryCard(const Directory::CardSpec& spec, const QString& d
     layout->addLayout(form);
     if (StreetText)
         form->addRow(QStringLiteral("Улица"), StreetText);
+    layout->addLayout(below);
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
 }
@@ -306,7 +308,7 @@ QPushButton* TDirectoryCard::command(QBoxLayout* row, const char* name, const QS
 
 // The member's own commands: picks and compositions of the person, firm and
 // territorial cards.
-void TDirectoryCard::addCommands(QBoxLayout* row) {
+void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
     const QString& name = logic.spec().name;
     const auto ds = [this] { return logic.dataset(); };
     const Parties::OpenList open = [](const QString& list, const QString& mode) {
@@ -352,6 +354,31 @@ void TDirectoryCard::addCommands(QBoxLayout* row) {
             Parties::FillDeclension(*ds(), QStringLiteral("Family"), QStringLiteral("Family3"), false);
         });
     }
+    if (name == QLatin1String("NewUses")) {
+        auto* grid = new QTableView(this);
+        grid->setObjectName(QStringLiteral("DBGridUses"));
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        if (DatasetField* f = DM2->TbUsesLnk->findField(QStringLiteral("NameUses")))
+            f->setDisplayLabel(QStringLiteral("Использование"));
+        bindGrid(grid, DM2->TbUsesLnk, {QStringLiteral("NameUses")})->model()->setEditable(false);
+        below->addWidget(grid);
+        QPushButton* add =
+            command(row, "btnAddUses", QStringLiteral("+"), QStringLiteral("Создание"), [this, open] {
+                commitTyping();
+                Parties::AddPurpose(Hint(), open);
+                m_onPrepare();
+            });
+        QPushButton* del = command(row, "btnDelUses", QStringLiteral("-"), QStringLiteral("Удаление"),
+                                   [] { Parties::DeletePurpose(); });
+        // The Insert key in the purposes adds one.
+        auto* insert = new QAction(grid);
+        insert->setShortcut(QKeySequence(Qt::Key_Insert));
+        insert->setShortcutContext(Qt::WidgetShortcut);
+        grid->addAction(insert);
+        connect(insert, &QAction::triggered, add, &QPushButton::click);
+        m_onPrepare = [this, del] { del->setEnabled(Hint() == QLatin1String("Edit")); };
+    }
     if (name == QLatin1String("NewPeople"))
         command(row, "btnBirth", QStringLiteral("Дата рождения"),
                 QStringLiteral("Формирование даты рождения по идентификационному коду"), [this, ds] {
@@ -375,6 +402,8 @@ void TDirectoryCard::addCommands(QBoxLayout* row) {
 
 void TDirectoryCard::prepare() {
     setWindowTitle(logic.show());
+    if (m_onPrepare)
+        m_onPrepare();
     if (StreetText && DM2)
         StreetText->setText(
             DM2->GetStreetText(logic.dataset()->fieldByName(QStringLiteral("ID_Street")).AsInteger()));

@@ -79,7 +79,9 @@ public:
 
 private:
     void commitTyping();
-    void addCommands(QBoxLayout* row);
+    void addCommands(QBoxLayout* row, QBoxLayout* below);
+    // The member's own show steps.
+    std::function<void()> m_onPrepare;
     QPushButton* command(QBoxLayout* row, const char* name, const QString& text, const QString& tip,
                          std::function<void()> run);
 };

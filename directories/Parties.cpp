@@ -162,4 +162,36 @@ void FillDeclension(Dataset& record, const QString& nameColumn, const QString& c
     target.setValue(dative ? VlmFunctions::NamesToDative(name) : VlmFunctions::NamesToGenitiveShort(name));
 }
 
+bool AddPurpose(QString& hint, const OpenList& open) {
+    Dataset& uses = *DM2->TbUses;
+    if (hint == QLatin1String("New")) {
+        if (uses.fieldByName(QStringLiteral("Name")).AsString().trimmed().isEmpty()) {
+            Prompt::error(QStringLiteral("Прежде чем добавить вид использования необходимо заполнить поле "
+                                         "\"Наименование\" !"));
+            return false;
+        }
+        if (uses.state() != Dataset::State::Browse)
+            uses.post();
+        uses.edit();
+        hint = QStringLiteral("Edit");
+    }
+    if (open(QStringLiteral("ListTypeUses"), QStringLiteral("Select")) != QLatin1String("Ok"))
+        return false;
+    Dataset& links = *DM2->TbUsesLnk;
+    links.append();
+    links.fieldByName(QStringLiteral("ID_TypeUses"))
+        .setValue(DM2->TbTypeUses->fieldByName(QStringLiteral("ID_TypeUses")).Value());
+    links.post();
+    return true;
+}
+
+void DeletePurpose() {
+    Dataset& links = *DM2->TbUsesLnk;
+    if (links.isEmpty())
+        return;
+    if (Prompt::confirm(QStringLiteral("Удалить использование ") +
+                        links.fieldByName(QStringLiteral("NameUses")).AsString() + QStringLiteral(" ?")))
+        links.deleteRecord();
+}
+
 } // namespace Parties

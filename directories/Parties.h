@@ -66,4 +66,11 @@ bool RunPick(Dataset& record, const Pick& pick, Dataset& listDataset, const Open
 // initials).
 void FillDeclension(Dataset& record, const QString& nameColumn, const QString& column, bool dative);
 
+// The purposes of a kind of land use (TbUses with its TbUsesLnk rows). Add:
+// a new kind is written first (its name is required) and its card goes to
+// "Edit" (hint); then the purpose chosen in the purpose list is linked.
+// Delete: the current purpose after a question.
+bool AddPurpose(QString& hint, const OpenList& open);
+void DeletePurpose();
+
 } // namespace Parties

@@ -324,3 +324,51 @@ TEST(GuiDirectoryWindows, CodePickerWalksTheLists) {
     EXPECT_EQ(dm.PickKoatuu(QString(), 0), QStringLiteral("3200000000"));
     EXPECT_EQ(runner.pending(), 0);
 }
+
+// A new kind of land use gets its purposes: the first add writes the kind
+// (a name is required) and turns the card to "Edit"; delete asks first.
+TEST(GuiDirectoryWindows, LandUsePurposes) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    m.run(
+        "Insert Into TypeUses (ID_TypeUses, Groupe, Number, Name) Values (501, '1', '01.01', 'Виробництво')");
+    m.dm2->TbTypeUses->refresh();
+    m.dm2->TsTypeUses->refresh();
+    runner.expect("NewUses", [&](QDialog* d) {
+        auto* card = static_cast<TDirectoryCard*>(d);
+        auto* del = child<QPushButton>(d, "btnDelUses");
+        EXPECT_FALSE(del->isEnabled());
+        prompt.expect(u("Прежде чем добавить вид использования"));
+        child<QPushButton>(d, "btnAddUses")->click();
+        typeInto(child<QLineEdit>(d, "Name"), u("Сільське господарство"));
+        child<QPushButton>(d, "btnAddUses")->click();
+        EXPECT_EQ(card->Hint(), QStringLiteral("Edit"));
+        EXPECT_TRUE(del->isEnabled());
+        EXPECT_EQ(child<QTableView>(d, "DBGridUses")->model()->rowCount(), 1);
+        prompt.expect(u("01.01 Виробництво ?"), MbCancel);
+        del->click();
+        EXPECT_EQ(child<QTableView>(d, "DBGridUses")->model()->rowCount(), 1);
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    // The purpose list opens from the card, the card from the empty list.
+    runner.expect("ListTypeUses", [](QDialog* l) {
+        child<QAction>(l, "tbSelect")->trigger();
+        return l->result();
+    });
+    runner.expect("ListUses", [](QDialog* d) {
+        d->reject();
+        return d->result();
+    });
+    DirectoryWindows::exec("ListUses", "Edit");
+    EXPECT_EQ(m.value("Select Count(*) From UsesLnk Where ID_TypeUses = 501 And ID_Uses = (Select "
+                      "Max(ID_Uses) From Uses)")
+                  .toInt(),
+              1);
+    EXPECT_EQ(m.value("Select Name From Uses").toString(), u("Сільське господарство"));
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(runner.pending(), 0);
+}
