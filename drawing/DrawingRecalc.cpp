@@ -88,7 +88,8 @@ void DrawingDocument::SpeedButton14Click() {
         yCenter = q.number(4);
         Rotate = q.number(5);
     }
-    const bool polygonParcel = idType == 0;
+    // 0 (or Null) is a polygon parcel, as the register's recalculation reads it.
+    const bool polygonParcel = idType < 1;
 
     // Contours in the order of DM1.TsPolygon, their points in vertex order.
     std::vector<int> contourKeys;
