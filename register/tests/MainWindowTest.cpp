@@ -73,6 +73,11 @@ TEST(GuiMainWindow, LayoutQueryPanelAndSorts) {
     EXPECT_EQ(m.MemoSQLEdit->toPlainText(), db.dm().ParcelSqlText());
     EXPECT_TRUE(m.StatusPanel[3]->text().startsWith("Итого участков:"));
     EXPECT_EQ(m.DBNavigator->dataset(), db.dm().QbObject);
+    // Right 21: the listed grids edit in place, the others never.
+    EXPECT_NE(m.DBGridObject->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_NE(m.Grid("DBGridPrivilege")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(m.Grid("DBGridPoint")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(m.Grid("DBGridTechDoc")->editTriggers(), QAbstractItemView::NoEditTriggers);
 
     // A sort button rebuilds the query; the typed filter and Enter too.
     m.sbSortAddress->click();
@@ -143,6 +148,8 @@ TEST(GuiMainWindow, PopupDeleteItemsAndNavigatorRebinding) {
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
     EXPECT_FALSE(m.Item("nObjectDel")->isEnabled()); // no right 21
+    EXPECT_EQ(m.DBGridObject->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(m.DBGridUser->editTriggers(), QAbstractItemView::NoEditTriggers);
     m.FormActivate();
     EXPECT_FALSE(m.Item("tbRecordDel")->isEnabled());
     m.DBGridUser->setFocus();
