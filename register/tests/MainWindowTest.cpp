@@ -226,3 +226,19 @@ TEST(GuiMainWindow, ClosingDeletesTheTemporaryFiles) {
     EXPECT_EQ(MainData().TempFiles, QStringList({f}));
 }
 } // namespace
+
+namespace {
+// The program ends by freeing the data modules before the main frame and its windows.
+TEST(GuiMainWindow, DataModulesFreedBeforeTheWindow) {
+    std::unique_ptr<Window> w;
+    {
+        RegisterDb db(DbKind::SQLite);
+        db.addParcel("A", 0);
+        db.start();
+        w = std::make_unique<Window>();
+        ASSERT_TRUE(db.dm().QbObject->locate("IKN", "A"));
+    }
+    EXPECT_EQ(DM1, nullptr);
+    w.reset();
+}
+} // namespace
