@@ -10,9 +10,14 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/system/DbaseTable.h"
 
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
@@ -29,6 +34,28 @@ bool hasRecord(const Dataset* ds) {
 
 bool locate(Dataset* ds, const QString& field, const QVariant& value) {
     return ds && ds->isActive() && !value.isNull() && ds->locate(field, value, Dataset::LoCaseInsensitive);
+}
+
+// The columns of the first row a statement with bound keys gives; empty
+// when there is none. Rows of the large tables (persons, firms, decisions)
+// are read by key: the lists over them stay where the user left them.
+QVariantList rowOf(DbConnection& c, const QString& sql, const QVariantList& keys) {
+    for (const QVariant& k : keys)
+        if (k.isNull())
+            return {};
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(c.dialect().adaptSql(sql)))
+        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
+    for (const QVariant& k : keys)
+        q.addBindValue(k);
+    if (!q.exec())
+        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
+    QVariantList values;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i);
+    return values;
 }
 
 // A firm's name cut before the words naming its department.
@@ -143,11 +170,16 @@ void TDM1::BuildMergeBase(bool force) {
         return ds->fieldByName(QString::fromLatin1(name)).Value();
     };
     const QString ikn = parcel ? text(QbObject, QStringLiteral("IKN")).trimmed() : QString();
+    // The holder's decision, as one row by its key.
     bool decisionFound = false;
-    if (holder && QbDecision && QbDecision->isActive()) {
+    if (holder) {
         const QVariant id = field(TbUser, "ID_Decision");
-        decisionFound = !id.isNull() && ((hasRecord(QbDecision) && field(QbDecision, "ID_Decision") == id) ||
-                                         QbDecision->locate(QStringLiteral("ID_Decision"), id));
+        if (!id.isNull()) {
+            QiDecision->setSql(QStringLiteral("Select * From Decision Where ID_Decision = :Key"));
+            QiDecision->setParam(QStringLiteral("Key"), id);
+            QiDecision->open();
+            decisionFound = !QiDecision->isEmpty();
+        }
     }
 
     // Generic fill by the field list.
@@ -166,7 +198,7 @@ void TDM1::BuildMergeBase(bool force) {
             from(TbUser);
         else if (source == QLatin1String("decision")) {
             if (decisionFound)
-                from(QbDecision);
+                from(QiDecision);
         } else if (source == QLatin1String("gosakt"))
             from(QiGosAkt);
         else if (source == QLatin1String("regcard"))
@@ -195,30 +227,39 @@ void TDM1::BuildMergeBase(bool force) {
         rec.setText(QStringLiteral("name_stre1"),
                     parcel ? DM2->GetStreetText(field(QbObject, "ID_Street").toInt()) : QString());
 
-    // Persons and firms located by key: false when not found.
+    // Persons, firms and positions by key: false when not found.
+    DbConnection& c = connection();
     auto person = [&](const QVariant& id, QString& family) {
-        if (!locate(QsPeople, QStringLiteral("ID_People"), id))
-            return false;
-        family = text(QsPeople, QStringLiteral("Family"));
-        return true;
+        const QVariantList row =
+            rowOf(c, QStringLiteral("Select Family From People Where ID_People = ?"), {id});
+        family = row.value(0).toString();
+        return !row.isEmpty();
     };
-    auto firm = [&](const QVariant& id) { return locate(QsFirm, QStringLiteral("ID_Firm"), id); };
+    // Name_Who, Name_Whom and Name_Towhom of a firm.
+    QVariantList firmRow;
+    auto firm = [&](const QVariant& id) {
+        firmRow = rowOf(
+            c, QStringLiteral("Select Name_Who, Name_Whom, Name_Towhom From Firm Where ID_Firm = ?"), {id});
+        return !firmRow.isEmpty();
+    };
     // The position of a person employed by a firm.
     auto position = [&](const QVariant& firmId, const QVariant& peopleId, QString& name) {
-        if (!locate(QbFirm, QStringLiteral("ID_Firm"), firmId) ||
-            !locate(TbWorking, QStringLiteral("ID_People"), peopleId) ||
-            !locate(DM2->TbTypeWorking, QStringLiteral("ID_TypeWorking"), field(TbWorking, "ID_TypeWorking")))
-            return false;
-        name = text(DM2->TbTypeWorking, QStringLiteral("Name"));
-        return true;
+        const QVariantList row =
+            rowOf(c,
+                  QStringLiteral("Select T.Name From Firm F, Working W, TypeWorking T "
+                                 "Where F.ID_Firm = ? And W.ID_Firm = F.ID_Firm And "
+                                 "W.ID_People = ? And T.ID_TypeWorking = W.ID_TypeWorking"),
+                  {firmId, peopleId});
+        name = row.value(0).toString();
+        return !row.isEmpty();
     };
 
     // Decision.
     if (decisionFound) {
-        const QVariant decisionFirm = field(QbDecision, "ID_Firm");
-        const QVariant decisionPeople = field(QbDecision, "ID_People");
+        const QVariant decisionFirm = field(QiDecision, "ID_Firm");
+        const QVariant decisionPeople = field(QiDecision, "ID_People");
         if (rec.has(QStringLiteral("accepdecis")) && firm(decisionFirm))
-            rec.setText(QStringLiteral("accepdecis"), text(QsFirm, QStringLiteral("Name_Whom")));
+            rec.setText(QStringLiteral("accepdecis"), firmRow.value(1).toString());
         QString family;
         if (rec.has(QStringLiteral("boss")) && person(decisionPeople, family))
             rec.setText(QStringLiteral("boss"), VlmFunctions::NameToInitials(family));
@@ -230,17 +271,16 @@ void TDM1::BuildMergeBase(bool force) {
         const QVariant decFirm = field(QiGosAkt, "Dec_Firm"), decPeople = field(QiGosAkt, "Dec_People");
         QString value;
         if (rec.has(QStringLiteral("withground")) && firm(lndFirm))
-            rec.setText(QStringLiteral("withground"),
-                        cutDepartment(text(QsFirm, QStringLiteral("Name_Whom"))));
+            rec.setText(QStringLiteral("withground"), cutDepartment(firmRow.value(1).toString()));
         if (rec.has(QStringLiteral("writebn")) && person(decPeople, value))
             rec.setText(QStringLiteral("writebn"), VlmFunctions::NameToInitials(value));
         if (rec.has(QStringLiteral("writebd")) && position(decFirm, decPeople, value))
             rec.setText(QStringLiteral("writebd"), value);
         if (rec.has(QStringLiteral("saveas")) && firm(lndFirm))
-            rec.setText(QStringLiteral("saveas"), cutDepartment(text(QsFirm, QStringLiteral("Name_Towhom"))));
+            rec.setText(QStringLiteral("saveas"), cutDepartment(firmRow.value(2).toString()));
         if (rec.has(QStringLiteral("uprav")) && firm(lndFirm))
             rec.setText(QStringLiteral("uprav"),
-                        text(QsFirm, QStringLiteral("Name_Who")).contains(QStringLiteral("управл"))
+                        firmRow.value(0).toString().contains(QStringLiteral("управл"))
                             ? QStringLiteral("управління")
                             : QStringLiteral("відділу"));
         if (rec.has(QStringLiteral("landboss")) && person(lndPeople, value))
@@ -295,7 +335,7 @@ void TDM1::BuildMergeBase(bool force) {
     if (decisionFound && rec.has(QStringLiteral("act_date1")))
         rec.setText(QStringLiteral("act_date1"),
                     VlmFunctions::DateToUkrWords(
-                        QbDecision->fieldByName(QStringLiteral("Dec_Date")).AsDateTime().date()));
+                        QiDecision->fieldByName(QStringLiteral("Dec_Date")).AsDateTime().date()));
     DM2->LocateKoatuu(ikn, ksp.toInt());
     rec.setText(QStringLiteral("landarea"), DM2->AreaName);
     rec.setText(QStringLiteral("landregion"), DM2->RegionName);

@@ -127,7 +127,7 @@ public:
     // 0 when cancelled at the oblast list.
     int PickKsp(const QString& code, int kspId);
     // The street's full text (also kept in StreetText and StreetIndex); empty
-    // when there is no such street. The streets' filter is kept.
+    // when there is no such street. TbStreet keeps its filter and record.
     QString GetStreetText(int streetId);
     // The street named by a text such as "вул. Шевченка" in the settlement
     // (first ten characters of koatuu): found, or added. 0 for an empty text
@@ -192,6 +192,9 @@ private:
     void RunService(QSqlQuery& query, const QString& sql, const QVariantList& binds = {});
     // The current settlement of TbPlace with its type's name.
     QString SettlementName();
+    // The first row of a statement with one bound key (empty: none), and its first value.
+    QVariantList RowByKey(const QString& sql, const QVariant& key);
+    QVariant ValueByKey(const QString& sql, const QVariant& key);
 
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<ModuleDatasets> m_datasets;

@@ -7,6 +7,9 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
+
 TDM2::TerritoryListFn TDM2::ShowTerritoryList;
 
 namespace {
@@ -64,9 +67,28 @@ void TDM2::LocateKoatuu(const QString& code, int kspId) {
     AdviceName = fieldText(TbAdvice, "Name");
     if (n > 9 && digits.mid(5, 5) != councilDigits && locateIn(TbPlace, "ID_Place", number(6, 5)))
         PlaceName = SettlementName();
-    if (kspId > 0 && locateIn(TbKsp, "ID_KSP", kspId) && DM1 &&
-        locateIn(DM1->QbFirm, "ID_Firm", TbKsp->fieldByName(QStringLiteral("ID_Firm")).Value()))
-        KspName = fieldText(DM1->QbFirm, "Name_Who");
+    if (kspId > 0 && locateIn(TbKsp, "ID_KSP", kspId))
+        KspName = ValueByKey(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"),
+                             TbKsp->fieldByName(QStringLiteral("ID_Firm")).Value())
+                      .toString();
+}
+
+// Rows of the large tables (firms, streets) are read by key, so that a
+// look-up neither reads the whole list nor moves the lists the user sees.
+QVariantList TDM2::RowByKey(const QString& sql, const QVariant& key) {
+    if (key.isNull() || !DatabaseConnected())
+        return {};
+    QSqlQuery query(m_connection->database());
+    RunService(query, sql, {key});
+    QVariantList values;
+    if (query.next())
+        for (int i = 0; i < query.record().count(); ++i)
+            values << query.value(i);
+    return values;
+}
+
+QVariant TDM2::ValueByKey(const QString& sql, const QVariant& key) {
+    return RowByKey(sql, key).value(0);
 }
 
 QString TDM2::SettlementName() {
@@ -188,20 +210,18 @@ int TDM2::PickKsp(const QString& code, int kspId) {
 QString TDM2::GetStreetText(int streetId) {
     StreetText.clear();
     StreetIndex.clear();
-    const bool wasFiltered = TbStreet->filtered();
-    TbStreet->setFiltered(false);
-    QString result;
-    if (locateIn(TbStreet, "ID_Street", streetId)) {
-        const QString name = fieldText(TbStreet, "NameStreet");
-        const QVariant type = TbStreet->fieldByName(QStringLiteral("ID_TypeStreet")).Value();
-        result = !type.isNull() && locateIn(TbTypeStreet, "ID_TypeStreet", type)
+    const QVariantList street =
+        RowByKey(QStringLiteral("Select NameStreet, ID_TypeStreet, ID_Index From Street Where ID_Street = ?"),
+                 streetId);
+    if (street.isEmpty())
+        return QString();
+    const QString name = street.value(0).toString();
+    const QVariant type = street.value(1);
+    StreetText = !type.isNull() && locateIn(TbTypeStreet, "ID_TypeStreet", type)
                      ? fieldText(TbTypeStreet, "NameSmall") + QLatin1Char(' ') + name
                      : name;
-        StreetText = result;
-        StreetIndex = fieldText(TbStreet, "ID_Index");
-    }
-    TbStreet->setFiltered(wasFiltered);
-    return result;
+    StreetIndex = street.value(2).toString();
+    return StreetText;
 }
 
 int TDM2::FindOrAddStreetByText(const QString& koatuu, const QString& streetText) {
