@@ -395,6 +395,7 @@ RegCard server ID_RegCard
     Flag varchar(1); ID_Lease int;
 RegCardLnk program ID_RegCard,ID_User
     ID_RegCard int req; ID_User int req; ID_Object int; Address varchar(200); NameUser varchar(200);
+    index SE_RegCardLnk_Object ID_Object
     link ID_RegCard
 RepCard server ID_RepCard
     ID_RepCard int; Rep_Number int; Rep_Sum float; Rep_Date datetime; Rep_Name varchar(100); Rep_Take float;
@@ -442,6 +443,7 @@ TechDoc server ID_TechDoc
     Pay_Sum float; Pay_Note varchar(200); Exp_Date datetime; Exp_Number varchar(20); Exp_Note varchar(200);
 TechDocLnk program ID_TechDoc,ID_User
     ID_TechDoc int req; ID_User int req; ID_Object int; Address varchar(200); NameUser varchar(200);
+    index SE_TechDocLnk_Object ID_Object,ID_User
     link ID_TechDoc
 Lease server ID_Lease
     ID_Lease int; Barcode varchar(20); ID_TypeLease int; ID_LessorType int; ID_LessorFirm int;

@@ -6,3 +6,4 @@ Create Table "RegCardLnk" (
     "NameUser" VarChar(200),
     Constraint "PR_RegCardLnk" Primary Key ("ID_RegCard", "ID_User")
 );
+Create Index "SE_RegCardLnk_Object" On "RegCardLnk" ("ID_Object");

@@ -6,3 +6,4 @@ Create Table "TechDocLnk" (
     "NameUser" VarChar(200),
     Constraint "PR_TechDocLnk" Primary Key ("ID_TechDoc", "ID_User")
 );
+Create Index "SE_TechDocLnk_Object" On "TechDocLnk" ("ID_Object", "ID_User");
