@@ -156,6 +156,37 @@ void List::closedWithoutChoice() {
     }
 }
 
+namespace {
+// Reopens the dataset (built by reopen) and moves back to the record that was current.
+void keepCurrent(Dataset& ds, const std::function<void()>& reopen) {
+    const QStringList keys = ds.keyFields();
+    const QVariant key =
+        ds.isActive() && !ds.isEmpty() && !keys.isEmpty() ? ds.fieldByName(keys.first()).Value() : QVariant();
+    reopen();
+    if (!key.isNull())
+        ds.locate(keys.first(), key);
+}
+} // namespace
+
+void List::sortBy(const QString& indexFields) {
+    Dataset* ds = dataset();
+    keepCurrent(*ds, [&] {
+        ds->close();
+        ds->setIndexFieldNames(indexFields);
+        ds->open();
+    });
+}
+
+void List::reload(const QString& lookupDataset) {
+    Dataset* ds = dataset();
+    keepCurrent(*ds, [&] {
+        ds->close();
+        ds->open();
+    });
+    if (Dataset* lookup = Directory::dataset(lookupDataset); lookup && lookup->isActive())
+        lookup->refresh();
+}
+
 // ---- Card ----
 
 Card::Card(const CardSpec& spec, const QString& datasetPath) : m_spec(spec), m_datasetPath(datasetPath) {}

@@ -120,6 +120,12 @@ public:
     void doubleClick();
     // Closed by the title bar, Esc or Alt+F4.
     void closedWithoutChoice();
+    // Reads the rows again in another order ("Family", "ID_Kuatu;NameStreet"),
+    // staying on the current record.
+    void sortBy(const QString& indexFields);
+    // Reopens the dataset on the current record and re-reads the look-up
+    // cursor (the person and firm lists' reload).
+    void reload(const QString& lookupDataset);
 
 private:
     bool hasRows() const;

@@ -135,12 +135,150 @@ TDirectoryList::TDirectoryList(const Directory::ListSpec& spec, QWidget* parent)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    auto* header = new QHBoxLayout;
+    auto* sorts = new QHBoxLayout;
+    addExtras(header, sorts);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar1);
+    layout->addLayout(header);
+    layout->addLayout(sorts);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(StatusBar1);
     resize(560, 420);
+}
+
+namespace {
+struct Level {
+    const char* key;   // "Area": label "lbArea", button "btnArea"
+    const char* title; // shown before the name
+    const char* list;  // opened by the button
+    const char* mode;  // null: no mode written
+    const char* dataset;
+    const char* field;
+};
+const Level kLevels[] = {
+    {"Area", "Область", "ListArea", "Select", "DM2.TbArea", "Name"},
+    {"Region", "Район", "ListRegion", "Select", "DM2.TbRegion", "Name"},
+    {"Advice", "Совет", "ListAdvice", "Select", "DM2.TbAdvice", "Name"},
+    {"Place", "Нас.пункт", "ListPlace", "Select", "DM2.TbPlace", "Name"},
+    {"Firm", "Предприяние", "ListFirm", nullptr, "DM1.QbFirm", "Name_Small"},
+};
+
+// The levels shown above each list, in their order.
+QStringList headerOf(const QString& list) {
+    if (list == QLatin1String("ListRegion"))
+        return {QStringLiteral("Area")};
+    if (list == QLatin1String("ListAdvice"))
+        return {QStringLiteral("Region"), QStringLiteral("Area")};
+    if (list == QLatin1String("ListPlace") || list == QLatin1String("ListKSP"))
+        return {QStringLiteral("Region"), QStringLiteral("Area"), QStringLiteral("Advice")};
+    if (list == QLatin1String("ListStreet"))
+        return {QStringLiteral("Region"), QStringLiteral("Area"), QStringLiteral("Place")};
+    if (list == QLatin1String("ListWorking") || list == QLatin1String("ListBankscores"))
+        return {QStringLiteral("Firm")};
+    return {};
+}
+
+const Level& level(const QString& key) {
+    for (const Level& l : kLevels)
+        if (key == QLatin1String(l.key))
+            return l;
+    return kLevels[0];
+}
+
+// Sort buttons: caption and index fields; the last one is pressed at first.
+QList<std::pair<QString, QString>> sortsOf(const QString& list) {
+    if (list == QLatin1String("ListPeople"))
+        return {{QStringLiteral("Сортировка по порядку"), QStringLiteral("ID_People")},
+                {QStringLiteral("Сортировка по индивидуальному коду"), QStringLiteral("Taxcode")},
+                {QStringLiteral("Сортировка по фамилии"), QStringLiteral("Family")}};
+    if (list == QLatin1String("ListFirm"))
+        return {{QStringLiteral("Сортировка по порядку"), QStringLiteral("ID_Firm")},
+                {QStringLiteral("Сортировка по коду предприятия"), QStringLiteral("ID_Code")},
+                {QStringLiteral("Сортировка по наименованию предприятия"), QStringLiteral("Name_Who")}};
+    if (list == QLatin1String("ListStreet"))
+        return {{QStringLiteral("Сортировка по порядку"), QStringLiteral("ID_Street")},
+                {QStringLiteral("Сортировка по коду КУАТУ и наименованию"),
+                 QStringLiteral("ID_Kuatu;NameStreet")}};
+    return {};
+}
+} // namespace
+
+void TDirectoryList::addExtras(QBoxLayout* header, QBoxLayout* sorts) {
+    const QString& name = logic.spec().name;
+    for (const QString& key : headerOf(name)) {
+        const Level& l = level(key);
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lb") + key);
+        auto* button = new QPushButton(QString::fromUtf8(l.title), this);
+        button->setObjectName(QStringLiteral("btn") + key);
+        header->addWidget(button);
+        header->addWidget(label, 1);
+        extras.insert(label->objectName(), label);
+        extras.insert(button->objectName(), button);
+        // The answer is not read: whatever the user leaves current above is the parent.
+        connect(button, &QPushButton::clicked, this, [this, &l] {
+            run([&l] {
+                DirectoryWindows::exec(QString::fromLatin1(l.list),
+                                       l.mode ? QString::fromLatin1(l.mode) : QString());
+            });
+            showHeader();
+        });
+    }
+    const auto sortList = sortsOf(name);
+    for (int i = 0; i < sortList.size(); ++i) {
+        auto* b = new QPushButton(sortList[i].first, this);
+        b->setObjectName(QStringLiteral("Sort%1").arg(i + 1));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setChecked(i == sortList.size() - 1);
+        sorts->addWidget(b);
+        extras.insert(b->objectName(), b);
+        const QString fields = sortList[i].second;
+        connect(b, &QPushButton::clicked, this,
+                [this, fields] { run([this, fields] { logic.sortBy(fields); }); });
+    }
+    if (name == QLatin1String("ListPeople") || name == QLatin1String("ListFirm")) {
+        tbReload =
+            action(this, "tbReload", QStringLiteral("Обновить"), QStringLiteral("Сохранение изменений"));
+        ToolBar1->insertAction(tbFind, tbReload);
+        const QString lookup = name == QLatin1String("ListPeople") ? QStringLiteral("DM1.QsPeople")
+                                                                   : QStringLiteral("DM1.QsFirm");
+        connect(tbReload, &QAction::triggered, this,
+                [this, lookup] { run([this, lookup] { logic.reload(lookup); }); });
+    }
+    if (name == QLatin1String("ListFirm")) {
+        tbWorking =
+            action(this, "tbWorking", QStringLiteral("Сотрудники"), QStringLiteral("Список сотрудников"));
+        tbBankScore = action(this, "tbBankScore", QStringLiteral("Счета"), QStringLiteral("Список счетов"));
+        ToolBar1->addSeparator();
+        ToolBar1->addAction(tbWorking);
+        ToolBar1->addAction(tbBankScore);
+        connect(tbWorking, &QAction::triggered, this,
+                [this] { run([] { DirectoryWindows::exec(QStringLiteral("ListWorking"), QString()); }); });
+        connect(tbBankScore, &QAction::triggered, this,
+                [this] { run([] { DirectoryWindows::exec(QStringLiteral("ListBankscores"), QString()); }); });
+    }
+}
+
+void TDirectoryList::showHeader() {
+    for (const QString& key : headerOf(logic.spec().name)) {
+        const Level& l = level(key);
+        Dataset* ds = Directory::dataset(QString::fromLatin1(l.dataset));
+        const QString text = ds && ds->isActive() && !ds->isEmpty()
+                                 ? ds->fieldByName(QString::fromLatin1(l.field)).AsString()
+                                 : QString();
+        static_cast<QLabel*>(extras.value(QStringLiteral("lb") + key))->setText(text);
+    }
+}
+
+void TDirectoryList::prepare() {
+    showHeader();
+    // The street list's header works only while it shows every street.
+    if (logic.spec().name == kStreetList)
+        for (const QString& key : headerOf(kStreetList))
+            extras.value(QStringLiteral("btn") + key)->setEnabled(Hint() == QLatin1String("ShowAll"));
 }
 
 void TDirectoryList::run(const std::function<void()>& command) {
@@ -597,6 +735,7 @@ QString exec(const QString& name, const QString& mode) {
     if (auto* list = qobject_cast<TDirectoryList*>(w)) {
         if (!mode.isNull())
             list->Hint() = mode;
+        list->prepare();
         list->logic.show();
         Modal::exec(list);
         return list->Hint();

@@ -40,6 +40,13 @@ public:
 
     // The list's own search window (persons, firms) or result (streets).
     Seek::Search* streetSearch = nullptr;
+    // Header of the levels above ("btnArea", "lbArea", ...), sort buttons,
+    // and the lists' own commands by objectName.
+    QHash<QString, QWidget*> extras;
+    QAction *tbReload = nullptr, *tbWorking = nullptr, *tbBankScore = nullptr;
+
+    // Before the family show: the header's names and buttons.
+    void prepare();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +58,8 @@ private:
     void findNextCommand();
     bool searches() const;
     Seek::Subject subject() const;
+    void addExtras(QBoxLayout* header, QBoxLayout* sorts);
+    void showHeader();
 };
 
 // A card of the directory family: the record's fields, "Сохранить" and "Отменить".

@@ -8,6 +8,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -370,5 +371,76 @@ TEST(GuiDirectoryWindows, LandUsePurposes) {
               1);
     EXPECT_EQ(m.value("Select Name From Uses").toString(), u("Сільське господарство"));
     EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(runner.pending(), 0);
+}
+
+// Sorting and reloading keep the current record; the header of a lower
+// level moves the level above, whatever that list answers.
+TEST(GuiDirectoryWindows, SortReloadAndHeaders) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    for (const char* n : {"Яблунева", "Абрикосова", "Грушева"})
+        m.run("Insert Into Street (ID_Kuatu, ID_TypeStreet, NameStreet) Values ('3200180101', 1, ?)", {u(n)});
+    for (const char* f : {"Бойко", "Андрієнко"})
+        m.run("Insert Into People (Family) Values (?)", {u(f)});
+    m.run("Insert Into Area (ID_Area, Name) Values (32, 'Київська')");
+    m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, 'Баришівський район')");
+    for (int i : {1, 2})
+        m.run("Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) Values (?, 32, 1, ?, ?)",
+              {i, i * 100, u("Рада ") + QString::number(i)});
+    m.run("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Advice, ID_Place, Name) Values (1, 32, 1, 2, "
+          "201, 'Село')");
+    TDM2& dm = *m.dm2;
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace, dm.TbStreet})
+        ds->close();
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace, dm.TbStreet})
+        ds->open();
+    m.dm1->QbPeople->refresh();
+
+    runner.expect("ListStreet", [&](QDialog* d) {
+        dm.TbStreet->locate("NameStreet", u("Грушева"));
+        for (const char* sort : {"Sort1", "Sort2"}) {
+            child<QPushButton>(d, sort)->click();
+            EXPECT_EQ(dm.TbStreet->fieldByName("NameStreet").AsString(), u("Грушева")) << sort;
+        }
+        EXPECT_FALSE(child<QPushButton>(d, "btnArea")->isEnabled());
+        d->reject();
+        return d->result();
+    });
+    DirectoryWindows::exec("ListStreet", "Select");
+
+    m.dm1->QbPeople->locate("Family", u("Андрієнко"));
+    runner.expect("ListPeople", [&](QDialog* d) {
+        child<QAction>(d, "tbReload")->trigger();
+        EXPECT_EQ(m.dm1->QbPeople->fieldByName("Family").AsString(), u("Андрієнко"));
+        d->reject();
+        return d->result();
+    });
+    DirectoryWindows::exec("ListPeople", "Edit");
+
+    // The council list, closed with "Cancel" after moving, still moves the settlements.
+    m.run("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Advice, ID_Place, Name) Values (2, 32, 1, 1, "
+          "101, 'Хутір')");
+    dm.TbPlace->refresh();
+    dm.TbAdvice->locate("ID_Advice", 100);
+    const auto place = [&] { return dm.TbPlace->fieldByName("Name").AsString(); };
+    runner.expect("ListPlace", [&](QDialog* d) {
+        EXPECT_EQ(child<QLabel>(d, "lbAdvice")->text(), u("Рада 1"));
+        EXPECT_EQ(place(), u("Хутір"));
+        child<QPushButton>(d, "btnAdvice")->click();
+        EXPECT_EQ(child<QLabel>(d, "lbAdvice")->text(), u("Рада 2"));
+        EXPECT_EQ(place(), u("Село"));
+        EXPECT_EQ(child<QTableView>(d, "DBGrid1")->model()->rowCount(), 1);
+        d->reject();
+        return d->result();
+    });
+    runner.expect("ListAdvice", [&](QDialog* d) {
+        dm.TbAdvice->locate("ID_Advice", 200);
+        d->reject();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("ListPlace", "Select"), QStringLiteral("Cancel"));
     EXPECT_EQ(runner.pending(), 0);
 }
