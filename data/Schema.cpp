@@ -383,6 +383,8 @@ GosAkt server ID_Gosakt
     G_Note varchar(250); ID_Kuatu varchar(30); Date_Reg datetime; Date_Take datetime; Reg_Number varchar(20);
     Reg_SubNum varchar(20); Dec_Firm int; Dec_People int; Lnd_Firm int; Lnd_People int; ID_Score int;
     ID_Cash int; ID_Count int; ID_TypeLegal int; ID_TypeOwner int; ID_TypePers int; ID_TechDoc int;
+    index SE_GosAkt_Barcode Barcode
+    index SE_GosAkt_Blank Blank_Num
 GosaktLnk program ID_Gosakt,ID_User
     ID_Gosakt int req; ID_Object int; ID_User int req; Address varchar(200); NameUser varchar(200);
     link ID_Gosakt
@@ -393,6 +395,8 @@ RegCard server ID_RegCard
     ID_TypeLegal int; ID_TypeRight int; ID_TypeUser int; ID_People int; Date_Fill datetime; Date_Edit datetime;
     Date_Input datetime; Card_Note varchar(250); Card_Edit varchar(250); ID_Gosakt int; ID_Performer int;
     Flag varchar(1); ID_Lease int;
+    index SE_RegCard_Barcode Barcode
+    index SE_RegCard_Number C_Number
 RegCardLnk program ID_RegCard,ID_User
     ID_RegCard int req; ID_User int req; ID_Object int; Address varchar(200); NameUser varchar(200);
     index SE_RegCardLnk_Object ID_Object
@@ -413,6 +417,7 @@ BookReg server ID_Bookreg
     NumLast varchar(10); Count int; DateState datetime; ID_State int; ID_Firm int; CountPai int;
     DateScan datetime; DateInput datetime; DateCorrect datetime; ID_People int; DateCreate datetime;
     DateEdit datetime;
+    index SE_BookReg_Barcode Barcode
 BookRec server ID_BookRec
     ID_BookRec int; ID_BookReg int req; Number varchar(10); ID_Kuatu varchar(30); ID_GosAkt int;
     ID_Lease int; Address varchar(200); User_Name varchar(200); User_Code varchar(20);
@@ -441,6 +446,7 @@ TechDoc server ID_TechDoc
     Doc_Date datetime; Doc_Number varchar(20); Reg_Date datetime; Reg_Number varchar(20); ID_Firm int;
     ID_People int; ID_TypeStatus int; ID_Kuatu varchar(30); Pay_Date datetime; Pay_Number varchar(20);
     Pay_Sum float; Pay_Note varchar(200); Exp_Date datetime; Exp_Number varchar(20); Exp_Note varchar(200);
+    index SE_TechDoc_Barcode Barcode
 TechDocLnk program ID_TechDoc,ID_User
     ID_TechDoc int req; ID_User int req; ID_Object int; Address varchar(200); NameUser varchar(200);
     index SE_TechDocLnk_Object ID_Object,ID_User
@@ -458,6 +464,7 @@ Lease server ID_Lease
     ID_TypePay int; Termin varchar(20); Represent varchar(200); Sx float; Sy float; ID_TypeArea int; Area float;
     Perimetr float; XMin float; YMin float; XMax float; YMax float; XCenter float; YCenter float; Visible bit;
     ID_RegNPeople int; ID_RegFPeople int; ID_Kuatu varchar(30); KindRentPay varchar(100);
+    index SE_Lease_Barcode Barcode
 LeasePoly server ID_LeasePoly
     ID_LeasePoly int; ID_Lease int req; ID_Type int; ID_Object int req; Number int; @measures;
     Address varchar(200);
@@ -476,6 +483,7 @@ Order server ID_Order
     Reg_People int; ID_TypePerson int; ID_Firm int; ID_People int; ID_TypeWork int; ID_TypeState int; Color int;
     NOTE varchar(250); Customer varchar(250); ID_IKN varchar(50); Address varchar(250); Termin int;
     Pay_Date datetime; Pay_Sum float; Pay_Note varchar(200);
+    index SE_Order_Barcode Barcode
 OrderLnk program ID_Order,ID_Code
     ID_Order int; ID_Code int; Name varchar(200);
     link ID_Order

@@ -22,3 +22,4 @@ Create Table "Order" (
     "Pay_Note" VarChar(200),
     Constraint "PR_Order" Primary Key ("ID_Order")
 );
+Create Index "SE_Order_Barcode" On "Order" ("Barcode");

@@ -23,3 +23,4 @@ Create Table "BookReg" (
     "DateEdit" DateTime,
     Constraint "PR_BookReg" Primary Key ("ID_Bookreg")
 );
+Create Index "SE_BookReg_Barcode" On "BookReg" ("Barcode");

@@ -23,3 +23,5 @@ Create Table "GosAkt" (
     "ID_TechDoc" Int,
     Constraint "PR_GosAkt" Primary Key ("ID_Gosakt")
 );
+Create Index "SE_GosAkt_Barcode" On "GosAkt" ("Barcode");
+Create Index "SE_GosAkt_Blank" On "GosAkt" ("Blank_Num");

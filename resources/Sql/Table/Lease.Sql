@@ -63,3 +63,4 @@ Create Table "Lease" (
     "KindRentPay" VarChar(100),
     Constraint "PR_Lease" Primary Key ("ID_Lease")
 );
+Create Index "SE_Lease_Barcode" On "Lease" ("Barcode");

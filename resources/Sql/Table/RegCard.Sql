@@ -32,3 +32,5 @@ Create Table "RegCard" (
     "ID_Lease" Int,
     Constraint "PR_RegCard" Primary Key ("ID_RegCard")
 );
+Create Index "SE_RegCard_Barcode" On "RegCard" ("Barcode");
+Create Index "SE_RegCard_Number" On "RegCard" ("C_Number");

@@ -21,3 +21,4 @@ Create Table "TechDoc" (
     "Exp_Note" VarChar(200),
     Constraint "PR_TechDoc" Primary Key ("ID_TechDoc")
 );
+Create Index "SE_TechDoc_Barcode" On "TechDoc" ("Barcode");
