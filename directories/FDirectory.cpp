@@ -1,5 +1,6 @@
 #include "directories/FDirectory.h"
 
+#include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
 #include "directories/Parties.h"
@@ -523,18 +524,64 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
                     commitTyping();
                     Parties::FillBirthDate(*ds());
                 });
-    // The bodies of a territorial unit; councils and settlements lose their
-    // head with a firm that has no employees, oblasts and raions keep it.
+    // The bodies of a territorial unit with their heads; councils and
+    // settlements lose their head with a firm that has no employees, oblasts
+    // and raions keep it.
     const bool lower = name == QLatin1String("NewAdvice") || name == QLatin1String("NewPlace");
     if (lower || name == QLatin1String("NewRegion") || name == QLatin1String("NewArea")) {
-        command(row, "btnRdaFirm", QStringLiteral("Совет ..."), QString(), [ds, open, lower] {
-            Parties::PickBody(*ds(), QStringLiteral("Rda_Firm"), QStringLiteral("Rda_People"), lower, open);
-        });
+        auto* bodies = new QFormLayout;
+        below->addLayout(bodies);
+        QStringList prefixes{QStringLiteral("Rda")};
         if (!lower)
-            command(row, "btnLndFirm", QStringLiteral("Земельные ресурсы ..."), QString(), [ds, open] {
-                Parties::PickBody(*ds(), QStringLiteral("Lnd_Firm"), QStringLiteral("Lnd_People"), false,
-                                  open);
-            });
+            prefixes << QStringLiteral("Lnd");
+        for (const QString& prefix : prefixes) {
+            const bool rda = prefix == QLatin1String("Rda");
+            const QString firm = prefix + QStringLiteral("_Firm"), head = prefix + QStringLiteral("_People");
+            auto* firmName = new QLineEdit(this);
+            firmName->setObjectName(prefix + QStringLiteral("FirmName"));
+            firmName->setReadOnly(true);
+            auto* headName = new QLineEdit(this);
+            headName->setObjectName(prefix + QStringLiteral("PeopleName"));
+            headName->setReadOnly(true);
+            auto* firmRow = new QHBoxLayout;
+            auto* headRow = new QHBoxLayout;
+            firmRow->addWidget(firmName, 1);
+            headRow->addWidget(headName, 1);
+            bodies->addRow(rda ? QStringLiteral("Совет") : QStringLiteral("Земельные ресурсы"), firmRow);
+            bodies->addRow(rda ? QStringLiteral("глава") : QStringLiteral("начальник"), headRow);
+            command(firmRow, (QStringLiteral("btn") + firm).toLatin1().constData(), QStringLiteral("..."),
+                    QString(), [ds, open, lower, firm, head, firmName, headName] {
+                        if (!Parties::PickBody(*ds(), firm, head, lower, open))
+                            return;
+                        const bool cleared = ds()->fieldByName(head).IsNull();
+                        firmName->setText(
+                            lower && cleared
+                                ? QString()
+                                : DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString());
+                        headName->setText(Parties::PersonName(ds()->fieldByName(head).Value()));
+                    });
+            command(
+                headRow, (QStringLiteral("btn") + head).toLatin1().constData(), QStringLiteral("..."),
+                QString(), [ds, open, lower, firm, head, firmName, headName] {
+                    if (!Parties::PickHead(*ds(), firm, head, open))
+                        return;
+                    if (lower) {
+                        headName->setText(Parties::PersonName(ds()->fieldByName(head).Value()));
+                        firmName->setText(DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString());
+                    } else {
+                        headName->setText(DM1->TbWorking->fieldByName(QStringLiteral("People")).AsString());
+                    }
+                });
+            // At show the heads' names; a person not found leaves the box as it was.
+            auto previous = m_onPrepare;
+            m_onPrepare = [previous, ds, head, headName] {
+                if (previous)
+                    previous();
+                const QString found = Parties::PersonName(ds()->fieldByName(head).Value());
+                if (!found.isNull())
+                    headName->setText(found);
+            };
+        }
     }
 }
 

@@ -110,6 +110,24 @@ bool PickBody(Dataset& record, const QString& firmColumn, const QString& headCol
     return true;
 }
 
+bool PickHead(Dataset& record, const QString& firmColumn, const QString& headColumn, const OpenList& open) {
+    Dataset& firms = *DM1->QbFirm;
+    if (!firms.locate(QStringLiteral("ID_Firm"), record.fieldByName(firmColumn).Value()))
+        return false;
+    if (open(QStringLiteral("ListWorking"), QString()) != QLatin1String("Ok"))
+        return false;
+    beginChange(record);
+    record.fieldByName(headColumn).setValue(DM1->TbWorking->fieldByName(QStringLiteral("ID_People")).Value());
+    return true;
+}
+
+QString PersonName(const QVariant& id) {
+    if (!DM1 || id.isNull())
+        return QString();
+    const QVariant name = DM1->QsPeople->lookup(QStringLiteral("ID_People"), id, QStringLiteral("Family"));
+    return name.isNull() ? QString() : name.toString();
+}
+
 QList<Pick> PicksOf(const QString& cardName) {
     const auto p = [](const char* button, const char* tip, const char* list, const char* mode,
                       std::initializer_list<std::pair<const char*, const char*>> copies) {

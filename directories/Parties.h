@@ -50,6 +50,14 @@ void PickKoatuu(Dataset& record);
 bool PickBody(Dataset& record, const QString& firmColumn, const QString& headColumn, bool clearHead,
               const OpenList& open);
 
+// The head of a body picked among its employees: the firm of the card's
+// firm column becomes current in the firm list (nothing happens when it is
+// not found), the employee list opens without a mode and its choice is
+// written into the head column. False when nothing was written.
+bool PickHead(Dataset& record, const QString& firmColumn, const QString& headColumn, const OpenList& open);
+// A person's family name from the look-up cursor; a null text when not found.
+QString PersonName(const QVariant& id);
+
 // A pick of a card from another list: on "Ok" the list's current record
 // gives its columns to the card's record.
 struct Pick {

@@ -229,3 +229,35 @@ TEST(DbParties, DeclensionFillsOnlyEmptyColumns) {
     EXPECT_EQ(p.fieldByName("Family3").AsString(), u("вже є"));
     p.cancel();
 }
+
+// The head is picked among the employees of the card's firm; without that
+// firm nothing opens.
+TEST(DbParties, HeadOfABody) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    m.run("Insert Into Firm (Name_Who) Values ('Рада')");
+    const int firm = m.value("Select Max(ID_Firm) From Firm").toInt();
+    m.run("Insert Into People (Family) Values ('Голова')");
+    const int head = m.value("Select Max(ID_People) From People").toInt();
+    m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (?, ?, 1)", {firm, head});
+    m.run("Insert Into Area (ID_Area, Name, Rda_Firm) Values (32, 'Київська', 999)");
+    m.dm1->QbFirm->refresh();
+    m.dm1->QsPeople->refresh();
+    Dataset& area = *m.dm2->TbArea;
+    area.refresh();
+    QStringList opened;
+    const OpenList open = [&](const QString& name, const QString& mode) {
+        opened << name + QLatin1Char(':') + (mode.isNull() ? QStringLiteral("null") : mode);
+        return QStringLiteral("Ok");
+    };
+    EXPECT_FALSE(PickHead(area, "Rda_Firm", "Rda_People", open));
+    EXPECT_TRUE(opened.isEmpty());
+    area.edit();
+    area.fieldByName("Rda_Firm").setValue(firm);
+    EXPECT_TRUE(PickHead(area, "Rda_Firm", "Rda_People", open));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("ListWorking:null")});
+    EXPECT_EQ(area.fieldByName("Rda_People").AsInteger(), head);
+    EXPECT_EQ(PersonName(head), u("Голова"));
+    EXPECT_TRUE(PersonName(12345).isNull());
+    area.cancel();
+}
