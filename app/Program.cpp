@@ -8,6 +8,7 @@
 #include "data/Data4.h"
 #include "data/FPassword.h"
 #include "directories/FDirectory.h"
+#include "exchange/in4/FExportToIn4.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -38,6 +39,7 @@ void freeSplash() {
 } // namespace
 
 void FreeProgram() {
+    delete ExportToIn4;
     delete Greed;
     delete FormSetup;
     delete DM4;
@@ -51,6 +53,7 @@ void FreeProgram() {
     ShellLinks::SetWindowFactory(RegisterWindowKind::Main, nullptr);
     ShellLinks::services().ReopenRegistryData = nullptr;
     ShellLinks::services().ApplyNumberFormats = nullptr;
+    ShellLinks::services().ExportToIn4 = nullptr;
     MergeBaseLinks::uninstall();
     DirectoryWindows::reset();
     SetModuleHost(nullptr);
@@ -84,6 +87,7 @@ int RunProgram(bool runLoop) {
         if (DM1)
             DM1->ApplyNumberFormats();
     };
+    ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });
     if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {

@@ -248,6 +248,16 @@ void TMain::buildMenus() {
     SetItem(QStringLiteral("mImport"), import->menuAction());
     QMenu* exportMenu = menu("mExport", "Экспорт");
     SetItem(QStringLiteral("mExport"), exportMenu->menuAction());
+    QAction* in4 = addItem(exportMenu, QStringLiteral("mExportToIn4"),
+                           S("Участков в обменный файл кадастровой информации In4"));
+    in4->setShortcut(QKeySequence(Qt::Key_F2));
+    // The exchange module installs the command; it checks the export right itself.
+    connect(in4, &QAction::triggered, this, [] {
+        CommandGuard::run([] {
+            if (ShellLinks::services().ExportToIn4)
+                ShellLinks::services().ExportToIn4();
+        });
+    });
     QMenu* service = menu("mService", "Сервис");
     addItem(service, QStringLiteral("nServisFill"),
             S("Присвоить всем отмеченным участкам выбранные значения текущей записи"));

@@ -91,6 +91,8 @@ struct Services {
     std::function<void()> ShowSettings;
     // Names of the local database aliases for the settings window's list.
     std::function<QStringList()> StandardAliases;
+    // The register's "Экспорт" item of the exchange file (exchange module).
+    std::function<void()> ExportToIn4;
 };
 Services& services();
 

@@ -3,13 +3,17 @@
 #include "In4ExportFixture.h"
 #include "common/FGreed.h"
 #include "exchange/in4/FExportToIn4.h"
+#include "register/FMain.h"
+#include "register/tests/RegisterFixture.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Settings.h"
+#include "shell/ShellLinks.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -174,4 +178,26 @@ TEST(GuiExportToIn4, CommandNeedsTheExportRight) {
     TExportToIn4::mExportToIn4Click();
     EXPECT_EQ(ExportToIn4, first);
     delete ExportToIn4;
+}
+
+// The register window's item (F2) runs the command the program connects.
+TEST(GuiExportToIn4, RegisterItemOpensTheWindow) {
+    RegisterDb db(DbKind::SQLite, QList<int>{40, 51});
+    db.addParcel(u("11"), 0, u("а"));
+    db.start();
+    ScriptedModalRunner modal;
+    ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
+    {
+        TMain main;
+        QAction* item = main.Item(u("mExportToIn4"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), u("Участков в обменный файл кадастровой информации In4"));
+        EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F2));
+        modal.expect(u("ExportToIn4"), [](QDialog*) { return int(QDialog::Rejected); });
+        item->trigger();
+        EXPECT_EQ(modal.pending(), 0);
+        EXPECT_NE(ExportToIn4, nullptr);
+    }
+    delete ExportToIn4;
+    ShellLinks::services().ExportToIn4 = nullptr;
 }
