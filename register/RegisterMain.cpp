@@ -285,12 +285,22 @@ void TMainData::SortClick(SortButton button) {
     OpenObjectQuery();
 }
 
+namespace {
+// The query panel's commands need right 50 when they run, not only to be shown.
+void requireQueryPanel() {
+    if (!DM1 || !DM1->HasRight(AccessRights::QueryPanel))
+        throw VlmError(QStringLiteral("Нет прав на выполнение запросов к базе данных"));
+}
+} // namespace
+
 void TMainData::EditSQLEnter() {
+    requireQueryPanel();
     OpenObjectQuery();
     RefreshParcelPanels();
 }
 
 void TMainData::SelectKsp() {
+    requireQueryPanel();
     if (!DM2)
         return;
     const QString picked = DM2->PickKoatuu(EditSQL, 0);
@@ -309,8 +319,7 @@ QString TMainData::AddressFromKoatu(const QString& code) {
 
 void TMainData::TableActive() {
     TDM1& dm = dm1();
-    if (!dm.HasRight(AccessRights::QueryPanel))
-        throw VlmError(QStringLiteral("Нет прав на выполнение запросов к базе данных"));
+    requireQueryPanel();
     const QString sql = MemoSQL;
     // Only a reading of the parcel table may become the parcel query, as
     // the tokenizer and the server read it.

@@ -187,6 +187,9 @@ VLM_MODULES_TEST(RegisterQuery, QueryPanelNeedsRight50WhenItRuns) {
     EXPECT_FALSE(main.QueryPanelVisible);
     main.MemoSQL = "Select * From Object Where IKN = 'none'";
     EXPECT_THROW(main.TableActive(), VlmError);
+    main.EditSQL = "none";
+    EXPECT_THROW(main.EditSQLEnter(), VlmError);
+    EXPECT_THROW(main.SelectKsp(), VlmError);
     EXPECT_EQ(db.dm().QbObject->recordCount(), 1);
 }
 
@@ -490,7 +493,7 @@ void seedTerritory(const Modules& m) {
 // The parcel's and the holder's territory, the farm and its cost; the code
 // picker sets the filter.
 VLM_MODULES_TEST(RegisterPanels, TerritoryFarmAndCodePicker) {
-    RegisterDb db(kind);
+    RegisterDb db(kind, QList<int>{50, 51});
     const int p = db.addParcel("1234567801:01:001:0001", 0);
     db.m.run("Update Object Set ID_KSP = 5 Where ID_Object = ?", {p});
     db.addParcel("9999999999:01:001:0001", 0);
