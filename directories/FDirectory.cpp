@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -453,6 +454,47 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
     const Parties::OpenList open = [](const QString& list, const QString& mode) {
         return DirectoryWindows::exec(list, mode);
     };
+    // The names of the record's territorial code, read-only, refreshed as the code changes.
+    if (name == QLatin1String("NewPeople") || name == QLatin1String("NewFirms") ||
+        name == QLatin1String("NewStreet")) {
+        auto* panel = new QFormLayout;
+        below->addLayout(panel);
+        QList<QLineEdit*> boxes;
+        const std::pair<const char*, const char*> levels[] = {
+            {"edArea", "Область"}, {"edRegion", "Район"}, {"edAdvice", "Совет"}, {"edPlace", "Нас.пункт"}};
+        for (const auto& [object, label] : levels) {
+            auto* box = new QLineEdit(this);
+            box->setObjectName(QString::fromLatin1(object));
+            box->setReadOnly(true);
+            panel->addRow(QString::fromUtf8(label), box);
+            boxes << box;
+        }
+        auto* code = static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Kuatu")));
+        const auto refresh = [boxes, code] {
+            if (!DM2)
+                return;
+            DM2->LocateKoatuu(code->text().trimmed(), 0);
+            const QString names[] = {DM2->AreaName, DM2->RegionName, DM2->AdviceName, DM2->PlaceName};
+            for (int i = 0; i < 4; ++i)
+                boxes[i]->setText(names[i]);
+        };
+        connect(code, &QLineEdit::textChanged, this, [refresh] { CommandGuard::run(refresh); });
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, refresh] {
+            if (previous)
+                previous();
+            refresh();
+        };
+        if (name == QLatin1String("NewStreet"))
+            command(row, "btnKoatu", QStringLiteral("КУАТУ ..."), QStringLiteral("Список населённых пунктов"),
+                    [this, ds] {
+                        commitTyping();
+                        Parties::PickKoatuu(*ds());
+                        if (auto* binder =
+                                fields.value(QStringLiteral("ID_Kuatu"))->findChild<DatasetFieldBinder*>())
+                            binder->reload();
+                    });
+    }
     if (name == QLatin1String("NewPeople") || name == QLatin1String("NewFirms")) {
         StreetText = new QLineEdit(this);
         StreetText->setObjectName(QStringLiteral("StreetText"));
@@ -475,13 +517,65 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
                     Parties::FillAddress(*ds(), QStringLiteral("Address"), StreetText->text());
                 });
     }
+    // An account's bank: its name from the bank list, empty for an unknown code.
+    QLineEdit* bankName = nullptr;
+    if (name == QLatin1String("NewBankscores")) {
+        bankName = new QLineEdit(this);
+        bankName->setObjectName(QStringLiteral("BankName"));
+        bankName->setReadOnly(true);
+        below->addWidget(bankName);
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, ds, bankName] {
+            if (previous)
+                previous();
+            Dataset& banks = *DM1->QbBank;
+            const bool found =
+                banks.locate(QStringLiteral("ID_Bank"), ds()->fieldByName(QStringLiteral("ID_Bank")).Value());
+            bankName->setText(found ? banks.fieldByName(QStringLiteral("Name")).AsString() : QString());
+        };
+    }
     for (const Parties::Pick& pick : Parties::PicksOf(name)) {
         const Directory::ListSpec* list = Directory::list(pick.list);
         command(row, pick.button.toLatin1().constData(), list->caption + QStringLiteral(" ..."), pick.tip,
-                [this, ds, open, pick, list] {
+                [this, ds, open, pick, list, bankName] {
                     commitTyping();
-                    Parties::RunPick(*ds(), pick, *Directory::dataset(list->dataset), open);
+                    Dataset& source = *Directory::dataset(list->dataset);
+                    if (Parties::RunPick(*ds(), pick, source, open) && bankName)
+                        bankName->setText(source.fieldByName(QStringLiteral("Name")).AsString());
                 });
+    }
+    // The group of land: a choice that stores its number.
+    if (name == QLatin1String("NewTypeLand")) {
+        auto* choice = new QComboBox(this);
+        choice->setObjectName(QStringLiteral("cbType"));
+        const std::pair<const char*, int> groups[] = {{"інші", 0},
+                                                      {"рілля", 3},
+                                                      {"насадження", 4},
+                                                      {"сіножаті", 5},
+                                                      {"пасовища", 6},
+                                                      {"житлова забудова, одно-двох поверхова", 8},
+                                                      {"житлова забудова, трьома и більше поверхами", 9},
+                                                      {"забудовані землі", 10}};
+        for (const auto& [text, value] : groups)
+            choice->addItem(QString::fromUtf8(text), value);
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Группа угодий"), choice);
+        below->addLayout(form);
+        connect(choice, &QComboBox::activated, this, [ds, choice] {
+            CommandGuard::run([ds, choice] {
+                Dataset& d = *ds();
+                if (d.state() == Dataset::State::Browse)
+                    d.edit();
+                d.fieldByName(QStringLiteral("ID_Type")).setValue(choice->currentData());
+            });
+        });
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, ds, choice] {
+            if (previous)
+                previous();
+            choice->setCurrentIndex(
+                choice->findData(ds()->fieldByName(QStringLiteral("ID_Type")).AsInteger()));
+        };
     }
     if (name == QLatin1String("NewPeople")) {
         command(row, "btnFamily2", QStringLiteral("кому ?"), QStringLiteral("Склонение фамилии"), [this, ds] {

@@ -8,6 +8,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -442,5 +443,73 @@ TEST(GuiDirectoryWindows, SortReloadAndHeaders) {
         return d->result();
     });
     EXPECT_EQ(DirectoryWindows::exec("ListPlace", "Select"), QStringLiteral("Cancel"));
+    EXPECT_EQ(runner.pending(), 0);
+}
+
+// The street card names the levels of its code as it is typed; the
+// account card names its bank, empty for an unknown code; the land type
+// card stores the group chosen.
+TEST(GuiDirectoryWindows, CardDisplays) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    m.run("Insert Into Area (ID_Area, Name) Values (32, 'Київська')");
+    m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, 'Баришівський район')");
+    m.run("Insert Into Street (ID_Kuatu, ID_TypeStreet, NameStreet) Values ('3200100000', 1, 'Шевченка')");
+    TDM2& dm = *m.dm2;
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace, dm.TbStreet})
+        ds->close();
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace, dm.TbStreet})
+        ds->open();
+    runner.expect("ListStreet", [](QDialog* d) {
+        child<QAction>(d, "tbEdit")->trigger();
+        d->reject();
+        return d->result();
+    });
+    runner.expect("NewStreet", [](QDialog* d) {
+        EXPECT_EQ(child<QLineEdit>(d, "edArea")->text(), u("Київська"));
+        EXPECT_EQ(child<QLineEdit>(d, "edRegion")->text(), u("Баришівський район"));
+        auto* code = child<QLineEdit>(d, "ID_Kuatu");
+        code->selectAll();
+        typeInto(code, QStringLiteral("05"));
+        EXPECT_EQ(child<QLineEdit>(d, "edArea")->text(), QString());
+        d->reject();
+        return d->result();
+    });
+    DirectoryWindows::exec("ListStreet", "ShowAll");
+
+    m.run("Insert Into Firm (Name_Who) Values ('Рада')");
+    m.dm1->QbFirm->refresh();
+    const int firm = m.dm1->QbFirm->fieldByName("ID_Firm").AsInteger();
+    m.run("Insert Into Bank (ID_Bank, Name) Values (300001, 'Ощадбанк')");
+    for (int bank : {300001, 399999})
+        m.run("Insert Into BankScore (ID_Firm, ID_Bank, CountNumber) Values (?, ?, '2600')", {firm, bank});
+    m.dm1->QbBank->close();
+    m.dm1->QbBank->open();
+    m.dm1->TbBankScore->refresh();
+    for (const char* expected : {"Ощадбанк", ""}) {
+        runner.expect("NewBankscores", [expected](QDialog* d) {
+            EXPECT_EQ(child<QLineEdit>(d, "BankName")->text(), u(expected));
+            d->reject();
+            return d->result();
+        });
+        DirectoryWindows::exec("NewBankscores", "Edit");
+        m.dm1->TbBankScore->next();
+    }
+
+    m.run("Insert Into TypeLand (ID_TypeLand, Number, Name, ID_Type) Values (1, '001', 'Рілля', 3)");
+    m.dm2->TbTypeLand->refresh();
+    runner.expect("NewTypeLand", [](QDialog* d) {
+        auto* choice = child<QComboBox>(d, "cbType");
+        EXPECT_EQ(choice->currentText(), u("рілля"));
+        choice->setCurrentIndex(choice->findData(9));
+        emit choice->activated(choice->currentIndex());
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    m.dm2->TbTypeLand->edit();
+    EXPECT_EQ(DirectoryWindows::exec("NewTypeLand", "Edit"), QStringLiteral("Ok"));
+    EXPECT_EQ(m.value("Select ID_Type From TypeLand").toInt(), 9);
     EXPECT_EQ(runner.pending(), 0);
 }
