@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -536,5 +537,45 @@ VLM_MODULES_TEST(RegisterPanels, TerritoryFarmAndCodePicker) {
     EXPECT_EQ(main.EditSQL, "1234567801");
     EXPECT_EQ(db.dm().QbObject->recordCount(), 1);
     EXPECT_TRUE(main.MemoSQL.contains("Like '1234567801%'"));
+}
+} // namespace
+
+namespace {
+// Each contour wrapper recalculates the current row of its dataset and the
+// dataset shows the new area at once.
+VLM_MODULES_TEST(RegisterGeometry, ContourWrappersRecalculateTheCurrentRow) {
+    RegisterDb db(kind);
+    const int p = db.addParcel("A", 0);
+    struct Kind {
+        const char* table;
+        const char* key;
+        const char* points;
+        Dataset* TDM1::*dataset;
+        void (TMainData::*recalc)();
+    } kinds[] = {
+        {"Servitut", "ID_Servitut", "ServPoint", &TDM1::TbServitut, &TMainData::RecalcServitut},
+        {"Limination", "ID_Limination", "LimPoint", &TDM1::TbLimination, &TMainData::RecalcLimitation},
+        {"Ground", "ID_Ground", "GroundPoint", &TDM1::TbAgro, &TMainData::RecalcAgroGroup},
+        {"Land", "ID_Land", "LandPoint", &TDM1::TbPlan, &TMainData::RecalcPlanContour},
+    };
+    const double ring[][2] = {{5000, 7000}, {5020, 7000}, {5020, 7020}, {5000, 7020}, {5000, 7000}};
+    for (const Kind& k : kinds) {
+        db.m.run(QStringLiteral("Insert Into %1 (ID_Object) Values (?)").arg(k.table), {p});
+        const QVariant id = db.m.value(QStringLiteral("Select Max(%1) From %2").arg(k.key, k.table));
+        for (int i = 0; i < 5; ++i)
+            db.m.run(QStringLiteral("Insert Into %1 (%2, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)")
+                         .arg(k.points, k.key),
+                     {id, i + 1, i < 4 ? i + 1 : 1, ring[i][0], ring[i][1]});
+    }
+    db.start();
+    ActiveMain main;
+    main.Create();
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.table);
+        Dataset& ds = *(db.dm().*k.dataset);
+        ASSERT_FALSE(ds.isEmpty());
+        (main.*k.recalc)();
+        EXPECT_DOUBLE_EQ(std::abs(ds.fieldByName("Area").AsFloat()), 400.0);
+    }
 }
 } // namespace
