@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -903,6 +904,12 @@ void TMain::showEvent(QShowEvent* event) {
                     CommandGuard::run([this] { FormActivate(); });
             });
     }
+    // The first opening activates the window, also when it became the
+    // current child before it could hear of it.
+    QTimer::singleShot(0, this, [this] {
+        if (IsActiveForm())
+            CommandGuard::run([this] { FormActivate(); });
+    });
     Splitter1->setSizes({qMax(100, width() - RightPanelWidth), RightPanelWidth});
     Splitter2->setSizes({UsersPanelHeight, qMax(100, height() - UsersPanelHeight)});
 }

@@ -71,7 +71,8 @@ TEST(GuiMainWindow, LayoutQueryPanelAndSorts) {
     EXPECT_FALSE(m.sbTableQuery->isEnabled());
     EXPECT_TRUE(m.Panel15->isVisible());
     EXPECT_EQ(m.MemoSQLEdit->toPlainText(), db.dm().ParcelSqlText());
-    EXPECT_TRUE(m.StatusPanel[3]->text().startsWith("Итого участков:"));
+    // Activated on its first opening: the totals show.
+    EXPECT_EQ(m.StatusPanel[3]->text(), "Итого участков: 2");
     EXPECT_EQ(m.DBNavigator->dataset(), db.dm().QbObject);
     // Right 21: the listed grids edit in place, the others never.
     EXPECT_NE(m.DBGridObject->editTriggers(), QAbstractItemView::NoEditTriggers);
