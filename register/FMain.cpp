@@ -96,7 +96,7 @@ struct PanelField {
     bool memo;
 };
 
-struct GridSpec {
+struct GridLayout {
     const char* name;
     Dataset* TDM1::*dataset;
     const char* popup;
@@ -104,9 +104,9 @@ struct GridSpec {
     std::initializer_list<std::pair<const char*, const char*>> columns;
 };
 
-struct TabSpec {
+struct TabLayout {
     const char* title;
-    std::initializer_list<GridSpec> grids;
+    std::initializer_list<GridLayout> grids;
     std::initializer_list<PanelField> fields;
 };
 } // namespace
@@ -464,7 +464,7 @@ void TMain::buildRight() {
 
 void TMain::buildTabs() {
     using D = TDM1;
-    const TabSpec tabs[] = {
+    const TabLayout tabs[] = {
         {"Участок",
          {{"DBGrid2", &D::TbObjectLnk, "", false, {{"IKN", "Кадастровый номер"}}}},
          {{nullptr, "edObjectArea", "Область", false, false},
@@ -751,7 +751,7 @@ void TMain::buildTabs() {
           {&D::TbPrivilege, "Date_Last", "Дата прекр.", false, false}}},
     };
 
-    for (const TabSpec& tab : tabs) {
+    for (const TabLayout& tab : tabs) {
         auto* page = new QWidget(PageControl1);
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
@@ -770,7 +770,7 @@ void TMain::buildTabs() {
                 });
             });
         }
-        for (const GridSpec& g : tab.grids) {
+        for (const GridLayout& g : tab.grids) {
             QStringList fields, titles;
             for (const auto& [field, title] : g.columns) {
                 fields << QString::fromLatin1(field);

@@ -10,12 +10,12 @@ DatasetNavigator::DatasetNavigator(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    struct Spec {
+    struct ButtonDef {
         const char* name;
         const char* text;
         const char* hint;
     };
-    static const Spec specs[ButtonCount] = {
+    static const ButtonDef defs[ButtonCount] = {
         {"nbFirst", "|◀", "Первая запись"},         {"nbPrior", "◀", "Предшествующая запись"},
         {"nbNext", "▶", "Следующая запись"},        {"nbLast", "▶|", "Последняя запись"},
         {"nbEdit", "✎", "Редактирование записи"},   {"nbPost", "✓", "Сохранить изменения"},
@@ -23,9 +23,9 @@ DatasetNavigator::DatasetNavigator(QWidget* parent) : QWidget(parent) {
     };
     for (int i = 0; i < ButtonCount; ++i) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(specs[i].name));
-        b->setText(QString::fromUtf8(specs[i].text));
-        b->setToolTip(QString::fromUtf8(specs[i].hint));
+        b->setObjectName(QString::fromLatin1(defs[i].name));
+        b->setText(QString::fromUtf8(defs[i].text));
+        b->setToolTip(QString::fromUtf8(defs[i].hint));
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, [this, i] { click(Button(i)); });
         layout->addWidget(b);
