@@ -395,6 +395,7 @@ TDirectoryCard::TDirectoryCard(const Directory::CardSpec& spec, const QString& d
     setObjectName(spec.name);
     Dataset* ds = logic.dataset();
     auto* form = new QFormLayout;
+    m_form = form;
     for (const Directory::Field& f : spec.fields) {
         QWidget* w = nullptr;
         if (f.kind == Directory::FieldKind::Memo) {
@@ -543,6 +544,35 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
                     if (Parties::RunPick(*ds(), pick, source, open) && bankName)
                         bankName->setText(source.fieldByName(QStringLiteral("Name")).AsString());
                 });
+    }
+    // A firm's VAT choice: its payer code is shown only for "да".
+    if (name == QLatin1String("NewFirms")) {
+        QWidget* plain = fields.value(QStringLiteral("PDV"));
+        auto* choice = new QComboBox(this);
+        choice->setObjectName(QStringLiteral("cbPDV"));
+        choice->addItem(QStringLiteral("да"), 1);
+        choice->addItem(QStringLiteral("нет"), 0);
+        m_form->replaceWidget(plain, choice);
+        plain->hide();
+        QWidget* code = fields.value(QStringLiteral("ID_TaxPdv"));
+        const auto show = [this, choice, code] { m_form->setRowVisible(code, choice->currentIndex() == 0); };
+        connect(choice, &QComboBox::activated, this, [ds, choice, show] {
+            CommandGuard::run([ds, choice] {
+                Dataset& d = *ds();
+                if (d.state() == Dataset::State::Browse)
+                    d.edit();
+                d.fieldByName(QStringLiteral("PDV")).setValue(choice->currentData());
+            });
+            show();
+        });
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, ds, choice, show] {
+            if (previous)
+                previous();
+            const DatasetField& pdv = ds()->fieldByName(QStringLiteral("PDV"));
+            choice->setCurrentIndex(pdv.IsNull() ? -1 : choice->findData(pdv.AsInteger()));
+            show();
+        };
     }
     // The group of land: a choice that stores its number.
     if (name == QLatin1String("NewTypeLand")) {

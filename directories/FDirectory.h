@@ -7,6 +7,7 @@
 
 class QAction;
 class QBoxLayout;
+class QFormLayout;
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
@@ -91,6 +92,7 @@ private:
     void addCommands(QBoxLayout* row, QBoxLayout* below);
     // The member's own show steps.
     std::function<void()> m_onPrepare;
+    QFormLayout* m_form = nullptr;
     QPushButton* command(QBoxLayout* row, const char* name, const QString& text, const QString& tip,
                          std::function<void()> run);
 };

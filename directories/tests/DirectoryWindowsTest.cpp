@@ -513,3 +513,27 @@ TEST(GuiDirectoryWindows, CardDisplays) {
     EXPECT_EQ(m.value("Select ID_Type From TypeLand").toInt(), 9);
     EXPECT_EQ(runner.pending(), 0);
 }
+
+// The VAT payer code shows only while the firm's choice stands on "да".
+TEST(GuiDirectoryWindows, FirmVatChoice) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    m.run("Insert Into Firm (Name_Who, Name_Small) Values ('Рада', 'Рада')");
+    m.dm1->QbFirm->refresh();
+    runner.expect("NewFirms", [](QDialog* d) {
+        auto* choice = child<QComboBox>(d, "cbPDV");
+        auto* code = child<QLineEdit>(d, "ID_TaxPdv");
+        EXPECT_TRUE(code->isHidden());
+        for (const auto& [index, hidden] : {std::pair{0, false}, std::pair{1, true}, std::pair{0, false}}) {
+            choice->setCurrentIndex(index);
+            emit choice->activated(index);
+            EXPECT_EQ(code->isHidden(), hidden) << index;
+        }
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("NewFirms", "Edit"), QStringLiteral("Ok"));
+    EXPECT_EQ(m.value("Select PDV From Firm").toInt(), 1);
+}
