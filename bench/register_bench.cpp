@@ -165,10 +165,9 @@ int run(const QString& folder) {
     w->resize(1200, 800);
     w->show();
     step("shown");
-    w->FormActivate();
-    step("activated");
+    // The first opening activates the window once the events run.
     QCoreApplication::processEvents();
-    step("painted");
+    step("activated and painted");
     const qint64 createNs = t.nsecsElapsed();
     const quint64 createStatements = SqlStatementCounter::count(db);
     const int restored = dm1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger();

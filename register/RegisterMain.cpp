@@ -498,7 +498,8 @@ void TMainData::EnableNavigator() {
         if (QAction* a = Item(QString::fromLatin1(name)))
             a->setEnabled(on);
     };
-    const bool parcels = DM2 && DM2->SqlHasRows(QStringLiteral("Select ID_Object From Object"));
+    // Whether Object holds a row, whatever the query shows; one row is read.
+    const bool parcels = !firstRow(QStringLiteral("Select ID_Object From Object Limit 1"), {}).isEmpty();
     const bool holders = dm.TbUser->isActive() && !dm.TbUser->isEmpty();
     bool newAllowed = true;
     bool editAllowed = true;
