@@ -31,7 +31,8 @@ Times measure(const QString& folder, int persons) {
     Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
     AppPaths::setWorkFolder(folder);
     QDir::setCurrent(folder);
-    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"), QStringLiteral("sa"));
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
+                         QStringLiteral("sa"));
     auto dm2 = std::make_unique<TDM2>();
     DM2 = dm2.get();
     dm2->Create();
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
         (n == 10000 ? small : large) = measure(folder, n);
     }
     const auto line = [](const char* what, double a, double b) {
-        std::printf("%-28s %9.2f ms %9.2f ms  ratio %.2f %s\n", what, a, b, b / a, b <= 3 * a ? "ok" : "TOO SLOW");
+        std::printf("%-28s %9.2f ms %9.2f ms  ratio %.2f %s\n", what, a, b, b / a,
+                    b <= 3 * a ? "ok" : "TOO SLOW");
         return b <= 3 * a;
     };
     std::printf("%-28s %12s %12s\n", "", "10,000", "100,000");

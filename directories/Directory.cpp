@@ -28,10 +28,10 @@ bool editing(const Dataset& ds) {
 
 // ---- List ----
 
-List::List(const ListSpec& spec, Host& host) : m_spec(spec), m_host(host) {}
+List::List(const ListConfig& config, Host& host) : m_config(config), m_host(host) {}
 
 Dataset* List::dataset() const {
-    return required(m_spec.dataset);
+    return required(m_config.dataset);
 }
 
 bool List::hasRows() const {
@@ -46,49 +46,49 @@ void List::answer(const QString& hint) {
 
 void List::show() {
     // The street list filters by the callers' settlement except for "ShowAll".
-    if (m_spec.name == QLatin1String("ListStreet"))
+    if (m_config.name == QLatin1String("ListStreet"))
         dataset()->setFiltered(Hint != QLatin1String("ShowAll"));
-    if (m_spec.show == ShowKind::A) {
+    if (m_config.show == ShowKind::A) {
         Hint.clear();
         return;
     }
     if (!hasRows())
         newCommand();
-    if (m_spec.show == ShowKind::B)
+    if (m_config.show == ShowKind::B)
         Hint.clear();
 }
 
 void List::newCommand() {
-    const CardSpec* c = card(m_spec.cardName);
+    const CardConfig* c = card(m_config.cardName);
     Dataset* ds = dataset();
     if (c && c->starts == Starts::List)
         ds->append();
     // A street list opened with a settlement's code gives new streets that code.
-    if (m_spec.name == QLatin1String("ListStreet") && ds->filtered() && Hint.trimmed().size() == 10)
+    if (m_config.name == QLatin1String("ListStreet") && ds->filtered() && Hint.trimmed().size() == 10)
         ds->fieldByName(QStringLiteral("ID_Kuatu")).setValue(Hint.trimmed());
-    m_host.showWindow(m_spec.cardName, kNew);
+    m_host.showWindow(m_config.cardName, kNew);
 }
 
 void List::editCommand() {
     if (!hasRows())
         return;
-    const CardSpec* c = card(m_spec.cardName);
+    const CardConfig* c = card(m_config.cardName);
     if (c && c->starts == Starts::List)
         dataset()->edit();
-    m_host.showWindow(m_spec.cardName, kEdit);
+    m_host.showWindow(m_config.cardName, kEdit);
 }
 
 void List::deleteCommand() {
     if (!hasRows())
         return;
     Dataset* ds = dataset();
-    const QString name = ds->fieldByName(m_spec.deleteField).AsString();
-    if (Prompt::confirm(m_spec.deleteBefore + name + m_spec.deleteAfter))
+    const QString name = ds->fieldByName(m_config.deleteField).AsString();
+    if (Prompt::confirm(m_config.deleteBefore + name + m_config.deleteAfter))
         ds->deleteRecord();
 }
 
 void List::selectCommand() {
-    switch (m_spec.select) {
+    switch (m_config.select) {
     case SelectKind::S1:
         if (hasRows())
             answer(kOk);
@@ -117,10 +117,10 @@ void List::selectCommand() {
             return;
         // "Ok" while there is a further level under the choice.
         bool further = true;
-        if (!m_spec.levelCode.isEmpty())
-            further = dataset()->fieldByName(m_spec.levelCode).AsInteger() != 0;
+        if (!m_config.levelCode.isEmpty())
+            further = dataset()->fieldByName(m_config.levelCode).AsInteger() != 0;
         if (further) {
-            Dataset* next = required(m_spec.nextLevel);
+            Dataset* next = required(m_config.nextLevel);
             further = next->isActive() && !next->isEmpty();
         }
         answer(further ? kOk : kSelected);
@@ -135,14 +135,14 @@ void List::stopHereCommand() {
 }
 
 void List::doubleClick() {
-    if (m_spec.click == ClickKind::D1 || Hint == kSelect)
+    if (m_config.click == ClickKind::D1 || Hint == kSelect)
         selectCommand();
     else
         editCommand();
 }
 
 void List::closedWithoutChoice() {
-    switch (m_spec.close) {
+    switch (m_config.close) {
     case CloseKind::None:
         return;
     case CloseKind::K1:
@@ -189,20 +189,21 @@ void List::reload(const QString& lookupDataset) {
 
 // ---- Card ----
 
-Card::Card(const CardSpec& spec, const QString& datasetPath) : m_spec(spec), m_datasetPath(datasetPath) {}
+Card::Card(const CardConfig& config, const QString& datasetPath)
+    : m_config(config), m_datasetPath(datasetPath) {}
 
 Dataset* Card::dataset() const {
     return required(m_datasetPath);
 }
 
 QString Card::show() {
-    if (m_spec.starts == Starts::Card) {
+    if (m_config.starts == Starts::Card) {
         if (Hint == kNew)
             dataset()->append();
         else if (Hint == kEdit)
             dataset()->edit();
     }
-    return Hint == kNew ? m_spec.captionNew : m_spec.captionEdit;
+    return Hint == kNew ? m_config.captionNew : m_config.captionEdit;
 }
 
 QString Card::save() {
@@ -213,17 +214,17 @@ QString Card::save() {
             return f.IsNull() || f.AsFloat() == 0;
         return f.AsString().trimmed().isEmpty();
     };
-    for (const Required& r : m_spec.required)
+    for (const Required& r : m_config.required)
         if (blank(r)) {
-            Prompt::error(m_spec.message);
-            return m_spec.message;
+            Prompt::error(m_config.message);
+            return m_config.message;
         }
-    if (m_spec.nameRequiredWhenKeyed && ds->fieldByName(m_spec.fields.first().column).AsInteger() > 0 &&
+    if (m_config.nameRequiredWhenKeyed && ds->fieldByName(m_config.fields.first().column).AsInteger() > 0 &&
         blank(Required{QStringLiteral("Name"), false})) {
-        Prompt::error(m_spec.message);
-        return m_spec.message;
+        Prompt::error(m_config.message);
+        return m_config.message;
     }
-    if (m_spec.save == SaveKind::Post) {
+    if (m_config.save == SaveKind::Post) {
         if (editing(*ds))
             ds->post();
     } else {
@@ -233,10 +234,10 @@ QString Card::save() {
             ds->cancel();
         ds->refresh();
     }
-    for (const QString& path : m_spec.reread)
+    for (const QString& path : m_config.reread)
         if (Dataset* other = Directory::dataset(path); other && other->isActive())
             other->refresh();
-    for (const QString& path : m_spec.reopen)
+    for (const QString& path : m_config.reopen)
         if (Dataset* other = Directory::dataset(path)) {
             other->close();
             other->open();

@@ -36,7 +36,7 @@ struct Column {
     QString field, title;
 };
 
-struct ListSpec {
+struct ListConfig {
     QString name;     // the window's name: "ListCountry"
     QString cardName; // "NewCountry"
     QString dataset;  // "DM2.TbCountry"
@@ -65,7 +65,7 @@ struct Required {
     bool number = false; // must not be 0; otherwise a text that is not blank
 };
 
-struct CardSpec {
+struct CardConfig {
     QString name; // "NewCountry"
     QList<Field> fields;
     QString captionNew, captionEdit;
@@ -80,10 +80,10 @@ struct CardSpec {
     bool nameRequiredWhenKeyed = false;
 };
 
-const QList<ListSpec>& lists();
-const QList<CardSpec>& cards();
-const ListSpec* list(const QString& name);
-const CardSpec* card(const QString& name);
+const QList<ListConfig>& lists();
+const QList<CardConfig>& cards();
+const ListConfig* list(const QString& name);
+const CardConfig* card(const QString& name);
 
 // "DM2.TbCountry", "DM1.QbPeople": the data module's dataset; null when the
 // module or the dataset is missing.
@@ -103,8 +103,8 @@ public:
 // The list's algorithms over its dataset.
 class List {
 public:
-    List(const ListSpec& spec, Host& host);
-    const ListSpec& spec() const { return m_spec; }
+    List(const ListConfig& config, Host& host);
+    const ListConfig& config() const { return m_config; }
     Dataset* dataset() const;
 
     QString Hint;
@@ -130,15 +130,15 @@ public:
 private:
     bool hasRows() const;
     void answer(const QString& hint);
-    const ListSpec& m_spec;
+    const ListConfig& m_config;
     Host& m_host;
 };
 
 // The card's algorithms over its list's dataset.
 class Card {
 public:
-    Card(const CardSpec& spec, const QString& datasetPath);
-    const CardSpec& spec() const { return m_spec; }
+    Card(const CardConfig& config, const QString& datasetPath);
+    const CardConfig& config() const { return m_config; }
     Dataset* dataset() const;
 
     QString Hint;
@@ -155,7 +155,7 @@ public:
     void closedWithoutAnswer();
 
 private:
-    const CardSpec& m_spec;
+    const CardConfig& m_config;
     QString m_datasetPath;
 };
 

@@ -24,10 +24,10 @@ QList<Column> cols(std::initializer_list<std::pair<const char*, const char*>> c)
     return r;
 }
 
-ListSpec l(const char* name, const char* ds, const char* caption, QList<Column> columns, ShowKind show,
-           SelectKind select, ClickKind click, CloseKind close, const char* before, const char* field,
-           const char* after) {
-    ListSpec s;
+ListConfig l(const char* name, const char* ds, const char* caption, QList<Column> columns, ShowKind show,
+             SelectKind select, ClickKind click, CloseKind close, const char* before, const char* field,
+             const char* after) {
+    ListConfig s;
     s.name = u(name);
     s.cardName = QStringLiteral("New") + s.name.mid(4);
     s.dataset = u(ds);
@@ -43,8 +43,8 @@ ListSpec l(const char* name, const char* ds, const char* caption, QList<Column> 
     return s;
 }
 
-QList<ListSpec> makeLists() {
-    QList<ListSpec> r;
+QList<ListConfig> makeLists() {
+    QList<ListConfig> r;
     r << l("ListCountry", "DM2.TbCountry", "Список стран",
            cols({{"ID_Country", "Код"}, {"Name", "Наименование"}}), A, S1, D2, None,
            "Вы уверены, что хотите удалить страну ", "Name", " из списка ?");
@@ -168,9 +168,9 @@ QList<Required> req(std::initializer_list<const char*> columns) {
     return r;
 }
 
-CardSpec c(const char* name, QList<Field> f, const char* captionNew, const char* captionEdit, Starts starts,
-           QList<Required> required, const char* message, SaveKind save, QStringList reread = {}) {
-    CardSpec s;
+CardConfig c(const char* name, QList<Field> f, const char* captionNew, const char* captionEdit, Starts starts,
+             QList<Required> required, const char* message, SaveKind save, QStringList reread = {}) {
+    CardConfig s;
     s.name = u(name);
     s.fields = std::move(f);
     s.captionNew = u(captionNew);
@@ -196,8 +196,8 @@ QList<Field> territory(std::initializer_list<std::pair<const char*, const char*>
     return r;
 }
 
-QList<CardSpec> makeCards() {
-    QList<CardSpec> r;
+QList<CardConfig> makeCards() {
+    QList<CardConfig> r;
     r << c("NewCountry", fields({{"Код страны", "ID_Country"}, {"Наименование", "Name"}}), "Создание страны",
            "Изменение параметров страны", L, req({"Name", "#ID_Country"}),
            "Прежде чем сохранить необходимо заполнить поля \"Код страны\" и \"Наименование\" !", P);
@@ -436,25 +436,25 @@ template <class Module> struct Member {
 };
 } // namespace
 
-const QList<ListSpec>& lists() {
-    static const QList<ListSpec> all = makeLists();
+const QList<ListConfig>& lists() {
+    static const QList<ListConfig> all = makeLists();
     return all;
 }
 
-const QList<CardSpec>& cards() {
-    static const QList<CardSpec> all = makeCards();
+const QList<CardConfig>& cards() {
+    static const QList<CardConfig> all = makeCards();
     return all;
 }
 
-const ListSpec* list(const QString& name) {
-    for (const ListSpec& s : lists())
+const ListConfig* list(const QString& name) {
+    for (const ListConfig& s : lists())
         if (s.name == name)
             return &s;
     return nullptr;
 }
 
-const CardSpec* card(const QString& name) {
-    for (const CardSpec& s : cards())
+const CardConfig* card(const QString& name) {
+    for (const CardConfig& s : cards())
         if (s.name == name)
             return &s;
     return nullptr;

@@ -51,10 +51,10 @@ const QString kStreetList = QStringLiteral("ListStreet");
 
 // ---- List ----
 
-TDirectoryList::TDirectoryList(const Directory::ListSpec& spec, QWidget* parent)
-    : QDialog(parent), logic(spec, *this) {
-    setObjectName(spec.name);
-    setWindowTitle(spec.caption);
+TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* parent)
+    : QDialog(parent), logic(config, *this) {
+    setObjectName(config.name);
+    setWindowTitle(config.caption);
     Dataset* ds = logic.dataset();
 
     ToolBar1 = new QToolBar(this);
@@ -71,7 +71,7 @@ TDirectoryList::TDirectoryList(const Directory::ListSpec& spec, QWidget* parent)
     for (QAction* a : {tbFirst, tbPrior, tbNext, tbLast, tbNew, tbEdit})
         ToolBar1->addAction(a);
     ToolBar1->addSeparator();
-    if (spec.select == Directory::SelectKind::S5) {
+    if (config.select == Directory::SelectKind::S5) {
         tbStopHere = action(this, "tbStopHere", QStringLiteral("Выбор"), QStringLiteral("Выбор значения"));
         ToolBar1->addAction(tbStopHere);
         connect(tbStopHere, &QAction::triggered, this, [this] { run([this] { logic.stopHereCommand(); }); });
@@ -91,18 +91,18 @@ TDirectoryList::TDirectoryList(const Directory::ListSpec& spec, QWidget* parent)
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(spec.multiSelect ? QAbstractItemView::ExtendedSelection
-                                               : QAbstractItemView::SingleSelection);
+    DBGrid1->setSelectionMode(config.multiSelect ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
     QStringList columns;
-    for (const Directory::Column& c : spec.columns)
+    for (const Directory::Column& c : config.columns)
         columns << c.field;
     // Column titles are the fields' labels.
-    for (const Directory::Column& c : spec.columns)
+    for (const Directory::Column& c : config.columns)
         if (DatasetField* f = ds->findField(c.field))
             f->setDisplayLabel(c.title);
     DatasetGridBinder* grid = bindGrid(DBGrid1, ds, columns);
-    grid->model()->setEditable(spec.editableGrid);
-    if (!spec.editableGrid)
+    grid->model()->setEditable(config.editableGrid);
+    if (!config.editableGrid)
         DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { run([this] { logic.doubleClick(); }); });
@@ -208,7 +208,7 @@ QList<std::pair<QString, QString>> sortsOf(const QString& list) {
 } // namespace
 
 void TDirectoryList::addExtras(QBoxLayout* header, QBoxLayout* sorts) {
-    const QString& name = logic.spec().name;
+    const QString& name = logic.config().name;
     for (const QString& key : headerOf(name)) {
         const Level& l = level(key);
         auto* label = new QLabel(this);
@@ -265,7 +265,7 @@ void TDirectoryList::addExtras(QBoxLayout* header, QBoxLayout* sorts) {
 }
 
 void TDirectoryList::showHeader() {
-    for (const QString& key : headerOf(logic.spec().name)) {
+    for (const QString& key : headerOf(logic.config().name)) {
         const Level& l = level(key);
         Dataset* ds = Directory::dataset(QString::fromLatin1(l.dataset));
         const QString text = ds && ds->isActive() && !ds->isEmpty()
@@ -278,7 +278,7 @@ void TDirectoryList::showHeader() {
 void TDirectoryList::prepare() {
     showHeader();
     // The street list's header works only while it shows every street.
-    if (logic.spec().name == kStreetList)
+    if (logic.config().name == kStreetList)
         for (const QString& key : headerOf(kStreetList))
             extras.value(QStringLiteral("btn") + key)->setEnabled(Hint() == QLatin1String("ShowAll"));
 }
@@ -301,12 +301,12 @@ void TDirectoryList::reject() {
 }
 
 bool TDirectoryList::searches() const {
-    const QString& n = logic.spec().name;
+    const QString& n = logic.config().name;
     return n == QLatin1String("ListPeople") || n == QLatin1String("ListFirm") || n == kStreetList;
 }
 
 Seek::Subject TDirectoryList::subject() const {
-    const QString& n = logic.spec().name;
+    const QString& n = logic.config().name;
     return n == QLatin1String("ListPeople") ? Seek::Subject::People
            : n == QLatin1String("ListFirm") ? Seek::Subject::Firm
                                             : Seek::Subject::Street;
@@ -322,7 +322,7 @@ bool TDirectoryList::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == DBGrid1 && event->type() == QEvent::KeyRelease &&
-        logic.spec().name == QLatin1String("ListCountry")) {
+        logic.config().name == QLatin1String("ListCountry")) {
         const int k = static_cast<QKeyEvent*>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             run([this] { logic.selectCommand(); });
@@ -390,13 +390,14 @@ void TDirectoryList::findNextCommand() {
 
 // ---- Card ----
 
-TDirectoryCard::TDirectoryCard(const Directory::CardSpec& spec, const QString& datasetPath, QWidget* parent)
-    : QDialog(parent), logic(spec, datasetPath) {
-    setObjectName(spec.name);
+TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QString& datasetPath,
+                               QWidget* parent)
+    : QDialog(parent), logic(config, datasetPath) {
+    setObjectName(config.name);
     Dataset* ds = logic.dataset();
     auto* form = new QFormLayout;
     m_form = form;
-    for (const Directory::Field& f : spec.fields) {
+    for (const Directory::Field& f : config.fields) {
         QWidget* w = nullptr;
         if (f.kind == Directory::FieldKind::Memo) {
             auto* memo = new QPlainTextEdit(this);
@@ -450,7 +451,7 @@ QPushButton* TDirectoryCard::command(QBoxLayout* row, const char* name, const QS
 // The member's own commands: picks and compositions of the person, firm and
 // territorial cards.
 void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
-    const QString& name = logic.spec().name;
+    const QString& name = logic.config().name;
     const auto ds = [this] { return logic.dataset(); };
     const Parties::OpenList open = [](const QString& list, const QString& mode) {
         return DirectoryWindows::exec(list, mode);
@@ -536,7 +537,7 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
         };
     }
     for (const Parties::Pick& pick : Parties::PicksOf(name)) {
-        const Directory::ListSpec* list = Directory::list(pick.list);
+        const Directory::ListConfig* list = Directory::list(pick.list);
         command(row, pick.button.toLatin1().constData(), list->caption + QStringLiteral(" ..."), pick.tip,
                 [this, ds, open, pick, list, bankName] {
                     commitTyping();
@@ -717,7 +718,7 @@ void TDirectoryCard::prepare() {
         StreetText->setText(
             DM2->GetStreetText(logic.dataset()->fieldByName(QStringLiteral("ID_Street")).AsInteger()));
     // The first field, or the street card's kind box.
-    const QString first = logic.spec().fields.isEmpty() ? QString() : logic.spec().fields.first().column;
+    const QString first = logic.config().fields.isEmpty() ? QString() : logic.config().fields.first().column;
     if (QWidget* w = fields.value(first))
         w->setFocus();
 }
@@ -883,10 +884,10 @@ QDialog* window(const QString& name) {
     if (QDialog* w = existing(name))
         return w;
     QDialog* w = nullptr;
-    if (const Directory::ListSpec* l = Directory::list(name)) {
+    if (const Directory::ListConfig* l = Directory::list(name)) {
         w = new TDirectoryList(*l);
-    } else if (const Directory::CardSpec* c = Directory::card(name)) {
-        for (const Directory::ListSpec& l : Directory::lists())
+    } else if (const Directory::CardConfig* c = Directory::card(name)) {
+        for (const Directory::ListConfig& l : Directory::lists())
             if (l.cardName == name)
                 w = new TDirectoryCard(*c, l.dataset);
     } else if (name == QLatin1String("NewForAll")) {

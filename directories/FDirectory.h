@@ -22,7 +22,7 @@ class QWidget;
 class TDirectoryList : public QDialog, public Directory::Host {
     Q_OBJECT
 public:
-    explicit TDirectoryList(const Directory::ListSpec& spec, QWidget* parent = nullptr);
+    explicit TDirectoryList(const Directory::ListConfig& config, QWidget* parent = nullptr);
 
     Directory::List logic;
     QString& Hint() { return logic.Hint; }
@@ -67,7 +67,8 @@ private:
 class TDirectoryCard : public QDialog {
     Q_OBJECT
 public:
-    TDirectoryCard(const Directory::CardSpec& spec, const QString& datasetPath, QWidget* parent = nullptr);
+    TDirectoryCard(const Directory::CardConfig& config, const QString& datasetPath,
+                   QWidget* parent = nullptr);
 
     Directory::Card logic;
     QString& Hint() { return logic.Hint; }

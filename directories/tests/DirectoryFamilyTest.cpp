@@ -44,7 +44,7 @@ QVariant sample(Dataset* ds, const QString& column) {
 }
 
 // Fills the required columns of the card and the columns the table needs.
-void fillRequired(Dataset* ds, const CardSpec& card) {
+void fillRequired(Dataset* ds, const CardConfig& card) {
     const Schema::Table* t = Schema::table(tableOf(ds));
     ASSERT_TRUE(t) << card.name.toStdString();
     for (const Schema::Column& c : t->columns)
@@ -71,15 +71,15 @@ void ensureMaster(Dataset* ds) {
 }
 
 void emptyTables(const Modules& m) {
-    for (const ListSpec& l : lists()) {
+    for (const ListConfig& l : lists()) {
         Dataset* ds = dataset(l.dataset);
         m.run(QStringLiteral("Delete From ") + tableOf(ds));
     }
-    for (const ListSpec& l : lists())
+    for (const ListConfig& l : lists())
         dataset(l.dataset)->close();
     for (const char* path : {"DM2.TbArea", "DM2.TbRegion", "DM2.TbAdvice", "DM2.TbPlace", "DM2.TbKsp"})
         dataset(QString::fromLatin1(path))->open();
-    for (const ListSpec& l : lists())
+    for (const ListConfig& l : lists())
         if (!dataset(l.dataset)->isActive())
             dataset(l.dataset)->open();
 }
@@ -89,7 +89,7 @@ void emptyTables(const Modules& m) {
 TEST(DbDirectoryFamily, MembersNameWhatExists) {
     Modules m(DbKind::SQLite);
     m.startWorking();
-    for (const ListSpec& l : lists()) {
+    for (const ListConfig& l : lists()) {
         SCOPED_TRACE(l.name.toStdString());
         Dataset* ds = dataset(l.dataset);
         ASSERT_TRUE(ds);
@@ -99,7 +99,7 @@ TEST(DbDirectoryFamily, MembersNameWhatExists) {
         EXPECT_TRUE(ds->findField(l.deleteField));
         EXPECT_TRUE(l.deleteBefore.startsWith(QString::fromUtf8("Вы уверены")) ||
                     l.deleteBefore.startsWith(QString::fromUtf8("Ви впевнені")));
-        const CardSpec* c = card(l.cardName);
+        const CardConfig* c = card(l.cardName);
         ASSERT_TRUE(c);
         for (const Field& f : c->fields)
             EXPECT_TRUE(ds->findField(f.column)) << f.column.toStdString();
@@ -121,9 +121,9 @@ TEST(DbDirectoryFamily, EveryMemberRound) {
     Modules m(DbKind::SQLite);
     m.startWorking();
     emptyTables(m);
-    for (const ListSpec& l : lists()) {
+    for (const ListConfig& l : lists()) {
         SCOPED_TRACE(l.name.toStdString());
-        const CardSpec& cs = *card(l.cardName);
+        const CardConfig& cs = *card(l.cardName);
         Dataset* ds = dataset(l.dataset);
         ensureMaster(ds);
         m.run(QStringLiteral("Delete From ") + tableOf(ds));

@@ -175,7 +175,7 @@ TEST(DbParties, CardPicksCopyTheChoice) {
     for (const char* cardName : cards) {
         for (const Pick& pick : PicksOf(QString::fromLatin1(cardName))) {
             SCOPED_TRACE(std::string(cardName) + " " + pick.button.toStdString());
-            const Directory::ListSpec* list = Directory::list(pick.list);
+            const Directory::ListConfig* list = Directory::list(pick.list);
             ASSERT_TRUE(list);
             Dataset& source = *Directory::dataset(list->dataset);
             source.refresh();
@@ -183,7 +183,7 @@ TEST(DbParties, CardPicksCopyTheChoice) {
             ASSERT_FALSE(source.isEmpty());
             // The card's dataset, in edit on a new record.
             QString cardDataset;
-            for (const Directory::ListSpec& l : Directory::lists())
+            for (const Directory::ListConfig& l : Directory::lists())
                 if (l.cardName == QLatin1String(cardName))
                     cardDataset = l.dataset;
             Dataset& record = *Directory::dataset(cardDataset);
