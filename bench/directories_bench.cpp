@@ -58,9 +58,10 @@ Times measure(const QString& folder, int persons) {
     Times t;
     const int runs = 5;
     for (int r = 0; r < runs; ++r) {
+        // Closing lets go of the rows an earlier find read; only the opening counts.
+        people.close();
         QElapsedTimer timer;
         timer.start();
-        people.close();
         people.open();
         people.first();
         t.open += msSince(timer) / runs;
