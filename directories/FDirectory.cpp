@@ -487,6 +487,17 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
                 previous();
             refresh();
         };
+        // The street's kind is chosen by name; the card starts there.
+        if (name == QLatin1String("NewStreet")) {
+            QWidget* plain = fields.value(QStringLiteral("ID_TypeStreet"));
+            auto* kinds = new QComboBox(this);
+            kinds->setObjectName(QStringLiteral("cbTypeStreet"));
+            bindLookupCombo(kinds, ds(), QStringLiteral("ID_TypeStreet"), DM2->TbTypeStreet,
+                            QStringLiteral("ID_TypeStreet"), QStringLiteral("Name"));
+            m_form->replaceWidget(plain, kinds);
+            plain->hide();
+            fields.insert(QStringLiteral("ID_TypeStreet"), kinds);
+        }
         if (name == QLatin1String("NewStreet"))
             command(row, "btnKoatu", QStringLiteral("КУАТУ ..."), QStringLiteral("Список населённых пунктов"),
                     [this, ds] {

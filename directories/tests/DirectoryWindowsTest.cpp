@@ -537,3 +537,39 @@ TEST(GuiDirectoryWindows, FirmVatChoice) {
     EXPECT_EQ(DirectoryWindows::exec("NewFirms", "Edit"), QStringLiteral("Ok"));
     EXPECT_EQ(m.value("Select PDV From Firm").toInt(), 1);
 }
+
+// A new street from a list opened with a settlement's code: the kind is
+// chosen by name and the code is the list's.
+TEST(GuiDirectoryWindows, NewStreetOfASettlement) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, 'вулиця', 'вул.')");
+    m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (2, 'провулок', 'пров.')");
+    m.dm2->TbTypeStreet->refresh();
+    Seek::SetStreetFilter(QStringLiteral("3200180101"));
+    runner.expect("NewStreet", [](QDialog* d) -> int {
+        EXPECT_EQ(child<QLineEdit>(d, "ID_Kuatu")->text(), QStringLiteral("3200180101"));
+        auto* kinds = child<QComboBox>(d, "cbTypeStreet");
+        const int lane = kinds->findText(u("провулок"));
+        EXPECT_GE(lane, 0);
+        kinds->setCurrentIndex(lane);
+        emit kinds->activated(lane);
+        typeInto(child<QLineEdit>(d, "NameStreet"), u("Тихий"));
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    runner.expect("ListStreet", [](QDialog* d) {
+        child<QAction>(d, "tbSelect")->trigger();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("ListStreet", "3200180101"), QStringLiteral("Ok"));
+    QSqlQuery q = m.run("Select ID_Kuatu, ID_TypeStreet, NameStreet From Street");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("3200180101"));
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_EQ(q.value(2).toString(), u("Тихий"));
+    EXPECT_EQ(m.dm2->TbStreet->fieldByName("NameFull").AsString(), u("пров. Тихий"));
+    Seek::SetStreetFilter(QString());
+}
