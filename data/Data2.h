@@ -130,12 +130,14 @@ public:
     // when there is no such street. TbStreet keeps its filter and record.
     QString GetStreetText(int streetId);
     // The street named by a text such as "вул. Шевченка" in the settlement
-    // (first ten characters of koatuu): found, or added. 0 for an empty text
-    // or a text that is only a street type.
+    // (first ten characters of koatuu): found, or added (TbStreet then
+    // stands on the new street). 0 for an empty text or a text that is only
+    // a street type.
     int FindOrAddStreetByText(const QString& koatuu, const QString& streetText);
     // The street of the settlement (first ten characters of koatuu, which may
     // be a whole cadastral number; empty: the current parcel's), type and
-    // name: found, or added with the other values. An empty typeCode is 4.
+    // name: found, or added with the other values (TbStreet then stands on
+    // the new street). An empty typeCode is 4.
     // 0 when koatuu has fewer than ten characters or name is empty. A
     // typeCode that is not a whole number raises VlmError.
     int FindOrAddStreet(const QString& koatuu, const QString& typeCode, const QString& name,
@@ -195,6 +197,7 @@ private:
     // The first row of a statement with one bound key (empty: none), and its first value.
     QVariantList RowByKey(const QString& sql, const QVariant& key);
     QVariant ValueByKey(const QString& sql, const QVariant& key);
+    int FindStreet(const QString& territory, int type, const QString& name);
 
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<ModuleDatasets> m_datasets;

@@ -7,6 +7,9 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 
+#include "platform/sql/SqlDialect.h"
+
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -247,14 +250,13 @@ int TDM2::FindOrAddStreetByText(const QString& koatuu, const QString& streetText
         return 0;
     // The same name in another settlement is another street.
     const QString territory = streetTerritory(koatuu);
-    if (!TbStreet->locate(QStringLiteral("ID_Kuatu;NameStreet;ID_TypeStreet"),
-                          QVariantList{territory, name, type}, Dataset::LoCaseInsensitive)) {
-        TbStreet->append();
-        TbStreet->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(territory);
-        TbStreet->fieldByName(QStringLiteral("NameStreet")).setAsString(name);
-        TbStreet->fieldByName(QStringLiteral("ID_TypeStreet")).setAsInteger(type);
-        TbStreet->post();
-    }
+    if (const int found = FindStreet(territory, type, name))
+        return found;
+    TbStreet->append();
+    TbStreet->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(territory);
+    TbStreet->fieldByName(QStringLiteral("NameStreet")).setAsString(name);
+    TbStreet->fieldByName(QStringLiteral("ID_TypeStreet")).setAsInteger(type);
+    TbStreet->post();
     return fieldInt(TbStreet, "ID_Street");
 }
 
@@ -275,17 +277,41 @@ int TDM2::FindOrAddStreet(const QString& koatuu, const QString& typeCode, const 
     const int typeId = type.toInt(&whole);
     if (!whole)
         throw VlmError(QStringLiteral("'%1' не является правильным целым числом").arg(type));
+    if (const int found = FindStreet(territory, typeId, street))
+        return found;
     TbStreet->setFiltered(false);
-    if (!TbStreet->locate(QStringLiteral("ID_Kuatu;ID_TypeStreet;NameStreet"),
-                          QVariantList{territory, typeId, street}, Dataset::LoCaseInsensitive)) {
-        TbStreet->append();
-        TbStreet->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(territory);
-        TbStreet->fieldByName(QStringLiteral("ID_TypeStreet")).setAsInteger(typeId);
-        TbStreet->fieldByName(QStringLiteral("NameStreet")).setAsString(street);
-        TbStreet->fieldByName(QStringLiteral("NameWhom")).setAsString(nameWhom);
-        TbStreet->fieldByName(QStringLiteral("ID_Index")).setAsString(index);
-        TbStreet->fieldByName(QStringLiteral("Note")).setAsString(note);
-        TbStreet->post();
-    }
+    TbStreet->append();
+    TbStreet->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(territory);
+    TbStreet->fieldByName(QStringLiteral("ID_TypeStreet")).setAsInteger(typeId);
+    TbStreet->fieldByName(QStringLiteral("NameStreet")).setAsString(street);
+    TbStreet->fieldByName(QStringLiteral("NameWhom")).setAsString(nameWhom);
+    TbStreet->fieldByName(QStringLiteral("ID_Index")).setAsString(index);
+    TbStreet->fieldByName(QStringLiteral("Note")).setAsString(note);
+    TbStreet->post();
     return fieldInt(TbStreet, "ID_Street");
+}
+
+// The oldest street of the settlement with the type and the name (in any
+// letter case); 0 when there is none. Asked of the database, so that a
+// register of many streets is not read through.
+int TDM2::FindStreet(const QString& territory, int type, const QString& name) {
+    if (!DatabaseConnected())
+        return 0;
+    const SqlDialect& d = m_connection->dialect();
+    const QString sql =
+        QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 = ? AND %4 = ? AND ")
+            .arg(d.quoteIdentifier(QStringLiteral("ID_Street")), d.quoteIdentifier(QStringLiteral("Street")),
+                 d.quoteIdentifier(QStringLiteral("ID_Kuatu")),
+                 d.quoteIdentifier(QStringLiteral("ID_TypeStreet"))) +
+        d.likeCondition(d.quoteIdentifier(QStringLiteral("NameStreet")));
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw VlmError(SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    q.addBindValue(territory);
+    q.addBindValue(type);
+    q.addBindValue(SqlDialect::likePattern(name, SqlDialect::Match::Exact));
+    if (!q.exec())
+        throw VlmError(SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    return q.next() ? q.value(0).toInt() : 0;
 }
