@@ -97,6 +97,9 @@ public:
         int Index = -1;
     } CurrentVertex;
 
+    // The editor is the active window.
+    bool Active = false;
+
     // The undo buttons.
     bool TbHistoryPriorEnabled = false;
     bool TbHistoryNextEnabled = false;

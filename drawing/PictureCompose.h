@@ -1,0 +1,119 @@
+#pragma once
+#include "drawing/DrawingDocument.h"
+#include "drawing/LabelIndex.h"
+#include "platform/picture/Canvas.h"
+#include "platform/picture/VectorPicture.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct BoundaryData;
+
+// The composition of the parcel picture: set-up, the layers in their order
+// under their switches, the label index, "Tmp.svg", the status texts and the
+// overlays. Constructed on a document, it becomes the document's
+// ComposePicture step; the document then pushes the undo snapshot and clears
+// the display offsets.
+class PictureComposer {
+public:
+    explicit PictureComposer(DrawingDocument& doc);
+    ~PictureComposer();
+    PictureComposer(const PictureComposer&) = delete;
+    PictureComposer& operator=(const PictureComposer&) = delete;
+
+    DrawingDocument& Doc;
+
+    // ---- what the window reads ----
+    // The picture composed last; the window shows it when ShowsComposed,
+    // else the blank page copied to "Tmp.svg".
+    std::shared_ptr<VectorPicture> Picture;
+    bool ShowsComposed = true;
+    QString Caption;
+    std::array<QString, 4> StatusBar;
+
+    // The current holder's name; default: DM1.TbUser's NameUser.
+    std::function<QString()> HolderName;
+
+    // Layers of steps 10 to 20 and the overlays; empty until they exist.
+    using Layer = std::function<void(PictureComposer&)>;
+    Layer DrawMapLayers;      // row "аренда"
+    Layer DrawPictureNotes;   // rasters, reference points: rows 4 to 7
+    Layer DrawGeometricNotes; // rows 4 to 7
+    Layer DrawTextNotes;      // rows 4 to 7
+    Layer DrawNeighbours;     // CheckBox7 or NViewAll
+    Layer DrawGrid;           // CheckBox6
+    Layer DrawPlan;           // row "план"
+    Layer DrawSoil;           // row "агрогруппы"
+    Layer DrawOtherUse;       // N98
+    Layer DrawServitudes;     // row "сервитуты"
+    Layer DrawRestrictions;   // row "ограничения"
+    Layer DrawTraverseLayer;  // nShowGeoLine and row "теодолитный ход"
+    Layer DrawTraversePoints; // not nShowGeoLine and row "теодолитный ход"
+    std::function<void()> N69Click;
+    std::function<void()> DrawSelectionFrame;
+    std::function<void()> DrawSelectedLabels;
+    std::function<void()> SaveWindowImage;
+    std::function<int()> LabelSelectionCount;
+
+    // ---- shared state of the layers during a composition ----
+    Canvas* C = nullptr;
+    TLabelRecord Label;
+    // Appends Label to the index.
+    void WriteLabelRecord();
+    // Palette colours 1 to 25 as 0xBBGGRR.
+    static quint32 PaletteColor(int index);
+    // Page point to device pixels and back, through the canvas.
+    QPoint ToDevice(const QPoint& page) const;
+
+    // The parcel row.
+    struct Parcel {
+        int ID_Object = 0;
+        QString Address;
+        std::optional<double> Area, Perimetr, AreaControl;
+        int AreaType = 0;
+        bool AreaShow = false;
+        double Rotate = 0, XCenter = 0, YCenter = 0, Sx = 0, Sy = 0;
+    } Obj;
+    // The ID_Point where the boundary walk leaves its cursor: the first point
+    // of the parcel's last contour with points; 0 before the walk or when
+    // the parcel has none.
+    int LastContourFirstPoint = 0;
+    int LastContourWithPoints = 0;
+
+    // Steps 1 to 28; throws when a step fails, leaving the label index with
+    // the records written so far and "Tmp.svg" as it was.
+    void Compose();
+
+    // File names: "vlm.lbl" and "Tmp.svg" in the program folder; the blank
+    // page "White.svg" from the folder of the setting "Каталог", else the
+    // installed one.
+    static QString TmpFileName();
+    static QString WhiteFileName();
+
+private:
+    void readParcel();
+    void readBoundary();
+    // Draws the text at a device point in MM_TEXT and fills the label
+    // record's origin (values 9, 10), rectangle (13 to 16), font name and
+    // size; the canvas goes back to MM_HIMETRIC.
+    void textAtDevice(const QPoint& origin, const QString& text);
+    void drawNorthArrow();
+    void drawContours();
+    void drawContourCaption(int idPolygon, double area, double north, double east, double xCenter,
+                            double yCenter, double sx, double sy, int plotNumber);
+    void drawParcelCaption();
+    // The caption's font size and its anchor in device pixels.
+    int captionSize() const;
+
+    std::unique_ptr<LabelIndexWriter> m_labels;
+    std::shared_ptr<BoundaryData> m_boundary;
+};
+
+// Runs a composition for another command: StartData().ComposingPicture
+// (and PrintMode when printing) is raised while it runs and lowered after,
+// also when it fails.
+void ComposePictureFor(DrawingDocument& doc, bool print);

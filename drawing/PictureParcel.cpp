@@ -1,0 +1,625 @@
+// The parcel's own layers of the picture: the north arrow, the contours with
+// their point annotations, adjacency arrows, colour bands and area captions,
+// and the parcel caption.
+#include "common/VlmFunctionsDraw.h"
+#include "common/VlmFunctionsGeodesy.h"
+#include "common/VlmFunctionsText.h"
+#include "drawing/DrawingSql.h"
+#include "drawing/PictureCompose.h"
+#include "geometry/GeometryDb.h"
+#include "geometry/GeometryRounding.h"
+#include "shell/Settings.h"
+#include "shell/StartData.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = kPi / 180;
+
+int roundInt(long double v) {
+    return int(VlmFunctions::RoundHalfEven(v));
+}
+int settingInt(Setting s) {
+    return VlmFunctions::StrToIntLenient(Settings::Text(s));
+}
+QColor settingColor(Setting s) {
+    return Gdi::colorFromRef(quint32(settingInt(s)));
+}
+// dir(a): the page vector of an angle clockwise from up.
+QPointF dir(double radians) {
+    return QPointF(std::sin(radians), std::cos(radians));
+}
+QPoint roundPoint(const QPointF& p) {
+    return QPoint(roundInt(p.x()), roundInt(p.y()));
+}
+QString precisionText(double v, int kind) {
+    return Geometry::RoundByPrecisionText(v, kind, 0, Geometry::Db::RecalcSettingsFromSettings().Precision);
+}
+// Brought into 0 to 2π.
+double wrap2Pi(double s) {
+    while (s < 0)
+        s += 2 * kPi;
+    while (s > 2 * kPi)
+        s -= 2 * kPi;
+    return s;
+}
+
+struct ContourRow {
+    int ID = 0;
+    double Ox = 0, Oy = 0, Area = 0, XCenter = 0, YCenter = 0, Sx = 0, Sy = 0;
+};
+struct PointRow {
+    int ID = 0, ID_Polygon = 0, TypePoint = 0;
+    double Number = 0, X = 0, Y = 0, LenLine = 0, DCut = 0, CutIn = 0;
+    QString Name, Mark;
+    double Movenx = 0, Moveny = 0, Movelx = 0, Movely = 0, Movedx = 0, Movedy = 0, Movecx = 0, Movecy = 0;
+};
+struct VectorRow {
+    QString Litera;
+    double Gradus = 0;
+};
+} // namespace
+
+// What the boundary walk reads: the parcel's contours, their points and the
+// points' adjacency descriptions, one statement per table.
+struct BoundaryData {
+    std::vector<ContourRow> Contours;
+    QHash<int, std::vector<PointRow>> Points;   // by ID_Polygon, in SortNumber order
+    QHash<int, std::vector<VectorRow>> Vectors; // by ID_Point, in key order
+};
+
+namespace {
+BoundaryData readBoundary(DrawingSql& sql, int idObject) {
+    BoundaryData d;
+    auto& c =
+        sql.run(QStringLiteral("SELECT {ID_Polygon}, {Ox}, {Oy}, {Area}, {XCenter}, {YCenter}, {Sx}, {Sy} "
+                               "FROM {Polygon} WHERE {ID_Object} = ? "
+                               "ORDER BY {ID_Layer}, {Number}, {ID_Polygon}"),
+                {idObject});
+    while (c.next())
+        d.Contours.push_back({c.value(0).toInt(), c.number(1), c.number(2), c.number(3), c.number(4),
+                              c.number(5), c.number(6), c.number(7)});
+    auto& p =
+        sql.run(QStringLiteral(
+                    "SELECT P.{ID_Polygon}, P.{ID_Point}, P.{Number}, P.{Name}, P.{X}, P.{Y}, P.{LenLine}, "
+                    "P.{DCut}, P.{CutIn}, P.{Mark}, P.{ID_TypePoint}, P.{Movenx}, P.{Moveny}, P.{Movelx}, "
+                    "P.{Movely}, P.{Movedx}, P.{Movedy}, P.{Movecx}, P.{Movecy} "
+                    "FROM {Point} P, {Polygon} L WHERE L.{ID_Object} = ? AND P.{ID_Polygon} = L.{ID_Polygon} "
+                    "ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}"),
+                {idObject});
+    while (p.next()) {
+        PointRow r;
+        r.ID_Polygon = p.value(0).toInt();
+        r.ID = p.value(1).toInt();
+        r.Number = p.number(2);
+        r.Name = p.value(3).toString();
+        r.X = p.number(4);
+        r.Y = p.number(5);
+        r.LenLine = p.number(6);
+        r.DCut = p.number(7);
+        r.CutIn = p.number(8);
+        r.Mark = p.value(9).toString();
+        r.TypePoint = p.value(10).toInt();
+        r.Movenx = p.number(11);
+        r.Moveny = p.number(12);
+        r.Movelx = p.number(13);
+        r.Movely = p.number(14);
+        r.Movedx = p.number(15);
+        r.Movedy = p.number(16);
+        r.Movecx = p.number(17);
+        r.Movecy = p.number(18);
+        d.Points[r.ID_Polygon].push_back(r);
+    }
+    auto& v =
+        sql.run(QStringLiteral("SELECT V.{ID_Point}, V.{Litera}, V.{Gradus} FROM {Vector} V, {Point} P, "
+                               "{Polygon} L WHERE L.{ID_Object} = ? AND P.{ID_Polygon} = L.{ID_Polygon} "
+                               "AND V.{ID_Point} = P.{ID_Point} ORDER BY V.{ID_Point}, V.{ID_Vector}"),
+                {idObject});
+    while (v.next())
+        d.Vectors[v.value(0).toInt()].push_back({v.value(1).toString(), v.number(2)});
+    return d;
+}
+} // namespace
+
+void PictureComposer::readBoundary() {
+    DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
+    m_boundary = std::make_shared<BoundaryData>(::readBoundary(sql, Obj.ID_Object));
+    LastContourFirstPoint = 0;
+    LastContourWithPoints = 0;
+    for (const ContourRow& c : m_boundary->Contours) {
+        const auto it = m_boundary->Points.constFind(c.ID);
+        if (it != m_boundary->Points.constEnd() && !it->empty()) {
+            LastContourFirstPoint = it->front().ID;
+            LastContourWithPoints = c.ID;
+        }
+    }
+}
+
+void PictureComposer::textAtDevice(const QPoint& origin, const QString& text) {
+    C->setMapMode(Gdi::MM_TEXT);
+    const QSize size = C->textExtent(text);
+    C->textOut(origin.x(), origin.y(), text);
+    C->setMapMode(Gdi::MM_HIMETRIC);
+    Label.Value(9) = origin.x();
+    Label.Value(10) = origin.y();
+    Label.Value(13) = origin.x();
+    Label.Value(14) = origin.y();
+    Label.Value(15) = origin.x() + size.width();
+    Label.Value(16) = origin.y() + size.height();
+    Label.FontName = C->font.name;
+    Label.FontSize = C->fontSize();
+}
+
+namespace {
+QSize deviceTextSize(Canvas& c, const QString& text) {
+    const int mode = c.setMapMode(Gdi::MM_TEXT);
+    const QSize s = c.textExtent(text);
+    c.setMapMode(mode);
+    return s;
+}
+} // namespace
+
+void PictureComposer::drawNorthArrow() {
+    Canvas& c = *C;
+    c.pen.style = Gdi::PS_SOLID;
+    c.font.weight = Gdi::FW_NORMAL;
+    c.font.italic = c.font.underline = c.font.strikeOut = false;
+    if (!Settings::Flag(Setting::CBShowNord) && Obj.Rotate == 0)
+        return;
+    const double turn = Obj.Rotate * Doc.PointRotation;
+    c.setMapMode(Gdi::MM_TEXT);
+    c.pen = CanvasPen{Qt::black, Gdi::PS_INSIDEFRAME, 0};
+    c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
+    c.font.color = Qt::black;
+    c.font.name = Settings::Text(Setting::DBFontName);
+    c.font.charset = Gdi::RUSSIAN_CHARSET;
+    c.setFontSize(14);
+    const QPoint p(20, 20);
+    c.setTextAlign(Gdi::TA_CENTER);
+    VlmFunctions::DrawStyledText(c, p.x(), p.y(), 0,
+                                 VlmFunctions::MakeTextStyle(c.font.name, 14, 0, turn, 0, 0, c.font.charset),
+                                 QStringLiteral("N"));
+    c.setTextAlign(Gdi::TA_LEFT);
+    // Points turned about p, the vertical coordinate as the northing.
+    auto turned = [&](int dx, int dy) {
+        VlmTypes::TMapPoint t;
+        VlmFunctions::MoveRotatePoint(t, p.y(), p.x(), 0, p.y() + dy, p.x() + dx, 0, 0, 0, 0, -turn);
+        return QPoint(roundInt(t.Y), roundInt(t.X));
+    };
+    QPolygon left{turned(0, 25), turned(-18, 103), turned(0, 99), turned(0, 25)};
+    c.brush = CanvasBrush{Qt::black, Gdi::BS_SOLID};
+    c.polygon(left);
+    QPolygon right{turned(0, 25), turned(0, 99), turned(19, 103), turned(0, 25)};
+    c.brush.style = Gdi::BS_CLEAR;
+    c.polygon(right);
+    const QSize star = c.textExtent(QStringLiteral("*"));
+    c.setMapMode(Gdi::MM_HIMETRIC);
+
+    Label.Reset();
+    Label.Kind = LabelKind::NorthHandle;
+    Label.OwnerKey = LastContourFirstPoint;
+    Label.Text = QStringLiteral("*");
+    Label.Value(6) = turn * kDeg;
+    Label.Value(8) = -turn * kDeg;
+    Label.Value(11) = p.x();
+    Label.Value(12) = p.y();
+    Label.Value(9) = right[2].x();
+    Label.Value(10) = right[2].y();
+    Label.Value(13) = right[2].x() - star.width();
+    Label.Value(14) = right[2].y() - star.width();
+    Label.Value(15) = right[2].x() + star.width();
+    Label.Value(16) = right[2].y() + star.height();
+    Label.FontName = c.font.name;
+    Label.FontSize = 14;
+    WriteLabelRecord();
+}
+
+void PictureComposer::drawContours() {
+    Canvas& c = *C;
+    const EditorHost& h = Doc.Host;
+    const QColor lineColor = settingColor(Setting::edLineColor);
+    const int lineWidth = settingInt(Setting::edLineWidth);
+    const QColor textColor = settingColor(Setting::edTextColor);
+    const QString face = Settings::Text(Setting::DBFontName);
+    const int sizeText = settingInt(Setting::DBFontSize);
+    const int sizeLen = settingInt(Setting::DBFontSizeLen);
+    const int sizeNum = settingInt(Setting::DBFontSizeNum);
+    const int sizeOther = settingInt(Setting::DBFontSizeText);
+    const bool hideLine = Settings::Flag(Setting::cbHideLine);
+    const bool hideNumber = Settings::Flag(Setting::cbHideNumber);
+    const bool numbersOutside = Settings::Choice(Setting::rgShowNumbers) == 1;
+    const bool plusRings = Settings::Choice(Setting::RadioGroup7) == 1;
+    const bool bands = h.CheckBox4 && h.CheckBox11;
+    const double turn = Obj.Rotate * Doc.PointRotation;
+    const QString marked = QStringLiteral("э");
+
+    c.pen = CanvasPen{lineColor, Gdi::PS_INSIDEFRAME, lineWidth};
+    c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
+    c.font.color = textColor;
+    c.font.name = face;
+    c.font.charset = Gdi::RUSSIAN_CHARSET;
+    c.setGraphicsMode(Gdi::GM_ADVANCED);
+    c.setBkMode(Gdi::TRANSPARENT);
+    c.setFontSize(sizeText);
+    constexpr int dot = 50;
+    Doc.RingCursor = 1;
+    int N = 1, L = 1, K = 1;
+    double G = 0;
+    int contourCounter = 1;
+
+    auto ringShown = [&] { return Doc.RingArea(Doc.RingCursor) > 0 || plusRings; };
+    auto band = [&](const QPointF& a, const QPointF& b, double side, int colour) {
+        const QPointF d = dir(side);
+        const QColor col = Gdi::colorFromRef(PaletteColor(colour));
+        c.pen.color = col;
+        c.brush = CanvasBrush{col, Gdi::BS_SOLID};
+        c.polygon(QPolygon{roundPoint(b + 60 * d), roundPoint(b + 120 * d), roundPoint(a + 120 * d),
+                           roundPoint(a + 60 * d)});
+        c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
+        c.pen.color = lineColor;
+    };
+    auto dotAt = [&](const QPoint& r) {
+        c.brush.style = Gdi::BS_SOLID;
+        c.ellipse(r.x() - dot, r.y() - dot, r.x() + dot, r.y() + dot);
+        c.brush.style = Gdi::BS_CLEAR;
+    };
+    // Item 10: the point's symbol (drawn by the symbol layer of the
+    // electric-network view) or its dot.
+    auto symbolOrDot = [&](const QPoint& r) {
+        if (!h.NShowEnergy && ringShown() && (h.CheckBox1 || !h.CheckBox11))
+            dotAt(r);
+    };
+
+    for (const ContourRow& contour : m_boundary->Contours) {
+        Doc.OffsetE = contour.Oy;
+        Doc.OffsetN = contour.Ox;
+        const auto found = m_boundary->Points.constFind(contour.ID);
+        const int plotNumber = contourCounter;
+        if (found != m_boundary->Points.constEnd() && !found->empty()) {
+            const std::vector<PointRow>& pts = *found;
+            double ringFirst = 0;
+            bool firstOfRing = true;
+            const PointRow* prev = nullptr;
+            QPoint prevPage;
+            bool lengthDrawn = false;
+            double lastDirection = 0;
+            for (size_t i = 0; i < pts.size(); ++i) {
+                const PointRow& P = pts[i];
+                const QPoint page = Doc.WorldToMetafile(P.Y, P.X);
+                const bool opening = firstOfRing;
+                if (opening) {
+                    ringFirst = P.Number;
+                    c.moveTo(page);
+                    firstOfRing = false;
+                } else {
+                    const QPoint dev = ToDevice(page);
+                    // 1. The line.
+                    c.pen.color = lineColor;
+                    c.pen.width = h.CheckBox7 ? 2 : lineWidth;
+                    const bool skip = h.NShowEnergy && (i + 1 == pts.size() || P.Number == ringFirst);
+                    if (h.CheckBox1 && !skip) {
+                        c.moveTo(prevPage);
+                        c.lineTo(page);
+                    }
+                    c.pen.width = lineWidth;
+                    // 4. The segment band.
+                    if (bands) {
+                        const double a = (P.DCut + P.CutIn) * kDeg - turn * kDeg;
+                        if (N == 26)
+                            N = 1;
+                        band(QPointF(page) + 60 * dir(a), QPointF(prevPage) - 60 * dir(a), a + kPi / 2, N);
+                        L = N;
+                        if (m_boundary->Vectors.contains(P.ID))
+                            ++N;
+                        c.moveTo(page);
+                    }
+                    // 5. The length.
+                    if (ringShown() && h.CheckBox2 && !(P.Mark == marked && hideLine)) {
+                        c.setFontSize(sizeLen);
+                        const QString text = precisionText(P.LenLine, Geometry::LineLength);
+                        const QPointF mid = (QPointF(prevPage) + QPointF(page)) / 2;
+                        const QPoint m =
+                            ToDevice(roundPoint(mid)) + QPoint(roundInt(P.Movely), roundInt(P.Movelx));
+                        double a = VlmFunctions::DirectionAngle(prev->Y, prev->X, P.Y, P.X) + 180;
+                        if (prev->LenLine < 4 && P.LenLine < 4)
+                            a += 180;
+                        a -= turn;
+                        const QSize s = deviceTextSize(c, text);
+                        const QPoint origin(roundInt(m.x() + 15 * std::sin(a * kDeg) - s.width() / 2.0),
+                                            roundInt(m.y() + 15 * std::cos(a * kDeg) - s.height() / 2.0));
+                        Label.Reset();
+                        textAtDevice(origin, text);
+                        Label.Kind = LabelKind::SegmentLength;
+                        Label.OwnerKey = P.ID_Polygon;
+                        Label.VertexKey = P.ID;
+                        Label.Text = text;
+                        Label.Value(1) = P.X;
+                        Label.Value(2) = P.Y;
+                        Label.Value(7) = 15;
+                        Label.Value(8) = a * kDeg;
+                        Label.Value(11) = mid.x();
+                        Label.Value(12) = mid.y();
+                        WriteLabelRecord();
+                        lengthDrawn = true;
+                        lastDirection = a * kDeg;
+                    }
+                    // 6. The number.
+                    if (ringShown() && (h.CheckBox3 || h.NShowPName) && !(P.Mark == marked && hideNumber)) {
+                        c.setFontSize(sizeNum);
+                        const QPoint xy = dev + QPoint(roundInt(P.Moveny), roundInt(P.Movenx));
+                        const double d = P.DCut;
+                        const double half = P.CutIn / 2;
+                        double b = 90 - half;
+                        if (90 - half > 360)
+                            b = 90 - half - 180;
+                        else if ((half < 15 && !numbersOutside) || (half > 165 && numbersOutside))
+                            b += 180;
+                        if (P.LenLine > 2) {
+                            if (numbersOutside)
+                                b += 180;
+                        } else {
+                            if (b >= 90 && b <= 135)
+                                b *= 2.5;
+                            if (b < 90)
+                                b *= 3;
+                        }
+                        b -= turn;
+                        const QString text = VlmFunctions::FloatToStrLocale(P.Number);
+                        const QSize s = deviceTextSize(c, text);
+                        const QPoint origin(
+                            roundInt(xy.x() + 10 * std::cos((d - b) * kDeg) - s.width() / 2.0),
+                            roundInt(xy.y() + 10 * std::sin((d - b) * kDeg) - s.height() / 2.0));
+                        Label.Reset();
+                        textAtDevice(origin, text);
+                        Label.Kind = LabelKind::PointNumber;
+                        Label.OwnerKey = contour.ID;
+                        Label.VertexKey = P.ID;
+                        Label.Text = text;
+                        Label.Value(1) = P.Y;
+                        Label.Value(2) = P.X;
+                        Label.Value(11) = xy.x();
+                        Label.Value(12) = xy.y();
+                        WriteLabelRecord();
+                        lastDirection = b;
+                        if (h.CheckBox3 && h.NShowPName) {
+                            const QSize n = deviceTextSize(c, P.Name);
+                            c.font.color = Qt::blue;
+                            c.setMapMode(Gdi::MM_TEXT);
+                            c.textOut(
+                                roundInt(xy.x() + 15 * std::cos((d - b + 180) * kDeg) - n.width() / 2.0),
+                                roundInt(xy.y() + 15 * std::sin((d - b + 180) * kDeg) - n.height() / 2.0),
+                                P.Name);
+                            c.setMapMode(Gdi::MM_HIMETRIC);
+                            c.font.color = textColor;
+                        }
+                    }
+                    // 7.
+                    c.setFontSize(sizeOther);
+                    // 8, 9. The angles at the previous point.
+                    auto angleLabel = [&](double value, double mx, double my, bool direction) {
+                        c.setFontSize(sizeText);
+                        const QPoint xy = ToDevice(prevPage) + QPoint(roundInt(my), roundInt(mx));
+                        VlmTypes::TDms dms;
+                        VlmFunctions::DegToDms(dms, value);
+                        const QString text = QString::number(dms.D) + QStringLiteral("°") +
+                                             QString::number(dms.M) + QStringLiteral("’") +
+                                             Geometry::RoundByPrecisionText(
+                                                 dms.S, Geometry::AnyDecimals, 1,
+                                                 Geometry::Db::RecalcSettingsFromSettings().Precision) +
+                                             QLatin1Char('"');
+                        const double e = (prev->DCut - prev->CutIn / 2 + (direction ? 180 : 0)) * kDeg;
+                        const QSize s = deviceTextSize(c, text);
+                        const QPoint origin(roundInt(xy.x() + 30 * std::cos(e) - s.width() / 2.0),
+                                            roundInt(xy.y() + 30 * std::sin(e) - s.height() / 2.0));
+                        Label.Reset();
+                        textAtDevice(origin, text);
+                        Label.Kind = direction ? LabelKind::DirectionAngle : LabelKind::InnerAngle;
+                        Label.OwnerKey = contour.ID;
+                        Label.VertexKey = P.ID;
+                        Label.Text = text;
+                        Label.Value(1) = P.Y;
+                        Label.Value(2) = P.X;
+                        Label.Value(7) = lengthDrawn ? 15 : 0;
+                        Label.Value(8) = lastDirection;
+                        Label.Value(11) = prevPage.x();
+                        Label.Value(12) = prevPage.y();
+                        WriteLabelRecord();
+                    };
+                    if (h.NShowDCut && prev->Mark != marked && prev->DCut != 0)
+                        angleLabel(prev->DCut, P.Movedx, P.Movedy, true);
+                    if (h.NShowCutIn && prev->Mark != marked && prev->CutIn != 0)
+                        angleLabel(prev->CutIn, P.Movecx, P.Movecy, false);
+                    // 10. The previous point's dot.
+                    c.setFontSize(sizeText);
+                    symbolOrDot(prevPage);
+                    // 11.
+                    c.pen.color = lineColor;
+                    c.moveTo(page);
+                }
+                prev = &P;
+                prevPage = page;
+
+                // Adjacency arrows of the point.
+                const auto vectors = m_boundary->Vectors.constFind(P.ID);
+                if (h.CheckBox4 && vectors != m_boundary->Vectors.constEnd()) {
+                    int l = 0;
+                    for (const VectorRow& v : *vectors) {
+                        ++l;
+                        const double S = wrap2Pi((P.DCut + P.CutIn + v.Gradus) * kDeg - turn * kDeg);
+                        const QPointF V(page);
+                        const QPoint T = roundPoint(V + 1200 * dir(S));
+                        c.pen.color = lineColor;
+                        c.pen.width = lineWidth;
+                        c.moveTo(page);
+                        c.lineTo(T);
+                        if (!h.NShowEnergy) {
+                            c.setFontSize(sizeText);
+                            const QSize s = deviceTextSize(c, v.Litera);
+                            const QPoint at = ToDevice(roundPoint(V + 1500 * dir(S)));
+                            const QPoint origin(roundInt(at.x() - s.width() / 2.0),
+                                                roundInt(at.y() - s.height() / 2.0));
+                            Label.Reset();
+                            textAtDevice(origin, v.Litera);
+                            Label.Kind = LabelKind::AdjacencyLetter;
+                            Label.OwnerKey = P.ID_Polygon;
+                            Label.VertexKey = P.ID;
+                            Label.Text = v.Litera;
+                            Label.Value(1) = T.x();
+                            Label.Value(2) = T.y();
+                            Label.Value(6) = (P.DCut + P.CutIn) * kDeg;
+                            Label.Value(8) = S;
+                            Label.Value(11) = page.x();
+                            Label.Value(12) = page.y();
+                            WriteLabelRecord();
+                            c.moveTo(T);
+                            c.lineTo(roundPoint(V + 1020 * dir(S + 0.05)));
+                            c.moveTo(T);
+                            c.lineTo(roundPoint(V + 1020 * dir(S - 0.05)));
+                        }
+                        if (h.CheckBox11) {
+                            if (l > 1) {
+                                L = N;
+                                N = N == 25 ? 1 : N + 1;
+                            }
+                            int colour;
+                            if (P.Number != ringFirst) {
+                                colour = N;
+                            } else {
+                                colour = K;
+                                K = N;
+                                G = v.Gradus;
+                            }
+                            const QPointF A = V + 60 * dir(S);
+                            const QPointF B = QPointF(T) - 300 * dir(S);
+                            band(A, B, S + kPi / 2, colour);
+                            if (P.Number != ringFirst)
+                                band(A, B, S - kPi / 2, L);
+                        }
+                    }
+                    c.moveTo(page);
+                }
+
+                // The ring closes.
+                if (!opening && P.Number == ringFirst) {
+                    if (bands && !h.NShowEnergy) {
+                        K = N;
+                        const double S = wrap2Pi((P.DCut + P.CutIn + G) * kDeg - turn * kDeg);
+                        const QPointF V(page);
+                        const QPointF T = V + 1200 * dir(S);
+                        band(V + 60 * dir(S), T - 300 * dir(S), S - kPi / 2, K);
+                        c.moveTo(page);
+                    }
+                    c.pen.color = lineColor;
+                    c.brush.color = Qt::white;
+                    symbolOrDot(prevPage);
+                    ++Doc.RingCursor;
+                    ++contourCounter;
+                    c.setFontSize(sizeText);
+                    firstOfRing = true;
+                }
+            }
+            if (!h.NShowEnergy &&
+                (Doc.RingArea(Doc.RingCursor) > 0 || (plusRings && (h.CheckBox1 || !h.CheckBox11))))
+                dotAt(prevPage);
+        }
+        if (Obj.AreaShow && h.CheckBox1)
+            drawContourCaption(contour.ID, contour.Area, contour.XCenter + contour.Sx,
+                               contour.YCenter + contour.Sy, contour.XCenter, contour.YCenter, contour.Sx,
+                               contour.Sy, plotNumber);
+    }
+}
+
+int PictureComposer::captionSize() const {
+    const int size = settingInt(Setting::DBFontSize);
+    return Settings::Flag(Setting::CBAutoSizeArea) && (Obj.Sx != 0 || Obj.Sy != 0) ? size - 2 : size;
+}
+
+namespace {
+// The text centred on `at` (halves rounded), in MM_TEXT.
+QPoint centredOrigin(Canvas& c, const QPoint& at, const QString& text, double down) {
+    const QSize s = deviceTextSize(c, text);
+    return QPoint(at.x() - roundInt(s.width() / 2.0), at.y() + roundInt(down * s.height()));
+}
+QString afterNumberSign(const QString& address) {
+    const int at = address.indexOf(QStringLiteral("№"));
+    return at < 0 ? QString() : address.mid(at + 1);
+}
+} // namespace
+
+void PictureComposer::drawContourCaption(int idPolygon, double area, double north, double east,
+                                         double xCenter, double yCenter, double sx, double sy,
+                                         int plotNumber) {
+    Canvas& c = *C;
+    const QPoint at = ToDevice(Doc.WorldToMetafile(east, north));
+    const QString text = Obj.AreaType == 1
+                             ? precisionText(area / 10000, Geometry::ParcelHectares) + QStringLiteral(" га.")
+                             : precisionText(area, Geometry::ParcelArea) + QStringLiteral(" кв.м.");
+    c.setFontSize(captionSize());
+    const QPoint origin = centredOrigin(c, at, text, -0.5);
+    Label.Reset();
+    textAtDevice(origin, text);
+    Label.Kind = LabelKind::ContourCaption;
+    Label.OwnerKey = idPolygon;
+    Label.Text = text;
+    Label.Value(1) = yCenter;
+    Label.Value(2) = xCenter;
+    Label.Value(11) = sy;
+    Label.Value(12) = sx;
+    WriteLabelRecord();
+    if (Doc.Host.CheckBox8) {
+        const QString plot = Obj.Address.contains(QStringLiteral("№"))
+                                 ? afterNumberSign(Obj.Address)
+                                 : QStringLiteral("діл. № ") + QString::number(plotNumber);
+        const QPoint second = centredOrigin(c, at, plot, 0);
+        const QSize s = deviceTextSize(c, text);
+        c.setMapMode(Gdi::MM_TEXT);
+        c.textOut(second.x(), at.y() + roundInt(s.height() / 2.0), plot);
+        c.setMapMode(Gdi::MM_HIMETRIC);
+    }
+}
+
+void PictureComposer::drawParcelCaption() {
+    Canvas& c = *C;
+    const EditorHost& h = Doc.Host;
+    const QPoint at = ToDevice(Doc.WorldToMetafile(Obj.YCenter + Obj.Sy, Obj.XCenter + Obj.Sx));
+    const bool sp = Settings::Choice(Setting::RadioGroup26) == 1;
+    const QString prefix = sp ? QStringLiteral("S = ") : h.CheckBox10 ? QStringLiteral("Вс. ") : QString();
+    QString text;
+    if (Obj.AreaType == 1)
+        text = prefix + precisionText(Obj.Area.value_or(0) / 10000, Geometry::ParcelHectares) +
+               QStringLiteral(" га.");
+    else if (Obj.Area)
+        text = prefix + precisionText(*Obj.Area, Geometry::ParcelArea) + QStringLiteral(" кв.м.");
+    c.setFontSize(captionSize());
+    const QPoint origin = centredOrigin(c, at, text, -0.5);
+    Label.Reset();
+    textAtDevice(origin, text);
+    Label.Kind = LabelKind::ParcelCaption;
+    Label.OwnerKey = LastContourWithPoints;
+    Label.VertexKey = LastContourFirstPoint;
+    Label.Text = text;
+    Label.Value(1) = Obj.YCenter;
+    Label.Value(2) = Obj.XCenter;
+    Label.Value(11) = Obj.Sy;
+    Label.Value(12) = Obj.Sx;
+    WriteLabelRecord();
+    c.setMapMode(Gdi::MM_TEXT);
+    if (sp) {
+        const QString perimeter = QStringLiteral("P = ") +
+                                  (Obj.Perimetr ? VlmFunctions::FloatToStrLocale(*Obj.Perimetr) : QString()) +
+                                  QStringLiteral(" м.");
+        const QSize s = c.textExtent(perimeter);
+        c.textOut(at.x() - roundInt(s.width() / 2.0), at.y() + roundInt(s.height() / 2.0), perimeter);
+    }
+    if (h.CheckBox8) {
+        const QString address =
+            Obj.Address.contains(QStringLiteral("№")) ? afterNumberSign(Obj.Address) : Obj.Address;
+        const QSize s = c.textExtent(address);
+        c.textOut(at.x() - roundInt(s.width() / 2.0), at.y() - roundInt(1.5 * s.height()), address);
+    }
+    c.setMapMode(Gdi::MM_HIMETRIC);
+}

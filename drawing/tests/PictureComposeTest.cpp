@@ -1,0 +1,263 @@
+#include "drawing/PictureCompose.h"
+#include "drawing/tests/DrawingFixture.h"
+#include "shell/ReportRunner.h"
+#include "shell/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+// Settings changed for one test and put back after it.
+class SettingsScope {
+public:
+    ~SettingsScope() {
+        for (const auto& [id, text] : m_saved)
+            Settings::SetText(id, text);
+    }
+    void set(Setting id, const QString& text) {
+        if (!m_saved.count(id))
+            m_saved[id] = Settings::Text(id);
+        Settings::SetText(id, text);
+    }
+
+private:
+    std::map<Setting, QString> m_saved;
+};
+
+struct Composition {
+    DrawDb& t;
+    QTemporaryDir dir;
+    QString oldStart = StartData().StartPath;
+    std::unique_ptr<PictureComposer> pc;
+    SettingsScope settings;
+    int parcel = 0;
+
+    explicit Composition(DrawDb& db) : t(db) {
+        StartData().StartPath = dir.path();
+        t.host.VlmImageWidth = t.host.OBJImageWidth = 400;
+        t.host.VlmImageHeight = t.host.OBJImageHeight = 300;
+        pc = std::make_unique<PictureComposer>(*t.doc);
+        parcel = t.addParcel(QStringLiteral("вул. Садова, 1"));
+    }
+    ~Composition() {
+        pc.reset();
+        StartData().StartPath = oldStart;
+    }
+    // Recalculates the parcel, which composes the picture.
+    void recalc() { t.doc->SpeedButton14Click(); }
+    std::vector<TLabelRecord> labels() const {
+        std::vector<TLabelRecord> r;
+        const QString f = LabelIndex::FileName();
+        for (int k = 0; k < LabelIndex::RecordCount(f); ++k)
+            r.push_back(LabelIndex::ReadLabelRecord(f, k));
+        return r;
+    }
+    std::vector<int> kinds() const {
+        std::vector<int> r;
+        for (const TLabelRecord& l : labels())
+            r.push_back(l.Kind);
+        return r;
+    }
+    int countKind(int kind) const {
+        int n = 0;
+        for (int k : kinds())
+            n += k == kind;
+        return n;
+    }
+    QByteArray tmp() const {
+        QFile f(PictureComposer::TmpFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void vector(int idPoint, const QString& litera, double gradus) const {
+        t.insert(QStringLiteral("Vector"), {"ID_Point", "Litera", "Gradus"}, {idPoint, litera, gradus},
+                 QStringLiteral("ID_Vector"));
+    }
+};
+} // namespace
+
+DRAWING_DB_TEST(Compose, FrameWritesIndexPictureCaptionAndStatus) {
+    Composition c(t);
+    c.pc->HolderName = [] { return QStringLiteral("Іваненко І. І."); };
+    const int contour = t.addContour(c.parcel);
+    t.addBoundary(contour, square(5400000, 1300000, 20));
+    c.recalc();
+
+    EXPECT_EQ(c.pc->Caption, QStringLiteral("Земельный участок     вул. Садова, 1     Іваненко І. І."));
+    EXPECT_EQ(c.pc->StatusBar[0], QStringLiteral("Масштаб 1:") + StartData().CurrentScale);
+    EXPECT_EQ(c.pc->StatusBar[1], QStringLiteral("S = 400"));
+    EXPECT_TRUE(c.pc->StatusBar[2].startsWith(QStringLiteral("S (контр.) = ")));
+    EXPECT_EQ(c.pc->StatusBar[3], QStringLiteral("Периметр = 80"));
+    EXPECT_TRUE(c.pc->ShowsComposed);
+    ASSERT_TRUE(c.pc->Picture);
+    EXPECT_EQ(c.pc->Picture->width(), 10583) << "400 px at 96 dpi in 0.01 mm";
+    EXPECT_EQ(t.doc->WmfWidth, 10583);
+    EXPECT_EQ(t.doc->WmfHeight, 7938);
+    EXPECT_TRUE(c.tmp().startsWith("<?xml")) << c.tmp().left(40).toStdString();
+
+    // Four lengths, four numbers, the parcel caption.
+    EXPECT_EQ(c.countKind(LabelKind::SegmentLength), 4);
+    EXPECT_EQ(c.countKind(LabelKind::PointNumber), 4);
+    EXPECT_EQ(c.countKind(LabelKind::ParcelCaption), 1);
+    const TLabelRecord caption = c.labels().back();
+    EXPECT_EQ(caption.Text, QStringLiteral("Вс. 400,00 кв.м."));
+    EXPECT_EQ(caption.OwnerKey, contour);
+    EXPECT_EQ(caption.FontName, QStringLiteral("Arial Cyr"));
+    EXPECT_EQ(caption.FontSize, 6);
+    for (const TLabelRecord& l : c.labels()) {
+        EXPECT_EQ(l.Value(9), l.Value(13)) << l.Text.toStdString();
+        EXPECT_GT(l.Value(15), l.Value(13)) << l.Text.toStdString();
+        EXPECT_GT(l.Value(16), l.Value(14)) << l.Text.toStdString();
+    }
+
+    // A report run after it sees the picture's size.
+    const auto state = ReportRunnerLinks::DrawingEditor();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->WmfWidth, 10583);
+    EXPECT_EQ(state->WmfHeight, 7938);
+
+    // A second composition repeats the index and the picture exactly and
+    // pushes no second snapshot of an unchanged model.
+    const QByteArray index = [] {
+        QFile f(LabelIndex::FileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString dump = c.pc->Picture->dump();
+    const int steps = int(t.doc->History.Steps.size());
+    t.doc->SpeedButton1Click();
+    QFile again(LabelIndex::FileName());
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), index);
+    EXPECT_EQ(c.pc->Picture->dump(), dump);
+    EXPECT_EQ(int(t.doc->History.Steps.size()), steps);
+}
+
+DRAWING_DB_TEST(Compose, ScaleZeroBecomes500) {
+    Composition c(t);
+    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    StartData().CurrentScale = QStringLiteral("0");
+    t.doc->SpeedButton1Click();
+    EXPECT_EQ(c.pc->StatusBar[0], QStringLiteral("Масштаб 1:500"));
+    EXPECT_EQ(t.doc->ViewScale, 200);
+}
+
+DRAWING_DB_TEST(Compose, PictureSwitchOffCopiesTheBlankPage) {
+    Composition c(t);
+    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    QTemporaryDir work;
+    const QByteArray blank = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1mm\" height=\"1mm\"/>\n";
+    {
+        QFile f(QDir(work.path()).filePath(QStringLiteral("White.svg")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(blank);
+    }
+    c.settings.set(Setting::Edit30, work.path());
+    t.host.CheckBox12 = false;
+    c.recalc();
+    EXPECT_EQ(c.tmp(), blank);
+    EXPECT_FALSE(c.pc->ShowsComposed);
+    EXPECT_EQ(c.countKind(LabelKind::PointNumber), 4) << "the index describes the composed picture";
+
+    // Without a blank page in the work folder the installed one is taken.
+    c.settings.set(Setting::Edit30, work.path() + QStringLiteral("/none"));
+    t.doc->SpeedButton1Click();
+    QFile shipped(PictureComposer::WhiteFileName());
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << shipped.fileName().toStdString();
+    EXPECT_EQ(c.tmp(), shipped.readAll());
+}
+
+DRAWING_DB_TEST(Compose, LayersRunUnderTheirSwitches) {
+    Composition c(t);
+    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    c.recalc();
+    std::vector<std::string> ran;
+    auto hook = [&ran](const char* name) { return [&ran, name](PictureComposer&) { ran.push_back(name); }; };
+    PictureComposer& pc = *c.pc;
+    pc.DrawMapLayers = hook("map");
+    pc.DrawPictureNotes = hook("rasters");
+    pc.DrawGeometricNotes = hook("shapes");
+    pc.DrawTextNotes = hook("texts");
+    pc.DrawNeighbours = hook("neighbours");
+    pc.DrawGrid = hook("grid");
+    pc.DrawPlan = hook("plan");
+    pc.DrawSoil = hook("soil");
+    pc.DrawOtherUse = hook("other");
+    pc.DrawServitudes = hook("servitudes");
+    pc.DrawRestrictions = hook("restrictions");
+    pc.DrawTraverseLayer = hook("traverse layer");
+    pc.DrawTraversePoints = hook("traverse points");
+    EditorHost& h = t.host;
+    auto hideAll = [&h] {
+        for (EditorHost::LayerRow& r : h.ListLayers)
+            r.ShownImage = EditorHost::ImageHidden;
+        h.CheckBox7 = h.NViewAll = h.CheckBox6 = h.N98 = h.nShowGeoLine = false;
+    };
+    const struct {
+        std::function<void()> show;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {[] {}, {}},
+        {[&h] { h.ListLayers[EditorHost::RowLease].ShownImage = EditorHost::ImageShown; }, {"map"}},
+        {[&h] { h.ListLayers[EditorHost::RowCatalogue].ShownImage = EditorHost::ImageShown; },
+         {"rasters", "shapes", "texts"}},
+        {[&h] { h.NViewAll = true; }, {"neighbours"}},
+        {[&h] { h.CheckBox6 = true; }, {"grid"}},
+        {[&h] {
+             h.ListLayers[EditorHost::RowPlan].ShownImage = EditorHost::ImageShown;
+             h.ListLayers[EditorHost::RowSoil].ShownImage = EditorHost::ImageShown;
+             h.N98 = true;
+         },
+         {"plan", "soil", "other"}},
+        {[&h] {
+             h.ListLayers[EditorHost::RowServitudes].ShownImage = EditorHost::ImageShown;
+             h.ListLayers[EditorHost::RowRestrictions].ShownImage = EditorHost::ImageShown;
+         },
+         {"servitudes", "restrictions"}},
+        {[&h] { h.ListLayers[EditorHost::RowTraverse].ShownImage = EditorHost::ImageShown; },
+         {"traverse points"}},
+        {[&h] {
+             h.ListLayers[EditorHost::RowTraverse].ShownImage = EditorHost::ImageShown;
+             h.nShowGeoLine = true;
+         },
+         {"traverse layer"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        hideAll();
+        cases[i].show();
+        ran.clear();
+        t.doc->SpeedButton1Click();
+        EXPECT_EQ(ran, cases[i].expected) << i;
+    }
+
+    // Everything hidden and no lines: the contours still bring their labels.
+    hideAll();
+    h.CheckBox1 = false;
+    t.doc->SpeedButton1Click();
+    for (int kind : c.kinds())
+        EXPECT_TRUE(kind == LabelKind::SegmentLength || kind == LabelKind::PointNumber) << kind;
+    EXPECT_EQ(c.countKind(LabelKind::PointNumber), 4);
+}
+
+DRAWING_DB_TEST(Compose, FailureKeepsThePictureFileAndLowersTheFlag) {
+    Composition c(t);
+    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    c.recalc();
+    const QByteArray before = c.tmp();
+    ASSERT_FALSE(before.isEmpty());
+    const int steps = int(t.doc->History.Steps.size());
+    bool raised = false;
+    c.pc->DrawGrid = [&raised](PictureComposer&) { raised = StartData().ComposingPicture; };
+    t.host.CheckBox6 = true;
+    ComposePictureFor(*t.doc, false);
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(StartData().ComposingPicture);
+    t.exec(QStringLiteral("DROP TABLE \"Vector\""));
+    EXPECT_THROW(ComposePictureFor(*t.doc, true), std::exception);
+    EXPECT_FALSE(StartData().ComposingPicture);
+    EXPECT_EQ(StartData().PrintMode, 0);
+    EXPECT_EQ(c.tmp(), before);
+    EXPECT_TRUE(QFile::exists(LabelIndex::FileName()));
+    EXPECT_EQ(int(t.doc->History.Steps.size()), steps);
+}
