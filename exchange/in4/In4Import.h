@@ -1,0 +1,94 @@
+#pragma once
+#include "exchange/in4/In4Reader.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class GreedGauges;
+class TDM1;
+class TDM2;
+
+// The import of exchange files into the register, without windows. Each
+// file is read whole first; the duplicate messages and the overwrite
+// questions come next; then the file is stored in one transaction (its
+// parcels, streets and edit log), so a failure leaves the database as it was.
+namespace In4 {
+
+struct ImportOptions {
+    bool AutoMark = false;       // cbObjectAutoMark: `Ok` := "ю"
+    bool AutoEditStatus = false; // cbObjectAutoEditStatus: `ID_State` := 0
+};
+
+// The outcome of one file, for its row in the list.
+struct FileResult {
+    QString Path;
+    bool Read = false;   // the file was read without an error
+    bool Stored = false; // imported and committed (an import run only)
+    QString Error;       // the error that refused or rolled back the file
+    QList<Finding> Findings;
+    QString CoordSystem;
+    int Parcels = 0; // parcel groups of the file
+    int Refused = 0; // of them, refused as duplicates
+    int Written = 0; // of them, stored
+    // The text of the "Результат проверки" column.
+    QString Summary() const;
+    // Findings and errors as one text, a line each.
+    QString Report() const;
+    int ErrorCount() const { return int(Findings.size()) + (Error.isEmpty() ? 0 : 1); }
+};
+
+// What the storing of one parcel group decided before the transaction.
+struct ParcelPlan {
+    const PointGroup* Group = nullptr;
+    bool Refused = false; // duplicate without right 42
+    int Overwrite = 0;    // ID_Object of the row to overwrite, 0: a new row
+};
+
+// The hooks for the groups that are stored elsewhere: decisions, holders,
+// documents, privileges, encumbrances and contours of a parcel
+// (after its row is posted), land uses and neighbours.
+struct ImportHooks {
+    std::function<void(const PointGroup&, const ParcelPlan&)> AfterParcelRow; // before the valuation
+    std::function<void(const PointGroup&, const ParcelPlan&)> AfterValuation;
+    std::function<void(const PointGroup&)> LandUse;
+    std::function<void(const PointGroup&)> Neighbour;
+};
+
+class Importer {
+public:
+    Importer(TDM1& dm1, TDM2& dm2, const ImportOptions& options);
+
+    ImportHooks Hooks;
+
+    // Reads the file, runs the duplicate test (messages only) and writes
+    // nothing.
+    FileResult Check(const QString& path);
+    // Reads, asks, and stores the file in one transaction, then rebuilds
+    // the shape record of its last parcel and re-reads the document queries.
+    // A failure rolls the file back, re-reads the datasets and is returned
+    // in the result.
+    FileResult Import(const QString& path, GreedGauges* gauges = nullptr);
+
+private:
+    QList<ParcelPlan> Plan(const In4File& file, bool ask);
+    void Store(const In4File& file, const QList<ParcelPlan>& plans, FileResult& result);
+    int StoreParcel(const PointGroup& group, const ParcelPlan& plan);
+    int StreetOf(const QString& ds, const QString& text);
+    bool Exists(const QString& ikn);
+    void RereadAfterFailure();
+    void ReopenDocuments();
+
+    TDM1& m_dm1;
+    TDM2& m_dm2;
+    ImportOptions m_options;
+};
+
+// The run of the import window: every file in order with the gauges; the
+// run stops at the first file that fails (files before it stay imported).
+// At the end the parcel list and the register's data are read again.
+QList<FileResult> ImportFiles(TDM1& dm1, TDM2& dm2, const QStringList& paths, const ImportOptions& options,
+                              GreedGauges& gauges);
+
+} // namespace In4

@@ -1,0 +1,466 @@
+#include "exchange/in4/In4Reader.h"
+
+#include "common/VlmFunctionsText.h"
+#include "platform/VlmError.h"
+#include "platform/system/CodePage.h"
+
+#include <QFile>
+
+namespace In4 {
+namespace {
+QString trimmed(const QString& text) {
+    return VlmFunctions::detail::trimText(text);
+}
+
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString fault(const QString& path, int line, const QString& code, const QString& text) {
+    QString where = QStringLiteral("Файл \"%1\"").arg(path);
+    if (line > 0)
+        where += QStringLiteral(", строка %1").arg(line);
+    if (!code.isEmpty())
+        where += QStringLiteral(", код %1").arg(code);
+    return where + QStringLiteral(": ") + text;
+}
+
+// The value's piece of the table, for the error texts.
+struct Source {
+    const QString& path;
+    const Value& value;
+    QString code;
+    [[noreturn]] void fail(const QString& text) const { throw VlmError(fault(path, value.Line, code, text)); }
+};
+
+int integerOfDigits(const Source& s, const QString& text) {
+    bool ok = false;
+    const int v = VlmFunctions::DigitsOnly(text).toInt(&ok);
+    if (!ok)
+        s.fail(QStringLiteral("'%1' не является правильным целым числом").arg(text));
+    return v;
+}
+
+double strictNumber(const Source& s, const QString& text) {
+    try {
+        return VlmFunctions::StrToFloatLocal(VlmFunctions::NormalizeNumberText(text, 0));
+    } catch (const VlmError& e) {
+        s.fail(e.message());
+    }
+}
+
+Value valueOf(const ValueTable& t, const char* code) {
+    return t.value(QString::fromLatin1(code));
+}
+
+class Walker {
+public:
+    Walker(const QString& path, const ReadProgress& progress) : m_path(path), m_progress(progress) {
+        m_file.Path = path;
+    }
+
+    In4File run(const QByteArray& bytes) {
+        splitLines(bytes);
+        const qsizetype n = m_lines.size();
+        qsizetype i = 0;
+        while (i < n) {
+            int state = NoBlock;
+            const QString& head = m_lines[i];
+            const BlockKind opener = OpenerKind(head);
+            if (opener != NoBlock) {
+                state = opener;
+                m_kind = opener;
+            } else if (head.startsWith(QLatin1String("N="))) {
+                state = 5;
+                m_group = PointGroup();
+                m_group.FirstLine = int(i + 1);
+            }
+            m_pieces.clear();
+            if (state == NoBlock) {
+                ++i;
+                report(i);
+                continue;
+            }
+            bool first = true;
+            while (i < n) {
+                const QString& line = m_lines[i];
+                if (!first) {
+                    if (OpenerKind(line) != NoBlock)
+                        break;
+                    if (state != 5 && line.startsWith(QLatin1String("N=")))
+                        break;
+                }
+                first = false;
+                bool unbalanced = false;
+                for (const Piece& p : CutLine(line, &unbalanced))
+                    m_pieces.append({p, int(i + 1)});
+                if (unbalanced)
+                    m_file.Findings.append({int(i + 1), S("незакрытая кавычка, остаток строки пропущен")});
+                if (state == 5) {
+                    const QString t = trimmed(line);
+                    if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
+                        pointLine(int(i + 1));
+                }
+                ++i;
+                report(i);
+            }
+            if (state == 5)
+                endGroup(int(i));
+            else
+                closeBlock(BlockKind(state));
+        }
+        m_file.CoordSystem = m_tables[BlockBL].value(QStringLiteral("CS")).Text;
+        return std::move(m_file);
+    }
+
+private:
+    struct LinePiece {
+        Piece piece;
+        int line;
+    };
+
+    void report(qsizetype line) {
+        if (m_progress && !m_ends.isEmpty())
+            m_progress(m_ends[line - 1], m_ends.last());
+    }
+
+    void splitLines(const QByteArray& bytes) {
+        qsizetype start = 0;
+        const qsizetype n = bytes.size();
+        auto take = [&](qsizetype end, qsizetype next) {
+            if (end - start > kMaxLineBytes)
+                throw VlmError(fault(m_path, int(m_lines.size() + 1), QString(),
+                                     S("строка длиннее 16 МБ, файл не читается")));
+            m_lines.append(CodePage::fromCp1251(bytes.mid(start, end - start)));
+            m_ends.append(next);
+            start = next;
+        };
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = bytes[i];
+            if (c == '\r') {
+                const qsizetype next = (i + 1 < n && bytes[i + 1] == '\n') ? i + 2 : i + 1;
+                take(i, next);
+                i = next - 1;
+            } else if (c == '\n') {
+                take(i, i + 1);
+            }
+        }
+        if (start < n)
+            take(n, n);
+    }
+
+    void pointLine(int line) {
+        if (m_group.Points.size() >= kMaxGroupPoints)
+            throw VlmError(fault(m_path, line, QString(), S("в группе точек больше миллиона точек")));
+        PointRow row;
+        row.Line = line;
+        for (const LinePiece& lp : std::as_const(m_pieces)) {
+            const QString& name = lp.piece.Name;
+            QString* column = nullptr;
+            if (name == QLatin1String("N"))
+                column = &row.N;
+            else if (name == QLatin1String("NP"))
+                column = &row.NP;
+            else if (name == QLatin1String("X"))
+                column = &row.X;
+            else if (name == QLatin1String("Y"))
+                column = &row.Y;
+            else if (name == QLatin1String("H"))
+                column = &row.H;
+            else if (name == QLatin1String("MX"))
+                column = &row.MX;
+            else if (name == QLatin1String("MY"))
+                column = &row.MY;
+            else if (name == QLatin1String("MH"))
+                column = &row.MH;
+            if (column)
+                *column = lp.piece.Value;
+        }
+        m_group.Points.append(row);
+        m_pieces.clear();
+    }
+
+    void closeBlock(BlockKind kind) {
+        ValueTable& t = m_tables[kind];
+        t.clear();
+        const QStringList& kept = KeptCodes(kind);
+        for (const LinePiece& lp : std::as_const(m_pieces))
+            if (kept.contains(lp.piece.Name))
+                t.insert(lp.piece.Name, {lp.piece.Value, lp.line});
+        for (Value& v : t)
+            v.Text = BlankEmptyMarkers(v.Text);
+    }
+
+    void endGroup(int lastLine) {
+        m_group.Kind = BlockKind(m_kind);
+        m_group.LastLine = lastLine;
+        m_group.BL = m_tables[BlockBL];
+        m_group.SR = m_tables[BlockSR];
+        m_group.CL = m_tables[BlockCL];
+        m_group.NB = m_tables[BlockNB];
+        if (m_group.Kind == BlockSR)
+            m_group.Parcel = ParcelFromTables(m_group.BL, m_group.SR, m_path);
+        m_file.Groups.append(std::move(m_group));
+        m_group = PointGroup();
+    }
+
+    QString m_path;
+    ReadProgress m_progress;
+    In4File m_file;
+    QStringList m_lines;
+    QList<qsizetype> m_ends; // byte offset after each line
+    int m_kind = NoBlock;
+    QList<LinePiece> m_pieces;
+    ValueTable m_tables[5];
+    PointGroup m_group;
+};
+} // namespace
+
+int In4File::ParcelCount() const {
+    int n = 0;
+    for (const PointGroup& g : Groups)
+        if (g.Kind == BlockSR)
+            ++n;
+    return n;
+}
+
+BlockKind OpenerKind(const QString& line) {
+    if (line.size() < 3 || line[2] != QLatin1Char(','))
+        return NoBlock;
+    const QStringView tag = QStringView(line).left(2);
+    if (tag == QLatin1String("BL"))
+        return BlockBL;
+    if (tag == QLatin1String("SR") || tag == QLatin1String("ST"))
+        return BlockSR;
+    if (tag == QLatin1String("CL"))
+        return BlockCL;
+    if (tag == QLatin1String("NB"))
+        return BlockNB;
+    return NoBlock;
+}
+
+const QStringList& KeptCodes(BlockKind kind) {
+    static const QStringList bl = {"DS", "SD", "SZ", "CS", "HS", "GL", "ZM", "BC", "AB", "PB", "MB"};
+    static const QStringList sr = {"SC", "AD", "TM", "MP", "AS", "PS", "NM", "PF", "VP", "AU",
+                                   "KZ", "EV", "KF", "KU", "PP", "CV", "PZ", "FL", "CM", "TD",
+                                   "GA", "PV", "LM", "LS", "LE", "MO", "TX", "MS", "SL"};
+    static const QStringList cl = {"CI", "LC", "CN", "AL", "PL", "LM", "LS", "LE", "MO", "ML", "SL"};
+    static const QStringList nb = {"NM", "NN"};
+    static const QStringList none;
+    switch (kind) {
+    case BlockBL:
+        return bl;
+    case BlockSR:
+        return sr;
+    case BlockCL:
+        return cl;
+    case BlockNB:
+        return nb;
+    default:
+        return none;
+    }
+}
+
+QString CleanValue(const QString& value) {
+    if (value.isEmpty())
+        return value;
+    if (!value.contains(QLatin1Char('"'))) {
+        QString v = value;
+        v.replace(QLatin1Char('.'), QLatin1Char(','));
+        return trimmed(v);
+    }
+    QString v;
+    v.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == QLatin1Char('\\') && i + 1 < value.size() && value[i + 1] == QLatin1Char('"')) {
+            v += QLatin1Char('"');
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            v += QLatin1Char(' ');
+        } else {
+            v += c;
+        }
+    }
+    return trimmed(v);
+}
+
+QList<Piece> CutLine(const QString& line, bool* unbalanced) {
+    QList<Piece> pieces;
+    if (unbalanced)
+        *unbalanced = false;
+    auto add = [&](qsizetype from, qsizetype to) {
+        const QString text = line.mid(from, to - from);
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            pieces.append({text, QString()});
+        else
+            pieces.append({text.left(eq), CleanValue(text.mid(eq + 1))});
+    };
+    bool quoted = false;
+    qsizetype start = 0;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('"')) {
+            if (i == 0 || line[i - 1] != QLatin1Char('\\'))
+                quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            add(start, i);
+            start = i + 1;
+            continue;
+        }
+        if (i == n - 1 && !quoted)
+            add(start, n);
+    }
+    if (quoted && unbalanced)
+        *unbalanced = true;
+    return pieces;
+}
+
+QString BlankEmptyMarkers(const QString& value) {
+    if (!value.contains(QLatin1Char('-')))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    qsizetype start = 0;
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && value[i] != QLatin1Char(',') && value[i] != QLatin1Char('|'))
+            continue;
+        const QString item = value.mid(start, i - start);
+        if (trimmed(item) != QLatin1String("-"))
+            out += item;
+        if (i < n)
+            out += value[i];
+        start = i + 1;
+    }
+    return out;
+}
+
+ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const QString& path) {
+    ParcelValues p;
+    p.DS = valueOf(bl, "DS").Text;
+    p.SD = valueOf(bl, "SD").Text;
+    p.SC = valueOf(sr, "SC").Text;
+    if (p.SC.size() == 5)
+        p.SC = QLatin1Char('0') + p.SC.left(2) + QLatin1Char('0') + p.SC.mid(2, 3);
+    p.IKN = p.DS + QLatin1Char(':') + p.SD + QLatin1Char(':');
+    if (p.SC.size() < 7)
+        p.IKN += p.SC;
+    else
+        p.IKN += p.SC.left(3) + QLatin1Char(':') + p.SC.mid(3, 4);
+    p.AreaType = valueOf(bl, "SZ").Text.contains(S("га")) ? 1 : 0;
+
+    const Value cs = valueOf(bl, "CS");
+    const QStringList csItems = VlmFunctions::SplitList(cs.Text);
+    if (!csItems.isEmpty() && !csItems[0].isEmpty())
+        p.CoordSystem = integerOfDigits({path, cs, QStringLiteral("CS")}, csItems[0]);
+    if (csItems.size() > 1 && !csItems[1].isEmpty())
+        p.CoordParam = csItems[1];
+    const Value hs = valueOf(bl, "HS");
+    p.CoordHeight = integerOfDigits({path, hs, QStringLiteral("HS")}, hs.Text);
+    const Value mp = valueOf(sr, "MP");
+    if (!trimmed(mp.Text).isEmpty())
+        p.CoordDefinition = integerOfDigits({path, mp, QStringLiteral("MP")}, mp.Text);
+    const Value as = valueOf(sr, "AS");
+    if (!trimmed(as.Text).isEmpty()) {
+        const double area = strictNumber({path, as, QStringLiteral("AS")}, as.Text);
+        p.Area = p.AreaType == 1 ? area * 10000 : area;
+    }
+    const Value ps = valueOf(sr, "PS");
+    if (!trimmed(ps.Text).isEmpty())
+        p.Perimetr = strictNumber({path, ps, QStringLiteral("PS")}, ps.Text);
+    p.AD = valueOf(sr, "AD").Text;
+
+    const Value tm = valueOf(sr, "TM");
+    const QStringList items = VlmFunctions::SplitList(tm.Text);
+    if (!items.isEmpty() && (items[0] == S("Н") || items[0] == S("Е"))) {
+        const Source s{path, tm, QStringLiteral("TM")};
+        ParcelValues::Valuation v;
+        v.Normative = items[0] == S("Н");
+        if (items.size() > 1 && items[1].size() == 10) {
+            const QDate d = QDate::fromString(items[1], QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid())
+                s.fail(QStringLiteral("'%1' не является правильной датой").arg(items[1]));
+            v.Date = d;
+        }
+        if (items.size() > 2 && !items[2].isEmpty())
+            v.Cost = strictNumber(s, items[2]);
+        p.TM = v;
+    }
+    return p;
+}
+
+In4File ReadIn4Bytes(const QByteArray& bytes, const QString& path, const ReadProgress& progress) {
+    return Walker(path, progress).run(bytes);
+}
+
+In4File ReadIn4File(const QString& path, const ReadProgress& progress) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VlmError(fault(path, 0, QString(), S("не удалось открыть файл: ") + f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw VlmError(fault(path, 0, QString(), S("не удалось прочитать файл: ") + f.errorString()));
+    return ReadIn4Bytes(bytes, path, progress);
+}
+
+AddressParts DecomposeAddress(const QString& ad) {
+    AddressParts a;
+    const QStringList items = VlmFunctions::SplitList(ad);
+    QStringList shown;
+    for (const QString& item : items)
+        if (!trimmed(item).isEmpty())
+            shown.append(trimmed(item));
+    a.Address = trimmed(shown.join(QStringLiteral(", ")));
+    const qsizetype n = items.size();
+    if (n <= 3)
+        return a;
+    if (!items[n - 1].isEmpty())
+        a.Flat = items[n - 1];
+    long double number = 0;
+    try {
+        number = VlmFunctions::StrToFloatLenient(items[n - 3], 0);
+    } catch (const VlmError&) {
+        // A text the lenient reading cannot take is no number.
+        number = 0;
+    }
+    qsizetype b = 1;
+    if (number > 0 && items[n - 3].size() <= 5) {
+        if (!items[n - 2].isEmpty())
+            a.GrpHouse = items[n - 2];
+        b = 2;
+    }
+    if (!items[n - b - 1].isEmpty())
+        a.House = items[n - b - 1];
+    if (n - b - 2 >= 0 && !items[n - b - 2].isEmpty())
+        a.Street = items[n - b - 2];
+    return a;
+}
+
+StrippedStreet StripStreetType(const QString& text, const QList<StreetType>& types) {
+    StrippedStreet r;
+    for (const StreetType& t : types) {
+        // A type without a short name would match every text.
+        if (t.NameSmall.isEmpty())
+            continue;
+        const qsizetype small = text.indexOf(t.NameSmall);
+        if (small < 0)
+            continue;
+        const qsizetype full = t.Name.isEmpty() ? -1 : text.indexOf(t.Name);
+        if (full >= 0 && text.size() - (full + t.Name.size()) >= 2)
+            r.Name = trimmed(text.mid(full + t.Name.size()));
+        else if (text.size() - (small + t.NameSmall.size()) >= 2)
+            r.Name = trimmed(text.mid(small + t.NameSmall.size()));
+        else
+            r.Name = trimmed(text.left(small));
+        r.TypeId = t.Id;
+        if (r.Name.isEmpty())
+            r.TypeId = 0;
+        return r;
+    }
+    return r;
+}
+
+} // namespace In4

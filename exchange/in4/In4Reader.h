@@ -1,0 +1,134 @@
+#pragma once
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Reading a cadastral exchange file (IN4) into a model, without the
+// database: the lines cut into coded pieces, the values each block keeps and
+// the point groups with the block they follow. The values the parcel record
+// converts strictly are converted here, so a bad value refuses the file with
+// its name, line and code before anything is written.
+namespace In4 {
+
+// Block kinds of the openers "BL,", "SR," (or "ST,"), "CL," and "NB,".
+enum BlockKind { NoBlock = 0, BlockBL = 1, BlockSR = 2, BlockCL = 3, BlockNB = 4 };
+
+// A line longer than this, or a point group with more points, refuses the file.
+inline constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxGroupPoints = 1000000;
+
+struct Piece {
+    QString Name, Value;
+};
+
+// The line's pieces: cut at commas outside double quotes, each split at its
+// first "=" into name and value, values cleaned (CleanValue). An unfinished
+// quoted rest is dropped and reported through unbalanced.
+QList<Piece> CutLine(const QString& line, bool* unbalanced = nullptr);
+// A value as read: a quoted one loses its quotes (an escaped quote \" stays
+// as a quote) and keeps its dots; in an unquoted one every "." becomes ",".
+// Trimmed.
+QString CleanValue(const QString& value);
+// The empty marker: the value, or an item of it between "," and "|", that
+// is "-" after trimming becomes empty; hyphens inside words stay.
+QString BlankEmptyMarkers(const QString& value);
+// The opener's kind of a line (from the first column, case-sensitive).
+BlockKind OpenerKind(const QString& line);
+
+struct Value {
+    QString Text;
+    int Line = 0; // 1-based line of the piece; 0 when the code was not given
+};
+// The kept codes of one block, by code.
+using ValueTable = QHash<QString, Value>;
+// The codes a block of that kind keeps.
+const QStringList& KeptCodes(BlockKind kind);
+
+struct PointRow {
+    QString N, NP, X, Y, H, MX, MY, MH;
+    int Line = 0;
+};
+
+// The parcel's values of an SR group, converted.
+struct ParcelValues {
+    QString DS, SD;
+    QString SC; // a five-character number widened to "0" + 2 + "0" + 3
+    QString IKN;
+    int AreaType = 0; // 1 when SZ contains "га"
+    std::optional<int> CoordSystem;
+    std::optional<QString> CoordParam;
+    int CoordHeight = 0;
+    std::optional<int> CoordDefinition;
+    std::optional<double> Area; // square metres
+    std::optional<double> Perimetr;
+    QString AD; // the address list as read
+    struct Valuation {
+        bool Normative = true; // "Н"; false: expert "Е"
+        std::optional<QDate> Date;
+        std::optional<double> Cost;
+    };
+    std::optional<Valuation> TM;
+};
+
+// A group of point lines with the block kind current when it ended and the
+// value tables as they were then.
+struct PointGroup {
+    BlockKind Kind = NoBlock;
+    int FirstLine = 0, LastLine = 0;
+    ValueTable BL, SR, CL, NB;
+    QList<PointRow> Points;
+    std::optional<ParcelValues> Parcel; // SR groups only
+};
+
+// Something the check reports without refusing the file.
+struct Finding {
+    int Line = 0;
+    QString Text;
+};
+
+struct In4File {
+    QString Path;
+    QList<PointGroup> Groups;
+    QList<Finding> Findings;
+    QString CoordSystem; // CS of the last BL block, as read
+    int ParcelCount() const;
+};
+
+// Progress while reading: bytes consumed and the file's size.
+using ReadProgress = std::function<void(qint64 done, qint64 total)>;
+
+// The file's Windows-1251 bytes, lines ended by CR LF, LF or CR. Throws
+// VlmError naming the file (and the line and code where one is at fault).
+In4File ReadIn4Bytes(const QByteArray& bytes, const QString& path, const ReadProgress& progress = {});
+// The same for a file on disk; an unreadable file throws VlmError.
+In4File ReadIn4File(const QString& path, const ReadProgress& progress = {});
+
+// The parcel's values from the BL and SR tables (strict conversions).
+ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const QString& path);
+
+// The address list of a parcel taken apart: the whole address, house,
+// building, flat and the street text (empty where the list has none).
+struct AddressParts {
+    QString Address, House, GrpHouse, Flat, Street;
+};
+AddressParts DecomposeAddress(const QString& ad);
+
+// A street type of the directory (in its order).
+struct StreetType {
+    int Id = 0;
+    QString Name, NameSmall;
+};
+// The street's name without its type, and the type found (0: none, and then
+// no name either).
+struct StrippedStreet {
+    QString Name;
+    int TypeId = 0;
+};
+StrippedStreet StripStreetType(const QString& text, const QList<StreetType>& types);
+
+} // namespace In4
