@@ -139,6 +139,13 @@ void TDM2::RestoreGeneralTables() {
     SchemaUpgrade upgrade(*m_connection);
     upgrade.CreateMissingGeneralTables();
     upgrade.SeedFirstAdministrator(DefaultUser());
+    // The indexes only speed the register up: a login the server does not let
+    // create them still starts, and a later start by its owner makes them.
+    try {
+        upgrade.CreateMissingIndexes();
+    } catch (const VlmError& e) {
+        ShowLoadStep(QStringLiteral("Индексы не созданы: ") + e.message());
+    }
 }
 
 // Probes and upgrade scripts of an older database.

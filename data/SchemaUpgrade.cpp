@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -177,6 +178,70 @@ void SchemaUpgrade::CreateMissingGeneralTables() {
     for (const char* table : tables)
         CreateTableIfMissing(QString::fromLatin1(table));
     creation.commit();
+}
+
+namespace {
+
+QSet<QString> lowerNames(const QStringList& names) {
+    QSet<QString> r;
+    for (const QString& n : names)
+        r.insert(n.toLower());
+    return r;
+}
+
+} // namespace
+
+int SchemaUpgrade::CreateMissingIndexes() {
+    QSqlDatabase db = m_connection.database();
+    const SqlDialect& d = m_connection.dialect();
+    auto indexNames = [&] {
+        QSqlQuery q(db);
+        const QString sql =
+            d.kind() == DbKind::PostgreSQL
+                ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+        if (!q.exec(sql))
+            throw VlmError(
+                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
+        QStringList r;
+        while (q.next())
+            r << q.value(0).toString();
+        return lowerNames(r);
+    };
+    auto missingOf = [&](const QSet<QString>& have, const QSet<QString>& tablesHad) {
+        QList<QPair<const Schema::Table*, const Schema::Index*>> r;
+        for (const Schema::Table& t : Schema::tables()) {
+            if (t.implied || !tablesHad.contains(t.name.toLower()))
+                continue;
+            for (const Schema::Index& ix : t.indexes)
+                if (!have.contains(ix.name.toLower()))
+                    r.append({&t, &ix});
+        }
+        return r;
+    };
+    const QSet<QString> tablesHad = lowerNames(d.tableNames(db));
+    if (missingOf(indexNames(), tablesHad).isEmpty())
+        return 0;
+
+    Transaction creation(m_connection);
+    lockSchema();
+    int made = 0;
+    // Read again under the lock: another program may have made them meanwhile.
+    for (const auto& [table, index] : missingOf(indexNames(), tablesHad)) {
+        QSet<QString> columns;
+        for (const CatalogColumn& c : d.columns(db, table->name))
+            columns.insert(c.name.toLower());
+        bool complete = true;
+        for (const QString& c : index->columns)
+            complete = complete && columns.contains(c.toLower());
+        if (!complete)
+            continue;
+        ShowLoadStep(QStringLiteral("Создание индекса ") + index->name);
+        SchemaDdl::exec(db, {SchemaDdl::createIndex(*table, *index, d)});
+        ++made;
+    }
+    creation.commit();
+    return made;
 }
 
 bool SchemaUpgrade::SeedFirstAdministrator(const QString& login) {

@@ -56,6 +56,12 @@ public:
     // every right when none does). False when there are logins already.
     bool SeedFirstAdministrator(const QString& login);
 
+    // The register's secondary indexes that a database made by an earlier
+    // version lacks, created on the tables it has (an index whose columns the
+    // table does not all have is left out). One catalogue read when none is
+    // missing. Returns how many were made.
+    int CreateMissingIndexes();
+
     // Whether the database holds any table of the register.
     bool HasRegisterTables() const;
     // Creates every missing table of the register, each from its script

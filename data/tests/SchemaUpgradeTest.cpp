@@ -346,3 +346,23 @@ VLM_BOTH_BACKENDS(Upgrade, InlineBookLnkStatementGivesTheRegistersTable) {
     EXPECT_TRUE(got.columns[1].required); // a key column is never empty
     EXPECT_EQ(got.columns[2].width, 50);
 }
+
+// A database made before an index joined the register gets it at start; a
+// missing table or a missing column of the index is left alone.
+VLM_BOTH_BACKENDS(Upgrade, MissingIndexesAreMadeOnTheTablesThatHaveTheirColumns) {
+    SchemaUpgrade u(t.conn);
+    u.CreateWholeSchema();
+    EXPECT_EQ(u.CreateMissingIndexes(), 0);
+    t.exec(QStringLiteral("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (1, 1, 2)"));
+    t.exec(QStringLiteral("Drop Index \"SE_RegCardLnk_Object\""));
+    t.exec(QStringLiteral("Drop Index \"SE_RegCard_Number\""));
+    t.exec(QStringLiteral("Alter Table RegCard Drop Column C_Number"));
+    t.exec(QStringLiteral("Drop Table Building"));
+
+    EXPECT_EQ(u.CreateMissingIndexes(), 1);
+    EXPECT_TRUE(u.IndexExists(QStringLiteral("RegCardLnk"), QStringLiteral("SE_RegCardLnk_Object")));
+    EXPECT_FALSE(u.IndexExists(QStringLiteral("RegCard"), QStringLiteral("SE_RegCard_Number")));
+    EXPECT_FALSE(u.TableExists(QStringLiteral("Building")));
+    EXPECT_EQ(t.count(QStringLiteral("RegCardLnk")), 1);
+    EXPECT_EQ(u.CreateMissingIndexes(), 0);
+}
