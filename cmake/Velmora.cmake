@@ -2,7 +2,9 @@
 # folder has windows, one window library (vlm_<name>_ui).
 #
 # Window sources are recognised by name: form units start with "F" and a
-# capital letter (FAbout.cpp, FPassword.cpp) or end in "Ui" (WidgetPromptUi.cpp).
+# capital letter (FAbout.cpp, FPassword.cpp), card and list units start with
+# "Ed" or "Lst" and a capital (EdDecision.cpp, LstEvent.cpp), or end in "Ui"
+# (WidgetPromptUi.cpp).
 # Everything else in the folder is logic. Tests are <folder>/tests/*.cpp,
 # built into one executable per folder.
 
@@ -19,7 +21,7 @@ function(vlm_folder name)
   set(_logic "")
   foreach(f IN LISTS _sources)
     get_filename_component(b ${f} NAME_WE)
-    if(b MATCHES "^F[A-Z]" OR b MATCHES "Ui$")
+    if(b MATCHES "^F[A-Z]" OR b MATCHES "^(Ed|Lst)[A-Z]" OR b MATCHES "Ui$")
       list(APPEND _ui ${f})
     else()
       list(APPEND _logic ${f})
