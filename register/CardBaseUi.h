@@ -1,0 +1,99 @@
+#pragma once
+#include "register/CardBase.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QAction;
+class QFormLayout;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QVBoxLayout;
+
+// A record card: the member's fields in a form, "Сохранить" and "Отменить",
+// a status bar. The member adds its fields and composed texts.
+class TCardWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCardWindow(const Cards::CardSpec& spec, QWidget* parent = nullptr);
+
+    Cards::Card logic;
+    QString& Hint() { return logic.Hint; }
+
+    // Bound controls by column name (also their objectNames).
+    QHash<QString, QWidget*> fields;
+    QPushButton *SpeedButton1, *SpeedButton2;
+    QStatusBar* StatusBar1;
+
+    // FormShow: starts the change, caption, focus, composed texts.
+    void prepare();
+    void save();
+    void cancel();
+    void reject() override;
+
+protected:
+    QLineEdit* addEdit(const QString& label, const QString& column, int maxLength = 0);
+    QPlainTextEdit* addMemo(const QString& label, const QString& column);
+    // A read-only text beside a picker button; returns the text box.
+    QLineEdit* addPicked(const QString& label, const QString& editName, QPushButton*& button,
+                         const QString& buttonName, const QString& hint);
+    // The member's composed texts, refreshed on show.
+    virtual void refresh() {}
+    // What is being typed reaches its column, as leaving the box would.
+    void commitTyping();
+    QFormLayout* m_form;
+    QVBoxLayout* m_top;
+};
+
+// A list picker: toolbar, navigator, read-only grid, menu, status bar.
+class TListWindow : public QDialog {
+    Q_OBJECT
+public:
+    TListWindow(const Cards::PickerSpec& spec, const QStringList& columns, QWidget* parent = nullptr);
+
+    Cards::Picker logic;
+    QString& Hint() { return logic.Hint; }
+
+    QToolBar* ToolBar1;
+    // Toolbar buttons by objectName ("ToolButton1", ...).
+    QHash<QString, QAction*> buttons;
+    QMenu* PopupMenu1;
+    QTableView* DBGrid1;
+    QStatusBar* StatusBar1;
+
+    // Before it shows: the list's own steps, then create on an empty list
+    // and find in "Search" mode.
+    void prepare();
+    void reject() override;
+
+protected:
+    virtual void createCommand() {}
+    virtual void editCommand() {}
+    virtual void deleteCommand() {}
+    virtual void findCommand() {}
+    virtual void findNextCommand() {}
+    virtual void doubleClick() { logic.select(); }
+    virtual void beforeShow() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A key typed in the grid; true when the list took it.
+    virtual bool typed(const QString&) { return false; }
+    QVBoxLayout* m_layout;
+};
+
+namespace RegisterWindows {
+// The card or list of that name ("NewDecision", "ListDecision",
+// "SeekDecision", "ListEvent"), created on first use and kept; null for an
+// unknown name.
+QDialog* window(const QString& name);
+QDialog* existing(const QString& name);
+// Writes mode into its Hint (unless mode is null), runs its show steps,
+// shows it modally; its Hint afterwards.
+QString exec(const QString& name, const QString& mode);
+// Destroys every window (end of a run, tests).
+void reset();
+} // namespace RegisterWindows
