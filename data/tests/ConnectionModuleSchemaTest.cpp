@@ -49,21 +49,26 @@ void startsOnOneDatabase(TestEnv& env) {
             q.exec(dm->Connection().dialect().adaptSql(QStringLiteral("Drop Index \"SE_Object_IKN\""))));
         ASSERT_TRUE(q.exec(dm->Connection().dialect().adaptSql(QStringLiteral("Drop Table EventEdit"))));
         ASSERT_TRUE(q.exec(dm->Connection().dialect().adaptSql(
+            QStringLiteral("Delete From TypeStatus Where ID_TypeStatus = 4"))));
+        ASSERT_TRUE(q.exec(dm->Connection().dialect().adaptSql(
             QStringLiteral("Insert Into Object (IKN, Address) Values ('1', 'a')"))));
     }
-    // Same version: no probes; the missing general table still comes back.
+    // Same version: no probes; the missing general table and the register's
+    // missing indexes still come back.
+    const QString status4 = QStringLiteral("Select Count(*) From TypeStatus Where ID_TypeStatus = 4");
     setVersion(VlmVersion::Version);
     {
         auto dm = start();
-        EXPECT_FALSE(dm->IndexExists(QStringLiteral("Object"), QStringLiteral("SE_Object_IKN")));
+        EXPECT_EQ(count(*dm, status4), 0);
+        EXPECT_TRUE(dm->IndexExists(QStringLiteral("Object"), QStringLiteral("SE_Object_IKN")));
         EXPECT_TRUE(dm->TableExists(QStringLiteral("EventEdit")));
         EXPECT_EQ(count(*dm, QStringLiteral("Select Count(*) From Object")), 1);
     }
-    // Another version: the probes put the index back.
+    // Another version: the probes put the status row back.
     setVersion(QStringLiteral("6.0.0.0"));
     {
         auto dm = start();
-        EXPECT_TRUE(dm->IndexExists(QStringLiteral("Object"), QStringLiteral("SE_Object_IKN")));
+        EXPECT_EQ(count(*dm, status4), 1);
         EXPECT_EQ(count(*dm, QStringLiteral("Select Count(*) From Object")), 1);
     }
     // A general table whose script fails stops the start with the script's message.
