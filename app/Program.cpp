@@ -9,6 +9,7 @@
 #include "data/FPassword.h"
 #include "directories/FDirectory.h"
 #include "exchange/in4/FExportToIn4.h"
+#include "exchange/in4/FImportIn4.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -40,6 +41,7 @@ void freeSplash() {
 
 void FreeProgram() {
     delete ExportToIn4;
+    delete ImportIn4;
     delete Greed;
     delete FormSetup;
     delete DM4;
@@ -54,6 +56,7 @@ void FreeProgram() {
     ShellLinks::services().ReopenRegistryData = nullptr;
     ShellLinks::services().ApplyNumberFormats = nullptr;
     ShellLinks::services().ExportToIn4 = nullptr;
+    ShellLinks::services().ImportFromIn4 = nullptr;
     MergeBaseLinks::uninstall();
     DirectoryWindows::reset();
     SetModuleHost(nullptr);
@@ -88,6 +91,7 @@ int RunProgram(bool runLoop) {
             DM1->ApplyNumberFormats();
     };
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
+    ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });
     if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {

@@ -247,6 +247,18 @@ void TMain::buildMenus() {
     addItem(agro, QStringLiteral("nAgroAllDel"), S("Удаление всех агрогрупп для текущего участка"));
     QMenu* import = menu("mImport", "Импорт");
     SetItem(QStringLiteral("mImport"), import->menuAction());
+    QAction* in41 = addItem(import, QStringLiteral("In41"),
+                            S("Данных из обменного файла кадастровой информации в формате In4"));
+    in41->setShortcut(QKeySequence(S("Alt+I")));
+    // The exchange module installs the command; it checks the import right itself.
+    connect(in41, &QAction::triggered, this, [this] {
+        CommandGuard::run([this] {
+            if (!ShellLinks::services().ImportFromIn4)
+                return;
+            ShellLinks::services().ImportFromIn4();
+            ShowTotals();
+        });
+    });
     QMenu* exportMenu = menu("mExport", "Экспорт");
     SetItem(QStringLiteral("mExport"), exportMenu->menuAction());
     QAction* in4 = addItem(exportMenu, QStringLiteral("mExportToIn4"),

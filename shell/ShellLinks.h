@@ -93,6 +93,8 @@ struct Services {
     std::function<QStringList()> StandardAliases;
     // The register's "Экспорт" item of the exchange file (exchange module).
     std::function<void()> ExportToIn4;
+    // The register's "Импорт" item of the exchange file (exchange module).
+    std::function<void()> ImportFromIn4;
 };
 Services& services();
 
