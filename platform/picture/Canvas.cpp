@@ -172,6 +172,26 @@ void Canvas::polygon(const QPolygon& points) {
     emitRecord(std::move(r));
 }
 
+void Canvas::arcTo(int x1, int y1, int x2, int y2, int xStart, int yStart, int xEnd, int yEnd) {
+    const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+    const double rx = std::abs(x2 - x1) / 2.0, ry = std::abs(y2 - y1) / 2.0;
+    const double a1 = std::atan2(yStart - cy, xStart - cx);
+    const double a2 = std::atan2(yEnd - cy, xEnd - cx);
+    double sweep = a1 - a2;
+    while (sweep <= 0)
+        sweep += 2 * M_PI;
+    while (sweep > 2 * M_PI)
+        sweep -= 2 * M_PI;
+    auto at = [&](double a) {
+        return QPoint(int(std::nearbyint(cx + rx * std::cos(a))), int(std::nearbyint(cy + ry * std::sin(a))));
+    };
+    lineTo(at(a1));
+    // Steps of at most 2 degrees.
+    const int steps = std::max(1, int(std::ceil(sweep / (M_PI / 90))));
+    for (int i = 1; i <= steps; ++i)
+        lineTo(at(a1 - sweep * i / steps));
+}
+
 void Canvas::ellipse(int x1, int y1, int x2, int y2) {
     PictureRecord r = start(PictureRecord::Ellipse);
     r.points = QPolygon({QPoint(x1, y1), QPoint(x2, y2)});

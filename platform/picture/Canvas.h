@@ -65,6 +65,14 @@ public:
     void moveTo(const QPoint& p) { m_pos = p; }
     void lineTo(int x, int y);
     void lineTo(const QPoint& p) { lineTo(p.x(), p.y()); }
+    // An arc of the ellipse in the box (x1, y1)-(x2, y2), as a device
+    // context draws it: a line from the current position to where the ray
+    // from the centre through (xStart, yStart) meets the ellipse, then the
+    // arc counter-clockwise to the ray through (xEnd, yEnd); the current
+    // position ends at the arc's end. Counter-clockwise is the device
+    // context's sense: the logical angle falls, counter-clockwise on a y-down
+    // device, clockwise as seen in MM_HIMETRIC. Equal rays give a full turn.
+    void arcTo(int x1, int y1, int x2, int y2, int xStart, int yStart, int xEnd, int yEnd);
     void polyline(const QPolygon& points);
     void polygon(const QPolygon& points);
     void ellipse(int x1, int y1, int x2, int y2);
