@@ -103,6 +103,9 @@ private:
     void textAtDevice(const QPoint& origin, const QString& text);
     void drawNorthArrow();
     void drawContours();
+    // The half-circles of the direction angle and of the inner angle at q,
+    // the previous point of the boundary, towards p.
+    void halfCircles(const QPoint& q, const QPoint& p, double cutIn, bool direction, bool inner);
     void drawContourCaption(int idPolygon, double area, double north, double east, double xCenter,
                             double yCenter, double sx, double sy, int plotNumber);
     void drawParcelCaption();

@@ -218,6 +218,49 @@ void PictureComposer::drawNorthArrow() {
     WriteLabelRecord();
 }
 
+void PictureComposer::halfCircles(const QPoint& q, const QPoint& p, double cutIn, bool direction,
+                                  bool inner) {
+    Canvas& c = *C;
+    // The point at angle `deg` (clockwise from up) on the circle of radius r about q.
+    auto on = [&](double r, double deg) { return roundPoint(QPointF(q) + r * dir(deg * kDeg)); };
+    auto arc = [&](double r, double fromDeg, double toDeg) {
+        const QPoint a = on(r, fromDeg), b = on(r, toDeg);
+        c.arcTo(q.x() - int(r), q.y() - int(r), q.x() + int(r), q.y() + int(r), a.x(), a.y(), b.x(), b.y());
+    };
+    auto head = [&](double r, double atDeg, double secondDeg) {
+        VlmFunctions::DrawLineArrows(c, QPolygon{on(r, atDeg), on(r, secondDeg)}, 30, 1, 2, 0);
+    };
+    double S = VlmFunctions::DirectionAngle(q.y(), q.x(), p.y(), p.x());
+    if (S < 0)
+        S += 360;
+    if (direction) {
+        c.moveTo(q);
+        c.lineTo(q.x(), q.y() + 1200);
+        if (S > 30) {
+            c.moveTo(q);
+            arc(900, 0, S);
+            head(900, S, S - 10);
+            head(900, 0, 10);
+        } else {
+            c.moveTo(on(900, -30));
+            arc(900, -30, S + 30);
+            head(900, 0, -10);
+            head(900, S, S + 10);
+        }
+    }
+    if (inner) {
+        if (cutIn > 50) {
+            arc(600, S, S + cutIn);
+            head(600, S, S + 20);
+            head(600, S + cutIn, S + cutIn - 20);
+        } else {
+            arc(600, S - 30, S + cutIn + 30);
+            head(600, S, S - 20);
+            head(600, S + cutIn, S + cutIn + 20);
+        }
+    }
+}
+
 void PictureComposer::drawContours() {
     Canvas& c = *C;
     const EditorHost& h = Doc.Host;
@@ -305,6 +348,9 @@ void PictureComposer::drawContours() {
                         c.moveTo(prevPage);
                         c.lineTo(page);
                     }
+                    // 2, 3. Half-circles of the angles at the previous point.
+                    if (h.NShowLineDCut || h.NShowLineCutIn)
+                        halfCircles(prevPage, page, prev->CutIn, h.NShowLineDCut, h.NShowLineCutIn);
                     c.pen.width = lineWidth;
                     // 4. The segment band.
                     if (bands) {

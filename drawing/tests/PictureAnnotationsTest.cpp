@@ -159,6 +159,29 @@ DRAWING_DB_TEST(ComposeAnnotations, BoundaryLabelsFollowTheSwitches) {
                  EXPECT_EQ(c.countKind(LabelKind::AdjacencyLetter), 0);
                  EXPECT_EQ(records(c, PictureRecord::Ellipse, [](auto&) { return true; }), 0);
              }},
+            {"half-circles of both angles about each previous point",
+             [](Composition& c, Parcel&) {
+                 c.t.host.NShowLineDCut = true;
+                 c.t.host.NShowLineCutIn = true;
+             },
+             [](Composition& c, const Parcel&) {
+                 const auto corners = square(5400000, 1300000, 20);
+                 for (size_t i = 0; i + 1 < corners.size(); ++i) {
+                     const QPoint q = c.t.doc->WorldToMetafile(corners[i].Y, corners[i].X);
+                     int up = 0, at900 = 0, at600 = 0;
+                     for (const PictureRecord& r : c.pc->Picture->records())
+                         if (r.kind == PictureRecord::Polyline)
+                             for (const QPoint& pt : r.points) {
+                                 up += pt == q + QPoint(0, 1200);
+                                 const double d = std::hypot(pt.x() - q.x(), pt.y() - q.y());
+                                 at900 += std::abs(d - 900) <= 1;
+                                 at600 += std::abs(d - 600) <= 1;
+                             }
+                     EXPECT_EQ(up, 1) << i;
+                     EXPECT_GT(at900, 10) << i;
+                     EXPECT_GT(at600, 10) << i;
+                 }
+             }},
             {"three descriptions, three arrows each in a new colour",
              [](Composition& c, Parcel& p) {
                  c.t.host.CheckBox11 = true;
