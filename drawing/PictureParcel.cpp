@@ -62,6 +62,11 @@ struct VectorRow {
     QString Litera;
     double Gradus = 0;
 };
+struct PointSymbol {
+    QString Text, Font;
+    int Size = 0;
+    double MoveX = 0, MoveY = 0;
+};
 } // namespace
 
 // What the boundary walk reads: the parcel's contours, their points and the
@@ -70,6 +75,7 @@ struct BoundaryData {
     std::vector<ContourRow> Contours;
     QHash<int, std::vector<PointRow>> Points;   // by ID_Polygon, in SortNumber order
     QHash<int, std::vector<VectorRow>> Vectors; // by ID_Point, in key order
+    QHash<int, PointSymbol> Symbols;            // the point-symbol directory, by ID_TypePoint
 };
 
 namespace {
@@ -123,11 +129,23 @@ BoundaryData readBoundary(DrawingSql& sql, int idObject) {
         d.Vectors[v.value(0).toInt()].push_back({v.value(1).toString(), v.number(2)});
     return d;
 }
+
+QHash<int, PointSymbol> readSymbols(DrawingSql& sql) {
+    QHash<int, PointSymbol> r;
+    auto& q = sql.run(QStringLiteral(
+        "SELECT {ID_TypePoint}, {TextSymbol}, {TextFont}, {TextSize}, {MoveX}, {MoveY} FROM {TypePoint}"));
+    while (q.next())
+        r.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
+                                      q.number(4), q.number(5)});
+    return r;
+}
 } // namespace
 
 void PictureComposer::readBoundary() {
     DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
     m_boundary = std::make_shared<BoundaryData>(::readBoundary(sql, Obj.ID_Object));
+    if (Doc.Host.NShowEnergy)
+        m_boundary->Symbols = readSymbols(sql);
     LastContourFirstPoint = 0;
     LastContourWithPoints = 0;
     for (const ContourRow& c : m_boundary->Contours) {
@@ -312,8 +330,22 @@ void PictureComposer::drawContours() {
     };
     // Item 10: the point's symbol (drawn by the symbol layer of the
     // electric-network view) or its dot.
+    int symbolCode = 0;
+    auto symbol = [&](const QPoint& r) {
+        const auto it = m_boundary->Symbols.constFind(symbolCode);
+        if (symbolCode <= 0 || it == m_boundary->Symbols.constEnd())
+            return;
+        const QPoint at = ToDevice(r) + QPoint(roundInt(it->MoveX), roundInt(it->MoveY));
+        c.setMapMode(Gdi::MM_TEXT);
+        VlmFunctions::DrawCenteredText(c, at.x(), at.y(), StartData().CurrentScale.toInt(),
+                                       VlmFunctions::MakeTextStyle(it->Font, it->Size, 0, 0, 0, 0, 1),
+                                       it->Text);
+        c.setMapMode(Gdi::MM_HIMETRIC);
+    };
     auto symbolOrDot = [&](const QPoint& r) {
-        if (!h.NShowEnergy && ringShown() && (h.CheckBox1 || !h.CheckBox11))
+        if (h.NShowEnergy)
+            symbol(r);
+        else if (ringShown() && (h.CheckBox1 || !h.CheckBox11))
             dotAt(r);
     };
 
@@ -336,6 +368,7 @@ void PictureComposer::drawContours() {
                 const bool opening = firstOfRing;
                 if (opening) {
                     ringFirst = P.Number;
+                    symbolCode = P.TypePoint;
                     c.moveTo(page);
                     firstOfRing = false;
                 } else {
@@ -485,6 +518,8 @@ void PictureComposer::drawContours() {
                     // 11.
                     c.pen.color = lineColor;
                     c.moveTo(page);
+                    if (P.TypePoint > 0)
+                        symbolCode = P.TypePoint;
                 }
                 prev = &P;
                 prevPage = page;
@@ -568,8 +603,9 @@ void PictureComposer::drawContours() {
                     firstOfRing = true;
                 }
             }
-            if (!h.NShowEnergy &&
-                (Doc.RingArea(Doc.RingCursor) > 0 || (plusRings && (h.CheckBox1 || !h.CheckBox11))))
+            if (h.NShowEnergy)
+                symbol(prevPage);
+            else if (Doc.RingArea(Doc.RingCursor) > 0 || (plusRings && (h.CheckBox1 || !h.CheckBox11)))
                 dotAt(prevPage);
         }
         if (Obj.AreaShow && h.CheckBox1)

@@ -152,8 +152,17 @@ DRAWING_DB_TEST(ComposeAnnotations, BoundaryLabelsFollowTheSwitches) {
              [](Composition& c, Parcel& p) {
                  c.t.host.NShowEnergy = true;
                  c.vector(p.points[1], QStringLiteral("А"), 90);
+                 c.t.exec(QStringLiteral("INSERT INTO \"TypePoint\" (\"ID_TypePoint\", \"TextSymbol\", "
+                                         "\"TextFont\", \"TextSize\") VALUES (?, ?, ?, ?)"),
+                          {5, QStringLiteral("#"), QStringLiteral("Arial"), 8});
+                 c.t.exec(QStringLiteral("UPDATE \"Point\" SET \"ID_TypePoint\" = 5 WHERE \"ID_Point\" = ?"),
+                          {p.points[0]});
              },
              [](Composition& c, const Parcel&) {
+                 // The first point's symbol carries on to the points without one.
+                 EXPECT_GE(
+                     records(c, PictureRecord::Text, [](auto& r) { return r.text == QStringLiteral("#"); }),
+                     4);
                  // Three sides and one headless arrow.
                  EXPECT_EQ(records(c, PictureRecord::Polyline, [](auto&) { return true; }), 4);
                  EXPECT_EQ(c.countKind(LabelKind::AdjacencyLetter), 0);
