@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,13 +26,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
+#include <string_view>
+#include <tuple>
 
 namespace {
 QHash<QString, QDialog*>& windows() {
@@ -47,6 +53,93 @@ QAction* action(QWidget* owner, const char* name, const QString& text, const QSt
 }
 
 const QString kStreetList = QStringLiteral("ListStreet");
+
+// A drop-down of a directory's names beside a code box: it stands on the
+// name of the record's code and writes the key of the name chosen. Its
+// items are read again, after the directory changed, at the next show or
+// when a code is not among them.
+class NameChoice : public QComboBox {
+public:
+    NameChoice(Dataset* record, const QString& column, Dataset* list, const QString& key, const QString& text,
+               QWidget* parent)
+        : QComboBox(parent), m_record(record), m_list(list), m_column(column), m_key(key), m_text(text) {
+        for (auto signal : {&Dataset::resetDone, &Dataset::rowsInserted, &Dataset::rowsRemoved})
+            connect(list, signal, this, [this] { m_stale = true; });
+        connect(list, &Dataset::rowChanged, this, [this] { m_stale = true; });
+        connect(this, &QComboBox::activated, this, [this](int index) {
+            CommandGuard::run([this, index] {
+                if (index < 0 || !m_record)
+                    return;
+                if (m_record->state() == Dataset::State::Browse)
+                    m_record->edit();
+                m_record->fieldByName(m_column).setValue(itemData(index));
+            });
+        });
+    }
+
+    // The card is open: the choice follows its record.
+    bool following = false;
+
+    void showCode() {
+        const QVariant code = m_record && m_record->isActive() && !m_record->isEmpty()
+                                  ? m_record->fieldByName(m_column).Value()
+                                  : QVariant();
+        int at = find(code);
+        if (at < 0 && !code.isNull() && m_stale) {
+            fill();
+            at = find(code);
+        }
+        setCurrentIndex(at);
+    }
+
+    void prepare() {
+        following = true;
+        if (m_stale)
+            fill();
+        showCode();
+    }
+
+protected:
+    void showPopup() override {
+        if (m_stale)
+            CommandGuard::run([this] {
+                fill();
+                showCode();
+            });
+        QComboBox::showPopup();
+    }
+
+private:
+    int find(const QVariant& code) const {
+        if (code.isNull())
+            return -1;
+        const QString wanted = code.toString();
+        for (int i = 0; i < count(); ++i)
+            if (itemData(i).toString() == wanted)
+                return i;
+        return -1;
+    }
+
+    void fill() {
+        m_stale = false;
+        clear();
+        if (!m_list || !m_list->isActive())
+            return;
+        while (m_list->canFetchMore())
+            m_list->fetchMore();
+        DatasetField* key = m_list->findField(m_key);
+        DatasetField* text = m_list->findField(m_text);
+        if (!key || !text)
+            return;
+        for (int i = 0; i < m_list->bufferedCount(); ++i)
+            addItem(text->displayTextOf(m_list->rowValue(i, text->index())),
+                    m_list->rowValue(i, key->index()));
+    }
+
+    QPointer<Dataset> m_record, m_list;
+    QString m_column, m_key, m_text;
+    bool m_stale = true;
+};
 } // namespace
 
 // ---- List ----
@@ -429,7 +522,25 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(commandRow);
-    layout->addLayout(form);
+    if (config.name == QLatin1String("NewKSP")) {
+        // The farm's fields on a first page, its evaluation on a second; it opens on the first.
+        auto* pages = new QTabWidget(this);
+        pages->setObjectName(QStringLiteral("PageControl1"));
+        auto* general = new QWidget(pages);
+        general->setObjectName(QStringLiteral("TabSheet1"));
+        general->setLayout(form);
+        pages->addTab(general, QStringLiteral("Общая информация"));
+        pages->addTab(farmEvaluation(), QStringLiteral("Оценка угодий"));
+        layout->addWidget(pages);
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, pages] {
+            if (previous)
+                previous();
+            pages->setCurrentIndex(0);
+        };
+    } else {
+        layout->addLayout(form);
+    }
     if (StreetText)
         form->addRow(QStringLiteral("Улица"), StreetText);
     layout->addLayout(below);
@@ -446,6 +557,160 @@ QPushButton* TDirectoryCard::command(QBoxLayout* row, const char* name, const QS
     commands.insert(b->objectName(), b);
     connect(b, &QPushButton::clicked, this, [run = std::move(run)] { CommandGuard::run(run); });
     return b;
+}
+
+QBoxLayout* TDirectoryCard::nameChoice(const QString& column, const char* objectName, Dataset* list,
+                                       const QString& key, const QString& text) {
+    QWidget* code = fields.value(column);
+    auto* holder = new QWidget(this);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    delete m_form->replaceWidget(code, holder);
+    code->setMaximumWidth(90);
+    line->addWidget(code);
+    Dataset* record = logic.dataset();
+    auto* choice = new NameChoice(record, column, list, key, text, holder);
+    choice->setObjectName(QString::fromLatin1(objectName));
+    line->addWidget(choice, 1);
+    const auto follow = [choice] {
+        if (choice->following)
+            CommandGuard::run([choice] { choice->showCode(); });
+    };
+    for (auto signal : {&Dataset::resetDone, &Dataset::stateChanged})
+        connect(record, signal, choice, follow);
+    connect(record, &Dataset::rowChanged, choice, follow);
+    connect(record, &Dataset::currentRowChanged, choice, follow);
+    auto previous = m_onPrepare;
+    m_onPrepare = [previous, choice] {
+        if (previous)
+            previous();
+        choice->prepare();
+    };
+    return line;
+}
+
+QWidget* TDirectoryCard::farmEvaluation() {
+    Dataset* ds = logic.dataset();
+    const auto edit = [this, ds](const char* column) {
+        auto* e = new QLineEdit(this);
+        const QString name = QString::fromLatin1(column);
+        bindEdit(e, ds, name);
+        e->setObjectName(name);
+        fields.insert(name, e);
+        return e;
+    };
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    auto* layout = new QVBoxLayout(page);
+
+    auto* shares = new QGroupBox(QStringLiteral("Паевание и денежная оценка хозяйства"), page);
+    auto* sharesLayout = new QVBoxLayout(shares);
+    auto* averages = new QFormLayout;
+    const std::pair<const char*, const char*> averageFields[] = {
+        {"Средний индекс плодородия", "Pay"},
+        {"Средний бал бонитета", "Agro"},
+        {"Размер пая, га", "AreaPay"},
+        {"Средняя стоимость пая  в 1995 г.", "CostPay"}};
+    for (const auto& [label, column] : averageFields)
+        averages->addRow(QString::fromUtf8(label), edit(column));
+    sharesLayout->addLayout(averages);
+    // Land kinds by columns, their area, cost and grade by rows.
+    auto* grid = new QGridLayout;
+    const char* const kinds[] = {"Пашня", "Пастбища", "Луга", "Сады"};
+    const char* const suffixes[] = {"Ril", "Pas", "Sin", "Sad"};
+    const std::pair<const char*, const char*> rows[] = {{"Площадь угодий, га.", "Area"},
+                                                        {"Стоимость 1 га.угодий в 1995 г.", "Cost"},
+                                                        {"Средний бал бонитета", "Agro"}};
+    for (int k = 0; k < 4; ++k)
+        grid->addWidget(new QLabel(QString::fromUtf8(kinds[k]), page), 0, k + 1);
+    for (int r = 0; r < 3; ++r) {
+        grid->addWidget(new QLabel(QString::fromUtf8(rows[r].first), page), r + 1, 0);
+        for (int k = 0; k < 4; ++k)
+            grid->addWidget(edit((QString::fromLatin1(rows[r].second) + QLatin1String(suffixes[k]))
+                                     .toLatin1()
+                                     .constData()),
+                            r + 1, k + 1);
+    }
+    sharesLayout->addLayout(grid);
+    layout->addWidget(shares);
+
+    auto* income = new QGroupBox(
+        QStringLiteral("Уточненный расчёт денежной оценки по сельскохозяйственному предприятию"), page);
+    auto* incomeLayout = new QFormLayout(income);
+    const std::pair<const char*, const char*> incomeFields[] = {
+        {"Абсолютний pентний доход, центнеpов", "AbsInCome"},
+        {"Срок капитализации pентного дохода, лет", "TimeCap"},
+        {"Цена центнеpа зеpна, гpивен", "CostGrain"}};
+    for (const auto& [label, column] : incomeFields)
+        incomeLayout->addRow(QString::fromUtf8(label), edit(column));
+    layout->addWidget(income);
+    layout->addStretch();
+    return page;
+}
+
+// The codes and names of the current records of the levels above the
+// card's record, shown at every show.
+void TDirectoryCard::addLevelHeader() {
+    const QString& name = logic.config().name;
+    struct Above {
+        const char* key;
+        const char* label;
+        Dataset* TDM2::*level;
+        const char* code;
+    };
+    const Above above[] = {{"Area", "Область", &TDM2::TbArea, "ID_Area"},
+                           {"Region", "Район", &TDM2::TbRegion, "ID_Region"},
+                           {"Advice", "Совет", &TDM2::TbAdvice, "ID_Advice"}};
+    const auto box = [this](const QString& object) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(object);
+        b->setReadOnly(true);
+        return b;
+    };
+    // Each box with the dataset and column it shows; a null dataset: the card's record.
+    QList<std::tuple<QLineEdit*, Dataset * TDM2::*, QString>> shown;
+    const bool farm = name == QLatin1String("NewKSP");
+    if (farm) {
+        // "Код КУАТУ": the oblast's and raion's codes and the farm's council, then their names.
+        auto* codes = new QHBoxLayout;
+        for (const Above& a : above) {
+            QLineEdit* b = box(QStringLiteral("ed%1Code").arg(QLatin1String(a.key)));
+            codes->addWidget(b);
+            shown.append(
+                {b, a.key == std::string_view("Advice") ? nullptr : a.level, QString::fromLatin1(a.code)});
+        }
+        m_form->insertRow(1, QStringLiteral("Код КУАТУ"), codes);
+        for (int i = 0; i < 2; ++i) {
+            QLineEdit* b = box(QStringLiteral("ed%1Name").arg(QLatin1String(above[i].key)));
+            m_form->insertRow(2 + i, QString::fromUtf8(above[i].label), b);
+            shown.append({b, above[i].level, QStringLiteral("Name")});
+        }
+    } else {
+        const int levels = name == QLatin1String("NewRegion")   ? 1
+                           : name == QLatin1String("NewAdvice") ? 2
+                                                                : 3;
+        for (int i = 0; i < levels; ++i) {
+            auto* line = new QHBoxLayout;
+            QLineEdit* code = box(QStringLiteral("ed%1Code").arg(QLatin1String(above[i].key)));
+            code->setMaximumWidth(90);
+            QLineEdit* title = box(QStringLiteral("ed%1Name").arg(QLatin1String(above[i].key)));
+            line->addWidget(code);
+            line->addWidget(title, 1);
+            m_form->insertRow(i, QString::fromUtf8(above[i].label), line);
+            shown.append({code, above[i].level, QString::fromLatin1(above[i].code)});
+            shown.append({title, above[i].level, QStringLiteral("Name")});
+        }
+    }
+    auto previous = m_onPrepare;
+    m_onPrepare = [this, previous, shown] {
+        if (previous)
+            previous();
+        for (const auto& [b, level, column] : shown) {
+            Dataset* ds = level ? (DM2 ? DM2->*level : nullptr) : logic.dataset();
+            b->setText(ds && ds->isActive() && !ds->isEmpty() ? ds->fieldByName(column).AsString()
+                                                              : QString());
+        }
+    };
 }
 
 // The member's own commands: picks and compositions of the person, firm and
@@ -547,9 +812,42 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
             bankName->setText(found ? banks.fieldByName(QStringLiteral("Name")).AsString() : QString());
         };
     }
+    // Codes with the names of their directories beside them.
+    struct Choice {
+        const char* card;
+        const char* column;
+        const char* object;
+        Dataset* list;
+        const char* key;
+        const char* text;
+    };
+    const bool modules = DM1 && DM2;
+    const Choice choices[] = {
+        {"NewPeople", "ID_Country", "cbCountry", modules ? DM2->TbCountry : nullptr, "ID_Country", "Name"},
+        {"NewPeople", "Citizenship", "cbCitizenship", modules ? DM2->TbCountry : nullptr, "ID_Country",
+         "Name"},
+        {"NewPeople", "ID_TypeDoc", "cbTypeDoc", modules ? DM2->TbTypeDoc : nullptr, "ID_TypeDoc", "Name"},
+        {"NewFirms", "Citizenship", "cbCitizenship", modules ? DM2->TbCountry : nullptr, "ID_Country",
+         "Name"},
+        {"NewFirms", "ID_TypeFirm", "cbTypeFirm", modules ? DM2->TbTypeFirm : nullptr, "ID_TypeFirm", "Name"},
+        {"NewFirms", "ID_TypeDoc", "cbTypeDoc", modules ? DM2->TbTypeDoc : nullptr, "ID_TypeDoc", "Name"},
+        {"NewTypeDec", "ID_TypeOrg", "cbTypeOrg", modules ? DM2->TbTypeOrg : nullptr, "ID_TypeOrg", "Name"},
+        // The names come from the read-only cursor of the person table.
+        {"NewWorking", "ID_People", "cbPeople", modules ? DM1->QsPeople : nullptr, "ID_People", "Family"},
+        {"NewWorking", "ID_TypeWorking", "cbTypeWorking", modules ? DM2->TbTypeWorking : nullptr,
+         "ID_TypeWorking", "Name"},
+    };
+    QHash<QString, QBoxLayout*> choiceRows;
+    for (const Choice& c : choices)
+        if (name == QLatin1String(c.card) && c.list)
+            choiceRows.insert(QString::fromLatin1(c.column),
+                              nameChoice(QString::fromLatin1(c.column), c.object, c.list,
+                                         QString::fromLatin1(c.key), QString::fromLatin1(c.text)));
     for (const Parties::Pick& pick : Parties::PicksOf(name)) {
         const Directory::ListConfig* list = Directory::list(pick.list);
-        command(row, pick.button.toLatin1().constData(), list->caption + QStringLiteral(" ..."), pick.tip,
+        // Beside its code when it has a drop-down, else in the command row.
+        QBoxLayout* at = pick.copies.isEmpty() ? row : choiceRows.value(pick.copies.first().second, row);
+        command(at, pick.button.toLatin1().constData(), list->caption + QStringLiteral(" ..."), pick.tip,
                 [this, ds, open, pick, list, bankName] {
                     commitTyping();
                     Dataset& source = *Directory::dataset(list->dataset);
@@ -586,6 +884,32 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
             show();
         };
     }
+    // An account's currency.
+    if (name == QLatin1String("NewBankscores")) {
+        auto* choice = new QComboBox(this);
+        choice->setObjectName(QStringLiteral("cbVal"));
+        for (const auto& [text, value] : {std::pair{"UAH", 0}, std::pair{"USD", 1}, std::pair{"EUR", 2}})
+            choice->addItem(QString::fromLatin1(text), value);
+        m_form->addRow(QStringLiteral("Валюта"), choice);
+        connect(choice, &QComboBox::activated, this, [ds, choice] {
+            CommandGuard::run([ds, choice] {
+                Dataset& d = *ds();
+                if (d.state() == Dataset::State::Browse)
+                    d.edit();
+                d.fieldByName(QStringLiteral("ID_Val")).setValue(choice->currentData());
+            });
+        });
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, ds, choice] {
+            if (previous)
+                previous();
+            const DatasetField& val = ds()->fieldByName(QStringLiteral("ID_Val"));
+            choice->setCurrentIndex(val.IsNull() ? -1 : choice->findData(val.AsInteger()));
+        };
+    }
+    if (name == QLatin1String("NewRegion") || name == QLatin1String("NewAdvice") ||
+        name == QLatin1String("NewPlace") || name == QLatin1String("NewKSP"))
+        addLevelHeader();
     // The group of land: a choice that stores its number.
     if (name == QLatin1String("NewTypeLand")) {
         auto* choice = new QComboBox(this);
@@ -928,6 +1252,9 @@ QString exec(const QString& name, const QString& mode) {
             card->Hint() = mode;
         card->prepare();
         Modal::exec(card);
+        for (QComboBox* c : card->findChildren<QComboBox*>())
+            if (auto* choice = dynamic_cast<NameChoice*>(c))
+                choice->following = false;
         // Closed some other way than its buttons (a runner that just returns).
         card->logic.closedWithoutAnswer();
         return card->Hint();

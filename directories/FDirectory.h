@@ -96,6 +96,14 @@ private:
     QFormLayout* m_form = nullptr;
     QPushButton* command(QBoxLayout* row, const char* name, const QString& text, const QString& tip,
                          std::function<void()> run);
+    // The code box of column with a drop-down of the names of list beside
+    // it; the row, for its pick button.
+    QBoxLayout* nameChoice(const QString& column, const char* objectName, Dataset* list, const QString& key,
+                           const QString& text);
+    // Read-only boxes of the levels above, at the top of the fields.
+    void addLevelHeader();
+    // The farm card's page "Оценка угодий".
+    QWidget* farmEvaluation();
 };
 
 // The one-line prompt: its caption is the question, Enter answers "Ok", Esc

@@ -573,3 +573,149 @@ TEST(GuiDirectoryWindows, NewStreetOfASettlement) {
     EXPECT_EQ(m.dm2->TbStreet->fieldByName("NameFull").AsString(), u("пров. Тихий"));
     Seek::SetStreetFilter(QString());
 }
+
+// The drop-downs beside the codes stand on the record's names and write the
+// key of the name chosen into their code; the employee's person follows a
+// pick of someone added to the list during that pick.
+TEST(GuiDirectoryWindows, NameChoices) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    m.run("Delete From Country");
+    m.run("Delete From TypeDoc");
+    m.run("Delete From TypeWorking");
+    for (const auto& [id, name] : {std::pair{804, "Україна"}, std::pair{112, "Білорусь"}})
+        m.run("Insert Into Country (ID_Country, Name) Values (?, ?)", {id, u(name)});
+    for (const auto& [id, name] : {std::pair{1, "Паспорт"}, std::pair{2, "Свідоцтво"}})
+        m.run("Insert Into TypeDoc (ID_TypeDoc, Name) Values (?, ?)", {id, u(name)});
+    m.run("Insert Into TypeWorking (ID_TypeWorking, Name) Values (3, 'Голова')");
+    m.run(
+        "Insert Into People (Family, ID_Country, Citizenship, ID_TypeDoc) Values ('Іваненко', 804, 112, 1)");
+    m.run("Insert Into Firm (Name_Who, Name_Small) Values ('Рада', 'Рада')");
+    for (Dataset* ds : {m.dm2->TbCountry, m.dm2->TbTypeDoc, m.dm2->TbTypeWorking, m.dm1->QbPeople,
+                        m.dm1->QsPeople, m.dm1->QbFirm})
+        ds->refresh();
+
+    runner.expect("NewPeople", [](QDialog* d) {
+        for (const auto& [choice, name] :
+             {std::pair{"cbCountry", "Україна"}, std::pair{"cbCitizenship", "Білорусь"},
+              std::pair{"cbTypeDoc", "Паспорт"}})
+            EXPECT_EQ(child<QComboBox>(d, choice)->currentText(), u(name)) << choice;
+        const struct {
+            const char *choice, *name, *code, *key;
+        } picks[] = {{"cbCitizenship", "Україна", "Citizenship", "804"},
+                     {"cbTypeDoc", "Свідоцтво", "ID_TypeDoc", "2"}};
+        for (const auto& p : picks) {
+            auto* choice = child<QComboBox>(d, p.choice);
+            choice->setCurrentIndex(choice->findText(u(p.name)));
+            emit choice->activated(choice->currentIndex());
+            EXPECT_EQ(child<QLineEdit>(d, p.code)->text(), QString::fromLatin1(p.key)) << p.choice;
+        }
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("NewPeople", "Edit"), QStringLiteral("Ok"));
+    QSqlQuery q = m.run("Select ID_Country, Citizenship, ID_TypeDoc From People");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 804);
+    EXPECT_EQ(q.value(1).toInt(), 804);
+    EXPECT_EQ(q.value(2).toInt(), 2);
+
+    // The firm has no employees: its list opens the employee card at once.
+    runner.expect("NewWorking", [](QDialog* d) {
+        auto* person = child<QComboBox>(d, "cbPeople");
+        EXPECT_EQ(person->count(), 1);
+        EXPECT_EQ(person->currentIndex(), -1);
+        child<QPushButton>(d, "btnPeople")->click();
+        EXPECT_EQ(person->currentText(), u("Петренко"));
+        auto* position = child<QComboBox>(d, "cbTypeWorking");
+        position->setCurrentIndex(position->findText(u("Голова")));
+        emit position->activated(position->currentIndex());
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    runner.expect("ListPeople", [](QDialog* d) {
+        child<QAction>(d, "tbNew")->trigger();
+        child<QAction>(d, "tbSelect")->trigger();
+        return d->result();
+    });
+    runner.expect("NewPeople", [](QDialog* d) {
+        typeInto(child<QLineEdit>(d, "Family"), u("Петренко"));
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    runner.expect("ListWorking", [](QDialog* d) {
+        d->reject();
+        return d->result();
+    });
+    DirectoryWindows::exec("ListWorking", QString());
+    q = m.run("Select p.Family, w.ID_TypeWorking From Working w Join People p On p.ID_People = w.ID_People");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), u("Петренко"));
+    EXPECT_EQ(q.value(1).toInt(), 3);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(runner.pending(), 0);
+}
+
+// The territorial cards head their fields with the codes and names of the
+// current records above them; the farm card with the parts of its code and
+// its evaluation page over the farm's columns.
+TEST(GuiDirectoryWindows, LevelHeadersAndFarmEvaluation) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    Windows w;
+    ScriptedModalRunner runner;
+    m.run("Insert Into Area (ID_Area, Name) Values (32, 'Київська')");
+    m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, 'Баришівський район')");
+    m.run("Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) Values (7, 32, 1, 80100, "
+          "'Лукаші')");
+    m.run("Insert Into Firm (Name_Who, Name_Small) Values ('Агрофірма', 'Агрофірма')");
+    const QStringList evaluation{"Pay",     "Agro",      "AreaPay", "CostPay",  "AreaRil",
+                                 "AreaPas", "AreaSin",   "AreaSad", "CostRil",  "CostPas",
+                                 "CostSin", "CostSad",   "AgroRil", "AgroPas",  "AgroSin",
+                                 "AgroSad", "AbsInCome", "TimeCap", "CostGrain"};
+    m.run("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, Name) Values (5, 7, 1, 'Агрофірма')");
+    // Each evaluation column holds its own value: a box bound to another column shows.
+    for (int i = 0; i < evaluation.size(); ++i)
+        m.run(QStringLiteral("Update Ksp Set %1 = ?").arg(evaluation[i]), {i + 1});
+    TDM2& dm = *m.dm2;
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace, dm.TbKsp})
+        ds->close();
+    for (Dataset* ds : {dm.TbArea, dm.TbRegion, dm.TbAdvice, dm.TbPlace, dm.TbKsp})
+        ds->open();
+
+    using Boxes = QList<std::pair<const char*, const char*>>;
+    const std::pair<const char*, Boxes> cards[] = {
+        {"NewRegion", {{"edAreaCode", "32"}, {"edAreaName", "Київська"}}},
+        {"NewAdvice", {{"edAreaCode", "32"}, {"edRegionCode", "1"}, {"edRegionName", "Баришівський район"}}},
+        {"NewPlace",
+         {{"edAreaName", "Київська"},
+          {"edRegionCode", "1"},
+          {"edAdviceCode", "80100"},
+          {"edAdviceName", "Лукаші"}}},
+        // The farm's council is its key among the councils.
+        {"NewKSP",
+         {{"edAreaCode", "32"},
+          {"edRegionCode", "1"},
+          {"edAdviceCode", "7"},
+          {"edAreaName", "Київська"},
+          {"edRegionName", "Баришівський район"}}},
+    };
+    for (const auto& [card, boxes] : cards) {
+        runner.expect(card, [boxes, card, &evaluation](QDialog* d) {
+            for (const auto& [object, text] : boxes)
+                EXPECT_EQ(child<QLineEdit>(d, object)->text(), u(text)) << card << " " << object;
+            if (QLatin1String(card) == QLatin1String("NewKSP")) {
+                for (int i = 0; i < evaluation.size(); ++i)
+                    EXPECT_EQ(d->findChild<QLineEdit*>(evaluation[i])->text().toDouble(), i + 1)
+                        << evaluation[i].toStdString();
+            }
+            d->reject();
+            return d->result();
+        });
+        DirectoryWindows::exec(card, QLatin1String(card) == QLatin1String("NewKSP") ? "Edit" : "New");
+    }
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(m.value("Select Count(*) From Place").toInt(), 0);
+}
