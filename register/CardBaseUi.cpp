@@ -6,9 +6,11 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/EdDecision.h"
+#include "register/EdObject.h"
 #include "register/FSeekDecision.h"
 #include "register/LstDecision.h"
 #include "register/LstEvent.h"
+#include "register/LstObject.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -160,7 +162,7 @@ TListWindow::TListWindow(const Cards::PickerSpec& spec, const QStringList& colum
     on("ToolButton26", [this] { editCommand(); });
     on("ToolButton8", [this] { findCommand(); });
     on("ToolButton9", [this] { findNextCommand(); });
-    on("ToolButton2", [this] { logic.select(); });
+    on("ToolButton2", [this] { selectCommand(); });
     logic.create = [this] { createCommand(); };
     logic.find = [this] { findCommand(); };
     logic.closeWindow = [this] { QDialog::accept(); };
@@ -215,7 +217,7 @@ bool TListWindow::eventFilter(QObject* watched, QEvent* event) {
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             return QDialog::eventFilter(watched, event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            CommandGuard::run([this] { logic.select(); });
+            CommandGuard::run([this] { selectCommand(); });
             return true;
         }
         bool taken = false;
@@ -253,6 +255,10 @@ QDialog* window(const QString& name) {
         w = new TListDecision;
     else if (name == QLatin1String("SeekDecision"))
         w = new TSeekDecision;
+    else if (name == QLatin1String("NewObject"))
+        w = new TNewObject;
+    else if (name == QLatin1String("ListObject"))
+        w = new TListObject;
     else if (name == QLatin1String("ListEvent"))
         w = new TListEvent;
     if (w)

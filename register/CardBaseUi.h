@@ -46,6 +46,7 @@ protected:
     virtual void refresh() {}
     // What is being typed reaches its column, as leaving the box would.
     void commitTyping();
+    // The form the add functions fill (a member's pages replace it).
     QFormLayout* m_form;
     QVBoxLayout* m_top;
 };
@@ -77,7 +78,8 @@ protected:
     virtual void deleteCommand() {}
     virtual void findCommand() {}
     virtual void findNextCommand() {}
-    virtual void doubleClick() { logic.select(); }
+    virtual void selectCommand() { logic.select(); }
+    virtual void doubleClick() { selectCommand(); }
     virtual void beforeShow() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A key typed in the grid; true when the list took it.

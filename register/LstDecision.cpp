@@ -77,7 +77,7 @@ void TListDecision::findNextCommand() {
 
 void TListDecision::doubleClick() {
     if (Hint() == QLatin1String("Select"))
-        logic.select();
+        selectCommand();
     else
         editCommand();
 }
