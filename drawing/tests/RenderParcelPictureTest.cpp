@@ -1,0 +1,125 @@
+// Golden pictures of composed parcels: the display list as text, for exact
+// values, and its replay as PNG, compared with ImageMagick. Change the
+// goldens only by this command, run from the build folder after a deliberate
+// change of the drawing, and look at the new images before committing them:
+//   VLM_UPDATE_GOLDEN=1 drawing/vlm_drawing_tests --gtest_filter='RenderParcelPicture.*'
+#include "drawing/tests/PictureFixture.h"
+#include "platform/picture/PictureText.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+QString golden(const QString& name) {
+    return QStringLiteral(VLM_TEST_DATA "/golden/") + name;
+}
+
+bool updating() {
+    return qEnvironmentVariableIntValue("VLM_UPDATE_GOLDEN") == 1;
+}
+
+void expectDump(const QString& name, const QString& dump) {
+    const QString path = golden(name + QStringLiteral(".txt"));
+    if (updating()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dump.toUtf8());
+        return;
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no golden " << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), dump.toStdString()) << name.toStdString();
+}
+
+void expectPng(const QString& name, const QImage& image) {
+    const QString path = golden(name + QStringLiteral(".png"));
+    if (updating()) {
+        ASSERT_TRUE(image.save(path));
+        return;
+    }
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("compare")).isEmpty())
+        << "ImageMagick's compare is needed (scripts/setup.sh installs it)";
+    QDir().mkpath(QStringLiteral("render-diffs"));
+    const QString base = QDir::current().absoluteFilePath(QStringLiteral("render-diffs/") + name);
+    const QString actual = base + QStringLiteral("-actual.png");
+    ASSERT_TRUE(image.save(actual));
+    QProcess cmp;
+    cmp.start(QStringLiteral("compare"),
+              {QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"),
+               QStringLiteral("25%"), path, actual, base + QStringLiteral("-diff.png")});
+    ASSERT_TRUE(cmp.waitForFinished(60000));
+    const QString differing = QString::fromUtf8(cmp.readAllStandardError()).trimmed();
+    EXPECT_LE(differing.section(QLatin1Char(' '), 0, 0).toDouble(), 20)
+        << name.toStdString() << ": " << differing.toStdString() << " pixels differ; see "
+        << base.toStdString() << "-diff.png";
+    if (!::testing::Test::HasFailure()) {
+        QFile::remove(actual);
+        QFile::remove(base + QStringLiteral("-diff.png"));
+    }
+}
+
+struct Fixture {
+    const char* name;
+    std::function<void(Composition&)> build;
+};
+
+const Fixture kFixtures[] = {
+    {"square",
+     [](Composition& c) { c.t.addBoundary(c.t.addContour(c.parcel), square(5400000, 1300000, 20)); }},
+    {"two_contours_with_captions",
+     [](Composition& c) {
+         c.t.addBoundary(c.t.addContour(c.parcel, 1), square(5400000, 1300000, 20));
+         c.t.addBoundary(c.t.addContour(c.parcel, 2), square(5400030, 1300010, 10, true, 5));
+         c.t.exec(QStringLiteral("UPDATE \"Object\" SET \"Area_Show\" = ?"), {true});
+         c.t.host.CheckBox8 = true;
+     }},
+    {"ring_with_hole",
+     [](Composition& c) {
+         std::vector<DrawPoint> ring = square(5400000, 1300000, 30);
+         const std::vector<DrawPoint> hole = square(5400010, 1300010, 10, true, 6);
+         ring.insert(ring.end(), hole.begin(), hole.end());
+         c.t.addBoundary(c.t.addContour(c.parcel), ring);
+     }},
+    {"adjacency_bands",
+     [](Composition& c) {
+         const std::vector<int> p = c.t.addBoundary(c.t.addContour(c.parcel), square(5400000, 1300000, 30));
+         c.vector(p[0], QStringLiteral("А"), 45);
+         c.vector(p[2], QStringLiteral("Б"), 45);
+         c.vector(p[2], QStringLiteral("В"), 90);
+         c.t.host.CheckBox11 = true;
+     }},
+    {"turned_every_annotation",
+     [](Composition& c) {
+         c.t.addBoundary(c.t.addContour(c.parcel), square(5400000, 1300000, 25));
+         c.t.exec(QStringLiteral("UPDATE \"Object\" SET \"Rotate\" = 30"));
+         EditorHost& h = c.t.host;
+         h.NShowPName = h.NShowCutIn = h.NShowDCut = h.NShowLineDCut = h.NShowLineCutIn = true;
+     }},
+};
+} // namespace
+
+TEST(RenderParcelPicture, Fixtures) {
+    for (const char* face : {"Arial", "Arial Cyr"}) {
+        CanvasFont f;
+        f.name = QString::fromLatin1(face);
+        ASSERT_EQ(QFontInfo(PictureText::referenceFont(f)).family(), PictureFonts::resolveFace(f.name))
+            << face << ": install fonts-liberation2";
+    }
+    for (const Fixture& fx : kFixtures) {
+        SCOPED_TRACE(fx.name);
+        auto t = DrawDb::open(DbKind::SQLite);
+        Composition c(*t);
+        fx.build(c);
+        c.recalc();
+        const QString name = QString::fromLatin1(fx.name);
+        expectDump(name, c.pc->Picture->dump());
+        expectPng(name, c.pc->Picture->toImage(96));
+        // The saved picture shows the same.
+        ASSERT_TRUE(c.tmp().contains("<svg")) << fx.name;
+    }
+    if (updating())
+        GTEST_SKIP() << "goldens written to " << golden(QString()).toStdString();
+}
