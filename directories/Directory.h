@@ -54,7 +54,8 @@ struct ListConfig {
     bool multiSelect = false;
 };
 
-enum class FieldKind { Edit, Memo };
+// Display: shown, never typed into.
+enum class FieldKind { Edit, Memo, Display };
 struct Field {
     QString label, column;
     FieldKind kind = FieldKind::Edit;

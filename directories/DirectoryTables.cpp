@@ -244,6 +244,7 @@ QList<CardConfig> makeCards() {
            "Создание нового сотрудников", "Редактирование параметров сотрудника", L,
            req({"#ID_People", "#ID_TypeWorking"}),
            "Прежде чем сохранить необходимо заполнить поле \"Сотрудник\", \"Должность\" !", PC);
+    r.back().fields[0].kind = FieldKind::Display;
     r << c("NewAdvice",
            territory({{"Код записи", "ID_Code"},
                       {"Код области", "ID_Area"},
@@ -288,10 +289,14 @@ QList<CardConfig> makeCards() {
            "Зміна існуючого банку", L, req({"#ID_Bank", "Name"}),
            "Перед сохранением необходимо заполнить поля \"МФО банка\" та \"Наименование\" !", P);
     r.back().reopen = QStringList{u("DM1.QbBank"), u("DM1.QsBank")};
+    r.back().fields << Field{u("Дата создания"), u("Created"), FieldKind::Display}
+                    << Field{u("Дата изменения"), u("Edited"), FieldKind::Display};
     r << c("NewBankscores",
            fields({{"Код счёта", "ID_BankScore"}, {"МФО банка", "ID_Bank"}, {"Счёт номер", "CountNumber"}}),
            "Создание расчётного счёта", "Изменение расчётного счёта", L, req({"#ID_Bank", "CountNumber"}),
            "Перед сохренением заполните поля \"МФО банка\" та \"Счёт номер\" !", P);
+    r.back().fields << Field{u("Дата создания"), u("Created"), FieldKind::Display}
+                    << Field{u("Дата изменения"), u("Edited"), FieldKind::Display};
     r << c("NewFirms",
            fields({{"Наименование", "Name_Who"},
                    {"сокращённо", "Name_Small"},

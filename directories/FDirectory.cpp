@@ -496,6 +496,20 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
             auto* memo = new QPlainTextEdit(this);
             bindMemo(memo, ds, f.column);
             w = memo;
+        } else if (f.kind == Directory::FieldKind::Display) {
+            auto* box = new QLineEdit(this);
+            box->setReadOnly(true);
+            const QString column = f.column;
+            const auto show = [ds, box, column] {
+                const DatasetField* field = ds->findField(column);
+                box->setText(field && ds->isActive() && !ds->isEmpty() ? field->AsString() : QString());
+            };
+            for (auto signal : {&Dataset::resetDone, &Dataset::stateChanged})
+                connect(ds, signal, box, show);
+            connect(ds, &Dataset::currentRowChanged, box, show);
+            connect(ds, &Dataset::rowChanged, box, show);
+            show();
+            w = box;
         } else {
             auto* edit = new QLineEdit(this);
             bindEdit(edit, ds, f.column);
@@ -884,13 +898,33 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
             show();
         };
     }
+    // The employee's firm, by its short name.
+    if (name == QLatin1String("NewWorking")) {
+        auto* firm = new QLineEdit(this);
+        firm->setObjectName(QStringLiteral("FirmName"));
+        firm->setReadOnly(true);
+        m_form->insertRow(1, QStringLiteral("Предприятие"), firm);
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, firm] {
+            if (previous)
+                previous();
+            Dataset* firms = DM1 ? DM1->QbFirm : nullptr;
+            firm->setText(firms && firms->isActive() && !firms->isEmpty()
+                              ? firms->fieldByName(QStringLiteral("Name_Small")).AsString()
+                              : QString());
+        };
+    }
     // An account's currency.
     if (name == QLatin1String("NewBankscores")) {
         auto* choice = new QComboBox(this);
         choice->setObjectName(QStringLiteral("cbVal"));
         for (const auto& [text, value] : {std::pair{"UAH", 0}, std::pair{"USD", 1}, std::pair{"EUR", 2}})
             choice->addItem(QString::fromLatin1(text), value);
-        m_form->addRow(QStringLiteral("Валюта"), choice);
+        // After the account number.
+        int at = -1;
+        QFormLayout::ItemRole role;
+        m_form->getWidgetPosition(fields.value(QStringLiteral("CountNumber")), &at, &role);
+        m_form->insertRow(at + 1, QStringLiteral("Валюта"), choice);
         connect(choice, &QComboBox::activated, this, [ds, choice] {
             CommandGuard::run([ds, choice] {
                 Dataset& d = *ds();

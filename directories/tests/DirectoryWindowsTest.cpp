@@ -447,8 +447,8 @@ TEST(GuiDirectoryWindows, SortReloadAndHeaders) {
 }
 
 // The street card names the levels of its code as it is typed; the
-// account card names its bank, empty for an unknown code; the land type
-// card stores the group chosen.
+// account card names its bank, empty for an unknown code, and stores its
+// currency's number; the land type card stores the group chosen.
 TEST(GuiDirectoryWindows, CardDisplays) {
     Modules m(DbKind::SQLite);
     m.startWorking();
@@ -497,6 +497,19 @@ TEST(GuiDirectoryWindows, CardDisplays) {
         DirectoryWindows::exec("NewBankscores", "Edit");
         m.dm1->TbBankScore->next();
     }
+    // The currency is stored by its number.
+    m.dm1->TbBankScore->first();
+    runner.expect("NewBankscores", [](QDialog* d) {
+        auto* currency = child<QComboBox>(d, "cbVal");
+        EXPECT_EQ(currency->currentIndex(), -1);
+        currency->setCurrentIndex(currency->findText(QStringLiteral("EUR")));
+        emit currency->activated(currency->currentIndex());
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    m.dm1->TbBankScore->edit();
+    EXPECT_EQ(DirectoryWindows::exec("NewBankscores", "Edit"), QStringLiteral("Ok"));
+    EXPECT_EQ(m.value("Select ID_Val From BankScore Where ID_Bank = 300001").toInt(), 2);
 
     m.run("Insert Into TypeLand (ID_TypeLand, Number, Name, ID_Type) Values (1, '001', 'Рілля', 3)");
     m.dm2->TbTypeLand->refresh();
@@ -624,6 +637,8 @@ TEST(GuiDirectoryWindows, NameChoices) {
 
     // The firm has no employees: its list opens the employee card at once.
     runner.expect("NewWorking", [](QDialog* d) {
+        EXPECT_EQ(child<QLineEdit>(d, "FirmName")->text(), u("Рада"));
+        EXPECT_TRUE(child<QLineEdit>(d, "ID_Working")->isReadOnly());
         auto* person = child<QComboBox>(d, "cbPeople");
         EXPECT_EQ(person->count(), 1);
         EXPECT_EQ(person->currentIndex(), -1);
