@@ -61,6 +61,45 @@ void expectPng(const QString& name, const QImage& image) {
     }
 }
 
+// The label index byte for byte, and read back by an independent script
+// (Python's struct module and cp1251 codec) to the same records.
+void expectIndex(const QString& name) {
+    QFile f(LabelIndex::FileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const QString path = golden(name + QStringLiteral(".lbl"));
+    if (updating()) {
+        QFile g(path);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(bytes);
+        return;
+    }
+    QFile g(path);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly)) << "no golden " << path.toStdString();
+    EXPECT_TRUE(g.readAll() == bytes) << name.toStdString() << ": the label index differs";
+
+    QProcess script;
+    script.start(QStringLiteral("python3"),
+                 {QStringLiteral(VLM_TEST_DATA "/decode_labels.py"), f.fileName()});
+    ASSERT_TRUE(script.waitForFinished(30000)) << "python3 is needed";
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(script.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), bytes.size() / LabelIndex::RecordSize);
+    for (int k = 0; k < lines.size(); ++k) {
+        const TLabelRecord r =
+            LabelIndex::Decode(bytes.mid(k * LabelIndex::RecordSize, LabelIndex::RecordSize));
+        const QStringList fields = lines[k].split(QLatin1Char('|'));
+        ASSERT_EQ(fields.size(), 12) << lines[k].toStdString();
+        EXPECT_EQ(fields[0].toInt(), r.Kind) << k;
+        EXPECT_EQ(fields[1].toInt(), r.OwnerKey) << k;
+        EXPECT_EQ(fields[4].toInt(), r.VertexKey) << k;
+        EXPECT_EQ(fields[5].toInt(), r.FontSize) << k;
+        EXPECT_EQ(fields[10], r.Text) << k;
+        EXPECT_EQ(fields[11], r.FontName) << k;
+    }
+}
+
 struct Fixture {
     const char* name;
     std::function<void(Composition&)> build;
@@ -90,6 +129,7 @@ const Fixture kFixtures[] = {
          c.vector(p[2], QStringLiteral("Б"), 45);
          c.vector(p[2], QStringLiteral("В"), 90);
          c.t.host.CheckBox11 = true;
+         c.t.host.CheckBox8 = true;
      }},
     {"turned_every_annotation",
      [](Composition& c) {
@@ -117,6 +157,7 @@ TEST(RenderParcelPicture, Fixtures) {
         const QString name = QString::fromLatin1(fx.name);
         expectDump(name, c.pc->Picture->dump());
         expectPng(name, c.pc->Picture->toImage(96));
+        expectIndex(name);
         // The saved picture shows the same.
         ASSERT_TRUE(c.tmp().contains("<svg")) << fx.name;
     }
