@@ -944,6 +944,22 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
     if (name == QLatin1String("NewRegion") || name == QLatin1String("NewAdvice") ||
         name == QLatin1String("NewPlace") || name == QLatin1String("NewKSP"))
         addLevelHeader();
+    // Councils and settlements: the letter of their kind before the name.
+    if (name == QLatin1String("NewAdvice") || name == QLatin1String("NewPlace")) {
+        QWidget* title = fields.value(QStringLiteral("Name"));
+        auto* holder = new QWidget(this);
+        auto* line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        delete m_form->replaceWidget(title, holder);
+        auto* kind = new QLineEdit(holder);
+        kind->setObjectName(QStringLiteral("ID_TypePlace"));
+        bindEdit(kind, ds(), QStringLiteral("ID_TypePlace"));
+        kind->setMaxLength(1);
+        kind->setMaximumWidth(30);
+        fields.insert(kind->objectName(), kind);
+        line->addWidget(kind);
+        line->addWidget(title, 1);
+    }
     // The group of land: a choice that stores its number.
     if (name == QLatin1String("NewTypeLand")) {
         auto* choice = new QComboBox(this);

@@ -675,7 +675,7 @@ TEST(GuiDirectoryWindows, NameChoices) {
 
 // The territorial cards head their fields with the codes and names of the
 // current records above them; the farm card with the parts of its code and
-// its evaluation page over the farm's columns.
+// its evaluation page over the farm's columns. A council keeps its kind.
 TEST(GuiDirectoryWindows, LevelHeadersAndFarmEvaluation) {
     Modules m(DbKind::SQLite);
     m.startWorking();
@@ -731,6 +731,17 @@ TEST(GuiDirectoryWindows, LevelHeadersAndFarmEvaluation) {
         });
         DirectoryWindows::exec(card, QLatin1String(card) == QLatin1String("NewKSP") ? "Edit" : "New");
     }
-    EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(m.value("Select Count(*) From Place").toInt(), 0);
+
+    // A council's kind letter stands before its name and is saved with it.
+    runner.expect("NewAdvice", [](QDialog* d) {
+        typeInto(child<QLineEdit>(d, "ID_TypePlace"), u("с"));
+        typeInto(child<QLineEdit>(d, "Name"), u("Нова"));
+        typeInto(child<QLineEdit>(d, "ID_Advice"), QStringLiteral("80200"));
+        child<QPushButton>(d, "btnSave")->click();
+        return d->result();
+    });
+    EXPECT_EQ(DirectoryWindows::exec("NewAdvice", "New"), QStringLiteral("Ok"));
+    EXPECT_EQ(m.value("Select ID_TypePlace From Advice Where ID_Advice = 80200").toString(), u("с"));
+    EXPECT_EQ(runner.pending(), 0);
 }
