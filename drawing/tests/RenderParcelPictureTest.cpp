@@ -8,8 +8,10 @@
 
 #include <QDir>
 #include <QFontInfo>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 
 namespace {
 QString golden(const QString& name) {
@@ -34,16 +36,20 @@ void expectDump(const QString& name, const QString& dump) {
     EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), dump.toStdString()) << name.toStdString();
 }
 
-void expectPng(const QString& name, const QImage& image) {
+// At most `allowed` pixels may differ by more than a quarter of the range.
+void expectPng(const QString& name, const QImage& image, const char* output = "png", double allowed = 20) {
     const QString path = golden(name + QStringLiteral(".png"));
     if (updating()) {
+        if (QLatin1String(output) != QLatin1String("png"))
+            return;
         ASSERT_TRUE(image.save(path));
         return;
     }
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("compare")).isEmpty())
         << "ImageMagick's compare is needed (scripts/setup.sh installs it)";
     QDir().mkpath(QStringLiteral("render-diffs"));
-    const QString base = QDir::current().absoluteFilePath(QStringLiteral("render-diffs/") + name);
+    const QString base = QDir::current().absoluteFilePath(QStringLiteral("render-diffs/") + name +
+                                                          QLatin1Char('-') + QLatin1String(output));
     const QString actual = base + QStringLiteral("-actual.png");
     ASSERT_TRUE(image.save(actual));
     QProcess cmp;
@@ -52,7 +58,7 @@ void expectPng(const QString& name, const QImage& image) {
                QStringLiteral("25%"), path, actual, base + QStringLiteral("-diff.png")});
     ASSERT_TRUE(cmp.waitForFinished(60000));
     const QString differing = QString::fromUtf8(cmp.readAllStandardError()).trimmed();
-    EXPECT_LE(differing.section(QLatin1Char(' '), 0, 0).toDouble(), 20)
+    EXPECT_LE(differing.section(QLatin1Char(' '), 0, 0).toDouble(), allowed)
         << name.toStdString() << ": " << differing.toStdString() << " pixels differ; see "
         << base.toStdString() << "-diff.png";
     if (!::testing::Test::HasFailure()) {
@@ -159,7 +165,15 @@ TEST(RenderParcelPicture, Fixtures) {
         expectPng(name, c.pc->Picture->toImage(96));
         expectIndex(name);
         // The saved picture shows the same.
-        ASSERT_TRUE(c.tmp().contains("<svg")) << fx.name;
+        QSvgRenderer svg(PictureComposer::TmpFileName());
+        ASSERT_TRUE(svg.isValid()) << fx.name;
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            svg.render(&p);
+        }
+        expectPng(name, image, "svg", 1200); // edges of slanted lines and glyphs differ by a pixel
     }
     if (updating())
         GTEST_SKIP() << "goldens written to " << golden(QString()).toStdString();
