@@ -232,7 +232,7 @@ void Importer::RereadAfterFailure() {
 void Importer::ReopenDocuments() {
     for (Dataset* ds :
          {m_dm1.QiRegCard, m_dm1.QiTechDoc, m_dm1.QiGosAkt, m_dm1.QiLease, m_dm1.QiCertificat}) {
-        if (!ds)
+        if (!ds || !ds->isActive())
             continue;
         ds->close();
         ds->open();

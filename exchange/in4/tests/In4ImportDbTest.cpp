@@ -3,8 +3,11 @@
 // transaction per file.
 #include "In4ExportFixture.h"
 #include "common/GreedGauges.h"
+#include "exchange/in4/In4Export.h"
 #include "exchange/in4/In4Import.h"
+#include "exchange/in4/In4Source.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/system/CodePage.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -330,4 +333,95 @@ VLM_MODULES_TEST(In4Import, CheckWritesNothing) {
     EXPECT_EQ(count(m, "Object"), 1);
     EXPECT_EQ(count(m, "EventEdit"), events);
     EXPECT_EQ(prompt.shown().size(), 0);
+}
+
+// Parcels written to exchange files, the register emptied, the files
+// imported and written again: the same files but for the point lines, which
+// the contour import brings back.
+VLM_MODULES_TEST(In4Import, RoundTripThroughTheWriter) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbNo);
+    m.run("Insert Into Street (ID_Kuatu, ID_TypeStreet, NameStreet) Values (?, 1, ?)",
+          {QString::fromLatin1(kDs), u("Садова")});
+    const int street = m.value("Select Max(ID_Street) From Street").toInt();
+    auto date = [&](int y, int mo, int d) { return m.conn().dialect().dateValue(QDate(y, mo, d)); };
+    const struct {
+        const char* ikn;
+        double area, perimetr;
+        int areaType, system;
+        const char* param;
+        int height, definition;
+        const char *house, *grp, *flat;
+        bool normative;
+    } parcels[] = {
+        {"4810136901:01:001:0017", 12500, 450.5, 1, 12, "СК-63", 2, 3, "5", "", "7", true},
+        {"4810136901:01:001:0018", 1250, 140, 0, 1, "", 0, 2, "12", "2", "", false},
+    };
+    for (const auto& p : parcels) {
+        m.run(
+            "Insert Into Object (IKN, Address, Area, Perimetr, Area_Type, Coord_System, Coord_Param, "
+            "Coord_Height, Coord_Definition, ID_Street, Num_House, Num_Grphouse, Num_Flat, DateTax, CostTax, "
+            "DateMarket, CostMarket, ID_Type, ID_State) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, "
+            "?, 0, 0)",
+            {u(p.ikn), u("x"), p.area, p.perimetr, p.areaType, p.system, u(p.param), p.height, p.definition,
+             street, u(p.house), u(p.grp), u(p.flat), p.normative ? date(2004, 3, 5) : QVariant(),
+             p.normative ? QVariant(1250.5) : QVariant(), p.normative ? QVariant() : date(2005, 4, 6),
+             p.normative ? QVariant() : QVariant(99.0)});
+        const int id = m.value("Select Max(ID_Object) From Object").toInt();
+        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {id});
+        const int polygon = m.value("Select Max(ID_Polygon) From Polygon").toInt();
+        const double xy[][2] = {{100, 100}, {150, 100}, {150, 150}, {100, 100}};
+        for (int i = 0; i < 4; ++i)
+            m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y, Z) Values (?, ?, ?, ?, ?, 0)",
+                  {polygon, i + 1, i == 3 ? 1 : i + 1, xy[i][0], xy[i][1]});
+    }
+    In4::WriterOptions options;
+    options.AutoLandUse = false;
+    options.Boundaries = 1;
+    options.Today = QDate(2025, 6, 1);
+    QTemporaryDir dir;
+    // Every parcel's file in cadastral-number order; the lines without the points.
+    auto exportAll = [&](const QString& prefix) {
+        QList<QStringList> texts;
+        In4::ParcelReader reader(m.conn());
+        const QVariantList ids = TestDb::runAll(m.conn(), "Select ID_Object From Object Order By IKN");
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString path = dir.filePath(prefix + QString::number(i) + u(".in4"));
+            In4::WriteIn4File(reader, path, ids[i].toInt(), 0, options);
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            QStringList lines;
+            for (const QString& l : CodePage::fromCp1251(f.readAll()).split(u("\r\n")))
+                if (!l.startsWith(u("N=")))
+                    lines.append(l);
+            texts.append(lines);
+        }
+        return texts;
+    };
+    const QList<QStringList> before = exportAll(u("a"));
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_TRUE(before[0].contains(u("TM=\"Н,05.03.2004,1250.50,-\",")));
+    EXPECT_TRUE(before[0].contains(u("HS=\"2\",")));
+    EXPECT_TRUE(before[0].join(u("\n")).contains(u("вул. Садова,5,7\",")));
+    EXPECT_TRUE(before[1].contains(u("TM=\"Е,06.04.2005,99.00,-\",")));
+    EXPECT_TRUE(before[1].join(u("\n")).contains(u("вул. Садова,12,2,-\",")));
+    m.run("Delete From Point");
+    m.run("Delete From Polygon");
+    m.run("Delete From ObjShp");
+    m.run("Delete From Object");
+    DM1->QbObject->close();
+    DM1->QbObject->open();
+    for (int i = 0; i < 2; ++i) {
+        const In4::FileResult r = import(dir.filePath(u("a%1.in4").arg(i)));
+        ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        EXPECT_EQ(r.Written, 1);
+    }
+    EXPECT_EQ(count(m, "Street"), 1);
+    const QList<QStringList> after = exportAll(u("b"));
+    ASSERT_EQ(after.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(after[i], before[i]) << before[i].join(u("\n")).toStdString();
 }
