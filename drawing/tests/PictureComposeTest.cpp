@@ -186,3 +186,44 @@ DRAWING_DB_TEST(Compose, FailureKeepsThePictureFileAndLowersTheFlag) {
     EXPECT_TRUE(QFile::exists(LabelIndex::FileName()));
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps);
 }
+
+DRAWING_DB_TEST(Compose, OverlaysFollowThePicture) {
+    Composition c(t);
+    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    c.recalc();
+    std::vector<std::string> calls;
+    t.host.DrawVertexMarkers = [&calls](int object, int vertex) {
+        calls.push_back("vertex " + std::to_string(object) + " " + std::to_string(vertex));
+    };
+    c.pc->N69Click = [&calls] { calls.push_back("table"); };
+    c.pc->DrawSelectionFrame = [&calls] { calls.push_back("frame"); };
+    c.pc->DrawSelectedLabels = [&calls] { calls.push_back("labels"); };
+    c.pc->SaveWindowImage = [&calls] { calls.push_back("save"); };
+    int selectedLabels = 0;
+    c.pc->LabelSelectionCount = [&selectedLabels] { return selectedLabels; };
+    const int objects = int(t.doc->Model.Items.size());
+    ASSERT_GT(objects, 0);
+    const struct {
+        bool vertexActive;
+        int vertexObject;
+        bool selection;
+        int labels;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {false, 0, false, 1, {"vertex -1 -1", "table", "save"}},
+        {true, 0, false, 0, {"vertex -1 -1", "table", "vertex 0 2", "save"}},
+        {true, objects, false, 0, {"vertex -1 -1", "table", "save"}},
+        {false, 0, true, 2, {"vertex -1 -1", "table", "frame", "labels", "save"}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& k = cases[i];
+        t.host.CurrentVertex = {k.vertexActive, k.vertexObject, 2};
+        t.doc->Selection.Items.clear();
+        if (k.selection)
+            t.doc->Selection.Items.append(VlmTypes::TSelObjectItem());
+        selectedLabels = k.labels;
+        calls.clear();
+        t.doc->SpeedButton1Click();
+        EXPECT_EQ(calls, k.expected) << i;
+    }
+}
