@@ -366,3 +366,16 @@ TEST(In4Reader, StreetTypes) {
         EXPECT_EQ(s.TypeId, c.type) << c.text;
     }
 }
+
+TEST(In4Reader, AnOverlongLineRefusesTheFile) {
+    QByteArray bytes = "BL,\r\nSR,\r\nAD=\"";
+    bytes.append(QByteArray(kMaxLineBytes, 'a'));
+    bytes.append("\"\r\nN=1\r\n");
+    try {
+        ReadIn4Bytes(bytes, QStringLiteral("long.in4"));
+        FAIL();
+    } catch (const VlmError& e) {
+        EXPECT_TRUE(e.message().contains(u("long.in4"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u("строка 3"))) << e.message().toStdString();
+    }
+}
