@@ -573,15 +573,25 @@ QPushButton* TDirectoryCard::command(QBoxLayout* row, const char* name, const QS
     return b;
 }
 
-QBoxLayout* TDirectoryCard::nameChoice(const QString& column, const char* objectName, Dataset* list,
-                                       const QString& key, const QString& text) {
-    QWidget* code = fields.value(column);
+QHBoxLayout* TDirectoryCard::lineOf(const QString& column) {
+    QWidget* box = fields.value(column);
+    if (auto* line = qobject_cast<QHBoxLayout*>(box->parentWidget()->layout());
+        line && box->parentWidget() != this)
+        return line;
     auto* holder = new QWidget(this);
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    delete m_form->replaceWidget(code, holder);
-    code->setMaximumWidth(90);
-    line->addWidget(code);
+    delete m_form->replaceWidget(box, holder);
+    line->addWidget(box, 1);
+    return line;
+}
+
+QBoxLayout* TDirectoryCard::nameChoice(const QString& column, const char* objectName, Dataset* list,
+                                       const QString& key, const QString& text) {
+    QHBoxLayout* line = lineOf(column);
+    QWidget* holder = line->parentWidget();
+    fields.value(column)->setFixedWidth(80);
+    line->setStretch(0, 0);
     Dataset* record = logic.dataset();
     auto* choice = new NameChoice(record, column, list, key, text, holder);
     choice->setObjectName(QString::fromLatin1(objectName));
@@ -852,6 +862,9 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
          "ID_TypeWorking", "Name"},
     };
     QHash<QString, QBoxLayout*> choiceRows;
+    // The farm's firm is picked beside its name.
+    if (name == QLatin1String("NewKSP"))
+        choiceRows.insert(QStringLiteral("ID_Firm"), lineOf(QStringLiteral("Name")));
     for (const Choice& c : choices)
         if (name == QLatin1String(c.card) && c.list)
             choiceRows.insert(QString::fromLatin1(c.column),
@@ -946,19 +959,27 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
         addLevelHeader();
     // Councils and settlements: the letter of their kind before the name.
     if (name == QLatin1String("NewAdvice") || name == QLatin1String("NewPlace")) {
-        QWidget* title = fields.value(QStringLiteral("Name"));
-        auto* holder = new QWidget(this);
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(0, 0, 0, 0);
-        delete m_form->replaceWidget(title, holder);
-        auto* kind = new QLineEdit(holder);
+        QHBoxLayout* line = lineOf(QStringLiteral("Name"));
+        auto* kind = new QLineEdit(this);
         kind->setObjectName(QStringLiteral("ID_TypePlace"));
         bindEdit(kind, ds(), QStringLiteral("ID_TypePlace"));
         kind->setMaxLength(1);
         kind->setMaximumWidth(30);
         fields.insert(kind->objectName(), kind);
-        line->addWidget(kind);
-        line->addWidget(title, 1);
+        line->insertWidget(0, kind);
+    }
+    // A person's document: series and number on one line.
+    if (name == QLatin1String("NewPeople")) {
+        QWidget* number = fields.value(QStringLiteral("Pas_Number"));
+        QFormLayout::TakeRowResult taken = m_form->takeRow(number);
+        if (taken.labelItem)
+            delete taken.labelItem->widget();
+        delete taken.labelItem;
+        delete taken.fieldItem;
+        QHBoxLayout* line = lineOf(QStringLiteral("Pas_Serial"));
+        line->addWidget(number, 1);
+        if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(line->parentWidget())))
+            label->setText(QStringLiteral("Документ серия/номер"));
     }
     // The group of land: a choice that stores its number.
     if (name == QLatin1String("NewTypeLand")) {

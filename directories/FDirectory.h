@@ -8,6 +8,7 @@
 class QAction;
 class QBoxLayout;
 class QFormLayout;
+class QHBoxLayout;
 class QButtonGroup;
 class QLineEdit;
 class QPushButton;
@@ -96,6 +97,8 @@ private:
     QFormLayout* m_form = nullptr;
     QPushButton* command(QBoxLayout* row, const char* name, const QString& text, const QString& tip,
                          std::function<void()> run);
+    // The row of column's box, made a line that more controls can join.
+    QHBoxLayout* lineOf(const QString& column);
     // The code box of column with a drop-down of the names of list beside
     // it; the row, for its pick button.
     QBoxLayout* nameChoice(const QString& column, const char* objectName, Dataset* list, const QString& key,
