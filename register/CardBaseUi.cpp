@@ -7,10 +7,12 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/EdDecision.h"
 #include "register/EdObject.h"
+#include "register/EdUser.h"
 #include "register/FSeekDecision.h"
 #include "register/LstDecision.h"
 #include "register/LstEvent.h"
 #include "register/LstObject.h"
+#include "register/LstUser.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -259,6 +261,10 @@ QDialog* window(const QString& name) {
         w = new TNewObject;
     else if (name == QLatin1String("ListObject"))
         w = new TListObject;
+    else if (name == QLatin1String("NewUser"))
+        w = new TNewUser;
+    else if (name == QLatin1String("ListUser"))
+        w = new TListUser;
     else if (name == QLatin1String("ListEvent"))
         w = new TListEvent;
     if (w)

@@ -219,6 +219,12 @@ TNewObject::TNewObject(QWidget* parent) : TCardWindow(*Cards::card(QStringLitera
         ->model()
         ->setEditable(false);
     m_form->addRow(DBGridUser);
+    connect(DBGridUser, &QTableView::doubleClicked, this, [] {
+        CommandGuard::run([] {
+            if (DM1->TbUser->isActive() && !DM1->TbUser->isEmpty())
+                RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit"));
+        });
+    });
 
     m_form = bottomForm;
     abListEvent = button(this, "abListEvent", QStringLiteral("Список изменений текщей записи"),

@@ -1,0 +1,180 @@
+// The holder card and the holder list on both back ends: the subject by the
+// ownership form, the share field, the links panel and links, the decision's
+// date, the log row only for a change, and the list's create on an empty
+// parcel.
+#include "directories/FDirectory.h"
+#include "platform/dataset/DatasetField.h"
+#include "register/CardBaseUi.h"
+#include "register/EdUser.h"
+#include "register/HolderLogic.h"
+#include "register/tests/RegisterFixture.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Windows {
+    ~Windows() {
+        RegisterWindows::reset();
+        DirectoryWindows::reset();
+    }
+};
+
+// Ownership forms: 1 a person, 2 a person's share, 4 a legal entity.
+struct HolderDb : RegisterDb {
+    int parcel = 0, people = 0, firm = 0;
+    explicit HolderDb(DbKind kind, bool withHolder = true) : RegisterDb(kind) {
+        m.run("Delete From TypeOwner");
+        for (const auto& [id, legal, right] :
+             {std::tuple{1, false, 1}, std::tuple{2, false, 2}, std::tuple{4, true, 1}})
+            m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser, ID_TypeRight) Values (?, "
+                  "?, ?, ?, ?)",
+                  {id, QString::number(id), QStringLiteral("form %1").arg(id), legal, right});
+        m.dm2->TbTypeOwner->refresh();
+        m.run("Insert Into People (Family) Values (?)", {u("Петренко")});
+        people = m.value("Select Max(ID_People) From People").toInt();
+        m.run("Insert Into Firm (Name_Who) Values (?)", {u("Агрофірма")});
+        firm = m.value("Select Max(ID_Firm) From Firm").toInt();
+        parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+        if (withHolder) {
+            addHolder(parcel, 1, people);
+            m.run("Update UserRec Set ID_Type = 0, NameUser = ?", {u("Петренко")});
+        }
+        start();
+        if (!dm().QbObject->isActive())
+            dm().QbObject->open();
+        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
+    }
+    int logRows() { return m.value("Select Count(*) From EventEdit Where TableName = 'user'").toInt(); }
+};
+
+template <class T> T* child(QDialog* d, const char* name) {
+    T* w = d->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+}
+
+void chooseForm(TNewUser* card, int index) {
+    card->DBLookupComboBox1->setCurrentIndex(index);
+    emit card->DBLookupComboBox1->activated(index);
+}
+} // namespace
+
+// Saved unchanged: no log row. The share field only for the share form; a
+// person's holder switched to the legal-entity form keeps ID_People and Save
+// asks for the entity. The links panel only for kinds 1 and 2.
+VLM_MODULES_TEST(HolderCard, FormsShareLinksPanelAndLogOnlyOnChange) {
+    HolderDb db(kind);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& holders = *db.dm().TbUser;
+    ASSERT_FALSE(holders.isEmpty());
+    const int logs = db.logRows();
+    runner.expect("NewUser", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u("Изменение параметров субъекта права"));
+        EXPECT_EQ(child<QLineEdit>(d, "EditUser")->text(), u("Петренко"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit")), QStringLiteral("Ok"));
+    EXPECT_EQ(db.logRows(), logs);
+
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        QWidget* part = card->fields.value(QStringLiteral("Part"));
+        EXPECT_FALSE(part->isVisibleTo(card));
+        EXPECT_FALSE(card->PanelLink->isVisibleTo(card));
+        chooseForm(card, 1); // the share form
+        EXPECT_TRUE(part->isVisibleTo(card));
+        card->DBRadioGroup1->button(2)->click();
+        EXPECT_TRUE(card->PanelLink->isVisibleTo(card));
+        card->DBRadioGroup1->button(0)->click();
+        EXPECT_FALSE(card->PanelLink->isVisibleTo(card));
+        chooseForm(card, 2); // a legal entity
+        EXPECT_FALSE(part->isVisibleTo(card));
+        EXPECT_EQ(holders.fieldByName("ID_People").AsInteger(), db.people);
+        EXPECT_TRUE(card->EditUser->text().isEmpty());
+        prompt.expect(u("\"Возникновение права\" и \"Субъект права\""));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        EXPECT_EQ(holders.state(), Dataset::State::Edit);
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit")),
+              QStringLiteral("Cancel"));
+    EXPECT_EQ(db.m.value("Select ID_TypeOwner From UserRec").toInt(), 1);
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// A decision fills DateFirst only when it is empty.
+VLM_MODULES_TEST(HolderCard, DecisionFillsAnEmptyStartDate) {
+    HolderDb db(kind);
+    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Num, Dec_Date) Values (?, ?, ?, ?)",
+             {QStringLiteral("0512300456"), u("Рішення"), QStringLiteral("7"),
+              QDateTime(QDate(2019, 5, 6), QTime(0, 0))});
+    Dataset& dec = *db.dm().QbDecision;
+    dec.refresh();
+    dec.first();
+    Dataset& holders = *db.dm().TbUser;
+    holders.edit();
+    Holders::TakeDecision(holders);
+    EXPECT_EQ(holders.fieldByName("DateFirst").AsDateTime().date(), QDate(2020, 1, 1));
+    holders.fieldByName("DateFirst").setValue(QVariant());
+    Holders::TakeDecision(holders);
+    EXPECT_EQ(holders.fieldByName("DateFirst").AsDateTime().date(), QDate(2019, 5, 6));
+    EXPECT_EQ(Holders::ShowHolderInfo(holders).decision, u("Рішення № 7 від 06.05.2019"));
+    holders.cancel();
+}
+
+// The holder list on a parcel without holders opens a new holder card at
+// once; a link made on that unposted holder is refused by the data layer
+// and nothing is stored; cancelling stores no holder.
+VLM_MODULES_TEST(HolderCard, EmptyListCreatesAndLinkOnUnpostedHolderIsRefused) {
+    HolderDb db(kind, false);
+    Windows w;
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbOk);
+    ScriptedModalRunner runner;
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        EXPECT_EQ(d->windowTitle(), u("Создание нового субъекта права"));
+        EXPECT_EQ(db.dm().TbUser->state(), Dataset::State::Insert);
+        card->DBRadioGroup1->button(2)->click();
+        EXPECT_TRUE(card->PanelLink->isVisibleTo(card));
+        // Another holder, stored meanwhile, is the one chosen in the links' picker.
+        db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, 0, ?, ?)",
+                 {db.parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u("Інший")});
+        db.dm().TsUser->refresh();
+        runner.expect("ListUser", [&](QDialog* list) {
+            static_cast<TListWindow*>(list)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+            return list->result();
+        });
+        card->sbAppend->click();
+        EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
+        child<QPushButton>(d, "SpeedButton2")->click();
+        // The list that started the card.
+        runner.expect("ListUser", [&](QDialog* list) {
+            list->reject();
+            return list->result();
+        });
+        return d->result();
+    });
+    RegisterWindows::exec(QStringLiteral("ListUser"), QStringLiteral("Select"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(db.m.value("Select Count(*) From UserRec").toInt(), 1); // only the one the test added
+    EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
+    EXPECT_FALSE(prompt.shown().isEmpty());
+}
