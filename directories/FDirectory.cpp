@@ -1,5 +1,6 @@
 #include "directories/FDirectory.h"
 
+#include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
@@ -555,8 +556,6 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
     } else {
         layout->addLayout(form);
     }
-    if (StreetText)
-        form->addRow(QStringLiteral("Улица"), StreetText);
     layout->addLayout(below);
     layout->addLayout(buttons);
     layout->addWidget(StatusBar1);
@@ -801,9 +800,21 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
         StreetText = new QLineEdit(this);
         StreetText->setObjectName(QStringLiteral("StreetText"));
         StreetText->setReadOnly(true);
+        // The street's text beside its code, also while a code is typed there.
+        auto* streetCode = static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Street")));
+        QHBoxLayout* streetLine = lineOf(QStringLiteral("ID_Street"));
+        streetCode->setFixedWidth(80);
+        streetLine->setStretch(0, 0);
+        streetLine->addWidget(StreetText, 1);
+        connect(streetCode, &QLineEdit::textChanged, this, [this, streetCode](const QString& text) {
+            if (streetCode->hasFocus() && DM2)
+                CommandGuard::run([this, text] {
+                    StreetText->setText(DM2->GetStreetText(VlmFunctions::StrToIntLenient(text)));
+                });
+        });
         command(row, "btnKoatu", QStringLiteral("КУАТУ ..."), QStringLiteral("Список населённых пунктов"),
                 [ds] { Parties::PickKoatuu(*ds()); });
-        command(row, "btnStreet", QStringLiteral("Улица ..."),
+        command(streetLine, "btnStreet", QStringLiteral("Улица ..."),
                 name == QLatin1String("NewPeople") ? QStringLiteral("Список улиц")
                                                    : QStringLiteral("Список проездов"),
                 [this, ds, open] {
