@@ -70,7 +70,10 @@ quint32 PictureComposer::PaletteColor(int index) {
 }
 
 QPoint PictureComposer::ToDevice(const QPoint& page) const {
-    return C->logicalToDevice(page);
+    // The composition keeps no world transform: page units straight to the
+    // device's pixels, y down, halves to the even neighbour.
+    return QPoint(roundInt((long double)page.x() * C->dpiX() / 2540),
+                  roundInt(-(long double)page.y() * C->dpiY() / 2540));
 }
 
 void PictureComposer::WriteLabelRecord() {

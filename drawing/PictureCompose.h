@@ -66,7 +66,7 @@ public:
     void WriteLabelRecord();
     // Palette colours 1 to 25 as 0xBBGGRR.
     static quint32 PaletteColor(int index);
-    // Page point to device pixels and back, through the canvas.
+    // Page point to device pixels.
     QPoint ToDevice(const QPoint& page) const;
 
     // The parcel row.

@@ -227,3 +227,22 @@ DRAWING_DB_TEST(Compose, OverlaysFollowThePicture) {
         EXPECT_EQ(calls, k.expected) << i;
     }
 }
+
+TEST(PictureComposer, DevicePointsRoundHalvesToEven) {
+    EditorHost host;
+    DrawingDocument doc(host);
+    PictureComposer pc(doc);
+    VectorPicture picture(254); // one pixel is 0.1 mm
+    Canvas canvas(picture);
+    canvas.setMapMode(Gdi::MM_HIMETRIC);
+    pc.C = &canvas;
+    const struct {
+        QPoint page, device;
+    } cases[] = {
+        {{5, -5}, {0, 0}},     {{15, -15}, {2, 2}},     {{25, -25}, {2, 2}},
+        {{-15, 35}, {-2, -4}}, {{1234, -56}, {123, 6}},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(pc.ToDevice(k.page), k.device) << k.page.x() << "," << k.page.y();
+    pc.C = nullptr;
+}
