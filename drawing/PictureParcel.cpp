@@ -311,6 +311,10 @@ void PictureComposer::drawContours() {
     int N = 1, L = 1, K = 1;
     double G = 0;
     int contourCounter = 1;
+    // Carried into the angle labels: whether a length label was drawn and
+    // the direction of the last length or number label.
+    bool lengthDrawn = false;
+    double lastDirection = 0;
 
     auto ringShown = [&] { return Doc.RingArea(Doc.RingCursor) > 0 || plusRings; };
     auto band = [&](const QPointF& a, const QPointF& b, double side, int colour) {
@@ -360,8 +364,6 @@ void PictureComposer::drawContours() {
             bool firstOfRing = true;
             const PointRow* prev = nullptr;
             QPoint prevPage;
-            bool lengthDrawn = false;
-            double lastDirection = 0;
             for (size_t i = 0; i < pts.size(); ++i) {
                 const PointRow& P = pts[i];
                 const QPoint page = Doc.WorldToMetafile(P.Y, P.X);
@@ -656,10 +658,9 @@ void PictureComposer::drawContourCaption(int idPolygon, double area, double nort
         const QString plot = Obj.Address.contains(QStringLiteral("№"))
                                  ? afterNumberSign(Obj.Address)
                                  : QStringLiteral("діл. № ") + QString::number(plotNumber);
-        const QPoint second = centredOrigin(c, at, plot, 0);
-        const QSize s = deviceTextSize(c, text);
+        const QPoint second = centredOrigin(c, at, plot, 0.5);
         c.setMapMode(Gdi::MM_TEXT);
-        c.textOut(second.x(), at.y() + roundInt(s.height() / 2.0), plot);
+        c.textOut(second.x(), second.y(), plot);
         c.setMapMode(Gdi::MM_HIMETRIC);
     }
 }
