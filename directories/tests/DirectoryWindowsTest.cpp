@@ -8,6 +8,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -256,8 +257,21 @@ TEST(GuiDirectoryWindows, PersonCardCommands) {
     Windows w;
     ScriptedPrompt prompt;
     ScriptedModalRunner runner;
+    m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, 'вулиця', 'вул.')");
+    m.run("Insert Into Street (ID_Kuatu, ID_TypeStreet, NameStreet) Values ('3200180101', 1, 'Шевченка')");
+    m.dm2->TbTypeStreet->refresh();
+    m.dm2->TbStreet->refresh();
+    const int street = m.value("Select ID_Street From Street").toInt();
     runner.expect("NewPeople", [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), u("Создание нового физического лица"));
+        // A street code typed into its box shows the street's text.
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto* code = child<QLineEdit>(d, "ID_Street");
+        code->setFocus();
+        typeInto(code, QString::number(street));
+        EXPECT_EQ(child<QLineEdit>(d, "StreetText")->text(), u("вул. Шевченка"));
+        code->clear();
         typeInto(child<QLineEdit>(d, "Family"), u("Іваненко Іван"));
         typeInto(child<QLineEdit>(d, "ID_Kuatu"), QStringLiteral("320018010"));
         prompt.expect(u("Перед выбором улицы (проезда)"));
