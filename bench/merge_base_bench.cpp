@@ -6,6 +6,7 @@
 // in the large register must take at most 2 times as long as in the small.
 //
 //   merge_base_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/MergeBaseHost.h"
@@ -29,34 +30,7 @@
 
 namespace {
 
-void useFolder(const QString& folder) {
-    Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
-    AppPaths::setWorkFolder(folder);
-    QDir::setCurrent(folder);
-    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
-                         QStringLiteral("sa"));
-}
-
-bool run(QSqlQuery& q) {
-    if (q.exec())
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return false;
-}
-
-bool exec(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
-
-bool insert(QSqlQuery& q, const QVariantList& values) {
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    return run(q);
-}
+using namespace Bench;
 
 // The register, created by a first start and filled in one transaction.
 bool generate(const QString& folder, int parcels) {

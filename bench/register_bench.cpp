@@ -10,6 +10,7 @@
 // statements on both sizes.
 //
 //   register_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/VlmVersion.h"
@@ -37,20 +38,7 @@
 
 namespace {
 
-void useFolder(const QString& folder) {
-    Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
-    AppPaths::setWorkFolder(folder);
-    QDir::setCurrent(folder);
-    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
-                         QStringLiteral("sa"));
-}
-
-bool exec(QSqlQuery& q, const QString& sql) {
-    if (q.exec(sql))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
+using namespace Bench;
 
 QString iknOf(int i) {
     // Numbers in no particular order, so the list's sort has work to do.

@@ -5,6 +5,7 @@
 // in at most 1.5 times the small one's time and stay under 300 MB.
 //
 //   startup_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
@@ -28,19 +29,7 @@
 
 namespace {
 
-void useFolder(const QString& folder, const QString& login) {
-    Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
-    AppPaths::setWorkFolder(folder);
-    QDir::setCurrent(folder);
-    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"), login);
-}
-
-bool exec(QSqlQuery& q, const QString& sql) {
-    if (q.exec(sql))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
+using namespace Bench;
 
 // The register: created by a first start, then filled in one transaction.
 int generate(const QString& folder, int parcels) {

@@ -9,6 +9,7 @@
 //    times per vertex what the small one costs.
 //
 //   working_rows_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
@@ -29,28 +30,7 @@
 
 namespace {
 
-void useFolder(const QString& folder) {
-    Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
-    AppPaths::setWorkFolder(folder);
-    QDir::setCurrent(folder);
-    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
-                         QStringLiteral("sa"));
-}
-
-bool exec(QSqlQuery& q) {
-    if (q.exec())
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(q.lastQuery()), qPrintable(q.lastError().text()));
-    return false;
-}
-
-bool run(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-    return false;
-}
+using namespace Bench;
 
 // A parcel of one contour whose vertices each have one description; its key.
 int addParcel(QSqlDatabase& db, int id, int vertices) {
@@ -99,8 +79,8 @@ bool generate(const QString& folder, int parcels, const std::vector<int>& heavy)
     DbConnection c;
     c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
     QSqlDatabase db = c.database();
-    if (!run(db, QStringLiteral("PRAGMA journal_mode = OFF")) ||
-        !run(db, QStringLiteral("PRAGMA synchronous = OFF")))
+    if (!exec(db, QStringLiteral("PRAGMA journal_mode = OFF")) ||
+        !exec(db, QStringLiteral("PRAGMA synchronous = OFF")))
         return false;
     db.transaction();
     QSqlQuery act(db);
@@ -120,7 +100,7 @@ bool generate(const QString& folder, int parcels, const std::vector<int>& heavy)
     for (int vertices : heavy)
         if (!addParcel(db, ++id, vertices))
             return false;
-    return db.commit() && run(db, QStringLiteral("ANALYZE"));
+    return db.commit() && exec(db, QStringLiteral("ANALYZE"));
 }
 
 struct Modules {
