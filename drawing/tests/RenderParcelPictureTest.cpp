@@ -8,10 +8,8 @@
 
 #include <QDir>
 #include <QFontInfo>
-#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 
 namespace {
 QString golden(const QString& name) {
@@ -147,6 +145,25 @@ const Fixture kFixtures[] = {
 };
 } // namespace
 
+// The SVG file drawn by librsvg's rsvg-convert (librsvg2-bin, which
+// scripts/setup.sh installs) on white, at the given pixel size.
+static QImage rasterised(const QString& svgPath, int width, int height) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    EXPECT_FALSE(tool.isEmpty()) << "rsvg-convert is needed: install librsvg2-bin (scripts/setup.sh does)";
+    if (tool.isEmpty())
+        return QImage();
+    QProcess convert;
+    convert.start(tool, {QStringLiteral("-w"), QString::number(width), QStringLiteral("-h"),
+                         QString::number(height), QStringLiteral("-b"), QStringLiteral("white"),
+                         QStringLiteral("-f"), QStringLiteral("png"), svgPath});
+    EXPECT_TRUE(convert.waitForFinished(60000));
+    EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    QImage image;
+    image.loadFromData(convert.readAllStandardOutput(), "PNG");
+    EXPECT_FALSE(image.isNull()) << svgPath.toStdString();
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 TEST(RenderParcelPicture, Fixtures) {
     for (const char* face : {"Arial", "Arial Cyr"}) {
         CanvasFont f;
@@ -164,16 +181,9 @@ TEST(RenderParcelPicture, Fixtures) {
         expectDump(name, c.pc->Picture->dump());
         expectPng(name, c.pc->Picture->toImage(96));
         expectIndex(name);
-        // The saved picture shows the same.
-        QSvgRenderer svg(PictureComposer::TmpFileName());
-        ASSERT_TRUE(svg.isValid()) << fx.name;
-        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            svg.render(&p);
-        }
-        expectPng(name, image, "svg", 1200); // edges of slanted lines and glyphs differ by a pixel
+        // The saved picture shows the same when another renderer draws it.
+        expectPng(name, rasterised(PictureComposer::TmpFileName(), 400, 300), "svg",
+                  1200); // edges of slanted lines and glyphs differ by a pixel
     }
     if (updating())
         GTEST_SKIP() << "goldens written to " << golden(QString()).toStdString();
