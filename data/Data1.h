@@ -94,6 +94,8 @@ public:
     // Holders.
     Dataset *TbUser = nullptr, *TsUser = nullptr, *TiUser = nullptr, *TbUserLnk = nullptr,
             *TbUserDoc = nullptr, *TbPrivilege = nullptr;
+    // Parcel and holder pairs of the whole register (the parcel-holder list builds its text).
+    Dataset* QbObjUser = nullptr;
     // Persons, legal entities, banks and decisions.
     Dataset *QbPeople = nullptr, *QsPeople = nullptr, *QbFirm = nullptr, *QsFirm = nullptr,
             *TbWorking = nullptr, *TbBankScore = nullptr, *QbBank = nullptr, *QsBank = nullptr,

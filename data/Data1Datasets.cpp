@@ -200,6 +200,11 @@ void TDM1::CreateDatasets() {
     AttachCardFields();
 
     Query = query("Query", {});
+    QbObjUser =
+        query("QbObjUser", {"Select O.ID_Object, U.ID_User, O.IKN, O.Address, U.NameUser, O.Area",
+                            "From Object O, UserRec U", "Where U.ID_Object = O.ID_Object And U.ID_Type < 3",
+                            "Order By O.IKN, O.Address, U.NameUser"});
+    QbObjUser->setReadOnly(true);
     QbSql = query("QbSql", {});
     QbAny = query("QbAny", {});
     QuerySQL = query("QuerySQL", {});
