@@ -11,6 +11,7 @@
 #include "register/FSeekDecision.h"
 #include "register/LstDecision.h"
 #include "register/LstEvent.h"
+#include "register/LstObjUser.h"
 #include "register/LstObject.h"
 #include "register/LstUser.h"
 
@@ -265,6 +266,8 @@ QDialog* window(const QString& name) {
         w = new TNewUser;
     else if (name == QLatin1String("ListUser"))
         w = new TListUser;
+    else if (name == QLatin1String("ListObjUser"))
+        w = new TListObjUser;
     else if (name == QLatin1String("ListEvent"))
         w = new TListEvent;
     if (w)
@@ -288,6 +291,7 @@ QString exec(const QString& name, const QString& mode) {
             list->Hint() = mode;
         list->prepare();
         Modal::exec(list);
+        list->finished();
         list->logic.closed();
         return list->Hint();
     }

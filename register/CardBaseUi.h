@@ -71,6 +71,8 @@ public:
     // and find in "Search" mode.
     void prepare();
     void reject() override;
+    // After the window closed, whatever the answer.
+    virtual void finished() {}
 
 protected:
     virtual void createCommand() {}

@@ -5,6 +5,8 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "register/DecisionLogic.h"
 
 namespace Holders {
@@ -151,6 +153,46 @@ bool DeleteHolder() {
     if (list->isActive())
         list->refresh();
     return true;
+}
+
+void OpenPairs(const QString& code, PairSort sort) {
+    Dataset* q = DM1->QbObjUser;
+    const QVariant current = q->isActive() && !q->isEmpty() ? value(*q, "ID_Object") : QVariant();
+    q->close();
+    const QString prefix = code.trimmed();
+    QString where = QStringLiteral("Where U.ID_Object = O.ID_Object And U.ID_Type < 3");
+    if (!prefix.isEmpty()) {
+        QString like = DM2->Connection().dialect().likeCondition(QStringLiteral("O.IKN"));
+        like.replace(like.lastIndexOf(QLatin1Char('?')), 1, QStringLiteral(":Code"));
+        where = QStringLiteral("Where ") + like +
+                QStringLiteral(" And U.ID_Object = O.ID_Object And U.ID_Type < 3");
+    }
+    static const char* const orders[] = {"Order By O.ID_Object, U.ID_User",
+                                         "Order By O.IKN, O.Address, U.NameUser",
+                                         "Order By U.NameUser, O.Address", "Order By O.Address, U.NameUser"};
+    q->setSql(QStringLiteral("Select O.ID_Object, U.ID_User, O.IKN, O.Address, U.NameUser, O.Area\n"
+                             "From Object O, UserRec U\n") +
+              where + QLatin1Char('\n') + QString::fromLatin1(orders[int(sort)]));
+    if (!prefix.isEmpty())
+        q->setParam(QStringLiteral("Code"), SqlDialect::likePattern(prefix, SqlDialect::Match::Prefix));
+    q->open();
+    if (!current.isNull())
+        q->locate(QStringLiteral("ID_Object"), current);
+}
+
+Pair ClosePairs() {
+    Pair p;
+    Dataset* q = DM1->QbObjUser;
+    if (q->isActive() && !q->isEmpty()) {
+        p.object = number(*q, "ID_Object");
+        p.user = number(*q, "ID_User");
+        p.ikn = value(*q, "IKN").toString();
+        p.address = value(*q, "Address").toString();
+        p.nameUser = value(*q, "NameUser").toString();
+        p.area = value(*q, "Area").toDouble();
+    }
+    q->close();
+    return p;
 }
 
 } // namespace Holders

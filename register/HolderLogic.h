@@ -49,4 +49,17 @@ void Save(Dataset& holder);
 // by the data module).
 bool DeleteHolder();
 
+// The parcel-holder list (DM1.QbObjUser): the pairs of parcels whose number
+// begins with the code (all with an empty code) and their holder records of
+// kinds below 3, in the sort's order, on the parcel that was current.
+enum class PairSort { Code, Number, Holder, Address };
+void OpenPairs(const QString& code, PairSort sort);
+// The current pair, copied when the list closes; the query is closed.
+struct Pair {
+    int object = 0, user = 0;
+    QString ikn, address, nameUser;
+    double area = 0;
+};
+Pair ClosePairs();
+
 } // namespace Holders

@@ -7,6 +7,7 @@
 #include "register/CardBaseUi.h"
 #include "register/EdUser.h"
 #include "register/HolderLogic.h"
+#include "register/LstObjUser.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -14,9 +15,12 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,4 +181,48 @@ VLM_MODULES_TEST(HolderCard, EmptyListCreatesAndLinkOnUnpostedHolderIsRefused) {
     EXPECT_EQ(db.m.value("Select Count(*) From UserRec").toInt(), 1); // only the one the test added
     EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
     EXPECT_FALSE(prompt.shown().isEmpty());
+}
+
+// The parcel-holder list with the code 35: only numbers beginning with 35,
+// once per holder record of kind below 3, the code bound literally; the
+// public fields are filled whatever the answer and the query is closed.
+VLM_MODULES_TEST(HolderCard, ParcelHolderListByCodePrefix) {
+    HolderDb db(kind, false);
+    const int a = db.addParcel(QStringLiteral("3500000000:01:001:0001"), 0);
+    const int b = db.addParcel(QStringLiteral("1350000000:01:001:0001"), 0);
+    const int c = db.addParcel(QStringLiteral("35_0000000:01:001:0001"), 0);
+    for (const auto& [parcel, type, name] :
+         {std::tuple{a, 0, "Перший"}, std::tuple{a, 2, "Другий"}, std::tuple{a, 3, "Обмеження"},
+          std::tuple{b, 0, "Чужий"}, std::tuple{c, 0, "Підкреслення"}})
+        db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, ?, ?, ?)",
+                 {parcel, type, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u(name)});
+    Windows w;
+    ScriptedModalRunner runner;
+    const auto names = [&] {
+        QStringList r;
+        Dataset& q = *db.dm().QbObjUser;
+        for (q.first(); !q.eof(); q.next())
+            r << q.fieldByName("NameUser").AsString();
+        return r;
+    };
+    runner.expect("ListObjUser", [&](QDialog* d) {
+        auto* list = static_cast<TListObjUser*>(d);
+        list->sbSortFamily->click();
+        list->EditKuatu->setText(QStringLiteral("35"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->EditKuatu, &enter);
+        EXPECT_EQ(names(), (QStringList{u("Другий"), u("Перший"), u("Підкреслення")}));
+        list->EditKuatu->setText(QStringLiteral("35_"));
+        QCoreApplication::sendEvent(list->EditKuatu, &enter);
+        EXPECT_EQ(names(), (QStringList{u("Підкреслення")}));
+        d->reject();
+        return d->result();
+    });
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("ListObjUser"), QStringLiteral("Select")),
+              QStringLiteral("Cancel"));
+    auto* list = static_cast<TListObjUser*>(RegisterWindows::existing(QStringLiteral("ListObjUser")));
+    EXPECT_EQ(list->SelIDObject, c);
+    EXPECT_EQ(list->SelNameUser, u("Підкреслення"));
+    EXPECT_FALSE(db.dm().QbObjUser->isActive());
+    EXPECT_EQ(runner.pending(), 0);
 }
