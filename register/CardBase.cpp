@@ -197,7 +197,8 @@ QString Card::show() {
         return m_spec.captionNew;
     if (Hint == kEdit)
         return m_spec.captionEdit;
-    return m_spec.captionOther;
+    // Other modes leave the caption as it is (at first the window's own).
+    return QString();
 }
 
 bool Card::passes(const Check& check) const {

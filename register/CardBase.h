@@ -44,7 +44,8 @@ struct CardSpec {
     QString dataset; // "DM1.QbDecision"
     QString table;   // "Decision"
     QString captionNew, captionEdit;
-    // Shown when the mode is neither "New" nor "Edit" (empty: no caption).
+    // The window's own caption, kept while no "New" or "Edit" changed it
+    // (empty: no caption).
     QString captionOther;
     QString focus;
     QList<Check> checks;
@@ -74,7 +75,8 @@ public:
     // Step 3 of Save before the post: what the card writes into the record.
     std::function<void()> beforePost;
 
-    // On show: starts the change when the card does; the caption of the mode.
+    // On show: starts the change when the card does; the caption of the mode
+    // ("New", "Edit"), or a null text when the caption stays as it is.
     QString show();
     enum class Saved { Refused, Closes, NextRecord };
     // Makes the tests (the first failing one shows the message, nothing is

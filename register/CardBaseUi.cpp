@@ -98,7 +98,9 @@ QLineEdit* TCardWindow::addPicked(const QString& label, const QString& editName,
 }
 
 void TCardWindow::prepare() {
-    setWindowTitle(logic.show());
+    const QString caption = logic.show();
+    if (!caption.isNull())
+        setWindowTitle(caption);
     if (QWidget* w = fields.value(logic.spec().focus))
         w->setFocus();
     refresh();

@@ -119,6 +119,19 @@ VLM_MODULES_TEST(HolderCard, FormsShareLinksPanelAndLogOnlyOnChange) {
     EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit")),
               QStringLiteral("Cancel"));
     EXPECT_EQ(db.m.value("Select ID_TypeOwner From UserRec").toInt(), 1);
+
+    // "Create": the caller appended the row; the card neither appends nor
+    // changes its caption, and Cancel drops the row.
+    runner.expect("NewUser", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u("Изменение параметров субъекта права"));
+        EXPECT_EQ(holders.state(), Dataset::State::Insert);
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    holders.append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Create")),
+              QStringLiteral("Cancel"));
+    EXPECT_EQ(db.m.value("Select Count(*) From UserRec").toInt(), 1);
     EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(prompt.pending(), 0);
 }
