@@ -1,5 +1,6 @@
 #include "register/CardBase.h"
 
+#include "data/Schema.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -365,6 +366,19 @@ void Picker::closed() {
             Hint = kCancel;
         return;
     }
+}
+
+void SortByIndex(Dataset& list, const QString& table, const QString& keyColumn, const QString& indexName) {
+    QString fields = keyColumn;
+    if (const auto index = Schema::index(table, indexName))
+        fields = index->columns.join(QLatin1Char(';'));
+    const QVariant key =
+        list.isActive() && !list.isEmpty() ? list.fieldByName(keyColumn).Value() : QVariant();
+    list.close();
+    list.setIndexFieldNames(fields);
+    list.open();
+    if (!key.isNull())
+        list.locate(keyColumn, key);
 }
 
 } // namespace Cards

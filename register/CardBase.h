@@ -150,4 +150,8 @@ private:
     const PickerSpec& m_spec;
 };
 
+// Orders a list by a named index of its table ("PR_…" or an unknown name:
+// the key; "SE_…": the index's columns) and keeps the current row.
+void SortByIndex(Dataset& list, const QString& table, const QString& keyColumn, const QString& indexName);
+
 } // namespace Cards

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
@@ -16,6 +17,7 @@
 #include "register/LstUser.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -30,6 +32,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // ---- Card ----
@@ -203,6 +206,37 @@ TListWindow::TListWindow(const Cards::PickerSpec& spec, const QStringList& colum
     m_layout->addWidget(DBGrid1, 1);
     m_layout->addWidget(StatusBar1);
     resize(640, 420);
+}
+
+void TListWindow::setTitles(std::initializer_list<std::pair<const char*, const char*>> titles) {
+    Dataset* ds = logic.dataset();
+    for (const auto& t : titles)
+        if (DatasetField* f = ds->findField(QString::fromLatin1(t.first)))
+            f->setDisplayLabel(QString::fromUtf8(t.second));
+}
+
+QList<QToolButton*> TListWindow::addSortButtons(std::initializer_list<SortButton> sorts,
+                                                std::function<void(Dataset&, const QString&)> sortBy) {
+    auto* row = new QHBoxLayout;
+    auto* group = new QButtonGroup(this);
+    QList<QToolButton*> made;
+    for (const SortButton& s : sorts) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(s.name));
+        b->setToolTip(QString::fromUtf8(s.hint));
+        b->setText(QString::fromUtf8(s.hint));
+        b->setCheckable(true);
+        group->addButton(b);
+        row->addWidget(b);
+        const QString indexName = QString::fromLatin1(s.index);
+        connect(b, &QToolButton::clicked, this, [this, indexName, sortBy] {
+            CommandGuard::run([this, indexName, &sortBy] { sortBy(*logic.dataset(), indexName); });
+        });
+        made << b;
+    }
+    row->addStretch();
+    m_layout->insertLayout(1, row);
+    return made;
 }
 
 void TListWindow::prepare() {

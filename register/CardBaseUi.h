@@ -3,6 +3,9 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QAction;
 class QFormLayout;
@@ -13,6 +16,7 @@ class QPushButton;
 class QStatusBar;
 class QTableView;
 class QToolBar;
+class QToolButton;
 class QVBoxLayout;
 
 // A record card: the member's fields in a form, "Сохранить" and "Отменить",
@@ -86,6 +90,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A key typed in the grid; true when the list took it.
     virtual bool typed(const QString&) { return false; }
+    // Column titles of the list's dataset, by column name.
+    void setTitles(std::initializer_list<std::pair<const char*, const char*>> titles);
+    struct SortButton {
+        const char* name;
+        const char* hint;
+        const char* index; // index name of the list's table
+    };
+    // A row of exclusive sort buttons above the grid; a click orders the list
+    // by the button's index through `sortBy`. Returns them in order.
+    QList<QToolButton*> addSortButtons(std::initializer_list<SortButton> sorts,
+                                       std::function<void(Dataset&, const QString&)> sortBy);
     QVBoxLayout* m_layout;
 };
 

@@ -1,4 +1,5 @@
 #include "register/DecisionLogic.h"
+#include "register/CardBase.h"
 
 #include "data/Data1.h"
 #include "data/Data1Handlers.h"
@@ -107,17 +108,7 @@ QString QuickFind(Dataset& list, QChar typed, const QString& answer) {
 }
 
 void SortBy(Dataset& list, const QString& indexName) {
-    QString fields = QStringLiteral("ID_Decision");
-    if (const auto index = Schema::index(QStringLiteral("Decision"), indexName))
-        fields = index->columns.join(QLatin1Char(';'));
-    const QVariant key = list.isActive() && !list.isEmpty()
-                             ? list.fieldByName(QStringLiteral("ID_Decision")).Value()
-                             : QVariant();
-    list.close();
-    list.setIndexFieldNames(fields);
-    list.open();
-    if (!key.isNull())
-        list.locate(QStringLiteral("ID_Decision"), key);
+    Cards::SortByIndex(list, QStringLiteral("Decision"), QStringLiteral("ID_Decision"), indexName);
 }
 
 int References(int decisionId) {

@@ -9,8 +9,6 @@
 #include "register/FSeekDecision.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,34 +18,16 @@ TListDecision::TListDecision(QWidget* parent)
                   {QStringLiteral("Dec_Date"), QStringLiteral("Dec_Num"), QStringLiteral("Name"),
                    QStringLiteral("Blank_Num")},
                   parent) {
-    Dataset* ds = logic.dataset();
-    const std::pair<const char*, const char*> titles[] = {
-        {"Dec_Date", "Дата"}, {"Dec_Num", "Номер"}, {"Name", "Наименование"}, {"Blank_Num", "Бланк"}};
-    for (const auto& t : titles)
-        if (DatasetField* f = ds->findField(QString::fromLatin1(t.first)))
-            f->setDisplayLabel(QString::fromUtf8(t.second));
-    auto* sorts = new QHBoxLayout;
-    auto* group = new QButtonGroup(this);
-    const auto sort = [&](const char* name, const char* hint, const char* index) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(QString::fromUtf8(hint));
-        b->setText(QString::fromUtf8(hint));
-        b->setCheckable(true);
-        group->addButton(b);
-        sorts->addWidget(b);
-        const QString indexName = QString::fromLatin1(index);
-        connect(b, &QToolButton::clicked, this, [this, indexName] {
-            CommandGuard::run([this, indexName] { Decisions::SortBy(*logic.dataset(), indexName); });
-        });
-        return b;
-    };
-    sbSortCode = sort("sbSortCode", "Сортировка по порядку", "PR_Decision");
-    sbSortNumber = sort("sbSortNumber", "Сортировка по индивидуальному коду", "SE_Decision_Date");
-    sbSortName = sort("sbSortName", "Сортировка по фамилии", "SE_Decision_Name");
-    sorts->addStretch();
+    setTitles({{"Dec_Date", "Дата"}, {"Dec_Num", "Номер"}, {"Name", "Наименование"}, {"Blank_Num", "Бланк"}});
+    const QList<QToolButton*> sorts =
+        addSortButtons({{"sbSortCode", "Сортировка по порядку", "PR_Decision"},
+                        {"sbSortNumber", "Сортировка по индивидуальному коду", "SE_Decision_Date"},
+                        {"sbSortName", "Сортировка по фамилии", "SE_Decision_Name"}},
+                       Decisions::SortBy);
+    sbSortCode = sorts[0];
+    sbSortNumber = sorts[1];
+    sbSortName = sorts[2];
     sbSortNumber->setChecked(true);
-    m_layout->insertLayout(1, sorts);
 }
 
 void TListDecision::createCommand() {

@@ -1,4 +1,5 @@
 #include "register/ParcelCardLogic.h"
+#include "register/CardBase.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -133,17 +134,7 @@ void Save(Dataset& parcel, int stateIndex) {
 }
 
 void SortBy(Dataset& list, const QString& indexName) {
-    QString fields = QStringLiteral("ID_Object");
-    if (const auto index = Schema::index(QStringLiteral("Object"), indexName))
-        fields = index->columns.join(QLatin1Char(';'));
-    const QVariant key = list.isActive() && !list.isEmpty()
-                             ? list.fieldByName(QStringLiteral("ID_Object")).Value()
-                             : QVariant();
-    list.close();
-    list.setIndexFieldNames(fields);
-    list.open();
-    if (!key.isNull())
-        list.locate(QStringLiteral("ID_Object"), key);
+    Cards::SortByIndex(list, QStringLiteral("Object"), QStringLiteral("ID_Object"), indexName);
 }
 
 } // namespace ParcelCard
