@@ -208,6 +208,21 @@ TListWindow::TListWindow(const Cards::PickerSpec& spec, const QStringList& colum
     resize(640, 420);
 }
 
+QPushButton* CardUi::button(QWidget* owner, const char* name, const QString& hint, const QString& text) {
+    auto* b = new QPushButton(text, owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* CardUi::readOnly(QWidget* owner, const char* name) {
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
 void TListWindow::setTitles(std::initializer_list<std::pair<const char*, const char*>> titles) {
     Dataset* ds = logic.dataset();
     for (const auto& t : titles)

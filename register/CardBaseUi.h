@@ -19,6 +19,14 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 
+namespace CardUi {
+// A card's small push button ("..." unless told) that Enter does not press.
+QPushButton* button(QWidget* owner, const char* name, const QString& hint,
+                    const QString& text = QStringLiteral("..."));
+// A read-only text box.
+QLineEdit* readOnly(QWidget* owner, const char* name);
+} // namespace CardUi
+
 // A record card: the member's fields in a form, "Сохранить" and "Отменить",
 // a status bar. The member adds its fields and composed texts.
 class TCardWindow : public QDialog {

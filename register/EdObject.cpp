@@ -25,23 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-QPushButton* button(QWidget* owner, const char* name, const QString& hint,
-                    const QString& text = QStringLiteral("...")) {
-    auto* b = new QPushButton(text, owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit* readOnly(QWidget* owner, const char* name) {
-    auto* e = new QLineEdit(owner);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    return e;
-}
-} // namespace
+using CardUi::button;
+using CardUi::readOnly;
 
 TNewObject::TNewObject(QWidget* parent) : TCardWindow(*Cards::card(QStringLiteral("NewObject")), parent) {
     Dataset* ds = logic.dataset();
