@@ -1,0 +1,336 @@
+// The parcel list and the parcel and holder cards over a small and a large
+// register: 1,000 and 300,000 parcels (one person holder each) on SQLite,
+// duplicate cadastral numbers not allowed. Each size runs in a fresh process:
+// the data modules start untimed, then (timed) the parcel list opens in
+// cadastral-number order, the parcel card saves a changed address and the
+// holder card a changed start date on parcels spread over the register, the
+// list is put back into number order from the key order, and the parcel card
+// saves again. The statements of each Save are counted.
+//
+// Target: every step on 300,000 parcels takes at most 1.5 times the
+// 1,000-parcel run, with the same number of statements per Save.
+//
+//   cards_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchSupport.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "platform/VlmVersion.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
+#include "platform/system/Registry.h"
+#include "register/CardBaseUi.h"
+#include "register/LstObject.h"
+#include "shell/Settings.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Bench;
+
+QString iknOf(int i) {
+    // Numbers in no particular order, so the list's sort has work to do.
+    const int n = int((qint64(i) * 7919) % 1000003);
+    return QStringLiteral("51234%1:01:%2:%3")
+        .arg(n % 100000, 5, 10, QLatin1Char('0'))
+        .arg(n % 997, 3, 10, QLatin1Char('0'))
+        .arg(i % 9973, 4, 10, QLatin1Char('0'));
+}
+
+// The register: created by a first start, then filled in one transaction.
+int generate(const QString& folder, int parcels) {
+    useFolder(folder);
+    {
+        TDM2 dm;
+        dm.Create();
+        if (!dm.DatabaseConnected())
+            return 1;
+    }
+    DbConnection c;
+    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    QSqlDatabase db = c.database();
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
+        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")) ||
+        !exec(q, QStringLiteral(
+                     "INSERT INTO TypeOwner (ID_TypeOwner, Name, ID_TypeUser) VALUES (901, 'фіз', 0)")))
+        return 1;
+    db.transaction();
+    QSqlQuery obj(db), people(db), user(db);
+    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, ID_Type) "
+                               "VALUES (?, ?, ?, ?, ?, 0)"));
+    people.prepare(QStringLiteral("INSERT INTO People (ID_People, Family, Address) VALUES (?, ?, ?)"));
+    user.prepare(QStringLiteral("INSERT INTO UserRec (ID_User, ID_Object, ID_Type, DateFirst, ID_TypeOwner, "
+                                "ID_People, NameUser) VALUES (?, ?, 0, '2001-02-03 00:00:00', 901, ?, ?)"));
+    for (int i = 1; i <= parcels; ++i) {
+        const QString holder = QStringLiteral("Власник %1").arg(i);
+        if (!insert(obj, {i, iknOf(i), QStringLiteral("с. Іванівка, вул. Садова, %1").arg(i), 2500.0, 0}) ||
+            !insert(people, {i, holder, QStringLiteral("с. Іванівка")}) || !insert(user, {i, i, i, holder}))
+            return 1;
+    }
+    if (!db.commit())
+        return 1;
+    return exec(q, QStringLiteral("ANALYZE")) ? 0 : 1;
+}
+
+// Shows every modal window by handing it to the step's script.
+class Runner : public ModalRunner {
+public:
+    std::function<int(QDialog*)> script;
+    int exec(QDialog* dialog) override { return script(dialog); }
+};
+
+struct Figures {
+    double listMs = 0, listAgainMs = 0, parcelMs = 0, holderMs = 0;
+    double parcelStatements = 0, holderStatements = 0, parcelAfterMs = 0, parcelAfterStatements = 0;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One run: the modules untimed, then the list and the cards.
+int run(const QString& folder) {
+    useFolder(folder);
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
+                         VlmVersion::Version);
+    auto dm2 = std::make_unique<TDM2>();
+    DM2 = dm2.get();
+    dm2->Create();
+    auto dm1 = std::make_unique<TDM1>();
+    DM1 = dm1.get();
+    dm1->Create();
+    Settings::LoadOrSaveSettings(0);
+    dm1->AllowDuplicateIkn = false;
+    const QSqlDatabase db = dm2->Connection().database();
+    Runner runner;
+    Modal::install(&runner);
+    Figures f;
+
+    // The parcel list in cadastral-number order: first opening (window
+    // created), then opened again.
+    runner.script = [](QDialog* d) {
+        d->reject();
+        return d->result();
+    };
+    QElapsedTimer t;
+    t.start();
+    RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral("Select"));
+    f.listMs = t.nsecsElapsed() / 1e6;
+
+    // Saves on parcels spread over the register; the Save's statements are
+    // counted from the button to the window's close.
+    Dataset& parcels = *dm1->QbObject;
+    Dataset& holders = *dm1->TbUser;
+    // A changed address saved on the parcel card; the Save's time and
+    // statements from the button to the window's close.
+    const auto saveParcel = [&](int i, double& ms, quint64& statements) {
+        runner.script = [&](QDialog* d) {
+            parcels.fieldByName(QStringLiteral("Address"))
+                .setValue(QStringLiteral("с. Іванівка, вул. Лугова, %1").arg(i));
+            SqlStatementCounter::start(db);
+            QElapsedTimer s;
+            s.start();
+            d->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+            ms = s.nsecsElapsed() / 1e6;
+            statements = SqlStatementCounter::count(db);
+            return d->result();
+        };
+        parcels.edit();
+        return RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("Edit")) ==
+               QLatin1String("Ok");
+    };
+    QSqlQuery count(db);
+    if (!exec(count, QStringLiteral("SELECT MAX(ID_Object) FROM Object")) || !count.next())
+        return 1;
+    const int parcelsCount = count.value(0).toInt();
+    const int saves = 21;
+    std::vector<double> parcelMs, holderMs;
+    quint64 parcelStatements = 0, holderStatements = 0;
+    bool saved = true;
+    for (int i = 0; i < saves; ++i) {
+        const int id = 1 + int((qint64(parcelsCount) * (2 * i + 1)) / (2 * saves));
+        if (!parcels.locate(QStringLiteral("ID_Object"), id)) {
+            std::fprintf(stderr, "parcel %d not found\n", id);
+            return 1;
+        }
+        double ms = 0;
+        quint64 statements = 0;
+        saved = saveParcel(i, ms, statements) && saved;
+        parcelMs.push_back(ms);
+        parcelStatements += statements;
+
+        if (holders.isEmpty()) {
+            std::fprintf(stderr, "parcel %d without holder\n", id);
+            return 1;
+        }
+        runner.script = [&](QDialog* d) {
+            holders.fieldByName(QStringLiteral("DateFirst")).setValue(QDate(2002, 3, 1 + i).startOfDay());
+            SqlStatementCounter::start(db);
+            QElapsedTimer s;
+            s.start();
+            d->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+            ms = s.nsecsElapsed() / 1e6;
+            statements = SqlStatementCounter::count(db);
+            return d->result();
+        };
+        saved =
+            RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit")) == QLatin1String("Ok") &&
+            saved;
+        holderMs.push_back(ms);
+        holderStatements += statements;
+    }
+    // Opened again and put back into cadastral-number order from the key
+    // order (the order change timed).
+    std::vector<double> again;
+    for (int i = 0; i < 5; ++i) {
+        runner.script = [&](QDialog* d) {
+            auto* list = static_cast<TListObject*>(d);
+            list->sbSortCode->click();
+            QElapsedTimer s;
+            s.start();
+            list->sbSortNumber->click();
+            again.push_back(s.nsecsElapsed() / 1e6);
+            d->reject();
+            return d->result();
+        };
+        RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral("Select"));
+    }
+    f.listAgainMs = median(again);
+
+    // Parcel saves once the list was ordered again.
+    std::vector<double> afterMs;
+    quint64 afterStatements = 0;
+    for (int i = 0; i < 3; ++i) {
+        double ms = 0;
+        quint64 statements = 0;
+        saved = saveParcel(i, ms, statements) && saved;
+        afterMs.push_back(ms);
+        afterStatements += statements;
+    }
+    f.parcelAfterMs = median(afterMs);
+    f.parcelAfterStatements = double(afterStatements) / 3;
+    SqlStatementCounter::stop(db);
+    if (!saved) {
+        std::fprintf(stderr, "a Save was refused\n");
+        return 1;
+    }
+    f.parcelMs = median(parcelMs);
+    f.holderMs = median(holderMs);
+    f.parcelStatements = double(parcelStatements) / saves;
+    f.holderStatements = double(holderStatements) / saves;
+    RegisterWindows::reset();
+    Modal::install(nullptr);
+    std::printf("list_ms=%.2f list_again_ms=%.2f parcel_save_ms=%.2f holder_save_ms=%.2f "
+                "parcel_statements=%.2f holder_statements=%.2f parcel_after_order_ms=%.2f "
+                "parcel_after_order_statements=%.2f\n",
+                f.listMs, f.listAgainMs, f.parcelMs, f.holderMs, f.parcelStatements, f.holderStatements,
+                f.parcelAfterMs, f.parcelAfterStatements);
+    return 0;
+}
+
+Figures runOnce(const QString& self, const QString& folder, QString& line) {
+    QProcess p;
+    p.start(self, {QStringLiteral("--run"), folder});
+    p.waitForFinished(-1);
+    line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    Figures f;
+    for (const QString& part : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString key = part.section(QLatin1Char('='), 0, 0);
+        const double value = part.section(QLatin1Char('='), 1).toDouble();
+        if (key == QLatin1String("list_ms"))
+            f.listMs = value;
+        else if (key == QLatin1String("list_again_ms"))
+            f.listAgainMs = value;
+        else if (key == QLatin1String("parcel_save_ms"))
+            f.parcelMs = value;
+        else if (key == QLatin1String("holder_save_ms"))
+            f.holderMs = value;
+        else if (key == QLatin1String("parcel_statements"))
+            f.parcelStatements = value;
+        else if (key == QLatin1String("holder_statements"))
+            f.holderStatements = value;
+        else if (key == QLatin1String("parcel_after_order_ms"))
+            f.parcelAfterMs = value;
+        else if (key == QLatin1String("parcel_after_order_statements"))
+            f.parcelAfterStatements = value;
+    }
+    if (p.exitCode() != 0 || f.listMs <= 0) {
+        std::fprintf(stderr, "run failed: %s\n",
+                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::exit(2);
+    }
+    return f;
+}
+
+bool compare(const char* what, double large, double small) {
+    const double ratio = large / small;
+    std::printf("%-26s %9.2f ms vs %9.2f ms, ratio %.2f (target <= 1.5): %s\n", what, large, small, ratio,
+                ratio <= 1.5 ? "ok" : "FAILED");
+    return ratio <= 1.5;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--run"))
+        return run(args[2]);
+    if (args.size() >= 4 && args[1] == QLatin1String("--generate"))
+        return generate(args[2], args[3].toInt());
+
+    QTemporaryDir tmp;
+    const QString root = args.size() >= 2 ? args[1] : tmp.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    Figures small, large;
+    for (const int n : {1000, 300000}) {
+        const QString folder = QDir(root).filePath(QStringLiteral("cards%1").arg(n));
+        QDir().mkpath(folder);
+        if (!QFile::exists(QDir(folder).filePath(QStringLiteral("vlm.sqlite")))) {
+            QProcess g;
+            g.start(self, {QStringLiteral("--generate"), folder, QString::number(n)});
+            g.waitForFinished(-1);
+            if (g.exitCode() != 0) {
+                std::fprintf(stderr, "generating failed: %s\n",
+                             qPrintable(QString::fromLocal8Bit(g.readAllStandardError())));
+                return 2;
+            }
+        }
+        QString line;
+        (n == 1000 ? small : large) = runOnce(self, folder, line);
+        std::printf("%6d parcels: %s\n", n, qPrintable(line));
+    }
+    bool ok = compare("list opened first", large.listMs, small.listMs);
+    ok = compare("list put in number order", large.listAgainMs, small.listAgainMs) && ok;
+    ok = compare("parcel card Save", large.parcelMs, small.parcelMs) && ok;
+    ok = compare("holder card Save", large.holderMs, small.holderMs) && ok;
+    ok = compare("parcel Save after ordering", large.parcelAfterMs, small.parcelAfterMs) && ok;
+    const bool same = small.parcelStatements == large.parcelStatements &&
+                      small.holderStatements == large.holderStatements &&
+                      small.parcelAfterStatements == large.parcelAfterStatements;
+    std::printf(
+        "statements per Save: parcel %.2f vs %.2f, holder %.2f vs %.2f, parcel after ordering %.2f vs "
+        "%.2f: %s\n",
+        large.parcelStatements, small.parcelStatements, large.holderStatements, small.holderStatements,
+        large.parcelAfterStatements, small.parcelAfterStatements, same ? "ok" : "FAILED");
+    return ok && same ? 0 : 1;
+}
