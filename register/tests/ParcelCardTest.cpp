@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -271,4 +272,50 @@ VLM_MODULES_TEST(ParcelCard, FarmChainWritesNumberAndFarm) {
     EXPECT_EQ(parcels.fieldByName("IKN").AsString(), QStringLiteral("0512300456:01:001:0001"));
     EXPECT_EQ(parcels.fieldByName("ID_KSP").AsInteger(), 7);
     parcels.cancel();
+}
+
+// The sort buttons order the parcel list by their index (key, cadastral
+// number, address) and keep the parcel the list stood on.
+VLM_MODULES_TEST(ParcelList, SortButtonsFollowTheirIndexAndKeepTheRow) {
+    RegisterDb db(kind);
+    const int a = db.addParcel(QStringLiteral("0512300456:01:001:0003"), 0, u("вул. Вишнева, 2"));
+    const int b = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0, u("вул. Садова, 1"));
+    const int c = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0, u("вул. Абрикосова, 9"));
+    db.start();
+    openParcels(db);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& list = *db.dm().QsObject;
+    const auto order = [&] {
+        QVariantList ids;
+        const int here = list.fieldByName("ID_Object").AsInteger();
+        for (list.first(); !list.eof(); list.next())
+            ids << list.fieldByName("ID_Object").AsInteger();
+        list.locate("ID_Object", here);
+        return ids;
+    };
+    runner.expect("ListObject", [&](QDialog* d) {
+        auto* l = static_cast<TListObject*>(d);
+        EXPECT_TRUE(l->sbSortNumber->isChecked());
+        EXPECT_TRUE(list.locate("ID_Object", c));
+        struct Case {
+            QToolButton* button;
+            QVariantList ids;
+        } cases[] = {
+            {l->sbSortCode, {a, b, c}},
+            {l->sbSortFamily, {c, a, b}},
+            {l->sbSortNumber, {b, c, a}},
+        };
+        for (const Case& s : cases) {
+            s.button->click();
+            EXPECT_TRUE(s.button->isChecked()) << s.button->objectName().toStdString();
+            EXPECT_EQ(list.fieldByName("ID_Object").AsInteger(), c) << s.button->objectName().toStdString();
+            EXPECT_EQ(order(), s.ids) << s.button->objectName().toStdString();
+        }
+        d->reject();
+        return d->result();
+    });
+    RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral("Select"));
+    EXPECT_EQ(runner.pending(), 0);
 }
