@@ -8,6 +8,7 @@
 #include "register/EdDecision.h"
 #include "register/EventHistory.h"
 #include "register/FSeekDecision.h"
+#include "register/LstDecision.h"
 #include "register/LstEvent.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -566,5 +568,55 @@ VLM_MODULES_TEST(History, RowsOfTheCurrentRecordByDate) {
         return d->result();
     });
     RegisterWindows::exec(QStringLiteral("ListEvent"), QStringLiteral("object"));
+    EXPECT_EQ(runner.pending(), 0);
+}
+
+// The sort buttons order the decision list by their index (key, date, name)
+// and keep the decision the list stood on.
+VLM_MODULES_TEST(DecisionList, SortButtonsFollowTheirIndexAndKeepTheRow) {
+    RegisterDb db(kind);
+    const auto add = [&](const char* name, int day) {
+        db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Num, Dec_Date) Values (?, ?, ?, ?)",
+                 {QStringLiteral("0512300456"), u(name), QString::number(day),
+                  QDateTime(QDate(2021, 3, day), QTime(0, 0))});
+        return db.m.value("Select Max(ID_Decision) From Decision").toInt();
+    };
+    const int a = add("Друге", 9);
+    const int b = add("Третє", 1);
+    const int c = add("Перше", 5);
+    db.start();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& dec = *db.dm().QbDecision;
+    const auto order = [&] {
+        QVariantList ids;
+        const int here = dec.fieldByName("ID_Decision").AsInteger();
+        for (dec.first(); !dec.eof(); dec.next())
+            ids << dec.fieldByName("ID_Decision").AsInteger();
+        dec.locate("ID_Decision", here);
+        return ids;
+    };
+    runner.expect("ListDecision", [&](QDialog* d) {
+        auto* l = static_cast<TListDecision*>(d);
+        EXPECT_TRUE(dec.locate("ID_Decision", c));
+        struct Case {
+            QToolButton* button;
+            QVariantList ids;
+        } cases[] = {
+            {l->sbSortNumber, {b, c, a}},
+            {l->sbSortName, {a, c, b}},
+            {l->sbSortCode, {a, b, c}},
+        };
+        for (const Case& s : cases) {
+            s.button->click();
+            EXPECT_TRUE(s.button->isChecked()) << s.button->objectName().toStdString();
+            EXPECT_EQ(dec.fieldByName("ID_Decision").AsInteger(), c) << s.button->objectName().toStdString();
+            EXPECT_EQ(order(), s.ids) << s.button->objectName().toStdString();
+        }
+        d->reject();
+        return d->result();
+    });
+    RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select"));
     EXPECT_EQ(runner.pending(), 0);
 }
