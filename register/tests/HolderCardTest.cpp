@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -238,4 +239,63 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListByCodePrefix) {
     EXPECT_EQ(list->SelNameUser, u("Підкреслення"));
     EXPECT_FALSE(db.dm().QbObjUser->isActive());
     EXPECT_EQ(runner.pending(), 0);
+}
+
+// Links on a stored holder: "Изменить" points the link at the holder chosen
+// in the picker (a cancelled picker changes nothing); deleting asks first and
+// Cancel keeps the link.
+VLM_MODULES_TEST(HolderCard, LinkChangedAndDeleted) {
+    HolderDb db(kind);
+    const auto add = [&](const char* name) {
+        db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, 0, ?, ?)",
+                 {db.parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u(name)});
+        return db.m.value("Select Max(ID_User) From UserRec").toInt();
+    };
+    const int other = add("Інший");
+    const int third = add("Третій");
+    db.dm().TsUser->refresh();
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const auto pick = [&](int id) {
+        runner.expect("ListUser", [&, id](QDialog* list) {
+            if (id == 0) {
+                list->reject();
+                return list->result();
+            }
+            EXPECT_TRUE(db.dm().TsUser->locate("ID_User", id));
+            static_cast<TListWindow*>(list)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+            return list->result();
+        });
+    };
+    const auto link = [&] {
+        return QVariantList{db.m.value("Select Count(*) From UserLnk").toInt(),
+                            db.m.value("Select Max(ID_User) From UserLnk").toInt()};
+    };
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        QAction* change = card->PopupLinks->actions().at(1);
+        pick(other);
+        card->sbAppend->click();
+        EXPECT_EQ(link(), (QVariantList{1, other}));
+        pick(0);
+        change->trigger();
+        EXPECT_EQ(link(), (QVariantList{1, other}));
+        pick(third);
+        change->trigger();
+        EXPECT_EQ(link(), (QVariantList{1, third}));
+        EXPECT_EQ(db.m.value("Select NameUser From UserLnk").toString(), u("Третій"));
+        prompt.expect(u("Вы уверены, что хотите удалить запись - Третій ?"), MbCancel);
+        card->sbDelete->click();
+        EXPECT_EQ(link(), (QVariantList{1, third}));
+        prompt.expect(u("Вы уверены, что хотите удалить запись - Третій ?"), MbOk);
+        card->sbDelete->click();
+        EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Edit"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
 }
