@@ -26,7 +26,7 @@
 #include "shell/Settings.h"
 
 #include <QApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -144,8 +144,11 @@ int run(const QString& folder) {
     // statements from the button to the window's close.
     const auto saveParcel = [&](int i, double& ms, quint64& statements) {
         runner.script = [&](QDialog* d) {
+            // A value no earlier run stored, so every Save writes its log row.
             parcels.fieldByName(QStringLiteral("Address"))
-                .setValue(QStringLiteral("с. Іванівка, вул. Лугова, %1").arg(i));
+                .setValue(QStringLiteral("с. Іванівка, вул. Лугова, %1-%2")
+                              .arg(i)
+                              .arg(QDateTime::currentMSecsSinceEpoch()));
             SqlStatementCounter::start(db);
             QElapsedTimer s;
             s.start();
@@ -183,7 +186,8 @@ int run(const QString& folder) {
             return 1;
         }
         runner.script = [&](QDialog* d) {
-            holders.fieldByName(QStringLiteral("DateFirst")).setValue(QDate(2002, 3, 1 + i).startOfDay());
+            DatasetField& first = holders.fieldByName(QStringLiteral("DateFirst"));
+            first.setValue(first.AsDateTime().addDays(1));
             SqlStatementCounter::start(db);
             QElapsedTimer s;
             s.start();
