@@ -1,6 +1,7 @@
 #pragma once
 // What the database benchmarks share: a working folder of their own and
 // statements that print the database's complaint instead of failing quietly.
+#include "data/Data2.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 
@@ -46,6 +47,23 @@ inline bool insert(QSqlQuery& q, const QVariantList& values) {
     for (const QVariant& v : values)
         q.addBindValue(v);
     return exec(q);
+}
+
+// Cadastral numbers in no particular order, so a list's sort has work to do.
+inline QString iknOf(int i) {
+    const int n = int((qint64(i) * 7919) % 1000003);
+    return QStringLiteral("51234%1:01:%2:%3")
+        .arg(n % 100000, 5, 10, QLatin1Char('0'))
+        .arg(n % 997, 3, 10, QLatin1Char('0'))
+        .arg(i % 9973, 4, 10, QLatin1Char('0'));
+}
+
+// A new embedded register in the folder, made by a first start.
+inline bool startNewRegister(const QString& folder) {
+    useFolder(folder);
+    TDM2 dm;
+    dm.Create();
+    return dm.DatabaseConnected();
 }
 
 } // namespace Bench

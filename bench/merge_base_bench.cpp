@@ -34,13 +34,8 @@ using namespace Bench;
 
 // The register, created by a first start and filled in one transaction.
 bool generate(const QString& folder, int parcels) {
-    useFolder(folder);
-    {
-        TDM2 dm;
-        dm.Create();
-        if (!dm.DatabaseConnected())
-            return false;
-    }
+    if (!startNewRegister(folder))
+        return false;
     DbConnection c;
     c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
     QSqlDatabase db = c.database();

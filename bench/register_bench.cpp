@@ -40,24 +40,10 @@ namespace {
 
 using namespace Bench;
 
-QString iknOf(int i) {
-    // Numbers in no particular order, so the list's sort has work to do.
-    const int n = int((qint64(i) * 7919) % 1000003);
-    return QStringLiteral("51234%1:01:%2:%3")
-        .arg(n % 100000, 5, 10, QLatin1Char('0'))
-        .arg(n % 997, 3, 10, QLatin1Char('0'))
-        .arg(i % 9973, 4, 10, QLatin1Char('0'));
-}
-
 // The register: created by a first start, then filled in one transaction.
 int generate(const QString& folder, int parcels) {
-    useFolder(folder);
-    {
-        TDM2 dm;
-        dm.Create();
-        if (!dm.DatabaseConnected())
-            return 1;
-    }
+    if (!startNewRegister(folder))
+        return 1;
     DbConnection c;
     c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
     QSqlDatabase db = c.database();

@@ -69,13 +69,8 @@ int addParcel(QSqlDatabase& db, int id, int vertices) {
 // A register of the given number of parcels, each with one contour, and a
 // state act with a barcode and a blank number for every tenth parcel.
 bool generate(const QString& folder, int parcels, const std::vector<int>& heavy) {
-    useFolder(folder);
-    {
-        TDM2 dm;
-        dm.Create();
-        if (!dm.DatabaseConnected())
-            return false;
-    }
+    if (!startNewRegister(folder))
+        return false;
     DbConnection c;
     c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
     QSqlDatabase db = c.database();
