@@ -1,4 +1,5 @@
 #include "register/FMain.h"
+#include "register/MainCommands.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"
@@ -168,10 +169,25 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
     DBNavigator->setDataset(NavigatorSource);
     Splitter1->setSizes({qMax(100, 1000 - RightPanelWidth), RightPanelWidth});
     Splitter2->setSizes({UsersPanelHeight, qMax(100, 700 - UsersPanelHeight)});
+    MainCommands::ConnectRecords(*this);
+    MainCommands::ConnectFind(*this);
+    MainCommands::ConnectConditions(*this);
+    MainCommands::ConnectGeometry(*this);
+    MainCommands::ConnectPrinting(*this);
+    MainCommands::ConnectValuation(*this);
     applyState();
 }
 
 TMain::~TMain() = default;
+
+QAction* TMain::AddCommand(const QString& menuName, const QString& name, const QString& caption) {
+    if (QAction* a = Item(name))
+        return a;
+    QMenu* menu = menuName.isEmpty() ? nullptr : findChild<QMenu*>(menuName);
+    if (!menu)
+        menu = m_popups.value(menuName);
+    return addItem(menu, name, caption);
+}
 
 QAction* TMain::addItem(QMenu* menu, const QString& name, const QString& caption) {
     auto* a = new QAction(caption, this);

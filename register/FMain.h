@@ -64,6 +64,9 @@ public:
     // The grids by name ("DBGridPoint") and the pop-up menus ("pMenuPoint").
     QTableView* Grid(const QString& name) const { return m_grids.value(name); }
     QMenu* PopupMenu(const QString& name) const { return m_popups.value(name); }
+    // The item of that name; made and added to the menu or pop-up of that
+    // name (none when empty) when the window has none yet.
+    QAction* AddCommand(const QString& menuName, const QString& name, const QString& caption);
 
 protected:
     void StateChanged() override;
