@@ -148,6 +148,26 @@ public:
     void SetViewCentre(bool Redraw, double E, double N);
     void ShowAll();
 
+    // ---- edits of vertices and of selected objects ----
+    // Right 22 of the login; default: the working data module's.
+    std::function<bool()> CanEditPoints;
+    void InsertVertex(int Row, int Index, double Y, double X, double H, bool Recalc, bool Before);
+    void DeleteVertex(int Row, int Index);
+    void MoveVertex(int Row, int Index, double Y, double X, double H, bool Recompose,
+                    Qt::KeyboardModifiers Shift = Qt::NoModifier);
+    void ReverseSelected();
+    void DeleteSelected();
+    void DuplicateSelected();
+    void CopySelectedToClipboard();
+    void PasteFromClipboard();
+
+    // ---- calculation table ----
+    int LastCalcRow() const;
+    void CalcTableToObjects(bool Close, VlmTypes::TArrObjects& Objects) const;
+    void FillCalcTable();
+    void InsertCalcRow(int Row, bool Before, double X, double Y, double Z);
+    void DeleteCalcRows(int FromRow, int Count);
+
     // ---- window steps ----
     // The composition; until the layers exist only its closing steps.
     void SpeedButton1Click();
@@ -172,6 +192,11 @@ private:
     VlmTypes::TArrObjects snapshot(int idObject) const;
     void setHistoryButtons();
     bool stepStale(int step) const;
+    // Runs one edit; on an error the model, the table, the selection and the
+    // undo store are put back and the datasets re-read.
+    void runEdit(const std::function<void()>& edit);
+    bool editGate(int layerKind) const;
+    bool pointsRight() const;
 
     // When each slot was last filled, and the fill each step refers to: a
     // step whose slot was filled again later is not restored.

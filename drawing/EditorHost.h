@@ -1,6 +1,7 @@
 #pragma once
 #include "common/VlmTypes.h"
 
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -112,4 +113,16 @@ public:
     std::function<void(int object)> FitPicture;
     // The layers of the picture composition, run before its closing steps.
     std::function<void()> ComposePicture;
+
+    // The pick tool TbPick is down.
+    bool TbPick = false;
+    // The calculation table's overlay ("Прорисовка просчитаных координат").
+    std::function<void()> N69Click;
+    // The cards a paste opens on its new row (key), with their Hint.
+    std::function<void(int key, const QString& Hint)> TNewAgro;
+    std::function<void(int key, const QString& Hint)> TNewPlan;
+    std::function<void(int key, const QString& Hint)> TNewServitut;
+    std::function<void(int key, const QString& Hint)> TNewLimination;
+    // Pixel size of a picture note's entry in the picture cache.
+    std::function<QSize(int object)> PictureSize;
 };
