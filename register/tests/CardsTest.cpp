@@ -620,3 +620,85 @@ VLM_MODULES_TEST(DecisionList, SortButtonsFollowTheirIndexAndKeepTheRow) {
     RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select"));
     EXPECT_EQ(runner.pending(), 0);
 }
+
+// The decision card's pickers: the territorial lists write the code and the
+// names (the oblast list cancelled keeps the code); the kind of ground list
+// writes its key only on "Ok"; the representative list opens only for a body
+// that is found and writes the chosen employee.
+VLM_MODULES_TEST(DecisionCard, TerritoryKindAndRepresentativePickers) {
+    RegisterDb db(kind);
+    db.m.run("Insert Into Area (ID_Area, Name) Values (32, ?)", {u("Київська")});
+    db.m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, ?)", {u("Баришівський район")});
+    db.m.run("Insert Into TypeDec (ID_TypeDec, Name) Values (41, ?)", {u("Рішення ради")});
+    db.m.run("Insert Into Firm (Name_Who) Values (?)", {u("Сільрада")});
+    const int firm = db.m.value("Select Max(ID_Firm) From Firm").toInt();
+    QList<int> people;
+    for (const char* family : {"Петренко", "Коваль"}) {
+        db.m.run("Insert Into People (Family) Values (?)", {u(family)});
+        people << db.m.value("Select Max(ID_People) From People").toInt();
+        db.m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (?, ?, 1)",
+                 {firm, people.last()});
+    }
+    const int dec = addDecision(db, u("Рішення"), QStringLiteral("1"));
+    db.start();
+    for (Dataset* ds : {db.m.dm2->TbArea, db.m.dm2->TbRegion, db.m.dm2->TbTypeDec})
+        ds->refresh();
+    Dataset& decisions = *db.dm().QbDecision;
+    decisions.refresh();
+    ASSERT_TRUE(decisions.locate("ID_Decision", dec));
+    Windows w;
+    DirectoryWindows::install();
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const auto list = [&](const char* name, const char* command) {
+        runner.expect(name, [command](QDialog* d) {
+            if (command)
+                child<QAction>(d, command)->trigger();
+            else
+                d->reject();
+            return d->result();
+        });
+    };
+    runner.expect("NewDecision", [&](QDialog* d) {
+        auto* card = static_cast<TNewDecision*>(d);
+        list("ListArea", nullptr);
+        card->sbSelectKuatu->click();
+        EXPECT_EQ(decisions.fieldByName("ID_Kuatu").AsString(), QStringLiteral("0512300456"));
+        list("ListArea", "tbSelect");
+        list("ListRegion", "tbStopHere");
+        card->sbSelectKuatu->click();
+        EXPECT_EQ(decisions.fieldByName("ID_Kuatu").AsString(), QStringLiteral("3200100000"));
+        EXPECT_EQ(card->lbArea->text(), u("Київська"));
+        EXPECT_EQ(card->lbRegion->text(), u("Баришівський район"));
+
+        list("ListTypeDec", nullptr);
+        card->SpeedButton3->click();
+        EXPECT_TRUE(decisions.fieldByName("ID_Typeorgan").IsNull());
+        runner.expect("ListTypeDec", [&](QDialog* l) {
+            EXPECT_TRUE(db.m.dm2->TbTypeDec->locate("ID_TypeDec", 41));
+            child<QAction>(l, "tbSelect")->trigger();
+            return l->result();
+        });
+        card->SpeedButton3->click();
+        EXPECT_EQ(decisions.fieldByName("ID_Typeorgan").AsInteger(), 41);
+
+        card->sbSelectWorking->click(); // no body yet: no list
+        decisions.fieldByName("ID_Firm").setAsInteger(firm);
+        runner.expect("ListWorking", [&](QDialog* l) {
+            EXPECT_TRUE(db.dm().TbWorking->locate("ID_People", people[1]));
+            child<QAction>(l, "tbSelect")->trigger();
+            return l->result();
+        });
+        card->sbSelectWorking->click();
+        EXPECT_EQ(decisions.fieldByName("ID_People").AsInteger(), people[1]);
+        EXPECT_EQ(card->EditWorking->text(), u("Коваль"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewDecision"), QStringLiteral("Edit")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(all(db, "Select ID_Kuatu, ID_Typeorgan, ID_Firm, ID_People From Decision"),
+              (QVariantList{QStringLiteral("3200100000"), 41, firm, people[1]}));
+}

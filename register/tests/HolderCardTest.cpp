@@ -299,3 +299,35 @@ VLM_MODULES_TEST(HolderCard, LinkChangedAndDeleted) {
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(db.m.value("Select Count(*) From UserLnk").toInt(), 0);
 }
+
+// The code picker of the parcel-holder list: the territorial lists write the
+// code into the filter box; a cancelled oblast list keeps what was typed.
+VLM_MODULES_TEST(HolderCard, ParcelHolderListCodePicker) {
+    HolderDb db(kind, false);
+    db.m.run("Insert Into Area (ID_Area, Name) Values (35, ?)", {u("Кіровоградська")});
+    db.m.dm2->TbArea->refresh();
+    Windows w;
+    DirectoryWindows::install();
+    ScriptedModalRunner runner;
+    runner.expect("ListObjUser", [&](QDialog* d) {
+        auto* list = static_cast<TListObjUser*>(d);
+        list->EditKuatu->setText(QStringLiteral("05"));
+        runner.expect("ListArea", [](QDialog* l) {
+            l->reject();
+            return l->result();
+        });
+        list->findChild<QToolButton*>(QStringLiteral("ToolButton6"))->click();
+        EXPECT_EQ(list->EditKuatu->text(), QStringLiteral("05"));
+        runner.expect("ListArea", [&](QDialog* l) {
+            EXPECT_TRUE(db.m.dm2->TbArea->locate("ID_Area", 35));
+            child<QAction>(l, "tbStopHere")->trigger();
+            return l->result();
+        });
+        list->findChild<QToolButton*>(QStringLiteral("ToolButton6"))->click();
+        EXPECT_EQ(list->EditKuatu->text(), QStringLiteral("3500000000"));
+        d->reject();
+        return d->result();
+    });
+    RegisterWindows::exec(QStringLiteral("ListObjUser"), QStringLiteral("Select"));
+    EXPECT_EQ(runner.pending(), 0);
+}

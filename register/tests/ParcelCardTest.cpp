@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -318,4 +319,70 @@ VLM_MODULES_TEST(ParcelList, SortButtonsFollowTheirIndexAndKeepTheRow) {
     });
     RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral("Select"));
     EXPECT_EQ(runner.pending(), 0);
+}
+
+// The street picker on a number with a territory: the list shows only that
+// territory's streets; the chosen street is written and shown, a cancelled
+// list writes nothing. A double-click on the holders opens the holder card
+// on the holder in "Edit"; on a parcel without holders it opens nothing.
+VLM_MODULES_TEST(ParcelCard, StreetChosenAndHolderOpenedByDoubleClick) {
+    RegisterDb db(kind);
+    const int own = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    const int bare = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
+    db.addHolder(own);
+    for (const auto& [code, name] : {std::pair{"0512300456", "Садова"}, std::pair{"0512300457", "Чужа"}})
+        db.m.run("Insert Into Street (ID_Kuatu, NameStreet) Values (?, ?)",
+                 {QString::fromLatin1(code), u(name)});
+    const int street = db.m.value("Select ID_Street From Street Where ID_Kuatu = '0512300456'").toInt();
+    db.start();
+    db.m.dm2->TbStreet->refresh();
+    openParcels(db);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& parcels = *db.dm().QbObject;
+    ASSERT_TRUE(parcels.locate("ID_Object", own));
+    runner.expect("NewObject", [&](QDialog* d) {
+        auto* card = static_cast<TNewObject*>(d);
+        runner.expect("ListStreet", [](QDialog* l) {
+            l->reject();
+            return l->result();
+        });
+        card->SpeedButton6->click();
+        EXPECT_TRUE(parcels.fieldByName("ID_Street").IsNull());
+        runner.expect("ListStreet", [&](QDialog* l) {
+            Dataset& streets = *db.m.dm2->TbStreet;
+            EXPECT_EQ(columnOf(streets, "NameStreet"), QStringList{u("Садова")});
+            child<QAction>(l, "tbSelect")->trigger();
+            return l->result();
+        });
+        card->SpeedButton6->click();
+        EXPECT_EQ(parcels.fieldByName("ID_Street").AsInteger(), street);
+        EXPECT_EQ(card->EditStreet->text(), u("Садова"));
+
+        runner.expect("NewUser", [&](QDialog* h) {
+            EXPECT_EQ(static_cast<TCardWindow*>(h)->Hint(), QStringLiteral("Edit"));
+            EXPECT_EQ(db.dm().TbUser->state(), Dataset::State::Edit);
+            child<QPushButton>(h, "SpeedButton2")->click();
+            return h->result();
+        });
+        emit card->DBGridUser->doubleClicked(card->DBGridUser->model()->index(0, 0));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("Edit")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(db.m.value("Select ID_Street From Object Where ID_Object = ?", {own}).toInt(), street);
+
+    ASSERT_TRUE(parcels.locate("ID_Object", bare));
+    runner.expect("NewObject", [&](QDialog* d) {
+        auto* card = static_cast<TNewObject*>(d);
+        EXPECT_TRUE(db.dm().TbUser->isEmpty());
+        emit card->DBGridUser->doubleClicked(QModelIndex()); // no card
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    RegisterWindows::exec(QStringLiteral("NewObject"), QStringLiteral("Edit"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
 }
