@@ -1,12 +1,15 @@
 #include "common/FGreed.h"
 
+#include "common/GreedGauges.h"
 #include "platform/dialogs/CommandGuard.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TGreed* Greed = nullptr;
 
@@ -70,4 +73,33 @@ void TGreed::aExitExecute() {
 void TGreed::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+}
+
+GreedOnScreen::GreedOnScreen() {
+    GreedGauges& gauges = GreedGauges::instance();
+    TGreed* window = TGreed::instance();
+    // Closed by the user (Esc, the title bar): a stop; hidden by the run: none.
+    m_closed =
+        QObject::connect(window, &QDialog::finished, window, [] { GreedGauges::instance().RequestStop(); });
+    gauges.View = [](const GreedGauges::State& s) {
+        TGreed* g = TGreed::instance();
+        g->PBar->setMaximum(std::max(1, s.PBar.MaxValue));
+        g->PBar->setValue(std::min(s.PBar.Progress, g->PBar->maximum()));
+        g->PSubBar->setMaximum(std::max(1, s.PSubBar.MaxValue));
+        g->PSubBar->setValue(std::min(s.PSubBar.Progress, g->PSubBar->maximum()));
+        if (s.Visible && !g->isVisible())
+            g->show();
+        else if (!s.Visible && g->isVisible())
+            g->hide();
+    };
+    gauges.Pump = [] { QCoreApplication::processEvents(); };
+}
+
+GreedOnScreen::~GreedOnScreen() {
+    GreedGauges& gauges = GreedGauges::instance();
+    gauges.View = nullptr;
+    gauges.Pump = nullptr;
+    QObject::disconnect(m_closed);
+    if (Greed && Greed->isVisible())
+        Greed->hide();
 }

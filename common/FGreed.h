@@ -33,3 +33,17 @@ private:
 };
 
 extern TGreed* Greed;
+
+// While it lives, the progress window follows the one GreedGauges face:
+// gauges and visibility; the message loop runs when a step asks for it, and
+// closing the window (Esc included) asks the run to stop.
+class GreedOnScreen {
+public:
+    GreedOnScreen();
+    ~GreedOnScreen();
+    GreedOnScreen(const GreedOnScreen&) = delete;
+    GreedOnScreen& operator=(const GreedOnScreen&) = delete;
+
+private:
+    QMetaObject::Connection m_closed;
+};

@@ -8,6 +8,7 @@ GreedGauges& GreedGauges::instance() {
 }
 
 void GreedGauges::Show() {
+    m_stop = false;
     m_state.Visible = true;
     m_state.PBar.Progress = 0;
     m_state.PSubBar.Progress = 0;
@@ -17,6 +18,16 @@ void GreedGauges::Show() {
 void GreedGauges::Close() {
     m_state.Visible = false;
     changed();
+}
+
+void GreedGauges::RequestStop() {
+    m_stop = true;
+}
+
+bool GreedGauges::Stopped() {
+    if (Pump)
+        Pump();
+    return m_stop;
 }
 
 void GreedGauges::SetMax(int maxValue) {

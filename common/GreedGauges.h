@@ -30,10 +30,20 @@ public:
 
     const State& state() const { return m_state; }
 
+    // A stop of the run is asked for: the progress window was closed or Esc
+    // pressed. Show clears the request.
+    void RequestStop();
+    bool StopRequested() const { return m_stop; }
+    // Lets the message loop run (Pump, installed by the window), then tells
+    // whether a stop has been asked for; long runs call it between steps.
+    bool Stopped();
+    std::function<void()> Pump;
+
     // Called after every change; the window installs it.
     std::function<void(const State&)> View;
 
 private:
     void changed();
     State m_state;
+    bool m_stop = false;
 };
