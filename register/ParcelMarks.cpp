@@ -1,0 +1,304 @@
+#include "register/ParcelMarks.h"
+
+#include "common/GreedGauges.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "register/RegisterMain.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ParcelMarks {
+namespace {
+
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+TDM1& dm1() {
+    if (!DM1)
+        throw VlmError(S("Рабочий модуль данных не создан"));
+    return *DM1;
+}
+
+DbConnection& connection() {
+    DbConnection* c = DbConnection::main();
+    if (!c || !c->isOpen())
+        throw VlmError(S("Нет соединения с базой данных"));
+    return *c;
+}
+
+// Runs one statement in the SQL Server dialect with its values bound in order.
+void exec(const QString& sql, const QVariantList& binds) {
+    DbConnection& c = connection();
+    QSqlQuery q(c.database());
+    const QString text = c.dialect().adaptSql(sql);
+    if (!q.prepare(text))
+        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+}
+
+int keyOf(Dataset* ds, const char* field) {
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return 0;
+    return ds->fieldByName(QString::fromLatin1(field)).AsInteger();
+}
+
+QString placeholders(int n) {
+    QString s;
+    s.reserve(n * 3);
+    for (int i = 0; i < n; ++i)
+        s += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return s;
+}
+
+// The walk of the stepped commands: one statement per chunk of shown keys,
+// "%1" in `sql` standing for the chunk's placeholders after `leading` values.
+void walk(TMainData& main, GreedGauges& gauges, int chunk, const QString& sql, const QVariantList& leading) {
+    TDM1& dm = dm1();
+    Dataset* q = dm.QbObject;
+    const int parcel = keyOf(q, "ID_Object");
+    const int holder = keyOf(dm.TbUser, "ID_User");
+    const QString filter = q->filter();
+    const bool filtered = q->filtered();
+    const bool panels = main.PanelsOn;
+    main.PanelsOn = false;
+    gauges.Show();
+    auto putBack = [&] {
+        gauges.Close();
+        if (q->isActive()) {
+            if (q->filter() != filter)
+                q->setFilter(filter);
+            if (q->filtered() != filtered)
+                q->setFiltered(filtered);
+            q->refresh();
+            if (parcel > 0)
+                q->locate(QStringLiteral("ID_Object"), parcel);
+            if (holder > 0 && dm.TbUser->isActive())
+                dm.TbUser->locate(QStringLiteral("ID_User"), holder);
+        }
+        main.PanelsOn = panels;
+    };
+    try {
+        q->checkBrowseMode();
+        const QList<int> keys = ShownKeys(*q);
+        gauges.SetMax(int(keys.size()));
+        chunk = qMax(1, chunk);
+        for (qsizetype at = 0; at < keys.size(); at += chunk) {
+            const qsizetype n = qMin<qsizetype>(chunk, keys.size() - at);
+            QVariantList binds = leading;
+            for (qsizetype i = 0; i < n; ++i)
+                binds << keys.at(at + i);
+            exec(sql.arg(placeholders(int(n))), binds);
+            gauges.Step(int(n));
+            if (gauges.Stopped())
+                break;
+        }
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+}
+
+} // namespace
+
+QString Mark() {
+    return S("ю");
+}
+
+QString Flag() {
+    return S("ь");
+}
+
+bool IsMarked(const QVariant& ok) {
+    return !ok.isNull() && ok.toString() == Mark();
+}
+
+void MarkCurrent(MarkMode mode) {
+    Dataset* q = dm1().QbObject;
+    if (!q->isActive() || q->isEmpty())
+        return;
+    const int parcel = keyOf(q, "ID_Object");
+    q->edit();
+    DatasetField& ok = q->fieldByName(QStringLiteral("Ok"));
+    const bool mark = mode == MarkMode::Set || (mode == MarkMode::Toggle && !IsMarked(ok.Value()));
+    if (mark)
+        ok.setAsString(Mark());
+    else
+        ok.Clear();
+    q->post();
+    // Repeated use walks down the list, unless the post moved the parcel
+    // elsewhere (a query sorted by the mark).
+    if (keyOf(q, "ID_Object") == parcel)
+        q->next();
+}
+
+void FlagCurrent() {
+    Dataset* q = dm1().QbObject;
+    if (!q->isActive() || q->isEmpty())
+        return;
+    q->edit();
+    DatasetField& flag = q->fieldByName(QStringLiteral("Flag"));
+    if (!flag.AsString().isEmpty())
+        flag.Clear();
+    else
+        flag.setAsString(Flag());
+    q->post();
+    q->next();
+}
+
+QString WholeQuestion(Whole what) {
+    switch (what) {
+    case Whole::Mark:
+        return S("Вы уверены, что хотите пометить все участки от начала списка зелёными пометками ?");
+    case Whole::Unmark:
+        return S("Вы уверены, что хотите убрать зелёные пометки со всех участков от начала списка ?");
+    case Whole::Flag:
+        return S("Вы уверены, что хотите пометить все участки от начала списка красными пометками ?");
+    case Whole::Unflag:
+        break;
+    }
+    return S("Вы уверены, что хотите убрать красные пометки со всех участков от начала списка ?");
+}
+
+bool UpdateWhole(TMainData& main, Whole what) {
+    if (!Prompt::confirm(WholeQuestion(what)))
+        return false;
+    const bool ok = what == Whole::Mark || what == Whole::Unmark;
+    const bool set = what == Whole::Mark || what == Whole::Flag;
+    QString sql =
+        ok ? QStringLiteral("UPDATE OBJECT SET OK = ?") : QStringLiteral("UPDATE OBJECT SET Flag = ?");
+    // Cleared to the empty text, not Null.
+    QVariantList binds{set ? (ok ? Mark() : Flag()) : QString(QLatin1String(""))};
+    if (!main.EditSQL.isEmpty()) {
+        sql += QStringLiteral(" Where IKN Like ? ESCAPE '\\'");
+        binds << SqlDialect::likePattern(main.EditSQL, SqlDialect::Match::Prefix);
+    }
+    exec(sql, binds);
+    main.OpenObjectQuery();
+    return true;
+}
+
+QList<int> ShownKeys(Dataset& query) {
+    QList<int> keys;
+    if (!query.isActive())
+        return keys;
+    const DatasetField* id = query.findField(QStringLiteral("ID_Object"));
+    if (!id)
+        return keys;
+    const int field = id->index();
+    for (int row = 0;; ++row) {
+        while (row >= query.bufferedCount() && query.canFetchMore())
+            query.fetchMore();
+        if (row >= query.bufferedCount())
+            break;
+        const QVariant v = query.rowValue(row, field);
+        if (!v.isNull())
+            keys << v.toInt();
+    }
+    return keys;
+}
+
+bool Invert(TMainData& main, GreedGauges& gauges, int chunk) {
+    if (!Prompt::confirm(S("Вы уверены, что хотите проинветировать пометки для всех участков ?")))
+        return false;
+    walk(main, gauges, chunk,
+         QStringLiteral(
+             "UPDATE Object SET Ok = CASE WHEN Ok = ? THEN NULL ELSE ? END WHERE ID_Object IN (%1)"),
+         {Mark(), Mark()});
+    return true;
+}
+
+bool FlagComposite(TMainData& main, GreedGauges& gauges, int chunk) {
+    if (!Prompt::confirm(S("Вы уверены, что хотите пометить участки содержащие несколько контуров ?")))
+        return false;
+    // With one contour, its vertex list read by SortNumber must end on the
+    // number it began with; a parcel without vertices is not composite.
+    const QString oneContour =
+        QStringLiteral("(Select P.ID_Polygon From Polygon P Where P.ID_Object = Object.ID_Object Limit 1)");
+    walk(main, gauges, chunk,
+         QStringLiteral("UPDATE Object SET Flag = ? WHERE ID_Object IN (%1) And ("
+                        "(Select Count(*) From Polygon P Where P.ID_Object = Object.ID_Object) > 1 Or "
+                        "(Select T.Number From Point T Where T.ID_Polygon = ") +
+             oneContour +
+             QStringLiteral(" Order By T.SortNumber, T.ID_Point Limit 1) <> "
+                            "(Select T.Number From Point T Where T.ID_Polygon = ") +
+             oneContour + QStringLiteral(" Order By T.SortNumber Desc, T.ID_Point Desc Limit 1))"),
+         {Flag()});
+    return true;
+}
+
+bool MarkSeveralHolders(TMainData& main, GreedGauges& gauges, int chunk) {
+    if (!Prompt::confirm(S("Вы уверены, что хотите пометить участки имеющие нескольких владельцев ?")))
+        return false;
+    walk(main, gauges, chunk,
+         QStringLiteral("UPDATE Object SET Ok = ? WHERE ID_Object IN (%1) And "
+                        "(Select Count(*) From UserRec U Where U.ID_Object = Object.ID_Object) > 1"),
+         {Mark()});
+    return true;
+}
+
+int DeleteMarked(TMainData& main) {
+    TDM1& dm = dm1();
+    if (!dm.CanDelete)
+        throw VlmError(S("Нет прав на удаление и групповое изменение данных"));
+    if (!Prompt::confirm(S("Вы уверены, что хотите удалить отмеченные земельные участки ?")))
+        return -1;
+    Dataset* q = dm.QbObject;
+    const int parcel = keyOf(q, "ID_Object");
+    const int holder = keyOf(dm.TbUser, "ID_User");
+    const QString filter = q->filter();
+    const bool filtered = q->filtered();
+    int deleted = 0;
+    bool parcelGone = false;
+    auto putBack = [&] {
+        if (!q->isActive())
+            return;
+        if (q->state() != Dataset::State::Browse)
+            q->cancel();
+        q->setFilter(filter);
+        q->setFiltered(filtered);
+        if (!parcelGone && parcel > 0)
+            q->locate(QStringLiteral("ID_Object"), parcel);
+        if (holder > 0 && dm.TbUser->isActive())
+            dm.TbUser->locate(QStringLiteral("ID_User"), holder);
+        main.EnableNavigator();
+        main.ShowTotals();
+    };
+    try {
+        q->checkBrowseMode();
+        if (!filtered) {
+            q->setFilter(QStringLiteral("Ok = '") + Mark() + QStringLiteral("'"));
+            q->setFiltered(true);
+        }
+        main.NavigatorSource = q;
+        q->first();
+        while (!q->eof() && !q->isEmpty()) {
+            if (IsMarked(q->fieldByName(QStringLiteral("Ok")).Value())) {
+                const int id = keyOf(q, "ID_Object");
+                q->deleteRecord();
+                ++deleted;
+                if (id == parcel)
+                    parcelGone = true;
+            } else {
+                q->next();
+            }
+        }
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+    return deleted;
+}
+
+} // namespace ParcelMarks
