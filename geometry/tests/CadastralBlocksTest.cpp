@@ -1,0 +1,110 @@
+#include "GeometryDbFixture.h"
+
+#include "geometry/CadastralBlocks.h"
+
+using namespace Geometry;
+
+namespace {
+constexpr double X0 = 5400000, Y0 = 1300000;
+
+// An L-shaped block in blob coordinates (easting, northing): 100 x 100 with
+// the north-east quarter cut away.
+PolygonShape lBlock() {
+    PolygonShape s;
+    s.Points = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}, {0, 0}};
+    s.XMin = s.YMin = 0;
+    s.XMax = s.YMax = 100;
+    return s;
+}
+} // namespace
+
+TEST(CadastralBlocks, RayTestOffTheEdges) {
+    const PrecisionSettings s;
+    struct Case {
+        double north, east;
+        bool inside;
+    } cases[] = {
+        {25, 25, true},  {75, 25, true},   {25, 75, true},   {75, 75, false}, // the cut-away quarter
+        {-5, 25, false}, {25, 150, false}, {60, -10, false}, {99, 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlockContainsPoint(lBlock(), c.north, c.east, s), c.inside) << c.north << " " << c.east;
+
+    // A second part, a ring of its own further east.
+    PolygonShape two = lBlock();
+    two.Parts = {0, 7};
+    for (ShpPoint p : std::vector<ShpPoint>{{200, 0}, {300, 0}, {300, 100}, {200, 100}, {200, 0}})
+        two.Points.push_back(p);
+    two.XMax = 300;
+    EXPECT_TRUE(BlockContainsPoint(two, 50, 250, s));
+    EXPECT_FALSE(BlockContainsPoint(two, 50, 150, s));
+    EXPECT_TRUE(BlockContainsPoint(two, 25, 25, s));
+}
+
+TEST(CadastralBlocks, NextNumber) {
+    struct Case {
+        const char* last;
+        std::optional<QString> next;
+    } cases[] = {
+        {"1234567890:01:001:0007", "1234567890:01:001:0008"},
+        {" 1234567890:01:002:0099 ", "1234567890:01:002:0100"},
+        {"1234567890:01:001:9998", "1234567890:01:001:9999"},
+        {"1234567890:01:001:9999", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextCadastralNumber(c.last), c.next) << c.last;
+}
+
+namespace {
+int addBlock(GeoDb& t, const QString& ikn, double x, double y, double side) {
+    const int block =
+        t.insert("Object", {"IKN", "Address", "ID_Type"}, {ikn, "Кадастровый блок " + ikn, 0}, "ID_Object");
+    t.addBoundary(t.addContour(block), squareRing(x, y, side, true, 1));
+    Db::RecalcContours(t.conn, block, t.settings);
+    return block;
+}
+} // namespace
+
+GEOMETRY_DB_TEST(CadastralBlocks, BlocksHoldingThePoint) {
+    const PrecisionSettings& s = t.settings.Precision;
+    addBlock(t, "1234567890:01:001", X0, Y0, 1000);
+    addBlock(t, "1234567890:01:002", X0 + 500, Y0, 1000); // overlaps the first's northern half
+    const int broken = addBlock(t, "1234567890:01:003", X0 + 3000, Y0, 1000);
+    const int parcel = t.addParcel();
+    t.addBoundary(t.addContour(parcel), squareRing(X0 + 100, Y0 + 100, 10, true, 1));
+    Db::BuildObjectShape(t.conn, parcel, t.settings);
+
+    EXPECT_EQ(Db::BlocksContaining(t.conn, parcel, X0 + 105, Y0 + 105, s), QStringList{"1234567890:01:001"});
+    const int both = t.addParcel();
+    t.addBoundary(t.addContour(both), squareRing(X0 + 700, Y0 + 100, 10, true, 1));
+    Db::BuildObjectShape(t.conn, both, t.settings);
+    EXPECT_EQ(Db::BlocksContaining(t.conn, both, X0 + 705, Y0 + 105, s),
+              (QStringList{"1234567890:01:001", "1234567890:01:002"}));
+    EXPECT_TRUE(Db::BlocksContaining(t.conn, parcel, X0 - 50, Y0 + 105, s).isEmpty());
+
+    // A blob one byte off is passed over.
+    const int far = t.addParcel();
+    t.addBoundary(t.addContour(far), squareRing(X0 + 3100, Y0 + 100, 10, true, 1));
+    Db::BuildObjectShape(t.conn, far, t.settings);
+    EXPECT_EQ(Db::BlocksContaining(t.conn, far, X0 + 3105, Y0 + 105, s), QStringList{"1234567890:01:003"});
+    t.exec("UPDATE ObjShp SET ObjPoints = ObjPoints + 1 WHERE ID_Object = ?", {broken});
+    EXPECT_TRUE(Db::BlocksContaining(t.conn, far, X0 + 3105, Y0 + 105, s).isEmpty());
+}
+
+GEOMETRY_DB_TEST(CadastralBlocks, NumbersUnderAPrefixAreBoundAndEscaped) {
+    const int current = t.addParcel();
+    for (const char* ikn : {"1234567890:01:001:0007", "1234567890:01:001:0003", "1234567890:01:002:0009",
+                            "1234567890:01:0011:0001"})
+        t.insert("Object", {"IKN", "Address"}, {ikn, "вул. Лісова"}, "ID_Object");
+    t.exec("UPDATE Object SET IKN = '1234567890:01:001:0099' WHERE ID_Object = ?", {current});
+    const Db::NumbersUnder block = Db::NumbersUnderPrefix(t.conn, "1234567890:01:001", current);
+    EXPECT_EQ(block.Count, 3);
+    EXPECT_EQ(block.LastIkn, "1234567890:01:001:0007"); // ":" after "1"
+    const Db::NumbersUnder exact = Db::NumbersUnderPrefix(t.conn, "1234567890:01:001:", current);
+    EXPECT_EQ(exact.Count, 2);
+    EXPECT_EQ(exact.LastIkn, "1234567890:01:001:0007");
+    // "_" and "%" are characters of the prefix, not patterns.
+    EXPECT_EQ(Db::NumbersUnderPrefix(t.conn, "1234567890_01", current).Count, 0);
+    EXPECT_EQ(Db::NumbersUnderPrefix(t.conn, "%", current).Count, 0);
+    EXPECT_EQ(Db::NumbersUnderPrefix(t.conn, "1234567890:01:002", current).LastIkn, "1234567890:01:002:0009");
+}
