@@ -6,9 +6,23 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "register/EdAgro.h"
+#include "register/EdAgroPoint.h"
 #include "register/EdDecision.h"
+#include "register/EdLimPoint.h"
+#include "register/EdLimination.h"
+#include "register/EdMortgage.h"
 #include "register/EdObject.h"
+#include "register/EdPlan.h"
+#include "register/EdPlanPoint.h"
+#include "register/EdPoint.h"
+#include "register/EdPolygon.h"
+#include "register/EdPrivilege.h"
+#include "register/EdRoom.h"
+#include "register/EdServPoint.h"
 #include "register/EdUser.h"
+#include "register/EdUserDoc.h"
+#include "register/EdVector.h"
 #include "register/FSeekDecision.h"
 #include "register/LstDecision.h"
 #include "register/LstEvent.h"
@@ -321,6 +335,34 @@ QDialog* window(const QString& name) {
         w = new TListObjUser;
     else if (name == QLatin1String("ListEvent"))
         w = new TListEvent;
+    else if (name == QLatin1String("NewPolygon"))
+        w = new TNewPolygon;
+    else if (name == QLatin1String("NewPoints"))
+        w = new TNewPoints;
+    else if (name == QLatin1String("NewVector"))
+        w = new TNewVector;
+    else if (name == QLatin1String("NewPlan"))
+        w = new TNewPlan;
+    else if (name == QLatin1String("NewRoom"))
+        w = new TNewRoom;
+    else if (name == QLatin1String("NewPlanPoint"))
+        w = new TNewPlanPoint;
+    else if (name == QLatin1String("NewAgro"))
+        w = new TNewAgro;
+    else if (name == QLatin1String("NewAgroPoint"))
+        w = new TNewAgroPoint;
+    else if (name == QLatin1String("NewLimination"))
+        w = new TNewLimination;
+    else if (name == QLatin1String("NewServPoint"))
+        w = new TNewServPoint;
+    else if (name == QLatin1String("NewLimPoint"))
+        w = new TNewLimPoint;
+    else if (name == QLatin1String("NewPrivilege"))
+        w = new TNewPrivilege;
+    else if (name == QLatin1String("NewUserDoc"))
+        w = new TNewUserDoc;
+    else if (name == QLatin1String("NewMortgage"))
+        w = new TNewMortgage;
     if (w)
         windows().insert(name, w);
     return w;
