@@ -1,0 +1,269 @@
+// Copy and paste of drawing objects as point text on the clipboard.
+#include "drawing/DrawingClipboard.h"
+
+#include "common/VlmFunctionsPoints.h"
+#include "common/VlmFunctionsText.h"
+#include "drawing/DrawingDocument.h"
+#include "drawing/DrawingEditRows.h"
+#include "geometry/GeometryRounding.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/Transaction.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cmath>
+#include <exception>
+
+using namespace VlmTypes;
+using namespace DrawingEditRows;
+namespace Sql = Geometry::Db::Sql;
+
+namespace DrawingClipboard {
+
+QString PointText(const TArrObjects& model, const TSelObjects& selection,
+                  const Precision::PrecisionSettings& settings) {
+    QString text;
+    bool first = true;
+    for (const TSelObjectItem& s : selection.Items) {
+        if (s.ObjectIndex < 0 || s.ObjectIndex >= model.Items.size())
+            continue;
+        if (!first)
+            text += QStringLiteral("\r\n");
+        first = false;
+        for (const TArrPoint& v : model.Items[s.ObjectIndex].Points) {
+            const double whole = std::trunc(v.SortNumber);
+            const QString number = std::isfinite(whole) && std::fabs(whole) < 1e15
+                                       ? QString::number(qint64(whole))
+                                       : QStringLiteral("0");
+            text +=
+                QStringLiteral("\r\n") + Geometry::FormatPointLine(number, v.Name, v.X, v.Y, v.H, settings);
+        }
+    }
+    return text;
+}
+
+TArrObjects ReadPointText(const QString& text) {
+    TArrObjects objects;
+    bool open = false;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        QString line = text.mid(start, end - start);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        start = end + 1;
+        if (line.trimmed().isEmpty()) {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            TArrPoly o;
+            o.ObjectKind = ObjectPolygon;
+            objects.Items.append(o);
+            open = true;
+        }
+        TMapPoint p;
+        VlmFunctions::ParsePointLine(line, p);
+        TArrPoint v;
+        v.SortNumber = v.Number = p.Number;
+        v.X = p.X;
+        v.Y = p.Y;
+        v.H = p.H;
+        v.Name = p.Name;
+        objects.Items.last().Points.append(v);
+    }
+    return objects;
+}
+} // namespace DrawingClipboard
+
+void DrawingDocument::CopySelectedToClipboard() {
+    if (!Host.TbPick || Selection.Items.isEmpty())
+        return;
+    VlmFunctions::CopyTextToClipboard(
+        DrawingClipboard::PointText(Model, Selection, Geometry::Db::RecalcSettingsFromSettings().Precision));
+}
+
+void DrawingDocument::PasteFromClipboard() {
+    if (!Host.TbPick)
+        return;
+    QClipboard* clipboard =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText())
+        return;
+    TArrObjects objects = DrawingClipboard::ReadPointText(data->text());
+    if (objects.Items.isEmpty())
+        return;
+    const int kind = GetActiveLayerKind();
+    if (kind == LayerLease || Host.LVLayer.EditImage != EditorHost::ImageEditable)
+        return;
+    if (needsPointsRight(kind) && !pointsRight()) {
+        Prompt::error(QStringLiteral("Нет прав на изменение координат и контуров"));
+        return;
+    }
+
+    if (kind == LayerCalcTable) {
+        runEdit([&] {
+            const Precision::PrecisionSettings precision =
+                Geometry::Db::RecalcSettingsFromSettings().Precision;
+            auto& grid = Host.StringGrid1;
+            const int last = LastCalcRow();
+            size_t r = last == 0 ? 2 : size_t(last) + 2;
+            auto write = [&](const TArrPoint& v) {
+                if (r >= grid.size())
+                    return;
+                auto& row = grid[r];
+                for (int col = 1; col < EditorHost::GridColumns; ++col)
+                    row[size_t(col)].clear();
+                row[6] = cellText(v.X, precision);
+                row[7] = cellText(v.Y, precision);
+                row[8] = cellText(v.H, precision);
+                for (size_t col = 9; col <= 11; ++col)
+                    row[col] = grid[r - 1][col - 3];
+                ++r;
+            };
+            for (const TArrPoly& o : objects.Items) {
+                qsizetype ringStart = 0;
+                for (qsizetype i = 0; i < o.Points.size(); ++i) {
+                    write(o.Points[i]);
+                    const TArrPoint& f = o.Points[ringStart];
+                    if (i != ringStart && i + 1 < o.Points.size() && o.Points[i].X == f.X &&
+                        o.Points[i].Y == f.Y) {
+                        ++r;
+                        ringStart = i + 1;
+                    }
+                }
+                ++r;
+            }
+            LoadModel(true);
+            if (Host.N69Click)
+                Host.N69Click();
+            PushUndoSnapshot();
+        });
+        return;
+    }
+    const LayerTables* t = tablesOf(kind);
+    if (!t)
+        return;
+
+    // The last object closes onto its first point.
+    TArrPoly& lastObject = objects.Items.last();
+    if (lastObject.Points.last().X != lastObject.Points.first().X ||
+        lastObject.Points.last().Y != lastObject.Points.first().Y)
+        lastObject.Points.append(lastObject.Points.first());
+
+    const bool contours = kind != LayerParcel && t->kind != LayerNotes;
+    int parent = 0;
+    runEdit([&] {
+        DbConnection& c = connection();
+        const CurrentRows rows = current();
+        const int idObject = rows.ID_Object;
+        DrawingSql sql(c);
+        Transaction transaction(c);
+        const char* pt = t->points;
+        auto closeRing = [&](const QVector<TArrPoint>& points, double firstSort, int lastKey) {
+            if (points.size() > 1 && points.last().X == points.first().X &&
+                points.last().Y == points.first().Y)
+                sql.run(names(*t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"),
+                        {firstSort, lastKey});
+        };
+        if (kind == LayerParcel) {
+            int contour = rows.ID_Polygon;
+            if (!contour) {
+                auto& q = sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"),
+                                  {idObject});
+                const int number = q.next() ? q.value(0).toInt() + 1 : 1;
+                QSqlDatabase db = c.database();
+                contour =
+                    c.dialect()
+                        .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
+                                   {idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
+                        .toInt();
+            }
+            for (const TArrPoly& o : objects.Items) {
+                double sort = lastSortNumber(sql, *t, contour);
+                double firstSort = 0;
+                int lastKey = 0;
+                for (const TArrPoint& v : o.Points) {
+                    sort = std::trunc(sort) + 1;
+                    if (firstSort == 0)
+                        firstSort = sort;
+                    lastKey = appendPoint(c, *t, contour, {"SortNumber", "Number", "X", "Y", "Z", "Name"},
+                                          {sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
+                                           Sql::number(v.H, pt, "Z"), v.Name.left(20)});
+                }
+                closeRing(o.Points, firstSort, lastKey);
+            }
+            refreshDatasets();
+            SpeedButton14Click();
+            transaction.commit();
+            return;
+        }
+        if (t->kind == LayerNotes) {
+            QSqlDatabase db = c.database();
+            parent =
+                c.dialect()
+                    .insertRow(db, QStringLiteral("Note"),
+                               {"ID_Object", "Note", "ID_Type", "ID_Layer", "PenStyle", "SortNumber", "Area"},
+                               {idObject, QStringLiteral("Созданный из ClipBoard"), int(ObjectLine),
+                                noteLayerOf(kind), 1, nextNoteSortNumber(sql, idObject), 0.0},
+                               QStringLiteral("ID_Note"))
+                    .toInt();
+        } else {
+            parent = appendParent(c, sql, kind, idObject, QStringLiteral("Созданный из таблицы расчётов"));
+        }
+        double sort = 0;
+        for (const TArrPoly& o : objects.Items) {
+            double firstSort = 0;
+            int lastKey = 0;
+            for (const TArrPoint& v : o.Points) {
+                sort = std::trunc(sort) + 1;
+                if (firstSort == 0)
+                    firstSort = sort;
+                QStringList columns{"SortNumber", "Number", "X", "Y", "Z"};
+                QVariantList values{sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
+                                    Sql::number(v.H, pt, "Z")};
+                if (!contours) {
+                    columns << QStringLiteral("Name");
+                    values << v.Name.left(20);
+                }
+                lastKey = appendPoint(c, *t, parent, columns, values);
+            }
+            if (contours)
+                closeRing(o.Points, firstSort, lastKey);
+        }
+        if (contours) {
+            recalcLayer(c, kind, parent, idObject, Geometry::Db::RecalcSettingsFromSettings());
+            transaction.commit();
+            return;
+        }
+        refreshDatasets();
+        SpeedButton14Click();
+        transaction.commit();
+    });
+    if (!contours)
+        return;
+
+    // The new row is stored; its card completes it, then the drawing follows.
+    std::exception_ptr failure;
+    try {
+        const auto& card = kind == LayerSoil        ? Host.TNewAgro
+                           : kind == LayerPlan      ? Host.TNewPlan
+                           : kind == LayerServitude ? Host.TNewServitut
+                                                    : Host.TNewLimination;
+        if (card)
+            card(parent, QStringLiteral("Edit"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    refreshDatasets();
+    LoadModel(true);
+    SpeedButton1Click();
+    if (failure)
+        std::rethrow_exception(failure);
+}
