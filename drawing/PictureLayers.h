@@ -1,0 +1,79 @@
+#pragma once
+#include "drawing/PictureCompose.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The layers of the parcel picture drawn from the parcel's annotation and
+// thematic tables: the raster pictures of the annotations with their
+// reference points, the geometric and text annotations, the coordinate grid
+// and the neighbour parcels, the plan contours, soil groups, other land
+// use, servitudes, restrictions and traverse points. Constructed on a
+// composer, it fills the composer's layer hooks and the editor's picture
+// hooks (load, default placement, fit); it empties them when it goes. Each
+// layer reads its rows with one statement per table and moves no cursor a
+// window shows.
+class PictureLayers {
+public:
+    explicit PictureLayers(PictureComposer& composer);
+    ~PictureLayers();
+    PictureLayers(const PictureLayers&) = delete;
+    PictureLayers& operator=(const PictureLayers&) = delete;
+
+    PictureComposer& Pc;
+    DrawingDocument& Doc;
+
+    // Evaluates a soil group's land cost (ID_TypeLand, Kof, Area, mode);
+    // the soil layer calls it in modes 0 and 2 for every group. Unconnected
+    // it does nothing.
+    std::function<void(int typeLand, double kof, double area, int mode)> CalcLandCost;
+
+    // ---- picture cache of the picture annotations ----
+    struct TVLMBitmap {
+        QString Key;       // the canonical path, or the path as named for a missing file
+        QString FileName;  // the canonical path; empty for the placeholder of a missing file
+        QString Converted; // the BMP copy of a JPEG picture
+        QImage Bitmap;     // other pictures and the placeholder
+        int Width = 0;
+        int Height = 0;
+    };
+    std::vector<TVLMBitmap> PictureCache;
+    void LoadPicture(int Obj);
+    void PlacePictureDefault(int Obj);
+    // False (nothing changed) when the control points do not differ in
+    // picture column or in row.
+    bool FitPicture(int Obj);
+
+    // ---- raster pictures ----
+    // Where a picture of Width x Height pixels whose corners fall on the
+    // device pixels (x1, y1) and (x2, y2) is cut for a window of R x B
+    // pixels: the source rectangle in picture pixels and the destination in
+    // device pixels, both as (left, top, right, bottom) in QRect's corners.
+    struct RasterCut {
+        int SrcLeft = 0, SrcTop = 0, SrcRight = 0, SrcBottom = 0;
+        int DstLeft = 0, DstTop = 0, DstRight = 0, DstBottom = 0;
+    };
+    static RasterCut CutRaster(int x1, int y1, int x2, int y2, int w, int h, int R, int B);
+    void DrawPictureObject(int Index);
+    void DrawRasterFile(const QString& FileName, double MinE, double MinN, double MaxE, double MaxN,
+                        int Width, int Height);
+
+    // ---- layers ----
+    void DrawPictureNotes();
+    void DrawGeometricNotes();
+    void DrawTextNotes();
+    void DrawGrid();
+    void DrawPlan();
+    void DrawSoil();
+    void DrawOtherUse();
+    void DrawServitudes();
+    void DrawRestrictions();
+    void DrawTraversePoints();
+
+private:
+    void drawEncumbrances(bool servitudes);
+};

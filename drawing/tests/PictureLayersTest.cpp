@@ -1,0 +1,563 @@
+#include "drawing/PictureLayers.h"
+#include "drawing/tests/PictureFixture.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <set>
+
+namespace {
+// A composition with the table-driven layers over a 20 m square parcel.
+struct Layers {
+    Composition c;
+    PictureLayers layers;
+    int contour = 0;
+    explicit Layers(DrawDb& t) : c(t), layers(*c.pc) {
+        contour = t.addContour(c.parcel);
+        t.addBoundary(contour, square(5400000, 1300000, 20));
+        c.settings.set(Setting::DBFontSize, QStringLiteral("9"));
+        c.settings.set(Setting::DBFontSizeOther, QStringLiteral("7"));
+        c.recalc();
+    }
+    void show(int row, bool shown = true) {
+        c.t.host.ListLayers[size_t(row)].ShownImage =
+            shown ? EditorHost::ImageShown : EditorHost::ImageHidden;
+    }
+    std::vector<TLabelRecord> ofKind(int kind) const {
+        std::vector<TLabelRecord> r;
+        for (const TLabelRecord& l : c.labels())
+            if (l.Kind == kind)
+                r.push_back(l);
+        return r;
+    }
+    const std::deque<PictureRecord>& records() const { return c.pc->Picture->records(); }
+    void set(const QString& table, const QString& key, int id, const QString& assignments,
+             const QVariantList& binds = {}) const {
+        c.t.exec(
+            QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"%3\" = %4").arg(table, assignments, key).arg(id),
+            binds);
+    }
+};
+
+QString writeImage(const QString& folder, const QString& name, int w, int h, QRgb color = qRgb(200, 30, 30)) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = folder + QLatin1Char('/') + name;
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    return path;
+}
+} // namespace
+
+TEST(PictureLayers, RasterCutKeepsTheVisiblePart) {
+    const struct {
+        const char* name;
+        int x1, y1, x2, y2, w, h;
+        PictureLayers::RasterCut expected;
+    } cases[] = {
+        {"inside", 10, 20, 110, 70, 200, 100, {0, 0, 200, 100, 10, 20, 110, 70}},
+        {"100 out on the left at kx 2", -100, 0, 100, 100, 400, 100, {200, 0, 400, 100, 0, 0, 100, 100}},
+        {"wholly left", -300, 0, -100, 100, 400, 100, {400, 0, 400, 100, 0, 0, 0, 100}},
+        {"wider on both sides", -100, -50, 500, 350, 600, 400, {100, 50, 500, 350, 0, 0, 400, 300}},
+        {"w below 1: kx 1", -10, 0, 100, 100, 0, 100, {10, 0, 0, 100, 0, 0, 100, 100}},
+        {"wholly below", 0, 400, 100, 500, 100, 100, {0, 0, 100, 0, 0, 300, 100, 300}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto r = PictureLayers::CutRaster(k.x1, k.y1, k.x2, k.y2, k.w, k.h, 400, 300);
+        const auto& e = k.expected;
+        EXPECT_EQ(std::vector<int>({r.SrcLeft, r.SrcTop, r.SrcRight, r.SrcBottom}),
+                  std::vector<int>({e.SrcLeft, e.SrcTop, e.SrcRight, e.SrcBottom}));
+        EXPECT_EQ(std::vector<int>({r.DstLeft, r.DstTop, r.DstRight, r.DstBottom}),
+                  std::vector<int>({e.DstLeft, e.DstTop, e.DstRight, e.DstBottom}));
+    }
+}
+
+DRAWING_DB_TEST(PictureLayers, PictureWithoutPointsGetsDefaultPointsAndFit) {
+    Layers L(t);
+    QTemporaryDir files;
+    const struct {
+        int w, h;
+        QPoint pt1, pt2;
+    } cases[] = {{1000, 500, {0, 125}, {500, 375}}, {500, 1000, {125, 0}, {375, 500}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.w);
+        t.exec(QStringLiteral("DELETE FROM \"NotePoint\""));
+        t.exec(QStringLiteral("DELETE FROM \"Note\""));
+        const QString path = writeImage(files.path(), QStringLiteral("plan%1.bmp").arg(k.w), k.w, k.h);
+        const int note = t.addNote(L.c.parcel, 0, ObjectPicture, path, {});
+        t.doc->LoadModel(true);
+        const QPointF a = t.doc->ScreenToWorld(k.pt1.x(), k.pt1.y());
+        const QPointF b = t.doc->ScreenToWorld(k.pt2.x(), k.pt2.y());
+        auto q = t.run(QStringLiteral("SELECT \"Name\", \"X\", \"Y\", \"Xpt\", \"Ypt\" FROM \"NotePoint\" "
+                                      "WHERE \"ID_Note\" = ? ORDER BY \"SortNumber\""),
+                       {note});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("Pt1"));
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), a.y());
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), a.x());
+        EXPECT_EQ(q.value(3).toInt(), 0);
+        EXPECT_EQ(q.value(4).toInt(), 0);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("Pt2"));
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), b.y());
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), b.x());
+        EXPECT_EQ(q.value(3).toInt(), k.w);
+        EXPECT_EQ(q.value(4).toInt(), k.h);
+        EXPECT_FALSE(q.next());
+
+        // The fit maps pixel (0, 0) to Pt1 and (W, H) to Pt2 without residuals.
+        const VlmTypes::TArrPoly* o = nullptr;
+        for (const auto& item : t.doc->Model.Items)
+            if (item.ObjectKind == ObjectPicture)
+                o = &item;
+        ASSERT_TRUE(o);
+        ASSERT_EQ(o->Points.size(), 2);
+        for (const auto& p : o->Points) {
+            EXPECT_EQ(p.ResidualE, 0);
+            EXPECT_EQ(p.ResidualN, 0);
+        }
+        EXPECT_NEAR(o->Min[0], a.x(), 1e-6);
+        EXPECT_NEAR(o->Max[1], a.y(), 1e-6);
+        EXPECT_NEAR(o->Max[0], b.x(), 1e-6);
+        EXPECT_NEAR(o->Min[1], b.y(), 1e-6);
+        auto n =
+            t.run(QStringLiteral("SELECT \"XMin\", \"YMin\", \"XMax\", \"YMax\", \"XCenter\", \"YCenter\", "
+                                 "\"Width\", \"Height\" FROM \"Note\" WHERE \"ID_Note\" = ?"),
+                  {note});
+        ASSERT_TRUE(n.next());
+        EXPECT_NEAR(n.value(0).toDouble(), a.x(), 1e-6);
+        EXPECT_NEAR(n.value(1).toDouble(), b.y(), 1e-6);
+        EXPECT_NEAR(n.value(2).toDouble(), b.x(), 1e-6);
+        EXPECT_NEAR(n.value(3).toDouble(), a.y(), 1e-6);
+        EXPECT_NEAR(n.value(4).toDouble(), (a.x() + b.x()) / 2, 1e-6);
+        EXPECT_NEAR(n.value(5).toDouble(), (a.y() + b.y()) / 2, 1e-6);
+        EXPECT_EQ(n.value(6).toInt(), k.w);
+        EXPECT_EQ(n.value(7).toInt(), k.h);
+    }
+}
+
+DRAWING_DB_TEST(PictureLayers, FitInOneColumnIsRefused) {
+    Layers L(t);
+    QTemporaryDir files;
+    const QString path = writeImage(files.path(), QStringLiteral("one.bmp"), 100, 100);
+    const int note = t.addNote(L.c.parcel, 0, ObjectPicture, path, {});
+    L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), note,
+          QStringLiteral("\"XMin\" = 7, \"YMax\" = 8"));
+    for (int i = 0; i < 2; ++i)
+        t.insert(QStringLiteral("NotePoint"),
+                 {"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"},
+                 {note, i + 1, i + 1, QStringLiteral("P"), 5400000 + 10 * i, 1300000 + 10 * i, 50, 10 * i},
+                 QStringLiteral("ID_NotePoint"));
+    t.doc->LoadModel(true);
+    EXPECT_EQ(
+        t.value(QStringLiteral("SELECT \"XMin\" FROM \"Note\" WHERE \"ID_Note\" = ?"), {note}).toDouble(), 7);
+    EXPECT_EQ(
+        t.value(QStringLiteral("SELECT \"YMax\" FROM \"Note\" WHERE \"ID_Note\" = ?"), {note}).toDouble(), 8);
+    // The composition goes on.
+    L.show(EditorHost::RowNotes);
+    EXPECT_NO_THROW(t.doc->SpeedButton1Click());
+}
+
+DRAWING_DB_TEST(PictureLayers, MissingPictureWarnsAtEveryLoadAndSharesItsPlaceholder) {
+    Layers L(t);
+    const QString path = QStringLiteral("/nonexistent/folder/photo.bmp");
+    t.addNote(L.c.parcel, 0, ObjectPicture, path, {});
+    t.addNote(L.c.parcel, 2, ObjectPicture, path, {});
+    ScriptedPrompt prompt;
+    const QString warning = QStringLiteral("Невозможно открыть изображение ") + path + QStringLiteral(" !");
+    for (int load = 0; load < 2; ++load) {
+        prompt.expect(warning).expect(warning);
+        t.doc->LoadModel(true);
+        EXPECT_EQ(prompt.pending(), 0);
+        ASSERT_EQ(L.layers.PictureCache.size(), 1u);
+        const auto& e = L.layers.PictureCache.front();
+        EXPECT_TRUE(e.FileName.isEmpty());
+        EXPECT_EQ(e.Width, 100);
+        EXPECT_EQ(e.Height, 100);
+        EXPECT_EQ(e.Bitmap.size(), QSize(100, 100));
+    }
+    for (const auto& o : t.doc->Model.Items) {
+        if (o.ObjectKind == ObjectPicture) {
+            EXPECT_EQ(o.PictureIndex, 0);
+        }
+    }
+}
+
+DRAWING_DB_TEST(PictureLayers, RasterPicturesAreCutToTheWindow) {
+    Layers L(t);
+    QTemporaryDir files;
+    L.show(EditorHost::RowNotes);
+    L.show(EditorHost::RowSituation);
+    // A picture over the parcel, and an "other" one lying over its middle.
+    const QString bmp = writeImage(files.path(), QStringLiteral("a.bmp"), 40, 40, qRgb(0, 0, 255));
+    const QString png = writeImage(files.path(), QStringLiteral("b.png"), 20, 20, qRgb(0, 255, 0));
+    auto picture = [&](const QString& path, int layer, double n0, double e0, double side, int px) {
+        const int note = t.addNote(L.c.parcel, layer, ObjectPicture, path, {});
+        t.insert(QStringLiteral("NotePoint"),
+                 {"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"},
+                 {note, 1, 1, QStringLiteral("Pt1"), n0 + side, e0, 0, 0}, QStringLiteral("ID_NotePoint"));
+        t.insert(QStringLiteral("NotePoint"),
+                 {"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"},
+                 {note, 2, 2, QStringLiteral("Pt2"), n0, e0 + side, px, px}, QStringLiteral("ID_NotePoint"));
+        return note;
+    };
+    picture(bmp, 0, 5400000, 1300000, 20, 40);
+    picture(png, 2, 5400005, 1300005, 10, 20);
+    t.doc->LoadModel(true);
+    t.doc->SpeedButton1Click();
+    std::vector<const PictureRecord*> rasters;
+    for (const PictureRecord& r : L.records())
+        if (r.kind == PictureRecord::Raster)
+            rasters.push_back(&r);
+    ASSERT_GE(rasters.size(), 2u) << "the BMP in bands, then the other picture";
+    // The later "other" picture keeps only its own box: the earlier one shows
+    // around it, and its image is the destination's size.
+    const QImage whole = L.c.pc->Picture->toImage(96);
+    EXPECT_EQ(whole.pixelColor(t.doc->WorldToScreen(1300007, 5400013)), QColor(0, 255, 0));
+    EXPECT_EQ(whole.pixelColor(t.doc->WorldToScreen(1300003, 5400003)), QColor(0, 0, 255));
+    const QRect other = QRect(rasters.back()->points.at(0), rasters.back()->points.at(1)).normalized();
+    EXPECT_NEAR(rasters.back()->image.width(), other.width(), 1);
+    EXPECT_NEAR(rasters.back()->image.height(), other.height(), 1);
+    EXPECT_LT(other.width(), 400) << "not the whole window";
+
+    // Hidden rows draw neither.
+    L.show(EditorHost::RowNotes, false);
+    L.show(EditorHost::RowSituation, false);
+    L.show(EditorHost::RowDrawing);
+    t.doc->SpeedButton1Click();
+    for (const PictureRecord& r : L.records())
+        EXPECT_NE(r.kind, PictureRecord::Raster);
+}
+
+DRAWING_DB_TEST(PictureLayers, DrawPictureObjectOnlyDrawsPictures) {
+    Layers L(t);
+    VectorPicture picture;
+    Canvas canvas(picture);
+    canvas.setMapMode(Gdi::MM_HIMETRIC);
+    L.c.pc->C = &canvas;
+    L.layers.DrawPictureObject(0); // the parcel's ring
+    EXPECT_TRUE(picture.isEmpty());
+    EXPECT_EQ(canvas.mapMode(), Gdi::MM_HIMETRIC);
+    // A JPEG layer picture that is not there draws nothing and is no error.
+    EXPECT_NO_THROW(L.layers.DrawRasterFile(QStringLiteral("/nonexistent/photo.jpg"), 1300000, 5400000,
+                                            1300010, 5400010, 100, 100));
+    EXPECT_TRUE(picture.isEmpty());
+    EXPECT_EQ(canvas.mapMode(), Gdi::MM_HIMETRIC);
+    L.c.pc->C = nullptr;
+}
+
+DRAWING_DB_TEST(PictureLayers, TextAnnotations) {
+    Layers L(t);
+    L.show(EditorHost::RowNotes);
+    L.show(EditorHost::RowDrawing);
+    const int shown =
+        t.addNote(L.c.parcel, 0, ObjectText, QStringLiteral("  криниця "), {}, 5400010, 1300010);
+    t.addNote(L.c.parcel, 1, ObjectText, QStringLiteral("землепользование"), {}, 5400010, 1300010);
+    t.addNote(L.c.parcel, 2, ObjectText, QStringLiteral("скрыто"), {}, 5400010, 1300010);
+    t.addNote(L.c.parcel, 3, ObjectText, QStringLiteral("далеко"), {}, 5409000, 1309000);
+    const int sized = t.addNote(L.c.parcel, 3, ObjectText, QStringLiteral("велике"), {}, 5400005, 1300005);
+    L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), sized,
+          QStringLiteral("\"FontSize\" = 14, \"FontName\" = 'Times New Roman', \"Rotate\" = 30"));
+    t.doc->SpeedButton1Click();
+    const auto labels = L.ofKind(LabelKind::NoteText);
+    ASSERT_EQ(labels.size(), 2u) << "layer 1, a hidden row and a text out of the window are left out";
+    EXPECT_EQ(labels[0].OwnerKey, shown);
+    EXPECT_EQ(labels[0].Text, QStringLiteral("криниця"));
+    EXPECT_EQ(labels[0].Value(1), 5400010);
+    EXPECT_EQ(labels[0].Value(2), 1300010);
+    EXPECT_EQ(labels[0].Value(11), 5400010);
+    EXPECT_EQ(labels[0].FontSize, 9) << "DBFontSize";
+    EXPECT_EQ(labels[0].FontName, Settings::Text(Setting::DBFontName));
+    EXPECT_EQ(labels[0].Angle, 0);
+    EXPECT_EQ(labels[1].OwnerKey, sized);
+    EXPECT_EQ(labels[1].FontSize, 14);
+    EXPECT_EQ(labels[1].FontName, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(labels[1].Angle, 30);
+
+    // In print mode the text out of the window is drawn too.
+    ComposePictureFor(*t.doc, true);
+    EXPECT_EQ(L.ofKind(LabelKind::NoteText).size(), 3u);
+}
+
+DRAWING_DB_TEST(PictureLayers, GeometricAnnotations) {
+    Layers L(t);
+    L.show(EditorHost::RowNotes);
+    // A polygon with its side lengths and point names.
+    const auto ring = square(5400002, 1300002, 16);
+    const int polygon = t.addNote(L.c.parcel, 0, ObjectPolygon, QStringLiteral("поле"), ring);
+    L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), polygon,
+          QStringLiteral("\"ShowLength\" = ?, \"ShowNames\" = ?, \"PenColor\" = 255"), {true, true});
+    // Points far out of the window.
+    t.addNote(L.c.parcel, 0, ObjectPoints, QStringLiteral("точки"),
+              {{1, 5409000, 1309000}, {2, 5409010, 1309000}});
+    // Layer 1 is never drawn.
+    const int own = t.addNote(L.c.parcel, 1, ObjectPolygon, QStringLiteral("свое"), ring);
+    L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), own, QStringLiteral("\"ShowNames\" = ?"),
+          {true});
+    t.doc->SpeedButton1Click();
+
+    const auto lengths = L.ofKind(26);
+    ASSERT_EQ(lengths.size(), 4u) << "one per side";
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        const auto& a = ring[i];
+        const auto& b = ring[i + 1];
+        EXPECT_EQ(lengths[i].OwnerKey, polygon);
+        EXPECT_DOUBLE_EQ(lengths[i].Value(1), (a.X + b.X) / 2);
+        EXPECT_DOUBLE_EQ(lengths[i].Value(2), (a.Y + b.Y) / 2);
+        EXPECT_EQ(lengths[i].Text, QStringLiteral("16,00"));
+        EXPECT_GE(lengths[i].Angle, -90) << "never upside down";
+        EXPECT_LE(lengths[i].Angle, 90);
+    }
+    const auto names = L.ofKind(27);
+    ASSERT_EQ(names.size(), ring.size());
+    for (const auto& n : names) {
+        EXPECT_EQ(n.OwnerKey, polygon);
+        EXPECT_EQ(n.FontSize, 7) << "DBFontSizeOther";
+    }
+    int red = 0;
+    for (const PictureRecord& r : L.records())
+        red += r.pen.color == QColor(255, 0, 0) && r.kind != PictureRecord::Text;
+    EXPECT_GT(red, 0) << "the outline in its pen colour";
+
+    // Marks of the far points: none on screen, both in print mode.
+    auto marksAtFar = [&] {
+        const QPoint p = t.doc->WorldToMetafile(1309000, 5409000);
+        int n = 0;
+        for (const PictureRecord& r : L.records())
+            if (r.kind != PictureRecord::Text && r.points.size() >= 2 &&
+                r.points.boundingRect().adjusted(-1, -1, 1, 1).contains(p))
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(marksAtFar(), 0);
+    ComposePictureFor(*t.doc, true);
+    EXPECT_GT(marksAtFar(), 0);
+}
+
+DRAWING_DB_TEST(PictureLayers, PlanContoursLinesAndPoints) {
+    Layers L(t);
+    const int fill = t.addPlan(L.c.parcel, QStringLiteral("двір"),
+                               {{1, 5400001, 1300001},
+                                {2, 5400001, 1300005},
+                                {3, 5400005, 1300005},
+                                {1, 5400001, 1300001},
+                                {5, 5400010, 1300010},
+                                {6, 5400010, 1300014},
+                                {7, 5400014, 1300014},
+                                {5, 5400010, 1300010}});
+    L.set(QStringLiteral("Land"), QStringLiteral("ID_Land"), fill,
+          QStringLiteral("\"ID_TypePlan\" = 0, \"ID_TypeFill\" = 1, \"ColorFill\" = 255, \"Area\" = 8, "
+                         "\"XCenter\" = 5400003, \"YCenter\" = 1300003, \"Text\" = 'сад'"));
+    const int line =
+        t.addPlan(L.c.parcel, QStringLiteral("межа"), {{1, 5400002, 1300016}, {2, 5400018, 1300016}});
+    L.set(QStringLiteral("Land"), QStringLiteral("ID_Land"), line,
+          QStringLiteral("\"ID_TypePlan\" = 1, \"Buffer\" = 0, \"ColorFill\" = 65280"));
+    const int dots = t.addPlan(L.c.parcel, QStringLiteral("стовпи"), {{1, 5400015, 1300003}});
+    L.set(QStringLiteral("Land"), QStringLiteral("ID_Land"), dots,
+          QStringLiteral("\"ID_TypePlan\" = 2, \"Buffer\" = 0, \"ColorFill\" = 16711680"));
+    t.doc->SpeedButton1Click();
+
+    int filled = 0, lines = 0, circles = 0;
+    for (const PictureRecord& r : L.records()) {
+        filled += r.kind == PictureRecord::Polygon && r.brush.color == QColor(255, 0, 0) &&
+                  r.brush.style == Gdi::BS_SOLID;
+        if (r.kind == PictureRecord::Polyline && r.pen.color == QColor(0, 255, 0)) {
+            ++lines;
+            EXPECT_EQ(r.pen.width, 2);
+        }
+        if (r.kind == PictureRecord::Ellipse && r.pen.color == QColor(0, 0, 255)) {
+            ++circles;
+            const QRect box = QRect(r.points.at(0), r.points.at(1)).normalized();
+            EXPECT_EQ(box.width() - 1, 4) << "radius 2";
+        }
+    }
+    EXPECT_EQ(filled, 2) << "each ring filled once";
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(circles, 1);
+    const auto areas = L.ofKind(LabelKind::PlanArea);
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas[0].OwnerKey, fill);
+    EXPECT_EQ(areas[0].Value(1), 5400003);
+    EXPECT_EQ(areas[0].Value(2), 1300003);
+
+    t.host.CheckBox10 = false;
+    t.doc->SpeedButton1Click();
+    EXPECT_TRUE(L.ofKind(LabelKind::PlanArea).empty());
+}
+
+DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
+    Layers L(t);
+    L.show(EditorHost::RowSoil);
+    L.show(EditorHost::RowServitudes);
+    L.show(EditorHost::RowRestrictions);
+    t.host.N98 = true;
+    std::vector<std::pair<int, int>> costs;
+    L.layers.CalcLandCost = [&costs](int typeLand, double, double, int mode) {
+        costs.push_back({typeLand, mode});
+    };
+    const int zero = t.addSoil(L.c.parcel, QStringLiteral("нуль"), square(5400001, 1300001, 4));
+    const int soil = t.addSoil(L.c.parcel, QStringLiteral("IIa"), square(5400010, 1300010, 5));
+    const int third = t.addSoil(L.c.parcel, QStringLiteral("III"), square(5400001, 1300010, 5));
+    L.set(QStringLiteral("Ground"), QStringLiteral("ID_Ground"), zero,
+          QStringLiteral("\"Area\" = 0, \"ID_TypeLand\" = 1"));
+    L.set(QStringLiteral("Ground"), QStringLiteral("ID_Ground"), soil,
+          QStringLiteral("\"Area\" = 25000, \"ID_TypeLand\" = 2"));
+    L.set(QStringLiteral("Ground"), QStringLiteral("ID_Ground"), third,
+          QStringLiteral("\"Area\" = 25, \"ID_TypeLand\" = 3"));
+
+    auto encumbrance = [&](const char* table, const char* key, const char* points, const char* pointKey) {
+        const int id = t.insert(QString::fromLatin1(table), {"ID_Object", "Area", "BrushStyle", "PenSize"},
+                                {L.c.parcel, 10000, 1, 1}, QString::fromLatin1(key));
+        t.addPoints(QString::fromLatin1(points), QString::fromLatin1(key), id, QString::fromLatin1(pointKey),
+                    square(5400004, 1300004, 8));
+        return id;
+    };
+    const int servitude = encumbrance("Servitut", "ID_Servitut", "ServPoint", "ID_ServPoint");
+    const int restriction = encumbrance("Limination", "ID_Limination", "LimPoint", "ID_LimPoint");
+    // An empty servitude is skipped.
+    t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area"}, {L.c.parcel, 5},
+             QStringLiteral("ID_Servitut"));
+
+    t.insert(QStringLiteral("TypePoint"), {"ID_TypePoint", "TextFont", "TextSize", "TextSymbol"},
+             {4, QStringLiteral("Arial"), 12, QStringLiteral("Z")}, QStringLiteral("ID_TypePoint"));
+    const int other =
+        t.insert(QStringLiteral("Other"), {"ID_Object", "ID_TypePoint", "X", "Y", "Rotate", "Scale"},
+                 {L.c.parcel, 4, 5400012, 1300003, 15, 500}, QStringLiteral("ID_Other"));
+    t.insert(QStringLiteral("Other"), {"ID_Object", "ID_TypePoint", "X", "Y"},
+             {L.c.parcel, 99, 5400012, 1300003}, QStringLiteral("ID_Other"));
+    t.doc->SpeedButton1Click();
+
+    const auto soils = L.ofKind(LabelKind::SoilArea);
+    ASSERT_EQ(soils.size(), 2u) << "a group of area 0 has no label";
+    EXPECT_EQ(soils[0].OwnerKey, soil);
+    EXPECT_EQ(soils[0].Text, QStringLiteral("2,50"));
+    EXPECT_EQ(soils[0].Value(1), 5400012.5);
+    EXPECT_EQ(soils[0].Value(2), 1300012.5);
+    EXPECT_EQ(costs, (std::vector<std::pair<int, int>>{{1, 0}, {1, 2}, {2, 0}, {2, 2}, {3, 0}, {3, 2}}));
+    int green = 0;
+    for (const PictureRecord& r : L.records())
+        green += r.kind == PictureRecord::Polyline && r.pen.color == QColor(0, 128, 0);
+    EXPECT_GE(green, 3) << "every group outlined, area 0 too";
+
+    const auto encumbrances = L.ofKind(LabelKind::ServitudeArea);
+    ASSERT_EQ(encumbrances.size(), 2u);
+    EXPECT_EQ(encumbrances[0].OwnerKey, servitude);
+    EXPECT_EQ(encumbrances[1].OwnerKey, restriction);
+    EXPECT_EQ(encumbrances[0].Text, QStringLiteral("1,00"));
+    EXPECT_EQ(encumbrances[0].Value(1), 5400008);
+
+    const auto symbols = L.ofKind(LabelKind::OtherSymbol);
+    ASSERT_EQ(symbols.size(), 1u) << "an unknown symbol draws nothing";
+    EXPECT_EQ(symbols[0].OwnerKey, other);
+    EXPECT_EQ(symbols[0].Text, QStringLiteral("Z"));
+    EXPECT_EQ(symbols[0].Angle, 15);
+    EXPECT_EQ(symbols[0].SizeScale, 500);
+}
+
+DRAWING_DB_TEST(PictureLayers, TraversePointsInColourOrBlack) {
+    Layers L(t);
+    const int project = t.insert(QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід")},
+                                 QStringLiteral("ID_Geodetic"));
+    const struct {
+        const char* table;
+        const char* name;
+        const char* link;
+    } tables[] = {{"Geostation", "NPoint", "ID_Geodetic"},
+                  {"Geoproject", "NPoint", "ID_Geodetic"},
+                  {"Geopoint", "NChildPoint", "ID_Geoproject"}};
+    for (const auto& tb : tables) {
+        const QString key = QStringLiteral("ID_") + QString::fromLatin1(tb.table);
+        t.insert(QString::fromLatin1(tb.table), {tb.link, "SortNumber", tb.name, "X", "Y"},
+                 {project, 1, QStringLiteral("0"), 0, 0}, key);
+        t.insert(QString::fromLatin1(tb.table), {tb.link, "SortNumber", tb.name, "X", "Y"},
+                 {project, 2, QString::fromLatin1(tb.table), 5400010, 1300010}, key);
+    }
+    t.rows.ID_Geodetic = project;
+    L.show(EditorHost::RowTraverse);
+    t.doc->SpeedButton1Click();
+    auto texts = [&] {
+        std::vector<const PictureRecord*> r;
+        for (const PictureRecord& p : L.records())
+            if (p.kind == PictureRecord::Text &&
+                (p.text == QLatin1String("Geostation") || p.text == QLatin1String("Geoproject") ||
+                 p.text == QLatin1String("Geopoint") || p.text == QLatin1String("0")))
+                r.push_back(&p);
+        return r;
+    };
+    auto names = texts();
+    ASSERT_EQ(names.size(), 3u) << "rows at (0, 0) are not drawn";
+    std::set<QRgb> colours;
+    for (const auto* p : names)
+        colours.insert(p->font.color.rgb());
+    EXPECT_EQ(colours.size(), 3u);
+
+    t.host.nShowGeoColor = false;
+    t.doc->SpeedButton1Click();
+    names = texts();
+    ASSERT_EQ(names.size(), 3u);
+    for (const auto* p : names)
+        EXPECT_EQ(p->font.color, QColor(Qt::black)) << p->text.toStdString();
+    const QPoint at = t.doc->WorldToMetafile(1300010, 5400010);
+    for (const PictureRecord& r : L.records())
+        if (r.kind != PictureRecord::Text &&
+            r.points.boundingRect().adjusted(-60, -60, 60, 60).contains(at) &&
+            r.points.boundingRect().width() < 120) {
+            EXPECT_EQ(r.pen.color, QColor(Qt::black));
+            if (r.brush.style == Gdi::BS_SOLID) {
+                EXPECT_EQ(r.brush.color, QColor(Qt::black));
+            }
+        }
+}
+
+TEST(PictureLayers, GridCrossesEveryStep) {
+    EditorHost host;
+    DrawingDocument doc(host);
+    PictureComposer pc(doc);
+    PictureLayers layers(pc);
+    SettingsScope settings;
+    settings.set(Setting::Edit32, QStringLiteral("2"));
+    const QString oldScale = StartData().CurrentScale;
+    host.VlmImageWidth = 400;
+    host.VlmImageHeight = 300;
+    doc.WmfWidth = 10583;
+    doc.WmfHeight = 7938;
+    // One object smaller than a step.
+    doc.Model.Items.append(VlmTypes::TArrPoly());
+    const struct {
+        const char* scale;
+        double minE, minN;
+        double step;  // metres
+        double first; // the first easting
+    } cases[] = {{"500", 1300150, 5400150, 10, 1300100}, {"2000", 1300150, 5400150, 40, 1300000}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.scale);
+        StartData().CurrentScale = QString::fromLatin1(k.scale);
+        doc.ViewScale = 100000.0 / QString::fromLatin1(k.scale).toInt();
+        doc.Model.Min = VlmTypes::TCorner{k.minE, k.minN, 0, 0, 0};
+        doc.Model.Max = VlmTypes::TCorner{k.minE + 2, k.minN + 2, 0, 0, 0};
+        doc.CentreE = k.minE;
+        doc.CentreN = k.minN;
+        VectorPicture picture;
+        Canvas canvas(picture);
+        canvas.setMapMode(Gdi::MM_HIMETRIC);
+        pc.C = &canvas;
+        layers.DrawGrid();
+        pc.C = nullptr;
+        std::set<int> xs, ys;
+        for (const PictureRecord& r : picture.records()) {
+            ASSERT_EQ(r.points.size(), 2);
+            const QPoint centre = (r.points[0] + r.points[1]) / 2;
+            xs.insert(centre.x());
+            ys.insert(centre.y());
+            EXPECT_EQ((r.points[0] - r.points[1]).manhattanLength(), 500) << "two arms of 2.5 mm";
+        }
+        EXPECT_GE(xs.size(), 2u);
+        EXPECT_GE(ys.size(), 2u);
+        const int pitch = int(std::lround(k.step * doc.ViewScale));
+        for (auto it = std::next(xs.begin()); it != xs.end(); ++it)
+            EXPECT_EQ(*it - *std::prev(it), pitch);
+        EXPECT_EQ(*xs.begin(), doc.WorldToMetafile(k.first, k.minN).x());
+    }
+    StartData().CurrentScale = oldScale;
+}
