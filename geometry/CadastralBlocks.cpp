@@ -98,11 +98,17 @@ QStringList BlocksContaining(DbConnection& connection, int idObject, double px, 
 
 NumbersUnder NumbersUnderPrefix(DbConnection& connection, const QString& prefix, int currentObject) {
     const SqlDialect& d = connection.dialect();
-    // Plain LIKE: the prefix is digits and colons, compared as written.
+    // Plain LIKE: the prefix is digits and colons, compared as written. The
+    // blocks themselves hold numbers of their own and are left out.
     Statement q(
         connection.database(), d,
-        QStringLiteral("SELECT {IKN} FROM {Object} WHERE {IKN} LIKE ? ESCAPE '\\' AND {ID_Object} <> ?"));
-    q.bind(0, SqlDialect::likePattern(prefix, SqlDialect::Match::Prefix)).bind(1, currentObject).exec();
+        QStringLiteral("SELECT {IKN} FROM {Object} WHERE {IKN} LIKE ? ESCAPE '\\' AND {ID_Object} <> ? "
+                       "AND NOT (") +
+            d.likeCondition(QStringLiteral("{Address}")) + QStringLiteral(")"));
+    q.bind(0, SqlDialect::likePattern(prefix, SqlDialect::Match::Prefix))
+        .bind(1, currentObject)
+        .bind(2, SqlDialect::likePattern(QStringLiteral("Кадастровый блок"), SqlDialect::Match::Prefix))
+        .exec();
     // The greatest in character order, whatever the server's collation.
     NumbersUnder r;
     while (q.next()) {

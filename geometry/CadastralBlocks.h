@@ -32,7 +32,7 @@ namespace Db {
 QStringList BlocksContaining(DbConnection& connection, int idObject, double px, double py,
                              const PrecisionSettings& settings);
 
-// The parcels under the prefix other than the current one: how many, and
+// The parcels under the prefix other than the current one and the blocks: how many, and
 // the greatest `IKN` in the server's order.
 struct NumbersUnder {
     int Count = 0;

@@ -97,6 +97,8 @@ GEOMETRY_DB_TEST(CadastralBlocks, NumbersUnderAPrefixAreBoundAndEscaped) {
                             "1234567890:01:0011:0001"})
         t.insert("Object", {"IKN", "Address"}, {ikn, "вул. Лісова"}, "ID_Object");
     t.exec("UPDATE Object SET IKN = '1234567890:01:001:0099' WHERE ID_Object = ?", {current});
+    // The block itself is not a parcel of the block.
+    t.insert("Object", {"IKN", "Address"}, {"1234567890:01:001:9000", "Кадастровый блок 1"}, "ID_Object");
     const Db::NumbersUnder block = Db::NumbersUnderPrefix(t.conn, "1234567890:01:001", current);
     EXPECT_EQ(block.Count, 3);
     EXPECT_EQ(block.LastIkn, "1234567890:01:001:0007"); // ":" after "1"
