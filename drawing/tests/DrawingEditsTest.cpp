@@ -340,18 +340,19 @@ DRAWING_DB_TEST(DrawingEdits, ReverseEveryLayerOneStep) {
     const int parcel = t.addParcel();
     for (const LayerCase& c : kLayers) {
         SCOPED_TRACE(c.caption);
-        // Two objects of the layer: one reversal of both, one undo step.
+        // Three objects of the layer: one reversal of all, one undo step.
         const int a = addObject(t, c, parcel, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {1, 0, 0}});
         const int b = addObject(t, c, parcel, {{1, 20, 0}, {2, 30, 0}, {3, 30, 10}, {1, 20, 0}});
+        const int d = addObject(t, c, parcel, {{1, 40, 0}, {2, 50, 0}, {3, 50, 10}, {1, 40, 0}});
         activate(t, c.caption);
         t.doc->FormClose();
         t.doc->LoadModel(true);
         t.doc->SpeedButton1Click();
         const int steps = int(t.doc->History.Steps.size());
         const int top = t.doc->History.Top;
-        select(t, {indexOf(t, c.kind, 0), indexOf(t, c.kind, 1)});
+        select(t, {indexOf(t, c.kind, 0), indexOf(t, c.kind, 1), indexOf(t, c.kind, 2)});
         t.doc->ReverseSelected();
-        for (int parent : {a, b}) {
+        for (int parent : {a, b, d}) {
             QList<double> numbersBySort;
             QSqlQuery q = TestDb::runOn(
                 t.conn, sql(c, "Select Number, X From @points Where @key = ? Order By SortNumber, @pointKey"),
@@ -360,14 +361,42 @@ DRAWING_DB_TEST(DrawingEdits, ReverseEveryLayerOneStep) {
                 numbersBySort << q.value(0).toDouble();
             EXPECT_EQ(numbersBySort, (QList<double>{1, 3, 2, 1}));
         }
-        EXPECT_EQ(t.doc->Selection.Items.size(), 2);
-        EXPECT_EQ(int(t.doc->History.Steps.size()), std::min(steps + 1, 10));
+        EXPECT_EQ(t.doc->Selection.Items.size(), 3);
+        EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 1);
         t.doc->UndoRedo(false);
         EXPECT_EQ(t.doc->History.Top, top);
-        EXPECT_EQ(numbers(t, c, a), (QList<std::pair<double, double>>{{1, 1}, {2, 2}, {3, 3}, {4, 1}}));
-        t.exec(sql(c, "Delete From @points Where @key In (?, ?)"), {a, b});
-        t.exec(sql(c, "Delete From @record Where @key In (?, ?)"), {a, b});
+        for (int parent : {a, b, d})
+            EXPECT_EQ(numbers(t, c, parent),
+                      (QList<std::pair<double, double>>{{1, 1}, {2, 2}, {3, 3}, {4, 1}}));
+        t.exec(sql(c, "Delete From @points Where @key In (?, ?, ?)"), {a, b, d});
+        t.exec(sql(c, "Delete From @record Where @key In (?, ?, ?)"), {a, b, d});
     }
+}
+
+DRAWING_DB_TEST(DrawingEdits, ReverseTableObjectsInFullPrecision) {
+    t.addParcel();
+    activate(t, "таблица расчётов");
+    int n69 = 0;
+    t.host.N69Click = [&n69] { ++n69; };
+    auto& grid = t.host.StringGrid1;
+    const char* rows[][3] = {{"5432,12345678", "1", "0,5"}, {"2", "2", ""}, {"3", "3,25", "1"}};
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            grid[size_t(r + 2)][size_t(col + 6)] = QString::fromLatin1(rows[r][col]);
+    grid[2][12] = QStringLiteral("7");
+    t.doc->LoadModel(true);
+    t.doc->SpeedButton1Click();
+    const int steps = int(t.doc->History.Steps.size());
+    select(t, {indexOf(t, LayerCalcTable)});
+    t.doc->ReverseSelected();
+    EXPECT_EQ(grid[2][6], QStringLiteral("3"));
+    EXPECT_EQ(grid[2][7], QStringLiteral("3,25"));
+    EXPECT_EQ(grid[4][6], QStringLiteral("5432,12345678"));
+    EXPECT_EQ(grid[4][8], QStringLiteral("0,5"));
+    EXPECT_EQ(grid[3][8], QStringLiteral("0"));
+    EXPECT_EQ(grid[2][12], QStringLiteral("7")); // names stay
+    EXPECT_EQ(n69, 1);
+    EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 1);
 }
 
 DRAWING_DB_TEST(DrawingEdits, ReverseAndDeleteOfAContourNotCurrent) {
@@ -379,12 +408,6 @@ DRAWING_DB_TEST(DrawingEdits, ReverseAndDeleteOfAContourNotCurrent) {
     activate(t, "участок");
     t.doc->LoadModel(true);
     t.host.TbPick = true;
-    const QStringList currentRows = [&] {
-        QStringList r;
-        for (const QString& s : t.snapshot(QStringLiteral("Point")))
-            r << s;
-        return r;
-    }();
     int otherIndex = -1;
     for (int i = 0; i < t.doc->Model.Items.size(); ++i)
         if (t.doc->Model.Items[i].ID_Polygon == other)
