@@ -1,0 +1,327 @@
+#include "platform/workbook/WorkbookReader.h"
+
+#include "platform/VlmError.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <freexl.h>
+#include <zip.h>
+
+namespace {
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+quint64 cellKey(int row, int column) {
+    return (quint64(quint32(row)) << 32) | quint32(column);
+}
+
+// The largest part of a workbook we read; a bigger one is no sheet of ours.
+constexpr zip_uint64_t kMaxPart = 256u * 1024 * 1024;
+
+// The parts of an .xlsx archive by name.
+class ZipArchive {
+public:
+    ZipArchive(const QByteArray& bytes, const QString& file) : m_bytes(bytes), m_file(file) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* src =
+            zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+        if (src)
+            m_zip = zip_open_from_source(src, ZIP_CHECKCONS | ZIP_RDONLY, &error);
+        if (!m_zip) {
+            if (src)
+                zip_source_free(src);
+            zip_error_fini(&error);
+            throw VlmError(S("Файл ") + m_file + S(" не является книгой Excel или повреждён"));
+        }
+        zip_error_fini(&error);
+    }
+    ~ZipArchive() {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool has(const QString& name) const { return zip_name_locate(m_zip, name.toUtf8().constData(), 0) >= 0; }
+    QByteArray part(const QString& name) const {
+        const QByteArray n = name.toUtf8();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxPart)
+            throw damaged();
+        zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
+        if (!f)
+            throw damaged();
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        const zip_int64_t got = st.size ? zip_fread(f, data.data(), st.size) : 0;
+        zip_fclose(f);
+        if (got < 0 || zip_uint64_t(got) != st.size)
+            throw damaged();
+        return data;
+    }
+    VlmError damaged() const { return VlmError(S("Файл ") + m_file + S(" повреждён")); }
+
+private:
+    QByteArray m_bytes;
+    QString m_file;
+    zip_t* m_zip = nullptr;
+};
+
+// "B12" -> row 12, column 2; false for anything else.
+bool cellRef(QStringView ref, int& row, int& column) {
+    int i = 0;
+    long long c = 0, r = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (c > 16384)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == ref.size())
+        return false;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit() || ref[i].unicode() >= 128)
+            return false;
+        r = r * 10 + (ref[i].unicode() - '0');
+        if (r > 1048576)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    row = int(r);
+    column = int(c);
+    return true;
+}
+
+QString resolveTarget(const QString& target) {
+    QString t = target;
+    if (t.startsWith(QLatin1Char('/')))
+        return t.mid(1);
+    while (t.startsWith(QStringLiteral("../")))
+        t = t.mid(3);
+    return QStringLiteral("xl/") + t;
+}
+} // namespace
+
+struct WorkbookReader::Impl {
+    // .xlsx
+    std::unique_ptr<ZipArchive> zip;
+    QHash<QString, QString> sheetParts; // sheet name -> part
+    QStringList shared;
+    // .xls
+    const void* xls = nullptr;
+    ~Impl() {
+        if (xls)
+            freexl_close(xls);
+    }
+};
+
+WorkbookReader::WorkbookReader(const QString& path) : m_path(path), m_impl(std::make_shared<Impl>()) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VlmError(S("Не удаётся открыть файл ") + path);
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("PK")) {
+        const qint64 size = file.size();
+        if (size > qint64(kMaxPart))
+            throw VlmError(S("Файл ") + path + S(" слишком велик"));
+        openXlsx(file.readAll());
+    } else if (head.startsWith("\xD0\xCF\x11\xE0")) {
+        file.close();
+        openXls();
+    } else {
+        throw VlmError(S("Файл ") + path + S(" не является книгой Excel или повреждён"));
+    }
+}
+
+WorkbookReader::~WorkbookReader() = default;
+
+std::unique_ptr<WorkbookReader> WorkbookReader::fromXlsxBytes(const QByteArray& bytes) {
+    std::unique_ptr<WorkbookReader> r(new WorkbookReader);
+    r->m_path = S("(memory)");
+    r->m_impl = std::make_shared<Impl>();
+    r->openXlsx(bytes);
+    return r;
+}
+
+void WorkbookReader::openXlsx(const QByteArray& bytes) {
+    m_impl->zip = std::make_unique<ZipArchive>(bytes, m_path);
+    ZipArchive& zip = *m_impl->zip;
+    if (!zip.has(S("xl/workbook.xml")))
+        throw VlmError(S("Файл ") + m_path + S(" не является книгой Excel или повреждён"));
+    QHash<QString, QString> targets; // relationship id -> part
+    if (zip.has(S("xl/_rels/workbook.xml.rels"))) {
+        QXmlStreamReader x(zip.part(S("xl/_rels/workbook.xml.rels")));
+        while (x.readNextStartElement() || !x.atEnd()) {
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
+                targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
+                               resolveTarget(x.attributes().value(QLatin1String("Target")).toString()));
+            if (x.hasError())
+                throw zip.damaged();
+            if (!x.isStartElement())
+                x.readNext();
+        }
+    }
+    {
+        QXmlStreamReader x(zip.part(S("xl/workbook.xml")));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
+                const QString name = x.attributes().value(QLatin1String("name")).toString();
+                QString rid;
+                for (const QXmlStreamAttribute& a : x.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        rid = a.value().toString();
+                m_sheetNames << name;
+                m_impl->sheetParts.insert(name, targets.value(rid));
+            }
+        }
+        if (x.hasError())
+            throw zip.damaged();
+    }
+    if (zip.has(S("xl/sharedStrings.xml"))) {
+        QXmlStreamReader x(zip.part(S("xl/sharedStrings.xml")));
+        QString text;
+        int depth = 0;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si")) {
+                text.clear();
+                depth = 1;
+            } else if (x.isStartElement() && x.name() == QLatin1String("t") && depth == 1) {
+                text += x.readElementText();
+            } else if (x.isStartElement() && x.name() == QLatin1String("rPh")) {
+                x.skipCurrentElement(); // phonetic hints are not the cell's text
+            } else if (x.isEndElement() && x.name() == QLatin1String("si")) {
+                m_impl->shared << text;
+                depth = 0;
+            }
+        }
+        if (x.hasError())
+            throw zip.damaged();
+    }
+}
+
+void WorkbookReader::openXls() {
+    const QByteArray name = QFile::encodeName(m_path);
+    const void* handle = nullptr;
+    if (freexl_open(name.constData(), &handle) != FREEXL_OK || !handle) {
+        if (handle)
+            freexl_close(handle);
+        throw VlmError(S("Файл ") + m_path + S(" не является книгой Excel или повреждён"));
+    }
+    m_impl->xls = handle;
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        throw VlmError(S("Файл ") + m_path + S(" повреждён"));
+    for (unsigned int i = 0; i < count && i < 65535; ++i) {
+        const char* sheet = nullptr;
+        if (freexl_get_worksheet_name(handle, (unsigned short)i, &sheet) != FREEXL_OK)
+            throw VlmError(S("Файл ") + m_path + S(" повреждён"));
+        m_sheetNames << QString::fromUtf8(sheet ? sheet : "");
+    }
+}
+
+void WorkbookReader::selectSheet(const QString& name) {
+    const qsizetype index = m_sheetNames.indexOf(name);
+    if (index < 0)
+        throw VlmError(S("В файле ") + m_path + S(" нет листа \"") + name + S("\""));
+    m_cells.clear();
+    if (m_impl->xls) {
+        const void* h = m_impl->xls;
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_select_active_worksheet(h, (unsigned short)index) != FREEXL_OK ||
+            freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
+            throw VlmError(S("Файл ") + m_path + S(" повреждён"));
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
+                    throw VlmError(S("Файл ") + m_path + S(" повреждён"));
+                QVariant value;
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    value = double(v.value.int_value);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    value = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    value = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
+                    break;
+                default:
+                    break;
+                }
+                if (value.isValid())
+                    m_cells.insert(cellKey(int(r) + 1, int(c) + 1), value);
+            }
+        return;
+    }
+    const QString part = m_impl->sheetParts.value(name);
+    if (part.isEmpty() || !m_impl->zip->has(part))
+        throw m_impl->zip->damaged();
+    QXmlStreamReader x(m_impl->zip->part(part));
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("c"))
+            continue;
+        int row = 0, column = 0;
+        if (!cellRef(x.attributes().value(QLatin1String("r")), row, column))
+            throw m_impl->zip->damaged();
+        const QString type = x.attributes().value(QLatin1String("t")).toString();
+        QString raw;
+        bool inlineText = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isEndElement() && x.name() == QLatin1String("c"))
+                break;
+            if (x.isStartElement() && x.name() == QLatin1String("v"))
+                raw = x.readElementText();
+            else if (x.isStartElement() && x.name() == QLatin1String("t")) {
+                raw += x.readElementText();
+                inlineText = true;
+            }
+        }
+        QVariant value;
+        if (type == QLatin1String("s")) {
+            bool ok = false;
+            const int i = raw.toInt(&ok);
+            if (!ok || i < 0 || i >= m_impl->shared.size())
+                throw m_impl->zip->damaged();
+            value = m_impl->shared[i];
+        } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || inlineText ||
+                   type == QLatin1String("e")) {
+            value = raw;
+        } else if (!raw.isEmpty()) {
+            bool ok = false;
+            const double d = raw.toDouble(&ok);
+            value = ok ? QVariant(d) : QVariant(raw);
+        }
+        if (value.isValid())
+            m_cells.insert(cellKey(row, column), value);
+    }
+    if (x.hasError())
+        throw m_impl->zip->damaged();
+}
+
+QVariant WorkbookReader::cell(int row, int column) const {
+    return m_cells.value(cellKey(row, column));
+}
+
+QString WorkbookReader::cellText(int row, int column) const {
+    const QVariant v = cell(row, column);
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}

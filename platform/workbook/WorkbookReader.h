@@ -1,0 +1,44 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+// Reads the cells of one sheet of a workbook file: ".xls" (BIFF, through
+// FreeXL) or ".xlsx" (the zip of XML parts, through libzip), told apart by
+// the file's content. A cell is a number (double), a text, or null when
+// empty. Every failure (missing, damaged or foreign file, a sheet that is not
+// there) throws VlmError naming the file or the sheet.
+class WorkbookReader {
+public:
+    explicit WorkbookReader(const QString& path);
+    ~WorkbookReader();
+    WorkbookReader(const WorkbookReader&) = delete;
+    WorkbookReader& operator=(const WorkbookReader&) = delete;
+
+    QStringList sheetNames() const { return m_sheetNames; }
+    // Makes the named sheet (exact name) the one cells are read from.
+    void selectSheet(const QString& name);
+
+    // 1-based row and column of the selected sheet.
+    QVariant cell(int row, int column) const;
+    // The cell as text: a whole number without decimals, other numbers with
+    // "." and no exponent for ordinary sizes; empty for an empty cell.
+    QString cellText(int row, int column) const;
+
+    // Reads an .xlsx held in memory (the fuzz target's entry).
+    static std::unique_ptr<WorkbookReader> fromXlsxBytes(const QByteArray& bytes);
+
+    struct Impl;
+
+private:
+    WorkbookReader() = default;
+    void openXlsx(const QByteArray& bytes);
+    void openXls();
+    QString m_path;
+    QStringList m_sheetNames;
+    QHash<quint64, QVariant> m_cells;
+    std::shared_ptr<Impl> m_impl;
+};
