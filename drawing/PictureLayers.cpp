@@ -9,6 +9,7 @@ PictureLayers::PictureLayers(PictureComposer& composer) : Pc(composer), Doc(comp
     Pc.DrawPictureNotes = [this](PictureComposer&) { DrawPictureNotes(); };
     Pc.DrawGeometricNotes = [this](PictureComposer&) { DrawGeometricNotes(); };
     Pc.DrawTextNotes = [this](PictureComposer&) { DrawTextNotes(); };
+    Pc.DrawNeighbours = [this](PictureComposer&) { DrawNeighbours(); };
     Pc.DrawGrid = [this](PictureComposer&) { DrawGrid(); };
     Pc.DrawPlan = [this](PictureComposer&) { DrawPlan(); };
     Pc.DrawSoil = [this](PictureComposer&) { DrawSoil(); };
@@ -23,8 +24,9 @@ PictureLayers::PictureLayers(PictureComposer& composer) : Pc(composer), Doc(comp
 
 PictureLayers::~PictureLayers() {
     for (PictureComposer::Layer* l :
-         {&Pc.DrawPictureNotes, &Pc.DrawGeometricNotes, &Pc.DrawTextNotes, &Pc.DrawGrid, &Pc.DrawPlan,
-          &Pc.DrawSoil, &Pc.DrawOtherUse, &Pc.DrawServitudes, &Pc.DrawRestrictions, &Pc.DrawTraversePoints})
+         {&Pc.DrawPictureNotes, &Pc.DrawGeometricNotes, &Pc.DrawTextNotes, &Pc.DrawNeighbours, &Pc.DrawGrid,
+          &Pc.DrawPlan, &Pc.DrawSoil, &Pc.DrawOtherUse, &Pc.DrawServitudes, &Pc.DrawRestrictions,
+          &Pc.DrawTraversePoints})
         *l = nullptr;
     Doc.Host.LoadPicture = nullptr;
     Doc.Host.PlacePictureDefault = nullptr;

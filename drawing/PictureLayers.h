@@ -66,6 +66,7 @@ public:
     void DrawPictureNotes();
     void DrawGeometricNotes();
     void DrawTextNotes();
+    void DrawNeighbours();
     void DrawGrid();
     void DrawPlan();
     void DrawSoil();
@@ -73,6 +74,12 @@ public:
     void DrawServitudes();
     void DrawRestrictions();
     void DrawTraversePoints();
+
+    // The neighbour statement as the clipboard receives it, last composed.
+    QString NeighbourStatement;
+    // A holder's name with the second and third word of every three cut to
+    // their initials: "Іваненко Петро Степанович" gives "Іваненко П. С.".
+    static QString AbbreviateName(const QString& name);
 
 private:
     void drawEncumbrances(bool servitudes);

@@ -1,7 +1,11 @@
 #include "drawing/PictureLayers.h"
+#include "common/VlmFunctionsText.h"
 #include "drawing/tests/PictureFixture.h"
+#include "geometry/PolygonBlob.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cmath>
@@ -560,4 +564,180 @@ TEST(PictureLayers, GridCrossesEveryStep) {
         EXPECT_EQ(*xs.begin(), doc.WorldToMetafile(k.first, k.minN).x());
     }
     StartData().CurrentScale = oldScale;
+}
+
+TEST(PictureLayers, HolderNamesAbbreviate) {
+    const struct {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"Іваненко Петро Степанович", "Іваненко П. С."},
+        {"Іваненко", "Іваненко"},
+        {"  Петренко   Ольга ", "Петренко О."},
+        {"ТОВ Агро Світ Поле Нове", "ТОВ А. С. Поле Н."},
+        {"", ""},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(PictureLayers::AbbreviateName(QString::fromUtf8(k.name)), QString::fromUtf8(k.expected))
+            << k.name;
+}
+
+namespace {
+// A parcel of the register with its shape record: parts of closed rings
+// (easting, northing).
+int addShape(DrawDb& t, const QString& address, const QString& ok,
+             const std::vector<std::vector<Geometry::ShpPoint>>& parts, int blobExtra = 0) {
+    const int id = t.insert(QStringLiteral("Object"), {"IKN", "Address", "Ok"},
+                            {QStringLiteral("2"), address, ok}, QStringLiteral("ID_Object"));
+    Geometry::PolygonShape s;
+    s.Parts.clear();
+    bool first = true;
+    for (const auto& part : parts) {
+        s.Parts.push_back(int32_t(s.Points.size()));
+        for (const auto& p : part) {
+            if (first || p.X < s.XMin)
+                s.XMin = p.X;
+            if (first || p.X > s.XMax)
+                s.XMax = p.X;
+            if (first || p.Y < s.YMin)
+                s.YMin = p.Y;
+            if (first || p.Y > s.YMax)
+                s.YMax = p.Y;
+            first = false;
+            s.Points.push_back(p);
+        }
+    }
+    QByteArray blob = Geometry::EncodePolygonBlob(s);
+    blob.append(QByteArray(blobExtra, '\0'));
+    t.insert(QStringLiteral("ObjShp"),
+             {"ID_Object", "Polygon", "VlmType", "ObjType", "ObjXmin", "ObjYmin", "ObjXmax", "ObjYmax",
+              "ObjParts", "ObjPoints"},
+             {id, blob, 0, 5, s.XMin, s.YMin, s.XMax, s.YMax, s.ObjParts(), s.ObjPoints()}, QString());
+    return id;
+}
+std::vector<Geometry::ShpPoint> ringAt(double e, double n, double side) {
+    return {{e, n}, {e, n + side}, {e + side, n + side}, {e + side, n}, {e, n}};
+}
+} // namespace
+
+DRAWING_DB_TEST(PictureLayers, NeighbourStatementsAndTheirRows) {
+    Layers L(t);
+    const QString marked = QStringLiteral("ю");
+    // Near the parcel: a marked one, an unmarked one; far away: a marked one.
+    addShape(t, QStringLiteral("с. Нове, №12"), marked, {ringAt(1300030, 5400000, 10)});
+    addShape(t, QStringLiteral("с. Нове, №13"), QString(), {ringAt(1299985, 5400000, 10)});
+    addShape(t, QStringLiteral("с. Далеке, №1"), marked, {ringAt(1390000, 5490000, 10)});
+    t.host.nShowArea = true;
+    auto areaTexts = [&] {
+        int n = 0;
+        for (const PictureRecord& r : L.records())
+            n += r.kind == PictureRecord::Text && r.text == QStringLiteral("100,00");
+        return n;
+    };
+    const struct {
+        bool all, print;
+        int drawn;
+        const char* second;
+        const char* last;
+    } cases[] = {
+        {false, false, 1, "From Object G, ObjShp S", "      G.ID_Object = S.ID_Object And G.Ok = 'ю'"},
+        {false, true, 2, "From Object G, ObjShp S ", "Where G.ID_Object = S.ID_Object And G.Ok = 'ю'"},
+        {true, false, 2, "From Object G, ObjShp S ", "      G.ID_Object = S.ID_Object"},
+        {true, true, 3, "From Object G, ObjShp S ", "Where G.ID_Object = S.ID_Object"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.all) + std::to_string(k.print));
+        t.host.NViewAll = k.all;
+        t.host.CheckBox7 = !k.all;
+        ComposePictureFor(*t.doc, k.print);
+        EXPECT_EQ(areaTexts(), k.drawn);
+        const QStringList lines = L.layers.NeighbourStatement.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0],
+                  QStringLiteral("Select S.ID_Object, S.Polygon, S.VlmType, S.ObjType, S.ObjXmin, "
+                                 "S.ObjYmin, S.ObjXmax, S.ObjYmax, S.ObjParts, S.ObjPoints, G.Address, "
+                                 "G.Area, G.Perimetr, G.Ok "));
+        EXPECT_EQ(lines[1], QString::fromUtf8(k.second));
+        EXPECT_EQ(lines.back(), QString::fromUtf8(k.last));
+        EXPECT_EQ(lines.size(), k.print ? 3 : 5);
+        if (!k.print) {
+            const QPointF tr = t.doc->ScreenToWorld(t.host.OBJImageWidth, 0);
+            EXPECT_TRUE(lines[2].contains(VlmFunctions::FloatToStrDot(tr.x()))) << lines[2].toStdString();
+        }
+        QString clip = QGuiApplication::clipboard()->text();
+        EXPECT_EQ(clip.replace(QStringLiteral("\r\n"), QStringLiteral("\n")), L.layers.NeighbourStatement);
+    }
+}
+
+DRAWING_DB_TEST(PictureLayers, NeighbourShapesLabelsAndCaptions) {
+    Layers L(t);
+    t.host.NViewAll = true;
+    // Two parts, two area labels; a blob of the wrong size draws nothing.
+    const int two = addShape(t, QStringLiteral("с. Нове, №7"), QString(),
+                             {ringAt(1300030, 5400000, 10), ringAt(1300030, 5400015, 5)});
+    addShape(t, QStringLiteral("с. Нове, №8"), QString(), {ringAt(1300000, 5400030, 10)}, 3);
+    t.insert(QStringLiteral("UserRec"), {"ID_Object", "ID_Type", "DateFirst", "NameUser"},
+             {two, 1, QDateTime(QDate(2020, 1, 1), QTime()), QStringLiteral("Іваненко Петро Степанович")},
+             QStringLiteral("ID_User"));
+    // The parcel's own shape record comes from its recalculation.
+    auto texts = [&] {
+        QStringList r;
+        for (const PictureRecord& p : L.records())
+            if (p.kind == PictureRecord::Text)
+                r << p.text;
+        return r;
+    };
+    const struct {
+        bool area, number, owner;
+        QStringList present, absent;
+    } cases[] = {
+        {true, false, false, {"100,00", "25,00"}, {"7", "400,00", "Іваненко П. С."}},
+        {true, false, true, {"100,00", "25,00"}, {"7", "Іваненко П. С."}},
+        {true, true, false, {"100,00", "25,00", "7"}, {"Іваненко П. С."}},
+        {false, true, true, {"Іваненко П. С."}, {"100,00", "7"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.area) + std::to_string(k.number) + std::to_string(k.owner));
+        t.host.nShowArea = k.area;
+        t.host.CheckBox8 = k.number;
+        t.host.CheckBox9 = k.owner;
+        t.doc->SpeedButton1Click();
+        const QStringList all = texts();
+        for (const QString& s : k.present)
+            EXPECT_TRUE(all.contains(s)) << s.toStdString();
+        for (const QString& s : k.absent)
+            EXPECT_FALSE(all.contains(s)) << s.toStdString();
+        EXPECT_EQ(all.count(QStringLiteral("100,00")), k.area ? 1 : 0);
+    }
+
+    // The current parcel hatched under nMarkPolygon, never labelled.
+    t.host.nShowArea = true;
+    t.host.CheckBox8 = t.host.CheckBox9 = false;
+    t.host.nMarkPolygon = true;
+    t.doc->SpeedButton1Click();
+    int hatched = 0;
+    for (const PictureRecord& r : L.records())
+        hatched += r.kind == PictureRecord::Polygon && r.brush.style == Gdi::BS_FDIAGONAL &&
+                   r.brush.color == QColor(Qt::blue);
+    EXPECT_EQ(hatched, 1);
+    EXPECT_FALSE(texts().contains(QStringLiteral("400,00")));
+}
+
+DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
+    Layers L(t);
+    t.host.NViewAll = true;
+    std::vector<Geometry::ShpPoint> ring;
+    const int n = 12000;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.141592653589793 * i / n;
+        ring.push_back({1300010 + 8 * std::cos(a), 5400010 + 8 * std::sin(a)});
+    }
+    ring.push_back(ring.front());
+    addShape(t, QStringLiteral("Кадастровый блок 3"), QString(), {ring});
+    t.doc->SpeedButton1Click();
+    qsizetype longest = 0;
+    for (const PictureRecord& r : L.records())
+        if (r.kind == PictureRecord::Polygon)
+            longest = std::max(longest, r.points.size());
+    EXPECT_EQ(longest, n) << "the block is filled over all its points but the first";
 }

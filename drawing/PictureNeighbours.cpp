@@ -1,0 +1,189 @@
+// Neighbour parcels and cadastral blocks of the parcel picture, drawn from
+// the shape records of the register.
+#include "common/VlmFunctionsText.h"
+#include "drawing/PictureLayersShared.h"
+#include "geometry/PolygonBlob.h"
+
+#include <QHash>
+
+#include <cmath>
+
+using namespace PictureLayersShared;
+
+QString PictureLayers::AbbreviateName(const QString& name) {
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i < words.size(); ++i)
+        out.append(i % 3 == 0 ? words[i] : words[i].left(1) + QLatin1Char('.'));
+    return out.join(QLatin1Char(' ')).trimmed();
+}
+
+void PictureLayers::DrawNeighbours() {
+    Canvas& c = *Pc.C;
+    const EditorHost& h = Doc.Host;
+    DbConnection& conn = Doc.Connection ? Doc.Connection() : *DbConnection::main();
+    DrawingSql sql(conn);
+
+    // 1. The window's corners.
+    const QPointF topRight = Doc.ScreenToWorld(h.OBJImageWidth, 0);
+    const QPointF bottomLeft = Doc.ScreenToWorld(0, h.OBJImageHeight);
+    const double E2 = topRight.x(), N2 = topRight.y(), E1 = bottomLeft.x(), N1 = bottomLeft.y();
+    const bool print = printMode();
+    const bool all = h.NViewAll;
+    const QString marked = QStringLiteral("ю");
+
+    // 2. The statement: its text as the clipboard receives it, run with the
+    // corners and the mark bound.
+    auto num = [](double v) { return VlmFunctions::FloatToStrDot(v); };
+    QString text =
+        QStringLiteral("Select S.ID_Object, S.Polygon, S.VlmType, S.ObjType, S.ObjXmin, S.ObjYmin, "
+                       "S.ObjXmax, S.ObjYmax, S.ObjParts, S.ObjPoints, G.Address, G.Area, "
+                       "G.Perimetr, G.Ok \n");
+    QString run =
+        QStringLiteral("SELECT S.{ID_Object}, S.{Polygon}, S.{VlmType}, S.{ObjType}, S.{ObjXmin}, "
+                       "S.{ObjYmin}, S.{ObjXmax}, S.{ObjYmax}, S.{ObjParts}, S.{ObjPoints}, G.{Address}, "
+                       "G.{Area}, G.{Perimetr}, G.{Ok} FROM {Object} G, {ObjShp} S "
+                       "WHERE G.{ID_Object} = S.{ID_Object}");
+    QVariantList binds;
+    if (!all)
+        text +=
+            print ? QStringLiteral("From Object G, ObjShp S \nWhere G.ID_Object = S.ID_Object And G.Ok = '") +
+                        marked + QLatin1Char('\'')
+                  : QStringLiteral("From Object G, ObjShp S\nWhere Not ((S.ObjXMin > ") + num(E2) +
+                        QStringLiteral(") Or (S.ObjXMax < ") + num(E1) +
+                        QStringLiteral(")) And \n      Not ((S.ObjYMin > ") + num(N2) +
+                        QStringLiteral(") Or (S.ObjYMax < ") + num(N1) +
+                        QStringLiteral(")) And \n      G.ID_Object = S.ID_Object And G.Ok = '") + marked +
+                        QLatin1Char('\'');
+    else
+        text += print ? QStringLiteral("From Object G, ObjShp S \nWhere G.ID_Object = S.ID_Object")
+                      : QStringLiteral("From Object G, ObjShp S \nWhere Not ((ObjXMin > ") + num(E2) +
+                            QStringLiteral(") Or (ObjXMax < ") + num(E1) +
+                            QStringLiteral(")) And \n      Not ((ObjYMin > ") + num(N2) +
+                            QStringLiteral(") Or (ObjYMax < ") + num(N1) +
+                            QStringLiteral(")) And \n      G.ID_Object = S.ID_Object");
+    if (!print) {
+        run += QStringLiteral(
+            " AND S.{ObjXmin} <= ? AND S.{ObjXmax} >= ? AND S.{ObjYmin} <= ? AND S.{ObjYmax} >= ?");
+        binds << E2 << E1 << N2 << N1;
+    }
+    if (!all) {
+        run += QStringLiteral(" AND G.{Ok} = ?");
+        binds << marked;
+    }
+    run += QStringLiteral(" ORDER BY S.{ID_Object}");
+    NeighbourStatement = text;
+    VlmFunctions::CopyTextToClipboard(text);
+
+    // Holders' names for the captions, by parcel.
+    QHash<int, QString> holders;
+    if (h.CheckBox9 && h.CheckBox8) {
+        auto& u = sql.run(QStringLiteral("SELECT {ID_Object}, {NameUser} FROM {UserRec} ORDER BY {ID_User}"));
+        while (u.next())
+            if (!holders.contains(u.value(0).toInt()))
+                holders.insert(u.value(0).toInt(), u.value(1).toString());
+    }
+
+    const int current = Pc.Obj.ID_Object;
+    const int mkWidth = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::mkLineWidth), 0));
+    const int mkColor = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::mkLineColor), 0));
+    const int kdWidth = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::kdLineWidth), 0));
+    const int kdColor = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::kdLineColor), 0));
+    const int fontSize = settingInt(Setting::DBFontSize);
+
+    auto& q = sql.run(run, binds);
+    while (q.next()) {
+        const int type = q.value(3).toInt();
+        if (type != 3 && type != 5)
+            continue;
+        const int id = q.value(0).toInt();
+        const QString address = q.value(10).toString();
+        const bool isCurrent = id == current;
+        const bool block = address.toLower().contains(QStringLiteral("кадастровый блок"));
+        // 3. Style.
+        if (h.nMarkPolygon && isCurrent) {
+            c.brush = CanvasBrush{Qt::blue, Gdi::BS_FDIAGONAL};
+            c.pen = CanvasPen{Qt::blue, Gdi::PS_NULL, 1};
+        } else {
+            c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
+            c.pen = CanvasPen{Qt::black, Gdi::PS_INSIDEFRAME, 0};
+            if (!isCurrent) {
+                if (q.value(13).toString() == marked) {
+                    c.pen.width = mkWidth;
+                    c.pen.color = Gdi::colorFromRef(quint32(mkColor));
+                }
+                if (block) {
+                    c.pen.width = kdWidth;
+                    c.pen.color = Gdi::colorFromRef(quint32(kdColor));
+                }
+            }
+        }
+        const QVariant blob = q.value(1);
+        if (blob.isNull())
+            continue;
+        const std::optional<Geometry::PolygonShape> shape =
+            Geometry::DecodePolygonBlob(blob.toByteArray(), q.value(8).toLongLong(), q.value(9).toLongLong());
+        if (!shape || shape->Points.empty())
+            continue;
+        const auto& pts = shape->Points;
+        const auto& parts = shape->Parts;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const size_t start = size_t(parts[k]);
+            const size_t end = k + 1 < parts.size() ? size_t(parts[k + 1]) : pts.size();
+            if (start >= end)
+                continue;
+            QPolygon ring;
+            double minE = 0, maxE = 0, minN = 0, maxN = 0;
+            long double sum = 0;
+            QPoint prev = page(Doc, pts[start].Y, pts[start].X);
+            for (size_t m = start; m < end; ++m) {
+                const double E = pts[m].X, N = pts[m].Y;
+                const QPoint p = page(Doc, N, E);
+                ring.append(p);
+                c.moveTo(prev);
+                c.lineTo(p);
+                prev = p;
+                if (minE == 0 || E < minE)
+                    minE = E;
+                if (maxE == 0 || E > maxE)
+                    maxE = E;
+                if (minN == 0 || N < minN)
+                    minN = N;
+                if (maxN == 0 || N > maxN)
+                    maxN = N;
+                if (m >= start + 2)
+                    sum += (long double)(pts[m].X - pts[m - 2].X) * pts[m - 1].Y;
+            }
+            if (end - start >= 3)
+                sum += (long double)(pts[start + 1].X - pts[end - 2].X) * pts[end - 1].Y;
+            if (((h.nMarkPolygon && isCurrent) || (!isCurrent && block)) && ring.size() > 1)
+                c.polygon(ring.mid(1));
+            if (isCurrent)
+                continue;
+            // Labels.
+            const double area = double(std::fabs(sum) / 2);
+            const QString areaLabel = Pc.Obj.AreaType == 1 ? areaText(area / 10000, Geometry::ParcelHectares)
+                                                           : areaText(area, Geometry::ParcelArea);
+            c.setFontSize(fontSize);
+            const QPoint d = Pc.ToDevice(page(Doc, (minN + maxN) / 2, (minE + maxE) / 2));
+            if (area > 0) {
+                c.setMapMode(Gdi::MM_TEXT);
+                const int x = d.x(), y = d.y();
+                if (h.nShowArea)
+                    c.textOut(x - int(areaLabel.size()), y - 3, areaLabel);
+                if (h.CheckBox8) {
+                    QString caption = address.mid(address.indexOf(QStringLiteral("№")) + 1);
+                    if (h.CheckBox9 && holders.contains(id))
+                        caption = AbbreviateName(holders.value(id));
+                    const int n = int(caption.size());
+                    c.textOut(x - n, y - roundInt(13.2), caption);
+                    if (h.nShowArea) {
+                        c.moveTo(x - n - 1, y - roundInt(3.2));
+                        c.lineTo(x - n + c.textWidth(caption), y - roundInt(3.2));
+                    }
+                }
+                c.setMapMode(Gdi::MM_HIMETRIC);
+            }
+        }
+    }
+}
