@@ -209,6 +209,13 @@ void PictureComposer::Compose() {
         run(DrawGeometricNotes);
         run(DrawTextNotes);
     }
+    // Step 14 starts from the same pen, brush and font whether neighbours
+    // are drawn or not.
+    canvas.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
+    canvas.font.name = Settings::Text(Setting::DBFontName);
+    canvas.font.charset = Gdi::RUSSIAN_CHARSET;
+    canvas.font.color = Qt::black;
+    canvas.pen = CanvasPen{Qt::black, Gdi::PS_INSIDEFRAME, 0};
     if (h.CheckBox7 || h.NViewAll)
         run(DrawNeighbours);
     if (h.CheckBox6)
