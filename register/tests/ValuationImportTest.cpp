@@ -1,0 +1,142 @@
+#include "platform/workbook/WorkbookReader.h"
+#include "register/ImpAgroLogic.h"
+#include "register/tests/ValuationFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString data(const QString& name) {
+    return QStringLiteral(VLM_TEST_DATA "/") + name;
+}
+
+TEST(ValuationImport, KindsAndNumbers) {
+    const struct {
+        const char* text;
+        int kind;
+    } kinds[] = {{"0", 7},   {"1", 13}, {"2", 14}, {"3", 10},   {"7", 7},
+                 {"13", 13}, {"9", 0},  {"", 0},   {"пашня", 0}};
+    for (const auto& k : kinds)
+        EXPECT_EQ(ImpAgroLogic::LandKind(u8(k.text)), k.kind) << k.text;
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } numbers[] = {{"1,5", true, 1.5}, {"1.5", true, 1.5}, {"-2", true, -2},    {"+3,", true, 3},
+                   {",5", true, 0.5},  {"abc", false, 0},  {"1,5,2", false, 0}, {"1 5", false, 0},
+                   {"1e3", false, 0},  {"-", false, 0}};
+    for (const auto& n : numbers) {
+        double v = 0;
+        EXPECT_EQ(ImpAgroLogic::ParseNumber(u8(n.text), v), n.ok) << n.text;
+        if (n.ok)
+            EXPECT_DOUBLE_EQ(v, n.value) << n.text;
+    }
+}
+
+// Both formats give the same cells.
+TEST(ValuationImport, WorkbookCells) {
+    for (const char* file : {"agro.xls", "agro.xlsx"}) {
+        WorkbookReader book(data(QString::fromLatin1(file)));
+        EXPECT_EQ(book.sheetNames(), QStringList({u8("Лист1")})) << file;
+        book.selectSheet(u8("Лист1"));
+        EXPECT_EQ(book.cellText(1, 1), u8("чорнозем типовий")) << file;
+        EXPECT_DOUBLE_EQ(book.cell(1, 2).toDouble(), 1.1) << file;
+        EXPECT_EQ(book.cell(1, 2).typeId(), QMetaType::Double) << file;
+        EXPECT_EQ(book.cellText(1, 5), "0") << file;
+        EXPECT_EQ(book.cellText(2, 2), "1,5") << file;
+        EXPECT_TRUE(book.cell(2, 3).isNull()) << file;
+        EXPECT_TRUE(book.cellText(7, 1).isEmpty()) << file;
+        EXPECT_EQ(book.cellText(8, 2), "7") << file;
+        EXPECT_THROW(book.selectSheet(u8("Лист2")), VlmError) << file;
+    }
+}
+
+struct ImportDb : ValuationDb {
+    int g4 = 0, g5 = 0, g6 = 0, other = 0;
+    explicit ImportDb(DbKind kind) : ValuationDb(kind) {
+        g4 = addGround(p1, 7, u8("Чорнозем типовий"), 10000, 0, 0);
+        g5 = addGround(p2, 7, u8("Чорнозем типовий"), 10000, 0, 0);
+        g6 = addGround(p3, 7, u8("Лучно-чорноземний"), 10000, 0, 77);
+        m.run("Update Ground Set Agro = 0 Where ID_Ground = ?", {g6});
+        const int foreign = addParcel("1234567801:01:001:0009", 0);
+        m.run("Update Object Set ID_KSP = 6 Where ID_Object = ?", {foreign});
+        other = addGround(foreign, 7, u8("Чорнозем типовий"), 10000, 0, 0);
+        open();
+    }
+};
+
+VLM_MODULES_TEST(ValuationImport, UpdatesTheFarmsSoilGroups) {
+    for (const char* file : {"agro.xls", "agro.xlsx"}) {
+        ImportDb db(kind);
+        ScriptedPrompt prompt;
+        prompt.expect(u8("для агрогруппы Невідомий ґрунт !"));
+        prompt.expect(
+            u8("Вы не можнте импортировать коэффициент и бал бонитета, из за отсутствия в списке угодий "
+               "- записи пастбище !"));
+        QList<int> rows;
+        EXPECT_TRUE(
+            ImpAgroLogic::Import(5, data(QString::fromLatin1(file)), u8("Лист1"), [&](int r) { rows << r; }));
+        EXPECT_EQ(prompt.pending(), 0) << file;
+        EXPECT_EQ(rows, QList<int>({1, 2, 3, 4, 5, 6})) << file;
+        for (int g : {db.g4, db.g5}) {
+            EXPECT_DOUBLE_EQ(db.ground(g, "Kof"), 1.1) << file;
+            EXPECT_DOUBLE_EQ(db.ground(g, "Agro"), 50) << file;
+            EXPECT_DOUBLE_EQ(db.ground(g, "MoneyOneGrain"), 30) << file;
+        }
+        // Empty figures keep the stored ones.
+        EXPECT_DOUBLE_EQ(db.ground(db.g6, "Kof"), 1.5) << file;
+        EXPECT_DOUBLE_EQ(db.ground(db.g6, "Agro"), 0) << file;
+        EXPECT_DOUBLE_EQ(db.ground(db.g6, "MoneyOneGrain"), 77) << file;
+        EXPECT_DOUBLE_EQ(db.ground(db.g3, "Kof"), 1.5) << file;
+        EXPECT_DOUBLE_EQ(db.ground(db.g3, "Agro"), 2) << file;
+        EXPECT_DOUBLE_EQ(db.ground(db.g3, "MoneyOneGrain"), 99) << file;
+        // Another farm's soil group of the same name stays.
+        EXPECT_DOUBLE_EQ(db.ground(db.other, "Kof"), 0) << file;
+        // The register's soil groups show the new figures.
+        ASSERT_TRUE(DM1->TbAgro->locate("ID_Ground", db.g4)) << file;
+        EXPECT_DOUBLE_EQ(DM1->TbAgro->fieldByName("Kof").AsFloat(), 1.1) << file;
+    }
+}
+
+VLM_MODULES_TEST(ValuationImport, ErrorsChangeNothing) {
+    ImportDb db(kind);
+    const QStringList ground = db.rows("Ground");
+    QDir().mkpath(db.m.env.path("in"));
+    const QString damaged = db.m.env.path("in/damaged.xlsx"), foreign = db.m.env.path("in/foreign.xls");
+    {
+        QFile in(data("agro.xlsx")), out(damaged);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().left(int(in.size() / 2)));
+        QFile text(foreign);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Name;Kof\n");
+    }
+    const struct {
+        QString file, sheet, message;
+    } cases[] = {
+        {data("agro_bad.xls"), u8("Лист1"), u8("строка 3, столбец 3")},
+        {data("agro_bad.xlsx"), u8("Лист1"), u8("строка 3, столбец 3")},
+        {data("agro.xlsx"), u8("Лист2"), u8("нет листа")},
+        {damaged, u8("Лист1"), damaged},
+        {foreign, u8("Лист1"), foreign},
+        {db.m.env.path("in/none.xls"), u8("Лист1"), db.m.env.path("in/none.xls")},
+    };
+    for (const auto& c : cases) {
+        ScriptedPrompt prompt;
+        try {
+            ImpAgroLogic::Import(5, c.file, c.sheet);
+            ADD_FAILURE() << "no error for " << qPrintable(c.file);
+        } catch (const VlmError& e) {
+            EXPECT_TRUE(e.message().contains(c.message)) << qPrintable(e.message());
+        }
+        EXPECT_EQ(db.rows("Ground"), ground) << qPrintable(c.file);
+    }
+    // Nothing to do, and an empty first row: nothing changes either.
+    EXPECT_FALSE(ImpAgroLogic::Import(0, data("agro.xls"), u8("Лист1")));
+    EXPECT_FALSE(ImpAgroLogic::Import(5, "  ", u8("Лист1")));
+    EXPECT_TRUE(ImpAgroLogic::Import(5, data("agro_empty.xlsx"), u8("Лист1")));
+    EXPECT_EQ(db.rows("Ground"), ground);
+}
+
+} // namespace
