@@ -3,6 +3,7 @@
 #include "drawing/DrawingClipboard.h"
 #include "drawing/DrawingDocument.h"
 #include "geometry/GeometryRounding.h"
+#include "platform/VlmError.h"
 
 #include <cmath>
 
@@ -36,7 +37,9 @@ TArrObjects ReadPointText(const QString& text) {
     TArrObjects objects;
     bool open = false;
     qsizetype start = 0;
+    int lineNumber = 0;
     while (start <= text.size()) {
+        ++lineNumber;
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = text.size();
@@ -55,7 +58,11 @@ TArrObjects ReadPointText(const QString& text) {
             open = true;
         }
         TMapPoint p;
-        VlmFunctions::ParsePointLine(line, p);
+        try {
+            VlmFunctions::ParsePointLine(line, p);
+        } catch (const VlmError& e) {
+            throw VlmError(QStringLiteral("Строка %1: %2").arg(lineNumber).arg(e.message()));
+        }
         TArrPoint v;
         v.SortNumber = v.Number = p.Number;
         v.X = p.X;

@@ -1,0 +1,32 @@
+// Feeds arbitrary text to the reader of pasted points: every read must come
+// back, or fail with VlmError naming the line, without a crash; the objects
+// read must write back as point text.
+#include "drawing/DrawingClipboard.h"
+#include "platform/VlmError.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    VlmTypes::TArrObjects objects;
+    try {
+        objects = DrawingClipboard::ReadPointText(text);
+    } catch (const VlmError& e) {
+        if (!e.message().startsWith(QStringLiteral("Строка ")))
+            __builtin_trap();
+        return 0;
+    }
+    VlmTypes::TSelObjects all;
+    for (int i = 0; i < objects.Items.size(); ++i) {
+        VlmTypes::TSelObjectItem s;
+        s.ObjectIndex = i;
+        all.Items.append(s);
+    }
+    try {
+        (void)DrawingClipboard::PointText(objects, all, Precision::PrecisionSettings());
+    } catch (const VlmError&) {
+        // A coordinate too large to round is reported, not written.
+    }
+    return 0;
+}
