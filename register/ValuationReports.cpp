@@ -73,7 +73,7 @@ void sortByAddress(QList<Ground>& rows) {
     for (const Ground& g : rows)
         rank.insert(g.name, rank.value(g.name, int(rank.size())));
     std::stable_sort(rows.begin(), rows.end(), [&](const Ground& a, const Ground& b) {
-        if (const int c = a.address.compare(b.address); c != 0)
+        if (const int c = a.address.compare(b.address, Qt::CaseInsensitive); c != 0)
             return c < 0;
         if (a.parcel != b.parcel)
             return a.parcel < b.parcel;
@@ -85,10 +85,12 @@ void sortByAddress(QList<Ground>& rows) {
 struct KeyedTable {
     QStringList keys;
     QList<QVariantList> rows;
+    QHash<QString, int> index; // key in lower case -> row
     QVariantList& row(const QString& key, const QVariantList& fresh) {
-        for (int i = 0; i < keys.size(); ++i)
-            if (keys[i].compare(key, Qt::CaseInsensitive) == 0 || keys[i].toLower() == key.toLower())
-                return rows[i];
+        const QString folded = key.toLower();
+        if (const auto it = index.constFind(folded); it != index.constEnd())
+            return rows[*it];
+        index.insert(folded, int(rows.size()));
         keys << key;
         rows << fresh;
         return rows.last();
