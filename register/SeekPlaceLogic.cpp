@@ -1,0 +1,84 @@
+#include "register/SeekPlaceLogic.h"
+
+#include "data/Data2.h"
+#include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SeekPlace {
+namespace {
+
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QSqlQuery run(const QString& sql, const QString& text) {
+    DbConnection* c = DbConnection::main();
+    if (!c || !c->isOpen())
+        throw VlmError(S("Нет соединения с базой данных"));
+    const QString full = sql.arg(c->dialect().likeCondition(QStringLiteral("N.Name")));
+    QSqlQuery q(c->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(c->dialect().adaptSql(full)))
+        throw VlmError(TDM2::SqlFailureText(full) + QLatin1Char('\n') + q.lastError().text());
+    q.addBindValue(SqlDialect::likePattern(text, SqlDialect::Match::Prefix));
+    if (!q.exec())
+        throw VlmError(TDM2::SqlFailureText(full) + QLatin1Char('\n') + q.lastError().text());
+    return q;
+}
+
+QString pad(const QVariant& v, int width) {
+    return v.toString().rightJustified(width, QLatin1Char('0'));
+}
+
+QString text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+QList<Row> Find(const QString& typed) {
+    QList<Row> rows;
+    {
+        QSqlQuery q = run(QStringLiteral("Select N.ID_Area, N.ID_Region, N.Name, A.Name From Region N "
+                                         "Left Join Area A On A.ID_Area = N.ID_Area "
+                                         "WHERE %1 ORDER BY N.ID_Area, N.ID_Region"),
+                          typed);
+        while (q.next()) {
+            const QString name = text(q.value(2));
+            if (name.contains(QLatin1Char('/')) || name.toLower().contains(S("район")))
+                continue;
+            rows << Row{pad(q.value(0), 2) + pad(q.value(1), 3) + QStringLiteral("00000"), text(q.value(3)),
+                        S("м.") + name, QString()};
+        }
+    }
+    QSqlQuery q =
+        run(QStringLiteral("Select N.ID_Area, N.ID_Region, N.ID_Place, N.Name, N.ID_TypePlace, A.Name, "
+                           "R.Name From Place N "
+                           "Left Join Area A On A.ID_Area = N.ID_Area "
+                           "Left Join Region R On R.ID_Area = N.ID_Area And R.ID_Region = N.ID_Region "
+                           "WHERE %1 ORDER BY N.ID_Code"),
+            typed);
+    while (q.next()) {
+        const QString kind = text(q.value(4));
+        QString prefix;
+        if (kind == S("м"))
+            prefix = S("м. ");
+        else if (kind == S("с"))
+            prefix = S("с. ");
+        else if (kind == S("т"))
+            prefix = S("смт ");
+        else if (kind == S("щ"))
+            prefix = S("селище ");
+        else
+            continue;
+        rows << Row{pad(q.value(0), 2) + pad(q.value(1), 3) + pad(q.value(2), 5), text(q.value(5)),
+                    text(q.value(6)), prefix + text(q.value(3))};
+    }
+    return rows;
+}
+
+} // namespace SeekPlace
