@@ -60,6 +60,12 @@ constexpr quint32 DSTINVERT = 0x00550009;
 constexpr quint32 BLACKNESS = 0x00000042;
 constexpr quint32 WHITENESS = 0x00FF0062;
 
+// Pen mixing modes (pen and brush), exact on images; other devices draw
+// them as a plain copy.
+constexpr int R2_MASKPEN = 9; // destination AND pen
+constexpr int R2_XORPEN = 7;  // destination XOR pen
+constexpr int R2_COPYPEN = 13;
+
 // Font weights.
 constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
@@ -81,6 +87,7 @@ struct CanvasPen {
     QColor color = Qt::black;
     int style = Gdi::PS_SOLID;
     int width = 1; // logical units; 0 and anything thinner than a device pixel draw one pixel wide
+    int mode = Gdi::R2_COPYPEN;
     bool operator==(const CanvasPen&) const = default;
 };
 

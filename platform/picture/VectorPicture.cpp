@@ -71,6 +71,27 @@ public:
         const double scale = std::sqrt(std::abs(t.determinant()));
         if (!(scale > 0) || !std::isfinite(scale))
             return;
+        // Mixing modes of the pen are raster operations: exact, without
+        // smoothing, on images only.
+        const bool mixed = r.pen.mode != Gdi::R2_COPYPEN && r.kind != PictureRecord::Text &&
+                           m_p.paintEngine() && m_p.paintEngine()->type() == QPaintEngine::Raster &&
+                           (r.pen.mode == Gdi::R2_XORPEN || r.pen.mode == Gdi::R2_MASKPEN);
+        struct Mix {
+            QPainter& p;
+            bool on;
+            bool smooth;
+            ~Mix() {
+                if (on) {
+                    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                    p.setRenderHint(QPainter::Antialiasing, smooth);
+                }
+            }
+        } mix{m_p, mixed, m_p.testRenderHint(QPainter::Antialiasing)};
+        if (mixed) {
+            m_p.setRenderHint(QPainter::Antialiasing, false);
+            m_p.setCompositionMode(r.pen.mode == Gdi::R2_XORPEN ? QPainter::RasterOp_SourceXorDestination
+                                                                : QPainter::RasterOp_SourceAndDestination);
+        }
         switch (r.kind) {
         case PictureRecord::Polyline:
             setPen(r, t, scale);
@@ -461,7 +482,10 @@ QString VectorPicture::dump() const {
               << " rop " << Qt::hex << r.rop << Qt::dec;
             break;
         default:
-            s << " pen[" << colorText(r.pen.color) << ' ' << r.pen.style << ' ' << r.pen.width << ']';
+            s << " pen[" << colorText(r.pen.color) << ' ' << r.pen.style << ' ' << r.pen.width;
+            if (r.pen.mode != Gdi::R2_COPYPEN)
+                s << " mode " << r.pen.mode;
+            s << ']';
             if (r.kind != PictureRecord::Polyline)
                 s << " brush[" << colorText(r.brush.color) << ' ' << r.brush.style << ']';
             s << ' ' << pointsText(r.points);
