@@ -64,8 +64,11 @@ void ShowValueGroup(QButtonGroup* group, Dataset* dataset, const QString& field)
 }
 
 TNewCategory* TNewCategory::instance() {
-    if (!g_card)
+    if (!g_card) {
         g_card = new TNewCategory;
+        // Bound to the valuation module's lists: it goes with them.
+        QObject::connect(DM7, &QObject::destroyed, [] { delete g_card; });
+    }
     return g_card;
 }
 
@@ -141,11 +144,6 @@ TNewCategory::TNewCategory(QWidget* parent) : QDialog(parent) {
 void TNewCategory::showKind() {
     if (isVisible())
         ShowValueGroup(RadioGroup1, DM7->TbCategory, S("ID_TypeLand"));
-}
-
-void TNewCategory::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TNewCategory::FormShow() {

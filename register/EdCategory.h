@@ -29,9 +29,6 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void showKind();
 };

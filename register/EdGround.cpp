@@ -24,8 +24,11 @@ QPointer<TNewGround> g_card;
 } // namespace
 
 TNewGround* TNewGround::instance() {
-    if (!g_card)
+    if (!g_card) {
         g_card = new TNewGround;
+        // Bound to the valuation module's lists: it goes with them.
+        QObject::connect(DM7, &QObject::destroyed, [] { delete g_card; });
+    }
     return g_card;
 }
 
@@ -91,11 +94,6 @@ void TNewGround::showGroups() {
         return;
     ShowValueGroup(RadioGroup1, DM7->TbGround, S("ID_TypeLand"));
     ShowValueGroup(RadioGroup2, DM7->TbGround, S("ID_TypeArea"));
-}
-
-void TNewGround::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TNewGround::FormShow() {

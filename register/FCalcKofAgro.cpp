@@ -76,10 +76,18 @@ template <typename F> void guarded(QObject* context, QAction* action, F f) {
 TCalcKofAgro* TCalcKofAgro::instance() {
     if (!g_window) {
         g_window = new TCalcKofAgro;
+        // Bound to the valuation module's lists: it goes with them.
+        QObject::connect(DM7, &QObject::destroyed, [] { delete g_window; });
         g_window->logic.FormCreate();
         g_window->EdNameKSP->setText(g_window->logic.KspName);
     }
     return g_window;
+}
+
+void TCalcKofAgro::N25Click() {
+    TCalcKofAgro* w = instance();
+    w->FormShow();
+    Modal::exec(w);
 }
 
 TCalcKofAgro* TCalcKofAgro::existing() {
@@ -258,11 +266,6 @@ void TCalcKofAgro::buildMenus() {
     help->menuAction()->setEnabled(false);
 }
 
-void TCalcKofAgro::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
-}
-
 void TCalcKofAgro::FormShow() {
     CommandGuard::run([this] { logic.FormShow(); });
 }
@@ -309,6 +312,7 @@ void TCalcKofAgro::ToolButton2Click() {
     logic.NewCategory();
     TNewCategory* card = TNewCategory::instance();
     card->Hint = S("New");
+    card->FormShow();
     Modal::exec(card);
 }
 
@@ -318,6 +322,7 @@ void TCalcKofAgro::ToolButton3Click() {
             return;
         TNewGround* card = TNewGround::instance();
         card->Hint = S("Edit");
+        card->FormShow();
         Modal::exec(card);
         return;
     }
@@ -325,6 +330,7 @@ void TCalcKofAgro::ToolButton3Click() {
         return;
     TNewCategory* card = TNewCategory::instance();
     card->Hint = S("Edit");
+    card->FormShow();
     Modal::exec(card);
 }
 

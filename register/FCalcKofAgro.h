@@ -23,6 +23,8 @@ public:
     // The window, created on first use and kept.
     static TCalcKofAgro* instance();
     static TCalcKofAgro* existing();
+    // The register's command: the window (made on first use) shown modally.
+    static void N25Click();
 
     CalcKofAgroLogic logic;
 
@@ -51,7 +53,6 @@ public:
     bool OnGrounds() const { return m_current == DBGrid2; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -33,7 +33,9 @@ TImpAgro* TImpAgro::instance() {
 }
 
 void TImpAgro::Show() {
-    Modal::exec(instance());
+    TImpAgro* w = instance();
+    w->FormShow();
+    Modal::exec(w);
 }
 
 TImpAgro::TImpAgro(QWidget* parent) : QDialog(parent) {
@@ -91,11 +93,6 @@ TImpAgro::TImpAgro(QWidget* parent) : QDialog(parent) {
     connect(SpeedButton2, &QPushButton::clicked, this,
             [this] { CommandGuard::run([this] { SpeedButton2Click(); }); });
     connect(SpeedButton3, &QPushButton::clicked, this, [this] { reject(); });
-}
-
-void TImpAgro::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TImpAgro::FormShow() {

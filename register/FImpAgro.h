@@ -28,7 +28,4 @@ public:
     void sbSelectKspClick();
     void SpeedButton4Click();
     void SpeedButton2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };

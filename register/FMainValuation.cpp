@@ -23,7 +23,7 @@ void MainCommands::ConnectValuation(TMain& main) {
         main.AddCommand(S("mAgro"), S("N25"), S("Расчёт среднего бала и индексов плодородия почв"));
     n25->setEnabled(false);
     QObject::connect(n25, &QAction::triggered, &main,
-                     [] { CommandGuard::run([] { Modal::exec(TCalcKofAgro::instance()); }); });
+                     [] { CommandGuard::run([] { TCalcKofAgro::N25Click(); }); });
     // Coefficients and bonitet scores from a workbook (import right).
     QAction* n17 =
         main.AddCommand(S("mImport"), S("N17"), S("Коэффициентов и баллов бонитета для агрогрупп"));
