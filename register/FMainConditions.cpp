@@ -1,3 +1,4 @@
+// Condition marking (TSelect), replacement of values (TReplace) and assignment over marked parcels (TEditAllPoligons).
 #include "register/FMain.h"
 #include "register/MainCommands.h"
 
