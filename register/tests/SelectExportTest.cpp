@@ -1,0 +1,164 @@
+// The selection's text export: header, the fourteen columns, Windows-1251,
+// CR LF, rows the register hides left out, a stop keeping what was written.
+#include "common/GreedGauges.h"
+#include "platform/system/CodePage.h"
+#include "register/FSelectObject.h"
+#include "register/SelectObjectLogic.h"
+#include "register/tests/RegisterFixture.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList readLines(const QString& path, QByteArray* raw = nullptr) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    if (raw)
+        *raw = bytes;
+    QStringList lines = CodePage::toUnicode(bytes, CodePage::Page::Cp1251).split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+VLM_MODULES_TEST(SelectExport, ColumnsCodePageAndStop) {
+    RegisterDb db(kind, QList<int>{3});
+    auto key = [&](const char* table, const char* column) {
+        return db.m.value(QStringLiteral("Select Max(%1) From %2").arg(column, table)).toInt();
+    };
+    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (1, 'фіз', ?)", {false});
+    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (5, 'юр', ?)", {true});
+    db.m.run("Insert Into People (Family, Address) Values (?, 'Київ')", {QString::fromUtf8("Мар’яна")});
+    const int person = key("People", "ID_People");
+    db.m.run("Insert Into Firm (Name_Who, Address) Values ('Їжак', 'Львів')");
+    const int firm = key("Firm", "ID_Firm");
+    db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (3, 'право власності')");
+    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Date, Dec_Num) Values ('1', 'Рішення', ?, '17')",
+             {QDateTime(QDate(2004, 3, 5), QTime(0, 0))});
+    const int dec = key("Decision", "ID_Decision");
+    db.m.run("Insert Into Uses (Name) Values ('городи')");
+    const int use = key("Uses", "ID_Uses");
+    for (const char* n : {"01.01", "01.02"}) {
+        db.m.run("Insert Into TypeUses (Number, Name) Values (?, 'ціль')", {QString::fromLatin1(n)});
+        db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (?, ?)",
+                 {use, key("TypeUses", "ID_TypeUses")});
+    }
+    const int a = db.addParcel("1", 0, "вул. Лісова");
+    const int b = db.addParcel("2", 0, "вул. Садова");
+    const int hidden = db.addParcel("3", 1, "вул. Прихована");
+    db.m.run("Update Object Set Area = 12.5, Area_BTI = 3 Where ID_Object = ?", {a});
+    db.m.run(
+        "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Decision, ID_Uses, "
+        "Part) Values (?, 1, ?, 1, ?, ?, ?, '1/2')",
+        {a, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), person, dec, use});
+    const int holder = key("UserRec", "ID_User");
+    db.m.run(
+        "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_Firm) Values (?, 1, ?, 5, ?)",
+        {a, QDateTime(QDate(2021, 1, 1), QTime(0, 0)), firm});
+    const int second = key("UserRec", "ID_User");
+    db.m.run("Insert Into GosAkt (Blank_Num, ID_TypeLegal) Values ('ЯЯ 1', 3)");
+    db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",
+             {key("GosAkt", "ID_Gosakt"), holder, a});
+    // Another form of right on the entity's act.
+    db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (4, 'оренда')");
+    db.m.run("Insert Into GosAkt (Blank_Num, ID_TypeLegal) Values ('ЯЯ 2', 4)");
+    db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",
+             {key("GosAkt", "ID_Gosakt"), second, a});
+    db.start();
+    ActiveMain main;
+    main.Create();
+    Dataset& q = *db.dm().QbObject;
+    ASSERT_TRUE(q.locate("ID_Object", b));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    QList<SelectObject::Row> rows;
+    auto row = [](int object, int user) {
+        SelectObject::Row r;
+        r.Object = object;
+        r.User = user;
+        return r;
+    };
+    rows << row(a, holder) << row(a, second) << row(b, 0) << row(hidden, 0) << row(a, 0);
+    GreedGauges gauges;
+    SelectObject::Export("  " + path + "  ", rows, gauges);
+    QByteArray raw;
+    const QStringList lines = readLines(path, &raw);
+    EXPECT_TRUE(raw.startsWith("Address\tUser Name\tUser Address\tCut\tArea\tArea BTI\tPravo\tDec Date\tDec "
+                               "Number\tDec Name\tGosakt Num\tGosakt Name\tName Uses\tUses 6Zem\r\n"));
+    EXPECT_EQ(raw.count("\r\n"), 5);
+    EXPECT_EQ(raw.count('\n'), 5);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[1],
+              QString::fromUtf8("вул. Лісова\tМар’яна\tКиїв\t1/2\t12,50\t3,00\tвласність\t05.03.2004\t17\t"
+                                "Рішення\tЯЯ 1\tправо власності\tгороди\t01.01 ціль, 01.02 ціль"));
+    EXPECT_EQ(lines[2], QString::fromUtf8(
+                            "вул. Лісова\tЇжак\tЛьвів\t\t12,50\t3,00\tкористування\t\t\t\tЯЯ 2\tоренда\t\t"));
+    // No holders: columns 2, 3, 4, 13 and 14 empty.
+    EXPECT_EQ(lines[3], QString::fromUtf8("вул. Садова\t\t\t\t\t\t\t\t\t\t\t\t\t"));
+    // The hidden parcel is left out; a parcel row describes the first holder.
+    EXPECT_TRUE(lines[4].startsWith(QString::fromUtf8("вул. Лісова\tМар’яна\t")));
+    // The bytes are Windows-1251: "’" 0x92, "Ї" 0xAF.
+    EXPECT_TRUE(raw.contains(QByteArray("\x92", 1)));
+    EXPECT_TRUE(raw.contains(QByteArray("\xAF", 1)));
+    EXPECT_EQ(q.fieldByName("ID_Object").AsInteger(), b);
+    EXPECT_FALSE(gauges.state().Visible);
+
+    // A stop after the first row keeps the header and that row; a longer
+    // old file is replaced.
+    gauges.Pump = [&] { gauges.RequestStop(); };
+    SelectObject::Export(path, rows, gauges);
+    EXPECT_EQ(readLines(path).size(), 2);
+    EXPECT_EQ(q.fieldByName("ID_Object").AsInteger(), b);
+    EXPECT_FALSE(gauges.state().Visible);
+}
+
+// The window: suggestions and pick button per subject, Enter selects, a
+// refused value keeps the list and the count, the register moves to a row.
+TEST(GuiSelectObj, SubjectsSelectionAndRefusedValue) {
+    RegisterDb db(DbKind::SQLite, QList<int>{3});
+    db.addParcel("1", 0, "вул. Лісова");
+    const int b = db.addParcel("2", 0, "вул. Садова");
+    db.start();
+    TSelectObj w;
+    w.show();
+    EXPECT_EQ(w.ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(w.ComboBox2->count(), 2); // the cadastral numbers
+    EXPECT_TRUE(w.sbSelectKuatu->isVisible());
+    EXPECT_FALSE(w.Label3->isVisible());
+    w.ComboBox1->setCurrentIndex(11);
+    EXPECT_TRUE(w.Label3->isVisible());
+    EXPECT_EQ(w.Label3->text(), "(формат для даты DD.ММ.YYYY)");
+    w.ComboBox1->setCurrentIndex(2);
+    EXPECT_FALSE(w.sbSelectKuatu->isVisible());
+    EXPECT_EQ(w.ComboBox2->count(), 2); // the addresses
+    w.ComboBox2->setEditText("вул. С");
+    QTest::keyClick(w.ComboBox2->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(w.DBGridBarcode->rowCount(), 1);
+    EXPECT_EQ(w.DBGridBarcode->item(0, 1)->text(), "вул. Садова");
+    EXPECT_EQ(w.StatusBar1->text(), "Найдено записей: 1");
+    w.ToolButton2->click();
+    EXPECT_EQ(db.dm().QbObject->fieldByName("ID_Object").AsInteger(), b);
+
+    w.ComboBox1->setCurrentIndex(0);
+    w.ComboBox2->setEditText("abc");
+    {
+        ScriptedPrompt prompt;
+        prompt.expect("'abc' не является целым числом");
+        w.ToolButton5->click();
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+    EXPECT_EQ(w.DBGridBarcode->rowCount(), 1);
+    EXPECT_EQ(w.StatusBar1->text(), "Найдено записей: 1");
+}
+} // namespace
