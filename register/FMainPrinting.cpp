@@ -1,6 +1,31 @@
+#include "platform/dialogs/CommandGuard.h"
+#include "register/FExpertPanel.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
 
+#include <QAction>
+#include <QKeySequence>
+
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// Connects the item to a command run inside the command guard.
+template <typename F> void connectItem(TMain& main, QAction* item, F command) {
+    QObject::connect(item, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
+}
+} // namespace
+
 void MainCommands::ConnectPrinting(TMain& main) {
-    Q_UNUSED(main);
+    // Completeness check and its findings panel.
+    auto* expert = new TExpertPanel(main);
+    QAction* n85 = main.AddCommand(QStringLiteral("mObject"), QStringLiteral("N85"),
+                                   S("Контроль заполненной информации (для оператора)"));
+    n85->setShortcut(QKeySequence(Qt::Key_F4));
+    connectItem(main, n85, [expert] { expert->N85Click(); });
+    QAction* n86 = main.AddCommand(QStringLiteral("mObject"), QStringLiteral("N86"),
+                                   S("Контроль регистрационной информации (для регистратора)"));
+    n86->setShortcut(QKeySequence(Qt::Key_F8));
+    connectItem(main, n86, [expert] { expert->N86Click(); });
 }

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev
   libproj-dev proj-data libjpeg-dev zlib1g-dev libgtest-dev
   libsqlite3-dev libpq-dev libfreexl-dev libzip-dev postgresql xvfb xauth poppler-utils gdal-bin
-  fonts-liberation2 imagemagick libmagickcore-6.q16-6-extra librsvg2-bin proj-bin libtiff-tools locales-all
+  unrtf fonts-liberation2 imagemagick libmagickcore-6.q16-6-extra librsvg2-bin proj-bin libtiff-tools locales-all
 )
 
 install_packages() {

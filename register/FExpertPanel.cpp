@@ -1,0 +1,184 @@
+#include "register/FExpertPanel.h"
+
+#include "data/Data1.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "register/FMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QDateTime>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString currentText(Dataset* ds, const char* field) {
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return {};
+    const DatasetField* f = ds->findField(QString::fromLatin1(field));
+    return f ? f->AsString() : QString();
+}
+} // namespace
+
+TExpertPanel::TExpertPanel(TMain& main) : QObject(&main), m_main(main) {
+    setObjectName(QStringLiteral("ExpertPanel"));
+    QWidget* panel = main.PanelExpert;
+    // The parcel and detail area and the panel share a vertical splitter.
+    auto* layout = qobject_cast<QBoxLayout*>(main.layout());
+    SplitterExpert = new QSplitter(Qt::Vertical, &main);
+    SplitterExpert->setObjectName(QStringLiteral("SplitterExpert"));
+    SplitterExpert->setChildrenCollapsible(false);
+    const int at = layout ? layout->indexOf(main.Splitter1) : -1;
+    if (layout && at >= 0)
+        layout->insertWidget(at, SplitterExpert, 1);
+    SplitterExpert->addWidget(main.Splitter1);
+    SplitterExpert->addWidget(panel);
+    SplitterExpert->setStretchFactor(0, 1);
+    SplitterExpert->setStretchFactor(1, 0);
+    panel->resize(panel->width(), 68);
+    panel->hide();
+    SplitterExpert->handle(1)->hide();
+    connect(SplitterExpert, &QSplitter::splitterMoved, this, [this](int, int) {
+        int size = m_main.PanelExpert->height();
+        bool accept = true;
+        SplitterExpertCanResize(size, accept);
+    });
+
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    SpeedButton18 = new QToolButton(panel);
+    SpeedButton18->setObjectName(QStringLiteral("SpeedButton18"));
+    SpeedButton18->setText(QStringLiteral("×"));
+    SpeedButton18->setAutoRaise(true);
+    row->addWidget(SpeedButton18, 0, Qt::AlignTop);
+    connect(SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
+    ListBoxExpert = new QListWidget(panel);
+    ListBoxExpert->setObjectName(QStringLiteral("ListBoxExpert"));
+    ListBoxExpert->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    row->addWidget(ListBoxExpert, 1);
+    auto* counters = new QGridLayout;
+    auto counter = [&](int r, const char* caption, const char* name) {
+        auto* c = new QLabel(S(caption), panel);
+        auto* l = new QLabel(QStringLiteral("0"), panel);
+        l->setObjectName(QString::fromLatin1(name));
+        counters->addWidget(c, r, 0);
+        counters->addWidget(l, r, 1);
+        return l;
+    };
+    LabelCountErr = counter(0, "! ошибок", "LabelCountErr");
+    LabelCountWar = counter(1, "?замечаний", "LabelCountWar");
+    LabelCountExpert = counter(2, "Всего", "LabelCountExpert");
+    row->addLayout(counters);
+
+    PopupMenuExpert = new QMenu(&main);
+    PopupMenuExpert->setObjectName(QStringLiteral("PopupMenuExpert"));
+    QAction* copy = main.AddCommand(QString(), QStringLiteral("Clipboard1"), S("Копировать"));
+    QAction* print = main.AddCommand(QString(), QStringLiteral("N288"), S("Печать"));
+    PopupMenuExpert->addAction(copy);
+    PopupMenuExpert->addAction(print);
+    ListBoxExpert->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBoxExpert, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenuExpert->popup(ListBoxExpert->mapToGlobal(at)); });
+    connect(copy, &QAction::triggered, this, [this] { Clipboard1Click(); });
+    connect(print, &QAction::triggered, this, [this] { N288Click(); });
+}
+
+bool TExpertPanel::ExpertControl(int Mode) {
+    QStringList lines;
+    // The list, the counters and the panel show what was found, also when a
+    // dataset fails part way.
+    struct Show {
+        TExpertPanel& p;
+        QStringList& lines;
+        ~Show() {
+            p.ListBoxExpert->clear();
+            p.ListBoxExpert->addItems(lines);
+            const Completeness::Counts c = Completeness::Count(lines);
+            p.LabelCountErr->setText(QString::number(c.Errors));
+            p.LabelCountWar->setText(QString::number(c.Remarks));
+            p.LabelCountExpert->setText(QString::number(c.Total));
+            const bool any = !lines.isEmpty();
+            p.m_main.PanelExpert->setVisible(any);
+            p.SplitterExpert->handle(1)->setVisible(any);
+            p.MinSize = 20;
+            p.m_main.PanelExpert->setMinimumHeight(p.MinSize);
+        }
+    } show{*this, lines};
+    ListBoxExpert->clear();
+    Completeness::Run(Mode, lines);
+    return !lines.isEmpty();
+}
+
+QStringList TExpertPanel::Lines() const {
+    QStringList r;
+    for (int i = 0; i < ListBoxExpert->count(); ++i)
+        r << ListBoxExpert->item(i)->text();
+    return r;
+}
+
+Completeness::Header TExpertPanel::ReportHeader() const {
+    Completeness::Header h;
+    h.Program = Completeness::ProgramLine();
+    h.When =
+        QDateTime(TMainData::Today(), QTime::currentTime()).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    h.Address = currentText(DM1 ? DM1->QbObject : nullptr, "Address");
+    h.Holder = currentText(DM1 ? DM1->TbUser : nullptr, "NameUser");
+    h.Totals.Errors = LabelCountErr->text().toInt();
+    h.Totals.Remarks = LabelCountWar->text().toInt();
+    h.Totals.Total = LabelCountExpert->text().toInt();
+    return h;
+}
+
+void TExpertPanel::Clipboard1Click() {
+    const QStringList report = Completeness::ReportLines(ReportHeader(), Lines());
+    auto* data = new QMimeData;
+    data->setText(report.join(QStringLiteral("\r\n")));
+    data->setData(QStringLiteral("text/rtf"),
+                  Completeness::ReportRtf(report, ListBoxExpert->font()).toLatin1());
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void TExpertPanel::N288Click() {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, &m_main);
+    dialog.setObjectName(QStringLiteral("PrintDialog1"));
+    if (Modal::exec(&dialog) != QDialog::Accepted)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    Completeness::PrintReport(painter, page.width(), page.height(), printer.logicalDpiX(),
+                              printer.logicalDpiY(), ListBoxExpert->font(), ReportHeader(), Lines(),
+                              [&printer] { return printer.newPage(); });
+    painter.end();
+}
+
+void TExpertPanel::SpeedButton18Click() {
+    m_main.PanelExpert->hide();
+    SplitterExpert->handle(1)->hide();
+}
+
+void TExpertPanel::SplitterExpertCanResize(int& NewSize, bool& Accept) {
+    Q_UNUSED(Accept);
+    if (NewSize <= MinSize) {
+        m_main.PanelExpert->setMinimumHeight(MinSize);
+        const QList<int> sizes = SplitterExpert->sizes();
+        if (sizes.size() == 2 && sizes[1] != MinSize)
+            SplitterExpert->setSizes({sizes[0] + sizes[1] - MinSize, MinSize});
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+#include "register/Completeness.h"
+
+#include <QObject>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class TMain;
+
+// The findings panel at the bottom of the register window: the list of the
+// last completeness check, its counters, its close button and pop-up, and
+// the splitter above it. Built into TMain::PanelExpert when the window's
+// commands connect.
+class TExpertPanel : public QObject {
+    Q_OBJECT
+public:
+    explicit TExpertPanel(TMain& main);
+
+    // Checks the current parcel (1 operator, 2 registrar), fills the list,
+    // the counters and the panel; true when something was found. The
+    // counters and the panel follow the lines found also when the check
+    // fails, and the error then goes on.
+    bool ExpertControl(int Mode);
+    void N85Click() { ExpertControl(1); }
+    void N86Click() { ExpertControl(2); }
+    // Copies the findings report (plain text and rich text).
+    void Clipboard1Click();
+    // Prints the findings report on the printer chosen in the print dialog.
+    void N288Click();
+    void SpeedButton18Click();
+    // A drag to the minimum size or below keeps the panel at the minimum.
+    void SplitterExpertCanResize(int& NewSize, bool& Accept);
+
+    // The head of the report for the current parcel and holder.
+    Completeness::Header ReportHeader() const;
+    QStringList Lines() const;
+
+    QSplitter* SplitterExpert = nullptr;
+    QListWidget* ListBoxExpert = nullptr;
+    QLabel *LabelCountErr = nullptr, *LabelCountWar = nullptr, *LabelCountExpert = nullptr;
+    QToolButton* SpeedButton18 = nullptr;
+    QMenu* PopupMenuExpert = nullptr;
+    int MinSize = 30;
+
+private:
+    TMain& m_main;
+};
