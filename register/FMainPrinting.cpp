@@ -1,3 +1,4 @@
+#include "directories/FAdmin.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "register/FExpertPanel.h"
 #include "register/FMain.h"
@@ -28,4 +29,8 @@ void MainCommands::ConnectPrinting(TMain& main) {
                                    S("Контроль регистрационной информации (для регистратора)"));
     n86->setShortcut(QKeySequence(Qt::Key_F8));
     connectItem(main, n86, [expert] { expert->N86Click(); });
+
+    // Administration of logins, after the login check.
+    QAction* n46 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N46"), S("Администрирование"));
+    QObject::connect(n46, &QAction::triggered, &main, [] { RunAdministration(); });
 }
