@@ -1,6 +1,179 @@
 #include "register/FMain.h"
 #include "register/MainCommands.h"
 
+#include "data/Data1.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/Prompt.h"
+#include "register/CardBaseUi.h"
+#include "register/DetailCommands.h"
+#include "register/LstObject.h"
+#include "register/RecordCommands.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTableView>
+
+namespace {
+QString showCard(const QString& name, const QString& mode) {
+    return RegisterWindows::exec(name, mode);
+}
+
+// The grid the navigator points at; null when none.
+const Details::Grid* focused(const TMain& main) {
+    return Details::gridOf(main.NavigatorSource);
+}
+
+void recordNew(TMain& main) {
+    const Details::Grid* g = focused(main);
+    if (!g)
+        return;
+    if (g->opens == Details::Opens::Parcel)
+        Records::NewParcel(showCard);
+    else if (g->opens == Details::Opens::Holder)
+        Records::NewHolder(showCard);
+    else
+        Details::Create(*g, showCard);
+}
+
+void recordEdit(TMain& main) {
+    const Details::Grid* g = focused(main);
+    if (!g)
+        return;
+    if (g->opens == Details::Opens::Parcel)
+        Records::EditParcel(showCard);
+    else if (g->opens == Details::Opens::Holder)
+        Records::EditHolder(showCard);
+    else
+        Details::Edit(*g, showCard);
+}
+
+// The keys of the rows selected in a point grid (none for a single row:
+// the current row is meant then).
+QVariantList selectedKeys(TMain& main, const Details::Grid& g) {
+    QTableView* view = main.Grid(g.name);
+    if (!g.multiSelect || !view || !view->selectionModel())
+        return {};
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    if (rows.size() < 2)
+        return {};
+    Dataset* ds = main.NavigatorSource;
+    const int key = ds->fieldByName(g.key).index();
+    QVariantList keys;
+    for (const QModelIndex& i : rows)
+        keys << ds->rowValue(i.row(), key);
+    return keys;
+}
+
+void recordDelete(TMain& main) {
+    const Details::Grid* g = focused(main);
+    if (!g)
+        return;
+    if (g->opens == Details::Opens::Parcel) {
+        Records::DeleteParcel();
+        return;
+    }
+    if (g->opens == Details::Opens::Holder) {
+        Records::DeleteHolder();
+        return;
+    }
+    if (!DM1->CanDelete)
+        return;
+    const QVariantList keys = selectedKeys(main, *g);
+    const QString question = Details::DeleteQuestion(*g, int(keys.size()));
+    if (question.isNull() || !Prompt::confirm(question))
+        return;
+    if (keys.isEmpty())
+        Details::DeleteCurrent(*g);
+    else
+        Details::DeleteKeys(*g, keys);
+    if (QTableView* view = main.Grid(g->name))
+        view->clearSelection();
+}
+
+int pickParcelToJoin() {
+    auto* list = static_cast<TListObject*>(RegisterWindows::window(QStringLiteral("ListObject")));
+    const QString caption = list->windowTitle();
+    list->setWindowTitle(QStringLiteral("Выберите участок для объединения с текущим"));
+    const QString answer = RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral(""));
+    list->setWindowTitle(caption);
+    return answer == QLatin1String("Ok") ? list->SelIDObject : 0;
+}
+
+void on(TMain& main, QAction* action, std::function<void()> command) {
+    QObject::connect(action, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
+}
+} // namespace
+
 void MainCommands::ConnectRecords(TMain& main) {
-    Q_UNUSED(main);
+    TMain* m = &main;
+    const auto item = [m](const char* menu, const char* name, const char* caption) {
+        return m->AddCommand(QString::fromLatin1(menu), QString::fromLatin1(name),
+                             QString::fromUtf8(caption));
+    };
+
+    // The three record commands and every detail grid's pop-up items.
+    on(main, item("", "tbRecordNew", "Создать новую запись"), [m] { recordNew(*m); });
+    on(main, item("", "tbRecordEdit", "Изменить текущую запись"), [m] { recordEdit(*m); });
+    on(main, item("", "tbRecordDel", "Удалить текущую запись"), [m] { recordDelete(*m); });
+    for (const Details::Grid& g : Details::grids()) {
+        if (g.popup.isEmpty())
+            continue;
+        const QByteArray base = "n" + g.popup.mid(5).toLatin1();
+        QAction* create = item(g.popup.toLatin1().constData(), (base + "New").constData(), "Создать");
+        QAction* edit = item(g.popup.toLatin1().constData(), (base + "Edit").constData(), "Изменить");
+        QAction* del = item(g.popup.toLatin1().constData(), (base + "Del").constData(), "Удалить");
+        if (QMenu* popup = main.PopupMenu(g.popup); popup && !popup->actions().contains(del))
+            popup->addAction(del);
+        on(main, create, [m] { recordNew(*m); });
+        on(main, edit, [m] { recordEdit(*m); });
+        on(main, del, [m] { recordDelete(*m); });
+        if (g.multiSelect && g.name != QLatin1String("DBGridPoint"))
+            del->setShortcut(QKeySequence(QStringLiteral("Ctrl+Del")));
+        if (QTableView* view = main.Grid(g.name); view && g.multiSelect)
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    for (const char* name : {"DBGridPoint", "DBGridPlan", "DBGridAgro", "DBGridServitut", "DBGridLimination",
+                             "DBGridLease", "DBGridMortgage"})
+        if (QTableView* view = main.Grid(QString::fromLatin1(name)))
+            QObject::connect(view, &QTableView::doubleClicked, &main,
+                             [m] { CommandGuard::run([m] { recordEdit(*m); }); });
+
+    // Parcels and holders.
+    for (const char* name : {"mObjectNew", "nObjectNew"})
+        on(main, item("mObject", name, "Создать"), [] { Records::NewParcel(showCard); });
+    for (const char* name : {"mObjectEdit", "nObjectEdit"})
+        on(main, item("mObject", name, "Изменить"), [] { Records::EditParcel(showCard); });
+    for (const char* name : {"mObjectDel", "nObjectDel"})
+        on(main, item("mObject", name, "Удалить"), [] { Records::DeleteParcel(); });
+    for (const char* name : {"mUserNew", "nUserNew"})
+        on(main, item("mUser", name, "Создать"), [] { Records::NewHolder(showCard); });
+    for (const char* name : {"mUserEdit", "nUserEdit"})
+        on(main, item("mUser", name, "Изменить"), [] { Records::EditHolder(showCard); });
+    for (const char* name : {"mUserDel", "nUserDel"})
+        on(main, item("mUser", name, "Удалить"), [] { Records::DeleteHolder(); });
+    on(main, item("mUser", "mUserClone", "Дублировать"), [] { Records::CloneHolder(showCard); });
+    on(main, item("pMenuUser", "nUserClone", "Дублировать"), [] { Records::CloneHolder(showCard); });
+    if (main.DBGridObject)
+        QObject::connect(main.DBGridObject, &QTableView::doubleClicked, &main,
+                         [] { CommandGuard::run([] { Records::EditParcel(showCard); }); });
+    if (main.DBGridUser)
+        QObject::connect(main.DBGridUser, &QTableView::doubleClicked, &main,
+                         [] { CommandGuard::run([] { Records::EditHolder(showCard); }); });
+
+    // Contours.
+    on(main, item("pMenuPolygon", "nPolygonNew", "Создать"), [m] {
+        Records::NewPolygon();
+        if (m->TabControlPolygon && m->TabControlPolygon->count() > 0)
+            m->TabControlPolygon->setCurrentIndex(m->TabControlPolygon->count() - 1);
+    });
+    on(main, item("pMenuPolygon", "nPolygonDel", "Удалить"), [] { Records::DeletePolygon(); });
+    on(main, item("pMenuPolygon", "nPolygonEdit", "Параметры"), [] { Records::EditPolygon(showCard); });
+
+    // The join of two parcels.
+    on(main, item("mObject", "nMergeObject", "Объединение двух участков"),
+       [] { Records::JoinCommand(pickParcelToJoin); });
 }
