@@ -1,9 +1,13 @@
 #include "register/ValuationReports.h"
 #include "common/GreedGauges.h"
 #include "platform/report/ReportDataSource.h"
+#include "platform/report/ReportExport.h"
 #include "register/tests/ValuationFixture.h"
 #include "shell/ReportRunner.h"
+#include "testsupport/PdfText.h"
+
 #include "shell/StartData.h"
+#include <QProcess>
 
 namespace {
 using ValuationReports::Report;
@@ -121,6 +125,37 @@ VLM_MODULES_TEST(ValuationReports, TemplatesPrintTheTables) {
         EXPECT_FALSE(GreedGauges::instance().state().Visible);
     }
     EXPECT_TRUE(printed.contains(u8("Вартість паю: 2000"))) << qPrintable(printed.join(" / "));
+}
+
+// The reports' PDFs show their rows.
+TEST(DbValuationReports, PdfShowsTheRows) {
+    VLM_REQUIRE_PDFTOTEXT(tool);
+    ValuationDb db(DbKind::SQLite);
+    db.m.run("Update Category Set Pay = 2, Sum = 1");
+    db.m.run("Update Ground Set Cost = 1000, Kof = 1.25");
+    db.open();
+    QStringList texts;
+    int n = 0;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        ASSERT_TRUE(engine.prepare());
+        const QString pdf = db.m.env.path(QStringLiteral("report%1.pdf").arg(++n));
+        ReportExport::toPdf(*engine.prepared(), pdf);
+        QProcess p;
+        p.start(tool, {"-enc", "UTF-8", "-layout", pdf, "-"});
+        p.waitForFinished(30000);
+        texts << QString::fromUtf8(p.readAllStandardOutput());
+    });
+    struct Reset {
+        ~Reset() { ReportRunner().SetShowReport(nullptr); }
+    } reset;
+    ScriptedPrompt prompt;
+    for (Report r : {Report::N7, Report::N9, Report::N11})
+        ValuationReports::Run(r);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].contains(u8("Лучний")) && texts[0].contains(u8("1,25000"))) << qPrintable(texts[0]);
+    EXPECT_TRUE(texts[1].contains(u8("вул. Садова 2")) && texts[1].contains(u8("1,88")))
+        << qPrintable(texts[1]);
+    EXPECT_TRUE(texts[2].contains(u8("Вартість паю: 2000"))) << qPrintable(texts[2]);
 }
 
 } // namespace

@@ -182,6 +182,35 @@ VLM_MODULES_TEST(Valuation, FailureMidPassChangesNoRow) {
     EXPECT_EQ(DM7->TbCategory->state(), Dataset::State::Browse);
 }
 
+// Both back ends store the same figures.
+TEST(PgValuation, DumpsAgree) {
+    VLM_REQUIRE_PG();
+    QList<QStringList> dumps;
+    for (DbKind kind : {DbKind::SQLite, DbKind::PostgreSQL}) {
+        ValuationDb db(kind);
+        db.m.run("Update Category Set Bdd = 40, Drk = 100, Drc = 20");
+        db.open();
+        ScriptedPrompt prompt;
+        CalcKofAgroLogic logic;
+        logic.CurrentKsp = 5;
+        logic.N17Click();
+        QStringList dump;
+        QSqlQuery q = db.m.run("Select ID_Ground, Kof, Cost, Agro From Ground Order by ID_Ground");
+        while (q.next())
+            dump << QStringLiteral("%1 %2 %3 %4")
+                        .arg(q.value(0).toInt())
+                        .arg(q.value(1).toDouble(), 0, 'g', 15)
+                        .arg(q.value(2).toDouble(), 0, 'g', 15)
+                        .arg(q.value(3).toDouble(), 0, 'g', 15);
+        q = db.m.run("Select Pay, Agro, Area, Road, DifIncome, Cost, Sum From Category");
+        while (q.next())
+            for (int i = 0; i < 7; ++i)
+                dump << QString::number(q.value(i).toDouble(), 'g', 15);
+        dumps << dump;
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 VLM_MODULES_TEST(Valuation, MoneyValuation) {
     ValuationDb db(kind);
     db.m.run("Update Category Set Bdd = 40, Drk = 100, Drc = 20, Cost = 0");

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -68,7 +69,7 @@ TEST(GuiValuationWindow, CommandsAndCards) {
 
 TEST(GuiValuationWindow, RegisterItems) {
     ValuationDb db(DbKind::SQLite);
-    db.start();
+    db.open();
     ScriptedPrompt prompt;
     ScriptedModalRunner runner;
     TMain main;
@@ -85,6 +86,19 @@ TEST(GuiValuationWindow, RegisterItems) {
     });
     n17->trigger();
     EXPECT_EQ(runner.pending(), 0);
+
+    // A failed import keeps the window open and its progress at 0.
+    TImpAgro* imp = TImpAgro::instance();
+    imp->FormShow();
+    EXPECT_EQ(imp->CurrentKsp, 5);
+    imp->Edit1->setText(QStringLiteral(VLM_TEST_DATA "/agro_bad.xlsx"));
+    prompt.expect(u8("для агрогруппы Чорнозем типовий !"));
+    prompt.expect(u8("для агрогруппы Лучно-чорноземний !"));
+    prompt.expect(u8("строка 3, столбец 3"));
+    imp->SpeedButton2->click();
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(imp->result(), 0);
+    EXPECT_EQ(imp->ProgressBar1->value(), 0);
 }
 
 } // namespace
