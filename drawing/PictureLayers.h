@@ -42,6 +42,9 @@ public:
         int Height = 0;
     };
     std::vector<TVLMBitmap> PictureCache;
+    // Receives every JPEG copy this process writes, for the register window's
+    // list of files deleted when it closes.
+    std::function<void(const QString&)> AddTempFile;
     void LoadPicture(int Obj);
     void PlacePictureDefault(int Obj);
     // False (nothing changed) when the control points do not differ in
@@ -83,4 +86,6 @@ public:
 
 private:
     void drawEncumbrances(bool servitudes);
+    void drawRaster(const QString& FileName, const QString& Converted, double MinE, double MinN, double MaxE,
+                    double MaxN, int Width, int Height);
 };

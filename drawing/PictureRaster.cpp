@@ -3,13 +3,15 @@
 // of a georeferenced raster cut to the visible window.
 #include "common/ReadTIFF.h"
 #include "common/VlmFunctionsBmp.h"
+#include "common/VlmFunctionsJpeg.h"
 #include "drawing/PictureLayersShared.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/Transaction.h"
 
+#include <QCursor>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <cstdlib>
@@ -41,21 +43,6 @@ void drawImagePart(Canvas& c, const QImage& image, const PictureLayers::RasterCu
     c.stretchBlt(k.DstLeft, k.DstTop, w, h, part, part.rect(), Gdi::SRCCOPY);
 }
 
-// A JPEG read for the source rectangle only, decoded at the destination size.
-void drawJpegPart(Canvas& c, const QString& fileName, const PictureLayers::RasterCut& k) {
-    const int w = k.DstRight - k.DstLeft, h = k.DstBottom - k.DstTop;
-    const QRect src(QPoint(k.SrcLeft, k.SrcTop), QPoint(k.SrcRight - 1, k.SrcBottom - 1));
-    if (w <= 0 || h <= 0 || src.isEmpty())
-        return;
-    QImageReader reader(fileName);
-    reader.setAutoTransform(false);
-    reader.setClipRect(src);
-    reader.setScaledSize(QSize(w, h));
-    const QImage part = reader.read();
-    if (part.isNull())
-        throw VlmError(QStringLiteral("Невозможно открыть изображение %1 !").arg(fileName));
-    c.stretchBlt(k.DstLeft, k.DstTop, w, h, part, part.rect(), Gdi::SRCCOPY);
-}
 } // namespace
 
 PictureLayers::RasterCut PictureLayers::CutRaster(int x1, int y1, int x2, int y2, int w, int h, int R,
@@ -109,13 +96,20 @@ void PictureLayers::LoadPicture(int Obj) {
             ReadTIFF::GetTIFFSize(key, e.Width, e.Height);
             break;
         case RasterKind::Jpeg: {
-            QImageReader reader(key);
-            reader.setAutoTransform(false);
-            const QSize s = reader.size();
-            if (!s.isValid() || !reader.canRead())
-                throw VlmError(QStringLiteral("Невозможно открыть изображение %1 !").arg(P));
-            e.Width = s.width();
-            e.Height = s.height();
+            // The BMP copy in the cache folder; the hourglass while it is made.
+            e.Converted = VlmFunctions::JpegCopyName(key);
+            const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+            struct Cursor {
+                bool on;
+                ~Cursor() {
+                    if (on)
+                        QGuiApplication::restoreOverrideCursor();
+                }
+            } cursor{gui};
+            if (gui)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            if (VlmFunctions::ConvertJpegToBmp(key, e.Converted, e.Width, e.Height) && AddTempFile)
+                AddTempFile(e.Converted);
             break;
         }
         case RasterKind::Other:
@@ -249,11 +243,16 @@ void PictureLayers::DrawPictureObject(int Index) {
         c.setMapMode(Gdi::MM_HIMETRIC);
         return;
     }
-    DrawRasterFile(e.FileName, o.Min[0], o.Min[1], o.Max[0], o.Max[1], e.Width, e.Height);
+    drawRaster(e.FileName, e.Converted, o.Min[0], o.Min[1], o.Max[0], o.Max[1], e.Width, e.Height);
 }
 
 void PictureLayers::DrawRasterFile(const QString& FileName, double MinE, double MinN, double MaxE,
                                    double MaxN, int Width, int Height) {
+    drawRaster(FileName, QString(), MinE, MinN, MaxE, MaxN, Width, Height);
+}
+
+void PictureLayers::drawRaster(const QString& FileName, const QString& Converted, double MinE, double MinN,
+                               double MaxE, double MaxN, int Width, int Height) {
     Canvas& c = *Pc.C;
     // 1.
     const QPoint a = Pc.ToDevice(page(Doc, MaxN, MinE));
@@ -280,10 +279,15 @@ void PictureLayers::DrawRasterFile(const QString& FileName, double MinE, double 
         ReadTIFF::DrawTIFF(FileName, c, k.SrcLeft, k.SrcTop, k.SrcRight, k.SrcBottom, k.DstLeft, k.DstTop,
                            k.DstRight, k.DstBottom, 3);
         break;
-    case RasterKind::Jpeg:
-        if (QFileInfo::exists(FileName))
-            drawJpegPart(c, FileName, k);
+    case RasterKind::Jpeg: {
+        // The copy of a picture object, else a layer picture's copy when
+        // there is one.
+        const QString copy = Converted.isEmpty() ? VlmFunctions::JpegCopyName(FileName) : Converted;
+        if (!Converted.isEmpty() || QFileInfo::exists(copy))
+            VlmFunctions::DrawBmpFile(copy, c, k.SrcLeft, k.SrcTop, k.SrcRight, k.SrcBottom, k.DstLeft,
+                                      k.DstTop, k.DstRight, k.DstBottom);
         break;
+    }
     case RasterKind::Other: {
         QImage image;
         if (!image.load(FileName))

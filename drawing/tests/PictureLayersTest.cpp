@@ -5,6 +5,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -740,4 +741,58 @@ DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
         if (r.kind == PictureRecord::Polygon)
             longest = std::max(longest, r.points.size());
     EXPECT_EQ(longest, n) << "the block is filled over all its points but the first";
+}
+
+DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
+    QTemporaryDir cache, files;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    {
+        Layers L(t);
+        L.show(EditorHost::RowNotes);
+        QStringList temp;
+        L.layers.AddTempFile = [&temp](const QString& f) { temp << f; };
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(qRgb(0, 0, 255));
+        const QString jpeg = files.filePath(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(image.save(jpeg, "JPEG", 100));
+        QFile::setPermissions(files.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QStringList before = QDir(files.path()).entryList(QDir::Files);
+        const int note = t.addNote(L.c.parcel, 0, ObjectPicture, jpeg, {});
+        for (int i = 0; i < 2; ++i)
+            t.insert(
+                QStringLiteral("NotePoint"),
+                {"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"},
+                {note, i + 1, i + 1, QStringLiteral("P"), 5400020 - 20 * i, 1300000 + 20 * i, 40 * i, 40 * i},
+                QStringLiteral("ID_NotePoint"));
+        t.doc->LoadModel(true);
+        t.doc->SpeedButton1Click();
+        ASSERT_EQ(temp.size(), 1) << "the copy this process wrote";
+        EXPECT_TRUE(temp[0].startsWith(cache.path()));
+        EXPECT_EQ(L.layers.PictureCache.back().Converted, temp[0]);
+        const QImage shown = L.c.pc->Picture->toImage(96);
+        const QColor c = shown.pixelColor(t.doc->WorldToScreen(1300005, 5400005));
+        EXPECT_LE(c.red(), 10);
+        EXPECT_GE(c.blue(), 245);
+        // A second load converts nothing; the folder of the picture is untouched.
+        t.doc->LoadModel(true);
+        EXPECT_EQ(temp.size(), 1);
+        EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), before);
+        QFile::setPermissions(files.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        // A picture that cannot be decoded: an error, the cursor restored.
+        const QString bad = files.filePath(QStringLiteral("bad.jpeg"));
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no picture");
+        f.close();
+        t.addNote(L.c.parcel, 0, ObjectPicture, bad, {});
+        EXPECT_THROW(t.doc->LoadModel(true), VlmError);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    if (oldCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCache);
 }
