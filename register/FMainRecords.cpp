@@ -10,6 +10,8 @@
 #include "register/DetailCommands.h"
 #include "register/LstObject.h"
 #include "register/RecordCommands.h"
+#include "register/WindowMoves.h"
+#include "shell/ShellLinks.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -103,6 +105,26 @@ int pickParcelToJoin() {
     return answer == QLatin1String("Ok") ? list->SelIDObject : 0;
 }
 
+// A register's item of "Окна": the main frame opens the window and asks
+// this window to move the register first (through ClickWindowItem, which
+// lands here again); without a main frame only the move is made.
+void windowItem(const QString& name) {
+    static bool fromFrame = false;
+    QAction* frame = ShellLinks::MainFrameItem(name);
+    if (fromFrame || !frame) {
+        WindowMoves::Move(name);
+        return;
+    }
+    fromFrame = true;
+    try {
+        frame->trigger();
+    } catch (...) {
+        fromFrame = false;
+        throw;
+    }
+    fromFrame = false;
+}
+
 void on(TMain& main, QAction* action, std::function<void()> command) {
     QObject::connect(action, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
 }
@@ -172,6 +194,11 @@ void MainCommands::ConnectRecords(TMain& main) {
     });
     on(main, item("pMenuPolygon", "nPolygonDel", "Удалить"), [] { Records::DeletePolygon(); });
     on(main, item("pMenuPolygon", "nPolygonEdit", "Параметры"), [] { Records::EditPolygon(showCard); });
+
+    // The document registers of "Окна".
+    for (const QString& name : WindowMoves::Items())
+        if (QAction* a = main.Item(name))
+            on(main, a, [name] { windowItem(name); });
 
     // The join of two parcels.
     on(main, item("mObject", "nMergeObject", "Объединение двух участков"),
