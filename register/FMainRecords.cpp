@@ -4,11 +4,13 @@
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetRegistry.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/CardBaseUi.h"
 #include "register/DetailCommands.h"
 #include "register/LstObject.h"
+#include "register/ParcelDocuments.h"
 #include "register/RecordCommands.h"
 #include "register/WindowMoves.h"
 #include "shell/ShellLinks.h"
@@ -199,6 +201,31 @@ void MainCommands::ConnectRecords(TMain& main) {
     for (const QString& name : WindowMoves::Items())
         if (QAction* a = main.Item(name))
             on(main, a, [name] { windowItem(name); });
+
+    // The parcel's documents.
+    on(main, item("", "tbNewTechDoc", "Создание/изменение технической документации"),
+       [] { ParcelDocuments::TechDocCommand(); });
+    on(main, item("pMenuTechDoc", "nTechDocEdit", "Изменить"), [] { ParcelDocuments::EditTechDoc(); });
+    on(main, item("pMenuTechDoc", "nTechDocAppend", "Создать"), [] { ParcelDocuments::CreateTechDoc(); });
+    on(main, item("pMenuCertificat", "nCertificatEdit", "Изменить"),
+       [] { ParcelDocuments::EditCertificat(); });
+    on(main, item("pMenuCertificat", "nCertificatAppend", "Создать"),
+       [] { ParcelDocuments::CreateCertificat(); });
+    on(main, item("pMenuUserDoc", "nUserDocView", "Просмотр"), [] { ParcelDocuments::ViewUserDoc(); });
+    // A double click on the right documents or privileges: the edit command
+    // on a row, else the create command when the parcel has a holder.
+    for (const char* name : {"DBGridUserDoc", "DBGridPrivilege"})
+        if (QTableView* view = main.Grid(QString::fromLatin1(name)))
+            QObject::connect(view, &QTableView::doubleClicked, &main, [m, name] {
+                CommandGuard::run([m, name] {
+                    const Details::Grid* g = Details::grid(QString::fromLatin1(name));
+                    Dataset* ds = DatasetRegistry::find(g->dataset);
+                    if (ds && ds->isActive() && !ds->isEmpty())
+                        Details::Edit(*g, showCard);
+                    else if (DM1->TbUser->isActive() && !DM1->TbUser->isEmpty())
+                        Details::Create(*g, showCard);
+                });
+            });
 
     // The join of two parcels.
     on(main, item("mObject", "nMergeObject", "Объединение двух участков"),
