@@ -4,7 +4,8 @@
 // import of coefficients, 500 workbook rows against 5,000 soil groups and
 // 5,000 rows against 50,000 (each name held by ten parcels).
 //
-// Targets: the larger run of each takes at most 12 times the smaller one.
+// Targets: the larger run of each takes at most 12 times the smaller one
+// (each timed as the best of three runs).
 //
 //   valuation_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "bench/BenchSupport.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <zip.h>
@@ -90,10 +92,15 @@ double shareRun(const QString& root, int parcels) {
     Modules m(folder);
     CalcKofAgroLogic logic;
     logic.SetKsp(5);
-    QElapsedTimer t;
-    t.start();
-    logic.N13Click();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    // The best of three runs (each stores the same figures): the machine's
+    // other work does not count.
+    double ms = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        logic.N13Click();
+        ms = std::min(ms, double(t.nsecsElapsed()) / 1e6);
+    }
     QVariant sum;
     DM2->GetSqlValue(S("Select Sum From Category"), sum);
     std::printf("  N13 over %6d marked parcels: %9.1f ms (Sum %s)\n", parcels, ms,
@@ -154,10 +161,13 @@ double importRun(const QString& root, int rows) {
     if (!writeXlsx(book, rows))
         return -1;
     Modules m(folder);
-    QElapsedTimer t;
-    t.start();
-    ImpAgroLogic::Import(5, book, S("Лист1"));
-    const double ms = double(t.nsecsElapsed()) / 1e6;
+    double ms = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        ImpAgroLogic::Import(5, book, S("Лист1"));
+        ms = std::min(ms, double(t.nsecsElapsed()) / 1e6);
+    }
     QVariant changed;
     DM2->GetSqlValue(S("Select Count(*) From Ground Where Kof > 1"), changed);
     std::printf("  import of %5d rows against %6d soil groups: %9.1f ms (%s updated)\n", rows, rows * 10, ms,

@@ -66,9 +66,9 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
     QHash<int, QHash<QString, QList<QVariant>>> groups;
     {
         QSqlQuery q(c.database());
-        const QString sql = c.dialect().adaptSql(
-            S("Select G.ID_Ground, G.ID_TypeLand, G.Name From Ground G, Object O "
-              "Where G.ID_Object = O.ID_Object And O.ID_KSP = ? Order by G.ID_TypeLand, G.Name"));
+        const QString sql =
+            c.dialect().adaptSql(S("Select G.ID_Ground, G.ID_TypeLand, G.Name From Ground G, Object O "
+                                   "Where G.ID_Object = O.ID_Object And O.ID_KSP = ?"));
         q.setForwardOnly(true);
         q.prepare(sql);
         q.addBindValue(ksp);
