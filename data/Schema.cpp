@@ -146,6 +146,10 @@ UserRec server ID_User
     ID_TypeServ int; ID_Uses int; Cost float; ID_TypePay int; Termin varchar(20); ID_TypePrivate int;
     ID_TypeOwner int; NameUser varchar(200);
     link ID_Object
+    index SE_UserRec_People ID_People
+    index SE_UserRec_Firm ID_Firm
+    index SE_UserRec_Decision ID_Decision
+    index SE_UserRec_Uses ID_Uses
 UserLnk program ID_Primary,ID_User
     ID_Primary int req; ID_User int req; NameUser varchar(200);
     link ID_Primary
@@ -275,6 +279,7 @@ Uses server ID_Uses
 UsesLnk program ID_Uses,ID_TypeUses
     ID_Uses int; ID_TypeUses int;
     link ID_Uses
+    index SE_UsesLnk_Type ID_TypeUses
 
 # The merge-base field list
 Export program Name
@@ -388,6 +393,7 @@ GosAkt server ID_Gosakt
 GosaktLnk program ID_Gosakt,ID_User
     ID_Gosakt int req; ID_Object int; ID_User int req; Address varchar(200); NameUser varchar(200);
     link ID_Gosakt
+    index SE_GosaktLnk_Object ID_Object
 RegCard server ID_RegCard
     ID_RegCard int; Barcode varchar(20); ID_TypeStatus int; ID_Replication int; C_Number varchar(20);
     C_Date datetime; C_Note varchar(250); IKN varchar(30); ID_TypePay int; ID_TypeReg int; Reg_Date datetime;

@@ -6,3 +6,4 @@ Create Table "GosaktLnk" (
     "NameUser" VarChar(200),
     Constraint "PR_GosaktLnk" Primary Key ("ID_Gosakt", "ID_User")
 );
+Create Index "SE_GosaktLnk_Object" On "GosaktLnk" ("ID_Object");

@@ -21,3 +21,7 @@ Create Table "UserRec" (
     Constraint "PR_UserRec" Primary Key ("ID_User")
 );
 Create Index "IX_UserRec_ID_Object" On "UserRec" ("ID_Object");
+Create Index "SE_UserRec_People" On "UserRec" ("ID_People");
+Create Index "SE_UserRec_Firm" On "UserRec" ("ID_Firm");
+Create Index "SE_UserRec_Decision" On "UserRec" ("ID_Decision");
+Create Index "SE_UserRec_Uses" On "UserRec" ("ID_Uses");
