@@ -111,9 +111,9 @@ bool jpegMemory() {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     const QString jpeg = s.dir.filePath(QStringLiteral("photo.jpg"));
     QProcess make;
-    make.start(QStringLiteral("convert"),
-               {QStringLiteral("-size"), QStringLiteral("10000x10000"), QStringLiteral("gradient:navy-orange"),
-                QStringLiteral("-quality"), QStringLiteral("85"), jpeg});
+    make.start(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("10000x10000"),
+                                           QStringLiteral("gradient:navy-orange"), QStringLiteral("-quality"),
+                                           QStringLiteral("85"), jpeg});
     if (!make.waitForFinished(600000) || make.exitCode() != 0)
         throw VlmError(QStringLiteral("convert failed: ") +
                        QString::fromLocal8Bit(make.readAllStandardError()));
