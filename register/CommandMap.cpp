@@ -1,7 +1,14 @@
 #include "register/CommandMap.h"
 
+#include "shell/StartData.h"
+
 namespace CommandMap {
 namespace {
+std::function<void()>& drawingEditor() {
+    static std::function<void()> f;
+    return f;
+}
+
 ListRunner& runner() {
     static ListRunner r;
     return r;
@@ -59,6 +66,16 @@ void RunList(const ListCommand& command) {
     if (runner())
         runner()(QString::fromLatin1(command.Window),
                  command.Mode ? QString::fromLatin1(command.Mode) : QString());
+}
+
+void SetDrawingEditorOpener(std::function<void()> opener) {
+    drawingEditor() = std::move(opener);
+}
+
+void OpenDrawingEditor() {
+    StartData().CurrentScale = QStringLiteral("0");
+    if (drawingEditor())
+        drawingEditor()();
 }
 
 } // namespace CommandMap

@@ -23,4 +23,11 @@ void SetListRunner(ListRunner runner);
 ListRunner GetListRunner();
 void RunList(const ListCommand& command);
 
+// Shows the drawing editor without waiting; app/ connects it once the
+// editor is built (until then the commands only reset the scale).
+void SetDrawingEditorOpener(std::function<void()> opener);
+// "Камеральные функции": no scale chosen, so the editor fits the whole
+// drawing when it next composes it; then the editor.
+void OpenDrawingEditor();
+
 } // namespace CommandMap

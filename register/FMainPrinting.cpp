@@ -1,3 +1,4 @@
+#include "data/Data2.h"
 #include "directories/FAdmin.h"
 #include "directories/FDirectory.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -6,9 +7,13 @@
 #include "register/FExpertPanel.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
+#include "shell/Help.h"
+#include "shell/ShellLinks.h"
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -22,6 +27,34 @@ template <typename F> void connectItem(TMain& main, QAction* item, F command) {
     QObject::connect(item, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
 }
 // Shows a list window modally; a list not built yet does nothing.
+// The MDI area the register window lives in; null outside the main frame.
+QMdiArea* mdiArea(QWidget* w) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QMdiArea*>(p))
+            return area;
+    return nullptr;
+}
+
+// Tiles the visible, not minimised children side by side (vertical) or one
+// above another (horizontal).
+void tile(QMdiArea* area, bool vertical) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect r = area->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (vertical)
+            windows[i]->setGeometry(r.x() + r.width() * i / n, r.y(), r.width() / n, r.height());
+        else
+            windows[i]->setGeometry(r.x(), r.y() + r.height() * i / n, r.width(), r.height() / n);
+    }
+}
+
 void showList(const QString& name, const QString& mode) {
     if (name == QLatin1String("ListDecision"))
         RegisterWindows::exec(name, mode);
@@ -63,4 +96,54 @@ void MainCommands::ConnectPrinting(TMain& main) {
         QAction* item = main.AddCommand(QStringLiteral("mList"), QString::fromLatin1(l.Item), S(l.Caption));
         connectItem(main, item, [&l] { CommandMap::RunList(l); });
     }
+
+    // Windows and services that other modules provide.
+    connectItem(main, main.Item(QStringLiteral("tbMainSave")), [] {
+        if (DM2)
+            DM2->ReopenRegistryData();
+    });
+    QAction* draw =
+        main.AddCommand(QStringLiteral("mCalc"), QStringLiteral("mVlmDraw"), S("Камеральные функции ..."));
+    draw->setShortcut(QKeySequence(Qt::Key_F6));
+    for (QAction* a :
+         {draw, main.Item(QStringLiteral("tbDrawVlm")), main.Item(QStringLiteral("ToolButton10"))})
+        if (a)
+            connectItem(main, a, [] { CommandMap::OpenDrawingEditor(); });
+    for (const char* name : {"mMap", "tbMap", "wMap"})
+        if (QAction* a = main.Item(QString::fromLatin1(name)))
+            connectItem(main, a, [] {
+                if (QAction* frame = ShellLinks::MainFrameItem(QStringLiteral("wMap")))
+                    frame->trigger();
+            });
+    connectItem(main, main.AddCommand(QStringLiteral("mService"), QStringLiteral("N63"), S("Установки")), [] {
+        if (ShellLinks::services().ShowSettings)
+            ShellLinks::services().ShowSettings();
+    });
+    QWidget* window = &main;
+    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N36"), S("Каскад")),
+                [window] {
+                    if (QMdiArea* area = mdiArea(window))
+                        area->cascadeSubWindows();
+                });
+    // Minimised children keep their places at the area's foot.
+    main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N55"), S("Мозаика"));
+    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N34"), S("Вертикально")),
+                [window] {
+                    if (QMdiArea* area = mdiArea(window))
+                        tile(area, true);
+                });
+    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N35"), S("Горизонтально")),
+                [window] {
+                    if (QMdiArea* area = mdiArea(window))
+                        tile(area, false);
+                });
+    // Help.
+    QMenu* help = main.findChild<QMenu*>(QStringLiteral("mHelp"));
+    if (!help) {
+        help = main.MainMenu->addMenu(QStringLiteral("?"));
+        help->setObjectName(QStringLiteral("mHelp"));
+    }
+    QAction* n144 = main.AddCommand(QStringLiteral("mHelp"), QStringLiteral("N144"), S("Помощь"));
+    n144->setShortcut(QKeySequence(Qt::Key_F1));
+    connectItem(main, n144, [] { Help::ShowTopic(QStringLiteral("rObject")); });
 }
