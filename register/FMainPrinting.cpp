@@ -7,6 +7,7 @@
 #include "register/FExpertPanel.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
+#include "register/RegisterPrinting.h"
 #include "shell/Help.h"
 #include "shell/ShellLinks.h"
 
@@ -146,4 +147,54 @@ void MainCommands::ConnectPrinting(TMain& main) {
     QAction* n144 = main.AddCommand(QStringLiteral("mHelp"), QStringLiteral("N144"), S("Помощь"));
     n144->setShortcut(QKeySequence(Qt::Key_F1));
     connectItem(main, n144, [] { Help::ShowTopic(QStringLiteral("rObject")); });
+
+    // Printing from the register, between "Списки" and "Импорт".
+    QMenu* print = main.findChild<QMenu*>(QStringLiteral("mPrint"));
+    if (!print) {
+        print = new QMenu(S("Печать"), main.MainMenu);
+        print->setObjectName(QStringLiteral("mPrint"));
+        QMenu* before = main.findChild<QMenu*>(QStringLiteral("mImport"));
+        if (before)
+            main.MainMenu->insertMenu(before->menuAction(), print);
+        else
+            main.MainMenu->addMenu(print);
+    }
+    // Template files are chosen and designed in the report windows, not yet here.
+    for (const auto& [name, caption] :
+         {std::pair{"nReportOpen", "Открыть"}, std::pair{"nReportEdit", "Изменить"},
+          std::pair{"nReportCreate", "Создать"}, std::pair{"nReportPrint", "Печать по отмеченным"}})
+        main.AddCommand(QStringLiteral("mPrint"), QString::fromLatin1(name), S(caption))->setEnabled(false);
+    QAction* regCard = main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("mPrintRegCard"),
+                                       S("Регистрационной карточки"));
+    regCard->setShortcut(QKeySequence(S("Alt+R")));
+    for (QAction* a : {regCard, main.Item(QStringLiteral("tbPrintRegCard"))})
+        if (a)
+            connectItem(main, a, [] { RegisterPrinting::RegistrationCard(); });
+    QMenu* sheets = print->addMenu(S("Ведомости координат участка"));
+    sheets->setObjectName(QStringLiteral("mPrintSheets"));
+    const struct {
+        const char* menu;
+        const char* item;
+        const char* caption;
+        const char* file;
+    } fixed[] = {
+        {"mPrintSheets", "N120", "без высот", "Ведомость координат без высот.frf"},
+        {"mPrintSheets", "N101", "с высотами", "Ведомость координат с высотами.frf"},
+        {"mPrint", "c2", "Списка земельных участков", "Список земельных участков.frf"},
+        {"mPrint", "N103", "Ведомости вычисления площадей контуров",
+         "Поконтурная ведомость вычисления площадей.frf"},
+        {"mPrint", "N104", "Ведомости координат плана", "Ведомость координат плана.frf"},
+    };
+    for (const auto& f : fixed) {
+        const QString file = S(f.file);
+        connectItem(main,
+                    main.AddCommand(QString::fromLatin1(f.menu), QString::fromLatin1(f.item), S(f.caption)),
+                    [file] { RegisterPrinting::RunFixed(file); });
+    }
+    connectItem(main,
+                main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("c1"),
+                                S("Списка cобственников по участкам")),
+                [] { RegisterPrinting::HoldersOfMarked(); });
+    if (QAction* a = main.Item(QStringLiteral("tbPrintTableClick")))
+        connectItem(main, a, [] { RegisterPrinting::CoordinateSheet(); });
 }

@@ -1,0 +1,130 @@
+// Printing from the register window: fixed templates of "Reports" with the
+// current parcel, the coordinate sheet's refusal, the holders of marked
+// parcels and the registration card.
+#include "platform/dataset/Dataset.h"
+#include "platform/report/ReportEngine.h"
+#include "register/FMain.h"
+#include "register/tests/RegisterFixture.h"
+#include "shell/ReportRunner.h"
+#include "shell/StartData.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+// A one-line template in the working folder's "Reports".
+void writeTemplate(const QString& name, const QString& text, const QString& dataset = QString()) {
+    QDir().mkpath(StartData().WorkPath + "/Reports");
+    QFile f(StartData().WorkPath + "/Reports/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QString band = dataset.isEmpty()
+                             ? QStringLiteral("type=\"reportTitle\"")
+                             : QStringLiteral("type=\"masterData\" dataset=\"%1\"").arg(dataset);
+    f.write(QStringLiteral(R"XML(<?xml version="1.0" encoding="UTF-8"?>
+<report name="Проба" fontName="DejaVu Sans" fontSize="9">
+  <page size="A4">
+    <band %1 name="B" height="6">
+      <memo name="Text" x="0" y="0" width="180" height="6">%2</memo>
+    </band>
+  </page>
+</report>)XML")
+                .arg(band, text)
+                .toUtf8());
+}
+
+struct Printed {
+    QStringList lines;
+    Printed() {
+        ReportRunner().SetShowReport([this](ReportEngine& engine) {
+            engine.prepare();
+            for (const PreparedPage& p : engine.prepared()->pages)
+                for (const PreparedItem& i : p.items)
+                    lines << i.text;
+        });
+    }
+    ~Printed() { ReportRunner().SetShowReport(nullptr); }
+};
+} // namespace
+
+VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
+    RegisterDb db(kind);
+    const int marked = db.addParcel("1111111111:11:111:1111", 0, "с. Позначене");
+    const int other = db.addParcel("2222222222:22:222:2222", 0, "с. Інше");
+    const int bare = db.addParcel("3333333333:33:333:3333", 0, "с. Порожнє");
+    db.m.run("Update Object Set Ok = 'ю' Where ID_Object = ?", {marked});
+    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part) Values (?, 1, ?, 'Перший', "
+             "'1/2')",
+             {marked, QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part) Values (?, 1, ?, 'Другий', "
+             "'1/3')",
+             {other, QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+    db.m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {other});
+    db.m.run("Insert Into RegCard (C_Number, ID_TypeLegal) Values ('К1', 22)");
+    const int card = db.m.value("Select Max(ID_RegCard) From RegCard").toInt();
+    db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, 0, ?)", {card, marked});
+    db.start();
+    auto* main = new TMain;
+    ScriptedPrompt prompt;
+    Printed printed;
+    TDM1& dm = db.dm();
+
+    // A fixed template with the current parcel's values.
+    writeTemplate("Ведомость координат без высот.frf", "[dm1.QbObject.\"Address\"]");
+    ASSERT_TRUE(dm.QbObject->locate("ID_Object", marked));
+    main->Item("N120")->trigger();
+    EXPECT_EQ(printed.lines, QStringList{"с. Позначене"});
+
+    // A missing template is named.
+    prompt.expect(QStringLiteral("Не найден файл шаблона - ") + StartData().WorkPath +
+                  "\\Reports\\Список земельных участков.frf");
+    main->Item("c2")->trigger();
+    EXPECT_EQ(prompt.pending(), 0);
+
+    // The coordinate sheet: neither contour nor vertex refuses; a contour
+    // without vertices prints.
+    writeTemplate("Ведомость координат с высотами.frf", "[dm1.QbObject.\"IKN\"]");
+    ASSERT_TRUE(dm.QbObject->locate("ID_Object", bare));
+    printed.lines.clear();
+    prompt.expect(QStringLiteral("Отсутствуют координаты для формирования ведомости координат"));
+    main->Item("tbPrintTableClick")->trigger();
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_TRUE(printed.lines.isEmpty());
+    ASSERT_TRUE(dm.QbObject->locate("ID_Object", other));
+    main->Item("tbPrintTableClick")->trigger();
+    EXPECT_EQ(printed.lines, QStringList{"2222222222:22:222:2222"});
+
+    // Holders of marked parcels only; the query closes after the run, also
+    // when the template cannot be read.
+    writeTemplate("Список собственников по участкам.frf", "[dm1.QuerySQL.\"Part\"]", "dm1.QuerySQL");
+    printed.lines.clear();
+    main->Item("c1")->trigger();
+    EXPECT_EQ(printed.lines, QStringList{"1/2"});
+    EXPECT_FALSE(dm.QuerySQL->isActive());
+    {
+        QFile f(StartData().WorkPath + "/Reports/Список собственников по участкам.frf");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<report");
+    }
+    prompt.expect(QString());
+    main->Item("c1")->trigger();
+    EXPECT_FALSE(dm.QuerySQL->isActive());
+
+    // Registration card: none for this parcel; legal form 22 prints from the
+    // lease template.
+    ASSERT_TRUE(dm.QbObject->locate("ID_Object", other));
+    prompt.expect(QStringLiteral(
+        "Отсутствует регистрационная карточка или информация о земельном участке и субъекте права"));
+    main->Item("mPrintRegCard")->trigger();
+    EXPECT_EQ(prompt.pending(), 0);
+    writeTemplate("Регистрационная карточка.frf", "Звичайна");
+    writeTemplate("Регистрационная карточка для аренды.frf", "Оренда");
+    ASSERT_TRUE(dm.QbObject->locate("ID_Object", marked));
+    printed.lines.clear();
+    main->Item("mPrintRegCard")->trigger();
+    EXPECT_EQ(printed.lines, QStringList{"Оренда"});
+    EXPECT_EQ(main->Item("mPrintRegCard")->shortcut(), QKeySequence("Alt+R"));
+    delete main;
+}
