@@ -1,0 +1,88 @@
+// The condition marking over the shown parcels on both back ends.
+#include "register/ConditionMarking.h"
+#include "common/GreedGauges.h"
+#include "register/ParcelMarks.h"
+#include "register/tests/RegisterFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using ConditionLogic::Condition;
+
+QStringList marked(RegisterDb& db) {
+    QStringList r;
+    for (const QVariant& v : TestDb::runAll(db.m.conn(), "Select IKN From Object Where Ok = ? Order By IKN",
+                                            {ParcelMarks::Mark()}))
+        r << v.toString();
+    return r;
+}
+
+VLM_MODULES_TEST(ConditionMarking, WalksShownParcelsKeepsMarksAndBindsNothing) {
+    RegisterDb db(kind, QList<int>{3});
+    const int a = db.addParcel("1", 0, "вул. 1'; DELETE FROM Object; --");
+    const int b = db.addParcel("2", 0, "вул. 50% знижки");
+    const int c = db.addParcel("3", 0, "вул. a_b\\c");
+    const int hidden = db.addParcel("4", 1, "вул. 50% знижки");
+    db.addContour(a, {{5000, 7000}, {5100, 7000}, {5000, 7000}});
+    db.addContour(b, {{6000.01, 7000}, {6100, 7000}, {6000.01, 7000}});
+    db.addContour(c, {{6000, 7000}, {4000, 7000}, {6000, 7000}});
+    db.addContour(hidden, {{5500, 7000}, {5600, 7000}, {5500, 7000}});
+    db.start();
+    ActiveMain main;
+    main.Create();
+    EXPECT_EQ(ConditionMarking::Tables().size(), 11);
+    EXPECT_TRUE(ConditionMarking::Columns("Point").contains("X", Qt::CaseInsensitive));
+    GreedGauges gauges;
+    struct Case {
+        const char* table;
+        const char* column;
+        Condition cond;
+        QStringList marked;
+    } cases[] = {
+        {"Point", "X", {ConditionLogic::Between, "5000", "6000", false}, {"1", "3"}},
+        {"Point", "X", {ConditionLogic::Between, "5000", "", false}, {}},
+        {"Object", "Address", {ConditionLogic::Contains, "1'; DELETE FROM Object; --", "", false}, {"1"}},
+        {"Object", "Address", {ConditionLogic::Contains, "%", "", false}, {"2"}},
+        {"Object", "Address", {ConditionLogic::Contains, "_", "", false}, {"3"}},
+        {"Object", "Address", {ConditionLogic::Contains, "\\", "", false}, {"3"}},
+    };
+    for (const Case& k : cases) {
+        db.m.run("Update Object Set Ok = Null");
+        EXPECT_TRUE(ConditionMarking::Run(main, gauges, k.table, k.column, k.cond, false, 2)) << k.column;
+        EXPECT_EQ(marked(db), k.marked) << k.cond.A.toStdString();
+    }
+    EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 4);
+    EXPECT_EQ(db.m.value("Select Count(*) From EventEdit").toInt(), 0);
+
+    // Earlier marks stay; a filter limits the walk.
+    db.m.run("Update Object Set Ok = Null");
+    db.m.run("Update Object Set Ok = ? Where ID_Object = ?", {ParcelMarks::Mark(), b});
+    db.dm().QbObject->refresh();
+    db.dm().QbObject->setFilter("IKN = '1'");
+    db.dm().QbObject->setFiltered(true);
+    ConditionMarking::Run(main, gauges, "Point", "X", {ConditionLogic::Between, "5000", "6000", false},
+                          false);
+    EXPECT_EQ(marked(db), QStringList({"1", "2"}));
+
+    // A stop after the first chunk keeps what that chunk marked.
+    db.dm().QbObject->setFiltered(false);
+    db.m.run("Update Object Set Ok = Null");
+    gauges.Pump = [&] { gauges.RequestStop(); };
+    ConditionMarking::Run(main, gauges, "Object", "Address", {ConditionLogic::Begins, "вул", "", false},
+                          false, 1);
+    gauges.Pump = nullptr;
+    EXPECT_EQ(marked(db), QStringList({"1"}));
+    EXPECT_FALSE(gauges.state().Visible);
+
+    // An incomplete condition with clearing: every mark goes, nothing is marked.
+    EXPECT_FALSE(
+        ConditionMarking::Run(main, gauges, "Point", "X", {ConditionLogic::Between, "", "", false}, true));
+    EXPECT_EQ(db.m.value("Select Count(*) From Object Where Ok = ''").toInt(), 4);
+    // A refused date changes nothing, not even the clearing.
+    db.m.run("Update Object Set Ok = ?", {ParcelMarks::Mark()});
+    EXPECT_THROW(ConditionMarking::Run(main, gauges, "UserRec", "DateFirst",
+                                       {ConditionLogic::Equal, "32.13.2020", "", false}, true),
+                 VlmError);
+    EXPECT_EQ(marked(db).size(), 4);
+}
+} // namespace
