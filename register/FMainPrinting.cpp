@@ -195,6 +195,10 @@ void MainCommands::ConnectPrinting(TMain& main) {
                 main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("c1"),
                                 S("Списка cобственников по участкам")),
                 [] { RegisterPrinting::HoldersOfMarked(); });
+    connectItem(main,
+                main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("N105"),
+                                S("Регистрационной карточки объекта недвижимости")),
+                [] { RegisterPrinting::RealEstateCard(); });
     if (QAction* a = main.Item(QStringLiteral("tbPrintTableClick")))
         connectItem(main, a, [] { RegisterPrinting::CoordinateSheet(); });
 }

@@ -1,6 +1,7 @@
 #include "register/RegisterPrinting.h"
 
 #include "data/Data1.h"
+#include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "shell/ReportRunner.h"
@@ -58,6 +59,41 @@ void HoldersOfMarked() {
     Closer closer{{&q}};
     q.open();
     RunFixed(S("Список собственников по участкам.frf"));
+}
+
+void RealEstateCard() {
+    if (!DM1 || !DM2)
+        return;
+    Closer closer{{DM1->qbCardUser, DM1->QuerySQL}};
+    DM1->qbCardUser->close();
+    DM1->qbCardUser->open();
+    Dataset* plan = DM1->TbPlan;
+    auto nameOf = [plan](Dataset* directory, const char* key, const char* column) {
+        const QVariant id = plan && plan->isActive() && !plan->isEmpty()
+                                ? plan->fieldByName(QString::fromLatin1(column)).Value()
+                                : QVariant();
+        if (id.isNull() || !directory)
+            return QString();
+        if (!directory->isActive())
+            directory->open();
+        return directory->locate(QString::fromLatin1(key), id)
+                   ? directory->fieldByName(QStringLiteral("Name")).AsString()
+                   : QString();
+    };
+    for (const char* column : {"M_Base", "M_Coating", "M_Walls", "M_Overlap"})
+        ReportRunner().SetReportVariable(QString::fromLatin1(column),
+                                         nameOf(DM2->TbTypeMat, "ID_TypeMat", column));
+    // The gas supply is not on the card.
+    for (const char* column :
+         {"E_ColdWater", "E_HotWater", "E_HWDrain", "E_Heating", "E_Power", "E_RWDrain", "E_PWDrain"})
+        ReportRunner().SetReportVariable(QString::fromLatin1(column),
+                                         nameOf(DM2->TbTypeEng, "ID_TypeEng", column));
+    Dataset& q = *DM1->QuerySQL;
+    q.close();
+    q.setSql(S("Select * From Land Where (ID_Object=:ID_Object) And IKN Is Not Null Order by Name"));
+    q.setParam(QStringLiteral("ID_Object"), DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).Value());
+    q.open();
+    RunFixed(S("Регистрационная карточка объектов недвижимости.frf"));
 }
 
 void RegistrationCard() {

@@ -16,6 +16,11 @@ void CoordinateSheet();
 // The holders of the marked parcels: DM1.QuerySQL holds them while the
 // template runs and is closed again whatever happens.
 void HoldersOfMarked();
+// The registration card of the current plan contour (a building): the names
+// of its materials and engineering systems as report variables ("" when not
+// found), the parcel's plan contours with a number in DM1.QuerySQL and the
+// holders in DM1.qbCardUser while the template runs.
+void RealEstateCard();
 // The registration card of the parcel from the report engine: its template
 // by the card's legal form ("...для аренды" for 22), the card queries open
 // while it shows; a parcel without a card (or one not found) gets a message.

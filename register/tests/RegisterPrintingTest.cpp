@@ -126,5 +126,26 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
     main->Item("mPrintRegCard")->trigger();
     EXPECT_EQ(printed.lines, QStringList{"Оренда"});
     EXPECT_EQ(main->Item("mPrintRegCard")->shortcut(), QKeySequence("Alt+R"));
+
+    // The real-estate card: names from the directories, "" when not found,
+    // no gas supply; the plan contours with a number.
+    db.m.run("Insert Into TypeMat (ID_TypeMat, Name) Values (7, 'Цегла')");
+    db.m.run("Insert Into TypeEng (ID_TypeEng, Name) Values (3, 'Центральне')");
+    db.m.run("Insert Into Land (ID_Object, Name, IKN, M_Base, M_Walls, E_Power, E_Gas) "
+             "Values (?, 'Будинок', '1', 7, 99, 3, 3)",
+             {marked});
+    db.m.run("Insert Into Land (ID_Object, Name) Values (?, 'Сарай')", {marked});
+    db.m.dm2->TbTypeMat->close();
+    db.m.dm2->TbTypeEng->close();
+    dm.TbPlan->refresh();
+    ReportRunner().SetReportVariable("E_Gas", "kept");
+    writeTemplate("Регистрационная карточка объектов недвижимости.frf",
+                  "[M_Base]/[M_Walls]/[E_Power]/[E_Heating]/[E_Gas]/[dm1.QuerySQL.\"Name\"]", "dm1.QuerySQL");
+    ASSERT_TRUE(dm.TbPlan->locate("Name", "Будинок"));
+    printed.lines.clear();
+    main->Item("N105")->trigger();
+    EXPECT_EQ(printed.lines, QStringList{"Цегла//Центральне//kept/Будинок"});
+    EXPECT_FALSE(dm.QuerySQL->isActive());
+    EXPECT_FALSE(dm.qbCardUser->isActive());
     delete main;
 }
