@@ -1,6 +1,321 @@
+// The register window's geometry commands: cut-outs, cadastral numbers, the
+// point grids' keys, menus and colours, the contour commands, the batches
+// over the parcel list and the valuation of soil groups. The work itself is
+// MainGeometry's (register/RegisterMainCommands.h).
+#include "common/FGreed.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "geometry/PointGrid.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
+#include "register/RegisterMainCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using Geometry::Db::PointTable;
+
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The shared progress window, one step per parcel; Esc closes it, which asks
+// the batch to stop after the parcel in hand.
+class GreedProgress : public MainGeometry::BatchProgress {
+public:
+    void begin(int maximum) override {
+        m_greed = TGreed::instance();
+        m_greed->PBar->setMaximum(maximum);
+        m_greed->PBar->setValue(0);
+        m_greed->show();
+        QCoreApplication::processEvents();
+    }
+    void step() override {
+        m_greed->PBar->setValue(m_greed->PBar->value() + 1);
+        QCoreApplication::processEvents();
+    }
+    bool stopRequested() override { return m_greed && !m_greed->isVisible(); }
+    void end() override {
+        if (m_greed)
+            m_greed->close();
+    }
+
+private:
+    TGreed* m_greed = nullptr;
+};
+
+// Rows of the parcel's points in the colour of their length check; the mark
+// column as its symbol.
+class PointRowDelegate : public QStyledItemDelegate {
+public:
+    PointRowDelegate(QObject* parent, DatasetModel* model) : QStyledItemDelegate(parent), m_model(model) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        Dataset* ds = m_model->dataset();
+        if (!ds)
+            return;
+        if (m_model->fieldName(index.column()).compare(QLatin1String("Mark"), Qt::CaseInsensitive) == 0) {
+            option->displayAlignment = Qt::AlignCenter;
+            if (option->text == QStringLiteral("э"))
+                option->text = QStringLiteral("☒");
+            return;
+        }
+        const auto value = [&](const char* name) -> QVariant {
+            const DatasetField* f = ds->findField(QString::fromLatin1(name));
+            return f ? ds->rowValue(index.row(), f->index()) : QVariant();
+        };
+        const auto number = [&](const char* name) -> std::optional<double> {
+            const QVariant v = value(name);
+            return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+        };
+        switch (Geometry::PointRowColorOf(number("OldLine"), number("LenLine"), value("Flag").toString())) {
+        case Geometry::PointRowColor::Red:
+            option->palette.setColor(QPalette::Text, Qt::red);
+            break;
+        case Geometry::PointRowColor::Green:
+            option->palette.setColor(QPalette::Text, Qt::darkGreen);
+            break;
+        case Geometry::PointRowColor::Blue:
+            option->palette.setColor(QPalette::Text, Qt::blue);
+            break;
+        case Geometry::PointRowColor::Default:
+            break;
+        }
+    }
+
+private:
+    DatasetModel* m_model;
+};
+
+// Ctrl+C, Ctrl+X and Ctrl+V of a point grid.
+class PointGridKeys : public QObject {
+public:
+    PointGridKeys(QTableView* grid, PointTable table, const char* keyField)
+        : QObject(grid), m_grid(grid), m_table(table), m_keyField(QString::fromLatin1(keyField)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_grid || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier))
+            return false;
+        switch (key->key()) {
+        case Qt::Key_C:
+            CommandGuard::run([this] {
+                QApplication::clipboard()->setText(MainGeometry::CopyRows(m_table, selectedKeys()));
+            });
+            return true;
+        case Qt::Key_X:
+            CommandGuard::run([this] {
+                QApplication::clipboard()->setText(MainGeometry::CutRows(m_table, selectedKeys()));
+            });
+            return true;
+        case Qt::Key_V:
+            CommandGuard::run(
+                [this] { MainGeometry::PasteRows(m_table, QApplication::clipboard()->text()); });
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::vector<int> selectedKeys() const {
+        std::vector<int> keys;
+        auto* model = qobject_cast<DatasetModel*>(m_grid->model());
+        Dataset* ds = model ? model->dataset() : nullptr;
+        const DatasetField* f = ds ? ds->findField(m_keyField) : nullptr;
+        if (!f || !m_grid->selectionModel())
+            return keys;
+        for (const QModelIndex& row : m_grid->selectionModel()->selectedRows())
+            keys.push_back(ds->rowValue(row.row(), f->index()).toInt());
+        return keys;
+    }
+
+    QTableView* m_grid;
+    PointTable m_table;
+    QString m_keyField;
+};
+
+// The purposes of land use to choose one from; nothing when cancelled.
+std::optional<int> pickTypeUses(QWidget* parent) {
+    Dataset* uses = DM2 ? DM2->TbTypeUses : nullptr;
+    if (!uses)
+        return std::nullopt;
+    if (!uses->isActive())
+        uses->open();
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("TListTypeUses"));
+    dialog.setWindowTitle(S("Виды целевого назначения"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QComboBox(&dialog);
+    list->setObjectName(QStringLiteral("ListTypeUses"));
+    for (uses->first(); !uses->eof(); uses->next())
+        list->addItem(uses->fieldByName(QStringLiteral("Number")).AsString() + QLatin1Char(' ') +
+                          uses->fieldByName(QStringLiteral("Name")).AsString(),
+                      uses->fieldByName(QStringLiteral("ID_TypeUses")).AsInteger());
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (Modal::exec(&dialog) != QDialog::Accepted || list->currentIndex() < 0)
+        return std::nullopt;
+    return list->currentData().toInt();
+}
+} // namespace
 
 void MainCommands::ConnectGeometry(TMain& main) {
-    Q_UNUSED(main);
+    auto on = [&main](const char* menu, const char* name, const char* caption, std::function<void()> fn) {
+        QAction* a = main.AddCommand(QString::fromLatin1(menu), QString::fromLatin1(name), S(caption));
+        QObject::connect(a, &QAction::triggered, &main, [fn] { CommandGuard::run(fn); });
+        return a;
+    };
+    TMain* m = &main;
+    auto batch = [m](void (*fn)(TMainData&, MainGeometry::BatchProgress&)) {
+        return [m, fn] {
+            GreedProgress progress;
+            fn(*m, progress);
+        };
+    };
+
+    // Parcel menu and the parcel list's pop-up.
+    on("mObject", "N42", "Преобразование вырезок внутри участка", [m] { MainGeometry::N42Click(*m); });
+    on("mObject", "N82", "Пересчёт площадей для всех отмеченных участков", batch(MainGeometry::N82Click));
+    on("mObject", "N119", "Пересчёт Blob поля для всех отмеченных участков", batch(MainGeometry::N119Click));
+    on("mObject", "N16", "Перенумерация и замыкание координат для отмеченных участков",
+       batch(MainGeometry::N16Click));
+    on("pMenuObject", "Blob1", "Пересчёт Blob поля", [m] { m->BuildObjectShape(); });
+
+    // Cadastral numbers.
+    on("mService", "mCreateIKN", "Автоматическое определение квартала и присвоение кадастрового номера",
+       [m] { MainGeometry::mCreateIKNClick(*m); });
+    on("mService", "N142", "Автоматическое присвоение кадастрового номера",
+       [m] { MainGeometry::N142Click(*m); });
+
+    // Plan.
+    on("mPlan", "nPlanCalc", "Рассчитать", [m] { m->RecalcPlanContour(); });
+    on("mPlan", "N21", "Присвоить всем выбранный вид целевого назначения",
+       [m] { MainGeometry::N21Click(*m, [m] { return pickTypeUses(m); }); });
+    on("mPlan", "NCalcPlan", "Пересчёт и сравнение площади участка и плана", [m] {
+        MainGeometry::NCalcPlanClick(*m);
+    })->setShortcut(QKeySequence(Qt::Key_F10));
+
+    // Soil groups.
+    QAction* n27 =
+        on("mAgro", "N27", "Пересчёт площади участка и агрогрупп, сравнение площадей, расчёт денежной оценки",
+           [m] { MainGeometry::N27Click(*m); });
+    n27->setShortcut(QKeySequence(Qt::Key_F9));
+    on("mAgro", "nAgroCalc", "Рассчитать", [m] { m->RecalcAgroGroup(); });
+    if (QAction* cut = main.Item(QStringLiteral("nAgroCut")))
+        QObject::connect(cut, &QAction::triggered, &main,
+                         [m] { CommandGuard::run([m] { MainGeometry::nAgroCutClick(*m); }); });
+    if (QAction* del = main.Item(QStringLiteral("nAgroAllDel")))
+        QObject::connect(del, &QAction::triggered, &main,
+                         [m] { CommandGuard::run([m] { MainGeometry::nAgroAllDelClick(*m); }); });
+    on("mAgro", "N32", "Расчёт индексов плодородия по внесённым баллам бонитета",
+       [m] { MainGeometry::N32Click(*m); });
+    on("mAgro", "N37", "Расчёт денежной оценки отмеченных земельных участков  (на основе коэффициента)",
+       batch(MainGeometry::N37Click));
+    on("mAgro", "N29", "Сравнение площади участка и суммарной площади по агрогруппам",
+       batch(MainGeometry::N29Click));
+    on("mAgro", "N31", "Пересчёт площадей агрогрупп для всех участков", batch(MainGeometry::N31Click));
+    // Servitudes, restrictions, leases.
+    on("pMenuServitut", "nServitutCalc", "Рассчитать", [m] { m->RecalcServitut(); });
+    on("pMenuLimination", "nLiminationCalc", "Рассчитать", [m] { m->RecalcLimitation(); });
+    on("pMenuLease", "tbCalcLease", "Расчёт площади, периметра и расстояний объекта",
+       [m] { MainGeometry::tbCalcLeaseClick(*m); });
+
+    // The point grids' pop-ups.
+    struct PointMenu {
+        const char* popup;
+        PointTable table;
+        const char* close;
+        const char* closeCaption;
+        const char* markAll;
+        const char* toggle;
+        const char* unmarkAll;
+    };
+    const PointMenu menus[] = {
+        {"pMenuPoint", PointTable::Parcel, "N151", "Замкнуть участок текущей координатой", "N176", "N177",
+         "N178"},
+        {"pMenuPlanPoint", PointTable::Plan, "N261", "Замкнуть текущей координатой", "N245", "N246", "N247"},
+        {"pMenuAgroPoint", PointTable::Soil, "MenuItem25", "Замкнуть текущей координатой", "MenuItem29",
+         "MenuItem30", "MenuItem31"},
+        {"pMenuServPoint", PointTable::Servitude, "MenuItem45", "Замкнуть текущей координатой", "MenuItem46",
+         "MenuItem47", "MenuItem48"},
+        {"pMenuLimPoint", PointTable::Restriction, "MenuItem60", "Замкнуть текущей координатой", "MenuItem61",
+         "MenuItem62", "MenuItem63"},
+    };
+    for (const PointMenu& pm : menus) {
+        const PointTable t = pm.table;
+        on(pm.popup, pm.close, pm.closeCaption, [t] { MainGeometry::CloseWithCurrent(t); });
+        // The servitude and restriction menus carry the mark items, which do nothing there.
+        on(pm.popup, pm.markAll, "Пометить все координаты", [t] {
+            MainGeometry::MarkAll(t);
+        })->setShortcut(QKeySequence(S("Shift+B")));
+        on(pm.popup, pm.toggle, "Пометить текущую", [t] {
+            MainGeometry::ToggleMark(t);
+        })->setShortcut(QKeySequence(S("Ctrl+B")));
+        on(pm.popup, pm.unmarkAll, "Убрать все пометки", [t] {
+            MainGeometry::UnmarkAll(t);
+        })->setShortcut(QKeySequence(S("Alt+B")));
+    }
+    on("pMenuPoint", "N249", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(5); });
+    on("pMenuPoint", "ToolButton11", "Расчёт площади, периметра и расстояний",
+       [m] { MainGeometry::ToolButton11Click(*m); });
+    on("pMenuPlanPoint", "N279", "Расчёт площади, периметра и расстояний",
+       [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Plan); });
+    on("pMenuPlanPoint", "N254", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(20); });
+    on("pMenuPlanPoint", "N19", "Перенумерация для всех объектов плана", [m] { MainGeometry::N19Click(*m); });
+    on("pMenuAgroPoint", "MenuItem27", "Расчёт площади, периметра и расстояний",
+       [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Soil); });
+    on("pMenuAgroPoint", "MenuItem26", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(18); });
+    on("pMenuServPoint", "ToolButton3", "Расчёт площади, периметра и расстояний объекта",
+       [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Servitude); });
+    on("pMenuLimPoint", "ToolButton9", "Расчёт площади, периметра и расстояний объекта",
+       [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Restriction); });
+
+    // Clipboard keys, double clicks and colours of the point grids.
+    const std::tuple<const char*, PointTable, const char*> grids[] = {
+        {"DBGridPoint", PointTable::Parcel, "ID_Point"},
+        {"DBGridPlanPoint", PointTable::Plan, "ID_Point"},
+        {"DBGridAgroPoint", PointTable::Soil, "ID_Point"},
+        {"DBGridServPoint", PointTable::Servitude, "ID_ServPoint"},
+        {"DBGridLimPoint", PointTable::Restriction, "ID_LimPoint"},
+    };
+    for (const auto& [name, table, key] : grids) {
+        QTableView* grid = main.Grid(QString::fromLatin1(name));
+        if (!grid)
+            continue;
+        grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        grid->installEventFilter(new PointGridKeys(grid, table, key));
+        if (table == PointTable::Plan || table == PointTable::Soil) {
+            const PointTable t = table;
+            QObject::connect(grid, &QTableView::doubleClicked, &main,
+                             [t] { CommandGuard::run([t] { MainGeometry::FillEmptyPoint(t); }); });
+        }
+        if (table == PointTable::Parcel)
+            if (auto* model = qobject_cast<DatasetModel*>(grid->model()))
+                grid->setItemDelegate(new PointRowDelegate(grid, model));
+    }
 }

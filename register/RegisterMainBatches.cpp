@@ -1,0 +1,250 @@
+// Batches over the parcel list (recalculation, renumbering, shape records,
+// area comparisons) and the valuation of soil groups. Each parcel of a batch
+// is one transaction: a stop or an error keeps the parcels done; the list's
+// filter, its current parcel and holder are put back in every case.
+#include "data/Data1.h"
+#include "geometry/GeometryDb.h"
+#include "geometry/Valuation.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/Transaction.h"
+#include "register/RegisterMain.h"
+#include "register/RegisterMainCommands.h"
+#include "register/RegisterMainCommandsInternal.h"
+
+namespace MainGeometry {
+using namespace Internal;
+
+namespace {
+const QString kMarked = QStringLiteral("ю");
+
+// The list as it was: filter, parcel and holder, put back on leaving.
+class ListKeeper {
+public:
+    explicit ListKeeper(TMainData& main)
+        : m_main(main), m_list(*dm().QbObject), m_filter(m_list.filter()), m_filtered(m_list.filtered()),
+          m_parcel(currentKey(&m_list, "ID_Object")), m_holder(currentKey(dm().TbUser, "ID_User")) {}
+    ~ListKeeper() {
+        try {
+            if (m_list.filter() != m_filter || m_list.filtered() != m_filtered) {
+                m_list.setFiltered(false);
+                m_list.setFilter(m_filter);
+                m_list.setFiltered(m_filtered);
+            }
+            m_list.refresh();
+            if (m_parcel > 0)
+                m_list.locate(QStringLiteral("ID_Object"), m_parcel);
+            if (m_holder > 0 && dm().TbUser->isActive())
+                dm().TbUser->locate(QStringLiteral("ID_User"), m_holder);
+            m_main.RefreshParcelPanels();
+        } catch (...) {
+            // The error of the batch itself is the one to report.
+        }
+    }
+    ListKeeper(const ListKeeper&) = delete;
+    ListKeeper& operator=(const ListKeeper&) = delete;
+
+    // The parcels of the list under its filter; with markedOnly the list
+    // without a filter of its own shows the marked ones, and only marked
+    // parcels are taken.
+    std::vector<int> parcels(bool markedOnly) {
+        if (markedOnly && (!m_list.filtered() || m_list.filter().trimmed().isEmpty())) {
+            m_list.setFilter(QStringLiteral("Ok = '") + kMarked + QStringLiteral("'"));
+            m_list.setFiltered(true);
+        }
+        while (m_list.canFetchMore())
+            m_list.fetchMore();
+        int idField = -1, okField = -1;
+        for (int i = 0; i < m_list.fieldCount(); ++i) {
+            if (m_list.field(i).name().compare(QLatin1String("ID_Object"), Qt::CaseInsensitive) == 0)
+                idField = i;
+            else if (m_list.field(i).name().compare(QLatin1String("Ok"), Qt::CaseInsensitive) == 0)
+                okField = i;
+        }
+        std::vector<int> keys;
+        for (int row = 0; idField >= 0 && row < m_list.bufferedCount(); ++row) {
+            if (markedOnly && (okField < 0 || m_list.rowValue(row, okField).toString() != kMarked))
+                continue;
+            keys.push_back(m_list.rowValue(row, idField).toInt());
+        }
+        return keys;
+    }
+
+private:
+    TMainData& m_main;
+    Dataset& m_list;
+    QString m_filter;
+    bool m_filtered;
+    int m_parcel;
+    int m_holder;
+};
+
+// Runs fn on every parcel, one transaction each, one gauge step each; a
+// stop request ends the run after the parcel in hand.
+template <typename Fn> void eachParcel(const std::vector<int>& parcels, BatchProgress& progress, Fn fn) {
+    DbConnection& c = connection();
+    progress.begin(int(parcels.size()));
+    struct End {
+        BatchProgress& p;
+        ~End() { p.end(); }
+    } end{progress};
+    for (int parcel : parcels) {
+        {
+            Transaction transaction(c);
+            fn(c, parcel);
+            transaction.commit();
+        }
+        progress.step();
+        if (progress.stopRequested())
+            break;
+    }
+}
+
+void markedBatch(TMainData& main, BatchProgress& progress, const char* question,
+                 void (*fn)(DbConnection&, int, const Geometry::Db::RecalcSettings&)) {
+    TDM1& d = dm();
+    post({d.TbPoint, d.TbPolygon, d.QbObject});
+    if (!Prompt::confirm(QString::fromUtf8(question)))
+        return;
+    const Geometry::Db::RecalcSettings s = settings();
+    ListKeeper keeper(main);
+    eachParcel(keeper.parcels(true), progress, [&](DbConnection& c, int parcel) {
+        if (Geometry::Db::HasGeometry(c, parcel))
+            fn(c, parcel, s);
+    });
+}
+
+void tell(const QStringList& messages) {
+    for (const QString& m : messages)
+        Prompt::message(MsgType::Confirmation, m, MbOk);
+}
+} // namespace
+
+void N82Click(TMainData& main, BatchProgress& progress) {
+    markedBatch(main, progress, "Вы уверены, что хотите пересчитать площадь для всех отмеченных участков ?",
+                [](DbConnection& c, int parcel, const Geometry::Db::RecalcSettings& s) {
+                    Geometry::Db::RecalcContours(c, parcel, s);
+                });
+}
+
+void N16Click(TMainData& main, BatchProgress& progress) {
+    markedBatch(main, progress,
+                "Вы уверены, что хотите выполнить перенумерацию и замыкание координат для всех отмеченных "
+                "участков ?",
+                [](DbConnection& c, int parcel, const Geometry::Db::RecalcSettings&) {
+                    // The parcel's first contour, current after the list moves to it.
+                    const QVariantList contours = keysOf(
+                        c,
+                        QStringLiteral(
+                            "SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ? ORDER BY {ID_Polygon}"),
+                        parcel);
+                    if (!contours.isEmpty())
+                        Geometry::Db::RenumberPoints(c, Geometry::Db::RenumberParcelContour,
+                                                     contours.front().toInt());
+                });
+}
+
+void N119Click(TMainData& main, BatchProgress& progress) {
+    markedBatch(main, progress, "Вы уверены, что хотите пересчитать Blob поле для всех отмеченных участков ?",
+                [](DbConnection& c, int parcel, const Geometry::Db::RecalcSettings& s) {
+                    Geometry::Db::BuildObjectShape(c, parcel, s);
+                });
+}
+
+void NCalcPlanClick(TMainData& main) {
+    TDM1& d = dm();
+    post({d.TbPlanPoint, d.TbPlan, d.TbPoint, d.TbPolygon, d.QbObject});
+    const int parcel = currentKey(d.QbObject, "ID_Object");
+    if (parcel <= 0)
+        return;
+    const int kept = currentKey(d.TbPlan, "ID_Land");
+    Geometry::Db::ComparePlan(connection(), parcel, settings());
+    reread(d.QbObject, "ID_Object", parcel);
+    for (Dataset* ds : {d.TbPolygon, d.TbPoint, d.TbObjShp, d.TbPlanPoint})
+        if (ds && ds->isActive())
+            ds->refresh();
+    reread(d.TbPlan, "ID_Land", kept);
+    main.RefreshParcelPanels();
+}
+
+void N29Click(TMainData& main, BatchProgress& progress) {
+    post({dm().TbAgro, dm().QbObject});
+    if (!Prompt::confirm(
+            QStringLiteral("Вы уверены, что хотите сравнить площадь участка и суммарную площадь по "
+                           "агрогруппам для всех участков ?")))
+        return;
+    ListKeeper keeper(main);
+    eachParcel(keeper.parcels(false), progress,
+               [](DbConnection& c, int parcel) { Geometry::Db::CompareSoilGroups(c, parcel); });
+}
+
+void N31Click(TMainData& main, BatchProgress& progress) {
+    post({dm().TbAgroPoint, dm().TbAgro, dm().QbObject});
+    if (!Prompt::confirm(
+            QStringLiteral("Вы уверены, что хотите пересчитать площадь агрогрупп для всех участков ?")))
+        return;
+    const Geometry::Db::RecalcSettings s = settings();
+    ListKeeper keeper(main);
+    eachParcel(keeper.parcels(false), progress, [&](DbConnection& c, int parcel) {
+        for (const QVariant& group :
+             keysOf(c,
+                    QStringLiteral(
+                        "SELECT {ID_Ground} FROM {Ground} WHERE {ID_Object} = ? ORDER BY {ID_Ground}"),
+                    parcel))
+            Geometry::Db::RecalcAgroGroup(c, group.toInt(), s);
+    });
+}
+
+void N27Click(TMainData& main) {
+    TDM1& d = dm();
+    post({d.TbAgroPoint, d.TbAgro, d.TbPoint, d.TbPolygon, d.QbObject});
+    const int parcel = currentKey(d.QbObject, "ID_Object");
+    if (parcel <= 0)
+        return;
+    const int kept = currentKey(d.TbAgro, "ID_Ground");
+    const Geometry::Db::ValuationResult r =
+        Geometry::Db::ValueParcelWithRecalc(connection(), parcel, settings(), TMainData::Today());
+    reread(d.QbObject, "ID_Object", parcel);
+    for (Dataset* ds : {d.TbPolygon, d.TbPoint, d.TbObjShp, d.TbAgroPoint})
+        if (ds && ds->isActive())
+            ds->refresh();
+    reread(d.TbAgro, "ID_Ground", kept);
+    main.RefreshParcelPanels();
+    tell(r.Messages);
+}
+
+void N32Click(TMainData& main) {
+    TDM1& d = dm();
+    post({d.TbAgro, d.QbObject});
+    const int parcel = currentKey(d.QbObject, "ID_Object");
+    if (parcel <= 0)
+        return;
+    if (!Prompt::confirm(
+            QStringLiteral("Вы уверены, что хотите просчитать индекс плодородия для текущего участка "
+                           "по внесённым баллам бонитета агрогрупп ?")))
+        return;
+    const int kept = currentKey(d.TbAgro, "ID_Ground");
+    const QStringList messages = Geometry::Db::FertilityIndexes(connection(), parcel);
+    reread(d.TbAgro, "ID_Ground", kept);
+    main.RefreshParcelPanels();
+    tell(messages);
+}
+
+void N37Click(TMainData& main, BatchProgress& progress) {
+    post({dm().TbAgro, dm().QbObject});
+    if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите просчитать денежную оценку по отмеченным "
+                                        "земельным участкам (на основе коэффициента) ?")))
+        return;
+    QStringList messages;
+    {
+        ListKeeper keeper(main);
+        eachParcel(keeper.parcels(true), progress, [&](DbConnection& c, int parcel) {
+            messages << Geometry::Db::ValueParcel(c, parcel).Messages;
+        });
+    }
+    // One box per distinct message, not one per soil group of every parcel.
+    messages.removeDuplicates();
+    tell(messages);
+}
+} // namespace MainGeometry

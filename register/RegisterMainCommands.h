@@ -1,0 +1,101 @@
+#pragma once
+#include "geometry/PointGrid.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TMainData;
+
+// The register window's geometry commands without the window: each works on
+// the current rows of the working data module (DM1), asks and tells through
+// Prompt, runs its database work in one transaction (a batch: one per
+// parcel) and re-reads the datasets it changed, back on their current rows.
+// Commands that write point rows refuse without the right to edit geometry
+// before they change anything.
+//
+//   TMain handler                     -> function
+//   N42Click                          -> N42Click (cut-outs into the outer ring)
+//   mCreateIKNClick                   -> mCreateIKNClick
+//   N142Click                         -> N142Click
+//   DBGridPointKeyDown and the other
+//   four point grids' key handlers    -> CopyRows (Ctrl+C), CutRows (Ctrl+X),
+//                                        PasteRows (Ctrl+V)
+//   DBGridPointDrawColumnCell         -> Geometry::PointRowColorOf
+//   N176Click, N245Click,
+//   MenuItem29Click                   -> MarkAll
+//   N178Click, N247Click,
+//   MenuItem31Click                   -> UnmarkAll
+//   N177Click, N246Click,
+//   MenuItem30Click                   -> ToggleMark
+//   N151Click, N261Click,
+//   MenuItem25Click, MenuItem45Click,
+//   MenuItem60Click                   -> CloseWithCurrent
+//   DBGridPlanPointDblClick,
+//   DBGridAgroPointDblClick           -> FillEmptyPoint
+//   ToolButton11Click                 -> ToolButton11Click
+//   N279Click, MenuItem27Click,
+//   ToolButton3Click, ToolButton9Click-> RecalcWithPoints (more than 3 points)
+//   tbCalcLeaseClick                  -> tbCalcLeaseClick
+//   N19Click                          -> N19Click
+//   nAgroCutClick                     -> nAgroCutClick
+//   nAgroAllDelClick                  -> nAgroAllDelClick
+//   N21Click                          -> N21Click (the purpose picked by the caller)
+//   N82Click, N16Click, N119Click     -> N82Click, N16Click, N119Click
+//   NCalcPlanClick                    -> NCalcPlanClick
+//   N29Click, N31Click                -> N29Click, N31Click
+//   N27Click, N32Click, N37Click      -> N27Click, N32Click, N37Click
+namespace MainGeometry {
+using Geometry::Db::PointTable;
+
+// The gauge of a batch: one step per parcel; a stop request ends the batch
+// after the current parcel.
+class BatchProgress {
+public:
+    virtual ~BatchProgress() = default;
+    virtual void begin(int maximum) = 0;
+    virtual void step() = 0;
+    virtual bool stopRequested() = 0;
+    virtual void end() = 0;
+};
+
+void N42Click(TMainData& main);
+void mCreateIKNClick(TMainData& main);
+void N142Click(TMainData& main);
+
+// Clipboard keys of a point grid; the keys are the grid's selected rows.
+QString CopyRows(PointTable table, const std::vector<int>& keys);
+// The text for the clipboard once the rows are gone.
+QString CutRows(PointTable table, const std::vector<int>& keys);
+void PasteRows(PointTable table, const QString& text);
+
+void MarkAll(PointTable table);
+void UnmarkAll(PointTable table);
+void ToggleMark(PointTable table);
+void CloseWithCurrent(PointTable table);
+void FillEmptyPoint(PointTable table);
+
+void ToolButton11Click(TMainData& main);
+// The contour's recalculation when it has more than 3 points (Plan, Soil,
+// Servitude, Restriction).
+void RecalcWithPoints(TMainData& main, PointTable table);
+void tbCalcLeaseClick(TMainData& main);
+void N19Click(TMainData& main);
+void nAgroCutClick(TMainData& main);
+void nAgroAllDelClick(TMainData& main);
+// pick shows the list of purposes; nothing when it was cancelled.
+void N21Click(TMainData& main, const std::function<std::optional<int>()>& pick);
+
+void N82Click(TMainData& main, BatchProgress& progress);
+void N16Click(TMainData& main, BatchProgress& progress);
+void N119Click(TMainData& main, BatchProgress& progress);
+void NCalcPlanClick(TMainData& main);
+void N29Click(TMainData& main, BatchProgress& progress);
+void N31Click(TMainData& main, BatchProgress& progress);
+
+void N27Click(TMainData& main);
+void N32Click(TMainData& main);
+void N37Click(TMainData& main, BatchProgress& progress);
+} // namespace MainGeometry
