@@ -1,0 +1,147 @@
+// The recalculation of all marked parcels over a register of 1,000 and of
+// 10,000 marked parcels (one contour of five points each) on SQLite. Each
+// size runs in a fresh process: the data modules and the register's logic
+// start untimed, then the batch runs (timed).
+//
+// Target: 10,000 parcels take at most 12 times the 1,000-parcel run.
+//
+//   geometry_commands_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchSupport.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "platform/VlmVersion.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "register/RegisterMain.h"
+#include "register/RegisterMainCommands.h"
+#include "shell/Settings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+namespace {
+using namespace Bench;
+
+int generate(const QString& folder, int parcels) {
+    if (!startNewRegister(folder))
+        return 1;
+    DbConnection c;
+    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    QSqlDatabase db = c.database();
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
+        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")))
+        return 1;
+    db.transaction();
+    QSqlQuery obj(db), poly(db), point(db);
+    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, ID_State, ID_Type, Ok) "
+                               "VALUES (?, ?, ?, 0, 0, 'ю')"));
+    poly.prepare(
+        QStringLiteral("INSERT INTO Polygon (ID_Polygon, ID_Object, ID_Layer, Number) VALUES (?, ?, 1, 1)"));
+    point.prepare(
+        QStringLiteral("INSERT INTO Point (ID_Polygon, SortNumber, Number, X, Y) VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 1; i <= parcels; ++i) {
+        const double x0 = 5400000 + (i % 1000) * 100.0, y0 = 7300000 + (i / 1000) * 100.0;
+        if (!insert(obj, {i, iknOf(i), QStringLiteral("с. Іванівка, вул. Садова, %1").arg(i)}) ||
+            !insert(poly, {i, i}))
+            return 1;
+        const double ring[][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
+        for (int k = 0; k < 5; ++k)
+            if (!insert(point,
+                        {i, double(k + 1), double(k < 4 ? k + 1 : 1), x0 + ring[k][0], y0 + ring[k][1]}))
+                return 1;
+    }
+    if (!db.commit())
+        return 1;
+    exec(q, QStringLiteral("ANALYZE"));
+    return 0;
+}
+
+struct Yes : PromptService {
+    MsgButton message(MsgType, const QString&, MsgButtons buttons) override {
+        return (buttons & MbOk) ? MbOk : MbYes;
+    }
+};
+
+struct NoGauge : MainGeometry::BatchProgress {
+    int steps = 0;
+    void begin(int) override {}
+    void step() override { ++steps; }
+    bool stopRequested() override { return false; }
+    void end() override {}
+};
+
+int run(const QString& folder) {
+    useFolder(folder);
+    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
+                         VlmVersion::Version);
+    auto dm2 = std::make_unique<TDM2>();
+    DM2 = dm2.get();
+    dm2->Create();
+    auto dm1 = std::make_unique<TDM1>();
+    DM1 = dm1.get();
+    dm1->Create();
+    Settings::LoadOrSaveSettings(0);
+    TMainData main;
+    main.Create();
+    Yes yes;
+    Prompt::install(&yes);
+    NoGauge gauge;
+    QElapsedTimer t;
+    t.start();
+    MainGeometry::N82Click(main, gauge);
+    const qint64 ns = t.nsecsElapsed();
+    std::printf("batch_ms=%.2f parcels=%d\n", ns / 1e6, gauge.steps);
+    Prompt::install(nullptr);
+    return 0;
+}
+
+double runOnce(const QString& self, const QString& folder) {
+    QProcess p;
+    p.start(self, {QStringLiteral("--run"), folder});
+    p.waitForFinished(-1);
+    const QString line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    std::printf("  %s\n", qPrintable(line));
+    const double ms = line.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('='), 1).toDouble();
+    if (p.exitCode() != 0 || ms <= 0) {
+        std::fprintf(stderr, "run failed: %s\n",
+                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::exit(2);
+    }
+    return ms;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--run"))
+        return run(args[2]);
+    if (args.size() >= 4 && args[1] == QLatin1String("--generate"))
+        return generate(args[2], args[3].toInt());
+
+    QTemporaryDir tmp;
+    const QString root = args.size() >= 2 ? args[1] : tmp.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    double ms[2] = {0, 0};
+    const int sizes[2] = {1000, 10000};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = QDir(root).filePath(QStringLiteral("n%1").arg(sizes[i]));
+        QDir().mkpath(folder);
+        if (QProcess::execute(self, {QStringLiteral("--generate"), folder, QString::number(sizes[i])}) != 0) {
+            std::fprintf(stderr, "generating %d parcels failed\n", sizes[i]);
+            return 2;
+        }
+        ms[i] = runOnce(self, folder);
+    }
+    const double ratio = ms[1] / ms[0];
+    std::printf("N82Click: 1,000 parcels %.1f ms, 10,000 parcels %.1f ms, ratio %.2f (target <= 12)\n", ms[0],
+                ms[1], ratio);
+    return ratio <= 12 ? 0 : 1;
+}
