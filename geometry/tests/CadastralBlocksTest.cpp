@@ -1,6 +1,7 @@
 #include "GeometryDbFixture.h"
 
 #include "geometry/CadastralBlocks.h"
+#include "platform/sql/Transaction.h"
 
 using namespace Geometry;
 
@@ -109,4 +110,24 @@ GEOMETRY_DB_TEST(CadastralBlocks, NumbersUnderAPrefixAreBoundAndEscaped) {
     EXPECT_EQ(Db::NumbersUnderPrefix(t.conn, "1234567890_01", current).Count, 0);
     EXPECT_EQ(Db::NumbersUnderPrefix(t.conn, "%", current).Count, 0);
     EXPECT_EQ(Db::NumbersUnderPrefix(t.conn, "1234567890:01:002", current).LastIkn, "1234567890:01:002:0009");
+}
+
+// A second workstation numbering under the same prefix waits for the first.
+TEST(PgCadastralBlocks, PrefixLockHeldUntilTheTransactionEnds) {
+    VLM_REQUIRE_PG();
+    auto t = GeoDb::postgres();
+    std::unique_ptr<DbConnection> other = t->another();
+    const auto tryLock = [&](const QString& prefix) {
+        return TestDb::runAll(*other, "SELECT pg_try_advisory_xact_lock(hashtext(?))", {"IKN:" + prefix})
+            .value(0)
+            .toBool();
+    };
+    {
+        Transaction transaction(t->conn);
+        Db::LockCadastralPrefix(t->conn, "1234567890:01:001");
+        EXPECT_FALSE(tryLock("1234567890:01:001"));
+        EXPECT_TRUE(tryLock("1234567890:01:002"));
+        transaction.commit();
+    }
+    EXPECT_TRUE(tryLock("1234567890:01:001"));
 }
