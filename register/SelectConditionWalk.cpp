@@ -104,6 +104,11 @@ Column ColumnOf(DbConnection& connection, const QString& table, const QString& c
     return c;
 }
 
+QVariant ValueOf(const Column& column, const QString& text) {
+    const DatasetField field(nullptr, column.name, FieldKind::Data, fieldType(column.type), column.width);
+    return field.normalize(text);
+}
+
 QString Placeholders(int n) {
     QString s;
     s.reserve(n * 3);

@@ -29,6 +29,10 @@ struct Column {
 // Throws VlmError for a table outside the list or a column it does not have.
 Column ColumnOf(DbConnection& connection, const QString& table, const QString& column);
 
+// A text brought to the column's type as the data layer brings it; throws
+// VlmError naming the column when the type cannot take it.
+QVariant ValueOf(const Column& column, const QString& text);
+
 // Every row of the column's table that belongs to one of the parcels, as
 // (parcel, row key, the value as text, the value), parcels in no order,
 // rows of a parcel in the order of the register (contours, then vertices).

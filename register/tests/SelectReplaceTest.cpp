@@ -3,9 +3,13 @@
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
 #include "register/ParcelMarks.h"
+#include "register/ReplaceValues.h"
 #include "register/SelectCondition.h"
 #include "register/tests/RegisterFixture.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -267,6 +271,187 @@ VLM_MODULES_TEST(SelectCondition, DatesAndStops) {
     };
     EXPECT_EQ(MarkByCondition(main, gauges, request("Object", "IKN", "не равно", "x")), Outcome::Stopped);
     EXPECT_EQ(marked(db), QStringList({"1"}));
+}
+
+// Every row of a table as text, in order.
+QStringList snapshot(RegisterDb& db, const char* table) {
+    QStringList rows;
+    QSqlQuery q = db.m.run(QStringLiteral("Select * From ") + U(table));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? U("<null>") : q.value(i).toString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+// The server refuses updates of the table's rows where `when` holds.
+void refuseUpdates(RegisterDb& db, const char* table, const QString& when) {
+    DbConnection& c = db.m.conn();
+    auto exec = [&](const QString& sql) {
+        QSqlQuery q(c.database());
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
+    };
+    const QString t = c.dialect().quoteIdentifier(U(table));
+    const QString cond = c.dialect().adaptSql(when);
+    if (c.dialect().kind() == DbKind::PostgreSQL) {
+        exec("CREATE OR REPLACE FUNCTION vlm_replace_failure() RETURNS trigger LANGUAGE plpgsql AS "
+             "$$ BEGIN RAISE EXCEPTION 'injected failure'; END $$");
+        exec(QStringLiteral("CREATE TRIGGER vlm_fail BEFORE UPDATE ON %1 FOR EACH ROW WHEN (%2) "
+                            "EXECUTE FUNCTION vlm_replace_failure()")
+                 .arg(t, cond));
+    } else {
+        exec(QStringLiteral("CREATE TRIGGER vlm_fail BEFORE UPDATE ON %1 FOR EACH ROW WHEN %2 BEGIN "
+                            "SELECT RAISE(ABORT, 'injected failure'); END")
+                 .arg(t, cond));
+    }
+}
+
+ReplaceValues::Request replacing(const char* table, const char* column, const char* find, const char* by) {
+    ReplaceValues::Request r;
+    r.table = U(table);
+    r.column = U(column);
+    r.mode = U("заменить");
+    r.find = U(find);
+    r.replacement = U(by);
+    return r;
+}
+ReplaceValues::Request assigning(const char* table, const char* column, const char* value) {
+    ReplaceValues::Request r;
+    r.table = U(table);
+    r.column = U(column);
+    r.mode = U("присвоить");
+    r.value = U(value);
+    return r;
+}
+
+// Four parcels: 1, 2 and 4 marked, 3 not; the list hides 4.
+struct ReplaceDb {
+    RegisterDb db;
+    int a = 0, b = 0, c = 0, d = 0;
+    ActiveMain main;
+    explicit ReplaceDb(DbKind kind, const QList<int>& rights = {21, 22}) : db(kind, rights) {
+        a = db.addParcel("1", 0, "ab-ab");
+        b = db.addParcel("2", 0, "zzz");
+        c = db.addParcel("3", 0, "ab");
+        d = db.addParcel("4", 0, "ab");
+        db.addContour(a, {{1, 1}, {2, 2}});
+        db.addContour(b, {{3, 3}});
+        db.addContour(b, {{4, 4}, {5, 5}});
+        db.addContour(c, {{6, 6}});
+        db.addContour(d, {{7, 7}});
+        for (int p : {a, b, c, d})
+            db.addHolder(p);
+        db.m.run("Update Object Set Ok = ? Where ID_Object <> ?", {ParcelMarks::Mark(), c});
+        db.start();
+        main.Create();
+        Dataset& q = *db.dm().QbObject;
+        q.setFilter("IKN <> '4'");
+        q.setFiltered(true);
+        q.locate("ID_Object", b);
+    }
+    QStringList column(const char* sql) {
+        QStringList r;
+        for (const QVariant& v : TestDb::runAll(db.m.conn(), U(sql)))
+            r << (v.isNull() ? U("<null>") : v.toString());
+        return r;
+    }
+    int changes(const char* table) {
+        return db.m
+            .value("Select Count(*) From EventEdit Where ID_TypeEvent = 2 And TableName = ?", {U(table)})
+            .toInt();
+    }
+};
+
+VLM_MODULES_TEST(ReplaceValues, AssignsAndReplacesOverMarkedParcels) {
+    ReplaceDb r(kind);
+    GreedGauges gauges;
+    // Every vertex of every contour of the marked shown parcels.
+    EXPECT_EQ(ReplaceValues::Run(r.main, gauges, assigning("Point", "Name", "N"), 1),
+              ReplaceValues::Outcome::Done);
+    EXPECT_EQ(
+        r.column("Select Coalesce(T.Name, '-') From Point T Join Polygon P On P.ID_Polygon = T.ID_Polygon "
+                 "Order By P.ID_Object, T.ID_Point"),
+        QStringList({"N", "N", "N", "N", "N", "-", "-"}));
+    EXPECT_EQ(r.changes("object") + r.changes("user"), 0);
+
+    // The first occurrence only; unchanged rows are not saved nor logged.
+    EXPECT_EQ(ReplaceValues::Run(r.main, gauges, replacing("Object", "Address", "ab", "XY")),
+              ReplaceValues::Outcome::Done);
+    EXPECT_EQ(r.column("Select Address From Object Order By IKN"), QStringList({"XY-ab", "zzz", "ab", "ab"}));
+    EXPECT_EQ(r.changes("object"), 1);
+    Dataset& q = *r.db.dm().QbObject;
+    EXPECT_EQ(q.fieldByName("ID_Object").AsInteger(), r.b);
+    EXPECT_TRUE(q.filtered());
+
+    // Holders: one change logged per changed holder.
+    EXPECT_EQ(ReplaceValues::Run(r.main, gauges, assigning("UserRec", "Part", "0.5")),
+              ReplaceValues::Outcome::Done);
+    EXPECT_EQ(r.column("Select Coalesce(Part, '0') From UserRec Order By ID_Object"),
+              QStringList({"0.5", "0.5", "0", "0"}));
+    EXPECT_EQ(r.changes("user"), 2);
+
+    // A text the column cannot take names it and changes nothing.
+    const QStringList points = snapshot(r.db, "Point");
+    try {
+        ReplaceValues::Run(r.main, gauges, assigning("Point", "X", "abc"));
+        FAIL() << "no error";
+    } catch (const VlmError& e) {
+        EXPECT_TRUE(e.message().contains("'X'")) << e.message().toStdString();
+    }
+    EXPECT_EQ(snapshot(r.db, "Point"), points);
+    EXPECT_FALSE(gauges.state().Visible);
+
+    // Incomplete requests change nothing.
+    for (const ReplaceValues::Request& bad :
+         {replacing("Object", "Address", "ab", ""), assigning("Object", "Address", ""),
+          assigning("Object", "Nope", "x"), assigning("Nope", "X", "1"),
+          assigning("Object", "Address; --", "1")})
+        EXPECT_EQ(ReplaceValues::Run(r.main, gauges, bad), ReplaceValues::Outcome::Incomplete);
+}
+
+VLM_MODULES_TEST(ReplaceValues, FailuresAndStops) {
+    ReplaceDb r(kind);
+    GreedGauges gauges;
+    // A refused row halfway leaves rows and edit log as they were.
+    const QStringList objects = snapshot(r.db, "Object");
+    const QStringList log = snapshot(r.db, "EventEdit");
+    refuseUpdates(r.db, "Object", QStringLiteral("NEW.\"ID_Object\" = %1").arg(r.b));
+    EXPECT_THROW(ReplaceValues::Run(r.main, gauges, assigning("Object", "Name", "new")), VlmError);
+    EXPECT_EQ(snapshot(r.db, "Object"), objects);
+    EXPECT_EQ(snapshot(r.db, "EventEdit"), log);
+    Dataset& q = *r.db.dm().QbObject;
+    EXPECT_EQ(q.fieldByName("ID_Object").AsInteger(), r.b);
+    EXPECT_EQ(q.fieldByName("Name").AsString(), QString());
+
+    // A stop after the first parcel keeps that parcel's rows.
+    int steps = 0;
+    gauges.Pump = [&] {
+        if (++steps == 1)
+            gauges.RequestStop();
+    };
+    EXPECT_EQ(ReplaceValues::Run(r.main, gauges, assigning("Point", "Name", "S")),
+              ReplaceValues::Outcome::Stopped);
+    EXPECT_EQ(r.db.m.value("Select Count(*) From Point Where Name = 'S'").toInt(), 2);
+}
+
+TEST(DbReplaceValues, Rights) {
+    {
+        // Without the bulk editing right nothing happens.
+        ReplaceDb r(DbKind::SQLite, QList<int>{22});
+        GreedGauges gauges;
+        EXPECT_EQ(ReplaceValues::Run(r.main, gauges, assigning("Object", "Name", "x")),
+                  ReplaceValues::Outcome::NoRight);
+    }
+    ReplaceDb r(DbKind::SQLite, QList<int>{21});
+    GreedGauges gauges;
+    const QStringList points = snapshot(r.db, "Point");
+    EXPECT_THROW(ReplaceValues::Run(r.main, gauges, assigning("Point", "Name", "x")), VlmError);
+    EXPECT_EQ(snapshot(r.db, "Point"), points);
+    EXPECT_EQ(ReplaceValues::Run(r.main, gauges, assigning("Object", "Name", "x")),
+              ReplaceValues::Outcome::Done);
 }
 
 } // namespace

@@ -1,0 +1,169 @@
+#include "register/ReplaceValues.h"
+
+#include "common/GreedGauges.h"
+#include "data/Data1.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/Transaction.h"
+#include "register/ParcelMarks.h"
+#include "register/RegisterMain.h"
+#include "register/SelectConditionWalk.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ReplaceValues {
+namespace {
+using namespace SelectCondition;
+
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Row {
+    QVariant key;
+    QString text;
+};
+
+bool geometry(const QString& table) {
+    return table == QLatin1String("Polygon") || table == QLatin1String("Point") ||
+           table == QLatin1String("LandPoint") || table == QLatin1String("GroundPoint");
+}
+
+// The marked parcels among the shown ones, in the order of their numbers.
+QList<int> markedShown(DbConnection& conn, const QList<int>& shown) {
+    const QSet<int> on(shown.cbegin(), shown.cend());
+    QList<int> r;
+    QSqlQuery q(conn.database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ID_Object FROM Object WHERE Ok = ? ORDER BY IKN, ID_Object"));
+    q.addBindValue(ParcelMarks::Mark());
+    if (!q.exec())
+        throw VlmError(q.lastError().text());
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (on.contains(id))
+            r << id;
+    }
+    return r;
+}
+
+} // namespace
+
+Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk) {
+    if (!DM1)
+        throw VlmError(S("Рабочий модуль данных не создан"));
+    TDM1& dm = *DM1;
+    if (!dm.CanDelete)
+        return Outcome::NoRight;
+    DbConnection* cp = DbConnection::main();
+    if (!cp || !cp->isOpen())
+        throw VlmError(S("Нет соединения с базой данных"));
+    DbConnection& conn = *cp;
+    const bool assign = request.mode == S("присвоить");
+    const bool replace = request.mode == S("заменить");
+    const bool complete =
+        (assign || replace) && !request.table.isEmpty() && !request.column.isEmpty() &&
+        (assign ? !request.value.isEmpty() : !request.find.isEmpty() && !request.replacement.isEmpty()) &&
+        ColumnNames(conn, request.table).contains(request.column);
+    if (!complete)
+        return Outcome::Incomplete;
+    if (geometry(request.table) && !dm.CanEditPoints)
+        throw VlmError(S("Нет прав на изменение координат и контуров"));
+    const Walk::Column column = Walk::ColumnOf(conn, request.table, request.column);
+    const Mode mode = assign ? Mode::Assign : Mode::Replace;
+    const bool object = column.table == QLatin1String("Object");
+    const bool holder = column.table == QLatin1String("UserRec");
+    const SqlDialect& dialect = conn.dialect();
+    const QString update = QStringLiteral("UPDATE ") + dialect.quoteIdentifier(column.table) +
+                           QStringLiteral(" SET ") + dialect.quoteIdentifier(column.name) +
+                           QStringLiteral(" = ? WHERE ") + dialect.quoteIdentifier(column.rowKey);
+
+    Walk::Register reg(main);
+    const bool panels = main.PanelsOn;
+    main.PanelsOn = false;
+    Outcome outcome = Outcome::Done;
+    Dataset& q = reg.query();
+    try {
+        Transaction tr(conn);
+        const QList<int> parcels = markedShown(conn, reg.keys());
+        gauges.Show();
+        gauges.SetMax(parcels.isEmpty() ? 100 : int(parcels.size()));
+        chunk = qMax(1, chunk);
+        for (qsizetype at = 0; at < parcels.size() && outcome == Outcome::Done; at += chunk) {
+            const QList<int> part = parcels.mid(at, chunk);
+            // Every row of the chunk is read before any is written.
+            QHash<int, QList<Row>> rows;
+            Walk::RowsWithKeys(conn, column, part,
+                               [&](int parcel, const QVariant& key, const QString& text, const QVariant&) {
+                                   rows[parcel].append(Row{key, text});
+                               });
+            // Rows of other tables that take one same value go in one statement.
+            QVariantList sameKeys;
+            QVariant sameValue;
+            auto flush = [&] {
+                if (sameKeys.isEmpty())
+                    return;
+                Walk::Exec(conn,
+                           update + QStringLiteral(" IN (") + Walk::Placeholders(int(sameKeys.size())) +
+                               QLatin1Char(')'),
+                           QVariantList{sameValue} + sameKeys);
+                sameKeys.clear();
+            };
+            for (int parcel : part) {
+                for (const Row& row : rows.value(parcel)) {
+                    const QString text =
+                        NewFieldValue(row.text, request.find, mode, request.value, request.replacement);
+                    if (text == row.text)
+                        continue;
+                    // A text the column cannot take stops the run, naming the column.
+                    const QVariant value = Walk::ValueOf(column, text);
+                    if (object || holder) {
+                        if (!q.locate(QStringLiteral("ID_Object"), parcel))
+                            continue;
+                        Dataset* ds = &q;
+                        if (holder) {
+                            ds = dm.TbUser;
+                            if (!ds->locate(QStringLiteral("ID_User"), row.key))
+                                continue;
+                        }
+                        ds->edit();
+                        ds->fieldByName(column.name).setAsString(text);
+                        ds->post();
+                        continue;
+                    }
+                    if (!sameKeys.isEmpty() && value != sameValue)
+                        flush();
+                    sameValue = value;
+                    sameKeys << row.key;
+                }
+                gauges.Step();
+                if (gauges.Stopped()) {
+                    outcome = Outcome::Stopped;
+                    break;
+                }
+            }
+            flush();
+        }
+        tr.commit();
+    } catch (...) {
+        gauges.Close();
+        if (q.isActive() && q.state() != Dataset::State::Browse)
+            q.cancel();
+        if (dm.TbUser->isActive() && dm.TbUser->state() != Dataset::State::Browse)
+            dm.TbUser->cancel();
+        main.PanelsOn = panels;
+        reg.putBack();
+        throw;
+    }
+    gauges.Close();
+    main.PanelsOn = panels;
+    reg.putBack();
+    return outcome;
+}
+
+} // namespace ReplaceValues
