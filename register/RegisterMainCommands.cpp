@@ -7,6 +7,7 @@
 #include "geometry/CutOuts.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/GeometryDbSql.h"
+#include "geometry/Valuation.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
@@ -14,6 +15,10 @@
 #include "platform/sql/Transaction.h"
 #include "register/RegisterMain.h"
 #include "register/RegisterMainCommandsInternal.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace MainGeometry {
 namespace Internal {
@@ -472,5 +477,47 @@ void N21Click(TMainData& main, const std::function<std::optional<int>()>& pick) 
     Geometry::Db::SetPlanPurpose(connection(), parcel, *use);
     reread(d.TbPlan, "ID_Land", kept);
     main.RefreshParcelPanels();
+}
+
+// ---- Valuation of an area, note defaults -------------------------------------
+
+std::optional<double> CalcLandCost(int landKind, int mode, double area, double coef, bool* substituted) {
+    DbConnection& c = connection();
+    const int parcel = currentKey(dm().QbObject, "ID_Object");
+    const Geometry::LandCost r =
+        Geometry::CalcLandCost(Geometry::Db::ReadFarm(c, parcel), landKind, mode, area, coef);
+    if (r.ShareMessage)
+        Prompt::message(MsgType::Confirmation, Geometry::ShareCostMessage(), MbOk);
+    if (r.KindMessage)
+        Prompt::message(MsgType::Confirmation, Geometry::KindCostMessage(landKind), MbOk);
+    if (substituted)
+        *substituted = r.Substituted;
+    return r.Value;
+}
+
+void SetNoteDefaults() {
+    TDM1& d = dm();
+    Dataset& note = *d.TbNote;
+    DbConnection& c = connection();
+    QSqlQuery q(c.database());
+    const QString sql = Geometry::Db::Sql::quoteNames(
+        c.dialect(), QStringLiteral("SELECT * FROM {Note} WHERE {ID_Object} = ? ORDER BY {ID_Note} DESC"));
+    q.prepare(sql);
+    q.addBindValue(currentKey(d.QbObject, "ID_Object"));
+    if (!q.exec())
+        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
+    if (!q.next()) {
+        note.fieldByName(QStringLiteral("FontName")).setValue(QStringLiteral("Arial Cyr"));
+        note.fieldByName(QStringLiteral("FontSize")).setValue(8);
+        return;
+    }
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i);
+        if (name.compare(QLatin1String("ID_Note"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (DatasetField* f = note.findField(name))
+            f->setValue(q.value(i));
+    }
 }
 } // namespace MainGeometry

@@ -47,6 +47,8 @@ class TMainData;
 //   NCalcPlanClick                    -> NCalcPlanClick
 //   N29Click, N31Click                -> N29Click, N31Click
 //   N27Click, N32Click, N37Click      -> N27Click, N32Click, N37Click
+//   CalcLandCost                      -> CalcLandCost
+//   SetNoteDefaults (with OpenNotes)  -> SetNoteDefaults
 namespace MainGeometry {
 using Geometry::Db::PointTable;
 
@@ -94,6 +96,16 @@ void N119Click(TMainData& main, BatchProgress& progress);
 void NCalcPlanClick(TMainData& main);
 void N29Click(TMainData& main, BatchProgress& progress);
 void N31Click(TMainData& main, BatchProgress& progress);
+
+// The value of an area of the land kind by the current parcel's farm (see
+// Geometry::CalcLandCost); its messages are shown. substituted tells that a
+// missing cost was taken as 1. Empty without a farm.
+std::optional<double> CalcLandCost(int landKind, int mode, double area, double coef,
+                                   bool* substituted = nullptr);
+// While a new note of the current parcel is being inserted into TbNote: the
+// values of the parcel's note with the highest key (every column but the
+// key), or "Arial Cyr" 8 for its first note.
+void SetNoteDefaults();
 
 void N27Click(TMainData& main);
 void N32Click(TMainData& main);

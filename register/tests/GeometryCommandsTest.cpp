@@ -211,3 +211,45 @@ VLM_MODULES_TEST(GeometryGrids, PasteAfterTheCurrentPoint) {
     MainGeometry::PasteRows(PointTable::Parcel, "9 1 1");
     EXPECT_EQ(points.recordCount(), 7);
 }
+
+VLM_MODULES_TEST(GeometryNotes, NewNoteTakesTheLastNotesValues) {
+    RegisterDb db(kind, QList<int>{22});
+    const int p = db.addParcel("1", 0);
+    const int other = db.addParcel("2", 0);
+    // Keys rise in insertion order; the table shows them by SortNumber.
+    for (const auto& [sort, font] : std::vector<std::pair<int, const char*>>{{3, "A"}, {1, "B"}, {2, "C"}})
+        db.m.run("Insert Into Note (ID_Object, SortNumber, FontName, FontSize, Note) Values (?, ?, ?, 12, "
+                 "'текст')",
+                 {p, sort, QString::fromLatin1(font)});
+    db.start();
+    ActiveMain main;
+    main.Create();
+    Dataset& list = *db.dm().QbObject;
+    Dataset& notes = *db.dm().TbNote;
+    ASSERT_TRUE(list.locate("ID_Object", p));
+    notes.append();
+    MainGeometry::SetNoteDefaults();
+    EXPECT_EQ(notes.fieldByName("FontName").AsString(), "C");
+    EXPECT_EQ(notes.fieldByName("Note").AsString(), "текст");
+    EXPECT_EQ(notes.fieldByName("FontSize").AsInteger(), 12);
+    notes.cancel();
+    ASSERT_TRUE(list.locate("ID_Object", other));
+    notes.append();
+    MainGeometry::SetNoteDefaults();
+    EXPECT_EQ(notes.fieldByName("FontName").AsString(), "Arial Cyr");
+    EXPECT_EQ(notes.fieldByName("FontSize").AsInteger(), 8);
+    EXPECT_TRUE(notes.fieldByName("Note").IsNull());
+    notes.cancel();
+
+    // The value of an area by the parcel's farm; none without a farm, no message.
+    EXPECT_FALSE(MainGeometry::CalcLandCost(1, 1, 10000, 1).has_value());
+    db.m.run("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, CostPay, CostRil) Values (7, 1, 1, 40000, 1200)");
+    db.m.run("Update Object Set ID_KSP = 7 Where ID_Object = ?", {other});
+    ScriptedPrompt prompt;
+    prompt.expect("пастбищ", MbOk);
+    bool substituted = false;
+    EXPECT_EQ(MainGeometry::CalcLandCost(13, 1, 20000, 0.5, &substituted), 1.0);
+    EXPECT_TRUE(substituted);
+    EXPECT_EQ(MainGeometry::CalcLandCost(1, 1, -25000, 1, &substituted), 3000.0);
+    EXPECT_FALSE(substituted);
+}
