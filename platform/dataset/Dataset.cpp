@@ -486,6 +486,7 @@ void Dataset::open() {
         m_rows.clear();
         m_visible.clear();
         m_serverEnd = 0;
+        m_base = 0;
         m_cur = -1;
         m_allFetched = true;
         endReset();
@@ -517,6 +518,8 @@ void Dataset::close() {
     m_rows.clear();
     m_visible.clear();
     m_serverEnd = 0;
+    m_base = 0;
+    m_before.clear();
     m_cur = -1;
     m_eof = m_bof = true;
     m_orig.clear();
@@ -560,13 +563,29 @@ void Dataset::refresh() {
 
 void Dataset::rereadKeepingCurrent() {
     const QVariantList key = m_cur >= 0 ? rowKey(m_rows[size_t(rowIndexOf(m_cur))]) : QVariantList();
-    const int oldPos = m_cur;
+    // Far from the first record its position is not counted: where it sorts tells.
+    const bool far = m_cur >= 0 && m_base < 0 && jumpable();
+    const int oldPos = m_cur >= 0 && !far ? m_base + m_cur : -1;
+    QVariantList oldSort;
+    if (far) {
+        const QVector<QVariant>& values = valuesOf(rowIndexOf(m_cur));
+        for (const PageSort& s : m_pageOrder) {
+            const DatasetField& f = fieldByName(s.column);
+            oldSort << toDb(conn().dialect(), f, values.value(f.index()));
+        }
+    }
     beginReset();
     resetCursorInReset();
     int pos = key.isEmpty() ? -1 : findByKey(key);
+    if (pos < 0 && far && jumpable())
+        pos = jumpTo(oldSort, {});
     if (pos < 0 && oldPos >= 0) {
-        ensureVisible(oldPos);
-        pos = std::min(oldPos, visCount() - 1);
+        if (jumpable() && oldPos >= visCount() && !m_allFetched) {
+            pos = jumpToPosition(oldPos);
+        } else {
+            ensureVisible(oldPos);
+            pos = std::min(oldPos, visCount() - 1);
+        }
     }
     if (pos < 0 && ensureVisible(0))
         pos = 0;
@@ -577,13 +596,41 @@ void Dataset::rereadKeepingCurrent() {
     notifyDetails();
 }
 
+// The position of the record with this key, read around it when it is not
+// held; -1 when it is gone. Runs inside a reset of the rows.
 int Dataset::findByKey(const QVariantList& key) {
     if (keyIdx().empty())
         return -1;
-    for (int i = 0; ensureVisible(i); ++i)
+    if (!jumpable()) {
+        for (int i = 0; ensureVisible(i); ++i)
+            if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
+                return i;
+        return -1;
+    }
+    for (int i = 0; i < visCount(); ++i)
         if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
             return i;
-    return -1;
+    if (m_allFetched && m_base == 0)
+        return -1;
+    QHash<QString, QVariant> params = m_openParams;
+    QStringList cond;
+    for (size_t j = 0; j < keyIdx().size(); ++j) {
+        const DatasetField& f = field(keyIdx()[j]);
+        cond << QStringLiteral("vlm_q.") + q(m_boundColumns.value(f.m_column, f.name())) +
+                    QStringLiteral(" = :vlm_k%1").arg(j);
+        params.insert(QStringLiteral("vlm_k%1").arg(j), key.value(int(j)));
+    }
+    params.insert(QStringLiteral("vlm_limit"), 1);
+    const QString sql = rowsSql(cond.join(QStringLiteral(" AND ")), {}, true);
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, sql, params);
+    execOrThrow(qy, sql);
+    if (!qy.next())
+        return -1;
+    const QVariantList sort = sortValuesOf(qy);
+    qy.finish();
+    return jumpTo(sort, key);
 }
 
 // --- Master and detail ---------------------------------------------------------
@@ -663,6 +710,13 @@ void Dataset::first() {
     checkActive();
     checkBrowseMode();
     fire(BeforeScroll);
+    if (m_base != 0) {
+        beginReset();
+        resetCursorInReset();
+        m_cur = -1;
+        ensureVisible(0);
+        endReset();
+    }
     const int target = ensureVisible(0) ? 0 : -1;
     m_bof = true;
     m_eof = target < 0;
@@ -702,6 +756,12 @@ int Dataset::moveBy(int distance) {
             setCurrent(target);
     } else if (distance < 0 && !m_bof && m_cur >= 0) {
         int target = m_cur + distance;
+        while (target < 0 && m_base != 0) {
+            const int held = m_cur;
+            if (!fetchBefore())
+                break;
+            target += m_cur - held;
+        }
         if (target < 0) {
             target = 0;
             m_bof = true;
@@ -740,7 +800,17 @@ void Dataset::moveTo(int row) {
         row = visCount() - 1;
     m_eof = m_bof = row < 0;
     setCurrent(row);
+    // A grid reaches the rows before the first one held by moving onto it.
+    if (row == 0 && m_base != 0)
+        fetchBefore();
     fire(AfterScroll);
+}
+
+void Dataset::setRecNo(int recNo) {
+    checkActive();
+    while (recNo - 1 < rowsBefore() && fetchBefore()) {
+    }
+    moveTo(std::max(recNo - 1 - rowsBefore(), 0));
 }
 
 Dataset::Bookmark Dataset::bookmark() const {
@@ -866,6 +936,51 @@ int Dataset::findRow(const std::vector<int>& fieldIdx, const QVariantList& value
     }
 }
 
+// Locate's search. With the rows in keyed pages, a record not among those
+// held is asked of the server (or read through) and shown with the rows
+// around it, so a far record costs a few statements, not the rows above it.
+int Dataset::locateRow(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options) {
+    if (!jumpable()) {
+        if (m_base != 0)
+            restartFromTop();
+        return findRow(fieldIdx, values, options);
+    }
+    if (m_base == 0) {
+        // The first match among the rows held from the first one is the first of all.
+        // From a row that let its values go on, the server tells.
+        bool allLoaded = true;
+        for (int i = 0; allLoaded && i < visCount(); ++i) {
+            const Row& r = m_rows[size_t(rowIndexOf(i))];
+            allLoaded = r.loaded;
+            if (allLoaded && rowMatches(r.values, fieldIdx, values, options))
+                return i;
+        }
+        if (m_allFetched && allLoaded)
+            return -1;
+    }
+    Row row;
+    QVariantList sort;
+    if (!firstMatch(fieldIdx, values, options, row, sort))
+        return -1;
+    const QVariantList key = keyValues(row.values);
+    for (int i = 0; i < visCount(); ++i)
+        if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
+            return i;
+    beginReset();
+    int pos = -1;
+    try {
+        pos = jumpTo(sort, key);
+    } catch (...) {
+        endReset();
+        throw;
+    }
+    // Other rows are held now: the record becomes current anew.
+    if (pos >= 0)
+        m_cur = -1;
+    endReset();
+    return pos;
+}
+
 bool Dataset::locate(const QString& fields, const QVariant& values, LocateOptions options) {
     checkActive();
     checkBrowseMode();
@@ -874,7 +989,7 @@ bool Dataset::locate(const QString& fields, const QVariant& values, LocateOption
                                   ? values.toList()
                                   : QVariantList{values};
     fire(BeforeScroll);
-    const int found = findRow(idx, vals, options);
+    const int found = locateRow(idx, vals, options);
     if (found < 0)
         return false;
     m_eof = m_bof = false;
@@ -892,10 +1007,38 @@ QVariant Dataset::lookup(const QString& keyFields, const QVariant& keyValues, co
                                   ? keyValues.toList()
                                   : QVariantList{keyValues};
     const std::vector<int> res = fieldIndexes(resultFields);
-    const int found = findRow(idx, vals, 0);
-    if (found < 0)
-        return QVariant();
-    const QVector<QVariant>& v = valuesOf(rowIndexOf(found));
+    QVector<QVariant> v;
+    QString cond;
+    QHash<QString, QVariant> params;
+    const bool server = jumpable() && serverCondition(idx, vals, 0, cond, params);
+    if (m_base != 0 || server) {
+        // A record not among those held from the first one is asked of the
+        // server (or read through), not read into the list.
+        int found = -1;
+        bool allLoaded = m_base == 0;
+        for (int i = 0; allLoaded && found < 0 && i < visCount(); ++i) {
+            const Row& r = m_rows[size_t(rowIndexOf(i))];
+            allLoaded = r.loaded;
+            if (allLoaded && rowMatches(r.values, idx, vals, 0))
+                found = i;
+        }
+        if (found < 0 && allLoaded && m_allFetched)
+            return QVariant();
+        if (found >= 0) {
+            v = valuesOf(rowIndexOf(found));
+        } else {
+            Row row;
+            QVariantList sort;
+            if (!firstMatch(idx, vals, 0, row, sort))
+                return QVariant();
+            v = row.values;
+        }
+    } else {
+        const int found = findRow(idx, vals, 0);
+        if (found < 0)
+            return QVariant();
+        v = valuesOf(rowIndexOf(found));
+    }
     if (res.size() == 1)
         return v.value(res.front());
     QVariantList r;
@@ -939,9 +1082,19 @@ void Dataset::applyFilter() {
             m_filterOptions);
     fire(BeforeScroll);
     beginReset();
-    m_filterExpr = std::move(expr);
-    m_filterActive = bool(m_filterExpr);
-    rebuildVisible();
+    if (m_base != 0) {
+        // Only some rows are held: the filtered list is read from its start.
+        resetCursorInReset();
+        m_filterExpr = std::move(expr);
+        m_filterActive = bool(m_filterExpr);
+        rebuildVisible();
+        while (m_filterActive && visCount() == 0 && fetchChunk()) {
+        }
+    } else {
+        m_filterExpr = std::move(expr);
+        m_filterActive = bool(m_filterExpr);
+        rebuildVisible();
+    }
     m_cur = -1;
     showFirstAfterReset();
 }

@@ -148,8 +148,8 @@ public:
     // Rows passing the filter (a count from the server while not all are read).
     int recordCount();
     // 1-based position of the current record; 0 when there is none.
-    int recNo() const { return m_cur + 1; }
-    void setRecNo(int recNo) { moveTo(recNo - 1); }
+    int recNo() const { return m_cur >= 0 ? rowsBefore() + m_cur + 1 : 0; }
+    void setRecNo(int recNo);
     // Moves to the first record whose fields ("A;B") hold the values (one
     // value, or a QVariantList for several fields). Texts compare without
     // regard to case with LoCaseInsensitive (Cyrillic included) and by their
@@ -197,10 +197,22 @@ public:
     void removeUpdateRecordHook(int id);
 
     // --- For grids: rows by position without moving the cursor ---
-    // Rows read so far (passing the filter), the new row included.
+    // A jump to a far record (locate, a refresh) holds the rows around it
+    // only: positions below count from the first row held, which is record
+    // rowsBefore() + 1.
+    // Counted by the server when first asked.
+    int rowsBefore() const;
+    bool holdsFromFirst() const { return m_base == 0; }
+    // Rows held (passing the filter), the new row included.
     int bufferedCount() const;
-    bool canFetchMore() const { return isActive() && !m_allFetched; }
+    // Rows not held yet, before or after those held; fetchMore reads a page
+    // of them (those before first), so that reading until canFetchMore is
+    // false holds every row.
+    bool canFetchMore() const { return isActive() && (!m_allFetched || m_base != 0); }
     void fetchMore();
+    // Only the rows after those held, as a grid scrolled down asks for them.
+    bool canFetchAfter() const { return isActive() && !m_allFetched; }
+    void fetchAfter();
     int currentRow() const { return m_cur; }
     // Makes the row at a position current, as a click in a grid does.
     void moveTo(int row);
@@ -277,7 +289,10 @@ private:
     QString onePassSql() const;
     QStringList resultColumns(const QString& sql);
     QString pageSql(bool after, QHash<QString, QVariant>& params) const;
-    QString afterCondition(QHash<QString, QVariant>& params) const;
+    QString rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit) const;
+    std::vector<PageSort> reversedOrder() const;
+    QString keysetCondition(const std::vector<PageSort>& order, const QVariantList& values,
+                            QHash<QString, QVariant>& params, bool inclusive) const;
     QSqlQuery& fetchQuery(const QString& sql, const QHash<QString, QVariant>& params);
     QHash<QString, QVariant> baseParams() const;
     void prepareAndBind(QSqlQuery& query, const QString& sql, const QHash<QString, QVariant>& params) const;
@@ -285,6 +300,21 @@ private:
     void resetCursor();
     void resetCursorInReset();
     bool fetchChunk();
+    void bindFromQuery(const QSqlQuery& query);
+    // Jumps: a record found by the server (or by reading through the rows)
+    // is shown with the rows around it, its position counted by the server.
+    bool jumpable() const;
+    QVariantList sortValuesOf(const QSqlQuery& query) const;
+    bool serverCondition(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options,
+                         QString& cond, QHash<QString, QVariant>& params) const;
+    bool firstMatch(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options,
+                    Row& row, QVariantList& sort);
+    int readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,
+                 std::vector<QVariantList>& sorts, bool skipWritten);
+    int jumpTo(const QVariantList& sort, const QVariantList& key);
+    int jumpToPosition(int pos);
+    bool fetchBefore();
+    void restartFromTop();
     bool ensureVisible(int row);
     void fetchAll();
     void bindFields(const QSqlQuery& query);
@@ -320,6 +350,7 @@ private:
     void rebuildVisible();
     bool passesFilter(const QVector<QVariant>& values) const;
     int findRow(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options);
+    int locateRow(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options);
     bool rowMatches(const QVector<QVariant>& values, const std::vector<int>& fieldIdx,
                     const QVariantList& search, LocateOptions options) const;
     std::vector<int> fieldIndexes(const QString& names) const;
@@ -395,6 +426,10 @@ private:
     State m_state = State::Inactive;
     std::vector<Row> m_rows;
     int m_serverEnd = 0;
+    // Rows on the server before the first one held; -1: some, not counted yet.
+    mutable int m_base = 0;
+    QVariantList m_before; // sort values of the first row held, while there are rows before it
+    int m_backChunk = 0;
     std::vector<int> m_visible;
     bool m_filterActive = false;
     int m_cur = -1;
@@ -416,10 +451,10 @@ private:
     std::vector<PageSort> m_pageOrder; // sort columns, the key last; empty: one pass
     bool m_allFetched = true;
     int m_chunk = 0;
-    QVariantList m_after;                // sort values of the last row read
-    std::vector<int> m_sortColumn;       // their positions in the page's result
-    QSet<QString> m_written;             // keys of rows posted here meanwhile
-    QHash<QString, QVariantList> m_tail; // rows read that may come again, by key: their sort values
+    QVariantList m_after;                   // sort values of the last row read
+    std::vector<int> m_sortColumn;          // their positions in the page's result
+    QHash<QString, QVariantList> m_written; // rows posted here meanwhile: their keys
+    QHash<QString, QVariantList> m_tail;    // rows read that may come again, by key: their sort values
     QString m_probedSql;
     QStringList m_probedColumns;
     int m_serverCount = -1;

@@ -146,7 +146,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return section + (m_dataset ? m_dataset->rowsBefore() : 0) + 1;
     if (section < m_titles.size() && !m_titles.at(section).isEmpty())
         return m_titles.at(section);
     const int fi = fieldIndex(section);
@@ -154,14 +154,14 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_dataset && !m_inReset && m_dataset->canFetchMore();
+    return !parent.isValid() && m_dataset && !m_inReset && m_dataset->canFetchAfter();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
     try {
-        m_dataset->fetchMore();
+        m_dataset->fetchAfter();
     } catch (const VlmError& e) {
         m_error = e.message();
     }

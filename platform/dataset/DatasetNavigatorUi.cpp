@@ -95,8 +95,8 @@ void DatasetNavigator::updateButtons() {
     const bool editing =
         active && (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert);
     const bool rows = active && !ds->isEmpty();
-    const bool notFirst = rows && ds->recNo() > 1;
-    const bool notLast = rows && (ds->recNo() < ds->bufferedCount() || ds->canFetchMore());
+    const bool notFirst = rows && (ds->currentRow() > 0 || !ds->holdsFromFirst());
+    const bool notLast = rows && (ds->currentRow() + 1 < ds->bufferedCount() || ds->canFetchAfter());
     m_buttons[First]->setEnabled(notFirst);
     m_buttons[Prior]->setEnabled(notFirst);
     m_buttons[Next]->setEnabled(notLast);

@@ -143,6 +143,9 @@ void Dataset::resetCursor() {
     m_rows.clear();
     m_visible.clear();
     m_serverEnd = 0;
+    m_base = 0;
+    m_before.clear();
+    m_backChunk = kFirstChunk;
     m_cur = -1;
     m_openParams = baseParams();
     m_lastMasterValues = masterValues();
@@ -160,8 +163,8 @@ void Dataset::resetCursor() {
 }
 
 void Dataset::rememberKey(const QVector<QVariant>& values) {
-    if (!m_pageOrder.empty() && !m_allFetched)
-        m_written.insert(keyText(values));
+    if (!m_pageOrder.empty() && (!m_allFetched || m_base != 0))
+        m_written.insert(keyText(values), keyValues(values));
 }
 
 // On PostgreSQL a prepared statement serves every page and every re-read for
@@ -236,29 +239,8 @@ bool Dataset::fetchChunk() {
     QHash<QString, QVariant> params = m_openParams;
     const QString sql = paged ? pageSql(!m_after.isEmpty(), params) : m_openSql;
     QSqlQuery& qy = fetchQuery(sql, params);
-    if (m_needBind) {
-        bindFields(qy);
-        m_needBind = false;
-        std::unique_ptr<DatasetFilter> expr;
-        if (m_filtered && !m_filterText.trimmed().isEmpty())
-            expr = std::make_unique<DatasetFilter>(
-                m_filterText, [this](const QString& n) -> const DatasetField* { return findField(n); },
-                m_filterOptions);
-        m_filterExpr = std::move(expr);
-        m_filterActive = bool(m_filterExpr);
-        m_sortColumn.clear();
-        const QSqlRecord rec = qy.record();
-        const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
-        for (PageSort& s : m_pageOrder) {
-            m_sortColumn.push_back(rec.indexOf(s.column));
-            const DatasetField* f = findField(s.column);
-            s.imprecise = pg && !s.key && f &&
-                          (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Time);
-        }
-        // Columns the result does not name as asked: this page is read to the end.
-        if (std::find(m_sortColumn.begin(), m_sortColumn.end(), -1) != m_sortColumn.end())
-            m_chunk = std::numeric_limits<int>::max();
-    }
+    if (m_needBind)
+        bindFromQuery(qy);
     // Rows read before come again when a sort value is read back rounded
     // (the page then starts a little before the last row), and rows posted
     // here may come again where their new values sort them: both are skipped.
@@ -272,9 +254,7 @@ bool Dataset::fetchChunk() {
         ++n;
         Row r = readRow(qy, m_columnToField);
         if (paged) {
-            last.clear();
-            for (int c : m_sortColumn)
-                last << qy.value(c);
+            last = sortValuesOf(qy);
             if (!m_tail.isEmpty() || !m_written.isEmpty()) {
                 const QString k = keyText(r.values);
                 if (m_tail.contains(k) || m_written.contains(k))
@@ -297,7 +277,8 @@ bool Dataset::fetchChunk() {
 
     if (!paged || n < m_chunk) {
         m_allFetched = true;
-        m_written.clear();
+        if (m_base == 0)
+            m_written.clear();
         m_tail.clear();
     } else {
         m_after = last;
@@ -377,7 +358,14 @@ void Dataset::fetchAll() {
 }
 
 void Dataset::fetchMore() {
-    if (canFetchMore())
+    if (m_base != 0 && isActive())
+        fetchBefore();
+    else if (canFetchMore())
+        fetchChunk();
+}
+
+void Dataset::fetchAfter() {
+    if (canFetchAfter())
         fetchChunk();
 }
 
@@ -486,7 +474,7 @@ int Dataset::recordCount() {
     if (!isActive())
         return 0;
     if (m_allFetched)
-        return visCount();
+        return rowsBefore() + visCount();
     if (!m_filterActive) {
         if (m_serverCount < 0) {
             const QString sql =
@@ -497,8 +485,341 @@ int Dataset::recordCount() {
             execOrThrow(qy, sql);
             m_serverCount = qy.next() ? qy.value(0).toInt() : 0;
         }
-        return std::max(visCount(), m_serverCount + (m_state == State::Insert ? 1 : 0));
+        return std::max(std::max(m_base, 0) + visCount(), m_serverCount + (m_state == State::Insert ? 1 : 0));
     }
     fetchAll();
     return visCount();
+}
+
+// The fields, the filter and the sort columns' places from the first result read.
+void Dataset::bindFromQuery(const QSqlQuery& query) {
+    bindFields(query);
+    m_needBind = false;
+    std::unique_ptr<DatasetFilter> expr;
+    if (m_filtered && !m_filterText.trimmed().isEmpty())
+        expr = std::make_unique<DatasetFilter>(
+            m_filterText, [this](const QString& n) -> const DatasetField* { return findField(n); },
+            m_filterOptions);
+    m_filterExpr = std::move(expr);
+    m_filterActive = bool(m_filterExpr);
+    m_sortColumn.clear();
+    const QSqlRecord rec = query.record();
+    const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
+    for (PageSort& s : m_pageOrder) {
+        m_sortColumn.push_back(rec.indexOf(s.column));
+        const DatasetField* f = findField(s.column);
+        s.imprecise =
+            pg && !s.key && f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Time);
+    }
+    // Columns the result does not name as asked: this page is read to the end.
+    if (std::find(m_sortColumn.begin(), m_sortColumn.end(), -1) != m_sortColumn.end())
+        m_chunk = std::numeric_limits<int>::max();
+}
+
+QVariantList Dataset::sortValuesOf(const QSqlQuery& query) const {
+    QVariantList r;
+    for (int c : m_sortColumn)
+        r << query.value(c);
+    return r;
+}
+
+// A record can be shown with the rows around it, away from the first page,
+// when the rows come in pages by key with sort values read back exactly and
+// no filter of the client's decides which rows show.
+bool Dataset::jumpable() const {
+    if (m_pageOrder.empty() || m_needBind || m_filterActive || m_calcValues || keyIdx().empty())
+        return false;
+    for (size_t i = 0; i < m_pageOrder.size(); ++i)
+        if (m_pageOrder[i].imprecise || i >= m_sortColumn.size() || m_sortColumn[i] < 0)
+            return false;
+    return true;
+}
+
+// The condition of a locate as the server evaluates it, when it compares as
+// the client does: numbers exactly, texts exactly or by their beginning with
+// regard to case, NULL as NULL. False: the rows are compared here.
+bool Dataset::serverCondition(const std::vector<int>& fieldIdx, const QVariantList& values,
+                              LocateOptions options, QString& cond, QHash<QString, QVariant>& params) const {
+    QStringList terms;
+    bool never = false;
+    for (size_t j = 0; j < fieldIdx.size(); ++j) {
+        const DatasetField& f = field(fieldIdx[j]);
+        if (f.kind() != FieldKind::Data || f.m_column < 0)
+            return false;
+        const QString c = QStringLiteral("vlm_q.") + q(m_boundColumns.value(f.m_column, f.name()));
+        const QString p = QStringLiteral("vlm_l%1").arg(j);
+        const QVariant s = values.value(int(j));
+        if (isNull(s)) {
+            terms << c + QStringLiteral(" IS NULL");
+            continue;
+        }
+        if (f.dataType() == FieldType::String || f.dataType() == FieldType::Memo) {
+            if (options & LoCaseInsensitive)
+                return false;
+            const QString b = s.metaType().id() == QMetaType::Double
+                                  ? DatasetFormat::floatToText(s.toDouble())
+                                  : s.toString();
+            // An empty text matches empty values and NULLs alike here.
+            if (b.isEmpty())
+                return false;
+            params.insert(p, b);
+            if (options & LoPartialKey) {
+                params.insert(p + QStringLiteral("n"), int(b.toUcs4().size()));
+                terms << QStringLiteral("substr(") + c + QStringLiteral(", 1, :") + p +
+                             QStringLiteral("n) = :") + p;
+                // On SQLite the texts beginning so lie between it and it
+                // followed by the last code point, in byte order as in the
+                // Ukrainian collation: a range an index can serve.
+                if (conn().dialect().kind() == DbKind::SQLite) {
+                    const char32_t last = 0x10FFFF;
+                    params.insert(p + QStringLiteral("h"), b + QString::fromUcs4(&last, 1));
+                    terms << c + QStringLiteral(" >= :") + p
+                          << c + QStringLiteral(" < :") + p + QStringLiteral("h");
+                }
+            } else {
+                terms << c + QStringLiteral(" = :") + p;
+            }
+            continue;
+        }
+        if (f.dataType() != FieldType::Integer && f.dataType() != FieldType::LargeInt)
+            return false;
+        QVariant n;
+        try {
+            n = f.normalize(s);
+        } catch (const VlmError&) {
+        }
+        if (isNull(n)) {
+            never = true;
+            continue;
+        }
+        params.insert(p, n);
+        terms << c + QStringLiteral(" = :") + p;
+    }
+    cond = never || terms.isEmpty() ? QStringLiteral("1 = 0") : terms.join(QStringLiteral(" AND "));
+    return true;
+}
+
+// The first record of the whole list, in its order, that matches: asked of
+// the server, or read through here when the server cannot compare as the
+// client does. Nothing held changes.
+bool Dataset::firstMatch(const std::vector<int>& fieldIdx, const QVariantList& values, LocateOptions options,
+                         Row& row, QVariantList& sort) {
+    QString cond;
+    QHash<QString, QVariant> params = m_openParams;
+    const bool server = serverCondition(fieldIdx, values, options, cond, params);
+    if (server && cond == QLatin1String("1 = 0"))
+        return false;
+    params.insert(QStringLiteral("vlm_limit"), 1);
+    const QString sql = server ? rowsSql(cond, m_pageOrder, true) : rowsSql(QString(), m_pageOrder, false);
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, sql, params);
+    execOrThrow(qy, sql);
+    while (qy.next()) {
+        Row r = readRow(qy, m_columnToField);
+        if (server) {
+            sort = sortValuesOf(qy);
+            qy.finish();
+            calculate(r, State::Browse);
+            row = std::move(r);
+            return true;
+        }
+        calculate(r, State::Browse);
+        if (rowMatches(r.values, fieldIdx, values, options)) {
+            sort = sortValuesOf(qy);
+            row = std::move(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Rows of a page with their sort values; rows posted here meanwhile may come
+// again where their new values sort them and are left out. The rows the
+// server gave, counted.
+int Dataset::readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,
+                      std::vector<QVariantList>& sorts, bool skipWritten) {
+    QSqlQuery& qy = fetchQuery(sql, params);
+    int n = 0;
+    while (qy.next()) {
+        ++n;
+        Row r = readRow(qy, m_columnToField);
+        if (skipWritten && !m_written.isEmpty() && m_written.contains(keyText(r.values)))
+            continue;
+        r.fromServer = true;
+        sorts.push_back(sortValuesOf(qy));
+        rows.push_back(std::move(r));
+    }
+    if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError) {
+        const QString msg = sqlErrorText(qy, sql);
+        m_fetchQueries.clear();
+        throw VlmError(msg);
+    }
+    qy.finish();
+    for (Row& r : rows)
+        calculate(r, State::Browse);
+    return n;
+}
+
+// Holds the rows around the record with these sort values instead of those
+// held: a page from it on and a page before it are read; the rows before
+// those are counted when a position is asked for. The record's position
+// among those held, the first one after it when it is gone, the last one
+// when none is after it; -1 when key names the record and it is gone
+// (nothing changes then). Runs inside a reset of the rows.
+int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key) {
+    const std::vector<PageSort> back = reversedOrder();
+    QHash<QString, QVariant> params;
+    const int limit = kFirstChunk;
+    std::vector<Row> rows, earlier;
+    std::vector<QVariantList> sorts, earlierSorts;
+    params = m_openParams;
+    params.insert(QStringLiteral("vlm_limit"), limit);
+    const int after = readPage(rowsSql(keysetCondition(m_pageOrder, sort, params, true), m_pageOrder, true),
+                               params, rows, sorts, false);
+    if (!key.isEmpty() && (rows.empty() || keyValues(rows.front().values) != key))
+        return -1;
+    params = m_openParams;
+    params.insert(QStringLiteral("vlm_limit"), limit / 2);
+    const int earlierRead = readPage(rowsSql(keysetCondition(back, sort, params, false), back, true), params,
+                                     earlier, earlierSorts, false);
+
+    ++m_reads;
+    m_rows.clear();
+    m_visible.clear();
+    const int k = int(earlier.size());
+    m_rows.reserve(earlier.size() + rows.size());
+    for (size_t i = earlier.size(); i-- > 0;)
+        m_rows.push_back(std::move(earlier[i]));
+    for (Row& r : rows)
+        m_rows.push_back(std::move(r));
+    for (Row& r : m_rows)
+        r.id = m_nextRowId++;
+    m_serverEnd = int(m_rows.size());
+    m_loadedRows = m_serverEnd;
+    m_written.clear();
+    m_tail.clear();
+    m_base = earlierRead < limit / 2 ? 0 : -1;
+    m_before = m_base != 0 ? earlierSorts.back() : QVariantList();
+    m_backChunk = kFirstChunk;
+    m_allFetched = after < limit;
+    m_after = m_allFetched || sorts.empty() ? QVariantList() : sorts.back();
+    m_chunk = kFirstChunk;
+    if (m_rows.empty())
+        return -1;
+    return rows.empty() ? int(m_rows.size()) - 1 : k;
+}
+
+// Reads a page of the rows before those held and puts it in front.
+bool Dataset::fetchBefore() {
+    if (m_base == 0 || m_before.isEmpty() || m_calcValues || !isActive())
+        return false;
+    const std::vector<PageSort> back = reversedOrder();
+    QHash<QString, QVariant> params = m_openParams;
+    const int limit = m_backChunk;
+    params.insert(QStringLiteral("vlm_limit"), limit);
+    std::vector<Row> rows;
+    std::vector<QVariantList> sorts;
+    const int n = readPage(rowsSql(keysetCondition(back, m_before, params, false), back, true), params, rows,
+                           sorts, true);
+    m_backChunk = std::min(m_backChunk * 2, kMaxChunk);
+    const int k = int(rows.size());
+    if (n < limit) {
+        m_base = 0;
+        m_before.clear();
+        if (m_allFetched)
+            m_written.clear();
+    } else {
+        if (m_base > 0)
+            m_base = std::max(m_base - k, 1);
+        m_before = sorts.back();
+    }
+    if (k == 0)
+        return n > 0;
+    if (!m_resetting)
+        emit rowsAboutToBeInserted(0, k - 1);
+    std::vector<Row> front;
+    front.reserve(rows.size());
+    for (size_t i = rows.size(); i-- > 0;) {
+        rows[i].id = m_nextRowId++;
+        front.push_back(std::move(rows[i]));
+    }
+    m_rows.insert(m_rows.begin(), std::make_move_iterator(front.begin()),
+                  std::make_move_iterator(front.end()));
+    m_serverEnd += k;
+    m_loadedRows += k;
+    const bool curMoved = m_cur >= 0;
+    if (curMoved)
+        m_cur += k;
+    if (!m_resetting)
+        emit rowsInserted();
+    if (curMoved)
+        emitCurrent();
+    trimLoaded(curMoved ? m_cur : 0);
+    return true;
+}
+
+// Reads the rows again from the first one, the cursor on it.
+void Dataset::restartFromTop() {
+    beginReset();
+    resetCursorInReset();
+    ensureVisible(0);
+    m_cur = visCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_cur < 0;
+    endReset();
+    emitCurrent();
+}
+
+// The rows around the record now at a position (the last one when the list
+// is shorter), as jumpTo; -1 when the list is empty.
+int Dataset::jumpToPosition(int pos) {
+    QVariantList sort;
+    for (const bool fromEnd : {false, true}) {
+        QHash<QString, QVariant> params = m_openParams;
+        params.insert(QStringLiteral("vlm_limit"), 1);
+        params.insert(QStringLiteral("vlm_offset"), fromEnd ? 0 : pos);
+        const QString sql = rowsSql(QString(), fromEnd ? reversedOrder() : m_pageOrder, true) +
+                            QStringLiteral(" OFFSET :vlm_offset");
+        QSqlQuery qy(conn().database());
+        qy.setForwardOnly(true);
+        prepareAndBind(qy, sql, params);
+        execOrThrow(qy, sql);
+        if (qy.next()) {
+            sort = sortValuesOf(qy);
+            break;
+        }
+    }
+    return sort.isEmpty() ? -1 : jumpTo(sort, {});
+}
+
+int Dataset::rowsBefore() const {
+    if (m_base >= 0)
+        return m_base;
+    QHash<QString, QVariant> params = m_openParams;
+    QString where =
+        QLatin1Char('(') + keysetCondition(reversedOrder(), m_before, params, false) + QLatin1Char(')');
+    // Rows posted here are shown where they were, not where they sort now.
+    int w = 0;
+    for (const QVariantList& key : m_written) {
+        QStringList same;
+        for (size_t j = 0; j < keyIdx().size(); ++j) {
+            const DatasetField& f = field(keyIdx()[j]);
+            const QString p = QStringLiteral("vlm_w%1_%2").arg(w).arg(j);
+            same << QStringLiteral("vlm_q.") + q(m_boundColumns.value(f.m_column, f.name())) +
+                        QStringLiteral(" = :") + p;
+            params.insert(p, key.value(int(j)));
+        }
+        where += QStringLiteral(" AND NOT (") + same.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        ++w;
+    }
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q\nWHERE ") + where;
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, sql, params);
+    execOrThrow(qy, sql);
+    // A full page was read before the first row held: there is one at least.
+    m_base = std::max(qy.next() ? qy.value(0).toInt() : 0, 1);
+    return m_base;
 }

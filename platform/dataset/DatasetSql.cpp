@@ -571,34 +571,55 @@ QStringList Dataset::resultColumns(const QString& sql) {
 
 // One page: the first, or the one after the last row read.
 QString Dataset::pageSql(bool after, QHash<QString, QVariant>& params) const {
+    params.insert(QStringLiteral("vlm_limit"), m_chunk);
+    return rowsSql(after ? keysetCondition(m_pageOrder, m_after, params, false) : QString(), m_pageOrder,
+                   true);
+}
+
+// The rows of the statement that meet a condition, in an order, perhaps
+// limited to :vlm_limit rows.
+QString Dataset::rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit) const {
     const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
     QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q");
-    if (after)
-        sql += QStringLiteral("\nWHERE ") + afterCondition(params);
+    if (!where.isEmpty())
+        sql += QStringLiteral("\nWHERE ") + where;
     QStringList o;
-    for (const PageSort& s : m_pageOrder) {
+    for (const PageSort& s : order) {
         QString t = QStringLiteral("vlm_q.") + q(s.column) + (s.desc ? QStringLiteral(" DESC") : QString());
         // NULLs are placed explicitly only where the server would put them elsewhere.
         if (s.nullsLast != (pg != s.desc))
             t += s.nullsLast ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         o << t;
     }
-    sql +=
-        QStringLiteral("\nORDER BY ") + o.join(QStringLiteral(", ")) + QStringLiteral("\nLIMIT :vlm_limit");
-    params.insert(QStringLiteral("vlm_limit"), m_chunk);
+    if (!o.isEmpty())
+        sql += QStringLiteral("\nORDER BY ") + o.join(QStringLiteral(", "));
+    if (limit)
+        sql += QStringLiteral("\nLIMIT :vlm_limit");
     return sql;
 }
 
-// Rows after (s1, ..., key) = (v1, ..., k) in the page order: for some i, the
-// columns before i equal and column i after. NULLs sort where the order puts
-// them, so "after" and "equal" say so for a NULL value.
-QString Dataset::afterCondition(QHash<QString, QVariant>& params) const {
+// The page order read backwards: downward columns upward, NULLs at the other end.
+std::vector<Dataset::PageSort> Dataset::reversedOrder() const {
+    std::vector<PageSort> r = m_pageOrder;
+    for (PageSort& s : r) {
+        s.desc = !s.desc;
+        s.nullsLast = !s.nullsLast;
+    }
+    return r;
+}
+
+// Rows after (s1, ..., key) = (v1, ..., k) in an order (with inclusive, that
+// row too): for some i, the columns before i equal and column i after. NULLs
+// sort where the order puts them, so "after" and "equal" say so for a NULL
+// value. Rows before a row are the rows after it in the reversed order.
+QString Dataset::keysetCondition(const std::vector<PageSort>& order, const QVariantList& values,
+                                 QHash<QString, QVariant>& params, bool inclusive) const {
     QStringList terms;
     QStringList equal;
-    for (size_t i = 0; i < m_pageOrder.size(); ++i) {
-        const PageSort& s = m_pageOrder[i];
+    for (size_t i = 0; i < order.size(); ++i) {
+        const PageSort& s = order[i];
         const QString c = QStringLiteral("vlm_q.") + q(s.column);
-        const QVariant v = m_after.value(int(i));
+        const QVariant v = values.value(int(i));
         const QString p = QStringLiteral(":vlm_a%1").arg(i);
         QString after;
         if (s.imprecise && !isNull(v)) {
@@ -612,6 +633,7 @@ QString Dataset::afterCondition(QHash<QString, QVariant>& params) const {
             terms << QLatin1Char('(') +
                          QStringList(equal + QStringList{after}).join(QStringLiteral(" AND ")) +
                          QLatin1Char(')');
+            equal.clear();
             break;
         }
         if (isNull(v)) {
@@ -629,12 +651,14 @@ QString Dataset::afterCondition(QHash<QString, QVariant>& params) const {
                          QLatin1Char(')');
         equal << (isNull(v) ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = ") + p);
     }
+    if (inclusive && !equal.isEmpty())
+        terms << QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')');
     if (terms.isEmpty())
         return QStringLiteral("1 = 0");
     QString cond = terms.join(QStringLiteral("\n OR "));
     // A bound on the first column lets the server start from its index.
-    const PageSort& first = m_pageOrder.front();
-    const QVariant v0 = m_after.value(0);
+    const PageSort& first = order.front();
+    const QVariant v0 = values.value(0);
     if (!isNull(v0) && !first.imprecise && !(first.nullable && first.nullsLast))
         cond = QStringLiteral("vlm_q.") + q(first.column) +
                (first.desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) +

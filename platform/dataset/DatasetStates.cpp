@@ -407,7 +407,7 @@ void Dataset::deleteRecord() {
             if (qy.numRowsAffected() == 0)
                 throw VlmError(msgRowGone());
         }
-        const int pos = m_cur;
+        int pos = m_cur;
         m_state = State::Browse;
         m_orig.clear();
         m_assigned.clear();
@@ -417,6 +417,13 @@ void Dataset::deleteRecord() {
         if (m_serverCount > 0)
             --m_serverCount;
         ensureVisible(pos);
+        if (visCount() == 0 && m_base != 0) {
+            // The last row held is gone: the rows before it come in.
+            m_cur = -1;
+            while (visCount() == 0 && fetchBefore()) {
+            }
+            pos = visCount();
+        }
         m_cur = std::min(pos, visCount() - 1);
         m_eof = m_bof = m_cur < 0;
         emitState();
