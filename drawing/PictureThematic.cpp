@@ -309,6 +309,11 @@ void PictureLayers::drawEncumbrances(bool servitudes) {
         c.pen.color = pen ? Gdi::colorFromRef(quint32(*pen)) : QColor(Qt::black);
         c.pen.width = q.value(4).toInt();
         brushByFill(c.brush, q.value(2).toInt());
+        // Codes above 7 fill with the image list's bitmaps, which the canvas
+        // has no brush for yet: such rows are outlined only, never filled
+        // with the previous row's style.
+        if (q.value(2).toInt() > 7)
+            c.brush.style = Gdi::BS_CLEAR;
         penByLine(c.pen, q.value(5).toInt());
         // 2.
         const std::vector<RingPoint> pts = points.value(id);

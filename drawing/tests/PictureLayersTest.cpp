@@ -420,6 +420,11 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
     };
     const int servitude = encumbrance("Servitut", "ID_Servitut", "ServPoint", "ID_ServPoint");
     const int restriction = encumbrance("Limination", "ID_Limination", "LimPoint", "ID_LimPoint");
+    // A bitmap fill code after a solid row is not filled solid.
+    const int bitmap = t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area", "BrushStyle", "BrushColor"},
+                                {L.c.parcel, 0, 9, 65280}, QStringLiteral("ID_Servitut"));
+    t.addPoints(QStringLiteral("ServPoint"), QStringLiteral("ID_Servitut"), bitmap,
+                QStringLiteral("ID_ServPoint"), square(5400002, 1300002, 3));
     // An empty servitude is skipped.
     t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area"}, {L.c.parcel, 5},
              QStringLiteral("ID_Servitut"));
@@ -445,6 +450,11 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
         green += r.kind == PictureRecord::Polyline && r.pen.color == QColor(0, 128, 0);
     EXPECT_GE(green, 3) << "every group outlined, area 0 too";
 
+    for (const PictureRecord& r : L.records()) {
+        if (r.kind == PictureRecord::Polygon && r.brush.color == QColor(0, 255, 0)) {
+            EXPECT_EQ(r.brush.style, Gdi::BS_CLEAR);
+        }
+    }
     const auto encumbrances = L.ofKind(LabelKind::ServitudeArea);
     ASSERT_EQ(encumbrances.size(), 2u);
     EXPECT_EQ(encumbrances[0].OwnerKey, servitude);
