@@ -1,17 +1,25 @@
+#include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
 #include "directories/FDirectory.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/report/ReportDesignerUi.h"
 #include "register/CardBaseUi.h"
 #include "register/CommandMap.h"
 #include "register/FExpertPanel.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
 #include "register/RegisterPrinting.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
 #include "shell/Help.h"
+#include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
+#include "shell/StartData.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +62,24 @@ void tile(QMdiArea* area, bool vertical) {
         else
             windows[i]->setGeometry(r.x(), r.y() + r.height() * i / n, r.width(), r.height() / n);
     }
+}
+
+// The template chosen in the main frame's open dialog, started in the
+// folder's "Reports"; empty unless the user chose a file that exists.
+QString chooseTemplate(const QString& folder) {
+    TFileDialog& dialog = TStart::OpenDialog1();
+    dialog.DefaultExt = QStringLiteral("frf");
+    dialog.Filter = QString::fromUtf8("Открытие отчёта (*.frf)|*.frf");
+    dialog.InitialDir = folder + QStringLiteral("/Reports");
+    dialog.FileName.clear();
+    if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
+        return QString();
+    return dialog.FileName;
+}
+
+void design(QWidget* parent) {
+    ReportDesignerDialog designer(ReportRunner().frReport(), parent);
+    Modal::exec(&designer);
 }
 
 void showList(const QString& name, const QString& mode) {
@@ -159,11 +185,32 @@ void MainCommands::ConnectPrinting(TMain& main) {
         else
             main.MainMenu->addMenu(print);
     }
-    // Template files are chosen and designed in the report windows, not yet here.
-    for (const auto& [name, caption] :
-         {std::pair{"nReportOpen", "Открыть"}, std::pair{"nReportEdit", "Изменить"},
-          std::pair{"nReportCreate", "Создать"}, std::pair{"nReportPrint", "Печать по отмеченным"}})
-        main.AddCommand(QStringLiteral("mPrint"), QString::fromLatin1(name), S(caption))->setEnabled(false);
+    // Any template: open it with the merge base, edit it, or start a new one.
+    connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportOpen"), S("Открыть")),
+                [] {
+                    const QString file = chooseTemplate(StartData().StartPath);
+                    if (!file.isEmpty())
+                        ReportRunner().RunReportTemplate(file, true);
+                });
+    connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportEdit"), S("Изменить")),
+                [window] {
+                    const QString file = chooseTemplate(StartData().StartPath);
+                    if (file.isEmpty())
+                        return;
+                    ReportRunner().frReport().loadFromFile(file);
+                    design(window);
+                });
+    connectItem(main,
+                main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportCreate"), S("Создать")),
+                [window] {
+                    if (DM1)
+                        DM1->BuildMergeBase(false);
+                    ReportRunner().frReport().clear();
+                    design(window);
+                });
+    // The batch over marked parcels is not built yet.
+    main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportPrint"), S("Печать по отмеченным"))
+        ->setEnabled(false);
     QAction* regCard = main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("mPrintRegCard"),
                                        S("Регистрационной карточки"));
     regCard->setShortcut(QKeySequence(S("Alt+R")));

@@ -7,11 +7,14 @@
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
+#include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,5 +150,46 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
     EXPECT_EQ(printed.lines, QStringList{"Цегла//Центральне//kept/Будинок"});
     EXPECT_FALSE(dm.QuerySQL->isActive());
     EXPECT_FALSE(dm.qbCardUser->isActive());
+
+    // Open, edit and create any template through the open dialog.
+    ScriptedModalRunner modal;
+    const QString chosen = StartData().StartPath + "/Reports/Проба.frf";
+    {
+        QDir().mkpath(StartData().StartPath + "/Reports");
+        QFile::copy(StartData().WorkPath + "/Reports/Ведомость координат без высот.frf", chosen);
+    }
+    auto choose = [&modal](const QString& file) {
+        modal.expect("OpenDialog1", [file](QDialog* d) {
+            static_cast<QFileDialog*>(d)->selectFile(file);
+            return int(QDialog::Accepted);
+        });
+    };
+    printed.lines.clear();
+    choose(chosen);
+    main->Item("nReportOpen")->trigger();
+    EXPECT_EQ(printed.lines, QStringList{"с. Позначене"});
+    choose(StartData().StartPath + "/Reports/Немає.frf");
+    main->Item("nReportOpen")->trigger();
+    choose(StartData().StartPath + "/Reports/Немає.frf");
+    main->Item("nReportEdit")->trigger();
+    EXPECT_EQ(printed.lines, QStringList{"с. Позначене"});
+    choose(chosen);
+    QString designed;
+    modal.expect("ReportDesigner", [&designed](QDialog* d) {
+        designed = d->findChild<QPlainTextEdit*>("TemplateText")->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    main->Item("nReportEdit")->trigger();
+    EXPECT_TRUE(designed.contains("dm1.QbObject")) << designed.toStdString();
+    modal.expect("ReportDesigner", [&designed](QDialog* d) {
+        designed = d->findChild<QPlainTextEdit*>("TemplateText")->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    // The merge base is rebuilt first; this register lists no fields for it.
+    prompt.expect("Export.db");
+    main->Item("nReportCreate")->trigger();
+    EXPECT_FALSE(designed.contains("dm1.QbObject"));
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_TRUE(modal.unexpected().isEmpty());
     delete main;
 }
