@@ -23,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -239,6 +240,15 @@ void MainCommands::ConnectGeometry(TMain& main) {
     on("mAgro", "N29", "Сравнение площади участка и суммарной площади по агрогруппам",
        batch(MainGeometry::N29Click));
     on("mAgro", "N31", "Пересчёт площадей агрогрупп для всех участков", batch(MainGeometry::N31Click));
+    // Valuation sheets of the current parcel, in the print menu (made here
+    // when the printing commands have not made it yet).
+    if (!main.findChild<QMenu*>(QStringLiteral("mPrint")) && main.MainMenu)
+        main.MainMenu->addMenu(S("Печать"))->setObjectName(QStringLiteral("mPrint"));
+    on("mPrint", "N77", "Расчёта денежной оценки участка (по баллам бонитета)",
+       [] { MainGeometry::ValuationSheet(true); });
+    on("mPrint", "N87", "Расчёта денежной оценки участка (по коэффициентам)",
+       [] { MainGeometry::ValuationSheet(false); });
+
     // Servitudes, restrictions, leases.
     on("pMenuServitut", "nServitutCalc", "Рассчитать", [m] { m->RecalcServitut(); });
     on("pMenuLimination", "nLiminationCalc", "Рассчитать", [m] { m->RecalcLimitation(); });

@@ -2,6 +2,7 @@
 // area comparisons) and the valuation of soil groups. Each parcel of a batch
 // is one transaction: a stop or an error keeps the parcels done; the list's
 // filter, its current parcel and holder are put back in every case.
+#include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/Valuation.h"
@@ -9,9 +10,13 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
+#include "platform/system/AppPaths.h"
 #include "register/RegisterMain.h"
 #include "register/RegisterMainCommands.h"
 #include "register/RegisterMainCommandsInternal.h"
+#include "shell/ReportRunner.h"
+#include "shell/Settings.h"
+#include "shell/StartData.h"
 
 namespace MainGeometry {
 using namespace Internal;
@@ -246,5 +251,25 @@ void N37Click(TMainData& main, BatchProgress& progress) {
     // One box per distinct message, not one per soil group of every parcel.
     messages.removeDuplicates();
     tell(messages);
+}
+
+void ValuationSheet(bool byScores) {
+    TDM1& d = dm();
+    post({d.TbAgro, d.QbObject});
+    const int parcel = currentKey(d.QbObject, "ID_Object");
+    if (parcel <= 0)
+        return;
+    const Geometry::ValuationAreas a = Geometry::Db::ReadValuationAreas(connection(), parcel);
+    TReportRunner& runner = ReportRunner();
+    runner.SetReportVariable(QStringLiteral("cArea1"), a.cArea1);
+    runner.SetReportVariable(QStringLiteral("cArea2"), a.cArea2);
+    runner.SetReportVariable(QStringLiteral("cArea3"), a.cArea3);
+    runner.SetReportVariable(QStringLiteral("cArea4"), a.cArea4);
+    runner.SetReportVariable(QStringLiteral("cIndex"),
+                             double(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::Edit19), 1)));
+    runner.SetReportVariable(QStringLiteral("cDate"), Settings::Text(Setting::Edit40));
+    const QString name = byScores ? QStringLiteral("Расчёт денежной оценки по баллам бонитета.frf")
+                                  : QStringLiteral("Расчёт денежной оценки по коэффициентам.frf");
+    runner.RunReportTemplate(AppPaths::join(StartData().WorkPath, QStringLiteral("Reports/") + name), true);
 }
 } // namespace MainGeometry

@@ -47,6 +47,7 @@ class TMainData;
 //   NCalcPlanClick                    -> NCalcPlanClick
 //   N29Click, N31Click                -> N29Click, N31Click
 //   N27Click, N32Click, N37Click      -> N27Click, N32Click, N37Click
+//   N77Click, N87Click                -> ValuationSheet
 //   CalcLandCost                      -> CalcLandCost
 //   SetNoteDefaults (with OpenNotes)  -> SetNoteDefaults
 namespace MainGeometry {
@@ -110,4 +111,9 @@ void SetNoteDefaults();
 void N27Click(TMainData& main);
 void N32Click(TMainData& main);
 void N37Click(TMainData& main, BatchProgress& progress);
+// The valuation sheet of the current parcel (by bonitet scores or by
+// coefficients): the soil groups' areas by kind in hectares (cArea1 ...
+// cArea4), the indexation coefficient and date (cIndex, cDate), then the
+// template with the merge base, shown.
+void ValuationSheet(bool byScores);
 } // namespace MainGeometry

@@ -253,3 +253,21 @@ VLM_MODULES_TEST(GeometryNotes, NewNoteTakesTheLastNotesValues) {
     EXPECT_EQ(MainGeometry::CalcLandCost(1, 1, -25000, 1, &substituted), 3000.0);
     EXPECT_FALSE(substituted);
 }
+
+// Both valuation sheets are found, load and run on the current parcel.
+VLM_MODULES_TEST(GeometryNotes, ValuationSheetsRun) {
+    RegisterDb db(kind);
+    const int p = db.addParcel("1", 0);
+    db.m.run("Insert Into Ground (ID_Object, ID_TypeLand, Name, Area, Agro, Kof, Cost) Values (?, 13, '53г', "
+             "5000, "
+             "40, 0.8, 120)",
+             {p});
+    db.start();
+    ActiveMain main;
+    main.Create();
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", p));
+    ScriptedPrompt prompt; // a missing template would be reported here
+    MainGeometry::ValuationSheet(true);
+    MainGeometry::ValuationSheet(false);
+    EXPECT_TRUE(prompt.shown().isEmpty());
+}
