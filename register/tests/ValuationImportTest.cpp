@@ -29,8 +29,9 @@ TEST(ValuationImport, KindsAndNumbers) {
     for (const auto& n : numbers) {
         double v = 0;
         EXPECT_EQ(ImpAgroLogic::ParseNumber(u8(n.text), v), n.ok) << n.text;
-        if (n.ok)
+        if (n.ok) {
             EXPECT_DOUBLE_EQ(v, n.value) << n.text;
+        }
     }
 }
 
