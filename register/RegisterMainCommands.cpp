@@ -297,6 +297,9 @@ void PasteRows(PointTable table, const QString& text) {
 }
 
 void MarkAll(PointTable table) {
+    // Servitude and restriction points carry no marks: their items do nothing.
+    if (int(table) > int(PointTable::Soil))
+        return;
     requireEditPoints();
     static const char* const questions[] = {
         "Вы уверены, что хотите пометить все координаты участка от начала списка ?",
@@ -314,6 +317,9 @@ void MarkAll(PointTable table) {
 }
 
 void UnmarkAll(PointTable table) {
+    // Servitude and restriction points carry no marks: their items do nothing.
+    if (int(table) > int(PointTable::Soil))
+        return;
     requireEditPoints();
     static const char* const questions[] = {
         "Вы уверены, что хотите убрать пометки со всех координат участка от начала списка ?",
@@ -331,6 +337,9 @@ void UnmarkAll(PointTable table) {
 }
 
 void ToggleMark(PointTable table) {
+    // Servitude and restriction points carry no marks: their items do nothing.
+    if (int(table) > int(PointTable::Soil))
+        return;
     requireEditPoints();
     const Grid g = gridOf(table);
     post({g.points});
