@@ -13,6 +13,7 @@
 #include "register/EdCategory.h"
 #include "register/EdGround.h"
 #include "register/FImpAgro.h"
+#include "register/GridMarksUi.h"
 #include "register/RegisterMain.h"
 #include "register/ValuationReports.h"
 #include "shell/FStart.h"
@@ -55,6 +56,7 @@ QTableView* grid(QWidget* parent, const char* name, Dataset* ds, const QStringLi
     DatasetGridBinder* binder = bindGrid(view, ds, columns);
     binder->model()->setEditable(false);
     binder->model()->setTitles(titles);
+    view->setItemDelegate(new GridMarksDelegate(view, binder->model()));
     return view;
 }
 

@@ -1,4 +1,5 @@
 #include "register/FMain.h"
+#include "register/GridMarksUi.h"
 #include "register/MainCommands.h"
 
 #include "data/Data1.h"
@@ -37,50 +38,6 @@ namespace {
 QString S(const char* s) {
     return QString::fromUtf8(s);
 }
-
-// Draws a grid's rows in the colour their values ask for, and the mark
-// columns ("ю", "ь", "э") as symbols.
-class RegisterGridDelegate : public QStyledItemDelegate {
-public:
-    using RowColour = std::function<QColor(Dataset&, int row)>;
-    RegisterGridDelegate(QObject* parent, DatasetModel* model, RowColour colour)
-        : QStyledItemDelegate(parent), m_model(model), m_colour(std::move(colour)) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        Dataset* ds = m_model->dataset();
-        if (!ds)
-            return;
-        const QString field = m_model->fieldName(index.column());
-        const QString text = option->text;
-        if (field.compare(QLatin1String("Ok"), Qt::CaseInsensitive) == 0 ||
-            field.compare(QLatin1String("Flag"), Qt::CaseInsensitive) == 0 ||
-            field.compare(QLatin1String("Mark"), Qt::CaseInsensitive) == 0) {
-            option->displayAlignment = Qt::AlignCenter;
-            option->font.setBold(true);
-            if (text == QStringLiteral("ю")) {
-                option->text = QStringLiteral("☑");
-                option->palette.setColor(QPalette::Text, QColor(0, 128, 128));
-            } else if (text == QStringLiteral("ь")) {
-                option->text = QStringLiteral("✔");
-                option->palette.setColor(QPalette::Text, Qt::red);
-            } else if (text == QStringLiteral("э")) {
-                option->text = QStringLiteral("☒");
-            }
-            return;
-        }
-        if (m_colour) {
-            const QColor c = m_colour(*ds, index.row());
-            if (c.isValid())
-                option->palette.setColor(QPalette::Text, c);
-        }
-    }
-
-private:
-    DatasetModel* m_model;
-    RowColour m_colour;
-};
 
 QVariant rowField(Dataset& ds, int row, const char* name) {
     const DatasetField* f = ds.findField(QString::fromLatin1(name));
@@ -338,7 +295,7 @@ QTableView* TMain::addGrid(QWidget* parent, const QString& name, Dataset* datase
         DatasetGridBinder* binder = bindGrid(view, dataset, fields);
         binder->model()->setTitles(titles);
         DatasetModel* model = binder->model();
-        RegisterGridDelegate::RowColour colour;
+        GridMarksDelegate::RowColour colour;
         if (name == QLatin1String("DBGridObject"))
             colour = [](Dataset& ds, int row) { return ParcelRowColor(rowField(ds, row, "ID_State")); };
         else if (name == QLatin1String("DBGridUser"))
@@ -349,7 +306,7 @@ QTableView* TMain::addGrid(QWidget* parent, const QString& name, Dataset* datase
             colour = [](Dataset& ds, int row) {
                 return BuildingRowColor(rowField(ds, row, "ID_State"), rowField(ds, row, "DateLast"));
             };
-        view->setItemDelegate(new RegisterGridDelegate(view, model, colour));
+        view->setItemDelegate(new GridMarksDelegate(view, model, colour));
     }
     view->installEventFilter(this);
     if (!popup.isEmpty())

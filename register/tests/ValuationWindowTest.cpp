@@ -3,6 +3,7 @@
 #include "register/FCalcKofAgro.h"
 #include "register/FImpAgro.h"
 #include "register/FMain.h"
+#include "register/GridMarksUi.h"
 #include "register/tests/ValuationFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 
@@ -31,6 +32,23 @@ TEST(GuiValuationWindow, CommandsAndCards) {
     EXPECT_EQ(w->DBGrid2->model()->rowCount(), 2);
     EXPECT_EQ(w->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), u8("Использование земель"));
     EXPECT_TRUE(w->sbSortAgro->isChecked());
+    // The mark column shows the mark as a symbol.
+    {
+        struct Probe : GridMarksDelegate {
+            using GridMarksDelegate::initStyleOption;
+        };
+        auto* marks = dynamic_cast<GridMarksDelegate*>(w->DBGrid2->itemDelegate());
+        ASSERT_NE(marks, nullptr);
+        QAbstractItemModel* model = w->DBGrid2->model();
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStyleOptionViewItem option;
+            static_cast<Probe*>(marks)->initStyleOption(&option, model->index(row, 0));
+            shown << option.text;
+        }
+        EXPECT_TRUE(shown.contains(QStringLiteral("☑"))) << shown.join(u'|').toStdString();
+        EXPECT_FALSE(shown.contains(u8("ю")));
+    }
     // Inert items: nothing opens, nothing is asked.
     for (const char* inert : {"ToolButton6", "N19", "N21"})
         w->Item(QString::fromLatin1(inert))->trigger();
