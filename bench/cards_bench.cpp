@@ -11,6 +11,7 @@
 // 1,000-parcel run, with the same number of statements per Save.
 //
 //   cards_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -95,16 +96,9 @@ double median(std::vector<double> v) {
 
 // One run: the modules untimed, then the list and the cards.
 int run(const QString& folder) {
-    useFolder(folder);
-    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
-                         VlmVersion::Version);
-    auto dm2 = std::make_unique<TDM2>();
-    DM2 = dm2.get();
-    dm2->Create();
-    auto dm1 = std::make_unique<TDM1>();
-    DM1 = dm1.get();
-    dm1->Create();
-    Settings::LoadOrSaveSettings(0);
+    Modules modules(folder);
+    TDM2* dm2 = modules.dm2.get();
+    TDM1* dm1 = modules.dm1.get();
     dm1->AllowDuplicateIkn = false;
     const QSqlDatabase db = dm2->Connection().database();
     Runner runner;

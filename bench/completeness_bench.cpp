@@ -7,6 +7,7 @@
 // the 100-vertex one costs.
 //
 //   completeness_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -87,16 +88,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "generating the parcels failed\n");
         return 2;
     }
-    useFolder(folder);
-    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
-                         VlmVersion::Version);
-    auto dm2 = std::make_unique<TDM2>();
-    DM2 = dm2.get();
-    dm2->Create();
-    auto dm1 = std::make_unique<TDM1>();
-    DM1 = dm1.get();
-    dm1->Create();
-    Settings::LoadOrSaveSettings(0);
+    Modules modules(folder);
     int smallLines = 0, largeLines = 0;
     const double smallMs = checkMs(1, smallLines);
     const double largeMs = checkMs(2, largeLines);

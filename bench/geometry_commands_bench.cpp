@@ -6,6 +6,7 @@
 // Target: 10,000 parcels take at most 12 times the 1,000-parcel run.
 //
 //   geometry_commands_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -77,16 +78,7 @@ struct NoGauge : MainGeometry::BatchProgress {
 };
 
 int run(const QString& folder) {
-    useFolder(folder);
-    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
-                         VlmVersion::Version);
-    auto dm2 = std::make_unique<TDM2>();
-    DM2 = dm2.get();
-    dm2->Create();
-    auto dm1 = std::make_unique<TDM1>();
-    DM1 = dm1.get();
-    dm1->Create();
-    Settings::LoadOrSaveSettings(0);
+    Modules modules(folder);
     TMainData main;
     main.Create();
     Yes yes;

@@ -8,6 +8,7 @@
 // per parcel.
 //
 //   marks_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
@@ -84,16 +85,8 @@ int generate(const QString& folder, int parcels) {
 }
 
 int run(const QString& folder) {
-    useFolder(folder);
-    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
-                         VlmVersion::Version);
-    auto dm2 = std::make_unique<TDM2>();
-    DM2 = dm2.get();
-    dm2->Create();
-    auto dm1 = std::make_unique<TDM1>();
-    DM1 = dm1.get();
-    dm1->Create();
-    Settings::LoadOrSaveSettings(0);
+    Modules modules(folder);
+    TDM2* dm2 = modules.dm2.get();
     Yes yes;
     Prompt::install(&yes);
     TMainData main;

@@ -10,6 +10,7 @@
 // statements on both sizes.
 //
 //   register_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -113,16 +114,9 @@ int generate(const QString& folder, int parcels) {
 
 // One run: the modules untimed, then the window and the moves.
 int run(const QString& folder) {
-    useFolder(folder);
-    Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, QStringLiteral("Version"),
-                         VlmVersion::Version);
-    auto dm2 = std::make_unique<TDM2>();
-    DM2 = dm2.get();
-    dm2->Create();
-    auto dm1 = std::make_unique<TDM1>();
-    DM1 = dm1.get();
-    dm1->Create();
-    Settings::LoadOrSaveSettings(0);
+    Modules modules(folder);
+    TDM2* dm2 = modules.dm2.get();
+    TDM1* dm1 = modules.dm1.get();
     const QSqlDatabase db = dm2->Connection().database();
     SqlStatementCounter::start(db);
 
