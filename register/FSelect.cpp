@@ -4,8 +4,9 @@
 #include "common/GreedGauges.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
-#include "register/ConditionMarking.h"
+#include "platform/sql/DbConnection.h"
 #include "register/RegisterMain.h"
+#include "register/SelectCondition.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ TSelect::TSelect(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Параметр"), combo(ComboBox1, "ComboBox1", false));
     form->addRow(QStringLiteral("Значение"), combo(ComboBox4, "ComboBox4", true));
     form->addRow(QString(), combo(ComboBox5, "ComboBox5", true));
-    ComboBox1->addItems(ConditionLogic::OperatorNames());
+    ComboBox1->addItems(SelectCondition::OperatorNames());
     ComboBox1->setCurrentIndex(-1);
     RadioButton1 = new QRadioButton(QStringLiteral("И"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
@@ -68,7 +69,7 @@ TSelect::TSelect(QWidget* parent) : QDialog(parent) {
 
 void TSelect::showEvent(QShowEvent* event) {
     if (ComboBox2->count() == 0) {
-        ComboBox2->addItems(ConditionMarking::Tables());
+        ComboBox2->addItems(SelectCondition::TableNames());
         ComboBox2->setCurrentIndex(-1);
     }
     QDialog::showEvent(event);
@@ -79,7 +80,8 @@ void TSelect::ComboBox2Change() {
     ComboBox3->clear();
     if (ComboBox2->currentIndex() < 0)
         return;
-    ComboBox3->addItems(ConditionMarking::Columns(ComboBox2->currentText()));
+    if (DbConnection* connection = DbConnection::main())
+        ComboBox3->addItems(SelectCondition::ColumnNames(*connection, ComboBox2->currentText()));
     ComboBox3->setCurrentIndex(ComboBox3->findText(kept, Qt::MatchFixedString));
 }
 
@@ -90,19 +92,19 @@ void TSelect::SpeedButton2Click() {
             box->addItem(text);
             box->setEditText(text);
         }
-    ConditionLogic::Condition c;
-    const int op = ComboBox1->currentIndex();
-    c.Op = ConditionLogic::Operator(qMax(0, op));
-    c.A = ComboBox4->currentText();
-    c.B = ComboBox5->currentText();
-    c.Or = RadioButton2->isChecked();
-    if (op < 0)
-        c.A.clear(); // no operator: incomplete
+    SelectCondition::Request request;
+    request.table = ComboBox2->currentText();
+    request.column = ComboBox3->currentText();
+    request.op = ComboBox1->currentText(); // empty without an operator: incomplete
+    request.condition.a = ComboBox4->currentText();
+    request.condition.b = ComboBox5->currentText();
+    request.condition.either = RadioButton2->isChecked();
+    request.clear = CheckBox1->isChecked();
     bool done = false;
     {
         GreedOnScreen screen;
-        done = ConditionMarking::Run(MainData(), GreedGauges::instance(), ComboBox2->currentText(),
-                                     ComboBox3->currentText(), c, CheckBox1->isChecked());
+        done = SelectCondition::MarkByCondition(MainData(), GreedGauges::instance(), request) !=
+               SelectCondition::Outcome::Incomplete;
     }
     if (!done)
         Prompt::error(QStringLiteral("Заполнены не все параметры"));

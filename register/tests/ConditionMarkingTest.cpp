@@ -1,13 +1,28 @@
 // The condition marking over the shown parcels on both back ends.
-#include "register/ConditionMarking.h"
 #include "common/GreedGauges.h"
+#include "platform/sql/DbConnection.h"
 #include "register/ParcelMarks.h"
+#include "register/SelectCondition.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-using ConditionLogic::Condition;
+using SelectCondition::Condition;
+using enum SelectCondition::Op;
+
+// The run as the condition window asks it; false when the condition is
+// incomplete.
+bool mark(TMainData& main, GreedGauges& gauges, const char* table, const char* column, const Condition& c,
+          bool clear, int chunk = 500) {
+    SelectCondition::Request r;
+    r.table = QString::fromUtf8(table);
+    r.column = QString::fromUtf8(column);
+    r.op = SelectCondition::OperatorNames().value(int(c.op));
+    r.condition = c;
+    r.clear = clear;
+    return SelectCondition::MarkByCondition(main, gauges, r, chunk) != SelectCondition::Outcome::Incomplete;
+}
 
 QStringList marked(RegisterDb& db) {
     QStringList r;
@@ -30,8 +45,9 @@ VLM_MODULES_TEST(ConditionMarking, WalksShownParcelsKeepsMarksAndBindsNothing) {
     db.start();
     ActiveMain main;
     main.Create();
-    EXPECT_EQ(ConditionMarking::Tables().size(), 11);
-    EXPECT_TRUE(ConditionMarking::Columns("Point").contains("X", Qt::CaseInsensitive));
+    EXPECT_EQ(SelectCondition::TableNames().size(), 11);
+    EXPECT_TRUE(
+        SelectCondition::ColumnNames(*DbConnection::main(), "Point").contains("X", Qt::CaseInsensitive));
     GreedGauges gauges;
     struct Case {
         const char* table;
@@ -39,17 +55,17 @@ VLM_MODULES_TEST(ConditionMarking, WalksShownParcelsKeepsMarksAndBindsNothing) {
         Condition cond;
         QStringList marked;
     } cases[] = {
-        {"Point", "X", {ConditionLogic::Between, "5000", "6000", false}, {"1", "3"}},
-        {"Point", "X", {ConditionLogic::Between, "5000", "", false}, {}},
-        {"Object", "Address", {ConditionLogic::Contains, "1'; DELETE FROM Object; --", "", false}, {"1"}},
-        {"Object", "Address", {ConditionLogic::Contains, "%", "", false}, {"2"}},
-        {"Object", "Address", {ConditionLogic::Contains, "_", "", false}, {"3"}},
-        {"Object", "Address", {ConditionLogic::Contains, "\\", "", false}, {"3"}},
+        {"Point", "X", {Between, "5000", "6000", false}, {"1", "3"}},
+        {"Point", "X", {Between, "5000", "", false}, {}},
+        {"Object", "Address", {Contains, "1'; DELETE FROM Object; --", "", false}, {"1"}},
+        {"Object", "Address", {Contains, "%", "", false}, {"2"}},
+        {"Object", "Address", {Contains, "_", "", false}, {"3"}},
+        {"Object", "Address", {Contains, "\\", "", false}, {"3"}},
     };
     for (const Case& k : cases) {
         db.m.run("Update Object Set Ok = Null");
-        EXPECT_TRUE(ConditionMarking::Run(main, gauges, k.table, k.column, k.cond, false, 2)) << k.column;
-        EXPECT_EQ(marked(db), k.marked) << k.cond.A.toStdString();
+        EXPECT_TRUE(mark(main, gauges, k.table, k.column, k.cond, false, 2)) << k.column;
+        EXPECT_EQ(marked(db), k.marked) << k.cond.a.toStdString();
     }
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 4);
     EXPECT_EQ(db.m.value("Select Count(*) From EventEdit").toInt(), 0);
@@ -60,28 +76,24 @@ VLM_MODULES_TEST(ConditionMarking, WalksShownParcelsKeepsMarksAndBindsNothing) {
     db.dm().QbObject->refresh();
     db.dm().QbObject->setFilter("IKN = '1'");
     db.dm().QbObject->setFiltered(true);
-    ConditionMarking::Run(main, gauges, "Point", "X", {ConditionLogic::Between, "5000", "6000", false},
-                          false);
+    mark(main, gauges, "Point", "X", {Between, "5000", "6000", false}, false);
     EXPECT_EQ(marked(db), QStringList({"1", "2"}));
 
     // A stop after the first chunk keeps what that chunk marked.
     db.dm().QbObject->setFiltered(false);
     db.m.run("Update Object Set Ok = Null");
     gauges.Pump = [&] { gauges.RequestStop(); };
-    ConditionMarking::Run(main, gauges, "Object", "Address", {ConditionLogic::Begins, "вул", "", false},
-                          false, 1);
+    mark(main, gauges, "Object", "Address", {Begins, "вул", "", false}, false, 1);
     gauges.Pump = nullptr;
     EXPECT_EQ(marked(db), QStringList({"1"}));
     EXPECT_FALSE(gauges.state().Visible);
 
     // An incomplete condition with clearing: every mark goes, nothing is marked.
-    EXPECT_FALSE(
-        ConditionMarking::Run(main, gauges, "Point", "X", {ConditionLogic::Between, "", "", false}, true));
+    EXPECT_FALSE(mark(main, gauges, "Point", "X", {Between, "", "", false}, true));
     EXPECT_EQ(db.m.value("Select Count(*) From Object Where Ok = ''").toInt(), 4);
     // A refused date changes nothing, not even the clearing.
     db.m.run("Update Object Set Ok = ?", {ParcelMarks::Mark()});
-    EXPECT_THROW(ConditionMarking::Run(main, gauges, "UserRec", "DateFirst",
-                                       {ConditionLogic::Equal, "32.13.2020", "", false}, true),
+    EXPECT_THROW(mark(main, gauges, "UserRec", "DateFirst", {Equal, "32.13.2020", "", false}, true),
                  VlmError);
     EXPECT_EQ(marked(db).size(), 4);
 }

@@ -2,19 +2,20 @@
 // operators with one value, with two under "И" and "ИЛИ"; text, numbers and
 // dates.
 #include "platform/VlmError.h"
-#include "register/ConditionLogic.h"
+#include "register/SelectCondition.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-using namespace ConditionLogic;
+using namespace SelectCondition;
+using enum Op;
 
 TEST(ConditionMatch, OperatorsKindsAndTwoValues) {
     EXPECT_EQ(OperatorNames().size(), 14);
-    EXPECT_EQ(OperatorNames().value(NotContains), "не содержит");
+    EXPECT_EQ(OperatorNames().value(int(NotContains)), "не содержит");
     const Kind T = Kind::Text, N = Kind::Numeric, D = Kind::Date;
     struct Case {
-        Operator op;
+        Op op;
         const char *a, *b;
         bool orMode;
         Kind kind;
@@ -33,9 +34,9 @@ TEST(ConditionMatch, OperatorsKindsAndTwoValues) {
         {Greater, "10", "", false, T, "12 м", true},
         {Greater, "10", "", false, T, "abc", false},
         {Less, "10", "", false, T, "abc", true},
-        {GreaterOrEqual, "10", "20", false, N, "15", false},
-        {GreaterOrEqual, "10", "20", true, N, "15", true},
-        {LessOrEqual, "10,5", "", false, N, "10.5", true},
+        {GreaterEq, "10", "20", false, N, "15", false},
+        {GreaterEq, "10", "20", true, N, "15", true},
+        {LessEq, "10,5", "", false, N, "10.5", true},
         // "равно": text exact for text columns, numbers otherwise.
         {Equal, "Ab", "", false, T, "ab", false},
         {Equal, "ab", "", false, T, "ab", true},
@@ -75,13 +76,13 @@ TEST(ConditionMatch, OperatorsKindsAndTwoValues) {
     for (const Case& k : cases) {
         const Condition c{k.op, QString::fromUtf8(k.a), QString::fromUtf8(k.b), k.orMode};
         EXPECT_EQ(MatchAndMark(c, QString::fromUtf8(k.value), k.kind), k.holds)
-            << OperatorNames().value(k.op).toStdString() << " " << k.a << " " << k.b << " " << k.value;
+            << OperatorNames().value(int(k.op)).toStdString() << " " << k.a << " " << k.b << " " << k.value;
     }
 }
 
 TEST(ConditionMatch, ANonDateStopsBeforeAnyChange) {
     struct Case {
-        Operator op;
+        Op op;
         const char *a, *b;
         bool refused;
     } cases[] = {
