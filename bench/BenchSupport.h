@@ -6,6 +6,8 @@
 #include "platform/system/Registry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,6 +66,22 @@ inline bool startNewRegister(const QString& folder) {
     TDM2 dm;
     dm.Create();
     return dm.DatabaseConnected();
+}
+
+// Fills the folder with n records by running this program with "--generate"
+// in a child process, unless the folder already holds a database.
+inline bool generateOnce(const QString& self, const QString& folder, int n) {
+    QDir().mkpath(folder);
+    if (QFile::exists(QDir(folder).filePath(QStringLiteral("vlm.sqlite"))))
+        return true;
+    QProcess g;
+    g.start(self, {QStringLiteral("--generate"), folder, QString::number(n)});
+    g.waitForFinished(-1);
+    if (g.exitCode() == 0)
+        return true;
+    std::fprintf(stderr, "generating failed: %s\n",
+                 qPrintable(QString::fromLocal8Bit(g.readAllStandardError())));
+    return false;
 }
 
 } // namespace Bench

@@ -288,17 +288,8 @@ int main(int argc, char** argv) {
     Figures small, large;
     for (const int n : {1000, 300000}) {
         const QString folder = QDir(root).filePath(QStringLiteral("cards%1").arg(n));
-        QDir().mkpath(folder);
-        if (!QFile::exists(QDir(folder).filePath(QStringLiteral("vlm.sqlite")))) {
-            QProcess g;
-            g.start(self, {QStringLiteral("--generate"), folder, QString::number(n)});
-            g.waitForFinished(-1);
-            if (g.exitCode() != 0) {
-                std::fprintf(stderr, "generating failed: %s\n",
-                             qPrintable(QString::fromLocal8Bit(g.readAllStandardError())));
-                return 2;
-            }
-        }
+        if (!generateOnce(self, folder, n))
+            return 2;
         QString line;
         (n == 1000 ? small : large) = runOnce(self, folder, line);
         std::printf("%6d parcels: %s\n", n, qPrintable(line));

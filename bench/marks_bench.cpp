@@ -139,17 +139,8 @@ int main(int argc, char** argv) {
     const QString self = QCoreApplication::applicationFilePath();
     for (const int n : {30000, 300000}) {
         const QString folder = QDir(root).filePath(QStringLiteral("marks%1").arg(n));
-        QDir().mkpath(folder);
-        if (!QFile::exists(QDir(folder).filePath(QStringLiteral("vlm.sqlite")))) {
-            QProcess g;
-            g.start(self, {QStringLiteral("--generate"), folder, QString::number(n)});
-            g.waitForFinished(-1);
-            if (g.exitCode() != 0) {
-                std::fprintf(stderr, "generating failed: %s\n",
-                             qPrintable(QString::fromLocal8Bit(g.readAllStandardError())));
-                return 2;
-            }
-        }
+        if (!generateOnce(self, folder, n))
+            return 2;
         QProcess r;
         r.start(self, {QStringLiteral("--run"), folder});
         r.waitForFinished(-1);
