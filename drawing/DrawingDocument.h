@@ -196,6 +196,9 @@ private:
     // undo store are put back and the datasets re-read.
     void runEdit(const std::function<void()>& edit);
     bool editGate(int layerKind) const;
+    // The selected objects, each once in selection order; with `gated`, only
+    // those whose layer may be edited now.
+    QVector<int> selectedObjects(bool gated) const;
     bool pointsRight() const;
 
     // When each slot was last filled, and the fill each step refers to: a

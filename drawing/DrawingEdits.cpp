@@ -66,6 +66,15 @@ bool DrawingDocument::editGate(int layerKind) const {
     return layerKind == GetActiveLayerKind() && Host.LVLayer.EditImage == EditorHost::ImageEditable;
 }
 
+QVector<int> DrawingDocument::selectedObjects(bool gated) const {
+    QVector<int> objects;
+    for (const TSelObjectItem& s : Selection.Items)
+        if (s.ObjectIndex >= 0 && s.ObjectIndex < Model.Items.size() && !objects.contains(s.ObjectIndex) &&
+            (!gated || editGate(Model.Items[s.ObjectIndex].LayerKind)))
+            objects.append(s.ObjectIndex);
+    return objects;
+}
+
 bool DrawingDocument::pointsRight() const {
     if (CanEditPoints)
         return CanEditPoints();
@@ -321,11 +330,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
 // ---- selected objects ----
 
 void DrawingDocument::ReverseSelected() {
-    QVector<int> objects;
-    for (const TSelObjectItem& s : Selection.Items)
-        if (s.ObjectIndex >= 0 && s.ObjectIndex < Model.Items.size() &&
-            editGate(Model.Items[s.ObjectIndex].LayerKind))
-            objects.append(s.ObjectIndex);
+    const QVector<int> objects = selectedObjects(true);
     if (objects.isEmpty())
         return;
     if (needsPointsRight(Model.Items[objects.first()].LayerKind) && !pointsRight()) {
@@ -386,11 +391,7 @@ void DrawingDocument::ReverseSelected() {
 void DrawingDocument::DeleteSelected() {
     if (!Host.TbPick || Selection.Items.isEmpty())
         return;
-    QVector<int> objects;
-    for (const TSelObjectItem& s : Selection.Items)
-        if (s.ObjectIndex >= 0 && s.ObjectIndex < Model.Items.size() &&
-            editGate(Model.Items[s.ObjectIndex].LayerKind) && !objects.contains(s.ObjectIndex))
-            objects.append(s.ObjectIndex);
+    const QVector<int> objects = selectedObjects(true);
     if (objects.isEmpty())
         return;
     if (needsPointsRight(Model.Items[objects.first()].LayerKind) && !pointsRight()) {
@@ -470,10 +471,7 @@ void DrawingDocument::DuplicateSelected() {
         Prompt::error(pointsRefusal());
         return;
     }
-    QVector<int> objects;
-    for (const TSelObjectItem& s : Selection.Items)
-        if (s.ObjectIndex >= 0 && s.ObjectIndex < Model.Items.size())
-            objects.append(s.ObjectIndex);
+    const QVector<int> objects = selectedObjects(false);
     if (objects.isEmpty())
         return;
 

@@ -373,6 +373,26 @@ DRAWING_DB_TEST(DrawingEdits, ReverseEveryLayerOneStep) {
     }
 }
 
+DRAWING_DB_TEST(DrawingEdits, AnObjectSelectedTwiceIsReversedOnce) {
+    const int parcel = t.addParcel();
+    const LayerCase& c = kLayers[0];
+    const int a = addObject(t, c, parcel, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {1, 0, 0}});
+    activate(t, c.caption);
+    t.doc->FormClose();
+    t.doc->LoadModel(true);
+    t.doc->SpeedButton1Click();
+    // The object and one of its vertices: two items, one object.
+    select(t, {indexOf(t, c.kind, 0), indexOf(t, c.kind, 0)});
+    t.doc->Selection.Items[1].VertexIndex = 1;
+    t.doc->ReverseSelected();
+    QList<double> numbersBySort;
+    QSqlQuery q = TestDb::runOn(
+        t.conn, sql(c, "Select Number From @points Where @key = ? Order By SortNumber, @pointKey"), {a});
+    while (q.next())
+        numbersBySort << q.value(0).toDouble();
+    EXPECT_EQ(numbersBySort, (QList<double>{1, 3, 2, 1}));
+}
+
 DRAWING_DB_TEST(DrawingEdits, ReverseTableObjectsInFullPrecision) {
     t.addParcel();
     activate(t, "таблица расчётов");
