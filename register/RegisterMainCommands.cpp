@@ -296,44 +296,39 @@ void PasteRows(PointTable table, const QString& text) {
     reread(g.points, g.pointKey, last);
 }
 
-void MarkAll(PointTable table) {
-    // Servitude and restriction points carry no marks: their items do nothing.
+namespace {
+// Marks or clears every point of the current contour, plan or soil group
+// after the question; servitude and restriction points carry no marks.
+void setAllMarks(PointTable table, bool mark) {
     if (int(table) > int(PointTable::Soil))
         return;
     requireEditPoints();
-    static const char* const questions[] = {
+    static const char* const markQuestions[] = {
         "Вы уверены, что хотите пометить все координаты участка от начала списка ?",
         "Вы уверены, что хотите пометить все координаты плана ?",
         "Вы уверены, что хотите пометить все координаты агрогруппы ?"};
-    const Grid g = gridOf(table);
-    const int owner = currentKey(g.contours, g.contourKey);
-    if (owner <= 0 || int(table) > int(PointTable::Soil))
-        return;
-    if (!Prompt::confirm(QString::fromUtf8(questions[int(table)])))
-        return;
-    post({g.points});
-    Geometry::Db::MarkAllPoints(connection(), table, owner, true);
-    reread(g.points, g.pointKey, currentKey(g.points, g.pointKey));
-}
-
-void UnmarkAll(PointTable table) {
-    // Servitude and restriction points carry no marks: their items do nothing.
-    if (int(table) > int(PointTable::Soil))
-        return;
-    requireEditPoints();
-    static const char* const questions[] = {
+    static const char* const clearQuestions[] = {
         "Вы уверены, что хотите убрать пометки со всех координат участка от начала списка ?",
         "Вы уверены, что хотите убрать пометки со всех координат плана ?",
         "Вы уверены, что хотите убрать пометки со всех координат агрогруппы ?"};
     const Grid g = gridOf(table);
     const int owner = currentKey(g.contours, g.contourKey);
-    if (owner <= 0 || int(table) > int(PointTable::Soil))
+    if (owner <= 0)
         return;
-    if (!Prompt::confirm(QString::fromUtf8(questions[int(table)])))
+    if (!Prompt::confirm(QString::fromUtf8((mark ? markQuestions : clearQuestions)[int(table)])))
         return;
     post({g.points});
-    Geometry::Db::MarkAllPoints(connection(), table, owner, false);
+    Geometry::Db::MarkAllPoints(connection(), table, owner, mark);
     reread(g.points, g.pointKey, currentKey(g.points, g.pointKey));
+}
+} // namespace
+
+void MarkAll(PointTable table) {
+    setAllMarks(table, true);
+}
+
+void UnmarkAll(PointTable table) {
+    setAllMarks(table, false);
 }
 
 void ToggleMark(PointTable table) {
