@@ -263,15 +263,28 @@ struct TArcView {
 
 // ---- geodesy ---------------------------------------------------------------------------
 
+// One point of a geodetic object: a fixed point, a traverse station or a
+// picket. Label offsets are in pixels (y growing downwards); a label is
+// drawn at its computed place minus its offset.
 struct TMapStation {
-    QString Name;
+    QString Name;   // label text, up to 255 characters; empty: no name label
+    double Key = 0; // key of the source row (ID_Geostation, ID_Geoproject, ID_Geopoint)
     double Number = 0;
-    double X = 0;
-    double Y = 0;
+    double X = 0; // northing
+    double Y = 0; // easting; easting and northing both 0: no coordinates
     double H = 0;
+    double L = 0;    // horizontal length of the side that leaves the point
+    double Dcut = 0; // direction angle of that side, degrees
+    double Lcut = 0; // horizontal angle measured at the point, degrees
+    double mnY = 0;  // name label offset: horizontal
+    double mnX = 0;  //   and vertical
+    double mlY = 0;  // side length label offset
+    double mlX = 0;
+    double mcY = 0; // measured angle label offset
+    double mcX = 0;
 };
-// One drawn object of a geodetic project: a station, a point or a traverse
-// (VlmTypes::TMapObject, not the map's).
+// One drawn object of a geodetic project: a fixed point, a picket group, a
+// traverse line or a connecting leg (VlmTypes::TMapObject, not the map's).
 struct TMapObject {
     QString Name;
     int32_t Key = 0; // for a traverse the Number of its row
@@ -282,8 +295,13 @@ struct TMapObject {
     double DifY = 0;
     double LenDif = 0;
     double DifRelative = 0;
-    uint8_t Kind = 0;
-    QVector<TMapStation> Stations;
+    uint8_t Kind = 0; // 0 fixed point, 1 picket group, 6 traverse line, 9 connecting leg
+    // Extent of the object's points.
+    double MinE = 0;
+    double MinN = 0;
+    double MaxE = 0;
+    double MaxN = 0;
+    QVector<TMapStation> Stations; // in drawing order
 };
 
 struct TEquaPnt {
