@@ -65,10 +65,12 @@ struct TShpObject {
 
 // One object of a layer, one per record of the layer's .shx index.
 struct TMapObject {
-    int32_t ShxOffset = 0;          // offset in the .shp file in 16-bit words
-    int32_t ContentLength = 0;      // content length in bytes
-    TShpObject Shape;               // filled only while drawn or inspected
-    std::array<uint8_t, 6> State{}; // kept by the map-document editor
+    int32_t ShxOffset = 0;     // offset in the .shp file in 16-bit words
+    int32_t ContentLength = 0; // content length in bytes
+    TShpObject Shape;          // filled only while drawn or inspected
+    int32_t ID_Object = 0;     // database layers: the parcel the object shows
+    uint8_t Drawn = 0;         // drawn by the last drawing of the layer
+    uint8_t Changed = 0;       // coordinates changed in memory, not yet written
 };
 
 // One legend class.
