@@ -177,4 +177,15 @@ void LabelIndexWriter::WriteLabelRecord(const TLabelRecord& rec) {
     const QByteArray b = LabelIndex::Encode(rec);
     if (m_file.write(b) != b.size() || !m_file.flush())
         throw VlmError(QStringLiteral("Ошибка записи в файл меток %1").arg(m_file.fileName()));
+    m_anchors[getText(b.constData())].append(qMakePair(rec.Value(1), rec.Value(2)));
+}
+
+bool LabelIndexWriter::HasLabel(double v1, double v2, const QString& text) const {
+    const auto it = m_anchors.constFind(text);
+    if (it == m_anchors.constEnd())
+        return false;
+    for (const QPair<double, double>& a : *it)
+        if (a.first == v1 && a.second == v2)
+            return true;
+    return false;
 }

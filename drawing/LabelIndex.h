@@ -1,8 +1,11 @@
 #pragma once
 #include <QFile>
+#include <QHash>
+#include <QPair>
 #include <QPoint>
 #include <QRectF>
 #include <QString>
+#include <QVector>
 
 #include <array>
 #include <cstdint>
@@ -97,7 +100,13 @@ public:
     explicit LabelIndexWriter(const QString& fileName);
     void WriteLabelRecord(const TLabelRecord& rec);
     void Close() { m_file.close(); }
+    // LabelIndex::HasLabel over the records written so far, answered from
+    // memory: the file holds exactly these records, and a composition asks
+    // once per label.
+    bool HasLabel(double v1, double v2, const QString& text) const;
 
 private:
     QFile m_file;
+    // Anchors (values 1 and 2) by the text as the file gives it back.
+    QHash<QString, QVector<QPair<double, double>>> m_anchors;
 };

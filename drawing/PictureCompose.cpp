@@ -82,6 +82,12 @@ void PictureComposer::WriteLabelRecord() {
     m_labels->WriteLabelRecord(Label);
 }
 
+bool PictureComposer::TraverseLabelExists(const QString& Text, double E, double N) const {
+    if (!m_labels)
+        throw VlmError(QStringLiteral("Файл меток %1 не открыт").arg(LabelIndex::FileName()));
+    return m_labels->HasLabel(E, N, Text);
+}
+
 QString PictureComposer::TmpFileName() {
     return QDir(StartData().StartPath).filePath(QStringLiteral("Tmp.svg"));
 }

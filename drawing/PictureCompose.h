@@ -64,6 +64,9 @@ public:
     TLabelRecord Label;
     // Appends Label to the index.
     void WriteLabelRecord();
+    // Whether the index already holds a label anchored exactly at (E, N)
+    // whose text, blanks removed at both ends, is Text (case-sensitive).
+    bool TraverseLabelExists(const QString& Text, double E, double N) const;
     // Palette colours 1 to 25 as 0xBBGGRR.
     static quint32 PaletteColor(int index);
     // Page point to device pixels.
