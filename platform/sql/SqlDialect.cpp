@@ -466,6 +466,28 @@ public:
 
     QString likeOperator() const override { return QStringLiteral("LIKE"); }
 
+    // The LIKE function folds case and so uses no index; the range does. In
+    // the Ukrainian collation the case forms of a letter differ only at a
+    // later level than the letters themselves, lower case first, and U+FFFF
+    // sorts after every character: every text beginning with a case form of
+    // P lies in [lower(P), P + U+FFFF). A text whose lower bound cannot be
+    // trusted (marks, control characters) gets none.
+    QString prefixCondition(const QString& expression) const override {
+        const QString collate = QStringLiteral(" COLLATE ") + collationName();
+        return QLatin1Char('(') + expression + QStringLiteral(" >= ?") + collate + QStringLiteral(" AND ") +
+               expression + QStringLiteral(" < ?") + collate + QStringLiteral(" AND ") +
+               likeCondition(expression) + QLatin1Char(')');
+    }
+
+    QVariantList prefixValues(const QString& text) const override {
+        bool plain = true;
+        for (const QChar c : text)
+            if (!(c.isLetterOrNumber() || c.isSpace() || c.isPunct() || c.isSymbol()) || c.isMark())
+                plain = false;
+        return {plain ? text.toLower() : QString(QLatin1String("")), text + QChar(0xFFFF),
+                likePattern(text, Match::Prefix)};
+    }
+
     int nextKey(QSqlDatabase& db, const QString& table, const QString& column) const override {
         QSqlQuery q(db);
         // A write that changes nothing takes the database's write lock now,
@@ -800,6 +822,14 @@ QString SqlDialect::likePattern(const QString& text, Match match) {
     if (match != Match::Exact)
         r += QLatin1Char('%');
     return r;
+}
+
+QString SqlDialect::prefixCondition(const QString& expression) const {
+    return likeCondition(expression);
+}
+
+QVariantList SqlDialect::prefixValues(const QString& text) const {
+    return {likePattern(text, Match::Prefix)};
 }
 
 QString SqlDialect::insertSql(const QString& table, const QStringList& columns,

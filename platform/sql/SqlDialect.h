@@ -87,6 +87,12 @@ public:
     QString likeCondition(const QString& expression) const;
     enum class Match { Exact, Prefix, Contains };
     static QString likePattern(const QString& text, Match match);
+    // Text beginning with the user's text, matched as likeCondition() does.
+    // On SQLite the LIKE goes with a range of the expression's collation
+    // that an index on it answers; the bounds hold every match, the LIKE
+    // keeps the result exact. Bind prefixValues(text) in their order.
+    virtual QString prefixCondition(const QString& expression) const;
+    virtual QVariantList prefixValues(const QString& text) const;
 
     // Keys. The statement "INSERT INTO t (c, ...) VALUES (?, ...) RETURNING key"
     // (both back ends return the key the database assigned).
