@@ -4,13 +4,18 @@
 #include "platform/system/CodePage.h"
 
 #include <QDate>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
+
+#include <cmath>
 
 namespace {
 constexpr char kLevel = 0x03;       // dBASE III+ without memo
+constexpr quint8 kLevelMemo = 0x83; // dBASE III+ with a memo file (memo fields read as their block numbers)
 constexpr char kCodePage866 = 0x65; // language driver: DOS Russian, 866
 constexpr int kHeaderSize = 32;
 constexpr int kDescriptorSize = 32;
@@ -47,7 +52,207 @@ void writeWhole(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw VlmError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString()));
 }
+
+QString decode(const QByteArray& bytes, DbaseCodePage page) {
+    switch (page) {
+    case DbaseCodePage::Cp866:
+        return CodePage::fromCp866(bytes);
+    case DbaseCodePage::Utf8: {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        return utf8.decode(bytes);
+    }
+    case DbaseCodePage::Cp1251:
+        break;
+    }
+    return CodePage::fromCp1251(bytes);
+}
+
+QByteArray stripped(QByteArray raw) {
+    while (!raw.isEmpty() && (raw.endsWith(' ') || raw.endsWith('\0')))
+        raw.chop(1);
+    while (!raw.isEmpty() && (raw.startsWith(' ') || raw.startsWith('\0')))
+        raw.remove(0, 1);
+    return raw;
+}
+
+// A number as users read it: "," before the fraction, no leading zeros in
+// the whole part, no trailing zeros in the fraction; empty for a blank or
+// overflowed ("****") value.
+QString numberText(const QByteArray& raw) {
+    const QString t = QString::fromLatin1(stripped(raw));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (t.isEmpty() || !ok || !std::isfinite(v))
+        return QString();
+    QString s = t;
+    if (s.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return s.replace(QLatin1Char('.'), QLatin1Char(','));
+    QString sign;
+    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
+        if (s.startsWith(QLatin1Char('-')))
+            sign = QStringLiteral("-");
+        s.remove(0, 1);
+    }
+    const qsizetype dot = s.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? s : s.left(dot);
+    QString fraction = dot < 0 ? QString() : s.mid(dot + 1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (whole == QLatin1String("0") && fraction.isEmpty())
+        sign.clear();
+    return sign + whole + (fraction.isEmpty() ? QString() : QLatin1Char(',') + fraction);
+}
+
+QString valueText(const QByteArray& raw, const DbaseField& field, DbaseCodePage page) {
+    switch (field.Type) {
+    case 'N':
+    case 'F':
+        return numberText(raw);
+    case 'D': {
+        const QDate d = QDate::fromString(QString::fromLatin1(stripped(raw)), QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    }
+    case 'L': {
+        const QByteArray t = stripped(raw);
+        if (t.size() != 1)
+            return QString();
+        if (QByteArray("TtYy").contains(t[0]))
+            return QStringLiteral("True");
+        if (QByteArray("FfNn").contains(t[0]))
+            return QStringLiteral("False");
+        return QString();
+    }
+    default:
+        break;
+    }
+    QByteArray text = raw;
+    while (!text.isEmpty() && (text.endsWith(' ') || text.endsWith('\0')))
+        text.chop(1);
+    return decode(text, page);
+}
+
+// The header of a table whose file is `size` bytes long: `bytes` hold at
+// least the header's length.
+struct Header {
+    QList<DbaseField> fields;
+    QList<int> offsets;
+    quint32 records = 0;
+    int headerLength = 0;
+    int recordLength = 0;
+    DbaseCodePage page = DbaseCodePage::Cp1251;
+};
+
+int headerLengthOf(const QByteArray& bytes, qint64 size, const QString& name) {
+    if (size < kHeaderSize + 1 || bytes.size() < kHeaderSize)
+        fail(name, QStringLiteral("файл короче заголовка"));
+    if (bytes[0] != kLevel && quint8(bytes[0]) != kLevelMemo)
+        fail(name,
+             QStringLiteral("другой уровень dBASE (0x%1)").arg(quint8(bytes[0]), 2, 16, QLatin1Char('0')));
+    const int headerLength = le16(bytes, 8);
+    if (headerLength < kHeaderSize + 1 || headerLength > size)
+        fail(name, QStringLiteral("длина заголовка %1 вне файла").arg(headerLength));
+    return headerLength;
+}
+
+Header parseHeader(const QByteArray& bytes, qint64 size, const QString& name,
+                   std::optional<DbaseCodePage> cpg) {
+    Header h;
+    h.headerLength = headerLengthOf(bytes, size, name);
+    if (bytes.size() < h.headerLength)
+        fail(name, QStringLiteral("файл короче заголовка"));
+    h.records = le32(bytes, 4);
+    h.recordLength = le16(bytes, 10);
+    h.page = cpg ? *cpg : DbaseCodePageOfDriver(quint8(bytes[29])).value_or(DbaseCodePage::Cp1251);
+    int at = kHeaderSize;
+    int width = 1; // the deletion flag
+    bool terminated = false;
+    while (at < h.headerLength) {
+        if (bytes[at] == '\r') {
+            terminated = true;
+            break;
+        }
+        if (at + kDescriptorSize > h.headerLength)
+            fail(name, QStringLiteral("описание поля %1 выходит за заголовок").arg(h.fields.size() + 1));
+        QByteArray rawName = bytes.mid(at, 11);
+        const qsizetype zero = rawName.indexOf('\0');
+        if (zero >= 0)
+            rawName.truncate(zero);
+        const int fieldWidth = quint8(bytes[at + 16]);
+        if (fieldWidth == 0)
+            fail(name, QStringLiteral("поле %1 нулевой длины").arg(h.fields.size() + 1));
+        h.fields.append(
+            {decode(rawName, h.page).trimmed(), fieldWidth, bytes[at + 11], quint8(bytes[at + 17])});
+        h.offsets.append(width);
+        width += fieldWidth;
+        at += kDescriptorSize;
+    }
+    if (!terminated)
+        fail(name, QStringLiteral("заголовок без завершающего байта"));
+    if (h.fields.isEmpty())
+        fail(name, QStringLiteral("нет полей"));
+    if (width != h.recordLength)
+        fail(name,
+             QStringLiteral("длина записи %1 не равна сумме длин полей %2").arg(h.recordLength).arg(width));
+    if (qint64(h.headerLength) + qint64(h.records) * h.recordLength > size)
+        fail(name, QStringLiteral("%1 записей не помещаются в файл").arg(h.records));
+    return h;
+}
+
+std::optional<DbaseCodePage> cpgOf(const QString& path) {
+    const QString cpg = DbaseCpgFile(path);
+    if (cpg.isEmpty())
+        return std::nullopt;
+    QFile file(cpg);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return DbaseCodePageOfCpg(file.read(256));
+}
 } // namespace
+
+std::optional<DbaseCodePage> DbaseCodePageOfCpg(const QByteArray& text) {
+    QString t = QString::fromLatin1(text).trimmed().toUpper();
+    if (t.startsWith(QChar(0xEF)))
+        t = QString::fromLatin1(text.mid(3)).trimmed().toUpper(); // a BOM before the name
+    if (t == QLatin1String("UTF-8") || t == QLatin1String("UTF8"))
+        return DbaseCodePage::Utf8;
+    static const QRegularExpression digits(QStringLiteral("(?:^|[^0-9])([0-9]+)$"));
+    const QRegularExpressionMatch m = digits.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    if (m.captured(1) == QLatin1String("866"))
+        return DbaseCodePage::Cp866;
+    if (m.captured(1) == QLatin1String("1251"))
+        return DbaseCodePage::Cp1251;
+    return std::nullopt;
+}
+
+std::optional<DbaseCodePage> DbaseCodePageOfDriver(quint8 driver) {
+    switch (driver) {
+    case 0x26: // Russian OEM
+    case 0x65: // Russian MS-DOS
+        return DbaseCodePage::Cp866;
+    case 0xC9: // Russian Windows
+        return DbaseCodePage::Cp1251;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString DbaseCpgFile(const QString& path) {
+    const QString exact = cpgPath(path);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QFileInfo info(exact);
+    const QStringList names = QDir(info.path()).entryList(QDir::Files, QDir::Name);
+    for (const QString& n : names)
+        if (n.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return info.path() + QLatin1Char('/') + n;
+    return QString();
+}
 
 int DbaseTable::FieldIndex(const QString& name) const {
     for (int i = 0; i < Fields.size(); ++i)
@@ -60,67 +265,21 @@ DbaseTable DbaseTable::Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
-    return Parse(file.readAll(), path);
+    return Parse(file.readAll(), path, cpgOf(path));
 }
 
-DbaseTable DbaseTable::Parse(const QByteArray& bytes, const QString& name) {
-    const qint64 size = bytes.size();
-    if (size < kHeaderSize + 1)
-        fail(name, QStringLiteral("файл короче заголовка"));
-    if (bytes[0] != kLevel)
-        fail(name,
-             QStringLiteral("другой уровень dBASE (0x%1)").arg(quint8(bytes[0]), 2, 16, QLatin1Char('0')));
-    const quint32 records = le32(bytes, 4);
-    const int headerLength = le16(bytes, 8);
-    const int recordLength = le16(bytes, 10);
-    if (headerLength < kHeaderSize + 1 || headerLength > size)
-        fail(name, QStringLiteral("длина заголовка %1 вне файла").arg(headerLength));
-
+DbaseTable DbaseTable::Parse(const QByteArray& bytes, const QString& name, std::optional<DbaseCodePage> cpg) {
+    const Header h = parseHeader(bytes, bytes.size(), name, cpg);
     DbaseTable table;
-    QList<int> offsets;
-    int at = kHeaderSize;
-    int width = 1; // the deletion flag
-    bool terminated = false;
-    while (at < headerLength) {
-        if (bytes[at] == '\r') {
-            terminated = true;
-            break;
-        }
-        if (at + kDescriptorSize > headerLength)
-            fail(name, QStringLiteral("описание поля %1 выходит за заголовок").arg(table.Fields.size() + 1));
-        QByteArray rawName = bytes.mid(at, 11);
-        const qsizetype zero = rawName.indexOf('\0');
-        if (zero >= 0)
-            rawName.truncate(zero);
-        const int fieldWidth = quint8(bytes[at + 16]);
-        if (fieldWidth == 0)
-            fail(name, QStringLiteral("поле %1 нулевой длины").arg(table.Fields.size() + 1));
-        table.Fields.append({CodePage::fromCp866(rawName).trimmed(), fieldWidth});
-        offsets.append(width);
-        width += fieldWidth;
-        at += kDescriptorSize;
-    }
-    if (!terminated)
-        fail(name, QStringLiteral("заголовок без завершающего байта"));
-    if (table.Fields.isEmpty())
-        fail(name, QStringLiteral("нет полей"));
-    if (width != recordLength)
-        fail(name,
-             QStringLiteral("длина записи %1 не равна сумме длин полей %2").arg(recordLength).arg(width));
-    if (qint64(headerLength) + qint64(records) * recordLength > size)
-        fail(name, QStringLiteral("%1 записей не помещаются в файл").arg(records));
-
-    for (quint32 r = 0; r < records; ++r) {
-        const qint64 start = headerLength + qint64(r) * recordLength;
+    table.Fields = h.fields;
+    for (quint32 r = 0; r < h.records; ++r) {
+        const qint64 start = h.headerLength + qint64(r) * h.recordLength;
         if (bytes[start] == '*')
             continue;
         QStringList values;
-        for (int f = 0; f < table.Fields.size(); ++f) {
-            QByteArray raw = bytes.mid(start + offsets[f], table.Fields[f].Width);
-            while (!raw.isEmpty() && (raw.endsWith(' ') || raw.endsWith('\0')))
-                raw.chop(1);
-            values.append(CodePage::fromCp866(raw));
-        }
+        for (int f = 0; f < table.Fields.size(); ++f)
+            values.append(
+                valueText(bytes.mid(start + h.offsets[f], table.Fields[f].Width), table.Fields[f], h.page));
         table.Records.append(values);
     }
     return table;
@@ -186,4 +345,44 @@ void DbaseTable::Write(const QString& path) const {
     const QByteArray bytes = Bytes();
     writeWhole(path, bytes);
     writeWhole(cpgPath(path), QByteArrayLiteral("866"));
+}
+
+DbaseReader::DbaseReader(const QString& path) : m_file(path), m_name(path) {
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, m_file.errorString()));
+    const qint64 size = m_file.size();
+    QByteArray head = m_file.read(kHeaderSize);
+    const int headerLength = headerLengthOf(head, size, path);
+    head += m_file.read(headerLength - head.size());
+    m_bytesRead = head.size();
+    const Header h = parseHeader(head, size, path, cpgOf(path));
+    m_fields = h.fields;
+    m_offsets = h.offsets;
+    m_records = h.records;
+    m_headerLength = h.headerLength;
+    m_recordLength = h.recordLength;
+    m_codePage = h.page;
+}
+
+int DbaseReader::FieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString DbaseReader::Value(quint32 number, int field) {
+    if (number < 1 || number > m_records || field < 0 || field >= m_fields.size())
+        return QString();
+    if (m_cached != number) {
+        m_cached = 0;
+        if (!m_file.isOpen() || !m_file.seek(m_headerLength + qint64(number - 1) * m_recordLength))
+            throw VlmError(QStringLiteral("Не удалось прочитать запись %1 файла %2").arg(number).arg(m_name));
+        m_record = m_file.read(m_recordLength);
+        m_bytesRead += m_record.size();
+        if (m_record.size() != m_recordLength)
+            throw VlmError(QStringLiteral("Не удалось прочитать запись %1 файла %2").arg(number).arg(m_name));
+        m_cached = number;
+    }
+    return valueText(m_record.mid(m_offsets[field], m_fields[field].Width), m_fields[field], m_codePage);
 }

@@ -1,17 +1,36 @@
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// A dBASE III+ table of character fields, such as the one-record merge base
-// that document templates read. Texts are stored in code page 866, which
-// the file declares in its header (language driver 0x65) and in a ".cpg"
-// beside it holding "866".
+#include <optional>
+
+// A dBASE III+ table, such as the one-record merge base that document
+// templates read or the attribute table of a map layer. Character (C),
+// numeric (N, F), date (D) and logical (L) fields are read as text; other
+// fields as their bytes. Texts are read in the code page that the ".cpg"
+// beside the file names, else the one its language driver (header byte 29)
+// names (866, 1251, UTF-8), else Windows-1251. Written tables are all
+// character fields in code page 866, declared in the header (language
+// driver 0x65) and in a ".cpg" holding "866".
 struct DbaseField {
     QString Name;  // at most 10 characters
     int Width = 0; // 1 to 254
+    char Type = 'C';
+    int Decimals = 0;
 };
+
+enum class DbaseCodePage { Cp866, Cp1251, Utf8 };
+
+// The code page a ".cpg" text names ("866", "CP1251", "UTF-8", ...); none
+// for another text.
+std::optional<DbaseCodePage> DbaseCodePageOfCpg(const QByteArray& text);
+// The code page of a language driver byte; none for an unknown one.
+std::optional<DbaseCodePage> DbaseCodePageOfDriver(quint8 driver);
+// The ".cpg" beside a table, its name's letter case ignored; empty when none.
+QString DbaseCpgFile(const QString& path);
 
 struct DbaseTable {
     QList<DbaseField> Fields;
@@ -24,8 +43,10 @@ struct DbaseTable {
     // Reads a file; throws VlmError naming the file when it cannot be read,
     // is not a dBASE III+ table or its counts and offsets disagree with its size.
     static DbaseTable Read(const QString& path);
-    // The same over the file's bytes; name is used in messages.
-    static DbaseTable Parse(const QByteArray& bytes, const QString& name);
+    // The same over the file's bytes; name is used in messages. cpg is the
+    // code page named beside the file, when there is one.
+    static DbaseTable Parse(const QByteArray& bytes, const QString& name,
+                            std::optional<DbaseCodePage> cpg = std::nullopt);
 
     // The table's bytes: every field as a character field, values cut to
     // their field's width. Throws VlmError for a field name that is empty,
@@ -36,4 +57,43 @@ struct DbaseTable {
     // reader never sees half a table; the ".cpg" beside it follows. Throws
     // VlmError naming the path when it cannot be written.
     void Write(const QString& path) const;
+};
+
+// A table read record by record: the header is read and checked when it is
+// opened, a record's values when they are asked for. The file stays open
+// until the reader is closed or goes.
+class DbaseReader {
+public:
+    // Throws VlmError naming the file when it cannot be opened or its
+    // header is damaged or disagrees with the file's size.
+    explicit DbaseReader(const QString& path);
+    DbaseReader(const DbaseReader&) = delete;
+    DbaseReader& operator=(const DbaseReader&) = delete;
+
+    const QList<DbaseField>& Fields() const { return m_fields; }
+    int FieldIndex(const QString& name) const;
+    quint32 RecordCount() const { return m_records; }
+    DbaseCodePage CodePage() const { return m_codePage; }
+    bool IsOpen() const { return m_file.isOpen(); }
+    void Close() { m_file.close(); }
+
+    // The value of the field in record `number` (1-based, deleted records
+    // counted), as text; empty for a record past the end or a field out of
+    // range. Throws VlmError naming the file when the record cannot be read.
+    QString Value(quint32 number, int field);
+    // The bytes the reader has read from the file so far.
+    qint64 BytesRead() const { return m_bytesRead; }
+
+private:
+    QFile m_file;
+    QString m_name;
+    QList<DbaseField> m_fields;
+    QList<int> m_offsets;
+    quint32 m_records = 0;
+    int m_headerLength = 0;
+    int m_recordLength = 0;
+    DbaseCodePage m_codePage = DbaseCodePage::Cp1251;
+    qint64 m_bytesRead = 0;
+    quint32 m_cached = 0; // the record in m_record, 0 for none
+    QByteArray m_record;
 };
