@@ -31,6 +31,7 @@ Object server ID_Object
     CostTax float; CostMarket float; Area_Control float;
     index SE_Object_IKN IKN
     index SE_Object_Adr Address
+    index SE_Object_Name Name
 Polygon server ID_Polygon
     ID_Polygon int; ID_Object int req; ID_Layer int req; ID_Type int; Number int; @measures;
     link ID_Object
@@ -131,6 +132,7 @@ Road server ID_Road
 ObjShp program ID_Object
     ID_Object int req; Polygon image; VlmType int; ObjType int; ObjXmin float; ObjYmin float;
     ObjXmax float; ObjYmax float; ObjParts int; ObjPoints int;
+    index SE_ObjShp_Extent ObjXmin,ObjXmax,ObjYmin,ObjYmax
     link ID_Object
 ObjectLnk program ID_Primary,ID_Object
     ID_Primary int req; ID_Object int req; IKN varchar(30) req;
@@ -195,6 +197,7 @@ Decision server ID_Decision
     Cost float;
     index SE_Decision_Date Dec_Date
     index SE_Decision_Name Name
+    index SE_Decision_Num Dec_Num
 Certificat server ID_Certificat
     ID_Certificat int; Cert_Num varchar(50) req; Cert_Date datetime; ID_Ksp int; Area float; Cost float;
     Flag varchar(1); FlagPrn varchar(1);
@@ -250,6 +253,7 @@ Region program ID_Area,ID_Region
     Rda_People int; Lnd_Firm int; Lnd_People int; Cad_Firm int; Cad_People int; Med_Firm int; Med_People int;
     Nat_Firm int; Nat_People int; Cul_Firm int; Cul_People int; Fin_Firm int; Fin_People int;
     link ID_Area
+    index SE_Region_Name Name
 Advice program ID_Code
     ID_Code int req; ID_Area int req; ID_Region int req; ID_Advice int req;
     Name varchar(100); ID_TypePlace varchar(1); Length float; Time datetime; Rda_Firm int; Rda_People int;
@@ -258,6 +262,7 @@ Place program ID_Code
     ID_Code int req; ID_Area int req; ID_Region int req; ID_Advice int; ID_Place int req;
     Name varchar(100); ID_TypePlace varchar(1); Length float; Time datetime; Rda_Firm int; Rda_People int;
     link ID_Advice
+    index SE_Place_Name Name
 Street server ID_Street
     ID_Street int; ID_Kuatu varchar(10); ID_TypeStreet int; NameStreet varchar(100); NameWhom varchar(100);
     ID_Index varchar(20); Note varchar(100);

@@ -11,3 +11,4 @@ Create Table "ObjShp" (
     "ObjPoints" Int,
     Constraint "PR_ObjShp" Primary Key ("ID_Object")
 );
+Create Index "SE_ObjShp_Extent" On "ObjShp" ("ObjXmin", "ObjXmax", "ObjYmin", "ObjYmax");
