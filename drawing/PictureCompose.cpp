@@ -202,7 +202,7 @@ void PictureComposer::Compose() {
         if (layer)
             layer(*this);
     };
-    if (h.LayerShown(EditorHost::RowLease)) {
+    if (h.LayerShown(MapLayersRow)) {
         run(DrawMapLayers);
         canvas.pen = CanvasPen{Qt::black, Gdi::PS_INSIDEFRAME, 1};
         canvas.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};

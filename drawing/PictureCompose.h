@@ -40,7 +40,9 @@ public:
 
     // Layers of steps 10 to 20 and the overlays; empty until they exist.
     using Layer = std::function<void(PictureComposer&)>;
-    Layer DrawMapLayers;      // row "аренда"
+    // The row of the map document's layers: "карта".
+    static constexpr int MapLayersRow = EditorHost::RowMap;
+    Layer DrawMapLayers;      // row MapLayersRow
     Layer DrawPictureNotes;   // rasters, reference points: rows 4 to 7
     Layer DrawGeometricNotes; // rows 4 to 7
     Layer DrawTextNotes;      // rows 4 to 7

@@ -124,7 +124,8 @@ DRAWING_DB_TEST(Compose, LayersRunUnderTheirSwitches) {
         std::vector<std::string> expected;
     } cases[] = {
         {[] {}, {}},
-        {[&h] { h.ListLayers[EditorHost::RowLease].ShownImage = EditorHost::ImageShown; }, {"map"}},
+        {[&h] { h.ListLayers[PictureComposer::MapLayersRow].ShownImage = EditorHost::ImageShown; }, {"map"}},
+        {[&h] { h.ListLayers[EditorHost::RowLease].ShownImage = EditorHost::ImageShown; }, {}},
         {[&h] { h.ListLayers[EditorHost::RowCatalogue].ShownImage = EditorHost::ImageShown; },
          {"rasters", "shapes", "texts"}},
         {[&h] { h.NViewAll = true; }, {"neighbours"}},
