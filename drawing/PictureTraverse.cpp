@@ -92,15 +92,14 @@ void PictureTraverse::DrawTraverseLayer() {
         LoadedProject = project;
         scheme->LoadProjectObjects();
     }
-    const QVector<TMapObject>& objects = scheme->Objects();
-    if (objects.isEmpty())
-        return;
-
     Canvas& c = *Pc.C;
     c.pen.color = Qt::black;
     c.pen.width = 15;
     c.font.name = Settings::Text(Setting::DBFontName);
     c.font.charset = Gdi::RUSSIAN_CHARSET;
+    const QVector<TMapObject>& objects = scheme->Objects();
+    if (objects.isEmpty())
+        return;
 
     const bool colour = scheme->Checked(TraverseScheme::nViewColor);
     const bool pickets = scheme->Checked(TraverseScheme::nViewPoints);
