@@ -1,0 +1,124 @@
+#pragma once
+#include "common/MapTypes.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The shapefile layers of a map document: naming a layer's three files, and
+// reading one record at a time by the offset its index gives. Every offset,
+// length and count is checked against the file before it is used; a record
+// that disagrees with its file throws VlmError naming the file and the
+// record.
+namespace ShapeFile {
+
+constexpr int32_t PlainFileCode = 9994;
+constexpr int HeaderSize = 100;
+constexpr int RecordHeaderSize = 8;
+constexpr int PolyHeadSize = 44;
+constexpr int PointContentSize = 20;
+constexpr int ImageHeadSize = 282;
+constexpr int ImageEntrySize = 24;
+
+// The geometry, index and attribute files of a layer.
+struct LayerFiles {
+    QString Shp;
+    QString Shx;
+    QString Dbf;
+    bool AllExist() const;
+};
+
+// The files of the layer whose shape file is FileName: "\" counts as a
+// separator; the base is FileName less the suffix of its last component
+// (dots of folders kept), blanks trimmed; a name without a folder lies in
+// Folder. Each of base + ".Shp", ".Shx" and ".Dbf" is the file of that name
+// when it exists, else the file of its folder whose name matches ignoring
+// letter case, else the name as built.
+LayerFiles LayerFileNames(const QString& FileName, const QString& Folder);
+
+// The file when it exists, else the file of its folder whose name matches
+// ignoring letter case (the first in name order); empty when there is none.
+QString FindIgnoringCase(const QString& path);
+
+// The records of an index (".Shx") file: offset in 16-bit words and content
+// length in bytes, in record order. Throws VlmError naming the file when it
+// cannot be read or is no index.
+QVector<MapTypes::TMapObject> ReadIndex(const QString& path);
+
+enum class Kind { Point, Poly, Image, Other };
+// How the header's shape type reads its records.
+Kind KindOf(int32_t shapeType);
+} // namespace ShapeFile
+
+// One shape file open for reading records by their offsets. The header's
+// shape type decides how every record is read. In a coded file (file code
+// other than 9994) every coordinate read (box values and points) passes
+// through Decode with its axis, 0 for x and 1 for y. The file is closed
+// when the reader goes.
+class ShapeReader {
+public:
+    // Opens the file and reads its header; throws VlmError naming the file
+    // when it cannot be opened or is shorter than its header.
+    explicit ShapeReader(const QString& path);
+    // The same over bytes in memory; name is used in messages.
+    ShapeReader(const QByteArray& bytes, const QString& name);
+    ~ShapeReader();
+    ShapeReader(const ShapeReader&) = delete;
+    ShapeReader& operator=(const ShapeReader&) = delete;
+
+    std::function<double(double value, int axis)> Decode;
+
+    int32_t FileCode() const { return m_fileCode; }
+    bool Coded() const { return m_fileCode != ShapeFile::PlainFileCode; }
+    int32_t ShapeType() const { return m_shapeType; }
+    ShapeFile::Kind RecordKind() const { return ShapeFile::KindOf(m_shapeType); }
+    qint64 FileSize() const { return m_size; }
+    // Bytes read from the file so far, header included.
+    qint64 BytesRead() const { return m_bytesRead; }
+    bool IsOpen() const;
+    void Close();
+
+    // What is read of a record before its points.
+    struct Head {
+        MapTypes::TMapBox Box; // a point's box is the point
+        double X = 0;          // points
+        double Y = 0;
+        int32_t NumParts = 0; // lines and polygons
+        int32_t NumPoints = 0;
+        QString ImageName; // pictures: Windows-1251, up to the first zero byte
+        int32_t ImageWidth = 0;
+        int32_t ImageHeight = 0;
+        int32_t EntryCount = 0;
+    };
+    // Reads the head of record `record` (1-based, for messages) whose
+    // content of `contentBytes` starts at offsetWords * 2 + 8. Checked
+    // first: the offset lies past the header, the record's header and
+    // content lie within the file, the record's header gives the same
+    // length, and the head's counts fit in the content.
+    Head ReadHead(int record, int32_t offsetWords, int32_t contentBytes);
+    // The part starts and points of the line or polygon record whose head
+    // was read last; the part starts must be ascending, the first at 0, all
+    // below NumPoints.
+    void ReadParts(QVector<int32_t>& starts, QVector<MapTypes::TMapPoint>& points);
+
+private:
+    [[noreturn]] void fail(const QString& why) const;
+    QByteArray read(qint64 at, qint64 count);
+    double coordinate(const QByteArray& b, int at, int axis) const;
+
+    std::unique_ptr<QIODevice> m_device;
+    QString m_name;
+    qint64 m_size = 0;
+    qint64 m_bytesRead = 0;
+    int32_t m_fileCode = 0;
+    int32_t m_shapeType = 0;
+    // The record whose head was read last.
+    int m_record = 0;
+    qint64 m_partsAt = -1;
+    Head m_head;
+};
