@@ -1,3 +1,4 @@
+#include "common/FGreed.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
@@ -25,6 +26,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <memory>
 
 namespace {
 QString S(const char* s) {
@@ -81,6 +87,57 @@ void design(QWidget* parent) {
     ReportDesignerDialog designer(ReportRunner().frReport(), parent);
     Modal::exec(&designer);
 }
+
+// The batch goes to the printer chosen in the main frame's printer dialog,
+// as one job; the progress window shows the parcels done.
+class PrinterBatch : public RegisterPrinting::BatchOutput {
+public:
+    explicit PrinterBatch(QWidget* parent) : m_parent(parent), m_printer(QPrinter::HighResolution) {}
+    bool ChoosePrinter() override {
+        ReportEngine& engine = ReportRunner().frReport();
+        if (!engine.printerName().isEmpty() && !QPrinterInfo::printerInfo(engine.printerName()).isNull())
+            m_printer.setPrinterName(engine.printerName());
+        QPrintDialog dialog(&m_printer, m_parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog1"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        if (Modal::exec(&dialog) != QDialog::Accepted)
+            return false;
+        engine.setPrinterName(m_printer.printerName());
+        m_printer.setFullPage(true);
+        m_printer.setCopyCount(1);
+        m_output = std::make_unique<RegisterPrinting::PagedOutput>(m_printer);
+        return true;
+    }
+    void Print(const PreparedReport& report) override {
+        if (m_output->Pages() == 0)
+            m_printer.setDocName(report.name);
+        m_output->Print(report);
+    }
+    // The loop does not yield to the message loop: the gauge is repainted.
+    void ProgressBegin(int maximum) override {
+        m_greed = TGreed::instance();
+        m_greed->PBar->setMaximum(maximum);
+        m_greed->PBar->setValue(0);
+        m_greed->show();
+        m_greed->repaint();
+    }
+    void ProgressStep() override {
+        m_greed->PBar->setValue(m_greed->PBar->value() + 1);
+        m_greed->PBar->repaint();
+    }
+    void ProgressEnd() override {
+        if (m_output)
+            m_output->Finish();
+        if (m_greed)
+            m_greed->close();
+    }
+
+private:
+    QWidget* m_parent;
+    QPrinter m_printer;
+    std::unique_ptr<RegisterPrinting::PagedOutput> m_output;
+    TGreed* m_greed = nullptr;
+};
 
 void showList(const QString& name, const QString& mode) {
     if (name == QLatin1String("ListDecision"))
@@ -208,9 +265,16 @@ void MainCommands::ConnectPrinting(TMain& main) {
                     ReportRunner().frReport().clear();
                     design(window);
                 });
-    // The batch over marked parcels is not built yet.
-    main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportPrint"), S("Печать по отмеченным"))
-        ->setEnabled(false);
+    connectItem(
+        main,
+        main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportPrint"), S("Печать по отмеченным")),
+        [window] {
+            const QString file = chooseTemplate(StartData().WorkPath);
+            if (file.isEmpty())
+                return;
+            PrinterBatch batch(window);
+            RegisterPrinting::PrintMarked(file, batch);
+        });
     QAction* regCard = main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("mPrintRegCard"),
                                        S("Регистрационной карточки"));
     regCard->setShortcut(QKeySequence(S("Alt+R")));

@@ -2,10 +2,20 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/report/ReportPrepared.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <algorithm>
+#include <optional>
 
 namespace RegisterPrinting {
 namespace {
@@ -126,6 +136,170 @@ void RegistrationCard() {
     // is the engine's error.
     ReportRunner().frReport().loadFromFile(file);
     ReportRunner().RunReportTemplate(file, false);
+}
+
+// --- Batch over the marked parcels ------------------------------------------
+
+struct PagedOutput::Job {
+    ReportRender::HeapKeeper keepHeap;
+    QPainter painter;
+};
+
+PagedOutput::PagedOutput(QPagedPaintDevice& device) : m_device(device) {}
+
+PagedOutput::~PagedOutput() {
+    Finish();
+}
+
+void PagedOutput::Print(const PreparedReport& report) {
+    const int count = int(report.pages.size());
+    const int copies = std::max(1, report.copies);
+    std::vector<int> order;
+    for (int c = 0; c < (report.collate ? copies : 1); ++c)
+        for (int p = 0; p < count; ++p)
+            for (int k = 0; k < (report.collate ? 1 : copies); ++k)
+                order.push_back(p);
+    for (const int index : order) {
+        const PreparedPage& page = report.pages[size_t(index)];
+        const QPageLayout layout(QPageSize(page.size, QPageSize::Millimeter), QPageLayout::Portrait,
+                                 QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        m_device.setPageLayout(layout);
+        if (!m_job) {
+            m_job = std::make_unique<Job>();
+            if (!m_job->painter.begin(&m_device)) {
+                m_job.reset();
+                throw VlmError(S("Не удалось начать печать"));
+            }
+        } else {
+            m_device.newPage();
+        }
+        ReportRender::paintPage(m_job->painter, page, m_device.logicalDpiX() / 25.4);
+        ++m_pages;
+    }
+}
+
+void PagedOutput::Finish() {
+    if (m_job) {
+        m_job->painter.end();
+        m_job.reset();
+    }
+}
+
+QList<int> MarkedShownKeys(Dataset& parcels) {
+    QList<int> keys;
+    if (!parcels.isActive())
+        return keys;
+    parcels.checkBrowseMode();
+    const DatasetField* id = parcels.findField(QStringLiteral("ID_Object"));
+    const DatasetField* ok = parcels.findField(QStringLiteral("Ok"));
+    if (!id || !ok)
+        return keys;
+    if (parcels.filtered() && !parcels.filter().trimmed().isEmpty()) {
+        // The list's own filter decides which rows it shows.
+        for (int row = 0;; ++row) {
+            while (row >= parcels.bufferedCount() && parcels.canFetchMore())
+                parcels.fetchMore();
+            if (row >= parcels.bufferedCount())
+                break;
+            if (parcels.rowValue(row, ok->index()).toString() == S("ю"))
+                keys << parcels.rowValue(row, id->index()).toInt();
+        }
+        return keys;
+    }
+    // The marked rows of the list's own text, in its order: unmarked
+    // parcels are neither read nor visited.
+    Dataset marked(nullptr, parcels.connection());
+    marked.setSql(QStringLiteral("Select vlm_b.ID_Object From (\n") + parcels.sql() +
+                  QStringLiteral("\n) vlm_b Where vlm_b.Ok = :VlmMarked"));
+    for (const QString& name : parcels.paramNames())
+        marked.setParam(name, parcels.param(name));
+    marked.setParam(QStringLiteral("VlmMarked"), S("ю"));
+    marked.setReadOnly(true);
+    marked.open();
+    for (marked.first(); !marked.eof(); marked.next())
+        keys << marked.field(0).AsInteger();
+    marked.close();
+    return keys;
+}
+
+int PrintMarked(const QString& file, BatchOutput& output) {
+    if (!DM1)
+        return 0;
+    Dataset& parcels = *DM1->QbObject;
+    Dataset* holders = DM1->TbUser;
+    auto keyOf = [](Dataset* ds, const char* field) {
+        return ds && ds->isActive() && !ds->isEmpty() ? ds->fieldByName(QString::fromLatin1(field)).Value()
+                                                      : QVariant();
+    };
+    const QVariant parcel = keyOf(&parcels, "ID_Object");
+    const QVariant holder = keyOf(holders, "ID_User");
+    ReportEngine& engine = ReportRunner().frReport();
+    engine.loadFromFile(file);
+    if (!output.ChoosePrinter())
+        return 0;
+
+    const TStartData& start = StartData();
+    ReportRunner().SetReportVariable(QStringLiteral("StartPath"), start.StartPath);
+    ReportRunner().SetReportVariable(QStringLiteral("WorkPath"), start.WorkPath);
+    const std::optional<DrawingEditorState> editor = ReportRunnerLinks::DrawingEditor();
+    ReportRunner().SetReportVariable(QStringLiteral("LinesColor"), editor && editor->LinesColor);
+    if (editor) {
+        ReportRunner().SetReportVariable(QStringLiteral("WmfWidth"), editor->WmfWidth);
+        ReportRunner().SetReportVariable(QStringLiteral("WmfHeight"), editor->WmfHeight);
+    }
+
+    bool mergeBaseOpen = false;
+    bool progressShown = false;
+    auto putBack = [&] {
+        try {
+            if (mergeBaseOpen)
+                ReportRunner().CloseMergeBase();
+        } catch (...) {
+        }
+        if (progressShown)
+            output.ProgressEnd();
+        try {
+            if (!parcel.isNull() && parcels.isActive())
+                parcels.locate(QStringLiteral("ID_Object"), parcel);
+            if (!holder.isNull() && holders->isActive())
+                holders->locate(QStringLiteral("ID_User"), holder);
+        } catch (...) {
+            // The batch's own error is the one to report.
+        }
+    };
+    int printed = 0;
+    QString firstFault;
+    try {
+        const QList<int> keys = MarkedShownKeys(parcels);
+        output.ProgressBegin(int(keys.size()));
+        progressShown = true;
+        for (const int key : keys) {
+            if (parcels.locate(QStringLiteral("ID_Object"), key)) {
+                ReportRunner().OpenMergeBase();
+                mergeBaseOpen = true;
+                bool prepared = false;
+                try {
+                    prepared = engine.prepare();
+                } catch (const VlmError& e) {
+                    // This parcel's report could not be prepared.
+                    if (firstFault.isEmpty())
+                        firstFault = e.message();
+                }
+                if (prepared && engine.prepared()) {
+                    output.Print(*engine.prepared());
+                    ++printed;
+                }
+            }
+            output.ProgressStep();
+        }
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    putBack();
+    if (!firstFault.isEmpty())
+        Prompt::warning(firstFault);
+    return printed;
 }
 
 } // namespace RegisterPrinting

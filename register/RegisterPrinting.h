@@ -1,5 +1,12 @@
 #pragma once
+#include <QList>
 #include <QString>
+#include <memory>
+
+class Dataset;
+class QPagedPaintDevice;
+class QPainter;
+struct PreparedReport;
 
 // Printing from the register window: the commands with a fixed template in
 // the working folder's "Reports", run through the main frame's report runner
@@ -25,5 +32,55 @@ void RealEstateCard();
 // by the card's legal form ("...для аренды" for 22), the card queries open
 // while it shows; a parcel without a card (or one not found) gets a message.
 void RegistrationCard();
+
+// Where the batch over marked parcels goes: the printer dialog, the
+// printer and the progress window.
+class BatchOutput {
+public:
+    virtual ~BatchOutput() = default;
+    // The printer dialog; false when cancelled.
+    virtual bool ChoosePrinter() = 0;
+    // One parcel's report, with the template's copies and collation.
+    virtual void Print(const PreparedReport& report) = 0;
+    virtual void ProgressBegin(int maximum) = 0;
+    virtual void ProgressStep() = 0;
+    virtual void ProgressEnd() = 0;
+};
+
+// The pages of every report printed through it go to one paged device (a
+// printer, a PDF writer) as one job, ended by Finish or the destructor.
+class PagedOutput {
+public:
+    explicit PagedOutput(QPagedPaintDevice& device);
+    ~PagedOutput();
+    PagedOutput(const PagedOutput&) = delete;
+    PagedOutput& operator=(const PagedOutput&) = delete;
+    // The report's pages, its copies times: collated copies repeat the
+    // whole report, others each page.
+    void Print(const PreparedReport& report);
+    void Finish();
+    int Pages() const { return m_pages; }
+
+private:
+    struct Job;
+    QPagedPaintDevice& m_device;
+    std::unique_ptr<Job> m_job;
+    int m_pages = 0;
+};
+
+// The keys of the marked parcels among those the parcel query shows, in its
+// order, read without moving it: one statement over the query's own text,
+// or its held rows when a filter of its own restricts them.
+QList<int> MarkedShownKeys(Dataset& parcels);
+
+// Prints the template once for every marked parcel the parcel query shows:
+// the template loaded, the printer chosen (nothing happens when the dialog
+// is cancelled), StartPath, WorkPath, LinesColor and, while the drawing
+// editor exists, its picture size set; then each marked parcel made current,
+// the merge base refilled from it, the report prepared and printed. A parcel
+// whose report cannot be prepared is skipped; any other error ends the batch.
+// The progress window closes and the parcel and holder that were current
+// come back on every way out. The number of parcels printed.
+int PrintMarked(const QString& file, BatchOutput& output);
 
 } // namespace RegisterPrinting
