@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -70,6 +73,55 @@ TEditAllPoligons::TEditAllPoligons(QWidget* parent) : QDialog(parent) {
     heading(parcel, "Отображение");
     box(CheckBox57, "CheckBox57", "Округление площади при отображении в гектарах");
     box(CheckBox43, "CheckBox43", "Вывод площадей для совмещённых участков");
+    QWidget* owner = page("Владелец");
+    heading(owner, "Информация о владельце (пользователе)");
+    box(CheckBox18, "CheckBox18", "Наименование владельца");
+    box(CheckBox41, "CheckBox41", "Склонение фамилий");
+    box(CheckBox61, "CheckBox61", "Фамилии без склонений");
+    box(CheckBox58, "CheckBox58", "Право собственности (часть)");
+    box(CheckBox9, "CheckBox9", "Функциональное назначение");
+    box(CheckBox47, "CheckBox47", "Вид землепользователя");
+    box(CheckBox36, "CheckBox36", "Гражданство");
+    box(CheckBox40, "CheckBox40", "Вид документа подтверждающего личность");
+    heading(owner, "Расположение владельца (пользователя)");
+    box(CheckBox6, "CheckBox6", "Адрес владельца");
+    box(CheckBox35, "CheckBox35", "Страна проживания");
+    box(CheckBox48, "CheckBox48", "Адрес владельца (область, район, совет, ...)");
+    heading(owner, "Прочая информация");
+    box(CheckBox7, "CheckBox7", "Дата выдачи сертификата");
+    QWidget* docs = page("Документация");
+    heading(docs, "Техническая документиация");
+    box(CheckBox2, "CheckBox2", "Наименование");
+    box(CheckBox59, "CheckBox59", "Тип технической документации");
+    box(CheckBox45, "CheckBox45", "Исполнитель");
+    box(CheckBox15, "CheckBox15", "Дата выполнения работ");
+    QWidget* act = page("Госакт");
+    heading(act, "Государственный акт");
+    box(CheckBox3, "CheckBox3", "Форма государственного акта");
+    box(CheckBox4, "CheckBox4", "Код КУАТУ");
+    box(CheckBox10, "CheckBox10", "Орган заверивший госакт");
+    box(CheckBox11, "CheckBox11", "Орган земельных ресурсов");
+    heading(act, "Зарегистрировано в книге записей");
+    box(CheckBox26, "CheckBox26", "Зарегистрировано в книге записей номер");
+    box(CheckBox33, "CheckBox33", "Дата выдачи");
+    box(CheckBox34, "CheckBox34", "Дата регистрации");
+    QWidget* cardPage = page("Карточка");
+    heading(cardPage, "Регистрация");
+    box(CheckBox42, "CheckBox42", "Серия бланка регистрации");
+    box(CheckBox29, "CheckBox29", "Дата заполнения");
+    box(CheckBox30, "CheckBox30", "Дата сверки");
+    box(CheckBox31, "CheckBox31", "Дата приёмки");
+    box(CheckBox32, "CheckBox32", "Дата регистрации");
+    box(CheckBox46, "CheckBox46", "Регистратор");
+    box(CheckBox63, "CheckBox63",
+        "Дополнительная правовая и кадастровая информация (ФИО, документ, код, адрес)");
+    QWidget* lease = page("Договора аренды");
+    heading(lease, "Договора аренды");
+    box(CheckBox21, "CheckBox21", "Подсчёт суммы денежной оценки участка");
+    group->addWidget(new QLabel(S("Коэффициент индексации"), this));
+    Edit1 = new QLineEdit(QStringLiteral("1"), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    group->addWidget(Edit1);
     QWidget* plan = page("План");
     heading(plan, "План внутрихозяйственного устройства");
     box(CheckBox55, "CheckBox55", "Вид угодий по форме 6Зем");
@@ -104,7 +156,11 @@ TEditAllPoligons::TEditAllPoligons(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     buttons->addWidget(SpeedButton2);
     buttons->addWidget(SpeedButton3);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setValue(0);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ProgressBar1);
     layout->addWidget(PageControl1);
     layout->addLayout(buttons);
 }
@@ -135,6 +191,38 @@ void TEditAllPoligons::SpeedButton2Click() {
     o.AreaShow = CheckBox43->isChecked();
     o.PlanLand = CheckBox55->isChecked();
     o.PlanUses = CheckBox56->isChecked();
+    o.HolderName = CheckBox18->isChecked();
+    o.FamilyDeclined = CheckBox41->isChecked();
+    o.FamilyPlain = CheckBox61->isChecked();
+    o.HolderPart = CheckBox58->isChecked();
+    o.HolderUses = CheckBox9->isChecked();
+    o.HolderKind = CheckBox47->isChecked();
+    o.Citizenship = CheckBox36->isChecked();
+    o.IdentityDoc = CheckBox40->isChecked();
+    o.HolderAddress = CheckBox6->isChecked();
+    o.Country = CheckBox35->isChecked();
+    o.HolderPlace = CheckBox48->isChecked();
+    o.CertDate = CheckBox7->isChecked();
+    o.DocName = CheckBox2->isChecked();
+    o.DocKind = CheckBox59->isChecked();
+    o.DocPerformer = CheckBox45->isChecked();
+    o.DocDate = CheckBox15->isChecked();
+    o.ActForm = CheckBox3->isChecked();
+    o.ActKuatu = CheckBox4->isChecked();
+    o.ActCertifier = CheckBox10->isChecked();
+    o.ActLandOffice = CheckBox11->isChecked();
+    o.ActRegNumber = CheckBox26->isChecked();
+    o.ActDateTake = CheckBox33->isChecked();
+    o.ActDateReg = CheckBox34->isChecked();
+    o.CardSeries = CheckBox42->isChecked();
+    o.CardDateFill = CheckBox29->isChecked();
+    o.CardDateEdit = CheckBox30->isChecked();
+    o.CardDateInput = CheckBox31->isChecked();
+    o.CardRegDate = CheckBox32->isChecked();
+    o.CardRegistrar = CheckBox46->isChecked();
+    o.CardLeaser = CheckBox63->isChecked();
+    o.LeaseCost = CheckBox21->isChecked();
+    o.Coefficient = Edit1->text();
     EditAllPolygons::Outcome outcome;
     {
         GreedOnScreen screen;

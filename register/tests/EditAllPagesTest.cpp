@@ -1,0 +1,279 @@
+// The holder, document, state act, card and lease values of the current
+// record given to every marked parcel.
+#include "common/GreedGauges.h"
+#include "data/ModuleHost.h"
+#include "register/EditAllPolygons.h"
+#include "register/ParcelMarks.h"
+#include "register/tests/RegisterFixture.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace EditAllPolygons;
+
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+TEST(EditAllPages, CostSeriesAndNoteTexts) {
+    const struct {
+        QVariant cost;
+        const char* k;
+        QVariant want;
+    } costs[] = {{2001.0, "0,5", 1000.0}, {2003.0, "0.5", 1002.0}, {2001.0, "", 2001.0},
+                 {2001.0, "abc", 2001.0}, {100.0, "1,25", 125.0},  {QVariant(), "2", QVariant()}};
+    for (const auto& c : costs)
+        EXPECT_EQ(LeaseCostOf(c.cost, U(c.k)), c.want) << c.cost.toString().toStdString() << " " << c.k;
+    EXPECT_EQ(SeriesOf(U("ЯЯБ123"), U("ААА999")), U("ЯЯБ999"));
+    EXPECT_EQ(SeriesOf(U("ЯЯ"), U("ААА999")), U("ААА999"));
+    EXPECT_EQ(SeriesOf(U("ЯЯБ123"), U("")), U("ЯЯБ"));
+    EXPECT_EQ(NoteWithLeaser(U(""), U("Коваль, 7")), U("Коваль, 7"));
+    EXPECT_EQ(NoteWithLeaser(U("стара"), U("Коваль, 7")), U("стара Коваль, 7"));
+    EXPECT_EQ(NoteWithLeaser(U("стара Коваль, 7"), U("Коваль, 7")), U("стара Коваль, 7"));
+}
+
+// The current parcel with a holder, its person, documents, state act, card
+// and lease; three marked parcels: one with a holder and its own documents,
+// one with a holder of a legal entity, one without holders.
+struct PagesDb {
+    RegisterDb db;
+    ActiveMain main;
+    GreedGauges gauges;
+    int cur = 0, withDocs = 0, withFirm = 0, bare = 0;
+    int srcPeople = 0, tgtPeople = 0, firm = 0, leaser = 0;
+    int tgtUser = 0, tgtDoc = 0, tgtAct = 0, tgtCard = 0, tgtLease = 0;
+
+    int lastKey(const char* table, const char* key) {
+        return db.m.value(QStringLiteral("Select Max(%1) From %2").arg(key, table)).toInt();
+    }
+    int person(const char* family, const QVariant& citizenship, const char* address) {
+        db.m.run(
+            "Insert Into People (Family, Citizenship, Address, ID_Kuatu, ID_Street, ID_Country, ID_TypeDoc, "
+            "Taxcode) Values (?, ?, ?, ?, 4, 5, 6, '1234567890')",
+            {U(family), citizenship, U(address), citizenship.isNull() ? QVariant() : QVariant("3220000")});
+        return lastKey("People", "ID_People");
+    }
+    int holder(int parcel, int typeOwner, const QVariant& people, const QVariant& firmKey, const char* part) {
+        db.m.run(
+            "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Firm, Part, "
+            "ID_TypePerson, ID_Uses) Values (?, 1, ?, ?, ?, ?, ?, ?, ?)",
+            {parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), typeOwner, people, firmKey, U(part),
+             typeOwner * 10, typeOwner * 100});
+        return lastKey("UserRec", "ID_User");
+    }
+    int techDoc(int parcel, int user, const char* name, const QVariant& regDate) {
+        db.m.run("Insert Into TechDoc (Name, ID_TypeDoc, Reg_Date) Values (?, 1, ?)", {U(name), regDate});
+        const int id = lastKey("TechDoc", "ID_TechDoc");
+        db.m.run("Insert Into TechDocLnk (ID_TechDoc, ID_User, ID_Object) Values (?, ?, ?)",
+                 {id, user, parcel});
+        return id;
+    }
+    int act(int parcel, int user, const char* number, const QVariant& dateReg) {
+        db.m.run("Insert Into GosAkt (Reg_Number, Date_Reg, ID_Kuatu) Values (?, ?, '1')",
+                 {U(number), dateReg});
+        const int id = lastKey("GosAkt", "ID_Gosakt");
+        db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",
+                 {id, user, parcel});
+        return id;
+    }
+    int card(int parcel, int user, const char* number, const char* note) {
+        db.m.run("Insert Into RegCard (C_Number, Card_Note, Date_Fill) Values (?, ?, ?)",
+                 {U(number), U(note), QDateTime(QDate(2019, 5, 6), QTime(0, 0))});
+        const int id = lastKey("RegCard", "ID_RegCard");
+        db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, ?, ?)",
+                 {id, user, parcel});
+        return id;
+    }
+    int lease(int parcel, const QVariant& leaserPeople, double cost) {
+        db.m.run(
+            "Insert Into Lease (ID_LeaserType, ID_LeaserPeople, Reg_Number, Cost) Values (1, ?, 'Д-7', ?)",
+            {leaserPeople, cost});
+        const int id = lastKey("Lease", "ID_Lease");
+        db.m.run("Insert Into LeasePoly (ID_Lease, ID_Object) Values (?, ?)", {id, parcel});
+        return id;
+    }
+
+    explicit PagesDb(DbKind kind) : db(kind, QList<int>{21, 22}) {
+        cur = db.addParcel("1234567890:12:345:0012", 0, U("вул. Лісна № 5"));
+        srcPeople = person("Джерело", 804, "Київ");
+        const int srcUser = holder(cur, 1, srcPeople, QVariant(), "1/2");
+        techDoc(cur, srcUser, "Проект", QVariant());
+        act(cur, srcUser, "R-1", QVariant());
+        card(cur, srcUser, "ЯЯБ000001", "");
+        db.m.run("Insert Into CertUser (ID_Certificat, ID_Object, ID_People) Values (?, ?, ?)",
+                 {[&] {
+                      db.m.run("Insert Into Certificat (Cert_Num, Cert_Date) Values ('C1', ?)",
+                               {QDateTime(QDate(2021, 2, 3), QTime(0, 0))});
+                      return lastKey("Certificat", "ID_Certificat");
+                  }(),
+                  cur, srcPeople});
+
+        withDocs = db.addParcel("1234567890:12:345:0100", 0, U("вул. Польова № 9"));
+        tgtPeople = person("Коваль Іван Петрович", QVariant(), "Львів");
+        tgtUser = holder(withDocs, 2, tgtPeople, QVariant(), "1");
+        tgtDoc = techDoc(withDocs, tgtUser, "Старий", QDateTime(QDate(2018, 1, 1), QTime(0, 0)));
+        tgtAct = act(withDocs, tgtUser, "OLD", QDateTime(QDate(2018, 1, 1), QTime(0, 0)));
+        tgtCard = card(withDocs, tgtUser, "ААА123456", "примітка");
+        leaser = person("Орендар", 804, "Одеса");
+        tgtLease = lease(withDocs, leaser, 5);
+        db.m.run("Update Object Set CostTax = 2001 Where ID_Object = ?", {withDocs});
+
+        withFirm = db.addParcel("1234567890:12:345:0101", 0);
+        db.m.run("Insert Into Firm (Name_Who, Citizenship, Address) Values ('ТОВ Нива', 1, 'Суми')");
+        firm = lastKey("Firm", "ID_Firm");
+        holder(withFirm, 5, QVariant(), firm, "1");
+
+        bare = db.addParcel("1234567890:12:345:0102", 0);
+        db.m.run("Update Object Set Ok = ? Where ID_Object In (?, ?, ?)",
+                 {ParcelMarks::Mark(), withDocs, withFirm, bare});
+        db.start();
+        main.Create();
+        db.dm().QbObject->locate("ID_Object", cur);
+    }
+    QVariantList row(const char* sql, const QVariant& key, int n) {
+        QSqlQuery q = db.m.run(sql, {key});
+        QVariantList r;
+        if (q.next())
+            for (int i = 0; i < n; ++i)
+                r << q.value(i);
+        return r;
+    }
+    int events(int type, const char* table) {
+        return db.m
+            .value("Select Count(*) From EventEdit Where ID_TypeEvent = ? And TableName = ?", {type, table})
+            .toInt();
+    }
+};
+
+VLM_MODULES_TEST(EditAllPages, HolderPersonAndEntity) {
+    PagesDb e(kind);
+    Options o;
+    o.HolderPart = true;
+    o.HolderKind = true;
+    o.HolderUses = true;
+    o.Citizenship = true;
+    o.HolderAddress = true;
+    o.HolderPlace = true;
+    o.FamilyDeclined = true;
+    o.CertDate = true;
+    EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
+    // The target's own holder keeps naming its person; the person takes the values.
+    EXPECT_EQ(
+        e.row("Select ID_People, Part, ID_TypePerson, ID_Uses From UserRec Where ID_User = ?", e.tgtUser, 4),
+        QVariantList({e.tgtPeople, U("1/2"), 10, 100}));
+    const QVariantList p =
+        e.row("Select Citizenship, Address, ID_Kuatu, ID_Street, Family2, Family3 From People "
+              "Where ID_People = ?",
+              e.tgtPeople, 6);
+    EXPECT_EQ(p.mid(0, 4), QVariantList({804, U("Київ"), U("3220000"), 4}));
+    EXPECT_FALSE(p[4].toString().isEmpty());
+    EXPECT_FALSE(p[5].toString().isEmpty());
+    // The entity takes the person's values too; a parcel without holders gets
+    // one with the holder values, logged as created.
+    EXPECT_EQ(e.row("Select Citizenship, Address From Firm Where ID_Firm = ?", e.firm, 2),
+              QVariantList({804, U("Київ")}));
+    EXPECT_EQ(e.row("Select Count(*), Max(Part) From UserRec Where ID_Object = ?", e.bare, 2),
+              QVariantList({1, U("1/2")}));
+    // One change per changed holder; the source's own holder row is not a target.
+    EXPECT_EQ(e.events(2, "user"), 2);
+    EXPECT_EQ(e.events(1, "user"), 1);
+
+    // Declined names stay once written; plain ones replace them.
+    e.db.m.run("Update People Set Family2 = 'кому' Where ID_People = ?", {e.tgtPeople});
+    EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
+    EXPECT_EQ(e.row("Select Family2 From People Where ID_People = ?", e.tgtPeople, 1),
+              QVariantList({U("кому")}));
+    // A second identical run changes no holder row and logs none.
+    EXPECT_EQ(e.events(2, "user"), 2);
+    o = Options();
+    o.FamilyPlain = true;
+    EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
+    EXPECT_EQ(e.row("Select Family2 From People Where ID_People = ?", e.tgtPeople, 1),
+              QVariantList({U("Коваль Іван Петрович")}));
+
+    // The holder's name: every marked parcel's first holder names the source's person.
+    o = Options();
+    o.HolderName = true;
+    EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
+    EXPECT_EQ(e.db.m
+                  .value("Select Count(*) From UserRec Where ID_Object In (?, ?, ?) And ID_People = ? And "
+                         "ID_TypeOwner = 1 And ID_Firm Is Null",
+                         {e.withDocs, e.withFirm, e.bare, e.srcPeople})
+                  .toInt(),
+              3);
+    EXPECT_EQ(e.events(1, "user"), 1);
+    EXPECT_EQ(e.db.dm().QbObject->fieldByName("ID_Object").AsInteger(), e.cur);
+    EXPECT_EQ(e.db.dm().TbUser->fieldByName("ID_People").AsInteger(), e.srcPeople);
+}
+
+VLM_MODULES_TEST(EditAllPages, DocumentsActsCardsAndLeases) {
+    PagesDb e(kind);
+    Options o;
+    o.DocName = true;
+    o.DocDate = true;
+    o.ActRegNumber = true;
+    o.ActDateReg = true;
+    o.CardSeries = true;
+    o.CardDateFill = true;
+    o.CardLeaser = true;
+    o.LeaseCost = true;
+    o.Coefficient = U("0,5");
+    EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
+    // An empty source date reaches the targets empty.
+    const QVariantList doc = e.row("Select Name, Reg_Date From TechDoc Where ID_TechDoc = ?", e.tgtDoc, 2);
+    EXPECT_EQ(doc[0].toString(), U("Проект"));
+    EXPECT_TRUE(doc[1].isNull());
+    const QVariantList act =
+        e.row("Select Reg_Number, Date_Reg From GosAkt Where ID_Gosakt = ?", e.tgtAct, 2);
+    EXPECT_EQ(act[0].toString(), U("R-1"));
+    EXPECT_TRUE(act[1].isNull());
+    const QVariantList card =
+        e.row("Select C_Number, Card_Note, Date_Fill From RegCard Where ID_RegCard = ?", e.tgtCard, 3);
+    EXPECT_EQ(card[0].toString(), U("ЯЯБ123456"));
+    const QString note = U("примітка Орендар, Д-7, ідн. 1234567890, Одеса");
+    EXPECT_EQ(card[1].toString(), note);
+    EXPECT_EQ(card[2].toDateTime().date(), QDate(2019, 5, 6));
+    EXPECT_DOUBLE_EQ(e.row("Select Cost From Lease Where ID_Lease = ?", e.tgtLease, 1).value(0).toDouble(),
+                     1000);
+    EXPECT_EQ(e.events(2, "gosakt"), 1);
+    EXPECT_EQ(e.events(2, "regcard"), 1);
+    EXPECT_EQ(e.events(2, "lease"), 1);
+    // Without a holder option a parcel without holders gets none.
+    EXPECT_EQ(e.db.m.value("Select Count(*) From UserRec Where ID_Object = ?", {e.bare}).toInt(), 0);
+
+    // A second run leaves the note single and logs nothing new.
+    EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
+    EXPECT_EQ(e.row("Select Card_Note From RegCard Where ID_RegCard = ?", e.tgtCard, 1),
+              QVariantList({note}));
+    EXPECT_EQ(e.events(2, "regcard"), 1);
+    EXPECT_EQ(e.events(2, "lease"), 1);
+}
+
+// A saved number another parcel holds asks nothing during the run, and the
+// host asks again afterwards.
+VLM_MODULES_TEST(EditAllPages, NoDuplicateNumberQuestion) {
+    struct Asking : ModuleHost {
+        bool CheckDuplicateIkn() const override { return true; }
+    } host;
+    SetModuleHost(&host);
+    {
+        PagesDb e(kind);
+        // A parcel the list does not show holds the first new number.
+        e.db.m.run("Insert Into Object (IKN, Address, ID_State, ID_Type) Values ('1234567890:12:345:0013', "
+                   "'інша', 0, 0)");
+        Options o;
+        o.Number = true;
+        o.ByOrder = true;
+        ScriptedPrompt prompt;
+        EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
+        EXPECT_TRUE(prompt.unexpected().isEmpty());
+        EXPECT_EQ(e.row("Select IKN From Object Where ID_Object = ?", e.withDocs, 1),
+                  QVariantList({U("1234567890:12:345:0013")}));
+        EXPECT_EQ(&moduleHost(), &host);
+    }
+    SetModuleHost(nullptr);
+}
+
+} // namespace
