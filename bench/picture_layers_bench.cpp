@@ -193,9 +193,12 @@ void neighbours() {
         s.doc->SpeedButton14Click();
         s.host.NViewAll = true;
         s.doc->SetViewCentre(false, Y0 + 20, X0 + 20);
+        // The first drawing of a parcel also reads the widest shape's width.
+        const double first = s.compose(1);
         s.compose(2);
         times[k] = s.compose(7);
-        std::printf("neighbour layer at 1:500 over %6d parcels: %.1f ms\n", counts[k], times[k] * 1e3);
+        std::printf("neighbour layer at 1:500 over %6d parcels: %.1f ms (first drawing %.1f ms)\n", counts[k],
+                    times[k] * 1e3, first * 1e3);
     }
     std::printf("ratio %.2f (target at most 2)\n", times[1] / times[0]);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The layers of the parcel picture drawn from the parcel's annotation and
@@ -85,6 +86,14 @@ public:
     static QString AbbreviateName(const QString& name);
 
 private:
+    // The widest east-west extent of the shape records, read once for each
+    // parcel shown (the current parcel's own is read at every drawing): it
+    // bounds the window's query from the west, so the extent index is read
+    // between two keys instead of from one end.
+    std::optional<double> m_shapeWidth;
+    int m_shapeWidthParcel = 0;
+    double shapeWidth(DbConnection& conn);
+
     void drawEncumbrances(bool servitudes);
     void drawRaster(const QString& FileName, const QString& Converted, double MinE, double MinN, double MaxE,
                     double MaxN, int Width, int Height);

@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace PictureLayersShared;
@@ -16,6 +17,22 @@ QString PictureLayers::AbbreviateName(const QString& name) {
     for (int i = 0; i < words.size(); ++i)
         out.append(i % 3 == 0 ? words[i] : words[i].left(1) + QLatin1Char('.'));
     return out.join(QLatin1Char(' ')).trimmed();
+}
+
+double PictureLayers::shapeWidth(DbConnection& conn) {
+    DrawingSql sql(conn);
+    const int parcel = Pc.Obj.ID_Object;
+    if (!m_shapeWidth || m_shapeWidthParcel != parcel) {
+        auto& q = sql.run(QStringLiteral("SELECT MAX({ObjXmax} - {ObjXmin}) FROM {ObjShp}"));
+        m_shapeWidth = q.next() && !q.value(0).isNull() ? q.value(0).toDouble() : 0.0;
+        m_shapeWidthParcel = parcel;
+    }
+    // The picture's own parcel may have been redrawn wider since.
+    auto& own =
+        sql.run(QStringLiteral("SELECT {ObjXmax} - {ObjXmin} FROM {ObjShp} WHERE {ID_Object} = ?"), {parcel});
+    if (own.next() && !own.value(0).isNull())
+        m_shapeWidth = std::max(*m_shapeWidth, own.value(0).toDouble());
+    return *m_shapeWidth;
 }
 
 void PictureLayers::DrawNeighbours() {
@@ -63,9 +80,11 @@ void PictureLayers::DrawNeighbours() {
                             QStringLiteral(") Or (ObjYMax < ") + num(N1) +
                             QStringLiteral(")) And \n      G.ID_Object = S.ID_Object");
     if (!print) {
-        run += QStringLiteral(
-            " AND S.{ObjXmin} <= ? AND S.{ObjXmax} >= ? AND S.{ObjYmin} <= ? AND S.{ObjYmax} >= ?");
-        binds << E2 << E1 << N2 << N1;
+        run += QStringLiteral(" AND S.{ObjXmin} <= ? AND S.{ObjXmin} >= ? AND S.{ObjXmax} >= ? AND "
+                              "S.{ObjYmin} <= ? AND S.{ObjYmax} >= ?");
+        // A shape reaching the window starts at most the widest shape's
+        // width (and a metre against rounding) west of it.
+        binds << E2 << E1 - shapeWidth(conn) - 1 << E1 << N2 << N1;
     }
     if (!all) {
         run += QStringLiteral(" AND G.{Ok} = ?");

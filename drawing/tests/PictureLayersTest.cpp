@@ -753,6 +753,45 @@ DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
     EXPECT_EQ(longest, n) << "the block is filled over all its points but the first";
 }
 
+// The window's query is bounded from the west by the widest shape: a block
+// reaching into the window from a kilometre away is drawn, and so is the
+// picture's own parcel after its shape grew westwards since the last drawing.
+DRAWING_DB_TEST(PictureLayers, ShapesReachingIntoTheWindowFromFarWestAreDrawn) {
+    Layers L(t);
+    t.host.NViewAll = true;
+    auto polygonSizes = [&] {
+        std::multiset<qsizetype> r;
+        for (const PictureRecord& p : L.records())
+            if (p.kind == PictureRecord::Polygon)
+                r.insert(p.points.size());
+        return r;
+    };
+    addShape(t, QStringLiteral("Кадастровый блок 1"), QString(),
+             {{{1298990, 5400000},
+               {1298990, 5400010},
+               {1300010, 5400010},
+               {1300010, 5400000},
+               {1298990, 5400000}}});
+    t.doc->SpeedButton1Click();
+    EXPECT_EQ(polygonSizes(), std::multiset<qsizetype>({4}));
+
+    // The parcel's shape record as a recalculation would write it, 3 km wide.
+    Geometry::PolygonShape grown;
+    grown.Points = {{1297000, 5400000}, {1297000, 5400020}, {1300020, 5400020},
+                    {1300020, 5400010}, {1300020, 5400000}, {1297000, 5400000}};
+    grown.XMin = 1297000;
+    grown.XMax = 1300020;
+    grown.YMin = 5400000;
+    grown.YMax = 5400020;
+    L.set(QStringLiteral("ObjShp"), QStringLiteral("ID_Object"), L.c.parcel,
+          QStringLiteral("\"Polygon\" = ?, \"ObjXmin\" = ?, \"ObjXmax\" = ?, \"ObjYmin\" = ?, "
+                         "\"ObjYmax\" = ?, \"ObjParts\" = 1, \"ObjPoints\" = 6"),
+          {Geometry::EncodePolygonBlob(grown), grown.XMin, grown.XMax, grown.YMin, grown.YMax});
+    t.host.nMarkPolygon = true;
+    t.doc->SpeedButton1Click();
+    EXPECT_EQ(polygonSizes(), std::multiset<qsizetype>({4, 5})) << "the parcel hatched beside the block";
+}
+
 DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
     QTemporaryDir cache, files;
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
