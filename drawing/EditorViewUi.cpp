@@ -142,7 +142,11 @@ void EditorView::nAutoCorectKofClick() {
     // 5. The control's centre in the overlay.
     OBJImage->setPicture(PictureCalibration::CentreCross(VlmImage->width(), VlmImage->height(), dpi));
     // 6. The photograph.
-    const QImage photo = ScrollBox1->grab().toImage();
+    // In the view's own pixels on a screen of several device pixels each,
+    // picked, not blended.
+    QImage photo = ScrollBox1->grab().toImage();
+    if (photo.devicePixelRatio() != 1)
+        photo = photo.scaled(ScrollBox1->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // 7 and 8.
     const PictureCalibration::Scan s =
         PictureCalibration::ScanPhotograph(photo, VlmImage->width(), VlmImage->height());
