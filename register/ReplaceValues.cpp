@@ -7,6 +7,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
+#include "register/BulkSaves.h"
 #include "register/ParcelMarks.h"
 #include "register/RegisterMain.h"
 #include "register/SelectConditionWalk.h"
@@ -89,6 +90,7 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int ch
     Outcome outcome = Outcome::Done;
     Dataset& q = reg.query();
     try {
+        BulkSaves quiet;
         Transaction tr(conn);
         const QList<int> parcels = markedShown(conn, reg.keys());
         gauges.Show();

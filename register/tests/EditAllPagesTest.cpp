@@ -4,6 +4,7 @@
 #include "data/ModuleHost.h"
 #include "register/EditAllPolygons.h"
 #include "register/ParcelMarks.h"
+#include "register/ReplaceValues.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -271,6 +272,18 @@ VLM_MODULES_TEST(EditAllPages, NoDuplicateNumberQuestion) {
         EXPECT_TRUE(prompt.unexpected().isEmpty());
         EXPECT_EQ(e.row("Select IKN From Object Where ID_Object = ?", e.withDocs, 1),
                   QVariantList({U("1234567890:12:345:0013")}));
+        EXPECT_EQ(&moduleHost(), &host);
+
+        // The replacement's assignment of a number asks nothing either.
+        ReplaceValues::Request r;
+        r.table = "Object";
+        r.column = "IKN";
+        r.mode = U("присвоить");
+        r.value = "1234567890:12:345:0013";
+        EXPECT_EQ(ReplaceValues::Run(e.main, e.gauges, r), ReplaceValues::Outcome::Done);
+        EXPECT_TRUE(prompt.unexpected().isEmpty());
+        EXPECT_EQ(e.db.m.value("Select Count(*) From Object Where IKN = '1234567890:12:345:0013'").toInt(),
+                  4);
         EXPECT_EQ(&moduleHost(), &host);
     }
     SetModuleHost(nullptr);
