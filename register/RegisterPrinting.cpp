@@ -222,7 +222,7 @@ QList<int> MarkedShownKeys(Dataset& parcels) {
     return keys;
 }
 
-int PrintMarked(const QString& file, BatchOutput& output) {
+int PrintMarked(const QString& file, BatchOutput& output, const std::function<void(int parcel)>& beforeEach) {
     if (!DM1)
         return 0;
     Dataset& parcels = *DM1->QbObject;
@@ -275,6 +275,8 @@ int PrintMarked(const QString& file, BatchOutput& output) {
         progressShown = true;
         for (const int key : keys) {
             if (parcels.locate(QStringLiteral("ID_Object"), key)) {
+                if (beforeEach)
+                    beforeEach(key);
                 ReportRunner().OpenMergeBase();
                 mergeBaseOpen = true;
                 bool prepared = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Dataset;
@@ -80,7 +81,9 @@ QList<int> MarkedShownKeys(Dataset& parcels);
 // the merge base refilled from it, the report prepared and printed. A parcel
 // whose report cannot be prepared is skipped; any other error ends the batch.
 // The progress window closes and the parcel and holder that were current
-// come back on every way out. The number of parcels printed.
-int PrintMarked(const QString& file, BatchOutput& output);
+// come back on every way out. The number of parcels printed. beforeEach,
+// when given, runs on each parcel made current, before its merge base.
+int PrintMarked(const QString& file, BatchOutput& output,
+                const std::function<void(int parcel)>& beforeEach = {});
 
 } // namespace RegisterPrinting
