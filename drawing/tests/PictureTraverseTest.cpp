@@ -194,6 +194,7 @@ DRAWING_DB_TEST(PictureTraverse, SchemesOnThePicture) {
         QVector<TMapObject> scheme;
         std::function<void(const Traverse&)> check;
         bool hv = false;
+        bool pickets = true;
     };
     const Case cases[] = {
         {"a shared station is named by the traverse, drawn first",
@@ -273,6 +274,34 @@ DRAWING_DB_TEST(PictureTraverse, SchemesOnThePicture) {
              EXPECT_EQ(r->align, Gdi::TA_CENTER | Gdi::TA_TOP);
              EXPECT_EQ(r->font.escapement, -100);
          }},
+        {"a picket group: dotted sight lines from the station, marks off the point, names",
+         {object(1, {station("P0", 1, 0, 0, 5, 90, 30), station("P1", 2, 5, 0), station("P2", 3, 0, 5)})},
+         [](const Traverse& x) {
+             const QPoint p0 = x.page(station("P0", 1, 0, 0));
+             std::vector<QPolygon> sights;
+             for (const PictureRecord& r : x.ofKind(PictureRecord::Polyline)) {
+                 sights.push_back(r.points);
+                 EXPECT_EQ(r.pen.style, Gdi::PS_DOT);
+                 EXPECT_EQ(r.pen.mode, Gdi::R2_XORPEN);
+             }
+             const std::vector<QPolygon> expected{QPolygon{p0, x.page(station("P1", 2, 5, 0))},
+                                                  QPolygon{p0, x.page(station("P2", 3, 0, 5))}};
+             EXPECT_EQ(sights, expected);
+             const auto marks = x.ofKind(PictureRecord::Rectangle);
+             ASSERT_EQ(marks.size(), 3u);
+             EXPECT_EQ(marks[0].points, QPolygon({p0 + QPoint(-90, -60), p0 + QPoint(60, 90)}));
+             EXPECT_EQ(marks[0].pen.mode, Gdi::R2_XORPEN);
+             EXPECT_EQ(x.labelKinds(), std::vector<int>({33, 34, 35, 33, 33}));
+         }},
+        {"pickets hidden: the lengths and angles stay",
+         {object(1, {station("P0", 1, 0, 0, 5, 90, 30), station("P1", 2, 5, 0), station("P2", 3, 0, 5)})},
+         [](const Traverse& x) {
+             EXPECT_EQ(x.labelKinds(), std::vector<int>({34, 35}));
+             EXPECT_TRUE(x.ofKind(PictureRecord::Rectangle).empty());
+             EXPECT_TRUE(x.ofKind(PictureRecord::Polyline).empty());
+         },
+         false,
+         false},
         {"an angle at S 120: on the far side at -60, left-top",
          {object(6, {station("A", 11, 0, 0, 10, 210, 87.5125), B})},
          [A](const Traverse& x) {
@@ -329,6 +358,7 @@ DRAWING_DB_TEST(PictureTraverse, SchemesOnThePicture) {
         SCOPED_TRACE(k.name);
         Traverse x(t, k.hv);
         x.scheme.scheme = k.scheme;
+        x.scheme.checks[TraverseScheme::nViewPoints] = k.pickets;
         x.compose();
         k.check(x);
     }
