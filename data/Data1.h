@@ -112,6 +112,9 @@ public:
     Dataset *QbCertificat = nullptr, *QiCertificat = nullptr, *TbCertUser = nullptr, *TsCertUser = nullptr,
             *TbCertLnk = nullptr;
     Dataset *QbOrder = nullptr, *TbVisit = nullptr, *TbOrderDoc = nullptr, *TbOrderLnk = nullptr;
+    // The parcel's orders (linked by OrderLnk) and book records (linked by
+    // BookLnk), newest first; opened only when asked for.
+    Dataset *QiOrder = nullptr, *QiBookReg = nullptr;
     Dataset *QiBuilding = nullptr, *TbExport = nullptr;
     // Registration-card print queries.
     Dataset *qbCardLand = nullptr, *qbCardUser = nullptr, *qbCardDec = nullptr;

@@ -156,6 +156,16 @@ void TDM1::CreateDatasets() {
     TbVisit = detail("TbVisit", "Visit", QbOrder, "ID_Order", "ID_Order", "ID_Order;DateInput");
     TbOrderDoc = detail("TbOrderDoc", "OrderDoc", QbOrder, "ID_Order", "ID_Order", "ID_Order;DateTake");
     TbOrderLnk = detail("TbOrderLnk", "OrderLnk", QbOrder, "ID_Order", "ID_Order", "ID_Order;ID_Code");
+    QiOrder = query("QiOrder",
+                    {"Select O.*", "From \"Order\" O, OrderLnk L",
+                     "Where L.ID_Code=:ID_Object And O.ID_Order = L.ID_Order", "Order By O.ID_Order DESC"});
+    QiOrder->setMasterSource(QbObject);
+    QiOrder->setReadOnly(true);
+    QiBookReg = query("QiBookReg", {"Select R.*", "From BookRec R, BookLnk L",
+                                    "Where L.ID_Object=:ID_Object And R.ID_BookRec = L.ID_BookRec",
+                                    "Order By R.ID_BookRec DESC"});
+    QiBookReg->setMasterSource(QbObject);
+    QiBookReg->setReadOnly(true);
 
     // The parcel's buildings with their owners and plan rows; a building
     // without either still shows.
