@@ -89,8 +89,10 @@ void PictureTraverse::DrawTraverseLayer() {
     scheme->SetChecked(TraverseScheme::nViewColor, Doc.Host.nShowGeoColor);
     const int project = currentProject();
     if (project != LoadedProject) {
-        LoadedProject = project;
+        // Remembered once loaded: a failed load is tried again next time
+        // rather than leaving another project's objects to stand for it.
         scheme->LoadProjectObjects();
+        LoadedProject = project;
     }
     Canvas& c = *Pc.C;
     c.pen.color = Qt::black;

@@ -39,8 +39,11 @@ struct StandInScheme : TraverseScheme {
     void SetChecked(Item item, bool on) override { checks[item] = on; }
     void LoadProjectObjects() override {
         ++loads;
+        if (failLoad)
+            throw VlmError(QStringLiteral("Проект не прочитан"));
         built = scheme;
     }
+    bool failLoad = false;
     const QVector<TMapObject>& Objects() const override { return built; }
 };
 
@@ -512,6 +515,14 @@ DRAWING_DB_TEST(PictureTraverse, ObjectsLoadedOncePerProject) {
         EXPECT_EQ(x.scheme.checks[TraverseScheme::nViewColor], s.viewColor);
         EXPECT_EQ(x.labelKinds(), std::vector<int>({31}));
     }
+
+    // A load that fails ends the picture and is tried again the next time.
+    x.scheme.failLoad = true;
+    t.rows.ID_Geodetic = x.project;
+    EXPECT_THROW(x.compose(), VlmError);
+    x.scheme.failLoad = false;
+    x.compose();
+    EXPECT_EQ(x.scheme.loads, 5);
 
     TraverseSchemeLink::Set(nullptr);
     x.compose();
