@@ -8,13 +8,16 @@
 #include <optional>
 
 // A dBASE III+ table, such as the one-record merge base that document
-// templates read or the attribute table of a map layer. Character (C),
-// numeric (N, F), date (D) and logical (L) fields are read as text; other
-// fields as their bytes. Texts are read in the code page that the ".cpg"
-// beside the file names, else the one its language driver (header byte 29)
-// names (866, 1251, UTF-8), else Windows-1251. Written tables are all
-// character fields in code page 866, declared in the header (language
-// driver 0x65) and in a ".cpg" holding "866".
+// templates read or the attribute table of a map layer. Every field is read
+// as text: numbers (N, F) with "," before the fraction, dates (D) as
+// "dd.MM.yyyy", logicals (L) as "True" or "False", blanks and overflows
+// ("****") as empty texts; character (C) and other fields as they stand,
+// trailing blanks cut. Texts are read in the code page that the ".cpg"
+// beside the file names ("866", "1251", "UTF-8" and their variants), else
+// the one its language driver (header byte 29: 0x26 and 0x65 for 866, 0xC9
+// for 1251) names, else Windows-1251. Written tables are all character
+// fields in code page 866, declared in the header (language driver 0x65)
+// and in a ".cpg" holding "866".
 struct DbaseField {
     QString Name;  // at most 10 characters
     int Width = 0; // 1 to 254
