@@ -62,6 +62,9 @@ LayerFiles LayerFileNames(const QString& FileName, const QString& Folder) {
     if (dot > slash)
         name.truncate(dot);
     name = name.trimmed();
+    // No name, no files (not the folder's own name with a suffix).
+    if (name.isEmpty())
+        return LayerFiles();
     if (!name.contains(QLatin1Char('/'))) {
         QString folder = Folder;
         folder.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -145,6 +145,10 @@ TEST(ShapeFile, LayerFileNamesFindFilesIgnoringCase) {
          {"v1.2/Roads.SHP", "v1.2/roads.Shx", "v1.2/ROADS.dbf"},
          true},
     };
+    // A layer without a file name names no files, not the folder's own name.
+    touch(dir.filePath("town.Shp"));
+    EXPECT_FALSE(ShapeFile::LayerFileNames(" .shp", d + "/town").AllExist());
+    EXPECT_TRUE(ShapeFile::LayerFileNames("", d + "/town").Shp.isEmpty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ShapeFile::LayerFiles f = ShapeFile::LayerFileNames(c.fileName, c.folder);
