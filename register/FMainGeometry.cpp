@@ -10,9 +10,13 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/report/ReportEngine.h"
+#include "register/DetailCommands.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
 #include "register/RegisterMainCommands.h"
+#include "register/RegisterPrinting.h"
+#include "shell/ReportRunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +28,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -58,6 +65,57 @@ public:
     }
 
 private:
+    TGreed* m_greed = nullptr;
+};
+
+// The valuation sheets of the marked parcels go to the printer chosen in the
+// main frame's print dialog, as one job, one step of the progress window
+// per parcel.
+class SheetPrinter : public RegisterPrinting::BatchOutput {
+public:
+    explicit SheetPrinter(QWidget* parent) : m_parent(parent), m_printer(QPrinter::HighResolution) {}
+    bool ChoosePrinter() override {
+        ReportEngine& engine = ReportRunner().frReport();
+        if (!engine.printerName().isEmpty() && !QPrinterInfo::printerInfo(engine.printerName()).isNull())
+            m_printer.setPrinterName(engine.printerName());
+        QPrintDialog dialog(&m_printer, m_parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog1"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+        if (Modal::exec(&dialog) != QDialog::Accepted)
+            return false;
+        engine.setPrinterName(m_printer.printerName());
+        m_printer.setFullPage(true);
+        m_printer.setCopyCount(1);
+        m_output = std::make_unique<RegisterPrinting::PagedOutput>(m_printer);
+        return true;
+    }
+    void Print(const PreparedReport& report) override {
+        if (m_output->Pages() == 0)
+            m_printer.setDocName(report.name);
+        m_output->Print(report);
+    }
+    void ProgressBegin(int maximum) override {
+        m_greed = TGreed::instance();
+        m_greed->PBar->setMaximum(maximum);
+        m_greed->PBar->setValue(0);
+        m_greed->show();
+        m_greed->repaint();
+    }
+    void ProgressStep() override {
+        m_greed->PBar->setValue(m_greed->PBar->value() + 1);
+        m_greed->PBar->repaint();
+    }
+    void ProgressEnd() override {
+        if (m_output)
+            m_output->Finish();
+        if (m_greed)
+            m_greed->close();
+    }
+
+private:
+    QWidget* m_parent;
+    QPrinter m_printer;
+    std::unique_ptr<RegisterPrinting::PagedOutput> m_output;
     TGreed* m_greed = nullptr;
 };
 
@@ -240,14 +298,41 @@ void MainCommands::ConnectGeometry(TMain& main) {
     on("mAgro", "N29", "Сравнение площади участка и суммарной площади по агрогруппам",
        batch(MainGeometry::N29Click));
     on("mAgro", "N31", "Пересчёт площадей агрогрупп для всех участков", batch(MainGeometry::N31Click));
-    // Valuation sheets of the current parcel, in the print menu (made here
-    // when the printing commands have not made it yet).
-    if (!main.findChild<QMenu*>(QStringLiteral("mPrint")) && main.MainMenu)
-        main.MainMenu->addMenu(S("Печать"))->setObjectName(QStringLiteral("mPrint"));
+    // Valuation sheets in the print menu (made here when the printing
+    // commands have not made it yet): by bonitet scores of the current
+    // parcel; by coefficients of the current or of the marked parcels.
+    QMenu* print = main.findChild<QMenu*>(QStringLiteral("mPrint"));
+    if (!print && main.MainMenu) {
+        print = main.MainMenu->addMenu(S("Печать"));
+        print->setObjectName(QStringLiteral("mPrint"));
+    }
     on("mPrint", "N77", "Расчёта денежной оценки участка (по баллам бонитета)",
        [] { MainGeometry::ValuationSheet(true); });
-    on("mPrint", "N87", "Расчёта денежной оценки участка (по коэффициентам)",
-       [] { MainGeometry::ValuationSheet(false); });
+    if (print && !main.findChild<QMenu*>(QStringLiteral("mPrintCost")))
+        print->addMenu(S("Расчёта денежной оценки участка (по коэффициентам)"))
+            ->setObjectName(QStringLiteral("mPrintCost"));
+    on("mPrintCost", "N87", "текущего", [] { MainGeometry::ValuationSheet(false); });
+    on("mPrintCost", "N88", "отмеченных", [m] {
+        SheetPrinter printer(m);
+        MainGeometry::N88Click(printer);
+    });
+    // The soil-group tab's buttons.
+    on("", "ToolButton23", "Расчёт денежной оценки", [] { MainGeometry::ValuationSheet(false); });
+    on("", "ToolButton24", "Пересчёт площади участка и агрогрупп, сравнение площадей, расчёт денежной оценки",
+       [m] { MainGeometry::N27Click(*m); });
+
+    // The list of point symbols, a window of the map's; nothing is read back.
+    if (!main.findChild<QMenu*>(QStringLiteral("mList")) && main.MainMenu) {
+        auto* lists = new QMenu(S("Списки"), main.MainMenu);
+        lists->setObjectName(QStringLiteral("mList"));
+        QMenu* before = main.findChild<QMenu*>(QStringLiteral("mImport"));
+        if (before)
+            main.MainMenu->insertMenu(before->menuAction(), lists);
+        else
+            main.MainMenu->addMenu(lists);
+    }
+    on("mList", "N1", "Виды условных обозначений точек",
+       [] { Details::Later::Exec(QStringLiteral("ListTypePoint"), QString()); });
 
     // Servitudes, restrictions, leases.
     on("pMenuServitut", "nServitutCalc", "Рассчитать", [m] { m->RecalcServitut(); });
@@ -293,8 +378,9 @@ void MainCommands::ConnectGeometry(TMain& main) {
     on("pMenuPoint", "N249", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(5); });
     on("pMenuPoint", "ToolButton11", "Расчёт площади, периметра и расстояний",
        [m] { MainGeometry::ToolButton11Click(*m); });
-    on("pMenuPlanPoint", "N279", "Расчёт площади, периметра и расстояний",
-       [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Plan); });
+    for (const char* name : {"N279", "tbPlanCalc"})
+        on(name[0] == 'N' ? "pMenuPlanPoint" : "", name, "Расчёт площади, периметра и расстояний",
+           [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Plan); });
     on("pMenuPlanPoint", "N254", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(20); });
     on("pMenuPlanPoint", "N19", "Перенумерация для всех объектов плана", [m] { MainGeometry::N19Click(*m); });
     on("pMenuAgroPoint", "MenuItem27", "Расчёт площади, периметра и расстояний",

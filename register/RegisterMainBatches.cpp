@@ -14,9 +14,12 @@
 #include "register/RegisterMain.h"
 #include "register/RegisterMainCommands.h"
 #include "register/RegisterMainCommandsInternal.h"
+#include "register/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
+
+#include <QFileInfo>
 
 namespace MainGeometry {
 using namespace Internal;
@@ -253,12 +256,10 @@ void N37Click(TMainData& main, BatchProgress& progress) {
     tell(messages);
 }
 
-void ValuationSheet(bool byScores) {
-    TDM1& d = dm();
-    post({d.TbAgro, d.QbObject});
-    const int parcel = currentKey(d.QbObject, "ID_Object");
-    if (parcel <= 0)
-        return;
+namespace {
+// The areas of the parcel's soil groups by kind in hectares (cArea1 ...
+// cArea4), the indexation coefficient and its date (cIndex, cDate).
+void setValuationVariables(int parcel) {
     const Geometry::ValuationAreas a = Geometry::Db::ReadValuationAreas(connection(), parcel);
     TReportRunner& runner = ReportRunner();
     runner.SetReportVariable(QStringLiteral("cArea1"), a.cArea1);
@@ -268,8 +269,34 @@ void ValuationSheet(bool byScores) {
     runner.SetReportVariable(QStringLiteral("cIndex"),
                              double(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::Edit19), 1)));
     runner.SetReportVariable(QStringLiteral("cDate"), Settings::Text(Setting::Edit40));
-    const QString name = byScores ? QStringLiteral("Расчёт денежной оценки по баллам бонитета.frf")
-                                  : QStringLiteral("Расчёт денежной оценки по коэффициентам.frf");
-    runner.RunReportTemplate(AppPaths::join(StartData().WorkPath, QStringLiteral("Reports/") + name), true);
+}
+
+QString valuationTemplate(bool byScores) {
+    return AppPaths::join(StartData().WorkPath,
+                          byScores ? QStringLiteral("Reports/Расчёт денежной оценки по баллам бонитета.frf")
+                                   : QStringLiteral("Reports/Расчёт денежной оценки по коэффициентам.frf"));
+}
+} // namespace
+
+void ValuationSheet(bool byScores) {
+    TDM1& d = dm();
+    post({d.TbAgro, d.QbObject});
+    const int parcel = currentKey(d.QbObject, "ID_Object");
+    if (parcel <= 0)
+        return;
+    setValuationVariables(parcel);
+    ReportRunner().RunReportTemplate(valuationTemplate(byScores), true);
+}
+
+int N88Click(RegisterPrinting::BatchOutput& output) {
+    post({dm().TbAgro, dm().QbObject});
+    QString file = valuationTemplate(false);
+    // The shipped template when the working folder holds none of its own;
+    // a missing one is the report engine's error.
+    const QString shipped =
+        AppPaths::join(AppPaths::resourceFolder(), QStringLiteral("Reports/") + QFileInfo(file).fileName());
+    if (!QFileInfo(file).isFile() && QFileInfo(shipped).isFile())
+        file = shipped;
+    return RegisterPrinting::PrintMarked(file, output, setValuationVariables);
 }
 } // namespace MainGeometry

@@ -8,6 +8,9 @@
 #include <vector>
 
 class TMainData;
+namespace RegisterPrinting {
+class BatchOutput;
+}
 
 // The register window's geometry commands without the window: each works on
 // the current rows of the working data module (DM1), asks and tells through
@@ -48,6 +51,7 @@ class TMainData;
 //   N29Click, N31Click                -> N29Click, N31Click
 //   N27Click, N32Click, N37Click      -> N27Click, N32Click, N37Click
 //   N77Click, N87Click                -> ValuationSheet
+//   N88Click                          -> N88Click
 //   CalcLandCost                      -> CalcLandCost
 //   SetNoteDefaults (with OpenNotes)  -> SetNoteDefaults
 namespace MainGeometry {
@@ -116,4 +120,9 @@ void N37Click(TMainData& main, BatchProgress& progress);
 // cArea4), the indexation coefficient and date (cIndex, cDate), then the
 // template with the merge base, shown.
 void ValuationSheet(bool byScores);
+// The valuation sheets by coefficients of the marked parcels the list
+// shows, printed through output without being shown, each parcel's
+// variables set as for its own sheet (RegisterPrinting::PrintMarked). The
+// number printed; nothing when the printer dialog is cancelled.
+int N88Click(RegisterPrinting::BatchOutput& output);
 } // namespace MainGeometry
