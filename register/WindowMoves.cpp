@@ -24,16 +24,88 @@ bool follow(Dataset* list, Dataset* documents, const QString& key) {
         return true;
     return documents->locate(key, id);
 }
+
+QVariant parcelValue(const char* column) {
+    return DM1->QbObject->fieldByName(QString::fromLatin1(column)).Value();
+}
+
+// The order register goes to the parcel's newest linked order, or (none
+// linked, or on it already) to the first order of the parcel's cadastral
+// number. The parcel's order list ends open or closed as it was.
+bool moveOrders() {
+    Dataset* list = DM1->QiOrder;
+    Dataset* orders = DM1->QbOrder;
+    if (!list || !orders || !hasRows(DM1->QbObject))
+        return false;
+    const bool wasOpen = list->isActive();
+    list->close();
+    list->open();
+    bool moved = false;
+    try {
+        if (!orders->isActive())
+            orders->open();
+        const QString key = QStringLiteral("ID_Order");
+        const QVariant linked = hasRows(list) ? list->fieldByName(key).Value() : QVariant();
+        if (!linked.isNull() &&
+            (!hasRows(orders) || orders->fieldByName(key).Value().toLongLong() != linked.toLongLong()))
+            moved = orders->locate(key, linked);
+        else
+            moved = orders->locate(QStringLiteral("ID_IKN"), parcelValue("IKN"));
+    } catch (...) {
+        if (!wasOpen)
+            list->close();
+        throw;
+    }
+    if (!wasOpen)
+        list->close();
+    return moved;
+}
+
+// The book register goes to the book of the parcel's newest book record,
+// and its records to that record. The parcel's record list is closed after.
+bool moveBooks() {
+    Dataset* list = DM1->QiBookReg;
+    Dataset* books = DM1->QbBookReg;
+    if (!list || !books)
+        return false;
+    if (!list->isActive())
+        list->open();
+    bool moved = false;
+    try {
+        if (hasRows(list)) {
+            const QVariant record = list->fieldByName(QStringLiteral("ID_BookRec")).Value();
+            if (!books->isActive())
+                books->open();
+            if (books->locate(QStringLiteral("ID_BookReg"),
+                              list->fieldByName(QStringLiteral("ID_BookReg")).Value())) {
+                Dataset* records = DM1->TbBookRec;
+                if (!records->isActive())
+                    records->open();
+                moved = records->locate(QStringLiteral("ID_BookRec"), record);
+            }
+        }
+    } catch (...) {
+        list->close();
+        throw;
+    }
+    list->close();
+    return moved;
+}
 } // namespace
 
 QStringList Items() {
-    return {QStringLiteral("wCertificate"), QStringLiteral("wBuilding"), QStringLiteral("wTechDoc"),
-            QStringLiteral("wGosAkt"),      QStringLiteral("wLease"),    QStringLiteral("wRegCard")};
+    return {QStringLiteral("wOrder"),   QStringLiteral("wCertificate"), QStringLiteral("wBuilding"),
+            QStringLiteral("wTechDoc"), QStringLiteral("wGosAkt"),      QStringLiteral("wLease"),
+            QStringLiteral("wBookReg"), QStringLiteral("wRegCard")};
 }
 
 bool Move(const QString& item) {
     if (!DM1)
         return false;
+    if (item == QLatin1String("wOrder"))
+        return moveOrders();
+    if (item == QLatin1String("wBookReg"))
+        return moveBooks();
     if (item == QLatin1String("wCertificate"))
         return follow(DM1->QiCertificat, DM1->QbCertificat, QStringLiteral("ID_Certificat"));
     if (item == QLatin1String("wTechDoc"))

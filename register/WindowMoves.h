@@ -7,8 +7,8 @@
 // that document).
 namespace WindowMoves {
 
-// The items that move a register: "wCertificate", "wBuilding", "wTechDoc",
-// "wGosAkt", "wLease", "wRegCard".
+// The items that move a register: "wOrder", "wCertificate", "wBuilding",
+// "wTechDoc", "wGosAkt", "wLease", "wBookReg", "wRegCard".
 QStringList Items();
 // Moves the register of that item; false for an item that moves nothing
 // (or none to move to).
