@@ -202,6 +202,26 @@ void MainCommands::ConnectRecords(TMain& main) {
         if (QAction* a = main.Item(name))
             on(main, a, [name] { windowItem(name); });
 
+    // State acts and registration cards.
+    using Doc = RegistryNumbers::Document;
+    on(main, item("", "tbNewGosakt", "Создание/изменение государственного акта"),
+       [] { ParcelDocuments::DocumentCommand(Doc::GosAkt); });
+    on(main, item("", "tbNewRegCard", "Создание/изменение регистрационной карточки"),
+       [] { ParcelDocuments::DocumentCommand(Doc::RegCard); });
+    for (const auto& [grid, doc] :
+         {std::pair{"DBGridGoaskt", Doc::GosAkt}, std::pair{"DBGridRegCard", Doc::RegCard}})
+        if (QTableView* view = main.Grid(QString::fromLatin1(grid)))
+            QObject::connect(view, &QTableView::doubleClicked, &main,
+                             [doc] { CommandGuard::run([doc] { ParcelDocuments::DocumentCommand(doc); }); });
+    on(main, item("pMenuGosakt", "nGosaktEdit", "Изменить"),
+       [] { ParcelDocuments::EditDocument(Doc::GosAkt); });
+    on(main, item("pMenuGosakt", "nGosaktAppend", "Создать"),
+       [] { ParcelDocuments::AppendDocument(Doc::GosAkt); });
+    on(main, item("pMenuRegCard", "nRegCardEdit", "Изменить"),
+       [] { ParcelDocuments::EditDocument(Doc::RegCard); });
+    on(main, item("pMenuRegCard", "nRegCardAppend", "Создать"),
+       [] { ParcelDocuments::AppendDocument(Doc::RegCard); });
+
     // The parcel's documents.
     on(main, item("", "tbNewTechDoc", "Создание/изменение технической документации"),
        [] { ParcelDocuments::TechDocCommand(); });
@@ -212,6 +232,17 @@ void MainCommands::ConnectRecords(TMain& main) {
     on(main, item("pMenuCertificat", "nCertificatAppend", "Создать"),
        [] { ParcelDocuments::CreateCertificat(); });
     on(main, item("pMenuUserDoc", "nUserDocView", "Просмотр"), [] { ParcelDocuments::ViewUserDoc(); });
+    for (const char* popup : {"pMenuGosakt", "pMenuRegCard", "pMenuTechDoc", "pMenuCertificat"}) {
+        QMenu* menu = main.PopupMenu(QString::fromLatin1(popup));
+        const QString base = QStringLiteral("n") + QString::fromLatin1(popup).mid(5);
+        QAction* edit = main.Item(base + QStringLiteral("Edit"));
+        QAction* create = main.Item(base + QStringLiteral("Append"));
+        if (menu && edit && create)
+            QObject::connect(menu, &QMenu::aboutToShow, &main, [popup, edit, create] {
+                edit->setEnabled(ParcelDocuments::CanEdit(QString::fromLatin1(popup)));
+                create->setEnabled(ParcelDocuments::CanCreate());
+            });
+    }
     // A double click on the right documents or privileges: the edit command
     // on a row, else the create command when the parcel has a holder.
     for (const char* name : {"DBGridUserDoc", "DBGridPrivilege"})

@@ -1,12 +1,23 @@
 #include "register/ParcelDocuments.h"
 
 #include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/ModuleHost.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "register/DetailCardsLogic.h"
 #include "register/DetailCommands.h"
 #include "register/RegisterMain.h"
+#include "register/RegistryNumbers.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace ParcelDocuments {
 
@@ -35,7 +46,215 @@ bool open(Dataset* ds) {
 bool holder() {
     return hasRows(DM1->QbObject) && hasRows(DM1->TbUser);
 }
+
+// A state act's or a card's datasets and texts.
+struct Numbered {
+    Dataset* list;      // the parcel's documents
+    Dataset* documents; // the register
+    Dataset* link;      // the register's holder rows
+    QString key, card, number;
+};
+Numbered numbered(RegistryNumbers::Document document) {
+    if (document == RegistryNumbers::Document::GosAkt)
+        return {DM1->QiGosAkt,
+                DM1->QbGosAkt,
+                DM1->TbGosAktLnk,
+                QStringLiteral("ID_Gosakt"),
+                QStringLiteral("NewGosakt"),
+                QStringLiteral("Blank_Num")};
+    return {DM1->QiRegCard,
+            DM1->QbRegCard,
+            DM1->TbRegCardLnk,
+            QStringLiteral("ID_RegCard"),
+            QStringLiteral("NewRegCard"),
+            QStringLiteral("C_Number")};
+}
+
+// The register on the parcel's current document.
+bool onListed(const Numbered& n) {
+    if (!hasRows(n.list))
+        return false;
+    open(n.documents);
+    const QVariant id = n.list->fieldByName(n.key).Value();
+    if (hasRows(n.documents) && n.documents->fieldByName(n.key).Value().toLongLong() == id.toLongLong())
+        return true;
+    return n.documents->locate(n.key, id);
+}
+
+// One row of a statement in the SQL Server dialect, values bound; empty
+// without rows.
+QVariantList firstRow(const QString& sql, const QVariantList& binds) {
+    QSqlQuery q(DM2->Connection().database());
+    const QString text = DM2->Connection().dialect().adaptSql(sql);
+    q.prepare(text);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    QVariantList row;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+    return row;
+}
+
+QDateTime today() {
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+// A new document's values: its number (when given), today's date and the
+// parcel's number; a card also its holder's right and kind, the parcel's
+// state act and the holder's decision.
+void fillNew(RegistryNumbers::Document document, const Numbered& n, const QString& number) {
+    Dataset* d = n.documents;
+    if (!number.isNull())
+        d->fieldByName(n.number).setAsString(number);
+    const QVariant ikn = value(DM1->QbObject, "IKN");
+    if (document == RegistryNumbers::Document::GosAkt) {
+        set(d, "G_Date", today());
+        set(d, "ID_Kuatu", ikn);
+        return;
+    }
+    set(d, "C_Date", today());
+    set(d, "IKN", ikn);
+    const QVariant owner = value(DM1->TbUser, "ID_TypeOwner");
+    if (!owner.isNull()) {
+        const QVariantList type =
+            firstRow(QStringLiteral("Select ID_TypeRight, ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"),
+                     {owner});
+        if (!type.isEmpty()) {
+            set(d, "ID_TypeRight", type.at(0));
+            // 11: a holder of communal property; a legal entity; a person.
+            set(d, "ID_TypeUser", owner.toInt() == 11 ? 4 : type.at(1).toBool() ? 3 : 1);
+        }
+    }
+    if (hasRows(DM1->QiGosAkt)) {
+        set(d, "ID_Gosakt", value(DM1->QiGosAkt, "ID_Gosakt"));
+        set(d, "ID_TypeLegal", value(DM1->QiGosAkt, "ID_TypeLegal"));
+    }
+    const QVariant decision = value(DM1->TbUser, "ID_Decision");
+    if (!decision.isNull()) {
+        const QVariantList row = firstRow(
+            QStringLiteral("Select Name, Blank_Num From Decision Where ID_Decision = ?"), {decision});
+        if (!row.isEmpty() && !row.at(1).toString().trimmed().isEmpty())
+            set(d, "Card_Note", row.at(0).toString() + QLatin1Char(' ') + row.at(1).toString().trimmed());
+    }
+}
+
+// The link row of the register's current document to the parcel and holder.
+void linkToParcel(const Numbered& n) {
+    open(n.link);
+    n.link->append();
+    set(n.link, "ID_Object", value(DM1->QbObject, "ID_Object"));
+    set(n.link, "Address", value(DM1->QbObject, "Address"));
+    set(n.link, "ID_User", value(DM1->TbUser, "ID_User"));
+    set(n.link, "NameUser", value(DM1->TbUser, "NameUser"));
+    n.link->post();
+}
+
+void cancelPending(Dataset* ds) {
+    if (ds->isActive() && ds->state() != Dataset::State::Browse)
+        ds->cancel();
+}
 } // namespace
+
+void DocumentCommand(RegistryNumbers::Document document) {
+    const Numbered n = numbered(document);
+    if (!Details::Later::Has(n.card))
+        return;
+    if (onListed(n)) {
+        Details::Later::Exec(n.card, QStringLiteral("Edit"));
+        MainData().RefreshParcelPanels();
+        return;
+    }
+    if (!holder())
+        return;
+    const bool numbering = moduleHost().AutoNumberBlanks();
+    QString number;
+    if (numbering) {
+        number = RegistryNumbers::Ask(document);
+        if (number.isNull())
+            return;
+    }
+    open(n.documents);
+    n.documents->append();
+    fillNew(document, n, number);
+    if (Details::Later::Exec(n.card, QStringLiteral("Edit")) != kOk) {
+        cancelPending(n.documents);
+        return;
+    }
+    DetailCards::InTransaction(
+        [&] {
+            if (n.documents->state() != Dataset::State::Browse)
+                n.documents->post();
+            linkToParcel(n);
+        },
+        [&] {
+            cancelPending(n.link);
+            cancelPending(n.documents);
+            reopen(n.documents);
+        });
+    reopen(n.list);
+    MainData().RefreshParcelPanels();
+}
+
+void EditDocument(RegistryNumbers::Document document) {
+    const Numbered n = numbered(document);
+    if (!Details::Later::Has(n.card))
+        return;
+    if (!onListed(n)) {
+        Prompt::information(NotFoundMessage(document));
+        return;
+    }
+    Details::Later::Exec(n.card, QStringLiteral("Edit"));
+    MainData().RefreshParcelPanels();
+}
+
+void AppendDocument(RegistryNumbers::Document document) {
+    const Numbered n = numbered(document);
+    if (!Details::Later::Has(n.card))
+        return;
+    if (!hasRows(DM1->QbObject)) {
+        Prompt::information(NoParcelMessage());
+        return;
+    }
+    if (!hasRows(DM1->TbUser)) {
+        Prompt::information(NoHolderMessage());
+        return;
+    }
+    const QString number = RegistryNumbers::Ask(document);
+    if (number.isNull())
+        return;
+    open(n.documents);
+    DetailCards::InTransaction(
+        [&] {
+            n.documents->append();
+            fillNew(document, n, number);
+            n.documents->post();
+            linkToParcel(n);
+        },
+        [&] {
+            cancelPending(n.link);
+            cancelPending(n.documents);
+            reopen(n.documents);
+        });
+    Details::Later::Exec(n.card, QStringLiteral("Edit"));
+    reopen(n.list);
+    MainData().RefreshParcelPanels();
+}
+
+bool CanEdit(const QString& popup) {
+    Dataset* list = popup == QLatin1String("pMenuGosakt")       ? DM1->QiGosAkt
+                    : popup == QLatin1String("pMenuRegCard")    ? DM1->QiRegCard
+                    : popup == QLatin1String("pMenuTechDoc")    ? DM1->QiTechDoc
+                    : popup == QLatin1String("pMenuCertificat") ? DM1->QiCertificat
+                                                                : nullptr;
+    return hasRows(list);
+}
+
+bool CanCreate() {
+    return holder();
+}
 
 void TechDocCommand() {
     Dataset* list = DM1->QiTechDoc;
