@@ -1,0 +1,151 @@
+// The register window's contour details as the user reaches them: a new
+// adjacency row's card proposes the letter after the parcel's largest, and
+// deleting the last contour leaves the one tab "Полигон 1".
+#include "register/CardBaseUi.h"
+#include "register/EdVector.h"
+#include "register/FMain.h"
+#include "register/tests/RegisterFixture.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+void typeInto(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
+struct Window {
+    QMdiArea area;
+    TMain* main = nullptr;
+    Window() {
+        main = new TMain;
+        QMdiSubWindow* sub = area.addSubWindow(main);
+        area.resize(1200, 800);
+        area.show();
+        sub->show();
+        area.setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+    }
+    ~Window() { RegisterWindows::reset(); }
+    void enter(const char* grid) {
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(main->Grid(QString::fromLatin1(grid)), &in);
+    }
+    QStringList tabs() const {
+        QStringList r;
+        for (int i = 0; i < main->TabControlPolygon->count(); ++i)
+            r << main->TabControlPolygon->tabText(i);
+        return r;
+    }
+};
+
+// A parcel with two contours of three points, the login holding rights 21 and 22.
+struct ContourDb : RegisterDb {
+    int parcel = 0;
+    QList<int> contours;
+    ContourDb() : RegisterDb(DbKind::SQLite, QList<int>{21, 22}) {
+        parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+        contours << addContour(parcel, {{10, 10}, {10, 20}, {20, 20}})
+                 << addContour(parcel, {{30, 30}, {30, 40}, {40, 40}});
+        m.run("Update Polygon Set Area = 50 Where ID_Polygon = ?", {contours[0]});
+        m.run("Update Polygon Set Area = 70 Where ID_Polygon = ?", {contours[1]});
+    }
+    void go() {
+        start();
+        if (!dm().QbObject->isActive())
+            dm().QbObject->open();
+        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
+    }
+    int point(int contour, int sort) {
+        return m.value("Select ID_Point From Point Where ID_Polygon = ? And SortNumber = ?", {contour, sort})
+            .toInt();
+    }
+};
+} // namespace
+
+// The letter after the largest one on the parcel (on another contour too),
+// in the letter directory's order; "А" when the largest lies beyond the
+// directory's letters. The card stores what it proposed.
+TEST(GuiContourDetails, NewAdjacencyTakesTheNextLetter) {
+    const struct {
+        const char* used;
+        const char* expected;
+    } cases[] = {{"Б", "В"}, {"Я", "А"}};
+    for (const auto& c : cases) {
+        ContourDb db;
+        db.m.run("Delete From TypeLitera");
+        for (const char* l : {"А", "Б", "В"})
+            db.m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
+        db.m.run("Insert Into Vector (ID_Point, Litera, Opismej) Values (?, ?, ?)",
+                 {db.point(db.contours[1], 2), u(c.used), u("Землі")});
+        db.go();
+        Window w;
+        ScriptedPrompt prompt;
+        ScriptedModalRunner runner;
+        ASSERT_TRUE(db.dm().TbPolygon->locate(QStringLiteral("ID_Polygon"), db.contours[0]));
+        w.enter("DBGridVector");
+        runner.expect("NewVector", [&](QDialog* d) {
+            auto* card = static_cast<TNewVector*>(d);
+            EXPECT_EQ(card->Hint(), QStringLiteral("New"));
+            EXPECT_EQ(card->DBComboBoxLitera->currentText(), u(c.expected)) << c.used;
+            typeInto(card->DBComboBoxOpismej->lineEdit(), u("Землі"));
+            d->findChild<QPushButton*>(QStringLiteral("SpeedButton1"))->click();
+            return d->result();
+        });
+        w.main->Item(QStringLiteral("nVectorNew"))->trigger();
+        EXPECT_EQ(runner.pending(), 0);
+        EXPECT_EQ(db.m.value("Select Litera From Vector Where ID_Point = ?", {db.point(db.contours[0], 1)})
+                      .toString(),
+                  u(c.expected))
+            << c.used;
+    }
+}
+
+// Contours deleted from the contour tabs' pop-up: one tab per remaining
+// contour, and after the last one the single tab "Полигон 1".
+TEST(GuiContourDetails, LastContourDeletedLeavesPolygonOne) {
+    ContourDb db;
+    db.go();
+    Window w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    w.main->RefreshParcelPanels();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.tabs(), QStringList({"50,00", "70,00"}));
+    QAction* del = w.main->Item(QStringLiteral("nPolygonDel"));
+    ASSERT_TRUE(del);
+    prompt.expect(u("Вы уверены, что хотите удалить полигон площадью "));
+    del->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.tabs().size(), 1);
+    EXPECT_NE(w.tabs().value(0), u("Полигон 1"));
+    prompt.expect(u("Вы уверены, что хотите удалить полигон площадью "));
+    del->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.tabs(), QStringList{u("Полигон 1")});
+    EXPECT_EQ(db.m.value("Select Count(*) From Polygon Where ID_Object = ?", {db.parcel}).toInt(), 0);
+    EXPECT_EQ(db.m.value("Select Count(*) From Point").toInt(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+}
