@@ -96,3 +96,56 @@ VLM_MODULES_TEST(DocumentMoves, BooksFollowTheParcelsNewestRecord) {
     ASSERT_TRUE(parcels->locate(QStringLiteral("ID_Object"), c));
     EXPECT_FALSE(WindowMoves::Move(QStringLiteral("wBookReg")));
 }
+
+// Certificates (through the holder's person) and leases (through the
+// parcel's lease contours): the register goes to the parcel's current one
+// (the newest certificate), from wherever it stood; a parcel with none moves
+// nothing.
+VLM_MODULES_TEST(DocumentMoves, CertificatesAndLeasesFollowTheParcel) {
+    RegisterDb db(kind);
+    db.m.run("Insert Into People (Family) Values (?)", {QStringLiteral("Петренко")});
+    const int person = db.m.value("Select Max(ID_People) From People").toInt();
+    const int a = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
+    const int c = db.addParcel(QStringLiteral("0512300456:01:001:0003"), 0);
+    for (int p : {a, b, c})
+        db.addHolder(p, QVariant(), person);
+    // Certificates of b, of a, then a's newest; a lease of b and one of a.
+    QList<int> certificates, leases;
+    for (int p : {b, a, a}) {
+        db.m.run("Insert Into Certificat (Cert_Num) Values (?)", {QString::number(certificates.size() + 1)});
+        certificates << db.m.value("Select Max(ID_Certificat) From Certificat").toInt();
+        db.m.run("Insert Into CertUser (ID_Certificat, ID_Object, ID_People) Values (?, ?, ?)",
+                 {certificates.last(), p, person});
+        // The parcel's lease list keeps no order: one lease a parcel.
+        if (certificates.size() == 3)
+            continue;
+        db.m.run("Insert Into Lease (Reg_Number) Values (?)", {QString::number(leases.size() + 1)});
+        leases << db.m.value("Select Max(ID_Lease) From Lease").toInt();
+        db.m.run("Insert Into LeasePoly (ID_Lease, ID_Object) Values (?, ?)", {leases.last(), p});
+    }
+    db.start();
+    Dataset* parcels = db.dm().QbObject;
+    if (!parcels->isActive())
+        parcels->open();
+    const struct {
+        const char* item;
+        Dataset* TDM1::*documents;
+        const char* key;
+        QList<int>* ids;
+        int ofA;
+    } kinds[] = {{"wCertificate", &TDM1::QbCertificat, "ID_Certificat", &certificates, 2},
+                 {"wLease", &TDM1::QbLease, "ID_Lease", &leases, 1}};
+    for (const auto& k : kinds) {
+        Dataset* documents = db.dm().*k.documents;
+        documents->refresh();
+        for (const auto& [parcel, expected] : {std::pair{a, k.ofA}, std::pair{b, 0}}) {
+            ASSERT_TRUE(parcels->locate(QStringLiteral("ID_Object"), parcel));
+            documents->first();
+            EXPECT_TRUE(WindowMoves::Move(QString::fromLatin1(k.item))) << k.item;
+            EXPECT_EQ(key(documents, k.key), k.ids->at(expected)) << k.item << " " << parcel;
+        }
+        ASSERT_TRUE(parcels->locate(QStringLiteral("ID_Object"), c));
+        EXPECT_FALSE(WindowMoves::Move(QString::fromLatin1(k.item))) << k.item;
+    }
+}
