@@ -180,8 +180,9 @@ bool UpdateWhole(TMainData& main, Whole what) {
     // Cleared to the empty text, not Null.
     QVariantList binds{set ? (ok ? Mark() : Flag()) : QString(QLatin1String(""))};
     if (!main.EditSQL.isEmpty()) {
-        sql += QStringLiteral(" Where IKN Like ? ESCAPE '\\'");
-        binds << SqlDialect::likePattern(main.EditSQL, SqlDialect::Match::Prefix);
+        const SqlDialect& d = connection().dialect();
+        sql += QStringLiteral(" Where ") + d.prefixCondition(QStringLiteral("IKN"));
+        binds << d.prefixValues(main.EditSQL);
     }
     exec(sql, binds);
     main.OpenObjectQuery();

@@ -19,12 +19,13 @@ QSqlQuery run(const QString& sql, const QString& text) {
     DbConnection* c = DbConnection::main();
     if (!c || !c->isOpen())
         throw VlmError(S("Нет соединения с базой данных"));
-    const QString full = sql.arg(c->dialect().likeCondition(QStringLiteral("N.Name")));
+    const QString full = sql.arg(c->dialect().prefixCondition(QStringLiteral("N.Name")));
     QSqlQuery q(c->database());
     q.setForwardOnly(true);
     if (!q.prepare(c->dialect().adaptSql(full)))
         throw VlmError(TDM2::SqlFailureText(full) + QLatin1Char('\n') + q.lastError().text());
-    q.addBindValue(SqlDialect::likePattern(text, SqlDialect::Match::Prefix));
+    for (const QVariant& v : c->dialect().prefixValues(text))
+        q.addBindValue(v);
     if (!q.exec())
         throw VlmError(TDM2::SqlFailureText(full) + QLatin1Char('\n') + q.lastError().text());
     return q;

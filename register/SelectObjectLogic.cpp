@@ -130,11 +130,12 @@ Statement Build(int subject, const QString& value) {
     }
     case Kind::Prefix:
     case Kind::PrefixTrimmed:
+        condition = c.dialect().prefixCondition(column);
+        st.Binds << c.dialect().prefixValues(d.kind == Kind::Prefix ? value : value.trimmed());
+        break;
     case Kind::Contains:
         condition = c.dialect().likeCondition(column);
-        st.Binds << SqlDialect::likePattern(d.kind == Kind::Prefix ? value : value.trimmed(),
-                                            d.kind == Kind::Contains ? SqlDialect::Match::Contains
-                                                                     : SqlDialect::Match::Prefix);
+        st.Binds << SqlDialect::likePattern(value.trimmed(), SqlDialect::Match::Contains);
         break;
     case Kind::Area: {
         long double area = 0;

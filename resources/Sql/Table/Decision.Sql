@@ -14,3 +14,4 @@ Create Table "Decision" (
 );
 Create Index "SE_Decision_Date" On "Decision" ("Dec_Date");
 Create Index "SE_Decision_Name" On "Decision" ("Name");
+Create Index "SE_Decision_Num" On "Decision" ("Dec_Num");

@@ -13,3 +13,4 @@ Create Table "Place" (
     Constraint "PR_Place" Primary Key ("ID_Code")
 );
 Create Index "IX_Place_ID_Advice" On "Place" ("ID_Advice");
+Create Index "SE_Place_Name" On "Place" ("Name");

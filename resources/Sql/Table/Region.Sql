@@ -20,3 +20,4 @@ Create Table "Region" (
     "Fin_People" Int,
     Constraint "PR_Region" Primary Key ("ID_Area", "ID_Region")
 );
+Create Index "SE_Region_Name" On "Region" ("Name");
