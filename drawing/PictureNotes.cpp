@@ -107,12 +107,19 @@ bool noteVisible(const EditorHost& h, int layer) {
     return h.LayerShown(layer == 0 ? EditorHost::RowNotes : layer + 3);
 }
 
-// The composition's annotation table ends filtered on the drawn layers.
+// The composition's annotation table ends filtered on the drawn layers, on
+// the row it was on (a new filter moves the cursor to the first row).
 void restoreNoteFilter() {
-    if (DM1 && DM1->TbNote) {
-        DM1->TbNote->setFilter(QStringLiteral("ID_Layer <> 1"));
-        DM1->TbNote->setFiltered(true);
-    }
+    if (!DM1 || !DM1->TbNote)
+        return;
+    Dataset& notes = *DM1->TbNote;
+    const QVariant kept = notes.isActive() && !notes.isEmpty()
+                              ? notes.fieldByName(QStringLiteral("ID_Note")).Value()
+                              : QVariant();
+    notes.setFilter(QStringLiteral("ID_Layer <> 1"));
+    notes.setFiltered(true);
+    if (!kept.isNull() && notes.isActive())
+        notes.locate(QStringLiteral("ID_Note"), kept);
 }
 
 QString numberText(double v) {

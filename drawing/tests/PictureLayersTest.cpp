@@ -340,6 +340,39 @@ DRAWING_DB_TEST(PictureLayers, GeometricAnnotations) {
     EXPECT_GT(marksAtFar(), 0);
 }
 
+// A symbol drawn at angle 0 is centred on its point; turned by its own
+// angle or by the parcel's, its text starts at the point.
+DRAWING_DB_TEST(PictureLayers, SymbolCentredOnlyAtAngleZero) {
+    Layers L(t);
+    L.show(EditorHost::RowNotes);
+    const int note = t.addNote(L.c.parcel, 0, ObjectSymbols, QStringLiteral("знак"), {{1, 5400010, 1300010}});
+    L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), note,
+          QStringLiteral("\"TextSymbol\" = 'W', \"FontSize\" = 20, \"Scale\" = 500"));
+    const struct {
+        int own, parcel;
+        bool centred;
+    } cases[] = {{0, 0, true}, {30, 0, false}, {0, 40, false}, {-40, 40, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.own) + " " + std::to_string(k.parcel));
+        L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), note, QStringLiteral("\"Rotate\" = ?"),
+              {k.own});
+        L.set(QStringLiteral("Object"), QStringLiteral("ID_Object"), L.c.parcel,
+              QStringLiteral("\"Rotate\" = ?"), {k.parcel});
+        t.doc->LoadModel(true);
+        t.doc->SpeedButton1Click();
+        const PictureRecord* symbol = nullptr;
+        for (const PictureRecord& r : L.records())
+            if (r.kind == PictureRecord::Text && r.text == QLatin1String("W"))
+                symbol = &r;
+        ASSERT_TRUE(symbol);
+        const QPoint at = t.doc->WorldToMetafile(1300010, 5400010);
+        const QPoint anchor = symbol->toPicture.map(symbol->points.at(0));
+        EXPECT_EQ((anchor - at).manhattanLength() > 20, k.centred);
+        // Angles turn clockwise, escapements counter-clockwise.
+        EXPECT_EQ(symbol->font.escapement, k.centred ? 0 : -(k.own + k.parcel) * 10);
+    }
+}
+
 DRAWING_DB_TEST(PictureLayers, PlanContoursLinesAndPoints) {
     Layers L(t);
     const int fill = t.addPlan(L.c.parcel, QStringLiteral("двір"),
@@ -751,6 +784,48 @@ DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
         if (r.kind == PictureRecord::Polygon)
             longest = std::max(longest, r.points.size());
     EXPECT_EQ(longest, n) << "the block is filled over all its points but the first";
+}
+
+// The neighbours and the grid start from a black inside-frame pen of width
+// 0 and the default black font, not from what the annotations left.
+DRAWING_DB_TEST(PictureLayers, NeighboursAndGridStartFromTheirOwnPenAndFont) {
+    Layers L(t);
+    L.show(EditorHost::RowNotes);
+    const int line = t.addNote(L.c.parcel, 0, ObjectLine, QStringLiteral("лінія"),
+                               {{1, 5400002, 1300002}, {2, 5400012, 1300012}});
+    L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), line,
+          QStringLiteral("\"PenWidth\" = 5, \"PenColor\" = 255"));
+    const int text = t.addNote(L.c.parcel, 0, ObjectText, QStringLiteral("напис"), {}, 5400010, 1300010);
+    L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), text,
+          QStringLiteral("\"FontName\" = 'Courier New', \"TextColor\" = 255"));
+    addShape(t, QStringLiteral("с. Нове, №12"), QString(), {ringAt(1300030, 5400000, 10)});
+    t.host.NViewAll = true;
+    t.host.nShowArea = true;
+    t.host.CheckBox6 = true;
+    L.c.settings.set(Setting::Edit32, QStringLiteral("2"));
+    t.doc->SpeedButton1Click();
+
+    bool wide = false, courier = false;
+    int arms = 0;
+    const PictureRecord* area = nullptr;
+    for (const PictureRecord& r : L.records()) {
+        wide = wide || r.pen.width == 5;
+        courier = courier || (r.kind == PictureRecord::Text && r.font.name == QLatin1String("Courier New"));
+        if (r.kind == PictureRecord::Polyline && r.points.size() == 2 &&
+            (r.points[0] - r.points[1]).manhattanLength() == 500) {
+            ++arms;
+            EXPECT_EQ(r.pen, (CanvasPen{Qt::black, Gdi::PS_INSIDEFRAME, 0}));
+        }
+        if (r.kind == PictureRecord::Text && r.text == QLatin1String("100,00"))
+            area = &r;
+    }
+    EXPECT_TRUE(wide) << "the canvas held the line annotation's pen";
+    EXPECT_TRUE(courier) << "the text annotation drew with its own font";
+    EXPECT_GT(arms, 0);
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->font.name, Settings::Text(Setting::DBFontName));
+    EXPECT_EQ(area->font.color, QColor(Qt::black));
+    EXPECT_EQ(area->font.charset, Gdi::RUSSIAN_CHARSET);
 }
 
 // The window's query is bounded from the west by the widest shape: a block

@@ -1,0 +1,61 @@
+// The annotation layers on the program's data modules: the annotation table
+// a window shows ends filtered on the drawn layers, on the row it was on.
+#include "data/Data1.h"
+#include "data/tests/ModulesFixture.h"
+#include "drawing/DrawingDocument.h"
+#include "drawing/PictureCompose.h"
+#include "drawing/PictureLayers.h"
+#include "platform/dataset/Dataset.h"
+#include "shell/StartData.h"
+
+VLM_MODULES_TEST(PictureNotesModules, NoteTableEndsFilteredOnItsRow) {
+    Modules m(kind);
+    m.startWorking();
+    m.run("Insert Into Object (IKN, Address, ID_State) Values ('1', 'вул. 1', 0)");
+    const int parcel = m.value("Select Max(ID_Object) From Object").toInt();
+    m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {parcel});
+    const int poly = m.value("Select Max(ID_Polygon) From Polygon").toInt();
+    const double pts[][3] = {{1, 100, 200}, {2, 110, 200}, {3, 110, 210}, {1, 100, 200}};
+    int sort = 1;
+    for (const auto& p : pts)
+        m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)",
+              {poly, sort++, p[0], p[1], p[2]});
+    // Notes on layers 0, 1 and 2, in this order.
+    QList<int> notes;
+    for (const int layer : {0, 1, 2}) {
+        m.run("Insert Into Note (ID_Object, ID_Layer, ID_Type, SortNumber, Note, X, Y) "
+              "Values (?, ?, 0, ?, ?, 105, 205)",
+              {parcel, layer, layer + 1, QStringLiteral("напис %1").arg(layer)});
+        notes << m.value("Select Max(ID_Note) From Note").toInt();
+    }
+    DM1->QbObject->refresh();
+    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    Dataset& table = *DM1->TbNote;
+    if (!table.isActive())
+        table.open();
+
+    StartData().CurrentScale = QString();
+    EditorHost host;
+    host.ListLayers[EditorHost::RowNotes].ShownImage = EditorHost::ImageShown;
+    DrawingDocument doc(host);
+    PictureComposer composer(doc);
+    PictureLayers layers(composer);
+    doc.FormActivate();
+
+    const struct {
+        const char* filter;
+        bool filtered;
+    } cases[] = {{"", false}, {"ID_Type = 0", true}, {"ID_Layer <> 1", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.filter);
+        table.setFiltered(false);
+        table.setFilter(QString::fromLatin1(k.filter));
+        table.setFiltered(k.filtered);
+        ASSERT_TRUE(table.locate(QStringLiteral("ID_Note"), notes[2]));
+        doc.SpeedButton1Click();
+        EXPECT_EQ(table.filter(), QStringLiteral("ID_Layer <> 1"));
+        EXPECT_TRUE(table.filtered());
+        EXPECT_EQ(table.fieldByName(QStringLiteral("ID_Note")).AsInteger(), notes[2]);
+        EXPECT_EQ(table.recordCount(), 2);
+    }
+}
