@@ -7,9 +7,11 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportPrepared.h"
+#include "platform/system/AppPaths.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -129,9 +131,13 @@ void RegistrationCard() {
             ds->open();
     }
     const bool lease = cards->fieldByName(QStringLiteral("ID_TypeLegal")).AsInteger() == 22;
-    const QString file =
-        TemplatePath(lease ? S("Регистрационная карточка для аренды.frf") : S("Регистрационная карточка.frf"))
-            .replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name =
+        lease ? S("Регистрационная карточка для аренды.frf") : S("Регистрационная карточка.frf");
+    QString file = TemplatePath(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // One missing from the working folder is taken from the shipped resources.
+    const QString shipped = AppPaths::join(AppPaths::resourceFolder(), QStringLiteral("Reports/") + name);
+    if (!QFileInfo::exists(file) && QFileInfo::exists(shipped))
+        file = shipped;
     // No variable is set and the merge base is left alone; a missing file
     // is the engine's error.
     ReportRunner().frReport().loadFromFile(file);

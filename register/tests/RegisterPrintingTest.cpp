@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,11 +81,20 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
     main->Item("N120")->trigger();
     EXPECT_EQ(printed.lines, QStringList{"с. Позначене"});
 
-    // A missing template is named.
-    prompt.expect(QStringLiteral("Не найден файл шаблона - ") + StartData().WorkPath +
-                  "\\Reports\\Список земельных участков.frf");
-    main->Item("c2")->trigger();
-    EXPECT_EQ(prompt.pending(), 0);
+    // A template missing from the working folder and the shipped ones is named.
+    {
+        QTemporaryDir noResources;
+        const QByteArray resources = qgetenv("VLM_RESOURCES");
+        qputenv("VLM_RESOURCES", noResources.path().toUtf8());
+        prompt.expect(QStringLiteral("Не найден файл шаблона - ") + StartData().WorkPath +
+                      "\\Reports\\Список земельных участков.frf");
+        main->Item("c2")->trigger();
+        EXPECT_EQ(prompt.pending(), 0);
+        if (resources.isEmpty())
+            qunsetenv("VLM_RESOURCES");
+        else
+            qputenv("VLM_RESOURCES", resources);
+    }
 
     // The coordinate sheet: neither contour nor vertex refuses; a contour
     // without vertices prints.
