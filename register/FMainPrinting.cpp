@@ -10,6 +10,7 @@
 #include "register/CommandMap.h"
 #include "register/FExpertPanel.h"
 #include "register/FMain.h"
+#include "register/FMainViews.h"
 #include "register/MainCommands.h"
 #include "register/RegisterPrinting.h"
 #include "shell/FStart.h"
@@ -189,8 +190,7 @@ void MainCommands::ConnectPrinting(TMain& main) {
     QAction* draw =
         main.AddCommand(QStringLiteral("mCalc"), QStringLiteral("mVlmDraw"), S("Камеральные функции ..."));
     draw->setShortcut(QKeySequence(Qt::Key_F6));
-    for (QAction* a :
-         {draw, main.Item(QStringLiteral("tbDrawVlm")), main.Item(QStringLiteral("ToolButton10"))})
+    for (QAction* a : {draw, main.Item(QStringLiteral("tbDrawVlm"))})
         if (a)
             connectItem(main, a, [] { CommandMap::OpenDrawingEditor(); });
     for (const char* name : {"mMap", "tbMap", "wMap"})
@@ -312,4 +312,6 @@ void MainCommands::ConnectPrinting(TMain& main) {
                 [] { RegisterPrinting::RealEstateCard(); });
     if (QAction* a = main.Item(QStringLiteral("tbPrintTableClick")))
         connectItem(main, a, [] { RegisterPrinting::CoordinateSheet(); });
+
+    ConnectViews(main);
 }
