@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Checks the geometry cases written by vlm_geometry_shapely_cases with
+python3-shapely:
+
+- a parcel whose cut-outs share a stretch of its outer ring becomes one ring
+  whose area is the outer ring's less the cut-outs (to 1e-6 relative), and
+  which covers the same ground;
+- the cadastral block's ray test agrees with shapely's `contains` for every
+  point off the block's edges.
+
+Usage: check_with_shapely.py <vlm_geometry_shapely_cases>
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    from shapely.geometry import MultiPolygon, Point, Polygon
+    from shapely.ops import unary_union
+except ImportError:
+    sys.exit("python3-shapely is missing for %s: install it (scripts/setup.sh deps)" % sys.executable)
+
+RELATIVE = 1e-6
+# Points nearer than this to a block's edge are left out: on the edge the two
+# tests may rightly differ.
+EDGE_MARGIN = 0.01
+
+
+def shoelace(ring):
+    s = 0.0
+    for (x1, y1), (x2, y2) in zip(ring, ring[1:] + ring[:1]):
+        s += x1 * y2 - x2 * y1
+    return abs(s) / 2
+
+
+def check_cut_out(case):
+    name = case["name"]
+    outer = Polygon(case["outer"])
+    cuts = [Polygon(c) for c in case["cuts"]]
+    for i, cut in enumerate(cuts):
+        # Points placed on an edge are off it by rounding.
+        if not (outer.is_valid and cut.is_valid and outer.buffer(1e-6).covers(cut)):
+            return "%s: the generated cut-out %d is not inside the outer ring" % (name, i)
+    expected = outer.difference(unary_union(cuts))
+    joined = case["joined"]
+    if len(joined) != 1:
+        return "%s: %d cut-out(s) touching the outer ring left %d rings, not one" % (name, len(cuts), len(joined))
+    ring = joined[0]
+    area = shoelace(ring)
+    if abs(area - expected.area) > RELATIVE * expected.area:
+        return "%s: the joined ring's area %.6f differs from the outer ring less the cut-outs, %.6f" % (
+            name, area, expected.area)
+    ours = Polygon(ring)
+    if not ours.is_valid:
+        return "%s: the joined ring crosses itself" % name
+    apart = ours.symmetric_difference(expected).area
+    if apart > RELATIVE * expected.area:
+        return "%s: the joined ring and the outer ring less the cut-outs differ by %.6f m2" % (name, apart)
+    return None
+
+
+def block_shape(rings):
+    """The block as the ray test sees it: a point is inside when it lies in
+    an odd number of the rings."""
+    shape = None
+    for r in rings:
+        p = Polygon(r)
+        shape = p if shape is None else shape.symmetric_difference(p)
+    return shape
+
+
+def check_block(case):
+    name = case["name"]
+    shape = block_shape(case["rings"])
+    if not shape.is_valid:
+        return ["%s: the generated block is not a valid polygon" % name], 0, 0
+    boundary = shape.boundary
+    failures, inside, checked = [], 0, 0
+    for i, (east, north, ours) in enumerate(case["points"]):
+        pt = Point(east, north)
+        if boundary.distance(pt) < EDGE_MARGIN:
+            continue
+        checked += 1
+        theirs = shape.contains(pt)
+        inside += theirs
+        if theirs != ours:
+            failures.append("%s, point %d (%.4f east, %.4f north): the ray test says %s, shapely %s" % (
+                name, i, east, north, "inside" if ours else "outside", "inside" if theirs else "outside"))
+    return failures, inside, checked
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "cases.json")
+        run = subprocess.run([sys.argv[1], out], capture_output=True, text=True)
+        if run.returncode != 0:
+            sys.exit("%s failed (%d): %s" % (sys.argv[1], run.returncode, run.stderr))
+        with open(out, encoding="utf-8") as f:
+            data = json.load(f)
+
+    failures = []
+    for case in data["cutOuts"]:
+        problem = check_cut_out(case)
+        if problem:
+            failures.append(problem)
+    inside = checked = 0
+    for case in data["blocks"]:
+        f, i, c = check_block(case)
+        failures += f
+        inside += i
+        checked += c
+    # The generator must reach both answers, or the comparison proves little.
+    if inside == 0 or inside == checked:
+        failures.append("the block cases hold %d points inside of %d checked" % (inside, checked))
+
+    for f in failures:
+        print(f)
+    cut_outs, blocks = len(data["cutOuts"]), len(data["blocks"])
+    if failures:
+        print("%d disagreement(s) with shapely" % len(failures))
+        return 1
+    print("shapely agrees: %d parcels with cut-outs, %d points in %d blocks (%d inside)" % (
+        cut_outs, checked, blocks, inside))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
