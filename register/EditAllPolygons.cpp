@@ -30,24 +30,42 @@ DatasetField& F(Dataset& ds, const char* name) {
     return ds.fieldByName(QString::fromLatin1(name));
 }
 
-// The shown parcels whose mark is set, in the list's order, read by position.
-QList<int> markedShown(Dataset& q) {
-    QList<int> keys;
+// A marked parcel of the list: its key and its position there.
+struct Target {
+    int parcel = 0;
+    int row = 0;
+};
+
+// The shown parcels whose mark is set, in the list's order, read by position
+// once the list holds every row.
+QList<Target> markedShown(Dataset& q) {
+    QList<Target> targets;
     const DatasetField* id = q.findField(QStringLiteral("ID_Object"));
     const DatasetField* ok = q.findField(QStringLiteral("Ok"));
     if (!q.isActive() || !id || !ok)
-        return keys;
-    for (int row = 0;; ++row) {
-        while (row >= q.bufferedCount() && q.canFetchMore())
-            q.fetchMore();
-        if (row >= q.bufferedCount())
-            break;
+        return targets;
+    while (q.canFetchMore())
+        q.fetchMore();
+    for (int row = 0; row < q.bufferedCount(); ++row) {
         // Any spelling of the mark's letter counts, as a locate without regard to case finds it.
         const QVariant mark = q.rowValue(row, ok->index());
         if (!mark.isNull() && mark.toString().compare(ParcelMarks::Mark(), Qt::CaseInsensitive) == 0)
-            keys << q.rowValue(row, id->index()).toInt();
+            targets << Target{q.rowValue(row, id->index()).toInt(), row};
     }
-    return keys;
+    return targets;
+}
+
+// Stands the list on the parcel: by its position while the list holds it
+// there, else by its key.
+bool standOnParcel(Dataset& q, const Target& t) {
+    const DatasetField* id = q.findField(QStringLiteral("ID_Object"));
+    if (id && q.holdsFromFirst() && t.row < q.bufferedCount() &&
+        q.rowValue(t.row, id->index()).toInt() == t.parcel) {
+        q.moveTo(t.row);
+        if (q.currentRow() == t.row)
+            return true;
+    }
+    return q.locate(QStringLiteral("ID_Object"), t.parcel);
 }
 
 // Areas by kind of the parcel's soil groups.
@@ -444,13 +462,14 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o) {
     try {
         BulkSaves quiet;
         Transaction tr(conn);
-        const QList<int> targets = markedShown(q);
+        const QList<Target> targets = markedShown(q);
         gauges.Show();
         gauges.SetMax(int(targets.size()));
         main.PanelsOn = false;
-        for (int parcel : targets) {
-            if (!q.locate(QStringLiteral("ID_Object"), parcel))
+        for (const Target& target : targets) {
+            if (!standOnParcel(q, target))
                 continue;
+            const int parcel = target.parcel;
             q.edit();
             if (o.Number && counter) {
                 std::optional<QString> n;
