@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,6 +34,7 @@ constexpr int BS_FDIAGONAL = 4; // lines falling to the right
 constexpr int BS_BDIAGONAL = 5; // lines rising to the right
 constexpr int BS_CROSS = 6;
 constexpr int BS_DIAGCROSS = 7;
+constexpr int BS_PATTERN = 8; // tiles of the brush's bitmap
 
 // Text alignment flags.
 constexpr int TA_LEFT = 0;
@@ -94,6 +96,9 @@ struct CanvasPen {
 struct CanvasBrush {
     QColor color = Qt::white;
     int style = Gdi::BS_SOLID;
+    // BS_PATTERN: the tile, in pixels of the resolution the picture is
+    // drawn for; a null image fills nothing.
+    QImage pattern = QImage();
     bool operator==(const CanvasBrush&) const = default;
 };
 

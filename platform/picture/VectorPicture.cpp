@@ -152,6 +152,17 @@ private:
             hatch(r.brush, t.map(path));
             m_p.setTransform(t);
             m_p.setBrush(Qt::NoBrush);
+        } else if (r.brush.style == Gdi::BS_PATTERN) {
+            // Like the hatches: tiles of reference pixels laid from the
+            // device's origin, never turned.
+            if (!r.brush.pattern.isNull()) {
+                QBrush tiles(r.brush.pattern);
+                tiles.setTransform(QTransform::fromScale(m_pixelsPerRef, m_pixelsPerRef));
+                m_p.setTransform(QTransform());
+                m_p.fillPath(t.map(path), tiles);
+                m_p.setTransform(t);
+            }
+            m_p.setBrush(Qt::NoBrush);
         } else if (r.brush.style == Gdi::BS_SOLID) {
             m_p.setBrush(r.brush.color);
         } else {
@@ -486,8 +497,12 @@ QString VectorPicture::dump() const {
             if (r.pen.mode != Gdi::R2_COPYPEN)
                 s << " mode " << r.pen.mode;
             s << ']';
-            if (r.kind != PictureRecord::Polyline)
-                s << " brush[" << colorText(r.brush.color) << ' ' << r.brush.style << ']';
+            if (r.kind != PictureRecord::Polyline) {
+                s << " brush[" << colorText(r.brush.color) << ' ' << r.brush.style;
+                if (r.brush.style == Gdi::BS_PATTERN)
+                    s << " tile " << r.brush.pattern.width() << 'x' << r.brush.pattern.height();
+                s << ']';
+            }
             s << ' ' << pointsText(r.points);
             break;
         }
