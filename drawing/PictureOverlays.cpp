@@ -4,6 +4,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "drawing/LabelIndex.h"
+#include "drawing/MapImageList.h"
 #include "shell/Settings.h"
 
 #include <QPainter>
@@ -161,7 +162,22 @@ void PictureOverlays::DrawSelectionFrame() {
             c.moveTo(p.x() - 3, p.y() + 3);
             c.lineTo(p.x() + 3, p.y() - 3);
         } else {
-            // 4. The rotation centre; the handles' images are not drawn.
+            // 4. The handles, images of the image list by their top-left
+            // corners, then the rotation centre.
+            const struct {
+                double e, n;
+                int dx, dy, image;
+            } handles[] = {{minE, minN, 0, -15, 6}, {maxE, minN, -15, -15, 4}, {maxE, maxN, -15, 0, 2},
+                           {minE, maxN, 0, 0, 0},   {midE, minN, -7, -7, 3},   {midE, maxN, -7, -7, 3},
+                           {minE, midN, -7, -7, 1}, {maxE, midN, -7, -7, 1}};
+            for (const auto& hd : handles) {
+                const QImage image = MapImageList::Image(hd.image);
+                if (image.isNull())
+                    continue;
+                const QPoint at = Doc.WorldToScreen(hd.e, hd.n) + QPoint(hd.dx, hd.dy);
+                c.stretchBlt(at.x(), at.y(), image.width(), image.height(), image, image.rect(),
+                             Gdi::SRCCOPY);
+            }
             const QPoint p = Doc.WorldToScreen(sel.RotationCentre[0], sel.RotationCentre[1]);
             c.brush.style = Gdi::BS_CLEAR;
             c.ellipse(p.x() - 7, p.y() - 7, p.x() + 7, p.y() + 7);

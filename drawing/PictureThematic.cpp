@@ -3,6 +3,7 @@
 // grid.
 #include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsGeodesy.h"
+#include "drawing/MapImageList.h"
 #include "drawing/PictureLayersShared.h"
 #include "geometry/DrawingPrimitives.h"
 
@@ -308,12 +309,8 @@ void PictureLayers::drawEncumbrances(bool servitudes) {
         c.brush.color = brush ? Gdi::colorFromRef(quint32(*brush)) : QColor(Qt::white);
         c.pen.color = pen ? Gdi::colorFromRef(quint32(*pen)) : QColor(Qt::black);
         c.pen.width = q.value(4).toInt();
-        brushByFill(c.brush, q.value(2).toInt());
-        // Codes above 7 fill with the image list's bitmaps, which the canvas
-        // has no brush for yet: such rows are outlined only, never filled
-        // with the previous row's style.
-        if (q.value(2).toInt() > 7)
-            c.brush.style = Gdi::BS_CLEAR;
+        const int fillCode = q.value(2).toInt();
+        brushByFill(c.brush, fillCode);
         penByLine(c.pen, q.value(5).toInt());
         // 2.
         const std::vector<RingPoint> pts = points.value(id);
@@ -327,8 +324,19 @@ void PictureLayers::drawEncumbrances(bool servitudes) {
             minE = std::min(minE, p.Y);
             maxE = std::max(maxE, p.Y);
         }
+        // 3. Codes above 7 fill with a bitmap of the image list; a code
+        // without one (an empty bitmap) outlines only.
+        if (fillCode > 7) {
+            c.brush.pattern = MapImageList::FillBitmap(fillCode);
+            c.brush.style = c.brush.pattern.isNull() ? Gdi::BS_CLEAR : Gdi::BS_PATTERN;
+        }
         for (const auto& ring : ringsByNumber(pts))
             c.polygon(pagePolygon(Doc, ring));
+        // 5. The bitmap goes; nothing is filled with it after this row.
+        if (fillCode > 7) {
+            c.brush.pattern = QImage();
+            c.brush.style = Gdi::BS_CLEAR;
+        }
         // 6.
         const double area = q.number(6);
         const double hectares = areaNumber(area / 10000, Geometry::ParcelHectares);

@@ -1,5 +1,6 @@
 #include "drawing/PictureLayers.h"
 #include "common/VlmFunctionsText.h"
+#include "drawing/MapImageList.h"
 #include "drawing/tests/PictureFixture.h"
 #include "geometry/PolygonBlob.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -453,11 +454,23 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
     };
     const int servitude = encumbrance("Servitut", "ID_Servitut", "ServPoint", "ID_ServPoint");
     const int restriction = encumbrance("Limination", "ID_Limination", "LimPoint", "ID_LimPoint");
-    // A bitmap fill code after a solid row is not filled solid.
-    const int bitmap = t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area", "BrushStyle", "BrushColor"},
-                                {L.c.parcel, 0, 9, 65280}, QStringLiteral("ID_Servitut"));
-    t.addPoints(QStringLiteral("ServPoint"), QStringLiteral("ID_Servitut"), bitmap,
-                QStringLiteral("ID_ServPoint"), square(5400002, 1300002, 3));
+    // Bitmap fill codes after a solid row: 9 and 8 fill with images 12 and
+    // 13 of the image list, a code without an image outlines only; the
+    // colour of each tells them apart below.
+    const struct {
+        int code;
+        QColor color;
+        QImage tile;
+    } bitmaps[] = {{9, QColor(0, 255, 0), MapImageList::Image(12)},
+                   {8, QColor(0, 254, 0), MapImageList::Image(13)},
+                   {14, QColor(0, 253, 0), QImage()}};
+    for (const auto& b : bitmaps) {
+        const int id =
+            t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area", "BrushStyle", "BrushColor"},
+                     {L.c.parcel, 0, b.code, int(Gdi::colorToRef(b.color))}, QStringLiteral("ID_Servitut"));
+        t.addPoints(QStringLiteral("ServPoint"), QStringLiteral("ID_Servitut"), id,
+                    QStringLiteral("ID_ServPoint"), square(5400002, 1300002, 3));
+    }
     // An empty servitude is skipped.
     t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area"}, {L.c.parcel, 5},
              QStringLiteral("ID_Servitut"));
@@ -483,11 +496,19 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
         green += r.kind == PictureRecord::Polyline && r.pen.color == QColor(0, 128, 0);
     EXPECT_GE(green, 3) << "every group outlined, area 0 too";
 
-    for (const PictureRecord& r : L.records()) {
-        if (r.kind == PictureRecord::Polygon && r.brush.color == QColor(0, 255, 0)) {
-            EXPECT_EQ(r.brush.style, Gdi::BS_CLEAR);
-        }
+    for (const auto& b : bitmaps) {
+        SCOPED_TRACE(b.code);
+        int filled = 0;
+        for (const PictureRecord& r : L.records())
+            if (r.kind == PictureRecord::Polygon && r.brush.color == b.color) {
+                ++filled;
+                EXPECT_EQ(r.brush.style, b.tile.isNull() ? Gdi::BS_CLEAR : Gdi::BS_PATTERN);
+                EXPECT_EQ(r.brush.pattern, b.tile);
+            }
+        EXPECT_EQ(filled, 1);
     }
+    ASSERT_FALSE(MapImageList::Image(12).isNull()) << "the image list ships with the program";
+    EXPECT_NE(MapImageList::Image(12), MapImageList::Image(13));
     const auto encumbrances = L.ofKind(LabelKind::ServitudeArea);
     ASSERT_EQ(encumbrances.size(), 2u);
     EXPECT_EQ(encumbrances[0].OwnerKey, servitude);

@@ -1,9 +1,11 @@
 #include "drawing/PictureOverlays.h"
+#include "drawing/MapImageList.h"
 #include "drawing/tests/PictureFixture.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -132,6 +134,24 @@ TEST(PictureOverlays, SelectionFrameGripsCrossAndOutlines) {
     const auto circles = o.of(PictureRecord::Ellipse);
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_EQ(rectOf(*circles[0]).center(), o.doc.WorldToScreen(120, 60));
+    // Its handles are the image list's, placed by their top-left corners.
+    std::map<std::pair<int, int>, QImage> handles;
+    for (const auto* r : o.of(PictureRecord::Raster))
+        handles[{r->points[0].x(), r->points[0].y()}] = r->image;
+    const struct {
+        double e, n;
+        int dx, dy, image;
+    } places[] = {{100, 50, 0, -15, 6}, {200, 50, -15, -15, 4}, {200, 80, -15, 0, 2}, {100, 80, 0, 0, 0},
+                  {150, 50, -7, -7, 3}, {150, 80, -7, -7, 3},   {100, 65, -7, -7, 1}, {200, 65, -7, -7, 1}};
+    ASSERT_EQ(handles.size(), std::size(places));
+    for (const auto& h : places) {
+        SCOPED_TRACE(h.image);
+        const QPoint at = o.doc.WorldToScreen(h.e, h.n) + QPoint(h.dx, h.dy);
+        ASSERT_TRUE(handles.count({at.x(), at.y()}));
+        const QImage& image = handles[{at.x(), at.y()}];
+        EXPECT_EQ(image, MapImageList::Image(h.image));
+        EXPECT_EQ(image.size(), QSize(15, 15));
+    }
 }
 
 TEST(PictureOverlays, XorOutlineTwiceRestoresThePixels) {
