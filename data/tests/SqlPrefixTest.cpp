@@ -1,6 +1,7 @@
-// The dialect's prefix condition: the same rows as the plain LIKE for every
-// text (case forms, Ukrainian letters, apostrophes, digits, signs, the
-// user's "%" and "_"), and on SQLite answered by the column's index.
+// Case-insensitive LIKE on both back ends, and the dialect's prefix
+// condition: the same rows as the plain LIKE for every text (case forms,
+// Ukrainian letters, apostrophes, digits, signs, the user's "%" and "_"),
+// and on SQLite answered by the column's index.
 #include "BackEnds.h"
 
 #include "data/Schema.h"
@@ -128,4 +129,61 @@ TEST(DbDialectPrefix, UsesTheColumnsIndex) {
             lines.join('\n').contains(QStringLiteral("USING INDEX SE_Object_Adr (Address>? AND Address<?)")))
             << lines.join('\n').toStdString();
     }
+}
+
+// One table of patterns, each matched by both back ends alike.
+VLM_BOTH_BACKENDS(DialectLike, PatternsMatchAlikeOnBothBackEnds) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"%ІЗВ%", "Прізвище", true},
+        {"%ізвище%", "ПРІЗВИЩЕ050000 ІМ'Я", true},
+        {"%ґ%", "ҐРУНТ", true},
+        {"%Ї%", "їжак", true},
+        {"%є%", "ЄВА", true},
+        {"%ё%", "ЁЛКА", true},
+        {"%ў%", "Ў", true},
+        {"кад%", "Кадастр", true},
+        {"кад%", "Акадастр", false},
+        {"%стр", "Кадастр", true},
+        {"%стр", "Кадастра", false},
+        {"к_д%", "КАД", true},
+        {"к_д", "кд", false},
+        {"%a%b%c%", "xAyBzC", true},
+        {"%a%b%c%", "xAyCzB", false},
+        {"%aab%", "aaab", true},
+        {"", "", true},
+        {"", "a", false},
+        {"%", "", true},
+        {"%%", "", true},
+        {"_", "", false},
+        {"_", "ї", true},
+        {"100\\%", "100%", true},
+        {"100\\%", "1000", false},
+        {"%1\\_2%", "x1_2y", true},
+        {"%1\\_2%", "x102y", false},
+        {"%\\\\%", "a\\b", true},
+        {"%\\\\%", "ab", false},
+        {"%'%", "Мар'яна", true},
+        {"%’%", "Мар'яна", false},
+        {"MÜLLER", "müller", true},
+        {"%ΣΊΣ%", "σίσυφος", true},
+        {"%😀%", "a😀b", true},
+        {"_b", "😀b", true},
+    };
+    for (const Case& c : cases) {
+        const QVariant got = t.value(QStringLiteral("Select Case When ? ") + t.d().likeOperator() +
+                                         QStringLiteral(" ? ESCAPE '\\' Then 1 Else 0 End"),
+                                     {QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)});
+        EXPECT_EQ(got.toInt() == 1, c.match) << c.pattern << " / " << c.text;
+    }
+    // A pattern changing from row to row is read anew for each row.
+    EXPECT_EQ(t.column(QStringLiteral("Select x From (Select 'ab' As x, 'A%' As p Union All "
+                                      "Select 'cd', 'A%' Union All Select 'cd', 'C_') q "
+                                      "Where x ") +
+                       t.d().likeOperator() + QStringLiteral(" p Order By x")),
+              (QVariantList{QStringLiteral("ab"), QStringLiteral("cd")}));
 }

@@ -12,7 +12,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 namespace {
 QString bare(const QString& name) {
@@ -253,54 +258,132 @@ QString adapt(const QString& sql, const SqlDialect& d, bool pg) {
 
 // ---- SQLite: case-insensitive LIKE and the Ukrainian collation -------------
 
+// Case folding as QChar does it, with the Latin and Cyrillic letters of the
+// register answered without a table look-up.
 char32_t fold(char32_t c) {
+    if (c < 0x80)
+        return c >= U'A' && c <= U'Z' ? c + 0x20 : c;
+    if (c >= 0x410 && c <= 0x42F)
+        return c + 0x20;
+    if (c >= 0x430 && c <= 0x45F)
+        return c;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
     return QChar::toCaseFolded(c);
 }
 
-// SQL LIKE over code points with Unicode case folding; esc is 0 when there is
-// no escape character.
-bool likeMatch(const QList<uint>& p, const QList<uint>& s, char32_t esc) {
-    qsizetype i = 0, j = 0, starP = -1, starS = -1;
-    const qsizetype m = p.size(), n = s.size();
+// Decodes UTF-8 (a malformed byte reads as U+FFFD) into code points, folded
+// when asked.
+void decodeUtf8(const unsigned char* z, int n, std::vector<char32_t>& out, bool folded) {
+    out.clear();
+    out.reserve(size_t(n));
+    int i = 0;
+    while (i < n) {
+        const unsigned c = z[i];
+        char32_t cp = 0xFFFD;
+        int len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < n) {
+            cp = ((c & 0x1F) << 6) | (z[i + 1] & 0x3F);
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < n) {
+            cp = ((c & 0x0F) << 12) | ((z[i + 1] & 0x3F) << 6) | (z[i + 2] & 0x3F);
+            len = 3;
+        } else if ((c & 0xF8) == 0xF0 && i + 3 < n) {
+            cp =
+                ((c & 0x07) << 18) | ((z[i + 1] & 0x3F) << 12) | ((z[i + 2] & 0x3F) << 6) | (z[i + 3] & 0x3F);
+            len = 4;
+        }
+        out.push_back(folded ? fold(cp) : cp);
+        i += len;
+    }
+}
+
+// A LIKE pattern made once per statement: folded literal characters and the
+// two wildcards as values above the last code point.
+constexpr char32_t kAnyOne = 0x110000;
+constexpr char32_t kAnyRun = 0x110001;
+
+struct LikePattern {
+    QByteArray text; // the pattern as given
+    char32_t esc = 0;
+    std::vector<char32_t> tokens;
+    // "%literal%": a plain search for the literal.
+    bool contains = false;
+    std::vector<char32_t> literal;
+
+    bool same(const unsigned char* z, int n, char32_t e) const {
+        return e == esc && text.size() == n && std::memcmp(text.constData(), z, size_t(n)) == 0;
+    }
+};
+
+std::unique_ptr<LikePattern> compileLike(const unsigned char* z, int n, char32_t esc) {
+    auto p = std::make_unique<LikePattern>();
+    p->text = QByteArray(reinterpret_cast<const char*>(z), n);
+    p->esc = esc;
+    // The escape and the wildcards are read as given, the rest folded.
+    std::vector<char32_t> raw;
+    decodeUtf8(z, n, raw, false);
+    for (size_t k = 0; k < raw.size(); ++k) {
+        const char32_t c = raw[k];
+        if (esc && c == esc && k + 1 < raw.size())
+            p->tokens.push_back(fold(raw[++k]));
+        else if (c == U'%')
+            p->tokens.push_back(kAnyRun);
+        else if (c == U'_')
+            p->tokens.push_back(kAnyOne);
+        else
+            p->tokens.push_back(fold(c));
+    }
+    const auto& t = p->tokens;
+    if (t.size() >= 2 && t.front() == kAnyRun && t.back() == kAnyRun &&
+        std::none_of(t.begin() + 1, t.end() - 1, [](char32_t c) { return c == kAnyRun || c == kAnyOne; })) {
+        p->contains = true;
+        p->literal.assign(t.begin() + 1, t.end() - 1);
+    }
+    return p;
+}
+
+bool likeMatch(const LikePattern& pattern, const std::vector<char32_t>& s) {
+    if (pattern.contains)
+        return pattern.literal.empty() ||
+               std::search(s.begin(), s.end(), pattern.literal.begin(), pattern.literal.end()) != s.end();
+    const std::vector<char32_t>& p = pattern.tokens;
+    size_t i = 0, j = 0;
+    const size_t m = p.size(), n = s.size();
+    bool star = false;
+    size_t starP = 0, starS = 0;
     while (j < n) {
         if (i < m) {
-            const char32_t c = p[i];
-            if (esc && c == esc && i + 1 < m) {
-                if (fold(p[i + 1]) == fold(s[j])) {
-                    i += 2;
-                    ++j;
-                    continue;
-                }
-            } else if (c == U'%') {
+            if (p[i] == kAnyRun) {
+                star = true;
                 starP = ++i;
                 starS = j;
                 continue;
-            } else if (c == U'_') {
-                ++i;
-                ++j;
-                continue;
-            } else if (fold(c) == fold(s[j])) {
+            }
+            if (p[i] == kAnyOne || p[i] == s[j]) {
                 ++i;
                 ++j;
                 continue;
             }
         }
-        if (starP < 0)
+        if (!star)
             return false;
         i = starP;
         j = ++starS;
     }
-    while (i < m && p[i] == U'%')
+    while (i < m && p[i] == kAnyRun)
         ++i;
     return i == m;
 }
 
-QString valueText(sqlite3_value* v) {
-    const void* data = sqlite3_value_text16(v);
-    const int bytes = sqlite3_value_bytes16(v);
-    return QString(static_cast<const QChar*>(data), bytes / 2);
+void deleteLikePattern(void* p) {
+    delete static_cast<LikePattern*>(p);
 }
 
+// like(pattern, text [, escape]) over code points with Unicode case folding.
+// The pattern is made once while it stays the statement's constant.
 void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int k = 0; k < argc; ++k)
         if (sqlite3_value_type(argv[k]) == SQLITE_NULL) {
@@ -309,15 +392,26 @@ void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
     char32_t esc = 0;
     if (argc == 3) {
-        const QList<uint> e = valueText(argv[2]).toUcs4();
+        std::vector<char32_t> e;
+        decodeUtf8(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]), e, false);
         if (e.size() != 1) {
             sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
             return;
         }
         esc = e[0];
     }
-    const bool r = likeMatch(valueText(argv[0]).toUcs4(), valueText(argv[1]).toUcs4(), esc);
-    sqlite3_result_int(ctx, r ? 1 : 0);
+    const unsigned char* pz = sqlite3_value_text(argv[0]);
+    const int pn = sqlite3_value_bytes(argv[0]);
+    thread_local std::vector<char32_t> text;
+    decodeUtf8(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), text, true);
+    const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (kept && kept->same(pz, pn, esc)) {
+        sqlite3_result_int(ctx, likeMatch(*kept, text) ? 1 : 0);
+        return;
+    }
+    std::unique_ptr<LikePattern> made = compileLike(pz, pn, esc);
+    sqlite3_result_int(ctx, likeMatch(*made, text) ? 1 : 0);
+    sqlite3_set_auxdata(ctx, 0, made.release(), deleteLikePattern);
 }
 
 int sqliteCollate(void* arg, int len1, const void* s1, int len2, const void* s2) {
@@ -514,7 +608,7 @@ public:
         auto* collator = new QCollator(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
         collator->setCaseSensitivity(Qt::CaseSensitive);
         sqlite3_create_collation_v2(h, "vlm_uk", SQLITE_UTF16, collator, sqliteCollate, destroyCollator);
-        const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
         // Long lists sorted by an index read table pages out of order: mapped,
