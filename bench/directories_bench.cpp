@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -31,6 +32,8 @@ Times measure(const QString& folder, int persons) {
     Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
     AppPaths::setWorkFolder(folder);
     QDir::setCurrent(folder);
+    // A folder given again starts from an empty register, not with the persons of the last run.
+    QFile::remove(QDir(folder).filePath(QStringLiteral("vlm.sqlite")));
     Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
                          QStringLiteral("sa"));
     auto dm2 = std::make_unique<TDM2>();

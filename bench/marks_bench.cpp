@@ -3,9 +3,9 @@
 // holder each, every tenth parcel a second holder), and the selection's
 // statements on both. Each size runs in a fresh process; statements counted.
 //
-// Targets: each command on 300,000 parcels takes at most 12 times its
-// 30,000-parcel time; the walks run one statement per chunk of keys, none
-// per parcel.
+// Targets: each command and statement on 300,000 parcels takes at most 12
+// times its 30,000-parcel time; the walks run one statement per chunk of
+// keys, none per parcel.
 //
 //   marks_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "bench/BenchModules.h"
@@ -32,6 +32,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -137,6 +138,8 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
+    // "name=12.3ms/4st" per command, for each size.
+    QList<QList<std::pair<QString, double>>> runs;
     for (const int n : {30000, 300000}) {
         const QString folder = QDir(root).filePath(QStringLiteral("marks%1").arg(n));
         if (!generateOnce(self, folder, n))
@@ -144,7 +147,28 @@ int main(int argc, char** argv) {
         QProcess r;
         r.start(self, {QStringLiteral("--run"), folder});
         r.waitForFinished(-1);
-        std::printf("%6d parcels: %s", n, r.readAllStandardOutput().constData());
+        const QString out = QString::fromLocal8Bit(r.readAllStandardOutput());
+        std::printf("%6d parcels: %s", n, qPrintable(out));
+        QList<std::pair<QString, double>> times;
+        for (const QString& item : out.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf(QLatin1Char('='));
+            const qsizetype ms = item.indexOf(QLatin1String("ms"));
+            if (eq > 0 && ms > eq)
+                times.append({item.left(eq), item.mid(eq + 1, ms - eq - 1).toDouble()});
+        }
+        runs << times;
     }
-    return 0;
+    if (runs[0].isEmpty() || runs[0].size() != runs[1].size())
+        return 2;
+    bool ok = true;
+    for (qsizetype i = 0; i < runs[0].size(); ++i) {
+        // Below a millisecond the ratio measures the clock, not the statement.
+        const double small = std::max(runs[0][i].second, 1.0);
+        const double ratio = runs[1][i].second / small;
+        const bool met = ratio <= 12;
+        ok = ok && met;
+        std::printf("%-12s %10.1f ms %10.1f ms  ratio %5.2f %s\n", qPrintable(runs[0][i].first),
+                    runs[0][i].second, runs[1][i].second, ratio, met ? "ok" : "TOO SLOW");
+    }
+    return ok ? 0 : 1;
 }
