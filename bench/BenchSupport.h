@@ -1,7 +1,9 @@
 #pragma once
-// What the database benchmarks share: a working folder of their own and
-// statements that print the database's complaint instead of failing quietly.
+// What the database benchmarks share: a working folder of their own,
+// statements that print the database's complaint instead of failing quietly,
+// and generated registers.
 #include "data/Data2.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 
@@ -66,6 +68,15 @@ inline bool startNewRegister(const QString& folder) {
     TDM2 dm;
     dm.Create();
     return dm.DatabaseConnected();
+}
+
+// The folder's embedded register opened for filling: no journal and no
+// waiting for the disk, since a register that fails to fill is thrown away.
+inline bool openToFill(DbConnection& c, const QString& folder) {
+    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    QSqlDatabase db = c.database();
+    return exec(db, QStringLiteral("PRAGMA journal_mode = OFF")) &&
+           exec(db, QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
 // Fills the folder with n records by running this program with "--generate"

@@ -32,12 +32,10 @@ int generate(const QString& folder, int parcels) {
     if (!startNewRegister(folder))
         return 1;
     DbConnection c;
-    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    if (!openToFill(c, folder))
+        return 1;
     QSqlDatabase db = c.database();
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
-        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")))
-        return 1;
     db.transaction();
     QSqlQuery obj(db), poly(db), point(db);
     obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, ID_State, ID_Type, Ok) "

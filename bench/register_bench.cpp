@@ -46,12 +46,11 @@ int generate(const QString& folder, int parcels) {
     if (!startNewRegister(folder))
         return 1;
     DbConnection c;
-    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    if (!openToFill(c, folder))
+        return 1;
     QSqlDatabase db = c.database();
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
-        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")) ||
-        !exec(q, QStringLiteral(
+    if (!exec(q, QStringLiteral(
                      "INSERT INTO TypeOwner (ID_TypeOwner, Name, ID_TypeUser) VALUES (901, 'фіз', 0)")))
         return 1;
     db.transaction();

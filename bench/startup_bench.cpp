@@ -33,20 +33,13 @@ using namespace Bench;
 
 // The register: created by a first start, then filled in one transaction.
 int generate(const QString& folder, int parcels) {
-    useFolder(folder, QStringLiteral("sa"));
-    {
-        TDM2 dm;
-        dm.Create();
-        if (!dm.DatabaseConnected())
-            return 1;
-    }
+    if (!startNewRegister(folder))
+        return 1;
     DbConnection c;
-    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    if (!openToFill(c, folder))
+        return 1;
     QSqlDatabase db = c.database();
     QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
-        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")))
-        return 1;
     // A clerk who sees parcels in state 0 only, for the second measurement.
     exec(q, QStringLiteral("INSERT INTO Role (Name) VALUES ('Clerks')"));
     exec(q, QStringLiteral("INSERT INTO RoleLnk (ID_Role, ID_TypeRole) SELECT MAX(ID_Role), 22 FROM Role"));
@@ -68,12 +61,7 @@ int generate(const QString& folder, int parcels) {
     for (int i = 1; i <= parcels; ++i) {
         const double x0 = 5400000 + (i % 1000) * 100.0, y0 = 7300000 + (i / 1000) * 100.0;
         obj.addBindValue(i);
-        // Numbers in no particular order, so the list's sort has work to do.
-        const int n = int((qint64(i) * 7919) % 1000003);
-        obj.addBindValue(QStringLiteral("51234%1:01:%2:%3")
-                             .arg(n % 100000, 5, 10, QLatin1Char('0'))
-                             .arg(n % 997, 3, 10, QLatin1Char('0'))
-                             .arg(i % 9973, 4, 10, QLatin1Char('0')));
+        obj.addBindValue(iknOf(i));
         obj.addBindValue(QStringLiteral("с. Іванівка, вул. Садова, %1").arg(i));
         obj.addBindValue(1000.0 + i % 5000);
         obj.addBindValue(i % 10 == 0 ? 1 : 0);
