@@ -1,7 +1,7 @@
 #pragma once
 // What the database benchmarks share: a working folder of their own,
 // statements that print the database's complaint instead of failing quietly,
-// and generated registers.
+// generated registers and runs in child processes.
 #include "data/Data2.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/AppPaths.h"
@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QVariantList>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace Bench {
 
@@ -93,6 +95,36 @@ inline bool generateOnce(const QString& self, const QString& folder, int n) {
     std::fprintf(stderr, "generating failed: %s\n",
                  qPrintable(QString::fromLocal8Bit(g.readAllStandardError())));
     return false;
+}
+
+// The figure "name=value" of a run's line; 0 when the line has none.
+inline double figure(const QString& line, const char* name) {
+    const QString key = QString::fromLatin1(name) + QLatin1Char('=');
+    for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (word.startsWith(key))
+            return word.mid(key.size()).toDouble();
+    return 0;
+}
+
+// Runs this program again with the arguments and returns the line it printed.
+// A run that fails, or prints one of the `required` figures at zero or
+// missing, ends the benchmark with exit code 2 and what the run wrote to
+// stderr.
+inline QString runChild(const QString& self, const QStringList& args,
+                        std::initializer_list<const char*> required) {
+    QProcess p;
+    p.start(self, args);
+    p.waitForFinished(-1);
+    const QString line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    bool ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    for (const char* name : required)
+        ok = ok && figure(line, name) > 0;
+    if (!ok) {
+        std::fprintf(stderr, "run failed: %s\n%s\n", qPrintable(line),
+                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::exit(2);
+    }
+    return line;
 }
 
 } // namespace Bench

@@ -231,36 +231,16 @@ int run(const QString& folder) {
 }
 
 Figures runOnce(const QString& self, const QString& folder, QString& line) {
-    QProcess p;
-    p.start(self, {QStringLiteral("--run"), folder});
-    p.waitForFinished(-1);
-    line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    line = runChild(self, {QStringLiteral("--run"), folder}, {"list_ms"});
     Figures f;
-    for (const QString& part : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const double value = part.section(QLatin1Char('='), 1).toDouble();
-        if (key == QLatin1String("list_ms"))
-            f.listMs = value;
-        else if (key == QLatin1String("list_again_ms"))
-            f.listAgainMs = value;
-        else if (key == QLatin1String("parcel_save_ms"))
-            f.parcelMs = value;
-        else if (key == QLatin1String("holder_save_ms"))
-            f.holderMs = value;
-        else if (key == QLatin1String("parcel_statements"))
-            f.parcelStatements = value;
-        else if (key == QLatin1String("holder_statements"))
-            f.holderStatements = value;
-        else if (key == QLatin1String("parcel_after_order_ms"))
-            f.parcelAfterMs = value;
-        else if (key == QLatin1String("parcel_after_order_statements"))
-            f.parcelAfterStatements = value;
-    }
-    if (p.exitCode() != 0 || f.listMs <= 0) {
-        std::fprintf(stderr, "run failed: %s\n",
-                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        std::exit(2);
-    }
+    f.listMs = figure(line, "list_ms");
+    f.listAgainMs = figure(line, "list_again_ms");
+    f.parcelMs = figure(line, "parcel_save_ms");
+    f.holderMs = figure(line, "holder_save_ms");
+    f.parcelStatements = figure(line, "parcel_statements");
+    f.holderStatements = figure(line, "holder_statements");
+    f.parcelAfterMs = figure(line, "parcel_after_order_ms");
+    f.parcelAfterStatements = figure(line, "parcel_after_order_statements");
     return f;
 }
 

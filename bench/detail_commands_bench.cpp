@@ -141,19 +141,10 @@ struct Result {
 };
 
 Result runOnce(const QString& self, const QString& folder, int selected) {
-    QProcess p;
-    p.start(self, {QStringLiteral("--run"), folder, QString::number(selected)});
-    p.waitForFinished(-1);
-    const QString line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    const QString line =
+        runChild(self, {QStringLiteral("--run"), folder, QString::number(selected)}, {"delete_ms", "joined"});
     std::printf("  %s\n", qPrintable(line));
-    auto field = [&](int i) { return line.section(QLatin1Char(' '), i, i).section(QLatin1Char('='), 1); };
-    Result r{field(0).toDouble(), field(1).toULongLong()};
-    if (p.exitCode() != 0 || r.ms <= 0 || field(4) != QLatin1String("1")) {
-        std::fprintf(stderr, "run failed: %s\n",
-                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        std::exit(2);
-    }
-    return r;
+    return {figure(line, "delete_ms"), quint64(figure(line, "join_statements"))};
 }
 } // namespace
 

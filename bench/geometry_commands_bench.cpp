@@ -92,18 +92,9 @@ int run(const QString& folder) {
 }
 
 double runOnce(const QString& self, const QString& folder) {
-    QProcess p;
-    p.start(self, {QStringLiteral("--run"), folder});
-    p.waitForFinished(-1);
-    const QString line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    const QString line = runChild(self, {QStringLiteral("--run"), folder}, {"batch_ms"});
     std::printf("  %s\n", qPrintable(line));
-    const double ms = line.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('='), 1).toDouble();
-    if (p.exitCode() != 0 || ms <= 0) {
-        std::fprintf(stderr, "run failed: %s\n",
-                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        std::exit(2);
-    }
-    return ms;
+    return figure(line, "batch_ms");
 }
 } // namespace
 

@@ -167,25 +167,11 @@ struct Measure {
 };
 
 Measure runOnce(const QString& self, const QString& folder) {
-    QProcess p;
-    p.start(self, {QStringLiteral("--run"), folder});
-    p.waitForFinished(-1);
     Measure r;
-    r.line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    for (const QString& part : r.line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("create_ms"))
-            r.createMs = value.toDouble();
-        else if (key == QLatin1String("move_us"))
-            r.moveUs = value.toDouble();
-        else if (key == QLatin1String("statements_per_move"))
-            r.perMove = value.toDouble();
-    }
-    if (p.exitCode() != 0 || r.createMs <= 0) {
-        std::fprintf(stderr, "run failed: %s\n",
-                     qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        std::exit(2);
-    }
+    r.line = runChild(self, {QStringLiteral("--run"), folder}, {"create_ms"});
+    r.createMs = figure(r.line, "create_ms");
+    r.moveUs = figure(r.line, "move_us");
+    r.perMove = figure(r.line, "statements_per_move");
     return r;
 }
 
