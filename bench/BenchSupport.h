@@ -1,14 +1,16 @@
 #pragma once
-// What the database benchmarks share: a working folder of their own,
-// statements that print the database's complaint instead of failing quietly,
-// generated registers and runs in child processes.
+// What the benchmarks share: a working folder of their own, statements that
+// print the database's complaint instead of failing quietly, generated
+// registers, runs in child processes and the main of an in-process run.
 #include "data/Data2.h"
+#include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -125,6 +127,20 @@ inline QString runChild(const QString& self, const QStringList& args,
         std::exit(2);
     }
     return line;
+}
+
+// The main of a benchmark that runs in this process: offscreen unless a
+// platform is named, a VlmError reported with exit code 2.
+inline int runInProcess(int argc, char** argv, int (*run)()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        return run();
+    } catch (const VlmError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
 }
 
 } // namespace Bench

@@ -4,6 +4,7 @@
 // per vertex of the large one must be at most twice the small one's. Then
 // the time of a typical parcel (40 vertices in two contours, three
 // descriptions, captions), reported. Exits with 1 when the target is missed.
+#include "bench/BenchSupport.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/PictureCompose.h"
 #include "platform/VlmError.h"
@@ -12,7 +13,6 @@
 #include "shell/StartData.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -141,13 +141,5 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    try {
-        return run();
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    return Bench::runInProcess(argc, argv, run);
 }

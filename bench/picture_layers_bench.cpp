@@ -6,6 +6,7 @@
 // 2. The neighbour layer at 1:500 over 1,000 and over 300,000 parcels:
 //    the time of the larger register over the smaller one, reported.
 // Exits with 1 when the memory target is missed.
+#include "bench/BenchSupport.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/PictureLayers.h"
 #include "geometry/PolygonBlob.h"
@@ -15,7 +16,6 @@
 #include "shell/StartData.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -211,13 +211,5 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    try {
-        return run();
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    return Bench::runInProcess(argc, argv, run);
 }

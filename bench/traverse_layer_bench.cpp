@@ -4,15 +4,14 @@
 // index before it is drawn, so the larger scheme must cost at most 15 times
 // the smaller one (ten times the labels; a rescan of the index per name
 // would make it a hundred). Exits with 1 when the target is missed.
+#include "bench/BenchSupport.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/PictureTraverse.h"
-#include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/AppPaths.h"
 #include "shell/StartData.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -142,13 +141,5 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    try {
-        return run();
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    return Bench::runInProcess(argc, argv, run);
 }
