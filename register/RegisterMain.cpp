@@ -524,8 +524,12 @@ void TMainData::EnableNavigator() {
 void TMainData::ShowTotals() {
     if (!DM2)
         return;
+    // The holders whose parcel exists (each matches one parcel at most, the
+    // key being unique): read in holder-index order, each parcel is found by
+    // its key, far cheaper than walking the parcels and seeking their holders.
     const int holders = DM2->GetNextInteger(QStringLiteral(
-                            "Select COUNT( *) From OBJECT O, USERREC U WHERE U.ID_OBJECT = O.ID_OBJECT")) -
+                            "Select COUNT( *) From USERREC U WHERE EXISTS (Select 1 From OBJECT O "
+                            "WHERE O.ID_OBJECT = U.ID_OBJECT)")) -
                         1;
     StatusText[2] = QStringLiteral("Итого собственников: ") + QString::number(holders);
     const int parcels = DM2->GetNextInteger(QStringLiteral("Select COUNT( *) From OBJECT")) - 1;
