@@ -191,7 +191,7 @@ void PagedOutput::Finish() {
     }
 }
 
-QList<int> MarkedShownKeys(Dataset& parcels) {
+QList<int> MarkedShownKeys(Dataset& parcels, int keysAtOnce) {
     QList<int> keys;
     if (!parcels.isActive())
         return keys;
@@ -212,20 +212,41 @@ QList<int> MarkedShownKeys(Dataset& parcels) {
         }
         return keys;
     }
-    // The marked rows of the list's own text, in its order: unmarked
+    // The marked parcels of the register first (no order, no list), then
+    // those of them the list's own text shows, in its order: unmarked
     // parcels are neither read nor visited.
-    Dataset marked(nullptr, parcels.connection());
-    marked.setSql(QStringLiteral("Select vlm_b.ID_Object From (\n") + parcels.sql() +
-                  QStringLiteral("\n) vlm_b Where vlm_b.Ok = :VlmMarked"));
-    for (const QString& name : parcels.paramNames())
-        marked.setParam(name, parcels.param(name));
-    marked.setParam(QStringLiteral("VlmMarked"), S("ю"));
-    marked.setReadOnly(true);
-    marked.open();
-    for (marked.first(); !marked.eof(); marked.next())
-        keys << marked.field(0).AsInteger();
-    marked.close();
-    return keys;
+    auto read = [&parcels](const QString& sql, const QVariantHash& extra) {
+        Dataset q(nullptr, parcels.connection());
+        q.setSql(sql);
+        for (const QString& name : q.paramNames())
+            q.setParam(name, extra.contains(name) ? extra.value(name) : parcels.param(name));
+        q.setReadOnly(true);
+        q.open();
+        QList<int> found;
+        for (q.first(); !q.eof(); q.next())
+            found << q.field(0).AsInteger();
+        return found;
+    };
+    const QVariantHash mark{{QStringLiteral("VlmMarked"), S("ю")}};
+    const QList<int> marked =
+        read(QStringLiteral("Select ID_Object From Object Where Ok = :VlmMarked"), mark);
+    if (marked.isEmpty())
+        return keys;
+    const QString list = QStringLiteral("Select vlm_b.ID_Object From (\n") + parcels.sql() +
+                         QStringLiteral("\n) vlm_b Where ");
+    // A short list of keys in one statement; many are taken by their mark.
+    if (marked.size() > keysAtOnce)
+        return read(list + QStringLiteral("vlm_b.Ok = :VlmMarked"), mark);
+    QVariantHash byKey;
+    QStringList names;
+    for (qsizetype i = 0; i < marked.size(); ++i) {
+        const QString name = QStringLiteral("VlmKey%1").arg(i);
+        names << QLatin1Char(':') + name;
+        byKey.insert(name, marked.at(i));
+    }
+    return read(list + QStringLiteral("vlm_b.ID_Object In (") + names.join(QLatin1Char(',')) +
+                    QLatin1Char(')'),
+                byKey);
 }
 
 int PrintMarked(const QString& file, BatchOutput& output, const std::function<void(int parcel)>& beforeEach) {

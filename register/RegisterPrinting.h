@@ -70,9 +70,10 @@ private:
 };
 
 // The keys of the marked parcels among those the parcel query shows, in its
-// order, read without moving it: one statement over the query's own text,
-// or its held rows when a filter of its own restricts them.
-QList<int> MarkedShownKeys(Dataset& parcels);
+// order, read without moving it: the register's marked keys, then those of
+// them the query's own text shows (by key up to keysAtOnce of them, else by
+// the mark), or its held rows when a filter of its own restricts them.
+QList<int> MarkedShownKeys(Dataset& parcels, int keysAtOnce = 1000);
 
 // Prints the template once for every marked parcel the parcel query shows:
 // the template loaded, the printer chosen (nothing happens when the dialog

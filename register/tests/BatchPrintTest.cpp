@@ -177,10 +177,20 @@ VLM_MODULES_TEST(BatchPrint, MarkedKeysFollowTheListAndItsFilter) {
     db.m.run("Update Object Set Area = 1 Where ID_Object = ?", {db.parcels[2]});
     db.start();
     Dataset& q = *db.dm().QbObject;
-    // By cadastral number, which runs against the keys here.
-    EXPECT_EQ(RegisterPrinting::MarkedShownKeys(q),
-              (QList<int>{db.parcels[5], db.parcels[3], db.parcels[2], db.parcels[0]}));
+    // By cadastral number, which runs against the keys here; the same
+    // whether the marked keys are looked up or taken by their mark.
+    for (const int keysAtOnce : {1000, 3})
+        EXPECT_EQ(RegisterPrinting::MarkedShownKeys(q, keysAtOnce),
+                  (QList<int>{db.parcels[5], db.parcels[3], db.parcels[2], db.parcels[0]}));
     q.setFilter("Area = 1");
     q.setFiltered(true);
     EXPECT_EQ(RegisterPrinting::MarkedShownKeys(q), (QList<int>{db.parcels[2]}));
+    q.setFiltered(false);
+    // Parcels the list's text does not show are left out.
+    q.close();
+    q.setSql("Select * From Object Where Area Is Null Order By IKN");
+    q.open();
+    for (const int keysAtOnce : {1000, 3})
+        EXPECT_EQ(RegisterPrinting::MarkedShownKeys(q, keysAtOnce),
+                  (QList<int>{db.parcels[5], db.parcels[3], db.parcels[0]}));
 }
