@@ -11,6 +11,7 @@
 #include "register/LstDecision.h"
 #include "register/LstEvent.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -38,30 +39,6 @@ struct Windows {
         DirectoryWindows::reset();
     }
 };
-
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
-// Replaces what a line edit holds, as a user selecting all and typing does.
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
-
-template <class T> T* child(QDialog* d, const char* name) {
-    T* w = d->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
 
 // A card of the family with only X and Y, to drive the base on the soil
 // group points.

@@ -5,6 +5,7 @@
 #include "register/EdVector.h"
 #include "register/FMain.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -26,28 +27,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
-struct Window {
-    QMdiArea area;
-    TMain* main = nullptr;
-    Window() {
-        main = new TMain;
-        QMdiSubWindow* sub = area.addSubWindow(main);
-        area.resize(1200, 800);
-        area.show();
-        sub->show();
-        area.setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-    }
+struct Window : ActiveMainWindow {
     ~Window() { RegisterWindows::reset(); }
     void enter(const char* grid) {
         QFocusEvent in(QEvent::FocusIn);

@@ -11,6 +11,7 @@
 #include "register/EdPlan.h"
 #include "register/EdRoom.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -41,29 +42,6 @@ struct Windows {
         Details::Later::Reset();
     }
 };
-
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
-
-template <class T> T* child(QDialog* d, const char* name) {
-    T* w = d->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
 
 void click(QDialog* d, const char* button) {
     child<QPushButton>(d, button)->click();

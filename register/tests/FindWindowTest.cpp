@@ -6,6 +6,7 @@
 #include "register/ParcelMarks.h"
 #include "register/SeekObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -21,19 +22,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Window {
-    QMdiArea area;
-    TMain* main = nullptr;
-    Window() {
-        main = new TMain;
-        QMdiSubWindow* sub = area.addSubWindow(main);
-        area.resize(1200, 800);
-        area.show();
-        sub->show();
-        area.setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-    }
-};
+using Window = ActiveMainWindow;
 
 int current(RegisterDb& db) {
     return db.dm().QbObject->fieldByName("ID_Object").AsInteger();

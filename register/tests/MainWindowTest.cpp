@@ -4,6 +4,7 @@
 #include "platform/system/IniFile.h"
 #include "register/FMain.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "shell/FStart.h"
 #include "shell/ShellHost.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -25,20 +26,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The window as the main frame holds it: a child of an MDI area.
-struct Window {
-    QMdiArea area;
-    TMain* main = nullptr;
-    QMdiSubWindow* sub = nullptr;
-    Window() {
-        main = new TMain;
-        sub = area.addSubWindow(main);
-        area.resize(1200, 800);
-        area.show();
-        sub->show();
-        area.setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-    }
+struct Window : ActiveMainWindow {
     QString text(const char* name) const {
         auto* e = main->findChild<QLineEdit*>(QString::fromLatin1(name));
         return e ? e->text() : QStringLiteral("<none>");

@@ -6,6 +6,7 @@
 #include "register/LstObject.h"
 #include "register/ParcelCardLogic.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -32,22 +33,6 @@ struct Windows {
         DirectoryWindows::reset();
     }
 };
-
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
-template <class T> T* child(QDialog* d, const char* name) {
-    T* w = d->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
 
 QVariantList all(RegisterDb& db, const char* sql) {
     QSqlQuery q = db.m.run(QString::fromLatin1(sql));

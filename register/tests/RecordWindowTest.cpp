@@ -4,6 +4,7 @@
 #include "register/CardBaseUi.h"
 #include "register/FMain.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -18,18 +19,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Window {
-    QMdiArea area;
-    TMain* main = nullptr;
-    Window() {
-        main = new TMain;
-        QMdiSubWindow* sub = area.addSubWindow(main);
-        area.resize(1200, 800);
-        area.show();
-        sub->show();
-        area.setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-    }
+struct Window : ActiveMainWindow {
     ~Window() { RegisterWindows::reset(); }
     void enter(QTableView* grid) {
         QFocusEvent in(QEvent::FocusIn);

@@ -1,0 +1,54 @@
+#pragma once
+// What the register's window tests share: the register window as the main
+// frame holds it, and typing into controls as a user does.
+#include "register/FMain.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+// The register window as a child of an MDI area, shown and active.
+struct ActiveMainWindow {
+    QMdiArea area;
+    TMain* main = nullptr;
+    QMdiSubWindow* sub = nullptr;
+    ActiveMainWindow() {
+        main = new TMain;
+        sub = area.addSubWindow(main);
+        area.resize(1200, 800);
+        area.show();
+        sub->show();
+        area.setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+    }
+};
+
+// The text typed into the widget key by key.
+inline void typeInto(QWidget* w, const QString& text) {
+    w->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
+// Replaces what a line edit holds, as a user selecting all and typing does.
+inline void retype(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    edit->del();
+    typeInto(edit, text);
+}
+
+// The dialog's control of that name; a test failure when it has none.
+template <class T> T* child(QDialog* d, const char* name) {
+    T* w = d->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+}
