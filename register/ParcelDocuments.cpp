@@ -1,23 +1,19 @@
 #include "register/ParcelDocuments.h"
 
 #include "data/Data1.h"
+#include "data/Data1Handlers.h"
 #include "data/Data2.h"
 #include "data/ModuleHost.h"
-#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/sql/SqlDialect.h"
 #include "register/DetailCardsLogic.h"
 #include "register/DetailCommands.h"
 #include "register/RegisterMain.h"
 #include "register/RegistryNumbers.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace ParcelDocuments {
 
@@ -84,18 +80,7 @@ bool onListed(const Numbered& n) {
 // One row of a statement in the SQL Server dialect, values bound; empty
 // without rows.
 QVariantList firstRow(const QString& sql, const QVariantList& binds) {
-    QSqlQuery q(DM2->Connection().database());
-    const QString text = DM2->Connection().dialect().adaptSql(sql);
-    q.prepare(text);
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    QVariantList row;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-    return row;
+    return Data1Handlers::firstRow(DM2->Connection(), sql, binds);
 }
 
 QDateTime today() {
