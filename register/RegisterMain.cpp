@@ -226,9 +226,19 @@ TMainData::ParcelQuery TMainData::BuildParcelQuery() const {
         QString literal = EditSQL;
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
         r.Shown += QStringLiteral("Where IKN Like '") + literal + QStringLiteral("%' \n");
-        r.Run += QStringLiteral("Where IKN Like :Koatuu ESCAPE '\\' \n");
-        r.Params.insert(QStringLiteral("Koatuu"),
-                        SqlDialect::likePattern(EditSQL, SqlDialect::Match::Prefix));
+        // The dialect's prefix condition, its last value the LIKE pattern
+        // ":Koatuu", the others (an index's range) ":KuatuRange1", ...
+        const DbConnection* c = DbConnection::main();
+        const SqlDialect& d = c && c->isOpen() ? c->dialect() : SqlDialect::forKind(DbKind::SQLite);
+        const QVariantList values = d.prefixValues(EditSQL);
+        QString condition = d.prefixCondition(QStringLiteral("IKN"));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString name =
+                i + 1 < values.size() ? QStringLiteral("KuatuRange%1").arg(i + 1) : QStringLiteral("Koatuu");
+            condition.replace(condition.indexOf(QLatin1Char('?')), 1, QLatin1Char(':') + name);
+            r.Params.insert(name, values[i]);
+        }
+        r.Run += QStringLiteral("Where ") + condition + QStringLiteral(" \n");
     }
     if (!DM1 || !DM1->SeeAllParcels) {
         const QString state = r.Shown.contains(QLatin1String("Where"))
