@@ -1,0 +1,59 @@
+// On SQLite the selection's prefix subjects and the settlement search start
+// from the searched column's index, reading only the range of the prefix.
+#include "register/SelectObjectLogic.h"
+#include "register/tests/RegisterFixture.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString plan(RegisterDb& db, const QString& sql, const QVariantList& binds) {
+    DbConnection& c = db.m.conn();
+    QSqlQuery q(c.database());
+    EXPECT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + c.dialect().adaptSql(sql)))
+        << sql.toStdString();
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << sql.toStdString();
+    QStringList lines;
+    while (q.next())
+        lines << q.value(3).toString();
+    return lines.join('\n');
+}
+
+TEST(DbPrefixPlans, PrefixSubjectsSeekTheirIndex) {
+    RegisterDb db(DbKind::SQLite);
+    db.addParcel("1", 0);
+    db.start();
+    struct Case {
+        int subject;
+        const char* index;
+    };
+    const Case cases[] = {
+        {1, "SE_Object_IKN (IKN>? AND IKN<?)"},
+        {2, "SE_Object_Adr (Address>? AND Address<?)"},
+        {3, "SE_Object_Name (Name>? AND Name<?)"},
+        {6, "SE_People_ID (Taxcode>? AND Taxcode<?)"},
+        {8, "SE_Firm_ID (ID_Code>? AND ID_Code<?)"},
+        {10, "SE_Decision_Name (Name>? AND Name<?)"},
+        {12, "SE_Decision_Num (Dec_Num>? AND Dec_Num<?)"},
+    };
+    for (const Case& c : cases) {
+        const SelectObject::Statement st = SelectObject::Build(c.subject, QStringLiteral("12"));
+        const QString p = plan(db, st.Sql, st.Binds);
+        EXPECT_TRUE(p.contains(QStringLiteral("USING INDEX ") + c.index) ||
+                    p.contains(QStringLiteral("USING COVERING INDEX ") + c.index))
+            << c.subject << "\n"
+            << p.toStdString();
+    }
+    const QString names = db.m.conn().dialect().prefixCondition(QStringLiteral("N.Name"));
+    for (const char* table : {"Region", "Place"}) {
+        const QString p = plan(db, QStringLiteral("Select N.Name From %1 N Where ").arg(table) + names,
+                               db.m.conn().dialect().prefixValues(QStringLiteral("Іван")));
+        EXPECT_TRUE(p.contains(QStringLiteral("SE_%1_Name (Name>? AND Name<?)").arg(table)))
+            << p.toStdString();
+    }
+}
+
+} // namespace
