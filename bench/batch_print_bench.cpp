@@ -138,8 +138,8 @@ int run(const QString& folder) {
     for (const int k : keys)
         DM1->QbObject->locate(QStringLiteral("ID_Object"), k);
     const double visitMs = t.nsecsElapsed() / 1e6;
-    std::printf("printed=%d pages=%d batch=%.1fms (keys %.1fms, visits %.1fms)\n", printed, pages, best,
-                keysMs, visitMs);
+    std::printf("printed=%d pages=%d batch=%.1f keys=%.1f visits=%.1f\n", printed, pages, best, keysMs,
+                visitMs);
     Prompt::install(nullptr);
     return printed == kMarked ? 0 : 3;
 }
@@ -157,16 +157,17 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    for (const int n : {1000, 300000}) {
+    double times[2] = {};
+    for (const int i : {0, 1}) {
+        const int n = i == 0 ? 1000 : 300000;
         const QString folder = QDir(root).filePath(QStringLiteral("batch%1").arg(n));
         if (!generateOnce(self, folder, n))
             return 2;
-        QProcess r;
-        r.start(self, {QStringLiteral("--run"), folder});
-        r.waitForFinished(-1);
-        std::printf("%6d parcels: %s", n, r.readAllStandardOutput().constData());
-        if (r.exitCode() != 0)
-            return r.exitCode();
+        const QString line = runChild(self, {QStringLiteral("--run"), folder}, {"batch"});
+        std::printf("%6d parcels: %s (ms)\n", n, qPrintable(line));
+        times[i] = figure(line, "batch");
     }
-    return 0;
+    const double ratio = times[1] / times[0];
+    std::printf("ratio %.2f %s\n", ratio, ratio <= 1.5 ? "ok" : "TOO SLOW");
+    return ratio <= 1.5 ? 0 : 1;
 }
