@@ -141,6 +141,14 @@ void cancelPending(Dataset* ds) {
     if (ds->isActive() && ds->state() != Dataset::State::Browse)
         ds->cancel();
 }
+
+// After a failed save of a document with its link: neither left pending, the
+// documents read again.
+void dropUnsaved(const Numbered& n) {
+    cancelPending(n.link);
+    cancelPending(n.documents);
+    reopen(n.documents);
+}
 } // namespace
 
 void DocumentCommand(RegistryNumbers::Document document) {
@@ -174,11 +182,7 @@ void DocumentCommand(RegistryNumbers::Document document) {
                 n.documents->post();
             linkToParcel(n);
         },
-        [&] {
-            cancelPending(n.link);
-            cancelPending(n.documents);
-            reopen(n.documents);
-        });
+        [&] { dropUnsaved(n); });
     reopen(n.list);
     MainData().RefreshParcelPanels();
 }
@@ -218,11 +222,7 @@ void AppendDocument(RegistryNumbers::Document document) {
             n.documents->post();
             linkToParcel(n);
         },
-        [&] {
-            cancelPending(n.link);
-            cancelPending(n.documents);
-            reopen(n.documents);
-        });
+        [&] { dropUnsaved(n); });
     Details::Later::Exec(n.card, QStringLiteral("Edit"));
     reopen(n.list);
     MainData().RefreshParcelPanels();
