@@ -5,15 +5,14 @@
 // smaller one, and the bytes read must be exactly the header, every
 // record's head and the points of the records whose box meets the view.
 // Exits with 1 when either is missed.
+#include "bench/BenchSupport.h"
 #include "common/ShapeFile.h"
 #include "drawing/PictureMapLayers.h"
-#include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/StartData.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -196,13 +195,5 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    try {
-        return run();
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 2;
-    }
+    return Bench::runInProcess(argc, argv, run);
 }
