@@ -226,12 +226,18 @@ TMainData::ParcelQuery TMainData::BuildParcelQuery() const {
         QString literal = EditSQL;
         literal.replace(QLatin1Char('\''), QStringLiteral("''"));
         r.Shown += QStringLiteral("Where IKN Like '") + literal + QStringLiteral("%' \n");
-        // The dialect's prefix condition, its last value the LIKE pattern
-        // ":Koatuu", the others (an index's range) ":KuatuRange1", ...
+        // In number order the dialect's prefix condition lets the number
+        // index serve both the filter and the order; another order keeps the
+        // plain pattern, so that its first page comes from that order without
+        // sorting every match. The last value is the pattern ":Koatuu", the
+        // others (the index's range) ":KuatuRange1", ...
         const DbConnection* c = DbConnection::main();
-        const SqlDialect& d = c && c->isOpen() ? c->dialect() : SqlDialect::forKind(DbKind::SQLite);
-        const QVariantList values = d.prefixValues(EditSQL);
-        QString condition = d.prefixCondition(QStringLiteral("IKN"));
+        QString condition = QStringLiteral("IKN Like ? ESCAPE '\\'");
+        QVariantList values{SqlDialect::likePattern(EditSQL, SqlDialect::Match::Prefix)};
+        if (Sort == SortButton::IKN && c && c->isOpen()) {
+            condition = c->dialect().prefixCondition(QStringLiteral("IKN"));
+            values = c->dialect().prefixValues(EditSQL);
+        }
         for (qsizetype i = 0; i < values.size(); ++i) {
             const QString name =
                 i + 1 < values.size() ? QStringLiteral("KuatuRange%1").arg(i + 1) : QStringLiteral("Koatuu");
