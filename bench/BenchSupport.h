@@ -83,6 +83,14 @@ inline bool openToFill(DbConnection& c, const QString& folder) {
            exec(db, QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
+// Commits the fill, then gathers the statistics the planner uses, as a
+// register in use has them.
+inline bool finishFill(QSqlDatabase& db) {
+    if (!db.commit())
+        return complain(QStringLiteral("COMMIT"), db.lastError());
+    return exec(db, QStringLiteral("ANALYZE"));
+}
+
 // Fills the folder with n records by running this program with "--generate"
 // in a child process, unless the folder already holds a database.
 inline bool generateOnce(const QString& self, const QString& folder, int n) {

@@ -71,9 +71,7 @@ int generate(const QString& folder, int parcels) {
             !insert(people, {i, holder, QStringLiteral("с. Іванівка")}) || !insert(user, {i, i, i, holder}))
             return 1;
     }
-    if (!db.commit())
-        return 1;
-    return exec(q, QStringLiteral("ANALYZE")) ? 0 : 1;
+    return finishFill(db) ? 0 : 1;
 }
 
 // Shows every modal window by handing it to the step's script.

@@ -44,7 +44,6 @@ int generate(const QString& folder, int selected, int joined) {
     if (!openToFill(c, folder))
         return 1;
     QSqlDatabase db = c.database();
-    QSqlQuery q(db);
     db.transaction();
     QSqlQuery obj(db), user(db), poly(db), point(db);
     obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, ID_State, ID_Type) "
@@ -73,10 +72,7 @@ int generate(const QString& folder, int selected, int joined) {
         !ring(2, 4, 5402000) || !insert(poly, {3, kJoined, 1}) || !ring(3, joined / 2, 5404000) ||
         !insert(poly, {4, kJoined, 2}) || !ring(4, joined - joined / 2, 5406000))
         return 1;
-    if (!db.commit())
-        return 1;
-    exec(q, QStringLiteral("ANALYZE"));
-    return 0;
+    return finishFill(db) ? 0 : 1;
 }
 
 // Yes to the deletions' questions, no to deleting the joined parcel.

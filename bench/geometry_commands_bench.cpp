@@ -35,7 +35,6 @@ int generate(const QString& folder, int parcels) {
     if (!openToFill(c, folder))
         return 1;
     QSqlDatabase db = c.database();
-    QSqlQuery q(db);
     db.transaction();
     QSqlQuery obj(db), poly(db), point(db);
     obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, ID_State, ID_Type, Ok) "
@@ -55,10 +54,7 @@ int generate(const QString& folder, int parcels) {
                         {i, double(k + 1), double(k < 4 ? k + 1 : 1), x0 + ring[k][0], y0 + ring[k][1]}))
                 return 1;
     }
-    if (!db.commit())
-        return 1;
-    exec(q, QStringLiteral("ANALYZE"));
-    return 0;
+    return finishFill(db) ? 0 : 1;
 }
 
 struct Yes : PromptService {

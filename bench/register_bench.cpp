@@ -98,9 +98,8 @@ int generate(const QString& folder, int parcels) {
             }
         }
     }
-    if (!db.commit())
+    if (!finishFill(db))
         return 1;
-    exec(q, QStringLiteral("ANALYZE"));
     // The parcel to restore: the 20th from the end of the cadastral-number order.
     QSqlQuery last(db);
     if (!last.exec(QStringLiteral("SELECT ID_Object FROM Object ORDER BY IKN DESC LIMIT 1 OFFSET 19")) ||

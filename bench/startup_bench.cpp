@@ -93,10 +93,7 @@ int generate(const QString& folder, int parcels) {
             }
         }
     }
-    if (!db.commit())
-        return 1;
-    exec(q, QStringLiteral("ANALYZE"));
-    return 0;
+    return finishFill(db) ? 0 : 1;
 }
 
 // One start: the connection module and the working module, as the program
