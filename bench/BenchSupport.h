@@ -66,6 +66,18 @@ inline QString iknOf(int i) {
         .arg(i % 9973, 4, 10, QLatin1Char('0'));
 }
 
+// A closed 50 m square contour with its corner at (x0, y0): five points, the
+// last on the first with its number. `point` is prepared as "INSERT INTO Point
+// (ID_Polygon, SortNumber, Number, X, Y) VALUES (?, ?, ?, ?, ?)".
+inline bool insertSquare(QSqlQuery& point, int polygon, double x0, double y0) {
+    const double ring[][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
+    for (int k = 0; k < 5; ++k)
+        if (!insert(point,
+                    {polygon, double(k + 1), double(k < 4 ? k + 1 : 1), x0 + ring[k][0], y0 + ring[k][1]}))
+            return false;
+    return true;
+}
+
 // A new embedded register in the folder, made by a first start.
 inline bool startNewRegister(const QString& folder) {
     useFolder(folder);

@@ -46,13 +46,8 @@ int generate(const QString& folder, int parcels) {
     for (int i = 1; i <= parcels; ++i) {
         const double x0 = 5400000 + (i % 1000) * 100.0, y0 = 7300000 + (i / 1000) * 100.0;
         if (!insert(obj, {i, iknOf(i), QStringLiteral("с. Іванівка, вул. Садова, %1").arg(i)}) ||
-            !insert(poly, {i, i}))
+            !insert(poly, {i, i}) || !insertSquare(point, i, x0, y0))
             return 1;
-        const double ring[][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
-        for (int k = 0; k < 5; ++k)
-            if (!insert(point,
-                        {i, double(k + 1), double(k < 4 ? k + 1 : 1), x0 + ring[k][0], y0 + ring[k][1]}))
-                return 1;
     }
     return finishFill(db) ? 0 : 1;
 }

@@ -85,18 +85,8 @@ int generate(const QString& folder, int parcels) {
                          qPrintable(user.lastError().text()), qPrintable(poly.lastError().text()));
             return 1;
         }
-        const double ring[][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
-        for (int k = 0; k < 5; ++k) {
-            point.addBindValue(i);
-            point.addBindValue(double(k + 1));
-            point.addBindValue(double(k < 4 ? k + 1 : 1));
-            point.addBindValue(x0 + ring[k][0]);
-            point.addBindValue(y0 + ring[k][1]);
-            if (!point.exec()) {
-                std::fprintf(stderr, "%s\n", qPrintable(point.lastError().text()));
-                return 1;
-            }
-        }
+        if (!insertSquare(point, i, x0, y0))
+            return 1;
     }
     if (!finishFill(db))
         return 1;
