@@ -5,17 +5,15 @@
 // the time of a typical parcel (40 vertices in two contours, three
 // descriptions, captions), reported. Exits with 1 when the target is missed.
 #include "bench/BenchSupport.h"
-#include "data/SchemaUpgrade.h"
+#include "bench/PictureBenchSupport.h"
 #include "drawing/PictureCompose.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/system/AppPaths.h"
 #include "shell/StartData.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -85,12 +83,8 @@ double median(std::vector<double> v) {
 }
 
 int run() {
-    QTemporaryDir dir;
-    AppPaths::setWorkFolder(dir.path());
-    StartData().StartPath = dir.path();
-    DbConnection c;
-    c.open(ConnectionTarget::fromServer(QString(), dir.path()), QStringLiteral("sa"), QString());
-    SchemaUpgrade(c).CreateWholeSchema();
+    Bench::TempSchema schema;
+    DbConnection& c = schema.c;
 
     const int small = 100, large = 10000;
     const DrawingDocument::CurrentRows smallParcel = parcel(c, {small}, X0, Y0, 10);
@@ -105,9 +99,7 @@ int run() {
     DrawingDocument doc(host);
     PictureComposer composer(doc);
     DrawingDocument::CurrentRows rows;
-    doc.Connection = [&c]() -> DbConnection& { return c; };
-    doc.Current = [&rows] { return rows; };
-    doc.RefreshDatasets = [] {};
+    Bench::readFrom(doc, c, rows);
 
     auto timeParcel = [&](const DrawingDocument::CurrentRows& p, int runs) {
         rows = p;

@@ -7,12 +7,11 @@
 //    the time of the larger register over the smaller one, reported.
 // Exits with 1 when the memory target is missed.
 #include "bench/BenchSupport.h"
-#include "data/SchemaUpgrade.h"
+#include "bench/PictureBenchSupport.h"
 #include "drawing/PictureLayers.h"
 #include "geometry/PolygonBlob.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/system/AppPaths.h"
 #include "shell/StartData.h"
 
 #include <QElapsedTimer>
@@ -42,25 +41,17 @@ void exec(QSqlQuery& q) {
         throw VlmError(q.lastError().text() + QStringLiteral("\n") + q.lastQuery());
 }
 
-struct Setup {
-    QTemporaryDir dir;
-    DbConnection c;
+struct Setup : Bench::TempSchema {
     EditorHost host;
     std::unique_ptr<DrawingDocument> doc;
     std::unique_ptr<PictureComposer> composer;
     std::unique_ptr<PictureLayers> layers;
     DrawingDocument::CurrentRows rows;
     Setup() {
-        AppPaths::setWorkFolder(dir.path());
-        StartData().StartPath = dir.path();
-        c.open(ConnectionTarget::fromServer(QString(), dir.path()), QStringLiteral("sa"), QString());
-        SchemaUpgrade(c).CreateWholeSchema();
         host.VlmImageWidth = host.OBJImageWidth = 1000;
         host.VlmImageHeight = host.OBJImageHeight = 700;
         doc = std::make_unique<DrawingDocument>(host);
-        doc->Connection = [this]() -> DbConnection& { return c; };
-        doc->Current = [this] { return rows; };
-        doc->RefreshDatasets = [] {};
+        Bench::readFrom(*doc, c, rows);
         composer = std::make_unique<PictureComposer>(*doc);
         layers = std::make_unique<PictureLayers>(*composer);
     }

@@ -5,14 +5,10 @@
 // the smaller one (ten times the labels; a rescan of the index per name
 // would make it a hundred). Exits with 1 when the target is missed.
 #include "bench/BenchSupport.h"
-#include "data/SchemaUpgrade.h"
+#include "bench/PictureBenchSupport.h"
 #include "drawing/PictureTraverse.h"
-#include "platform/sql/DbConnection.h"
-#include "platform/system/AppPaths.h"
-#include "shell/StartData.h"
 
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,9 +55,7 @@ QVector<VlmTypes::TMapObject> makeScheme(int n) {
     return r;
 }
 
-struct Setup {
-    QTemporaryDir dir;
-    DbConnection c;
+struct Setup : Bench::TempSchema {
     EditorHost host;
     std::unique_ptr<DrawingDocument> doc;
     std::unique_ptr<PictureComposer> composer;
@@ -71,11 +65,7 @@ struct Setup {
     double layerSeconds = 0;
 
     Setup() {
-        AppPaths::setWorkFolder(dir.path());
-        StartData().StartPath = dir.path();
         StartData().CurrentScale = QStringLiteral("500");
-        c.open(ConnectionTarget::fromServer(QString(), dir.path()), QStringLiteral("sa"), QString());
-        SchemaUpgrade(c).CreateWholeSchema();
         QSqlDatabase db = c.database();
         rows.ID_Geodetic = c.dialect()
                                .insertRow(db, QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід")},
@@ -86,9 +76,7 @@ struct Setup {
         host.ListLayers[EditorHost::RowTraverse].ShownImage = EditorHost::ImageShown;
         host.nShowGeoLine = true;
         doc = std::make_unique<DrawingDocument>(host);
-        doc->Connection = [this]() -> DbConnection& { return c; };
-        doc->Current = [this] { return rows; };
-        doc->RefreshDatasets = [] {};
+        Bench::readFrom(*doc, c, rows);
         doc->CentreE = E0;
         doc->CentreN = N0;
         composer = std::make_unique<PictureComposer>(*doc);
