@@ -4,8 +4,6 @@
 #include "drawing/PictureLayersShared.h"
 #include "geometry/PolygonBlob.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <cmath>
 
@@ -56,11 +54,18 @@ void PictureLayers::DrawNeighbours() {
         QStringLiteral("Select S.ID_Object, S.Polygon, S.VlmType, S.ObjType, S.ObjXmin, S.ObjYmin, "
                        "S.ObjXmax, S.ObjYmax, S.ObjParts, S.ObjPoints, G.Address, G.Area, "
                        "G.Perimetr, G.Ok \n");
+    // The caption's holder, the parcel's first (Null: none), is read with its
+    // row through the holders' parcel index, not from the whole holder table.
+    const bool holders = h.CheckBox9 && h.CheckBox8;
     QString run =
         QStringLiteral("SELECT S.{ID_Object}, S.{Polygon}, S.{VlmType}, S.{ObjType}, S.{ObjXmin}, "
                        "S.{ObjYmin}, S.{ObjXmax}, S.{ObjYmax}, S.{ObjParts}, S.{ObjPoints}, G.{Address}, "
-                       "G.{Area}, G.{Perimetr}, G.{Ok} FROM {Object} G, {ObjShp} S "
-                       "WHERE G.{ID_Object} = S.{ID_Object}");
+                       "G.{Area}, G.{Perimetr}, G.{Ok}") +
+        (holders
+             ? QStringLiteral(", (SELECT COALESCE(U.{NameUser}, '') FROM {UserRec} U WHERE U.{ID_Object} = "
+                              "S.{ID_Object} ORDER BY U.{ID_User} LIMIT 1)")
+             : QString()) +
+        QStringLiteral(" FROM {Object} G, {ObjShp} S WHERE G.{ID_Object} = S.{ID_Object}");
     QVariantList binds;
     if (!all)
         text +=
@@ -93,15 +98,6 @@ void PictureLayers::DrawNeighbours() {
     run += QStringLiteral(" ORDER BY S.{ID_Object}");
     NeighbourStatement = text;
     VlmFunctions::CopyTextToClipboard(text);
-
-    // Holders' names for the captions, by parcel.
-    QHash<int, QString> holders;
-    if (h.CheckBox9 && h.CheckBox8) {
-        auto& u = sql.run(QStringLiteral("SELECT {ID_Object}, {NameUser} FROM {UserRec} ORDER BY {ID_User}"));
-        while (u.next())
-            if (!holders.contains(u.value(0).toInt()))
-                holders.insert(u.value(0).toInt(), u.value(1).toString());
-    }
 
     const int current = Pc.Obj.ID_Object;
     const int mkWidth = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::mkLineWidth), 0));
@@ -192,8 +188,8 @@ void PictureLayers::DrawNeighbours() {
                     c.textOut(x - int(areaLabel.size()), y - 3, areaLabel);
                 if (h.CheckBox8) {
                     QString caption = address.mid(address.indexOf(QStringLiteral("№")) + 1);
-                    if (h.CheckBox9 && holders.contains(id))
-                        caption = AbbreviateName(holders.value(id));
+                    if (holders && !q.value(14).isNull())
+                        caption = AbbreviateName(q.value(14).toString());
                     const int n = int(caption.size());
                     c.textOut(x - n, y - roundInt(13.2), caption);
                     if (h.nShowArea) {

@@ -741,6 +741,8 @@ DRAWING_DB_TEST(PictureLayers, NeighbourShapesLabelsAndCaptions) {
     const int two = addShape(t, QStringLiteral("с. Нове, №7"), QString(),
                              {ringAt(1300030, 5400000, 10), ringAt(1300030, 5400015, 5)});
     addShape(t, QStringLiteral("с. Нове, №8"), QString(), {ringAt(1300000, 5400030, 10)}, 3);
+    // Without a holder: its number whatever the caption.
+    addShape(t, QStringLiteral("с. Нове, №9"), QString(), {ringAt(1299992, 5400005, 6)});
     t.insert(QStringLiteral("UserRec"), {"ID_Object", "ID_Type", "DateFirst", "NameUser"},
              {two, 1, QDateTime(QDate(2020, 1, 1), QTime()), QStringLiteral("Іваненко Петро Степанович")},
              QStringLiteral("ID_User"));
@@ -758,8 +760,8 @@ DRAWING_DB_TEST(PictureLayers, NeighbourShapesLabelsAndCaptions) {
     } cases[] = {
         {true, false, false, {"100,00", "25,00"}, {"7", "400,00", "Іваненко П. С."}},
         {true, false, true, {"100,00", "25,00"}, {"7", "Іваненко П. С."}},
-        {true, true, false, {"100,00", "25,00", "7"}, {"Іваненко П. С."}},
-        {false, true, true, {"Іваненко П. С."}, {"100,00", "7"}},
+        {true, true, false, {"100,00", "25,00", "7", "9"}, {"Іваненко П. С."}},
+        {false, true, true, {"Іваненко П. С.", "9"}, {"100,00", "7"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::to_string(k.area) + std::to_string(k.number) + std::to_string(k.owner));
