@@ -167,10 +167,10 @@ void Dataset::rememberKey(const QVector<QVariant>& values) {
         m_written.insert(keyText(values), keyValues(values));
 }
 
-// On PostgreSQL a prepared statement serves every page and every re-read for
-// a new master record; one prepared before the table changed (a column
-// added) is prepared again. SQLite prepares cheaply, and its driver does not
-// survive a statement whose columns changed.
+// A prepared statement serves every page and every re-read for a new master
+// record: a detail re-read per move of its master would otherwise parse its
+// statement again each time. One prepared before the table changed (a column
+// added) is prepared again.
 bool Dataset::mayComeAgain(const QVariantList& values, const QVariantList& last) const {
     for (size_t i = 0; i < m_pageOrder.size(); ++i) {
         const PageSort& s = m_pageOrder[i];
@@ -196,24 +196,21 @@ bool Dataset::mayComeAgain(const QVariantList& values, const QVariantList& last)
 QSqlQuery& Dataset::fetchQuery(const QString& sql, const QHash<QString, QVariant>& params) {
     const QSqlDatabase db = conn().database();
     const QStringList names = placeholders(sql);
-    const bool reusable = conn().dialect().kind() == DbKind::PostgreSQL;
+    const bool postgres = conn().dialect().kind() == DbKind::PostgreSQL;
     auto found = std::find_if(m_fetchQueries.begin(), m_fetchQueries.end(),
                               [&](const auto& e) { return e.first == sql; });
     for (int attempt = 0;; ++attempt) {
-        const bool reused =
-            reusable && found != m_fetchQueries.end() && found->second->driver() == db.driver();
+        const bool reused = found != m_fetchQueries.end() && found->second->driver() == db.driver();
         if (!reused) {
             if (found != m_fetchQueries.end())
                 m_fetchQueries.erase(found);
-            if (!reusable)
-                m_fetchQueries.clear();
-            else if (m_fetchQueries.size() >= 4)
+            if (m_fetchQueries.size() >= 4)
                 m_fetchQueries.erase(m_fetchQueries.begin());
             auto qy = std::make_unique<QSqlQuery>(db);
             // A kept statement on PostgreSQL takes its rows at once: one read
             // row by row would leave the connection busy between pages, and a
             // transaction could not tell whether one is open.
-            qy->setForwardOnly(!reusable);
+            qy->setForwardOnly(!postgres);
             if (!qy->prepare(sql))
                 throw VlmError(sqlErrorText(*qy, sql));
             m_fetchQueries.emplace_back(sql, std::move(qy));
