@@ -783,7 +783,9 @@ void Dataset::moveTo(int row) {
     // A post or cancel on leaving may shift the rows; keep to the row aimed at.
     const Bookmark target = row >= 0 && row < visCount() ? m_rows[size_t(rowIndexOf(row))].id : 0;
     checkBrowseMode();
-    if (target) {
+    // Mostly the row stays where it was; a search over the whole list per
+    // move would make a walk over a long list grow with its square.
+    if (target && !(row < visCount() && m_rows[size_t(rowIndexOf(row))].id == target)) {
         row = -1;
         for (int i = 0; i < visCount(); ++i)
             if (m_rows[size_t(rowIndexOf(i))].id == target) {
