@@ -44,14 +44,30 @@ QList<Target> markedShown(Dataset& q) {
     const DatasetField* ok = q.findField(QStringLiteral("Ok"));
     if (!q.isActive() || !id || !ok)
         return targets;
-    while (q.canFetchMore())
+    int row = 0;
+    auto take = [&] {
+        for (; row < q.bufferedCount(); ++row) {
+            // Any spelling of the mark's letter counts, as a locate without regard to case finds it.
+            const QVariant mark = q.rowValue(row, ok->index());
+            if (!mark.isNull() && mark.toString().compare(ParcelMarks::Mark(), Qt::CaseInsensitive) == 0)
+                targets << Target{q.rowValue(row, id->index()).toInt(), row};
+        }
+    };
+    // Each page is read as it comes, while its rows are still held: read
+    // after the whole list, a long list's rows would be read again by key.
+    while (q.canFetchMore()) {
+        const bool appended = q.holdsFromFirst() && row > 0;
+        const QVariant last = appended ? q.rowValue(row - 1, id->index()) : QVariant();
         q.fetchMore();
-    for (int row = 0; row < q.bufferedCount(); ++row) {
-        // Any spelling of the mark's letter counts, as a locate without regard to case finds it.
-        const QVariant mark = q.rowValue(row, ok->index());
-        if (!mark.isNull() && mark.toString().compare(ParcelMarks::Mark(), Qt::CaseInsensitive) == 0)
-            targets << Target{q.rowValue(row, id->index()).toInt(), row};
+        // Rows came in before ones already read (rows added here): read again from the top.
+        if (appended && (row > q.bufferedCount() || q.rowValue(row - 1, id->index()) != last)) {
+            row = 0;
+            targets.clear();
+        }
+        if (q.holdsFromFirst())
+            take();
     }
+    take();
     return targets;
 }
 
