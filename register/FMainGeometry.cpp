@@ -14,6 +14,7 @@
 #include "register/DetailCommands.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
+#include "register/PrinterBatchUi.h"
 #include "register/RegisterMainCommands.h"
 #include "register/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
@@ -28,9 +29,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -65,57 +63,6 @@ public:
     }
 
 private:
-    TGreed* m_greed = nullptr;
-};
-
-// The valuation sheets of the marked parcels go to the printer chosen in the
-// main frame's print dialog, as one job, one step of the progress window
-// per parcel.
-class SheetPrinter : public RegisterPrinting::BatchOutput {
-public:
-    explicit SheetPrinter(QWidget* parent) : m_parent(parent), m_printer(QPrinter::HighResolution) {}
-    bool ChoosePrinter() override {
-        ReportEngine& engine = ReportRunner().frReport();
-        if (!engine.printerName().isEmpty() && !QPrinterInfo::printerInfo(engine.printerName()).isNull())
-            m_printer.setPrinterName(engine.printerName());
-        QPrintDialog dialog(&m_printer, m_parent);
-        dialog.setObjectName(QStringLiteral("PrintDialog1"));
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-        if (Modal::exec(&dialog) != QDialog::Accepted)
-            return false;
-        engine.setPrinterName(m_printer.printerName());
-        m_printer.setFullPage(true);
-        m_printer.setCopyCount(1);
-        m_output = std::make_unique<RegisterPrinting::PagedOutput>(m_printer);
-        return true;
-    }
-    void Print(const PreparedReport& report) override {
-        if (m_output->Pages() == 0)
-            m_printer.setDocName(report.name);
-        m_output->Print(report);
-    }
-    void ProgressBegin(int maximum) override {
-        m_greed = TGreed::instance();
-        m_greed->PBar->setMaximum(maximum);
-        m_greed->PBar->setValue(0);
-        m_greed->show();
-        m_greed->repaint();
-    }
-    void ProgressStep() override {
-        m_greed->PBar->setValue(m_greed->PBar->value() + 1);
-        m_greed->PBar->repaint();
-    }
-    void ProgressEnd() override {
-        if (m_output)
-            m_output->Finish();
-        if (m_greed)
-            m_greed->close();
-    }
-
-private:
-    QWidget* m_parent;
-    QPrinter m_printer;
-    std::unique_ptr<RegisterPrinting::PagedOutput> m_output;
     TGreed* m_greed = nullptr;
 };
 
@@ -313,7 +260,7 @@ void MainCommands::ConnectGeometry(TMain& main) {
             ->setObjectName(QStringLiteral("mPrintCost"));
     on("mPrintCost", "N87", "текущего", [] { MainGeometry::ValuationSheet(false); });
     on("mPrintCost", "N88", "отмеченных", [m] {
-        SheetPrinter printer(m);
+        PrinterBatch printer(m);
         MainGeometry::N88Click(printer);
     });
     // The soil-group tab's buttons.

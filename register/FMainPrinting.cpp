@@ -1,4 +1,3 @@
-#include "common/FGreed.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
@@ -12,6 +11,7 @@
 #include "register/FMain.h"
 #include "register/FMainViews.h"
 #include "register/MainCommands.h"
+#include "register/PrinterBatchUi.h"
 #include "register/RegisterPrinting.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -27,11 +27,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QProgressBar>
-#include <memory>
 
 namespace {
 QString S(const char* s) {
@@ -88,57 +83,6 @@ void design(QWidget* parent) {
     ReportDesignerDialog designer(ReportRunner().frReport(), parent);
     Modal::exec(&designer);
 }
-
-// The batch goes to the printer chosen in the main frame's printer dialog,
-// as one job; the progress window shows the parcels done.
-class PrinterBatch : public RegisterPrinting::BatchOutput {
-public:
-    explicit PrinterBatch(QWidget* parent) : m_parent(parent), m_printer(QPrinter::HighResolution) {}
-    bool ChoosePrinter() override {
-        ReportEngine& engine = ReportRunner().frReport();
-        if (!engine.printerName().isEmpty() && !QPrinterInfo::printerInfo(engine.printerName()).isNull())
-            m_printer.setPrinterName(engine.printerName());
-        QPrintDialog dialog(&m_printer, m_parent);
-        dialog.setObjectName(QStringLiteral("PrintDialog1"));
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-        if (Modal::exec(&dialog) != QDialog::Accepted)
-            return false;
-        engine.setPrinterName(m_printer.printerName());
-        m_printer.setFullPage(true);
-        m_printer.setCopyCount(1);
-        m_output = std::make_unique<RegisterPrinting::PagedOutput>(m_printer);
-        return true;
-    }
-    void Print(const PreparedReport& report) override {
-        if (m_output->Pages() == 0)
-            m_printer.setDocName(report.name);
-        m_output->Print(report);
-    }
-    // The loop does not yield to the message loop: the gauge is repainted.
-    void ProgressBegin(int maximum) override {
-        m_greed = TGreed::instance();
-        m_greed->PBar->setMaximum(maximum);
-        m_greed->PBar->setValue(0);
-        m_greed->show();
-        m_greed->repaint();
-    }
-    void ProgressStep() override {
-        m_greed->PBar->setValue(m_greed->PBar->value() + 1);
-        m_greed->PBar->repaint();
-    }
-    void ProgressEnd() override {
-        if (m_output)
-            m_output->Finish();
-        if (m_greed)
-            m_greed->close();
-    }
-
-private:
-    QWidget* m_parent;
-    QPrinter m_printer;
-    std::unique_ptr<RegisterPrinting::PagedOutput> m_output;
-    TGreed* m_greed = nullptr;
-};
 
 void showList(const QString& name, const QString& mode) {
     if (name == QLatin1String("ListDecision"))
