@@ -3,10 +3,15 @@
 // scripts/setup.sh installs. Without the tool such a test fails and says so:
 // it never passes unseen.
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 // The tool's path; empty when it is not installed.
 QString pdftotextPath();
+
+// The PDF's pages as pdftotext -layout reads them, each as its non-empty
+// lines, simplified, joined by "|"; blank pages are left out.
+QStringList pdfPages(const QString& pdftotext, const QString& pdf);
 
 // Fails the current test unless pdftotext is installed; `path` gets its path.
 #define VLM_REQUIRE_PDFTOTEXT(path)                                                                          \

@@ -19,7 +19,6 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,24 +42,6 @@ void writeTemplate(const QString& file, bool collate) {
 </report>)XML")
                 .arg(collate ? "true" : "false")
                 .toUtf8());
-}
-
-// The pages of the PDF, each as its non-empty lines joined by "|".
-QStringList pagesOf(const QString& pdftotext, const QString& pdf) {
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    QStringList result;
-    for (const QString& page : pages) {
-        QStringList lines;
-        for (const QString& l : page.split(QLatin1Char('\n')))
-            if (!l.trimmed().isEmpty())
-                lines << l.simplified();
-        if (!lines.isEmpty())
-            result << lines.join(QLatin1Char('|'));
-    }
-    return result;
 }
 
 QVariant current(Dataset* ds, const char* field) {
@@ -137,7 +118,7 @@ VLM_MODULES_TEST(GuiBatchPrint, MarkedParcelsToOnePrinter) {
         for (const int i : {1, 4, 8})
             for (const QString& page : c.order)
                 expected << page + " " + ikn(i) + (page == "Друга" ? " 20" : "");
-        EXPECT_EQ(pagesOf(pdftotext, pdf), expected);
+        EXPECT_EQ(pdfPages(pdftotext, pdf), expected);
         EXPECT_EQ(current(dm.QbObject, "ID_Object").toInt(), start);
         EXPECT_EQ(current(dm.TbUser, "ID_User"), holder);
         EXPECT_FALSE(TGreed::instance()->isVisible());

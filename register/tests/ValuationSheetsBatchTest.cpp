@@ -15,28 +15,8 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-// The PDF's pages, each as its non-empty lines, simplified, joined by "|".
-QStringList pagesOf(const QString& pdftotext, const QString& pdf) {
-    QProcess p;
-    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QStringList result;
-    for (const QString& page : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'))) {
-        QStringList lines;
-        for (const QString& l : page.split(QLatin1Char('\n')))
-            if (!l.trimmed().isEmpty())
-                lines << l.simplified();
-        if (!lines.isEmpty())
-            result << lines.join(QLatin1Char('|'));
-    }
-    return result;
-}
-} // namespace
 
 VLM_MODULES_TEST(GuiValuationSheets, MarkedParcelsEachGetTheirOwnSheet) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
@@ -107,7 +87,7 @@ VLM_MODULES_TEST(GuiValuationSheets, MarkedParcelsEachGetTheirOwnSheet) {
     choosePrinter(true);
     n88->trigger();
     ASSERT_TRUE(prompt.shown().isEmpty()) << prompt.shown().front().text.toStdString();
-    const QStringList pages = pagesOf(pdftotext, pdf);
+    const QStringList pages = pdfPages(pdftotext, pdf);
     ASSERT_EQ(pages.size(), 2) << pages.join("\n").toStdString();
     const struct {
         const char* ikn;
