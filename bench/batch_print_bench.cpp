@@ -54,12 +54,9 @@ int generate(const QString& folder, int parcels) {
     if (!startNewRegister(folder))
         return 1;
     DbConnection c;
-    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
-    QSqlDatabase db = c.database();
-    QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
-        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")))
+    if (!openToFill(c, folder))
         return 1;
+    QSqlDatabase db = c.database();
     db.transaction();
     QSqlQuery obj(db), people(db), user(db), poly(db), point(db);
     obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, ID_Type, Ok) "
@@ -85,9 +82,8 @@ int generate(const QString& folder, int parcels) {
             if (!insert(point, {i, double(k + 1), double(k < 4 ? k + 1 : 1), 100.0 * k, 50.0 * k}))
                 return 1;
     }
-    if (!db.commit())
+    if (!finishFill(db))
         return 1;
-    exec(q, QStringLiteral("ANALYZE"));
     QDir().mkpath(QDir(folder).filePath(QStringLiteral("Reports")));
     QFile f(QDir(folder).filePath(QStringLiteral("Reports/Ділянка.frf")));
     if (!f.open(QIODevice::WriteOnly) || f.write(kTemplate) < 0)

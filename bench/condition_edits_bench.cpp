@@ -33,7 +33,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -55,12 +54,9 @@ int generate(const QString& folder, int parcels) {
     if (!startNewRegister(folder))
         return 1;
     DbConnection c;
-    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
-    QSqlDatabase db = c.database();
-    QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
-        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")))
+    if (!openToFill(c, folder))
         return 1;
+    QSqlDatabase db = c.database();
     db.transaction();
     QSqlQuery obj(db), people(db), user(db), poly(db), point(db), ground(db), land(db);
     obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, ID_Type, Ok) "
@@ -83,16 +79,11 @@ int generate(const QString& folder, int parcels) {
             insert(ground, {i, 3, 0.2}) && insert(land, {i});
         if (!ok)
             return 1;
-        const double x0 = (i % 1000) * 100.0, y0 = (i / 1000) * 100.0;
-        const double ring[][2] = {{0, 0}, {50, 0}, {50, 50}, {0, 50}, {0, 0}};
-        for (int k = 0; k < 5; ++k)
-            if (!insert(point,
-                        {i, double(k + 1), double(k < 4 ? k + 1 : 1), x0 + ring[k][0], y0 + ring[k][1]}))
-                return 1;
+        if (!insertSquare(point, i, (i % 1000) * 100.0, (i / 1000) * 100.0))
+            return 1;
     }
-    if (!db.commit())
+    if (!finishFill(db))
         return 1;
-    exec(q, QStringLiteral("ANALYZE"));
     return 0;
 }
 
@@ -193,16 +184,9 @@ int main(int argc, char** argv) {
         QDir(folder).removeRecursively();
         if (!generateOnce(self, folder, sizes[i]))
             return 2;
-        QProcess r;
-        r.start(self, {QStringLiteral("--run"), folder});
-        r.waitForFinished(-1);
-        lines[i] = QString::fromLocal8Bit(r.readAllStandardOutput()).trimmed();
+        lines[i] = runChild(self, {QStringLiteral("--run"), folder}, {});
         std::printf("%6d parcels (%d marked): %s\n", sizes[i], sizes[i] / 30, qPrintable(lines[i]));
         std::fflush(stdout);
-        if (r.exitCode() != 0) {
-            std::fprintf(stderr, "run failed: %s\n", r.readAllStandardError().constData());
-            return 2;
-        }
     }
     bool ok = true;
     for (const char* name : {"assign", "editall", "between", "contains"}) {

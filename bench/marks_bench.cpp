@@ -28,7 +28,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -48,12 +47,10 @@ int generate(const QString& folder, int parcels) {
     if (!startNewRegister(folder))
         return 1;
     DbConnection c;
-    c.open(ConnectionTarget::fromServer(QString(), folder), QStringLiteral("sa"), QString());
+    if (!openToFill(c, folder))
+        return 1;
     QSqlDatabase db = c.database();
-    QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("PRAGMA journal_mode = OFF")) ||
-        !exec(q, QStringLiteral("PRAGMA synchronous = OFF")) ||
-        !exec(q,
+    if (!exec(db,
               QStringLiteral("INSERT INTO TypeOwner (ID_TypeOwner, Name, ID_TypeUser) VALUES (1, 'фіз', 0)")))
         return 1;
     db.transaction();
@@ -79,9 +76,8 @@ int generate(const QString& folder, int parcels) {
                         {i, double(k + 1), double(k < 4 || i % 7 == 0 ? k + 1 : 1), 100.0 * k, 50.0 * k}))
                 return 1;
     }
-    if (!db.commit())
+    if (!finishFill(db))
         return 1;
-    exec(q, QStringLiteral("ANALYZE"));
     return 0;
 }
 
@@ -144,11 +140,8 @@ int main(int argc, char** argv) {
         const QString folder = QDir(root).filePath(QStringLiteral("marks%1").arg(n));
         if (!generateOnce(self, folder, n))
             return 2;
-        QProcess r;
-        r.start(self, {QStringLiteral("--run"), folder});
-        r.waitForFinished(-1);
-        const QString out = QString::fromLocal8Bit(r.readAllStandardOutput());
-        std::printf("%6d parcels: %s", n, qPrintable(out));
+        const QString out = runChild(self, {QStringLiteral("--run"), folder}, {});
+        std::printf("%6d parcels: %s\n", n, qPrintable(out));
         QList<std::pair<QString, double>> times;
         for (const QString& item : out.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf(QLatin1Char('='));
