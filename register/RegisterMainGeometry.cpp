@@ -8,34 +8,12 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "register/RegisterMain.h"
+#include "register/RegisterMainCommandsInternal.h"
 
 namespace {
-DbConnection& connection() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    return *c;
-}
-
-TDM1& dm1() {
-    if (!DM1)
-        throw VlmError(QStringLiteral("Рабочий модуль данных не создан"));
-    return *DM1;
-}
-
-// The key of the current row; 0 when there is none or it is still being inserted.
-int currentKey(Dataset* ds, const char* field) {
-    if (!ds || !ds->isActive() || ds->isEmpty() || ds->state() == Dataset::State::Insert)
-        return 0;
-    const DatasetField* f = ds->findField(QString::fromLatin1(field));
-    return f ? f->AsInteger() : 0;
-}
-
-void postPending(std::initializer_list<Dataset*> datasets) {
-    for (Dataset* ds : datasets)
-        if (ds && ds->isActive())
-            ds->checkBrowseMode();
-}
+using MainGeometry::Internal::connection;
+using MainGeometry::Internal::currentKey;
+using MainGeometry::Internal::post;
 
 void reread(std::initializer_list<Dataset*> datasets) {
     for (Dataset* ds : datasets)
@@ -49,8 +27,8 @@ void TMainData::RefreshAfterRecalc() {
 }
 
 void TMainData::RecalcContours() {
-    TDM1& dm = dm1();
-    postPending({dm.TbPoint, dm.TbPolygon, dm.QbObject});
+    TDM1& dm = MainGeometry::Internal::dm();
+    post({dm.TbPoint, dm.TbPolygon, dm.QbObject});
     const int parcel = currentKey(dm.QbObject, "ID_Object");
     if (parcel <= 0 || dm.TbPolygon->state() == Dataset::State::Insert ||
         dm.TbPoint->state() == Dataset::State::Insert)
@@ -64,8 +42,8 @@ void TMainData::RecalcContours() {
 }
 
 void TMainData::BuildObjectShape() {
-    TDM1& dm = dm1();
-    postPending({dm.QbObject});
+    TDM1& dm = MainGeometry::Internal::dm();
+    post({dm.QbObject});
     const int parcel = currentKey(dm.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
@@ -77,8 +55,8 @@ void TMainData::BuildObjectShape() {
 }
 
 void TMainData::CalcLandBalance() {
-    TDM1& dm = dm1();
-    postPending({dm.QbObject, dm.TbAgro, dm.TbPlan});
+    TDM1& dm = MainGeometry::Internal::dm();
+    post({dm.QbObject, dm.TbAgro, dm.TbPlan});
     const int parcel = currentKey(dm.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
@@ -91,7 +69,7 @@ void TMainData::CalcLandBalance() {
 namespace {
 // One contour of a kind: its points posted, the record and its points re-read.
 template <typename Fn> bool recalcOne(Dataset* contour, Dataset* points, const char* keyField, Fn fn) {
-    postPending({points, contour});
+    post({points, contour});
     const int key = currentKey(contour, keyField);
     if (key <= 0)
         return false;
@@ -102,31 +80,31 @@ template <typename Fn> bool recalcOne(Dataset* contour, Dataset* points, const c
 } // namespace
 
 void TMainData::RecalcServitut() {
-    TDM1& dm = dm1();
+    TDM1& dm = MainGeometry::Internal::dm();
     if (recalcOne(dm.TbServitut, dm.TbServPoint, "ID_Servitut", Geometry::Db::RecalcServitut))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcLimitation() {
-    TDM1& dm = dm1();
+    TDM1& dm = MainGeometry::Internal::dm();
     if (recalcOne(dm.TbLimination, dm.TbLimPoint, "ID_Limination", Geometry::Db::RecalcLimitation))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcAgroGroup() {
-    TDM1& dm = dm1();
+    TDM1& dm = MainGeometry::Internal::dm();
     if (recalcOne(dm.TbAgro, dm.TbAgroPoint, "ID_Ground", Geometry::Db::RecalcAgroGroup))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcPlanContour() {
-    TDM1& dm = dm1();
+    TDM1& dm = MainGeometry::Internal::dm();
     if (recalcOne(dm.TbPlan, dm.TbPlanPoint, "ID_Land", Geometry::Db::RecalcPlanContour))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcNote() {
-    TDM1& dm = dm1();
+    TDM1& dm = MainGeometry::Internal::dm();
     const bool done = recalcOne(dm.TbNote, dm.TbNotePoint, "ID_Note",
                                 [this](DbConnection& c, int key, const Geometry::Db::RecalcSettings& s) {
                                     NoteExtent = Geometry::Db::RecalcNote(c, key, s);
@@ -136,7 +114,7 @@ void TMainData::RecalcNote() {
 }
 
 void TMainData::RecalcLeasePoly() {
-    TDM1& dm = dm1();
+    TDM1& dm = MainGeometry::Internal::dm();
     if (recalcOne(dm.QbLease, dm.TbLeasePoly, "ID_Lease", Geometry::Db::RecalcLeasePoly)) {
         reread({dm.QiLease, dm.TbLeasePoint});
         RefreshAfterRecalc();
@@ -144,7 +122,7 @@ void TMainData::RecalcLeasePoly() {
 }
 
 void TMainData::RenumberPoints(int kind) {
-    TDM1& dm = dm1();
+    TDM1& dm = MainGeometry::Internal::dm();
     Dataset* contour = nullptr;
     Dataset* points = nullptr;
     const char* key = nullptr;
