@@ -277,6 +277,9 @@ int PrintMarked(const QString& file, BatchOutput& output, const std::function<vo
 
     bool mergeBaseOpen = false;
     bool progressShown = false;
+    // The list's grids and edits do not follow the visits; they come back
+    // with the parcel put back.
+    bool controlsDisabled = false;
     auto putBack = [&] {
         try {
             if (mergeBaseOpen)
@@ -285,6 +288,8 @@ int PrintMarked(const QString& file, BatchOutput& output, const std::function<vo
         }
         if (progressShown)
             output.ProgressEnd();
+        if (controlsDisabled)
+            parcels.enableControls();
         try {
             if (!parcel.isNull() && parcels.isActive())
                 parcels.locate(QStringLiteral("ID_Object"), parcel);
@@ -300,6 +305,8 @@ int PrintMarked(const QString& file, BatchOutput& output, const std::function<vo
         const QList<int> keys = MarkedShownKeys(parcels);
         output.ProgressBegin(int(keys.size()));
         progressShown = true;
+        parcels.disableControls();
+        controlsDisabled = true;
         for (const int key : keys) {
             if (parcels.locate(QStringLiteral("ID_Object"), key)) {
                 if (beforeEach)
