@@ -1,7 +1,8 @@
 // Printing one template for 100 marked parcels of a 1,000-parcel and of a
 // 300,000-parcel register on SQLite (one holder and one contour of five
 // vertices each; the marked parcels spread over the list), to a PDF file.
-// Each size runs in a fresh process.
+// Each size runs in a fresh process; the visits to the marked parcels are
+// timed again on their own, with their statements counted.
 //
 // Target: the batch in the large register takes at most 1.5 times its time
 // in the small one: unmarked parcels are neither visited nor read.
@@ -15,6 +16,7 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportPrepared.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
 #include "register/RegisterMain.h"
 #include "register/RegisterPrinting.h"
 
@@ -130,12 +132,19 @@ int run(const QString& folder) {
     t.start();
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
     const double keysMs = t.nsecsElapsed() / 1e6;
+    // The visits alone, as the batch makes them: the list's grids not following.
+    const QSqlDatabase db = DM2->Connection().database();
+    SqlStatementCounter::start(db);
     t.restart();
+    DM1->QbObject->disableControls();
     for (const int k : keys)
         DM1->QbObject->locate(QStringLiteral("ID_Object"), k);
+    DM1->QbObject->enableControls();
     const double visitMs = t.nsecsElapsed() / 1e6;
-    std::printf("printed=%d pages=%d batch=%.1f keys=%.1f visits=%.1f\n", printed, pages, best, keysMs,
-                visitMs);
+    const double perVisit = keys.isEmpty() ? 0 : double(SqlStatementCounter::count(db)) / keys.size();
+    SqlStatementCounter::stop(db);
+    std::printf("printed=%d pages=%d batch=%.1f keys=%.1f visits=%.1f statements/visit=%.1f\n", printed,
+                pages, best, keysMs, visitMs, perVisit);
     Prompt::install(nullptr);
     return printed == kMarked ? 0 : 3;
 }
