@@ -457,9 +457,12 @@ public:
     QStringList tableNames(const QSqlDatabase& db) const override {
         QStringList r;
         QSqlQuery q(db);
+        // Full-text tables and the tables SQLite keeps for them are no tables of the register.
         if (q.exec(QStringLiteral(
-                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                "ESCAPE '\\' ORDER BY name")))
+                "SELECT name FROM sqlite_master m WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                "ESCAPE '\\' AND coalesce(sql, '') NOT LIKE 'CREATE VIRTUAL TABLE%' AND NOT EXISTS ("
+                "SELECT 1 FROM sqlite_master v WHERE v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%' "
+                "AND lower(substr(m.name, 1, length(v.name) + 1)) = lower(v.name) || '_') ORDER BY name")))
             while (q.next())
                 r << q.value(0).toString();
         return r;
@@ -614,6 +617,11 @@ public:
         // Long lists sorted by an index read table pages out of order: mapped,
         // they come from memory instead of a read call per row.
         sqlite3_exec(h, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+        // A bulk edit of thousands of parcels changes pages all over the
+        // file in one transaction: with the default 2 MB of cache the changed
+        // pages spill to the file (and the journal is synced) long before the
+        // commit.
+        sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     }
 
 private:
