@@ -740,6 +740,26 @@ const QList<Table>& tables() {
     return list;
 }
 
+const QList<TextIndex>& textIndexes() {
+    static const QList<TextIndex> list = {
+        {QStringLiteral("TX_People_Family"), QStringLiteral("People"), QStringLiteral("ID_People"),
+         QStringLiteral("Family")},
+        {QStringLiteral("TX_Firm_Name_Who"), QStringLiteral("Firm"), QStringLiteral("ID_Firm"),
+         QStringLiteral("Name_Who")},
+        {QStringLiteral("TX_Street_NameStreet"), QStringLiteral("Street"), QStringLiteral("ID_Street"),
+         QStringLiteral("NameStreet")},
+    };
+    return list;
+}
+
+const TextIndex* textIndex(const QString& tableName, const QString& column) {
+    for (const TextIndex& ix : textIndexes())
+        if (ix.table.compare(tableName, Qt::CaseInsensitive) == 0 &&
+            ix.column.compare(column, Qt::CaseInsensitive) == 0)
+            return &ix;
+    return nullptr;
+}
+
 const Table* table(const QString& name) {
     const QList<Table>& l = tables();
     const auto it = tableIndex().constFind(SqlTokens::bareName(name).toLower());

@@ -57,7 +57,27 @@ struct Table {
     QString identityColumn() const;
 };
 
+// A substring index of one text column, kept on SQLite only: a full-text
+// table of the column's trigrams that reads its texts from the table itself
+// (name), and three triggers that keep it in step with every insert, update
+// and delete (name + "_Insert", "_Update", "_Delete"). A search uses it to
+// narrow the rows its own condition then reads.
+struct TextIndex {
+    QString name;
+    QString table;
+    QString key; // the table's integer key, the full-text table's row id
+    QString column;
+    QStringList triggers() const {
+        return {name + QStringLiteral("_Insert"), name + QStringLiteral("_Update"),
+                name + QStringLiteral("_Delete")};
+    }
+};
+
 const QList<Table>& tables();
+// The substring indexes of the searched names.
+const QList<TextIndex>& textIndexes();
+// The table column's substring index, or null; matched case-insensitively.
+const TextIndex* textIndex(const QString& table, const QString& column);
 // "Polygon", "dbo.Polygon", "[Order]", "\"ORDER\"" and "order" all find their table.
 const Table* table(const QString& name);
 // An index by name, the primary key ("PR_...") included; matched case-insensitively.

@@ -137,6 +137,38 @@ QString createIndex(const Schema::Table& t, const Schema::Index& ix, const SqlDi
              d.quoteIdentifier(t.name), cols.join(QStringLiteral(", ")));
 }
 
+QStringList createTextIndex(const Schema::TextIndex& ix, const SqlDialect& d) {
+    const auto literal = [](QString text) {
+        return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    };
+    const QString fts = d.quoteIdentifier(ix.name);
+    const QString table = d.quoteIdentifier(ix.table);
+    const QString key = d.quoteIdentifier(ix.key);
+    const QString column = d.quoteIdentifier(ix.column);
+    const QStringList triggers = ix.triggers();
+    QStringList out;
+    for (const QString& t : triggers)
+        out << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(d.quoteIdentifier(t));
+    out << QStringLiteral("DROP TABLE IF EXISTS %1").arg(fts);
+    // The texts stay in the table: the index holds only their trigrams, folded
+    // to one case.
+    out << QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid=%4, "
+                          "tokenize='trigram')")
+               .arg(fts, column, literal(ix.table), literal(ix.key));
+    const QString add =
+        QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (new.%3, new.%2);").arg(fts, column, key);
+    const QString remove = QStringLiteral("INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', old.%3, old.%2);")
+                               .arg(fts, column, key);
+    out << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
+               .arg(d.quoteIdentifier(triggers[0]), table, add);
+    out << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
+               .arg(d.quoteIdentifier(triggers[1]), column, key, table, remove, add);
+    out << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
+               .arg(d.quoteIdentifier(triggers[2]), table, remove);
+    out << QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(fts);
+    return out;
+}
+
 QStringList createTable(const Schema::Table& t, const SqlDialect& d, const Options& o) {
     QStringList out = createTableOnly(t, d, o);
     for (const Schema::Index& ix : t.indexes)

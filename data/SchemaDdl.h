@@ -29,6 +29,9 @@ QString columnDefinition(const Schema::Table& table, const Schema::Column& colum
 QStringList createTableOnly(const Schema::Table& table, const SqlDialect& dialect, const Options& options,
                             const QString& asName = QString());
 QString createIndex(const Schema::Table& table, const Schema::Index& index, const SqlDialect& dialect);
+// SQLite: the substring index, its triggers and its first filling from the
+// rows the table holds, after dropping whatever part of it is left.
+QStringList createTextIndex(const Schema::TextIndex& index, const SqlDialect& dialect);
 // The table and its secondary indexes.
 QStringList createTable(const Schema::Table& table, const SqlDialect& dialect, const Options& options);
 

@@ -221,7 +221,7 @@ int SchemaUpgrade::CreateMissingIndexes() {
     };
     const QSet<QString> tablesHad = lowerNames(d.tableNames(db));
     if (missingOf(indexNames(), tablesHad).isEmpty())
-        return 0;
+        return CreateMissingTextIndexes();
 
     Transaction creation(m_connection);
     lockSchema();
@@ -239,6 +239,61 @@ int SchemaUpgrade::CreateMissingIndexes() {
         ShowLoadStep(QStringLiteral("Создание индекса ") + index->name);
         SchemaDdl::exec(db, {SchemaDdl::createIndex(*table, *index, d)});
         ++made;
+    }
+    creation.commit();
+    return made + CreateMissingTextIndexes();
+}
+
+bool SchemaUpgrade::TextIndexWhole(const Schema::TextIndex& index) const {
+    if (m_connection.dialect().kind() != DbKind::SQLite)
+        return false;
+    const QStringList triggers = index.triggers();
+    QSqlQuery q(m_connection.database());
+    q.prepare(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE (type = 'table' AND lower(name) = lower(?)) "
+                       "OR (type = 'trigger' AND lower(tbl_name) = lower(?) "
+                       "AND lower(name) IN (lower(?), lower(?), lower(?)))"));
+    for (const QString& v : {index.name, index.table, triggers[0], triggers[1], triggers[2]})
+        q.addBindValue(v);
+    return q.exec() && q.next() && q.value(0).toInt() == 1 + int(triggers.size());
+}
+
+int SchemaUpgrade::CreateMissingTextIndexes() {
+    const SqlDialect& d = m_connection.dialect();
+    if (d.kind() != DbKind::SQLite)
+        return 0;
+    QSqlDatabase db = m_connection.database();
+    auto missing = [&] {
+        QList<const Schema::TextIndex*> r;
+        for (const Schema::TextIndex& ix : Schema::textIndexes()) {
+            if (TextIndexWhole(ix))
+                continue;
+            QSet<QString> columns;
+            for (const CatalogColumn& c : d.columns(db, ix.table))
+                columns.insert(c.name.toLower());
+            if (columns.contains(ix.key.toLower()) && columns.contains(ix.column.toLower()))
+                r.append(&ix);
+        }
+        return r;
+    };
+    if (missing().isEmpty())
+        return 0;
+    Transaction creation(m_connection);
+    int made = 0;
+    // Read again under the write lock: another program may have made them meanwhile.
+    for (const Schema::TextIndex* ix : missing()) {
+        ShowLoadStep(QStringLiteral("Создание индекса ") + ix->name);
+        // Only a speed-up: an SQLite without full-text search or its trigram
+        // tokenizer leaves the searches reading every row.
+        Transaction one(m_connection);
+        try {
+            SchemaDdl::exec(db, SchemaDdl::createTextIndex(*ix, d));
+            one.commit();
+            ++made;
+        } catch (const VlmError& e) {
+            one.rollback();
+            ShowLoadStep(QStringLiteral("Индекс не создан: ") + e.message());
+        }
     }
     creation.commit();
     return made;
@@ -328,5 +383,6 @@ void SchemaUpgrade::CreateWholeSchema() {
             SchemaDdl::exec(db, SchemaDdl::createTable(t, d, options));
     }
     RunVersionProbes();
+    CreateMissingTextIndexes();
     creation.commit();
 }

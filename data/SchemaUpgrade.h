@@ -1,5 +1,6 @@
 #pragma once
 #include "common/VlmTypes.h"
+#include "data/Schema.h"
 #include "platform/sql/DbConnection.h"
 
 #include <QList>
@@ -59,8 +60,18 @@ public:
     // The register's secondary indexes that a database made by an earlier
     // version lacks, created on the tables it has (an index whose columns the
     // table does not all have is left out). One catalogue read when none is
-    // missing. Returns how many were made.
+    // missing. The substring indexes below come with them. Returns how many
+    // were made.
     int CreateMissingIndexes();
+    // SQLite: the substring indexes of the searched names that are missing
+    // or incomplete (the full-text table or one of its triggers lost), made
+    // again and filled from the rows, on the tables that have their columns.
+    // A database whose SQLite cannot make them keeps searching without them.
+    // Returns how many were made; nothing on PostgreSQL.
+    int CreateMissingTextIndexes();
+    // Whether the substring index is there with all its triggers, so that it
+    // holds every row of its table.
+    bool TextIndexWhole(const Schema::TextIndex& index) const;
 
     // Whether the database holds any table of the register.
     bool HasRegisterTables() const;
