@@ -3,10 +3,15 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/system/CodePage.h"
+
+#include <QSet>
+#include <string>
 
 namespace Seek {
 
@@ -23,6 +28,67 @@ Dataset* listDataset(Subject subject) {
         return DM2 ? DM2->TbStreet : nullptr;
     }
     return nullptr;
+}
+
+// Letters our LIKE takes for one another while the substring index, which
+// knows an older Unicode, keeps these newer forms of them apart: the index
+// is asked for each form.
+struct OtherForms {
+    char32_t letter;
+    const char32_t* forms;
+};
+const OtherForms kOtherForms[] = {
+    {U'\u0432', U"\u1C80"},       {U'\u0434', U"\u1C81"}, {U'\u043E', U"\u1C82"}, {U'\u0441', U"\u1C83"},
+    {U'\u0442', U"\u1C84\u1C85"}, {U'\u044A', U"\u1C86"}, {U'\u0463', U"\u1C87"},
+};
+
+// Whether the index folds every character that our LIKE takes for this
+// (folded) one as our LIKE does, the forms above aside: Latin, Cyrillic,
+// the apostrophes, dashes, quotes and "№".
+bool indexFolds(char32_t folded) {
+    return (folded >= 0x20 && folded < 0x250) || (folded >= 0x2B0 && folded < 0x300) ||
+           (folded >= 0x400 && folded < 0x528) || (folded >= 0x2000 && folded < 0x2070) || folded == 0x2116;
+}
+
+// The index's query for names containing the text: each three successive
+// characters of the text, in any of their forms, occur in the name. It
+// narrows the rows only; the search's own condition decides. Empty when the
+// index cannot answer: a text shorter than three characters, or a character
+// it might fold otherwise.
+QString trigramQuery(const QString& text) {
+    std::vector<std::u32string> forms;
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (!indexFolds(folded))
+            return QString();
+        std::u32string alternatives(1, folded);
+        for (const OtherForms& o : kOtherForms)
+            if (o.letter == folded)
+                alternatives += o.forms;
+        forms.push_back(alternatives);
+    }
+    QStringList terms;
+    QSet<QString> seen;
+    for (size_t i = 0; i + 3 <= forms.size(); ++i) {
+        QStringList alternatives;
+        for (const char32_t a : forms[i])
+            for (const char32_t b : forms[i + 1])
+                for (const char32_t c : forms[i + 2]) {
+                    const char32_t trigram[3] = {a, b, c};
+                    QString t = QString::fromUcs4(trigram, 3);
+                    alternatives << QLatin1Char('"') + t.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                                        QLatin1Char('"');
+                }
+        const QString term =
+            alternatives.size() == 1
+                ? alternatives.first()
+                : QLatin1Char('(') + alternatives.join(QLatin1String(" OR ")) + QLatin1Char(')');
+        if (!seen.contains(term)) {
+            seen.insert(term);
+            terms << term;
+        }
+    }
+    return terms.join(QLatin1String(" AND "));
 }
 
 bool digitsOnly(const QString& text) {
@@ -103,18 +169,34 @@ void Search::search(int option, const QString& text) {
     };
     const Query& q = queries[int(m_subject)];
     const bool byCode = option == 2 && m_subject != Subject::Street;
+    const QString column = QLatin1String(q.columns[qBound(0, option, 2)]);
+    const QString wanted = text.trimmed();
     QString sql = QStringLiteral("select %1, %2\nfrom %3\nWHERE %4 LIKE :Text ESCAPE '\\'")
-                      .arg(QLatin1String(q.key), QLatin1String(q.name), QLatin1String(q.table),
-                           QLatin1String(q.columns[qBound(0, option, 2)]));
+                      .arg(QLatin1String(q.key), QLatin1String(q.name), QLatin1String(q.table), column);
+    // On SQLite the name's substring index narrows a "contains" search to the
+    // rows holding the text's trigrams instead of reading every name.
+    QString trigrams;
+    const Schema::TextIndex* index = byCode ? nullptr : Schema::textIndex(QLatin1String(q.table), column);
+    DbConnection* connection = QbSelect->connection();
+    if (index && connection && connection->isOpen() && connection->dialect().kind() == DbKind::SQLite) {
+        trigrams = trigramQuery(wanted);
+        if (!trigrams.isEmpty() && !SchemaUpgrade(*connection).TextIndexWhole(*index))
+            trigrams.clear();
+    }
+    if (!trigrams.isEmpty())
+        sql += QStringLiteral(" And %1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :Trigrams)")
+                   .arg(QLatin1String(q.key), index->name);
     const bool filtered =
         m_subject == Subject::Street && DM2 && DM2->TbStreet->filtered() && !g_streetCode.isEmpty();
     if (filtered)
         sql += QStringLiteral(" And ID_Kuatu = :Kuatu");
     sql += QStringLiteral("\nORDER BY %1").arg(QLatin1String(q.name));
     QbSelect->setSql(sql);
-    QbSelect->setParam(QStringLiteral("Text"),
-                       SqlDialect::likePattern(text.trimmed(), byCode ? SqlDialect::Match::Prefix
-                                                                      : SqlDialect::Match::Contains));
+    QbSelect->setParam(
+        QStringLiteral("Text"),
+        SqlDialect::likePattern(wanted, byCode ? SqlDialect::Match::Prefix : SqlDialect::Match::Contains));
+    if (!trigrams.isEmpty())
+        QbSelect->setParam(QStringLiteral("Trigrams"), trigrams);
     if (filtered)
         QbSelect->setParam(QStringLiteral("Kuatu"), g_streetCode);
     QbSelect->open();
