@@ -49,8 +49,11 @@ QList<Target> markedShown(Dataset& q) {
         for (; row < q.bufferedCount(); ++row) {
             // Any spelling of the mark's letter counts, as a locate without regard to case finds it.
             const QVariant mark = q.rowValue(row, ok->index());
-            if (!mark.isNull() && mark.toString().compare(ParcelMarks::Mark(), Qt::CaseInsensitive) == 0)
+            if (!mark.isNull() && mark.toString().compare(ParcelMarks::Mark(), Qt::CaseInsensitive) == 0) {
                 targets << Target{q.rowValue(row, id->index()).toInt(), row};
+                // Kept, so the visit later finds the row without reading it again.
+                q.keepLoaded(row);
+            }
         }
     };
     // Each page is read as it comes, while its rows are still held: read
@@ -475,6 +478,10 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o) {
     const QList<Dataset*> edited = {&q,           dm.TbUser,       dm.QbPeople, dm.QbFirm,
                                     dm.QbTechDoc, dm.QbCertificat, dm.QbGosAkt, dm.QbRegCard,
                                     dm.QbLease,   dm.TbPlan};
+    struct KeptRows {
+        Dataset& q;
+        ~KeptRows() { q.releaseKept(); }
+    } kept{q};
     try {
         BulkSaves quiet;
         Transaction tr(conn);

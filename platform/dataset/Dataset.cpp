@@ -515,6 +515,7 @@ void Dataset::close() {
     m_fetchQueries.clear();
     m_schemaLoaded = false; // read again at the next need: columns may have been added
     m_loadedRows = 0;
+    m_keptRows = 0;
     m_rows.clear();
     m_visible.clear();
     m_serverEnd = 0;

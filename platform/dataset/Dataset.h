@@ -214,6 +214,12 @@ public:
     bool canFetchAfter() const { return isActive() && !m_allFetched; }
     void fetchAfter();
     int currentRow() const { return m_cur; }
+    // Keeps the values of the held row at a position while the list is read
+    // far from it, as a walk that picks rows first and visits them later
+    // needs; false, and nothing kept, once half the rows the dataset holds
+    // at most are kept. releaseKept (and closing) lets them go.
+    bool keepLoaded(int row);
+    void releaseKept();
     // Makes the row at a position current, as a click in a grid does.
     void moveTo(int row);
     QVariant rowValue(int row, int fieldIndex);
@@ -254,6 +260,7 @@ private:
         bool fromServer = false;
         bool loaded = true;
         bool pinned = false; // written by us: may no longer match the query, so kept
+        bool kept = false;   // asked to stay loaded (keepLoaded)
     };
 
     void fire(const Event& e) {
@@ -464,6 +471,7 @@ private:
     // Prepared once and run for every page on PostgreSQL.
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_fetchQueries;
     int m_loadedRows = 0;
+    int m_keptRows = 0;
     int m_maxLoadedRows = 0;
 
     QString m_filterText;

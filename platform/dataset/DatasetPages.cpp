@@ -19,6 +19,21 @@
 
 using namespace DatasetInternal;
 
+namespace {
+bool isWholeNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 QString Dataset::keyText(const QVector<QVariant>& values) const {
     QString r;
     for (int k : keyIdx()) {
@@ -72,11 +87,21 @@ void Dataset::reloadAround(int rowIndex) {
     QHash<QString, int> byKey;
     QStringList marks;
     QHash<QString, QVariant> params = m_openParams;
+    // Whole-number keys (read from the server, never typed) go into the text
+    // as numbers: binding hundreds of named values costs more than the read.
+    bool wholeNumbers = true;
+    for (int j : block)
+        wholeNumbers = wholeNumbers && isWholeNumber(m_rows[size_t(j)].key);
     for (int j : block) {
-        const QString p = QStringLiteral("vlm_r%1").arg(marks.size());
-        marks << QLatin1Char(':') + p;
-        params.insert(p, m_rows[size_t(j)].key);
-        byKey.insert(m_rows[size_t(j)].key.toString(), j);
+        const QVariant& key = m_rows[size_t(j)].key;
+        if (wholeNumbers) {
+            marks << QString::number(key.toLongLong());
+        } else {
+            const QString p = QStringLiteral("vlm_r%1").arg(marks.size());
+            marks << QLatin1Char(':') + p;
+            params.insert(p, key);
+        }
+        byKey.insert(key.toString(), j);
     }
     const QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql +
                         QStringLiteral("\n) vlm_q WHERE vlm_q.") +
@@ -129,7 +154,7 @@ void Dataset::trimLoaded(int anchor) {
         if (std::abs(i - anchor) < target / 2)
             break;
         Row& r = m_rows[size_t(i)];
-        if (!r.loaded || r.pinned || !r.fromServer || i == cur)
+        if (!r.loaded || r.pinned || r.kept || !r.fromServer || i == cur)
             continue;
         r.key = r.values.value(key);
         r.values = QVector<QVariant>();
@@ -159,6 +184,7 @@ void Dataset::resetCursor() {
     m_serverCount = -1;
     m_needBind = true;
     m_loadedRows = 0;
+    m_keptRows = 0;
     fetchChunk();
 }
 
@@ -459,6 +485,26 @@ void Dataset::rebuildVisible() {
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (passesFilter(valuesOf(int(i))))
             m_visible.push_back(int(i));
+}
+
+bool Dataset::keepLoaded(int row) {
+    // Half the budget at most: the rows around the current one still fit.
+    if (!isActive() || row < 0 || row >= visCount() || m_keptRows >= loadBudget() / 2)
+        return false;
+    const int rowIndex = rowIndexOf(row);
+    ensureLoaded(rowIndex);
+    Row& r = m_rows[size_t(rowIndex)];
+    if (!r.kept) {
+        r.kept = true;
+        ++m_keptRows;
+    }
+    return true;
+}
+
+void Dataset::releaseKept() {
+    for (Row& r : m_rows)
+        r.kept = false;
+    m_keptRows = 0;
 }
 
 QVariant Dataset::rowValue(int row, int fieldIndex) {

@@ -874,6 +874,53 @@ TEST_P(DatasetConformance, FarRowsAreReadAgainWhenNeeded) {
     EXPECT_EQ(ds.fieldByName("Name").AsString(), "P01200");
 }
 
+// Rows picked while the list is read stay loaded (not read again) until
+// released, within half the rows the dataset holds at most.
+TEST_P(DatasetConformance, KeptRowsStayLoadedUntilReleased) {
+    exec("DELETE FROM Person");
+    exec("INSERT INTO Person (Name, Amount, Kind) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+         "FROM n WHERE i < 6000) SELECT 'P' || (100000 + i), i * 0.5, i % 5 FROM n");
+    Dataset ds;
+    person(ds);
+    ds.setMaxLoadedRows(1000);
+    ds.open();
+    const int amount = ds.fieldByName("Amount").index();
+    QList<int> kept;
+    int row = 0;
+    auto take = [&] {
+        for (; row < ds.bufferedCount(); ++row)
+            if (row % 500 == 10 && ds.keepLoaded(row))
+                kept << row;
+    };
+    take();
+    while (ds.canFetchMore()) {
+        ds.fetchMore();
+        take();
+    }
+    ASSERT_EQ(ds.bufferedCount(), 6000);
+    ASSERT_EQ(kept.size(), 12);
+    // Changed behind the dataset's back: a row read again would show it.
+    exec("UPDATE Person SET Amount = -1");
+    // Rows far from the kept ones read again, with their values changed.
+    EXPECT_DOUBLE_EQ(ds.rowValue(3000, amount).toDouble(), -1);
+    EXPECT_DOUBLE_EQ(ds.rowValue(5999, amount).toDouble(), -1);
+    for (int r : kept)
+        EXPECT_DOUBLE_EQ(ds.rowValue(r, amount).toDouble(), (r + 1) * 0.5) << "row " << r;
+
+    ds.releaseKept();
+    for (int r = 1000; r < 6000; r += 500)
+        ds.rowValue(r, amount);
+    EXPECT_DOUBLE_EQ(ds.rowValue(10, amount).toDouble(), -1) << "released, the row was let go and read again";
+
+    int keptNow = 0;
+    for (int r = 0; r < 6000 && ds.keepLoaded(r); ++r)
+        ++keptNow;
+    EXPECT_EQ(keptNow, 500);
+    ds.close();
+    ds.open();
+    EXPECT_TRUE(ds.keepLoaded(0)) << "closing lets the kept rows go";
+}
+
 VLM_DATASET_BACKENDS(DatasetConformance);
 
 } // namespace
