@@ -617,6 +617,11 @@ public:
         // Long lists sorted by an index read table pages out of order: mapped,
         // they come from memory instead of a read call per row.
         sqlite3_exec(h, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr);
+        // A bulk edit of thousands of parcels changes pages all over the
+        // file in one transaction: with the default 2 MB of cache the changed
+        // pages spill to the file (and the journal is synced) long before the
+        // commit.
+        sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     }
 
 private:
