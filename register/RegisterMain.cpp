@@ -10,10 +10,12 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetFormat.h"
+#include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlSelectGuard.h"
 #include "platform/system/IniFile.h"
+#include "register/TotalsCount.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 
@@ -540,6 +542,8 @@ void TMainData::EnableNavigator() {
 void TMainData::ShowTotals() {
     if (!DM2)
         return;
+    // Shown now: a count still running in the background is older.
+    ++m_totalsGeneration;
     // The holders whose parcel exists (each matches one parcel at most, the
     // key being unique): read in holder-index order, each parcel is found by
     // its key, far cheaper than walking the parcels and seeking their holders.
@@ -547,14 +551,39 @@ void TMainData::ShowTotals() {
                             "Select COUNT( *) From USERREC U WHERE EXISTS (Select 1 From OBJECT O "
                             "WHERE O.ID_OBJECT = U.ID_OBJECT)")) -
                         1;
-    StatusText[2] = QStringLiteral("Итого собственников: ") + QString::number(holders);
     const int parcels = DM2->GetNextInteger(QStringLiteral("Select COUNT( *) From OBJECT")) - 1;
+    SetTotals(holders, parcels);
+}
+
+void TMainData::SetTotals(int holders, int parcels) {
+    StatusText[2] = QStringLiteral("Итого собственников: ") + QString::number(holders);
     StatusText[3] = QStringLiteral("Итого участков: ") + QString::number(parcels);
     StateChanged();
 }
 
+void TMainData::ShowTotalsInBackground() {
+    if (!DM2 || !DM2->DatabaseConnected())
+        return;
+    if (!m_totals)
+        m_totals = std::make_unique<TotalsCount>();
+    const quint64 generation = ++m_totalsGeneration;
+    m_totals->start(DM2->Connection().connectionName(), [this, generation](const TotalsCount::Result& r) {
+        if (generation != m_totalsGeneration)
+            return;
+        if (r.error.isEmpty())
+            SetTotals(r.holders, r.parcels);
+        else // a second connection refused: counted on the window's own
+            CommandGuard::run([this] { ShowTotals(); });
+    });
+}
+
+void TMainData::WaitForTotals() {
+    if (m_totals)
+        m_totals->wait();
+}
+
 void TMainData::Activate() {
-    ShowTotals();
+    ShowTotalsInBackground();
     EnableNavigator();
     RefreshParcelPanels();
 }

@@ -9,10 +9,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Dataset;
 class QAction;
+class TotalsCount;
 
 // The land-parcel register TMain without its window: the parcel query with
 // its sort and territorial filter, the rights applied at creation, the texts
@@ -89,7 +91,12 @@ public:
     void RefreshParcelPanels();
     void EnableNavigator();
     void ShowTotals();
-    // Activation: totals, record buttons, panels.
+    // The totals counted without holding up the window: the status texts
+    // change once the count is done, unless ShowTotals ran meanwhile.
+    void ShowTotalsInBackground();
+    // Waits for a count in the background and shows its totals now.
+    void WaitForTotals();
+    // Activation: totals (in the background), record buttons, panels.
     void Activate();
     // The window closes: every listed temporary file that exists goes.
     void DeleteTempFiles();
@@ -152,7 +159,10 @@ protected:
 private:
     void ApplyRights();
     void RefreshAfterRecalc();
+    void SetTotals(int holders, int parcels);
     QHash<QString, QPointer<QAction>> m_items;
+    std::unique_ptr<TotalsCount> m_totals;
+    quint64 m_totalsGeneration = 0;
 };
 
 // The register window once created, else a stand-in without a window.

@@ -59,7 +59,8 @@ TEST(GuiMainWindow, LayoutQueryPanelAndSorts) {
     EXPECT_FALSE(m.sbTableQuery->isEnabled());
     EXPECT_TRUE(m.Panel15->isVisible());
     EXPECT_EQ(m.MemoSQLEdit->toPlainText(), db.dm().ParcelSqlText());
-    // Activated on its first opening: the totals show.
+    // Activated on its first opening: the totals show once counted.
+    m.WaitForTotals();
     EXPECT_EQ(m.StatusPanel[3]->text(), "Итого участков: 2");
     EXPECT_EQ(m.DBNavigator->dataset(), db.dm().QbObject);
     // Right 21: the listed grids edit in place, the others never.

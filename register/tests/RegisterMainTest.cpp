@@ -317,6 +317,7 @@ VLM_MODULES_TEST(RegisterTotals, CountEveryStateAndHolder) {
     main.Create();
     EXPECT_EQ(main.StatusText[2], "Итого собственников:");
     main.Activate();
+    main.WaitForTotals();
     EXPECT_EQ(main.StatusText[2], "Итого собственников: 4");
     EXPECT_EQ(main.StatusText[3], "Итого участков: 3");
     EXPECT_EQ(db.dm().QbObject->recordCount(), 1); // the login sees state 0 only
