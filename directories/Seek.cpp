@@ -11,6 +11,7 @@
 #include "platform/system/CodePage.h"
 
 #include <QSet>
+#include <QSqlQuery>
 #include <string>
 
 namespace Seek {
@@ -89,6 +90,20 @@ QString trigramQuery(const QString& text) {
         }
     }
     return terms.join(QLatin1String(" AND "));
+}
+
+// Past this many rows holding the trigrams, reading the names in their
+// order fills the list's first page sooner than fetching and sorting every
+// row the index gives.
+constexpr int kNarrowedRows = 1000;
+
+bool manyCandidates(DbConnection& connection, const Schema::TextIndex& index, const QString& trigrams) {
+    QSqlQuery q(connection.database());
+    q.prepare(QStringLiteral("SELECT count(*) FROM (SELECT rowid FROM %1 WHERE %1 MATCH ? LIMIT %2)")
+                  .arg(connection.dialect().quoteIdentifier(index.name))
+                  .arg(kNarrowedRows));
+    q.addBindValue(trigrams);
+    return !q.exec() || !q.next() || q.value(0).toInt() >= kNarrowedRows;
 }
 
 bool digitsOnly(const QString& text) {
@@ -180,7 +195,8 @@ void Search::search(int option, const QString& text) {
     DbConnection* connection = QbSelect->connection();
     if (index && connection && connection->isOpen() && connection->dialect().kind() == DbKind::SQLite) {
         trigrams = trigramQuery(wanted);
-        if (!trigrams.isEmpty() && !SchemaUpgrade(*connection).TextIndexWhole(*index))
+        if (!trigrams.isEmpty() && (!SchemaUpgrade(*connection).TextIndexWhole(*index) ||
+                                    manyCandidates(*connection, *index, trigrams)))
             trigrams.clear();
     }
     if (!trigrams.isEmpty())

@@ -6,6 +6,7 @@
 #include "data/tests/ModulesFixture.h"
 #include "directories/Seek.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/Transaction.h"
 
 using namespace Seek;
 
@@ -217,4 +218,31 @@ TEST(DbSeekIndex, OlderDatabaseGetsTheIndexWithItsRows) {
     EXPECT_EQ(matches(m, u("\"шевчен\"")), 0);
     EXPECT_EQ(matches(m, u("\"шевчук\"")), 1);
     EXPECT_EQ(found(m, s, u("шевчук")), QStringList(2, u("Шевчук Тарас")));
+}
+
+// A text that many names hold is looked for by reading the names in their
+// order, which fills the first page soonest; a rarer one goes through the
+// index. A row taken out of the index shows which way each went.
+TEST(DbSeekIndex, ManyRowsHoldingTheTextAreReadInOrder) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    {
+        Transaction fill(m.conn());
+        for (int i = 0; i <= 1000; ++i)
+            m.run("Insert Into People (Family) Values (?)",
+                  {u("Коваленко %1").arg(i, 4, 10, QLatin1Char('0'))});
+        fill.commit();
+    }
+    const QVariant key = m.value("Select ID_People From People Where Family = ?", {u("Коваленко 0999")});
+    m.run(
+        QStringLiteral("INSERT INTO %1 (%1, rowid, Family) VALUES ('delete', ?, ?)").arg(peopleIndex().name),
+        {key, u("Коваленко 0999")});
+    Search s(Subject::People);
+    const auto count = [&](const char* text) {
+        s.search(0, u(text));
+        return s.isEmpty() ? 0 : s.QbSelect->recordCount();
+    };
+    EXPECT_EQ(count("коваленко"), 1001);
+    EXPECT_EQ(count("ленко 0998"), 1);
+    EXPECT_EQ(count("ленко 0999"), 0);
 }
