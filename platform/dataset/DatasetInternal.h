@@ -19,6 +19,8 @@ namespace DatasetInternal {
 // that walking a long list needs few statements.
 constexpr int kFirstChunk = 200;
 constexpr int kMaxChunk = 20000;
+// Rows a jump reads from a far record on while no grid follows (half as many before it).
+constexpr int kQuietJump = 2;
 // Values held at most (rows times fields) before far rows let theirs go,
 // and rows read back at once by key.
 constexpr int kLoadedValues = 2000000;

@@ -713,7 +713,10 @@ int Dataset::readPage(const QString& sql, const QHash<QString, QVariant>& params
 int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key) {
     const std::vector<PageSort> back = reversedOrder();
     QHash<QString, QVariant> params;
-    const int limit = kFirstChunk;
+    // No grid follows while controls are disabled (a batch visiting records
+    // one by one): the record and a row on either side are enough, the rest
+    // comes as it is asked for.
+    const int limit = m_disableCount > 0 ? kQuietJump : kFirstChunk;
     std::vector<Row> rows, earlier;
     std::vector<QVariantList> sorts, earlierSorts;
     params = m_openParams;
