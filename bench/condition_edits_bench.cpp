@@ -10,6 +10,9 @@
 //   between    the condition Point.X "между" 100 and 200;
 //   contains   the condition Address "содержит" "Садова, 7".
 //
+// Each size is generated once and run three times, each from a copy of it;
+// every measure is the median of the three.
+//
 // Targets: each large run takes at most 12 times its small one; the
 // conditions' and the assignment's statements grow with chunks of parcels,
 // not rows; the assignment over marked parcels takes a bounded number of
@@ -33,7 +36,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -176,25 +181,44 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    QString lines[2];
+    // Every run changes the register: each starts from a copy of a freshly
+    // generated one. Three runs per size, each measure taken as the median:
+    // single runs of the large register vary by half on a shared machine.
+    const int runs = 3;
+    QString lines[2][runs];
     const int sizes[2] = {30000, 300000};
     for (int i = 0; i < 2; ++i) {
         const QString folder = QDir(root).filePath(QStringLiteral("edits%1").arg(sizes[i]));
-        // Every run changes the register: each starts from a fresh one.
+        const QString work = folder + QStringLiteral("-run");
         QDir(folder).removeRecursively();
         if (!generateOnce(self, folder, sizes[i]))
             return 2;
-        lines[i] = runChild(self, {QStringLiteral("--run"), folder}, {});
-        std::printf("%6d parcels (%d marked): %s\n", sizes[i], sizes[i] / 30, qPrintable(lines[i]));
-        std::fflush(stdout);
+        for (int r = 0; r < runs; ++r) {
+            QDir(work).removeRecursively();
+            QDir().mkpath(work);
+            for (const QString& f : QDir(folder).entryList(QDir::Files))
+                QFile::copy(QDir(folder).filePath(f), QDir(work).filePath(f));
+            lines[i][r] = runChild(self, {QStringLiteral("--run"), work}, {});
+            std::printf("%6d parcels (%d marked): %s\n", sizes[i], sizes[i] / 30, qPrintable(lines[i][r]));
+            std::fflush(stdout);
+        }
+        QDir(work).removeRecursively();
     }
+    auto median = [&](int size, const QString& name) {
+        std::vector<std::pair<double, double>> all;
+        for (const QString& line : lines[size])
+            all.push_back(figures(line, name));
+        std::sort(all.begin(), all.end());
+        return all[all.size() / 2];
+    };
     bool ok = true;
     for (const char* name : {"assign", "editall", "between", "contains"}) {
-        const auto small = figures(lines[0], QString::fromLatin1(name));
-        const auto large = figures(lines[1], QString::fromLatin1(name));
+        const auto small = median(0, QString::fromLatin1(name));
+        const auto large = median(1, QString::fromLatin1(name));
         const double ratio = small.first > 0 ? large.first / small.first : 0;
-        std::printf("%-9s time ratio %.2f (target <= 12), statements %.0f -> %.0f\n", name, ratio,
-                    small.second, large.second);
+        std::printf(
+            "%-9s median %.1f ms vs %.1f ms, time ratio %.2f (target <= 12), statements %.0f -> %.0f\n", name,
+            small.first, large.first, ratio, small.second, large.second);
         ok &= ratio > 0 && ratio <= 12;
     }
     return ok ? 0 : 1;
