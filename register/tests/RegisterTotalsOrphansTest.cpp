@@ -26,16 +26,26 @@ VLM_MODULES_TEST(RegisterTotalsOrphans, HoldersOfMissingParcelsAreNotCounted) {
     EXPECT_EQ(main.StatusText[3], "Итого участков: 1");
 }
 
+// Two parcels, the second with two holders; the register created.
+struct TwoParcels {
+    RegisterDb db;
+    int a = 0, b = 0;
+    ActiveMain main;
+    explicit TwoParcels(DbKind kind) : db(kind, QList<int>{}) {
+        a = db.addParcel("A", 0);
+        b = db.addParcel("B", 0);
+        for (int p : {a, b, b})
+            db.addHolder(p);
+        db.start();
+        main.Create();
+    }
+};
+
 // Activation counts on a connection of its own: the status texts change
 // through the event loop, without the window waiting.
 VLM_MODULES_TEST(RegisterTotalsBackground, TotalsArriveThroughTheEventLoop) {
-    RegisterDb db(kind, QList<int>{});
-    const int a = db.addParcel("A", 0), b = db.addParcel("B", 0);
-    for (int p : {a, b, b})
-        db.addHolder(p);
-    db.start();
-    ActiveMain main;
-    main.Create();
+    TwoParcels f(kind);
+    ActiveMain& main = f.main;
     main.Activate();
     EXPECT_EQ(main.StatusText[3], "Итого участков:") << "nothing shown before the event loop runs";
     QElapsedTimer t;
@@ -49,18 +59,13 @@ VLM_MODULES_TEST(RegisterTotalsBackground, TotalsArriveThroughTheEventLoop) {
 // Totals shown meanwhile (after a deletion, in the same transaction) are not
 // overwritten by the older count that arrives afterwards.
 VLM_MODULES_TEST(RegisterTotalsBackground, ShowTotalsWinsOverAnOlderCount) {
-    RegisterDb db(kind, QList<int>{});
-    const int a = db.addParcel("A", 0), b = db.addParcel("B", 0);
-    for (int p : {a, b, b})
-        db.addHolder(p);
-    db.start();
-    ActiveMain main;
-    main.Create();
-    QSqlDatabase conn = db.m.conn().database();
+    TwoParcels f(kind);
+    ActiveMain& main = f.main;
+    QSqlDatabase conn = f.db.m.conn().database();
     ASSERT_TRUE(conn.transaction());
     main.Activate(); // counts what is committed: 3 holders, 2 parcels
-    db.m.run("Delete From UserRec Where ID_Object = ?", {b});
-    db.m.run("Delete From Object Where ID_Object = ?", {b});
+    f.db.m.run("Delete From UserRec Where ID_Object = ?", {f.b});
+    f.db.m.run("Delete From Object Where ID_Object = ?", {f.b});
     main.ShowTotals();
     main.WaitForTotals();
     QCoreApplication::processEvents();
