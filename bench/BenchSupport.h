@@ -18,7 +18,9 @@
 #include <QVariantList>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace Bench {
 
@@ -101,6 +103,17 @@ inline bool finishFill(QSqlDatabase& db) {
     if (!db.commit())
         return complain(QStringLiteral("COMMIT"), db.lastError());
     return exec(db, QStringLiteral("ANALYZE"));
+}
+
+// The child modes of a benchmark that runs itself: "--run folder" and
+// "--generate folder n"; nothing in the parent.
+inline std::optional<int> childMode(const QStringList& args, const std::function<int(const QString&)>& run,
+                                    const std::function<int(const QString&, int)>& generate) {
+    if (args.size() >= 3 && args[1] == QLatin1String("--run"))
+        return run(args[2]);
+    if (args.size() >= 4 && args[1] == QLatin1String("--generate"))
+        return generate(args[2], args[3].toInt());
+    return std::nullopt;
 }
 
 // Fills the folder with n records by running this program with "--generate"

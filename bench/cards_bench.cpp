@@ -254,10 +254,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args[1] == QLatin1String("--run"))
-        return run(args[2]);
-    if (args.size() >= 4 && args[1] == QLatin1String("--generate"))
-        return generate(args[2], args[3].toInt());
+    if (const std::optional<int> child = childMode(args, run, generate))
+        return *child;
 
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
