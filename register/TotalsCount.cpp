@@ -112,10 +112,6 @@ bool TotalsCount::wait() {
     return has;
 }
 
-bool TotalsCount::running() const {
-    return m_thread && m_thread->isRunning();
-}
-
 void TotalsCount::deliver() {
     std::optional<Result> r;
     {

@@ -32,7 +32,6 @@ public:
     // Waits for the running count and hands its result on now; false when
     // there was none left to hand on.
     bool wait();
-    bool running() const;
 
     // The counts as the status bar shows them, on an open connection.
     static Result countOn(const QString& connectionName);
