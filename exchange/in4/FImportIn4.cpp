@@ -287,12 +287,14 @@ void TImportIn4::sbSaveClick() {
         GaugesOnScreen onScreen;
         results = In4::ImportFiles(*DM1, *DM2, files, options, GreedGauges::instance());
     }
-    bool failed = false;
+    // A failed file, or values cut or left out, keep the list on the screen
+    // with its results ("Просмотр ошибок" shows them).
+    bool keep = false;
     for (int i = 0; i < results.size(); ++i) {
         showResult(i, results[i]);
-        failed = failed || !results[i].Error.isEmpty();
+        keep = keep || results[i].ErrorCount() > 0;
     }
-    if (!failed)
+    if (!keep)
         accept();
 }
 

@@ -28,6 +28,16 @@ QString duplicateText(const QString& ikn) {
     return S("Земельный участок с кадастровым номером ") + ikn + S(" уже присутствует в базе !");
 }
 
+// "Строка N, код XX: text", as far as the finding knows its place.
+QString findingText(const Finding& f) {
+    QString where;
+    if (f.Line > 0)
+        where = S("Строка %1").arg(f.Line);
+    if (!f.Code.isEmpty())
+        where += (where.isEmpty() ? S("Код ") : S(", код ")) + f.Code;
+    return where.isEmpty() ? f.Text : where + S(": ") + f.Text;
+}
+
 bool editing(Dataset* ds) {
     return ds && ds->isActive() && ds->state() != Dataset::State::Browse;
 }
@@ -38,8 +48,10 @@ QString FileResult::Summary() const {
         return S("Ошибка");
     if (Parcels == 0)
         return S("Нет участка");
+    if (Stored && Written == 0)
+        return S("Нет участка");
     if (Stored)
-        return Written > 0 ? S("Импортирован") : S("Нет участка");
+        return Findings.isEmpty() ? S("Импортирован") : S("Импортирован, есть замечания");
     return Findings.isEmpty() ? S("Без ошибок") : S("Замечания");
 }
 
@@ -48,7 +60,7 @@ QString FileResult::Report() const {
     if (!Error.isEmpty())
         lines.append(Error);
     for (const Finding& f : Findings)
-        lines.append(f.Line > 0 ? S("Строка %1: %2").arg(f.Line).arg(f.Text) : f.Text);
+        lines.append(findingText(f));
     if (Read && Parcels == 0)
         lines.append(S("В файле нет земельного участка (нет точек после блока SR)"));
     return lines.join(QLatin1Char('\n'));
@@ -63,27 +75,51 @@ bool Importer::Exists(const QString& ikn) {
     return n.toInt() > 0;
 }
 
-QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask) {
+QList<StreetType> Importer::StreetTypes() {
+    QList<StreetType> list;
+    Dataset* types = m_dm2.TbTypeStreet;
+    if (!types || !types->isActive())
+        return list;
+    const Dataset::Bookmark here = types->bookmark();
+    for (types->first(); !types->eof(); types->next())
+        list.append({field(types, "ID_TypeStreet").AsInteger(), field(types, "Name").AsString(),
+                     field(types, "NameSmall").AsString()});
+    if (here && types->bookmarkValid(here))
+        types->gotoBookmark(here);
+    return list;
+}
+
+QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& findings) {
     QList<ParcelPlan> plans;
-    QSet<QString> planned; // numbers this file stores before the current group
+    // Every row first: a file the rules refuse asks nothing.
+    const QList<StreetType> types = StreetTypes();
     for (const PointGroup& g : file.Groups) {
         if (g.Kind != BlockSR || !g.Parcel)
             continue;
         ParcelPlan plan;
         plan.Group = &g;
+        plan.Row = ParcelRowOf(g, file.Path, findings);
+        if (!plan.Row.Street.isEmpty())
+            plan.Street = StreetOfRow(g, plan.Row.Street, types, findings);
+        plans.append(plan);
+    }
+    QSet<QString> planned; // numbers this file stores before the current group
+    for (ParcelPlan& plan : plans) {
+        const PointGroup& g = *plan.Group;
         const ParcelValues& p = *g.Parcel;
+        const QString& ikn = plan.Row.IKN; // as the row will hold it
         const bool numbered = p.SC.size() >= 7;
-        if (numbered && !m_dm1.AllowDuplicateIkn && (planned.contains(p.IKN) || Exists(p.IKN))) {
+        if (numbered && !m_dm1.AllowDuplicateIkn && (planned.contains(ikn) || Exists(ikn))) {
             plan.Refused = true;
             if (ask)
-                Prompt::message(MsgType::Information, duplicateText(p.IKN), MbOk);
-        } else if (ask && numbered && p.IKN.size() == 22) {
+                Prompt::message(MsgType::Information, duplicateText(ikn), MbOk);
+        } else if (ask && numbered && ikn.size() == 22) {
             // The rows the parcel list shows are offered for overwriting.
             QSqlQuery q(m_dm2.Connection().database());
             q.prepare(QStringLiteral("SELECT ID_Object FROM Object WHERE IKN = ? ORDER BY ID_Object"));
-            q.addBindValue(p.IKN);
+            q.addBindValue(ikn);
             if (!q.exec())
-                throw VlmError(S("Не удалось найти участок ") + p.IKN);
+                throw VlmError(S("Не удалось найти участок ") + ikn);
             QList<int> keys;
             while (q.next())
                 keys.append(q.value(0).toInt());
@@ -100,33 +136,22 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask) {
             }
         }
         if (!plan.Refused && numbered)
-            planned.insert(p.IKN);
-        plans.append(plan);
+            planned.insert(ikn);
     }
     return plans;
 }
 
-int Importer::StreetOf(const QString& ds, const QString& text) {
-    Dataset* types = m_dm2.TbTypeStreet;
-    if (text.isEmpty() || ds.trimmed().size() < 10 || !types || !types->isActive())
+int Importer::StreetOf(const QString& ds, const StrippedStreet& street) {
+    if (street.TypeId == 0 || street.Name.isEmpty() || ds.trimmed().size() < 10)
         return 0;
-    QList<StreetType> list;
-    const Dataset::Bookmark here = types->bookmark();
-    for (types->first(); !types->eof(); types->next())
-        list.append({field(types, "ID_TypeStreet").AsInteger(), field(types, "Name").AsString(),
-                     field(types, "NameSmall").AsString()});
-    if (here && types->bookmarkValid(here))
-        types->gotoBookmark(here);
-    const StrippedStreet s = StripStreetType(text, list);
-    if (s.TypeId == 0 || s.Name.isEmpty())
-        return 0;
-    return m_dm2.FindOrAddStreet(ds, QString::number(s.TypeId), s.Name, QString(), QString(), QString());
+    return m_dm2.FindOrAddStreet(ds, QString::number(street.TypeId), street.Name, QString(), QString(),
+                                 QString());
 }
 
 int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan) {
     const ParcelValues& p = *group.Parcel;
-    const AddressParts address = DecomposeAddress(p.AD);
-    const int street = address.Street.isEmpty() ? 0 : StreetOf(p.DS, address.Street);
+    const ParcelRow& row = plan.Row;
+    const int street = StreetOf(p.DS, plan.Street);
 
     Dataset* q = m_dm1.QbObject;
     if (plan.Overwrite != 0) {
@@ -136,26 +161,27 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan) {
     } else {
         q->append();
     }
-    field(q, "IKN").setAsString(p.IKN);
+    field(q, "IKN").setAsString(row.IKN);
     field(q, "Area_Type").setAsInteger(p.AreaType);
     if (p.CoordSystem)
         field(q, "Coord_System").setAsInteger(*p.CoordSystem);
-    if (p.CoordParam)
-        field(q, "Coord_Param").setAsString(*p.CoordParam);
-    field(q, "Coord_Height").setAsInteger(p.CoordHeight);
+    if (row.CoordParam)
+        field(q, "Coord_Param").setAsString(*row.CoordParam);
+    if (p.CoordHeight)
+        field(q, "Coord_Height").setAsInteger(*p.CoordHeight);
     if (p.CoordDefinition)
         field(q, "Coord_Definition").setAsInteger(*p.CoordDefinition);
     if (p.Area)
         field(q, "Area").setAsFloat(*p.Area);
     if (p.Perimetr)
         field(q, "Perimetr").setAsFloat(*p.Perimetr);
-    field(q, "Address").setAsString(address.Address);
-    if (!address.Flat.isEmpty())
-        field(q, "Num_Flat").setAsString(address.Flat);
-    if (!address.GrpHouse.isEmpty())
-        field(q, "Num_Grphouse").setAsString(address.GrpHouse);
-    if (!address.House.isEmpty())
-        field(q, "Num_House").setAsString(address.House);
+    field(q, "Address").setAsString(row.Address);
+    if (!row.Flat.isEmpty())
+        field(q, "Num_Flat").setAsString(row.Flat);
+    if (!row.GrpHouse.isEmpty())
+        field(q, "Num_Grphouse").setAsString(row.GrpHouse);
+    if (!row.House.isEmpty())
+        field(q, "Num_House").setAsString(row.House);
     if (street != 0)
         field(q, "ID_Street").setAsInteger(street);
     if (m_options.AutoMark)
@@ -248,10 +274,10 @@ FileResult Importer::Check(const QString& path) {
         r.Findings = file.Findings;
         r.CoordSystem = file.CoordSystem;
         r.Parcels = file.ParcelCount();
-        for (const ParcelPlan& plan : Plan(file, false))
+        for (const ParcelPlan& plan : Plan(file, false, r.Findings))
             if (plan.Refused) {
                 ++r.Refused;
-                r.Findings.append({plan.Group->FirstLine, duplicateText(plan.Group->Parcel->IKN)});
+                r.Findings.append({plan.Group->FirstLine, duplicateText(plan.Row.IKN), QString()});
             }
     } catch (const VlmError& e) {
         r.Error = e.message();
@@ -283,7 +309,7 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
     r.CoordSystem = file.CoordSystem;
     r.Parcels = file.ParcelCount();
     try {
-        const QList<ParcelPlan> plans = Plan(file, true);
+        const QList<ParcelPlan> plans = Plan(file, true, r.Findings);
         for (const ParcelPlan& plan : plans)
             r.Refused += plan.Refused ? 1 : 0;
         Store(file, plans, r);

@@ -1,5 +1,6 @@
 #pragma once
 #include "exchange/in4/In4Reader.h"
+#include "exchange/in4/In4Rules.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,8 @@ struct ParcelPlan {
     const PointGroup* Group = nullptr;
     bool Refused = false; // duplicate without right 42
     int Overwrite = 0;    // ID_Object of the row to overwrite, 0: a new row
+    ParcelRow Row;        // the row's texts, cut to their columns
+    StrippedStreet Street;
 };
 
 // The hooks for the groups that are stored elsewhere: decisions, holders,
@@ -62,8 +65,9 @@ public:
 
     ImportHooks Hooks;
 
-    // Reads the file, runs the duplicate test (messages only) and writes
-    // nothing.
+    // Reads the file and applies every rule the import applies (the row's
+    // required values and widths, the duplicate test) without a question,
+    // and writes nothing.
     FileResult Check(const QString& path);
     // Reads, asks, and stores the file in one transaction, then rebuilds
     // the shape record of its last parcel and re-reads the document queries.
@@ -72,10 +76,13 @@ public:
     FileResult Import(const QString& path, GreedGauges* gauges = nullptr);
 
 private:
-    QList<ParcelPlan> Plan(const In4File& file, bool ask);
+    // The parcel groups' rows (refusing the file as the import would) and
+    // the duplicate test; with ask, the messages and overwrite questions.
+    QList<ParcelPlan> Plan(const In4File& file, bool ask, QList<Finding>& findings);
+    QList<StreetType> StreetTypes();
     void Store(const In4File& file, const QList<ParcelPlan>& plans, FileResult& result);
     int StoreParcel(const PointGroup& group, const ParcelPlan& plan);
-    int StreetOf(const QString& ds, const QString& text);
+    int StreetOf(const QString& ds, const StrippedStreet& street);
     bool Exists(const QString& ikn);
     void RereadAfterFailure();
     void ReopenDocuments();

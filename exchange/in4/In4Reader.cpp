@@ -5,6 +5,7 @@
 #include "platform/system/CodePage.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace In4 {
 namespace {
@@ -48,6 +49,58 @@ double strictNumber(const Source& s, const QString& text) {
         s.fail(e.message());
     }
 }
+
+bool asciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Whether the lenient reading of a number keeps the text whole: only
+// blanks, a sign and "." for "," would be dropped or changed.
+bool plainNumber(const QString& text) {
+    QString t;
+    for (QChar c : text)
+        if (c.unicode() > ' ')
+            t += c == QLatin1Char('.') ? QLatin1Char(',') : c;
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    return !t.isEmpty() && VlmFunctions::NormalizeNumberText(text, 0) == t;
+}
+
+// The checks of the numbers read from a group: what is no number is reported
+// and left out.
+class Numbers {
+public:
+    Numbers(const QString& path, QList<Finding>* findings) : m_path(path), m_findings(findings) {}
+
+    // A number converted strictly, or none (with a finding) when its text is
+    // more than a number.
+    std::optional<double> real(const Value& v, const QString& code, const QString& text) {
+        if (!plainNumber(text)) {
+            notANumber(v, code, text);
+            return std::nullopt;
+        }
+        return strictNumber({m_path, v, code}, text);
+    }
+    // The integer of the text's digits, or none (with a finding) when it has
+    // no digit.
+    std::optional<int> digits(const Value& v, const QString& code, const QString& text) {
+        if (std::none_of(text.cbegin(), text.cend(), asciiDigit)) {
+            notANumber(v, code, text);
+            return std::nullopt;
+        }
+        return integerOfDigits({m_path, v, code}, text);
+    }
+
+private:
+    void notANumber(const Value& v, const QString& code, const QString& text) {
+        if (m_findings)
+            m_findings->append(
+                {v.Line, QStringLiteral("'%1' не является числом, значение не записано").arg(text), code});
+    }
+
+    const QString& m_path;
+    QList<Finding>* m_findings;
+};
 
 Value valueOf(const ValueTable& t, const char* code) {
     return t.value(QString::fromLatin1(code));
@@ -95,7 +148,8 @@ public:
                 for (const Piece& p : CutLine(line, &unbalanced))
                     m_pieces.append({p, int(i + 1)});
                 if (unbalanced)
-                    m_file.Findings.append({int(i + 1), S("незакрытая кавычка, остаток строки пропущен")});
+                    m_file.Findings.append(
+                        {int(i + 1), S("незакрытая кавычка, остаток строки пропущен"), QString()});
                 if (state == 5) {
                     const QString t = trimmed(line);
                     if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
@@ -199,7 +253,7 @@ private:
         m_group.CL = m_tables[BlockCL];
         m_group.NB = m_tables[BlockNB];
         if (m_group.Kind == BlockSR)
-            m_group.Parcel = ParcelFromTables(m_group.BL, m_group.SR, m_path);
+            m_group.Parcel = ParcelFromTables(m_group.BL, m_group.SR, m_path, &m_file.Findings);
         m_file.Groups.append(std::move(m_group));
         m_group = PointGroup();
     }
@@ -338,8 +392,10 @@ QString BlankEmptyMarkers(const QString& value) {
     return out;
 }
 
-ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const QString& path) {
+ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const QString& path,
+                              QList<Finding>* findings) {
     ParcelValues p;
+    Numbers numbers(path, findings);
     p.DS = valueOf(bl, "DS").Text;
     p.SD = valueOf(bl, "SD").Text;
     p.SC = valueOf(sr, "SC").Text;
@@ -352,31 +408,36 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
         p.IKN += p.SC.left(3) + QLatin1Char(':') + p.SC.mid(3, 4);
     p.AreaType = valueOf(bl, "SZ").Text.contains(S("га")) ? 1 : 0;
 
+    const QString csCode = QStringLiteral("CS");
     const Value cs = valueOf(bl, "CS");
     const QStringList csItems = VlmFunctions::SplitList(cs.Text);
     if (!csItems.isEmpty() && !csItems[0].isEmpty())
-        p.CoordSystem = integerOfDigits({path, cs, QStringLiteral("CS")}, csItems[0]);
+        p.CoordSystem = numbers.digits(cs, csCode, csItems[0]);
     if (csItems.size() > 1 && !csItems[1].isEmpty())
         p.CoordParam = csItems[1];
     const Value hs = valueOf(bl, "HS");
-    p.CoordHeight = integerOfDigits({path, hs, QStringLiteral("HS")}, hs.Text);
+    if (trimmed(hs.Text).isEmpty())
+        p.CoordHeight = 0;
+    else
+        p.CoordHeight = numbers.digits(hs, QStringLiteral("HS"), hs.Text);
     const Value mp = valueOf(sr, "MP");
     if (!trimmed(mp.Text).isEmpty())
-        p.CoordDefinition = integerOfDigits({path, mp, QStringLiteral("MP")}, mp.Text);
+        p.CoordDefinition = numbers.digits(mp, QStringLiteral("MP"), mp.Text);
     const Value as = valueOf(sr, "AS");
     if (!trimmed(as.Text).isEmpty()) {
-        const double area = strictNumber({path, as, QStringLiteral("AS")}, as.Text);
-        p.Area = p.AreaType == 1 ? area * 10000 : area;
+        if (const std::optional<double> area = numbers.real(as, QStringLiteral("AS"), as.Text))
+            p.Area = p.AreaType == 1 ? *area * 10000 : *area;
     }
     const Value ps = valueOf(sr, "PS");
     if (!trimmed(ps.Text).isEmpty())
-        p.Perimetr = strictNumber({path, ps, QStringLiteral("PS")}, ps.Text);
+        p.Perimetr = numbers.real(ps, QStringLiteral("PS"), ps.Text);
     p.AD = valueOf(sr, "AD").Text;
 
     const Value tm = valueOf(sr, "TM");
     const QStringList items = VlmFunctions::SplitList(tm.Text);
     if (!items.isEmpty() && (items[0] == S("Н") || items[0] == S("Е"))) {
-        const Source s{path, tm, QStringLiteral("TM")};
+        const QString tmCode = QStringLiteral("TM");
+        const Source s{path, tm, tmCode};
         ParcelValues::Valuation v;
         v.Normative = items[0] == S("Н");
         if (items.size() > 1 && items[1].size() == 10) {
@@ -386,7 +447,7 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
             v.Date = d;
         }
         if (items.size() > 2 && !items[2].isEmpty())
-            v.Cost = strictNumber(s, items[2]);
+            v.Cost = numbers.real(tm, tmCode, items[2]);
         p.TM = v;
     }
     return p;

@@ -62,7 +62,7 @@ struct ParcelValues {
     int AreaType = 0; // 1 when SZ contains "га"
     std::optional<int> CoordSystem;
     std::optional<QString> CoordParam;
-    int CoordHeight = 0;
+    std::optional<int> CoordHeight; // 0 without HS; none when HS holds no number
     std::optional<int> CoordDefinition;
     std::optional<double> Area; // square metres
     std::optional<double> Perimetr;
@@ -85,10 +85,12 @@ struct PointGroup {
     std::optional<ParcelValues> Parcel; // SR groups only
 };
 
-// Something the check reports without refusing the file.
+// Something the check and the import report without refusing the file: a
+// value cut to its column's width or not read as a number (and not stored).
 struct Finding {
     int Line = 0;
     QString Text;
+    QString Code; // the code whose value is meant, when one is
 };
 
 struct In4File {
@@ -108,8 +110,12 @@ In4File ReadIn4Bytes(const QByteArray& bytes, const QString& path, const ReadPro
 // The same for a file on disk; an unreadable file throws VlmError.
 In4File ReadIn4File(const QString& path, const ReadProgress& progress = {});
 
-// The parcel's values from the BL and SR tables (strict conversions).
-ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const QString& path);
+// The parcel's values from the BL and SR tables (strict conversions). A
+// number whose text is more than a number (the "NaN", the "1e2" or the "12 м"
+// that the lenient reading would take as 0, 12 or 12) is left out and
+// reported in findings.
+ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const QString& path,
+                              QList<Finding>* findings = nullptr);
 
 // The address list of a parcel taken apart: the whole address, house,
 // building, flat and the street text (empty where the list has none).

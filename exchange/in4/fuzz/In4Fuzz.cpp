@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the exchange file's reader: it must return a
 // model or throw VlmError, never read past the input or loop without end.
 #include "exchange/in4/In4Reader.h"
+#include "exchange/in4/In4Rules.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>
@@ -10,10 +11,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const In4::In4File f = In4::ReadIn4Bytes(bytes, QStringLiteral("fuzz.in4"));
-        for (const In4::PointGroup& g : f.Groups)
-            if (g.Parcel)
-                (void)In4::DecomposeAddress(g.Parcel->AD);
+        In4::In4File f = In4::ReadIn4Bytes(bytes, QStringLiteral("fuzz.in4"));
+        for (const In4::PointGroup& g : f.Groups) {
+            try {
+                (void)In4::ParcelRowOf(g, f.Path, f.Findings);
+            } catch (const VlmError&) {
+                // A refused row; the next group is still looked at.
+            }
+        }
     } catch (const VlmError&) {
     }
     return 0;

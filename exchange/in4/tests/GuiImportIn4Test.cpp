@@ -133,20 +133,24 @@ TEST(GuiImportIn4, CheckFillsTheColumnsAndWritesNothing) {
     Window t;
     for (const QString& p : {t.file("ok.in4", u("SC=\"0010017\",AD=\"a,1\",")),
                              t.file("bad.in4", u("SC=\"0010018\",\nTM=\"Н,32.13.2004,1,-\",")),
-                             t.file("quote.in4", u("SC=\"0010019\",AD=\"a,1"))}) {
+                             t.file("quote.in4", u("SC=\"0010019\",AD=\"a,1\",NM=\"x")),
+                             t.file("noaddress.in4", u("SC=\"0010020\",AD=\",-,-,-\","))}) {
         t.choose(p);
         t.w->sbOpenClick();
     }
     t.w->sbValidClick();
-    EXPECT_EQ(t.column(2), (QStringList{u("Без ошибок"), u("Ошибка"), u("Замечания")}));
-    EXPECT_EQ(t.column(3), (QStringList{u("0"), u("1"), u("1")}));
-    EXPECT_EQ(t.column(4), (QStringList{u("1,СК-63"), QString(), u("1,СК-63")}));
+    EXPECT_EQ(t.column(2), (QStringList{u("Без ошибок"), u("Ошибка"), u("Замечания"), u("Ошибка")}));
+    EXPECT_EQ(t.column(3), (QStringList{u("0"), u("1"), u("1"), u("1")}));
+    EXPECT_EQ(t.column(4), (QStringList{u("1,СК-63"), QString(), u("1,СК-63"), u("1,СК-63")}));
     EXPECT_EQ(t.w->LabelOk->text(), u("1"));
-    EXPECT_EQ(t.w->LabelError->text(), u("2"));
+    EXPECT_EQ(t.w->LabelError->text(), u("3"));
     EXPECT_EQ(t.m.value("Select Count(*) From Object").toInt(), 0);
 
     t.select(1);
     t.prompt.expect(u("строка 7, код TM"));
+    t.w->sbViewClick();
+    t.select(3);
+    t.prompt.expect(u("Поле 'Адрес земельного участка' должно иметь значение"));
     t.w->sbViewClick();
     EXPECT_EQ(t.prompt.pending(), 0);
 }

@@ -1,6 +1,7 @@
 // Importing exchange files into the register on both back ends: the parcel
 // row, streets, valuation, the duplicate rule, the overwrite question and one
 // transaction per file.
+#include "In4DbFixture.h"
 #include "In4ExportFixture.h"
 #include "common/GreedGauges.h"
 #include "exchange/in4/In4Export.h"
@@ -322,8 +323,9 @@ VLM_MODULES_TEST(In4Import, CheckWritesNothing) {
     EXPECT_EQ(dup.Refused, 1);
     EXPECT_EQ(dup.ErrorCount(), 1);
     EXPECT_EQ(dup.CoordSystem, QString());
-    const In4::FileResult fresh = importer.Check(files.add(
-        u("BL,\nDS=\"4810136901\",SD=\"01\",CS=\"1,СК-63\",\nSR,\nSC=\"0010018\",AD=\"a,b\nN=1,X=1\n")));
+    const In4::FileResult fresh =
+        importer.Check(files.add(u("BL,\nDS=\"4810136901\",SD=\"01\",CS=\"1,СК-63\",\nSR,\nSC=\"0010018\",AD="
+                                   "\"a,b\",NM=\"x\nN=1,X=1\n")));
     EXPECT_TRUE(fresh.Error.isEmpty());
     EXPECT_EQ(fresh.Findings.size(), 1);
     EXPECT_EQ(fresh.CoordSystem, u("1,СК-63"));
@@ -424,4 +426,58 @@ VLM_MODULES_TEST(In4Import, RoundTripThroughTheWriter) {
     ASSERT_EQ(after.size(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(after[i], before[i]) << before[i].join(u("\n")).toStdString();
+}
+
+// Values cut to their columns and numbers that are no numbers: the import
+// stores the parcel, leaves the unread numbers out and reports each with
+// its line and code, as the check of the file does.
+VLM_MODULES_TEST(In4Import, CutAndUnreadValuesAreFindings) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbNo);
+    Files files;
+    const QString longAddress = QString(400, QChar(0x0416));
+    const QString path = files.add(parcelText(u("SZ=\"кв.м.\","), u("SC=\"0010017\",\nAD=\"") + longAddress +
+                                                                      u("\",\nAS=\"NaN\",\nPS=NaN,")));
+    In4::Importer importer(*DM1, *DM2, {});
+    const In4::FileResult checked = importer.Check(path);
+    const In4::FileResult r = import(path);
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Written, 1);
+    for (const In4::FileResult* result : {&checked, &r}) {
+        const QStringList lines = result->Report().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << result->Report().toStdString();
+        EXPECT_TRUE(lines[0].startsWith(u("Строка 9, код AS: 'NaN' не является числом")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(u("Строка 10, код PS: 'NaN' не является числом")))
+            << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(u("Строка 8, код AD: Адрес земельного участка: 400 симв.")))
+            << lines[2].toStdString();
+    }
+    const QString ikn = u("4810136901:01:001:0017");
+    EXPECT_EQ(column(m, "Address", ikn).toString(), longAddress.left(200));
+    EXPECT_TRUE(column(m, "Area", ikn).isNull());
+    EXPECT_TRUE(column(m, "Perimetr", ikn).isNull());
+}
+
+// The file the import refuses is refused by the check, with the same text,
+// naming the field as the register's windows do.
+VLM_MODULES_TEST(In4Import, TheCheckRefusesWhatTheImportRefuses) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    Files files;
+    const QString path = files.add(parcelText(u(""), u("SC=\"0010017\",\nAD=\",-,-,-\",")));
+    In4::Importer importer(*DM1, *DM2, {});
+    const In4::FileResult checked = importer.Check(path);
+    const In4::FileResult imported = import(path);
+    EXPECT_EQ(checked.Summary(), u("Ошибка"));
+    EXPECT_FALSE(imported.Stored);
+    EXPECT_EQ(checked.Error, imported.Error);
+    EXPECT_TRUE(
+        checked.Error.contains(u("строка 8, код AD: Поле 'Адрес земельного участка' должно иметь значение")))
+        << checked.Error.toStdString();
+    EXPECT_EQ(count(m, "Object"), 0);
+    EXPECT_EQ(prompt.shown().size(), 0);
 }

@@ -286,6 +286,50 @@ TEST(In4Reader, StrictValuesNameFileLineAndCode) {
     EXPECT_NO_THROW(read("BL,\nSR,\nAS=\"1,2,3\",\nSR,\nN=1"));
 }
 
+// A number whose text is more than a number is not stored as what the
+// lenient reading would make of it (0, 12, 100); the file still reads, and
+// the value is a finding with its line and code.
+TEST(In4Reader, NumbersThatAreNoNumbersAreFindings) {
+    const struct {
+        const char* bl;
+        const char* sr;
+        const char* code;
+        int line;
+    } cases[] = {
+        {"", "AS=\"NaN\",", "AS", 4},
+        {"", "AS=NaN,", "AS", 4},
+        {"", "AS=\"1e2\",", "AS", 4},
+        {"", "AS=\"12 м\",", "AS", 4},
+        {"", "AS=\"inf\",", "AS", 4},
+        {"", "PS=\"nan\",", "PS", 4},
+        {"", "TM=\"Н,05.03.2004,NaN,-\",", "TM", 4},
+        {"", "MP=\"ГНСС\",", "MP", 4},
+        {"CS=\"СК,параметры\",", "", "CS", 2},
+        {"HS=\"Балтійська\",", "", "HS", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bl) + c.sr);
+        const std::string text = std::string("BL,\n") + c.bl + "\nSR,\n" + c.sr + "\nN=1";
+        const In4File f = read(text.c_str());
+        ASSERT_EQ(f.Findings.size(), 1);
+        EXPECT_EQ(f.Findings[0].Code, u(c.code));
+        EXPECT_EQ(f.Findings[0].Line, c.line);
+        EXPECT_TRUE(f.Findings[0].Text.contains(u("не является числом"))) << f.Findings[0].Text.toStdString();
+        const ParcelValues& p = *f.Groups[0].Parcel;
+        EXPECT_FALSE(p.Area);
+        EXPECT_FALSE(p.Perimetr);
+        EXPECT_FALSE(p.CoordDefinition);
+        EXPECT_FALSE(p.CoordSystem);
+        EXPECT_FALSE(p.TM && p.TM->Cost);
+        EXPECT_EQ(p.CoordHeight.has_value(), std::string(c.code) != "HS");
+    }
+    // Plain numbers, with blanks, a sign or either separator, read as before.
+    const In4File f = read("BL,\nHS=\"в 7\",\nSR,\nAS=\" 1 250.5 \",PS=+12,\nN=1");
+    EXPECT_TRUE(f.Findings.isEmpty());
+    EXPECT_DOUBLE_EQ(f.Groups[0].Parcel->Area.value_or(0), 1250.5);
+    EXPECT_DOUBLE_EQ(f.Groups[0].Parcel->Perimetr.value_or(0), 12);
+}
+
 TEST(In4Reader, UnreadableFileIsNamed) {
     try {
         ReadIn4File(QStringLiteral("/nonexistent/x.in4"));
