@@ -111,6 +111,9 @@ struct ParcelRecord {
     QString TerritoryText;
     QString StreetText;
     QString NumHouse, NumGrpHouse, NumFlat;
+    // The address as typed (`Address`): AD carries it when the street and
+    // the numbers are blank.
+    QString Address;
     double CostTax = 0, CostMarket = 0;
     QVariant DateTax, DateMarket;
 

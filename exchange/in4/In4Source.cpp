@@ -274,7 +274,7 @@ struct ParcelReader::Private {
     void prepareStatements() {
         object = prepare("Select {IKN}, {Area}, {Area_Type}, {Perimetr}, {Coord_System}, {Coord_Param}, "
                          "{Coord_Height}, {Coord_Definition}, {ID_Street}, {Num_House}, {Num_Grphouse}, "
-                         "{Num_Flat}, {CostTax}, {DateTax}, {CostMarket}, {DateMarket} "
+                         "{Num_Flat}, {CostTax}, {DateTax}, {CostMarket}, {DateMarket}, {Address} "
                          "From {Object} Where {ID_Object} = ?");
         points = prepare("Select P.{ID_Polygon}, P.{ID_Point}, P.{X}, P.{Y}, P.{Z} "
                          "From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
@@ -434,6 +434,7 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
         r.DateTax = dateValue(s.value(13));
         r.CostMarket = s.number(14);
         r.DateMarket = dateValue(s.value(15));
+        r.Address = s.value(16).toString();
     }
     r.TerritoryText = p.territory.AddressText(r.IKN);
 

@@ -186,12 +186,7 @@ private:
         if (d.size() > 18)
             text("SC", d.mid(12, 7));
 
-        QString ad = p.TerritoryText + QLatin1Char(',') + Escaped(p.StreetText) + QLatin1Char(',') +
-                     Escaped(p.NumHouse);
-        if (!blank(p.NumGrpHouse))
-            ad += QLatin1Char(',') + Escaped(p.NumGrpHouse);
-        ad += QLatin1Char(',') + Escaped(p.NumFlat);
-        text("AD", ad);
+        text("AD", AddressItem(p));
 
         Joiner names(QStringLiteral("| ")), shares(QStringLiteral("| "));
         Joiner taxNumbers(kBar), codes(kBar), purposes(QStringLiteral(","));
@@ -279,6 +274,20 @@ private:
     QStringList out;
 };
 } // namespace
+
+QString AddressItem(const ParcelRecord& p) {
+    if (blank(p.StreetText) && blank(p.NumHouse) && blank(p.NumGrpHouse) && blank(p.NumFlat) &&
+        !blank(p.Address)) {
+        // A typed address stands in the territory's place; the empty street,
+        // house and flat keep the reader from taking its last pieces for them.
+        return Escaped(p.Address) + QStringLiteral(",-,-,-");
+    }
+    QString ad =
+        p.TerritoryText + QLatin1Char(',') + Escaped(p.StreetText) + QLatin1Char(',') + Escaped(p.NumHouse);
+    if (!blank(p.NumGrpHouse))
+        ad += QLatin1Char(',') + Escaped(p.NumGrpHouse);
+    return ad + QLatin1Char(',') + Escaped(p.NumFlat);
+}
 
 bool IsCurrentHolder(const Holder& holder, const QDate& today) {
     if (holder.Type == 0 || holder.DateLast.isNull())

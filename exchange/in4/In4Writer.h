@@ -25,6 +25,11 @@ struct WriterOptions {
 // 0) and its end date lies before today.
 bool IsCurrentHolder(const Holder& holder, const QDate& today);
 
+// The address item AD: the territory text, the street, the house, the
+// building (when not blank) and the flat; a parcel whose street and numbers
+// are blank gives its typed address in the territory's place instead.
+QString AddressItem(const ParcelRecord& parcel);
+
 // The lines of the file, without line ends. The point register is emptied
 // first and numbers the points of this file.
 QStringList ComposeIn4(const ParcelRecord& parcel, const WriterOptions& options, In4PointRegister& points);

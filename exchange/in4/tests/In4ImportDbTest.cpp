@@ -481,3 +481,42 @@ VLM_MODULES_TEST(In4Import, TheCheckRefusesWhatTheImportRefuses) {
     EXPECT_EQ(count(m, "Object"), 0);
     EXPECT_EQ(prompt.shown().size(), 0);
 }
+
+// A parcel whose address is typed text, written by the export and read into
+// a second, new register: the same parcel with the same address, and the
+// check finds nothing to say.
+VLM_MODULES_TEST(In4Import, TypedAddressRoundTripsIntoANewRegister) {
+    auto source = In4Db::open(kind);
+    const QString typed = u("с. Прибужжя, урочище \"Лан\", біля ставу");
+    source->exec("Update Object Set ID_Street = Null, Num_House = '', Num_Flat = '', Address = ?", {typed});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("1.In4"));
+    {
+        In4::ParcelReader reader(source->conn);
+        In4::WriteIn4File(reader, path, source->parcel, 0, source->options());
+    }
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    In4::Importer importer(*DM1, *DM2, {});
+    const In4::FileResult checked = importer.Check(path);
+    EXPECT_EQ(checked.Summary(), u("Без ошибок")) << checked.Report().toStdString();
+    const In4::FileResult r = import(path);
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Written, 1);
+    EXPECT_TRUE(r.Findings.isEmpty()) << r.Report().toStdString();
+
+    const char* columns[] = {"IKN",          "Address",     "Area",         "Area_Type",       "Perimetr",
+                             "Coord_System", "Coord_Param", "Coord_Height", "Coord_Definition"};
+    const QVariantList mine = TestDb::runAll(source->conn, "Select ID_Object From Object");
+    ASSERT_EQ(count(m, "Object"), 1);
+    for (const char* c : columns) {
+        SCOPED_TRACE(c);
+        const QString sql = QStringLiteral("Select %1 From Object").arg(QString::fromLatin1(c));
+        const QVariant want = TestDb::runAll(source->conn, sql).value(0);
+        const QVariant got = m.value(sql);
+        EXPECT_EQ(got.toString(), want.toString());
+    }
+    EXPECT_EQ(m.value("Select Address From Object").toString(), typed);
+    EXPECT_EQ(mine.size(), 1);
+}

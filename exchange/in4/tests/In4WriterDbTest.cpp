@@ -151,6 +151,19 @@ IN4_DB_TEST(In4Writer, Cases) {
          {u("N=3,NP=\"3\",X=5400050.000,Y=1300050.000,H=0.000,MX=0.00,MY=0.00,MH=0.00,"),
           u("N=6,NP=\"3\",X=5400050.000,Y=1300050.000,H=12.500,MX=0.00,MY=0.00,MH=0.00")},
          {}},
+        {"typed address without street and numbers",
+         [](In4Db& t, In4::WriterOptions&) {
+             t.exec("Update Object Set ID_Street = Null, Num_House = '', Address = ?",
+                    {u("с. Прибужжя, біля \"ставу\"")});
+         },
+         {u("AD=\"с. Прибужжя, біля \\\"ставу\\\",-,-,-\",")},
+         {}},
+        {"typed address beside a house number",
+         [](In4Db& t, In4::WriterOptions&) {
+             t.exec("Update Object Set ID_Street = Null, Address = ?", {u("біля ставу")});
+         },
+         {u("AD=\"с. Прибужжя,-,10,-\",")},
+         {}},
         {"valuations",
          [](In4Db& t, In4::WriterOptions&) {
              t.exec("Update Object Set CostMarket = 1500.5, DateMarket = ?", {t.date(2010, 1, 2)});
