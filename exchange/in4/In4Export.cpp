@@ -8,6 +8,8 @@
 #include "platform/dataset/DatasetField.h"
 #include "shell/Settings.h"
 
+#include <QSet>
+
 namespace In4 {
 
 WriterOptions OptionsFromSettings() {
@@ -103,10 +105,12 @@ QStringList ExportParcels(TDM1& dm1, DbConnection& connection, const ExportRun& 
     gauges.Show();
     gauges.SetMax(rows);
     gauges.SetProgress(0);
+    QSet<QString> taken; // names written in this run: two parcels never share a file
     for (int row = 0; row < rows; ++row) {
         const QString ikn = q->rowValue(row, iknIndex).toString().trimmed();
+        const int ordinal = gauges.state().PBar.Progress + 1;
         const QString path =
-            FilePath(run.Folder, FileBaseName(ikn, gauges.state().PBar.Progress + 1, run.Separator));
+            FilePath(run.Folder, UniqueBaseName(FileBaseName(ikn, ordinal, run.Separator), ordinal, taken));
         WriteIn4File(reader, path, q->rowValue(row, keyIndex).toInt(), 0, run.Options);
         written.append(path);
         gauges.Step();

@@ -33,9 +33,11 @@ struct ExportRun {
 // Mode 1 writes the current parcel of dm1.QbObject under the typed name.
 // Mode 0 writes every row the parcel list shows, the marked ones when the
 // list is not filtered (the filter is set for the run), each under its
-// cadastral number; the progress gauges count the rows. Whatever happens,
-// the list's filter, its current parcel and the current holder are as they
-// were afterwards and the gauges are closed. Returns the paths written; a
+// cadastral number (a name the run has already written gets the ordinal,
+// UniqueBaseName: no file of the run replaces another); the progress gauges
+// count the rows. Whatever happens, the list's filter, its current parcel
+// and the current holder are as they were afterwards and the gauges are
+// closed. Returns the paths written; a
 // file that cannot be written stops the run with VlmError naming it.
 QStringList ExportParcels(TDM1& dm1, DbConnection& connection, const ExportRun& run, GreedGauges& gauges);
 

@@ -164,6 +164,25 @@ QString FileBaseName(const QString& text, int ordinal, bool separator) {
     return applySeparatorRule(stem(text, ordinal), separator);
 }
 
+QString UniqueBaseName(const QString& base, int ordinal, QSet<QString>& taken) {
+    // Compared without letter case: the folder may be on a disk that does not tell them apart.
+    auto take = [&taken](const QString& name) {
+        const QString key = name.toLower();
+        if (taken.contains(key))
+            return false;
+        taken.insert(key);
+        return true;
+    };
+    if (take(base))
+        return base;
+    const QString numbered =
+        base + QLatin1Char('_') + QString::number(ordinal).rightJustified(4, QLatin1Char('0'));
+    QString name = numbered;
+    for (int n = 2; !take(name); ++n)
+        name = numbered + QLatin1Char('_') + QString::number(n);
+    return name;
+}
+
 QString TypedBaseName(const QString& typed, bool separator) {
     QString name = stem(typed, 1);
     const qsizetype cut = name.indexOf(QStringLiteral(".in4"), 0, Qt::CaseInsensitive);

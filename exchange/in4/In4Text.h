@@ -100,6 +100,11 @@ QByteArray EncodeLinesDos(const QStringList& lines);
 // letter, digit, "_", "-" or "." become "_", without it only the digits (and
 // a leading minus) stay, "0" when none.
 QString FileBaseName(const QString& text, int ordinal, bool separator);
+// The name under which a parcel of a run is written: base itself, or, when
+// the run has already written that name (in any letter case), base, "_" and
+// the ordinal with at least four digits (as the separator rule writes it),
+// then "_2", "_3"... while that is taken too. The name is added to taken.
+QString UniqueBaseName(const QString& base, int ordinal, QSet<QString>& taken);
 // The typed name of a single export: shorter than two characters as above
 // (ordinal 1), cut before the first ".in4" in any letter case, then the
 // separator rule.

@@ -6,7 +6,9 @@
 #include "platform/dataset/Dataset.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace in4test;
@@ -128,4 +130,61 @@ VLM_MODULES_TEST(In4Export, UnwritableTargetStopsAndRestores) {
     EXPECT_EQ(files(dir.path()), QStringList());
     EXPECT_EQ(position(), before);
     EXPECT_FALSE(gauges.state().Visible);
+}
+
+// Numbers that give the same name: each parcel gets a file of its own, the
+// later ones with their ordinal in the run; no file of the run is replaced.
+VLM_MODULES_TEST(In4Export, CollidingNamesNeverOverwrite) {
+    Modules m(kind);
+    start(m, {{"12:34", true, "a"},
+              {"1:234", true, "b"},
+              {"123:4", true, "c"},
+              {"12/34", true, "d"},
+              {"1234", true, "e"},
+              {"12-34", true, "f"},
+              {"1.2.3.4", true, "g"},
+              {"a1b2c3d4", true, "h"}});
+    const struct {
+        bool separator;
+        QStringList expected;
+    } cases[] = {
+        {false,
+         {u("1234.In4"), u("1234_0002.In4"), u("1234_0003.In4"), u("1234_0004.In4"), u("1234_0005.In4"),
+          u("1234_0006.In4"), u("1234_0007.In4"), u("1234_0008.In4")}},
+        {true,
+         {u("12_34.In4"), u("1_234.In4"), u("123_4.In4"), u("12_34_0004.In4"), u("1234.In4"), u("12-34.In4"),
+          u("1.2.3.4.In4"), u("a1b2c3d4.In4")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.separator);
+        QTemporaryDir dir;
+        GreedGauges gauges;
+        const QStringList written =
+            In4::ExportParcels(*DM1, m.conn(), runIn(dir.path(), 0, c.separator), gauges);
+        QStringList expected = c.expected;
+        expected.sort();
+        EXPECT_EQ(files(dir.path()), expected);
+        EXPECT_EQ(written.size(), 8);
+        // Every file holds its own parcel.
+        QSet<QByteArray> contents;
+        for (const QString& path : written) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            contents.insert(f.readAll());
+        }
+        EXPECT_EQ(contents.size(), 8);
+    }
+}
+
+TEST(In4Export, UniqueNamesWithinARun) {
+    QSet<QString> taken;
+    EXPECT_EQ(In4::UniqueBaseName(u("1234"), 1, taken), u("1234"));
+    EXPECT_EQ(In4::UniqueBaseName(u("1234"), 2, taken), u("1234_0002"));
+    // A number that already reads like a suffixed name.
+    EXPECT_EQ(In4::UniqueBaseName(u("1234_0003"), 3, taken), u("1234_0003"));
+    EXPECT_EQ(In4::UniqueBaseName(u("1234"), 3, taken), u("1234_0003_2"));
+    EXPECT_EQ(In4::UniqueBaseName(u("AB"), 4, taken), u("AB"));
+    EXPECT_EQ(In4::UniqueBaseName(u("ab"), 5, taken), u("ab_0005"));
+    EXPECT_EQ(In4::UniqueBaseName(u("x"), 12345, taken), u("x"));
+    EXPECT_EQ(In4::UniqueBaseName(u("x"), 12345, taken), u("x_12345"));
 }
