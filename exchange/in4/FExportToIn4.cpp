@@ -10,12 +10,14 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Settings.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <functional>
 
 TExportToIn4* ExportToIn4 = nullptr;
 
@@ -54,6 +57,29 @@ public:
         };
     }
     ~GaugesOnScreen() { GreedGauges::instance().View = nullptr; }
+};
+// The save dialog's name label tells, while the user types, the name the
+// export will write; the label is put back afterwards.
+class NoteOnDialog {
+public:
+    NoteOnDialog(QFileDialog* dialog, std::function<QString(const QString&)> note)
+        : m_dialog(dialog), m_label(dialog->labelText(QFileDialog::FileName)) {
+        auto show = [dialog, note = std::move(note)](const QString& typed) {
+            dialog->setLabelText(QFileDialog::FileName, note(typed));
+        };
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            m_link = QObject::connect(edit, &QLineEdit::textChanged, dialog, show);
+        show(QString());
+    }
+    ~NoteOnDialog() {
+        QObject::disconnect(m_link);
+        m_dialog->setLabelText(QFileDialog::FileName, m_label);
+    }
+
+private:
+    QFileDialog* m_dialog;
+    QString m_label;
+    QMetaObject::Connection m_link;
 };
 } // namespace
 
@@ -164,7 +190,14 @@ void TExportToIn4::SpeedButton1Click() {
     dialog.DefaultExt = QString::fromLatin1(In4::kDefaultSuffix);
     dialog.FileName = In4::ProposedFileName(ikn, separator);
     dialog.HelpContext = kHelpContext;
-    const bool chosen = dialog.Execute();
+    const int mode = rgExportMark->ItemIndex() == 1 ? 1 : 0;
+    bool chosen = false;
+    {
+        NoteOnDialog note(dialog.Dialog(), [mode, separator](const QString& typed) {
+            return In4::SaveDialogNote(mode, typed, separator);
+        });
+        chosen = dialog.Execute();
+    }
     dialog.HelpContext = 0;
     if (!chosen || !DM1 || !DM2) {
         reject();
@@ -172,16 +205,18 @@ void TExportToIn4::SpeedButton1Click() {
     }
     const QFileInfo target(dialog.FileName);
     In4::ExportRun run;
-    run.Mode = rgExportMark->ItemIndex() == 1 ? 1 : 0;
+    run.Mode = mode;
     run.Folder = target.absolutePath();
     run.TypedName = target.fileName();
     run.Separator = separator;
     run.Options = In4::OptionsFromSettings();
+    QStringList written;
     {
         GaugesOnScreen onScreen;
-        In4::ExportParcels(*DM1, DM2->Connection(), run, GreedGauges::instance());
+        written = In4::ExportParcels(*DM1, DM2->Connection(), run, GreedGauges::instance());
     }
     accept();
+    Prompt::information(In4::WrittenSummary(written, run.Folder));
 }
 
 void TExportToIn4::SpeedButton3Click() {

@@ -8,6 +8,8 @@
 #include "platform/dataset/DatasetField.h"
 #include "shell/Settings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace In4 {
@@ -73,6 +75,19 @@ private:
     int m_parcel, m_holder;
 };
 } // namespace
+
+QString SaveDialogNote(int mode, const QString& typed, bool separator) {
+    if (mode != 1)
+        return QString::fromUtf8("Файлы будут названы по кадастровым номерам:");
+    return QString::fromUtf8("Будет записан файл %1:")
+        .arg(TypedBaseName(QFileInfo(typed).fileName(), separator) + QStringLiteral(".In4"));
+}
+
+QString WrittenSummary(const QStringList& written, const QString& folder) {
+    return QString::fromUtf8("Записано файлов: %1 в %2")
+        .arg(written.size())
+        .arg(QDir::toNativeSeparators(folder));
+}
 
 QStringList ExportParcels(TDM1& dm1, DbConnection& connection, const ExportRun& run, GreedGauges& gauges) {
     Dataset* q = dm1.QbObject;

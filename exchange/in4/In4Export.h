@@ -39,6 +39,14 @@ struct ExportRun {
 // and the current holder are as they were afterwards and the gauges are
 // closed. Returns the paths written; a
 // file that cannot be written stops the run with VlmError naming it.
+// What the save dialog says of the name while the user types (typed: the
+// dialog's text, a path or a bare name): the name of the current parcel's
+// file that will be written, or that the marked parcels' files are named by
+// their cadastral numbers.
+QString SaveDialogNote(int mode, const QString& typed, bool separator);
+// The summary at the end of an export: "Записано файлов: N в <folder>".
+QString WrittenSummary(const QStringList& written, const QString& folder);
+
 QStringList ExportParcels(TDM1& dm1, DbConnection& connection, const ExportRun& run, GreedGauges& gauges);
 
 } // namespace In4

@@ -30,9 +30,11 @@ struct Window {
     ScriptedPrompt prompt;
     QTemporaryDir dir;
     std::unique_ptr<TExportToIn4> w;
-    // What the save dialog proposed and its help topic while it asked.
+    // What the save dialog proposed, its help topic and its name label
+    // once the name was typed.
     QString proposed;
     int help = -1;
+    QString note;
 
     explicit Window(std::initializer_list<Parcel> parcels) {
         Settings::LoadOrSaveSettings(0);
@@ -49,7 +51,9 @@ struct Window {
             help = TStart::SaveDialog1().HelpContext;
             if (name.isEmpty())
                 return int(QDialog::Rejected);
-            static_cast<QFileDialog*>(d)->selectFile(dir.filePath(name));
+            auto* dialog = static_cast<QFileDialog*>(d);
+            dialog->selectFile(dir.filePath(name));
+            note = dialog->labelText(QFileDialog::FileName);
             return int(QDialog::Accepted);
         });
     }
@@ -90,7 +94,9 @@ TEST(GuiExportToIn4, WritesTheFilesTheSaveDialogNames) {
         t.w->cbIn4Separator->setChecked(c.separator);
         t.w->rgExportMark->SetItemIndex(c.mode);
         t.answer(u(c.typed));
+        t.prompt.expect(u("Записано файлов: %1 в ").arg(c.files.size()));
         t.w->SpeedButton1->click();
+        EXPECT_EQ(t.prompt.pending(), 0);
         EXPECT_EQ(t.proposed, u(c.proposed));
         EXPECT_EQ(t.help, 20);
         EXPECT_EQ(TStart::SaveDialog1().HelpContext, 0);
@@ -101,6 +107,20 @@ TEST(GuiExportToIn4, WritesTheFilesTheSaveDialogNames) {
         EXPECT_EQ(t.w->result(), int(QDialog::Accepted));
         EXPECT_FALSE(Greed && Greed->isVisible());
     }
+}
+
+// The save dialog tells the name the current parcel's file gets before it
+// is written, and the run ends with the count and the folder.
+TEST(GuiExportToIn4, TheDialogShowsTheNameToBeWritten) {
+    Window t({{"4810136900:01:001:0017", true, "a"}});
+    t.w->rgExportMark->SetItemIndex(1);
+    t.answer(u("parcel1.in4"));
+    t.prompt.expect(u("Записано файлов: 1 в ") + QDir::toNativeSeparators(t.dir.path()));
+    t.w->SpeedButton1->click();
+    EXPECT_EQ(t.prompt.pending(), 0);
+    EXPECT_TRUE(t.note.contains(u("1.In4"))) << t.note.toStdString();
+    EXPECT_EQ(files(t.dir.path()), QStringList{u("1.In4")});
+    EXPECT_EQ(TStart::SaveDialog1().Dialog()->labelText(QFileDialog::FileName).contains(u("1.In4")), false);
 }
 
 TEST(GuiExportToIn4, CancelWritesNothingAndCloses) {
