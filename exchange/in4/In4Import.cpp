@@ -99,7 +99,8 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& 
         ParcelPlan plan;
         plan.Group = &g;
         plan.Row = ParcelRowOf(g, file.Path, findings);
-        if (!plan.Row.Street.isEmpty())
+        // Streets are kept for a full territorial code only.
+        if (!plan.Row.Street.isEmpty() && g.Parcel->DS.trimmed().size() >= 10)
             plan.Street = StreetOfRow(g, plan.Row.Street, types, findings);
         plans.append(plan);
     }
