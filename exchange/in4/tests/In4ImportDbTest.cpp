@@ -461,6 +461,26 @@ VLM_MODULES_TEST(In4Import, CutAndUnreadValuesAreFindings) {
     EXPECT_TRUE(column(m, "Perimetr", ikn).isNull());
 }
 
+// A street name longer than the directory keeps is cut once and reported;
+// a second file with the same street finds the street already cut.
+VLM_MODULES_TEST(In4Import, LongStreetNamesAreCutOnce) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbNo);
+    Files files;
+    const QString name = QString(150, QChar(0x0421));
+    for (const char* sc : {"0010017", "0010018"}) {
+        const In4::FileResult r = import(
+            files.add(parcelText(u(""), u("SC=\"%1\",\nAD=\"с. Ясенове,вул. %2,5,-\",").arg(u(sc), name))));
+        ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        EXPECT_TRUE(r.Report().contains(u("Строка 8, код AD: Улица: 150 симв. при ширине поля 100")))
+            << r.Report().toStdString();
+    }
+    EXPECT_EQ(count(m, "Street"), 1);
+    EXPECT_EQ(m.value("Select NameStreet From Street").toString(), name.left(100));
+}
+
 // The file the import refuses is refused by the check, with the same text,
 // naming the field as the register's windows do.
 VLM_MODULES_TEST(In4Import, TheCheckRefusesWhatTheImportRefuses) {
