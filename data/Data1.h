@@ -133,6 +133,10 @@ public:
     // (Data1MergeBase.cpp). Problems with the field list or the file are
     // reported to the user and leave an existing file as it was.
     void BuildMergeBase(bool force);
+    // The same build; a refusal is not shown but returned (empty when the
+    // merge base was written), for callers that tell it only when the base
+    // is really read.
+    QString BuildMergeBaseOrRefusal(bool force);
     // The merge base's fields and its record as last written by
     // BuildMergeBase; empty when none was written.
     QStringList MergeBaseFields, MergeBaseValues;

@@ -93,23 +93,24 @@ private:
 } // namespace
 
 void TDM1::BuildMergeBase(bool force) {
+    const QString refusal = BuildMergeBaseOrRefusal(force);
+    if (!refusal.isEmpty())
+        Prompt::warning(refusal);
+}
+
+QString TDM1::BuildMergeBaseOrRefusal(bool force) {
     MergeBaseFields.clear();
     MergeBaseValues.clear();
     Dataset* list = DM2 ? DM2->TbExport : nullptr;
-    if (!list || !list->isActive() || list->isEmpty()) {
-        Prompt::warning(
-            QStringLiteral("Операция не может быть выполнена, т.к. база данных Export.db не открыта "
-                           "или в ней отсутствуют записи !"));
-        return;
-    }
+    if (!list || !list->isActive() || list->isEmpty())
+        return QStringLiteral("Операция не может быть выполнена, т.к. база данных Export.db не открыта "
+                              "или в ней отсутствуют записи !");
     MergeBaseHost& host = mergeBaseHost();
     const QString fileName = MergeBaseFileName(
         host.SettingText(kReportsSection, QStringLiteral("Наименование базы данных слияния")));
-    if (fileName.isEmpty()) {
-        Prompt::warning(QStringLiteral("База данных слияния должна быть таблицей dBASE (*.dbf): измените "
-                                       "настройку \"Наименование базы данных слияния\" !"));
-        return;
-    }
+    if (fileName.isEmpty())
+        return QStringLiteral("База данных слияния должна быть таблицей dBASE (*.dbf): измените "
+                              "настройку \"Наименование базы данных слияния\" !");
     const QString path = host.ReportPath() + fileName;
 
     // The field list in its current order; it is back on its row afterwards.
@@ -135,23 +136,17 @@ void TDM1::BuildMergeBase(bool force) {
         for (const ListRow& row : std::as_const(rows)) {
             if (row.Flag != kMark)
                 continue;
-            if (row.Size < 1 || row.Size > 254 || row.Name.isEmpty()) {
-                Prompt::warning(QStringLiteral("Поле \"%1\" списка полей не может войти в базу слияния: "
-                                               "размер %2 вне пределов 1-254 !")
-                                    .arg(row.Name)
-                                    .arg(row.Size));
-                return;
-            }
-            if (table.FieldIndex(row.Name) >= 0) {
-                Prompt::warning(QStringLiteral("Поле \"%1\" указано в списке полей дважды !").arg(row.Name));
-                return;
-            }
+            if (row.Size < 1 || row.Size > 254 || row.Name.isEmpty())
+                return QStringLiteral("Поле \"%1\" списка полей не может войти в базу слияния: "
+                                      "размер %2 вне пределов 1-254 !")
+                    .arg(row.Name)
+                    .arg(row.Size);
+            if (table.FieldIndex(row.Name) >= 0)
+                return QStringLiteral("Поле \"%1\" указано в списке полей дважды !").arg(row.Name);
             table.Fields.append({row.Name, row.Size});
         }
-        if (table.Fields.isEmpty()) {
-            Prompt::warning(QStringLiteral("В списке полей нет полей, отмеченных для базы слияния !"));
-            return;
-        }
+        if (table.Fields.isEmpty())
+            return QStringLiteral("В списке полей нет полей, отмеченных для базы слияния !");
     } else {
         table = DbaseTable::Read(path);
         while (table.Records.size() > 1)
@@ -445,4 +440,5 @@ void TDM1::BuildMergeBase(bool force) {
     for (const DbaseField& f : written.Fields)
         MergeBaseFields << f.Name;
     MergeBaseValues = written.Records.value(0);
+    return QString();
 }

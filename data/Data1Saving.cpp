@@ -65,10 +65,11 @@ void TDM1::AttachSaving() {
     });
     chain(QbObject->BeforePost, [this](Dataset& d) {
         m_propagated = false;
-        if (d.state() == Dataset::State::Edit && d.fieldByName(QStringLiteral("ID_Object")).AsInteger() != 0)
-            AddCostHistory(d);
+        // Asked first: a refused save has written nothing.
         if (moduleHost().CheckDuplicateIkn())
             AskAboutDuplicateIkn(d);
+        if (d.state() == Dataset::State::Edit && d.fieldByName(QStringLiteral("ID_Object")).AsInteger() != 0)
+            AddCostHistory(d);
     });
     chain(QbObject->AfterPost, [this](Dataset& d) {
         const bool inserted = m_postInserting.value(QStringLiteral("object"));
@@ -183,8 +184,9 @@ void TDM1::AddCostHistory(Dataset& parcel) {
     }
 }
 
-// A full cadastral number that is part of another parcel's: the user may mark
-// this parcel. The save goes on either way.
+// A full cadastral number that is part of another parcel's: the user marks
+// this parcel and saves it (Yes), saves it unmarked (No) or keeps editing it
+// (Cancel): then the save is refused and nothing is written.
 void TDM1::AskAboutDuplicateIkn(Dataset& parcel) {
     const QString ikn = parcel.fieldByName(QStringLiteral("IKN")).AsString().trimmed();
     if (ikn.size() != 22)
@@ -207,8 +209,14 @@ void TDM1::AskAboutDuplicateIkn(Dataset& parcel) {
             list += QLatin1Char('\n') + q.value(1).toString();
     if (list.isEmpty())
         return;
-    if (Prompt::yesNo(S("Кадастровый № ") + parcel.fieldByName(QStringLiteral("IKN")).AsString() +
-                      S(" найден в земельных участках: ") + list + QLatin1Char('\n') +
-                      S("Пометить текущий земельный участок ?")))
+    const QString number = parcel.fieldByName(QStringLiteral("IKN")).AsString();
+    const MsgButton answer =
+        Prompt::message(MsgType::Confirmation,
+                        S("Кадастровый № ") + number + S(" найден в земельных участках: ") + list +
+                            QLatin1Char('\n') + S("Пометить текущий земельный участок ?"),
+                        MbYes | MbNo | MbCancel);
+    if (answer == MbYes)
         parcel.fieldByName(QStringLiteral("Ok")).setAsString(S("ю"));
+    else if (answer != MbNo)
+        throw VlmError(S("Земельный участок не сохранён: кадастровый № ") + number + S(" уже есть в базе."));
 }

@@ -571,6 +571,8 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o) {
     gauges.Close();
     main.PanelsOn = panels;
     reg.putBack();
+    // Parcels without holders may have got one.
+    main.ShowTotals();
     return outcome;
 }
 

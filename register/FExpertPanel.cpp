@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/FMain.h"
 
@@ -66,10 +67,17 @@ TExpertPanel::TExpertPanel(TMain& main) : QObject(&main), m_main(main) {
     SpeedButton18->setAutoRaise(true);
     row->addWidget(SpeedButton18, 0, Qt::AlignTop);
     connect(SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
+    auto* findings = new QVBoxLayout;
+    findings->setContentsMargins(0, 0, 0, 0);
+    findings->setSpacing(0);
+    LabelExpertParcel = new QLabel(panel);
+    LabelExpertParcel->setObjectName(QStringLiteral("LabelExpertParcel"));
+    findings->addWidget(LabelExpertParcel);
     ListBoxExpert = new QListWidget(panel);
     ListBoxExpert->setObjectName(QStringLiteral("ListBoxExpert"));
     ListBoxExpert->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    row->addWidget(ListBoxExpert, 1);
+    findings->addWidget(ListBoxExpert, 1);
+    row->addLayout(findings, 1);
     auto* counters = new QGridLayout;
     auto counter = [&](int r, const char* caption, const char* name) {
         auto* c = new QLabel(S(caption), panel);
@@ -95,6 +103,60 @@ TExpertPanel::TExpertPanel(TMain& main) : QObject(&main), m_main(main) {
             [this](const QPoint& at) { PopupMenuExpert->popup(ListBoxExpert->mapToGlobal(at)); });
     connect(copy, &QAction::triggered, this, [this] { Clipboard1Click(); });
     connect(print, &QAction::triggered, this, [this] { N288Click(); });
+
+    if (DM1 && DM1->QbObject) {
+        Dataset* parcels = DM1->QbObject;
+        for (auto signal : {&Dataset::currentRowChanged, &Dataset::rowChanged})
+            connect(parcels, signal, this, [this] { ParcelChanged(); });
+        connect(parcels, &Dataset::resetDone, this, [this] { ParcelChanged(); });
+        connect(parcels, &Dataset::rowsRemoved, this, [this] { ParcelChanged(); });
+    }
+}
+
+namespace {
+QVariant currentParcel() {
+    Dataset* parcels = DM1 ? DM1->QbObject : nullptr;
+    if (!parcels || !parcels->isActive() || parcels->isEmpty())
+        return QVariant();
+    const DatasetField* key = parcels->findField(QStringLiteral("ID_Object"));
+    return key ? key->Value() : QVariant();
+}
+
+// "Участок 1234567801:01:002:0003, вул. Нова, 4": the number and the address
+// of the current parcel, either alone when the other is empty.
+QString parcelCaption() {
+    Dataset* parcels = DM1 ? DM1->QbObject : nullptr;
+    QStringList parts;
+    for (const char* field : {"IKN", "Address"}) {
+        const QString text = currentText(parcels, field).trimmed();
+        if (!text.isEmpty())
+            parts << text;
+    }
+    return parts.isEmpty() ? QString() : S("Участок ") + parts.join(QStringLiteral(", "));
+}
+} // namespace
+
+void TExpertPanel::showLines(const QStringList& lines) {
+    ListBoxExpert->clear();
+    ListBoxExpert->addItems(lines);
+    const Completeness::Counts c = Completeness::Count(lines);
+    LabelCountErr->setText(QString::number(c.Errors));
+    LabelCountWar->setText(QString::number(c.Remarks));
+    LabelCountExpert->setText(QString::number(c.Total));
+    const bool any = !lines.isEmpty();
+    m_main.PanelExpert->setVisible(any);
+    SplitterExpert->handle(1)->setVisible(any);
+}
+
+void TExpertPanel::ParcelChanged() {
+    if (m_parcel.isNull())
+        return;
+    const QVariant current = currentParcel();
+    if (!current.isNull() && current.toLongLong() == m_parcel.toLongLong())
+        return;
+    m_parcel = QVariant();
+    LabelExpertParcel->clear();
+    showLines({});
 }
 
 bool TExpertPanel::ExpertControl(int Mode) {
@@ -105,15 +167,9 @@ bool TExpertPanel::ExpertControl(int Mode) {
         TExpertPanel& p;
         QStringList& lines;
         ~Show() {
-            p.ListBoxExpert->clear();
-            p.ListBoxExpert->addItems(lines);
-            const Completeness::Counts c = Completeness::Count(lines);
-            p.LabelCountErr->setText(QString::number(c.Errors));
-            p.LabelCountWar->setText(QString::number(c.Remarks));
-            p.LabelCountExpert->setText(QString::number(c.Total));
-            const bool any = !lines.isEmpty();
-            p.m_main.PanelExpert->setVisible(any);
-            p.SplitterExpert->handle(1)->setVisible(any);
+            p.showLines(lines);
+            p.m_parcel = lines.isEmpty() ? QVariant() : currentParcel();
+            p.LabelExpertParcel->setText(lines.isEmpty() ? QString() : parcelCaption());
             p.MinSize = 20;
             p.m_main.PanelExpert->setMinimumHeight(p.MinSize);
         }

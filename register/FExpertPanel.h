@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 class QLabel;
 class QListWidget;
@@ -35,6 +36,10 @@ public:
     // A drag to the minimum size or below keeps the panel at the minimum.
     void SplitterExpertCanResize(int& NewSize, bool& Accept);
 
+    // The findings belong to the parcel they were found for: when another
+    // parcel becomes current they are cleared and the panel hides.
+    void ParcelChanged();
+
     // The head of the report for the current parcel and holder.
     Completeness::Header ReportHeader() const;
     QStringList Lines() const;
@@ -42,10 +47,16 @@ public:
     QSplitter* SplitterExpert = nullptr;
     QListWidget* ListBoxExpert = nullptr;
     QLabel *LabelCountErr = nullptr, *LabelCountWar = nullptr, *LabelCountExpert = nullptr;
+    // The parcel the findings belong to.
+    QLabel* LabelExpertParcel = nullptr;
     QToolButton* SpeedButton18 = nullptr;
     QMenu* PopupMenuExpert = nullptr;
     int MinSize = 30;
 
 private:
+    void showLines(const QStringList& lines);
+
     TMain& m_main;
+    // The key of the parcel the list was filled for; null when it is empty.
+    QVariant m_parcel;
 };

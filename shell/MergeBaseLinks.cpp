@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "data/MergeBaseHost.h"
+#include "platform/VlmError.h"
 #include "platform/report/ReportDataSource.h"
 #include "shell/ReportRunner.h"
 #include "shell/Settings.h"
@@ -30,10 +31,31 @@ public:
 
 ShellMergeBaseHost g_host;
 
+// The merge base that could not be built: a template that reads it stops
+// with the reason; one that does not is printed without a word about it.
+class RefusedMergeBase : public ReportDataSource {
+public:
+    explicit RefusedMergeBase(QString reason) : m_reason(std::move(reason)) {}
+    void first() override {}
+    void next() override {}
+    void prior() override {}
+    bool eof() const override { return true; }
+    bool bof() const override { return true; }
+    bool hasField(const QString&) const override { return false; }
+    QVariant fieldValue(const QString&) const override { return QVariant(); }
+    int recordCount() const override { return 0; }
+    void beginReport() override { throw VlmError(m_reason); }
+
+private:
+    QString m_reason;
+};
+
 std::shared_ptr<ReportDataSource> openMergeBase() {
     if (!DM1)
         return nullptr;
-    DM1->BuildMergeBase(false);
+    const QString refusal = DM1->BuildMergeBaseOrRefusal(false);
+    if (!refusal.isEmpty())
+        return std::make_shared<RefusedMergeBase>(refusal);
     if (DM1->MergeBaseFields.isEmpty())
         return nullptr;
     auto record = std::make_shared<ReportMemoryDataSource>(DM1->MergeBaseFields);

@@ -4,7 +4,8 @@
 // templates folder (kept as the main frame's ReportPath), the settings, the
 // shared scale, the report variables, and the report runner, which rebuilds
 // the merge base before a template that asks for it and hands the record
-// just written to the template as "dm1.TbVlm5".
+// just written to the template as "dm1.TbVlm5". When the base cannot be
+// built, only a template that reads it fails, with the reason.
 namespace MergeBaseLinks {
 void install();
 void uninstall();

@@ -3,6 +3,7 @@
 // vertex's letter, a book record's parcel link and the re-reads after a save.
 #include "WorkingRows.h"
 #include "data/ModuleHost.h"
+#include "platform/VlmError.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QDate>
@@ -220,7 +221,7 @@ VLM_MODULES_TEST(Saving, ValuesLeftBehindEnterTheCostHistoryOnce) {
     EXPECT_EQ(history().size(), 3);
 }
 
-VLM_MODULES_TEST(Saving, ANumberInsideAnotherParcelsAsksWhetherToMark) {
+VLM_MODULES_TEST(Saving, ANumberInsideAnotherParcelsAsksWhetherToMarkOrRefuse) {
     Modules m(kind);
     const QString number = "1234567890:01:001:0001";
     addParcel(m, number + "7", u("вул. Перша, 1"));
@@ -258,6 +259,47 @@ VLM_MODULES_TEST(Saving, ANumberInsideAnotherParcelsAsksWhetherToMark) {
         // Only a number of 22 characters is looked for.
         EXPECT_EQ(save("1234567890:01:001:000"), "");
         EXPECT_TRUE(prompt.shown().size() == 2);
+    }
+    {
+        SCOPED_TRACE("Cancel refuses the save");
+        ScriptedPrompt prompt;
+        const auto rows = [&] {
+            return m.value("Select Count(*) From Object").toInt() * 1000 +
+                   m.value("Select Count(*) From LandCost").toInt();
+        };
+        const int before = rows();
+        // An edit with a changed value of money: neither the number nor the
+        // value's history is written, and the parcel stays in edit.
+        m.run("Update Object Set IKN = '1234567890:01:001:0009', CostTax = 100 Where ID_Object = ?", {own});
+        parcels.refresh();
+        ASSERT_TRUE(parcels.locate("ID_Object", own));
+        parcels.edit();
+        parcels.fieldByName("IKN").setAsString(number);
+        parcels.fieldByName("CostTax").setValue(200);
+        prompt.expect(number, MbCancel);
+        EXPECT_THROW(parcels.post(), VlmError);
+        EXPECT_EQ(parcels.state(), Dataset::State::Edit);
+        EXPECT_EQ(m.value("Select IKN From Object Where ID_Object = ?", {own}).toString(),
+                  "1234567890:01:001:0009");
+        EXPECT_EQ(rows(), before);
+        // Answered to go on, it is saved.
+        prompt.expect(number, MbNo);
+        parcels.post();
+        EXPECT_EQ(m.value("Select IKN From Object Where ID_Object = ?", {own}).toString(), number);
+        EXPECT_EQ(rows(), before + 1);
+        // A new parcel refused is not written; answered Yes it is, marked.
+        parcels.append();
+        parcels.fieldByName("IKN").setAsString(number);
+        parcels.fieldByName("Address").setAsString(u("вул. Нова, 5"));
+        prompt.expect(number, MbCancel);
+        EXPECT_THROW(parcels.post(), VlmError);
+        EXPECT_EQ(parcels.state(), Dataset::State::Insert);
+        EXPECT_EQ(rows(), before + 1);
+        prompt.expect(number, MbYes);
+        parcels.post();
+        EXPECT_EQ(rows(), before + 1001);
+        EXPECT_EQ(m.value("Select Ok From Object Where Address = ?", {u("вул. Нова, 5")}).toString(), u("ю"));
+        EXPECT_EQ(prompt.pending(), 0);
     }
     SetModuleHost(nullptr);
     ScriptedPrompt silent;

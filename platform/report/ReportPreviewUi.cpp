@@ -145,6 +145,9 @@ ReportPreviewDialog::ReportPreviewDialog(std::shared_ptr<const PreparedReport> r
     connect(m_last, &QToolButton::clicked, this, [this] { showPage(pageCount() - 1); });
     connect(m_pageNumber, &QSpinBox::valueChanged, this, [this](int v) { showPage(v - 1); });
     connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { applyZoom(); });
+    // Choosing the item already shown fits the page again.
+    connect(m_zoom, &QComboBox::activated, this, [this] { applyZoom(); });
+    m_scroll->viewport()->installEventFilter(this);
     connect(print, &QToolButton::clicked, this, &ReportPreviewDialog::printReport);
     connect(exportButton, &QToolButton::clicked, this, &ReportPreviewDialog::exportReport);
     connect(close, &QToolButton::clicked, this, &QDialog::accept);
@@ -165,6 +168,8 @@ void ReportPreviewDialog::showPage(int index) {
     if (pageCount() == 0)
         return;
     m_view->setPage(std::clamp(index, 0, pageCount() - 1));
+    if (m_zoom->currentIndex() < 2)
+        applyZoom();
     m_scroll->verticalScrollBar()->setValue(0);
     updateControls();
 }
@@ -185,11 +190,17 @@ void ReportPreviewDialog::applyZoom() {
     if (pageCount() == 0)
         return;
     const QSizeF mm = m_report->pages[static_cast<size_t>(currentPage())].size;
-    const QSize area = m_scroll->viewport()->size();
+    // The area without scroll bars, whether they show now or not: the zoom
+    // does not depend on the bars it makes appear or go.
+    const QSize area = m_scroll->maximumViewportSize();
     const double k = m_view->dotsPerMm();
-    const double byWidth =
-        (area.width() - 2 * kGap - m_scroll->verticalScrollBar()->sizeHint().width()) / (mm.width() * k);
     const double byHeight = (area.height() - 2 * kGap) / (mm.height() * k);
+    double byWidth = (area.width() - 2 * kGap) / (mm.width() * k);
+    if (item == FitWidth && mm.height() * k * byWidth + 2 * kGap > area.height()) {
+        // The page is taller than the area: the vertical bar takes its width.
+        const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+        byWidth = (area.width() - bar - 2 * kGap) / (mm.width() * k);
+    }
     m_view->setZoom(item == FitWidth ? byWidth : std::min(byWidth, byHeight));
 }
 
@@ -219,10 +230,12 @@ void ReportPreviewDialog::keyPressEvent(QKeyEvent* event) {
         QDialog::keyPressEvent(event);
 }
 
-void ReportPreviewDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (m_zoom->currentIndex() < 2)
+bool ReportPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The page area gets its size only when the window is laid out, after
+    // the window's own resize: the fitting zooms are applied then.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom->currentIndex() < 2)
         applyZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReportPreviewDialog::printReport() {

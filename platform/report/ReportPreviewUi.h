@@ -55,7 +55,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // The fitting zooms follow the page area's size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyZoom();

@@ -7,6 +7,7 @@
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -101,6 +103,41 @@ TEST(GuiReportPreview, NavigatesZoomsAndExports) {
     QFile f(xlsx);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("PK"));
+}
+
+// "По ширине" shows the page across the page area, at the first show of a
+// maximised window, when chosen again and when the window is resized.
+TEST(GuiReportPreview, FitToWidthFillsTheWindowsWidth) {
+    ReportEngine engine;
+    loadSheets(engine);
+    ASSERT_TRUE(engine.prepare());
+    ReportPreviewDialog dialog(engine.prepared());
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialog.show();
+    QApplication::processEvents();
+    auto* scroll = dialog.findChild<QScrollArea*>("PageScroll");
+    auto* page = dialog.findChild<QWidget*>("PageView");
+    auto* zoom = dialog.findChild<QComboBox*>("Zoom");
+    ASSERT_TRUE(scroll && page && zoom);
+    auto fills = [&](const char* when) {
+        QApplication::processEvents();
+        SCOPED_TRACE(when);
+        EXPECT_EQ(zoom->currentText(), "По ширине");
+        EXPECT_GT(scroll->viewport()->width(), 200);
+        EXPECT_NEAR(page->width(), scroll->viewport()->width(), 3);
+        // Taller than wide: the rest is reached by scrolling down.
+        EXPECT_GT(page->height(), scroll->viewport()->height());
+    };
+    fills("first show");
+    zoom->setCurrentText("Целая страница");
+    QApplication::processEvents();
+    EXPECT_LE(page->height(), scroll->viewport()->height() + 3);
+    zoom->setCurrentText("По ширине");
+    fills("chosen again");
+    dialog.setWindowState(Qt::WindowNoState);
+    dialog.resize(500, 400);
+    fills("resized");
+    dialog.close();
 }
 
 TEST(RenderReportPrint, CopiesAreCollatedOrGroupedByPage) {

@@ -150,6 +150,8 @@ struct PagesDb {
 
 VLM_MODULES_TEST(EditAllPages, HolderPersonAndEntity) {
     PagesDb e(kind);
+    e.main.ShowTotals();
+    EXPECT_EQ(e.main.StatusText[2], U("Итого собственников: 3"));
     Options o;
     o.HolderPart = true;
     o.HolderKind = true;
@@ -177,6 +179,8 @@ VLM_MODULES_TEST(EditAllPages, HolderPersonAndEntity) {
               QVariantList({804, U("Київ")}));
     EXPECT_EQ(e.row("Select Count(*), Max(Part) From UserRec Where ID_Object = ?", e.bare, 2),
               QVariantList({1, U("1/2")}));
+    // The status bar counts the holder added.
+    EXPECT_EQ(e.main.StatusText[2], U("Итого собственников: 4"));
     // One change per changed holder; the source's own holder row is not a target.
     EXPECT_EQ(e.events(2, "user"), 2);
     EXPECT_EQ(e.events(1, "user"), 1);

@@ -274,3 +274,43 @@ TEST(GuiExpertPanel, FailingDatasetStillClosesCursorsAndShowsWhatWasFound) {
     EXPECT_FALSE(db.dm().TsPolygon->isActive());
     EXPECT_FALSE(db.dm().TsPoint->isActive());
 }
+
+// The findings name the parcel they were found for; another parcel made
+// current clears them and hides the panel, the same parcel keeps them.
+TEST(GuiExpertPanel, FindingsBelongToTheirParcel) {
+    RegisterDb db(DbKind::SQLite);
+    const Seeded complete = Seed(db, 0);
+    const Seeded faulty = Seed(db, 1);
+    set(db, "Object", "Coord_System", QVariant(), "ID_Object", faulty.parcel);
+    db.start();
+    ReadUsesAgain(db);
+    Window w;
+    ASSERT_NE(w.expert, nullptr);
+    Dataset& parcels = *db.dm().QbObject;
+    auto* named = w.main->findChild<QLabel*>("LabelExpertParcel");
+    ASSERT_NE(named, nullptr);
+
+    ASSERT_TRUE(parcels.locate("ID_Object", faulty.parcel));
+    w.main->Item("N85")->trigger();
+    ASSERT_TRUE(w.panelShown());
+    const QString ikn = parcels.fieldByName("IKN").AsString();
+    EXPECT_EQ(named->text(), "Участок " + ikn + ", " + QString::fromUtf8(kParcelAddress));
+    // Moving back onto the same parcel (a refresh, say) keeps the findings.
+    parcels.refresh();
+    ASSERT_TRUE(parcels.locate("ID_Object", faulty.parcel));
+    EXPECT_TRUE(w.panelShown());
+    EXPECT_FALSE(w.expert->Lines().isEmpty());
+
+    ASSERT_TRUE(parcels.locate("ID_Object", complete.parcel));
+    EXPECT_FALSE(w.panelShown());
+    EXPECT_FALSE(w.splitterShown());
+    EXPECT_TRUE(w.expert->Lines().isEmpty());
+    EXPECT_TRUE(named->text().isEmpty());
+    EXPECT_EQ(w.count("LabelCountExpert"), "0");
+    // Back on the faulty parcel the old findings do not come back unasked.
+    ASSERT_TRUE(parcels.locate("ID_Object", faulty.parcel));
+    EXPECT_FALSE(w.panelShown());
+    w.main->Item("N85")->trigger();
+    EXPECT_TRUE(w.panelShown());
+    EXPECT_EQ(named->text(), "Участок " + ikn + ", " + QString::fromUtf8(kParcelAddress));
+}

@@ -1,12 +1,17 @@
 // Printing from the register window: fixed templates of "Reports" with the
 // current parcel, the coordinate sheet's refusal, the holders of marked
 // parcels and the registration card.
+#include "register/RegisterPrinting.h"
+#include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
 #include "register/FMain.h"
 #include "register/tests/RegisterFixture.h"
+#include "shell/MergeBaseLinks.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -14,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -201,5 +208,83 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
     EXPECT_FALSE(designed.contains("dm1.QbObject"));
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_TRUE(modal.unexpected().isEmpty());
+    delete main;
+}
+
+// The merge base's field list is empty on a new register: a template that
+// does not read the merge base prints without a word about it; one that
+// reads it is not printed and says why; with a field list it prints.
+VLM_MODULES_TEST(GuiRegisterPrinting, TheMergeBaseRefusalOnlyWhenATemplateReadsIt) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RegisterDb db(kind);
+    const int parcel = db.addParcel("1234567801:01:002:0003", 0, "с. Нове");
+    db.m.run("Update Object Set Ok = 'ю' Where ID_Object = ?", {parcel});
+    db.start();
+    QDir().mkpath(StartData().StartPath + "/Reports");
+    struct Links {
+        Links() { MergeBaseLinks::install(); }
+        ~Links() { MergeBaseLinks::uninstall(); }
+    } links;
+    auto* main = new TMain;
+    ScriptedPrompt prompt;
+    QTemporaryDir out;
+    const QString pdf = out.filePath("print.pdf");
+    ReportRunner().SetShowReport([&pdf](ReportEngine& engine) {
+        engine.prepare();
+        ReportExport::toPdf(*engine.prepared(), pdf);
+    });
+    auto printed = [&] {
+        const QStringList pages = QFileInfo::exists(pdf) ? pdfPages(pdftotext, pdf) : QStringList();
+        QFile::remove(pdf);
+        return pages;
+    };
+    ASSERT_EQ(db.m.value("Select Count(*) From Export").toInt(), 0);
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", parcel));
+
+    writeTemplate("Ведомость координат без высот.frf", "[dm1.QbObject.\"Address\"]");
+    writeTemplate("Список земельных участков.frf", "Злиття [dm1.TbVlm5.\"IKN\"]");
+    main->Item("N120")->trigger();
+    EXPECT_EQ(printed(), QStringList{"с. Нове"});
+    EXPECT_TRUE(prompt.shown().isEmpty());
+
+    prompt.expect("Операция не может быть выполнена, т.к. база данных Export.db не открыта или в ней "
+                  "отсутствуют записи !");
+    main->Item("c2")->trigger();
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_TRUE(printed().isEmpty());
+
+    // The batch over marked parcels: the same, one message for the batch.
+    struct ToPdf : RegisterPrinting::BatchOutput {
+        QPdfWriter writer;
+        RegisterPrinting::PagedOutput paged{writer};
+        explicit ToPdf(const QString& file) : writer(file) {}
+        bool ChoosePrinter() override { return true; }
+        void Print(const PreparedReport& report) override { paged.Print(report); }
+        void ProgressBegin(int) override {}
+        void ProgressStep() override {}
+        void ProgressEnd() override {}
+    };
+    const QString reports = StartData().WorkPath + "/Reports/";
+    {
+        ToPdf batch(pdf);
+        EXPECT_EQ(RegisterPrinting::PrintMarked(reports + "Ведомость координат без высот.frf", batch), 1);
+    }
+    EXPECT_EQ(printed(), QStringList{"с. Нове"});
+    EXPECT_TRUE(prompt.shown().size() == 1);
+    prompt.expect("база данных Export.db не открыта");
+    {
+        ToPdf batch(out.filePath("none.pdf"));
+        EXPECT_EQ(RegisterPrinting::PrintMarked(reports + "Список земельных участков.frf", batch), 0);
+    }
+    EXPECT_EQ(prompt.pending(), 0);
+
+    // With a field list the merge base is built and read.
+    db.m.run("Insert Into Export (Name, DataBase, FieldName, Size, Flag) Values ('IKN', 'Object', 'IKN', 30, "
+             "'ю')");
+    db.m.dm2->TbExport->refresh();
+    main->Item("c2")->trigger();
+    EXPECT_EQ(printed(), QStringList{"Злиття 1234567801:01:002:0003"});
+    EXPECT_EQ(prompt.shown().size(), 2);
+    ReportRunner().SetShowReport(nullptr);
     delete main;
 }
