@@ -2,6 +2,7 @@
 // outgoing direction and the inner angle; per object area, perimeter, extent.
 #include "common/VlmFunctionsGeodesy.h"
 #include "drawing/DrawingDocument.h"
+#include "geometry/RingClosure.h"
 
 #include <cmath>
 
@@ -47,6 +48,7 @@ void DrawingDocument::RecalcObject(int Obj) {
     double startE = 0, startN = 0;
     int count = 0;
     int first = 0;
+    Geometry::RingPlaces places;
     for (int i = 0; i < v.size(); ++i) {
         const double dE = v[i].Y - o.Oy;
         const double dN = v[i].X - o.Ox;
@@ -65,6 +67,7 @@ void DrawingDocument::RecalcObject(int Obj) {
             sum += (long double)v[i - 1].Y * ((long double)v[i].X - v[i - 2].X);
         }
         ++count;
+        places.add(dE, dN);
         if (count > 2 && started && dE == startE && dN == startN) {
             const int f = first;
             started = false;
@@ -74,11 +77,30 @@ void DrawingDocument::RecalcObject(int Obj) {
             v[f].CutIn = v[i].CutIn;
             sum += (long double)v[i].Y * ((long double)v[f + 1].X - v[i - 1].X);
             first = i + 1;
+            places = Geometry::RingPlaces();
         } else if (!started) {
             started = true;
             startE = dE;
             startN = dN;
         }
+    }
+    // The last ring of an area (a boundary contour, a soil group, a plan
+    // contour, a servitude, a restriction) left open is measured as closed
+    // back to its first point; its points stay as they are. Runs of the
+    // calculation table and notes keep their open ends.
+    const bool area =
+        o.ObjectKind == ObjectPolygon &&
+        ((o.LayerKind == LayerParcel && o.ID_Polygon != 0) || o.LayerKind == LayerSoil ||
+         o.LayerKind == LayerPlan || o.LayerKind == LayerServitude || o.LayerKind == LayerRestriction);
+    const int last = int(v.size()) - 1;
+    if (area && started && places.encloses() && last - first >= 2) {
+        const int f = first;
+        perimeter += distance(v[last], v[f]);
+        sum += (long double)v[last].Y * ((long double)v[f].X - v[last - 1].X);
+        sum += (long double)v[f].Y * ((long double)v[f + 1].X - v[last].X);
+        v[last].DCut = VlmFunctions::DirectionAngle(v[last].X, v[last].Y, v[f].X, v[f].Y);
+        v[last].CutIn = innerAngle(v[f], v[last], v[last - 1]);
+        v[f].CutIn = innerAngle(v[f + 1], v[f], v[last]);
     }
     o.Area = v.size() > 1 ? double(std::fabs(sum / 2)) : 0;
     o.Perimeter = perimeter;

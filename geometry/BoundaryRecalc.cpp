@@ -1,6 +1,7 @@
 #include "geometry/BoundaryRecalc.h"
 
 #include "common/VlmFunctionsGeodesy.h"
+#include "geometry/RingClosure.h"
 
 #include <cmath>
 
@@ -32,15 +33,33 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
 
     for (BoundaryContour& contour : contours) {
         std::vector<BoundaryPoint>& pts = contour.Points;
-        const size_t n = pts.size();
-        if (n == 0)
+        const size_t typed = pts.size();
+        if (typed == 0)
             continue;
+        // An open last ring is walked with its closing point added for the
+        // time of the walk; the point is taken away again afterwards.
+        const bool closeLast = polygonParcel && LastRingOpen(pts);
+        if (closeLast) {
+            const BoundaryPoint& f = pts[LastRingStart(pts)];
+            BoundaryPoint closing;
+            closing.Number = f.Number;
+            closing.X = f.X;
+            closing.Y = f.Y;
+            closing.Z = f.Z;
+            pts.push_back(closing);
+        }
+        const size_t n = pts.size();
 
         size_t first = 0; // the ring's first point
         double firstNumber = pts[0].Number;
         size_t P = 0;            // previous point
         std::optional<size_t> Q; // the point two places back
         long double S1 = 0, S2 = 0, C = 0;
+        // The sums when the ring began, and its distinct places: a ring of
+        // fewer than three places encloses nothing and adds no area.
+        long double ringS1 = 0, ringS2 = 0;
+        RingPlaces places;
+        places.add(pts[0].X, pts[0].Y);
         double xMin = pts[0].X, xMax = pts[0].X, yMin = pts[0].Y, yMax = pts[0].Y;
         if (!parcelExtentSet) {
             t.XMin = t.XMax = pts[0].X;
@@ -90,8 +109,13 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
             // A ring of a single point has no segment to close.
             if (polygonParcel && ringPoints >= 2) {
                 const double qX = Q ? pts[*Q].X : 0, qY = Q ? pts[*Q].Y : 0;
-                S1 += (long double)pts[P].X * ((long double)pts[R].Y - qY);
-                S2 += (long double)pts[P].Y * ((long double)qX - pts[R].X);
+                if (places.encloses()) {
+                    S1 += (long double)pts[P].X * ((long double)pts[R].Y - qY);
+                    S2 += (long double)pts[P].Y * ((long double)qX - pts[R].X);
+                } else {
+                    S1 = ringS1;
+                    S2 = ringS2;
+                }
                 const double corner = CornerAngle(pts[R].X, pts[R].Y, pts[K].X, pts[K].Y, qX, qY);
                 pts[K].CutIn = corner;
                 pts[first].CutIn = corner;
@@ -129,6 +153,7 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
             Q = P;
             P = K;
             ++ringPoints;
+            places.add(k.X, k.Y);
             t.XMin = std::min(t.XMin, k.X);
             t.XMax = std::max(t.XMax, k.X);
             t.YMin = std::min(t.YMin, k.Y);
@@ -168,12 +193,18 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
                     partCount = pts[D].Part;
                 }
                 ringPoints = 1;
+                ringS1 = S1;
+                ringS2 = S2;
+                places = RingPlaces();
+                places.add(pts[D].X, pts[D].Y);
                 ++cur;
                 R = cur < n ? cur : n - 1;
             }
         }
         closeRing(P);
-        pointIndex += int32_t(n);
+        if (closeLast)
+            pts.pop_back();
+        pointIndex += int32_t(typed);
         contour.Written = true;
         if (!options.RingTotals) {
             if (polygonParcel) {

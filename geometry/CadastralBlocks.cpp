@@ -7,6 +7,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Geometry {
@@ -20,14 +21,18 @@ bool BlockContainsPoint(const PolygonShape& block, double px, double py, const P
     for (size_t part = 0; part < block.Parts.size(); ++part) {
         const size_t begin = part == 0 ? 0 : size_t(block.Parts[part]);
         const size_t end = part + 1 < block.Parts.size() ? size_t(block.Parts[part + 1]) : n;
-        for (size_t i = begin; i + 1 < end && i + 1 < n; ++i) {
-            const ShpPoint& a = block.Points[i];
-            const ShpPoint& b = block.Points[i + 1];
+        auto edge = [&](const ShpPoint& a, const ShpPoint& b) {
             if (IntersectSegments(2, a.X, a.Y, 0, b.X, b.Y, 0, py, px, 0, westX, px, 0, settings).Result == 1)
                 ++west;
             if (IntersectSegments(2, a.X, a.Y, 0, b.X, b.Y, 0, py, px, 0, eastX, px, 0, settings).Result == 1)
                 ++east;
-        }
+        };
+        const size_t last = std::min(end, n);
+        for (size_t i = begin; i + 1 < last; ++i)
+            edge(block.Points[i], block.Points[i + 1]);
+        // A part left open is closed back to its first point.
+        if (last >= begin + 3 && !(block.Points[last - 1] == block.Points[begin]))
+            edge(block.Points[last - 1], block.Points[begin]);
     }
     return west % 2 == 1 || east % 2 == 1;
 }

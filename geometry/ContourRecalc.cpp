@@ -1,6 +1,7 @@
 #include "geometry/ContourRecalc.h"
 
 #include "geometry/GeometryRounding.h"
+#include "geometry/RingClosure.h"
 
 #include <cmath>
 
@@ -11,6 +12,19 @@ bool hasShape(ContourKind k) {
            k == ContourKind::PlanContour;
 }
 
+// The kinds whose contours are areas: an open last ring is closed in the
+// computation. Notes and plan lines and points keep their rings as drawn.
+bool closesRings(const ContourOptions& o) {
+    switch (o.Kind) {
+    case ContourKind::Note:
+        return false;
+    case ContourKind::PlanContour:
+        return ShapeTypeOfKind(o.TypePlan) == 5;
+    default:
+        return true;
+    }
+}
+
 ShpPoint blobPoint(const ContourPoint& p) {
     return {Round4(p.Y), Round4(p.X)};
 }
@@ -18,16 +32,25 @@ ShpPoint blobPoint(const ContourPoint& p) {
 
 ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions& o) {
     ContourResult r;
-    const size_t n = pts.size();
-    r.PointCount = int(n);
-    if (n == 0) {
+    const size_t typed = pts.size();
+    r.PointCount = int(typed);
+    if (typed == 0) {
         r.ClearShape = hasShape(o.Kind);
         return r;
     }
 
+    // The blob holds the points as they are; an open last ring is walked
+    // with its closing point added for the time of the walk.
     PolygonShape& shape = r.Shape;
-    shape.Points.resize(n);
+    shape.Points.resize(typed);
     shape.Points[0] = blobPoint(pts[0]);
+    const bool closeLast = closesRings(o) && LastRingOpen(pts);
+    if (closeLast) {
+        const ContourPoint& f = pts[LastRingStart(pts)];
+        const ContourPoint closing{f.Number, f.X, f.Y, {}};
+        pts.push_back(closing);
+    }
+    const size_t n = pts.size();
 
     double pX = pts[0].X, pY = pts[0].Y; // previous point P
     double qX = 0, qY = 0;               // the point two places back Q; (0, 0) = none
@@ -38,12 +61,22 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
     double firstNumber = pts[0].Number;
     size_t cur = 1;
     const ContourPoint* R = &pts[cur < n ? cur : n - 1]; // the ring's second point
-    bool laterRing = false;                              // a ring after the first has begun
-    bool ringOnePoint = true;                            // the current ring has no segment yet
+    // The sum when the ring began, and its distinct places: a ring of fewer
+    // than three places encloses nothing and adds no area.
+    long double ringS = 0;
+    RingPlaces places;
+    places.add(pX, pY);
+    auto closeRing = [&] {
+        if (places.encloses())
+            S += (long double)pX * ((long double)R->Y - qY);
+        else
+            S = ringS;
+    };
 
     while (cur < n) {
         ContourPoint& C = pts[cur];
-        shape.Points[cur] = blobPoint(C);
+        if (cur < typed)
+            shape.Points[cur] = blobPoint(C);
         const double len = Round2(std::hypot(C.X - pX, C.Y - pY));
         L += len;
         C.LenLine = len;
@@ -53,7 +86,7 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
         qY = pY;
         pX = C.X;
         pY = C.Y;
-        ringOnePoint = false;
+        places.add(C.X, C.Y);
         if (C.X < r.XMin)
             r.XMin = C.X;
         if (C.X > r.XMax)
@@ -68,21 +101,22 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
             const ContourPoint& D = pts[cur];
             shape.Parts.push_back(int32_t(cur));
             shape.Points[cur] = blobPoint(D);
-            S += (long double)pX * ((long double)R->Y - qY);
+            closeRing();
+            ringS = S;
+            places = RingPlaces();
+            places.add(D.X, D.Y);
             pX = D.X;
             pY = D.Y;
             qX = qY = 0;
             firstNumber = D.Number;
             ++cur;
             R = &pts[cur < n ? cur : n - 1];
-            laterRing = true;
-            ringOnePoint = true;
         }
     }
-    // Close the last ring. A trailing ring of a single point has nothing to
-    // close: its term would be X * Y of that point.
-    if (!(laterRing && ringOnePoint))
-        S += (long double)pX * ((long double)R->Y - qY);
+    // Close the last ring; a trailing ring of a single point has nothing to close.
+    closeRing();
+    if (closeLast)
+        pts.pop_back();
 
     if (o.AreaAbsolute || o.Kind == ContourKind::Note)
         S = std::fabs(S);
@@ -99,9 +133,9 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
         if (Lv != 0)
             Lv = -Lv;
     }
-    r.WriteArea = n > 2;
+    r.WriteArea = typed > 2;
     r.Area = soil ? A : std::fabs(A);
-    r.WritePerimetr = n > 1;
+    r.WritePerimetr = typed > 1;
     r.Perimetr = soil ? Lv : std::fabs(Lv);
     if (o.Kind != ContourKind::Note) {
         r.WriteCentre = true;

@@ -3,6 +3,7 @@
 #include "geometry/GeometryDb.h"
 #include "geometry/PolygonBlob.h"
 #include "shell/Settings.h"
+#include "testsupport/FiveCornerPlot.h"
 
 #include <QProcess>
 #include <QSqlRecord>
@@ -330,4 +331,87 @@ TEST(DbRecalc, ShapeBlobReadByAScript) {
     EXPECT_EQ(lines[1].toStdString(), "1300000.0000 5400000.1235") << "rounded to 4 decimals";
     EXPECT_EQ(lines[2].toStdString(), "1300000.0000 5400010.1235");
     EXPECT_EQ(lines[8].toStdString(), "1300020.5000 5400120.0000");
+}
+
+// Five corners typed without the closing point: the drawing editor computes
+// the closed ring, as the register does, and keeps the points as typed.
+DRAWING_DB_TEST(Recalc, OpenRingIsComputedClosed) {
+    QStringList pointValues[2];
+    int parcels[2] = {0, 0};
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        t.rows = {};
+        const int parcel = parcels[closed] = t.addParcel();
+        const int contour = t.addContour(parcel);
+        const std::vector<int> keys = t.addBoundary(contour, FiveCornerPlotAs<DrawPoint>(closed));
+        t.doc->SpeedButton14Click();
+
+        const QVariantList o = t.row(
+            QStringLiteral("Select Area, Area_Control, Perimetr From Object Where ID_Object = ?"), {parcel});
+        EXPECT_DOUBLE_EQ(o[0].toDouble(), kPlotArea);
+        EXPECT_DOUBLE_EQ(o[1].toDouble(), kPlotArea);
+        EXPECT_DOUBLE_EQ(o[2].toDouble(), kPlotPerimeter);
+        const QVariantList c =
+            t.row(QStringLiteral("Select Area, Perimetr From Polygon Where ID_Polygon = ?"), {contour});
+        EXPECT_NEAR(c[0].toDouble(), kPlotArea, 1e-6);
+        EXPECT_NEAR(c[1].toDouble(), kPlotPerimeter, 1e-9);
+        EXPECT_EQ(
+            t.value(QStringLiteral("Select Count(*) From Point Where ID_Polygon = ?"), {contour}).toInt(),
+            int(keys.size()));
+        const QVariantList s =
+            t.row(QStringLiteral("Select ObjParts, ObjPoints From ObjShp Where ID_Object = ?"), {parcel});
+        EXPECT_EQ(s[0].toInt(), 1);
+        EXPECT_EQ(s[1].toInt(), int(keys.size()));
+        // The model's own measures of the contour.
+        const TArrPoly* boundary = t.find(LayerParcel);
+        ASSERT_TRUE(boundary);
+        EXPECT_NEAR(boundary->Area, kPlotArea, 1e-6);
+        EXPECT_NEAR(boundary->Perimeter, kPlotPerimeter, 0.01);
+
+        const QList<QVariantList> pts = pointRows(t, contour);
+        for (int i = 0; i < 5; ++i)
+            for (const QVariant& v : pts[i].mid(0, 3))
+                pointValues[closed] << (v.isNull() ? QStringLiteral("NULL")
+                                                   : QString::number(v.toDouble(), 'f', 6));
+    }
+    EXPECT_EQ(pointValues[0], pointValues[1]);
+
+    // The register's recalculation of the open ring writes the same rows.
+    const int parcel = parcels[0];
+    const QString state = QStringLiteral(
+        "Select O.Area, O.Perimetr, L.Area, L.Perimetr, P.LenLine, P.DCut, P.CutIn From Object O, Polygon L, "
+        "Point P Where O.ID_Object = ? And L.ID_Object = O.ID_Object And P.ID_Polygon = L.ID_Polygon "
+        "Order By P.SortNumber");
+    auto rowsOf = [&] {
+        QStringList r;
+        QSqlQuery q = t.run(state, {parcel});
+        while (q.next())
+            for (int i = 0; i < 7; ++i)
+                r << QString::number(q.value(i).toDouble(), 'g', 12);
+        return r;
+    };
+    const QStringList byEditor = rowsOf();
+    Geometry::Db::RecalcContours(t.conn, parcel, Geometry::Db::RecalcSettingsFromSettings());
+    EXPECT_EQ(rowsOf(), byEditor);
+}
+
+// Contours of fewer than three places: no area, the parcel keeps its stored
+// values, no NaN in any row.
+DRAWING_DB_TEST(Recalc, DegenerateContoursWriteNoArea) {
+    const int parcel = t.addParcel();
+    t.exec(QStringLiteral("Update Object Set Area = 5, Perimetr = 9 Where ID_Object = %1").arg(parcel));
+    const int contour = t.addContour(parcel);
+    t.addBoundary(contour, {{1, 5400000, 1300000}, {2, 5400000, 1300000}, {3, 5400030, 1300040}});
+    t.doc->SpeedButton14Click();
+    const QVariantList c =
+        t.row(QStringLiteral("Select Area, Perimetr From Polygon Where ID_Polygon = ?"), {contour});
+    EXPECT_EQ(c[0].toDouble(), 0);
+    EXPECT_DOUBLE_EQ(c[1].toDouble(), 50);
+    const QVariantList o =
+        t.row(QStringLiteral("Select Area, Perimetr From Object Where ID_Object = ?"), {parcel});
+    EXPECT_EQ(o[0].toDouble(), 5);
+    EXPECT_EQ(o[1].toDouble(), 9);
+    for (const QVariantList& p : pointRows(t, contour))
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(p[i].isNull() || std::isfinite(p[i].toDouble()));
 }

@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <cmath>
 #include <sqlite3.h>
 
 using namespace DatasetInternal;
@@ -252,6 +253,11 @@ void Dataset::setFieldValue(int index, const QVariant& value) {
         throw VlmError(QStringLiteral("Набор данных %1 не находится в режиме редактирования или вставки")
                            .arg(objectName()));
     const QVariant v = f.normalize(value);
+    // A number that is not finite (a computation gone wrong, "1e999" typed)
+    // never reaches a row.
+    if (v.metaType().id() == QMetaType::Double && !std::isfinite(v.toDouble()))
+        throw VlmError(QStringLiteral("Недопустимое значение %1 для поля '%2'; значение не записано")
+                           .arg(QString::number(v.toDouble()), f.displayLabel()));
     ensureLoaded(rowIndexOf(m_cur));
     Row& r = m_rows[size_t(rowIndexOf(m_cur))];
     r.values[index] = v;

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <cmath>
+
 namespace {
 
 struct EventLog {
@@ -281,6 +283,30 @@ TEST_P(DatasetConformance, ARefusedPostLeavesTheRecordInEdit) {
     doc.fieldByName("Total").setAsString("12,5");
     EXPECT_DOUBLE_EQ(doc.fieldByName("Total").AsFloat(), 12.5);
     doc.cancel();
+}
+
+// A number that is not finite is refused where it is set, naming the field;
+// the record keeps its value and the row stays as it was.
+TEST_P(DatasetConformance, ANumberThatIsNotFiniteIsRefused) {
+    Dataset ds;
+    person(ds);
+    ds.open();
+    ds.fieldByName("Amount").setDisplayLabel("Сумма");
+    ds.first();
+    ds.edit();
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        try {
+            ds.fieldByName("Amount").setAsFloat(bad);
+            FAIL() << "accepted " << bad;
+        } catch (const VlmError& e) {
+            EXPECT_TRUE(e.message().contains("'Сумма'")) << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(ds.fieldByName("Amount").setAsString("1e999"), VlmError);
+    EXPECT_THROW(ds.fieldByName("Amount").setValue(QVariant(std::nan(""))), VlmError);
+    EXPECT_DOUBLE_EQ(ds.fieldByName("Amount").AsFloat(), 12.5);
+    ds.post();
+    EXPECT_DOUBLE_EQ(scalar("SELECT Amount FROM Person WHERE ID_Person = 1").toDouble(), 12.5);
 }
 
 TEST_P(DatasetConformance, ADetailFollowsItsMastersScroll) {

@@ -1,0 +1,298 @@
+// A ring typed without its closing point is computed as the closed ring,
+// in every computation over a contour's points, and nothing is added to the
+// points themselves.
+#include "geometry/RingClosure.h"
+#include "GeometryDbFixture.h"
+#include "geometry/BoundaryRecalc.h"
+#include "geometry/CadastralBlocks.h"
+#include "geometry/ContourRecalc.h"
+#include "geometry/PolygonBlob.h"
+#include "testsupport/FiveCornerPlot.h"
+
+#include <cmath>
+
+using namespace Geometry;
+
+namespace {
+constexpr double X0 = 5400000, Y0 = 1300000;
+
+std::vector<BoundaryContour> boundaryOf(const std::vector<BoundaryPoint>& pts) {
+    BoundaryContour c;
+    c.Points = pts;
+    return {c};
+}
+
+std::vector<BoundaryPoint> boundaryPoints(const std::vector<std::pair<double, double>>& xy) {
+    std::vector<BoundaryPoint> r;
+    for (const auto& [x, y] : xy) {
+        BoundaryPoint p;
+        p.Number = double(r.size() + 1);
+        p.X = X0 + x;
+        p.Y = Y0 + y;
+        r.push_back(p);
+    }
+    return r;
+}
+
+ContourOptions kind(ContourKind k, int typePlan = 0) {
+    ContourOptions o;
+    o.Kind = k;
+    o.TypePlan = typePlan;
+    return o;
+}
+} // namespace
+
+TEST(RingClosure, LastRingStartAndOpenRing) {
+    using P = PlotCorner;
+    const std::vector<P> open = FiveCornerPlot(false);
+    EXPECT_EQ(LastRingStart(open), 0u);
+    EXPECT_TRUE(LastRingOpen(open));
+    EXPECT_FALSE(LastRingOpen(FiveCornerPlot(true)));
+    // Closed on the first place under another number: closed.
+    std::vector<P> samePlace = open;
+    samePlace.push_back({6, open[0].X, open[0].Y});
+    EXPECT_FALSE(LastRingOpen(samePlace));
+    // A closed ring, then an open one: only the second counts.
+    std::vector<P> two = FiveCornerPlot(true);
+    for (const P& p : FiveCornerPlot(false, X0 + 100, Y0))
+        two.push_back({p.Number + 10, p.X, p.Y});
+    EXPECT_EQ(LastRingStart(two), 6u);
+    EXPECT_TRUE(LastRingOpen(two));
+    // Fewer than three places enclose nothing: nothing to close.
+    EXPECT_FALSE(LastRingOpen(std::vector<P>{{1, 0, 0}, {2, 5, 5}, {3, 5, 5}}));
+    EXPECT_FALSE(LastRingOpen(std::vector<P>{{1, 0, 0}, {2, 5, 5}}));
+}
+
+// The register's kernel and the drawing editor's way through it: the open
+// ring gives what the closed one gives, and keeps its five points.
+TEST(RingClosure, BoundaryRecalcClosesTheOpenRing) {
+    for (const bool ringTotals : {false, true}) {
+        SCOPED_TRACE(ringTotals ? "drawing editor" : "register");
+        BoundaryOptions options;
+        options.RingTotals = ringTotals;
+        std::vector<BoundaryContour> open = boundaryOf(FiveCornerPlotAs<BoundaryPoint>(false));
+        std::vector<BoundaryContour> closed = boundaryOf(FiveCornerPlotAs<BoundaryPoint>(true));
+        BoundaryRings openRings, closedRings;
+        const ParcelTotals o = RecalcBoundaryContours(open, true, {}, options, &openRings);
+        const ParcelTotals c = RecalcBoundaryContours(closed, true, {}, options, &closedRings);
+
+        ASSERT_EQ(open[0].Points.size(), 5u);
+        ASSERT_TRUE(o.Write);
+        EXPECT_DOUBLE_EQ(o.Area, kPlotArea);
+        EXPECT_DOUBLE_EQ(o.Area_Control, kPlotArea);
+        EXPECT_DOUBLE_EQ(o.Perimetr, kPlotPerimeter);
+        EXPECT_NEAR(open[0].Area, kPlotArea, 1e-6);
+        EXPECT_NEAR(open[0].Perimetr, kPlotPerimeter, 1e-9);
+        EXPECT_DOUBLE_EQ(c.Area, o.Area);
+        EXPECT_DOUBLE_EQ(c.Area_Control, o.Area_Control);
+        EXPECT_DOUBLE_EQ(c.Perimetr, o.Perimetr);
+        EXPECT_EQ(c.XCenter, o.XCenter);
+        EXPECT_EQ(c.YMax, o.YMax);
+        EXPECT_EQ(closed[0].XCenter, open[0].XCenter);
+        EXPECT_EQ(openRings.PartStarts, closedRings.PartStarts);
+        ASSERT_EQ(openRings.Entries.size(), closedRings.Entries.size());
+        if (ringTotals) {
+            ASSERT_EQ(openRings.Entries.size(), 1u);
+            EXPECT_NEAR(openRings.Entries[0], closedRings.Entries[0], 1e-6);
+        }
+        // Every typed point gets what the closed ring gives it: the last one
+        // its direction and corner towards the first, the first its corner.
+        for (size_t i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const BoundaryPoint& p = open[0].Points[i];
+            const BoundaryPoint& q = closed[0].Points[i];
+            EXPECT_EQ(p.LenLine, q.LenLine);
+            ASSERT_TRUE(p.CutIn && p.DCut);
+            EXPECT_NEAR(*p.CutIn, *q.CutIn, 1e-9);
+            EXPECT_NEAR(*p.DCut, *q.DCut, 1e-9);
+        }
+        EXPECT_FALSE(open[0].Points[0].LenLine);
+    }
+}
+
+// Fewer than three distinct places enclose nothing: no area, whatever the
+// order, and the perimeter is the typed segments.
+TEST(RingClosure, DegenerateRingsHaveNoArea) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> xy;
+        double perimeter;
+    } cases[] = {
+        {"one point", {{0, 0}}, 0},
+        {"two points", {{0, 0}, {30, 40}}, 50},
+        {"two places, three points", {{0, 0}, {0, 0}, {30, 40}}, 50},
+        {"there and back", {{0, 0}, {30, 40}, {0, 0}, {30, 40}}, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool ringTotals : {false, true}) {
+            BoundaryOptions options;
+            options.RingTotals = ringTotals;
+            std::vector<BoundaryContour> contours = boundaryOf(boundaryPoints(c.xy));
+            const ParcelTotals t = RecalcBoundaryContours(contours, true, {}, options);
+            EXPECT_EQ(contours[0].Points.size(), c.xy.size());
+            EXPECT_EQ(contours[0].Area, 0);
+            EXPECT_FALSE(t.Write); // a zero area leaves the parcel's values alone
+            EXPECT_NEAR(contours[0].Perimetr, c.perimeter, 1e-9);
+            for (const BoundaryPoint& p : contours[0].Points)
+                EXPECT_TRUE(!p.CutIn || std::isfinite(*p.CutIn));
+        }
+        std::vector<ContourPoint> pts;
+        for (const BoundaryPoint& p : boundaryPoints(c.xy))
+            pts.push_back({p.Number, p.X, p.Y, {}});
+        const ContourResult r = RecalcContour(pts, kind(ContourKind::Servitut));
+        EXPECT_EQ(r.A, 0);
+        EXPECT_NEAR(r.L, c.perimeter, 1e-9);
+        EXPECT_EQ(r.Shape.ObjPoints(), int(c.xy.size()));
+    }
+    // A closed ring followed by a two-point ring: the first ring's area only.
+    std::vector<BoundaryPoint> pts = FiveCornerPlotAs<BoundaryPoint>(true);
+    for (const BoundaryPoint& p : boundaryPoints({{200, 0}, {230, 40}}))
+        pts.push_back(p);
+    pts[6].Number = 7;
+    pts[7].Number = 8;
+    std::vector<BoundaryContour> contours = boundaryOf(pts);
+    EXPECT_DOUBLE_EQ(RecalcBoundaryContours(contours, true, {}).Area, kPlotArea);
+}
+
+// The kinds with their own point tables close the open ring when they are
+// areas; lines and notes stay as drawn. The blob keeps the typed points.
+TEST(RingClosure, ContourKindsCloseAreas) {
+    struct Case {
+        const char* name;
+        ContourOptions options;
+        double area, perimeter;
+    } cases[] = {
+        {"servitude", kind(ContourKind::Servitut), kPlotArea, kPlotPerimeter},
+        {"restriction", kind(ContourKind::Limitation), kPlotArea, kPlotPerimeter},
+        {"soil group", kind(ContourKind::AgroGroup), kPlotArea, kPlotPerimeter},
+        {"plan contour", kind(ContourKind::PlanContour), kPlotArea, kPlotPerimeter},
+        {"lease polygon", kind(ContourKind::LeasePoly), kPlotArea, kPlotPerimeter},
+        {"plan line", kind(ContourKind::PlanContour, 1), -1, kPlotTypedSides},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto open = FiveCornerPlotAs<ContourPoint>(false);
+        auto closed = FiveCornerPlotAs<ContourPoint>(true);
+        const ContourResult o = RecalcContour(open, c.options);
+        const ContourResult k = RecalcContour(closed, c.options);
+        ASSERT_EQ(open.size(), 5u);
+        EXPECT_EQ(o.PointCount, 5);
+        EXPECT_NEAR(o.Perimetr, c.perimeter, 1e-9);
+        if (c.area > 0) {
+            EXPECT_NEAR(o.Area, c.area, 1e-6);
+            EXPECT_NEAR(k.Area, o.Area, 1e-6);
+            EXPECT_NEAR(k.Perimetr, o.Perimetr, 1e-9);
+        }
+        EXPECT_EQ(o.XCenter, k.XCenter);
+        if (c.options.Kind != ContourKind::LeasePoly) {
+            EXPECT_EQ(o.Shape.ObjPoints(), 5);
+            EXPECT_EQ(o.Shape.Parts, std::vector<int32_t>{0});
+            EXPECT_EQ(o.Shape.XMax, k.Shape.XMax);
+        }
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(open[i].LenLine, closed[i].LenLine) << i;
+    }
+}
+
+// A cadastral block typed without its closing point contains what the closed
+// block contains: a ray crossing its closing side counts.
+TEST(RingClosure, BlockContainsPointOverTheClosingSide) {
+    // The plot turned so that its closing side runs along the northing, at
+    // easting 0 from northing 25 to 0.
+    auto blockOf = [](bool closed) {
+        PolygonShape s;
+        for (const PlotCorner& c : FiveCornerPlot(closed, 0, 0))
+            s.Points.push_back({c.X, c.Y});
+        s.XMin = 0;
+        s.XMax = 46.38;
+        s.YMin = -6.25;
+        s.YMax = 31.25;
+        return s;
+    };
+    struct Case {
+        double easting, northing;
+        bool inside;
+    } cases[] = {{10, 10, true}, {30, 5, true}, {-5, 10, false}, {60, 10, false}, {10, 40, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.easting << ", " << c.northing);
+        EXPECT_EQ(BlockContainsPoint(blockOf(true), c.northing, c.easting, {}), c.inside);
+        EXPECT_EQ(BlockContainsPoint(blockOf(false), c.northing, c.easting, {}), c.inside);
+    }
+}
+
+// On the rows: the parcel, its contour, the points as typed, the shape record
+// and the land balance of an open soil group and plan contour.
+GEOMETRY_DB_TEST(RingClosure, RegisterRecalculationOfAnOpenRing) {
+    t.settings.AutoLandBalance = true;
+    std::vector<QStringList> results;
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        const int parcel = t.addParcel();
+        const int contour = t.addContour(parcel);
+        const std::vector<int> keys = t.addBoundary(contour, FiveCornerPlotAs<GeoPoint>(closed));
+        const int soil = t.insert("Ground", {"ID_Object", "ID_TypeLand"}, {parcel, 1}, "ID_Ground");
+        t.addPoints("GroundPoint", "ID_Ground", soil, "ID_Point", FiveCornerPlotAs<GeoPoint>(closed));
+        Db::RecalcAgroGroup(t.conn, soil, t.settings);
+        EXPECT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
+
+        const QVariantList o = t.row("SELECT Area, Area_Control, Perimetr, Area_Ground, Area_Build "
+                                     "FROM Object WHERE ID_Object = ?",
+                                     {parcel});
+        EXPECT_DOUBLE_EQ(o[0].toDouble(), kPlotArea);
+        EXPECT_DOUBLE_EQ(o[1].toDouble(), kPlotArea);
+        EXPECT_DOUBLE_EQ(o[2].toDouble(), kPlotPerimeter);
+        EXPECT_NEAR(o[3].toDouble(), kPlotArea, 1e-6); // the soil group covers the parcel
+        EXPECT_TRUE(o[4].isNull());
+        const QVariantList c = t.row("SELECT Area, Perimetr FROM Polygon WHERE ID_Polygon = ?", {contour});
+        EXPECT_NEAR(c[0].toDouble(), kPlotArea, 1e-6);
+        EXPECT_NEAR(c[1].toDouble(), kPlotPerimeter, 1e-9);
+        const QVariantList g = t.row("SELECT Area, Perimetr FROM Ground WHERE ID_Ground = ?", {soil});
+        EXPECT_NEAR(g[0].toDouble(), kPlotArea, 1e-6);
+        EXPECT_NEAR(g[1].toDouble(), kPlotPerimeter, 1e-9);
+        // The points stay as typed, in the rows and in the shape record.
+        EXPECT_EQ(t.value("SELECT COUNT(*) FROM Point WHERE ID_Polygon = ?", {contour}).toInt(),
+                  int(keys.size()));
+        EXPECT_EQ(t.value("SELECT COUNT(*) FROM GroundPoint WHERE ID_Ground = ?", {soil}).toInt(),
+                  int(keys.size()));
+        const QVariantList s =
+            t.row("SELECT ObjParts, ObjPoints, Polygon FROM ObjShp WHERE ID_Object = ?", {parcel});
+        EXPECT_EQ(s[0].toInt(), 1);
+        EXPECT_EQ(s[1].toInt(), int(keys.size()));
+        EXPECT_EQ(t.value("SELECT ObjPoints FROM Ground WHERE ID_Ground = ?", {soil}).toInt(),
+                  int(keys.size()));
+
+        QStringList points;
+        QSqlQuery q(t.db());
+        q.prepare(t.conn.dialect().adaptSql(
+            "SELECT LenLine, CutIn, DCut FROM Point WHERE ID_Polygon = ? ORDER BY SortNumber"));
+        q.addBindValue(contour);
+        ASSERT_TRUE(q.exec());
+        for (int i = 0; i < 5 && q.next(); ++i)
+            points << (q.value(0).isNull() ? QStringLiteral("NULL") : QString::number(q.value(0).toDouble()))
+                   << QString::number(q.value(1).toDouble(), 'f', 6)
+                   << QString::number(q.value(2).toDouble(), 'f', 6);
+        results.push_back(points);
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+// Contours of fewer than three places write zero areas and leave the parcel's
+// stored values; nothing absurd reaches a row.
+GEOMETRY_DB_TEST(RingClosure, DegenerateContoursOnTheRows) {
+    const int parcel = t.addParcel();
+    t.exec(QStringLiteral("UPDATE Object SET Area = 5, Perimetr = 9 WHERE ID_Object = %1").arg(parcel));
+    const int two = t.addContour(parcel);
+    t.addBoundary(two, {{1, X0, Y0}, {2, X0 + 30, Y0 + 40}});
+    const int back = t.addContour(parcel);
+    t.addBoundary(back, {{1, X0, Y0}, {2, X0, Y0}, {3, X0 + 30, Y0 + 40}});
+    EXPECT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
+    for (const int contour : {two, back}) {
+        const QVariantList c = t.row("SELECT Area, Perimetr FROM Polygon WHERE ID_Polygon = ?", {contour});
+        EXPECT_EQ(c[0].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(c[1].toDouble(), 50);
+    }
+    const QVariantList o = t.row("SELECT Area, Perimetr FROM Object WHERE ID_Object = ?", {parcel});
+    EXPECT_EQ(o[0].toDouble(), 5);
+    EXPECT_EQ(o[1].toDouble(), 9);
+}
