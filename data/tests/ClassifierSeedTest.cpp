@@ -1,9 +1,12 @@
 // The classifier rows of a new register: written when the register is
-// created, never into a register that exists.
+// created, never into a register that exists; and the notice of a picker
+// over a classifier that is still empty.
+#include "data/Classifiers.h"
 #include "data/SchemaUpgrade.h"
 #include "data/tests/ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "testsupport/ScriptedPrompt.h"
 
 #include <QFile>
 
@@ -92,4 +95,20 @@ VLM_MODULES_TEST(ClassifierSeed, RegisterWithoutThemIsNotFilledLater) {
     for (const char* table : {"TypeOwner", "TypeLegal", "TypeDoc", "TypeDec", "TypeUser", "Uses", "TypeUses"})
         EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From %1").arg(QLatin1String(table))).toInt(), 0)
             << table;
+}
+
+// The notice names the list and where it is filled; a list with rows says
+// nothing.
+TEST(ClassifierNotice, NamesTheListAndWhereItIsFilled) {
+    EXPECT_EQ(Classifiers::EmptyListText(u("Форма собственности"), QStringLiteral("TypeOwner")),
+              u("Список \"Форма собственности\" пуст. Новая база данных получает его строки при создании; в "
+                "этой базе их добавляет администратор базы данных (таблица TypeOwner)."));
+    EXPECT_EQ(Classifiers::WhereFilled(QStringLiteral("TypeLimit")),
+              u("Заполните его в меню \"Списки\", пункт \"Видов ограничений\"."));
+    EXPECT_EQ(Classifiers::WhereFilled(QStringLiteral("TypeMat")),
+              u("Его строки добавляет администратор базы данных (таблица TypeMat)."));
+    ScriptedPrompt prompt;
+    prompt.expect(u("Список \"Вид субъекта\" пуст"), MbOk);
+    EXPECT_TRUE(Classifiers::WarnIfEmpty(nullptr, u("Вид субъекта"), QStringLiteral("TypeUser")));
+    EXPECT_EQ(prompt.pending(), 0);
 }

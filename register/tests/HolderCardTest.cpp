@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -330,4 +331,39 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListCodePicker) {
     });
     RegisterWindows::exec(QStringLiteral("ListObjUser"), QStringLiteral("Select"));
     EXPECT_EQ(runner.pending(), 0);
+}
+
+// With no ownership form at all, opening the "Форма собственности" list and
+// the "…" of "Субъект права" both say which list is empty and where it is
+// filled, instead of doing nothing.
+VLM_MODULES_TEST(HolderCard, EmptyOwnershipFormsSayWhereTheyAreFilled) {
+    RegisterDb db(kind);
+    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    db.start();
+    if (!db.dm().QbObject->isActive())
+        db.dm().QbObject->open();
+    ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const QString notice = u("Список \"Форма собственности\" пуст. Новая база данных получает его строки");
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        EXPECT_EQ(card->DBLookupComboBox1->count(), 0);
+        prompt.expect(notice);
+        QTest::mouseClick(card->DBLookupComboBox1, Qt::LeftButton);
+        EXPECT_EQ(prompt.pending(), 0);
+        prompt.expect(notice);
+        QTest::keyClick(card->DBLookupComboBox1, Qt::Key_F4);
+        EXPECT_EQ(prompt.pending(), 0);
+        prompt.expect(notice);
+        card->sbListUsers->click();
+        EXPECT_EQ(prompt.pending(), 0);
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    db.dm().TbUser->append();
+    RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Create"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }
