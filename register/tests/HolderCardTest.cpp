@@ -333,6 +333,50 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListCodePicker) {
     EXPECT_EQ(runner.pending(), 0);
 }
 
+// A new office's register: the holder card offers the shipped ownership
+// forms, its "…" of "Субъект права" lists the persons for kind 1, and the
+// holder is saved with the person chosen.
+VLM_MODULES_TEST(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker) {
+    RegisterDb db(kind, std::nullopt, Modules::withClassifiers);
+    db.m.run("Insert Into People (Family) Values (?)", {u("Петренко")});
+    const int people = db.m.value("Select Max(ID_People) From People").toInt();
+    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    db.start();
+    if (!db.dm().QbObject->isActive())
+        db.dm().QbObject->open();
+    ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        EXPECT_EQ(card->DBLookupComboBox1->count(), 11);
+        EXPECT_EQ(card->DBLookupComboBox1->currentText(), u("1.1 Физическое лицо"));
+        QTest::mouseClick(card->DBLookupComboBox1, Qt::LeftButton); // a list with rows drops down
+        card->DBLookupComboBox1->hidePopup();
+        runner.expect("ListPeople", [&](QDialog* list) {
+            child<QAction>(list, "tbSelect")->trigger();
+            return list->result();
+        });
+        card->sbListUsers->click();
+        EXPECT_EQ(card->EditUser->text(), u("Петренко"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    db.dm().TbUser->append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Create")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    QSqlQuery saved = db.m.run("Select ID_Object, ID_TypeOwner, ID_People, NameUser From UserRec");
+    ASSERT_TRUE(saved.next());
+    EXPECT_EQ(saved.value(0).toInt(), parcel);
+    EXPECT_EQ(saved.value(1).toInt(), 1);
+    EXPECT_EQ(saved.value(2).toInt(), people);
+    EXPECT_EQ(saved.value(3).toString(), u("Петренко"));
+    EXPECT_FALSE(saved.next());
+}
+
 // With no ownership form at all, opening the "Форма собственности" list and
 // the "…" of "Субъект права" both say which list is empty and where it is
 // filled, instead of doing nothing.
