@@ -71,6 +71,16 @@ template <class T> T* child(QDialog* d, const char* name) {
     return w;
 }
 
+// A parcel of its own made current in the started register; its key.
+int startOnNewParcel(RegisterDb& db) {
+    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    db.start();
+    if (!db.dm().QbObject->isActive())
+        db.dm().QbObject->open();
+    EXPECT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    return parcel;
+}
+
 void chooseForm(TNewUser* card, int index) {
     card->DBLookupComboBox1->setCurrentIndex(index);
     emit card->DBLookupComboBox1->activated(index);
@@ -340,11 +350,7 @@ VLM_MODULES_TEST(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker) {
     RegisterDb db(kind, std::nullopt, Modules::withClassifiers);
     db.m.run("Insert Into People (Family) Values (?)", {u("Петренко")});
     const int people = db.m.value("Select Max(ID_People) From People").toInt();
-    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-    db.start();
-    if (!db.dm().QbObject->isActive())
-        db.dm().QbObject->open();
-    ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    const int parcel = startOnNewParcel(db);
     Windows w;
     ScriptedPrompt prompt;
     ScriptedModalRunner runner;
@@ -382,11 +388,7 @@ VLM_MODULES_TEST(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker) {
 // filled, instead of doing nothing.
 VLM_MODULES_TEST(HolderCard, EmptyOwnershipFormsSayWhereTheyAreFilled) {
     RegisterDb db(kind);
-    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-    db.start();
-    if (!db.dm().QbObject->isActive())
-        db.dm().QbObject->open();
-    ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    startOnNewParcel(db);
     Windows w;
     ScriptedPrompt prompt;
     ScriptedModalRunner runner;
