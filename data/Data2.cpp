@@ -129,7 +129,7 @@ void TDM2::EnsureSchema() {
     if (upgrade.HasRegisterTables())
         return;
     ShowLoadStep(QStringLiteral("Создание таблиц базы данных"));
-    upgrade.CreateWholeSchema();
+    upgrade.CreateWholeSchema(SchemaUpgrade::Classifiers::Seeded);
 }
 
 // Logins and rights are read from the general tables: one that is missing is

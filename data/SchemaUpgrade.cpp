@@ -361,7 +361,7 @@ bool SchemaUpgrade::HasRegisterTables() const {
     return false;
 }
 
-void SchemaUpgrade::CreateWholeSchema() {
+void SchemaUpgrade::CreateWholeSchema(Classifiers classifiers) {
     QSqlDatabase db = m_connection.database();
     const SqlDialect& d = m_connection.dialect();
     // One writer creates the schema; another program starting on the same
@@ -370,6 +370,8 @@ void SchemaUpgrade::CreateWholeSchema() {
     // lock from its start; PostgreSQL: a lock of the transaction's own.
     Transaction creation(db);
     lockSchema();
+    // Decided under the lock, so that the program that waited seeds nothing.
+    const bool seed = classifiers == Classifiers::Seeded && !HasRegisterTables();
     const SchemaDdl::Options options = SchemaDdl::prepareDatabase(db, d);
     ScriptRunner runner(db, d);
     for (const Schema::Table& t : Schema::tables()) {
@@ -383,6 +385,11 @@ void SchemaUpgrade::CreateWholeSchema() {
             SchemaDdl::exec(db, SchemaDdl::createTable(t, d, options));
     }
     RunVersionProbes();
+    if (seed) {
+        const QString script = existingOf({QStringLiteral("Sql/Classifiers.Sql")});
+        if (!script.isEmpty())
+            runner.runFile(script, false);
+    }
     CreateMissingTextIndexes();
     creation.commit();
 }

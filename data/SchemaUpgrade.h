@@ -79,8 +79,11 @@ public:
     // ("Sql\", then "Sql\Table\") or, without one, from the built-in
     // definition, and runs the probes, all in one transaction under one write
     // lock: a second program starting at the same time waits, then finds
-    // everything done.
-    void CreateWholeSchema();
+    // everything done. With Classifiers::Seeded a database that held no table
+    // of the register also gets the classifier rows of "Classifiers.Sql" in
+    // the same transaction; a database that held any never does.
+    enum class Classifiers { Empty, Seeded };
+    void CreateWholeSchema(Classifiers classifiers = Classifiers::Empty);
 
 private:
     // Inside a transaction: waits for any other program changing the schema.

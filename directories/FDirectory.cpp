@@ -1,6 +1,7 @@
 #include "directories/FDirectory.h"
 
 #include "common/VlmFunctionsText.h"
+#include "data/ClassifierListUi.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
@@ -782,6 +783,8 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
             kinds->setObjectName(QStringLiteral("cbTypeStreet"));
             bindLookupCombo(kinds, ds(), QStringLiteral("ID_TypeStreet"), DM2->TbTypeStreet,
                             QStringLiteral("ID_TypeStreet"), QStringLiteral("Name"));
+            WatchEmptyClassifier(kinds, DM2->TbTypeStreet, QStringLiteral("Тип улицы (проезда)"),
+                                 QStringLiteral("TypeStreet"));
             m_form->replaceWidget(plain, kinds);
             plain->hide();
             fields.insert(QStringLiteral("ID_TypeStreet"), kinds);

@@ -1,5 +1,6 @@
 #include "register/EdDecision.h"
 
+#include "data/ClassifierListUi.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
@@ -62,6 +63,8 @@ TNewDecision::TNewDecision(QWidget* parent)
     bindLookupCombo(DBLookupComboBox1, ds, QStringLiteral("ID_Typeorgan"), DM2->TbTypeDec,
                     QStringLiteral("ID_TypeDec"), QStringLiteral("NAME"));
     fields.insert(QStringLiteral("ID_Typeorgan"), DBLookupComboBox1);
+    WatchEmptyClassifier(DBLookupComboBox1, DM2->TbTypeDec, QStringLiteral("Вид основания"),
+                         QStringLiteral("TypeDec"));
     SpeedButton3 = new QPushButton(QStringLiteral("..."), this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
     SpeedButton3->setToolTip(QStringLiteral("Список видов основания"));

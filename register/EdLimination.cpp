@@ -1,5 +1,6 @@
 #include "register/EdLimination.h"
 
+#include "data/ClassifierListUi.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
@@ -41,6 +42,8 @@ TNewLimination::TNewLimination(QWidget* parent)
     bindLookupCombo(DBLookupComboBox1, ds, QStringLiteral("ID_TypeLim"), DM2->TbTypeLimit,
                     QStringLiteral("ID_TypeLimit"), QStringLiteral("Name"));
     fields.insert(QStringLiteral("ID_TypeLim"), DBLookupComboBox1);
+    WatchEmptyClassifier(DBLookupComboBox1, DM2->TbTypeLimit, QStringLiteral("Вид ограничения"),
+                         QStringLiteral("TypeLimit"));
     sbListTypeServitut = CardUi::button(this, "sbListTypeServitut", QStringLiteral("Список ограничений"));
     auto* kindRow = new QHBoxLayout;
     kindRow->addWidget(DBLookupComboBox1, 1);
@@ -65,6 +68,8 @@ TNewLimination::TNewLimination(QWidget* parent)
     DBLookupComboBox2->setObjectName(QStringLiteral("ID_TypeUser"));
     bindLookupCombo(DBLookupComboBox2, ds, QStringLiteral("ID_TypeUser"), DM2->TbTypeUser,
                     QStringLiteral("ID_TypeUser"), QStringLiteral("Name"));
+    WatchEmptyClassifier(DBLookupComboBox2, DM2->TbTypeUser, QStringLiteral("Вид субъекта"),
+                         QStringLiteral("TypeUser"));
     m_form->addRow(QStringLiteral("Вид субъекта"), DBLookupComboBox2);
     connect(DBLookupComboBox2, &QComboBox::activated, this,
             [this] { CommandGuard::run([this] { ShowLiminationInfo(); }); });

@@ -1,5 +1,6 @@
 #include "register/EdPlan.h"
 
+#include "data/ClassifierListUi.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
@@ -105,6 +106,7 @@ TNewPlan::TNewPlan(QWidget* parent) : TDetailCard(*Cards::card(QStringLiteral("N
         combo->setObjectName(QString::fromLatin1(column));
         bindLookupCombo(combo, ds, QString::fromLatin1(column), list, QString::fromLatin1(key),
                         QStringLiteral("Name"));
+        WatchEmptyClassifier(combo, list, QString::fromUtf8(label), list->tableName());
         m_form->addRow(QString::fromUtf8(label), combo);
     };
     for (const auto& [label, column] :

@@ -1,5 +1,7 @@
 #include "register/EdUser.h"
 
+#include "data/ClassifierListUi.h"
+#include "data/Classifiers.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
@@ -71,6 +73,8 @@ TNewUser::TNewUser(QWidget* parent) : TCardWindow(*Cards::card(QStringLiteral("N
     bindLookupCombo(DBLookupComboBox1, ds, QStringLiteral("ID_TypeOwner"), DM2->TbTypeOwner,
                     QStringLiteral("ID_TypeOwner"), QStringLiteral("NameFull"));
     fields.insert(QStringLiteral("ID_TypeOwner"), DBLookupComboBox1);
+    WatchEmptyClassifier(DBLookupComboBox1, DM2->TbTypeOwner, QStringLiteral("Форма собственности"),
+                         QStringLiteral("TypeOwner"));
     m_form->addRow(QStringLiteral("Форма собственности"), DBLookupComboBox1);
     connect(DBLookupComboBox1, &QComboBox::activated, this, [this] {
         CommandGuard::run([this] {
@@ -163,8 +167,13 @@ void TNewUser::sbListUsersClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
     const Holders::Form form = Holders::OwnershipForm(*ds);
-    if (!form.found)
+    if (!form.found) {
+        // Without any ownership form there is no telling a person from a
+        // legal entity: say so rather than do nothing.
+        Classifiers::WarnIfEmpty(DM2->TbTypeOwner, QStringLiteral("Форма собственности"),
+                                 QStringLiteral("TypeOwner"));
         return;
+    }
     const char* key = form.legal ? "ID_Firm" : "ID_People";
     Dataset* list = form.legal ? DM1->QbFirm : DM1->QbPeople;
     const int current = ds->fieldByName(QString::fromLatin1(key)).AsInteger();

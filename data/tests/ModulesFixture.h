@@ -11,6 +11,8 @@
 #include "testsupport/TestDb.h"
 #include "testsupport/TestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -25,8 +27,14 @@ struct Modules {
     std::unique_ptr<TDM1> dm1;
 
     // prepare runs in the test's registry and folder before the module starts.
+    // The new database gets no classifier rows, so that each test makes the
+    // rows it reads; withClassifiers() as prepare keeps the shipped ones.
     explicit Modules(DbKind kind, const QString& sqliteLogin = QStringLiteral("sa"),
                      const std::function<void(Modules&)>& prepare = {}) {
+        QDir().mkpath(env.path(QStringLiteral("Sql")));
+        QFile none(env.path(QStringLiteral("Sql/Classifiers.Sql")));
+        none.open(QIODevice::WriteOnly);
+        none.close();
         if (kind == DbKind::PostgreSQL) {
             pg = std::make_unique<PgTestDatabase>();
             reg(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
@@ -43,6 +51,11 @@ struct Modules {
     ~Modules() {
         dm1.reset();
         dm2.reset();
+    }
+
+    // The shipped classifier rows, as a new office's register gets them.
+    static void withClassifiers(Modules& m) {
+        QFile::remove(m.env.path(QStringLiteral("Sql/Classifiers.Sql")));
     }
 
     static void reg(RegRoot root, const QString& key, const char* name, const QString& value) {

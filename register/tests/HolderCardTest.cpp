@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,16 @@ template <class T> T* child(QDialog* d, const char* name) {
     T* w = d->findChild<T*>(QString::fromLatin1(name));
     EXPECT_TRUE(w) << name;
     return w;
+}
+
+// A parcel of its own made current in the started register; its key.
+int startOnNewParcel(RegisterDb& db) {
+    const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+    db.start();
+    if (!db.dm().QbObject->isActive())
+        db.dm().QbObject->open();
+    EXPECT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    return parcel;
 }
 
 void chooseForm(TNewUser* card, int index) {
@@ -330,4 +341,75 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListCodePicker) {
     });
     RegisterWindows::exec(QStringLiteral("ListObjUser"), QStringLiteral("Select"));
     EXPECT_EQ(runner.pending(), 0);
+}
+
+// A new office's register: the holder card offers the shipped ownership
+// forms, its "…" of "Субъект права" lists the persons for kind 1, and the
+// holder is saved with the person chosen.
+VLM_MODULES_TEST(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker) {
+    RegisterDb db(kind, std::nullopt, Modules::withClassifiers);
+    db.m.run("Insert Into People (Family) Values (?)", {u("Петренко")});
+    const int people = db.m.value("Select Max(ID_People) From People").toInt();
+    const int parcel = startOnNewParcel(db);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        EXPECT_EQ(card->DBLookupComboBox1->count(), 11);
+        EXPECT_EQ(card->DBLookupComboBox1->currentText(), u("1.1 Физическое лицо"));
+        QTest::mouseClick(card->DBLookupComboBox1, Qt::LeftButton); // a list with rows drops down
+        card->DBLookupComboBox1->hidePopup();
+        runner.expect("ListPeople", [&](QDialog* list) {
+            child<QAction>(list, "tbSelect")->trigger();
+            return list->result();
+        });
+        card->sbListUsers->click();
+        EXPECT_EQ(card->EditUser->text(), u("Петренко"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    db.dm().TbUser->append();
+    EXPECT_EQ(RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Create")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    QSqlQuery saved = db.m.run("Select ID_Object, ID_TypeOwner, ID_People, NameUser From UserRec");
+    ASSERT_TRUE(saved.next());
+    EXPECT_EQ(saved.value(0).toInt(), parcel);
+    EXPECT_EQ(saved.value(1).toInt(), 1);
+    EXPECT_EQ(saved.value(2).toInt(), people);
+    EXPECT_EQ(saved.value(3).toString(), u("Петренко"));
+    EXPECT_FALSE(saved.next());
+}
+
+// With no ownership form at all, opening the "Форма собственности" list and
+// the "…" of "Субъект права" both say which list is empty and where it is
+// filled, instead of doing nothing.
+VLM_MODULES_TEST(HolderCard, EmptyOwnershipFormsSayWhereTheyAreFilled) {
+    RegisterDb db(kind);
+    startOnNewParcel(db);
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const QString notice = u("Список \"Форма собственности\" пуст. Новая база данных получает его строки");
+    runner.expect("NewUser", [&](QDialog* d) {
+        auto* card = static_cast<TNewUser*>(d);
+        EXPECT_EQ(card->DBLookupComboBox1->count(), 0);
+        prompt.expect(notice);
+        QTest::mouseClick(card->DBLookupComboBox1, Qt::LeftButton);
+        EXPECT_EQ(prompt.pending(), 0);
+        prompt.expect(notice);
+        QTest::keyClick(card->DBLookupComboBox1, Qt::Key_F4);
+        EXPECT_EQ(prompt.pending(), 0);
+        prompt.expect(notice);
+        card->sbListUsers->click();
+        EXPECT_EQ(prompt.pending(), 0);
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    db.dm().TbUser->append();
+    RegisterWindows::exec(QStringLiteral("NewUser"), QStringLiteral("Create"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }

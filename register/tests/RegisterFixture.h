@@ -44,8 +44,10 @@ struct RegisterDb {
     QList<int> parcels;
 
     // rights: null for the seeded logins as they are; else the login gets a
-    // role with exactly these rights.
-    explicit RegisterDb(DbKind kind, const std::optional<QList<int>>& rights = std::nullopt) : m(kind) {
+    // role with exactly these rights. prepare as for Modules.
+    explicit RegisterDb(DbKind kind, const std::optional<QList<int>>& rights = std::nullopt,
+                        const std::function<void(Modules&)>& prepare = {})
+        : m(kind, QStringLiteral("sa"), prepare) {
         Settings::Reset();
         if (rights) {
             m.forgetSeededLogins();
