@@ -1,9 +1,11 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "register/ImpAgroLogic.h"
 #include "register/tests/ValuationFixture.h"
+#include "testsupport/XlsBytes.h"
 
 #include <QDir>
 #include <QFile>
+
 
 namespace {
 
@@ -137,6 +139,42 @@ VLM_MODULES_TEST(ValuationImport, ErrorsChangeNothing) {
     EXPECT_FALSE(ImpAgroLogic::Import(0, data("agro.xls"), u8("Лист1")));
     EXPECT_FALSE(ImpAgroLogic::Import(5, "  ", u8("Лист1")));
     EXPECT_TRUE(ImpAgroLogic::Import(5, data("agro_empty.xlsx"), u8("Лист1")));
+    EXPECT_EQ(db.rows("Ground"), ground);
+}
+
+// Writes an .xls of one sheet "Лист1" into the test's folder.
+QString writeXls(ImportDb& db, const QString& name, const QByteArray& cells, quint32 rows) {
+    QDir().mkpath(db.m.env.path("in"));
+    const QString path = db.m.env.path("in/" + name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(XlsBytes::workbook(u8("Лист1"), cells, rows, 5));
+    return path;
+}
+
+// The error of an import of the sheet "Лист1" that must fail without a
+// prompt; "" when it does not fail.
+QString importError(const QString& path) {
+    ScriptedPrompt prompt;
+    try {
+        ImpAgroLogic::Import(5, path, u8("Лист1"));
+    } catch (const VlmError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// A text record that overstates its length: the reader process ends on it,
+// the import says the file is damaged and writes nothing.
+VLM_MODULES_TEST(ValuationImport, ACraftedXlsIsDamagedAndChangesNothing) {
+    ImportDb db(kind);
+    const QStringList ground = db.rows("Ground");
+    const QByteArray cells = XlsBytes::label(0, 0, u8("Чорнозем типовий")) + XlsBytes::number(0, 1, 2) +
+                             XlsBytes::number(0, 4, 0) +
+                             XlsBytes::labelOverstated(1, 0, u8("Піщаний"), 0xFFFF) +
+                             XlsBytes::number(1, 1, 3) + XlsBytes::number(1, 4, 0);
+    const QString path = writeXls(db, "crafted.xls", cells, 2);
+    EXPECT_EQ(importError(path), u8("Файл ") + path + u8(" повреждён"));
     EXPECT_EQ(db.rows("Ground"), ground);
 }
 
