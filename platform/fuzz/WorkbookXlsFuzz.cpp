@@ -1,24 +1,15 @@
-// Feeds arbitrary bytes, as a workbook file (seeds: .xls files), through the reader process
-// velmora-xls and the program's side of it: every file must be read or
-// refused with VlmError, never crash or hang the program, whatever the
-// reader process does with it.
+// Feeds arbitrary bytes, as a workbook file (seeds: .xls files), through
+// the reader process velmora-xls and the program's side of it: every file
+// must be read or refused with VlmError, never crash or hang the program,
+// whatever the reader process does with it.
 #include "platform/VlmError.h"
+#include "platform/fuzz/FuzzFile.h"
 #include "platform/workbook/WorkbookReader.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstddef>
-#include <cstdint>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/fuzz.xls");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QString path = writeFuzzFile(QStringLiteral("fuzz.xls"), data, size);
+    if (path.isEmpty())
+        return 0;
     try {
         WorkbookReader book(path);
         for (const QString& sheet : book.sheetNames()) {
