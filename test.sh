@@ -14,6 +14,11 @@ if [ "${VLM_FORMAT_CHECK:-1}" = 1 ] && git -C "$root" rev-parse --git-dir >/dev/
     || { echo "Sources differ from .clang-format: run clang-format -i on the files above." >&2; exit 1; }
 fi
 
+# Every fuzz target still links (VLM_FUZZ_CHECK=0 skips the check).
+if [ "${VLM_FUZZ_CHECK:-1}" = 1 ]; then
+  "$root/scripts/fuzz-link-check.sh"
+fi
+
 build="${VLM_BUILD_DIR:-$root/build}"
 
 pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)"

@@ -6,9 +6,11 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTransform>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace VlmFunctions {
@@ -17,6 +19,31 @@ void SetPointXYH(TMapPoint& P, double X, double Y, double H) {
     P.Y = Y;
     P.H = H;
 }
+
+namespace {
+// A number word of a point line: read leniently as ever, except that an
+// infinity or not-a-number spelling is refused, an exponent form ("1e308",
+// "1,5E-3") is read as the number it writes, and a value beyond a double's
+// range is refused.
+long double pointNumber(const QString& word) {
+    static const QRegularExpression nonFinite(QStringLiteral("inf|nan"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression exponent(
+        QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)[eE][+-]?[0-9]+$"));
+    if (word.contains(nonFinite))
+        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(word));
+    if (exponent.match(word).hasMatch())
+        return StrToFloatLocal(word);
+    QString w = word;
+    const qsizetype dot = w.indexOf(u'.');
+    if (dot >= 0)
+        w[dot] = u',';
+    const long double v = StrToFloatLenient(w, 0);
+    if (std::fabs(v) > std::numeric_limits<double>::max())
+        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(word));
+    return v;
+}
+} // namespace
 
 void ParsePointLine(const QString& Line, TMapPoint& P) {
     // The line is not trimmed first: a leading blank ends an empty first
@@ -35,15 +62,10 @@ void ParsePointLine(const QString& Line, TMapPoint& P) {
         }
     }
     if (!words[0].isEmpty())
-        P.Number = int32_t(RoundHalfEven(StrToFloatLenient(words[0], 0)));
+        P.Number = int32_t(RoundHalfEven(pointNumber(words[0])));
     double* coords[3] = {&P.X, &P.Y, &P.H};
-    for (int k = 0; k < 3; ++k) {
-        QString w = words[k + 1];
-        const qsizetype dot = w.indexOf(u'.');
-        if (dot >= 0)
-            w[dot] = u',';
-        *coords[k] = w.isEmpty() ? 0.0 : double(StrToFloatLenient(w, 0));
-    }
+    for (int k = 0; k < 3; ++k)
+        *coords[k] = words[k + 1].isEmpty() ? 0.0 : double(pointNumber(words[k + 1]));
     P.Name = words[4].left(255);
     P.Code = words[5].left(255);
 }

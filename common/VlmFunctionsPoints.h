@@ -16,7 +16,9 @@ using VlmTypes::TMapPoints;
 void SetPointXYH(TMapPoint& P, double X, double Y, double H);
 // Number, X, Y, H, name and code separated by blanks or tabs (runs count as
 // one). A line that begins with a blank has an empty number word: P.Number is
-// left as it was and the first value read is X.
+// left as it was and the first value read is X. Numbers are read leniently
+// (stray characters dropped); an exponent form is read as written, and an
+// infinity, a not-a-number or a value beyond a double throws VlmError.
 void ParsePointLine(const QString& Line, TMapPoint& P);
 // Similarity transformation taking P1s to P1t and P2s to P2t; with all four
 // target coordinates 0 a rotation by Angle degrees about P1s. Throws VlmError

@@ -29,7 +29,9 @@ std::vector<PastedGroup> ParsePointLines(const QString& text) {
     static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
     std::vector<PastedGroup> groups;
     bool inGroup = false;
+    int lineNumber = 0;
     for (const QString& raw : text.split(lineEnd)) {
+        ++lineNumber;
         const QString line = raw.trimmed();
         if (line.isEmpty()) {
             inGroup = false;
@@ -39,7 +41,11 @@ std::vector<PastedGroup> ParsePointLines(const QString& text) {
             groups.emplace_back();
         inGroup = true;
         VlmTypes::TMapPoint p{};
-        VlmFunctions::ParsePointLine(line, p);
+        try {
+            VlmFunctions::ParsePointLine(line, p);
+        } catch (const VlmError& e) {
+            throw VlmError(QStringLiteral("Строка %1: %2").arg(lineNumber).arg(e.message()));
+        }
         groups.back().push_back({double(p.Number), p.Name, p.X, p.Y, p.H});
     }
     for (PastedGroup& g : groups)

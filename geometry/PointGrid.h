@@ -42,7 +42,8 @@ using PastedGroup = std::vector<PastedPoint>;
 // Lines split at CR LF or a lone LF and trimmed; a blank line ends a group.
 // Each line: number, X, Y, H, name (blanks or tabs between the words; "." or
 // "," as separator; missing coordinates 0). A word that is not a number
-// throws VlmError. A group whose last point lies on its first point takes
+// (infinities and not-a-numbers included) throws VlmError "Строка N: ...",
+// N counting every line of the text. A group whose last point lies on its first point takes
 // the first point's number, which closes its ring.
 std::vector<PastedGroup> ParsePointLines(const QString& text);
 

@@ -14,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace {
 QString S(const char* text) {
     return QString::fromUtf8(text);
@@ -54,6 +56,27 @@ bool ParseNumber(const QString& text, double& value) {
     return ok;
 }
 
+QVariant Figure(const QVariant& cell, const QString& fileName, const QString& sheet, int row, int column) {
+    const QString where = S(": лист \"") + sheet + S("\", строка ") + QString::number(row) + S(", столбец ") +
+                          QString::number(column) + S(" (") + fileName + S(")");
+    double v = 0;
+    if (cell.typeId() == QMetaType::Double) {
+        v = cell.toDouble();
+        if (!std::isfinite(v))
+            throw VlmError(S("\"") + QString::number(v) + S("\" не является числом") + where);
+    } else {
+        const QString text = cell.toString().trimmed();
+        if (text.isEmpty())
+            return QVariant();
+        if (!ParseNumber(text, v) || !std::isfinite(v))
+            throw VlmError(S("\"") + text + S("\" не является числом") + where);
+    }
+    if (v < 0 || v > kMaxFigure)
+        throw VlmError(S("Число ") + QString::number(v, 'g', 15) + S(" вне допустимого диапазона от 0 до ") +
+                       QString::number(kMaxFigure, 'f', 0) + where);
+    return v;
+}
+
 bool Import(int ksp, const QString& fileName, const QString& sheetName,
             const std::function<void(int)>& progress) {
     if (ksp <= 0 || fileName.trimmed().isEmpty() || sheetName.trimmed().isEmpty())
@@ -78,30 +101,33 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
             groups[q.value(1).toInt()][q.value(2).toString().toLower()].append(q.value(0));
     }
 
+    // Every row is read and checked before anything is written, so that a
+    // bad figure leaves the soil groups as they were.
+    struct Row {
+        QString name;
+        QVariant figures[3];
+        int kind = 0;
+    };
+    QList<Row> rows;
+    const QString sheet = sheetName.trimmed();
+    for (int r = 1;; ++r) {
+        Row row;
+        row.name = book.cellText(r, 1).trimmed();
+        if (row.name.isEmpty())
+            break;
+        for (int col = 2; col <= 4; ++col)
+            row.figures[col - 2] = Figure(book.cell(r, col), fileName, sheet, r, col);
+        row.kind = LandKind(book.cellText(r, 5));
+        rows << row;
+    }
+
     Transaction tx(c);
     QSqlQuery update(c.database());
-    for (int r = 1;; ++r) {
-        const QString name = book.cellText(r, 1).trimmed();
-        if (name.isEmpty())
-            break;
-        // Figures of columns 2-4: numbers as they are, texts strictly.
-        QVariant figures[3];
-        for (int col = 2; col <= 4; ++col) {
-            const QVariant cell = book.cell(r, col);
-            if (cell.typeId() == QMetaType::Double) {
-                figures[col - 2] = cell.toDouble();
-                continue;
-            }
-            const QString text = cell.toString().trimmed();
-            if (text.isEmpty())
-                continue;
-            double v = 0;
-            if (!ParseNumber(text, v))
-                throw VlmError(S("\"") + text + S("\" не является числом: строка ") + QString::number(r) +
-                               S(", столбец ") + QString::number(col) + S(" (") + fileName + S(")"));
-            figures[col - 2] = v;
-        }
-        const int kind = LandKind(book.cellText(r, 5));
+    for (int r = 1; r <= rows.size(); ++r) {
+        const Row& row = rows[r - 1];
+        const QString& name = row.name;
+        const QVariant* figures = row.figures;
+        const int kind = row.kind;
         const auto ofKind = groups.constFind(kind);
         if (kind == 0) {
             // Selects nothing.

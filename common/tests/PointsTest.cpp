@@ -64,6 +64,31 @@ TEST(PointLine, TwoSeparatorsInACoordinateFail) {
     EXPECT_THROW(ParsePointLine("1 1,234.5 10", p), VlmError);
 }
 
+// Only finite numbers come out of a line: infinity and not-a-number
+// spellings and values beyond a double are refused, and an exponent form is
+// the number it writes, never its digits run together.
+TEST(PointLine, NumbersAreFiniteAndExponentsRead) {
+    for (const char* line : {"1 inf 5", "1 5 -INF", "1 NaN 5", "1 5 5 nan", "1 Infinity 5", "inf 1 2",
+                             "1 1e400 5", "1 5 -1,5E+309", "1e300 1 2"}) {
+        TMapPoint p;
+        try {
+            ParsePointLine(QString::fromLatin1(line), p);
+            ADD_FAILURE() << "no error for " << line;
+        } catch (const VlmError& e) {
+            EXPECT_FALSE(e.message().isEmpty()) << line;
+        }
+    }
+    const std::string digits400(400, '9');
+    TMapPoint p;
+    EXPECT_THROW(ParsePointLine(QString::fromStdString("1 " + digits400 + " 5"), p), VlmError);
+
+    ParsePointLine("1e3 1e308 1,5E-3 -2.5e2", p);
+    EXPECT_EQ(p.Number, 1000);
+    EXPECT_DOUBLE_EQ(p.X, 1e308);
+    EXPECT_DOUBLE_EQ(p.Y, 0.0015);
+    EXPECT_DOUBLE_EQ(p.H, -250);
+}
+
 namespace {
 TMapPoints samplePoints() {
     TMapPoints s;

@@ -97,12 +97,14 @@ TEST(DrawingClipboard, ReadPointText) {
     EXPECT_DOUBLE_EQ(q.H, 0);
     EXPECT_EQ(q.Name, QString());
 
-    // A number that cannot be read names its line.
-    try {
-        DrawingClipboard::ReadPointText(QStringLiteral("1 10 20\n\n2 5,432,123 1"));
-        ADD_FAILURE() << "no error";
-    } catch (const VlmError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Строка 3: "))) << e.message().toStdString();
+    // A number that cannot be read, or is not finite, names its line.
+    for (const char* text : {"1 10 20\n\n2 5,432,123 1", "1 10 20\n\n2 inf 1", "1 10 20\n\n2 1 nan"}) {
+        try {
+            DrawingClipboard::ReadPointText(QString::fromLatin1(text));
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const VlmError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Строка 3: "))) << e.message().toStdString();
+        }
     }
 }
 

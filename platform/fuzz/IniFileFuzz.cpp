@@ -1,21 +1,12 @@
 // Feeds arbitrary bytes to the settings-file reader through a temporary file:
 // every read must come back without a crash, whatever the bytes.
+#include "platform/fuzz/FuzzFile.h"
 #include "platform/system/IniFile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstddef>
-#include <cstdint>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/fuzz.ini");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 0;
-        f.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    const QString path = writeFuzzFile(QStringLiteral("fuzz.ini"), data, size);
+    if (path.isEmpty())
+        return 0;
     IniFile ini(path);
     for (const QString& section : ini.ReadSections())
         for (const QString& key : ini.ReadSection(section))

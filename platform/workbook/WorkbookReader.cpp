@@ -1,11 +1,12 @@
 #include "platform/workbook/WorkbookReader.h"
 
 #include "platform/VlmError.h"
+#include "platform/workbook/XlsCellStream.h"
+#include "platform/workbook/XlsReaderProcess.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <freexl.h>
 #include <zip.h>
 
 namespace {
@@ -110,12 +111,9 @@ struct WorkbookReader::Impl {
     std::unique_ptr<ZipArchive> zip;
     QHash<QString, QString> sheetParts; // sheet name -> part
     QStringList shared;
-    // .xls
-    const void* xls = nullptr;
-    ~Impl() {
-        if (xls)
-            freexl_close(xls);
-    }
+    // .xls: the cells of every sheet, read by the reader process
+    bool xls = false;
+    QList<QHash<quint64, QVariant>> xlsSheets;
 };
 
 WorkbookReader::WorkbookReader(const QString& path) : m_path(path), m_impl(std::make_shared<Impl>()) {
@@ -143,6 +141,15 @@ std::unique_ptr<WorkbookReader> WorkbookReader::fromXlsxBytes(const QByteArray& 
     r->m_path = S("(memory)");
     r->m_impl = std::make_shared<Impl>();
     r->openXlsx(bytes);
+    return r;
+}
+
+std::unique_ptr<WorkbookReader> WorkbookReader::fromXlsRun(const QString& path,
+                                                           const XlsReaderProcess::Run& run) {
+    std::unique_ptr<WorkbookReader> r(new WorkbookReader);
+    r->m_path = path;
+    r->m_impl = std::make_shared<Impl>();
+    r->takeXlsRun(run);
     return r;
 }
 
@@ -205,22 +212,33 @@ void WorkbookReader::openXlsx(const QByteArray& bytes) {
 }
 
 void WorkbookReader::openXls() {
-    const QByteArray name = QFile::encodeName(m_path);
-    const void* handle = nullptr;
-    if (freexl_open(name.constData(), &handle) != FREEXL_OK || !handle) {
-        if (handle)
-            freexl_close(handle);
+    const QString program = XlsReaderProcess::program();
+    if (program.isEmpty())
+        throw VlmError(S("Не найдена программа чтения файлов .xls velmora-xls"));
+    takeXlsRun(XlsReaderProcess::run(program, {m_path}));
+}
+
+void WorkbookReader::takeXlsRun(const XlsReaderProcess::Run& run) {
+    using End = XlsReaderProcess::Run::End;
+    if (run.end == End::NotStarted)
+        throw VlmError(S("Не удаётся запустить программу чтения файлов .xls"));
+    if (run.end == End::Finished && run.exitCode == XlsCellStream::kExitNotWorkbook)
         throw VlmError(S("Файл ") + m_path + S(" не является книгой Excel или повреждён"));
-    }
-    m_impl->xls = handle;
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+    // A crash, a time-out, an error exit or output that fails its checks:
+    // the workbook upset the reader, and none of its cells are taken.
+    std::vector<XlsCellStream::Sheet> sheets;
+    if (run.end != End::Finished || run.exitCode != 0 ||
+        !XlsCellStream::decode(std::string_view(run.output.constData(), size_t(run.output.size())), sheets))
         throw VlmError(S("Файл ") + m_path + S(" повреждён"));
-    for (unsigned int i = 0; i < count && i < 65535; ++i) {
-        const char* sheet = nullptr;
-        if (freexl_get_worksheet_name(handle, (unsigned short)i, &sheet) != FREEXL_OK)
-            throw VlmError(S("Файл ") + m_path + S(" повреждён"));
-        m_sheetNames << QString::fromUtf8(sheet ? sheet : "");
+    m_impl->xls = true;
+    for (const XlsCellStream::Sheet& sheet : sheets) {
+        m_sheetNames << QString::fromStdString(sheet.name);
+        QHash<quint64, QVariant> cells;
+        cells.reserve(qsizetype(sheet.cells.size()));
+        for (const XlsCellStream::Cell& c : sheet.cells)
+            cells.insert(cellKey(int(c.row), int(c.column)),
+                         c.isText ? QVariant(QString::fromStdString(c.text)) : QVariant(c.number));
+        m_impl->xlsSheets << cells;
     }
 }
 
@@ -230,38 +248,7 @@ void WorkbookReader::selectSheet(const QString& name) {
         throw VlmError(S("В файле ") + m_path + S(" нет листа \"") + name + S("\""));
     m_cells.clear();
     if (m_impl->xls) {
-        const void* h = m_impl->xls;
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_select_active_worksheet(h, (unsigned short)index) != FREEXL_OK ||
-            freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
-            throw VlmError(S("Файл ") + m_path + S(" повреждён"));
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
-                    throw VlmError(S("Файл ") + m_path + S(" повреждён"));
-                QVariant value;
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    value = double(v.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    value = v.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    value = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
-                    break;
-                default:
-                    break;
-                }
-                if (value.isValid())
-                    m_cells.insert(cellKey(int(r) + 1, int(c) + 1), value);
-            }
+        m_cells = m_impl->xlsSheets.value(index);
         return;
     }
     const QString part = m_impl->sheetParts.value(name);

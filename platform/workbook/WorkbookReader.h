@@ -6,9 +6,14 @@
 #include <QVariant>
 #include <memory>
 
+namespace XlsReaderProcess {
+struct Run;
+}
+
 // Reads the cells of one sheet of a workbook file: ".xls" (BIFF, through
-// FreeXL) or ".xlsx" (the zip of XML parts, through libzip), told apart by
-// the file's content. A cell is a number (double), a text, or null when
+// FreeXL in the reader process velmora-xls, so that a hostile file cannot
+// harm the program) or ".xlsx" (the zip of XML parts, through libzip, read
+// here), told apart by the file's content. A cell is a number (double), a text, or null when
 // empty. Every failure (missing, damaged or foreign file, a sheet that is not
 // there) throws VlmError naming the file or the sheet.
 class WorkbookReader {
@@ -30,6 +35,10 @@ public:
 
     // Reads an .xlsx held in memory (the fuzz target's entry).
     static std::unique_ptr<WorkbookReader> fromXlsxBytes(const QByteArray& bytes);
+    // Takes the sheets of one run of the .xls reader named path: anything
+    // but a clean run with well-formed output throws the damaged-file error
+    // (the fuzz target's entry for the reader's output).
+    static std::unique_ptr<WorkbookReader> fromXlsRun(const QString& path, const XlsReaderProcess::Run& run);
 
     struct Impl;
 
@@ -37,6 +46,7 @@ private:
     WorkbookReader() = default;
     void openXlsx(const QByteArray& bytes);
     void openXls();
+    void takeXlsRun(const XlsReaderProcess::Run& run);
     QString m_path;
     QStringList m_sheetNames;
     QHash<quint64, QVariant> m_cells;

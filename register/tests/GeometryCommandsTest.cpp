@@ -210,6 +210,19 @@ VLM_MODULES_TEST(GeometryGrids, PasteAfterTheCurrentPoint) {
     prompt.expect("Добавить кординаты", MbCancel);
     MainGeometry::PasteRows(PointTable::Parcel, "9 1 1");
     EXPECT_EQ(points.recordCount(), 7);
+    // A line with a number that is not finite stops the paste before the
+    // question and before any write.
+    const QString before = db.m.value("Select Count(*) From Point").toString();
+    for (const char* text : {"9 1 1\r\n10 inf 2", "9 1 1\r\n10 2 NaN", "9 1 1\r\n10 1e400 2"}) {
+        try {
+            MainGeometry::PasteRows(PointTable::Parcel, QString::fromLatin1(text));
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const VlmError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Строка 2: "))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db.m.value("Select Count(*) From Point").toString(), before);
+    EXPECT_EQ(points.recordCount(), 7);
 }
 
 VLM_MODULES_TEST(GeometryNotes, NewNoteTakesTheLastNotesValues) {

@@ -1,9 +1,12 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "register/ImpAgroLogic.h"
 #include "register/tests/ValuationFixture.h"
+#include "testsupport/XlsBytes.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <limits>
 
 namespace {
 
@@ -138,6 +141,83 @@ VLM_MODULES_TEST(ValuationImport, ErrorsChangeNothing) {
     EXPECT_FALSE(ImpAgroLogic::Import(5, "  ", u8("Лист1")));
     EXPECT_TRUE(ImpAgroLogic::Import(5, data("agro_empty.xlsx"), u8("Лист1")));
     EXPECT_EQ(db.rows("Ground"), ground);
+}
+
+// Writes an .xls of one sheet "Лист1" into the test's folder.
+QString writeXls(ImportDb& db, const QString& name, const QByteArray& cells, quint32 rows) {
+    QDir().mkpath(db.m.env.path("in"));
+    const QString path = db.m.env.path("in/" + name);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(XlsBytes::workbook(u8("Лист1"), cells, rows, 5));
+    return path;
+}
+
+// The error of an import of the sheet "Лист1" that must fail without a
+// prompt; "" when it does not fail.
+QString importError(const QString& path) {
+    ScriptedPrompt prompt;
+    try {
+        ImpAgroLogic::Import(5, path, u8("Лист1"));
+    } catch (const VlmError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// A text record that overstates its length: the reader process ends on it,
+// the import says the file is damaged and writes nothing.
+VLM_MODULES_TEST(ValuationImport, ACraftedXlsIsDamagedAndChangesNothing) {
+    ImportDb db(kind);
+    const QStringList ground = db.rows("Ground");
+    const QByteArray cells = XlsBytes::label(0, 0, u8("Чорнозем типовий")) + XlsBytes::number(0, 1, 2) +
+                             XlsBytes::number(0, 4, 0) +
+                             XlsBytes::labelOverstated(1, 0, u8("Піщаний"), 0xFFFF) +
+                             XlsBytes::number(1, 1, 3) + XlsBytes::number(1, 4, 0);
+    const QString path = writeXls(db, "crafted.xls", cells, 2);
+    EXPECT_EQ(importError(path), u8("Файл ") + path + u8(" повреждён"));
+    EXPECT_EQ(db.rows("Ground"), ground);
+}
+
+// Numbers of the cells themselves are checked as texts are: nothing that is
+// infinite, undefined, negative or too large is stored, and no row is.
+VLM_MODULES_TEST(ValuationImport, BadFiguresAreRefusedBeforeAnyWrite) {
+    ImportDb db(kind);
+    const QStringList ground = db.rows("Ground");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        int column;
+        QByteArray cell; // at row 2
+        QString message;
+    } cases[] = {
+        {2, XlsBytes::number(1, 1, inf), u8("\"inf\" не является числом")},
+        {3, XlsBytes::number(1, 2, -inf), u8("\"-inf\" не является числом")},
+        {4, XlsBytes::number(1, 3, std::numeric_limits<double>::quiet_NaN()),
+         u8("\"nan\" не является числом")},
+        {2, XlsBytes::number(1, 1, 1e308), u8("Число 1e+308 вне допустимого диапазона от 0 до 1000000000")},
+        {3, XlsBytes::number(1, 2, -5), u8("Число -5 вне допустимого диапазона от 0 до 1000000000")},
+        {4, XlsBytes::label(1, 3, u8("1e308")), u8("\"1e308\" не является числом")},
+        {2, XlsBytes::label(1, 1, u8("-0,5")), u8("Число -0.5 вне допустимого диапазона")},
+        {3, XlsBytes::label(1, 2, u8("inf")), u8("\"inf\" не является числом")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        // Row 1 would update two soil groups; row 2 carries the bad figure.
+        const QByteArray cells = XlsBytes::label(0, 0, u8("Чорнозем типовий")) + XlsBytes::number(0, 1, 2) +
+                                 XlsBytes::number(0, 4, 0) + XlsBytes::label(1, 0, u8("Чорнозем типовий")) +
+                                 c.cell + XlsBytes::number(1, 4, 0);
+        const QString message = importError(writeXls(db, "bad.xls", cells, 2));
+        EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+        EXPECT_TRUE(message.contains(u8(": лист \"Лист1\", строка 2, столбец %1").arg(c.column)))
+            << message.toStdString();
+        EXPECT_EQ(db.rows("Ground"), ground);
+    }
+    // The limits themselves are figures.
+    const QByteArray cells = XlsBytes::label(0, 0, u8("Чорнозем типовий")) + XlsBytes::number(0, 1, 0) +
+                             XlsBytes::number(0, 2, 1e9) + XlsBytes::number(0, 4, 0);
+    EXPECT_TRUE(ImpAgroLogic::Import(5, writeXls(db, "limits.xls", cells, 1), u8("Лист1")));
+    EXPECT_DOUBLE_EQ(db.ground(db.g4, "Kof"), 0);
+    EXPECT_DOUBLE_EQ(db.ground(db.g4, "Agro"), 1e9);
 }
 
 } // namespace

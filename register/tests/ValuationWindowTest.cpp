@@ -105,13 +105,13 @@ TEST(GuiValuationWindow, RegisterItems) {
     n17->trigger();
     EXPECT_EQ(runner.pending(), 0);
 
-    // A failed import keeps the window open and its progress at 0.
+    // A failed import keeps the window open and its progress at 0. Every
+    // figure is checked before the first row is matched, so the error is the
+    // only message.
     TImpAgro* imp = TImpAgro::instance();
     imp->FormShow();
     EXPECT_EQ(imp->CurrentKsp, 5);
     imp->Edit1->setText(QStringLiteral(VLM_TEST_DATA "/agro_bad.xlsx"));
-    prompt.expect(u8("для агрогруппы Чорнозем типовий !"));
-    prompt.expect(u8("для агрогруппы Лучно-чорноземний !"));
     prompt.expect(u8("строка 3, столбец 3"));
     imp->SpeedButton2->click();
     EXPECT_EQ(prompt.pending(), 0);
