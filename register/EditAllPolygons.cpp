@@ -36,21 +36,33 @@ struct Target {
     int row = 0;
 };
 
-// The shown parcels whose mark is set, in the list's order, read by position
-// once the list holds every row.
+// The shown parcels whose mark is set, in the list's order: their keys read
+// first by one statement (a parcel another workstation moves in the list
+// while the run works is met once), their positions from the list's pages.
 QList<Target> markedShown(Dataset& q) {
     QList<Target> targets;
     const DatasetField* id = q.findField(QStringLiteral("ID_Object"));
     const DatasetField* ok = q.findField(QStringLiteral("Ok"));
     if (!q.isActive() || !id || !ok)
         return targets;
+    // Any spelling of the mark's letter counts, as a locate without regard to case finds it.
+    auto marked = [](const QVariant& mark) {
+        return !mark.isNull() && mark.toString().compare(ParcelMarks::Mark(), Qt::CaseInsensitive) == 0;
+    };
+    for (const QVariantList& row : q.rowsInOrder({id->name(), ok->name()}))
+        if (marked(row.at(1)))
+            targets << Target{row.at(0).toInt(), -1};
+    if (targets.isEmpty())
+        return targets;
+    QHash<int, int> wanted;
+    for (qsizetype i = 0; i < targets.size(); ++i)
+        wanted.insert(targets.at(i).parcel, int(i));
     int row = 0;
     auto take = [&] {
         for (; row < q.bufferedCount(); ++row) {
-            // Any spelling of the mark's letter counts, as a locate without regard to case finds it.
-            const QVariant mark = q.rowValue(row, ok->index());
-            if (!mark.isNull() && mark.toString().compare(ParcelMarks::Mark(), Qt::CaseInsensitive) == 0) {
-                targets << Target{q.rowValue(row, id->index()).toInt(), row};
+            const auto it = wanted.constFind(q.rowValue(row, id->index()).toInt());
+            if (it != wanted.constEnd() && marked(q.rowValue(row, ok->index()))) {
+                targets[*it].row = row;
                 // Kept, so the visit later finds the row without reading it again.
                 q.keepLoaded(row);
             }
@@ -65,7 +77,8 @@ QList<Target> markedShown(Dataset& q) {
         // Rows came in before ones already read (rows added here): read again from the top.
         if (appended && (row > q.bufferedCount() || q.rowValue(row - 1, id->index()) != last)) {
             row = 0;
-            targets.clear();
+            for (Target& t : targets)
+                t.row = -1;
         }
         if (q.holdsFromFirst())
             take();
@@ -78,12 +91,17 @@ QList<Target> markedShown(Dataset& q) {
 // there, else by its key.
 bool standOnParcel(Dataset& q, const Target& t) {
     const DatasetField* id = q.findField(QStringLiteral("ID_Object"));
-    if (id && q.holdsFromFirst() && t.row < q.bufferedCount() &&
+    if (id && q.holdsFromFirst() && t.row >= 0 && t.row < q.bufferedCount() &&
         q.rowValue(t.row, id->index()).toInt() == t.parcel) {
         q.moveTo(t.row);
         if (q.currentRow() == t.row)
             return true;
     }
+    if (q.locate(QStringLiteral("ID_Object"), t.parcel))
+        return true;
+    // Another workstation moved it in the list behind the rows read: read
+    // the list again, as it is now.
+    q.refresh();
     return q.locate(QStringLiteral("ID_Object"), t.parcel);
 }
 

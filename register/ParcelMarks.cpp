@@ -191,21 +191,12 @@ bool UpdateWhole(TMainData& main, Whole what) {
 
 QList<int> ShownKeys(Dataset& query) {
     QList<int> keys;
-    if (!query.isActive())
+    if (!query.isActive() || !query.findField(QStringLiteral("ID_Object")))
         return keys;
-    const DatasetField* id = query.findField(QStringLiteral("ID_Object"));
-    if (!id)
-        return keys;
-    const int field = id->index();
-    for (int row = 0;; ++row) {
-        while (row >= query.bufferedCount() && query.canFetchMore())
-            query.fetchMore();
-        if (row >= query.bufferedCount())
-            break;
-        const QVariant v = query.rowValue(row, field);
-        if (!v.isNull())
-            keys << v.toInt();
-    }
+    // One statement: rows others move while the walk works are still met once.
+    for (const QVariantList& row : query.rowsInOrder({QStringLiteral("ID_Object")}))
+        if (!row.first().isNull())
+            keys << row.first().toInt();
     return keys;
 }
 

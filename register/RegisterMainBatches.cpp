@@ -61,20 +61,18 @@ public:
             m_list.setFilter(QStringLiteral("Ok = '") + kMarked + QStringLiteral("'"));
             m_list.setFiltered(true);
         }
-        while (m_list.canFetchMore())
-            m_list.fetchMore();
-        int idField = -1, okField = -1;
-        for (int i = 0; i < m_list.fieldCount(); ++i) {
-            if (m_list.field(i).name().compare(QLatin1String("ID_Object"), Qt::CaseInsensitive) == 0)
-                idField = i;
-            else if (m_list.field(i).name().compare(QLatin1String("Ok"), Qt::CaseInsensitive) == 0)
-                okField = i;
-        }
+        // One statement: rows others move while the batch works are met once.
+        const bool hasOk = m_list.findField(QStringLiteral("Ok")) != nullptr;
+        QStringList fields{QStringLiteral("ID_Object")};
+        if (hasOk)
+            fields << QStringLiteral("Ok");
         std::vector<int> keys;
-        for (int row = 0; idField >= 0 && row < m_list.bufferedCount(); ++row) {
-            if (markedOnly && (okField < 0 || m_list.rowValue(row, okField).toString() != kMarked))
+        if (!m_list.findField(fields.first()))
+            return keys;
+        for (const QVariantList& row : m_list.rowsInOrder(fields)) {
+            if (markedOnly && (!hasOk || row.at(1).toString() != kMarked))
                 continue;
-            keys.push_back(m_list.rowValue(row, idField).toInt());
+            keys.push_back(row.at(0).toInt());
         }
         return keys;
     }

@@ -201,15 +201,11 @@ QList<int> MarkedShownKeys(Dataset& parcels, int keysAtOnce) {
     if (!id || !ok)
         return keys;
     if (parcels.filtered() && !parcels.filter().trimmed().isEmpty()) {
-        // The list's own filter decides which rows it shows.
-        for (int row = 0;; ++row) {
-            while (row >= parcels.bufferedCount() && parcels.canFetchMore())
-                parcels.fetchMore();
-            if (row >= parcels.bufferedCount())
-                break;
-            if (parcels.rowValue(row, ok->index()).toString() == S("ю"))
-                keys << parcels.rowValue(row, id->index()).toInt();
-        }
+        // The list's own filter decides which rows it shows; one statement,
+        // so rows others move meanwhile are neither missed nor met twice.
+        for (const QVariantList& row : parcels.rowsInOrder({id->name(), ok->name()}))
+            if (row.at(1).toString() == S("ю"))
+                keys << row.at(0).toInt();
         return keys;
     }
     // The marked parcels of the register first (no order, no list), then
@@ -307,8 +303,16 @@ int PrintMarked(const QString& file, BatchOutput& output, const std::function<vo
         progressShown = true;
         parcels.disableControls();
         controlsDisabled = true;
+        auto standOn = [&parcels](int key) {
+            if (parcels.locate(QStringLiteral("ID_Object"), key))
+                return true;
+            // Another workstation moved it in the list behind the rows read:
+            // read the list again, as it is now.
+            parcels.refresh();
+            return parcels.locate(QStringLiteral("ID_Object"), key);
+        };
         for (const int key : keys) {
-            if (parcels.locate(QStringLiteral("ID_Object"), key)) {
+            if (standOn(key)) {
                 if (beforeEach)
                     beforeEach(key);
                 ReportRunner().OpenMergeBase();

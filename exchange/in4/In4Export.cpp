@@ -110,23 +110,21 @@ QStringList ExportParcels(TDM1& dm1, DbConnection& connection, const ExportRun& 
         q->setFilter(QStringLiteral("Ok = 'ю'"));
         q->setFiltered(true);
     }
-    // The rows the list shows are read by position: the list and its detail
-    // tables stay where they are while the files are written.
-    while (q->canFetchMore())
-        q->fetchMore();
-    const int rows = q->bufferedCount();
-    const int keyIndex = q->fieldByName(QStringLiteral("ID_Object")).index();
-    const int iknIndex = q->fieldByName(QStringLiteral("IKN")).index();
+    // The rows the list shows are read first, by one statement, and written
+    // by key: the list and its detail tables stay where they are, and a row
+    // another workstation moves meanwhile is written once.
+    const std::vector<QVariantList> rows =
+        q->rowsInOrder({QStringLiteral("ID_Object"), QStringLiteral("IKN")});
     gauges.Show();
-    gauges.SetMax(rows);
+    gauges.SetMax(int(rows.size()));
     gauges.SetProgress(0);
     QSet<QString> taken; // names written in this run: two parcels never share a file
-    for (int row = 0; row < rows; ++row) {
-        const QString ikn = q->rowValue(row, iknIndex).toString().trimmed();
+    for (const QVariantList& row : rows) {
+        const QString ikn = row.at(1).toString().trimmed();
         const int ordinal = gauges.state().PBar.Progress + 1;
         const QString path =
             FilePath(run.Folder, UniqueBaseName(FileBaseName(ikn, ordinal, run.Separator), ordinal, taken));
-        WriteIn4File(reader, path, q->rowValue(row, keyIndex).toInt(), 0, run.Options);
+        WriteIn4File(reader, path, row.at(0).toInt(), 0, run.Options);
         written.append(path);
         gauges.Step();
     }

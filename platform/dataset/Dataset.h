@@ -220,6 +220,13 @@ public:
     // at most are kept. releaseKept (and closing) lets them go.
     bool keepLoaded(int row);
     void releaseKept();
+    // The values of the named fields of every row the dataset shows now (its
+    // filter applied), in its order, read by one statement however the rows
+    // are otherwise paged. A command that acts on every row of a list reads
+    // these first and then visits by key: a row another workstation changes
+    // so that it sorts elsewhere while the command works is neither missed
+    // nor met twice. Rows added here and not posted are not among them.
+    std::vector<QVariantList> rowsInOrder(const QStringList& fieldNames);
     // Makes the row at a position current, as a click in a grid does.
     void moveTo(int row);
     QVariant rowValue(int row, int fieldIndex);

@@ -367,6 +367,36 @@ bool Dataset::fetchChunk() {
     return true;
 }
 
+std::vector<QVariantList> Dataset::rowsInOrder(const QStringList& fieldNames) {
+    checkActive();
+    std::vector<int> wanted;
+    for (const QString& name : fieldNames)
+        wanted.push_back(fieldByName(name).index());
+    QSqlQuery qy(conn().database());
+    qy.setForwardOnly(true);
+    prepareAndBind(qy, m_openSql, m_openParams);
+    execOrThrow(qy, m_openSql);
+    const std::vector<int> map = columnMap(qy.record());
+    const bool calc = m_filterActive || std::any_of(wanted.begin(), wanted.end(),
+                                                    [this](int i) { return i >= m_dataFieldCount; });
+    std::vector<QVariantList> rows;
+    while (qy.next()) {
+        Row r = readRow(qy, map);
+        if (calc)
+            calculate(r, State::Browse);
+        if (m_filterActive && !passesFilter(r.values))
+            continue;
+        QVariantList values;
+        values.reserve(qsizetype(wanted.size()));
+        for (int i : wanted)
+            values << r.values.value(i);
+        rows.push_back(std::move(values));
+    }
+    if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError)
+        throw VlmError(sqlErrorText(qy, m_openSql));
+    return rows;
+}
+
 bool Dataset::ensureVisible(int row) {
     if (row < 0)
         return false;
