@@ -8,6 +8,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
@@ -1159,7 +1160,20 @@ void TDirectoryCard::cancel() {
     QDialog::reject();
 }
 
+// Esc or the title bar: a changed record is not dropped without asking.
 void TDirectoryCard::reject() {
+    commitTyping();
+    if (PendingEdits::changed(*logic.dataset())) {
+        switch (PendingEdits::ask()) {
+        case PendingEdits::Answer::Keep:
+            return;
+        case PendingEdits::Answer::Discard:
+            break;
+        case PendingEdits::Answer::Save:
+            btnSave->click();
+            return; // closed by the save, or refused and kept open
+        }
+    }
     logic.closedWithoutAnswer();
     QDialog::reject();
 }

@@ -4,6 +4,7 @@
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/EdAgro.h"
@@ -151,7 +152,23 @@ void TCardWindow::cancel() {
     QDialog::reject();
 }
 
+// Esc or the title bar: a changed record is not dropped without asking.
 void TCardWindow::reject() {
+    commitTyping();
+    if (PendingEdits::changed(*logic.dataset())) {
+        switch (PendingEdits::ask()) {
+        case PendingEdits::Answer::Keep:
+            return;
+        case PendingEdits::Answer::Discard:
+            break;
+        case PendingEdits::Answer::Save:
+            // The card's own Save, whatever the member made of it.
+            SpeedButton1->click();
+            if (logic.Hint == QLatin1String("Ok") || PendingEdits::changed(*logic.dataset()))
+                return; // closed by the save, or refused and kept open
+            break;      // a series card: its fresh record goes with the window
+        }
+    }
     logic.closedWithoutAnswer();
     QDialog::reject();
 }
