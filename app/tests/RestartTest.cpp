@@ -1,5 +1,5 @@
 // What one run leaves for the next: the settings saved after the first exit
-// keep the start silent.
+// keep the start silent, and a note typed before the exit is there again.
 #include "app/Program.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -82,4 +82,41 @@ TEST(GuiRestart, SettingsSavedAfterTheFirstExitKeepTheStartSilent) {
     ASSERT_EQ(RunProgram(false), 0);
     EXPECT_TRUE(modal.shown().isEmpty()) << modal.shown().join('|').toStdString();
     EXPECT_TRUE(DM2->DatabaseConnected());
+}
+
+// A note typed into "Примечание" and the exit answered Да: the next start
+// finds it stored.
+TEST(GuiRestart, ANoteTypedBeforeTheExitIsThereAtTheNextStart) {
+    TestEnv env;
+    const QString note = QStringLiteral("межа по ставку");
+    {
+        ScriptedPrompt prompt;
+        ScriptedModalRunner modal;
+        ProgramRun run;
+        ASSERT_EQ(RunProgram(false), 0);
+        QSqlQuery q(DM2->Connection().database());
+        ASSERT_TRUE(q.exec("INSERT INTO Object (IKN, Address, ID_State, ID_Type) "
+                           "VALUES ('0512300456:01:001:0001', 'вул. Лісова, 1', 0, 0)"));
+        Start->wObjectClick();
+        DM1->QbObject->refresh();
+        ASSERT_FALSE(DM1->QbObject->isEmpty());
+        auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+        ASSERT_NE(main, nullptr);
+        auto* memo = main->findChild<QPlainTextEdit*>("QbObject_Note");
+        ASSERT_NE(memo, nullptr);
+        memo->setFocus();
+        for (const QChar c : note) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(memo, &press);
+        }
+        EXPECT_EQ(DM1->QbObject->state(), Dataset::State::Edit);
+        leave(prompt, [&] { prompt.expect("Сохранить изменения?", MbYes); });
+        EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+    }
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    ProgramRun run;
+    ASSERT_EQ(RunProgram(false), 0);
+    ASSERT_FALSE(DM1->QbObject->isEmpty());
+    EXPECT_EQ(DM1->QbObject->fieldByName("Note").AsString(), note);
 }
