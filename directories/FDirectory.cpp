@@ -1163,17 +1163,10 @@ void TDirectoryCard::cancel() {
 // Esc or the title bar: a changed record is not dropped without asking.
 void TDirectoryCard::reject() {
     commitTyping();
-    if (PendingEdits::changed(*logic.dataset())) {
-        switch (PendingEdits::ask()) {
-        case PendingEdits::Answer::Keep:
-            return;
-        case PendingEdits::Answer::Discard:
-            break;
-        case PendingEdits::Answer::Save:
-            btnSave->click();
-            return; // closed by the save, or refused and kept open
-        }
-    }
+    if (!PendingEdits::cardMayClose(
+            *logic.dataset(), [this] { btnSave->click(); },
+            [this] { return logic.Hint == QLatin1String("Ok"); }))
+        return;
     logic.closedWithoutAnswer();
     QDialog::reject();
 }

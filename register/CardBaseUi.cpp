@@ -152,23 +152,14 @@ void TCardWindow::cancel() {
     QDialog::reject();
 }
 
-// Esc or the title bar: a changed record is not dropped without asking.
+// Esc or the title bar: a changed record is not dropped without asking; Да
+// presses the card's own Save, whatever the member made of it.
 void TCardWindow::reject() {
     commitTyping();
-    if (PendingEdits::changed(*logic.dataset())) {
-        switch (PendingEdits::ask()) {
-        case PendingEdits::Answer::Keep:
-            return;
-        case PendingEdits::Answer::Discard:
-            break;
-        case PendingEdits::Answer::Save:
-            // The card's own Save, whatever the member made of it.
-            SpeedButton1->click();
-            if (logic.Hint == QLatin1String("Ok") || PendingEdits::changed(*logic.dataset()))
-                return; // closed by the save, or refused and kept open
-            break;      // a series card: its fresh record goes with the window
-        }
-    }
+    if (!PendingEdits::cardMayClose(
+            *logic.dataset(), [this] { SpeedButton1->click(); },
+            [this] { return logic.Hint == QLatin1String("Ok"); }))
+        return;
     logic.closedWithoutAnswer();
     QDialog::reject();
 }

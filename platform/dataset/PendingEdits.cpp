@@ -23,6 +23,22 @@ Answer ask() {
     }
 }
 
+bool cardMayClose(const Dataset& dataset, const std::function<void()>& save,
+                  const std::function<bool()>& saved) {
+    if (!changed(dataset))
+        return true;
+    switch (ask()) {
+    case Answer::Keep:
+        return false;
+    case Answer::Discard:
+        return true;
+    case Answer::Save:
+        break;
+    }
+    save();
+    return !saved() && !changed(dataset);
+}
+
 bool settle(const QList<Dataset*>& datasets) {
     QList<Dataset*> pending;
     for (Dataset* ds : datasets)

@@ -19,6 +19,14 @@ enum class Answer { Save, Discard, Keep };
 // Asks the question.
 Answer ask();
 
+// Esc or the title bar in a record card editing `dataset`: false keeps the
+// card (Отмена, a refused save, or a save that closed it already); true lets
+// it close with the change dropped (nothing changed, Нет, or a series card
+// whose save started its next record). `save` presses the card's Save;
+// `saved` says whether the card answered "Ok".
+bool cardMayClose(const Dataset& dataset, const std::function<void()>& save,
+                  const std::function<bool()>& saved);
+
 // The datasets' pending records: nothing asked when none is changed; else
 // one question, Да posting every changed record (the first refusal is shown
 // and stops there), Нет cancelling them. True when the window may close.
