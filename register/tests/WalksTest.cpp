@@ -249,6 +249,8 @@ VLM_MODULES_TEST(KeysFirstWalks, AssignmentReachesEveryMarkedParcel) {
     race.arm();
     EditAllPolygons::Options o;
     o.Name = true;
+    ScriptedPrompt prompt;
+    prompt.expect("Изменено участков", MbOk);
     EXPECT_EQ(EditAllPolygons::Run(main, race.gauges, o), EditAllPolygons::Outcome::Done);
     ASSERT_TRUE(other.done());
     // On SQLite the run's transaction keeps other writers out until it ends.
