@@ -5,6 +5,7 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/tests/WholeSchema.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -27,11 +28,16 @@ struct Modules {
     // prepare runs in the test's registry and folder before the module starts.
     explicit Modules(DbKind kind, const QString& sqliteLogin = QStringLiteral("sa"),
                      const std::function<void(Modules&)>& prepare = {}) {
+        // Without a preparation the module finds the schema that its first
+        // start makes already there, copied from the one made for the run.
         if (kind == DbKind::PostgreSQL) {
-            pg = std::make_unique<PgTestDatabase>();
+            pg = prepare ? std::make_unique<PgTestDatabase>() : WholeSchema::pgDatabase();
             reg(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
             reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
         } else {
+            if (!prepare)
+                copySchemaFile(WholeSchema::kRecipe, WholeSchema::build,
+                               ConnectionTarget::fromServer(QString(), env.workFolder()).sqliteFile);
             reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", sqliteLogin);
         }
         if (prepare)
