@@ -2,7 +2,14 @@
 # register's schema (the folders in DIRS under ROOT), so that a test run
 # finds a schema made by the same sources again and never an older one. The
 # header is rewritten only when the hash changes.
-file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE "${ROOT}" ${DIRS})
+set(globs "")
+foreach(d IN LISTS DIRS)
+  list(APPEND globs "${ROOT}/${d}")
+endforeach()
+file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE "${ROOT}" ${globs})
+if(NOT sources)
+  message(FATAL_ERROR "no schema sources under ${ROOT}")
+endif()
 list(FILTER sources EXCLUDE REGEX "/tests/")
 list(SORT sources)
 set(all "")

@@ -86,10 +86,12 @@ public:
 
     QVariant exec(const QString& sql, const QVariantList& binds = {}) const {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
-        bool ok = q.prepare(sql);
+        // Statements without values run unprepared: the server prepares no
+        // CREATE or ALTER DATABASE.
+        bool ok = binds.isEmpty() ? q.exec(sql) : q.prepare(sql);
         for (const QVariant& b : binds)
             q.addBindValue(b);
-        ok = ok && q.exec();
+        ok = ok && (binds.isEmpty() || q.exec());
         if (!ok)
             throw std::runtime_error((sql + ": " + q.lastError().text()).toStdString());
         return q.next() ? q.value(0) : QVariant();
