@@ -17,6 +17,14 @@ function(vlm_folder name)
     file(GLOB _sub CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     list(APPEND _sources ${_sub})
   endforeach()
+  # Automoc learns a source's header when the build is configured: a header
+  # added beside an existing source configures the build again, so that its
+  # Q_OBJECT classes get their moc code in an incremental build too.
+  set(_header_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  foreach(sub IN LISTS A_SUBDIRS)
+    list(APPEND _header_globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB _headers CONFIGURE_DEPENDS ${_header_globs})
   set(_ui "")
   set(_logic "")
   foreach(f IN LISTS _sources)

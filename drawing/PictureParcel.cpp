@@ -266,12 +266,16 @@ void PictureComposer::halfCircles(const QPoint& q, const QPoint& p, double cutIn
             head(900, S, S + 10);
         }
     }
+    // The inner angle's arc starts where it is drawn: no stroke joins it to
+    // the pen's last place (the side's end or the direction arrow's head).
     if (inner) {
         if (cutIn > 50) {
+            c.moveTo(on(600, S));
             arc(600, S, S + cutIn);
             head(600, S, S + 20);
             head(600, S + cutIn, S + cutIn - 20);
         } else {
+            c.moveTo(on(600, S - 30));
             arc(600, S - 30, S + cutIn + 30);
             head(600, S, S - 20);
             head(600, S + cutIn, S + cutIn + 20);

@@ -22,6 +22,17 @@ void TestDb::start(DbKind kind) {
     }
 }
 
+void TestDb::startWithSchema(DbKind kind, const QString& recipe, const SchemaBuilder& build) {
+    if (kind == DbKind::PostgreSQL) {
+        pg = std::make_unique<PgTestDatabase>(PgTestDatabase::schemaTemplate(recipe, build));
+        conn.open(ConnectionTarget::fromServer(pg->serverText(), env.workFolder()), pg->user(), QString());
+    } else {
+        const ConnectionTarget target = ConnectionTarget::fromServer(QString(), env.workFolder());
+        copySchemaFile(recipe, build, target.sqliteFile);
+        conn.open(target, QStringLiteral("sa"), QString());
+    }
+}
+
 TestDb::~TestDb() {
     conn.close();
 }

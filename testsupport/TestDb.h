@@ -55,6 +55,10 @@ public:
     static QVariantList runAll(const DbConnection& conn, const QString& sql, const QVariantList& binds = {});
     static QSqlQuery runOn(const DbConnection& conn, const QString& sql, const QVariantList& binds = {});
 
+    // Opens a copy of a database that `build` made once under the name
+    // `recipe` (see PgTestDatabase::schemaTemplate and copySchemaFile).
+    void startWithSchema(DbKind kind, const QString& recipe, const SchemaBuilder& build);
+
 protected:
     TestDb() = default;
     // Opens the empty database; for a fixture built on this one, whose own

@@ -1,10 +1,15 @@
 #include "testsupport/TestEnv.h"
 
+#include "SchemaSourcesHash.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -62,19 +67,65 @@ QSqlDatabase adminConnection(const QString& name) {
     return db;
 }
 
-void runAdmin(const QString& sql) {
-    const QString name = QStringLiteral("pgadmin-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase db = adminConnection(name);
+// An administrative session on the server's maintenance database, closed
+// when it goes.
+class AdminSession {
+public:
+    AdminSession() : m_name(QStringLiteral("pgadmin-") + QUuid::createUuid().toString(QUuid::Id128)) {
+        QSqlDatabase db = adminConnection(m_name);
         if (!db.open())
             throw std::runtime_error(
                 ("cannot reach the test PostgreSQL server: " + db.lastError().text()).toStdString());
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw std::runtime_error((sql + ": " + q.lastError().text()).toStdString());
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    ~AdminSession() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    AdminSession(const AdminSession&) = delete;
+    AdminSession& operator=(const AdminSession&) = delete;
+
+    QVariant exec(const QString& sql, const QVariantList& binds = {}) const {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        // Statements without values run unprepared: the server prepares no
+        // CREATE or ALTER DATABASE.
+        bool ok = binds.isEmpty() ? q.exec(sql) : q.prepare(sql);
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        ok = ok && (binds.isEmpty() || q.exec());
+        if (!ok)
+            throw std::runtime_error((sql + ": " + q.lastError().text()).toStdString());
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+private:
+    QString m_name;
+};
+
+void runAdmin(const QString& sql) {
+    AdminSession().exec(sql);
+}
+
+QString uniqueSuffix() {
+    return QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+// Opens a connection to a new empty database, lets `build` fill it and
+// closes it again.
+void buildSchema(const QString& serverText, const QString& user, const SchemaBuilder& build) {
+    QTemporaryDir work;
+    DbConnection conn;
+    conn.open(ConnectionTarget::fromServer(serverText, work.path()), user, QString());
+    try {
+        build(conn);
+    } catch (...) {
+        conn.close();
+        throw;
+    }
+    conn.close();
+}
+
+QString recipeName(const QString& recipe) {
+    return recipe.toLower() + QLatin1Char('_') + QStringLiteral(VLM_SCHEMA_SOURCES_HASH);
 }
 } // namespace
 
@@ -82,9 +133,74 @@ bool PgTestDatabase::available() {
     return !pgEnv().isEmpty();
 }
 
-PgTestDatabase::PgTestDatabase() {
-    m_name = QStringLiteral("vlm_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-    runAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(m_name));
+PgTestDatabase::PgTestDatabase() : PgTestDatabase(QStringLiteral("template0")) {}
+
+PgTestDatabase::PgTestDatabase(const QString& templateName) {
+    m_name = QStringLiteral("vlm_t_") + uniqueSuffix();
+    runAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(m_name, templateName));
+}
+
+QString PgTestDatabase::schemaTemplate(const QString& recipe, const SchemaBuilder& build) {
+    const QString name = QStringLiteral("vlm_tpl_") + recipeName(recipe);
+    static QStringList known;
+    if (known.contains(name))
+        return name;
+    AdminSession admin;
+    // Session lock: released by the unlock below or when the session ends,
+    // also when this program dies while it waits or builds.
+    admin.exec(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {name});
+    try {
+        if (!admin.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid()) {
+            // Made under another name and renamed once whole: a run that
+            // stops half-way leaves only a database that nobody takes.
+            const QString making = name + QStringLiteral("_") + uniqueSuffix().left(8);
+            admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(making));
+            try {
+                const QString conn = pgEnv();
+                QString server = QStringLiteral("host=") + keyword(conn, QStringLiteral("host"));
+                const QString port = keyword(conn, QStringLiteral("port"));
+                if (!port.isEmpty())
+                    server += QStringLiteral(" port=") + port;
+                buildSchema(server + QStringLiteral(" dbname=") + making,
+                            keyword(conn, QStringLiteral("user")), build);
+                admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(making, name));
+            } catch (...) {
+                admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(making));
+                throw;
+            }
+        }
+    } catch (...) {
+        admin.exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {name});
+        throw;
+    }
+    admin.exec(QStringLiteral("SELECT pg_advisory_unlock(hashtext(?))"), {name});
+    known << name;
+    return name;
+}
+
+void copySchemaFile(const QString& recipe, const SchemaBuilder& build, const QString& file) {
+    const QDir cache(QStringLiteral(VLM_TEST_CACHE_DIR));
+    const QString made = cache.absoluteFilePath(recipeName(recipe) + QStringLiteral(".sqlite"));
+    if (!QFileInfo::exists(made)) {
+        // Made under another name and renamed once whole; programs starting
+        // at the same time may each make one, the first rename wins.
+        if (!cache.mkpath(QStringLiteral(".")))
+            throw std::runtime_error(("cannot create " + cache.path()).toStdString());
+        const QString making = made + QLatin1Char('.') + uniqueSuffix();
+        try {
+            buildSchema(making, QStringLiteral("sa"), build);
+        } catch (...) {
+            QFile::remove(making);
+            throw;
+        }
+        if (!QFile::rename(making, made))
+            QFile::remove(making);
+    }
+    QFile::remove(file);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !QFile::copy(made, file) ||
+        !QFile::setPermissions(file,
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
+        throw std::runtime_error(("cannot copy " + made + " to " + file).toStdString());
 }
 
 PgTestDatabase::~PgTestDatabase() {

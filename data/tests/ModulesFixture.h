@@ -5,6 +5,7 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/tests/WholeSchema.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -35,11 +36,16 @@ struct Modules {
         QFile none(env.path(QStringLiteral("Sql/Classifiers.Sql")));
         none.open(QIODevice::WriteOnly);
         none.close();
+        // Without a preparation the module finds the schema that its first
+        // start makes already there, copied from the one made for the run.
         if (kind == DbKind::PostgreSQL) {
-            pg = std::make_unique<PgTestDatabase>();
+            pg = prepare ? std::make_unique<PgTestDatabase>() : WholeSchema::pgDatabase();
             reg(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
             reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
         } else {
+            if (!prepare)
+                copySchemaFile(WholeSchema::kRecipe, WholeSchema::build,
+                               ConnectionTarget::fromServer(QString(), env.workFolder()).sqliteFile);
             reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", sqliteLogin);
         }
         if (prepare)

@@ -3,6 +3,7 @@
 // DRAWING_DB_TEST(Suite, Name) defines DbSuite.Name (SQLite) and
 // PgSuite.Name (PostgreSQL, skipped without a server) over one body.
 #include "data/SchemaUpgrade.h"
+#include "data/tests/WholeSchema.h"
 #include "drawing/DrawingDocument.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -42,8 +43,7 @@ struct DrawDb : TestDb {
 
     static std::unique_ptr<DrawDb> open(DbKind kind) {
         std::unique_ptr<DrawDb> t(new DrawDb);
-        t->start(kind);
-        SchemaUpgrade(t->conn).CreateWholeSchema();
+        WholeSchema::start(*t, kind);
         t->doc = std::make_unique<DrawingDocument>(t->host);
         DrawDb* self = t.get();
         t->doc->Connection = [self]() -> DbConnection& { return self->conn; };

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -563,6 +564,45 @@ DRAWING_DB_TEST(PictureTraverse, RotateTurnsLabelsWithPoints) {
     EXPECT_NEAR(turnBetween(straight.angle, turned.angle), 30, 6);
     EXPECT_EQ(turned.length - straight.length, 30);
     EXPECT_NEAR(turnBetween(turned.side, turned.length, 180), 0, 1) << "the length lies along its side";
+}
+
+// A turned parcel turns the traverse's labels as it turns its own: the
+// length of a boundary side and the name of a traverse station both move
+// round their anchors by the parcel's turn, clockwise on the screen, as the
+// points themselves do.
+DRAWING_DB_TEST(PictureTraverse, LabelsTurnAsTheParcelLabels) {
+    Traverse x(t);
+    x.c.t.addBoundary(x.c.t.addContour(x.c.parcel), square(N0, E0, 20));
+    const TMapStation a = station("A", 1, 0, 0, 10, 90, 90), b = station("B", 2, 10, 0);
+    x.scheme.scheme = {object(6, {a, b})};
+    struct Seen {
+        double length; // where the first boundary length lies from its side's middle
+        double name;   // where A's name lies from A
+    };
+    auto centre = [](const TLabelRecord& l) {
+        return QPointF((l.Value(13) + l.Value(15)) / 2, (l.Value(14) + l.Value(16)) / 2);
+    };
+    auto look = [&] {
+        const TLabelRecord* n = x.label(32, 0);
+        const std::vector<TLabelRecord> all = x.c.labels();
+        const auto l = std::find_if(all.begin(), all.end(),
+                                    [](const TLabelRecord& r) { return r.Kind == LabelKind::SegmentLength; });
+        EXPECT_TRUE(n && l != all.end());
+        if (!n || l == all.end())
+            return Seen{};
+        const QPoint mid = Traverse::device(QPointF(l->Value(11), l->Value(12)).toPoint());
+        const QPoint da = Traverse::device(x.page(a));
+        const QPointF lc = centre(*l), nc = centre(*n);
+        return Seen{deviceAngle(lc.x() - mid.x(), lc.y() - mid.y()),
+                    deviceAngle(nc.x() - da.x(), nc.y() - da.y())};
+    };
+    x.c.recalc();
+    const Seen straight = look();
+    x.c.t.exec(QStringLiteral("UPDATE \"Object\" SET \"Rotate\" = 30 WHERE \"ID_Object\" = ?"), {x.c.parcel});
+    x.c.recalc();
+    const Seen turned = look();
+    EXPECT_NEAR(turnBetween(straight.length, turned.length), 30, 6);
+    EXPECT_NEAR(turnBetween(straight.name, turned.name), 30, 6);
 }
 
 DRAWING_DB_TEST(PictureTraverse, ProjectOfTheGeodeticModule) {

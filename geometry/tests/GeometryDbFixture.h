@@ -4,6 +4,7 @@
 // DbSuite.Name (SQLite) and PgSuite.Name (PostgreSQL, skipped without a
 // server) over one body.
 #include "data/SchemaUpgrade.h"
+#include "data/tests/WholeSchema.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -46,8 +47,7 @@ struct GeoDb : TestDb {
 
     static std::unique_ptr<GeoDb> open(DbKind kind) {
         std::unique_ptr<GeoDb> t(new GeoDb);
-        t->start(kind);
-        SchemaUpgrade(t->conn).CreateWholeSchema();
+        WholeSchema::start(*t, kind);
         return t;
     }
     static std::unique_ptr<GeoDb> sqlite() { return open(DbKind::SQLite); }

@@ -3,6 +3,7 @@
 // directories one parcel needs, the parcel with one contour and one holder,
 // and helpers to add the rest.
 #include "data/SchemaUpgrade.h"
+#include "data/tests/WholeSchema.h"
 #include "exchange/in4/In4Source.h"
 #include "exchange/in4/In4Writer.h"
 #include "platform/sql/DbConnection.h"
@@ -19,8 +20,7 @@ struct In4Db : TestDb {
 
     static std::unique_ptr<In4Db> open(DbKind kind) {
         std::unique_ptr<In4Db> t(new In4Db);
-        t->start(kind);
-        SchemaUpgrade(t->conn).CreateWholeSchema();
+        WholeSchema::start(*t, kind);
         t->fill();
         return t;
     }
