@@ -1,6 +1,7 @@
 #include "shell/Settings.h"
 
 #include "common/VlmFunctions.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
 #include "shell/StartData.h"
@@ -441,6 +442,8 @@ void SetAutoLogin(bool value) {
 void SaveConnection(const QString& server, const QString& login) {
     if (server.isEmpty() || login.isEmpty())
         return;
+    // A password is never written to the settings in the clear.
+    ConnectionTarget::refusePassword(server);
     VlmFunctions::RegWriteString(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"), login);
     VlmFunctions::RegWriteString(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("Server"), server);
 }
