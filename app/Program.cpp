@@ -30,7 +30,7 @@ namespace {
 QString engineVersion() {
     const QString server =
         VlmFunctions::RegReadString(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("Server"), QString());
-    return DbConnection::driverVersion(ConnectionTarget::fromServer(server, QString()).kind);
+    return DbConnection::driverVersion(ConnectionTarget::kindOf(server));
 }
 
 void freeSplash() {

@@ -76,6 +76,7 @@ void TDM1::Create() {
     ReadRights();
     SetParcelQuery(saved);
     ProtectPoints();
+    ProtectRegister();
 
     ShowLoadStep(QStringLiteral("Object"));
     QbObject->open();
@@ -203,6 +204,23 @@ void TDM1::ProtectPoints() {
         };
         ds->BeforePost = guard(ds->BeforePost);
         ds->BeforeDelete = guard(ds->BeforeDelete);
+    }
+}
+
+// Without the deletion right no parcel, holder or detail row that the
+// register's delete commands remove is deleted, by whatever asks: a window,
+// a bulk command or an import. The refusal comes before anything is changed,
+// the delete's cascade included.
+void TDM1::ProtectRegister() {
+    for (Dataset* ds :
+         {QbObject, TbPolygon, TbPoint, TbVector, TbPlan, TbPlanPoint, TbAgro, TbAgroPoint, TbServitut,
+          TbServPoint, TbLimination, TbLimPoint, TbMortgage, TbPrivilege, TbUser, TbUserDoc}) {
+        ds->BeforeDelete = [this, next = ds->BeforeDelete](Dataset& d) {
+            if (!CanDelete)
+                throw VlmError(QStringLiteral("Нет прав на удаление записей !"));
+            if (next)
+                next(d);
+        };
     }
 }
 

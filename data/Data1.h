@@ -164,6 +164,7 @@ private:
     void SetParcelQuery(const QString& sql);
     void ApplyStateRule(Dataset& parcels);
     void ProtectPoints();
+    void ProtectRegister();
     // Numbers, letters, floors, barcodes and register numbers of new rows.
     void AttachNumbering();
     void LockForNumbering(const QString& table);

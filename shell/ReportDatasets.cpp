@@ -1,11 +1,14 @@
 #include "shell/ReportDatasets.h"
 
+#include "common/VlmFunctions.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetFilter.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/QueryTimeLimit.h"
 #include "platform/sql/SqlSelectGuard.h"
+#include "platform/system/Registry.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -105,6 +108,15 @@ bool knownModule(const QString& name) {
 
 namespace ReportDatasets {
 
+int QueryTimeLimitSeconds() {
+    bool ok = false;
+    const int seconds =
+        VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kQueryTimeLimitName, QString())
+            .trimmed()
+            .toInt(&ok);
+    return ok && seconds > 0 ? seconds : 60;
+}
+
 Dataset* FindDatasetByName(const QString& name) {
     return knownModule(name) ? DatasetRegistry::find(name) : nullptr;
 }
@@ -137,9 +149,18 @@ bool RunReportQuery(const QString& sql) {
     try {
         if (copy.isPostgres())
             copy.run(QStringLiteral("BEGIN READ ONLY"));
-        q->open();
-        while (q->canFetchMore())
-            q->fetchMore();
+        {
+            const QueryTimeLimit limit(copy.connection.database(), QueryTimeLimitSeconds());
+            try {
+                q->open();
+                while (q->canFetchMore())
+                    q->fetchMore();
+            } catch (const VlmError&) {
+                if (limit.reached())
+                    throw VlmError(limit.message());
+                throw;
+            }
+        }
         if (copy.isPostgres())
             copy.run(QStringLiteral("ROLLBACK"));
     } catch (...) {

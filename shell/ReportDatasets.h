@@ -19,8 +19,15 @@ Dataset* FindDatasetByName(const QString& name);
 // opens it on the text. Only one SELECT is accepted, and it runs on a
 // read-only connection (a read-only transaction), so templates cannot
 // change data; anything else throws VlmError with the database-error text.
-// Whether the query is open afterwards; false when there is no such query.
+// The query may run for QueryTimeLimitSeconds() at most: the limit ends it
+// with VlmError saying so. Whether the query is open afterwards; false when
+// there is no such query.
 bool RunReportQuery(const QString& sql);
+
+// The registry value under the product key that holds that limit.
+inline const QString kQueryTimeLimitName = QStringLiteral("ReportQueryTimeout");
+// Its seconds; 60 when it is missing or not a whole number above 0.
+int QueryTimeLimitSeconds();
 
 // Sets the dataset's filter (the filter syntax of DatasetFilter, applied to
 // the rows already read, never sent to the server); an empty (blank) text

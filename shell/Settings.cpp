@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctions.h"
 #include "data/Data2.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
 #include "shell/StartData.h"
@@ -442,6 +443,8 @@ void SetAutoLogin(bool value) {
 void SaveConnection(const QString& server, const QString& login) {
     if (server.isEmpty() || login.isEmpty())
         return;
+    // A password is never written to the settings in the clear.
+    ConnectionTarget::refusePassword(server);
     VlmFunctions::RegWriteString(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"), login);
     VlmFunctions::RegWriteString(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("Server"), server);
 }

@@ -198,7 +198,8 @@ bool AutoLogin();
 void SetAutoLogin(bool value);
 
 // The server and login for the next start, written only when both are given.
-// A password is never stored.
+// A password is never stored: a server text that carries one is refused
+// (VlmError) and nothing is written.
 void SaveConnection(const QString& server, const QString& login);
 
 // Back to the defaults, settings file closed (end of a run, tests).

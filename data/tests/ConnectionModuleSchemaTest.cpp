@@ -136,3 +136,40 @@ TEST(PgConnectionModule, ADatabaseWithRegisterTablesIsNotCreatedWhole) {
     EXPECT_TRUE(dm.DatabaseConnected());
     EXPECT_FALSE(dm.TableExists(QStringLiteral("Polygon")));
 }
+
+// A password written into the server text of the settings is never used: the
+// start stops with the message to remove it, before any connection is made,
+// whatever login was last used.
+TEST(PgConnectionModule, APasswordInTheServerTextStopsTheStart) {
+    VLM_REQUIRE_PG();
+    TestEnv env;
+    PgTestDatabase pg;
+    const QString host = pg.serverText().section(QLatin1Char(' '), 0, 0).mid(5);
+    const QString port =
+        pg.serverText().contains(QStringLiteral("port="))
+            ? QLatin1Char(':') + pg.serverText().section(QStringLiteral("port="), 1).section(' ', 0, 0)
+            : QString();
+    const QString database = pg.serverText().section(QStringLiteral("dbname="), 1).section(' ', 0, 0);
+    for (const QString& server :
+         {QStringLiteral("postgresql://%1:secret@%2%3/%4").arg(pg.user(), host, port, database),
+          QStringLiteral("postgresql://:secret@%1%2/%3").arg(host, port, database),
+          pg.serverText() + QStringLiteral(" password=secret")}) {
+        SCOPED_TRACE(server.toStdString());
+        for (const QString& last : {pg.user(), QString()}) {
+            setServer(server, QString());
+            VlmFunctions::RegWriteString(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
+                                         last);
+            // No login dialog: the failed start before asks for one next time.
+            VlmFunctions::RegWriteString(RegRoot::LocalMachine, RegKeys::Product,
+                                         QStringLiteral("MSSQLLoginPrompt"), QStringLiteral("0"));
+            TDM2 dm;
+            try {
+                dm.Create();
+                ADD_FAILURE() << "started as " << dm.UserName.toStdString();
+            } catch (const VlmError& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(kPasswordInServerText));
+            }
+            EXPECT_FALSE(dm.DatabaseConnected());
+        }
+    }
+}

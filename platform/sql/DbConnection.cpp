@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 #include <QVariant>
 #include <libpq-fe.h>
@@ -26,9 +27,33 @@ bool looksLikePostgres(const QString& s) {
 }
 } // namespace
 
+DbKind ConnectionTarget::kindOf(const QString& server) {
+    return looksLikePostgres(server.trimmed()) ? DbKind::PostgreSQL : DbKind::SQLite;
+}
+
+void ConnectionTarget::refusePassword(const QString& serverText) {
+    const QString server = serverText.trimmed();
+    if (!looksLikePostgres(server))
+        return;
+    bool carries = false;
+    if (server.contains(QLatin1String("://"))) {
+        const QUrl url(server);
+        carries = !url.password().isEmpty();
+        for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+            carries = carries || key.trimmed().compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+    } else {
+        static const QRegularExpression kw(QStringLiteral("(^|\\s)password\\s*="),
+                                           QRegularExpression::CaseInsensitiveOption);
+        carries = kw.match(server).hasMatch();
+    }
+    if (carries)
+        throw VlmError(QString::fromUtf8(kPasswordInServerText));
+}
+
 ConnectionTarget ConnectionTarget::fromServer(const QString& serverText, const QString& workFolder) {
     ConnectionTarget t;
     const QString server = serverText.trimmed();
+    refusePassword(server);
     if (!looksLikePostgres(server)) {
         t.kind = DbKind::SQLite;
         QString file = server;
@@ -66,7 +91,7 @@ ConnectionTarget ConnectionTarget::fromServer(const QString& serverText, const Q
                 t.database = v;
             else if (k == QLatin1String("user"))
                 t.user = v;
-            else if (k != QLatin1String("password")) // a password never comes from here
+            else
                 extra << p;
         }
     }

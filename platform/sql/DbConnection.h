@@ -7,7 +7,12 @@
 // Where the register lives. The registry value `Server` names it: empty,
 // "(local)" or a file path is the embedded SQLite database; a
 // "postgresql://host:port/dbname" address or a "host=... dbname=..." text is
-// a PostgreSQL server.
+// a PostgreSQL server. A password never comes from this text: one written
+// in it is refused (the login dialog, ~/.pgpass or a peer login give it).
+inline constexpr const char* kPasswordInServerText =
+    "В строке сервера указан пароль. Удалите пароль из строки сервера в настройках: "
+    "пароль вводится в окне входа в программу или берётся из ~/.pgpass";
+
 struct ConnectionTarget {
     DbKind kind = DbKind::SQLite;
     QString sqliteFile; // absolute path
@@ -17,7 +22,14 @@ struct ConnectionTarget {
     QString user;       // user named in the server text, if any
     QString options;    // further libpq keywords, "k=v;k=v"
 
+    // Throws VlmError (kPasswordInServerText) when the text carries a password.
     static ConnectionTarget fromServer(const QString& server, const QString& workFolder);
+    // The back end the text names, whatever else it holds.
+    static DbKind kindOf(const QString& server);
+    // Throws VlmError (kPasswordInServerText) when the text carries a
+    // password: "user:secret@" or "?password=" in the address form,
+    // "password=" in the keyword form.
+    static void refusePassword(const QString& server);
     // For messages and logs; never holds a password.
     QString describe() const;
 };

@@ -1,6 +1,7 @@
 #include "platform/sql/SqlSelectGuard.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/DriverHandles.h"
 #include "platform/sql/SqlTokens.h"
 
 #include <QSqlDriver>
@@ -55,25 +56,8 @@ bool isActingFunction(const QString& name) {
     return false;
 }
 
-// The driver's handle of its connection when it is of that type (libpq's
-// connection struct is declared by the driver as "pg_conn*").
-template <typename Handle>
-Handle* handleOf(const QSqlDatabase& db, std::initializer_list<const char*> typeNames) {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid())
-        return nullptr;
-    for (const char* name : typeNames)
-        if (qstrcmp(h.typeName(), name) == 0)
-            return *static_cast<Handle* const*>(h.constData());
-    return nullptr;
-}
-
-PGconn* postgresOf(const QSqlDatabase& db) {
-    return handleOf<PGconn>(db, {"pg_conn*", "PGconn*"});
-}
-sqlite3* sqliteOf(const QSqlDatabase& db) {
-    return handleOf<sqlite3>(db, {"sqlite3*"});
-}
+using DriverHandles::postgresOf;
+using DriverHandles::sqliteOf;
 
 bool isAsciiNameChar(QChar c) {
     const ushort u = c.unicode();

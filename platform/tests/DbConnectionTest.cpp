@@ -39,11 +39,36 @@ TEST(ConnectionTarget, ServerTextChoosesTheBackEnd) {
     }
 }
 
-TEST(ConnectionTarget, APasswordInTheServerTextIsDropped) {
-    const auto t = ConnectionTarget::fromServer("host=srv dbname=vlm password=secret sslmode=require", "/w");
-    EXPECT_FALSE(t.options.contains("secret"));
-    EXPECT_TRUE(t.options.contains("sslmode=require"));
-    EXPECT_FALSE(t.describe().contains("secret"));
+// A password never comes from the server text, which lives in a settings
+// file: one written there is refused with the message to remove it, in every
+// form libpq would take it.
+TEST(ConnectionTarget, APasswordInTheServerTextIsRefused) {
+    for (const char* server : {
+             "host=srv dbname=vlm password=secret sslmode=require",
+             "host=srv dbname=vlm PASSWORD = secret",
+             "password=secret host=srv",
+             "postgresql://clerk:secret@srv:5433/vlm",
+             "postgres://:secret@srv/vlm",
+             "postgresql://srv/vlm?sslmode=require&password=secret",
+             "postgresql://srv/vlm?Pass%77ord=secret",
+         }) {
+        SCOPED_TRACE(server);
+        try {
+            ConnectionTarget::fromServer(QString::fromUtf8(server), "/w");
+            ADD_FAILURE() << "accepted";
+        } catch (const VlmError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(kPasswordInServerText));
+            EXPECT_FALSE(e.message().contains("secret"));
+        }
+        EXPECT_EQ(ConnectionTarget::kindOf(QString::fromUtf8(server)), DbKind::PostgreSQL);
+    }
+    // Without one: the login's name, libpq's own password file and other
+    // keywords pass through; a SQLite file name is only a name.
+    for (const char* server : {"postgresql://clerk@srv/vlm?sslmode=require", "postgresql://clerk:@srv/vlm",
+                               "host=srv dbname=vlm passfile=/home/clerk/.pgpass", "data/password=1.sqlite"})
+        EXPECT_NO_THROW(ConnectionTarget::fromServer(QString::fromUtf8(server), "/w")) << server;
+    EXPECT_TRUE(ConnectionTarget::fromServer("host=srv passfile=/p sslmode=require", "/w")
+                    .options.contains("sslmode=require"));
 }
 
 TEST(DbConnection, SqliteFileIsCreatedOnOpen) {

@@ -1,5 +1,6 @@
 // The report function library: its list, the words and numbers, and the
 // datasets by name on a database of the register's schema.
+#include "common/VlmFunctions.h"
 #include "data/SchemaUpgrade.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -7,10 +8,12 @@
 #include "platform/report/ReportDatasetSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/sql/DbConnection.h"
+#include "shell/ReportDatasets.h"
 #include "shell/frVlmLib.h"
 #include "testsupport/TestDb.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -336,3 +339,39 @@ VLM_REGISTER_TEST(HostileQueriesAreRefusedOrRunAsOneSelect) {
 }
 
 } // namespace
+
+// A report's query that would read for long is ended by the time limit with
+// the message; the dataset and the connection serve the next query.
+VLM_REGISTER_TEST(ALongQueryEndsAtTheTimeLimit) {
+    EXPECT_EQ(ReportDatasets::QueryTimeLimitSeconds(), 60);
+    for (const char* bad : {"", "0", "-5", "abc"}) {
+        VlmFunctions::RegWriteString(RegRoot::LocalMachine, RegKeys::Product,
+                                     ReportDatasets::kQueryTimeLimitName, QString::fromLatin1(bad));
+        EXPECT_EQ(ReportDatasets::QueryTimeLimitSeconds(), 60) << bad;
+    }
+    VlmFunctions::RegWriteString(RegRoot::LocalMachine, RegKeys::Product, ReportDatasets::kQueryTimeLimitName,
+                                 QStringLiteral(" 1 "));
+    ASSERT_EQ(ReportDatasets::QueryTimeLimitSeconds(), 1);
+
+    // Well over a minute of reading on either back end without the limit.
+    const bool pg = r.conn.target().kind == DbKind::PostgreSQL;
+    const QString sql =
+        pg ? QStringLiteral(
+                 "SELECT COUNT(*) AS N FROM generate_series(1, 100000) a, generate_series(1, 100000) b")
+           : QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                            "WHERE x < 10000000000) SELECT COUNT(*) AS N FROM c");
+    QElapsedTimer clock;
+    clock.start();
+    const QString error = errorOf([&] { r.eval(QStringLiteral("QUERYSQL('%1')").arg(sql)); });
+    const qint64 ms = clock.elapsed();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Запрос остановлен"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral(" 1 с"))) << error.toStdString();
+    EXPECT_GE(ms, 900);
+    EXPECT_LT(ms, 3000);
+    EXPECT_FALSE(r.query.isActive());
+
+    EXPECT_TRUE(r.eval("QUERYSQL('SELECT COUNT(*) AS N FROM Object')").toBool());
+    EXPECT_EQ(r.query.fieldByName("N").AsInteger(), 2);
+    r.run("DELETE FROM UserRec WHERE ID_Object = 2"); // the working connection writes as before
+    EXPECT_EQ(r.count("UserRec"), 2);
+}

@@ -1,4 +1,5 @@
 #include "shell/Settings.h"
+#include "platform/VlmError.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
 #include "testsupport/TestEnv.h"
@@ -152,6 +153,12 @@ TEST(Settings, ConnectionValuesNeedBothServerAndLogin) {
     EXPECT_TRUE(unchanged());
     Settings::SaveConnection("host=db1 dbname=vlm", "");
     EXPECT_TRUE(unchanged());
+    // A server text with a password is refused, nothing written.
+    for (const char* server :
+         {"host=db1 dbname=vlm password=secret", "postgresql://operator:secret@db1/vlm"}) {
+        EXPECT_THROW(Settings::SaveConnection(server, "operator"), VlmError) << server;
+        EXPECT_TRUE(unchanged()) << server;
+    }
     Settings::SaveConnection("host=db1 dbname=vlm", "operator");
     EXPECT_EQ(reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser"), "operator");
     EXPECT_EQ(reg(RegRoot::CurrentUser, RegKeys::Odbc, "Server"), "host=db1 dbname=vlm");

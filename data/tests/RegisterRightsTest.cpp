@@ -1,0 +1,115 @@
+// The deletion right holds at the register's datasets themselves, whoever
+// deletes through them: without it no parcel, holder or detail row is
+// deleted. Entering and changing rows is the cards' work, which the register
+// allows without it.
+#include "WorkingRows.h"
+
+#include <QDate>
+
+using namespace WorkingRows;
+
+namespace {
+const QString kNoDelete = QStringLiteral("Нет прав на удаление записей !");
+
+struct Written {
+    int parcels, holders, plans, addressA;
+    bool operator==(const Written&) const = default;
+};
+
+Written written(const Modules& m) {
+    return {count(m, "Select Count(*) From Object"), count(m, "Select Count(*) From UserRec"),
+            count(m, "Select Count(*) From Land"),
+            count(m, "Select Count(*) From Object Where IKN = 'A' And Address = ?", {u("вул. Нова")})};
+}
+} // namespace
+
+VLM_MODULES_TEST(RegisterRights, DatasetsRefuseDeletesWithoutTheDeletionRight) {
+    struct Case {
+        const char* what;
+        QList<int> rights;
+        QString remove; // the refusal of a delete; empty: allowed
+    } cases[] = {
+        {"every right", {3, 21, 22, 51}, {}},
+        {"without the deletion right", {3, 22, 51}, kNoDelete},
+        {"no rights", {}, kNoDelete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Modules m(kind);
+        m.forgetSeededLogins();
+        m.grant(m.login(), 1, c.rights);
+        // In the state every login sees.
+        m.run("Insert Into Object (IKN, Address, ID_State) Values ('A', ?, 0)", {u("вул. Тиха")});
+        const int parcel = count(m, "Select Max(ID_Object) From Object");
+        m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, 0, ?, ?)",
+              {parcel, m.conn().dialect().dateValue(QDate(2020, 1, 1)), u("Мельник")});
+        m.run("Insert Into Land (ID_Object, Name, Number) Values (?, ?, 1)", {parcel, u("план")});
+        m.startWorking();
+        TDM1& dm = *m.dm1;
+        toParcel(m, "A");
+        const Written before = written(m);
+
+        // Entering and changing: as a card does, with or without the right.
+        Written expected = before;
+        const QString inserted = message([&] {
+            Dataset& parcels = *dm.QbObject;
+            parcels.append();
+            parcels.fieldByName("IKN").setAsString("B");
+            parcels.fieldByName("Address").setAsString(u("вул. Інша"));
+            parcels.post();
+        });
+        EXPECT_EQ(inserted, QString());
+        EXPECT_NE(dm.QbObject->state(), Dataset::State::Insert);
+        ++expected.parcels;
+        EXPECT_EQ(written(m), expected);
+
+        toParcel(m, "A");
+        const QString edited = message([&] {
+            dm.QbObject->edit();
+            dm.QbObject->fieldByName("Address").setAsString(u("вул. Нова"));
+            dm.QbObject->post();
+        });
+        EXPECT_EQ(edited, QString());
+        EXPECT_EQ(dm.QbObject->state(), Dataset::State::Browse);
+        expected.addressA = 1;
+        EXPECT_EQ(written(m), expected);
+
+        // A holder and a detail row, as a card or a grid would.
+        const QString holder = message([&] {
+            Dataset& holders = opened(dm.TbUser);
+            holders.edit();
+            holders.fieldByName("NameUser").setAsString(u("Ткач"));
+            holders.post();
+        });
+        EXPECT_EQ(holder, QString());
+        EXPECT_EQ(count(m, "Select Count(*) From UserRec Where NameUser = ?", {u("Ткач")}), 1);
+        const QString plan = message([&] {
+            Dataset& plans = opened(dm.TbPlan);
+            plans.append();
+            plans.fieldByName("Name").setAsString(u("сад"));
+            plans.post();
+        });
+        EXPECT_EQ(plan, QString());
+        ++expected.plans;
+        EXPECT_EQ(written(m), expected);
+
+        // Deletes: a detail row, a holder, then the parcel with all it holds.
+        toParcel(m, "A");
+        EXPECT_EQ(message([&] { opened(dm.TbPlan).deleteRecord(); }), c.remove);
+        EXPECT_EQ(message([&] { opened(dm.TbUser).deleteRecord(); }), c.remove);
+        if (c.remove.isEmpty()) {
+            --expected.plans;
+            --expected.holders;
+        }
+        EXPECT_EQ(written(m), expected);
+        toParcel(m, "A");
+        const Written kept = written(m);
+        EXPECT_EQ(message([&] { dm.QbObject->deleteRecord(); }), c.remove);
+        if (c.remove.isEmpty()) {
+            EXPECT_EQ(written(m).parcels, kept.parcels - 1);
+        } else {
+            EXPECT_EQ(written(m), kept);
+            EXPECT_EQ(count(m, "Select Count(*) From Land Where ID_Object = ?", {parcel}), kept.plans);
+        }
+    }
+}
