@@ -30,6 +30,7 @@
 #include "register/LstObjUser.h"
 #include "register/LstObject.h"
 #include "register/LstUser.h"
+#include "shell/ThemeIcons.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -44,6 +45,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -51,6 +55,20 @@
 #include <QVBoxLayout>
 
 // ---- Card ----
+
+namespace {
+// Pictures of the list windows' buttons, from the icon theme.
+const char* listButtonIcon(const QString& objectName) {
+    static const QHash<QString, const char*> icons = {
+        {QStringLiteral("ToolButton1"), "edit-delete"},    {QStringLiteral("ToolButton4"), "go-first"},
+        {QStringLiteral("ToolButton5"), "go-previous"},    {QStringLiteral("ToolButton6"), "go-next"},
+        {QStringLiteral("ToolButton7"), "go-last"},        {QStringLiteral("ToolButton3"), "document-new"},
+        {QStringLiteral("ToolButton26"), "document-edit"}, {QStringLiteral("ToolButton8"), "edit-find"},
+        {QStringLiteral("ToolButton9"), "go-jump"},        {QStringLiteral("ToolButton2"), "object-select"},
+    };
+    return icons.value(objectName, "");
+}
+} // namespace
 
 TCardWindow::TCardWindow(const Cards::CardSpec& spec, QWidget* parent) : QDialog(parent), logic(spec) {
     setObjectName(spec.name);
@@ -71,11 +89,51 @@ TCardWindow::TCardWindow(const Cards::CardSpec& spec, QWidget* parent) : QDialog
     bottom->addStretch();
     bottom->addWidget(SpeedButton1);
     bottom->addWidget(SpeedButton2);
+    // The fields scroll when the screen is too low for them; the buttons
+    // below stay in sight.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("CardBody"));
+    auto* fieldsLayout = new QVBoxLayout(body);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addLayout(m_top);
+    fieldsLayout->addLayout(m_form, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("CardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(m_top);
-    layout->addLayout(m_form, 1);
+    layout->addWidget(scroll, 1);
     layout->addLayout(bottom);
     layout->addWidget(StatusBar1);
+}
+
+void TCardWindow::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    // Once the fields are shown (their hints count from then on): they take
+    // the room they ask for, as far as the screen has it, and the card stays
+    // on the screen.
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("CardScroll"));
+    const QScreen* s = screen();
+    if (!showing || !scroll || !scroll->widget() || !s)
+        return;
+    const QRect avail = s->availableGeometry();
+    const QSize room = avail.size() - QSize(16, 40);
+    const QMargins m = layout()->contentsMargins();
+    const int below = m.top() + m.bottom() + 2 * layout()->spacing() + SpeedButton1->sizeHint().height() +
+                      StatusBar1->sizeHint().height();
+    const QSize fields = scroll->widget()->sizeHint();
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    scroll->setMinimumSize(qMin(fields.width() + bar, room.width() - m.left() - m.right()),
+                           qMax(0, qMin(fields.height(), room.height() - below)));
+    layout()->activate();
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    const QRect frame = frameGeometry();
+    if (!avail.contains(frame))
+        move(qBound(avail.left(), frame.left(), qMax(avail.left(), avail.right() - frame.width())),
+             qBound(avail.top(), frame.top(), qMax(avail.top(), avail.bottom() - frame.height())));
 }
 
 QLineEdit* TCardWindow::addEdit(const QString& label, const QString& column, int maxLength) {
@@ -176,6 +234,7 @@ TListWindow::TListWindow(const Cards::PickerSpec& spec, const QStringList& colum
         auto* a = new QAction(b.hint, this);
         a->setObjectName(b.objectName);
         a->setToolTip(b.hint);
+        a->setIcon(ThemeIcons::Icon(QString::fromLatin1(listButtonIcon(b.objectName))));
         ToolBar1->addAction(a);
         buttons.insert(b.objectName, a);
     }
@@ -243,6 +302,15 @@ QLineEdit* CardUi::readOnly(QWidget* owner, const char* name) {
     e->setObjectName(QString::fromLatin1(name));
     e->setReadOnly(true);
     return e;
+}
+
+void CardUi::takeRow(QFormLayout* form, QWidget* field) {
+    const QFormLayout::TakeRowResult row = form->takeRow(field);
+    if (row.labelItem) {
+        delete row.labelItem->widget();
+        delete row.labelItem;
+    }
+    delete row.fieldItem;
 }
 
 void TListWindow::setTitles(std::initializer_list<std::pair<const char*, const char*>> titles) {

@@ -25,6 +25,9 @@ QPushButton* button(QWidget* owner, const char* name, const QString& hint,
                     const QString& text = QStringLiteral("..."));
 // A read-only text box.
 QLineEdit* readOnly(QWidget* owner, const char* name);
+// Takes the field's row out of the form to be laid out again: its label goes
+// (it would linger where the row was), the field stays.
+void takeRow(QFormLayout* form, QWidget* field);
 } // namespace CardUi
 
 // A record card: the member's fields in a form, "Сохранить" and "Отменить",
@@ -47,6 +50,7 @@ public:
     void save();
     void cancel();
     void reject() override;
+    void setVisible(bool visible) override;
 
 protected:
     QLineEdit* addEdit(const QString& label, const QString& column, int maxLength = 0);

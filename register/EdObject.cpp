@@ -74,13 +74,13 @@ TNewObject::TNewObject(QWidget* parent) : TCardWindow(*Cards::card(QStringLitera
     addEdit(QStringLiteral("Адрес земельного участка"), QStringLiteral("Address"));
     QLineEdit* ikn = addEdit(QStringLiteral("Кадастровый номер"), QStringLiteral("IKN"));
     sbSelectKuatu = button(this, "sbSelectKuatu", QStringLiteral("Выбор кода КУАТУ"));
-    m_form->takeRow(ikn);
+    CardUi::takeRow(m_form, ikn);
     auto* iknRow = new QHBoxLayout;
     iknRow->addWidget(ikn, 1);
     iknRow->addWidget(sbSelectKuatu);
     m_form->addRow(QStringLiteral("Кадастровый номер"), iknRow);
     QLineEdit* street = addEdit(QStringLiteral("Улица"), QStringLiteral("ID_Street"));
-    m_form->takeRow(street);
+    CardUi::takeRow(m_form, street);
     EditStreet = readOnly(this, "EditStreet");
     SpeedButton6 = button(this, "SpeedButton6", QStringLiteral("Список улиц (проездов)"));
     auto* streetRow = new QHBoxLayout;
@@ -169,7 +169,7 @@ TNewObject::TNewObject(QWidget* parent) : TCardWindow(*Cards::card(QStringLitera
     addEdit(QStringLiteral("Угол вращения изображения"), QStringLiteral("Rotate"));
     QLineEdit* round = addEdit(QStringLiteral("Округление площади при отображении в гектарах"),
                                QStringLiteral("Area_Round"));
-    m_form->takeRow(round);
+    CardUi::takeRow(m_form, round);
     SpeedButton8 = button(this, "SpeedButton8", QString());
     PSelectRound = new QMenu(this);
     PSelectRound->setObjectName(QStringLiteral("PSelectRound"));

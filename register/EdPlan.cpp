@@ -44,7 +44,7 @@ TNewPlan::TNewPlan(QWidget* parent) : TDetailCard(*Cards::card(QStringLiteral("N
     EditObjectIKN = CardUi::readOnly(this, "EditObjectIKN");
     bindEdit(EditObjectIKN, DM1->QbObject, QStringLiteral("IKN"));
     QLineEdit* ikn = addEdit(QStringLiteral("Кадастровый номер объекта"), QStringLiteral("IKN"));
-    m_form->takeRow(ikn);
+    CardUi::takeRow(m_form, ikn);
     auto* iknRow = new QHBoxLayout;
     iknRow->addWidget(EditObjectIKN, 2);
     iknRow->addWidget(new QLabel(QStringLiteral(":"), this));
@@ -55,14 +55,14 @@ TNewPlan::TNewPlan(QWidget* parent) : TDetailCard(*Cards::card(QStringLiteral("N
     addEdit(QStringLiteral("Площадь, м.кв."), QStringLiteral("Area"));
     addEdit(QStringLiteral("Периметр, м."), QStringLiteral("Perimetr"));
     QLineEdit* font = addEdit(QStringLiteral("Шрифт"), QStringLiteral("FontName"));
-    m_form->takeRow(font);
+    CardUi::takeRow(m_form, font);
     SpeedButton87 = CardUi::button(this, "SpeedButton87", QStringLiteral("Выбор шрифта"));
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(font, 1);
     fontRow->addWidget(SpeedButton87);
     m_form->addRow(QStringLiteral("Шрифт"), fontRow);
     QLineEdit* colour = addEdit(QStringLiteral("Заливка"), QStringLiteral("ColorFill"));
-    m_form->takeRow(colour);
+    CardUi::takeRow(m_form, colour);
     SpeedButton88 = CardUi::button(this, "SpeedButton88", QStringLiteral("Выбор цвета"));
     auto* colourRow = new QHBoxLayout;
     colourRow->addWidget(colour, 1);

@@ -29,7 +29,7 @@ TNewUserDoc::TNewUserDoc(QWidget* parent) : TDetailCard(*Cards::card(QStringLite
     for (const auto& [label, column, size] : edits)
         addEdit(QString::fromUtf8(label), QString::fromLatin1(column), size);
     QLineEdit* attach = addEdit(QStringLiteral("Документ"), QStringLiteral("AttachDoc"), 250);
-    m_form->takeRow(attach);
+    CardUi::takeRow(m_form, attach);
     SpeedButton3 = CardUi::button(this, "SpeedButton3", QStringLiteral("Присоединить документ"));
     SpeedButton4 = CardUi::button(this, "SpeedButton4", QStringLiteral("Просмотр документа"));
     auto* row = new QHBoxLayout;

@@ -9,6 +9,8 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dataset/PendingEditsUi.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "shell/MdiMenuMergeUi.h"
+#include "shell/ThemeIcons.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -62,6 +65,11 @@ struct GridLayout {
     bool editableWithRight;
     std::initializer_list<std::pair<const char*, const char*>> columns;
 };
+
+// The columns of the plan, soil-group, servitude and restriction point grids.
+const std::initializer_list<std::pair<const char*, const char*>> kPointColumns = {
+    {"Flag", "э"}, {"SortNumber", "№ п/п"}, {"Number", "Номер"}, {"X", "X"}, {"Y", "Y"},
+    {"Z", "Z"},    {"LenLine", "Выч. L"}};
 
 struct TabLayout {
     const char* title;
@@ -159,39 +167,45 @@ QAction* TMain::addItem(QMenu* menu, const QString& name, const QString& caption
 void TMain::buildToolBar() {
     ToolBar6 = new QToolBar(this);
     ToolBar6->setObjectName(QStringLiteral("ToolBar6"));
-    auto button = [this](const char* name, const char* hint) {
+    ToolBar6->setIconSize(QSize(22, 22));
+    // The picture of a button comes from the icon theme; the caption is its tool tip.
+    auto button = [this](const char* name, const char* hint, const char* icon) {
         QAction* a = addItem(nullptr, QString::fromLatin1(name), S(hint));
         a->setToolTip(S(hint));
+        a->setIcon(ThemeIcons::Icon(QString::fromLatin1(icon)));
         ToolBar6->addAction(a);
+        if (QWidget* w = ToolBar6->widgetForAction(a))
+            w->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
         return a;
     };
-    QAction* del = button("tbRecordDel", "Удалить текущую запись");
+    QAction* del = button("tbRecordDel", "Удалить текущую запись", "edit-delete");
     Q_UNUSED(del);
     DBNavigator = new DatasetNavigator(ToolBar6);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     ToolBar6->addWidget(DBNavigator);
-    button("tbRecordNew", "Создать новую запись");
-    button("tbRecordEdit", "Изменить текущую запись");
-    button("tbMainSave", "Сохранение изменений");
+    button("tbRecordNew", "Создать новую запись", "document-new");
+    button("tbRecordEdit", "Изменить текущую запись", "document-edit");
+    button("tbMainSave", "Сохранение изменений", "document-save");
     ToolBar6->addSeparator();
-    button("ToolButton4", "Импорт из Pts, Txt, Dbf, Sdr, Wor, Art, Xyz, In4, I15, Gbd, Cat");
-    button("tbFind", "Поиск участка (владельца)");
-    button("tbFindNext", "Продолжение поиска");
-    button("tbSelectObject", "Выбор режима сортировки базы владельцев");
-    button("ToolButton7", "Отфильтровать записи по условию");
+    button("ToolButton4", "Импорт из Pts, Txt, Dbf, Sdr, Wor, Art, Xyz, In4, I15, Gbd, Cat", "document-open");
+    button("tbFind", "Поиск участка (владельца)", "edit-find");
+    button("tbFindNext", "Продолжение поиска", "go-next");
+    button("tbSelectObject", "Выбор режима сортировки базы владельцев", "view-sort-ascending");
+    button("ToolButton7", "Отфильтровать записи по условию", "edit-select");
     ToolBar6->addSeparator();
-    button("tbDrawVlm", "Камеральные функции ...");
-    button("ToolButton8", "Паевание ...")->setEnabled(false);
-    button("tbMap", "Карта");
+    button("tbDrawVlm", "Камеральные функции ...", "applications-engineering");
+    button("ToolButton8", "Паевание ...", "view-grid")->setEnabled(false);
+    button("tbMap", "Карта", "find-location");
     ToolBar6->addSeparator();
-    button("tbPrintTableClick", "Ведомости координат участка");
-    button("tbPrintRegCard", "Печать регистрационной карточки");
-    button("tbGeodetic", "Расчёт и уравнивание теодолитных ходов и пикетов");
+    button("tbPrintTableClick", "Ведомости координат участка", "document-print");
+    button("tbPrintRegCard", "Печать регистрационной карточки", "x-office-document");
+    button("tbGeodetic", "Расчёт и уравнивание теодолитных ходов и пикетов", "applications-science");
     ToolBar6->addSeparator();
-    button("TBRegistartion", "Регистрация собственности и пользования земельными участками");
-    button("tbNewTechDoc", "Создание/изменение технической документации");
-    button("tbNewGosakt", "Создание/изменение государственного акта");
-    button("tbNewRegCard", "Создание/изменение регистрационной карточки");
+    button("TBRegistartion", "Регистрация собственности и пользования земельными участками",
+           "application-certificate");
+    button("tbNewTechDoc", "Создание/изменение технической документации", "folder-documents");
+    button("tbNewGosakt", "Создание/изменение государственного акта", "x-office-address-book");
+    button("tbNewRegCard", "Создание/изменение регистрационной карточки", "x-office-spreadsheet");
 }
 
 void TMain::buildMenus() {
@@ -250,6 +264,7 @@ void TMain::buildMenus() {
             S("Присвоить всем отмеченным участкам выбранные значения текущей записи"));
     addItem(service, QStringLiteral("nServisSet"), S("Присвоение и замена значений полей"));
     QMenu* windows = menu("mWindows", "Окна");
+    MdiMenuMerge::SetGroup(windows, MdiMenuMerge::WindowGroup);
     const std::pair<const char*, const char*> items[] = {
         {"wOrder", "Заказы"},
         {"wCertificate", "Сертификаты"},
@@ -308,6 +323,7 @@ QTableView* TMain::addGrid(QWidget* parent, const QString& name, Dataset* datase
                 return BuildingRowColor(rowField(ds, row, "ID_State"), rowField(ds, row, "DateLast"));
             };
         view->setItemDelegate(new GridMarksDelegate(view, model, colour));
+        GridMarks::ShowColumns(view, model);
     }
     view->installEventFilter(this);
     if (!popup.isEmpty())
@@ -354,7 +370,6 @@ void TMain::buildLeft() {
                 {S("ю"), S("ь"), S("Кадастровый номер"), S("Адрес земельного участка"), S("Площадь")},
                 QStringLiteral("pMenuObject"), true);
     DBGridObject->setColumnWidth(1, 19);
-    DBGridObject->setColumnWidth(2, 140);
     DBGridObject->setColumnWidth(3, 217);
     QMenu* pMenuObject = PopupMenu(QStringLiteral("pMenuObject"));
     QAction* del = Item(QStringLiteral("nObjectDel"));
@@ -462,13 +477,14 @@ void TMain::buildTabs() {
           {&D::QbObject, "IKN", "Кадастровый номер", false, false},
           {&D::QbObject, "Area_BTI", "по справке БТИ", false, false},
           {&D::QbObject, "Area", "вычисленная", false, false},
-          {&D::QbObject, "Public_Area", "Public_Area", false, false},
-          {&D::QbObject, "Public_Cut", "Public_Cut", false, false},
-          {&D::QbObject, "Area_Ground", "Area_Ground", false, false},
-          {&D::QbObject, "Area_Garden", "Area_Garden", false, false},
-          {&D::QbObject, "Area_Field", "Area_Field", false, false},
-          {&D::QbObject, "Area_Build", "Area_Build", false, false},
-          {&D::QbObject, "Difference", "Difference", false, false},
+          {&D::QbObject, "Public_Area", "Общее пользование: площадь", false, false},
+          {&D::QbObject, "Public_Cut", "часть", false, false},
+          {nullptr, "", "В том числе, передано под:", false, false},
+          {&D::QbObject, "Area_Ground", "огород", false, false},
+          {&D::QbObject, "Area_Garden", "сад", false, false},
+          {&D::QbObject, "Area_Field", "сенокос", false, false},
+          {&D::QbObject, "Area_Build", "застройка", false, false},
+          {&D::QbObject, "Difference", "Расхождение площадей", false, false},
           {&D::QbObject, "Note", "Примечание", true, true}}},
         {"Владелец",
          {{"DBGridCertificat",
@@ -531,17 +547,7 @@ void TMain::buildTabs() {
             {"Name", "Наименование объекта"},
             {"Address", "Почтовый адрес"},
             {"Area", "Площадь"}}},
-          {"DBGridPlanPoint",
-           &D::TbPlanPoint,
-           "pMenuPlanPoint",
-           false,
-           {{"Flag", "э"},
-            {"SortNumber", ""},
-            {"Number", ""},
-            {"X", ""},
-            {"Y", ""},
-            {"Z", ""},
-            {"LenLine", ""}}}},
+          {"DBGridPlanPoint", &D::TbPlanPoint, "pMenuPlanPoint", false, kPointColumns}},
          {}},
         {"Недвижимость",
          {{"DBGridBuilding",
@@ -575,17 +581,7 @@ void TMain::buildTabs() {
             {"Area", "Площадь"},
             {"Road", "Дорога"},
             {"Cost", "Цена"}}},
-          {"DBGridAgroPoint",
-           &D::TbAgroPoint,
-           "pMenuAgroPoint",
-           false,
-           {{"Flag", "э"},
-            {"SortNumber", ""},
-            {"Number", ""},
-            {"X", ""},
-            {"Y", ""},
-            {"Z", ""},
-            {"LenLine", ""}}}},
+          {"DBGridAgroPoint", &D::TbAgroPoint, "pMenuAgroPoint", false, kPointColumns}},
          {{&D::TbAgro, "Cost", "Цена", false, false},
           {&D::TbAgro, "Kof", "Коэф.", false, false},
           {&D::TbAgro, "Area", "Площадь", false, false},
@@ -665,7 +661,7 @@ void TMain::buildTabs() {
             {"Reg_Number", "Рег. номер"},
             {"Cost", "Стоимость"},
             {"Area", "Площадь"}}},
-          {"DBGridServPoint", &D::TbServPoint, "pMenuServPoint", false, {}}},
+          {"DBGridServPoint", &D::TbServPoint, "pMenuServPoint", false, kPointColumns}},
          {{&D::TbServitut, "DateFirst", "Дата нач.", true, false},
           {&D::TbServitut, "DateLast", "Дата оконч.", true, false},
           {&D::TbServitut, "Cost", "Стоимость", true, false},
@@ -681,7 +677,7 @@ void TMain::buildTabs() {
             {"Reg_Date", "Дата регистр."},
             {"Reg_Number", "Рег. номер"},
             {"Area", "Площадь"}}},
-          {"DBGridLimPoint", &D::TbLimPoint, "pMenuLimPoint", false, {}}},
+          {"DBGridLimPoint", &D::TbLimPoint, "pMenuLimPoint", false, kPointColumns}},
          {{&D::TbLimination, "DateFirst", "Дата нач.", true, false},
           {&D::TbLimination, "DateLast", "Дата оконч.", true, false},
           {&D::TbLimination, "Area", "Площадь", true, false},
@@ -738,9 +734,19 @@ void TMain::buildTabs() {
     };
 
     for (const TabLayout& tab : tabs) {
-        auto* page = new QWidget(PageControl1);
+        // A tab's toolbar goes above its contents, which scroll when the
+        // window is too low for them.
+        auto* tabPage = new QWidget(PageControl1);
+        auto* tabLayout = new QVBoxLayout(tabPage);
+        tabLayout->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(tabPage);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        tabLayout->addWidget(scroll, 1);
+        auto* page = new QWidget;
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
+        scroll->setWidget(page);
         if (QString::fromUtf8(tab.title) == S("Координаты")) {
             TabControlPolygon = new QTabBar(page);
             TabControlPolygon->setObjectName(QStringLiteral("TabControlPolygon"));
@@ -770,6 +776,10 @@ void TMain::buildTabs() {
             auto* form = new QFormLayout;
             for (const PanelField& f : tab.fields) {
                 const QString label = S(f.label);
+                if (!*f.field) { // a heading over the rows that follow
+                    form->addRow(new QLabel(label, page));
+                    continue;
+                }
                 if (!f.dataset) {
                     auto* e = new QLineEdit(page);
                     e->setObjectName(QString::fromLatin1(f.field));
@@ -799,7 +809,7 @@ void TMain::buildTabs() {
             }
             layout->addLayout(form);
         }
-        PageControl1->addTab(page, S(tab.title));
+        PageControl1->addTab(tabPage, S(tab.title));
     }
 }
 

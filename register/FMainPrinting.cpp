@@ -16,6 +16,7 @@
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Help.h"
+#include "shell/MdiMenuMergeUi.h"
 #include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
@@ -171,6 +172,7 @@ void MainCommands::ConnectPrinting(TMain& main) {
         help = main.MainMenu->addMenu(QStringLiteral("?"));
         help->setObjectName(QStringLiteral("mHelp"));
     }
+    MdiMenuMerge::SetGroup(help, MdiMenuMerge::ChildHelpGroup);
     QAction* n144 = main.AddCommand(QStringLiteral("mHelp"), QStringLiteral("N144"), S("Помощь"));
     n144->setShortcut(QKeySequence(Qt::Key_F1));
     connectItem(main, n144, [] { Help::ShowTopic(QStringLiteral("rObject")); });

@@ -6,6 +6,17 @@
 
 class Dataset;
 class DatasetModel;
+class QTableView;
+
+namespace GridMarks {
+// The symbol a mark shows as ("ю" a ticked box, "ь" a tick, "э" a crossed
+// box); any other text as it is.
+QString Symbol(const QString& mark);
+// Titles of the mark columns (`Ok`, `Flag`, `Mark`) show the marks' symbols
+// as the cells do; columns of cadastral numbers (`IKN`) are wide enough for
+// a whole number.
+void ShowColumns(QTableView* grid, DatasetModel* model);
+} // namespace GridMarks
 
 // Draws a register grid's mark columns (`Ok` "ю", `Flag` "ь", `Mark` "э")
 // as symbols, bold and centred, and the other cells of a row in the colour

@@ -10,7 +10,7 @@ packages=(
   libproj-dev proj-data libjpeg-dev zlib1g-dev libgtest-dev
   libsqlite3-dev libpq-dev libfreexl-dev libzip-dev postgresql xvfb xauth poppler-utils gdal-bin
   unrtf fonts-liberation2 imagemagick libmagickcore-6.q16-6-extra librsvg2-bin proj-bin libtiff-tools locales-all
-  python3-shapely
+  python3-shapely qt6-translations-l10n adwaita-icon-theme
   clang libclang-rt-14-dev
 )
 

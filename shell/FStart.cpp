@@ -11,6 +11,7 @@
 #include "platform/system/IniFile.h"
 #include "shell/FInfo.h"
 #include "shell/Help.h"
+#include "shell/MdiMenuMergeUi.h"
 #include "shell/Settings.h"
 #include "shell/frVlmLib.h"
 
@@ -219,6 +220,11 @@ TStart::TStart(QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     buildToolBar();
+    MdiMenuMerge::SetGroup(mBase, MdiMenuMerge::FileGroup);
+    MdiMenuMerge::SetGroup(mView, MdiMenuMerge::CommandGroup);
+    MdiMenuMerge::SetGroup(mWindows, MdiMenuMerge::WindowGroup);
+    MdiMenuMerge::SetGroup(mHelp, MdiMenuMerge::FrameHelpGroup);
+    new MdiMenuMerge(menuBar(), m_mdi);
     ShellLinks::SetMainFrameItems([this](const QString& name) { return item(name); });
     ShellLinks::SetParcelMovedListener([this] { RefreshParcelPanel(); });
 

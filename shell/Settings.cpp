@@ -16,7 +16,7 @@
 namespace {
 const SettingDef kDefs[] = {
     {Setting::Edit1, "Edit1", "Реквизиты", "Отчётные формы и госакты", "Наименование управления (отделения)",
-     SettingKind::Text, "Rirororiv areveze Zarirod az uvurazevi rivirizu", nullptr, nullptr, false},
+     SettingKind::Text, "", nullptr, nullptr, false},
     {Setting::Edit50, "Edit50", "Реквизиты", "Отчётные формы и госакты", "Наименование отделения",
      SettingKind::Text, "Центр державного земельного кадастру", nullptr, nullptr, false},
     {Setting::Edit2, "Edit2", "Реквизиты", "Отчётные формы и госакты", "Наименование центра",

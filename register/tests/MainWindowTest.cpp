@@ -12,17 +12,21 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +97,48 @@ TEST(GuiMainWindow, LayoutQueryPanelAndSorts) {
     }
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 2);
     EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1"}));
+}
+
+// What the window shows reads as the user's words: captions rather than
+// column names, mark columns titled with the symbols their cells show,
+// whole cadastral numbers, toolbar pictures with the captions as tips.
+TEST(GuiMainWindow, CaptionsMarksAndWidthsReadAsTheCellsDo) {
+    RegisterDb db(DbKind::SQLite, QList<int>{50, 51, 21});
+    db.addParcel("3220884000:01:001:0001", 0, "а");
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    for (QLabel* l : m.findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().contains(QRegularExpression("^[A-Za-z]+_[A-Za-z]+$")))
+            << l->text().toStdString();
+    QWidget* parcelTab = m.PageControl1->widget(0);
+    QStringList labels;
+    for (QLabel* l : parcelTab->findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* caption : {"Общее пользование: площадь", "огород", "сад", "сенокос", "застройка"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+
+    const auto title = [&](const char* grid, int column) {
+        return m.Grid(QString::fromLatin1(grid))->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(title("DBGridObject", 0), "☑");
+    EXPECT_EQ(title("DBGridObject", 1), "✔");
+    EXPECT_EQ(title("DBGridPoint", 0), "☒");
+    for (const char* grid : {"DBGridPlanPoint", "DBGridAgroPoint", "DBGridServPoint", "DBGridLimPoint"}) {
+        EXPECT_EQ(title(grid, 0), "☒") << grid;
+        EXPECT_EQ(title(grid, 1), "№ п/п") << grid;
+        EXPECT_EQ(title(grid, 6), "Выч. L") << grid;
+    }
+    const QFontMetrics fm = m.DBGridObject->fontMetrics();
+    EXPECT_GT(m.DBGridObject->columnWidth(2), fm.horizontalAdvance("3220884000:01:001:0001"));
+    EXPECT_GT(m.Grid("DBGridPlan")->columnWidth(0), fm.horizontalAdvance("3220884000:01:001:0001"));
+
+    for (QAction* a : m.ToolBar6->actions()) {
+        if (a->isSeparator() || qobject_cast<QWidgetAction*>(a))
+            continue;
+        EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
 }
 
 TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
