@@ -65,6 +65,11 @@ QString TDM2::DefaultPassword() {
     return v.isEmpty() ? QStringLiteral("mvopa") : v;
 }
 
+bool TDM2::LoginPromptWanted() {
+    return VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kPrompt, QString()) ==
+           QLatin1String("1");
+}
+
 bool TDM2::DatabaseConnected() const {
     return m_connection->isOpen();
 }
@@ -78,12 +83,10 @@ void TDM2::Create() {
     // The password is never kept on disk: it comes from the login dialog, or
     // from the server's own means (~/.pgpass, PGPASSWORD, peer login).
     Password.clear();
-    const QString prompt =
-        VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kPrompt, QStringLiteral("0"));
     RegistryVersion = VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kVersion,
                                                   QStringLiteral("6.0.0.0"));
 
-    const bool showDialog = prompt == QLatin1String("1");
+    const bool showDialog = LoginPromptWanted();
     if (showDialog) {
         QString server = ServerName, user = UserName, password = Password;
         if (!ShowLoginDialog || !ShowLoginDialog(server, user, password)) {

@@ -50,6 +50,10 @@ public:
     // Registry defaults of the connection values.
     static QString DefaultUser();
     static QString DefaultPassword();
+    // Whether a start shows the login dialog: `MSSQLLoginPrompt` is exactly
+    // "1". A missing value or key means no dialog, for the start and the
+    // settings window alike.
+    static bool LoginPromptWanted();
 
     // Schema probes and scripts on the module's connection (see SchemaUpgrade).
     bool ColumnHasType(const QString& table, const QString& column, int width, const QString& typeName);

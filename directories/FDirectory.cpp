@@ -9,6 +9,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
@@ -1162,7 +1163,13 @@ void TDirectoryCard::cancel() {
     QDialog::reject();
 }
 
+// Esc or the title bar: a changed record is not dropped without asking.
 void TDirectoryCard::reject() {
+    commitTyping();
+    if (!PendingEdits::cardMayClose(
+            *logic.dataset(), [this] { btnSave->click(); },
+            [this] { return logic.Hint == QLatin1String("Ok"); }))
+        return;
     logic.closedWithoutAnswer();
     QDialog::reject();
 }

@@ -4,6 +4,7 @@
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/PendingEdits.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/EdAgro.h"
@@ -151,7 +152,14 @@ void TCardWindow::cancel() {
     QDialog::reject();
 }
 
+// Esc or the title bar: a changed record is not dropped without asking; Да
+// presses the card's own Save, whatever the member made of it.
 void TCardWindow::reject() {
+    commitTyping();
+    if (!PendingEdits::cardMayClose(
+            *logic.dataset(), [this] { SpeedButton1->click(); },
+            [this] { return logic.Hint == QLatin1String("Ok"); }))
+        return;
     logic.closedWithoutAnswer();
     QDialog::reject();
 }

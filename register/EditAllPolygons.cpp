@@ -243,7 +243,9 @@ QString NoteWithLeaser(const QString& note, const QString& leaser) {
     return (note + QLatin1Char(' ') + leaser).trimmed();
 }
 
-Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o) {
+Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o, int* changed) {
+    if (changed)
+        *changed = 0;
     if (!DM1)
         throw VlmError(S("Рабочий модуль данных не создан"));
     TDM1& dm = *DM1;
@@ -570,6 +572,8 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o) {
                     p.post();
                 }
             }
+            if (changed)
+                ++*changed;
             gauges.Step();
             if (gauges.Stopped()) {
                 outcome = Outcome::Stopped;

@@ -93,6 +93,7 @@ enum class Outcome { NoRight, Cancelled, Done, Stopped };
 // card, lease and plan row is saved through the register's data sets, so
 // their checks and the edit log apply; no saved parcel asks about a number
 // another parcel holds. The list stands on its parcel and holder after.
-Outcome Run(TMainData& main, GreedGauges& gauges, const Options& options);
+// changed, when given, gets the number of parcels the values were given to.
+Outcome Run(TMainData& main, GreedGauges& gauges, const Options& options, int* changed = nullptr);
 
 } // namespace EditAllPolygons

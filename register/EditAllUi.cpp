@@ -4,6 +4,7 @@
 #include "common/GreedGauges.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "register/EditAllPolygons.h"
+#include "register/Summaries.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -224,10 +225,13 @@ void TEditAllPoligons::SpeedButton2Click() {
     o.LeaseCost = CheckBox21->isChecked();
     o.Coefficient = Edit1->text();
     EditAllPolygons::Outcome outcome;
+    int changed = 0;
     {
         GreedOnScreen screen;
-        outcome = EditAllPolygons::Run(*Main, GreedGauges::instance(), o);
+        outcome = EditAllPolygons::Run(*Main, GreedGauges::instance(), o, &changed);
     }
+    if (outcome == EditAllPolygons::Outcome::Done || outcome == EditAllPolygons::Outcome::Stopped)
+        Summaries::TellChanged(changed);
     if (outcome != EditAllPolygons::Outcome::Stopped)
         accept();
 }

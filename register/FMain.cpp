@@ -7,6 +7,7 @@
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
+#include "platform/dataset/PendingEditsUi.h"
 #include "platform/dialogs/CommandGuard.h"
 
 #include <QAction>
@@ -900,12 +901,21 @@ void TMain::showEvent(QShowEvent* event) {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
+    if (!PendingEdits::settleWindow(this)) {
+        event->ignore();
+        return;
+    }
     DeleteTempFiles();
     QWidget::closeEvent(event);
 }
 
 bool TMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched == parentWidget()) {
+        // A record in edit is settled first; kept, the window stays as it is.
+        if (!PendingEdits::settleWindow(this)) {
+            event->ignore();
+            return true;
+        }
         // The frame keeps the window (minimised); the temporary files go.
         DeleteTempFiles();
         return false;

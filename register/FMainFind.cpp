@@ -3,6 +3,7 @@
 #include "data/Data1.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
 #include "register/FFilterObject.h"
 #include "register/FMain.h"
 #include "register/FSeekObject.h"
@@ -10,6 +11,7 @@
 #include "register/MainCommands.h"
 #include "register/ParcelMarks.h"
 #include "register/SeekObjectLogic.h"
+#include "register/Summaries.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,8 +123,11 @@ void MainCommands::ConnectFind(TMain& main) {
             [&main] { walk(main, ParcelMarks::FlagComposite); });
     command(object, "N80", "Пометить участки с несколькими владельцами", nullptr,
             [&main] { walk(main, ParcelMarks::MarkSeveralHolders); });
-    command(object, "mObjectMarkDel", "Удаление отмеченных земельных участков", nullptr,
-            [&main] { ParcelMarks::DeleteMarked(main); });
+    command(object, "mObjectMarkDel", "Удаление отмеченных земельных участков", nullptr, [&main] {
+        const int deleted = ParcelMarks::DeleteMarked(main);
+        if (deleted >= 0)
+            Prompt::information(Summaries::DeletedParcels(deleted));
+    });
 
     command(object, "aFindNumber", "Найти номер записи", "Ctrl+G", [] { SeekObject::FindRecordKey(); });
     command(object, "mFind", "Найти ...", "Ctrl+F", [&main] { showSeek(main); });

@@ -7,6 +7,7 @@
 #include "platform/sql/DbConnection.h"
 #include "register/ReplaceValues.h"
 #include "register/SelectCondition.h"
+#include "register/Summaries.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -134,14 +135,18 @@ void TReplace::SpeedButton2Click() {
         r.value = ComboBox6->currentText();
     }
     ReplaceValues::Outcome outcome;
+    int changed = 0;
     {
         GreedOnScreen screen;
-        outcome = ReplaceValues::Run(*Main, GreedGauges::instance(), r);
+        outcome = ReplaceValues::Run(*Main, GreedGauges::instance(), r, 500, &changed);
     }
     if (outcome == ReplaceValues::Outcome::Incomplete) {
         Prompt::error(S("Заполнены не все параметры"));
         accept();
-    } else if (outcome == ReplaceValues::Outcome::Done) {
-        accept();
+        return;
     }
+    if (outcome == ReplaceValues::Outcome::Done || outcome == ReplaceValues::Outcome::Stopped)
+        Summaries::TellChanged(changed);
+    if (outcome == ReplaceValues::Outcome::Done)
+        accept();
 }

@@ -7,6 +7,7 @@
 #include "platform/sql/DbConnection.h"
 #include "register/RegisterMain.h"
 #include "register/SelectCondition.h"
+#include "register/Summaries.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,15 +102,20 @@ void TSelect::SpeedButton2Click() {
     request.condition.either = RadioButton2->isChecked();
     request.clear = CheckBox1->isChecked();
     bool done = false;
+    int marked = 0;
     {
         GreedOnScreen screen;
-        done = SelectCondition::MarkByCondition(MainData(), GreedGauges::instance(), request) !=
+        done = SelectCondition::MarkByCondition(MainData(), GreedGauges::instance(), request, 500, &marked) !=
                SelectCondition::Outcome::Incomplete;
     }
-    if (!done)
+    if (!done) {
         Prompt::error(QStringLiteral("Заполнены не все параметры"));
+        accept();
+        return;
+    }
+    Prompt::information(Summaries::MarkedParcels(marked));
     // A stop by the user leaves the window open.
-    else if (GreedGauges::instance().StopRequested())
+    if (GreedGauges::instance().StopRequested())
         return;
     accept();
 }

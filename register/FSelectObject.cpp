@@ -7,7 +7,9 @@
 #include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/Prompt.h"
 #include "register/CardBaseUi.h"
+#include "register/Summaries.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 
@@ -176,8 +178,12 @@ void TSelectObj::tbPrintClick() {
     save.Filter = S("Текстовые файлы (*.txt)|*.txt");
     if (!save.Execute())
         return;
-    GreedOnScreen screen;
-    SelectObject::Export(save.FileName, Rows, GreedGauges::instance());
+    int written = 0;
+    {
+        GreedOnScreen screen;
+        written = SelectObject::Export(save.FileName, Rows, GreedGauges::instance());
+    }
+    Prompt::information(Summaries::RecordsWritten(written, save.FileName.trimmed()));
 }
 
 void TSelectObj::ToolButton2Click() {

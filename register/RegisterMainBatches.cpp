@@ -15,11 +15,13 @@
 #include "register/RegisterMainCommands.h"
 #include "register/RegisterMainCommandsInternal.h"
 #include "register/RegisterPrinting.h"
+#include "register/Summaries.h"
 #include "shell/ReportRunner.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 
 #include <QFileInfo>
+#include <type_traits>
 
 namespace MainGeometry {
 using namespace Internal;
@@ -87,24 +89,33 @@ private:
 };
 
 // Runs fn on every parcel, one transaction each, one gauge step each; a
-// stop request ends the run after the parcel in hand.
-template <typename Fn> void eachParcel(const std::vector<int>& parcels, BatchProgress& progress, Fn fn) {
+// stop request ends the run after the parcel in hand. Returns the number of
+// parcels done (with fn returning bool, those it returned true for).
+template <typename Fn> int eachParcel(const std::vector<int>& parcels, BatchProgress& progress, Fn fn) {
     DbConnection& c = connection();
     progress.begin(int(parcels.size()));
     struct End {
         BatchProgress& p;
         ~End() { p.end(); }
     } end{progress};
+    int done = 0;
     for (int parcel : parcels) {
         {
             Transaction transaction(c);
-            fn(c, parcel);
+            if constexpr (std::is_same_v<decltype(fn(c, parcel)), bool>) {
+                if (fn(c, parcel))
+                    ++done;
+            } else {
+                fn(c, parcel);
+                ++done;
+            }
             transaction.commit();
         }
         progress.step();
         if (progress.stopRequested())
             break;
     }
+    return done;
 }
 
 void markedBatch(TMainData& main, BatchProgress& progress, const char* question,
@@ -114,11 +125,17 @@ void markedBatch(TMainData& main, BatchProgress& progress, const char* question,
     if (!Prompt::confirm(QString::fromUtf8(question)))
         return;
     const Geometry::Db::RecalcSettings s = settings();
-    ListKeeper keeper(main);
-    eachParcel(keeper.parcels(true), progress, [&](DbConnection& c, int parcel) {
-        if (Geometry::Db::HasGeometry(c, parcel))
+    int changed = 0;
+    {
+        ListKeeper keeper(main);
+        changed = eachParcel(keeper.parcels(true), progress, [&](DbConnection& c, int parcel) {
+            if (!Geometry::Db::HasGeometry(c, parcel))
+                return false;
             fn(c, parcel, s);
-    });
+            return true;
+        });
+    }
+    Summaries::TellChanged(changed);
 }
 
 void tell(const QStringList& messages) {
@@ -180,9 +197,13 @@ void N29Click(TMainData& main, BatchProgress& progress) {
             QStringLiteral("Вы уверены, что хотите сравнить площадь участка и суммарную площадь по "
                            "агрогруппам для всех участков ?")))
         return;
-    ListKeeper keeper(main);
-    eachParcel(keeper.parcels(false), progress,
-               [](DbConnection& c, int parcel) { Geometry::Db::CompareSoilGroups(c, parcel); });
+    int changed = 0;
+    {
+        ListKeeper keeper(main);
+        changed = eachParcel(keeper.parcels(false), progress,
+                             [](DbConnection& c, int parcel) { Geometry::Db::CompareSoilGroups(c, parcel); });
+    }
+    Summaries::TellChanged(changed);
 }
 
 void N31Click(TMainData& main, BatchProgress& progress) {
@@ -191,15 +212,23 @@ void N31Click(TMainData& main, BatchProgress& progress) {
             QStringLiteral("Вы уверены, что хотите пересчитать площадь агрогрупп для всех участков ?")))
         return;
     const Geometry::Db::RecalcSettings s = settings();
-    ListKeeper keeper(main);
-    eachParcel(keeper.parcels(false), progress, [&](DbConnection& c, int parcel) {
-        for (const QVariant& group :
-             keysOf(c,
-                    QStringLiteral(
-                        "SELECT {ID_Ground} FROM {Ground} WHERE {ID_Object} = ? ORDER BY {ID_Ground}"),
-                    parcel))
-            Geometry::Db::RecalcAgroGroup(c, group.toInt(), s);
-    });
+    int changed = 0;
+    {
+        ListKeeper keeper(main);
+        changed = eachParcel(keeper.parcels(false), progress, [&](DbConnection& c, int parcel) {
+            bool any = false;
+            for (const QVariant& group :
+                 keysOf(c,
+                        QStringLiteral(
+                            "SELECT {ID_Ground} FROM {Ground} WHERE {ID_Object} = ? ORDER BY {ID_Ground}"),
+                        parcel)) {
+                Geometry::Db::RecalcAgroGroup(c, group.toInt(), s);
+                any = true;
+            }
+            return any;
+        });
+    }
+    Summaries::TellChanged(changed);
 }
 
 void N27Click(TMainData& main) {
@@ -243,14 +272,18 @@ void N37Click(TMainData& main, BatchProgress& progress) {
                                         "земельным участкам (на основе коэффициента) ?")))
         return;
     QStringList messages;
+    int changed = 0;
     {
         ListKeeper keeper(main);
-        eachParcel(keeper.parcels(true), progress, [&](DbConnection& c, int parcel) {
+        changed = eachParcel(keeper.parcels(true), progress, [&](DbConnection& c, int parcel) {
             messages << Geometry::Db::ValueParcel(c, parcel).Messages;
         });
     }
-    // One box per distinct message, not one per soil group of every parcel.
+    // One box per distinct message, not one per soil group of every parcel;
+    // a run with nothing to say ends with its count.
     messages.removeDuplicates();
+    if (messages.isEmpty())
+        Summaries::TellChanged(changed);
     tell(messages);
 }
 

@@ -55,7 +55,9 @@ QList<int> markedShown(DbConnection& conn, const QList<int>& shown) {
 
 } // namespace
 
-Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk) {
+Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk, int* changed) {
+    if (changed)
+        *changed = 0;
     if (!DM1)
         throw VlmError(S("Рабочий модуль данных не создан"));
     TDM1& dm = *DM1;
@@ -117,6 +119,7 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int ch
                 sameKeys.clear();
             };
             for (int parcel : part) {
+                bool written = false;
                 for (const Row& row : rows.value(parcel)) {
                     const QString text =
                         NewFieldValue(row.text, request.find, mode, request.value, request.replacement);
@@ -136,13 +139,17 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int ch
                         ds->edit();
                         ds->fieldByName(column.name).setAsString(text);
                         ds->post();
+                        written = true;
                         continue;
                     }
                     if (!sameKeys.isEmpty() && value != sameValue)
                         flush();
                     sameValue = value;
                     sameKeys << row.key;
+                    written = true;
                 }
+                if (written && changed)
+                    ++*changed;
                 gauges.Step();
                 if (gauges.Stopped()) {
                     outcome = Outcome::Stopped;

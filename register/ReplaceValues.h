@@ -29,6 +29,8 @@ enum class Outcome { NoRight, Incomplete, Done, Stopped };
 // the parcels done. Without the bulk editing right nothing happens; the
 // contour and vertex tables without the geometry right are refused before
 // any change. The register's list stands on its parcel and holder afterwards.
-Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk = 500);
+// changed, when given, gets the number of parcels with at least one row written.
+Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk = 500,
+            int* changed = nullptr);
 
 } // namespace ReplaceValues

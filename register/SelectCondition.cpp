@@ -219,7 +219,10 @@ QStringList ColumnNames(DbConnection& connection, const QString& table) {
     return r;
 }
 
-Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& request, int chunk) {
+Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& request, int chunk,
+                        int* marked) {
+    if (marked)
+        *marked = 0;
     DbConnection* cp = DbConnection::main();
     if (!cp || !cp->isOpen())
         throw VlmError(S("Нет соединения с базой данных"));
@@ -265,6 +268,8 @@ Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& req
                         break;
                     }
                 }
+                if (marked)
+                    *marked += int(marks.size());
                 if (!marks.isEmpty())
                     Walk::Exec(conn,
                                QStringLiteral("UPDATE Object SET Ok = ? WHERE ID_Object IN (") +

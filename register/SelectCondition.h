@@ -81,7 +81,9 @@ enum class Outcome { Incomplete, Done, Stopped };
 // every parcel the register's list shows that has a row satisfying the
 // condition; earlier marks stay. One transaction; a stop keeps the parcels
 // marked so far. The register's list is re-read and stands on its parcel and
-// holder afterwards.
-Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& request, int chunk = 500);
+// holder afterwards. marked, when given, gets the number of parcels the
+// condition marked.
+Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& request, int chunk = 500,
+                        int* marked = nullptr);
 
 } // namespace SelectCondition

@@ -325,7 +325,7 @@ QString ExportHeader() {
                           "Number\tDec Name\tGosakt Num\tGosakt Name\tName Uses\tUses 6Zem");
 }
 
-void Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges) {
+int Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges) {
     if (!DM1)
         throw VlmError(S("Рабочий модуль данных не создан"));
     Dataset* parcels = DM1->QbObject;
@@ -354,6 +354,7 @@ void Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges
             holders->locate(QStringLiteral("ID_User"), holder);
         gauges.Close();
     };
+    int written = 0;
     try {
         write(ExportHeader());
         for (const Row& r : rows) {
@@ -366,8 +367,10 @@ void Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges
                 holders->first();
                 user = keyOf(holders, "ID_User");
             }
-            if (shown)
+            if (shown) {
                 write(exportColumns(r.Object, user).join(QLatin1Char('\t')));
+                ++written;
+            }
             gauges.Step(1);
             if (gauges.Stopped())
                 break;
@@ -377,6 +380,7 @@ void Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges
         throw;
     }
     putBack();
+    return written;
 }
 
 QString CountText(int rows) {

@@ -43,8 +43,8 @@ QList<Row> Run(int subject, const QString& value);
 // first), decision, state act and use. Rows the register does not show are
 // left out. A stop through the gauges keeps the lines written; the register
 // comes back to its parcel and holder on every way out. fileName is taken
-// trimmed.
-void Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges);
+// trimmed. Returns the number of rows written after the header.
+int Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges);
 QString ExportHeader();
 
 // The status bar's text for a count.

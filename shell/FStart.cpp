@@ -3,6 +3,7 @@
 #include "common/ScreenCursors.h"
 #include "common/VlmFunctions.h"
 #include "platform/VlmError.h"
+#include "platform/dataset/PendingEditsUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportPreviewUi.h"
@@ -483,12 +484,14 @@ void TStart::showWindow(QWidget* window) {
     m_mdi->setActiveSubWindow(sub);
 }
 
-// Register windows stay for the whole run: closing one only minimises it.
+// Register windows stay for the whole run: closing one only minimises it,
+// once its record in edit is saved or dropped as the user says.
 bool TStart::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
             event->ignore();
-            sub->showMinimized();
+            if (PendingEdits::settleWindow(sub->widget()))
+                sub->showMinimized();
             return true;
         }
     }
@@ -657,6 +660,11 @@ void TStart::showEvent(QShowEvent* event) {
 bool TStart::FormClose() {
     if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите выйти из программы ?")))
         return false;
+    // Every window's record still in edit is saved or dropped as the user
+    // says; Отмена or a refused save keeps the program open.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (!PendingEdits::settleWindow(sub->widget()))
+            return false;
     // A failure is reported, but never keeps the user from leaving.
     CommandGuard::run([this] {
         IniFile ini(Settings::FileName());

@@ -1,6 +1,7 @@
 #include "shell/Settings.h"
 
 #include "common/VlmFunctions.h"
+#include "data/Data2.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
 #include "shell/StartData.h"
@@ -318,8 +319,8 @@ void loadAll(IniFile& ini) {
             value = QStringLiteral("8");
         s.values[size_t(d.id)] = value;
     }
-    s.autoLogin = VlmFunctions::RegReadString(RegRoot::LocalMachine, RegKeys::Product, kLoginPrompt,
-                                              QStringLiteral("0")) == QLatin1String("0");
+    // The check box shows what the next start will do.
+    s.autoLogin = !TDM2::LoginPromptWanted();
 }
 
 void saveAll(IniFile& ini) {

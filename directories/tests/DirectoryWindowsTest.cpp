@@ -75,12 +75,13 @@ TEST(GuiDirectoryWindows, EmptyListOpensTheCardFirst) {
 }
 
 // The employee list clears its mode: a pick answers "Ok", the next use
-// closed by its title bar answers "". A card closed by its title bar drops
-// the change and answers "Cancel".
+// closed by its title bar answers "". A card with a change closed by its
+// title bar asks; Нет drops the change and answers "Cancel".
 TEST(GuiDirectoryWindows, TitleBarCloses) {
     Modules m(DbKind::SQLite);
     m.startWorking();
     Windows w;
+    ScriptedPrompt prompt;
     ScriptedModalRunner runner;
     m.run("Insert Into Firm (Name_Who) Values ('Рада')");
     m.dm1->QbFirm->refresh();
@@ -104,8 +105,9 @@ TEST(GuiDirectoryWindows, TitleBarCloses) {
         d->reject();
         return d->result();
     });
-    runner.expect("NewCountry", [](QDialog* d) {
+    runner.expect("NewCountry", [&prompt](QDialog* d) {
         typeInto(child<QLineEdit>(d, "Name"), u("Україна"));
+        prompt.expect("Сохранить изменения?", MbNo);
         d->reject();
         return d->result();
     });
@@ -467,6 +469,7 @@ TEST(GuiDirectoryWindows, CardDisplays) {
     Modules m(DbKind::SQLite);
     m.startWorking();
     Windows w;
+    ScriptedPrompt prompt;
     ScriptedModalRunner runner;
     m.run("Insert Into Area (ID_Area, Name) Values (32, 'Київська')");
     m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, 'Баришівський район')");
@@ -481,13 +484,14 @@ TEST(GuiDirectoryWindows, CardDisplays) {
         d->reject();
         return d->result();
     });
-    runner.expect("NewStreet", [](QDialog* d) {
+    runner.expect("NewStreet", [&prompt](QDialog* d) {
         EXPECT_EQ(child<QLineEdit>(d, "edArea")->text(), u("Київська"));
         EXPECT_EQ(child<QLineEdit>(d, "edRegion")->text(), u("Баришівський район"));
         auto* code = child<QLineEdit>(d, "ID_Kuatu");
         code->selectAll();
         typeInto(code, QStringLiteral("05"));
         EXPECT_EQ(child<QLineEdit>(d, "edArea")->text(), QString());
+        prompt.expect("Сохранить изменения?", MbNo);
         d->reject();
         return d->result();
     });

@@ -372,10 +372,12 @@ std::vector<QVariantList> Dataset::rowsInOrder(const QStringList& fieldNames) {
     std::vector<int> wanted;
     for (const QString& name : fieldNames)
         wanted.push_back(fieldByName(name).index());
+    // Read in keyed pages, the statement's own text has lost its order to them.
+    const QString sql = m_pageOrder.empty() ? m_openSql : rowsSql(QString(), m_pageOrder, false);
     QSqlQuery qy(conn().database());
     qy.setForwardOnly(true);
-    prepareAndBind(qy, m_openSql, m_openParams);
-    execOrThrow(qy, m_openSql);
+    prepareAndBind(qy, sql, m_openParams);
+    execOrThrow(qy, sql);
     const std::vector<int> map = columnMap(qy.record());
     const bool calc = m_filterActive || std::any_of(wanted.begin(), wanted.end(),
                                                     [this](int i) { return i >= m_dataFieldCount; });
@@ -393,7 +395,7 @@ std::vector<QVariantList> Dataset::rowsInOrder(const QStringList& fieldNames) {
         rows.push_back(std::move(values));
     }
     if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError)
-        throw VlmError(sqlErrorText(qy, m_openSql));
+        throw VlmError(sqlErrorText(qy, sql));
     return rows;
 }
 

@@ -213,15 +213,18 @@ VLM_MODULES_TEST(CardBase, SeriesOfPointsThroughTheBase) {
     EXPECT_EQ(rows[5].toInt(), 2);
     EXPECT_EQ(db.dm().TbAgroPoint->state(), Dataset::State::Browse);
 
-    // "Edit": the change made and then cancelled, or the window closed, stores nothing.
+    // "Edit": the change made and then cancelled, or the window closed and
+    // the change not kept, stores nothing.
     for (bool byCancel : {true, false}) {
         runner.expect("NewAgroPoint", [&](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), u("Изменение координаты почвенной характеристики"));
             retype(child<QLineEdit>(d, "X"), QStringLiteral("999"));
-            if (byCancel)
+            if (byCancel) {
                 child<QPushButton>(d, "SpeedButton2")->click();
-            else
+            } else {
+                prompt.expect(u("Сохранить изменения?"), MbNo);
                 d->reject();
+            }
             return d->result();
         });
         EXPECT_EQ(exec(&card, QStringLiteral("Edit")), QStringLiteral("Cancel"));

@@ -66,6 +66,7 @@ TEST(GuiConditionWindows, ReplaceAndAssign) {
         d->findChild<QPushButton*>("SpeedButton2")->click();
         return d->result();
     });
+    prompt.expect(QString::fromUtf8("Изменено участков: 1"));
     m.Item("nServisSet")->trigger();
     EXPECT_EQ(db.m.value("Select Address From Object Where ID_Object = ?", {a}).toString(), "XY-ab");
 
@@ -83,9 +84,11 @@ TEST(GuiConditionWindows, ReplaceAndAssign) {
     });
     db.m.run("Update Object Set Name = 'cur' Where ID_Object = ?", {b});
     db.dm().QbObject->refresh();
+    prompt.expect(QString::fromUtf8("Изменено участков: 1"));
     m.Item("nServisFill")->trigger();
     EXPECT_EQ(db.m.value("Select Name From Object Where ID_Object = ?", {a}).toString(), "cur");
     EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
 }
 
 } // namespace

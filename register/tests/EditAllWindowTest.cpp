@@ -96,7 +96,10 @@ TEST(GuiEditAllWindow, EscAfterTheThirdParcelKeepsThree) {
                                         new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
         }
     });
+    ScriptedPrompt prompt;
+    prompt.expect(U("Изменено участков: 3"));
     w.assign();
+    EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(w.changed(), 1 + 3);
     EXPECT_EQ(w.db.m.value("Select Count(*) From UserRec Where Part = '1/3'").toInt(), 1 + 3);
     w.standsOnRemembered();

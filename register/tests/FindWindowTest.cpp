@@ -140,7 +140,7 @@ TEST(GuiFindWindow, MarkCommandsOfTheRegister) {
     EXPECT_EQ(current(db), b);
     EXPECT_EQ(db.m.value("Select Count(*) From Object Where Ok = ?", {ParcelMarks::Mark()}).toInt(), 1);
     EXPECT_TRUE(ParcelMarks::IsMarked(db.m.value("Select Ok From Object Where ID_Object = ?", {b})));
-    prompt.expect("удалить отмеченные", MbOk);
+    prompt.expect("удалить отмеченные", MbOk).expect("Удалено участков: 1");
     m.Item("mObjectMarkDel")->trigger();
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 1);
     EXPECT_EQ(current(db), a);

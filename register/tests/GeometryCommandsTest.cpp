@@ -47,7 +47,7 @@ VLM_MODULES_TEST(GeometryBatches, MarkedParcelsUnderTheListsFilter) {
 
     FakeProgress none;
     ScriptedPrompt prompt;
-    prompt.expect("пересчитать площадь", MbOk);
+    prompt.expect("пересчитать площадь", MbOk).expect("Изменено участков: 0");
     MainGeometry::N82Click(main, none);
     EXPECT_EQ(areaCount(db), 0);
     EXPECT_EQ(none.maximum, 0);
@@ -63,7 +63,7 @@ VLM_MODULES_TEST(GeometryBatches, MarkedParcelsUnderTheListsFilter) {
     list.setFiltered(true);
     list.locate("ID_Object", db.parcels[5]);
     FakeProgress three;
-    prompt.expect("пересчитать площадь", MbOk);
+    prompt.expect("пересчитать площадь", MbOk).expect("Изменено участков: 3");
     MainGeometry::N82Click(main, three);
     EXPECT_EQ(three.maximum, 3);
     EXPECT_EQ(three.ends, 1);
@@ -80,7 +80,7 @@ VLM_MODULES_TEST(GeometryBatches, MarkedParcelsUnderTheListsFilter) {
     db.m.run("Update Object Set Area = Null");
     FakeProgress stopped;
     stopped.stopAfter = 1;
-    prompt.expect("пересчитать площадь", MbOk);
+    prompt.expect("пересчитать площадь", MbOk).expect("Изменено участков: 1");
     MainGeometry::N82Click(main, stopped);
     EXPECT_EQ(stopped.maximum, 4);
     EXPECT_EQ(areaCount(db), 1);

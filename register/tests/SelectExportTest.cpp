@@ -5,10 +5,13 @@
 #include "register/FSelectObject.h"
 #include "register/SelectObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
+#include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -91,7 +94,7 @@ VLM_MODULES_TEST(SelectExport, ColumnsCodePageAndStop) {
     };
     rows << row(a, holder) << row(a, second) << row(b, 0) << row(hidden, 0) << row(a, 0);
     GreedGauges gauges;
-    SelectObject::Export("  " + path + "  ", rows, gauges);
+    EXPECT_EQ(SelectObject::Export("  " + path + "  ", rows, gauges), 4);
     QByteArray raw;
     const QStringList lines = readLines(path, &raw);
     EXPECT_TRUE(raw.startsWith("Address\tUser Name\tUser Address\tCut\tArea\tArea BTI\tPravo\tDec Date\tDec "
@@ -117,7 +120,7 @@ VLM_MODULES_TEST(SelectExport, ColumnsCodePageAndStop) {
     // A stop after the first row keeps the header and that row; a longer
     // old file is replaced.
     gauges.Pump = [&] { gauges.RequestStop(); };
-    SelectObject::Export(path, rows, gauges);
+    EXPECT_EQ(SelectObject::Export(path, rows, gauges), 1);
     EXPECT_EQ(readLines(path).size(), 2);
     EXPECT_EQ(q.fieldByName("ID_Object").AsInteger(), b);
     EXPECT_FALSE(gauges.state().Visible);
@@ -149,6 +152,23 @@ TEST(GuiSelectObj, SubjectsSelectionAndRefusedValue) {
     EXPECT_EQ(w.StatusBar1->text(), "Найдено записей: 1");
     w.ToolButton2->click();
     EXPECT_EQ(db.dm().QbObject->fieldByName("ID_Object").AsInteger(), b);
+
+    // The list written to the file the save dialog names, and a word on how many rows.
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.txt");
+        ScriptedModalRunner modal;
+        modal.expect("SaveDialog1", [&](QDialog* d) {
+            static_cast<QFileDialog*>(d)->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        ScriptedPrompt prompt;
+        prompt.expect(QString::fromUtf8("Записано записей: 1 в ") + QDir::toNativeSeparators(path));
+        w.tbPrint->click();
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_EQ(modal.pending(), 0);
+        EXPECT_EQ(readLines(path).size(), 2);
+    }
 
     w.ComboBox1->setCurrentIndex(0);
     w.ComboBox2->setEditText("abc");

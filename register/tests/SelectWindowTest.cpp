@@ -29,7 +29,7 @@ TEST(GuiSelectWindow, MarksByConditionAndClearsWhenIncomplete) {
     area.show();
     ScriptedModalRunner runner;
     ScriptedPrompt prompt;
-    runner.expect("Select", [](QDialog* d) {
+    runner.expect("Select", [&](QDialog* d) {
         auto* s = static_cast<TSelect*>(d);
         s->show();
         EXPECT_EQ(s->ComboBox2->count(), 11);
@@ -39,6 +39,7 @@ TEST(GuiSelectWindow, MarksByConditionAndClearsWhenIncomplete) {
         s->ComboBox1->setCurrentText("между");
         s->ComboBox4->setEditText("5000");
         s->ComboBox5->setEditText("6000");
+        prompt.expect("Помечено участков: 1");
         s->SpeedButton2->click();
         EXPECT_EQ(s->result(), int(QDialog::Accepted));
         EXPECT_EQ(s->ComboBox4->findText("5000"), 0);
