@@ -263,8 +263,8 @@ void noteAndExit() {
     auto* note = s.main->findChild<QPlainTextEdit*>(QStringLiteral("QbObject_Note"));
     ASSERT_NE(note, nullptr);
     typeInto(note, u(kNote));
-    prompt.expect(u("Сохранить изменения?"), MbYes);
     prompt.expect(u("выйти из программы"), MbOk);
+    prompt.expect(u("Сохранить изменения?"), MbYes);
     EXPECT_TRUE(Start->FormClose());
     noStrayWindows(prompt, modal);
 }
@@ -298,10 +298,6 @@ void importInto(const QString& file, const Parcel& expected) {
     noStrayWindows(prompt, modal);
 }
 
-// Whether closing the program asks to save a record in edit; the note step
-// runs once it does.
-constexpr bool kExitAsksToSaveTheRecordInEdit = false;
-
 void walkTheFirstHour(bool postgres) {
     QTemporaryDir exchange;
     Office office(postgres);
@@ -313,8 +309,6 @@ void walkTheFirstHour(bool postgres) {
     }
 
     // Back in the first office: a note, the exit, and the next start finds it.
-    if (!kExitAsksToSaveTheRecordInEdit)
-        GTEST_SKIP() << "the exit does not yet ask \"Сохранить изменения?\" for a record in edit";
     noteAndExit();
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;
