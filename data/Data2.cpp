@@ -9,6 +9,7 @@
 #include "platform/VlmVersion.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/PasswordHash.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/AppPaths.h"
 
@@ -133,6 +134,10 @@ void TDM2::EnsureSchema() {
         return;
     ShowLoadStep(QStringLiteral("Создание таблиц базы данных"));
     upgrade.CreateWholeSchema(SchemaUpgrade::Classifiers::Seeded);
+    // On the office server the login is the server's own: the one that made
+    // the register administers it, so a new office can work from its first start.
+    if (m_connection->dialect().kind() == DbKind::PostgreSQL && !UserName.isEmpty())
+        upgrade.GrantCreatorAdministration(UserName);
 }
 
 // Logins and rights are read from the general tables: one that is missing is

@@ -306,12 +306,25 @@ bool SchemaUpgrade::SeedFirstAdministrator(const QString& login) {
     const QString anyLogin = QStringLiteral("Select ID_Access From Access");
     if (SqlHasRows(anyLogin))
         return false;
+    return addAdministrator(login, anyLogin, {});
+}
+
+bool SchemaUpgrade::GrantCreatorAdministration(const QString& login) {
+    for (const char* table : {"Access", "Role", "RoleLnk", "TypeRole"})
+        if (!TableExists(QString::fromLatin1(table)))
+            return false;
+    return addAdministrator(login, QStringLiteral("Select ID_Access From Access Where Login = ?"), {login});
+}
+
+// The login in the role that holds the administration right (a new one with
+// every right when none does), unless `existing` finds rows once the schema
+// lock is held.
+bool SchemaUpgrade::addAdministrator(const QString& login, const QString& existing,
+                                     const QVariantList& binds) {
     QSqlDatabase db = m_connection.database();
     const SqlDialect& d = m_connection.dialect();
     Transaction seed(m_connection);
     lockSchema();
-    if (SqlHasRows(anyLogin))
-        return false;
     auto run = [&](const QString& sql, const QVariantList& values) {
         QSqlQuery q(db);
         const QString text = d.adaptSql(sql);
@@ -325,6 +338,8 @@ bool SchemaUpgrade::SeedFirstAdministrator(const QString& login) {
                 QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
         return q;
     };
+    if (run(existing, binds).next())
+        return false;
     // A role that already holds the administration right, else a new one with every right.
     QSqlQuery found = run(QStringLiteral("Select Min(L.ID_Role) From RoleLnk L, Role R "
                                          "Where L.ID_TypeRole = ? And R.ID_Role = L.ID_Role"),

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // The schema probes, the script look-up and the upgrades of an older
 // database, and the creation of a new one. Works on one open connection;
@@ -56,6 +57,10 @@ public:
     // active, in a role holding the administration right (a new role with
     // every right when none does). False when there are logins already.
     bool SeedFirstAdministrator(const QString& login);
+    // The login that created a new register becomes one of its administrators
+    // (on the office server the login is the server's own, not the seeded
+    // "sa"); nothing when the login is already there.
+    bool GrantCreatorAdministration(const QString& login);
 
     // The register's secondary indexes that a database made by an earlier
     // version lacks, created on the tables it has (an index whose columns the
@@ -89,6 +94,7 @@ private:
     // Inside a transaction: waits for any other program changing the schema.
     // SQLite's transactions hold the write lock already.
     void lockSchema();
+    bool addAdministrator(const QString& login, const QString& existing, const QVariantList& binds);
     void changeColumn(const QString& table, const QString& column, const QString& type, bool add);
 
     DbConnection& m_connection;

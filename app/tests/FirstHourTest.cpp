@@ -320,7 +320,7 @@ void walkTheFirstHour(bool postgres) {
 }
 // Whether the login of a new PostgreSQL register starts with the rights of
 // its first administrator; the walk on PostgreSQL runs once it does.
-constexpr bool kServerLoginGetsTheFirstAdministratorsRights = false;
+constexpr bool kServerLoginGetsTheFirstAdministratorsRights = true;
 } // namespace
 
 TEST(GuiFirstHour, NewOfficeOnTheEmbeddedDatabase) {
