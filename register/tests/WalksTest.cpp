@@ -132,12 +132,21 @@ QMap<QString, int> countByIkn(RegisterDb& db, const char* where) {
     return r;
 }
 
-// Each parcel's number without its first letter (the one the move changes).
-QStringList allNumbers(int parcels) {
-    QStringList r;
+// The register started, its list in cadastral-number order.
+Dataset& openByNumber(RegisterDb& db, ActiveMain& main) {
+    db.start();
+    main.Sort = TMainData::SortButton::IKN;
+    main.Create();
+    main.OpenObjectQuery();
+    return *db.dm().QbObject;
+}
+
+// Parcels not met exactly once, by number.
+int notOnce(const QMap<QString, int>& met, int parcels) {
+    int n = 0;
     for (int i = 0; i < parcels; ++i)
-        r << iknOf(i).mid(1);
-    return r;
+        n += met.value(iknOf(i).mid(1)) == 1 ? 0 : 1;
+    return n;
 }
 
 VLM_MODULES_TEST(KeysFirstWalks, InvertingMarksVisitsEveryParcelOnce) {
@@ -145,12 +154,8 @@ VLM_MODULES_TEST(KeysFirstWalks, InvertingMarksVisitsEveryParcelOnce) {
     constexpr int kMoved = 1000;
     RegisterDb db(kind, QList<int>{3});
     fill(db, kParcels, false);
-    db.start();
     ActiveMain main;
-    main.Sort = TMainData::SortButton::IKN;
-    main.Create();
-    main.OpenObjectQuery();
-    Dataset& q = *db.dm().QbObject;
+    Dataset& q = openByNumber(db, main);
     OtherWorkstation other(db, kParcels, kMoved);
     ASSERT_TRUE(other.open());
     Race race(other, q);
@@ -165,10 +170,7 @@ VLM_MODULES_TEST(KeysFirstWalks, InvertingMarksVisitsEveryParcelOnce) {
     // Inverted once: marked. Missed or inverted twice: not marked.
     const QMap<QString, int> marked = countByIkn(db, "Where Ok = 'ю'");
     EXPECT_EQ(marked.size(), kParcels);
-    int missing = 0;
-    for (const QString& n : allNumbers(kParcels))
-        missing += marked.value(n) == 1 ? 0 : 1;
-    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(notOnce(marked, kParcels), 0);
 }
 
 VLM_MODULES_TEST(KeysFirstWalks, BatchPrintOfAFilteredListPrintsEveryParcelOnce) {
@@ -176,12 +178,8 @@ VLM_MODULES_TEST(KeysFirstWalks, BatchPrintOfAFilteredListPrintsEveryParcelOnce)
     constexpr int kMoved = 200;
     RegisterDb db(kind);
     fill(db, kParcels, true);
-    db.start();
     ActiveMain main;
-    main.Sort = TMainData::SortButton::IKN;
-    main.Create();
-    main.OpenObjectQuery();
-    Dataset& q = *db.dm().QbObject;
+    Dataset& q = openByNumber(db, main);
     q.setFilter(QStringLiteral("Ok = 'ю'"));
     q.setFiltered(true);
     q.first();
@@ -221,10 +219,7 @@ VLM_MODULES_TEST(KeysFirstWalks, BatchPrintOfAFilteredListPrintsEveryParcelOnce)
     RegisterPrinting::PrintMarked(file, out, nullptr);
     ASSERT_TRUE(other.done());
     ASSERT_EQ(other.error().toStdString(), "");
-    int wrong = 0;
-    for (const QString& n : allNumbers(kParcels))
-        wrong += out.printed.value(n) == 1 ? 0 : 1;
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(notOnce(out.printed, kParcels), 0);
     EXPECT_EQ(out.printed.size(), kParcels);
 }
 
@@ -235,12 +230,8 @@ VLM_MODULES_TEST(KeysFirstWalks, AssignmentReachesEveryMarkedParcel) {
     const int cur = db.addParcel("0000000000:00:000:0001", 0);
     db.m.run("Update Object Set Name = 'Пасовище' Where ID_Object = ?", {cur});
     fill(db, kParcels, true);
-    db.start();
     ActiveMain main;
-    main.Sort = TMainData::SortButton::IKN;
-    main.Create();
-    main.OpenObjectQuery();
-    Dataset& q = *db.dm().QbObject;
+    Dataset& q = openByNumber(db, main);
     ASSERT_TRUE(q.locate("ID_Object", cur));
     OtherWorkstation other(db, kParcels, kMoved);
     ASSERT_TRUE(other.open());
@@ -261,10 +252,7 @@ VLM_MODULES_TEST(KeysFirstWalks, AssignmentReachesEveryMarkedParcel) {
         ASSERT_EQ(other.error().toStdString(), "");
     const QMap<QString, int> named =
         countByIkn(db, "Where Name = 'Пасовище' And IKN <> '0000000000:00:000:0001'");
-    int missing = 0;
-    for (const QString& n : allNumbers(kParcels))
-        missing += named.value(n) == 1 ? 0 : 1;
-    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(notOnce(named, kParcels), 0);
 }
 
 } // namespace
