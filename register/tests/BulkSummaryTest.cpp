@@ -5,6 +5,7 @@
 #include "register/FReplace.h"
 #include "register/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -25,15 +26,6 @@ QString U(const char* s) {
 
 QList<QPointF> square(double x, double y) {
     return {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x, y}};
-}
-
-void choose(QDialog* d, const char* box, const char* text) {
-    auto* c = d->findChild<QComboBox*>(QString::fromLatin1(box));
-    ASSERT_TRUE(c) << box;
-    if (c->isEditable())
-        c->setCurrentText(QString::fromUtf8(text));
-    else
-        c->setCurrentIndex(c->findText(QString::fromUtf8(text)));
 }
 
 struct Case {

@@ -5,6 +5,7 @@
 #include "register/FReplace.h"
 #include "register/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -32,15 +33,6 @@ struct Window {
         QCoreApplication::processEvents();
     }
 };
-
-void choose(QDialog* d, const char* box, const char* text) {
-    auto* c = d->findChild<QComboBox*>(QString::fromLatin1(box));
-    ASSERT_TRUE(c) << box;
-    if (c->isEditable())
-        c->setCurrentText(QString::fromUtf8(text));
-    else
-        c->setCurrentIndex(c->findText(QString::fromUtf8(text)));
-}
 
 TEST(GuiConditionWindows, ReplaceAndAssign) {
     RegisterDb db(DbKind::SQLite, QList<int>{21, 22});

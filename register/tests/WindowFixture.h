@@ -3,6 +3,7 @@
 // frame holds it, and typing into controls as a user does.
 #include "register/FMain.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -47,6 +48,16 @@ inline void retype(QLineEdit* edit, const QString& text) {
 }
 
 // The dialog's control of that name; a test failure when it has none.
+// Picks a text in a dialog's combo box: typed into an editable one, chosen from the list otherwise.
+inline void choose(QDialog* d, const char* box, const char* text) {
+    auto* c = d->findChild<QComboBox*>(QString::fromLatin1(box));
+    ASSERT_TRUE(c) << box;
+    if (c->isEditable())
+        c->setCurrentText(QString::fromUtf8(text));
+    else
+        c->setCurrentIndex(c->findText(QString::fromUtf8(text)));
+}
+
 template <class T> T* child(QDialog* d, const char* name) {
     T* w = d->findChild<T*>(QString::fromLatin1(name));
     EXPECT_TRUE(w) << name;
