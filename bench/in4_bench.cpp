@@ -50,6 +50,14 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& binds = {}) 
 void directories(QSqlDatabase& db) {
     for (
         const char* sql : {
+            // The classifier rows a new register is seeded with give way to the bench's own.
+            "Delete From UsesLnk",
+            "Delete From Uses",
+            "Delete From TypeUses",
+            "Delete From TypeOwner",
+            "Delete From TypeDec",
+            "Delete From TypeDoc",
+            "Delete From TypeLegal",
             "Insert Into TypePlace (ID_TypePlace, NameSmall, Name) Values (1, 'с', 'село')",
             "Insert Into Area (ID_Area, Name) Values (48, 'Миколаївська область')",
             "Insert Into Region (ID_Area, ID_Region, Name) Values (48, 101, 'Вознесенський район')",

@@ -51,7 +51,9 @@ int generate(const QString& folder, int parcels) {
     if (!openToFill(c, folder))
         return 1;
     QSqlDatabase db = c.database();
-    if (!exec(db,
+    // The seeded owner kinds give way to the bench's own.
+    if (!exec(db, QStringLiteral("DELETE FROM TypeOwner")) ||
+        !exec(db,
               QStringLiteral("INSERT INTO TypeOwner (ID_TypeOwner, Name, ID_TypeUser) VALUES (1, 'фіз', 0)")))
         return 1;
     db.transaction();

@@ -50,6 +50,7 @@ bool generate(const QString& folder, int parcels) {
         exec(db,
              QStringLiteral("INSERT INTO TypeStreet (ID_TypeStreet, Name, NameSmall) VALUES (1, 'вулиця', "
                             "'вул.')")) &&
+        exec(db, QStringLiteral("DELETE FROM TypeOwner")) && // the seeded owner kinds give way
         exec(db, QStringLiteral("INSERT INTO TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) VALUES (1, "
                                 "'1', 'особа', 0)"));
     QSqlQuery people(db), firm(db), street(db), decision(db), obj(db), user(db), poly(db), point(db), vec(db);
