@@ -201,14 +201,16 @@ TEST(GuiMainWindow, PopupDeleteItemsAndNavigatorRebinding) {
 // The main frame keeps the panel sizes, the filter, the parcel and the query
 // text at its close; the next window reads them back.
 TEST(GuiMainWindow, SettingsRoundTripThroughTheMainFrame) {
-    RegisterDb db(DbKind::SQLite);
-    db.addParcel("1", 0);
-    const int b = db.addParcel("2", 0);
-    // The frame reads the parcel query through the links the program's host makes.
+    // The frame reads the parcel query through the links the program's host
+    // makes. The host goes after the data modules, which unlink through it:
+    // a link left behind would point at a freed dataset.
     ShellHost::install();
     struct HostGuard {
         ~HostGuard() { SetModuleHost(nullptr); }
     } hostGuard;
+    RegisterDb db(DbKind::SQLite);
+    db.addParcel("1", 0);
+    const int b = db.addParcel("2", 0);
     db.start();
     Settings::Reset();
     ScriptedModalRunner modal;
