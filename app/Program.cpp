@@ -13,6 +13,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
+#include "register/CardBaseUi.h"
 #include "register/FMain.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
@@ -40,6 +41,10 @@ void freeSplash() {
 } // namespace
 
 void FreeProgram() {
+    // The kept cards and lists are bound to the data modules' datasets: they
+    // go first.
+    RegisterWindows::reset();
+    DirectoryWindows::reset();
     delete ExportToIn4;
     delete ImportIn4;
     delete Greed;
@@ -58,7 +63,6 @@ void FreeProgram() {
     ShellLinks::services().ExportToIn4 = nullptr;
     ShellLinks::services().ImportFromIn4 = nullptr;
     MergeBaseLinks::uninstall();
-    DirectoryWindows::reset();
     SetModuleHost(nullptr);
     Settings::Reset();
 }
