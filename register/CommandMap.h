@@ -63,7 +63,7 @@ extern LaterLink<void(ViewOf)> MapView;
 // (its mode "5") or of the plan contour's points ("20").
 enum class TransformOf { ParcelVertices, PlanPoints };
 extern LaterLink<void(TransformOf)> TransformXY;
-// The plan's coordinates put to round values ("PutToRound", mode "Plan").
+// A point of the plan made a circle ("PutToRound", mode "Plan").
 extern LaterLink<void()> PutToRound;
 // The project list ("ListProject") in the mode "New"; true when it answers
 // "Ok".
