@@ -234,7 +234,7 @@ void Edit(const Grid& grid, const ShowCard& show) {
     }
 }
 
-const LaterLinkBase* LaterCard(const Grid& grid) {
+const LaterLinkBase* CardLink(const Grid& grid) {
     switch (grid.opens) {
     case Opens::Servitude:
         return &ServitudeCard;

@@ -61,7 +61,7 @@ void Create(const Grid& grid, const ShowCard& show);
 void Edit(const Grid& grid, const ShowCard& show);
 // The card of a later step the grid's create and edit commands open; null
 // for a grid of the register's own cards.
-const LaterLinkBase* LaterCard(const Grid& grid);
+const LaterLinkBase* CardLink(const Grid& grid);
 
 // The lease creation: a new lease for the parcel with the current holder
 // as its lessor; on "Ok" the parcel joins it. The lease grid is reopened

@@ -158,7 +158,7 @@ void MainCommands::ConnectRecords(TMain& main) {
             popup->addAction(del);
         on(main, create, [m] { recordNew(*m); });
         on(main, edit, [m] { recordEdit(*m); });
-        if (const LaterLinkBase* card = Details::LaterCard(g)) {
+        if (const LaterLinkBase* card = Details::CardLink(g)) {
             LaterLinkBase::markItem(create, {card});
             LaterLinkBase::markItem(edit, {card});
         }
