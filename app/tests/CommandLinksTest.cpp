@@ -27,8 +27,9 @@ struct Receivers : QObject {
     static int of(QObject* o, const char* signal) { return (o->*(&Receivers::receivers))(signal); }
 };
 
-// The items left inert on purpose: the register's items by objectName, the
-// frame's as "frame/<objectName>"; each with its reason.
+// What is left inert on purpose: the register's items by objectName, the
+// frame's as "frame/<objectName>", links no item goes through as
+// "link/<what it reaches>"; each with its reason.
 const QHash<QString, const char*>& inert() {
     static const QHash<QString, const char*> items = {
         // Kept so by the register window and the main frame themselves.
@@ -136,6 +137,9 @@ const QHash<QString, const char*>& inert() {
         {"N148", "Excel vertex sheets, issue 73"},
         {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
+        // Links no item goes through.
+        {"link/SelectSymbols", "the symbol picker of the plan and restriction cards, issue 55"},
+        {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;
 }
@@ -204,10 +208,14 @@ TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
 
     QStringList unlisted, stale;
     QSet<QString> seen;
+    QSet<const LaterLinkBase*> carried;
     const auto check = [&](const QString& key, QAction* a) {
         if (seen.contains(key))
             return;
         seen.insert(key);
+        if (a)
+            for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
+                carried.insert(link);
         const QString lack = missing(a);
         if (!lack.isEmpty() && !inert().contains(key))
             unlisted << key + QStringLiteral(" (") + lack + QLatin1Char(')');
@@ -236,6 +244,17 @@ TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
     ASSERT_TRUE(frame.contains(Start->findChild<QAction*>(QStringLiteral("nQuit"))));
     for (QAction* a : frame)
         check(QStringLiteral("frame/") + a->objectName(), a);
+    // Links that no walked item goes through (card buttons, windows' own
+    // services) are listed by what they reach.
+    for (const LaterLinkBase* link : LaterLinkBase::all()) {
+        if (carried.contains(link))
+            continue;
+        const QString key = QStringLiteral("link/") + QString::fromLatin1(link->label());
+        if (!link->connected() && !inert().contains(key))
+            unlisted << key + QStringLiteral(" (not connected)");
+        if (link->connected() && inert().contains(key))
+            stale << key;
+    }
 
     EXPECT_TRUE(unlisted.isEmpty()) << "neither connected nor listed inert:\n"
                                     << unlisted.join(QLatin1Char('\n')).toStdString();
