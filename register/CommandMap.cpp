@@ -2,16 +2,18 @@
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"
-#include "register/DetailCommands.h"
 #include "shell/StartData.h"
 
 namespace CommandMap {
-namespace {
-std::function<void()>& drawingEditor() {
-    static std::function<void()> f;
-    return f;
-}
+LaterLink<void()> DrawingEditor("DrawingEditor");
+LaterLink<void(ViewOf)> MapView("MapView");
+LaterLink<void(TransformOf)> TransformXY("TransformXY");
+LaterLink<void()> PutToRound("PutToRound");
+LaterLink<bool()> ListProject("ListProject");
+LaterLink<void()> CalcGeodetic("CalcGeodetic");
+LaterLink<void()> Registration("Registration");
 
+namespace {
 ListRunner& runner() {
     static ListRunner r;
     return r;
@@ -71,14 +73,9 @@ void RunList(const ListCommand& command) {
                  command.Mode ? QString::fromLatin1(command.Mode) : QString());
 }
 
-void SetDrawingEditorOpener(std::function<void()> opener) {
-    drawingEditor() = std::move(opener);
-}
-
 void OpenDrawingEditor() {
     StartData().CurrentScale = QStringLiteral("0");
-    if (drawingEditor())
-        drawingEditor()();
+    DrawingEditor();
 }
 
 const std::vector<MapItem>& Items() {
@@ -429,10 +426,6 @@ const std::vector<TabToolBar>& TabToolBars() {
     return bars;
 }
 
-void ShowView(const QString& window, const QString& mode) {
-    Details::Later::Exec(window, mode);
-}
-
 void ShowLease() {
     if (!DM1)
         return;
@@ -444,12 +437,12 @@ void ShowLease() {
         lease->open();
     if (!lease->locate(QStringLiteral("ID_Lease"), leases->fieldByName(QStringLiteral("ID_Lease")).Value()))
         return;
-    ShowView(QStringLiteral("MapView"), QStringLiteral("Lease"));
+    MapView(ViewOf::Lease);
 }
 
 void Geodetic() {
-    if (Details::Later::Exec(QStringLiteral("ListProject"), QStringLiteral("New")) == QLatin1String("Ok"))
-        Details::Later::Exec(QStringLiteral("CalcGeodetic"), QString());
+    if (ListProject())
+        CalcGeodetic();
 }
 
 } // namespace CommandMap

@@ -1,4 +1,6 @@
 #pragma once
+#include "common/LaterLink.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -25,7 +27,7 @@ void RunList(const ListCommand& command);
 
 // Shows the drawing editor without waiting; app/ connects it once the
 // editor is built (until then the commands only reset the scale).
-void SetDrawingEditorOpener(std::function<void()> opener);
+extern LaterLink<void()> DrawingEditor;
 // "Камеральные функции": no scale chosen, so the editor fits the whole
 // drawing when it next composes it; then the editor.
 void OpenDrawingEditor();
@@ -52,13 +54,24 @@ struct TabToolBar {
 };
 const std::vector<TabToolBar>& TabToolBars();
 
-// Windows of later subsystems that the view commands open, reached by name
-// (Details::Later): "MapView" (the parcel's view, fitted, in the mode
-// "Plan", "Agro", "Servitut", "Limination" or "Lease"), "TransformXY" ("5"
-// the parcel's vertices, "20" the plan contour's points), "PutToRound"
-// ("Plan"), "ListProject" ("New", answering "Ok") and "CalcGeodetic", and
-// "Registration". Each is modal; until connected a command does nothing.
-void ShowView(const QString& window, const QString& mode);
+// Windows of later subsystems that the view commands open; app/ connects
+// them as they exist. Each is modal; until connected a command does nothing.
+// The parcel's view ("MapView"), fitted, showing one kind of its objects.
+enum class ViewOf { Plan, Agro, Servitut, Limination, Lease };
+extern LaterLink<void(ViewOf)> MapView;
+// The coordinate transformation ("TransformXY") of the parcel's vertices
+// (its mode "5") or of the plan contour's points ("20").
+enum class TransformOf { ParcelVertices, PlanPoints };
+extern LaterLink<void(TransformOf)> TransformXY;
+// A point of the plan made a circle ("PutToRound", mode "Plan").
+extern LaterLink<void()> PutToRound;
+// The project list ("ListProject") in the mode "New"; true when it answers
+// "Ok".
+extern LaterLink<bool()> ListProject;
+// The geodetic computation ("CalcGeodetic") and the registration form
+// ("Registration").
+extern LaterLink<void()> CalcGeodetic;
+extern LaterLink<void()> Registration;
 // The lease view, only for a lease the parcel's lease query holds and its
 // card query finds.
 void ShowLease();

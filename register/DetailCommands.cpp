@@ -13,34 +13,8 @@
 
 namespace Details {
 
-namespace Later {
-namespace {
-QHash<QString, Show>& shows() {
-    static QHash<QString, Show> s;
-    return s;
-}
-} // namespace
-
-void Set(const QString& name, Show show) {
-    if (show)
-        shows().insert(name, std::move(show));
-    else
-        shows().remove(name);
-}
-
-bool Has(const QString& name) {
-    return shows().contains(name);
-}
-
-QString Exec(const QString& name, const QString& mode) {
-    const Show show = shows().value(name);
-    return show ? show(mode) : QString();
-}
-
-void Reset() {
-    shows().clear();
-}
-} // namespace Later
+LaterLink<bool(CardMode)> ServitudeCard("NewServitut");
+LaterLink<bool(CardMode)> LeaseCard("NewLease");
 
 namespace {
 Dataset* datasetOf(const Grid& grid) {
@@ -232,7 +206,7 @@ void Create(const Grid& grid, const ShowCard& show) {
         show(grid.card, QStringLiteral("New"));
         return;
     case Opens::Servitude:
-        Later::Exec(grid.card, QStringLiteral("New"));
+        ServitudeCard(CardMode::New);
         return;
     case Opens::Lease:
         CreateLease();
@@ -249,7 +223,7 @@ void Edit(const Grid& grid, const ShowCard& show) {
         show(grid.card, QStringLiteral("Edit"));
         return;
     case Opens::Servitude:
-        Later::Exec(grid.card, QStringLiteral("Edit"));
+        ServitudeCard(CardMode::Edit);
         return;
     case Opens::Lease:
         EditLease();
@@ -260,8 +234,19 @@ void Edit(const Grid& grid, const ShowCard& show) {
     }
 }
 
+const LaterLinkBase* CardLink(const Grid& grid) {
+    switch (grid.opens) {
+    case Opens::Servitude:
+        return &ServitudeCard;
+    case Opens::Lease:
+        return &LeaseCard;
+    default:
+        return nullptr;
+    }
+}
+
 void CreateLease() {
-    if (!Later::Has(QStringLiteral("NewLease")))
+    if (!LeaseCard.connected())
         return;
     Dataset* lease = DM1->QbLease;
     Dataset* parcel = DM1->QbObject;
@@ -291,10 +276,10 @@ void CreateLease() {
             }
         }
     }
-    const QString answer = Later::Exec(QStringLiteral("NewLease"), QStringLiteral("New"));
+    const bool ok = LeaseCard(CardMode::New);
     if (lease->state() != Dataset::State::Browse)
         lease->cancel();
-    if (answer == QLatin1String("Ok")) {
+    if (ok) {
         Dataset* poly = DM1->TbLeasePoly;
         if (!poly->isActive())
             poly->open();
@@ -308,13 +293,13 @@ void CreateLease() {
 }
 
 void EditLease() {
-    if (!Later::Has(QStringLiteral("NewLease")))
+    if (!LeaseCard.connected())
         return;
     if (!locateLease()) {
         Prompt::information(LeaseNotFoundMessage());
         return;
     }
-    Later::Exec(QStringLiteral("NewLease"), QStringLiteral("Edit"));
+    LeaseCard(CardMode::Edit);
 }
 
 } // namespace Details

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LaterLink.h"
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -11,18 +12,14 @@ class Dataset;
 // each command opens, the question a deletion asks and the deletion itself.
 namespace Details {
 
-// Windows of later steps (the lease, servitude and document cards, the
-// symbol and point-symbol pickers) reached by name: the mode in, the answer
-// out. The application connects them as they exist; until then a command
-// that needs one does nothing.
-namespace Later {
-using Show = std::function<QString(const QString& mode)>;
-void Set(const QString& name, Show show);
-bool Has(const QString& name);
-// The window's answer; a null text when none is connected.
-QString Exec(const QString& name, const QString& mode);
-void Reset();
-} // namespace Later
+// The mode a card of a later step opens in.
+enum class CardMode { New, Edit };
+
+// Cards of later steps that the grid commands open: the mode in, true when
+// the card answers "Ok". app/ connects them as they exist; until then a
+// command that needs one does nothing.
+extern LaterLink<bool(CardMode)> ServitudeCard; // "NewServitut"
+extern LaterLink<bool(CardMode)> LeaseCard;     // "NewLease"
 
 // Shows a register card by name ("NewPoints") in a mode; its answer.
 using ShowCard = std::function<QString(const QString& name, const QString& mode)>;
@@ -62,6 +59,9 @@ void DeleteKeys(const Grid& grid, const QVariantList& keys);
 // which the window's own commands serve).
 void Create(const Grid& grid, const ShowCard& show);
 void Edit(const Grid& grid, const ShowCard& show);
+// The card of a later step the grid's create and edit commands open; null
+// for a grid of the register's own cards.
+const LaterLinkBase* CardLink(const Grid& grid);
 
 // The lease creation: a new lease for the parcel with the current holder
 // as its lessor; on "Ok" the parcel joins it. The lease grid is reopened

@@ -11,6 +11,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "register/DetailCardsLogic.h"
 #include "register/DetailCommands.h"
+#include "register/SymbolPickers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -176,8 +177,7 @@ void TNewLimination::sbListDecisuionClick() {
 }
 
 void TNewLimination::SpeedButton13Click() {
-    if (Details::Later::Exec(QStringLiteral("SelectSymbols"), QStringLiteral("Limination")) ==
-        QLatin1String("Ok"))
+    if (SymbolPickers::SelectSymbols(SymbolPickers::SymbolsOf::Limination))
         ShowLiminationInfo();
 }
 

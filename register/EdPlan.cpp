@@ -12,6 +12,7 @@
 #include "platform/dialogs/Prompt.h"
 #include "register/DetailCardsLogic.h"
 #include "register/DetailCommands.h"
+#include "register/SymbolPickers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -187,7 +188,7 @@ void TNewPlan::SpeedButton5Click() {
 }
 
 void TNewPlan::SpeedButton4Click() {
-    Details::Later::Exec(QStringLiteral("SelectSymbols"), QStringLiteral("Plan"));
+    SymbolPickers::SelectSymbols(SymbolPickers::SymbolsOf::Plan);
     ShowPlanInfo();
 }
 

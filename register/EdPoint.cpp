@@ -5,6 +5,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "register/DetailCommands.h"
+#include "register/SymbolPickers.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -55,8 +56,7 @@ void TNewPoints::ShowTypePoint() {
 }
 
 void TNewPoints::SpeedButton5Click() {
-    if (Details::Later::Exec(QStringLiteral("ListTypePoint"), QStringLiteral("Select")) !=
-        QLatin1String("Ok"))
+    if (!SymbolPickers::TypePointList(SymbolPickers::TypePointMode::Select))
         return;
     store(QStringLiteral("ID_TypePoint"),
           DM2->TbTypePoint->fieldByName(QStringLiteral("ID_TypePoint")).Value());

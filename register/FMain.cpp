@@ -247,6 +247,7 @@ void TMain::buildMenus() {
             ShowTotals();
         });
     });
+    LaterLinkBase::markItem(in41, {&ShellLinks::services().ImportFromIn4});
     QMenu* exportMenu = menu("mExport", "Экспорт");
     SetItem(QStringLiteral("mExport"), exportMenu->menuAction());
     QAction* in4 = addItem(exportMenu, QStringLiteral("mExportToIn4"),
@@ -259,6 +260,7 @@ void TMain::buildMenus() {
                 ShellLinks::services().ExportToIn4();
         });
     });
+    LaterLinkBase::markItem(in4, {&ShellLinks::services().ExportToIn4});
     QMenu* service = menu("mService", "Сервис");
     addItem(service, QStringLiteral("nServisFill"),
             S("Присвоить всем отмеченным участкам выбранные значения текущей записи"));

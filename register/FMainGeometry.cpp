@@ -17,6 +17,7 @@
 #include "register/PrinterBatchUi.h"
 #include "register/RegisterMainCommands.h"
 #include "register/RegisterPrinting.h"
+#include "register/SymbolPickers.h"
 #include "shell/ReportRunner.h"
 
 #include <QAction>
@@ -278,8 +279,9 @@ void MainCommands::ConnectGeometry(TMain& main) {
         else
             main.MainMenu->addMenu(lists);
     }
-    on("mList", "N1", "Виды условных обозначений точек",
-       [] { Details::Later::Exec(QStringLiteral("ListTypePoint"), QString()); });
+    LaterLinkBase::markItem(on("mList", "N1", "Виды условных обозначений точек",
+                               [] { SymbolPickers::TypePointList(SymbolPickers::TypePointMode::AsLeft); }),
+                            {&SymbolPickers::TypePointList});
 
     // Servitudes, restrictions, leases.
     on("pMenuServitut", "nServitutCalc", "Рассчитать", [m] { m->RecalcServitut(); });

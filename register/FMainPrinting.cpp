@@ -136,18 +136,27 @@ void MainCommands::ConnectPrinting(TMain& main) {
         main.AddCommand(QStringLiteral("mCalc"), QStringLiteral("mVlmDraw"), S("Камеральные функции ..."));
     draw->setShortcut(QKeySequence(Qt::Key_F6));
     for (QAction* a : {draw, main.Item(QStringLiteral("tbDrawVlm"))})
-        if (a)
+        if (a) {
             connectItem(main, a, [] { CommandMap::OpenDrawingEditor(); });
+            LaterLinkBase::markItem(a, {&CommandMap::DrawingEditor});
+        }
     for (const char* name : {"mMap", "tbMap", "wMap"})
-        if (QAction* a = main.Item(QString::fromLatin1(name)))
+        if (QAction* a = main.Item(QString::fromLatin1(name))) {
             connectItem(main, a, [] {
                 if (QAction* frame = ShellLinks::MainFrameItem(QStringLiteral("wMap")))
                     frame->trigger();
             });
-    connectItem(main, main.AddCommand(QStringLiteral("mService"), QStringLiteral("N63"), S("Установки")), [] {
+            // The map is the frame's window: the item goes as far as the frame's.
+            for (const LaterLinkBase* link :
+                 LaterLinkBase::linksOf(ShellLinks::MainFrameItem(QStringLiteral("wMap"))))
+                LaterLinkBase::markItem(a, {link});
+        }
+    QAction* n63 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N63"), S("Установки"));
+    connectItem(main, n63, [] {
         if (ShellLinks::services().ShowSettings)
             ShellLinks::services().ShowSettings();
     });
+    LaterLinkBase::markItem(n63, {&ShellLinks::services().ShowSettings});
     QWidget* window = &main;
     connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N36"), S("Каскад")),
                 [window] {

@@ -127,8 +127,12 @@ void windowItem(const QString& name) {
     fromFrame = false;
 }
 
-void on(TMain& main, QAction* action, std::function<void()> command) {
+// The item runs the command; a command that opens cards of later steps
+// names the links it goes through.
+void on(TMain& main, QAction* action, std::function<void()> command,
+        std::initializer_list<const LaterLinkBase*> links = {}) {
     QObject::connect(action, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
+    LaterLinkBase::markItem(action, links);
 }
 } // namespace
 
@@ -154,6 +158,10 @@ void MainCommands::ConnectRecords(TMain& main) {
             popup->addAction(del);
         on(main, create, [m] { recordNew(*m); });
         on(main, edit, [m] { recordEdit(*m); });
+        if (const LaterLinkBase* card = Details::CardLink(g)) {
+            LaterLinkBase::markItem(create, {card});
+            LaterLinkBase::markItem(edit, {card});
+        }
         on(main, del, [m] { recordDelete(*m); });
         if (g.multiSelect && g.name != QLatin1String("DBGridPoint"))
             del->setShortcut(QKeySequence(QStringLiteral("Ctrl+Del")));
@@ -199,38 +207,48 @@ void MainCommands::ConnectRecords(TMain& main) {
 
     // The document registers of "Окна".
     for (const QString& name : WindowMoves::Items())
-        if (QAction* a = main.Item(name))
+        if (QAction* a = main.Item(name)) {
             on(main, a, [name] { windowItem(name); });
+            // Inside the main frame the item goes as far as the frame's.
+            for (const LaterLinkBase* link : LaterLinkBase::linksOf(ShellLinks::MainFrameItem(name)))
+                LaterLinkBase::markItem(a, {link});
+        }
 
     // State acts and registration cards.
     using Doc = RegistryNumbers::Document;
+    const LaterLinkBase* gosakt = &ParcelDocuments::GosaktCard;
+    const LaterLinkBase* regCard = &ParcelDocuments::RegCardCard;
+    const LaterLinkBase* techDoc = &ParcelDocuments::TechDocCard;
+    const LaterLinkBase* certificat = &ParcelDocuments::CertificatCard;
     on(main, item("", "tbNewGosakt", "Создание/изменение государственного акта"),
-       [] { ParcelDocuments::DocumentCommand(Doc::GosAkt); });
+       [] { ParcelDocuments::DocumentCommand(Doc::GosAkt); }, {gosakt});
     on(main, item("", "tbNewRegCard", "Создание/изменение регистрационной карточки"),
-       [] { ParcelDocuments::DocumentCommand(Doc::RegCard); });
+       [] { ParcelDocuments::DocumentCommand(Doc::RegCard); }, {regCard});
     for (const auto& [grid, doc] :
          {std::pair{"DBGridGoaskt", Doc::GosAkt}, std::pair{"DBGridRegCard", Doc::RegCard}})
         if (QTableView* view = main.Grid(QString::fromLatin1(grid)))
             QObject::connect(view, &QTableView::doubleClicked, &main,
                              [doc] { CommandGuard::run([doc] { ParcelDocuments::DocumentCommand(doc); }); });
     on(main, item("pMenuGosakt", "nGosaktEdit", "Изменить"),
-       [] { ParcelDocuments::EditDocument(Doc::GosAkt); });
+       [] { ParcelDocuments::EditDocument(Doc::GosAkt); }, {gosakt});
     on(main, item("pMenuGosakt", "nGosaktAppend", "Создать"),
-       [] { ParcelDocuments::AppendDocument(Doc::GosAkt); });
+       [] { ParcelDocuments::AppendDocument(Doc::GosAkt); }, {gosakt});
     on(main, item("pMenuRegCard", "nRegCardEdit", "Изменить"),
-       [] { ParcelDocuments::EditDocument(Doc::RegCard); });
+       [] { ParcelDocuments::EditDocument(Doc::RegCard); }, {regCard});
     on(main, item("pMenuRegCard", "nRegCardAppend", "Создать"),
-       [] { ParcelDocuments::AppendDocument(Doc::RegCard); });
+       [] { ParcelDocuments::AppendDocument(Doc::RegCard); }, {regCard});
 
     // The parcel's documents.
     on(main, item("", "tbNewTechDoc", "Создание/изменение технической документации"),
-       [] { ParcelDocuments::TechDocCommand(); });
-    on(main, item("pMenuTechDoc", "nTechDocEdit", "Изменить"), [] { ParcelDocuments::EditTechDoc(); });
-    on(main, item("pMenuTechDoc", "nTechDocAppend", "Создать"), [] { ParcelDocuments::CreateTechDoc(); });
+       [] { ParcelDocuments::TechDocCommand(); }, {techDoc});
+    on(main, item("pMenuTechDoc", "nTechDocEdit", "Изменить"), [] { ParcelDocuments::EditTechDoc(); },
+       {techDoc});
+    on(main, item("pMenuTechDoc", "nTechDocAppend", "Создать"), [] { ParcelDocuments::CreateTechDoc(); },
+       {techDoc});
     on(main, item("pMenuCertificat", "nCertificatEdit", "Изменить"),
-       [] { ParcelDocuments::EditCertificat(); });
+       [] { ParcelDocuments::EditCertificat(); }, {certificat});
     on(main, item("pMenuCertificat", "nCertificatAppend", "Создать"),
-       [] { ParcelDocuments::CreateCertificat(); });
+       [] { ParcelDocuments::CreateCertificat(); }, {certificat, &ParcelDocuments::CertUserCard});
     on(main, item("pMenuUserDoc", "nUserDocView", "Просмотр"), [] { ParcelDocuments::ViewUserDoc(); });
     for (const char* popup : {"pMenuGosakt", "pMenuRegCard", "pMenuTechDoc", "pMenuCertificat"}) {
         QMenu* menu = main.PopupMenu(QString::fromLatin1(popup));

@@ -21,9 +21,14 @@ QString S(const char* s) {
     return QString::fromUtf8(s);
 }
 
-void connectItem(TMain& main, QAction* item, std::function<void()> command) {
-    if (item)
-        QObject::connect(item, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
+// The item runs the command; a command that opens windows of later steps
+// names the links it goes through.
+void connectItem(TMain& main, QAction* item, std::function<void()> command,
+                 std::initializer_list<const LaterLinkBase*> links = {}) {
+    if (!item)
+        return;
+    QObject::connect(item, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
+    LaterLinkBase::markItem(item, links);
 }
 
 // The menu of the title path ("Импорт/MS Excel"); a missing sub-menu is
@@ -110,46 +115,48 @@ void first(QAction* a) {
 
 void ConnectViews(TMain& main) {
     // The views of the parcel.
-    using CommandMap::ShowView;
-    const QString mapView = QStringLiteral("MapView");
+    using CommandMap::ViewOf;
     for (const char* name : {"mShowPlan", "nShowPlan"})
         first(item(main, name));
     for (const char* name : {"mShowAgro", "nShowAgro"})
         first(item(main, name));
     const struct {
         const char* items[3];
-        const char* mode;
+        ViewOf view;
     } views[] = {
-        {{"mShowPlan", "nShowPlan", "tbShowPlan"}, "Plan"},
-        {{"mShowAgro", "nShowAgro", "tbShowAgro"}, "Agro"},
-        {{"ToolButton2", nullptr, nullptr}, "Servitut"},
-        {{"ToolButton6", nullptr, nullptr}, "Limination"},
+        {{"mShowPlan", "nShowPlan", "tbShowPlan"}, ViewOf::Plan},
+        {{"mShowAgro", "nShowAgro", "tbShowAgro"}, ViewOf::Agro},
+        {{"ToolButton2", nullptr, nullptr}, ViewOf::Servitut},
+        {{"ToolButton6", nullptr, nullptr}, ViewOf::Limination},
     };
     for (const auto& v : views) {
-        const QString mode = QString::fromLatin1(v.mode);
+        const ViewOf view = v.view;
         for (const char* name : v.items)
             if (name)
-                connectItem(main, item(main, name), [mapView, mode] { ShowView(mapView, mode); });
+                connectItem(main, item(main, name), [view] { CommandMap::MapView(view); },
+                            {&CommandMap::MapView});
     }
-    connectItem(main, item(main, "tbShowLease"), [] { CommandMap::ShowLease(); });
+    connectItem(main, item(main, "tbShowLease"), [] { CommandMap::ShowLease(); }, {&CommandMap::MapView});
 
     // Coordinate tools, geodesy and the registration form.
+    using CommandMap::TransformOf;
     for (const char* name : {"mTransformPount", "nTransformPount"})
-        connectItem(main, item(main, name),
-                    [] { ShowView(QStringLiteral("TransformXY"), QStringLiteral("5")); });
-    connectItem(main, item(main, "nPlanTransform"),
-                [] { ShowView(QStringLiteral("TransformXY"), QStringLiteral("20")); });
-    connectItem(main, item(main, "nPlanToRound"),
-                [] { ShowView(QStringLiteral("PutToRound"), QStringLiteral("Plan")); });
-    connectItem(main, item(main, "tbGeodetic"), [] { CommandMap::Geodetic(); });
+        connectItem(main, item(main, name), [] { CommandMap::TransformXY(TransformOf::ParcelVertices); },
+                    {&CommandMap::TransformXY});
+    connectItem(main, item(main, "nPlanTransform"), [] { CommandMap::TransformXY(TransformOf::PlanPoints); },
+                {&CommandMap::TransformXY});
+    connectItem(main, item(main, "nPlanToRound"), [] { CommandMap::PutToRound(); },
+                {&CommandMap::PutToRound});
+    connectItem(main, item(main, "tbGeodetic"), [] { CommandMap::Geodetic(); },
+                {&CommandMap::ListProject, &CommandMap::CalcGeodetic});
     for (const char* name : {"TBRegistartion", "aRegistration"})
-        connectItem(main, item(main, name), [] { ShowView(QStringLiteral("Registration"), QString()); });
+        connectItem(main, item(main, name), [] { CommandMap::Registration(); }, {&CommandMap::Registration});
 
     // The drawing editor from the vertex grid.
     QAction* n130 = item(main, "N130");
     first(n130);
     for (QAction* a : {n130, item(main, "ToolButton10")})
-        connectItem(main, a, [] { CommandMap::OpenDrawingEditor(); });
+        connectItem(main, a, [] { CommandMap::OpenDrawingEditor(); }, {&CommandMap::DrawingEditor});
 
     // The plan's sheets from its tab.
     const std::pair<const char*, const char*> sheets[] = {

@@ -17,8 +17,14 @@
 
 namespace ParcelDocuments {
 
+LaterLink<bool(Details::CardMode)> GosaktCard("NewGosakt");
+LaterLink<bool(Details::CardMode)> RegCardCard("NewRegCard");
+LaterLink<bool(Details::CardMode)> TechDocCard("NewTechDoc");
+LaterLink<bool(Details::CardMode)> CertificatCard("NewCertificat");
+LaterLink<bool(Details::CardMode)> CertUserCard("NewCertUser");
+
 namespace {
-const QString kOk = QStringLiteral("Ok");
+using Details::CardMode;
 
 bool hasRows(const Dataset* ds) {
     return ds && ds->isActive() && !ds->isEmpty();
@@ -48,7 +54,8 @@ struct Numbered {
     Dataset* list;      // the parcel's documents
     Dataset* documents; // the register
     Dataset* link;      // the register's holder rows
-    QString key, card, number;
+    QString key, number;
+    LaterLink<bool(CardMode)>* card;
 };
 Numbered numbered(RegistryNumbers::Document document) {
     if (document == RegistryNumbers::Document::GosAkt)
@@ -56,14 +63,14 @@ Numbered numbered(RegistryNumbers::Document document) {
                 DM1->QbGosAkt,
                 DM1->TbGosAktLnk,
                 QStringLiteral("ID_Gosakt"),
-                QStringLiteral("NewGosakt"),
-                QStringLiteral("Blank_Num")};
+                QStringLiteral("Blank_Num"),
+                &GosaktCard};
     return {DM1->QiRegCard,
             DM1->QbRegCard,
             DM1->TbRegCardLnk,
             QStringLiteral("ID_RegCard"),
-            QStringLiteral("NewRegCard"),
-            QStringLiteral("C_Number")};
+            QStringLiteral("C_Number"),
+            &RegCardCard};
 }
 
 // The register on the parcel's current document.
@@ -153,10 +160,10 @@ void dropUnsaved(const Numbered& n) {
 
 void DocumentCommand(RegistryNumbers::Document document) {
     const Numbered n = numbered(document);
-    if (!Details::Later::Has(n.card))
+    if (!n.card->connected())
         return;
     if (onListed(n)) {
-        Details::Later::Exec(n.card, QStringLiteral("Edit"));
+        (*n.card)(CardMode::Edit);
         MainData().RefreshParcelPanels();
         return;
     }
@@ -172,7 +179,7 @@ void DocumentCommand(RegistryNumbers::Document document) {
     open(n.documents);
     n.documents->append();
     fillNew(document, n, number);
-    if (Details::Later::Exec(n.card, QStringLiteral("Edit")) != kOk) {
+    if (!(*n.card)(CardMode::Edit)) {
         cancelPending(n.documents);
         return;
     }
@@ -189,19 +196,19 @@ void DocumentCommand(RegistryNumbers::Document document) {
 
 void EditDocument(RegistryNumbers::Document document) {
     const Numbered n = numbered(document);
-    if (!Details::Later::Has(n.card))
+    if (!n.card->connected())
         return;
     if (!onListed(n)) {
         Prompt::information(NotFoundMessage(document));
         return;
     }
-    Details::Later::Exec(n.card, QStringLiteral("Edit"));
+    (*n.card)(CardMode::Edit);
     MainData().RefreshParcelPanels();
 }
 
 void AppendDocument(RegistryNumbers::Document document) {
     const Numbered n = numbered(document);
-    if (!Details::Later::Has(n.card))
+    if (!n.card->connected())
         return;
     if (!hasRows(DM1->QbObject)) {
         Prompt::information(NoParcelMessage());
@@ -223,7 +230,7 @@ void AppendDocument(RegistryNumbers::Document document) {
             linkToParcel(n);
         },
         [&] { dropUnsaved(n); });
-    Details::Later::Exec(n.card, QStringLiteral("Edit"));
+    (*n.card)(CardMode::Edit);
     reopen(n.list);
     MainData().RefreshParcelPanels();
 }
@@ -251,10 +258,9 @@ void TechDocCommand() {
 }
 
 void EditTechDoc() {
-    const QString card = QStringLiteral("NewTechDoc");
     Dataset* list = DM1->QiTechDoc;
     Dataset* docs = DM1->QbTechDoc;
-    if (!Details::Later::Has(card) || !hasRows(list))
+    if (!TechDocCard.connected() || !hasRows(list))
         return;
     open(docs);
     const QVariant id = value(list, "ID_TechDoc");
@@ -262,18 +268,17 @@ void EditTechDoc() {
     if (!there && !docs->locate(QStringLiteral("ID_TechDoc"), id))
         return;
     docs->edit();
-    if (Details::Later::Exec(card, QStringLiteral("Edit")) == kOk)
+    if (TechDocCard(CardMode::Edit))
         MainData().RefreshParcelPanels();
 }
 
 void CreateTechDoc() {
-    const QString card = QStringLiteral("NewTechDoc");
-    if (!Details::Later::Has(card) || !holder())
+    if (!TechDocCard.connected() || !holder())
         return;
     Dataset* docs = DM1->QbTechDoc;
     open(docs);
     docs->append();
-    if (Details::Later::Exec(card, QStringLiteral("New")) != kOk) {
+    if (!TechDocCard(CardMode::New)) {
         if (docs->state() != Dataset::State::Browse)
             docs->cancel();
         return;
@@ -291,8 +296,7 @@ void CreateTechDoc() {
 }
 
 void CreateCertificat() {
-    const QString card = QStringLiteral("NewCertificat");
-    if (!Details::Later::Has(card) || !holder())
+    if (!CertificatCard.connected() || !holder())
         return;
     if (value(DM1->QbObject, "ID_KSP").toInt() < 1) {
         Prompt::information(NoFarmMessage());
@@ -302,14 +306,14 @@ void CreateCertificat() {
     open(certificates);
     certificates->append();
     set(certificates, "ID_Ksp", value(DM1->QbObject, "ID_KSP"));
-    if (Details::Later::Exec(card, QStringLiteral("New")) == kOk) {
+    if (CertificatCard(CardMode::New)) {
         Dataset* holders = DM1->TbCertUser;
         open(holders);
         holders->append();
         set(holders, "ID_People", value(DM1->TbUser, "ID_People"));
         set(holders, "ID_Object", value(DM1->QbObject, "ID_Object"));
         set(holders, "NameUser", value(DM1->TbUser, "NameUser"));
-        Details::Later::Exec(QStringLiteral("NewCertUser"), QStringLiteral("New"));
+        CertUserCard(CardMode::New);
         if (holders->state() != Dataset::State::Browse)
             holders->cancel();
     } else if (certificates->state() != Dataset::State::Browse) {
@@ -320,10 +324,9 @@ void CreateCertificat() {
 }
 
 void EditCertificat() {
-    const QString card = QStringLiteral("NewCertificat");
     Dataset* list = DM1->QiCertificat;
     Dataset* certificates = DM1->QbCertificat;
-    if (!Details::Later::Has(card) || !hasRows(list))
+    if (!CertificatCard.connected() || !hasRows(list))
         return;
     certificates->setFiltered(false);
     open(certificates);
@@ -333,7 +336,7 @@ void EditCertificat() {
         return;
     }
     certificates->edit();
-    Details::Later::Exec(card, QStringLiteral("Edit"));
+    CertificatCard(CardMode::Edit);
 }
 
 void ViewUserDoc() {

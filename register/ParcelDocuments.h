@@ -1,4 +1,6 @@
 #pragma once
+#include "common/LaterLink.h"
+#include "register/DetailCommands.h"
 #include "register/RegistryNumbers.h"
 
 #include <QString>
@@ -6,8 +8,17 @@
 // A parcel's documents from the register: technical documents and
 // certificates made or changed for the current parcel and holder, and the
 // right documents' attached files. The document cards are windows of later
-// steps (Details::Later); without one a command does nothing.
+// steps; without one a command does nothing.
 namespace ParcelDocuments {
+
+// The document cards, connected by app/: the mode in, true when the card
+// answers "Ok".
+extern LaterLink<bool(Details::CardMode)> GosaktCard;     // "NewGosakt"
+extern LaterLink<bool(Details::CardMode)> RegCardCard;    // "NewRegCard"
+extern LaterLink<bool(Details::CardMode)> TechDocCard;    // "NewTechDoc"
+extern LaterLink<bool(Details::CardMode)> CertificatCard; // "NewCertificat"
+// The certificate's holder card ("NewCertUser"), after a new certificate.
+extern LaterLink<bool(Details::CardMode)> CertUserCard;
 
 // State acts and registration cards (RegistryNumbers::Document).
 // The toolbar's command (and a double click on the document's grid): the

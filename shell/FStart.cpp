@@ -220,6 +220,7 @@ TStart::TStart(QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     buildToolBar();
+    markLinkedItems();
     MdiMenuMerge::SetGroup(mBase, MdiMenuMerge::FileGroup);
     MdiMenuMerge::SetGroup(mView, MdiMenuMerge::CommandGroup);
     MdiMenuMerge::SetGroup(mWindows, MdiMenuMerge::WindowGroup);
@@ -318,6 +319,34 @@ void TStart::buildMenus() {
     nHelp->setShortcut(QKeySequence(Qt::Key_F1));
     nHelp->setShortcutContext(Qt::ApplicationShortcut);
     mInfo = act(mHelp, QStringLiteral("mInfo"), QStringLiteral("О программе"), &TStart::mInfoClick);
+}
+
+// The items whose commands reach windows and services of later modules.
+void TStart::markLinkedItems() {
+    using Kind = RegisterWindowKind;
+    const struct {
+        const char* items[2];
+        Kind kind;
+    } windows[] = {
+        {{"wObject", "tbObject"}, Kind::Main},
+        {{"wOrder", "tbOrder"}, Kind::Order},
+        {{"wCertificate", nullptr}, Kind::Certificat},
+        {{"wBuilding", "tbBuilding"}, Kind::Building},
+        {{"wTechDoc", nullptr}, Kind::TechDoc},
+        {{"wGosAkt", "tbGosAkt"}, Kind::Gosakt},
+        {{"wLease", nullptr}, Kind::Lease},
+        {{"wBookReg", nullptr}, Kind::BookReg},
+        {{"wRegCard", "tbRegCard"}, Kind::RegCard},
+        {{"wMap", "tbMap"}, Kind::Plotvue},
+    };
+    for (const auto& w : windows)
+        for (const char* name : w.items)
+            if (name)
+                LaterLinkBase::markItem(item(QString::fromLatin1(name)), {&ShellLinks::WindowLink(w.kind)});
+    const ShellLinks::Services& s = ShellLinks::services();
+    LaterLinkBase::markItem(tbSave, {&s.ReopenRegistryData});
+    LaterLinkBase::markItem(
+        tbGlobalSeek, {&s.AskLine, &s.OpenRegistryInquiry, &s.CloseRegistryInquiry, &s.RunReportTemplate});
 }
 
 void TStart::buildToolBar() {

@@ -124,6 +124,7 @@ protected:
 private:
     void buildMenus();
     void buildToolBar();
+    void markLinkedItems();
     void loadCursors();
     QAction* item(const QString& name) const;
     void openRegisterWindow(RegisterWindowKind kind, const QString& registerItem);

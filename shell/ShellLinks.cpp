@@ -6,7 +6,13 @@
 namespace {
 struct Links {
     QHash<QString, RecordLink*> datasets;
-    std::array<ShellLinks::WindowFactory, size_t(RegisterWindowKind::Count)> factories;
+    std::array<LaterLink<QWidget*()>, size_t(RegisterWindowKind::Count)> factories = {
+        LaterLink<QWidget*()>("Main window"),       LaterLink<QWidget*()>("Order window"),
+        LaterLink<QWidget*()>("Certificat window"), LaterLink<QWidget*()>("Building window"),
+        LaterLink<QWidget*()>("TechDoc window"),    LaterLink<QWidget*()>("Gosakt window"),
+        LaterLink<QWidget*()>("Lease window"),      LaterLink<QWidget*()>("BookReg window"),
+        LaterLink<QWidget*()>("RegCard window"),    LaterLink<QWidget*()>("Plotvue window"),
+    };
     std::function<QAction*(const QString&)> items;
     std::function<void()> parcelMoved;
     ShellLinks::Services services;
@@ -35,6 +41,13 @@ void SetWindowFactory(RegisterWindowKind kind, WindowFactory factory) {
 }
 
 WindowFactory GetWindowFactory(RegisterWindowKind kind) {
+    const LaterLink<QWidget*()>& link = links().factories[size_t(kind)];
+    if (!link)
+        return nullptr;
+    return [&link] { return link(); };
+}
+
+const LaterLinkBase& WindowLink(RegisterWindowKind kind) {
     return links().factories[size_t(kind)];
 }
 

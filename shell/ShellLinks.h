@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LaterLink.h"
 #include "data/ModuleHost.h"
 
 #include <QString>
@@ -62,6 +63,9 @@ RecordLink* Dataset(const QString& name);
 using WindowFactory = std::function<QWidget*()>;
 void SetWindowFactory(RegisterWindowKind kind, WindowFactory factory);
 WindowFactory GetWindowFactory(RegisterWindowKind kind);
+// The link through which the frame creates windows of that kind, for the
+// items that open them.
+const LaterLinkBase& WindowLink(RegisterWindowKind kind);
 
 // The main frame's menu items and toolbar buttons by name ("wOrder",
 // "tbOrder"), for the register that enables them by the login's rights;
@@ -77,24 +81,24 @@ void ParcelMoved();
 // Services of later modules that the shell's commands call.
 struct Services {
     // "Обновление баз данных" (connection module).
-    std::function<void()> ReopenRegistryData;
+    LaterLink<void()> ReopenRegistryData{"ReopenRegistryData"};
     // Number formats of the working data module after the settings are saved.
-    std::function<void()> ApplyNumberFormats;
+    LaterLink<void()> ApplyNumberFormats{"ApplyNumberFormats"};
     // The one-line input dialog: caption and text in, text out; true when it answers "Ok".
-    std::function<bool(const QString& caption, QString& text)> AskLine;
+    LaterLink<bool(const QString& caption, QString& text)> AskLine{"AskLine"};
     // The general registry inquiry of the buildings module for a cadastral number.
-    std::function<void(const QString& cadastralNumber)> OpenRegistryInquiry;
-    std::function<void()> CloseRegistryInquiry;
+    LaterLink<void(const QString& cadastralNumber)> OpenRegistryInquiry{"OpenRegistryInquiry"};
+    LaterLink<void()> CloseRegistryInquiry{"CloseRegistryInquiry"};
     // Runs a report template with the merge base refilled.
-    std::function<void(const QString& templateFile)> RunReportTemplate;
+    LaterLink<void(const QString& templateFile)> RunReportTemplate{"RunReportTemplate"};
     // Shows the settings window modally (installed by the settings window).
-    std::function<void()> ShowSettings;
+    LaterLink<void()> ShowSettings{"ShowSettings"};
     // Names of the local database aliases for the settings window's list.
-    std::function<QStringList()> StandardAliases;
+    LaterLink<QStringList()> StandardAliases{"StandardAliases"};
     // The register's "Экспорт" item of the exchange file (exchange module).
-    std::function<void()> ExportToIn4;
+    LaterLink<void()> ExportToIn4{"ExportToIn4"};
     // The register's "Импорт" item of the exchange file (exchange module).
-    std::function<void()> ImportFromIn4;
+    LaterLink<void()> ImportFromIn4{"ImportFromIn4"};
 };
 Services& services();
 

@@ -95,23 +95,38 @@ QList<QAction*> containerActions(TMain& main, const QString& container) {
     return menu ? menu->actions() : QList<QAction*>();
 }
 
+// Records each window a view command opens as "window:mode", the mode as
+// the window's Hint spells it.
 struct Shown {
     QStringList calls;
     QString projectAnswer;
     Shown() {
-        for (const char* name : {"MapView", "TransformXY", "PutToRound", "CalcGeodetic", "Registration"}) {
-            const QString window = QString::fromLatin1(name);
-            Details::Later::Set(window, [this, window](const QString& mode) {
-                calls << window + ":" + mode;
-                return QString();
-            });
-        }
-        Details::Later::Set("ListProject", [this](const QString& mode) {
-            calls << "ListProject:" + mode;
-            return projectAnswer;
-        });
+        using namespace CommandMap;
+        MapView = [this](ViewOf view) {
+            static const char* const modes[] = {"Plan", "Agro", "Servitut", "Limination", "Lease"};
+            calls << QStringLiteral("MapView:") + QString::fromLatin1(modes[int(view)]);
+        };
+        TransformXY = [this](TransformOf of) {
+            calls << (of == TransformOf::ParcelVertices ? QStringLiteral("TransformXY:5")
+                                                        : QStringLiteral("TransformXY:20"));
+        };
+        PutToRound = [this] { calls << QStringLiteral("PutToRound:Plan"); };
+        CalcGeodetic = [this] { calls << QStringLiteral("CalcGeodetic:"); };
+        Registration = [this] { calls << QStringLiteral("Registration:"); };
+        ListProject = [this] {
+            calls << QStringLiteral("ListProject:New");
+            return projectAnswer == QLatin1String("Ok");
+        };
     }
-    ~Shown() { Details::Later::Reset(); }
+    ~Shown() {
+        using namespace CommandMap;
+        MapView = nullptr;
+        TransformXY = nullptr;
+        PutToRound = nullptr;
+        CalcGeodetic = nullptr;
+        Registration = nullptr;
+        ListProject = nullptr;
+    }
     QStringList take() { return std::exchange(calls, {}); }
 };
 } // namespace

@@ -39,7 +39,6 @@ struct Windows {
     ~Windows() {
         RegisterWindows::reset();
         DirectoryWindows::reset();
-        Details::Later::Reset();
     }
 };
 

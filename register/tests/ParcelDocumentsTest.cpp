@@ -4,16 +4,11 @@
 #include "register/ParcelDocuments.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/DetailCommands.h"
+#include "register/tests/LaterLinks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-struct LaterReset {
-    ~LaterReset() { Details::Later::Reset(); }
-};
-} // namespace
 
 VLM_MODULES_TEST(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm) {
     RegisterDb db(kind);
@@ -24,7 +19,6 @@ VLM_MODULES_TEST(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm) {
     if (!parcels.isActive())
         parcels.open();
     ASSERT_TRUE(parcels.locate("ID_Object", parcel));
-    LaterReset later;
     ScriptedPrompt prompt;
 
     // Without the card: nothing, not even a row appended.
@@ -34,14 +28,14 @@ VLM_MODULES_TEST(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm) {
 
     QString answer = QStringLiteral("Cancel");
     QStringList modes;
-    Details::Later::Set(QStringLiteral("NewTechDoc"), [&](const QString& mode) {
-        modes << mode;
+    Installed techDoc(ParcelDocuments::TechDocCard, [&](Details::CardMode mode) {
+        modes << modeName(mode);
         Dataset& docs = *db.dm().QbTechDoc;
         if (answer == QLatin1String("Ok")) {
             docs.fieldByName("Name").setAsString(QStringLiteral("Проект"));
             docs.post();
         }
-        return answer;
+        return answer == QLatin1String("Ok");
     });
     ParcelDocuments::TechDocCommand();
     EXPECT_EQ(db.m.value("Select Count(*) From TechDoc").toInt(), 0);
@@ -54,9 +48,9 @@ VLM_MODULES_TEST(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm) {
     EXPECT_EQ(modes, (QStringList{"New", "New", "Edit"}));
     EXPECT_EQ(db.m.value("Select Count(*) From TechDoc").toInt(), 1);
 
-    Details::Later::Set(QStringLiteral("NewCertificat"), [](const QString&) {
+    Installed certificat(ParcelDocuments::CertificatCard, [](Details::CardMode) {
         ADD_FAILURE() << "no certificate card without a farm";
-        return QStringLiteral("Cancel");
+        return false;
     });
     prompt.expect(ParcelDocuments::NoFarmMessage());
     ParcelDocuments::CreateCertificat();

@@ -5,6 +5,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "register/DetailCommands.h"
+#include "register/tests/LaterLinks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -16,10 +17,6 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-struct LaterReset {
-    ~LaterReset() { Details::Later::Reset(); }
-};
 
 // A parcel with a contour of three points and one of each detail, the
 // login holding rights 21 and 22 unless told.
@@ -65,7 +62,6 @@ void refuseDelete(RegisterDb& db, const char* table, const QString& when) {
 VLM_MODULES_TEST(DetailGrids, CreateAndEditOpenTheirCards) {
     CommandDb db(kind);
     db.open();
-    LaterReset later;
     QStringList shown;
     const Details::ShowCard show = [&](const QString& card, const QString& mode) {
         shown << card + QLatin1Char(' ') + mode;
@@ -92,9 +88,9 @@ VLM_MODULES_TEST(DetailGrids, CreateAndEditOpenTheirCards) {
     // Without the servitude card nothing opens.
     Details::Create(*Details::grid(QStringLiteral("DBGridServitut")), show);
     EXPECT_TRUE(shown.isEmpty());
-    Details::Later::Set(QStringLiteral("NewServitut"), [&](const QString& mode) {
-        shown << QStringLiteral("NewServitut ") + mode;
-        return QStringLiteral("Cancel");
+    Installed servitude(Details::ServitudeCard, [&](Details::CardMode mode) {
+        shown << QStringLiteral("NewServitut ") + modeName(mode);
+        return false;
     });
     for (const Case& c : cases) {
         const Details::Grid* g = Details::grid(QString::fromLatin1(c.grid));
@@ -188,18 +184,17 @@ VLM_MODULES_TEST(DetailGrids, LeaseForAFirmHolder) {
     db.open();
     db.m.dm2->TbTypeOwner->refresh();
     db.dm().QbFirm->refresh();
-    LaterReset later;
     QString answer = QStringLiteral("Cancel");
     QVariantList lessor;
-    Details::Later::Set(QStringLiteral("NewLease"), [&](const QString& mode) {
-        EXPECT_EQ(mode, QStringLiteral("New"));
+    Installed leaseCard(Details::LeaseCard, [&](Details::CardMode mode) {
+        EXPECT_EQ(mode, Details::CardMode::New);
         Dataset& lease = *db.dm().QbLease;
         lessor = {lease.fieldByName("ID_LessorType").Value(),   lease.fieldByName("ID_LessorFirm").Value(),
                   lease.fieldByName("ID_LessorPeople").Value(), lease.fieldByName("ID_LessorBank").Value(),
                   lease.fieldByName("LessorName").Value(),      lease.fieldByName("ID_Kuatu").Value()};
         if (answer == QLatin1String("Ok"))
             lease.post();
-        return answer;
+        return answer == QLatin1String("Ok");
     });
     const Details::Grid& g = *Details::grid(QStringLiteral("DBGridLease"));
     Details::Create(g, {});

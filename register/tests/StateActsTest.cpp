@@ -10,6 +10,7 @@
 #include "register/FMain.h"
 #include "register/ParcelDocuments.h"
 #include "register/RegistryNumbers.h"
+#include "register/tests/LaterLinks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -60,13 +61,15 @@ struct Card {
     };
     QList<Opening> openings;
     QString answer = QStringLiteral("Cancel");
-    Card(const QString& name, Dataset* documents, const QString& column) {
-        Details::Later::Set(name, [this, documents, column](const QString& mode) {
-            openings << Opening{mode, documents->fieldByName(column).AsString(), documents->state()};
-            return answer;
-        });
+    LaterLink<bool(Details::CardMode)>& link;
+    Card(LaterLink<bool(Details::CardMode)>& l, Dataset* documents, const QString& column) : link(l) {
+        link = [this, documents, column](Details::CardMode mode) {
+            openings << Opening{modeName(mode), documents->fieldByName(column).AsString(),
+                                documents->state()};
+            return answer == QLatin1String("Ok");
+        };
     }
-    ~Card() { Details::Later::Reset(); }
+    ~Card() { link = nullptr; }
 };
 
 struct Subject {
@@ -74,7 +77,7 @@ struct Subject {
     const char* table;
     const char* link;
     const char* column;
-    const char* card;
+    LaterLink<bool(Details::CardMode)>* card;
     Dataset* TDM1::*documents;
     // The number the register proposes after its last row, one it holds in
     // other letter case, one it holds written with a blank and "№", and a
@@ -82,12 +85,12 @@ struct Subject {
     const char *next, *heldOtherCase, *heldLoosely, *typed, *stored;
 };
 const Subject kSubjects[] = {
-    {Doc::GosAkt, "GosAkt", "GosaktLnk", "Blank_Num", "NewGosakt", &TDM1::QbGosAkt, "АБ000124", "аб000123",
-     "АБ № 000100", "аб 000124", "АБ000124"},
+    {Doc::GosAkt, "GosAkt", "GosaktLnk", "Blank_Num", &ParcelDocuments::GosaktCard, &TDM1::QbGosAkt,
+     "АБ000124", "аб000123", "АБ № 000100", "аб 000124", "АБ000124"},
     // The card register's last row is not its largest number: the proposal
     // is held already.
-    {Doc::RegCard, "RegCard", "RegCardLnk", "C_Number", "NewRegCard", &TDM1::QbRegCard, "КВ000010",
-     "кв000010", "КВ № 000009", "кв-00077", "КВ-000077"},
+    {Doc::RegCard, "RegCard", "RegCardLnk", "C_Number", &ParcelDocuments::RegCardCard, &TDM1::QbRegCard,
+     "КВ000010", "кв000010", "КВ № 000009", "кв-00077", "КВ-000077"},
 };
 
 // One parcel with a holder, two acts and two cards already numbered.
@@ -126,7 +129,7 @@ VLM_MODULES_TEST(StateActs, NumberProposalAndRefusals) {
     db.go();
     ScriptedPrompt prompt;
     for (const Subject& s : kSubjects) {
-        Card card(QString::fromLatin1(s.card), db.dm().*s.documents, QString::fromLatin1(s.column));
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
         const int before = db.rows(s);
         const struct {
             const char* answer;
@@ -180,7 +183,7 @@ VLM_MODULES_TEST(StateActs, ToolbarAsksByTheSettingAndLinksOnOk) {
     ScriptedPrompt prompt;
     for (const Subject& s : kSubjects) {
         Dataset* documents = db.dm().*s.documents;
-        Card card(QString::fromLatin1(s.card), documents, QString::fromLatin1(s.column));
+        Card card(*s.card, documents, QString::fromLatin1(s.column));
         const int before = db.rows(s);
         {
             NumberPrompt ask;
@@ -221,7 +224,7 @@ VLM_MODULES_TEST(StateActs, ToolbarAsksByTheSettingAndLinksOnOk) {
     db.dm().QbObject->refresh();
     ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), other));
     for (const Subject& s : kSubjects) {
-        Card card(QString::fromLatin1(s.card), db.dm().*s.documents, QString::fromLatin1(s.column));
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
         NumberPrompt ask;
         ask.ok = false;
         ParcelDocuments::DocumentCommand(s.doc);
@@ -282,7 +285,7 @@ VLM_MODULES_TEST(StateActs, NewCardTakesHolderActAndDecision) {
         parcels << p;
     }
     db.go();
-    Card card(QStringLiteral("NewRegCard"), db.dm().QbRegCard, QStringLiteral("C_Number"));
+    Card card(ParcelDocuments::RegCardCard, db.dm().QbRegCard, QStringLiteral("C_Number"));
     ScriptedPrompt prompt;
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const auto& c = cases[i];
@@ -322,7 +325,7 @@ VLM_MODULES_TEST(StateActs, RefusalsBeforeAnythingIsStored) {
         ParcelDocuments::EditDocument(s.doc);
         EXPECT_EQ((db.dm().*s.documents)->state(), Dataset::State::Browse);
 
-        Card card(QString::fromLatin1(s.card), db.dm().*s.documents, QString::fromLatin1(s.column));
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
         ParcelDocuments::DocumentCommand(s.doc); // no holder: nothing
         prompt.expect(ParcelDocuments::NoHolderMessage());
         ParcelDocuments::AppendDocument(s.doc);
@@ -343,7 +346,7 @@ VLM_MODULES_TEST(StateActs, DocumentAndLinkAllOrNothing) {
     ScriptedPrompt prompt;
     for (const Subject& s : kSubjects) {
         Dataset* documents = db.dm().*s.documents;
-        Card card(QString::fromLatin1(s.card), documents, QString::fromLatin1(s.column));
+        Card card(*s.card, documents, QString::fromLatin1(s.column));
         const int before = db.rows(s);
         const int shown = documents->recordCount();
         WorkingRows::failOn(db.m, QString::fromLatin1(s.link), QStringLiteral("INSERT"));
@@ -378,7 +381,7 @@ TEST(GuiStateActs, ItemsOfTheWindow) {
     QCoreApplication::processEvents();
     ScriptedPrompt prompt;
     for (const Subject& s : kSubjects) {
-        Card card(QString::fromLatin1(s.card), db.dm().*s.documents, QString::fromLatin1(s.column));
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
         const QString base = s.doc == Doc::GosAkt ? QStringLiteral("Gosakt") : QStringLiteral("RegCard");
         QMenu* popup = main->PopupMenu(QStringLiteral("pMenu") + base);
         ASSERT_TRUE(popup);

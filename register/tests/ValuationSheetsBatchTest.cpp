@@ -4,6 +4,8 @@
 #include "platform/dataset/Dataset.h"
 #include "register/DetailCommands.h"
 #include "register/FMain.h"
+#include "register/SymbolPickers.h"
+#include "register/tests/LaterLinks.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/Settings.h"
 #include "testsupport/PdfText.h"
@@ -140,13 +142,15 @@ VLM_MODULES_TEST(GuiValuationSheets, PointSymbolListFromTheListsMenu) {
     ScriptedPrompt prompt;
     n1->trigger();
     QStringList modes;
-    Details::Later::Set("ListTypePoint", [&modes](const QString& mode) {
-        modes << (mode.isNull() ? QStringLiteral("null") : mode);
-        return QString();
-    });
-    n1->trigger();
-    Details::Later::Set("ListTypePoint", nullptr);
-    EXPECT_EQ(modes, QStringList{"null"});
+    {
+        Installed list(SymbolPickers::TypePointList, [&modes](SymbolPickers::TypePointMode mode) {
+            modes << (mode == SymbolPickers::TypePointMode::AsLeft ? QStringLiteral("as left")
+                                                                   : QStringLiteral("Select"));
+            return false;
+        });
+        n1->trigger();
+    }
+    EXPECT_EQ(modes, QStringList{"as left"});
     EXPECT_TRUE(prompt.shown().isEmpty());
     delete main;
 }

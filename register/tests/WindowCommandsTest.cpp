@@ -22,7 +22,7 @@ TEST(GuiWindowCommands, DrawingMapSettingsHelpAndArrangement) {
     int settings = 0;
     ShellLinks::services().ShowSettings = [&settings] { ++settings; };
     int editors = 0;
-    CommandMap::SetDrawingEditorOpener([&editors] { ++editors; });
+    CommandMap::DrawingEditor = [&editors] { ++editors; };
     QList<QUrl> opened;
     UrlOpener::SetOpener([&opened](const QUrl& u) {
         opened << u;
@@ -85,7 +85,7 @@ TEST(GuiWindowCommands, DrawingMapSettingsHelpAndArrangement) {
     EXPECT_NE(sub->geometry().topLeft(), sub2->geometry().topLeft());
 
     UrlOpener::SetOpener(nullptr);
-    CommandMap::SetDrawingEditorOpener(nullptr);
+    CommandMap::DrawingEditor = nullptr;
     ShellLinks::services().ShowSettings = nullptr;
 }
 

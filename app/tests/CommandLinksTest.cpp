@@ -1,0 +1,263 @@
+// Every item of the register window's command map and of the main frame is
+// either connected all the way at start-up (a command behind it, and every
+// window or service of a later module it goes through installed) or listed
+// below as inert, with the reason. A window that lands without being
+// connected fails here, and so does an item still listed once it works.
+#include "app/Program.h"
+#include "common/LaterLink.h"
+#include "data/Data2.h"
+#include "register/CommandMap.h"
+#include "register/FMain.h"
+#include "shell/FStart.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+#include "testsupport/TestEnv.h"
+
+#include <QAction>
+#include <QHash>
+#include <QMenu>
+#include <QSet>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+// Whether anything listens to the object's signal.
+struct Receivers : QObject {
+    static int of(QObject* o, const char* signal) { return (o->*(&Receivers::receivers))(signal); }
+};
+
+// What is left inert on purpose: the register's items by objectName, the
+// frame's as "frame/<objectName>", links no item goes through as
+// "link/<what it reaches>"; each with its reason.
+const QHash<QString, const char*>& inert() {
+    static const QHash<QString, const char*> items = {
+        // Kept so by the register window and the main frame themselves.
+        {"wObject", "the register's own window item does nothing"},
+        {"N55", "arranging icons: minimised windows already keep their places"},
+        {"frame/nNew", "carries no command"},
+        {"frame/nOpen", "carries no command"},
+        {"frame/nReopenVlm", "carries no command"},
+        {"frame/nSave", "carries no command"},
+        {"frame/nClose", "carries no command"},
+        {"frame/tbOpenSql", "a drop-down without a command"},
+        // Windows of later steps, until their issues land.
+        {"mVlmDraw", "drawing editor window, issue 39"},
+        {"tbDrawVlm", "drawing editor window, issue 39"},
+        {"N130", "drawing editor window, issue 39"},
+        {"ToolButton10", "drawing editor window, issue 39"},
+        {"mMap", "map-document window, issue 40"},
+        {"tbMap", "map-document window, issue 40"},
+        {"wMap", "map-document window, issue 40"},
+        {"frame/wMap", "map-document window, issue 40"},
+        {"frame/tbMap", "map-document window, issue 40"},
+        {"wGosAkt", "state acts register, issue 41"},
+        {"frame/wGosAkt", "state acts register, issue 41"},
+        {"frame/tbGosAkt", "state acts register, issue 41"},
+        {"tbNewGosakt", "state act card, issue 41"},
+        {"nGosaktEdit", "state act card, issue 41"},
+        {"nGosaktAppend", "state act card, issue 41"},
+        {"wRegCard", "registration cards register, issue 41"},
+        {"frame/wRegCard", "registration cards register, issue 41"},
+        {"frame/tbRegCard", "registration cards register, issue 41"},
+        {"tbNewRegCard", "registration card, issue 41"},
+        {"nRegCardEdit", "registration card, issue 41"},
+        {"nRegCardAppend", "registration card, issue 41"},
+        {"wBookReg", "registration books, issue 41"},
+        {"frame/wBookReg", "registration books, issue 41"},
+        {"frame/tbGlobalSeek", "registry inquiry of the buildings data, issue 46"},
+        {"tbGeodetic", "geodetic projects and calculation window, issue 47"},
+        {"wTechDoc", "technical documentation register, issue 52"},
+        {"frame/wTechDoc", "technical documentation register, issue 52"},
+        {"tbNewTechDoc", "technical document card, issue 52"},
+        {"nTechDocEdit", "technical document card, issue 52"},
+        {"nTechDocAppend", "technical document card, issue 52"},
+        {"TBRegistartion", "land-right registration window, issue 52"},
+        {"aRegistration", "land-right registration window, issue 52"},
+        {"N1", "point-symbol directory, issue 55"},
+        {"nServitutNew", "servitude card, issue 55"},
+        {"nServitutEdit", "servitude card, issue 55"},
+        {"mTransformPount", "coordinate transformation window, issue 58"},
+        {"nTransformPount", "coordinate transformation window, issue 58"},
+        {"nPlanTransform", "coordinate transformation window, issue 58"},
+        {"mShowPlan", "parcel view window, issue 60"},
+        {"nShowPlan", "parcel view window, issue 60"},
+        {"tbShowPlan", "parcel view window, issue 60"},
+        {"mShowAgro", "parcel view window, issue 60"},
+        {"nShowAgro", "parcel view window, issue 60"},
+        {"tbShowAgro", "parcel view window, issue 60"},
+        {"ToolButton2", "parcel view window, issue 60"},
+        {"ToolButton6", "parcel view window, issue 60"},
+        {"tbShowLease", "parcel view window, issue 60"},
+        {"wLease", "lease contracts register, issue 61"},
+        {"frame/wLease", "lease contracts register, issue 61"},
+        {"nLeaseNew", "lease card, issue 61"},
+        {"nLeaseEdit", "lease card, issue 61"},
+        {"wCertificate", "certificates register, issue 61"},
+        {"frame/wCertificate", "certificates register, issue 61"},
+        {"nCertificatEdit", "certificate card, issue 61"},
+        {"nCertificatAppend", "certificate and its holder cards, issue 61"},
+        {"wOrder", "work orders register, issue 66"},
+        {"frame/wOrder", "work orders register, issue 66"},
+        {"frame/tbOrder", "work orders register, issue 66"},
+        {"wBuilding", "real-estate register, issue 66"},
+        {"frame/wBuilding", "real-estate register, issue 66"},
+        {"frame/tbBuilding", "real-estate register, issue 66"},
+        {"nPlanToRound", "point to circle, issue 68"},
+        // Import and export of outside formats, until their issues land.
+        {"ArcGISShp1", "shapefile import, issue 51"},
+        {"ArcGISShp2", "shapefile export, issue 51"},
+        {"DBFc1", "dBASE list of holders, issue 51"},
+        {"mImportPoint", "point-file import window, issue 57"},
+        {"ToolButton4", "point-file import window, issue 57"},
+        {"nImportPoint", "point-file import window, issue 57"},
+        {"nImportPlan", "point-file import window, issue 57"},
+        {"nImportAgro", "point-file import window, issue 57"},
+        {"IcsDatTxt1", "total-station import, issue 57"},
+        {"ArcInfo1", "ArcInfo polygons export, issue 62"},
+        {"xt1", "total-station text export, issue 62"},
+        {"N68", "cadastral information text export, issue 62"},
+        {"Expertise1", "Expertise exchange file, issue 62"},
+        {"N70", "coordinate sheets text export, issue 62"},
+        {"N122", "owners list export, issue 62"},
+        {"N154", "ArcView polygons export, issue 62"},
+        {"N155", "ArcView polygons export, issue 62"},
+        {"N156", "ArcView polygons export, issue 62"},
+        {"N157", "ArcView polygons export, issue 62"},
+        {"N158", "ArcView polygons export, issue 62"},
+        {"mImportFromVLM5", "previous-version import, issue 67"},
+        {"AutoCADDxf1", "DXF import, issue 71"},
+        {"DxfAutoCAD1", "DXF export, issue 71"},
+        {"MapinfoMifMid1", "MIF/MID import, issue 71"},
+        {"MifMidMapinfo1", "MIF/MID export, issue 71"},
+        {"N23", "In4 texts of outside programs, issue 72"},
+        {"In42", "In4 texts of outside programs, issue 72"},
+        {"Art1", "ART export, issue 72"},
+        {"PrismTransform1", "Prism Transform export, issue 72"},
+        {"N148", "Excel vertex sheets, issue 73"},
+        {"DigitalDmf1", "Digital DMF import, issue 73"},
+        {"nImportFromMisto", "the Місто folder import, issue 73"},
+        // Links no item goes through.
+        {"link/SelectSymbols", "the symbol picker of the plan and restriction cards, issue 55"},
+        {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
+    };
+    return items;
+}
+
+// Whether a command listens to the item: menus and toolbars listen to
+// their items themselves, so what they add is measured on a probe item put
+// into the same places.
+bool hasCommand(QAction* a) {
+    QAction probe;
+    QList<QWidget*> hosts;
+    for (QObject* o : a->associatedObjects())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QToolButton*>(w))
+            hosts << w;
+    for (QWidget* w : hosts)
+        w->addAction(&probe);
+    const int own =
+        Receivers::of(&probe, SIGNAL(triggered(bool))) + Receivers::of(&probe, SIGNAL(triggered()));
+    for (QWidget* w : hosts)
+        w->removeAction(&probe);
+    return Receivers::of(a, SIGNAL(triggered(bool))) + Receivers::of(a, SIGNAL(triggered())) > own;
+}
+
+// Empty when the item works at start-up, else what it lacks.
+QString missing(QAction* a) {
+    if (!a)
+        return QStringLiteral("no such item");
+    if (!hasCommand(a))
+        return QStringLiteral("no command");
+    QStringList links;
+    for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
+        if (!link->connected())
+            links << QString::fromLatin1(link->label());
+    return links.isEmpty() ? QString() : QStringLiteral("not connected: ") + links.join(QStringLiteral(", "));
+}
+
+// The items of a menu or toolbar; a sub-menu is walked on its own.
+void walk(const QList<QAction*>& actions, QList<QAction*>& out) {
+    for (QAction* a : actions)
+        if (!a->isSeparator() && !a->objectName().isEmpty() && !out.contains(a) &&
+            !(a->menu() && !a->menu()->actions().isEmpty() && !hasCommand(a)))
+            out << a;
+}
+
+bool ownedBy(const QObject* o, const QObject* owner) {
+    for (; o; o = o->parent())
+        if (o == owner)
+            return true;
+    return false;
+}
+
+struct ProgramRun {
+    ~ProgramRun() { FreeProgram(); }
+};
+} // namespace
+
+TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
+    TestEnv env;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    ProgramRun run;
+    ASSERT_EQ(RunProgram(false), 0);
+    ASSERT_TRUE(DM2 && DM2->DatabaseConnected() && Start);
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+
+    QStringList unlisted, stale;
+    QSet<QString> seen;
+    QSet<const LaterLinkBase*> carried;
+    const auto check = [&](const QString& key, QAction* a) {
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        if (a)
+            for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
+                carried.insert(link);
+        const QString lack = missing(a);
+        if (!lack.isEmpty() && !inert().contains(key))
+            unlisted << key + QStringLiteral(" (") + lack + QLatin1Char(')');
+        if (lack.isEmpty() && inert().contains(key))
+            stale << key;
+    };
+    for (const CommandMap::MapItem& m : CommandMap::Items()) {
+        // Shown permanently disabled: the map itself says so.
+        if (m.Disabled)
+            continue;
+        const QString name = QString::fromLatin1(m.Item);
+        check(name, main->Item(name));
+    }
+    for (const CommandMap::ListCommand& l : CommandMap::ListCommands()) {
+        const QString name = QString::fromLatin1(l.Item);
+        check(name, main->Item(name));
+    }
+    // The frame's own menus (an active register window's menus stand in for
+    // some of them on the bar) and its toolbar.
+    QList<QAction*> frame;
+    for (QMenu* menu : Start->findChildren<QMenu*>())
+        if (!ownedBy(menu, main))
+            walk(menu->actions(), frame);
+    if (auto* bar = Start->findChild<QToolBar*>(QStringLiteral("ToolBar1")))
+        walk(bar->actions(), frame);
+    ASSERT_TRUE(frame.contains(Start->findChild<QAction*>(QStringLiteral("nQuit"))));
+    for (QAction* a : frame)
+        check(QStringLiteral("frame/") + a->objectName(), a);
+    // Links that no walked item goes through (card buttons, windows' own
+    // services) are listed by what they reach.
+    for (const LaterLinkBase* link : LaterLinkBase::all()) {
+        if (carried.contains(link))
+            continue;
+        const QString key = QStringLiteral("link/") + QString::fromLatin1(link->label());
+        if (!link->connected() && !inert().contains(key))
+            unlisted << key + QStringLiteral(" (not connected)");
+        if (link->connected() && inert().contains(key))
+            stale << key;
+    }
+
+    EXPECT_TRUE(unlisted.isEmpty()) << "neither connected nor listed inert:\n"
+                                    << unlisted.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(stale.isEmpty()) << "connected now, drop them from the inert list: "
+                                 << stale.join(QStringLiteral(", ")).toStdString();
+}
