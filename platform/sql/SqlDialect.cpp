@@ -735,20 +735,23 @@ public:
     QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogIndex> r;
         QSqlQuery q(db);
+        // One row per indexed column in the index's order; the column's
+        // name is null for an expression, which names no column.
         q.prepare(
-            QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, a.attname "
-                           "FROM pg_index ix "
-                           "JOIN pg_class t ON t.oid = ix.indrelid "
+            QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, "
+                           "(SELECT a.attname FROM pg_attribute a "
+                           "WHERE a.attrelid = ix.indrelid AND a.attnum = ix.indkey[k.ord - 1]) "
+                           "FROM pg_class c JOIN pg_index ix ON ix.indrelid = c.oid "
                            "JOIN pg_class ic ON ic.oid = ix.indexrelid "
-                           "JOIN pg_namespace n ON n.oid = t.relnamespace "
-                           "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
-                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                           "WHERE n.nspname = current_schema() AND t.relname = lower(?) "
-                           "ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
+                           "CROSS JOIN generate_series(1, ix.indnatts) AS k(ord) WHERE ") +
+            schemaTable() +
+            QStringLiteral(" AND c.relname = lower(?) ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
         q.addBindValue(bare(table));
         if (!q.exec())
             return r;
         while (q.next()) {
+            if (q.value(3).isNull())
+                continue;
             const QString name = q.value(0).toString();
             if (r.isEmpty() || r.last().name != name) {
                 CatalogIndex ix;

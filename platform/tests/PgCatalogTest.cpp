@@ -136,3 +136,28 @@ TEST(PgCatalog, ALoginSeesWhatItHasRightsOn) {
     }
     EXPECT_EQ(dialectColumns(*t, QStringLiteral("Half")), QStringList({"b 0 YES -"}));
 }
+
+// Indexes with their columns in order, as the catalog lists them: an
+// expression names no column, columns carried along do.
+TEST(PgCatalog, IndexesWithTheirColumnsInOrder) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    for (const char* sql : {
+             "CREATE TABLE Book (ID_Book int, Shelf int, Title varchar(40), Year int, "
+             "CONSTRAINT PK_Book PRIMARY KEY (ID_Book))",
+             "CREATE UNIQUE INDEX Book_Place ON Book (Shelf, Year, ID_Book)",
+             "CREATE INDEX Book_Title ON Book (lower(Title))",
+             "CREATE INDEX Book_Mixed ON Book (Year, lower(Title), Shelf) INCLUDE (Title)",
+             "CREATE SCHEMA elsewhere",
+             "CREATE TABLE elsewhere.Book (ID int PRIMARY KEY)",
+         })
+        raw(*t, QString::fromLatin1(sql));
+    QStringList got;
+    for (const CatalogIndex& ix : t->d().indexes(t->db(), QStringLiteral("BOOK")))
+        got << QStringLiteral("%1%2%3 %4")
+                   .arg(ix.name, ix.primary ? QStringLiteral(" primary") : QString(),
+                        ix.unique ? QStringLiteral(" unique") : QString(), ix.columns.join(QLatin1Char(',')));
+    EXPECT_EQ(got, QStringList({"pk_book primary unique id_book", "book_mixed year,shelf,title",
+                                "book_place unique shelf,year,id_book"}));
+    EXPECT_TRUE(t->d().indexes(t->db(), QStringLiteral("Missing")).isEmpty());
+}
