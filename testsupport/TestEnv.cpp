@@ -117,8 +117,8 @@ AdminSession& admin() {
 }
 
 // CREATE DATABASE's clause that copies the template's files whole: since
-// version 15 the server by default writes the whole copy to its log, several
-// times slower when tests make their databases side by side.
+// version 15 the server by default writes the whole copy to its write-ahead
+// log, several times slower when tests make their databases side by side.
 QString fileCopyClause() {
     static const QString clause = admin().exec(QStringLiteral("SHOW server_version_num")).toInt() >= 150000
                                       ? QStringLiteral(" STRATEGY FILE_COPY")
