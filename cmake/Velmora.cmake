@@ -70,21 +70,18 @@ function(vlm_folder name)
   endif()
 endfunction()
 
-# Test suites are labelled by the prefix of their name: Pg* need a PostgreSQL
-# server, Db* an SQLite database, Gui* windows (offscreen), Render* pictures;
-# everything else is a plain unit test.
+# The tests of a program reach ctest through TestSuites.cmake, when ctest
+# runs: one ctest test per test suite, labelled by the suite's prefix (pg, db,
+# gui, render, unit).
 function(vlm_discover exe prefix)
-  set(_env "QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "Pg*" PROPERTIES LABELS "pg" ENVIRONMENT "${_env}")
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "Db*" PROPERTIES LABELS "db" ENVIRONMENT "${_env}")
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "Gui*" PROPERTIES LABELS "gui" ENVIRONMENT "${_env}")
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "Render*" PROPERTIES LABELS "render" ENVIRONMENT "${_env}")
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
-    TEST_FILTER "-Pg*:Db*:Gui*:Render*" PROPERTIES LABELS "unit" ENVIRONMENT "${_env}")
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  file(GENERATE OUTPUT ${_include} CONTENT "set(VLM_TEST_EXE [==[$<TARGET_FILE:${exe}>]==])
+set(VLM_TEST_PREFIX [==[${prefix}]==])
+set(VLM_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(VLM_TEST_ENV [==[QT_QPA_PLATFORM=offscreen]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # A logic library must never reach Qt Widgets, directly or through another

@@ -67,8 +67,7 @@ QSqlDatabase adminConnection(const QString& name) {
     return db;
 }
 
-// An administrative session on the server's maintenance database, closed
-// when it goes.
+// An administrative session on the server's maintenance database.
 class AdminSession {
 public:
     AdminSession() : m_name(QStringLiteral("pgadmin-") + QUuid::createUuid().toString(QUuid::Id128)) {
@@ -101,8 +100,30 @@ private:
     QString m_name;
 };
 
-void runAdmin(const QString& sql) {
-    AdminSession().exec(sql);
+// The one administrative session of the test program: opened on first use
+// and closed with the application, so that a test's database costs no
+// connections of its own.
+AdminSession& admin() {
+    static std::unique_ptr<AdminSession> session;
+    static bool cleanup = false;
+    if (!session) {
+        session = std::make_unique<AdminSession>();
+        if (!cleanup) {
+            cleanup = true;
+            qAddPostRoutine([] { session.reset(); });
+        }
+    }
+    return *session;
+}
+
+// CREATE DATABASE's clause that copies the template's files whole: since
+// version 15 the server by default writes the whole copy to its write-ahead
+// log, several times slower when tests make their databases side by side.
+QString fileCopyClause() {
+    static const QString clause = admin().exec(QStringLiteral("SHOW server_version_num")).toInt() >= 150000
+                                      ? QStringLiteral(" STRATEGY FILE_COPY")
+                                      : QString();
+    return clause;
 }
 
 QString uniqueSuffix() {
@@ -137,7 +158,8 @@ PgTestDatabase::PgTestDatabase() : PgTestDatabase(QStringLiteral("template0")) {
 
 PgTestDatabase::PgTestDatabase(const QString& templateName) {
     m_name = QStringLiteral("vlm_t_") + uniqueSuffix();
-    runAdmin(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(m_name, templateName));
+    admin().exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(m_name, templateName) +
+                 fileCopyClause());
 }
 
 QString PgTestDatabase::schemaTemplate(const QString& recipe, const SchemaBuilder& build) {
@@ -145,12 +167,17 @@ QString PgTestDatabase::schemaTemplate(const QString& recipe, const SchemaBuilde
     static QStringList known;
     if (known.contains(name))
         return name;
-    AdminSession admin;
+    const QString exists = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
+    if (admin().exec(exists, {name}).isValid()) {
+        known << name;
+        return name;
+    }
+    AdminSession& admin = ::admin();
     // Session lock: released by the unlock below or when the session ends,
     // also when this program dies while it waits or builds.
     admin.exec(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {name});
     try {
-        if (!admin.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid()) {
+        if (!admin.exec(exists, {name}).isValid()) {
             // Made under another name and renamed once whole: a run that
             // stops half-way leaves only a database that nobody takes.
             const QString making = name + QStringLiteral("_") + uniqueSuffix().left(8);
@@ -205,7 +232,7 @@ void copySchemaFile(const QString& recipe, const SchemaBuilder& build, const QSt
 
 PgTestDatabase::~PgTestDatabase() {
     try {
-        runAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        admin().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
     } catch (...) {
     }
 }

@@ -664,8 +664,9 @@ public:
 
     bool tableExists(const QSqlDatabase& db, const QString& table) const override {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables "
-                                 "WHERE table_schema = current_schema() AND table_name = lower(?)"));
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_class c WHERE ") + schemaTable() +
+                  QStringLiteral(" AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') AND ") +
+                  tableVisible());
         q.addBindValue(bare(table));
         return q.exec() && q.next();
     }
@@ -673,8 +674,10 @@ public:
     QStringList tableNames(const QSqlDatabase& db) const override {
         QStringList r;
         QSqlQuery q(db);
-        if (q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                  "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name")))
+        if (q.exec(QStringLiteral("SELECT c.relname FROM pg_class c WHERE ") + schemaTable() +
+                   QStringLiteral(
+                       " AND c.relkind IN ('r', 'p') AND c.relnamespace <> pg_my_temp_schema() AND ") +
+                   tableVisible() + QStringLiteral(" ORDER BY c.relname")))
             while (q.next())
                 r << q.value(0).toString();
         return r;
@@ -683,11 +686,35 @@ public:
     QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogColumn> r;
         QSqlQuery q(db);
-        q.prepare(QStringLiteral(
-            "SELECT column_name, data_type, character_maximum_length, is_nullable, is_identity, "
-            "column_default "
-            "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = lower(?) "
-            "ORDER BY ordinal_position"));
+        // The columns, types, lengths, nullability and defaults that
+        // information_schema.columns shows to this login, read from the
+        // catalog itself: the view is planned whole for every table, several
+        // times slower, and data sets read their table's columns as they open.
+        q.prepare(
+            QStringLiteral(
+                "SELECT a.attname, "
+                "CASE WHEN t.typtype = 'd' THEN "
+                "(SELECT CASE WHEN bt.typelem <> 0 AND bt.typlen = -1 THEN 'ARRAY' "
+                "WHEN bt.typnamespace = 'pg_catalog'::regnamespace THEN format_type(t.typbasetype, NULL) "
+                "ELSE 'USER-DEFINED' END FROM pg_type bt WHERE bt.oid = t.typbasetype) "
+                "WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+                "WHEN t.typnamespace = 'pg_catalog'::regnamespace THEN format_type(a.atttypid, NULL) "
+                "ELSE 'USER-DEFINED' END, "
+                "information_schema._pg_char_max_length(information_schema._pg_truetypid(a.*, t.*), "
+                "information_schema._pg_truetypmod(a.*, t.*)), "
+                "CASE WHEN a.attnotnull OR t.typtype = 'd' AND t.typnotnull THEN 'NO' ELSE 'YES' END, "
+                "CASE WHEN a.attidentity IN ('a', 'd') THEN 'YES' ELSE 'NO' END, "
+                "CASE WHEN a.attgenerated = '' THEN pg_get_expr(ad.adbin, ad.adrelid) END "
+                "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type t ON t.oid = "
+                "a.atttypid "
+                "LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum WHERE ") +
+            schemaTable() +
+            QStringLiteral(
+                " AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') "
+                "AND NOT pg_is_other_temp_schema(c.relnamespace) AND a.attnum > 0 AND NOT a.attisdropped "
+                "AND (pg_has_role(c.relowner, 'USAGE') OR "
+                "has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+                "ORDER BY a.attnum"));
         q.addBindValue(bare(table));
         if (!q.exec())
             return r;
@@ -708,20 +735,23 @@ public:
     QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogIndex> r;
         QSqlQuery q(db);
+        // One row per indexed column in the index's order; the column's
+        // name is null for an expression, which names no column.
         q.prepare(
-            QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, a.attname "
-                           "FROM pg_index ix "
-                           "JOIN pg_class t ON t.oid = ix.indrelid "
+            QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, "
+                           "(SELECT a.attname FROM pg_attribute a "
+                           "WHERE a.attrelid = ix.indrelid AND a.attnum = ix.indkey[k.ord - 1]) "
+                           "FROM pg_class c JOIN pg_index ix ON ix.indrelid = c.oid "
                            "JOIN pg_class ic ON ic.oid = ix.indexrelid "
-                           "JOIN pg_namespace n ON n.oid = t.relnamespace "
-                           "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
-                           "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                           "WHERE n.nspname = current_schema() AND t.relname = lower(?) "
-                           "ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
+                           "CROSS JOIN generate_series(1, ix.indnatts) AS k(ord) WHERE ") +
+            schemaTable() +
+            QStringLiteral(" AND c.relname = lower(?) ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
         q.addBindValue(bare(table));
         if (!q.exec())
             return r;
         while (q.next()) {
+            if (q.value(3).isNull())
+                continue;
             const QString name = q.value(0).toString();
             if (r.isEmpty() || r.last().name != name) {
                 CatalogIndex ix;
@@ -794,6 +824,20 @@ public:
     }
 
 private:
+    // The catalog conditions behind information_schema.tables: a relation of
+    // the current schema (never another session's temporary one) that this
+    // login owns or has some right on.
+    static QString schemaTable() {
+        return QStringLiteral(
+            "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+    }
+    static QString tableVisible() {
+        return QStringLiteral(
+            "NOT pg_is_other_temp_schema(c.relnamespace) AND (pg_has_role(c.relowner, 'USAGE') OR "
+            "has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') OR "
+            "has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES'))");
+    }
+
     static QString registerTypeName(const QString& pgType) {
         if (pgType == QLatin1String("integer"))
             return QStringLiteral("int");
