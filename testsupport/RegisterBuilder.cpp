@@ -1,0 +1,206 @@
+#include "testsupport/RegisterBuilder.h"
+
+#include "platform/VlmError.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/Transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+std::vector<RowPoint> NumberedPoints(const QList<QPointF>& places, double first) {
+    std::vector<RowPoint> r;
+    r.reserve(size_t(places.size()));
+    double next = first;
+    qsizetype ringStart = 0;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const QPointF& p = places[i];
+        if (i > ringStart && p == places[ringStart]) {
+            // The ring closes on its first point; the next point begins another.
+            r.push_back({r[size_t(ringStart)].Number, p.x(), p.y()});
+            ringStart = i + 1;
+            continue;
+        }
+        r.push_back({next++, p.x(), p.y()});
+    }
+    return r;
+}
+
+std::vector<RowPoint> SquareRing(double x, double y, double side, bool clockwise, double first) {
+    const QList<QPointF> places =
+        clockwise ? QList<QPointF>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}}
+                  : QList<QPointF>{{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
+    return NumberedPoints(places, first);
+}
+
+int RegisterBuilder::insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                            const QString& key) const {
+    QSqlDatabase d = m_conn.database();
+    return m_conn.dialect().insertRow(d, table, columns, values, key).toInt();
+}
+
+int RegisterBuilder::write(const QString& table, const Columns& columns, const QString& key) const {
+    QStringList names;
+    QVariantList values;
+    for (const auto& [name, value] : columns)
+        if (value.isValid()) {
+            names << name;
+            values << value;
+        }
+    return insert(table, names, values, key);
+}
+
+std::vector<int> RegisterBuilder::writePoints(const VertexTable& table, int owner,
+                                              const std::vector<RowPoint>& points) const {
+    std::vector<int> keys;
+    keys.reserve(points.size());
+    int sort = 1;
+    for (const RowPoint& p : points)
+        keys.push_back(insert(table.Table, {table.Owner, "SortNumber", "Number", "X", "Y", "Z"},
+                              {owner, sort++, p.Number, p.X, p.Y, p.Z}, table.Key));
+    return keys;
+}
+
+int RegisterBuilder::parcel(const ParcelRow& row) const {
+    Transaction t(m_conn);
+    const int id = write(
+        QStringLiteral("Object"),
+        {{"IKN", row.IKN}, {"Address", row.Address}, {"ID_State", row.ID_State}, {"ID_Type", row.ID_Type}},
+        QStringLiteral("ID_Object"));
+    t.commit();
+    return id;
+}
+
+int RegisterBuilder::contour(const ContourRow& row) const {
+    Transaction t(m_conn);
+    QVariant number = row.Number;
+    if (!number.isValid()) {
+        // The next number of the parcel, as a new contour gets it.
+        QSqlQuery q(m_conn.database());
+        const QString sql = m_conn.dialect().adaptSql("Select Max(Number) From Polygon Where ID_Object = ?");
+        q.prepare(sql);
+        q.addBindValue(row.ID_Object);
+        if (!q.exec() || !q.next())
+            throw VlmError(sql + QStringLiteral(": ") + q.lastError().text());
+        number = q.value(0).toInt() + 1;
+    }
+    const int id = write(QStringLiteral("Polygon"),
+                         {{"ID_Object", row.ID_Object},
+                          {"ID_Layer", row.ID_Layer},
+                          {"Number", number},
+                          {"Ox", row.Ox},
+                          {"Oy", row.Oy}},
+                         QStringLiteral("ID_Polygon"));
+    t.commit();
+    return id;
+}
+
+int RegisterBuilder::contour(const ContourRow& row, const QList<QPointF>& places) const {
+    Transaction t(m_conn);
+    const int id = contour(row);
+    writePoints(VertexTable::Parcel(), id, NumberedPoints(places));
+    t.commit();
+    return id;
+}
+
+std::vector<int> RegisterBuilder::points(const VertexTable& table, int owner,
+                                         const std::vector<RowPoint>& points) const {
+    Transaction t(m_conn);
+    std::vector<int> keys = writePoints(table, owner, points);
+    t.commit();
+    return keys;
+}
+
+int RegisterBuilder::owned(const QString& table, const QString& key, int idObject, const QString& name,
+                           const VertexTable& pointTable, const std::vector<RowPoint>& points) const {
+    Transaction t(m_conn);
+    const int id = write(table, {{"ID_Object", idObject}, {"Name", name}}, key);
+    writePoints(pointTable, id, points);
+    t.commit();
+    return id;
+}
+
+int RegisterBuilder::plan(int idObject, const QString& name, const std::vector<RowPoint>& points) const {
+    return owned(QStringLiteral("Land"), QStringLiteral("ID_Land"), idObject, name, VertexTable::Plan(),
+                 points);
+}
+
+int RegisterBuilder::soil(int idObject, const QString& name, const std::vector<RowPoint>& points) const {
+    return owned(QStringLiteral("Ground"), QStringLiteral("ID_Ground"), idObject, name, VertexTable::Soil(),
+                 points);
+}
+
+int RegisterBuilder::note(int idObject, int layer, int type, const QString& text,
+                          const std::vector<RowPoint>& points, double x, double y) const {
+    Transaction t(m_conn);
+    const int id = write(
+        QStringLiteral("Note"),
+        {{"ID_Object", idObject}, {"ID_Layer", layer}, {"ID_Type", type}, {"Note", text}, {"X", x}, {"Y", y}},
+        QStringLiteral("ID_Note"));
+    writePoints(VertexTable::Note(), id, points);
+    t.commit();
+    return id;
+}
+
+int RegisterBuilder::holder(const HolderRow& row) const {
+    Transaction t(m_conn);
+    const int id = write(QStringLiteral("UserRec"),
+                         {{"ID_Object", row.ID_Object},
+                          {"ID_Type", row.ID_Type},
+                          {"ID_TypeOwner", row.ID_TypeOwner},
+                          {"ID_People", row.ID_People},
+                          {"ID_Firm", row.ID_Firm},
+                          {"NameUser", row.NameUser},
+                          {"Part", row.Part},
+                          {"DateFirst", row.DateFirst},
+                          {"DateLast", row.DateLast},
+                          {"ID_Uses", row.ID_Uses},
+                          {"ID_TypePerson", row.ID_TypePerson},
+                          {"ID_Decision", row.ID_Decision}},
+                         QStringLiteral("ID_User"));
+    t.commit();
+    return id;
+}
+
+int RegisterBuilder::act(const ActRow& row) const {
+    Transaction t(m_conn);
+    const int id = write(QStringLiteral("GosAkt"),
+                         {{"Blank_Num", row.Blank_Num},
+                          {"Reg_Number", row.Reg_Number},
+                          {"Reg_SubNum", row.Reg_SubNum},
+                          {"Date_Take", row.Date_Take},
+                          {"Lnd_People", row.Lnd_People}},
+                         QStringLiteral("ID_Gosakt"));
+    t.commit();
+    return id;
+}
+
+int RegisterBuilder::card(const CardRow& row) const {
+    Transaction t(m_conn);
+    const int id = write(QStringLiteral("RegCard"),
+                         {{"ID_Firm", row.ID_Firm},
+                          {"Reg_Date", row.Reg_Date},
+                          {"Reg_Number", row.Reg_Number},
+                          {"Card_Note", row.Card_Note},
+                          {"ID_Gosakt", row.ID_Gosakt},
+                          {"ID_TypeLegal", row.ID_TypeLegal}},
+                         QStringLiteral("ID_RegCard"));
+    write(QStringLiteral("RegCardLnk"),
+          {{"ID_RegCard", id}, {"ID_User", row.ID_User}, {"ID_Object", row.ID_Object}}, QString());
+    t.commit();
+    return id;
+}
+
+int RegisterBuilder::techDoc(const TechDocRow& row) const {
+    Transaction t(m_conn);
+    const int id = write(QStringLiteral("TechDoc"),
+                         {{"ID_TypeDoc", row.ID_TypeDoc},
+                          {"ID_Firm", row.ID_Firm},
+                          {"ID_People", row.ID_People},
+                          {"Reg_Date", row.Reg_Date},
+                          {"Doc_Date", row.Doc_Date}},
+                         QStringLiteral("ID_TechDoc"));
+    write(QStringLiteral("TechDocLnk"),
+          {{"ID_TechDoc", id}, {"ID_User", row.ID_User}, {"ID_Object", row.ID_Object}}, QString());
+    t.commit();
+    return id;
+}
