@@ -26,10 +26,16 @@ std::vector<RowPoint> NumberedPoints(const QList<QPointF>& places, double first)
 }
 
 std::vector<RowPoint> SquareRing(double x, double y, double side, bool clockwise, double first) {
-    const QList<QPointF> places =
-        clockwise ? QList<QPointF>{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}}
-                  : QList<QPointF>{{x, y}, {x, y + side}, {x + side, y + side}, {x + side, y}, {x, y}};
-    return NumberedPoints(places, first);
+    std::vector<RowPoint> r;
+    if (clockwise)
+        r = {{0, x, y}, {0, x + side, y}, {0, x + side, y + side}, {0, x, y + side}, {0, x, y}};
+    else
+        r = {{0, x, y}, {0, x, y + side}, {0, x + side, y + side}, {0, x + side, y}, {0, x, y}};
+    // The last point closes the ring, also where a side of 0 puts all five
+    // on one place.
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i].Number = i + 1 < r.size() ? first + double(i) : first;
+    return r;
 }
 
 int RegisterBuilder::insert(const QString& table, const QStringList& columns, const QVariantList& values,
