@@ -16,11 +16,11 @@ std::vector<RowPoint> NumberedPoints(const QList<QPointF>& places, double first)
         const QPointF& p = places[i];
         if (i > ringStart && p == places[ringStart]) {
             // The ring closes on its first point; the next point begins another.
-            r.push_back({r[size_t(ringStart)].Number, p.x(), p.y()});
+            r.push_back({r[size_t(ringStart)].Number, p.x(), p.y(), std::nullopt});
             ringStart = i + 1;
             continue;
         }
-        r.push_back({next++, p.x(), p.y()});
+        r.push_back({next++, p.x(), p.y(), std::nullopt});
     }
     return r;
 }
@@ -62,7 +62,9 @@ std::vector<int> RegisterBuilder::writePoints(const VertexTable& table, int owne
     int sort = 1;
     for (const RowPoint& p : points)
         keys.push_back(insert(table.Table, {table.Owner, "SortNumber", "Number", "X", "Y", "Z"},
-                              {owner, sort++, p.Number, p.X, p.Y, p.Z}, table.Key));
+                              {owner, sort++, p.Number, p.X, p.Y,
+                               p.Z ? QVariant(*p.Z) : QVariant(QMetaType(QMetaType::Double))},
+                              table.Key));
     return keys;
 }
 

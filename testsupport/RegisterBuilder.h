@@ -16,14 +16,16 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
-// One point of a contour: its number and coordinates (X northing, Y easting).
+// One point of a contour: its number and coordinates (X northing, Y easting;
+// a point without a height leaves Z null).
 struct RowPoint {
     double Number = 0;
     double X = 0;
     double Y = 0;
-    double Z = 0;
+    std::optional<double> Z = 0.0;
 };
 
 // The places numbered from first by the working tables' rule.

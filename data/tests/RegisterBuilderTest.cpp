@@ -78,6 +78,8 @@ BUILDER_DB_TEST(ContourTakesTheNextNumberOfItsParcel) {
     EXPECT_EQ(t.value("Select Number From Polygon Where ID_Polygon = ?", {second}).toInt(), 2);
     EXPECT_EQ(t.column("Select Number From Point Where ID_Polygon = ? Order By SortNumber", {second}),
               (QVariantList{1.0, 2.0, 3.0, 1.0}));
+    // Places typed without a height leave it empty.
+    EXPECT_EQ(t.count("Point", "ID_Polygon = ? And Z Is Null", {second}), 4);
     EXPECT_EQ(t.value("Select Address From Object Where ID_Object = ?", {parcel}).toString(),
               QStringLiteral("вул. Садова, 1"));
 }
