@@ -55,6 +55,16 @@ int RegisterBuilder::write(const QString& table, const Columns& columns, const Q
     return insert(table, names, values, key);
 }
 
+int RegisterBuilder::one(const QString& table, const Columns& columns, const QString& key,
+                         const Link& link) const {
+    Transaction t(m_conn);
+    const int id = write(table, columns, key);
+    if (!link.Table.isEmpty())
+        write(link.Table, {{key, id}, {"ID_User", link.ID_User}, {"ID_Object", link.ID_Object}}, QString());
+    t.commit();
+    return id;
+}
+
 std::vector<int> RegisterBuilder::writePoints(const VertexTable& table, int owner,
                                               const std::vector<RowPoint>& points) const {
     std::vector<int> keys;
@@ -69,13 +79,10 @@ std::vector<int> RegisterBuilder::writePoints(const VertexTable& table, int owne
 }
 
 int RegisterBuilder::parcel(const ParcelRow& row) const {
-    Transaction t(m_conn);
-    const int id = write(
+    return one(
         QStringLiteral("Object"),
         {{"IKN", row.IKN}, {"Address", row.Address}, {"ID_State", row.ID_State}, {"ID_Type", row.ID_Type}},
         QStringLiteral("ID_Object"));
-    t.commit();
-    return id;
 }
 
 int RegisterBuilder::contour(const ContourRow& row) const {
@@ -118,97 +125,77 @@ std::vector<int> RegisterBuilder::points(const VertexTable& table, int owner,
     return keys;
 }
 
-int RegisterBuilder::owned(const QString& table, const QString& key, int idObject, const QString& name,
+int RegisterBuilder::owned(const QString& table, const QString& key, const Columns& columns,
                            const VertexTable& pointTable, const std::vector<RowPoint>& points) const {
     Transaction t(m_conn);
-    const int id = write(table, {{"ID_Object", idObject}, {"Name", name}}, key);
+    const int id = write(table, columns, key);
     writePoints(pointTable, id, points);
     t.commit();
     return id;
 }
 
 int RegisterBuilder::plan(int idObject, const QString& name, const std::vector<RowPoint>& points) const {
-    return owned(QStringLiteral("Land"), QStringLiteral("ID_Land"), idObject, name, VertexTable::Plan(),
-                 points);
+    return owned(QStringLiteral("Land"), QStringLiteral("ID_Land"), {{"ID_Object", idObject}, {"Name", name}},
+                 VertexTable::Plan(), points);
 }
 
 int RegisterBuilder::soil(int idObject, const QString& name, const std::vector<RowPoint>& points) const {
-    return owned(QStringLiteral("Ground"), QStringLiteral("ID_Ground"), idObject, name, VertexTable::Soil(),
-                 points);
+    return owned(QStringLiteral("Ground"), QStringLiteral("ID_Ground"),
+                 {{"ID_Object", idObject}, {"Name", name}}, VertexTable::Soil(), points);
 }
 
 int RegisterBuilder::note(int idObject, int layer, int type, const QString& text,
                           const std::vector<RowPoint>& points, double x, double y) const {
-    Transaction t(m_conn);
-    const int id = write(
-        QStringLiteral("Note"),
+    return owned(
+        QStringLiteral("Note"), QStringLiteral("ID_Note"),
         {{"ID_Object", idObject}, {"ID_Layer", layer}, {"ID_Type", type}, {"Note", text}, {"X", x}, {"Y", y}},
-        QStringLiteral("ID_Note"));
-    writePoints(VertexTable::Note(), id, points);
-    t.commit();
-    return id;
+        VertexTable::Note(), points);
 }
 
 int RegisterBuilder::holder(const HolderRow& row) const {
-    Transaction t(m_conn);
-    const int id = write(QStringLiteral("UserRec"),
-                         {{"ID_Object", row.ID_Object},
-                          {"ID_Type", row.ID_Type},
-                          {"ID_TypeOwner", row.ID_TypeOwner},
-                          {"ID_People", row.ID_People},
-                          {"ID_Firm", row.ID_Firm},
-                          {"NameUser", row.NameUser},
-                          {"Part", row.Part},
-                          {"DateFirst", row.DateFirst},
-                          {"DateLast", row.DateLast},
-                          {"ID_Uses", row.ID_Uses},
-                          {"ID_TypePerson", row.ID_TypePerson},
-                          {"ID_Decision", row.ID_Decision}},
-                         QStringLiteral("ID_User"));
-    t.commit();
-    return id;
+    return one(QStringLiteral("UserRec"),
+               {{"ID_Object", row.ID_Object},
+                {"ID_Type", row.ID_Type},
+                {"ID_TypeOwner", row.ID_TypeOwner},
+                {"ID_People", row.ID_People},
+                {"ID_Firm", row.ID_Firm},
+                {"NameUser", row.NameUser},
+                {"Part", row.Part},
+                {"DateFirst", row.DateFirst},
+                {"DateLast", row.DateLast},
+                {"ID_Uses", row.ID_Uses},
+                {"ID_TypePerson", row.ID_TypePerson},
+                {"ID_Decision", row.ID_Decision}},
+               QStringLiteral("ID_User"));
 }
 
 int RegisterBuilder::act(const ActRow& row) const {
-    Transaction t(m_conn);
-    const int id = write(QStringLiteral("GosAkt"),
-                         {{"Blank_Num", row.Blank_Num},
-                          {"Reg_Number", row.Reg_Number},
-                          {"Reg_SubNum", row.Reg_SubNum},
-                          {"Date_Take", row.Date_Take},
-                          {"Lnd_People", row.Lnd_People}},
-                         QStringLiteral("ID_Gosakt"));
-    t.commit();
-    return id;
+    return one(QStringLiteral("GosAkt"),
+               {{"Blank_Num", row.Blank_Num},
+                {"Reg_Number", row.Reg_Number},
+                {"Reg_SubNum", row.Reg_SubNum},
+                {"Date_Take", row.Date_Take},
+                {"Lnd_People", row.Lnd_People}},
+               QStringLiteral("ID_Gosakt"));
 }
 
 int RegisterBuilder::card(const CardRow& row) const {
-    Transaction t(m_conn);
-    const int id = write(QStringLiteral("RegCard"),
-                         {{"ID_Firm", row.ID_Firm},
-                          {"Reg_Date", row.Reg_Date},
-                          {"Reg_Number", row.Reg_Number},
-                          {"Card_Note", row.Card_Note},
-                          {"ID_Gosakt", row.ID_Gosakt},
-                          {"ID_TypeLegal", row.ID_TypeLegal}},
-                         QStringLiteral("ID_RegCard"));
-    write(QStringLiteral("RegCardLnk"),
-          {{"ID_RegCard", id}, {"ID_User", row.ID_User}, {"ID_Object", row.ID_Object}}, QString());
-    t.commit();
-    return id;
+    return one(QStringLiteral("RegCard"),
+               {{"ID_Firm", row.ID_Firm},
+                {"Reg_Date", row.Reg_Date},
+                {"Reg_Number", row.Reg_Number},
+                {"Card_Note", row.Card_Note},
+                {"ID_Gosakt", row.ID_Gosakt},
+                {"ID_TypeLegal", row.ID_TypeLegal}},
+               QStringLiteral("ID_RegCard"), {QStringLiteral("RegCardLnk"), row.ID_User, row.ID_Object});
 }
 
 int RegisterBuilder::techDoc(const TechDocRow& row) const {
-    Transaction t(m_conn);
-    const int id = write(QStringLiteral("TechDoc"),
-                         {{"ID_TypeDoc", row.ID_TypeDoc},
-                          {"ID_Firm", row.ID_Firm},
-                          {"ID_People", row.ID_People},
-                          {"Reg_Date", row.Reg_Date},
-                          {"Doc_Date", row.Doc_Date}},
-                         QStringLiteral("ID_TechDoc"));
-    write(QStringLiteral("TechDocLnk"),
-          {{"ID_TechDoc", id}, {"ID_User", row.ID_User}, {"ID_Object", row.ID_Object}}, QString());
-    t.commit();
-    return id;
+    return one(QStringLiteral("TechDoc"),
+               {{"ID_TypeDoc", row.ID_TypeDoc},
+                {"ID_Firm", row.ID_Firm},
+                {"ID_People", row.ID_People},
+                {"Reg_Date", row.Reg_Date},
+                {"Doc_Date", row.Doc_Date}},
+               QStringLiteral("ID_TechDoc"), {QStringLiteral("TechDocLnk"), row.ID_User, row.ID_Object});
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Register rows for tests, written as the program stores them: parcels, their
-// contours with points, plans, soil groups, notes, holders, people, state acts,
+// contours with points, plans, soil groups, notes, holders, state acts,
 // registration cards and technical documents. Every build is one transaction of
 // bound statements and returns the new keys.
 //
@@ -142,16 +142,23 @@ public:
     int card(const CardRow& row) const;
     int techDoc(const TechDocRow& row) const;
 
-    DbConnection& connection() const { return m_conn; }
-
 private:
     using Columns = QList<std::pair<QString, QVariant>>;
     // The columns with a valid value; the new key when key names its column.
     int write(const QString& table, const Columns& columns, const QString& key) const;
+    // The link row of a document to its holder and parcel.
+    struct Link {
+        QString Table;
+        int ID_User;
+        int ID_Object;
+    };
+    // One row (and its link row, when Table is given) in its own transaction.
+    int one(const QString& table, const Columns& columns, const QString& key, const Link& link = {}) const;
     std::vector<int> writePoints(const VertexTable& table, int owner,
                                  const std::vector<RowPoint>& points) const;
-    int owned(const QString& table, const QString& key, int idObject, const QString& name,
-              const VertexTable& pointTable, const std::vector<RowPoint>& points) const;
+    // A row that owns points, written with them in one transaction.
+    int owned(const QString& table, const QString& key, const Columns& columns, const VertexTable& pointTable,
+              const std::vector<RowPoint>& points) const;
 
     DbConnection& m_conn;
 };
