@@ -131,8 +131,8 @@ QList<QVariantList> rowsOf(DrawDb& t, const QString& sql, const QVariantList& bi
 
 DRAWING_DB_TEST(DrawingClipboard, CopyFromTheDrawing) {
     const int parcel = t.addParcel();
-    t.addPlan(parcel, QStringLiteral("сад"), {{1, 100, 100}, {2, 110, 100}, {3, 110, 110}});
-    t.addSoil(parcel, QStringLiteral("I"), {{1, 300, 300}, {2, 310, 300}});
+    t.plan(parcel, QStringLiteral("сад"), {{1, 100, 100}, {2, 110, 100}, {3, 110, 110}});
+    t.soil(parcel, QStringLiteral("I"), {{1, 300, 300}, {2, 310, 300}});
     t.doc->LoadModel(true);
     t.doc->SpeedButton1Click();
     const int steps = int(t.doc->History.Steps.size());
@@ -269,7 +269,7 @@ DRAWING_DB_TEST(DrawingClipboard, PasteIntoTheTable) {
 DRAWING_DB_TEST(DrawingClipboard, PasteIntoTheSituationAndTheParcel) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
-    t.addBoundary(contour, square(0, 0, 10));
+    t.addBoundary(contour, SquareRing(0, 0, 10));
 
     // An annotation: one line note, points in pasted order, the last closed.
     activate(t, "ситуация");
@@ -313,7 +313,7 @@ DRAWING_DB_TEST(DrawingClipboard, PasteIntoTheSituationAndTheParcel) {
 
 DRAWING_DB_TEST(DrawingClipboard, PasteThatChangesNothing) {
     const int parcel = t.addParcel();
-    t.addPlan(parcel, QStringLiteral("сад"), square(100, 100, 10));
+    t.plan(parcel, QStringLiteral("сад"), SquareRing(100, 100, 10));
     setClipboard(QStringLiteral("1 100 100\r\n2 110 100\r\n3 110 110"));
     auto tables = [&t] {
         return t.snapshot(QStringLiteral("Land")) + t.snapshot(QStringLiteral("LandPoint")) +

@@ -43,16 +43,16 @@ int addObject(DrawDb& t, const LayerCase& c, int parcel, const std::vector<DrawP
         t.addBoundary(id, points);
         return id;
     case LayerSoil:
-        return t.addSoil(parcel, QStringLiteral("II"), points);
+        return t.soil(parcel, QStringLiteral("II"), points);
     case LayerPlan:
-        return t.addPlan(parcel, QStringLiteral("будинок"), points);
+        return t.plan(parcel, QStringLiteral("будинок"), points);
     case LayerSituation:
-        return t.addNote(parcel, 2, ObjectLine, QStringLiteral("лінія"), points);
+        return t.note(parcel, 2, ObjectLine, QStringLiteral("лінія"), points);
     default:
         id = t.insert(record, {"ID_Object", "Note"}, {parcel, QStringLiteral("смуга")},
                       QString::fromLatin1(c.key));
-        t.addPoints(QString::fromLatin1(c.points), QString::fromLatin1(c.key), id,
-                    QString::fromLatin1(c.pointKey), points);
+        t.points({QString::fromLatin1(c.points), QString::fromLatin1(c.key), QString::fromLatin1(c.pointKey)},
+                 id, points);
         return id;
     }
 }
@@ -107,7 +107,7 @@ DRAWING_DB_TEST(DrawingEdits, VertexEditsOnEveryLayer) {
     for (const LayerCase& c : kLayers) {
         SCOPED_TRACE(c.caption);
         // Order numbers 1 to 5, point numbers 1, 2, 3, 4, 1.
-        const int parent = addObject(t, c, parcel, square(5430, 1230, 10));
+        const int parent = addObject(t, c, parcel, SquareRing(5430, 1230, 10));
         activate(t, c.caption);
         t.doc->FormClose();
         t.doc->LoadModel(true);
@@ -160,7 +160,7 @@ DRAWING_DB_TEST(DrawingEdits, VertexEditsOnEveryLayer) {
 
 DRAWING_DB_TEST(DrawingEdits, InsertAfterTheLastVertexNumbersOn) {
     const int parcel = t.addParcel();
-    const int plan = t.addPlan(parcel, QStringLiteral("тин"), {{10, 0, 0}, {11, 10, 0}, {12, 10, 10}});
+    const int plan = t.plan(parcel, QStringLiteral("тин"), {{10, 0, 0}, {11, 10, 0}, {12, 10, 10}});
     t.exec(QStringLiteral("Update LandPoint Set SortNumber = Number"));
     activate(t, "план");
     t.doc->LoadModel(true);
@@ -171,8 +171,8 @@ DRAWING_DB_TEST(DrawingEdits, InsertAfterTheLastVertexNumbersOn) {
 
 DRAWING_DB_TEST(DrawingEdits, RefusedVertexEditsChangeNothing) {
     const int parcel = t.addParcel();
-    const int plan = t.addPlan(parcel, QStringLiteral("сад"), square(10, 10, 5));
-    t.addSoil(parcel, QStringLiteral("I"), square(20, 20, 5));
+    const int plan = t.plan(parcel, QStringLiteral("сад"), SquareRing(10, 10, 5));
+    t.soil(parcel, QStringLiteral("I"), SquareRing(20, 20, 5));
     activate(t, "план");
     t.doc->LoadModel(true);
     t.doc->SpeedButton1Click();
@@ -220,7 +220,7 @@ DRAWING_DB_TEST(DrawingEdits, RefusedVertexEditsChangeNothing) {
 DRAWING_DB_TEST(DrawingEdits, ContourVertexDeleteTakesItsDescriptions) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
-    const std::vector<int> keys = t.addBoundary(contour, square(5430, 1230, 10));
+    const std::vector<int> keys = t.addBoundary(contour, SquareRing(5430, 1230, 10));
     for (int key : {keys[1], keys[1], keys[2]})
         t.insert(QStringLiteral("Vector"), {"ID_Point", "Litera"}, {key, QStringLiteral("А")},
                  QStringLiteral("ID_Vector"));
@@ -270,8 +270,7 @@ DRAWING_DB_TEST(DrawingEdits, TableVertexEdits) {
 
 DRAWING_DB_TEST(DrawingEdits, PicturePixels) {
     const int parcel = t.addParcel();
-    const int note =
-        t.addNote(parcel, 2, ObjectPicture, QStringLiteral("план.bmp"), {{1, 0, 0}, {2, 50, 100}});
+    const int note = t.note(parcel, 2, ObjectPicture, QStringLiteral("план.bmp"), {{1, 0, 0}, {2, 50, 100}});
     t.exec(QStringLiteral("Update NotePoint Set Xpt = 1, Ypt = 2 Where ID_Note = ?"), {note});
     t.host.PictureSize = [](int) { return QSize(1000, 500); };
     int fits = 0;
@@ -422,9 +421,9 @@ DRAWING_DB_TEST(DrawingEdits, ReverseTableObjectsInFullPrecision) {
 DRAWING_DB_TEST(DrawingEdits, ReverseAndDeleteOfAContourNotCurrent) {
     const int parcel = t.addParcel();
     const int current = t.addContour(parcel, 1);
-    t.addBoundary(current, square(0, 0, 10));
+    t.addBoundary(current, SquareRing(0, 0, 10));
     const int other = t.addContour(parcel, 2);
-    t.addBoundary(other, square(100, 100, 10));
+    t.addBoundary(other, SquareRing(100, 100, 10));
     activate(t, "участок");
     t.doc->LoadModel(true);
     t.host.TbPick = true;
@@ -464,12 +463,12 @@ DRAWING_DB_TEST(DrawingEdits, ReverseAndDeleteOfAContourNotCurrent) {
 
 DRAWING_DB_TEST(DrawingEdits, DeleteSelectedObjects) {
     const int parcel = t.addParcel();
-    const int soil = t.addSoil(parcel, QStringLiteral("I"), square(0, 0, 10));
-    const int plan = t.addPlan(parcel, QStringLiteral("сад"), square(0, 0, 10));
+    const int soil = t.soil(parcel, QStringLiteral("I"), SquareRing(0, 0, 10));
+    const int plan = t.plan(parcel, QStringLiteral("сад"), SquareRing(0, 0, 10));
     t.insert(QStringLiteral("Floor"), {"ID_Polygon", "Floor"}, {plan, QStringLiteral("1")},
              QStringLiteral("ID_Floor"));
-    const int note = t.addNote(parcel, 2, ObjectLine, QStringLiteral("лінія"), {{1, 0, 0}, {2, 5, 5}});
-    const int text = t.addNote(parcel, 2, ObjectText, QStringLiteral("напис"), {}, 3, 3);
+    const int note = t.note(parcel, 2, ObjectLine, QStringLiteral("лінія"), {{1, 0, 0}, {2, 5, 5}});
+    const int text = t.note(parcel, 2, ObjectText, QStringLiteral("напис"), {}, 3, 3);
     t.host.TbPick = true;
 
     // With the pick tool up nothing happens.
@@ -532,10 +531,10 @@ DRAWING_DB_TEST(DrawingEdits, DeleteTableObjectsRepacks) {
 DRAWING_DB_TEST(DrawingEdits, DuplicateIntoEachLayer) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
-    t.addBoundary(contour, square(0, 0, 10));
-    const int plan = t.addPlan(parcel, QStringLiteral("сад"),
-                               {{1, 100, 100}, {2, 110, 100}, {3, 110, 110}, {1, 100, 100}});
-    const int note = t.addNote(parcel, 0, ObjectLine, QStringLiteral("межа"), {{4, 1, 1}, {9, 2, 2}});
+    t.addBoundary(contour, SquareRing(0, 0, 10));
+    const int plan =
+        t.plan(parcel, QStringLiteral("сад"), {{1, 100, 100}, {2, 110, 100}, {3, 110, 110}, {1, 100, 100}});
+    const int note = t.note(parcel, 0, ObjectLine, QStringLiteral("межа"), {{4, 1, 1}, {9, 2, 2}});
     t.exec(QStringLiteral(
                "Update Note Set PenColor = 255, FontName = 'Arial', SortNumber = 3 Where ID_Note = ?"),
            {note});
@@ -604,7 +603,7 @@ DRAWING_DB_TEST(DrawingEdits, DuplicateIntoEachLayer) {
 
 DRAWING_DB_TEST(DrawingEdits, DuplicateIntoTheTable) {
     const int parcel = t.addParcel();
-    t.addPlan(parcel, QStringLiteral("сад"), {{1, 5432.12345, 0, 2.5}, {2, 10, 0}, {1, 5432.12345, 0, 2.5}});
+    t.plan(parcel, QStringLiteral("сад"), {{1, 5432.12345, 0, 2.5}, {2, 10, 0}, {1, 5432.12345, 0, 2.5}});
     t.host.TbPick = true;
     int n69 = 0;
     t.host.N69Click = [&n69] { ++n69; };
@@ -635,7 +634,7 @@ DRAWING_DB_TEST(DrawingEdits, DuplicateIntoTheTable) {
 
 DRAWING_DB_TEST(DrawingEdits, RefusedSelectionEditsAddNoStep) {
     const int parcel = t.addParcel();
-    t.addSoil(parcel, QStringLiteral("I"), square(0, 0, 10));
+    t.soil(parcel, QStringLiteral("I"), SquareRing(0, 0, 10));
     t.host.TbPick = true;
     activate(t, "агрогруппы", EditorHost::ImageReadOnly);
     t.doc->LoadModel(true);
@@ -668,8 +667,8 @@ DRAWING_DB_TEST(DrawingEdits, RefusedSelectionEditsAddNoStep) {
 
 DRAWING_DB_TEST(DrawingEdits, FailedEditLeavesEverythingAsItWas) {
     const int parcel = t.addParcel();
-    t.addSoil(parcel, QStringLiteral("I"), square(0, 0, 10));
-    t.addSoil(parcel, QStringLiteral("II"), square(20, 0, 10));
+    t.soil(parcel, QStringLiteral("I"), SquareRing(0, 0, 10));
+    t.soil(parcel, QStringLiteral("II"), SquareRing(20, 0, 10));
     t.host.TbPick = true;
     activate(t, "агрогруппы");
     t.doc->LoadModel(true);

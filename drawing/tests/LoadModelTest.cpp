@@ -8,8 +8,8 @@ DRAWING_DB_TEST(LoadModel, ARepeatedFirstPointSplitsRings) {
     const int parcel = t.addParcel(QStringLiteral("вул. Лісова, 3"));
     const int contour = t.addContour(parcel, 1, 5399000, 1299000);
     // Two rings in one contour: the first point comes back with its own key.
-    std::vector<DrawPoint> pts = square(5400000, 1300000, 10);
-    const std::vector<DrawPoint> inner = square(5400002, 1300002, 6, true, 5);
+    std::vector<DrawPoint> pts = SquareRing(5400000, 1300000, 10);
+    const std::vector<DrawPoint> inner = SquareRing(5400002, 1300002, 6, true, 5);
     pts.insert(pts.end(), inner.begin(), inner.end());
     t.addBoundary(contour, pts);
     t.doc->LoadModel(true);
@@ -49,14 +49,14 @@ DRAWING_DB_TEST(LoadModel, RingsNeedPointsOrSeveralContours) {
     EXPECT_EQ(t.countOf(LayerParcel), 0);
 
     const int second = t.addContour(parcel, 2);
-    t.addBoundary(second, square(100, 200, 10));
+    t.addBoundary(second, SquareRing(100, 200, 10));
     t.doc->LoadModel(true);
     ASSERT_EQ(t.countOf(LayerParcel), 1);
     EXPECT_EQ(t.find(LayerParcel)->ID_Polygon, second);
     EXPECT_NE(second, empty);
 
     // Without reload no ring at all, the other layers as ever.
-    t.addSoil(parcel, QStringLiteral("агрогруппа"), square(100, 200, 5));
+    t.soil(parcel, QStringLiteral("агрогруппа"), SquareRing(100, 200, 5));
     t.doc->LoadModel(false);
     EXPECT_EQ(t.countOf(LayerParcel), 0);
     EXPECT_EQ(t.countOf(LayerSoil), 1);
@@ -65,8 +65,8 @@ DRAWING_DB_TEST(LoadModel, RingsNeedPointsOrSeveralContours) {
 DRAWING_DB_TEST(LoadModel, LayersNotesAndTheirKinds) {
     const int parcel = t.addParcel();
     t.addContour(parcel);
-    const int soil = t.addSoil(parcel, QStringLiteral("II"), square(100, 200, 5));
-    const int plan = t.addPlan(parcel, QStringLiteral("будинок"), square(101, 201, 2));
+    const int soil = t.soil(parcel, QStringLiteral("II"), SquareRing(100, 200, 5));
+    const int plan = t.plan(parcel, QStringLiteral("будинок"), SquareRing(101, 201, 2));
     t.insert(QStringLiteral("Servitut"), {"ID_Object", "Note"}, {parcel, QStringLiteral("прохід")},
              QStringLiteral("ID_Servitut"));
     const struct {
@@ -78,8 +78,8 @@ DRAWING_DB_TEST(LoadModel, LayersNotesAndTheirKinds) {
         {4, 0, LayerCatalogue, ObjectText},   {7, 1, LayerParcel, ObjectSymbols},
     };
     for (const auto& n : notes)
-        t.addNote(parcel, n.layer, n.type, QStringLiteral("знак %1").arg(n.layer),
-                  {{1, 100, 200, 1.5}, {2, 110, 210, 2.5}}, 150, 250);
+        t.note(parcel, n.layer, n.type, QStringLiteral("знак %1").arg(n.layer),
+               {{1, 100, 200, 1.5}, {2, 110, 210, 2.5}}, 150, 250);
     t.doc->LoadModel(true);
 
     const TArrPoly& s = *t.find(LayerSoil);
@@ -179,8 +179,8 @@ DRAWING_DB_TEST(LoadModel, TraversePointsOfTheCurrentProject) {
 
 DRAWING_DB_TEST(LoadModel, ModelExtent) {
     const int parcel = t.addParcel();
-    t.addSoil(parcel, QStringLiteral("a"), square(100, 0, 10)); // lies on easting 0
-    t.addPlan(parcel, QStringLiteral("b"), square(120, 30, 5));
+    t.soil(parcel, QStringLiteral("a"), SquareRing(100, 0, 10)); // lies on easting 0
+    t.plan(parcel, QStringLiteral("b"), SquareRing(120, 30, 5));
     t.doc->LoadModel(true);
     EXPECT_EQ(t.doc->Model.Min[0], 30) << "an object on easting 0 does not move the minimum";
     EXPECT_EQ(t.doc->Model.Min[1], 100);

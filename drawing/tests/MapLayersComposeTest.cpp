@@ -62,7 +62,7 @@ void writePointLayer(const QString& folder, double e, double n, const QString& n
 
 DRAWING_DB_TEST(MapLayersCompose, DrawnUnderTheMapRow) {
     Composition c(t);
-    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     OnePointDocument doc;
     doc.folder = c.dir.path();
     writePointLayer(doc.folder, 1300010, 5400010, QStringLiteral("Колодязь"));

@@ -45,7 +45,7 @@ void runCases(DrawDb& t, bool clockwise, const std::vector<Case>& cases) {
         Composition c(t);
         Parcel p;
         p.contour = t.addContour(c.parcel);
-        p.points = t.addBoundary(p.contour, square(5400000, 1300000, 20, clockwise));
+        p.points = t.addBoundary(p.contour, SquareRing(5400000, 1300000, 20, clockwise));
         c.recalc();
         k.prepare(c, p);
         t.doc->SpeedButton1Click();
@@ -174,7 +174,7 @@ DRAWING_DB_TEST(ComposeAnnotations, BoundaryLabelsFollowTheSwitches) {
                  c.t.host.NShowLineCutIn = true;
              },
              [](Composition& c, const Parcel&) {
-                 const auto corners = square(5400000, 1300000, 20);
+                 const auto corners = SquareRing(5400000, 1300000, 20);
                  for (size_t i = 0; i + 1 < corners.size(); ++i) {
                      const QPoint q = c.t.doc->WorldToMetafile(corners[i].Y, corners[i].X);
                      int up = 0, at900 = 0, at600 = 0;

@@ -137,7 +137,7 @@ struct ViewFixture {
     EditorView view{*db->doc, *c.pc};
 
     ViewFixture() {
-        db->addBoundary(db->addContour(c.parcel), square(5400000, 1300000, 20));
+        db->addBoundary(db->addContour(c.parcel), SquareRing(5400000, 1300000, 20));
         Settings::LoadOrSaveSettings(0);
         view.resize(400, 300);
         view.show();

@@ -7,7 +7,7 @@ DRAWING_DB_TEST(Compose, FrameWritesIndexPictureCaptionAndStatus) {
     Composition c(t);
     c.pc->HolderName = [] { return QStringLiteral("Іваненко І. І."); };
     const int contour = t.addContour(c.parcel);
-    t.addBoundary(contour, square(5400000, 1300000, 20));
+    t.addBoundary(contour, SquareRing(5400000, 1300000, 20));
     c.recalc();
 
     EXPECT_EQ(c.pc->Caption, QStringLiteral("Земельный участок     вул. Садова, 1     Іваненко І. І."));
@@ -61,7 +61,7 @@ DRAWING_DB_TEST(Compose, FrameWritesIndexPictureCaptionAndStatus) {
 
 DRAWING_DB_TEST(Compose, ScaleZeroBecomes500) {
     Composition c(t);
-    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     StartData().CurrentScale = QStringLiteral("0");
     t.doc->SpeedButton1Click();
     EXPECT_EQ(c.pc->StatusBar[0], QStringLiteral("Масштаб 1:500"));
@@ -70,7 +70,7 @@ DRAWING_DB_TEST(Compose, ScaleZeroBecomes500) {
 
 DRAWING_DB_TEST(Compose, PictureSwitchOffCopiesTheBlankPage) {
     Composition c(t);
-    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     QTemporaryDir work;
     const QByteArray blank = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1mm\" height=\"1mm\"/>\n";
     {
@@ -95,7 +95,7 @@ DRAWING_DB_TEST(Compose, PictureSwitchOffCopiesTheBlankPage) {
 
 DRAWING_DB_TEST(Compose, LayersRunUnderTheirSwitches) {
     Composition c(t);
-    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     c.recalc();
     std::vector<std::string> ran;
     auto hook = [&ran](const char* name) { return [&ran, name](PictureComposer&) { ran.push_back(name); }; };
@@ -168,7 +168,7 @@ DRAWING_DB_TEST(Compose, LayersRunUnderTheirSwitches) {
 
 DRAWING_DB_TEST(Compose, FailureKeepsThePictureFileAndLowersTheFlag) {
     Composition c(t);
-    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     c.recalc();
     const QByteArray before = c.tmp();
     ASSERT_FALSE(before.isEmpty());
@@ -190,7 +190,7 @@ DRAWING_DB_TEST(Compose, FailureKeepsThePictureFileAndLowersTheFlag) {
 
 DRAWING_DB_TEST(Compose, OverlaysFollowThePicture) {
     Composition c(t);
-    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     c.recalc();
     std::vector<std::string> calls;
     t.host.DrawVertexMarkers = [&calls](int object, int vertex) {

@@ -199,7 +199,7 @@ TEST(PictureExport, UnknownSuffixOrUnwritableFolderWritesNothingAndSaysSo) {
 
 DRAWING_DB_TEST(PictureExport, PictureSwitchOffExportsTheBlankPage) {
     Composition c(t);
-    t.addBoundary(t.addContour(c.parcel), square(5400000, 1300000, 20));
+    t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     // A blank page of the work folder: its left half black.
     QTemporaryDir work;
     {

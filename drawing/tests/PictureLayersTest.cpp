@@ -21,7 +21,7 @@ struct Layers {
     int contour = 0;
     explicit Layers(DrawDb& t) : c(t), layers(*c.pc) {
         contour = t.addContour(c.parcel);
-        t.addBoundary(contour, square(5400000, 1300000, 20));
+        t.addBoundary(contour, SquareRing(5400000, 1300000, 20));
         c.settings.set(Setting::DBFontSize, QStringLiteral("9"));
         c.settings.set(Setting::DBFontSizeOther, QStringLiteral("7"));
         c.recalc();
@@ -91,7 +91,7 @@ DRAWING_DB_TEST(PictureLayers, PictureWithoutPointsGetsDefaultPointsAndFit) {
         t.exec(QStringLiteral("DELETE FROM \"NotePoint\""));
         t.exec(QStringLiteral("DELETE FROM \"Note\""));
         const QString path = writeImage(files.path(), QStringLiteral("plan%1.bmp").arg(k.w), k.w, k.h);
-        const int note = t.addNote(L.c.parcel, 0, ObjectPicture, path, {});
+        const int note = t.note(L.c.parcel, 0, ObjectPicture, path, {});
         t.doc->LoadModel(true);
         const QPointF a = t.doc->ScreenToWorld(k.pt1.x(), k.pt1.y());
         const QPointF b = t.doc->ScreenToWorld(k.pt2.x(), k.pt2.y());
@@ -147,7 +147,7 @@ DRAWING_DB_TEST(PictureLayers, FitInOneColumnIsRefused) {
     Layers L(t);
     QTemporaryDir files;
     const QString path = writeImage(files.path(), QStringLiteral("one.bmp"), 100, 100);
-    const int note = t.addNote(L.c.parcel, 0, ObjectPicture, path, {});
+    const int note = t.note(L.c.parcel, 0, ObjectPicture, path, {});
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), note,
           QStringLiteral("\"XMin\" = 7, \"YMax\" = 8"));
     for (int i = 0; i < 2; ++i)
@@ -168,8 +168,8 @@ DRAWING_DB_TEST(PictureLayers, FitInOneColumnIsRefused) {
 DRAWING_DB_TEST(PictureLayers, MissingPictureWarnsAtEveryLoadAndSharesItsPlaceholder) {
     Layers L(t);
     const QString path = QStringLiteral("/nonexistent/folder/photo.bmp");
-    t.addNote(L.c.parcel, 0, ObjectPicture, path, {});
-    t.addNote(L.c.parcel, 2, ObjectPicture, path, {});
+    t.note(L.c.parcel, 0, ObjectPicture, path, {});
+    t.note(L.c.parcel, 2, ObjectPicture, path, {});
     ScriptedPrompt prompt;
     const QString warning = QStringLiteral("Невозможно открыть изображение ") + path + QStringLiteral(" !");
     for (int load = 0; load < 2; ++load) {
@@ -199,7 +199,7 @@ DRAWING_DB_TEST(PictureLayers, RasterPicturesAreCutToTheWindow) {
     const QString bmp = writeImage(files.path(), QStringLiteral("a.bmp"), 40, 40, qRgb(0, 0, 255));
     const QString png = writeImage(files.path(), QStringLiteral("b.png"), 20, 20, qRgb(0, 255, 0));
     auto picture = [&](const QString& path, int layer, double n0, double e0, double side, int px) {
-        const int note = t.addNote(L.c.parcel, layer, ObjectPicture, path, {});
+        const int note = t.note(L.c.parcel, layer, ObjectPicture, path, {});
         t.insert(QStringLiteral("NotePoint"),
                  {"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"},
                  {note, 1, 1, QStringLiteral("Pt1"), n0 + side, e0, 0, 0}, QStringLiteral("ID_NotePoint"));
@@ -257,12 +257,11 @@ DRAWING_DB_TEST(PictureLayers, TextAnnotations) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
     L.show(EditorHost::RowDrawing);
-    const int shown =
-        t.addNote(L.c.parcel, 0, ObjectText, QStringLiteral("  криниця "), {}, 5400010, 1300010);
-    t.addNote(L.c.parcel, 1, ObjectText, QStringLiteral("землепользование"), {}, 5400010, 1300010);
-    t.addNote(L.c.parcel, 2, ObjectText, QStringLiteral("скрыто"), {}, 5400010, 1300010);
-    t.addNote(L.c.parcel, 3, ObjectText, QStringLiteral("далеко"), {}, 5409000, 1309000);
-    const int sized = t.addNote(L.c.parcel, 3, ObjectText, QStringLiteral("велике"), {}, 5400005, 1300005);
+    const int shown = t.note(L.c.parcel, 0, ObjectText, QStringLiteral("  криниця "), {}, 5400010, 1300010);
+    t.note(L.c.parcel, 1, ObjectText, QStringLiteral("землепользование"), {}, 5400010, 1300010);
+    t.note(L.c.parcel, 2, ObjectText, QStringLiteral("скрыто"), {}, 5400010, 1300010);
+    t.note(L.c.parcel, 3, ObjectText, QStringLiteral("далеко"), {}, 5409000, 1309000);
+    const int sized = t.note(L.c.parcel, 3, ObjectText, QStringLiteral("велике"), {}, 5400005, 1300005);
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), sized,
           QStringLiteral("\"FontSize\" = 14, \"FontName\" = 'Times New Roman', \"Rotate\" = 30"));
     t.doc->SpeedButton1Click();
@@ -290,15 +289,15 @@ DRAWING_DB_TEST(PictureLayers, GeometricAnnotations) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
     // A polygon with its side lengths and point names.
-    const auto ring = square(5400002, 1300002, 16);
-    const int polygon = t.addNote(L.c.parcel, 0, ObjectPolygon, QStringLiteral("поле"), ring);
+    const auto ring = SquareRing(5400002, 1300002, 16);
+    const int polygon = t.note(L.c.parcel, 0, ObjectPolygon, QStringLiteral("поле"), ring);
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), polygon,
           QStringLiteral("\"ShowLength\" = ?, \"ShowNames\" = ?, \"PenColor\" = 255"), {true, true});
     // Points far out of the window.
-    t.addNote(L.c.parcel, 0, ObjectPoints, QStringLiteral("точки"),
-              {{1, 5409000, 1309000}, {2, 5409010, 1309000}});
+    t.note(L.c.parcel, 0, ObjectPoints, QStringLiteral("точки"),
+           {{1, 5409000, 1309000}, {2, 5409010, 1309000}});
     // Layer 1 is never drawn.
-    const int own = t.addNote(L.c.parcel, 1, ObjectPolygon, QStringLiteral("свое"), ring);
+    const int own = t.note(L.c.parcel, 1, ObjectPolygon, QStringLiteral("свое"), ring);
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), own, QStringLiteral("\"ShowNames\" = ?"),
           {true});
     t.doc->SpeedButton1Click();
@@ -346,7 +345,7 @@ DRAWING_DB_TEST(PictureLayers, GeometricAnnotations) {
 DRAWING_DB_TEST(PictureLayers, SymbolCentredOnlyAtAngleZero) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
-    const int note = t.addNote(L.c.parcel, 0, ObjectSymbols, QStringLiteral("знак"), {{1, 5400010, 1300010}});
+    const int note = t.note(L.c.parcel, 0, ObjectSymbols, QStringLiteral("знак"), {{1, 5400010, 1300010}});
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), note,
           QStringLiteral("\"TextSymbol\" = 'W', \"FontSize\" = 20, \"Scale\" = 500"));
     const struct {
@@ -376,23 +375,23 @@ DRAWING_DB_TEST(PictureLayers, SymbolCentredOnlyAtAngleZero) {
 
 DRAWING_DB_TEST(PictureLayers, PlanContoursLinesAndPoints) {
     Layers L(t);
-    const int fill = t.addPlan(L.c.parcel, QStringLiteral("двір"),
-                               {{1, 5400001, 1300001},
-                                {2, 5400001, 1300005},
-                                {3, 5400005, 1300005},
-                                {1, 5400001, 1300001},
-                                {5, 5400010, 1300010},
-                                {6, 5400010, 1300014},
-                                {7, 5400014, 1300014},
-                                {5, 5400010, 1300010}});
+    const int fill = t.plan(L.c.parcel, QStringLiteral("двір"),
+                            {{1, 5400001, 1300001},
+                             {2, 5400001, 1300005},
+                             {3, 5400005, 1300005},
+                             {1, 5400001, 1300001},
+                             {5, 5400010, 1300010},
+                             {6, 5400010, 1300014},
+                             {7, 5400014, 1300014},
+                             {5, 5400010, 1300010}});
     L.set(QStringLiteral("Land"), QStringLiteral("ID_Land"), fill,
           QStringLiteral("\"ID_TypePlan\" = 0, \"ID_TypeFill\" = 1, \"ColorFill\" = 255, \"Area\" = 8, "
                          "\"XCenter\" = 5400003, \"YCenter\" = 1300003, \"Text\" = 'сад'"));
     const int line =
-        t.addPlan(L.c.parcel, QStringLiteral("межа"), {{1, 5400002, 1300016}, {2, 5400018, 1300016}});
+        t.plan(L.c.parcel, QStringLiteral("межа"), {{1, 5400002, 1300016}, {2, 5400018, 1300016}});
     L.set(QStringLiteral("Land"), QStringLiteral("ID_Land"), line,
           QStringLiteral("\"ID_TypePlan\" = 1, \"Buffer\" = 0, \"ColorFill\" = 65280"));
-    const int dots = t.addPlan(L.c.parcel, QStringLiteral("стовпи"), {{1, 5400015, 1300003}});
+    const int dots = t.plan(L.c.parcel, QStringLiteral("стовпи"), {{1, 5400015, 1300003}});
     L.set(QStringLiteral("Land"), QStringLiteral("ID_Land"), dots,
           QStringLiteral("\"ID_TypePlan\" = 2, \"Buffer\" = 0, \"ColorFill\" = 16711680"));
     t.doc->SpeedButton1Click();
@@ -435,9 +434,9 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
     L.layers.CalcLandCost = [&costs](int typeLand, double, double, int mode) {
         costs.push_back({typeLand, mode});
     };
-    const int zero = t.addSoil(L.c.parcel, QStringLiteral("нуль"), square(5400001, 1300001, 4));
-    const int soil = t.addSoil(L.c.parcel, QStringLiteral("IIa"), square(5400010, 1300010, 5));
-    const int third = t.addSoil(L.c.parcel, QStringLiteral("III"), square(5400001, 1300010, 5));
+    const int zero = t.soil(L.c.parcel, QStringLiteral("нуль"), SquareRing(5400001, 1300001, 4));
+    const int soil = t.soil(L.c.parcel, QStringLiteral("IIa"), SquareRing(5400010, 1300010, 5));
+    const int third = t.soil(L.c.parcel, QStringLiteral("III"), SquareRing(5400001, 1300010, 5));
     L.set(QStringLiteral("Ground"), QStringLiteral("ID_Ground"), zero,
           QStringLiteral("\"Area\" = 0, \"ID_TypeLand\" = 1"));
     L.set(QStringLiteral("Ground"), QStringLiteral("ID_Ground"), soil,
@@ -448,8 +447,8 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
     auto encumbrance = [&](const char* table, const char* key, const char* points, const char* pointKey) {
         const int id = t.insert(QString::fromLatin1(table), {"ID_Object", "Area", "BrushStyle", "PenSize"},
                                 {L.c.parcel, 10000, 1, 1}, QString::fromLatin1(key));
-        t.addPoints(QString::fromLatin1(points), QString::fromLatin1(key), id, QString::fromLatin1(pointKey),
-                    square(5400004, 1300004, 8));
+        t.points({QString::fromLatin1(points), QString::fromLatin1(key), QString::fromLatin1(pointKey)}, id,
+                 SquareRing(5400004, 1300004, 8));
         return id;
     };
     const int servitude = encumbrance("Servitut", "ID_Servitut", "ServPoint", "ID_ServPoint");
@@ -468,8 +467,7 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
         const int id =
             t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area", "BrushStyle", "BrushColor"},
                      {L.c.parcel, 0, b.code, int(Gdi::colorToRef(b.color))}, QStringLiteral("ID_Servitut"));
-        t.addPoints(QStringLiteral("ServPoint"), QStringLiteral("ID_Servitut"), id,
-                    QStringLiteral("ID_ServPoint"), square(5400002, 1300002, 3));
+        t.points(VertexTable::Servitude(), id, SquareRing(5400002, 1300002, 3));
     }
     // An empty servitude is skipped.
     t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area"}, {L.c.parcel, 5},
@@ -814,11 +812,11 @@ DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
 DRAWING_DB_TEST(PictureLayers, NeighboursAndGridStartFromTheirOwnPenAndFont) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
-    const int line = t.addNote(L.c.parcel, 0, ObjectLine, QStringLiteral("лінія"),
-                               {{1, 5400002, 1300002}, {2, 5400012, 1300012}});
+    const int line = t.note(L.c.parcel, 0, ObjectLine, QStringLiteral("лінія"),
+                            {{1, 5400002, 1300002}, {2, 5400012, 1300012}});
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), line,
           QStringLiteral("\"PenWidth\" = 5, \"PenColor\" = 255"));
-    const int text = t.addNote(L.c.parcel, 0, ObjectText, QStringLiteral("напис"), {}, 5400010, 1300010);
+    const int text = t.note(L.c.parcel, 0, ObjectText, QStringLiteral("напис"), {}, 5400010, 1300010);
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), text,
           QStringLiteral("\"FontName\" = 'Courier New', \"TextColor\" = 255"));
     addShape(t, QStringLiteral("с. Нове, №12"), QString(), {ringAt(1300030, 5400000, 10)});
@@ -905,7 +903,7 @@ DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
         ASSERT_TRUE(image.save(jpeg, "JPEG", 100));
         QFile::setPermissions(files.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const QStringList before = QDir(files.path()).entryList(QDir::Files);
-        const int note = t.addNote(L.c.parcel, 0, ObjectPicture, jpeg, {});
+        const int note = t.note(L.c.parcel, 0, ObjectPicture, jpeg, {});
         for (int i = 0; i < 2; ++i)
             t.insert(
                 QStringLiteral("NotePoint"),
@@ -934,7 +932,7 @@ DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("no picture");
         f.close();
-        t.addNote(L.c.parcel, 0, ObjectPicture, bad, {});
+        t.note(L.c.parcel, 0, ObjectPicture, bad, {});
         EXPECT_THROW(t.doc->LoadModel(true), VlmError);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }

@@ -572,7 +572,7 @@ DRAWING_DB_TEST(PictureTraverse, RotateTurnsLabelsWithPoints) {
 // points themselves do.
 DRAWING_DB_TEST(PictureTraverse, LabelsTurnAsTheParcelLabels) {
     Traverse x(t);
-    x.c.t.addBoundary(x.c.t.addContour(x.c.parcel), square(N0, E0, 20));
+    x.c.t.addBoundary(x.c.t.addContour(x.c.parcel), SquareRing(N0, E0, 20));
     const TMapStation a = station("A", 1, 0, 0, 10, 90, 90), b = station("B", 2, 10, 0);
     x.scheme.scheme = {object(6, {a, b})};
     struct Seen {

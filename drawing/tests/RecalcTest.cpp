@@ -33,7 +33,7 @@ struct AreaSign {
 DRAWING_DB_TEST(Recalc, TenMetreSquare) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
-    t.addBoundary(contour, square(5400000, 1300000, 10));
+    t.addBoundary(contour, SquareRing(5400000, 1300000, 10));
     t.doc->SpeedButton14Click();
 
     const QList<QVariantList> pts = pointRows(t, contour);
@@ -100,7 +100,7 @@ DRAWING_DB_TEST(Recalc, AreaSignByOrientationAndSetting) {
         t.rows = {};
         const int parcel = t.addParcel();
         const int contour = t.addContour(parcel);
-        t.addBoundary(contour, square(5400000, 1300000, 10, c.clockwise));
+        t.addBoundary(contour, SquareRing(5400000, 1300000, 10, c.clockwise));
         t.doc->SpeedButton14Click();
         EXPECT_DOUBLE_EQ(
             t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(),
@@ -157,8 +157,8 @@ DRAWING_DB_TEST(Recalc, TwoContoursTwoPartsAndManyRings) {
     const int parcel = t.addParcel();
     const int a = t.addContour(parcel, 1);
     const int b = t.addContour(parcel, 2);
-    t.addBoundary(a, square(5400000, 1300000, 10));
-    t.addBoundary(b, square(5400100, 1300000, 20));
+    t.addBoundary(a, SquareRing(5400000, 1300000, 10));
+    t.addBoundary(b, SquareRing(5400100, 1300000, 20));
     t.doc->SpeedButton14Click();
     EXPECT_EQ(t.doc->RingCount, 2);
     EXPECT_DOUBLE_EQ(t.doc->RingArea(1), 100);
@@ -179,7 +179,7 @@ DRAWING_DB_TEST(Recalc, TwoContoursTwoPartsAndManyRings) {
     const int many = t.addContour(parcel, 3);
     std::vector<DrawPoint> rings;
     for (int i = 0; i < 150; ++i) {
-        const std::vector<DrawPoint> r = square(5401000 + 20 * i, 1300000, 10, true, 1 + 5 * i);
+        const std::vector<DrawPoint> r = SquareRing(5401000 + 20 * i, 1300000, 10, true, 1 + 5 * i);
         rings.insert(rings.end(), r.begin(), r.end());
     }
     t.addBoundary(many, rings);
@@ -223,7 +223,7 @@ DRAWING_DB_TEST(Recalc, CurrentContourWithoutPointsWritesOnlyTheShape) {
     const int parcel = t.addParcel();
     const int empty = t.addContour(parcel, 1); // current, no point
     const int other = t.addContour(parcel, 2);
-    t.addBoundary(other, square(5400000, 1300000, 10));
+    t.addBoundary(other, SquareRing(5400000, 1300000, 10));
     t.insert(QStringLiteral("ObjShp"), {"ID_Object", "ObjType", "ObjParts", "ObjPoints", "ObjXmin"},
              {parcel, 5, 1, 7, 12.5}, QString());
     const QStringList before = t.snapshot(QStringLiteral("Point")) + t.snapshot(QStringLiteral("Polygon")) +
@@ -315,8 +315,8 @@ TEST(DbRecalc, ShapeBlobReadByAScript) {
     const int parcel = t->addParcel();
     const int a = t->addContour(parcel, 1);
     const int b = t->addContour(parcel, 2);
-    t->addBoundary(a, square(5400000.12346, 1300000, 10));
-    t->addBoundary(b, square(5400100, 1300000.5, 20));
+    t->addBoundary(a, SquareRing(5400000.12346, 1300000, 10));
+    t->addBoundary(b, SquareRing(5400100, 1300000.5, 20));
     t->doc->SpeedButton14Click();
 
     QProcess script;

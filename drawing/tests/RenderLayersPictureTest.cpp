@@ -65,14 +65,14 @@ QImage rasterised(const QString& svg, int w, int h) {
 
 int note(DrawDb& t, int parcel, int layer, int type, const QString& text, const std::vector<DrawPoint>& pts,
          const QString& set, const QVariantList& binds = {}, double x = 0, double y = 0) {
-    const int id = t.addNote(parcel, layer, type, text, pts, x, y);
+    const int id = t.note(parcel, layer, type, text, pts, x, y);
     if (!set.isEmpty())
         t.exec(QStringLiteral("UPDATE \"Note\" SET %1 WHERE \"ID_Note\" = %2").arg(set).arg(id), binds);
     return id;
 }
 void pictureNote(DrawDb& t, int parcel, int layer, const QString& path, double n, double e, double side,
                  int px) {
-    const int id = t.addNote(parcel, layer, ObjectPicture, path, {});
+    const int id = t.note(parcel, layer, ObjectPicture, path, {});
     for (int i = 0; i < 2; ++i)
         t.insert(QStringLiteral("NotePoint"),
                  {"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"},
@@ -96,7 +96,7 @@ TEST(RenderLayersPicture, EveryLayer) {
         c.settings.set(Setting::DBFontSizeOther, QStringLiteral("7"));
         c.settings.set(Setting::Edit32, QStringLiteral("2"));
         const int parcel = c.parcel;
-        t->addBoundary(t->addContour(parcel), square(5400000, 1300000, 30));
+        t->addBoundary(t->addContour(parcel), SquareRing(5400000, 1300000, 30));
 
         // Rasters: a TIFF and a JPEG note.
         QImage tile(32, 32, QImage::Format_RGB32);
@@ -133,20 +133,20 @@ TEST(RenderLayersPicture, EveryLayer) {
         note(*t, parcel, 4, ObjectLine, QStringLiteral("кути"),
              {{1, 5400010, 1300032}, {2, 5400020, 1300032}, {3, 5400020, 1300036}},
              QStringLiteral("\"PenStyle\" = 33"));
-        note(*t, parcel, 0, ObjectPolygon, QStringLiteral("поле"), square(5400016, 1300004, 6),
+        note(*t, parcel, 0, ObjectPolygon, QStringLiteral("поле"), SquareRing(5400016, 1300004, 6),
              QStringLiteral("\"BrushStyle\" = 2, \"ShowLength\" = ?, \"ShowNames\" = ?, \"TextPos\" = 1"),
              {true, true});
         note(*t, parcel, 0, ObjectSquare, QStringLiteral("квадрат"), {{7, 5400003, 1300014}},
              QStringLiteral("\"ShowNames\" = ?"), {true});
 
         // Plan, soil group, other land use, servitude, restriction.
-        const int plan = t->addPlan(parcel, QStringLiteral("сад"), square(5400010, 1300010, 6));
+        const int plan = t->plan(parcel, QStringLiteral("сад"), SquareRing(5400010, 1300010, 6));
         t->exec(QStringLiteral(
                     "UPDATE \"Land\" SET \"ID_TypePlan\" = 0, \"ID_TypeFill\" = 3, \"ColorFill\" = 65280, "
                     "\"Area\" = 36, \"XCenter\" = 5400013, \"YCenter\" = 1300013, \"Text\" = 'сад' "
                     "WHERE \"ID_Land\" = %1")
                     .arg(plan));
-        const int soil = t->addSoil(parcel, QStringLiteral("IIa"), square(5400001, 1300016, 12));
+        const int soil = t->soil(parcel, QStringLiteral("IIa"), SquareRing(5400001, 1300016, 12));
         t->exec(QStringLiteral("UPDATE \"Ground\" SET \"Area\" = 144 WHERE \"ID_Ground\" = %1").arg(soil));
         t->insert(QStringLiteral("TypePoint"), {"ID_TypePoint", "TextFont", "TextSize", "TextSymbol"},
                   {4, QStringLiteral("Arial"), 12, QStringLiteral("Z")}, QStringLiteral("ID_TypePoint"));
@@ -158,8 +158,8 @@ TEST(RenderLayersPicture, EveryLayer) {
             const int id = t->insert(QString::fromLatin1(table),
                                      {"ID_Object", "Area", "BrushStyle", "PenSize", "PenColor", "BrushColor"},
                                      {parcel, 24, 4, 1, 255, 16776960}, QString::fromLatin1(key));
-            t->addPoints(QString::fromLatin1(points), QString::fromLatin1(key), id,
-                         QString::fromLatin1(pointKey), square(5400024, e, 4));
+            t->points({QString::fromLatin1(points), QString::fromLatin1(key), QString::fromLatin1(pointKey)},
+                      id, SquareRing(5400024, e, 4));
         }
         // Traverse points.
         const int project = t->insert(QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід")},

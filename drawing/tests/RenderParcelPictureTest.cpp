@@ -111,24 +111,25 @@ struct Fixture {
 
 const Fixture kFixtures[] = {
     {"square",
-     [](Composition& c) { c.t.addBoundary(c.t.addContour(c.parcel), square(5400000, 1300000, 20)); }},
+     [](Composition& c) { c.t.addBoundary(c.t.addContour(c.parcel), SquareRing(5400000, 1300000, 20)); }},
     {"two_contours_with_captions",
      [](Composition& c) {
-         c.t.addBoundary(c.t.addContour(c.parcel, 1), square(5400000, 1300000, 20));
-         c.t.addBoundary(c.t.addContour(c.parcel, 2), square(5400030, 1300010, 10, true, 5));
+         c.t.addBoundary(c.t.addContour(c.parcel, 1), SquareRing(5400000, 1300000, 20));
+         c.t.addBoundary(c.t.addContour(c.parcel, 2), SquareRing(5400030, 1300010, 10, true, 5));
          c.t.exec(QStringLiteral("UPDATE \"Object\" SET \"Area_Show\" = ?"), {true});
          c.t.host.CheckBox8 = true;
      }},
     {"ring_with_hole",
      [](Composition& c) {
-         std::vector<DrawPoint> ring = square(5400000, 1300000, 30);
-         const std::vector<DrawPoint> hole = square(5400010, 1300010, 10, true, 6);
+         std::vector<DrawPoint> ring = SquareRing(5400000, 1300000, 30);
+         const std::vector<DrawPoint> hole = SquareRing(5400010, 1300010, 10, true, 6);
          ring.insert(ring.end(), hole.begin(), hole.end());
          c.t.addBoundary(c.t.addContour(c.parcel), ring);
      }},
     {"adjacency_bands",
      [](Composition& c) {
-         const std::vector<int> p = c.t.addBoundary(c.t.addContour(c.parcel), square(5400000, 1300000, 30));
+         const std::vector<int> p =
+             c.t.addBoundary(c.t.addContour(c.parcel), SquareRing(5400000, 1300000, 30));
          c.vector(p[0], QStringLiteral("А"), 45);
          c.vector(p[2], QStringLiteral("Б"), 45);
          c.vector(p[2], QStringLiteral("В"), 90);
@@ -137,7 +138,7 @@ const Fixture kFixtures[] = {
      }},
     {"turned_every_annotation",
      [](Composition& c) {
-         c.t.addBoundary(c.t.addContour(c.parcel), square(5400000, 1300000, 25));
+         c.t.addBoundary(c.t.addContour(c.parcel), SquareRing(5400000, 1300000, 25));
          c.t.exec(QStringLiteral("UPDATE \"Object\" SET \"Rotate\" = 30"));
          EditorHost& h = c.t.host;
          h.NShowPName = h.NShowCutIn = h.NShowDCut = h.NShowLineDCut = h.NShowLineCutIn = true;

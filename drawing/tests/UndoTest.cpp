@@ -8,7 +8,7 @@ namespace {
 int startParcel(DrawDb& t, int& contour) {
     const int parcel = t.addParcel();
     contour = t.addContour(parcel);
-    t.addBoundary(contour, square(5400000, 1300000, 10));
+    t.addBoundary(contour, SquareRing(5400000, 1300000, 10));
     t.doc->LoadModel(true);
     t.doc->SpeedButton1Click();
     return parcel;
@@ -141,8 +141,8 @@ DRAWING_DB_TEST(Undo, DeletedRowsComeBackWithTheirPoints) {
             values << c.layer << 4;
         }
         const int id = t.insert(table, columns, values, QString::fromLatin1(c.key));
-        t.addPoints(points, QString::fromLatin1(c.key), id, QString::fromLatin1(c.pointKey),
-                    square(5400001, 1300001, 4));
+        t.points({points, QString::fromLatin1(c.key), QString::fromLatin1(c.pointKey)}, id,
+                 SquareRing(5400001, 1300001, 4));
         t.doc->LoadModel(true);
         t.doc->SpeedButton1Click();
         edit(t, QStringLiteral("Delete From %1 Where %2 = ?").arg(points, QString::fromLatin1(c.key)), {id},
@@ -173,7 +173,7 @@ DRAWING_DB_TEST(Undo, PlanRowsNotInTheSnapshotGoOnlyWhenShown) {
         t.host.ListLayers[EditorHost::RowPlan].ShownImage =
             shown ? EditorHost::ImageShown : EditorHost::ImageHidden;
         moveFirstCorner(t, contour, 5399999);
-        t.addPlan(parcel, QStringLiteral("сарай"), square(5400002, 1300002, 3)); // after the snapshot
+        t.plan(parcel, QStringLiteral("сарай"), SquareRing(5400002, 1300002, 3)); // after the snapshot
         t.doc->UndoRedo(false);
         EXPECT_EQ(t.count(QStringLiteral("Land"), QStringLiteral("ID_Object = ?"), {parcel}), shown ? 0 : 1)
             << shown;
@@ -185,8 +185,8 @@ DRAWING_DB_TEST(Undo, RingsGoBackIntoTheirOwnContours) {
     const int parcel = t.addParcel();
     const int a = t.addContour(parcel, 1);
     const int b = t.addContour(parcel, 2);
-    t.addBoundary(a, square(5400000, 1300000, 10));
-    t.addBoundary(b, square(5400100, 1300000, 20));
+    t.addBoundary(a, SquareRing(5400000, 1300000, 10));
+    t.addBoundary(b, SquareRing(5400100, 1300000, 20));
     t.doc->LoadModel(true);
     t.doc->SpeedButton1Click();
     // Both contours change; one loses a point, the other's row goes.
@@ -234,7 +234,7 @@ DRAWING_DB_TEST(Undo, AFailedWriteChangesNothing) {
     int contour = 0;
     const int parcel = startParcel(t, contour);
     t.host.ListLayers[EditorHost::RowSoil].ShownImage = EditorHost::ImageShown;
-    const int soil = t.addSoil(parcel, QStringLiteral("I"), square(5400001, 1300001, 4));
+    const int soil = t.soil(parcel, QStringLiteral("I"), SquareRing(5400001, 1300001, 4));
     t.host.StringGrid1[2][6] = QStringLiteral("5400003");
     t.host.StringGrid1[2][7] = QStringLiteral("1300003");
     t.doc->LoadModel(true);

@@ -11,7 +11,7 @@ using namespace Geometry;
 namespace {
 constexpr double X0 = 5400000, Y0 = 1300000;
 
-std::vector<BoundaryPoint> squareRing(double side, double firstNumber = 1, bool anticlockwise = false,
+std::vector<BoundaryPoint> SquareRing(double side, double firstNumber = 1, bool anticlockwise = false,
                                       double dx = 0, double dy = 0) {
     std::vector<std::pair<double, double>> c = {{0, 0}, {side, 0}, {side, side}, {0, side}};
     if (anticlockwise)
@@ -44,7 +44,7 @@ std::vector<BoundaryPoint> join(std::vector<BoundaryPoint> a, const std::vector<
 } // namespace
 
 TEST(BoundaryRecalc, ClockwiseSquareOfSide20) {
-    std::vector<BoundaryContour> contours = {contourOf(squareRing(20))};
+    std::vector<BoundaryContour> contours = {contourOf(SquareRing(20))};
     contours[0].Points[0].LenLine = 5; // cleared on the first point
     const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
     ASSERT_TRUE(t.Write);
@@ -77,7 +77,7 @@ TEST(BoundaryRecalc, ClockwiseSquareOfSide20) {
 }
 
 TEST(BoundaryRecalc, AnticlockwiseSquare) {
-    std::vector<BoundaryContour> contours = {contourOf(squareRing(20, 1, true))};
+    std::vector<BoundaryContour> contours = {contourOf(SquareRing(20, 1, true))};
     const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
     EXPECT_DOUBLE_EQ(contours[0].Area, -400);
     EXPECT_DOUBLE_EQ(t.Area, 400);
@@ -88,8 +88,8 @@ TEST(BoundaryRecalc, AnticlockwiseSquare) {
 
 TEST(BoundaryRecalc, TwoContoursAndAHole) {
     std::vector<BoundaryContour> contours = {
-        contourOf(join(squareRing(20), squareRing(10, 5, true, 5, 5))),
-        contourOf(squareRing(10, 9, false, 100, 200)),
+        contourOf(join(SquareRing(20), SquareRing(10, 5, true, 5, 5))),
+        contourOf(SquareRing(10, 9, false, 100, 200)),
     };
     const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
     EXPECT_DOUBLE_EQ(contours[0].Area, 300);
@@ -132,7 +132,7 @@ TEST(BoundaryRecalc, SteepSegmentsAreFlagged) {
 }
 
 TEST(BoundaryRecalc, LettersFromTheVectors) {
-    auto pts = join(squareRing(20), squareRing(10, 5, true, 5, 5));
+    auto pts = join(SquareRing(20), SquareRing(10, 5, true, 5, 5));
     pts[1].VectorLiteras = {"А", "Б"};
     pts[2].VectorLiteras = {"АБВ", "ГДЕ"};
     pts[5].VectorLiteras = {"Ж"}; // a later ring's first point
@@ -171,7 +171,7 @@ TEST(BoundaryRecalc, LineParcel) {
 }
 
 TEST(BoundaryRecalc, LineParcelSkipsItsClosingPoint) {
-    auto pts = squareRing(20);
+    auto pts = SquareRing(20);
     pts[4].LenLine = 7;
     std::vector<BoundaryContour> contours = {contourOf(pts)};
     RecalcBoundaryContours(contours, false, {});
@@ -192,7 +192,7 @@ TEST(BoundaryRecalc, OnePointContourHasNoArea) {
     EXPECT_FALSE(contours[0].Points[0].CutIn);
 
     // Nor does a trailing single point after a closed ring.
-    auto pts = squareRing(20);
+    auto pts = SquareRing(20);
     BoundaryPoint extra;
     extra.Number = 9;
     extra.X = X0 + 300;
@@ -205,7 +205,7 @@ TEST(BoundaryRecalc, OnePointContourHasNoArea) {
 }
 
 TEST(BoundaryRecalc, ContoursWithoutPointsAreSkipped) {
-    std::vector<BoundaryContour> contours = {BoundaryContour{}, contourOf(squareRing(20))};
+    std::vector<BoundaryContour> contours = {BoundaryContour{}, contourOf(SquareRing(20))};
     const ParcelTotals t = RecalcBoundaryContours(contours, true, {});
     EXPECT_FALSE(contours[0].Written);
     EXPECT_DOUBLE_EQ(t.Area, 400);
@@ -213,7 +213,7 @@ TEST(BoundaryRecalc, ContoursWithoutPointsAreSkipped) {
 }
 
 TEST(BoundaryRecalc, ParcelAreaRoundedByItsClass) {
-    auto pts = squareRing(10.0001);
+    auto pts = SquareRing(10.0001);
     std::vector<BoundaryContour> contours = {contourOf(pts)};
     PrecisionSettings s;
     s.Decimals[ParcelArea] = 1;

@@ -60,7 +60,7 @@ namespace {
 int addBlock(GeoDb& t, const QString& ikn, double x, double y, double side) {
     const int block =
         t.insert("Object", {"IKN", "Address", "ID_Type"}, {ikn, "Кадастровый блок " + ikn, 0}, "ID_Object");
-    t.addBoundary(t.addContour(block), squareRing(x, y, side, true, 1));
+    t.points(VertexTable::Parcel(), t.addContour(block), SquareRing(x, y, side, true, 1));
     Db::RecalcContours(t.conn, block, t.settings);
     return block;
 }
@@ -71,21 +71,21 @@ GEOMETRY_DB_TEST(CadastralBlocks, BlocksHoldingThePoint) {
     addBlock(t, "1234567890:01:001", X0, Y0, 1000);
     addBlock(t, "1234567890:01:002", X0 + 500, Y0, 1000); // overlaps the first's northern half
     const int broken = addBlock(t, "1234567890:01:003", X0 + 3000, Y0, 1000);
-    const int parcel = t.addParcel();
-    t.addBoundary(t.addContour(parcel), squareRing(X0 + 100, Y0 + 100, 10, true, 1));
+    const int parcel = t.parcel({});
+    t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0 + 100, Y0 + 100, 10, true, 1));
     Db::BuildObjectShape(t.conn, parcel, t.settings);
 
     EXPECT_EQ(Db::BlocksContaining(t.conn, parcel, X0 + 105, Y0 + 105, s), QStringList{"1234567890:01:001"});
-    const int both = t.addParcel();
-    t.addBoundary(t.addContour(both), squareRing(X0 + 700, Y0 + 100, 10, true, 1));
+    const int both = t.parcel({});
+    t.points(VertexTable::Parcel(), t.addContour(both), SquareRing(X0 + 700, Y0 + 100, 10, true, 1));
     Db::BuildObjectShape(t.conn, both, t.settings);
     EXPECT_EQ(Db::BlocksContaining(t.conn, both, X0 + 705, Y0 + 105, s),
               (QStringList{"1234567890:01:001", "1234567890:01:002"}));
     EXPECT_TRUE(Db::BlocksContaining(t.conn, parcel, X0 - 50, Y0 + 105, s).isEmpty());
 
     // A blob one byte off is passed over.
-    const int far = t.addParcel();
-    t.addBoundary(t.addContour(far), squareRing(X0 + 3100, Y0 + 100, 10, true, 1));
+    const int far = t.parcel({});
+    t.points(VertexTable::Parcel(), t.addContour(far), SquareRing(X0 + 3100, Y0 + 100, 10, true, 1));
     Db::BuildObjectShape(t.conn, far, t.settings);
     EXPECT_EQ(Db::BlocksContaining(t.conn, far, X0 + 3105, Y0 + 105, s), QStringList{"1234567890:01:003"});
     t.exec("UPDATE ObjShp SET ObjPoints = ObjPoints + 1 WHERE ID_Object = ?", {broken});
@@ -93,7 +93,7 @@ GEOMETRY_DB_TEST(CadastralBlocks, BlocksHoldingThePoint) {
 }
 
 GEOMETRY_DB_TEST(CadastralBlocks, NumbersUnderAPrefixAreBoundAndEscaped) {
-    const int current = t.addParcel();
+    const int current = t.parcel({});
     for (const char* ikn : {"1234567890:01:001:0007", "1234567890:01:001:0003", "1234567890:01:002:0009",
                             "1234567890:01:0011:0001"})
         t.insert("Object", {"IKN", "Address"}, {ikn, "вул. Лісова"}, "ID_Object");

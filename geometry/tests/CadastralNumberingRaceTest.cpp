@@ -38,7 +38,7 @@ GEOMETRY_DB_TEST(CadastralNumbering, TwoWorkstationsAtOnceGetDistinctNumbers) {
     std::vector<int> parcels[2];
     for (std::vector<int>& mine : parcels)
         for (int r = 0; r < kRounds; ++r)
-            mine.push_back(t.addParcel());
+            mine.push_back(t.parcel({}));
 
     // Each thread opens its own connection: a connection belongs to the
     // thread that made it.

@@ -25,7 +25,7 @@ std::vector<CutOutPoint> rows(const std::vector<std::array<double, 3>>& r, int f
 
 std::vector<std::array<double, 3>> ring(double x, double y, double side, double firstNumber) {
     std::vector<std::array<double, 3>> r;
-    for (const GeoPoint& p : squareRing(x, y, side, true, firstNumber))
+    for (const GeoPoint& p : SquareRing(x, y, side, true, firstNumber))
         r.push_back({p.Number, p.X, p.Y});
     return r;
 }
@@ -166,11 +166,11 @@ double shoelace(const std::vector<std::pair<double, double>>& r) {
 } // namespace
 
 GEOMETRY_DB_TEST(CutOuts, SquareWithCutOutOnItsFirstSideBecomesOneRing) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     const int outer = t.addContour(parcel);
-    const std::vector<int> outerKeys = t.addBoundary(outer, squareRing(0, 0, 100, true, 1));
+    const std::vector<int> outerKeys = t.points(VertexTable::Parcel(), outer, SquareRing(0, 0, 100, true, 1));
     const int inner = t.addContour(parcel);
-    t.addBoundary(inner, squareRing(40, 0, 20, true, 5));
+    t.points(VertexTable::Parcel(), inner, SquareRing(40, 0, 20, true, 5));
     t.exec("INSERT INTO Vector (ID_Point, Litera) VALUES (?, 'А')", {outerKeys[0]});
 
     Db::ConvertAndJoinCutOuts(t.conn, parcel, kCutOutTolerance, t.settings.Precision);
@@ -193,10 +193,10 @@ GEOMETRY_DB_TEST(CutOuts, SquareWithCutOutOnItsFirstSideBecomesOneRing) {
 }
 
 GEOMETRY_DB_TEST(CutOuts, FailureAfterTheDeletionLeavesEveryRow) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     const int outer = t.addContour(parcel);
-    const std::vector<int> keys = t.addBoundary(outer, squareRing(0, 0, 100, true, 1));
-    t.addBoundary(t.addContour(parcel), squareRing(40, 0, 20, true, 5));
+    const std::vector<int> keys = t.points(VertexTable::Parcel(), outer, SquareRing(0, 0, 100, true, 1));
+    t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(40, 0, 20, true, 5));
     t.exec("INSERT INTO Vector (ID_Point, Litera) VALUES (?, 'А')", {keys[1]});
     const QString before = t.snapshot({"Polygon", "Point", "Vector"});
     // The new contour is refused once the old ones are gone.

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh register database per test on either back end, with helpers to
-// write parcels and contours as rows. GEOMETRY_DB_TEST(Suite, Name) defines
+// A fresh register database per test on either back end, with the register
+// builder to write parcels and contours as rows. GEOMETRY_DB_TEST(Suite, Name) defines
 // DbSuite.Name (SQLite) and PgSuite.Name (PostgreSQL, skipped without a
 // server) over one body.
 #include "data/SchemaUpgrade.h"
@@ -8,6 +8,7 @@
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
+#include "testsupport/RegisterBuilder.h"
 #include "testsupport/TestDb.h"
 
 #include <QSqlError>
@@ -20,29 +21,10 @@
 #include <memory>
 #include <vector>
 
-struct GeoPoint {
-    double Number;
-    double X;
-    double Y;
-    double Z = 0;
-};
-
-// A square ring of the given side from (x, y), closed on its first point;
-// clockwise (north up) runs north, east, south, west.
-inline std::vector<GeoPoint> squareRing(double x, double y, double side, bool clockwise,
-                                        double firstNumber = 1) {
-    std::vector<GeoPoint> r;
-    if (clockwise)
-        r = {{0, x, y}, {0, x + side, y}, {0, x + side, y + side}, {0, x, y + side}, {0, x, y}};
-    else
-        r = {{0, x, y}, {0, x, y + side}, {0, x + side, y + side}, {0, x + side, y}, {0, x, y}};
-    for (size_t i = 0; i < r.size(); ++i)
-        r[i].Number = i + 1 < r.size() ? firstNumber + double(i) : firstNumber;
-    return r;
-}
+using GeoPoint = RowPoint;
 
 // The register's whole schema on the shared two-back-end fixture.
-struct GeoDb : TestDb {
+struct GeoDb : TestDb, RegisterBuilder {
     Geometry::Db::RecalcSettings settings;
 
     static std::unique_ptr<GeoDb> open(DbKind kind) {
@@ -53,33 +35,9 @@ struct GeoDb : TestDb {
     static std::unique_ptr<GeoDb> sqlite() { return open(DbKind::SQLite); }
     static std::unique_ptr<GeoDb> postgres() { return open(DbKind::PostgreSQL); }
 
-    int insert(const QString& table, const QStringList& columns, const QVariantList& values,
-               const QString& key) const {
-        QSqlDatabase d = db();
-        return conn.dialect().insertRow(d, table, columns, values, key).toInt();
-    }
-
-    int addParcel(const QString& address = QStringLiteral("вул. Садова, 1"), int idType = 0) const {
-        return insert(QStringLiteral("Object"), {"IKN", "Address", "ID_Type"},
-                      {QStringLiteral("1"), address, idType}, QStringLiteral("ID_Object"));
-    }
+    // Contours are written without a number.
     int addContour(int idObject) const {
-        return insert(QStringLiteral("Polygon"), {"ID_Object", "ID_Layer"}, {idObject, 1},
-                      QStringLiteral("ID_Polygon"));
-    }
-    // Points of a contour table in the given order; returns their keys.
-    std::vector<int> addPoints(const QString& table, const QString& link, int owner, const QString& key,
-                               const std::vector<GeoPoint>& points) const {
-        std::vector<int> keys;
-        int sort = 1;
-        for (const GeoPoint& p : points)
-            keys.push_back(insert(table, {link, "SortNumber", "Number", "X", "Y", "Z"},
-                                  {owner, sort++, p.Number, p.X, p.Y, p.Z}, key));
-        return keys;
-    }
-    std::vector<int> addBoundary(int idPolygon, const std::vector<GeoPoint>& points) const {
-        return addPoints(QStringLiteral("Point"), QStringLiteral("ID_Polygon"), idPolygon,
-                         QStringLiteral("ID_Point"), points);
+        return contour({.ID_Object = idObject, .Number = QVariant(QMetaType(QMetaType::Int))});
     }
 
     // Every row of the tables as text, to compare a database before and after
@@ -132,7 +90,7 @@ struct GeoDb : TestDb {
     }
 
 private:
-    GeoDb() = default;
+    GeoDb() : RegisterBuilder(conn) {}
     QList<std::pair<QString, QString>> m_failing;
 };
 

@@ -47,11 +47,11 @@ GEOMETRY_DB_TEST(GeometryRecalc, SquareParcelRows) {
     } cases[] = {{true, 400, 90}, {false, -400, 270}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clockwise ? "clockwise" : "anticlockwise");
-        const int parcel = t.addParcel();
+        const int parcel = t.parcel({});
         const int contour = t.addContour(parcel);
-        std::vector<GeoPoint> ring = squareRing(X0, Y0, 20, c.clockwise);
+        std::vector<GeoPoint> ring = SquareRing(X0, Y0, 20, c.clockwise);
         ring[2].Z = 15; // rises 15 m over 20 m: steeper than 30 degrees, both ways
-        const std::vector<int> keys = t.addBoundary(contour, ring);
+        const std::vector<int> keys = t.points(VertexTable::Parcel(), contour, ring);
         t.insert("Vector", {"ID_Point", "Litera"}, {keys[1], QStringLiteral("А")}, "ID_Vector");
         t.insert("Vector", {"ID_Point", "Litera"}, {keys[1], QStringLiteral("Б")}, "ID_Vector");
 
@@ -121,9 +121,9 @@ GEOMETRY_DB_TEST(GeometryRecalc, SquareParcelRows) {
 // Two contours make two parts; a cadastral block is marked; a second run
 // rewrites the one shape row in place.
 GEOMETRY_DB_TEST(GeometryRecalc, ShapeRecordOfTwoContours) {
-    const int parcel = t.addParcel(QStringLiteral("Кадастровый блок 12"));
-    t.addBoundary(t.addContour(parcel), squareRing(X0, Y0, 20, true, 1));
-    t.addBoundary(t.addContour(parcel), squareRing(X0 + 100, Y0 + 100.123456, 10, true, 5));
+    const int parcel = t.parcel({.Address = QStringLiteral("Кадастровый блок 12")});
+    t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0, Y0, 20, true, 1));
+    t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0 + 100, Y0 + 100.123456, 10, true, 5));
     for (int run = 0; run < 2; ++run) {
         Db::RecalcContours(t.conn, parcel, t.settings);
         EXPECT_EQ(t.value("SELECT COUNT(*) FROM ObjShp WHERE ID_Object = ?", {parcel}).toInt(), 1);
@@ -141,7 +141,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, ShapeRecordOfTwoContours) {
         EXPECT_DOUBLE_EQ(num(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel})), 500);
     }
     // The shape record alone, for a parcel without points.
-    const int empty = t.addParcel();
+    const int empty = t.parcel({});
     EXPECT_FALSE(Db::BuildObjectShape(t.conn, empty, t.settings).has_value());
     const QVariantList s =
         t.row("SELECT ObjParts, ObjPoints, ObjXmin, Polygon FROM ObjShp WHERE ID_Object = ?", {empty});
@@ -154,16 +154,16 @@ GEOMETRY_DB_TEST(GeometryRecalc, ShapeRecordOfTwoContours) {
 // A parcel without contours is left alone; a line parcel gets lengths but no
 // area, so its record keeps its values.
 GEOMETRY_DB_TEST(GeometryRecalc, ParcelsWithoutArea) {
-    const int bare = t.addParcel();
+    const int bare = t.parcel({});
     const QString before = t.snapshot(kParcelTables);
     EXPECT_FALSE(Db::RecalcContours(t.conn, bare, t.settings).Recalculated);
     EXPECT_EQ(t.snapshot(kParcelTables), before);
 
-    const int line = t.addParcel(QStringLiteral("вул. Лісова"), 1);
+    const int line = t.parcel({.Address = QStringLiteral("вул. Лісова"), .ID_Type = 1});
     t.exec(QStringLiteral("UPDATE Object SET Area = 7 WHERE ID_Object = %1").arg(line));
     const int contour = t.addContour(line);
     const std::vector<int> keys =
-        t.addBoundary(contour, {{1, X0, Y0}, {2, X0 + 30, Y0}, {3, X0 + 30, Y0 + 40}});
+        t.points(VertexTable::Parcel(), contour, {{1, X0, Y0}, {2, X0 + 30, Y0}, {3, X0 + 30, Y0 + 40}});
     EXPECT_TRUE(Db::RecalcContours(t.conn, line, t.settings).Recalculated);
     EXPECT_DOUBLE_EQ(num(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {line})), 7);
     EXPECT_DOUBLE_EQ(num(t.value("SELECT Perimetr FROM Polygon WHERE ID_Polygon = ?", {contour})), 70);
@@ -183,7 +183,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, LandBalanceColumns) {
     } cases[] = {{9999.95, 10000, true, 0}, {9999.8, 9999.8, false, 0.2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.soilArea);
-        const int parcel = t.addParcel();
+        const int parcel = t.parcel({});
         t.exec(QStringLiteral("UPDATE Object SET Area = 10000 WHERE ID_Object = %1").arg(parcel));
         t.insert("Ground", {"ID_Object", "ID_TypeLand", "Area"}, {parcel, 1, c.soilArea}, "ID_Ground");
 
@@ -211,7 +211,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, LandBalanceColumns) {
     }
 
     // Plan contours: the land type's code picks the column, the use's code the row.
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     t.insert("TypeLand", {"ID_TypeLand", "Number"}, {35100, QStringLiteral("351")}, QString());
     const int use1 = t.insert("TypeUses", {"Number"}, {QStringLiteral("12")}, "ID_TypeUses");
     const int use2 = t.insert("TypeUses", {"Number"}, {QStringLiteral("23")}, "ID_TypeUses");
@@ -235,11 +235,11 @@ GEOMETRY_DB_TEST(GeometryRecalc, LandBalanceColumns) {
 // a transaction of the caller's only the recalculation's own writes go.
 GEOMETRY_DB_TEST(GeometryRecalc, FailureLeavesRowsAsTheyWere) {
     t.settings.AutoLandBalance = true;
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     t.insert("Ground", {"ID_Object", "ID_TypeLand", "Area"}, {parcel, 1, 300.0}, "ID_Ground");
     const int contour = t.addContour(parcel);
-    const std::vector<int> keys = t.addBoundary(contour, squareRing(X0, Y0, 20, true));
-    t.addBoundary(t.addContour(parcel), squareRing(X0 + 50, Y0, 10, true, 5));
+    const std::vector<int> keys = t.points(VertexTable::Parcel(), contour, SquareRing(X0, Y0, 20, true));
+    t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0 + 50, Y0, 10, true, 5));
     // An earlier shape row, so the failing rebuild has something to keep.
     Db::BuildObjectShape(t.conn, parcel, t.settings);
     t.exec(QStringLiteral("UPDATE Point SET X = X + 1 WHERE ID_Polygon = %1").arg(contour));
@@ -272,9 +272,9 @@ GEOMETRY_DB_TEST(GeometryRecalc, FailureLeavesRowsAsTheyWere) {
 // Inside the caller's transaction a failed recalculation takes back only its
 // own writes: the caller's earlier change stays and the transaction goes on.
 GEOMETRY_DB_TEST(GeometryRecalc, FailureInsideCallersTransaction) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     const int contour = t.addContour(parcel);
-    t.addBoundary(contour, squareRing(X0, Y0, 20, true));
+    t.points(VertexTable::Parcel(), contour, SquareRing(X0, Y0, 20, true));
     t.failOn(QStringLiteral("ObjShp"));
     QSqlDatabase db = t.db();
     ASSERT_TRUE(db.transaction());
@@ -302,15 +302,14 @@ GEOMETRY_DB_TEST(GeometryRecalc, FailureInsideCallersTransaction) {
 // is not a number (coordinates beyond the range of the sums) is an error and
 // writes nothing.
 GEOMETRY_DB_TEST(GeometryRecalc, DegenerateContoursWriteNoNaN) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     // Five points on one spot, a single point, a closed ring on one line.
     const int spot = t.addContour(parcel);
-    const std::vector<int> spotKeys =
-        t.addBoundary(spot, {{1, X0, Y0}, {2, X0, Y0}, {3, X0, Y0}, {4, X0, Y0}, {1, X0, Y0}});
-    t.addBoundary(t.addContour(parcel), {{1, X0 + 5, Y0 + 5}});
-    t.addBoundary(
-        t.addContour(parcel),
-        {{1, X0 + 10, Y0 + 10}, {2, X0 + 20, Y0 + 20}, {3, X0 + 30, Y0 + 30}, {1, X0 + 10, Y0 + 10}});
+    const std::vector<int> spotKeys = t.points(
+        VertexTable::Parcel(), spot, {{1, X0, Y0}, {2, X0, Y0}, {3, X0, Y0}, {4, X0, Y0}, {1, X0, Y0}});
+    t.points(VertexTable::Parcel(), t.addContour(parcel), {{1, X0 + 5, Y0 + 5}});
+    t.points(VertexTable::Parcel(), t.addContour(parcel),
+             {{1, X0 + 10, Y0 + 10}, {2, X0 + 20, Y0 + 20}, {3, X0 + 30, Y0 + 30}, {1, X0 + 10, Y0 + 10}});
     t.settings.AutoLandBalance = true;
     EXPECT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
     expectNoNaN(t, kParcelTables);
@@ -323,19 +322,19 @@ GEOMETRY_DB_TEST(GeometryRecalc, DegenerateContoursWriteNoNaN) {
 
     // The same shapes as a servitude, a soil group and a note.
     const int serv = t.insert("Servitut", {"ID_Object"}, {parcel}, "ID_Servitut");
-    t.addPoints("ServPoint", "ID_Servitut", serv, "ID_ServPoint", {{1, X0, Y0}, {2, X0, Y0}, {1, X0, Y0}});
+    t.points(VertexTable::Servitude(), serv, {{1, X0, Y0}, {2, X0, Y0}, {1, X0, Y0}});
     Db::RecalcServitut(t.conn, serv, t.settings);
     const int soil = t.insert("Ground", {"ID_Object"}, {parcel}, "ID_Ground");
-    t.addPoints("GroundPoint", "ID_Ground", soil, "ID_Point", {{1, X0, Y0}});
+    t.points(VertexTable::Soil(), soil, {{1, X0, Y0}});
     Db::RecalcAgroGroup(t.conn, soil, t.settings);
     expectNoNaN(t, {"Servitut", "ServPoint", "Ground", "GroundPoint"});
     EXPECT_EQ(t.value("SELECT ObjPoints FROM Ground WHERE ID_Ground = ?", {soil}).toInt(), 1);
     EXPECT_EQ(t.value("SELECT Polygon FROM Ground WHERE ID_Ground = ?", {soil}).toByteArray().size(), 4 + 16);
 
     // Coordinates whose sums overflow.
-    const int huge = t.addParcel();
-    t.addBoundary(t.addContour(huge),
-                  {{1, 1e308, 1e308}, {2, -1e308, 1e308}, {3, -1e308, -1e308}, {1, 1e308, 1e308}});
+    const int huge = t.parcel({});
+    t.points(VertexTable::Parcel(), t.addContour(huge),
+             {{1, 1e308, 1e308}, {2, -1e308, 1e308}, {3, -1e308, -1e308}, {1, 1e308, 1e308}});
     const QString before = t.snapshot(kParcelTables);
     EXPECT_THROW(Db::RecalcContours(t.conn, huge, t.settings), VlmError);
     EXPECT_EQ(t.snapshot(kParcelTables), before);
@@ -344,7 +343,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, DegenerateContoursWriteNoNaN) {
 // The contour kinds with their own point tables: what each writes into its
 // record, by direction and setting.
 GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     auto lenLines = [&](const char* table, const char* key, const std::vector<int>& keys) {
         QVariantList r;
         for (int k : keys)
@@ -356,8 +355,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
 
     // Servitude, anticlockwise, setting "+": absolute area, blob, lengths.
     const int serv = t.insert("Servitut", {"ID_Object"}, {parcel}, "ID_Servitut");
-    const std::vector<int> servKeys =
-        t.addPoints("ServPoint", "ID_Servitut", serv, "ID_ServPoint", squareRing(X0, Y0, 10, false));
+    const std::vector<int> servKeys = t.points(VertexTable::Servitude(), serv, SquareRing(X0, Y0, 10, false));
     Db::RecalcServitut(t.conn, serv, t.settings);
     QVariantList r =
         t.row("SELECT Area, Perimetr, XCenter, YCenter, ObjType, ObjXMin, ObjYMax, ObjParts, ObjPoints, "
@@ -381,9 +379,9 @@ GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
     // Soil groups: the sign with the setting "-", and a cut-out group.
     t.settings.AreaAbsolute = false;
     const int soil = t.insert("Ground", {"ID_Object", "ID_TypeArea"}, {parcel, false}, "ID_Ground");
-    t.addPoints("GroundPoint", "ID_Ground", soil, "ID_Point", squareRing(X0, Y0, 10, false));
+    t.points(VertexTable::Soil(), soil, SquareRing(X0, Y0, 10, false));
     const int cut = t.insert("Ground", {"ID_Object", "ID_TypeArea"}, {parcel, true}, "ID_Ground");
-    t.addPoints("GroundPoint", "ID_Ground", cut, "ID_Point", squareRing(X0, Y0, 10, true));
+    t.points(VertexTable::Soil(), cut, SquareRing(X0, Y0, 10, true));
     Db::RecalcAgroGroup(t.conn, soil, t.settings);
     Db::RecalcAgroGroup(t.conn, cut, t.settings);
     EXPECT_DOUBLE_EQ(num(t.value("SELECT Area FROM Ground WHERE ID_Ground = ?", {soil})), -100);
@@ -394,10 +392,10 @@ GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
 
     // Restriction: an outer ring and a hole make two parts and the difference.
     const int lim = t.insert("Limination", {"ID_Object"}, {parcel}, "ID_Limination");
-    std::vector<GeoPoint> rings = squareRing(X0, Y0, 20, true, 1);
-    for (const GeoPoint& p : squareRing(X0 + 5, Y0 + 5, 10, false, 5))
+    std::vector<GeoPoint> rings = SquareRing(X0, Y0, 20, true, 1);
+    for (const GeoPoint& p : SquareRing(X0 + 5, Y0 + 5, 10, false, 5))
         rings.push_back(p);
-    t.addPoints("LimPoint", "ID_Limination", lim, "ID_LimPoint", rings);
+    t.points(VertexTable::Restriction(), lim, rings);
     Db::RecalcLimitation(t.conn, lim, t.settings);
     r = t.row("SELECT Area, ObjParts, ObjPoints FROM Limination WHERE ID_Limination = ?", {lim});
     EXPECT_DOUBLE_EQ(num(r[0]), 300);
@@ -407,7 +405,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
     // Plan contours: the shape type by kind; one without points keeps its
     // area and loses its shape.
     const int line = t.insert("Land", {"ID_Object", "ID_TypePlan"}, {parcel, 1}, "ID_Land");
-    t.addPoints("LandPoint", "ID_Land", line, "ID_Point", squareRing(X0, Y0, 10, true));
+    t.points(VertexTable::Plan(), line, SquareRing(X0, Y0, 10, true));
     Db::RecalcPlanContour(t.conn, line, t.settings);
     EXPECT_EQ(t.value("SELECT ObjType FROM Land WHERE ID_Land = ?", {line}).toInt(), 3);
     t.exec(QStringLiteral("DELETE FROM LandPoint WHERE ID_Land = %1").arg(line));
@@ -427,7 +425,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
     // Note: area always absolute, the extent returned, not written.
     t.settings.AreaAbsolute = false;
     const int note = t.insert("Note", {"ID_Object"}, {parcel}, "ID_Note");
-    t.addPoints("NotePoint", "ID_Note", note, "ID_NotePoint", squareRing(X0, Y0, 10, false));
+    t.points(VertexTable::Note(), note, SquareRing(X0, Y0, 10, false));
     const Db::NoteExtent e = Db::RecalcNote(t.conn, note, t.settings);
     EXPECT_DOUBLE_EQ(e.XMin, X0);
     EXPECT_DOUBLE_EQ(e.YMax, Y0 + 10);
@@ -443,8 +441,8 @@ GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
 
 // A lease over two parts: one drawn, one taking its parcel's values.
 GEOMETRY_DB_TEST(GeometryRecalc, LeaseTotals) {
-    const int drawnParcel = t.addParcel();
-    const int wholeParcel = t.addParcel();
+    const int drawnParcel = t.parcel({});
+    const int wholeParcel = t.parcel({});
     t.exec(
         QStringLiteral("UPDATE Object SET Area = 500, Perimetr = 90, XMin = 7000, YMin = 8000, XMax = 7020, "
                        "YMax = 8025 WHERE ID_Object = %1")
@@ -452,7 +450,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, LeaseTotals) {
     const int lease = t.insert("Lease", {"Barcode"}, {QStringLiteral("1")}, "ID_Lease");
     const int drawn = t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, drawnParcel}, "ID_LeasePoly");
     const int whole = t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, wholeParcel}, "ID_LeasePoly");
-    t.addPoints("LeasePoint", "ID_LeasePoly", drawn, "ID_LeasePoint", squareRing(X0, Y0, 10, true));
+    t.points(VertexTable::Lease(), drawn, SquareRing(X0, Y0, 10, true));
     t.exec(QStringLiteral("UPDATE LeasePoly SET Area = 3 WHERE ID_LeasePoly = %1").arg(whole));
 
     Db::RecalcLeasePoly(t.conn, lease, t.settings);
@@ -479,16 +477,17 @@ GEOMETRY_DB_TEST(GeometryRecalc, LeaseTotals) {
 
 // Renumbering closes rings on the first point's place and rewrites the order.
 GEOMETRY_DB_TEST(GeometryRecalc, RenumberPoints) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     const int contour = t.addContour(parcel);
-    const std::vector<int> keys = t.addBoundary(contour, {{7, X0, Y0},
-                                                          {9, X0 + 1, Y0},
-                                                          {12, X0 + 1, Y0 + 1},
-                                                          {7, X0, Y0},
-                                                          {20, X0 + 5, Y0 + 5},
-                                                          {21, X0 + 6, Y0 + 5},
-                                                          {22, X0 + 6, Y0 + 6},
-                                                          {20, X0 + 5, Y0 + 5}});
+    const std::vector<int> keys = t.points(VertexTable::Parcel(), contour,
+                                           {{7, X0, Y0},
+                                            {9, X0 + 1, Y0},
+                                            {12, X0 + 1, Y0 + 1},
+                                            {7, X0, Y0},
+                                            {20, X0 + 5, Y0 + 5},
+                                            {21, X0 + 6, Y0 + 5},
+                                            {22, X0 + 6, Y0 + 6},
+                                            {20, X0 + 5, Y0 + 5}});
     // Sort numbers with gaps, as after deletions.
     for (size_t i = 0; i < keys.size(); ++i)
         t.exec(QStringLiteral("UPDATE Point SET SortNumber = %1 WHERE ID_Point = %2")
@@ -503,8 +502,8 @@ GEOMETRY_DB_TEST(GeometryRecalc, RenumberPoints) {
     }
     // Soil-group points; an unknown kind does nothing.
     const int soil = t.insert("Ground", {"ID_Object"}, {parcel}, "ID_Ground");
-    const std::vector<int> soilKeys = t.addPoints("GroundPoint", "ID_Ground", soil, "ID_Point",
-                                                  {{4, X0, Y0}, {8, X0 + 1, Y0}, {3, X0, Y0}});
+    const std::vector<int> soilKeys =
+        t.points(VertexTable::Soil(), soil, {{4, X0, Y0}, {8, X0 + 1, Y0}, {3, X0, Y0}});
     const QString before = t.snapshot({"GroundPoint"});
     Db::RenumberPoints(t.conn, 6, soil);
     EXPECT_EQ(t.snapshot({"GroundPoint"}), before);

@@ -120,9 +120,9 @@ struct Contour {
 };
 Contour parcelWithPoints(GeoDb& t, const std::vector<GeoPoint>& points) {
     Contour c;
-    c.parcel = t.addParcel();
+    c.parcel = t.parcel({});
     c.polygon = t.addContour(c.parcel);
-    c.keys = t.addBoundary(c.polygon, points);
+    c.keys = t.points(VertexTable::Parcel(), c.polygon, points);
     return c;
 }
 std::vector<std::vector<double>> pointRows(GeoDb& t, const QString& table, const QString& owner, int key) {
@@ -140,7 +140,7 @@ std::vector<std::vector<double>> pointRows(GeoDb& t, const QString& table, const
 
 GEOMETRY_DB_TEST(PointGrid, CopyCutAndPasteAfterTheCurrentRow) {
     const PrecisionSettings& s = t.settings.Precision;
-    const Contour c = parcelWithPoints(t, squareRing(0, 0, 10, true, 1));
+    const Contour c = parcelWithPoints(t, SquareRing(0, 0, 10, true, 1));
     EXPECT_EQ(Db::CopyPoints(t.conn, PointTable::Parcel, {}, s), QString());
     // Rows come in the table's order whatever the selection's order.
     const QString text =
@@ -153,8 +153,7 @@ GEOMETRY_DB_TEST(PointGrid, CopyCutAndPasteAfterTheCurrentRow) {
 
     // Into a second contour whose rows sit at 7 and 8: after 7.
     const int other = t.addContour(c.parcel);
-    const std::vector<int> rows =
-        t.addPoints("Point", "ID_Polygon", other, "ID_Point", {{1, 50, 50}, {2, 60, 60}});
+    const std::vector<int> rows = t.points(VertexTable::Parcel(), other, {{1, 50, 50}, {2, 60, 60}});
     t.exec("UPDATE Point SET SortNumber = SortNumber + 6 WHERE ID_Polygon = ?", {other});
     const std::vector<PastedGroup> ring = ParsePointLines("1 0 0\r\n2 5 0\r\n3 5 5\r\n1 0 0");
     const int last = Db::PastePoints(t.conn, PointTable::Parcel, other, rows[0], ring, false);
@@ -186,7 +185,7 @@ GEOMETRY_DB_TEST(PointGrid, CopyCutAndPasteAfterTheCurrentRow) {
 
 GEOMETRY_DB_TEST(PointGrid, FailedPasteOrCutChangesNothing) {
     const PrecisionSettings& s = t.settings.Precision;
-    const Contour c = parcelWithPoints(t, squareRing(0, 0, 10, true, 1));
+    const Contour c = parcelWithPoints(t, SquareRing(0, 0, 10, true, 1));
     t.exec("INSERT INTO Vector (ID_Point, Litera) VALUES (?, 'А')", {c.keys[0]});
     const QString before = t.snapshot({"Point", "Vector"});
     t.TestDb::failOn("Point", "INSERT", "NEW.Number = 3");
@@ -202,9 +201,9 @@ GEOMETRY_DB_TEST(PointGrid, FailedPasteOrCutChangesNothing) {
 }
 
 GEOMETRY_DB_TEST(PointGrid, MarksClosingAndFilling) {
-    const Contour c = parcelWithPoints(t, squareRing(0, 0, 10, true, 1));
+    const Contour c = parcelWithPoints(t, SquareRing(0, 0, 10, true, 1));
     const int other = t.addContour(c.parcel);
-    t.addBoundary(other, squareRing(50, 50, 10, true, 1));
+    t.points(VertexTable::Parcel(), other, SquareRing(50, 50, 10, true, 1));
     // Mark all touches the current contour only.
     Db::MarkAllPoints(t.conn, PointTable::Parcel, c.polygon, true);
     EXPECT_EQ(t.count("Point", "Mark = 'э'"), 5);
@@ -227,10 +226,9 @@ GEOMETRY_DB_TEST(PointGrid, MarksClosingAndFilling) {
     // Filling an empty plan point needs more than three rows and another row
     // of its number.
     const int land = t.insert("Land", {"ID_Object"}, {c.parcel}, "ID_Land");
-    std::vector<int> plan =
-        t.addPoints("LandPoint", "ID_Land", land, "ID_Point", {{1, 5, 6, 7}, {2, 1, 1}, {1, 0, 0}});
+    std::vector<int> plan = t.points(VertexTable::Plan(), land, {{1, 5, 6, 7}, {2, 1, 1}, {1, 0, 0}});
     EXPECT_FALSE(Db::FillEmptyPoint(t.conn, PointTable::Plan, land, plan[2]));
-    plan.push_back(t.addPoints("LandPoint", "ID_Land", land, "ID_Point", {{3, 2, 2}})[0]);
+    plan.push_back(t.points(VertexTable::Plan(), land, {{3, 2, 2}})[0]);
     EXPECT_TRUE(Db::FillEmptyPoint(t.conn, PointTable::Plan, land, plan[2]));
     EXPECT_EQ(t.row("SELECT X, Y, Z FROM LandPoint WHERE ID_Point = ?", {plan[2]}),
               (QVariantList{5.0, 6.0, 7.0}));
@@ -239,11 +237,11 @@ GEOMETRY_DB_TEST(PointGrid, MarksClosingAndFilling) {
 }
 
 GEOMETRY_DB_TEST(PointGrid, SoilGroupSplitDeletionAndPlanPurpose) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     const int group = t.insert("Ground", {"ID_Object", "Name", "Kof", "Agro", "ID_TypeLand", "Number"},
                                {parcel, "53г", 0.8, 40, 13, 1}, "ID_Ground");
-    t.addPoints("GroundPoint", "ID_Ground", group, "ID_Point",
-                {{1, 0, 0}, {2, 1, 0}, {3, 1, 1}, {1, 0, 0}, {5, 5, 5}, {6, 6, 5}, {7, 6, 6}, {5, 5, 5}});
+    t.points(VertexTable::Soil(), group,
+             {{1, 0, 0}, {2, 1, 0}, {3, 1, 1}, {1, 0, 0}, {5, 5, 5}, {6, 6, 5}, {7, 6, 6}, {5, 5, 5}});
     const std::vector<int> made = Db::SplitSoilGroup(t.conn, group);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(t.count("GroundPoint", "ID_Ground = ?", {group}), 8);
@@ -257,9 +255,9 @@ GEOMETRY_DB_TEST(PointGrid, SoilGroupSplitDeletionAndPlanPurpose) {
     EXPECT_EQ(second.back()[1], 5);
     EXPECT_EQ(t.value("SELECT MAX(Number) FROM Ground").toInt(), 3);
 
-    const int otherParcel = t.addParcel();
+    const int otherParcel = t.parcel({});
     const int kept = t.insert("Ground", {"ID_Object"}, {otherParcel}, "ID_Ground");
-    t.addPoints("GroundPoint", "ID_Ground", kept, "ID_Point", {{1, 0, 0}});
+    t.points(VertexTable::Soil(), kept, {{1, 0, 0}});
     Db::DeleteAllSoilGroups(t.conn, parcel);
     EXPECT_EQ(t.count("Ground"), 1);
     EXPECT_EQ(t.count("GroundPoint"), 1);

@@ -228,11 +228,12 @@ GEOMETRY_DB_TEST(RingClosure, RegisterRecalculationOfAnOpenRing) {
     std::vector<QStringList> results;
     for (const bool closed : {false, true}) {
         SCOPED_TRACE(closed ? "closed" : "open");
-        const int parcel = t.addParcel();
+        const int parcel = t.parcel({});
         const int contour = t.addContour(parcel);
-        const std::vector<int> keys = t.addBoundary(contour, FiveCornerPlotAs<GeoPoint>(closed));
+        const std::vector<int> keys =
+            t.points(VertexTable::Parcel(), contour, FiveCornerPlotAs<GeoPoint>(closed));
         const int soil = t.insert("Ground", {"ID_Object", "ID_TypeLand"}, {parcel, 1}, "ID_Ground");
-        t.addPoints("GroundPoint", "ID_Ground", soil, "ID_Point", FiveCornerPlotAs<GeoPoint>(closed));
+        t.points(VertexTable::Soil(), soil, FiveCornerPlotAs<GeoPoint>(closed));
         Db::RecalcAgroGroup(t.conn, soil, t.settings);
         EXPECT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
 
@@ -280,12 +281,12 @@ GEOMETRY_DB_TEST(RingClosure, RegisterRecalculationOfAnOpenRing) {
 // Contours of fewer than three places write zero areas and leave the parcel's
 // stored values; nothing absurd reaches a row.
 GEOMETRY_DB_TEST(RingClosure, DegenerateContoursOnTheRows) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     t.exec(QStringLiteral("UPDATE Object SET Area = 5, Perimetr = 9 WHERE ID_Object = %1").arg(parcel));
     const int two = t.addContour(parcel);
-    t.addBoundary(two, {{1, X0, Y0}, {2, X0 + 30, Y0 + 40}});
+    t.points(VertexTable::Parcel(), two, {{1, X0, Y0}, {2, X0 + 30, Y0 + 40}});
     const int back = t.addContour(parcel);
-    t.addBoundary(back, {{1, X0, Y0}, {2, X0, Y0}, {3, X0 + 30, Y0 + 40}});
+    t.points(VertexTable::Parcel(), back, {{1, X0, Y0}, {2, X0, Y0}, {3, X0 + 30, Y0 + 40}});
     EXPECT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
     for (const int contour : {two, back}) {
         const QVariantList c = t.row("SELECT Area, Perimetr FROM Polygon WHERE ID_Polygon = ?", {contour});

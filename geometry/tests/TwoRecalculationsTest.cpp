@@ -8,10 +8,10 @@ using namespace Geometry;
 // Each recalculation waits for the other's write instead of failing with
 // "database is locked"; both end with their parcel recalculated.
 GEOMETRY_DB_TEST(TwoRecalculations, AtOnceBothSucceed) {
-    const int parcels[] = {t.addParcel(), t.addParcel(QStringLiteral("вул. Садова, 2"))};
+    const int parcels[] = {t.parcel({}), t.parcel({.Address = QStringLiteral("вул. Садова, 2")})};
     for (int i = 0; i < 2; ++i) {
         const int contour = t.addContour(parcels[i]);
-        t.addBoundary(contour, squareRing(5400000 + 100 * i, 1300000, 20 + i, true));
+        t.points(VertexTable::Parcel(), contour, SquareRing(5400000 + 100 * i, 1300000, 20 + i, true));
     }
     const ConnectionTarget target = t.conn.target();
     const QString user = t.isPg() ? t.pg->user() : QStringLiteral("sa");

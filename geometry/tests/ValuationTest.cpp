@@ -83,14 +83,14 @@ int addFarm(GeoDb& t, const QVariantList& costs) {
 int addGroup(GeoDb& t, int parcel, int kind, double kof, double agro, double side) {
     const int g = t.insert("Ground", {"ID_Object", "ID_TypeLand", "Kof", "Agro"}, {parcel, kind, kof, agro},
                            "ID_Ground");
-    t.addPoints("GroundPoint", "ID_Ground", g, "ID_Point", squareRing(X0, Y0, side, true, 1));
+    t.points(VertexTable::Soil(), g, SquareRing(X0, Y0, side, true, 1));
     return g;
 }
 } // namespace
 
 GEOMETRY_DB_TEST(Valuation, CurrentParcelRecalculatedComparedAndValued) {
-    const int parcel = t.addParcel();
-    t.addBoundary(t.addContour(parcel), squareRing(X0, Y0, 20, true, 1));
+    const int parcel = t.parcel({});
+    t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0, Y0, 20, true, 1));
     t.exec("UPDATE Object SET ID_KSP = ? WHERE ID_Object = ?", {addFarm(t, {40000, 10000, 0, 0, 0}), parcel});
     // 100 square metres each: 1000.4 and 2000.2 in money.
     const int a = addGroup(t, parcel, 1, 10.004, 0, 10);
@@ -108,7 +108,7 @@ GEOMETRY_DB_TEST(Valuation, CurrentParcelRecalculatedComparedAndValued) {
 
     // Without the pasture's cost nothing is valued; the share's message once,
     // the kind's for each group.
-    const int other = t.addParcel();
+    const int other = t.parcel({});
     t.exec("UPDATE Object SET ID_KSP = ?, CostTax = 5 WHERE ID_Object = ?",
            {addFarm(t, {0, 10000, 0, 0, 0}), other});
     addGroup(t, other, 13, 1, 0, 10);
@@ -122,7 +122,7 @@ GEOMETRY_DB_TEST(Valuation, CurrentParcelRecalculatedComparedAndValued) {
 }
 
 GEOMETRY_DB_TEST(Valuation, FertilityIndexesFromTheFarmsAverages) {
-    const int parcel = t.addParcel();
+    const int parcel = t.parcel({});
     t.exec("UPDATE Object SET ID_KSP = ? WHERE ID_Object = ?", {addFarm(t, {40000, 1, 1, 0, 50}), parcel});
     const int pasture = addGroup(t, parcel, 13, 0.1, 40, 10);
     const int noScore = addGroup(t, parcel, 13, 0.3, 0, 10);
@@ -136,10 +136,10 @@ GEOMETRY_DB_TEST(Valuation, FertilityIndexesFromTheFarmsAverages) {
 }
 
 GEOMETRY_DB_TEST(Valuation, PlanComparisonRecalculatesAndFlags) {
-    const int parcel = t.addParcel();
-    t.addBoundary(t.addContour(parcel), squareRing(X0, Y0, 10, true, 1));
+    const int parcel = t.parcel({});
+    t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0, Y0, 10, true, 1));
     const int land = t.insert("Land", {"ID_Object"}, {parcel}, "ID_Land");
-    t.addPoints("LandPoint", "ID_Land", land, "ID_Point", squareRing(X0, Y0, 10, true, 1));
+    t.points(VertexTable::Plan(), land, SquareRing(X0, Y0, 10, true, 1));
     t.exec("UPDATE Object SET Flag = 'ь', Difference = 3 WHERE ID_Object = ?", {parcel});
     Db::ComparePlan(t.conn, parcel, t.settings);
     const QVariantList cleared =
@@ -148,7 +148,7 @@ GEOMETRY_DB_TEST(Valuation, PlanComparisonRecalculatesAndFlags) {
     EXPECT_TRUE(cleared[1].isNull());
     EXPECT_TRUE(cleared[2].isNull());
     const int second = t.insert("Land", {"ID_Object"}, {parcel}, "ID_Land");
-    t.addPoints("LandPoint", "ID_Land", second, "ID_Point", squareRing(X0 + 20, Y0 + 20, 5, true, 1));
+    t.points(VertexTable::Plan(), second, SquareRing(X0 + 20, Y0 + 20, 5, true, 1));
     Db::ComparePlan(t.conn, parcel, t.settings);
     EXPECT_EQ(t.row("SELECT Flag, Difference FROM Object WHERE ID_Object = ?", {parcel}),
               (QVariantList{"ь", 25.0}));

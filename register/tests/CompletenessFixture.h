@@ -35,24 +35,6 @@ inline void set(RegisterDb& db, const char* table, const char* column, const QVa
              {value, id});
 }
 
-// Vertices of a soil group or plan contour; a repeated point keeps its number.
-inline void addVertices(RegisterDb& db, const char* table, const char* ownerKey, int owner,
-                        const QList<QPointF>& points) {
-    int n = 1;
-    for (const QPointF& p : points) {
-        int number = n;
-        for (int i = 0; i < n - 1; ++i)
-            if (points[i] == p) {
-                number = i + 1;
-                break;
-            }
-        db.m.run(QStringLiteral("Insert Into %1 (%2, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)")
-                     .arg(QLatin1String(table), QLatin1String(ownerKey)),
-                 {owner, n, number, p.x(), p.y()});
-        ++n;
-    }
-}
-
 inline QList<QPointF> square(double at = 0) {
     return {{at, at}, {at + 10, at}, {at + 10, at + 10}, {at, at}};
 }
@@ -91,7 +73,7 @@ inline Seeded Seed(RegisterDb& db, int n) {
     db.m.run("Insert Into Ground (ID_Object, Name, ID_TypeLand, Area) Values (?, 'Рілля', 1, 1000)",
              {s.parcel});
     s.ground = lastKey(db, "Ground", "ID_Ground");
-    addVertices(db, "GroundPoint", "ID_Ground", s.ground, square());
+    db.build.points(VertexTable::Soil(), s.ground, NumberedPoints(square()));
     s.polygon = db.addContour(s.parcel, square());
     s.firstPoint = db.m.value("Select Min(ID_Point) From Point Where ID_Polygon = ?", {s.polygon}).toInt();
     db.m.run("Insert Into Vector (ID_Point, Litera, Opismej) Values (?, 'А', 'Землі запасу')",
@@ -106,10 +88,14 @@ inline Seeded Seed(RegisterDb& db, int n) {
     db.m.run("Insert Into Uses (Name) Values ('Для ведення господарства')");
     s.uses = lastKey(db, "Uses", "ID_Uses");
     db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (?, 1)", {s.uses});
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Decision, "
-             "ID_TypePerson, ID_Uses, NameUser) Values (?, 1, ?, 1, ?, ?, 1, ?, ?)",
-             {s.parcel, day(), s.people, s.decision, s.uses, QStringLiteral("Іваненко Іван %1").arg(n)});
-    s.holder = lastKey(db, "UserRec", "ID_User");
+    s.holder = db.build.holder({.ID_Object = s.parcel,
+                                .ID_TypeOwner = 1,
+                                .ID_People = s.people,
+                                .NameUser = QStringLiteral("Іваненко Іван %1").arg(n),
+                                .DateFirst = day(),
+                                .ID_Uses = s.uses,
+                                .ID_TypePerson = 1,
+                                .ID_Decision = s.decision});
 
     db.m.run(
         "Insert Into TechDoc (Name, ID_TypeDoc, ID_Firm, ID_People) Values ('Проект землеустрою', 1, ?, ?)",
@@ -159,7 +145,7 @@ inline int usePlan(RegisterDb& db, const Seeded& s, double area = 1000) {
         "Insert Into Land (ID_Object, Name, ID_TypeLand, ID_TypeUses, Area) Values (?, 'Садиба', 1, 1, ?)",
         {s.parcel, area});
     const int land = lastKey(db, "Land", "ID_Land");
-    addVertices(db, "LandPoint", "ID_Land", land, square());
+    db.build.points(VertexTable::Plan(), land, NumberedPoints(square()));
     return land;
 }
 
@@ -191,7 +177,7 @@ inline const std::vector<Case>& Cases() {
         {"A5 three vertices, closed", 1,
          [](RegisterDb& db, const Seeded& s) {
              db.m.run("Delete From GroundPoint Where ID_Ground = ?", {s.ground});
-             addVertices(db, "GroundPoint", "ID_Ground", s.ground, {{0, 0}, {10, 0}, {0, 0}});
+             db.build.points(VertexTable::Soil(), s.ground, NumberedPoints({{0, 0}, {10, 0}, {0, 0}}));
          },
          {"! [Координаты агрогрупп] Координат не должно быть не менее четырёх"}},
         {"A5 without A6: no vertices", 1,
@@ -240,7 +226,7 @@ inline const std::vector<Case>& Cases() {
              db.m.run("Insert Into Land (ID_Object, Name, ID_TypeLand, ID_TypeUses, Area) "
                       "Values (?, 'Садиба', 1, 1, 5)",
                       {s.parcel});
-             addVertices(db, "LandPoint", "ID_Land", lastKey(db, "Land", "ID_Land"), square());
+             db.build.points(VertexTable::Plan(), lastKey(db, "Land", "ID_Land"), NumberedPoints(square()));
          },
          {"! [План] Внутрихозяйственное устройство участка заполняется в закладке план или агрогруппы"}},
         {"L3 plan total", 1, [](RegisterDb& db, const Seeded& s) { usePlan(db, s, 1000.002); },

@@ -9,6 +9,7 @@
 #include "register/RegisterMain.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
+#include "testsupport/RegisterBuilder.h"
 
 #include <QAction>
 #include <QHash>
@@ -40,6 +41,7 @@ struct FakeFrameItems {
 
 struct RegisterDb {
     Modules m;
+    RegisterBuilder build{m.conn()};
     // The keys of the parcels made by addParcel, in order.
     QList<int> parcels;
 
@@ -57,30 +59,23 @@ struct RegisterDb {
     ~RegisterDb() { Settings::Reset(); }
 
     int addParcel(const QString& ikn, int state, const QString& address = QString()) {
-        m.run("Insert Into Object (IKN, Address, ID_State, ID_Type) Values (?, ?, ?, 0)",
-              {ikn, address.isEmpty() ? QStringLiteral("вул. ") + ikn : address, state});
-        const int id = m.value("Select Max(ID_Object) From Object").toInt();
+        const int id = build.parcel({.IKN = ikn,
+                                     .Address = address.isEmpty() ? QStringLiteral("вул. ") + ikn : address,
+                                     .ID_State = state});
         parcels << id;
         return id;
     }
     void addHolder(int parcel, const QVariant& typeOwner = QVariant(), const QVariant& people = QVariant(),
                    const QVariant& firm = QVariant()) {
-        m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Firm) "
-              "Values (?, 1, ?, ?, ?, ?)",
-              {parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), typeOwner, people, firm});
+        build.holder({.ID_Object = parcel,
+                      .ID_TypeOwner = typeOwner,
+                      .ID_People = people,
+                      .ID_Firm = firm,
+                      .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
     }
+    // The parcel's contour number 1 with its points numbered as typed.
     int addContour(int parcel, const QList<QPointF>& points) {
-        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {parcel});
-        const int poly = m.value("Select Max(ID_Polygon) From Polygon").toInt();
-        int n = 1;
-        for (const QPointF& p : points) {
-            // A ring closed on its first point repeats its number.
-            const int number = n > 1 && p == points.first() ? 1 : n;
-            m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)",
-                  {poly, n, number, p.x(), p.y()});
-            ++n;
-        }
-        return poly;
+        return build.contour({.ID_Object = parcel, .Number = 1}, points);
     }
     void start() { m.startWorking(); }
     TDM1& dm() { return *m.dm1; }

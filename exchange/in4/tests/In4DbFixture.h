@@ -7,6 +7,7 @@
 #include "exchange/in4/In4Source.h"
 #include "exchange/in4/In4Writer.h"
 #include "platform/sql/DbConnection.h"
+#include "testsupport/RegisterBuilder.h"
 #include "testsupport/TestDb.h"
 
 #include <QDate>
@@ -14,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-struct In4Db : TestDb {
+struct In4Db : TestDb, RegisterBuilder {
     int parcel = 0, polygon = 0, holder = 0, person = 0, landHead = 0, firm = 0, decision = 0;
     QList<int> points;
 
@@ -25,11 +26,6 @@ struct In4Db : TestDb {
         return t;
     }
 
-    int insert(const QString& table, const QStringList& columns, const QVariantList& values,
-               const QString& key = QString()) const {
-        QSqlDatabase d = db();
-        return conn.dialect().insertRow(d, table, columns, values, key).toInt();
-    }
     QVariant date(int y, int m, int d) const { return conn.dialect().dateValue(QDate(y, m, d)); }
     void set(const QString& table, const QString& column, const QVariant& value, const QString& keyColumn,
              int key) const {
@@ -44,27 +40,44 @@ struct In4Db : TestDb {
     }
     int addHolder(const QString& name, int people, int type, const QVariant& dateLast, int typeOwner = 1,
                   const QVariant& firmKey = QVariant(), int day = 1) const {
-        return insert("UserRec",
-                      {"ID_Object", "ID_Type", "ID_TypeOwner", "ID_People", "ID_Firm", "NameUser", "Part",
-                       "DateFirst", "DateLast", "ID_Uses", "ID_TypePerson", "ID_Decision"},
-                      {parcel, type, typeOwner, people ? QVariant(people) : QVariant(), firmKey, name, "1/1",
-                       date(2004, 3, day), dateLast, 1, 1, decision},
-                      "ID_User");
+        return RegisterBuilder::holder({.ID_Object = parcel,
+                                        .ID_Type = type,
+                                        .ID_TypeOwner = typeOwner,
+                                        .ID_People = people ? QVariant(people) : QVariant(),
+                                        .ID_Firm = firmKey,
+                                        .NameUser = name,
+                                        .Part = "1/1",
+                                        .DateFirst = date(2004, 3, day),
+                                        .DateLast = dateLast,
+                                        .ID_Uses = 1,
+                                        .ID_TypePerson = 1,
+                                        .ID_Decision = decision});
     }
     // The newest registration card of the parcel with its state act.
     void addCard() const {
-        const int act = insert("GosAkt", {"Blank_Num", "Reg_Number", "Reg_SubNum", "Date_Take", "Lnd_People"},
-                               {"ЯЯ000123", "4812", "7", date(2005, 2, 3), landHead}, "ID_Gosakt");
-        const int card =
-            insert("RegCard", {"ID_Firm", "Reg_Date", "Reg_Number", "Card_Note", "ID_Gosakt", "ID_TypeLegal"},
-                   {firm, date(2005, 2, 1), "К-17", "Примітка \"а\"", act, 12}, "ID_RegCard");
-        insert("RegCardLnk", {"ID_RegCard", "ID_User", "ID_Object"}, {card, holder, parcel});
+        const int akt = act({.Blank_Num = "ЯЯ000123",
+                             .Reg_Number = "4812",
+                             .Reg_SubNum = "7",
+                             .Date_Take = date(2005, 2, 3),
+                             .Lnd_People = landHead});
+        card({.ID_Firm = firm,
+              .Reg_Date = date(2005, 2, 1),
+              .Reg_Number = "К-17",
+              .Card_Note = "Примітка \"а\"",
+              .ID_Gosakt = akt,
+              .ID_TypeLegal = 12,
+              .ID_User = holder,
+              .ID_Object = parcel});
     }
     // Technical documentation of the parcel and a holder.
     void addTechDoc(int user, int kind = 1) const {
-        const int doc = insert("TechDoc", {"ID_TypeDoc", "ID_Firm", "ID_People", "Reg_Date", "Doc_Date"},
-                               {kind, firm, landHead, date(2004, 12, 20), date(2004, 12, 1)}, "ID_TechDoc");
-        insert("TechDocLnk", {"ID_TechDoc", "ID_User", "ID_Object"}, {doc, user, parcel});
+        techDoc({.ID_TypeDoc = kind,
+                 .ID_Firm = firm,
+                 .ID_People = landHead,
+                 .Reg_Date = date(2004, 12, 20),
+                 .Doc_Date = date(2004, 12, 1),
+                 .ID_User = user,
+                 .ID_Object = parcel});
     }
 
     In4::WriterOptions options() const {
@@ -82,7 +95,7 @@ struct In4Db : TestDb {
     QStringList compose() { return compose(options()); }
 
 private:
-    In4Db() = default;
+    In4Db() : RegisterBuilder(conn) {}
 
     void fill() {
         exec("Insert Into TypePlace (ID_TypePlace, NameSmall, Name) Values (1, 'с', 'село')");
@@ -124,18 +137,15 @@ private:
              "Coord_Definition", "ID_Street", "Num_House", "Num_Grphouse", "Num_Flat", "ID_Type"},
             {"4810136901:01:001:0017", "с. Прибужжя", 2500, 0, 200, 1, "СК-63", 0, 2, 1, "10", "", "", 0},
             "ID_Object");
-        polygon = insert("Polygon", {"ID_Object", "ID_Layer", "Number"}, {parcel, 1, 1}, "ID_Polygon");
-        const double ring[][2] = {{5400000, 1300000},
-                                  {5400050, 1300000},
-                                  {5400050, 1300050},
-                                  {5400000, 1300050},
-                                  {5400000, 1300000}};
-        int sort = 1;
-        for (const auto& p : ring) {
-            points.append(insert("Point", {"ID_Polygon", "SortNumber", "Number", "X", "Y", "Z"},
-                                 {polygon, sort, sort, p[0], p[1], 0}, "ID_Point"));
-            ++sort;
-        }
+        polygon = contour({.ID_Object = parcel, .Number = 1});
+        // The closing point keeps a number of its own.
+        const std::vector<RowPoint> ring = {{1, 5400000, 1300000},
+                                            {2, 5400050, 1300000},
+                                            {3, 5400050, 1300050},
+                                            {4, 5400000, 1300050},
+                                            {5, 5400000, 1300000}};
+        for (int key : RegisterBuilder::points(VertexTable::Parcel(), polygon, ring))
+            points.append(key);
         holder = addHolder("Петренко", person, 0, QVariant());
     }
 };
