@@ -16,6 +16,12 @@ enum class SqlText {
     Ready,         // already fit for the back end
 };
 
+// A statement built for running later, with its values in order.
+struct SqlCommand {
+    QString sql;
+    QVariantList binds;
+};
+
 // One statement prepared, bound, run and checked in one call. A failure
 // throws VlmError with failureText(sql), then the server's reason; sql is
 // the text as the caller wrote it.
