@@ -8,6 +8,7 @@
 #include "geometry/BoundaryRecalc.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/PolygonBlob.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
 #include <QHash>
@@ -16,7 +17,6 @@
 #include <unordered_map>
 
 using namespace VlmTypes;
-using Geometry::Db::Sql::Statement;
 namespace Sql = Geometry::Db::Sql;
 
 namespace {
@@ -217,8 +217,9 @@ void DrawingDocument::SpeedButton14Click() {
         Transaction transaction(c);
         if (pass) {
             const char* t = "Point";
-            Statement& update = sql.prepare(QStringLiteral("UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, "
-                                                           "{DCut} = ?, {Flag} = ? WHERE {ID_Point} = ?"));
+            SqlStatement& update =
+                sql.prepare(QStringLiteral("UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, "
+                                           "{DCut} = ?, {Flag} = ? WHERE {ID_Point} = ?"));
             for (size_t k = 0; k < contours.size(); ++k)
                 for (size_t i = 0; i < contours[k].Points.size(); ++i) {
                     const Geometry::BoundaryPoint& p = contours[k].Points[i];
@@ -236,7 +237,7 @@ void DrawingDocument::SpeedButton14Click() {
                         .exec();
                 }
             const char* pt = "Polygon";
-            Statement& contour =
+            SqlStatement& contour =
                 sql.prepare(QStringLiteral("UPDATE {Polygon} SET {Area} = ?, {Perimetr} = ?, {XMin} = ?, "
                                            "{YMin} = ?, {XMax} = ?, {YMax} = ?, "
                                            "{XCenter} = ?, {YCenter} = ? WHERE {ID_Polygon} = ?"));
