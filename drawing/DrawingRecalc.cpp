@@ -8,6 +8,7 @@
 #include "geometry/BoundaryRecalc.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/PolygonBlob.h"
+#include "geometry/ShapeRow.h"
 #include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
@@ -271,21 +272,7 @@ void DrawingDocument::SpeedButton14Click() {
                 yCenter = totals.YCenter;
             }
         }
-        const char* st = "ObjShp";
-        for (const Geometry::ShpPoint& p : shape.Points) {
-            Sql::number(p.X, st, "Polygon");
-            Sql::number(p.Y, st, "Polygon");
-        }
-        sql.run(QStringLiteral("DELETE FROM {ObjShp} WHERE {ID_Object} = ?"), {rows.ID_Object});
-        sql.run(
-            QStringLiteral("INSERT INTO {ObjShp} ({ID_Object}, {ObjType}, {ObjXmin}, {ObjYmin}, {ObjXmax}, "
-                           "{ObjYmax}, {ObjParts}, {ObjPoints}, {VlmType}, {Polygon}) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {rows.ID_Object, shape.ObjType, Sql::number(shape.XMin, st, "ObjXmin"),
-             Sql::number(shape.YMin, st, "ObjYmin"), Sql::number(shape.XMax, st, "ObjXmax"),
-             Sql::number(shape.YMax, st, "ObjYmax"), shape.ObjParts(), shape.ObjPoints(),
-             Geometry::IsCadastralBlockAddress(address) ? QVariant(1) : QVariant(QMetaType::fromType<int>()),
-             SqlDialect::blobValue(Geometry::EncodePolygonBlob(shape))});
+        Geometry::Db::WriteShapeRow(sql, rows.ID_Object, shape, address);
         transaction.commit();
     }
     refreshDatasets();

@@ -5,6 +5,7 @@
 #include "geometry/GeometryDbSql.h"
 #include "geometry/PolygonBlob.h"
 #include "geometry/SegmentTools.h"
+#include "geometry/ShapeRow.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatement.h"
@@ -42,38 +43,7 @@ const char* const kShapeRows = "SELECT P.{Number}, P.{X}, P.{Y} FROM {Polygon} L
 
 void writeObjectShape(Context& ctx, int idObject, const ParcelRow& parcel,
                       const std::vector<ShapeVertex>& rows) {
-    const PolygonShape shape = ObjectShape(rows, parcel.idType);
-    for (const ShpPoint& p : shape.Points) {
-        Sql::number(p.X, "ObjShp", "Polygon");
-        Sql::number(p.Y, "ObjShp", "Polygon");
-    }
-    const QVariantList values{
-        shape.ObjType,
-        Sql::number(shape.XMin, "ObjShp", "ObjXmin"),
-        Sql::number(shape.YMin, "ObjShp", "ObjYmin"),
-        Sql::number(shape.XMax, "ObjShp", "ObjXmax"),
-        Sql::number(shape.YMax, "ObjShp", "ObjYmax"),
-        shape.ObjParts(),
-        shape.ObjPoints(),
-        IsCadastralBlockAddress(parcel.address) ? QVariant(1) : QVariant(QMetaType::fromType<int>()),
-        SqlDialect::blobValue(EncodePolygonBlob(shape)),
-        idObject,
-    };
-    SqlStatement& update = ctx.prepare(QStringLiteral(
-        "UPDATE {ObjShp} SET {ObjType} = ?, {ObjXmin} = ?, {ObjYmin} = ?, {ObjXmax} = ?, {ObjYmax} = ?, "
-        "{ObjParts} = ?, {ObjPoints} = ?, {VlmType} = ?, {Polygon} = ? WHERE {ID_Object} = ?"));
-    for (int i = 0; i < values.size(); ++i)
-        update.bind(i, values[i]);
-    update.exec();
-    if (update.rowsAffected() > 0)
-        return;
-    SqlStatement& insert = ctx.prepare(
-        QStringLiteral("INSERT INTO {ObjShp} ({ObjType}, {ObjXmin}, {ObjYmin}, {ObjXmax}, {ObjYmax}, "
-                       "{ObjParts}, {ObjPoints}, "
-                       "{VlmType}, {Polygon}, {ID_Object}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (int i = 0; i < values.size(); ++i)
-        insert.bind(i, values[i]);
-    insert.exec();
+    WriteShapeRow(ctx, idObject, ObjectShape(rows, parcel.idType), parcel.address);
 }
 
 BalanceTable landBalance(Context& ctx, int idObject, const RecalcSettings& settings) {
