@@ -237,37 +237,8 @@ void DrawingDocument::SpeedButton14Click() {
                         .bind(4, s.key)
                         .exec();
                 }
-            const char* pt = "Polygon";
-            SqlStatement& contour =
-                sql.prepare(QStringLiteral("UPDATE {Polygon} SET {Area} = ?, {Perimetr} = ?, {XMin} = ?, "
-                                           "{YMin} = ?, {XMax} = ?, {YMax} = ?, "
-                                           "{XCenter} = ?, {YCenter} = ? WHERE {ID_Polygon} = ?"));
-            for (size_t k = 0; k < contours.size(); ++k) {
-                const Geometry::BoundaryContour& b = contours[k];
-                if (!b.Written)
-                    continue;
-                contour.bind(0, Sql::number(b.Area, pt, "Area"))
-                    .bind(1, Sql::number(b.Perimetr, pt, "Perimetr"))
-                    .bind(2, Sql::number(b.XMin, pt, "XMin"))
-                    .bind(3, Sql::number(b.YMin, pt, "YMin"))
-                    .bind(4, Sql::number(b.XMax, pt, "XMax"))
-                    .bind(5, Sql::number(b.YMax, pt, "YMax"))
-                    .bind(6, Sql::number(b.XCenter, pt, "XCenter"))
-                    .bind(7, Sql::number(b.YCenter, pt, "YCenter"))
-                    .bind(8, contourKeys[k])
-                    .exec();
-            }
+            Geometry::Db::WriteMeasures(sql, contours, contourKeys, totals, rows.ID_Object);
             if (totals.Write) {
-                const char* ot = "Object";
-                sql.run(QStringLiteral("UPDATE {Object} SET {Area} = ?, {Area_Control} = ?, {Perimetr} = ?, "
-                                       "{XMin} = ?, {YMin} = ?, {XMax} = ?, {YMax} = ?, {XCenter} = ?, "
-                                       "{YCenter} = ? WHERE {ID_Object} = ?"),
-                        {Sql::number(totals.Area, ot, "Area"),
-                         Sql::number(totals.Area_Control, ot, "Area_Control"),
-                         Sql::number(totals.Perimetr, ot, "Perimetr"), Sql::number(totals.XMin, ot, "XMin"),
-                         Sql::number(totals.YMin, ot, "YMin"), Sql::number(totals.XMax, ot, "XMax"),
-                         Sql::number(totals.YMax, ot, "YMax"), Sql::number(totals.XCenter, ot, "XCenter"),
-                         Sql::number(totals.YCenter, ot, "YCenter"), rows.ID_Object});
                 xCenter = totals.XCenter;
                 yCenter = totals.YCenter;
             }

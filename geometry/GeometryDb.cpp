@@ -232,45 +232,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
             }
         }
     }
-    {
-        const char* t = "Polygon";
-        SqlStatement& update =
-            ctx.prepare(QStringLiteral("UPDATE {Polygon} SET {Area} = ?, {Perimetr} = ?, {XMin} = ?, "
-                                       "{YMin} = ?, {XMax} = ?, {YMax} = ?, "
-                                       "{XCenter} = ?, {YCenter} = ? WHERE {ID_Polygon} = ?"));
-        for (size_t c = 0; c < contours.size(); ++c) {
-            const BoundaryContour& k = contours[c];
-            if (!k.Written)
-                continue;
-            update.bind(0, Sql::number(k.Area, t, "Area"))
-                .bind(1, Sql::number(k.Perimetr, t, "Perimetr"))
-                .bind(2, Sql::number(k.XMin, t, "XMin"))
-                .bind(3, Sql::number(k.YMin, t, "YMin"))
-                .bind(4, Sql::number(k.XMax, t, "XMax"))
-                .bind(5, Sql::number(k.YMax, t, "YMax"))
-                .bind(6, Sql::number(k.XCenter, t, "XCenter"))
-                .bind(7, Sql::number(k.YCenter, t, "YCenter"))
-                .bind(8, contourKeys[c])
-                .exec();
-        }
-    }
-    if (totals.Write) {
-        const char* t = "Object";
-        SqlStatement& update = ctx.prepare(QStringLiteral(
-            "UPDATE {Object} SET {Area} = ?, {Area_Control} = ?, {Perimetr} = ?, {XMin} = ?, {YMin} = ?, "
-            "{XMax} = ?, {YMax} = ?, {XCenter} = ?, {YCenter} = ? WHERE {ID_Object} = ?"));
-        update.bind(0, Sql::number(totals.Area, t, "Area"))
-            .bind(1, Sql::number(totals.Area_Control, t, "Area_Control"))
-            .bind(2, Sql::number(totals.Perimetr, t, "Perimetr"))
-            .bind(3, Sql::number(totals.XMin, t, "XMin"))
-            .bind(4, Sql::number(totals.YMin, t, "YMin"))
-            .bind(5, Sql::number(totals.XMax, t, "XMax"))
-            .bind(6, Sql::number(totals.YMax, t, "YMax"))
-            .bind(7, Sql::number(totals.XCenter, t, "XCenter"))
-            .bind(8, Sql::number(totals.YCenter, t, "YCenter"))
-            .bind(9, idObject)
-            .exec();
-    }
+    WriteMeasures(ctx, contours, contourKeys, totals, idObject);
 
     // The shape record reads the same points in the same order.
     std::vector<ShapeVertex> rows;
