@@ -5,8 +5,8 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/PasswordHash.h"
+#include "platform/sql/SqlRun.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Administration {
@@ -24,12 +24,8 @@ LoginCheck CheckLogin(DbConnection& connection, const QString& login, const QStr
         QStringLiteral("SELECT %1, %2%3 FROM %4 WHERE %5 ORDER BY %6")
             .arg(q("ID_Status"), q("Login"), embedded ? QStringLiteral(", ") + q("PasswordHash") : QString(),
                  q("Access"), d.likeCondition(q("Login")), q("ID_Access"));
-    QSqlQuery query(connection.database());
-    if (!query.prepare(sql))
-        throw VlmError(sql + QLatin1Char('\n') + query.lastError().text());
-    query.addBindValue(SqlDialect::likePattern(login, SqlDialect::Match::Exact));
-    if (!query.exec())
-        throw VlmError(sql + QLatin1Char('\n') + query.lastError().text());
+    QSqlQuery query = SqlRun::exec(
+        connection, sql, {SqlDialect::likePattern(login, SqlDialect::Match::Exact)}, SqlText::Ready);
     if (!query.next() || query.value(0).isNull() || query.value(0).toInt() != 1)
         return LoginCheck::NotAllowed;
     // The server's role as the register spells it (roles are case-sensitive there).

@@ -44,11 +44,14 @@ TDM1::~TDM1() {
         DM1 = nullptr;
 }
 
+TDM1& TDM1::instance() {
+    if (!DM1)
+        throw VlmError(QStringLiteral("Рабочий модуль данных не создан"));
+    return *DM1;
+}
+
 DbConnection& TDM1::connection() const {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    return *c;
+    return DbConnection::current();
 }
 
 // The order of the steps is the order the splash shows them in.

@@ -22,6 +22,9 @@ public:
     explicit TDM1(QObject* parent = nullptr);
     ~TDM1() override;
     void Create();
+    // The program's working module (DM1); throws VlmError ("Рабочий модуль
+    // данных не создан") before it is made.
+    static TDM1& instance();
 
     // --- Rights of the login, read once at creation ---
     bool CanDelete = false;         // 21: deleting and bulk editing

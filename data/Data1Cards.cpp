@@ -9,9 +9,9 @@
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 
 #include <QDateTime>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -20,18 +20,7 @@ namespace {
 QVariantList rowOf(DbConnection& c, const QString& sql, const QVariant& key) {
     if (key.isNull())
         return {};
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(c.dialect().adaptSql(sql)))
-        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
-    q.addBindValue(key);
-    if (!q.exec())
-        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
-    QVariantList values;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i);
-    return values;
+    return SqlRun::firstRow(c, sql, {key});
 }
 
 QString text(const QVariantList& row, int i) {

@@ -1,42 +1,15 @@
 #include "data/Data1Handlers.h"
 
-#include "data/Data2.h"
-#include "platform/VlmError.h"
-#include "platform/sql/DbConnection.h"
-#include "platform/sql/SqlDialect.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "platform/sql/SqlRun.h"
 
 namespace Data1Handlers {
 
-namespace {
-void run(QSqlQuery& q, DbConnection& c, const QString& sql, const QVariantList& binds) {
-    q.setForwardOnly(true);
-    if (!q.prepare(c.dialect().adaptSql(sql)))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-}
-} // namespace
-
 QVariantList firstRow(DbConnection& c, const QString& sql, const QVariantList& binds) {
-    QSqlQuery q(c.database());
-    run(q, c, sql, binds);
-    QVariantList row;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-    return row;
+    return SqlRun::firstRow(c, sql, binds);
 }
 
 int exec(DbConnection& c, const QString& sql, const QVariantList& binds) {
-    QSqlQuery q(c.database());
-    run(q, c, sql, binds);
-    return q.numRowsAffected();
+    return SqlRun::exec(c, sql, binds).numRowsAffected();
 }
 
 void deleteAll(Dataset* detail) {

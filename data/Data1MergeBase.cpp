@@ -12,10 +12,10 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/system/DbaseTable.h"
 
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -43,19 +43,7 @@ QVariantList rowOf(DbConnection& c, const QString& sql, const QVariantList& keys
     for (const QVariant& k : keys)
         if (k.isNull())
             return {};
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(c.dialect().adaptSql(sql)))
-        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& k : keys)
-        q.addBindValue(k);
-    if (!q.exec())
-        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
-    QVariantList values;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i);
-    return values;
+    return SqlRun::firstRow(c, sql, keys);
 }
 
 // A firm's name cut before the words naming its department.

@@ -15,10 +15,10 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 
 #include <QCollator>
 #include <QLocale>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -77,11 +77,10 @@ void TDM1::LockForNumbering(const QString& table) {
     // On SQLite the post's transaction began with the database's write lock.
     if (c.dialect().kind() != DbKind::PostgreSQL)
         return;
-    QSqlQuery q(c.database());
-    const QString sql =
-        QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(c.dialect().quoteIdentifier(table));
-    if (!q.exec(sql))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    SqlRun::exec(
+        c,
+        QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(c.dialect().quoteIdentifier(table)),
+        {}, SqlText::Ready);
 }
 
 // The row's number: the largest of its parcel (or of the table) plus one,
@@ -127,14 +126,7 @@ void TDM1::NumberVertices(Dataset* ds, std::function<void()> makeParent) {
 // order of the letter directory; "А" for the first.
 void TDM1::LetterOnNew(Dataset* ds, const QString& sql, std::function<QVariant()> owner, bool integerGradus) {
     chain(ds->OnNewRecord, [this, sql, owner, integerGradus](Dataset& d) {
-        QSqlQuery q(connection().database());
-        q.setForwardOnly(true);
-        const QString text = connection().dialect().adaptSql(sql);
-        if (!q.prepare(text))
-            throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-        q.addBindValue(owner());
-        if (!q.exec())
-            throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+        QSqlQuery q = SqlRun::exec(connection(), sql, {owner()});
         QString largest;
         bool any = false;
         while (q.next()) {
@@ -148,10 +140,7 @@ void TDM1::LetterOnNew(Dataset* ds, const QString& sql, std::function<QVariant()
         QString letter = S("А");
         if (any) {
             QStringList letters;
-            const QString lettersSql = QStringLiteral("Select Litera From TypeLitera");
-            QSqlQuery t(connection().database());
-            if (!t.exec(connection().dialect().adaptSql(lettersSql)))
-                throw VlmError(TDM2::SqlFailureText(lettersSql) + QLatin1Char('\n') + t.lastError().text());
+            QSqlQuery t = SqlRun::exec(connection(), QStringLiteral("Select Litera From TypeLitera"));
             while (t.next())
                 if (!t.value(0).isNull())
                     letters << t.value(0).toString();
@@ -192,14 +181,7 @@ void TDM1::BarcodeOnInsert(Dataset* ds, const QString& table, const QString& num
         const QString sql = QStringLiteral("Select BARCODE From %1 Where (BARCODE > ?) And (BARCODE <= ?) "
                                            "Order By BARCODE Desc")
                                 .arg(table == QLatin1String("Order") ? QStringLiteral("\"Order\"") : table);
-        QSqlQuery q(connection().database());
-        q.setForwardOnly(true);
-        if (!q.prepare(connection().dialect().adaptSql(sql)))
-            throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-        q.addBindValue(low);
-        q.addBindValue(last);
-        if (!q.exec())
-            throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+        QSqlQuery q = SqlRun::exec(connection(), sql, {low, last});
         qint64 next = 1;
         while (q.next()) {
             const QString stored = q.value(0).toString();

@@ -16,9 +16,9 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 
 #include <QDateTime>
-#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Data1Handlers;
@@ -196,13 +196,7 @@ void TDM1::AskAboutDuplicateIkn(Dataset& parcel) {
     const QString sql = QStringLiteral("Select ID_Object, Address From Object Where ") +
                         c.dialect().likeCondition(QStringLiteral("IKN")) +
                         QStringLiteral(" Order By ID_Object");
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(c.dialect().adaptSql(sql)))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    q.addBindValue(SqlDialect::likePattern(ikn, SqlDialect::Match::Contains));
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    QSqlQuery q = SqlRun::exec(c, sql, {SqlDialect::likePattern(ikn, SqlDialect::Match::Contains)});
     QString list;
     while (q.next())
         if (self.isNull() || q.value(0).toLongLong() != self.toLongLong())

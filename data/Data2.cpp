@@ -10,10 +10,10 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/PasswordHash.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/AppPaths.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 TDM2* DM2 = nullptr;
@@ -264,14 +264,10 @@ void TDM2::CheckEmbeddedLogin(bool passwordTyped) {
             q.next() && q.value(0).toInt() == 0;
         q.finish();
         if (none) {
-            QSqlQuery seed(db);
-            seed.prepare(QStringLiteral(
-                "UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"));
-            seed.addBindValue(PasswordHash::make(DefaultPassword()));
-            seed.addBindValue(DefaultUser());
-            if (!seed.exec())
-                throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n") + seed.lastQuery() +
-                               QLatin1Char('\n') + seed.lastError().text());
+            SqlRun::exec(*m_connection,
+                         QStringLiteral(
+                             "UPDATE \"Access\" SET \"PasswordHash\" = ? WHERE lower(\"Login\") = lower(?)"),
+                         {PasswordHash::make(DefaultPassword()), DefaultUser()}, SqlText::Ready);
         }
         seeding.commit();
     }

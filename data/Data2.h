@@ -195,7 +195,7 @@ private:
     void AppendRunRow(Dataset& log);
     void CompleteRunRow();
     // Runs a service statement; throws the services' failure.
-    void RunService(QSqlQuery& query, const QString& sql, const QVariantList& binds = {});
+    QSqlQuery RunService(const QString& sql, const QVariantList& binds = {});
     // The current settlement of TbPlace with its type's name.
     QString SettlementName();
     // The first row of a statement with one bound key (empty: none), and its first value.

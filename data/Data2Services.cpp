@@ -7,31 +7,20 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/SqlRun.h"
 
-#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 QString TDM2::SqlFailureText(const QString& sql) {
-    return QStringLiteral("Не можливо виконати SQL запрос:\n") + sql;
+    return SqlRun::failureText(sql);
 }
 
-void TDM2::RunService(QSqlQuery& query, const QString& sql, const QVariantList& binds) {
+QSqlQuery TDM2::RunService(const QString& sql, const QVariantList& binds) {
     if (!DatabaseConnected())
         throw VlmError(SqlFailureText(sql) + QStringLiteral("\nНет соединения с базой данных"));
-    query.setForwardOnly(true);
-    const QString text = m_connection->dialect().adaptSql(sql);
-    bool ok = false;
-    if (binds.isEmpty()) {
-        ok = query.exec(text);
-    } else if (query.prepare(text)) {
-        for (const QVariant& b : binds)
-            query.addBindValue(b);
-        ok = query.exec();
-    }
-    if (!ok)
-        throw VlmError(SqlFailureText(sql) + QLatin1Char('\n') + query.lastError().text());
+    return SqlRun::exec(*m_connection, sql, binds);
 }
 
 namespace {
@@ -69,8 +58,7 @@ int TDM2::GetNextInteger(const QString& sql) {
 }
 
 int TDM2::GetNextInteger(const QString& sql, const QVariantList& binds) {
-    QSqlQuery query(m_connection->database());
-    RunService(query, sql, binds);
+    QSqlQuery query = RunService(sql, binds);
     QVariant v;
     if (!lastValue(query, v))
         return 1;
@@ -90,8 +78,7 @@ qint64 TDM2::GetNextInt64(const QString& sql) {
 }
 
 qint64 TDM2::GetNextInt64(const QString& sql, const QVariantList& binds) {
-    QSqlQuery query(m_connection->database());
-    RunService(query, sql, binds);
+    QSqlQuery query = RunService(sql, binds);
     QVariant v;
     if (!lastValue(query, v))
         return 1;
@@ -112,8 +99,7 @@ void TDM2::GetSqlValue(const QString& sql, QVariant& value) {
 
 void TDM2::GetSqlValue(const QString& sql, const QVariantList& binds, QVariant& value) {
     value = QVariant(0);
-    QSqlQuery query(m_connection->database());
-    RunService(query, sql, binds);
+    QSqlQuery query = RunService(sql, binds);
     QVariant v;
     if (lastValue(query, v))
         value = v;
@@ -121,8 +107,7 @@ void TDM2::GetSqlValue(const QString& sql, const QVariantList& binds, QVariant& 
 
 void TDM2::FillStringsFromSql(const QString& sql, QStringList& strings, bool clearFirst, bool closeAfter) {
     Q_UNUSED(closeAfter); // nothing stays open between calls
-    QSqlQuery query(m_connection->database());
-    RunService(query, sql);
+    QSqlQuery query = RunService(sql);
     if (clearFirst)
         strings.clear();
     ListIds.clear();

@@ -8,8 +8,8 @@
 #include "platform/dataset/Dataset.h"
 
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -81,13 +81,7 @@ void TDM2::LocateKoatuu(const QString& code, int kspId) {
 QVariantList TDM2::RowByKey(const QString& sql, const QVariant& key) {
     if (key.isNull() || !DatabaseConnected())
         return {};
-    QSqlQuery query(m_connection->database());
-    RunService(query, sql, {key});
-    QVariantList values;
-    if (query.next())
-        for (int i = 0; i < query.record().count(); ++i)
-            values << query.value(i);
-    return values;
+    return SqlRun::firstRow(*m_connection, sql, {key});
 }
 
 QVariant TDM2::ValueByKey(const QString& sql, const QVariant& key) {
@@ -304,14 +298,8 @@ int TDM2::FindStreet(const QString& territory, int type, const QString& name) {
                  d.quoteIdentifier(QStringLiteral("ID_Kuatu")),
                  d.quoteIdentifier(QStringLiteral("ID_TypeStreet"))) +
         d.likeCondition(d.quoteIdentifier(QStringLiteral("NameStreet")));
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw VlmError(SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    q.addBindValue(territory);
-    q.addBindValue(type);
-    q.addBindValue(SqlDialect::likePattern(name, SqlDialect::Match::Exact));
-    if (!q.exec())
-        throw VlmError(SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    QSqlQuery q = SqlRun::exec(*m_connection, sql,
+                               {territory, type, SqlDialect::likePattern(name, SqlDialect::Match::Exact)},
+                               SqlText::Ready);
     return q.next() ? q.value(0).toInt() : 0;
 }

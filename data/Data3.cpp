@@ -2,7 +2,6 @@
 
 #include "data/ModuleDatasets.h"
 #include "data/SchemaUpgrade.h"
-#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 
@@ -48,10 +47,7 @@ TDM3::~TDM3() {
 }
 
 void TDM3::Create() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    SchemaUpgrade upgrade(*c);
+    SchemaUpgrade upgrade(DbConnection::current());
     for (Dataset* ds : {TbGeodetic, TbGeomove, TbGeoproject, TbGeopoint, TbGeostation, TbGeoheight, TGeodetic,
                         SGeoStation, SGeoProj, SGeoPoint}) {
         upgrade.CreateTableIfMissing(ds->tableName());

@@ -4,7 +4,6 @@
 #include "data/ModuleDatasets.h"
 #include "data/ModuleHost.h"
 #include "data/SchemaUpgrade.h"
-#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 
@@ -47,13 +46,11 @@ TDM4::~TDM4() {
 }
 
 void TDM4::Create() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
+    DbConnection& c = DbConnection::current();
     // The buildings follow the working module's current parcel.
     if (DM1)
         QbBuilding->setMasterSource(DM1->QbObject);
-    SchemaUpgrade upgrade(*c);
+    SchemaUpgrade upgrade(c);
     upgrade.CreateTableIfMissing(QStringLiteral("Building"));
     OpenStep(QbBuilding, QStringLiteral("Building"));
     for (Dataset* ds :

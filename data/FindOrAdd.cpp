@@ -5,8 +5,8 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <utility>
 #include <vector>
@@ -17,7 +17,7 @@ using Match = std::vector<std::pair<const char*, QString>>;
 // The smallest key of the rows whose columns equal the texts without regard
 // to case; 0 when none.
 int findKey(Dataset& ds, const char* table, const char* key, const Match& match) {
-    DbConnection& conn = *ds.connection();
+    DbConnection& conn = DbConnection::required(ds.connection());
     const SqlDialect& d = conn.dialect();
     QStringList where;
     for (const auto& m : match)
@@ -26,15 +26,10 @@ int findKey(Dataset& ds, const char* table, const char* key, const Match& match)
         QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3")
             .arg(d.quoteIdentifier(QString::fromLatin1(key)), d.quoteIdentifier(QString::fromLatin1(table)),
                  where.join(QStringLiteral(" AND ")));
-    QSqlQuery q(conn.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw VlmError(sql + QStringLiteral("\n") + q.lastError().text());
+    QVariantList binds;
     for (const auto& m : match)
-        q.addBindValue(SqlDialect::likePattern(m.second, SqlDialect::Match::Exact));
-    if (!q.exec())
-        throw VlmError(sql + QStringLiteral("\n") + q.lastError().text());
-    return q.next() ? q.value(0).toInt() : 0;
+        binds << SqlDialect::likePattern(m.second, SqlDialect::Match::Exact);
+    return SqlRun::firstRow(conn, sql, binds, SqlText::Ready).value(0).toInt();
 }
 
 // The keys in order; the first that finds a row makes it current.

@@ -1,6 +1,7 @@
 #include "data/SchemaDdl.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlTokens.h"
 #include "platform/sql/Transaction.h"
 
@@ -218,8 +219,7 @@ void exec(QSqlDatabase& db, const QStringList& statements) {
     QSqlQuery q(db);
     for (const QString& s : statements)
         if (!q.exec(s))
-            throw VlmError(
-                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(s, q.lastError().text()));
+            throw VlmError(SqlRun::failureMessage(s, q.lastError()));
 }
 
 namespace {
@@ -326,8 +326,7 @@ void alterColumn(QSqlDatabase& db, const SqlDialect& d, const QString& table, co
                                 .arg(col, d.quoteIdentifier(t.name));
         QSqlQuery q(db);
         if (!q.exec(sql))
-            throw VlmError(
-                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
+            throw VlmError(SqlRun::failureMessage(sql, q.lastError()));
         const int longest = q.next() ? q.value(0).toInt() : 0;
         if (longest > column.width)
             throw VlmError(

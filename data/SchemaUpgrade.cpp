@@ -5,6 +5,7 @@
 #include "data/SchemaDdl.h"
 #include "data/ScriptRunner.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlTokens.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/AppPaths.h"
@@ -12,7 +13,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -61,12 +61,7 @@ bool SchemaUpgrade::IndexExists(const QString& table, const QString& indexName) 
 }
 
 bool SchemaUpgrade::SqlHasRows(const QString& sql) const {
-    QSqlQuery q(m_connection.database());
-    const QString text = m_connection.dialect().adaptSql(sql);
-    if (!q.exec(text))
-        throw VlmError(
-            QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
-    return q.next();
+    return SqlRun::exec(m_connection, sql).next();
 }
 
 QString SchemaUpgrade::FindUpdateScript(const QString& fileName) {
@@ -195,14 +190,12 @@ int SchemaUpgrade::CreateMissingIndexes() {
     QSqlDatabase db = m_connection.database();
     const SqlDialect& d = m_connection.dialect();
     auto indexNames = [&] {
-        QSqlQuery q(db);
-        const QString sql =
+        QSqlQuery q = SqlRun::exec(
+            m_connection,
             d.kind() == DbKind::PostgreSQL
                 ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
-                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
-        if (!q.exec(sql))
-            throw VlmError(
-                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
+                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"),
+            {}, SqlText::Ready);
         QStringList r;
         while (q.next())
             r << q.value(0).toString();
@@ -326,17 +319,7 @@ bool SchemaUpgrade::addAdministrator(const QString& login, const QString& existi
     Transaction seed(m_connection);
     lockSchema();
     auto run = [&](const QString& sql, const QVariantList& values) {
-        QSqlQuery q(db);
-        const QString text = d.adaptSql(sql);
-        if (!q.prepare(text))
-            throw VlmError(
-                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            throw VlmError(
-                QStringLiteral("Не можливо виконати SQL запрос:\n%1\n%2").arg(sql, q.lastError().text()));
-        return q;
+        return SqlRun::exec(m_connection, sql, values);
     };
     if (run(existing, binds).next())
         return false;

@@ -2,7 +2,6 @@
 
 #include "data/Data1.h"
 #include "data/Data3.h"
-#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "shell/StartData.h"
@@ -16,10 +15,7 @@ DrawingDocument::~DrawingDocument() = default;
 DbConnection& DrawingDocument::connection() const {
     if (Connection)
         return Connection();
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    return *c;
+    return DbConnection::current();
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "geometry/BoundaryRecalc.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/PolygonBlob.h"
+#include "geometry/ShapeRow.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
 #include <QHash>
@@ -16,7 +18,6 @@
 #include <unordered_map>
 
 using namespace VlmTypes;
-using Geometry::Db::Sql::Statement;
 namespace Sql = Geometry::Db::Sql;
 
 namespace {
@@ -217,8 +218,9 @@ void DrawingDocument::SpeedButton14Click() {
         Transaction transaction(c);
         if (pass) {
             const char* t = "Point";
-            Statement& update = sql.prepare(QStringLiteral("UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, "
-                                                           "{DCut} = ?, {Flag} = ? WHERE {ID_Point} = ?"));
+            SqlStatement& update =
+                sql.prepare(QStringLiteral("UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, "
+                                           "{DCut} = ?, {Flag} = ? WHERE {ID_Point} = ?"));
             for (size_t k = 0; k < contours.size(); ++k)
                 for (size_t i = 0; i < contours[k].Points.size(); ++i) {
                     const Geometry::BoundaryPoint& p = contours[k].Points[i];
@@ -235,56 +237,13 @@ void DrawingDocument::SpeedButton14Click() {
                         .bind(4, s.key)
                         .exec();
                 }
-            const char* pt = "Polygon";
-            Statement& contour =
-                sql.prepare(QStringLiteral("UPDATE {Polygon} SET {Area} = ?, {Perimetr} = ?, {XMin} = ?, "
-                                           "{YMin} = ?, {XMax} = ?, {YMax} = ?, "
-                                           "{XCenter} = ?, {YCenter} = ? WHERE {ID_Polygon} = ?"));
-            for (size_t k = 0; k < contours.size(); ++k) {
-                const Geometry::BoundaryContour& b = contours[k];
-                if (!b.Written)
-                    continue;
-                contour.bind(0, Sql::number(b.Area, pt, "Area"))
-                    .bind(1, Sql::number(b.Perimetr, pt, "Perimetr"))
-                    .bind(2, Sql::number(b.XMin, pt, "XMin"))
-                    .bind(3, Sql::number(b.YMin, pt, "YMin"))
-                    .bind(4, Sql::number(b.XMax, pt, "XMax"))
-                    .bind(5, Sql::number(b.YMax, pt, "YMax"))
-                    .bind(6, Sql::number(b.XCenter, pt, "XCenter"))
-                    .bind(7, Sql::number(b.YCenter, pt, "YCenter"))
-                    .bind(8, contourKeys[k])
-                    .exec();
-            }
+            Geometry::Db::WriteMeasures(sql, contours, contourKeys, totals, rows.ID_Object);
             if (totals.Write) {
-                const char* ot = "Object";
-                sql.run(QStringLiteral("UPDATE {Object} SET {Area} = ?, {Area_Control} = ?, {Perimetr} = ?, "
-                                       "{XMin} = ?, {YMin} = ?, {XMax} = ?, {YMax} = ?, {XCenter} = ?, "
-                                       "{YCenter} = ? WHERE {ID_Object} = ?"),
-                        {Sql::number(totals.Area, ot, "Area"),
-                         Sql::number(totals.Area_Control, ot, "Area_Control"),
-                         Sql::number(totals.Perimetr, ot, "Perimetr"), Sql::number(totals.XMin, ot, "XMin"),
-                         Sql::number(totals.YMin, ot, "YMin"), Sql::number(totals.XMax, ot, "XMax"),
-                         Sql::number(totals.YMax, ot, "YMax"), Sql::number(totals.XCenter, ot, "XCenter"),
-                         Sql::number(totals.YCenter, ot, "YCenter"), rows.ID_Object});
                 xCenter = totals.XCenter;
                 yCenter = totals.YCenter;
             }
         }
-        const char* st = "ObjShp";
-        for (const Geometry::ShpPoint& p : shape.Points) {
-            Sql::number(p.X, st, "Polygon");
-            Sql::number(p.Y, st, "Polygon");
-        }
-        sql.run(QStringLiteral("DELETE FROM {ObjShp} WHERE {ID_Object} = ?"), {rows.ID_Object});
-        sql.run(
-            QStringLiteral("INSERT INTO {ObjShp} ({ID_Object}, {ObjType}, {ObjXmin}, {ObjYmin}, {ObjXmax}, "
-                           "{ObjYmax}, {ObjParts}, {ObjPoints}, {VlmType}, {Polygon}) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {rows.ID_Object, shape.ObjType, Sql::number(shape.XMin, st, "ObjXmin"),
-             Sql::number(shape.YMin, st, "ObjYmin"), Sql::number(shape.XMax, st, "ObjXmax"),
-             Sql::number(shape.YMax, st, "ObjYmax"), shape.ObjParts(), shape.ObjPoints(),
-             Geometry::IsCadastralBlockAddress(address) ? QVariant(1) : QVariant(QMetaType::fromType<int>()),
-             SqlDialect::blobValue(Geometry::EncodePolygonBlob(shape))});
+        Geometry::Db::WriteShapeRow(sql, rows.ID_Object, shape, address);
         transaction.commit();
     }
     refreshDatasets();

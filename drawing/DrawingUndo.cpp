@@ -5,13 +5,13 @@
 #include "drawing/DrawingSql.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
 #include <QHash>
 #include <QSet>
 
 using namespace VlmTypes;
-using Geometry::Db::Sql::Statement;
 namespace Sql = Geometry::Db::Sql;
 
 namespace {
@@ -285,7 +285,7 @@ void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
         return id.toInt();
     };
 
-    QHash<const Tables*, Statement*> updates;
+    QHash<const Tables*, SqlStatement*> updates;
     for (const TArrPoly& o : slot.Items) {
         const Tables* t = tablesOf(o.LayerKind);
         if (!t)
@@ -345,7 +345,7 @@ void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
         }
         keptOwners[t->kind].insert(owner);
 
-        Statement*& update = updates[t];
+        SqlStatement*& update = updates[t];
         if (!update)
             update = &sql.prepare(
                 names(*t, note ? "UPDATE {@points} SET {SortNumber} = ?, {Number} = ?, {X} = ?, {Y} = ?, "
@@ -390,7 +390,7 @@ void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
                                      {LayerServitude, Host.LayerShown(EditorHost::RowServitudes)},
                                      {LayerRestriction, Host.LayerShown(EditorHost::RowRestrictions)}};
     for (const Tables& t : all) {
-        Statement& deletePoint = sql.prepare(names(t, "DELETE FROM {@points} WHERE {@pointKey} = ?"));
+        SqlStatement& deletePoint = sql.prepare(names(t, "DELETE FROM {@points} WHERE {@pointKey} = ?"));
         const auto& pointsNow = pointsOf[t.kind];
         for (auto it = pointsNow.constBegin(); it != pointsNow.constEnd(); ++it) {
             const bool ownerKept = keptOwners[t.kind].contains(it.key());
@@ -405,8 +405,8 @@ void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
         }
         if (!parentsGo.value(t.kind))
             continue;
-        Statement& deletePoints = sql.prepare(names(t, "DELETE FROM {@points} WHERE {@link} = ?"));
-        Statement& deleteOwner = sql.prepare(names(t, "DELETE FROM {@record} WHERE {@key} = ?"));
+        SqlStatement& deletePoints = sql.prepare(names(t, "DELETE FROM {@points} WHERE {@link} = ?"));
+        SqlStatement& deleteOwner = sql.prepare(names(t, "DELETE FROM {@record} WHERE {@key} = ?"));
         for (int key : owners[t.kind])
             if (!keptOwners[t.kind].contains(key) &&
                 !(t.kind == LayerNotes && notesAsTheyAre.contains(key))) {

@@ -6,6 +6,7 @@
 #include "drawing/DrawingDocument.h"
 #include "geometry/GeometryDbSql.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +96,8 @@ void DrawingDocument::ShowAll() {
     bool hasBoundary = false;
     if (rows.ID_Polygon) {
         DbConnection& c = connection();
-        Geometry::Db::Sql::Statement q(c.database(), c.dialect(),
-                                       QStringLiteral("SELECT COUNT(*) FROM {Point} WHERE {ID_Polygon} = ?"));
+        SqlStatement q(c.database(), c.dialect(),
+                       QStringLiteral("SELECT COUNT(*) FROM {Point} WHERE {ID_Polygon} = ?"));
         q.bind(0, rows.ID_Polygon).exec();
         hasBoundary = q.next() && q.value(0).toInt() > 0;
     }

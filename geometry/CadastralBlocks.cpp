@@ -6,6 +6,7 @@
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlStatement.h"
 
 #include <algorithm>
 #include <memory>
@@ -47,22 +48,22 @@ std::optional<QString> NextCadastralNumber(const QString& lastIkn) {
 }
 
 namespace Db {
-using Sql::Statement;
 
 QStringList BlocksContaining(DbConnection& connection, int idObject, double px, double py,
                              const PrecisionSettings& settings) {
     const QSqlDatabase db = connection.database();
     const SqlDialect& d = connection.dialect();
-    Statement extent(db, d,
-                     QStringLiteral("SELECT {ObjXmin}, {ObjYmin}, {ObjXmax}, {ObjYmax} FROM {ObjShp} WHERE "
-                                    "{ID_Object} = ?"));
+    SqlStatement extent(
+        db, d,
+        QStringLiteral("SELECT {ObjXmin}, {ObjYmin}, {ObjXmax}, {ObjYmax} FROM {ObjShp} WHERE "
+                       "{ID_Object} = ?"));
     extent.bind(0, idObject).exec();
     qint64 e[4] = {0, 0, 0, 0};
     if (extent.next())
         for (int i = 0; i < 4; ++i)
             e[i] = VlmFunctions::RoundHalfEven(extent.number(i));
     // The block's northing range against the parcel's, and its easting range.
-    Statement candidates(
+    SqlStatement candidates(
         db, d,
         QStringLiteral("SELECT {ID_Object}, {IKN} FROM {Object} WHERE ") +
             d.likeCondition(QStringLiteral("{Address}")) +
@@ -78,7 +79,7 @@ QStringList BlocksContaining(DbConnection& connection, int idObject, double px, 
     while (candidates.next())
         blocks.emplace_back(candidates.value(0).toInt(), candidates.value(1).toString());
 
-    Statement shape(
+    SqlStatement shape(
         db, d,
         QStringLiteral("SELECT {ObjParts}, {ObjPoints}, {Polygon}, {ObjXmin}, {ObjYmin}, {ObjXmax}, "
                        "{ObjYmax} FROM {ObjShp} WHERE {ID_Object} = ?"));
@@ -105,7 +106,7 @@ NumbersUnder NumbersUnderPrefix(DbConnection& connection, const QString& prefix,
     const SqlDialect& d = connection.dialect();
     // Plain LIKE: the prefix is digits and colons, compared as written. The
     // blocks themselves hold numbers of their own and are left out.
-    Statement q(
+    SqlStatement q(
         connection.database(), d,
         QStringLiteral("SELECT {IKN} FROM {Object} WHERE {IKN} LIKE ? ESCAPE '\\' AND {ID_Object} <> ? "
                        "AND NOT (") +
@@ -128,8 +129,8 @@ NumbersUnder NumbersUnderPrefix(DbConnection& connection, const QString& prefix,
 void LockCadastralPrefix(DbConnection& connection, const QString& prefix) {
     if (connection.dialect().kind() != DbKind::PostgreSQL)
         return;
-    Statement q(connection.database(), connection.dialect(),
-                QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"));
+    SqlStatement q(connection.database(), connection.dialect(),
+                   QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"));
     q.bind(0, QStringLiteral("IKN:") + prefix).exec();
 }
 } // namespace Db

@@ -5,6 +5,7 @@
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/IniFile.h"
 #include "shell/Settings.h"
@@ -182,20 +183,10 @@ std::vector<JoinedPoint> JoinedContourPoints(const std::vector<CutOutRing>& ring
 }
 
 namespace Db {
-using Sql::Statement;
 namespace {
-struct Context {
-    explicit Context(DbConnection& c) : db(c.database()), dialect(c.dialect()) {}
-    Statement& statement(const QString& sql) {
-        statements.push_back(std::make_unique<Statement>(db, dialect, sql));
-        return *statements.back();
-    }
-    QSqlDatabase db;
-    const SqlDialect& dialect;
-    std::vector<std::unique_ptr<Statement>> statements;
-};
+using Context = SqlStatements;
 
-CutOutPoint pointRow(const Statement& q) {
+CutOutPoint pointRow(const SqlStatement& q) {
     CutOutPoint p;
     p.Key = q.value(0).toInt();
     p.SortNumber = q.number(1);
@@ -207,7 +198,7 @@ CutOutPoint pointRow(const Statement& q) {
 }
 
 std::vector<CutOutPoint> parcelRows(Context& ctx, int idObject) {
-    Statement& q = ctx.statement(QStringLiteral(
+    SqlStatement& q = ctx.prepare(QStringLiteral(
         "SELECT P.{ID_Point}, P.{SortNumber}, P.{Number}, P.{X}, P.{Y}, P.{Z} FROM {Polygon} L "
         "JOIN {Point} P ON P.{ID_Polygon} = L.{ID_Polygon} WHERE L.{ID_Object} = ? "
         "ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}"));
@@ -221,16 +212,16 @@ std::vector<CutOutPoint> parcelRows(Context& ctx, int idObject) {
 bool convert(Context& ctx, int idObject, int sourceObject, double tolerance) {
     const std::vector<CutOutPoint> source = parcelRows(ctx, sourceObject);
     std::vector<int> contours;
-    Statement& c = ctx.statement(
+    SqlStatement& c = ctx.prepare(
         QStringLiteral("SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ? ORDER BY {ID_Polygon}"));
     c.bind(0, idObject).exec();
     while (c.next())
         contours.push_back(c.value(0).toInt());
-    Statement& points = ctx.statement(QStringLiteral(
+    SqlStatement& points = ctx.prepare(QStringLiteral(
         "SELECT {ID_Point}, {SortNumber}, {Number}, {X}, {Y}, {Z} FROM {Point} WHERE {ID_Polygon} "
         "= ? ORDER BY {SortNumber}, {ID_Point}"));
-    Statement& insert = ctx.statement(QStringLiteral("INSERT INTO {Point} ({ID_Polygon}, {SortNumber}, "
-                                                     "{Number}, {X}, {Y}, {Z}) VALUES (?, ?, ?, ?, ?, ?)"));
+    SqlStatement& insert = ctx.prepare(QStringLiteral("INSERT INTO {Point} ({ID_Polygon}, {SortNumber}, "
+                                                      "{Number}, {X}, {Y}, {Z}) VALUES (?, ?, ?, ?, ?, ?)"));
     bool any = false;
     for (int contour : contours) {
         std::vector<CutOutPoint> rows;
@@ -261,25 +252,25 @@ void join(Context& ctx, int firstObject, int secondObject, const PrecisionSettin
     JoinCutOutRings(rings, settings);
     const std::vector<JoinedPoint> points = JoinedContourPoints(rings);
 
-    Statement& vectors = ctx.statement(QStringLiteral(
+    SqlStatement& vectors = ctx.prepare(QStringLiteral(
         "DELETE FROM {Vector} WHERE {ID_Point} IN (SELECT P.{ID_Point} FROM {Point} P JOIN {Polygon} L ON "
         "L.{ID_Polygon} = P.{ID_Polygon} WHERE L.{ID_Object} = ?)"));
     vectors.bind(0, firstObject).exec();
-    Statement& pointRows =
-        ctx.statement(QStringLiteral("DELETE FROM {Point} WHERE {ID_Polygon} IN (SELECT {ID_Polygon} FROM "
-                                     "{Polygon} WHERE {ID_Object} = ?)"));
+    SqlStatement& pointRows =
+        ctx.prepare(QStringLiteral("DELETE FROM {Point} WHERE {ID_Polygon} IN (SELECT {ID_Polygon} FROM "
+                                   "{Polygon} WHERE {ID_Object} = ?)"));
     pointRows.bind(0, firstObject).exec();
-    Statement& contours = ctx.statement(QStringLiteral("DELETE FROM {Polygon} WHERE {ID_Object} = ?"));
+    SqlStatement& contours = ctx.prepare(QStringLiteral("DELETE FROM {Polygon} WHERE {ID_Object} = ?"));
     contours.bind(0, firstObject).exec();
 
-    QSqlDatabase db = ctx.db;
+    QSqlDatabase db = ctx.database();
     const int contour =
-        ctx.dialect
+        ctx.dialect()
             .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
                        {firstObject, 1, 1, 0.0}, QStringLiteral("ID_Polygon"))
             .toInt();
-    Statement& insert = ctx.statement(QStringLiteral("INSERT INTO {Point} ({ID_Polygon}, {SortNumber}, "
-                                                     "{Number}, {X}, {Y}, {Z}) VALUES (?, ?, ?, ?, ?, ?)"));
+    SqlStatement& insert = ctx.prepare(QStringLiteral("INSERT INTO {Point} ({ID_Polygon}, {SortNumber}, "
+                                                      "{Number}, {X}, {Y}, {Z}) VALUES (?, ?, ?, ?, ?, ?)"));
     int sort = 1;
     for (const JoinedPoint& p : points)
         insert.bind(0, contour)

@@ -5,8 +5,10 @@
 #include "geometry/GeometryDbSql.h"
 #include "geometry/PolygonBlob.h"
 #include "geometry/SegmentTools.h"
+#include "geometry/ShapeRow.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 #include "shell/Settings.h"
 
@@ -16,21 +18,9 @@
 #include <vector>
 
 namespace Geometry::Db {
-using Sql::Statement;
 
 namespace {
-// Declared before the transaction, so that its statements outlive it: on
-// PostgreSQL a prepared statement is freed only after the rollback.
-struct Context {
-    explicit Context(DbConnection& c) : db(c.database()), dialect(c.dialect()) {}
-    Statement& statement(const QString& sql) {
-        statements.push_back(std::make_unique<Statement>(db, dialect, sql));
-        return *statements.back();
-    }
-    QSqlDatabase db;
-    const SqlDialect& dialect;
-    std::vector<std::unique_ptr<Statement>> statements;
-};
+using Context = SqlStatements;
 
 struct ParcelRow {
     int idType = 0; // Null reads as 0, a polygon parcel
@@ -38,8 +28,8 @@ struct ParcelRow {
 };
 
 ParcelRow readParcel(Context& ctx, int idObject) {
-    Statement& q =
-        ctx.statement(QStringLiteral("SELECT {ID_Type}, {Address} FROM {Object} WHERE {ID_Object} = ?"));
+    SqlStatement& q =
+        ctx.prepare(QStringLiteral("SELECT {ID_Type}, {Address} FROM {Object} WHERE {ID_Object} = ?"));
     q.bind(0, idObject).exec();
     if (!q.next())
         throw VlmError(QStringLiteral("Участок с кодом %1 не найден").arg(idObject));
@@ -53,56 +43,25 @@ const char* const kShapeRows = "SELECT P.{Number}, P.{X}, P.{Y} FROM {Polygon} L
 
 void writeObjectShape(Context& ctx, int idObject, const ParcelRow& parcel,
                       const std::vector<ShapeVertex>& rows) {
-    const PolygonShape shape = ObjectShape(rows, parcel.idType);
-    for (const ShpPoint& p : shape.Points) {
-        Sql::number(p.X, "ObjShp", "Polygon");
-        Sql::number(p.Y, "ObjShp", "Polygon");
-    }
-    const QVariantList values{
-        shape.ObjType,
-        Sql::number(shape.XMin, "ObjShp", "ObjXmin"),
-        Sql::number(shape.YMin, "ObjShp", "ObjYmin"),
-        Sql::number(shape.XMax, "ObjShp", "ObjXmax"),
-        Sql::number(shape.YMax, "ObjShp", "ObjYmax"),
-        shape.ObjParts(),
-        shape.ObjPoints(),
-        IsCadastralBlockAddress(parcel.address) ? QVariant(1) : QVariant(QMetaType::fromType<int>()),
-        SqlDialect::blobValue(EncodePolygonBlob(shape)),
-        idObject,
-    };
-    Statement& update = ctx.statement(QStringLiteral(
-        "UPDATE {ObjShp} SET {ObjType} = ?, {ObjXmin} = ?, {ObjYmin} = ?, {ObjXmax} = ?, {ObjYmax} = ?, "
-        "{ObjParts} = ?, {ObjPoints} = ?, {VlmType} = ?, {Polygon} = ? WHERE {ID_Object} = ?"));
-    for (int i = 0; i < values.size(); ++i)
-        update.bind(i, values[i]);
-    update.exec();
-    if (update.rowsAffected() > 0)
-        return;
-    Statement& insert = ctx.statement(
-        QStringLiteral("INSERT INTO {ObjShp} ({ObjType}, {ObjXmin}, {ObjYmin}, {ObjXmax}, {ObjYmax}, "
-                       "{ObjParts}, {ObjPoints}, "
-                       "{VlmType}, {Polygon}, {ID_Object}) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (int i = 0; i < values.size(); ++i)
-        insert.bind(i, values[i]);
-    insert.exec();
+    WriteShapeRow(ctx, idObject, ObjectShape(rows, parcel.idType), parcel.address);
 }
 
 BalanceTable landBalance(Context& ctx, int idObject, const RecalcSettings& settings) {
-    Statement& parcel = ctx.statement(QStringLiteral("SELECT {Area} FROM {Object} WHERE {ID_Object} = ?"));
+    SqlStatement& parcel = ctx.prepare(QStringLiteral("SELECT {Area} FROM {Object} WHERE {ID_Object} = ?"));
     parcel.bind(0, idObject).exec();
     if (!parcel.next())
         throw VlmError(QStringLiteral("Участок с кодом %1 не найден").arg(idObject));
     const double area = parcel.number(0);
 
     std::vector<SoilGroupArea> soil;
-    Statement& ground = ctx.statement(QStringLiteral(
+    SqlStatement& ground = ctx.prepare(QStringLiteral(
         "SELECT {ID_TypeLand}, {Area} FROM {Ground} WHERE {ID_Object} = ? ORDER BY {ID_Ground}"));
     ground.bind(0, idObject).exec();
     while (ground.next())
         soil.push_back({ground.value(0).toInt(), ground.number(1)});
 
     std::vector<PlanContourArea> plan;
-    Statement& land = ctx.statement(QStringLiteral(
+    SqlStatement& land = ctx.prepare(QStringLiteral(
         "SELECT T.{ID_TypeLand}, T.{Number}, U.{ID_TypeUses}, U.{Number}, L.{Area} FROM {Land} L "
         "LEFT JOIN {TypeLand} T ON T.{ID_TypeLand} = L.{ID_TypeLand} "
         "LEFT JOIN {TypeUses} U ON U.{ID_TypeUses} = L.{ID_TypeUses} "
@@ -121,7 +80,7 @@ BalanceTable landBalance(Context& ctx, int idObject, const RecalcSettings& setti
     const LandBalanceResult r = CalcLandBalance(soil, plan, area, settings.AutoLandBalance);
     if (r.WriteParcel) {
         const char* t = "Object";
-        Statement& update = ctx.statement(QStringLiteral(
+        SqlStatement& update = ctx.prepare(QStringLiteral(
             "UPDATE {Object} SET {Area_Ground} = ?, {Area_Garden} = ?, {Area_Field} = ?, {Area_Agro} = ?, "
             "{Area_Build} = ? WHERE {ID_Object} = ?"));
         update.bind(0, Sql::optionalNumber(r.Columns.Area_Ground, t, "Area_Ground"))
@@ -196,7 +155,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
     std::vector<int> contourKeys;
     QHash<int, size_t> contourIndex;
     {
-        Statement& q = ctx.statement(
+        SqlStatement& q = ctx.prepare(
             QStringLiteral("SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ? ORDER BY {ID_Polygon}"));
         q.bind(0, idObject).exec();
         while (q.next()) {
@@ -213,7 +172,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
     std::vector<std::vector<StoredPoint>> stored(contourKeys.size());
     QHash<int, std::pair<size_t, size_t>> pointIndex; // ID_Point -> contour, point
     {
-        Statement& q = ctx.statement(QStringLiteral(
+        SqlStatement& q = ctx.prepare(QStringLiteral(
             "SELECT P.{ID_Polygon}, P.{ID_Point}, P.{Number}, P.{X}, P.{Y}, P.{Z}, P.{LenLine}, P.{CutIn}, "
             "P.{DCut}, P.{Flag}, P.{Litera} FROM {Point} P JOIN {Polygon} L ON L.{ID_Polygon} = "
             "P.{ID_Polygon} "
@@ -237,7 +196,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
         }
     }
     {
-        Statement& q = ctx.statement(QStringLiteral(
+        SqlStatement& q = ctx.prepare(QStringLiteral(
             "SELECT V.{ID_Point}, V.{Litera} FROM {Vector} V JOIN {Point} P ON P.{ID_Point} = V.{ID_Point} "
             "JOIN {Polygon} L ON L.{ID_Polygon} = P.{ID_Polygon} WHERE L.{ID_Object} = ? "
             "ORDER BY V.{ID_Point}, V.{ID_Vector}"));
@@ -253,7 +212,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
 
     {
         const char* t = "Point";
-        Statement& update = ctx.statement(QStringLiteral(
+        SqlStatement& update = ctx.prepare(QStringLiteral(
             "UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, {DCut} = ?, {Flag} = ?, {Litera} = ? "
             "WHERE {ID_Point} = ?"));
         for (size_t c = 0; c < contours.size(); ++c) {
@@ -273,45 +232,7 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
             }
         }
     }
-    {
-        const char* t = "Polygon";
-        Statement& update =
-            ctx.statement(QStringLiteral("UPDATE {Polygon} SET {Area} = ?, {Perimetr} = ?, {XMin} = ?, "
-                                         "{YMin} = ?, {XMax} = ?, {YMax} = ?, "
-                                         "{XCenter} = ?, {YCenter} = ? WHERE {ID_Polygon} = ?"));
-        for (size_t c = 0; c < contours.size(); ++c) {
-            const BoundaryContour& k = contours[c];
-            if (!k.Written)
-                continue;
-            update.bind(0, Sql::number(k.Area, t, "Area"))
-                .bind(1, Sql::number(k.Perimetr, t, "Perimetr"))
-                .bind(2, Sql::number(k.XMin, t, "XMin"))
-                .bind(3, Sql::number(k.YMin, t, "YMin"))
-                .bind(4, Sql::number(k.XMax, t, "XMax"))
-                .bind(5, Sql::number(k.YMax, t, "YMax"))
-                .bind(6, Sql::number(k.XCenter, t, "XCenter"))
-                .bind(7, Sql::number(k.YCenter, t, "YCenter"))
-                .bind(8, contourKeys[c])
-                .exec();
-        }
-    }
-    if (totals.Write) {
-        const char* t = "Object";
-        Statement& update = ctx.statement(QStringLiteral(
-            "UPDATE {Object} SET {Area} = ?, {Area_Control} = ?, {Perimetr} = ?, {XMin} = ?, {YMin} = ?, "
-            "{XMax} = ?, {YMax} = ?, {XCenter} = ?, {YCenter} = ? WHERE {ID_Object} = ?"));
-        update.bind(0, Sql::number(totals.Area, t, "Area"))
-            .bind(1, Sql::number(totals.Area_Control, t, "Area_Control"))
-            .bind(2, Sql::number(totals.Perimetr, t, "Perimetr"))
-            .bind(3, Sql::number(totals.XMin, t, "XMin"))
-            .bind(4, Sql::number(totals.YMin, t, "YMin"))
-            .bind(5, Sql::number(totals.XMax, t, "XMax"))
-            .bind(6, Sql::number(totals.YMax, t, "YMax"))
-            .bind(7, Sql::number(totals.XCenter, t, "XCenter"))
-            .bind(8, Sql::number(totals.YCenter, t, "YCenter"))
-            .bind(9, idObject)
-            .exec();
-    }
+    WriteMeasures(ctx, contours, contourKeys, totals, idObject);
 
     // The shape record reads the same points in the same order.
     std::vector<ShapeVertex> rows;
@@ -331,7 +252,7 @@ std::optional<BalanceTable> BuildObjectShape(DbConnection& connection, int idObj
     Transaction transaction(connection);
     const ParcelRow parcel = readParcel(ctx, idObject);
     std::vector<ShapeVertex> rows;
-    Statement& q = ctx.statement(QString::fromLatin1(kShapeRows));
+    SqlStatement& q = ctx.prepare(QString::fromLatin1(kShapeRows));
     q.bind(0, idObject).exec();
     while (q.next())
         rows.push_back({q.number(0), q.number(1), q.number(2)});
@@ -372,8 +293,9 @@ void RenumberPoints(DbConnection& connection, int kind, int idContour) {
     std::vector<int> keys;
     std::vector<RenumberPoint> rows;
     std::vector<std::pair<double, double>> before; // Number, SortNumber
-    Statement& q = ctx.statement(QStringLiteral("SELECT {ID_Point}, {X}, {Y}, {Number}, {SortNumber} FROM ") +
-                                 names + QStringLiteral(" ORDER BY {SortNumber}, {ID_Point}"));
+    SqlStatement& q =
+        ctx.prepare(QStringLiteral("SELECT {ID_Point}, {X}, {Y}, {Number}, {SortNumber} FROM ") + names +
+                    QStringLiteral(" ORDER BY {SortNumber}, {ID_Point}"));
     q.bind(0, idContour).exec();
     while (q.next()) {
         keys.push_back(q.value(0).toInt());
@@ -381,9 +303,9 @@ void RenumberPoints(DbConnection& connection, int kind, int idContour) {
         before.emplace_back(q.number(3), q.number(4));
     }
     const Renumbering r = Geometry::RenumberPoints(rows);
-    Statement& update =
-        ctx.statement(QStringLiteral("UPDATE {%1} SET {Number} = ?, {SortNumber} = ? WHERE {ID_Point} = ?")
-                          .arg(QLatin1String(table)));
+    SqlStatement& update =
+        ctx.prepare(QStringLiteral("UPDATE {%1} SET {Number} = ?, {SortNumber} = ? WHERE {ID_Point} = ?")
+                        .arg(QLatin1String(table)));
     for (size_t i = 0; i < keys.size(); ++i) {
         if (before[i].first == r.Numbers[i] && before[i].second == r.SortNumbers[i])
             continue;

@@ -3,6 +3,7 @@
 #include "geometry/GeometryDbSql.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@
 // The contours that carry their own point table: servitudes, restrictions,
 // soil groups, plan contours, notes and the polygons of a lease.
 namespace Geometry::Db {
-using Sql::Statement;
 
 namespace {
 struct Tables {
@@ -51,16 +51,10 @@ QString names(const Tables& t, const char* text) {
 
 // Declared before the transaction, so that its statements outlive it: on
 // PostgreSQL a prepared statement is freed only after the rollback.
-struct Context {
-    Context(DbConnection& c, const Tables& t) : db(c.database()), dialect(c.dialect()), tables(t) {}
-    Statement& statement(const char* sql) {
-        statements.push_back(std::make_unique<Statement>(db, dialect, names(tables, sql)));
-        return *statements.back();
-    }
-    QSqlDatabase db;
-    const SqlDialect& dialect;
+struct Context : SqlStatements {
+    Context(DbConnection& c, const Tables& t) : SqlStatements(c), tables(t) {}
+    SqlStatement& statement(const char* sql) { return prepare(names(tables, sql)); }
     const Tables& tables;
-    std::vector<std::unique_ptr<Statement>> statements;
 };
 
 // The points of one contour and their keys, in vertex order.
@@ -76,7 +70,7 @@ struct PointRows {
     }
 };
 
-ContourPoint readPoint(const Statement& q, int from) {
+ContourPoint readPoint(const SqlStatement& q, int from) {
     ContourPoint p;
     p.Number = q.number(from);
     p.X = q.number(from + 1);
@@ -103,7 +97,7 @@ public:
 
 private:
     const char* m_table;
-    Statement& m_update;
+    SqlStatement& m_update;
 };
 
 // The columns of one UPDATE of a contour record, collected as the result says.
@@ -119,7 +113,7 @@ public:
         for (qsizetype i = 0; i < m_columns.size(); ++i)
             sql += (i ? QStringLiteral(", {") : QStringLiteral("{")) + m_columns[i] + QStringLiteral("} = ?");
         sql += QStringLiteral(" WHERE {@key} = ?");
-        Statement& q = ctx.statement(sql.toUtf8().constData());
+        SqlStatement& q = ctx.statement(sql.toUtf8().constData());
         for (qsizetype i = 0; i < m_values.size(); ++i)
             q.bind(int(i), m_values[i]);
         q.bind(int(m_values.size()), key).exec();
@@ -185,7 +179,7 @@ ContourResult recalcContour(DbConnection& connection, ContourKind kind, int key,
             kind == ContourKind::AgroGroup     ? "SELECT {ID_TypeArea} FROM {@record} WHERE {@key} = ?"
             : kind == ContourKind::PlanContour ? "SELECT {ID_TypePlan} FROM {@record} WHERE {@key} = ?"
                                                : "SELECT {@key} FROM {@record} WHERE {@key} = ?";
-        Statement& q = ctx.statement(sql);
+        SqlStatement& q = ctx.statement(sql);
         q.bind(0, key).exec();
         if (!q.next())
             throw VlmError(QStringLiteral("%1: запись с кодом %2 не найдена")
@@ -199,8 +193,8 @@ ContourResult recalcContour(DbConnection& connection, ContourKind kind, int key,
 
     PointRows rows;
     {
-        Statement& q = ctx.statement("SELECT {@pointKey}, {Number}, {X}, {Y}, {LenLine} FROM {@points} "
-                                     "WHERE {@key} = ? ORDER BY {SortNumber}, {@pointKey}");
+        SqlStatement& q = ctx.statement("SELECT {@pointKey}, {Number}, {X}, {Y}, {LenLine} FROM {@points} "
+                                        "WHERE {@key} = ? ORDER BY {SortNumber}, {@pointKey}");
         q.bind(0, key).exec();
         while (q.next())
             rows.add(q.value(0).toInt(), readPoint(q, 1));
@@ -243,7 +237,7 @@ void RecalcLeasePoly(DbConnection& connection, int idLease, const RecalcSettings
     Context ctx(connection, t);
     Transaction transaction(connection);
     {
-        Statement& q = ctx.statement("SELECT {ID_Lease} FROM {Lease} WHERE {ID_Lease} = ?");
+        SqlStatement& q = ctx.statement("SELECT {ID_Lease} FROM {Lease} WHERE {ID_Lease} = ?");
         q.bind(0, idLease).exec();
         if (!q.next())
             throw VlmError(QStringLiteral("Договор аренды с кодом %1 не найден").arg(idLease));
@@ -254,7 +248,7 @@ void RecalcLeasePoly(DbConnection& connection, int idLease, const RecalcSettings
     std::vector<ParcelValues> parcels;
     QHash<int, size_t> index;
     {
-        Statement& q = ctx.statement(
+        SqlStatement& q = ctx.statement(
             "SELECT L.{ID_LeasePoly}, O.{Area}, O.{Perimetr}, O.{XMin}, O.{YMin}, O.{XMax}, O.{YMax} "
             "FROM {LeasePoly} L LEFT JOIN {Object} O ON O.{ID_Object} = L.{ID_Object} "
             "WHERE L.{ID_Lease} = ? ORDER BY L.{ID_LeasePoly}");
@@ -267,7 +261,7 @@ void RecalcLeasePoly(DbConnection& connection, int idLease, const RecalcSettings
     }
     std::vector<PointRows> points(keys.size());
     {
-        Statement& q = ctx.statement(
+        SqlStatement& q = ctx.statement(
             "SELECT P.{ID_LeasePoly}, P.{ID_LeasePoint}, P.{Number}, P.{X}, P.{Y}, P.{LenLine} "
             "FROM {LeasePoint} P JOIN {LeasePoly} L ON L.{ID_LeasePoly} = P.{ID_LeasePoly} "
             "WHERE L.{ID_Lease} = ? ORDER BY P.{ID_LeasePoly}, P.{SortNumber}, P.{ID_LeasePoint}");
@@ -298,8 +292,8 @@ void RecalcLeasePoly(DbConnection& connection, int idLease, const RecalcSettings
 
     const LeaseTotals totals = SumLeasePolygons(results);
     const char* lt = "Lease";
-    Statement& update = ctx.statement("UPDATE {Lease} SET {XMin} = ?, {YMin} = ?, {XMax} = ?, {YMax} = ?, "
-                                      "{Area} = ?, {Perimetr} = ? WHERE {ID_Lease} = ?");
+    SqlStatement& update = ctx.statement("UPDATE {Lease} SET {XMin} = ?, {YMin} = ?, {XMax} = ?, {YMax} = ?, "
+                                         "{Area} = ?, {Perimetr} = ? WHERE {ID_Lease} = ?");
     update.bind(0, Sql::number(totals.XMin, lt, "XMin"))
         .bind(1, Sql::number(totals.YMin, lt, "YMin"))
         .bind(2, Sql::number(totals.XMax, lt, "XMax"))

@@ -6,6 +6,7 @@
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
 #include <QRegularExpression>
@@ -95,30 +96,23 @@ std::vector<std::vector<GridPoint>> SplitIntoRings(const std::vector<GridPoint>&
 }
 
 namespace Db {
-using Sql::Statement;
 namespace {
-struct Context {
-    explicit Context(DbConnection& c) : db(c.database()), dialect(c.dialect()) {}
-    Statement& statement(const QString& sql) {
-        statements.push_back(std::make_unique<Statement>(db, dialect, sql));
-        return *statements.back();
-    }
+struct Context : SqlStatements {
+    using SqlStatements::SqlStatements;
+    SqlStatement& statement(const QString& sql) { return prepare(sql); }
     // sql with %T, %O and %K for the table, its owner and its key column.
-    Statement& statement(const QString& sql, const PointTableNames& n) {
+    SqlStatement& statement(const QString& sql, const PointTableNames& n) {
         QString s = sql;
         s.replace(QLatin1String("%T"), QLatin1String(n.Table));
         s.replace(QLatin1String("%O"), QLatin1String(n.Owner));
         s.replace(QLatin1String("%K"), QLatin1String(n.Key));
         return statement(s);
     }
-    QSqlDatabase db;
-    const SqlDialect& dialect;
-    std::vector<std::unique_ptr<Statement>> statements;
 };
 
 std::vector<GridPoint> rowsOf(Context& ctx, const PointTableNames& n, const std::vector<int>& keys) {
     std::vector<std::pair<std::pair<double, int>, GridPoint>> found;
-    Statement& q = ctx.statement(
+    SqlStatement& q = ctx.statement(
         QStringLiteral("SELECT {SortNumber}, {%K}, {Number}, {Name}, {X}, {Y}, {Z} FROM {%T} WHERE {%K} = ?"),
         n);
     for (int key : keys) {
@@ -139,14 +133,14 @@ bool hasMark(PointTable table) {
 }
 
 double lastSortNumber(Context& ctx, const PointTableNames& n, int owner) {
-    Statement& q = ctx.statement(QStringLiteral("SELECT MAX({SortNumber}) FROM {%T} WHERE {%O} = ?"), n);
+    SqlStatement& q = ctx.statement(QStringLiteral("SELECT MAX({SortNumber}) FROM {%T} WHERE {%O} = ?"), n);
     q.bind(0, owner).exec();
     return q.next() ? q.number(0) : 0;
 }
 
 int insertPoint(Context& ctx, const PointTableNames& n, int owner, double sort, const GridPoint& p) {
-    QSqlDatabase db = ctx.db;
-    return ctx.dialect
+    QSqlDatabase db = ctx.database();
+    return ctx.dialect()
         .insertRow(db, QString::fromLatin1(n.Table),
                    {QString::fromLatin1(n.Owner), "SortNumber", "Number", "Name", "X", "Y", "Z"},
                    {owner, Sql::number(sort, n.Table, "SortNumber"), Sql::number(p.Number, n.Table, "Number"),
@@ -185,10 +179,10 @@ QString CutPoints(DbConnection& connection, PointTable table, const std::vector<
     Context ctx(connection);
     Transaction transaction(connection);
     const QString text = PointLinesText(rowsOf(ctx, n, keys), settings);
-    Statement* vectors = table == PointTable::Parcel
-                             ? &ctx.statement(QStringLiteral("DELETE FROM {Vector} WHERE {ID_Point} = ?"))
-                             : nullptr;
-    Statement& del = ctx.statement(QStringLiteral("DELETE FROM {%T} WHERE {%K} = ?"), n);
+    SqlStatement* vectors = table == PointTable::Parcel
+                                ? &ctx.statement(QStringLiteral("DELETE FROM {Vector} WHERE {ID_Point} = ?"))
+                                : nullptr;
+    SqlStatement& del = ctx.statement(QStringLiteral("DELETE FROM {%T} WHERE {%K} = ?"), n);
     for (int key : keys) {
         if (vectors)
             vectors->bind(0, key).exec();
@@ -214,11 +208,11 @@ int PastePoints(DbConnection& connection, PointTable table, int owner, int curre
     } else {
         double s = 0;
         std::optional<double> next;
-        Statement& cur = ctx.statement(QStringLiteral("SELECT {SortNumber} FROM {%T} WHERE {%K} = ?"), n);
+        SqlStatement& cur = ctx.statement(QStringLiteral("SELECT {SortNumber} FROM {%T} WHERE {%K} = ?"), n);
         cur.bind(0, current).exec();
         if (cur.next())
             s = cur.number(0);
-        Statement& after = ctx.statement(
+        SqlStatement& after = ctx.statement(
             QStringLiteral("SELECT MIN({SortNumber}) FROM {%T} WHERE {%O} = ? AND {SortNumber} > ?"), n);
         after.bind(0, owner).bind(1, s).exec();
         if (after.next() && !after.value(0).isNull())
@@ -238,7 +232,8 @@ void MarkAllPoints(DbConnection& connection, PointTable table, int owner, bool m
     if (!hasMark(table))
         return;
     Context ctx(connection);
-    Statement& q = ctx.statement(QStringLiteral("UPDATE {%T} SET {Mark} = ? WHERE {%O} = ?"), NamesOf(table));
+    SqlStatement& q =
+        ctx.statement(QStringLiteral("UPDATE {%T} SET {Mark} = ? WHERE {%O} = ?"), NamesOf(table));
     q.bind(0, mark ? QVariant(QStringLiteral("э")) : Sql::nullText()).bind(1, owner).exec();
 }
 
@@ -248,12 +243,12 @@ void ToggleMark(DbConnection& connection, PointTable table, int key) {
     const PointTableNames n = NamesOf(table);
     Context ctx(connection);
     Transaction transaction(connection);
-    Statement& q = ctx.statement(QStringLiteral("SELECT {Mark} FROM {%T} WHERE {%K} = ?"), n);
+    SqlStatement& q = ctx.statement(QStringLiteral("SELECT {Mark} FROM {%T} WHERE {%K} = ?"), n);
     q.bind(0, key).exec();
     if (!q.next())
         return;
     const bool marked = !q.value(0).toString().isEmpty();
-    Statement& u = ctx.statement(QStringLiteral("UPDATE {%T} SET {Mark} = ? WHERE {%K} = ?"), n);
+    SqlStatement& u = ctx.statement(QStringLiteral("UPDATE {%T} SET {Mark} = ? WHERE {%K} = ?"), n);
     u.bind(0, marked ? QString() : QStringLiteral("э")).bind(1, key).exec();
     transaction.commit();
 }
@@ -274,23 +269,24 @@ bool FillEmptyPoint(DbConnection& connection, PointTable table, int owner, int c
     const PointTableNames n = NamesOf(table);
     Context ctx(connection);
     Transaction transaction(connection);
-    Statement& count = ctx.statement(QStringLiteral("SELECT COUNT(*) FROM {%T} WHERE {%O} = ?"), n);
+    SqlStatement& count = ctx.statement(QStringLiteral("SELECT COUNT(*) FROM {%T} WHERE {%O} = ?"), n);
     count.bind(0, owner).exec();
     if (!count.next() || count.value(0).toInt() <= 3)
         return false;
-    Statement& cur =
+    SqlStatement& cur =
         ctx.statement(QStringLiteral("SELECT {X}, {Y}, {Z}, {Number} FROM {%T} WHERE {%K} = ?"), n);
     cur.bind(0, current).exec();
     if (!cur.next() || cur.number(0) + cur.number(1) + cur.number(2) != 0)
         return false;
     const double number = cur.number(3);
-    Statement& first = ctx.statement(QStringLiteral("SELECT {%K}, {X}, {Y}, {Z} FROM {%T} WHERE {%O} = ? AND "
-                                                    "{Number} = ? ORDER BY {SortNumber}, {%K}"),
-                                     n);
+    SqlStatement& first =
+        ctx.statement(QStringLiteral("SELECT {%K}, {X}, {Y}, {Z} FROM {%T} WHERE {%O} = ? AND "
+                                     "{Number} = ? ORDER BY {SortNumber}, {%K}"),
+                      n);
     first.bind(0, owner).bind(1, number).exec();
     if (!first.next() || first.value(0).toInt() == current)
         return false;
-    Statement& u =
+    SqlStatement& u =
         ctx.statement(QStringLiteral("UPDATE {%T} SET {X} = ?, {Y} = ?, {Z} = ? WHERE {%K} = ?"), n);
     u.bind(0, first.value(1)).bind(1, first.value(2)).bind(2, first.value(3)).bind(3, current).exec();
     transaction.commit();
@@ -300,29 +296,30 @@ bool FillEmptyPoint(DbConnection& connection, PointTable table, int owner, int c
 std::vector<int> SplitSoilGroup(DbConnection& connection, int idGround) {
     Context ctx(connection);
     Transaction transaction(connection);
-    Statement& g = ctx.statement(QStringLiteral("SELECT {ID_Object}, {Name}, {Kof}, {Agro}, {ID_TypeLand}, "
-                                                "{ID_TypeArea} FROM {Ground} WHERE {ID_Ground} = ?"));
+    SqlStatement& g =
+        ctx.statement(QStringLiteral("SELECT {ID_Object}, {Name}, {Kof}, {Agro}, {ID_TypeLand}, "
+                                     "{ID_TypeArea} FROM {Ground} WHERE {ID_Ground} = ?"));
     g.bind(0, idGround).exec();
     if (!g.next())
         throw VlmError(QStringLiteral("Агрогруппа с кодом %1 не найдена").arg(idGround));
     const QVariantList values{g.value(0), g.value(1), g.value(2), g.value(3), g.value(4), g.value(5)};
     const PointTableNames n = NamesOf(PointTable::Soil);
     std::vector<GridPoint> rows;
-    Statement& p = ctx.statement(QStringLiteral(
+    SqlStatement& p = ctx.statement(QStringLiteral(
         "SELECT {Number}, {Name}, {X}, {Y}, {Z} FROM {GroundPoint} WHERE {ID_Ground} = ? ORDER BY "
         "{SortNumber}, {ID_Point}"));
     p.bind(0, idGround).exec();
     while (p.next())
         rows.push_back({p.number(0), QString(), p.number(2), p.number(3), p.number(4)});
-    Statement& number =
+    SqlStatement& number =
         ctx.statement(QStringLiteral("SELECT MAX({Number}) FROM {Ground} WHERE {ID_Object} = ?"));
     std::vector<int> keys;
-    QSqlDatabase db = ctx.db;
+    QSqlDatabase db = ctx.database();
     for (const std::vector<GridPoint>& ring : SplitIntoRings(rows)) {
         number.bind(0, values[0]).exec();
         const int next = (number.next() ? int(number.number(0)) : 0) + 1;
         const int key =
-            ctx.dialect
+            ctx.dialect()
                 .insertRow(db, QStringLiteral("Ground"),
                            {"ID_Object", "Name", "Kof", "Agro", "ID_TypeLand", "ID_TypeArea", "Number"},
                            values + QVariantList{next}, QStringLiteral("ID_Ground"))

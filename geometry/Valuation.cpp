@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryDbSql.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 
 #include <cmath>
@@ -98,21 +99,11 @@ ValuationAreas ValuationAreasOf(const std::vector<SoilArea>& groups) {
 }
 
 namespace Db {
-using Sql::Statement;
 namespace {
-struct Context {
-    explicit Context(DbConnection& c) : db(c.database()), dialect(c.dialect()) {}
-    Statement& statement(const QString& sql) {
-        statements.push_back(std::make_unique<Statement>(db, dialect, sql));
-        return *statements.back();
-    }
-    QSqlDatabase db;
-    const SqlDialect& dialect;
-    std::vector<std::unique_ptr<Statement>> statements;
-};
+using Context = SqlStatements;
 
 std::optional<FarmValues> readFarm(Context& ctx, int idObject) {
-    Statement& q = ctx.statement(QStringLiteral(
+    SqlStatement& q = ctx.prepare(QStringLiteral(
         "SELECT K.{CostPay}, K.{CostRil}, K.{CostPas}, K.{CostSin}, K.{CostSad}, K.{AgroRil}, K.{AgroPas}, "
         "K.{AgroSin}, K.{AgroSad} FROM {Object} O JOIN {Ksp} K ON K.{ID_Ksp} = O.{ID_KSP} "
         "WHERE O.{ID_Object} = ? AND O.{ID_KSP} <> 0"));
@@ -124,14 +115,14 @@ std::optional<FarmValues> readFarm(Context& ctx, int idObject) {
 }
 
 double parcelArea(Context& ctx, int idObject) {
-    Statement& q = ctx.statement(QStringLiteral("SELECT {Area} FROM {Object} WHERE {ID_Object} = ?"));
+    SqlStatement& q = ctx.prepare(QStringLiteral("SELECT {Area} FROM {Object} WHERE {ID_Object} = ?"));
     q.bind(0, idObject).exec();
     return q.next() ? q.number(0) : 0;
 }
 
 void writeCheck(Context& ctx, int idObject, const AreaCheck& c) {
-    Statement& u = ctx.statement(
-        QStringLiteral("UPDATE {Object} SET {Flag} = ?, {Difference} = ? WHERE {ID_Object} = ?"));
+    SqlStatement& u =
+        ctx.prepare(QStringLiteral("UPDATE {Object} SET {Flag} = ?, {Difference} = ? WHERE {ID_Object} = ?"));
     u.bind(0, c.Flag ? QVariant(QStringLiteral("ь")) : Sql::nullText())
         .bind(1, c.Flag ? Sql::number(c.Difference, "Object", "Difference") : Sql::nullNumber())
         .bind(2, idObject)
@@ -139,7 +130,7 @@ void writeCheck(Context& ctx, int idObject, const AreaCheck& c) {
 }
 
 void compareSoil(Context& ctx, int idObject) {
-    Statement& q = ctx.statement(QStringLiteral("SELECT SUM({Area}) FROM {Ground} WHERE {ID_Object} = ?"));
+    SqlStatement& q = ctx.prepare(QStringLiteral("SELECT SUM({Area}) FROM {Ground} WHERE {ID_Object} = ?"));
     q.bind(0, idObject).exec();
     const double sum = q.next() ? q.number(0) : 0;
     writeCheck(ctx, idObject, CompareSoilArea(parcelArea(ctx, idObject), sum));
@@ -153,9 +144,9 @@ struct Group {
     double Agro = 0;
 };
 std::vector<Group> groupsOf(Context& ctx, int idObject) {
-    Statement& q =
-        ctx.statement(QStringLiteral("SELECT {ID_Ground}, {ID_TypeLand}, {Area}, {Kof}, {Agro} FROM "
-                                     "{Ground} WHERE {ID_Object} = ? ORDER BY {ID_Ground}"));
+    SqlStatement& q =
+        ctx.prepare(QStringLiteral("SELECT {ID_Ground}, {ID_TypeLand}, {Area}, {Kof}, {Agro} FROM "
+                                   "{Ground} WHERE {ID_Object} = ? ORDER BY {ID_Ground}"));
     q.bind(0, idObject).exec();
     std::vector<Group> out;
     while (q.next())
@@ -187,21 +178,20 @@ ValuationResult value(Context& ctx, int idObject, bool absolute, const QDate* to
     }
     if (!complete)
         return r;
-    Statement& cost = ctx.statement(QStringLiteral("UPDATE {Ground} SET {Cost} = ? WHERE {ID_Ground} = ?"));
+    SqlStatement& cost = ctx.prepare(QStringLiteral("UPDATE {Ground} SET {Cost} = ? WHERE {ID_Ground} = ?"));
     for (size_t i = 0; i < groups.size(); ++i)
         cost.bind(0, Sql::number(absolute ? std::fabs(values[i]) : values[i], "Ground", "Cost"))
             .bind(1, groups[i].Key)
             .exec();
     const double tax = double(VlmFunctions::RoundHalfEvenValue(total));
     if (today) {
-        ctx.statement(
-               QStringLiteral("UPDATE {Object} SET {CostTax} = ?, {DateTax} = ? WHERE {ID_Object} = ?"))
+        ctx.prepare(QStringLiteral("UPDATE {Object} SET {CostTax} = ?, {DateTax} = ? WHERE {ID_Object} = ?"))
             .bind(0, Sql::number(tax, "Object", "CostTax"))
             .bind(1, QDateTime(*today, QTime(0, 0)))
             .bind(2, idObject)
             .exec();
     } else {
-        ctx.statement(QStringLiteral("UPDATE {Object} SET {CostTax} = ? WHERE {ID_Object} = ?"))
+        ctx.prepare(QStringLiteral("UPDATE {Object} SET {CostTax} = ? WHERE {ID_Object} = ?"))
             .bind(0, Sql::number(tax, "Object", "CostTax"))
             .bind(1, idObject)
             .exec();
@@ -218,7 +208,7 @@ std::optional<FarmValues> ReadFarm(DbConnection& connection, int idObject) {
 
 bool HasGeometry(DbConnection& connection, int idObject) {
     Context ctx(connection);
-    Statement& q = ctx.statement(
+    SqlStatement& q = ctx.prepare(
         QStringLiteral("SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ? ORDER BY {ID_Polygon}"));
     q.bind(0, idObject).exec();
     std::vector<int> contours;
@@ -228,7 +218,7 @@ bool HasGeometry(DbConnection& connection, int idObject) {
         return true;
     if (contours.empty())
         return false;
-    Statement& n = ctx.statement(QStringLiteral("SELECT COUNT(*) FROM {Point} WHERE {ID_Polygon} = ?"));
+    SqlStatement& n = ctx.prepare(QStringLiteral("SELECT COUNT(*) FROM {Point} WHERE {ID_Polygon} = ?"));
     n.bind(0, contours[0]).exec();
     return n.next() && n.value(0).toInt() > 3;
 }
@@ -246,12 +236,12 @@ void ComparePlan(DbConnection& connection, int idObject, const RecalcSettings& s
     if (HasGeometry(connection, idObject))
         RecalcContours(connection, idObject, settings);
     std::vector<int> contours;
-    Statement& q = ctx.statement(
-        QStringLiteral("SELECT {ID_Land} FROM {Land} WHERE {ID_Object} = ? ORDER BY {ID_Land}"));
+    SqlStatement& q =
+        ctx.prepare(QStringLiteral("SELECT {ID_Land} FROM {Land} WHERE {ID_Object} = ? ORDER BY {ID_Land}"));
     q.bind(0, idObject).exec();
     while (q.next())
         contours.push_back(q.value(0).toInt());
-    Statement& area = ctx.statement(QStringLiteral("SELECT {Area} FROM {Land} WHERE {ID_Land} = ?"));
+    SqlStatement& area = ctx.prepare(QStringLiteral("SELECT {Area} FROM {Land} WHERE {ID_Land} = ?"));
     long double sum = 0;
     for (int land : contours) {
         RecalcPlanContour(connection, land, settings);
@@ -292,7 +282,7 @@ QStringList FertilityIndexes(DbConnection& connection, int idObject) {
     const FarmValues farm = readFarm(ctx, idObject).value_or(FarmValues{});
     if (farm.CostPay == 0)
         messages << ShareCostMessage();
-    Statement& u = ctx.statement(QStringLiteral("UPDATE {Ground} SET {Kof} = ? WHERE {ID_Ground} = ?"));
+    SqlStatement& u = ctx.prepare(QStringLiteral("UPDATE {Ground} SET {Kof} = ? WHERE {ID_Ground} = ?"));
     for (const Group& g : groupsOf(ctx, idObject)) {
         const double average = kindAverage(farm, g.Kind);
         // A missing average counts as 1 for the message and leaves Kof.

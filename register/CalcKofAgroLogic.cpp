@@ -8,12 +8,12 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "register/Data7.h"
 #include "register/RegisterMain.h"
 #include "shell/Settings.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -27,19 +27,6 @@ void put(Dataset* ds, const char* field, const QVariant& value) {
     ds->fieldByName(QString::fromLatin1(field)).setValue(value);
 }
 const QString kMarked = QStringLiteral("ю");
-
-QSqlQuery exec(const QString& sql, const QVariantList& binds) {
-    DbConnection& c = DM2->Connection();
-    QSqlQuery q(c.database());
-    const QString text = c.dialect().adaptSql(sql);
-    if (!q.prepare(text))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    return q;
-}
 
 // The progress window for the duration of a computation.
 struct Progress {
@@ -127,13 +114,14 @@ bool CalcKofAgroLogic::LocateFarm(int ksp) {
     Dataset* farms = DM2->TbKsp;
     if (farms->isActive() && farms->locate(S("ID_Ksp"), ksp))
         return true;
-    QSqlQuery q = exec(S("Select A.ID_Area, A.ID_Region, A.ID_Code From Ksp K, Advice A "
-                         "Where A.ID_Code = K.ID_Advice And K.ID_Ksp = ?"),
-                       {ksp});
-    if (!q.next())
+    const QVariantList row =
+        SqlRun::firstRow(DM2->Connection(),
+                         S("Select A.ID_Area, A.ID_Region, A.ID_Code From Ksp K, Advice A "
+                           "Where A.ID_Code = K.ID_Advice And K.ID_Ksp = ?"),
+                         {ksp});
+    if (row.isEmpty())
         return false;
-    const QVariant area = q.value(0), region = q.value(1), code = q.value(2);
-    q.finish();
+    const QVariant area = row.value(0), region = row.value(1), code = row.value(2);
     return DM2->TbArea->isActive() && DM2->TbArea->locate(S("ID_Area"), area) &&
            DM2->TbRegion->locate(S("ID_Region"), region) && DM2->TbAdvice->locate(S("ID_Code"), code) &&
            farms->isActive() && farms->locate(S("ID_Ksp"), ksp);
@@ -191,9 +179,11 @@ bool CalcKofAgroLogic::StoreIndices() {
         if (cost > 0) {
             const double value = row.net * (cost * index * kof);
             total += value;
-            exec(S("Update Ground Set Kof = ?, Cost = ? Where ID_Ground = ?"), {kof, value, row.id});
+            SqlRun::exec(DM2->Connection(), S("Update Ground Set Kof = ?, Cost = ? Where ID_Ground = ?"),
+                         {kof, value, row.id});
         } else {
-            exec(S("Update Ground Set Kof = ? Where ID_Ground = ?"), {kof, row.id});
+            SqlRun::exec(DM2->Connection(), S("Update Ground Set Kof = ? Where ID_Ground = ?"),
+                         {kof, row.id});
         }
     }
     reopen(DM7->TbGround);

@@ -6,6 +6,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/system/CodePage.h"
 #include "register/RegisterMain.h"
 #include "shell/StartData.h"
@@ -14,7 +15,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -435,27 +435,6 @@ bool AddressComplete(const QString& address, bool parcel) {
 }
 
 namespace {
-DbConnection& connection() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    return *c;
-}
-
-QSqlQuery select(const QString& sql, const QVariantList& binds) {
-    DbConnection& c = connection();
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    const QString text = c.dialect().adaptSql(sql);
-    if (!q.prepare(text))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    return q;
-}
-
 void ensureOpen(Dataset* ds) {
     if (!ds)
         throw VlmError(S("Набор данных не создан"));
@@ -508,18 +487,20 @@ void contourPass(const QVariant& parcel, int mode, QStringList& lines) {
     QList<QVariant> contours;
     QHash<QString, QList<Vertex>> byContour;
     {
-        QSqlQuery q = select(S("Select ID_Polygon From Polygon Where ID_Object=? Order By ID_Layer, Number, "
-                               "ID_Polygon"),
-                             {parcel});
+        QSqlQuery q =
+            SqlRun::exec(S("Select ID_Polygon From Polygon Where ID_Object=? Order By ID_Layer, Number, "
+                           "ID_Polygon"),
+                         {parcel});
         while (q.next())
             contours << q.value(0);
     }
     QHash<QString, bool> described;
     {
-        QSqlQuery q = select(S("Select V.ID_Point, V.Opismej From Vector V, Point P, Polygon L "
-                               "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon And V.ID_Point=P.ID_Point "
-                               "Order By V.ID_Point, V.Litera, V.ID_Vector"),
-                             {parcel});
+        QSqlQuery q =
+            SqlRun::exec(S("Select V.ID_Point, V.Opismej From Vector V, Point P, Polygon L "
+                           "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon And V.ID_Point=P.ID_Point "
+                           "Order By V.ID_Point, V.Litera, V.ID_Vector"),
+                         {parcel});
         while (q.next()) {
             const QString point = q.value(0).toString();
             if (!described.contains(point))
@@ -527,10 +508,11 @@ void contourPass(const QVariant& parcel, int mode, QStringList& lines) {
         }
     }
     {
-        QSqlQuery q = select(S("Select P.ID_Polygon, P.ID_Point, P.X, P.Y, P.Number From Point P, Polygon L "
-                               "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon "
-                               "Order By P.ID_Polygon, P.SortNumber, P.ID_Point"),
-                             {parcel});
+        QSqlQuery q =
+            SqlRun::exec(S("Select P.ID_Polygon, P.ID_Point, P.X, P.Y, P.Number From Point P, Polygon L "
+                           "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon "
+                           "Order By P.ID_Polygon, P.SortNumber, P.ID_Point"),
+                         {parcel});
         while (q.next()) {
             const QString point = q.value(1).toString();
             byContour[q.value(0).toString()]

@@ -6,9 +6,9 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/system/AppPaths.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 TDM7* DM7 = nullptr;
@@ -83,12 +83,9 @@ void TDM7::SetupGround(Dataset* ds) {
         const QVariant now = s.Value(), before = s.OldValue();
         if (d.state() != Dataset::State::Edit || (now.isNull() == before.isNull() && now == before))
             return;
-        QSqlQuery q(d.connection()->database());
-        q.prepare(d.connection()->dialect().adaptSql(S("Update Ground Set Area = ? Where ID_Ground = ?")));
-        q.addBindValue(now);
-        q.addBindValue(d.fieldByName(S("ID_Ground")).Value());
-        if (!q.exec())
-            throw VlmError(S("Update Ground: ") + q.lastError().text());
+        SqlRun::exec(DbConnection::required(d.connection()),
+                     S("Update Ground Set Area = ? Where ID_Ground = ?"),
+                     {now, d.fieldByName(S("ID_Ground")).Value()});
     };
 }
 

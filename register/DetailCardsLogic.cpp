@@ -10,13 +10,13 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "register/DecisionLogic.h"
 #include "shell/StartData.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -39,9 +39,7 @@ bool open(Dataset* ds) {
 }
 QStringList column(const QString& sql) {
     QStringList r;
-    QSqlQuery q(DM2->Connection().database());
-    if (!q.exec(DM2->Connection().dialect().adaptSql(sql)))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    QSqlQuery q = SqlRun::exec(DM2->Connection(), sql);
     while (q.next())
         r << q.value(0).toString();
     return r;
@@ -142,10 +140,8 @@ QStringList RoomKinds() {
 int FindOrAddRoomKind(const QString& name) {
     DbConnection& c = DM2->Connection();
     // Compared here, so that Cyrillic matches regardless of case on both back ends.
-    QSqlQuery q(c.database());
-    const QString sql = QStringLiteral("Select ID_TypeRoom, Name From TypeRoom Order By ID_TypeRoom");
-    if (!q.exec(c.dialect().adaptSql(sql)))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    QSqlQuery q =
+        SqlRun::exec(c, QStringLiteral("Select ID_TypeRoom, Name From TypeRoom Order By ID_TypeRoom"));
     const QString wanted = name.toLower();
     while (q.next())
         if (q.value(1).toString().toLower() == wanted)

@@ -9,6 +9,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "register/BulkSaves.h"
 #include "register/ParcelMarks.h"
@@ -16,7 +17,6 @@
 #include "register/SelectConditionWalk.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace EditAllPolygons {
@@ -111,12 +111,9 @@ struct SoilAreas {
 };
 SoilAreas soilAreas(DbConnection& conn, int parcel) {
     SoilAreas r;
-    QSqlQuery q(conn.database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID_TypeLand, Area FROM Ground WHERE ID_Object = ? ORDER BY ID_Ground"));
-    q.addBindValue(parcel);
-    if (!q.exec())
-        throw VlmError(q.lastError().text());
+    QSqlQuery q = SqlRun::exec(
+        conn, QStringLiteral("SELECT ID_TypeLand, Area FROM Ground WHERE ID_Object = ? ORDER BY ID_Ground"),
+        {parcel}, SqlText::Ready);
     auto add = [](QVariant& to, const QVariant& area) {
         to = (to.isNull() ? 0.0 : to.toDouble()) + area.toDouble();
     };
@@ -153,15 +150,9 @@ QVariantList rowOf(DbConnection& conn, const QString& sql, const QVariant& key, 
         r << QVariant();
     if (key.isNull())
         return r;
-    QSqlQuery q(conn.database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    q.addBindValue(key);
-    if (!q.exec())
-        throw VlmError(q.lastError().text());
-    if (q.next())
-        for (int i = 0; i < columns; ++i)
-            r[i] = q.value(i);
+    const QVariantList row = SqlRun::firstRow(conn, sql, {key}, SqlText::Ready);
+    for (int i = 0; i < row.size() && i < columns; ++i)
+        r[i] = row[i];
     return r;
 }
 
@@ -246,15 +237,10 @@ QString NoteWithLeaser(const QString& note, const QString& leaser) {
 Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o, int* changed) {
     if (changed)
         *changed = 0;
-    if (!DM1)
-        throw VlmError(S("Рабочий модуль данных не создан"));
-    TDM1& dm = *DM1;
+    TDM1& dm = TDM1::instance();
     if (!dm.CanDelete)
         return Outcome::NoRight;
-    DbConnection* cp = DbConnection::main();
-    if (!cp || !cp->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    DbConnection& conn = *cp;
+    DbConnection& conn = DbConnection::current();
     Dataset& q = *dm.QbObject;
     if (!q.isActive() || q.isEmpty())
         return Outcome::Done;

@@ -6,13 +6,15 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
+#include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 #include "platform/workbook/WorkbookReader.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 #include <cmath>
 
@@ -88,15 +90,10 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
     // The farm's soil groups by kind and by name folded to lower case.
     QHash<int, QHash<QString, QList<QVariant>>> groups;
     {
-        QSqlQuery q(c.database());
-        const QString sql =
-            c.dialect().adaptSql(S("Select G.ID_Ground, G.ID_TypeLand, G.Name From Ground G, Object O "
-                                   "Where G.ID_Object = O.ID_Object And O.ID_KSP = ?"));
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        q.addBindValue(ksp);
-        if (!q.exec())
-            throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+        QSqlQuery q = SqlRun::exec(c,
+                                   S("Select G.ID_Ground, G.ID_TypeLand, G.Name From Ground G, Object O "
+                                     "Where G.ID_Object = O.ID_Object And O.ID_KSP = ?"),
+                                   {ksp});
         while (q.next())
             groups[q.value(1).toInt()][q.value(2).toString().toLower()].append(q.value(0));
     }
@@ -122,7 +119,7 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
     }
 
     Transaction tx(c);
-    QSqlQuery update(c.database());
+    std::optional<SqlStatement> update;
     for (int r = 1; r <= rows.size(); ++r) {
         const Row& row = rows[r - 1];
         const QString& name = row.name;
@@ -149,23 +146,21 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
                     binds << figures[i];
                 }
             if (!sets.isEmpty()) {
-                const QString sql = c.dialect().adaptSql(S("Update Ground Set ") + sets.join(S(", ")) +
-                                                         S(" Where ID_Ground = ?"));
-                update.prepare(sql);
+                update.reset();
+                update.emplace(c.database(), c.dialect(),
+                               S("Update Ground Set ") + sets.join(S(", ")) + S(" Where ID_Ground = ?"),
+                               SqlText::ServerDialect);
                 for (const QVariant& id : *found) {
                     for (int i = 0; i < binds.size(); ++i)
-                        update.bindValue(i, binds[i]);
-                    update.bindValue(int(binds.size()), id);
-                    if (!update.exec())
-                        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') +
-                                       update.lastError().text());
+                        update->bind(i, binds[i]);
+                    update->bind(int(binds.size()), id).exec();
                 }
             }
         }
         if (progress)
             progress(r);
     }
-    update.finish();
+    update.reset();
     tx.commit();
     if (DM1 && DM1->TbAgro && DM1->TbAgro->isActive())
         DM1->TbAgro->refresh();

@@ -8,9 +8,9 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "register/RegisterMain.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace ParcelMarks {
@@ -18,32 +18,6 @@ namespace {
 
 QString S(const char* s) {
     return QString::fromUtf8(s);
-}
-
-TDM1& dm1() {
-    if (!DM1)
-        throw VlmError(S("Рабочий модуль данных не создан"));
-    return *DM1;
-}
-
-DbConnection& connection() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    return *c;
-}
-
-// Runs one statement in the SQL Server dialect with its values bound in order.
-void exec(const QString& sql, const QVariantList& binds) {
-    DbConnection& c = connection();
-    QSqlQuery q(c.database());
-    const QString text = c.dialect().adaptSql(sql);
-    if (!q.prepare(text))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
 }
 
 int keyOf(Dataset* ds, const char* field) {
@@ -63,7 +37,7 @@ QString placeholders(int n) {
 // The walk of the stepped commands: one statement per chunk of shown keys,
 // "%1" in `sql` standing for the chunk's placeholders after `leading` values.
 void walk(TMainData& main, GreedGauges& gauges, int chunk, const QString& sql, const QVariantList& leading) {
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     Dataset* q = dm.QbObject;
     const int parcel = keyOf(q, "ID_Object");
     const int holder = keyOf(dm.TbUser, "ID_User");
@@ -97,7 +71,7 @@ void walk(TMainData& main, GreedGauges& gauges, int chunk, const QString& sql, c
             QVariantList binds = leading;
             for (qsizetype i = 0; i < n; ++i)
                 binds << keys.at(at + i);
-            exec(sql.arg(placeholders(int(n))), binds);
+            SqlRun::exec(sql.arg(placeholders(int(n))), binds);
             gauges.Step(int(n));
             if (gauges.Stopped())
                 break;
@@ -124,7 +98,7 @@ bool IsMarked(const QVariant& ok) {
 }
 
 void MarkCurrent(MarkMode mode) {
-    Dataset* q = dm1().QbObject;
+    Dataset* q = TDM1::instance().QbObject;
     if (!q->isActive() || q->isEmpty())
         return;
     const int parcel = keyOf(q, "ID_Object");
@@ -143,7 +117,7 @@ void MarkCurrent(MarkMode mode) {
 }
 
 void FlagCurrent() {
-    Dataset* q = dm1().QbObject;
+    Dataset* q = TDM1::instance().QbObject;
     if (!q->isActive() || q->isEmpty())
         return;
     q->edit();
@@ -180,11 +154,11 @@ bool UpdateWhole(TMainData& main, Whole what) {
     // Cleared to the empty text, not Null.
     QVariantList binds{set ? (ok ? Mark() : Flag()) : QString(QLatin1String(""))};
     if (!main.EditSQL.isEmpty()) {
-        const SqlDialect& d = connection().dialect();
+        const SqlDialect& d = DbConnection::current().dialect();
         sql += QStringLiteral(" Where ") + d.prefixCondition(QStringLiteral("IKN"));
         binds << d.prefixValues(main.EditSQL);
     }
-    exec(sql, binds);
+    SqlRun::exec(sql, binds);
     main.OpenObjectQuery();
     return true;
 }
@@ -240,7 +214,7 @@ bool MarkSeveralHolders(TMainData& main, GreedGauges& gauges, int chunk) {
 }
 
 int DeleteMarked(TMainData& main) {
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     if (!dm.CanDelete)
         throw VlmError(S("Нет прав на удаление и групповое изменение данных"));
     if (!Prompt::confirm(S("Вы уверены, что хотите удалить отмеченные земельные участки ?")))

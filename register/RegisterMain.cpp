@@ -13,6 +13,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlSelectGuard.h"
 #include "platform/system/IniFile.h"
 #include "register/TotalsCount.h"
@@ -21,7 +22,6 @@
 
 #include <QAction>
 #include <QFile>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -29,33 +29,6 @@ TMainData* g_main = nullptr;
 QDate g_today;
 
 const QString kInterface = QStringLiteral("Интерфейс");
-
-DbConnection& connection() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    return *c;
-}
-
-// One row of a statement in the SQL Server dialect, values bound in order;
-// empty when there is none.
-QVariantList firstRow(const QString& sql, const QVariantList& binds) {
-    DbConnection& c = connection();
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    const QString text = c.dialect().adaptSql(sql);
-    if (!q.prepare(text))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    QVariantList row;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-    return row;
-}
 
 QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
@@ -107,11 +80,6 @@ const PopupDelete kPopupDeletes[] = {
     {"pMenuPrivilege", "nPrivilegeDel", &TDM1::TbPrivilege},
 };
 
-TDM1& dm1() {
-    if (!DM1)
-        throw VlmError(QStringLiteral("Рабочий модуль данных не создан"));
-    return *DM1;
-}
 } // namespace
 
 TMainData& MainData() {
@@ -148,7 +116,7 @@ void TMainData::RestorePosition(int parcel, int holder) {
 }
 
 void TMainData::Create() {
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     NavigatorSource = dm.QbObject;
     // The buildings module has made its owner tables by now.
     if (!dm.QiBuilding->isActive())
@@ -174,7 +142,7 @@ void TMainData::Create() {
 }
 
 void TMainData::ApplyRights() {
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     static const char* const frameItems[] = {"wOrder",  "wCertificate", "wObject",  "wBuilding", "wTechDoc",
                                              "wGosAkt", "wLease",       "wBookReg", "wRegCard",  "wMap"};
     auto setEnabled = [](QAction* a, bool on) {
@@ -285,7 +253,7 @@ TMainData::ParcelQuery TMainData::BuildParcelQuery() const {
 }
 
 void TMainData::OpenObjectQuery() {
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     Dataset* q = dm.QbObject;
     const int key = keyOf(q, QStringLiteral("ID_Object"));
     q->close();
@@ -336,7 +304,7 @@ QString TMainData::AddressFromKoatu(const QString& code) {
 }
 
 void TMainData::TableActive() {
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     requireQueryPanel();
     const QString sql = MemoSQL;
     // Only a reading of the parcel table may become the parcel query, as
@@ -401,12 +369,12 @@ void TMainData::RefreshParcelPanels() {
             t.insert(QString::fromLatin1(name), QString());
         if (!dm.TbUser->isEmpty()) {
             const QVariantList owner =
-                firstRow(QStringLiteral("Select ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"),
-                         {fieldValue(dm.TbUser, QStringLiteral("ID_TypeOwner"))});
+                SqlRun::firstRow(QStringLiteral("Select ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"),
+                                 {fieldValue(dm.TbUser, QStringLiteral("ID_TypeOwner"))});
             if (!owner.isEmpty()) {
                 const bool legal = owner[0].toBool();
                 if (!legal) {
-                    const QVariantList p = firstRow(
+                    const QVariantList p = SqlRun::firstRow(
                         QStringLiteral("Select Family, Address, Taxcode, Pas_Date, Pas_Serial, Pas_Number, "
                                        "Pas_Take, ID_Kuatu From People Where ID_People = ?"),
                         {fieldValue(dm.TbUser, QStringLiteral("ID_People"))});
@@ -421,7 +389,7 @@ void TMainData::RefreshParcelPanels() {
                         territory(text(p[7]));
                     }
                 } else {
-                    const QVariantList f = firstRow(
+                    const QVariantList f = SqlRun::firstRow(
                         QStringLiteral("Select Name_Who, Address, ID_Code, Date_Reg, ID_Number, ID_Kuatu "
                                        "From Firm Where ID_Firm = ?"),
                         {fieldValue(dm.TbUser, QStringLiteral("ID_Firm"))});
@@ -456,13 +424,14 @@ void TMainData::RefreshParcelPanels() {
     if (dm.QiTechDoc->isActive() && !dm.QiTechDoc->isEmpty()) {
         const QVariant firm = fieldValue(dm.QiTechDoc, QStringLiteral("ID_Firm"));
         const QVariantList f =
-            firstRow(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"), {firm});
+            SqlRun::firstRow(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"), {firm});
         if (!f.isEmpty()) {
             t[QStringLiteral("EditTechDocFirm")] = text(f[0]);
-            const QVariantList w = firstRow(QStringLiteral("Select P.Family From Working W, People P "
-                                                           "Where W.ID_Firm = ? And W.ID_People = ? And "
-                                                           "P.ID_People = W.ID_People"),
-                                            {firm, fieldValue(dm.QiTechDoc, QStringLiteral("ID_People"))});
+            const QVariantList w =
+                SqlRun::firstRow(QStringLiteral("Select P.Family From Working W, People P "
+                                                "Where W.ID_Firm = ? And W.ID_People = ? And "
+                                                "P.ID_People = W.ID_People"),
+                                 {firm, fieldValue(dm.QiTechDoc, QStringLiteral("ID_People"))});
             if (!w.isEmpty())
                 t[QStringLiteral("EditTechDocUser")] = text(w[0]);
         }
@@ -473,14 +442,14 @@ void TMainData::RefreshParcelPanels() {
         t.insert(QString::fromLatin1(name), QString());
     if (dm.TbUser->isActive() && !dm.TbUser->isEmpty()) {
         if (DM2 && DM2->TbUses && DM2->TbUses->isActive()) {
-            const QVariantList u = firstRow(QStringLiteral("Select Name From Uses Where ID_Uses = ?"),
-                                            {fieldValue(dm.TbUser, QStringLiteral("ID_Uses"))});
+            const QVariantList u = SqlRun::firstRow(QStringLiteral("Select Name From Uses Where ID_Uses = ?"),
+                                                    {fieldValue(dm.TbUser, QStringLiteral("ID_Uses"))});
             if (!u.isEmpty())
                 t[QStringLiteral("edUserUses")] = text(u[0]);
         }
-        const QVariantList d =
-            firstRow(QStringLiteral("Select Name, Dec_Date, Dec_Num From Decision Where ID_Decision = ?"),
-                     {fieldValue(dm.TbUser, QStringLiteral("ID_Decision"))});
+        const QVariantList d = SqlRun::firstRow(
+            QStringLiteral("Select Name, Dec_Date, Dec_Num From Decision Where ID_Decision = ?"),
+            {fieldValue(dm.TbUser, QStringLiteral("ID_Decision"))});
         if (!d.isEmpty()) {
             t[QStringLiteral("edDecName")] = text(d[0]);
             t[QStringLiteral("edDecDate")] = dateText(d[1]);
@@ -491,15 +460,16 @@ void TMainData::RefreshParcelPanels() {
     // Legal form of the state act, firm of the registration card.
     t[QStringLiteral("EditGosAkt")] = QString();
     if (dm.QiGosAkt->isActive() && !dm.QiGosAkt->isEmpty()) {
-        const QVariantList g = firstRow(QStringLiteral("Select Name From TypeLegal Where ID_TypeLegal = ?"),
-                                        {fieldValue(dm.QiGosAkt, QStringLiteral("ID_TypeLegal"))});
+        const QVariantList g =
+            SqlRun::firstRow(QStringLiteral("Select Name From TypeLegal Where ID_TypeLegal = ?"),
+                             {fieldValue(dm.QiGosAkt, QStringLiteral("ID_TypeLegal"))});
         if (!g.isEmpty())
             t[QStringLiteral("EditGosAkt")] = text(g[0]);
     }
     t[QStringLiteral("EditRegCard")] = QString();
     if (dm.QiRegCard->isActive() && !dm.QiRegCard->isEmpty()) {
-        const QVariantList f = firstRow(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"),
-                                        {fieldValue(dm.QiRegCard, QStringLiteral("ID_Firm"))});
+        const QVariantList f = SqlRun::firstRow(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"),
+                                                {fieldValue(dm.QiRegCard, QStringLiteral("ID_Firm"))});
         if (!f.isEmpty())
             t[QStringLiteral("EditRegCard")] = text(f[0]);
     }
@@ -517,7 +487,8 @@ void TMainData::EnableNavigator() {
             a->setEnabled(on);
     };
     // Whether Object holds a row, whatever the query shows; one row is read.
-    const bool parcels = !firstRow(QStringLiteral("Select ID_Object From Object Limit 1"), {}).isEmpty();
+    const bool parcels =
+        !SqlRun::firstRow(QStringLiteral("Select ID_Object From Object Limit 1"), {}).isEmpty();
     const bool holders = dm.TbUser->isActive() && !dm.TbUser->isEmpty();
     bool newAllowed = true;
     bool editAllowed = true;

@@ -33,8 +33,9 @@ const QString kMarked = QStringLiteral("ю");
 class ListKeeper {
 public:
     explicit ListKeeper(TMainData& main)
-        : m_main(main), m_list(*dm().QbObject), m_filter(m_list.filter()), m_filtered(m_list.filtered()),
-          m_parcel(currentKey(&m_list, "ID_Object")), m_holder(currentKey(dm().TbUser, "ID_User")) {}
+        : m_main(main), m_list(*TDM1::instance().QbObject), m_filter(m_list.filter()),
+          m_filtered(m_list.filtered()), m_parcel(currentKey(&m_list, "ID_Object")),
+          m_holder(currentKey(TDM1::instance().TbUser, "ID_User")) {}
     ~ListKeeper() {
         try {
             if (m_list.filter() != m_filter || m_list.filtered() != m_filtered) {
@@ -45,8 +46,8 @@ public:
             m_list.refresh();
             if (m_parcel > 0)
                 m_list.locate(QStringLiteral("ID_Object"), m_parcel);
-            if (m_holder > 0 && dm().TbUser->isActive())
-                dm().TbUser->locate(QStringLiteral("ID_User"), m_holder);
+            if (m_holder > 0 && TDM1::instance().TbUser->isActive())
+                TDM1::instance().TbUser->locate(QStringLiteral("ID_User"), m_holder);
             m_main.RefreshParcelPanels();
         } catch (...) {
             // The error of the batch itself is the one to report.
@@ -92,7 +93,7 @@ private:
 // stop request ends the run after the parcel in hand. Returns the number of
 // parcels done (with fn returning bool, those it returned true for).
 template <typename Fn> int eachParcel(const std::vector<int>& parcels, BatchProgress& progress, Fn fn) {
-    DbConnection& c = connection();
+    DbConnection& c = DbConnection::current();
     progress.begin(int(parcels.size()));
     struct End {
         BatchProgress& p;
@@ -120,7 +121,7 @@ template <typename Fn> int eachParcel(const std::vector<int>& parcels, BatchProg
 
 void markedBatch(TMainData& main, BatchProgress& progress, const char* question,
                  void (*fn)(DbConnection&, int, const Geometry::Db::RecalcSettings&)) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbPoint, d.TbPolygon, d.QbObject});
     if (!Prompt::confirm(QString::fromUtf8(question)))
         return;
@@ -176,13 +177,13 @@ void N119Click(TMainData& main, BatchProgress& progress) {
 }
 
 void NCalcPlanClick(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbPlanPoint, d.TbPlan, d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
     const int kept = currentKey(d.TbPlan, "ID_Land");
-    Geometry::Db::ComparePlan(connection(), parcel, settings());
+    Geometry::Db::ComparePlan(DbConnection::current(), parcel, settings());
     reread(d.QbObject, "ID_Object", parcel);
     for (Dataset* ds : {d.TbPolygon, d.TbPoint, d.TbObjShp, d.TbPlanPoint})
         if (ds && ds->isActive())
@@ -192,7 +193,7 @@ void NCalcPlanClick(TMainData& main) {
 }
 
 void N29Click(TMainData& main, BatchProgress& progress) {
-    post({dm().TbAgro, dm().QbObject});
+    post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(
             QStringLiteral("Вы уверены, что хотите сравнить площадь участка и суммарную площадь по "
                            "агрогруппам для всех участков ?")))
@@ -207,7 +208,7 @@ void N29Click(TMainData& main, BatchProgress& progress) {
 }
 
 void N31Click(TMainData& main, BatchProgress& progress) {
-    post({dm().TbAgroPoint, dm().TbAgro, dm().QbObject});
+    post({TDM1::instance().TbAgroPoint, TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(
             QStringLiteral("Вы уверены, что хотите пересчитать площадь агрогрупп для всех участков ?")))
         return;
@@ -232,14 +233,14 @@ void N31Click(TMainData& main, BatchProgress& progress) {
 }
 
 void N27Click(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbAgroPoint, d.TbAgro, d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
     const int kept = currentKey(d.TbAgro, "ID_Ground");
     const Geometry::Db::ValuationResult r =
-        Geometry::Db::ValueParcelWithRecalc(connection(), parcel, settings(), TMainData::Today());
+        Geometry::Db::ValueParcelWithRecalc(DbConnection::current(), parcel, settings(), TMainData::Today());
     reread(d.QbObject, "ID_Object", parcel);
     for (Dataset* ds : {d.TbPolygon, d.TbPoint, d.TbObjShp, d.TbAgroPoint})
         if (ds && ds->isActive())
@@ -250,7 +251,7 @@ void N27Click(TMainData& main) {
 }
 
 void N32Click(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbAgro, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
@@ -260,14 +261,14 @@ void N32Click(TMainData& main) {
                            "по внесённым баллам бонитета агрогрупп ?")))
         return;
     const int kept = currentKey(d.TbAgro, "ID_Ground");
-    const QStringList messages = Geometry::Db::FertilityIndexes(connection(), parcel);
+    const QStringList messages = Geometry::Db::FertilityIndexes(DbConnection::current(), parcel);
     reread(d.TbAgro, "ID_Ground", kept);
     main.RefreshParcelPanels();
     tell(messages);
 }
 
 void N37Click(TMainData& main, BatchProgress& progress) {
-    post({dm().TbAgro, dm().QbObject});
+    post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите просчитать денежную оценку по отмеченным "
                                         "земельным участкам (на основе коэффициента) ?")))
         return;
@@ -291,7 +292,7 @@ namespace {
 // The areas of the parcel's soil groups by kind in hectares (cArea1 ...
 // cArea4), the indexation coefficient and its date (cIndex, cDate).
 void setValuationVariables(int parcel) {
-    const Geometry::ValuationAreas a = Geometry::Db::ReadValuationAreas(connection(), parcel);
+    const Geometry::ValuationAreas a = Geometry::Db::ReadValuationAreas(DbConnection::current(), parcel);
     TReportRunner& runner = ReportRunner();
     runner.SetReportVariable(QStringLiteral("cArea1"), a.cArea1);
     runner.SetReportVariable(QStringLiteral("cArea2"), a.cArea2);
@@ -310,7 +311,7 @@ QString valuationTemplate(bool byScores) {
 } // namespace
 
 void ValuationSheet(bool byScores) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbAgro, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
@@ -320,7 +321,7 @@ void ValuationSheet(bool byScores) {
 }
 
 int N88Click(RegisterPrinting::BatchOutput& output) {
-    post({dm().TbAgro, dm().QbObject});
+    post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     QString file = valuationTemplate(false);
     // The shipped template when the working folder holds none of its own;
     // a missing one is the report engine's error.

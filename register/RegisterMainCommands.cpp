@@ -12,29 +12,16 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "register/RegisterMain.h"
 #include "register/RegisterMainCommandsInternal.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace MainGeometry {
 namespace Internal {
-DbConnection& connection() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    return *c;
-}
-
-TDM1& dm() {
-    if (!DM1)
-        throw VlmError(QStringLiteral("Рабочий модуль данных не создан"));
-    return *DM1;
-}
-
 int currentKey(Dataset* ds, const char* field) {
     if (!ds || !ds->isActive() || ds->isEmpty() || ds->state() == Dataset::State::Insert)
         return 0;
@@ -57,12 +44,12 @@ void reread(Dataset* ds, const char* keyField, int key) {
 }
 
 void requireEditPoints() {
-    if (!dm().CanEditPoints)
+    if (!TDM1::instance().CanEditPoints)
         throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
 }
 
 Grid gridOf(PointTable table) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     switch (table) {
     case PointTable::Parcel:
         return {d.TbPoint, "ID_Point", d.TbPolygon, "ID_Polygon"};
@@ -83,8 +70,7 @@ Geometry::Db::RecalcSettings settings() {
 }
 
 QVariantList keysOf(DbConnection& connection, const QString& sql, const QVariant& value) {
-    Geometry::Db::Sql::Statement q(connection.database(), connection.dialect(), sql);
-    q.bind(0, value).exec();
+    QSqlQuery q = SqlRun::exec(connection, sql, {value}, SqlText::Braced);
     QVariantList keys;
     while (q.next())
         keys << q.value(0);
@@ -97,7 +83,7 @@ using namespace Internal;
 namespace {
 // The parcel's datasets after its contours were rewritten.
 void rereadParcel(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     const int parcel = currentKey(d.QbObject, "ID_Object");
     reread(d.QbObject, "ID_Object", parcel);
     for (Dataset* ds : {d.TbPolygon, d.TbPoint, d.TbVector, d.TbObjShp})
@@ -108,7 +94,7 @@ void rereadParcel(TMainData& main) {
 } // namespace
 
 void N42Click(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
@@ -118,8 +104,8 @@ void N42Click(TMainData& main) {
                            "\nВнимание - описание границ и смещение обозначений будет очищено !")))
         return;
     requireEditPoints();
-    Geometry::Db::ConvertAndJoinCutOuts(connection(), parcel, Geometry::Db::CutOutToleranceFromSettings(),
-                                        settings().Precision);
+    Geometry::Db::ConvertAndJoinCutOuts(DbConnection::current(), parcel,
+                                        Geometry::Db::CutOutToleranceFromSettings(), settings().Precision);
     d.TbPolygon->first();
     rereadParcel(main);
     Prompt::information(QStringLiteral("Операция преобразования вырезок внутри участка успешно выполнена"));
@@ -133,7 +119,7 @@ enum class NumberingCaller { Block, Prefix };
 // The next number under the prefix, read and written in one transaction
 // under the prefix's lock; the parcel is posted once, with its final number.
 void assignNextNumber(TMainData& main, const QString& prefix, NumberingCaller caller) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     Dataset& parcels = *d.QbObject;
     const int parcel = currentKey(&parcels, "ID_Object");
     const QString address = parcels.fieldByName(QStringLiteral("Address")).AsString();
@@ -142,7 +128,7 @@ void assignNextNumber(TMainData& main, const QString& prefix, NumberingCaller ca
     const QString own = caller == NumberingCaller::Block
                             ? prefix
                             : parcels.fieldByName(QStringLiteral("IKN")).AsString().trimmed();
-    DbConnection& c = connection();
+    DbConnection& c = DbConnection::current();
     QString message;
     {
         Transaction transaction(c);
@@ -204,14 +190,14 @@ bool keepExistingNumber(const QString& ikn, const char* parcelWord) {
 } // namespace
 
 void mCreateIKNClick(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbPoint, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
     if (keepExistingNumber(d.QbObject->fieldByName(QStringLiteral("IKN")).AsString(), "Земельный учатсок"))
         return;
-    DbConnection& c = connection();
+    DbConnection& c = DbConnection::current();
     Geometry::Db::BuildObjectShape(c, parcel, settings());
     if (d.TbObjShp && d.TbObjShp->isActive())
         d.TbObjShp->refresh();
@@ -238,7 +224,7 @@ void mCreateIKNClick(TMainData& main) {
 }
 
 void N142Click(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.QbObject});
     if (currentKey(d.QbObject, "ID_Object") <= 0)
         return;
@@ -253,14 +239,14 @@ void N142Click(TMainData& main) {
 QString CopyRows(PointTable table, const std::vector<int>& keys) {
     const Grid g = gridOf(table);
     post({g.points});
-    return Geometry::Db::CopyPoints(connection(), table, keys, settings().Precision);
+    return Geometry::Db::CopyPoints(DbConnection::current(), table, keys, settings().Precision);
 }
 
 QString CutRows(PointTable table, const std::vector<int>& keys) {
     requireEditPoints();
     const Grid g = gridOf(table);
     post({g.points});
-    const QString text = Geometry::Db::CutPoints(connection(), table, keys, settings().Precision);
+    const QString text = Geometry::Db::CutPoints(DbConnection::current(), table, keys, settings().Precision);
     reread(g.points, g.pointKey, 0);
     return text;
 }
@@ -278,7 +264,7 @@ void PasteRows(PointTable table, const QString& text) {
         MbYes | MbNo | MbCancel);
     if (answer != MbYes && answer != MbNo)
         return;
-    DbConnection& c = connection();
+    DbConnection& c = DbConnection::current();
     Transaction transaction(c);
     int owner = currentKey(g.contours, g.contourKey);
     if (owner <= 0) {
@@ -318,7 +304,7 @@ void setAllMarks(PointTable table, bool mark) {
     if (!Prompt::confirm(QString::fromUtf8((mark ? markQuestions : clearQuestions)[int(table)])))
         return;
     post({g.points});
-    Geometry::Db::MarkAllPoints(connection(), table, owner, mark);
+    Geometry::Db::MarkAllPoints(DbConnection::current(), table, owner, mark);
     reread(g.points, g.pointKey, currentKey(g.points, g.pointKey));
 }
 } // namespace
@@ -341,7 +327,7 @@ void ToggleMark(PointTable table) {
     const int key = currentKey(g.points, g.pointKey);
     if (key <= 0)
         return;
-    Geometry::Db::ToggleMark(connection(), table, key);
+    Geometry::Db::ToggleMark(DbConnection::current(), table, key);
     reread(g.points, g.pointKey, key);
     // The next press toggles the next point.
     g.points->next();
@@ -355,7 +341,7 @@ void CloseWithCurrent(PointTable table) {
     const int current = currentKey(g.points, g.pointKey);
     if (owner <= 0 || current <= 0)
         return;
-    const int key = Geometry::Db::CloseWithPoint(connection(), table, owner, current);
+    const int key = Geometry::Db::CloseWithPoint(DbConnection::current(), table, owner, current);
     reread(g.points, g.pointKey, key);
 }
 
@@ -369,14 +355,14 @@ void FillEmptyPoint(PointTable table) {
     const int current = currentKey(g.points, g.pointKey);
     if (owner <= 0 || current <= 0)
         return;
-    if (Geometry::Db::FillEmptyPoint(connection(), table, owner, current))
+    if (Geometry::Db::FillEmptyPoint(DbConnection::current(), table, owner, current))
         reread(g.points, g.pointKey, current);
 }
 
 // ---- Contour commands ----------------------------------------------------------
 
 void ToolButton11Click(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbPoint, d.TbPolygon});
     if (d.TbPolygon->recordCount() > 1 || d.TbPoint->recordCount() >= 4)
         main.RecalcContours();
@@ -406,7 +392,7 @@ void RecalcWithPoints(TMainData& main, PointTable table) {
 }
 
 void tbCalcLeaseClick(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     if (!d.QiLease->isActive() || d.QiLease->isEmpty())
         return;
     const int lease = currentKey(d.QiLease, "ID_Lease");
@@ -418,10 +404,10 @@ void tbCalcLeaseClick(TMainData& main) {
 }
 
 void N19Click(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbPlanPoint, d.TbPlan});
     const int kept = currentKey(d.TbPlan, "ID_Land");
-    DbConnection& c = connection();
+    DbConnection& c = DbConnection::current();
     {
         Transaction transaction(c);
         for (const QVariant& land :
@@ -438,7 +424,7 @@ void N19Click(TMainData& main) {
 }
 
 void nAgroCutClick(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbAgroPoint, d.TbAgro});
     const int group = currentKey(d.TbAgro, "ID_Ground");
     if (group <= 0)
@@ -447,13 +433,13 @@ void nAgroCutClick(TMainData& main) {
             "Вы уверены, что хотите рассоеденить совмещённые участки для текущей агрогруппы ?")))
         return;
     requireEditPoints();
-    const std::vector<int> made = Geometry::Db::SplitSoilGroup(connection(), group);
+    const std::vector<int> made = Geometry::Db::SplitSoilGroup(DbConnection::current(), group);
     reread(d.TbAgro, "ID_Ground", made.empty() ? group : made.back());
     main.RefreshParcelPanels();
 }
 
 void nAgroAllDelClick(TMainData& main) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbAgroPoint, d.TbAgro});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
@@ -462,13 +448,13 @@ void nAgroAllDelClick(TMainData& main) {
             QStringLiteral("Вы уверены, что хотите удалить все агрогруппы для текущего участка ?")))
         return;
     requireEditPoints();
-    Geometry::Db::DeleteAllSoilGroups(connection(), parcel);
+    Geometry::Db::DeleteAllSoilGroups(DbConnection::current(), parcel);
     reread(d.TbAgro, "ID_Ground", 0);
     main.RefreshParcelPanels();
 }
 
 void N21Click(TMainData& main, const std::function<std::optional<int>()>& pick) {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     post({d.TbPlan});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
@@ -478,7 +464,7 @@ void N21Click(TMainData& main, const std::function<std::optional<int>()>& pick) 
         return;
     requireEditPoints();
     const int kept = currentKey(d.TbPlan, "ID_Land");
-    Geometry::Db::SetPlanPurpose(connection(), parcel, *use);
+    Geometry::Db::SetPlanPurpose(DbConnection::current(), parcel, *use);
     reread(d.TbPlan, "ID_Land", kept);
     main.RefreshParcelPanels();
 }
@@ -486,8 +472,8 @@ void N21Click(TMainData& main, const std::function<std::optional<int>()>& pick) 
 // ---- Valuation of an area, note defaults -------------------------------------
 
 std::optional<double> CalcLandCost(int landKind, int mode, double area, double coef, bool* substituted) {
-    DbConnection& c = connection();
-    const int parcel = currentKey(dm().QbObject, "ID_Object");
+    DbConnection& c = DbConnection::current();
+    const int parcel = currentKey(TDM1::instance().QbObject, "ID_Object");
     const Geometry::LandCost r =
         Geometry::CalcLandCost(Geometry::Db::ReadFarm(c, parcel), landKind, mode, area, coef);
     if (r.ShareMessage)
@@ -500,28 +486,29 @@ std::optional<double> CalcLandCost(int landKind, int mode, double area, double c
 }
 
 void SetNoteDefaults() {
-    TDM1& d = dm();
+    TDM1& d = TDM1::instance();
     Dataset& note = *d.TbNote;
-    DbConnection& c = connection();
-    QSqlQuery q(c.database());
-    const QString sql = Geometry::Db::Sql::quoteNames(
-        c.dialect(), QStringLiteral("SELECT * FROM {Note} WHERE {ID_Object} = ? ORDER BY {ID_Note} DESC"));
-    q.prepare(sql);
-    q.addBindValue(currentKey(d.QbObject, "ID_Object"));
-    if (!q.exec())
-        throw VlmError(sql + QLatin1Char('\n') + q.lastError().text());
-    if (!q.next()) {
+    DbConnection& c = DbConnection::current();
+    // The latest note's values, read before any field changes.
+    QSqlRecord record;
+    {
+        QSqlQuery q = SqlRun::exec(
+            c, QStringLiteral("SELECT * FROM {Note} WHERE {ID_Object} = ? ORDER BY {ID_Note} DESC"),
+            {currentKey(d.QbObject, "ID_Object")}, SqlText::Braced);
+        if (q.next())
+            record = q.record();
+    }
+    if (record.isEmpty()) {
         note.fieldByName(QStringLiteral("FontName")).setValue(QStringLiteral("Arial Cyr"));
         note.fieldByName(QStringLiteral("FontSize")).setValue(8);
         return;
     }
-    const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i);
         if (name.compare(QLatin1String("ID_Note"), Qt::CaseInsensitive) == 0)
             continue;
         if (DatasetField* f = note.findField(name))
-            f->setValue(q.value(i));
+            f->setValue(record.value(i));
     }
 }
 } // namespace MainGeometry

@@ -11,8 +11,6 @@ class DbConnection;
 class TDM1;
 
 namespace MainGeometry::Internal {
-DbConnection& connection();
-TDM1& dm();
 // The key of the current row; 0 when there is none or it is being inserted.
 int currentKey(Dataset* ds, const char* field);
 void post(std::initializer_list<Dataset*> datasets);

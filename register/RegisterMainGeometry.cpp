@@ -11,7 +11,6 @@
 #include "register/RegisterMainCommandsInternal.h"
 
 namespace {
-using MainGeometry::Internal::connection;
 using MainGeometry::Internal::currentKey;
 using MainGeometry::Internal::post;
 
@@ -27,14 +26,14 @@ void TMainData::RefreshAfterRecalc() {
 }
 
 void TMainData::RecalcContours() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     post({dm.TbPoint, dm.TbPolygon, dm.QbObject});
     const int parcel = currentKey(dm.QbObject, "ID_Object");
     if (parcel <= 0 || dm.TbPolygon->state() == Dataset::State::Insert ||
         dm.TbPoint->state() == Dataset::State::Insert)
         return;
-    const Geometry::Db::ParcelRecalcResult r =
-        Geometry::Db::RecalcContours(connection(), parcel, Geometry::Db::RecalcSettingsFromSettings());
+    const Geometry::Db::ParcelRecalcResult r = Geometry::Db::RecalcContours(
+        DbConnection::current(), parcel, Geometry::Db::RecalcSettingsFromSettings());
     if (r.LandBalance)
         LandBalance = r.LandBalance;
     reread({dm.QbObject, dm.TbPolygon, dm.TbPoint, dm.TbVector, dm.TbObjShp});
@@ -42,26 +41,26 @@ void TMainData::RecalcContours() {
 }
 
 void TMainData::BuildObjectShape() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     post({dm.QbObject});
     const int parcel = currentKey(dm.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
-    if (auto balance =
-            Geometry::Db::BuildObjectShape(connection(), parcel, Geometry::Db::RecalcSettingsFromSettings()))
+    if (auto balance = Geometry::Db::BuildObjectShape(DbConnection::current(), parcel,
+                                                      Geometry::Db::RecalcSettingsFromSettings()))
         LandBalance = balance;
     reread({dm.QbObject, dm.TbObjShp});
     RefreshAfterRecalc();
 }
 
 void TMainData::CalcLandBalance() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     post({dm.QbObject, dm.TbAgro, dm.TbPlan});
     const int parcel = currentKey(dm.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
-    LandBalance =
-        Geometry::Db::CalcLandBalance(connection(), parcel, Geometry::Db::RecalcSettingsFromSettings());
+    LandBalance = Geometry::Db::CalcLandBalance(DbConnection::current(), parcel,
+                                                Geometry::Db::RecalcSettingsFromSettings());
     reread({dm.QbObject});
     RefreshAfterRecalc();
 }
@@ -73,38 +72,38 @@ template <typename Fn> bool recalcOne(Dataset* contour, Dataset* points, const c
     const int key = currentKey(contour, keyField);
     if (key <= 0)
         return false;
-    fn(connection(), key, Geometry::Db::RecalcSettingsFromSettings());
+    fn(DbConnection::current(), key, Geometry::Db::RecalcSettingsFromSettings());
     reread({contour, points});
     return true;
 }
 } // namespace
 
 void TMainData::RecalcServitut() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     if (recalcOne(dm.TbServitut, dm.TbServPoint, "ID_Servitut", Geometry::Db::RecalcServitut))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcLimitation() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     if (recalcOne(dm.TbLimination, dm.TbLimPoint, "ID_Limination", Geometry::Db::RecalcLimitation))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcAgroGroup() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     if (recalcOne(dm.TbAgro, dm.TbAgroPoint, "ID_Ground", Geometry::Db::RecalcAgroGroup))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcPlanContour() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     if (recalcOne(dm.TbPlan, dm.TbPlanPoint, "ID_Land", Geometry::Db::RecalcPlanContour))
         RefreshAfterRecalc();
 }
 
 void TMainData::RecalcNote() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     const bool done = recalcOne(dm.TbNote, dm.TbNotePoint, "ID_Note",
                                 [this](DbConnection& c, int key, const Geometry::Db::RecalcSettings& s) {
                                     NoteExtent = Geometry::Db::RecalcNote(c, key, s);
@@ -114,7 +113,7 @@ void TMainData::RecalcNote() {
 }
 
 void TMainData::RecalcLeasePoly() {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     if (recalcOne(dm.QbLease, dm.TbLeasePoly, "ID_Lease", Geometry::Db::RecalcLeasePoly)) {
         reread({dm.QiLease, dm.TbLeasePoint});
         RefreshAfterRecalc();
@@ -122,7 +121,7 @@ void TMainData::RecalcLeasePoly() {
 }
 
 void TMainData::RenumberPoints(int kind) {
-    TDM1& dm = MainGeometry::Internal::dm();
+    TDM1& dm = TDM1::instance();
     Dataset* contour = nullptr;
     Dataset* points = nullptr;
     const char* key = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "register/BulkSaves.h"
 #include "register/ParcelMarks.h"
@@ -14,7 +15,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace ReplaceValues {
@@ -39,12 +39,9 @@ bool geometry(const QString& table) {
 QList<int> markedShown(DbConnection& conn, const QList<int>& shown) {
     const QSet<int> on(shown.cbegin(), shown.cend());
     QList<int> r;
-    QSqlQuery q(conn.database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT ID_Object FROM Object WHERE Ok = ? ORDER BY IKN, ID_Object"));
-    q.addBindValue(ParcelMarks::Mark());
-    if (!q.exec())
-        throw VlmError(q.lastError().text());
+    QSqlQuery q = SqlRun::exec(
+        conn, QStringLiteral("SELECT ID_Object FROM Object WHERE Ok = ? ORDER BY IKN, ID_Object"),
+        {ParcelMarks::Mark()}, SqlText::Ready);
     while (q.next()) {
         const int id = q.value(0).toInt();
         if (on.contains(id))
@@ -58,15 +55,10 @@ QList<int> markedShown(DbConnection& conn, const QList<int>& shown) {
 Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk, int* changed) {
     if (changed)
         *changed = 0;
-    if (!DM1)
-        throw VlmError(S("Рабочий модуль данных не создан"));
-    TDM1& dm = *DM1;
+    TDM1& dm = TDM1::instance();
     if (!dm.CanDelete)
         return Outcome::NoRight;
-    DbConnection* cp = DbConnection::main();
-    if (!cp || !cp->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    DbConnection& conn = *cp;
+    DbConnection& conn = DbConnection::current();
     const bool assign = request.mode == S("присвоить");
     const bool replace = request.mode == S("заменить");
     const bool complete =
@@ -112,10 +104,10 @@ Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int ch
             auto flush = [&] {
                 if (sameKeys.isEmpty())
                     return;
-                Walk::Exec(conn,
-                           update + QStringLiteral(" IN (") + Walk::Placeholders(int(sameKeys.size())) +
-                               QLatin1Char(')'),
-                           QVariantList{sameValue} + sameKeys);
+                SqlRun::exec(conn,
+                             update + QStringLiteral(" IN (") + Walk::Placeholders(int(sameKeys.size())) +
+                                 QLatin1Char(')'),
+                             QVariantList{sameValue} + sameKeys, SqlText::Ready);
                 sameKeys.clear();
             };
             for (int parcel : part) {

@@ -8,9 +8,9 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "shell/ShellLinks.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -22,19 +22,6 @@ namespace {
 
 QString S(const char* s) {
     return QString::fromUtf8(s);
-}
-
-TDM1& dm1() {
-    if (!DM1)
-        throw VlmError(S("Рабочий модуль данных не создан"));
-    return *DM1;
-}
-
-DbConnection& connection() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    return *c;
 }
 
 void beep() {
@@ -58,7 +45,7 @@ bool QuickSearch(QChar typed) {
     QString text(typed);
     if (!ask(QuickSearchCaption(typed), text))
         return false;
-    Dataset* q = dm1().QbObject;
+    Dataset* q = TDM1::instance().QbObject;
     if (q->isActive() &&
         q->locate(number ? QStringLiteral("IKN") : QStringLiteral("Address"), text, Dataset::LoPartialKey))
         return true;
@@ -79,7 +66,7 @@ bool FindRecordKey() {
         value = 0;
     }
     const qint64 key = VlmFunctions::RoundHalfEven(value);
-    Dataset* q = dm1().QbObject;
+    Dataset* q = TDM1::instance().QbObject;
     if (q->isActive() && q->locate(QStringLiteral("ID_Object"), QVariant(qlonglong(key))))
         return true;
     beep();
@@ -186,20 +173,14 @@ void Search::Run(int index, const QString& text) {
         return;
     const Criterion& c = all.at(index);
     m_criterion = index;
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     if (!c.Locate.isEmpty() && dm.QbObject->isActive())
         dm.QbObject->locate(c.Locate, text, Dataset::LoPartialKey);
 
-    DbConnection& conn = connection();
+    DbConnection& conn = DbConnection::current();
     const QString sql = c.Sql.arg(conn.dialect().likeCondition(c.Column));
-    QSqlQuery q(conn.database());
-    q.setForwardOnly(true);
-    const QString run = conn.dialect().adaptSql(sql);
-    if (!q.prepare(run))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    q.addBindValue(SqlDialect::likePattern(text.trimmed(), SqlDialect::Match::Contains));
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    QSqlQuery q =
+        SqlRun::exec(conn, sql, {SqlDialect::likePattern(text.trimmed(), SqlDialect::Match::Contains)});
     QList<Match> rows;
     while (q.next()) {
         Match m;
@@ -220,7 +201,7 @@ void Search::Run(int index, const QString& text) {
 void Search::Show(int row) {
     if (!m_open || row < 0 || row >= m_rows.size())
         return;
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     const Match& m = m_rows.at(row);
     // A match the register does not show leaves it where it is.
     if (dm.QbObject->isActive())

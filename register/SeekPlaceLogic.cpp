@@ -4,8 +4,8 @@
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace SeekPlace {
@@ -16,19 +16,9 @@ QString S(const char* s) {
 }
 
 QSqlQuery run(const QString& sql, const QString& text) {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    const QString full = sql.arg(c->dialect().prefixCondition(QStringLiteral("N.Name")));
-    QSqlQuery q(c->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(c->dialect().adaptSql(full)))
-        throw VlmError(TDM2::SqlFailureText(full) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& v : c->dialect().prefixValues(text))
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(full) + QLatin1Char('\n') + q.lastError().text());
-    return q;
+    DbConnection& c = DbConnection::current();
+    return SqlRun::exec(c, sql.arg(c.dialect().prefixCondition(QStringLiteral("N.Name"))),
+                        c.dialect().prefixValues(text));
 }
 
 QString pad(const QVariant& v, int width) {

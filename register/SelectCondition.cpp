@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetFormat.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "register/ParcelMarks.h"
 #include "register/RegisterMain.h"
@@ -17,7 +18,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace SelectCondition {
@@ -223,10 +223,7 @@ Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& req
                         int* marked) {
     if (marked)
         *marked = 0;
-    DbConnection* cp = DbConnection::main();
-    if (!cp || !cp->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    DbConnection& conn = *cp;
+    DbConnection& conn = DbConnection::current();
     const std::optional<Op> op = OperatorOf(request.op);
     const bool complete = op && !request.table.isEmpty() && !request.column.isEmpty() &&
                           !request.condition.a.isEmpty() &&
@@ -244,7 +241,8 @@ Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& req
     try {
         Transaction tr(conn);
         if (request.clear)
-            Walk::Exec(conn, QStringLiteral("UPDATE Object SET Ok = ?"), {QString(QLatin1String(""))});
+            SqlRun::exec(conn, QStringLiteral("UPDATE Object SET Ok = ?"), {QString(QLatin1String(""))},
+                         SqlText::Ready);
         if (complete) {
             outcome = Outcome::Done;
             const QList<int> keys = reg.keys();
@@ -271,10 +269,10 @@ Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& req
                 if (marked)
                     *marked += int(marks.size());
                 if (!marks.isEmpty())
-                    Walk::Exec(conn,
-                               QStringLiteral("UPDATE Object SET Ok = ? WHERE ID_Object IN (") +
-                                   Walk::Placeholders(int(marks.size())) + QLatin1Char(')'),
-                               QVariantList{ParcelMarks::Mark()} + marks);
+                    SqlRun::exec(conn,
+                                 QStringLiteral("UPDATE Object SET Ok = ? WHERE ID_Object IN (") +
+                                     Walk::Placeholders(int(marks.size())) + QLatin1Char(')'),
+                                 QVariantList{ParcelMarks::Mark()} + marks, SqlText::Ready);
             }
             gauges.Close();
         }

@@ -7,10 +7,10 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 #include "register/ParcelMarks.h"
 #include "register/RegisterMain.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace SelectCondition::Walk {
@@ -75,12 +75,6 @@ int keyOf(Dataset* ds, const char* field) {
     return ds->fieldByName(QString::fromLatin1(field)).AsInteger();
 }
 
-TDM1& dm1() {
-    if (!DM1)
-        throw VlmError(S("Рабочий модуль данных не создан"));
-    return *DM1;
-}
-
 } // namespace
 
 Column ColumnOf(DbConnection& connection, const QString& table, const QString& column) {
@@ -117,16 +111,6 @@ QString Placeholders(int n) {
     return s;
 }
 
-void Exec(DbConnection& connection, const QString& sql, const QVariantList& binds) {
-    QSqlQuery q(connection.database());
-    if (!q.prepare(sql))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-}
-
 void RowsWithKeys(DbConnection& connection, const Column& column, const QList<int>& parcels,
                   const RowVisitor& visit) {
     if (parcels.isEmpty())
@@ -152,14 +136,10 @@ void RowsWithKeys(DbConnection& connection, const Column& column, const QList<in
         order = QStringLiteral(" ORDER BY T.") + id(rowKey);
     }
     sql += QStringLiteral(" IN (") + Placeholders(int(parcels.size())) + QLatin1Char(')') + order;
-    QSqlQuery q(connection.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+    QVariantList keys;
     for (int p : parcels)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+        keys << p;
+    QSqlQuery q = SqlRun::exec(connection, sql, keys, SqlText::Ready);
     // The value as the field of its type shows it.
     DatasetField field(nullptr, column.name, FieldKind::Data, fieldType(column.type), column.width);
     while (q.next()) {
@@ -181,8 +161,8 @@ void Rows(DbConnection& connection, const Column& column, const QList<int>& parc
                  });
 }
 
-Register::Register(TMainData& main) : m_main(main), m_query(dm1().QbObject) {
-    TDM1& dm = dm1();
+Register::Register(TMainData& main) : m_main(main), m_query(TDM1::instance().QbObject) {
+    TDM1& dm = TDM1::instance();
     m_parcel = keyOf(m_query, "ID_Object");
     m_holder = keyOf(dm.TbUser, "ID_User");
     m_filter = m_query->filter();
@@ -196,7 +176,7 @@ QList<int> Register::keys() const {
 }
 
 void Register::putBack() {
-    TDM1& dm = dm1();
+    TDM1& dm = TDM1::instance();
     Dataset* q = m_query;
     m_main.PanelsOn = false;
     if (q->isActive()) {

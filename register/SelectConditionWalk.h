@@ -43,8 +43,6 @@ void Rows(DbConnection& connection, const Column& column, const QList<int>& parc
 void RowsWithKeys(DbConnection& connection, const Column& column, const QList<int>& parcels,
                   const RowVisitor& visit);
 
-// A statement written for both back ends, its values bound in order.
-void Exec(DbConnection& connection, const QString& sql, const QVariantList& binds);
 QString Placeholders(int n);
 
 // The register's parcel list around a run: its current parcel and holder,

@@ -9,10 +9,10 @@
 #include "platform/dataset/DatasetFormat.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/system/CodePage.h"
 
 #include <QFile>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -21,13 +21,6 @@ namespace {
 
 QString S(const char* s) {
     return QString::fromUtf8(s);
-}
-
-DbConnection& connection() {
-    DbConnection* c = DbConnection::main();
-    if (!c || !c->isOpen())
-        throw VlmError(S("Нет соединения с базой данных"));
-    return *c;
 }
 
 enum class Kind { Key, Prefix, PrefixTrimmed, Contains, Area, Date };
@@ -107,13 +100,17 @@ const QList<Subject>& Subjects() {
     return list;
 }
 
-Statement Build(int subject, const QString& value) {
+bool HasUser(int subject) {
+    return subject >= 0 && subject < 16 &&
+           QString::fromLatin1(kDefinitions[subject].extra).contains(QLatin1String("ID_User"));
+}
+
+SqlCommand Build(int subject, const QString& value) {
     if (subject < 0 || subject >= 16)
         throw VlmError(S("Неизвестный предмет отбора"));
     const Definition& d = kDefinitions[subject];
-    DbConnection& c = connection();
-    Statement st;
-    st.HasUser = QString::fromLatin1(d.extra).contains(QLatin1String("ID_User"));
+    DbConnection& c = DbConnection::current();
+    SqlCommand st;
     QString where = QString::fromLatin1(d.joins);
     QString condition;
     const QString column = QString::fromLatin1(d.column);
@@ -125,17 +122,17 @@ Statement Build(int subject, const QString& value) {
         if (!ok)
             throw VlmError(QStringLiteral("'%1' не является целым числом").arg(t));
         condition = column + QStringLiteral(" = ?");
-        st.Binds << key;
+        st.binds << key;
         break;
     }
     case Kind::Prefix:
     case Kind::PrefixTrimmed:
         condition = c.dialect().prefixCondition(column);
-        st.Binds << c.dialect().prefixValues(d.kind == Kind::Prefix ? value : value.trimmed());
+        st.binds << c.dialect().prefixValues(d.kind == Kind::Prefix ? value : value.trimmed());
         break;
     case Kind::Contains:
         condition = c.dialect().likeCondition(column);
-        st.Binds << SqlDialect::likePattern(value.trimmed(), SqlDialect::Match::Contains);
+        st.binds << SqlDialect::likePattern(value.trimmed(), SqlDialect::Match::Contains);
         break;
     case Kind::Area: {
         long double area = 0;
@@ -145,7 +142,7 @@ Statement Build(int subject, const QString& value) {
             area = 0;
         }
         condition = column + QStringLiteral(" = ?");
-        st.Binds << double(area);
+        st.binds << double(area);
         break;
     }
     case Kind::Date: {
@@ -156,35 +153,28 @@ Statement Build(int subject, const QString& value) {
             throw VlmError(QStringLiteral("'%1' не является датой").arg(t));
         // The decision's day, whatever its time.
         condition = column + QStringLiteral(" >= ? And ") + column + QStringLiteral(" < ?");
-        st.Binds << c.dialect().dateValue(at.date()) << c.dialect().dateValue(at.date().addDays(1));
+        st.binds << c.dialect().dateValue(at.date()) << c.dialect().dateValue(at.date().addDays(1));
         break;
     }
     }
     where = where.isEmpty() ? condition : where + QStringLiteral(" And (") + condition + QLatin1Char(')');
-    st.Sql = QStringLiteral("Select O.ID_Object, O.IKN, O.Address, O.Name, O.Area") +
+    st.sql = QStringLiteral("Select O.ID_Object, O.IKN, O.Address, O.Name, O.Area") +
              QString::fromLatin1(d.extra) + QStringLiteral(" From ") + QString::fromLatin1(d.from) +
              QStringLiteral(" WHERE ") + where;
     if (*d.order)
-        st.Sql +=
+        st.sql +=
             QStringLiteral(" ORDER BY ") + QString::fromLatin1(d.order) + QStringLiteral(", O.ID_Object");
-    if (st.HasUser)
-        st.Sql += QString::fromLatin1(d.extra).contains(QLatin1String("U.ID_User"))
+    if (HasUser(subject))
+        st.sql += QString::fromLatin1(d.extra).contains(QLatin1String("U.ID_User"))
                       ? QStringLiteral(", U.ID_User")
                       : QStringLiteral(", R.ID_User");
     return st;
 }
 
 QList<Row> Run(int subject, const QString& value) {
-    const Statement st = Build(subject, value);
-    DbConnection& c = connection();
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(c.dialect().adaptSql(st.Sql)))
-        throw VlmError(TDM2::SqlFailureText(st.Sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& v : st.Binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(st.Sql) + QLatin1Char('\n') + q.lastError().text());
+    const SqlCommand st = Build(subject, value);
+    const bool withUser = HasUser(subject);
+    QSqlQuery q = SqlRun::exec(st.sql, st.binds);
     QList<Row> rows;
     while (q.next()) {
         Row r;
@@ -193,7 +183,7 @@ QList<Row> Run(int subject, const QString& value) {
         r.Address = q.value(2).toString();
         r.Name = q.value(3).toString();
         r.Area = q.value(4);
-        if (st.HasUser) {
+        if (withUser) {
             r.User = q.value(5).toInt();
             r.Text = q.value(6).toString();
         } else if (subject >= 13) {
@@ -205,24 +195,6 @@ QList<Row> Run(int subject, const QString& value) {
 }
 
 namespace {
-
-// The first row of a statement in the SQL Server dialect; empty when none.
-QVariantList firstRow(const QString& sql, const QVariantList& binds) {
-    DbConnection& c = connection();
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(c.dialect().adaptSql(sql)))
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-    QVariantList row;
-    if (q.next())
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-    return row;
-}
 
 QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
@@ -249,34 +221,34 @@ int keyOf(Dataset* ds, const char* field) {
 // The fourteen columns for a parcel and a holder (0: none).
 QStringList exportColumns(int parcel, int holder) {
     QStringList col(14);
-    const QVariantList obj =
-        firstRow(QStringLiteral("Select Address, Area, Area_BTI From Object Where ID_Object = ?"), {parcel});
+    const QVariantList obj = SqlRun::firstRow(
+        QStringLiteral("Select Address, Area, Area_BTI From Object Where ID_Object = ?"), {parcel});
     col[0] = text(obj.value(0));
     col[4] = shownNumber(obj.value(1));
     col[5] = shownNumber(obj.value(2));
     if (!holder)
         return col;
     const QVariantList h =
-        firstRow(QStringLiteral("Select ID_TypeOwner, ID_People, ID_Firm, Part, ID_Decision, "
-                                "ID_Uses From UserRec Where ID_User = ?"),
-                 {holder});
+        SqlRun::firstRow(QStringLiteral("Select ID_TypeOwner, ID_People, ID_Firm, Part, ID_Decision, "
+                                        "ID_Uses From UserRec Where ID_User = ?"),
+                         {holder});
     if (h.isEmpty())
         return col;
-    const QVariantList owner =
-        firstRow(QStringLiteral("Select ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"), {h.value(0)});
+    const QVariantList owner = SqlRun::firstRow(
+        QStringLiteral("Select ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"), {h.value(0)});
     if (!owner.isEmpty()) {
         const QVariantList who =
             owner.value(0).toBool()
-                ? firstRow(QStringLiteral("Select Name_Who, Address From Firm Where ID_Firm = ?"),
-                           {h.value(2)})
-                : firstRow(QStringLiteral("Select Family, Address From People Where ID_People = ?"),
-                           {h.value(1)});
+                ? SqlRun::firstRow(QStringLiteral("Select Name_Who, Address From Firm Where ID_Firm = ?"),
+                                   {h.value(2)})
+                : SqlRun::firstRow(QStringLiteral("Select Family, Address From People Where ID_People = ?"),
+                                   {h.value(1)});
         col[1] = text(who.value(0));
         col[2] = text(who.value(1));
     }
     col[3] = text(h.value(3));
     // The holder's latest state act and its legal form.
-    const QVariantList act = firstRow(
+    const QVariantList act = SqlRun::firstRow(
         QStringLiteral("Select G.Blank_Num, T.Name From GosAkt G Inner Join GosaktLnk L On "
                        "L.ID_Gosakt = G.ID_Gosakt Left Join TypeLegal T On T.ID_TypeLegal = G.ID_TypeLegal "
                        "Where L.ID_Object = ? And L.ID_User = ? Order By G.ID_Gosakt Desc Limit 1"),
@@ -288,7 +260,7 @@ QStringList exportColumns(int parcel, int holder) {
         col[10] = text(act.value(0));
         col[11] = legal;
     }
-    const QVariantList dec = firstRow(
+    const QVariantList dec = SqlRun::firstRow(
         QStringLiteral("Select Dec_Date, Dec_Num, Name From Decision Where ID_Decision = ?"), {h.value(4)});
     if (!dec.isEmpty()) {
         col[7] = shownDate(dec.value(0));
@@ -296,20 +268,13 @@ QStringList exportColumns(int parcel, int holder) {
         col[9] = text(dec.value(2));
     }
     const QVariantList use =
-        firstRow(QStringLiteral("Select Name From Uses Where ID_Uses = ?"), {h.value(5)});
+        SqlRun::firstRow(QStringLiteral("Select Name From Uses Where ID_Uses = ?"), {h.value(5)});
     if (!use.isEmpty()) {
         col[12] = text(use.value(0));
-        DbConnection& c = connection();
-        QSqlQuery q(c.database());
-        q.setForwardOnly(true);
-        const QString sql =
+        QSqlQuery q = SqlRun::exec(
             QStringLiteral("Select T.Number, T.Name From UsesLnk L Left Join TypeUses T On "
-                           "T.ID_TypeUses = L.ID_TypeUses Where L.ID_Uses = ? Order By L.ID_TypeUses");
-        if (!q.prepare(c.dialect().adaptSql(sql)))
-            throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
-        q.addBindValue(h.value(5));
-        if (!q.exec())
-            throw VlmError(TDM2::SqlFailureText(sql) + QLatin1Char('\n') + q.lastError().text());
+                           "T.ID_TypeUses = L.ID_TypeUses Where L.ID_Uses = ? Order By L.ID_TypeUses"),
+            {h.value(5)});
         QStringList names;
         while (q.next())
             names << text(q.value(0)) + QLatin1Char(' ') + text(q.value(1));
@@ -326,10 +291,8 @@ QString ExportHeader() {
 }
 
 int Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges) {
-    if (!DM1)
-        throw VlmError(S("Рабочий модуль данных не создан"));
-    Dataset* parcels = DM1->QbObject;
-    Dataset* holders = DM1->TbUser;
+    Dataset* parcels = TDM1::instance().QbObject;
+    Dataset* holders = TDM1::instance().TbUser;
     QFile file(fileName.trimmed());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw VlmError(S("Невозможно создать файл ") + fileName.trimmed() + QStringLiteral(": ") +

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/sql/SqlRun.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -26,15 +28,12 @@ struct Row {
     QString Text; // the column searched, as read
 };
 
-struct Statement {
-    QString Sql; // in the SQL Server dialect
-    QVariantList Binds;
-    bool HasUser = false;
-};
-// The statement for a subject and a typed value. Throws VlmError with the
-// data layer's message when subject 0 is not a whole number or subject 11
-// not a date (dd.MM.yyyy).
-Statement Build(int subject, const QString& value);
+// The statement for a subject and a typed value, in the SQL Server dialect.
+// Throws VlmError with the data layer's message when subject 0 is not a
+// whole number or subject 11 not a date (dd.MM.yyyy).
+SqlCommand Build(int subject, const QString& value);
+// Whether the subject's rows name a holder (its statement reads ID_User).
+bool HasUser(int subject);
 // Runs it: one row per matching holder, link or use row.
 QList<Row> Run(int subject, const QString& value);
 

@@ -130,9 +130,7 @@ bool RunReportQuery(const QString& sql) {
     // One SELECT by the tokenizer's reading, then by the server's: the text
     // as the dataset will send it is parsed there as one statement first.
     const QString text = SqlSelectGuard::checkedText(sql);
-    DbConnection* previous = q->connection();
-    if (!previous || !previous->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
+    DbConnection* previous = &DbConnection::required(q->connection());
     ReadOnlyCopy& copy = readOnlyCopyFor(*q, *previous);
     const QString sent = SqlSelectGuard::checkedText(copy.connection.dialect().adaptSql(text));
     SqlSelectGuard::checkOnServer(copy.connection.database(), sent);

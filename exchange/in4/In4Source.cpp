@@ -3,10 +3,9 @@
 #include "common/VlmFunctionsText.h"
 #include "geometry/GeometryDbSql.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatement.h"
 
 #include <QDateTime>
-
-using Geometry::Db::Sql::Statement;
 
 namespace In4 {
 namespace {
@@ -39,25 +38,25 @@ int key(const QVariant& v) {
 // ---- Territory ---------------------------------------------------------------
 
 void TerritoryIndex::Load(const QSqlDatabase& db, const SqlDialect& dialect) {
-    auto all = [&](const char* sql, const std::function<void(const Statement&)>& row) {
-        Statement s(db, dialect, QString::fromLatin1(sql));
+    auto all = [&](const char* sql, const std::function<void(const SqlStatement&)>& row) {
+        SqlStatement s(db, dialect, QString::fromLatin1(sql));
         s.exec();
         while (s.next())
             row(s);
     };
-    all("Select {ID_Area}, {Name} From {Area} Order By {ID_Area}", [&](const Statement& s) {
+    all("Select {ID_Area}, {Name} From {Area} Order By {ID_Area}", [&](const SqlStatement& s) {
         if (!m_areas.contains(s.value(0).toInt()))
             m_areas.insert(s.value(0).toInt(), s.value(1).toString());
     });
     all("Select {ID_Area}, {ID_Region}, {Name} From {Region} Order By {ID_Area}, {ID_Region}",
-        [&](const Statement& s) {
+        [&](const SqlStatement& s) {
             const std::pair<int, int> k{s.value(0).toInt(), s.value(1).toInt()};
             if (!m_regions.contains(k))
                 m_regions.insert(k, s.value(2).toString());
         });
     all("Select {ID_Area}, {ID_Region}, {ID_Advice}, {ID_Code}, {Name}, {ID_TypePlace} From {Advice} "
         "Order By {ID_Area}, {ID_Region}, {Name}, {ID_Code}",
-        [&](const Statement& s) {
+        [&](const SqlStatement& s) {
             const qint64 k = councilKey(s.value(0).toInt(), s.value(1).toInt(), s.value(2).toInt());
             if (!m_councils.contains(k))
                 m_councils.insert(k, {s.value(3).toInt(), s.value(4).toString(), s.value(5).toString()});
@@ -65,12 +64,12 @@ void TerritoryIndex::Load(const QSqlDatabase& db, const SqlDialect& dialect) {
     all("Select {ID_Advice}, {ID_Place}, {Name}, {ID_TypePlace} From {Place} Order By {ID_Advice}, "
         "{ID_Place}, "
         "{ID_Code}",
-        [&](const Statement& s) {
+        [&](const SqlStatement& s) {
             const std::pair<int, int> k{key(s.value(0)), s.value(1).toInt()};
             if (!m_settlements.contains(k))
                 m_settlements.insert(k, {s.value(2).toString(), s.value(3).toString()});
         });
-    all("Select {NameSmall}, {Name} From {TypePlace} Order By {ID_TypePlace}", [&](const Statement& s) {
+    all("Select {NameSmall}, {Name} From {TypePlace} Order By {ID_TypePlace}", [&](const SqlStatement& s) {
         const QString small = s.value(0).toString();
         m_exactPlaceTypes.insert(small);
         if (!m_placeTypes.contains(small.toLower()))
@@ -206,14 +205,14 @@ struct ParcelReader::Private {
     QHash<int, QList<int>> usesPurposes;
     QHash<int, Street> streets;
 
-    std::unique_ptr<Statement> object, points, holders, person, firm, decision, card, act, techDoc;
+    std::unique_ptr<SqlStatement> object, points, holders, person, firm, decision, card, act, techDoc;
 
-    std::unique_ptr<Statement> prepare(const char* sql) {
-        return std::make_unique<Statement>(db, dialect, QString::fromLatin1(sql));
+    std::unique_ptr<SqlStatement> prepare(const char* sql) {
+        return std::make_unique<SqlStatement>(db, dialect, QString::fromLatin1(sql));
     }
 
-    void all(const char* sql, const std::function<void(const Statement&)>& row) {
-        Statement s(db, dialect, QString::fromLatin1(sql));
+    void all(const char* sql, const std::function<void(const SqlStatement&)>& row) {
+        SqlStatement s(db, dialect, QString::fromLatin1(sql));
         s.exec();
         while (s.next())
             row(s);
@@ -228,40 +227,40 @@ struct ParcelReader::Private {
     void loadDirectories() {
         territory.Load(db, dialect);
         all("Select {ID_TypeOwner}, {Number}, {ID_TypeUser} From {TypeOwner} Order By {ID_TypeOwner}",
-            [&](const Statement& s) {
+            [&](const SqlStatement& s) {
                 keep(owners, s.value(0), Owner{s.value(1).toString(), s.value(2).toBool()});
             });
         all("Select {ID_TypePerson}, {Number} From {TypePerson} Order By {ID_TypePerson}",
-            [&](const Statement& s) { keep(categories, s.value(0), s.value(1).toString()); });
+            [&](const SqlStatement& s) { keep(categories, s.value(0), s.value(1).toString()); });
         all("Select {ID_TypeLegal}, {Number}, {Groupe} From {TypeLegal} Order By {ID_TypeLegal}",
-            [&](const Statement& s) {
+            [&](const SqlStatement& s) {
                 keep(legal, s.value(0), std::pair{s.value(1).toString(), s.value(2).toString()});
             });
         all("Select {ID_TypeDec}, {NameSmall1}, {NameSmall2} From {TypeDec} Order By {ID_TypeDec}",
-            [&](const Statement& s) {
+            [&](const SqlStatement& s) {
                 keep(decisionKinds, s.value(0), Names{s.value(1).toString(), s.value(2).toString()});
             });
         all("Select {ID_TypeDoc}, {NameSmall1}, {NameSmall2} From {TypeDoc} Order By {ID_TypeDoc}",
-            [&](const Statement& s) {
+            [&](const SqlStatement& s) {
                 keep(documentKinds, s.value(0), Names{s.value(1).toString(), s.value(2).toString()});
             });
         all("Select {ID_TypeTech}, {NameSmall} From {TypeTech} Order By {ID_TypeTech}",
-            [&](const Statement& s) { keep(techKinds, s.value(0), s.value(1).toString()); });
+            [&](const SqlStatement& s) { keep(techKinds, s.value(0), s.value(1).toString()); });
         all("Select {ID_Uses}, {Name} From {Uses} Order By {ID_Uses}",
-            [&](const Statement& s) { keep(usesNames, s.value(0), s.value(1).toString()); });
+            [&](const SqlStatement& s) { keep(usesNames, s.value(0), s.value(1).toString()); });
         all("Select {ID_Uses}, {ID_TypeUses} From {UsesLnk} Order By {ID_Uses}, {ID_TypeUses}",
-            [&](const Statement& s) {
+            [&](const SqlStatement& s) {
                 if (!s.value(0).isNull() && !s.value(1).isNull())
                     usesPurposes[s.value(0).toInt()].append(s.value(1).toInt());
             });
         all("Select {ID_TypeUses}, {Number} From {TypeUses} Order By {ID_TypeUses}",
-            [&](const Statement& s) { keep(purposeNumbers, s.value(0), s.value(1).toString()); });
+            [&](const SqlStatement& s) { keep(purposeNumbers, s.value(0), s.value(1).toString()); });
         QHash<int, QString> streetTypes;
         all("Select {ID_TypeStreet}, {NameSmall} From {TypeStreet} Order By {ID_TypeStreet}",
-            [&](const Statement& s) { keep(streetTypes, s.value(0), s.value(1).toString()); });
+            [&](const SqlStatement& s) { keep(streetTypes, s.value(0), s.value(1).toString()); });
         all("Select {ID_Street}, {ID_TypeStreet}, {NameStreet}, {ID_Index} From {Street} Order By "
             "{ID_Street}",
-            [&](const Statement& s) {
+            [&](const SqlStatement& s) {
                 const QString name = s.value(2).toString();
                 const QVariant type = s.value(1);
                 const bool typed = !type.isNull() && streetTypes.contains(type.toInt());
@@ -302,7 +301,7 @@ struct ParcelReader::Private {
     }
 
     // The first row of a statement by key; false when there is none.
-    static bool first(Statement& s, const QVariant& k) {
+    static bool first(SqlStatement& s, const QVariant& k) {
         if (k.isNull())
             return false;
         s.bind(0, k);
@@ -337,7 +336,7 @@ struct ParcelReader::Private {
     std::optional<Party> readPerson(const QVariant& id, const QString& ikn) {
         if (!first(*person, id))
             return std::nullopt;
-        const Statement& s = *person;
+        const SqlStatement& s = *person;
         Party p;
         p.Citizenship = s.value(1);
         p.PersonCitizenship = s.value(2);
@@ -365,7 +364,7 @@ struct ParcelReader::Private {
     std::optional<Party> readFirm(const QVariant& id, const QString& ikn) {
         if (!first(*firm, id))
             return std::nullopt;
-        const Statement& s = *firm;
+        const SqlStatement& s = *firm;
         Party p;
         p.Citizenship = s.value(1);
         p.Kuatu = s.value(3).toString();
@@ -414,7 +413,7 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
     if (!Private::first(*p.object, idObject))
         return r;
     {
-        const Statement& s = *p.object;
+        const SqlStatement& s = *p.object;
         r.IKN = s.value(0).toString();
         r.Area = s.number(1);
         r.AreaType = key(s.value(2));
@@ -460,7 +459,7 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
     p.holders->bind(0, idObject);
     p.holders->exec();
     while (p.holders->next()) {
-        const Statement& s = *p.holders;
+        const SqlStatement& s = *p.holders;
         Holder h;
         h.Type = key(s.value(1));
         h.DateLast = dateValue(s.value(2));
@@ -502,7 +501,7 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
         if (key(row.Category) > 0 && p.categories.contains(key(row.Category)))
             h.CategoryNumber = p.categories.value(key(row.Category));
         if (Private::first(*p.decision, row.Decision)) {
-            const Statement& s = *p.decision;
+            const SqlStatement& s = *p.decision;
             Decision dec;
             const QVariant kind = s.value(1);
             const auto names =
@@ -524,7 +523,7 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
         r.GroundsPersonFamily = p.family(*startDecisionPerson).value_or(QString());
 
     if (Private::first(*p.card, idObject)) {
-        const Statement& s = *p.card;
+        const SqlStatement& s = *p.card;
         const QVariant idFirm = s.value(0), regDate = dateValue(s.value(1)), idAct = s.value(4),
                        idLegal = s.value(5);
         Card c;
@@ -537,7 +536,7 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
         if (const std::optional<QString> name = p.firmName(idFirm))
             r.CardFirm = HeaderSource{*name, regDate};
         if (Private::first(*p.act, idAct)) {
-            const Statement& a = *p.act;
+            const SqlStatement& a = *p.act;
             const QVariant landHead = a.value(0);
             c.GosAkt = Card::Act{a.value(1).toString(), a.value(2).toString(), a.value(3).toString(),
                                  dateValue(a.value(4))};

@@ -48,10 +48,7 @@ DbConnection* Dataset::connection() const {
 }
 
 DbConnection& Dataset::conn() const {
-    DbConnection* c = connection();
-    if (!c || !c->isOpen())
-        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
-    return *c;
+    return DbConnection::required(connection());
 }
 
 QString Dataset::q(const QString& name) const {

@@ -188,6 +188,12 @@ QString DbConnection::serverVersion() const {
                : QString();
 }
 
+DbConnection& DbConnection::required(DbConnection* connection) {
+    if (!connection || !connection->isOpen())
+        throw VlmError(QStringLiteral("Нет соединения с базой данных"));
+    return *connection;
+}
+
 DbConnection* DbConnection::main() {
     return g_main;
 }

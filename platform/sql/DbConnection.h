@@ -56,6 +56,11 @@ public:
 
     static DbConnection* main();
     static void setMain(DbConnection* connection);
+    // The connection when it is open; throws VlmError ("Нет соединения с
+    // базой данных") when it is missing or closed.
+    static DbConnection& required(DbConnection* connection);
+    // The program's connection, required().
+    static DbConnection& current() { return required(main()); }
 
     // Whether the Qt driver of the back end is installed, and the client
     // library's version; throws VlmError when the driver is missing.

@@ -70,8 +70,8 @@ VLM_MODULES_TEST(FindPlans, EveryJoinUsesAnIndex) {
     QList<std::pair<QString, QVariantList>> statements;
     for (int subject = 5; subject < 16; ++subject) {
         const QString value = subject == 11 ? QStringLiteral("05.03.2004") : QStringLiteral("x");
-        const SelectObject::Statement st = SelectObject::Build(subject, value);
-        statements << std::make_pair(st.Sql, st.Binds);
+        const SqlCommand st = SelectObject::Build(subject, value);
+        statements << std::make_pair(st.sql, st.binds);
     }
     const QString like = db.m.conn().dialect().likeCondition("P.Family");
     statements << std::make_pair(

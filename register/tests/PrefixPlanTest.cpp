@@ -40,8 +40,8 @@ TEST(DbPrefixPlans, PrefixSubjectsSeekTheirIndex) {
         {12, "SE_Decision_Num (Dec_Num>? AND Dec_Num<?)"},
     };
     for (const Case& c : cases) {
-        const SelectObject::Statement st = SelectObject::Build(c.subject, QStringLiteral("12"));
-        const QString p = plan(db, st.Sql, st.Binds);
+        const SqlCommand st = SelectObject::Build(c.subject, QStringLiteral("12"));
+        const QString p = plan(db, st.sql, st.binds);
         EXPECT_TRUE(p.contains(QStringLiteral("USING INDEX ") + c.index) ||
                     p.contains(QStringLiteral("USING COVERING INDEX ") + c.index))
             << c.subject << "\n"
