@@ -1232,19 +1232,11 @@ QDialog* make(const QString& name) {
     }
     return w;
 }
+} // namespace
 
 Forms::WindowRegistry& windows() {
     static Forms::WindowRegistry all(&make);
     return all;
-}
-} // namespace
-
-QDialog* existing(const QString& name) {
-    return windows().existing(name);
-}
-
-QDialog* window(const QString& name) {
-    return windows().window(name);
 }
 
 QString exec(const QString& name, const QString& mode) {

@@ -139,12 +139,15 @@ protected:
 };
 
 namespace DirectoryWindows {
-// The window of that name ("ListCountry", "NewCountry", "NewForAll",
-// "SeekPeople", "SeekFirm"), created on first use and kept; null for an
-// unknown name.
-QDialog* window(const QString& name);
-// The window only when it was created already.
-QDialog* existing(const QString& name);
+// The windows by name ("ListCountry", "NewCountry", "NewForAll",
+// "SeekPeople", "SeekFirm"), each created on first use and kept.
+Forms::WindowRegistry& windows();
+inline QDialog* window(const QString& name) {
+    return windows().window(name);
+}
+inline QDialog* existing(const QString& name) {
+    return windows().existing(name);
+}
 // Writes mode into its Hint (unless mode is null), runs its show steps,
 // shows it modally; its Hint afterwards.
 QString exec(const QString& name, const QString& mode);

@@ -348,19 +348,11 @@ QDialog* make(const QString& name) {
         return new TNewMortgage;
     return nullptr;
 }
+} // namespace
 
 Forms::WindowRegistry& windows() {
     static Forms::WindowRegistry w(&make);
     return w;
-}
-} // namespace
-
-QDialog* existing(const QString& name) {
-    return windows().existing(name);
-}
-
-QDialog* window(const QString& name) {
-    return windows().window(name);
 }
 
 QString exec(const QString& name, const QString& mode) {

@@ -3,39 +3,12 @@
 // it closes, and a card's change started, dropped and posted, on both back
 // ends.
 #include "forms/FormProtocol.h"
+#include "forms/tests/FormsFixture.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
-#include "platform/sql/SqlDialect.h"
-#include "testsupport/TestDb.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void itemTable(TestDb& t) {
-    t.exec("CREATE TABLE Item (ID_Item " + t.d().columnType(SqlType::Int, 0) + " PRIMARY KEY, Code " +
-           t.d().columnType(SqlType::VarChar, 10) + ", Name " + t.d().columnType(SqlType::VarChar, 40) + ")");
-    for (int i = 1; i <= 5; ++i)
-        t.exec("INSERT INTO Item (ID_Item, Code, Name) VALUES (?, ?, ?)",
-               {i, QString::number(6 - i), QStringLiteral("Назва %1").arg(i)});
-}
-
-class ItemCard : public Forms::CardProtocol {
-public:
-    explicit ItemCard(Dataset& ds) : m_ds(ds) {}
-    Dataset* dataset() const override { return &m_ds; }
-
-private:
-    Dataset& m_ds;
-};
-
-class AnyList : public Forms::ListProtocol {
-public:
-    Dataset* dataset() const override { return nullptr; }
-};
-
-} // namespace
 
 // The tests of Save on values a card composes: blank after trimming, a number
 // other than 0 (empty and text counting as 0, negatives passing), exactly ten
@@ -86,7 +59,7 @@ TEST(FormModes, CaptionsAndAnswersKeptOnClose) {
         {KeepOnClose::OkOrSelected, "Ok", "Ok"}, {KeepOnClose::OkOrSelected, "Search", "Cancel"},
     };
     for (const Case& c : cases) {
-        AnyList list;
+        ItemList list;
         list.Hint = QString::fromLatin1(c.before);
         list.closedWithoutChoice(c.keep);
         EXPECT_EQ(list.Hint, QString::fromLatin1(c.after)) << c.before;

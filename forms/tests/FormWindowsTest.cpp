@@ -3,12 +3,11 @@
 // and saves through its own Save; a list navigates, sorts by its buttons
 // staying on its record, runs its menu and hands typed keys to the list.
 #include "forms/FormWindowsUi.h"
+#include "forms/tests/FormsFixture.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
-#include "platform/sql/SqlDialect.h"
 #include "testsupport/ScriptedPrompt.h"
-#include "testsupport/TestDb.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -27,23 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void itemTable(TestDb& t) {
-    t.exec("CREATE TABLE Item (ID_Item " + t.d().columnType(SqlType::Int, 0) + " PRIMARY KEY, Code " +
-           t.d().columnType(SqlType::VarChar, 10) + ", Name " + t.d().columnType(SqlType::VarChar, 40) + ")");
-    for (int i = 1; i <= 5; ++i)
-        t.exec("INSERT INTO Item (ID_Item, Code, Name) VALUES (?, ?, ?)",
-               {i, QString::number(6 - i), QStringLiteral("Назва %1").arg(i)});
-}
-
-class ItemCard : public Forms::CardProtocol {
-public:
-    explicit ItemCard(Dataset& ds) : m_ds(ds) {}
-    Dataset* dataset() const override { return &m_ds; }
-
-private:
-    Dataset& m_ds;
-};
 
 class ItemCardWindow : public Forms::CardWindow {
 public:
@@ -73,19 +55,10 @@ protected:
     Forms::CardProtocol& protocol() override { return logic; }
 };
 
-class ItemList : public Forms::ListProtocol {
-public:
-    explicit ItemList(Dataset& ds) : m_ds(ds) {}
-    Dataset* dataset() const override { return &m_ds; }
-
-private:
-    Dataset& m_ds;
-};
-
 class ItemListWindow : public Forms::ListWindow {
 public:
     explicit ItemListWindow(Dataset& ds)
-        : Forms::ListWindow("ListItem", QStringLiteral("Записи")), logic(ds) {
+        : Forms::ListWindow("ListItem", QStringLiteral("Записи")), logic(&ds) {
         QAction* first = action("tbFirst", QStringLiteral("|<"));
         QAction* prior = action("tbPrior", QStringLiteral("<"));
         QAction* next = action("tbNext", QStringLiteral(">"));
