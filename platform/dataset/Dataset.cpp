@@ -996,10 +996,15 @@ int Dataset::locateRow(const std::vector<int>& fieldIdx, const QVariantList& val
     for (int i = 0; i < visCount(); ++i)
         if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
             return i;
+    return jumpInReset(sort, key, true);
+}
+
+// jumpTo inside a reset of the rows of its own.
+int Dataset::jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier) {
     beginReset();
     int pos = -1;
     try {
-        pos = jumpTo(sort, key);
+        pos = jumpTo(sort, key, withEarlier);
     } catch (...) {
         endReset();
         throw;
@@ -1062,18 +1067,8 @@ void Dataset::reorder(const QString& indexFields) {
             }
             sort << toDb(conn().dialect(), *f, values.value(at));
         }
-        if (!sort.isEmpty()) {
-            beginReset();
-            try {
-                found = jumpTo(sort, key, false);
-            } catch (...) {
-                endReset();
-                throw;
-            }
-            if (found >= 0)
-                m_cur = -1;
-            endReset();
-        }
+        if (!sort.isEmpty())
+            found = jumpInReset(sort, key, false);
     }
     // Its values changed meanwhile: the server tells where it is.
     if (found < 0)

@@ -333,6 +333,7 @@ private:
     int readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,
                  std::vector<QVariantList>& sorts, bool skipWritten);
     int jumpTo(const QVariantList& sort, const QVariantList& key, bool withEarlier = true);
+    int jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier);
     int jumpToPosition(int pos);
     bool fetchBefore();
     void restartFromTop();
