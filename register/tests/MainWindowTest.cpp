@@ -201,14 +201,16 @@ TEST(GuiMainWindow, PopupDeleteItemsAndNavigatorRebinding) {
 // The main frame keeps the panel sizes, the filter, the parcel and the query
 // text at its close; the next window reads them back.
 TEST(GuiMainWindow, SettingsRoundTripThroughTheMainFrame) {
-    RegisterDb db(DbKind::SQLite);
-    db.addParcel("1", 0);
-    const int b = db.addParcel("2", 0);
-    // The frame reads the parcel query through the links the program's host makes.
-    ShellHost::install();
+    // The frame reads the parcel query through the links the program's host
+    // makes; the register's modules go before the host, taking their links
+    // with them.
     struct HostGuard {
         ~HostGuard() { SetModuleHost(nullptr); }
     } hostGuard;
+    RegisterDb db(DbKind::SQLite);
+    db.addParcel("1", 0);
+    const int b = db.addParcel("2", 0);
+    ShellHost::install();
     db.start();
     Settings::Reset();
     ScriptedModalRunner modal;
