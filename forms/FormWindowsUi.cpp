@@ -184,7 +184,8 @@ QDialog* WindowRegistry::window(const QString& name) {
 }
 
 void WindowRegistry::reset() {
-    qDeleteAll(m_windows);
+    for (const QPointer<QDialog>& w : std::as_const(m_windows))
+        delete w.data();
     m_windows.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <functional>
 
 class QAbstractButton;
@@ -108,14 +109,14 @@ public:
     using Factory = std::function<QDialog*(const QString& name)>;
     explicit WindowRegistry(Factory make) : m_make(std::move(make)) {}
     QDialog* window(const QString& name);
-    // The window only when it was created already.
-    QDialog* existing(const QString& name) const { return m_windows.value(name); }
+    // The window only when it was created already (and not destroyed since).
+    QDialog* existing(const QString& name) const { return m_windows.value(name).data(); }
     // Destroys every window.
     void reset();
 
 private:
     Factory m_make;
-    QHash<QString, QDialog*> m_windows;
+    QHash<QString, QPointer<QDialog>> m_windows;
 };
 
 } // namespace Forms
