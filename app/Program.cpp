@@ -13,6 +13,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
+#include "register/CardBaseUi.h"
 #include "register/FMain.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
@@ -40,6 +41,8 @@ void freeSplash() {
 } // namespace
 
 void FreeProgram() {
+    // The register's cards and lists are bound to the data modules: they go first.
+    RegisterWindows::reset();
     delete ExportToIn4;
     delete ImportIn4;
     delete Greed;
