@@ -7,22 +7,17 @@
 namespace Directory {
 
 namespace {
-const QString kOk = QStringLiteral("Ok");
-const QString kSelected = QStringLiteral("Selected");
-const QString kCancel = QStringLiteral("Cancel");
-const QString kSelect = QStringLiteral("Select");
-const QString kEdit = QStringLiteral("Edit");
-const QString kNew = QStringLiteral("New");
+using Forms::kEdit;
+using Forms::kNew;
+using Forms::kOk;
+using Forms::kSelect;
+using Forms::kSelected;
 
 Dataset* required(const QString& path) {
     Dataset* ds = dataset(path);
     if (!ds)
         throw VlmError(QStringLiteral("Набор данных ") + path + QStringLiteral(" не открыт"));
     return ds;
-}
-
-bool editing(const Dataset& ds) {
-    return ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert;
 }
 } // namespace
 
@@ -32,11 +27,6 @@ List::List(const ListConfig& config, Host& host) : m_config(config), m_host(host
 
 Dataset* List::dataset() const {
     return required(m_config.dataset);
-}
-
-bool List::hasRows() const {
-    Dataset* ds = dataset();
-    return ds->isActive() && !ds->isEmpty();
 }
 
 void List::answer(const QString& hint) {
@@ -142,47 +132,16 @@ void List::doubleClick() {
 }
 
 void List::closedWithoutChoice() {
-    switch (m_config.close) {
-    case CloseKind::None:
-        return;
-    case CloseKind::K1:
-        if (Hint != kOk && Hint != kSelected)
-            Hint = kCancel;
-        return;
-    case CloseKind::K2:
-        if (Hint != kOk)
-            Hint = kCancel;
-        return;
-    }
+    ListProtocol::closedWithoutChoice(m_config.close);
 }
-
-namespace {
-// Reopens the dataset (built by reopen) and moves back to the record that was current.
-void keepCurrent(Dataset& ds, const std::function<void()>& reopen) {
-    const QStringList keys = ds.keyFields();
-    const QVariant key =
-        ds.isActive() && !ds.isEmpty() && !keys.isEmpty() ? ds.fieldByName(keys.first()).Value() : QVariant();
-    reopen();
-    if (!key.isNull())
-        ds.locate(keys.first(), key);
-}
-} // namespace
 
 void List::sortBy(const QString& indexFields) {
-    Dataset* ds = dataset();
-    keepCurrent(*ds, [&] {
-        ds->close();
-        ds->setIndexFieldNames(indexFields);
-        ds->open();
-    });
+    Forms::SortKeepingCurrent(*dataset(), indexFields);
 }
 
 void List::reload(const QString& lookupDataset) {
     Dataset* ds = dataset();
-    keepCurrent(*ds, [&] {
-        ds->close();
-        ds->open();
-    });
+    Forms::SortKeepingCurrent(*ds, ds->indexFieldNames());
     if (Dataset* lookup = Directory::dataset(lookupDataset); lookup && lookup->isActive())
         lookup->refresh();
 }
@@ -197,22 +156,16 @@ Dataset* Card::dataset() const {
 }
 
 QString Card::show() {
-    if (m_config.starts == Starts::Card) {
-        if (Hint == kNew)
-            dataset()->append();
-        else if (Hint == kEdit)
-            dataset()->edit();
-    }
-    return Hint == kNew ? m_config.captionNew : m_config.captionEdit;
+    if (m_config.starts == Starts::Card)
+        Forms::startChange(*dataset(), Hint);
+    return Forms::caption(Hint, m_config.captionNew, m_config.captionEdit, m_config.captionEdit);
 }
 
 QString Card::save() {
     Dataset* ds = dataset();
     const auto blank = [&](const Required& r) {
-        const DatasetField& f = ds->fieldByName(r.column);
-        if (r.number)
-            return f.IsNull() || f.AsFloat() == 0;
-        return f.AsString().trimmed().isEmpty();
+        return !Forms::passes(r.number ? Forms::Test::Number : Forms::Test::NotBlank,
+                              ds->fieldByName(r.column));
     };
     for (const Required& r : m_config.required)
         if (blank(r)) {
@@ -225,8 +178,7 @@ QString Card::save() {
         return m_config.message;
     }
     if (m_config.save == SaveKind::Post) {
-        if (editing(*ds))
-            ds->post();
+        postPending();
     } else {
         if (ds->modified())
             ds->post();
@@ -244,19 +196,6 @@ QString Card::save() {
         }
     Hint = kOk;
     return QString();
-}
-
-void Card::cancel() {
-    Hint = kCancel;
-    Dataset* ds = dataset();
-    if (editing(*ds))
-        ds->cancel();
-}
-
-void Card::closedWithoutAnswer() {
-    if (Hint == kOk || Hint == kCancel)
-        return;
-    cancel();
 }
 
 } // namespace Directory

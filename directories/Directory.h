@@ -1,4 +1,6 @@
 #pragma once
+#include "forms/FormProtocol.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,9 +26,9 @@ enum class ShowKind { A, B, C };
 enum class SelectKind { S1, S2, S3, S4, S5 };
 // Double-click: D1 selects; D2 selects in "Select" mode and edits otherwise.
 enum class ClickKind { D1, D2 };
-// Closed without a choice: K1 keeps "Ok" and "Selected", K2 keeps "Ok", any
-// other value becoming "Cancel"; None keeps Hint.
-enum class CloseKind { None, K1, K2 };
+// Closed without a choice: OkOrSelected keeps "Ok" and "Selected", Ok keeps
+// "Ok", any other value becoming "Cancel"; Any keeps Hint.
+using CloseKind = Forms::KeepOnClose;
 // Who appends or edits the record a card works on.
 enum class Starts { List, Card };
 // Post, or post only when a column changed (else drop the edit) and re-read.
@@ -45,7 +47,7 @@ struct ListConfig {
     ShowKind show = ShowKind::B;
     SelectKind select = SelectKind::S1;
     ClickKind click = ClickKind::D1;
-    CloseKind close = CloseKind::None;
+    CloseKind close = CloseKind::Any;
     QString deleteBefore, deleteField, deleteAfter;
     // S5: the dataset of the next level, whose rows decide "Ok" or
     // "Selected", and the code column that must not be 0 (empty: none).
@@ -102,13 +104,11 @@ public:
 };
 
 // The list's algorithms over its dataset.
-class List {
+class List : public Forms::ListProtocol {
 public:
     List(const ListConfig& config, Host& host);
     const ListConfig& config() const { return m_config; }
-    Dataset* dataset() const;
-
-    QString Hint;
+    Dataset* dataset() const override;
 
     // Before the window shows.
     void show();
@@ -129,20 +129,17 @@ public:
     void reload(const QString& lookupDataset);
 
 private:
-    bool hasRows() const;
     void answer(const QString& hint);
     const ListConfig& m_config;
     Host& m_host;
 };
 
 // The card's algorithms over its list's dataset.
-class Card {
+class Card : public Forms::CardProtocol {
 public:
     Card(const CardConfig& config, const QString& datasetPath);
     const CardConfig& config() const { return m_config; }
-    Dataset* dataset() const;
-
-    QString Hint;
+    Dataset* dataset() const override;
 
     // Before the window shows: starts the change when the card does; the caption.
     QString show();
@@ -150,10 +147,6 @@ public:
     // written); else the record is saved, Hint is "Ok" and the text is
     // empty. A refused write throws VlmError with the record still in edit.
     QString save();
-    void cancel();
-    // Closed by the title bar: the change is dropped, "Cancel" unless the
-    // card answered already.
-    void closedWithoutAnswer();
 
 private:
     const CardConfig& m_config;

@@ -11,7 +11,8 @@ namespace {
 using enum ShowKind;
 using enum SelectKind;
 using enum ClickKind;
-using enum CloseKind;
+// How the lists close without a choice.
+constexpr CloseKind None = CloseKind::Any, K1 = CloseKind::OkOrSelected, K2 = CloseKind::Ok;
 
 QString u(const char* s) {
     return QString::fromUtf8(s);

@@ -42,19 +42,6 @@
 #include <tuple>
 
 namespace {
-QHash<QString, QDialog*>& windows() {
-    static QHash<QString, QDialog*> all;
-    return all;
-}
-
-QAction* action(QWidget* owner, const char* name, const QString& text, const QString& tip = QString()) {
-    auto* a = new QAction(text, owner);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!tip.isEmpty())
-        a->setToolTip(tip);
-    return a;
-}
-
 const QString kStreetList = QStringLiteral("ListStreet");
 
 // A drop-down of a directory's names beside a code box: it stands on the
@@ -148,47 +135,38 @@ private:
 // ---- List ----
 
 TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* parent)
-    : QDialog(parent), logic(config, *this) {
-    setObjectName(config.name);
-    setWindowTitle(config.caption);
+    : Forms::ListWindow(config.name, config.caption, parent), logic(config, *this) {
     Dataset* ds = logic.dataset();
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    tbDelete = action(this, "tbDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить текущую запись"));
-    tbFirst = action(this, "tbFirst", QStringLiteral("|<"), QStringLiteral("Первая запись"));
-    tbPrior = action(this, "tbPrior", QStringLiteral("<"), QStringLiteral("Предыдущая запись"));
-    tbNext = action(this, "tbNext", QStringLiteral(">"), QStringLiteral("Следующая запись"));
-    tbLast = action(this, "tbLast", QStringLiteral(">|"), QStringLiteral("Последняя запись"));
-    tbNew = action(this, "tbNew", QStringLiteral("Создать"), QStringLiteral("Создать новую запись"));
-    tbEdit = action(this, "tbEdit", QStringLiteral("Изменить"), QStringLiteral("Изменить текущую запись"));
-    tbSelect = action(this, "tbSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать текущую запись"));
+    tbDelete = action("tbDelete", QStringLiteral("Удалить"), QStringLiteral("Удалить текущую запись"));
+    tbFirst = action("tbFirst", QStringLiteral("|<"), QStringLiteral("Первая запись"));
+    tbPrior = action("tbPrior", QStringLiteral("<"), QStringLiteral("Предыдущая запись"));
+    tbNext = action("tbNext", QStringLiteral(">"), QStringLiteral("Следующая запись"));
+    tbLast = action("tbLast", QStringLiteral(">|"), QStringLiteral("Последняя запись"));
+    tbNew = action("tbNew", QStringLiteral("Создать"), QStringLiteral("Создать новую запись"));
+    tbEdit = action("tbEdit", QStringLiteral("Изменить"), QStringLiteral("Изменить текущую запись"));
+    tbSelect = action("tbSelect", QStringLiteral("Выбрать"), QStringLiteral("Выбрать текущую запись"));
     ToolBar1->addAction(tbDelete);
     for (QAction* a : {tbFirst, tbPrior, tbNext, tbLast, tbNew, tbEdit})
         ToolBar1->addAction(a);
     ToolBar1->addSeparator();
     if (config.select == Directory::SelectKind::S5) {
-        tbStopHere = action(this, "tbStopHere", QStringLiteral("Выбор"), QStringLiteral("Выбор значения"));
+        tbStopHere = action("tbStopHere", QStringLiteral("Выбор"), QStringLiteral("Выбор значения"));
         ToolBar1->addAction(tbStopHere);
-        connect(tbStopHere, &QAction::triggered, this, [this] { run([this] { logic.stopHereCommand(); }); });
+        onTriggered(tbStopHere, [this] { logic.stopHereCommand(); });
     }
     if (searches()) {
-        tbFind = action(this, "tbFind", QStringLiteral("Найти ..."));
+        tbFind = action("tbFind", QStringLiteral("Найти ..."));
         tbFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-        tbFindNext = action(this, "tbFindNext", QStringLiteral("Продолжить поиск"));
+        tbFindNext = action("tbFindNext", QStringLiteral("Продолжить поиск"));
         tbFindNext->setShortcut(QKeySequence(Qt::Key_F3));
         ToolBar1->addAction(tbFind);
         ToolBar1->addAction(tbFindNext);
-        connect(tbFind, &QAction::triggered, this, [this] { run([this] { findCommand(); }); });
-        connect(tbFindNext, &QAction::triggered, this, [this] { run([this] { findNextCommand(); }); });
+        onTriggered(tbFind, [this] { findCommand(); });
+        onTriggered(tbFindNext, [this] { findNextCommand(); });
     }
     ToolBar1->addAction(tbSelect);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(config.multiSelect ? QAbstractItemView::ExtendedSelection
-                                                 : QAbstractItemView::SingleSelection);
     QStringList columns;
     for (const Directory::Column& c : config.columns)
         columns << c.field;
@@ -196,53 +174,26 @@ TDirectoryList::TDirectoryList(const Directory::ListConfig& config, QWidget* par
     for (const Directory::Column& c : config.columns)
         if (DatasetField* f = ds->findField(c.field))
             f->setDisplayLabel(c.title);
-    DatasetGridBinder* grid = bindGrid(DBGrid1, ds, columns);
-    grid->model()->setEditable(config.editableGrid);
-    if (!config.editableGrid)
-        DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->installEventFilter(this);
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { run([this] { logic.doubleClick(); }); });
+    showColumns(columns, config.editableGrid, config.multiSelect, [this] { logic.doubleClick(); });
 
     // The popup menu: the same commands with their keys.
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("PopupMenu1"));
-    const std::pair<const char*, QKeySequence> items[] = {
-        {"Создать", QKeySequence(Qt::CTRL | Qt::Key_N)},
-        {"Изменить", QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {"Удалить", QKeySequence(Qt::CTRL | Qt::Key_D)},
-        {"Выбрать", QKeySequence(Qt::Key_Return)},
-    };
-    QAction* targets[] = {tbNew, tbEdit, tbDelete, tbSelect};
-    for (size_t i = 0; i < std::size(items); ++i) {
-        QAction* item = menu->addAction(QString::fromUtf8(items[i].first));
-        item->setShortcut(items[i].second);
-        connect(item, &QAction::triggered, targets[i], &QAction::trigger);
-    }
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& p) { menu->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    addMenu({{QStringLiteral("Создать"), QKeySequence(Qt::CTRL | Qt::Key_N), tbNew},
+             {QStringLiteral("Изменить"), QKeySequence(Qt::CTRL | Qt::Key_E), tbEdit},
+             {QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D), tbDelete},
+             {QStringLiteral("Выбрать"), QKeySequence(Qt::Key_Return), tbSelect}},
+            false);
 
-    connect(tbDelete, &QAction::triggered, this, [this] { run([this] { logic.deleteCommand(); }); });
-    connect(tbNew, &QAction::triggered, this, [this] { run([this] { logic.newCommand(); }); });
-    connect(tbEdit, &QAction::triggered, this, [this] { run([this] { logic.editCommand(); }); });
-    connect(tbSelect, &QAction::triggered, this, [this] { run([this] { logic.selectCommand(); }); });
-    connect(tbFirst, &QAction::triggered, this, [this] { run([this] { logic.dataset()->first(); }); });
-    connect(tbPrior, &QAction::triggered, this, [this] { run([this] { logic.dataset()->prior(); }); });
-    connect(tbNext, &QAction::triggered, this, [this] { run([this] { logic.dataset()->next(); }); });
-    connect(tbLast, &QAction::triggered, this, [this] { run([this] { logic.dataset()->last(); }); });
+    onTriggered(tbDelete, [this] { logic.deleteCommand(); });
+    onTriggered(tbNew, [this] { logic.newCommand(); });
+    onTriggered(tbEdit, [this] { logic.editCommand(); });
+    onTriggered(tbSelect, [this] { logic.selectCommand(); });
+    navigates(tbFirst, tbPrior, tbNext, tbLast);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     auto* header = new QHBoxLayout;
     auto* sorts = new QHBoxLayout;
     addExtras(header, sorts);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBar1);
-    layout->addLayout(header);
-    layout->addLayout(sorts);
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(StatusBar1);
+    m_layout->insertLayout(1, header);
+    m_layout->insertLayout(2, sorts);
     resize(560, 420);
 }
 
@@ -324,22 +275,18 @@ void TDirectoryList::addExtras(QBoxLayout* header, QBoxLayout* sorts) {
             showHeader();
         });
     }
-    const auto sortList = sortsOf(name);
-    for (int i = 0; i < sortList.size(); ++i) {
-        auto* b = new QPushButton(sortList[i].first, this);
-        b->setObjectName(QStringLiteral("Sort%1").arg(i + 1));
-        b->setCheckable(true);
-        b->setAutoExclusive(true);
-        b->setChecked(i == sortList.size() - 1);
-        sorts->addWidget(b);
+    QList<SortButton> sortList;
+    for (const auto& [text, fields] : sortsOf(name))
+        sortList << SortButton{QStringLiteral("Sort%1").arg(sortList.size() + 1), text, QString(),
+                               [this, fields] { logic.sortBy(fields); }};
+    const QList<QAbstractButton*> made =
+        addSortButtons(sorts, sortList, [this] { return new QPushButton(this); });
+    for (QAbstractButton* b : made)
         extras.insert(b->objectName(), b);
-        const QString fields = sortList[i].second;
-        connect(b, &QPushButton::clicked, this,
-                [this, fields] { run([this, fields] { logic.sortBy(fields); }); });
-    }
+    if (!made.isEmpty())
+        made.last()->setChecked(true);
     if (name == QLatin1String("ListPeople") || name == QLatin1String("ListFirm")) {
-        tbReload =
-            action(this, "tbReload", QStringLiteral("Обновить"), QStringLiteral("Сохранение изменений"));
+        tbReload = action("tbReload", QStringLiteral("Обновить"), QStringLiteral("Сохранение изменений"));
         ToolBar1->insertAction(tbFind, tbReload);
         const QString lookup = name == QLatin1String("ListPeople") ? QStringLiteral("DM1.QsPeople")
                                                                    : QStringLiteral("DM1.QsFirm");
@@ -347,9 +294,8 @@ void TDirectoryList::addExtras(QBoxLayout* header, QBoxLayout* sorts) {
                 [this, lookup] { run([this, lookup] { logic.reload(lookup); }); });
     }
     if (name == QLatin1String("ListFirm")) {
-        tbWorking =
-            action(this, "tbWorking", QStringLiteral("Сотрудники"), QStringLiteral("Список сотрудников"));
-        tbBankScore = action(this, "tbBankScore", QStringLiteral("Счета"), QStringLiteral("Список счетов"));
+        tbWorking = action("tbWorking", QStringLiteral("Сотрудники"), QStringLiteral("Список сотрудников"));
+        tbBankScore = action("tbBankScore", QStringLiteral("Счета"), QStringLiteral("Список счетов"));
         ToolBar1->addSeparator();
         ToolBar1->addAction(tbWorking);
         ToolBar1->addAction(tbBankScore);
@@ -408,24 +354,23 @@ Seek::Subject TDirectoryList::subject() const {
                                             : Seek::Subject::Street;
 }
 
-bool TDirectoryList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (searches() && key->text().size() == 1 && Seek::StartsTypedFind(key->text().at(0))) {
-            const QChar typed = key->text().at(0);
-            run([this, typed] { typedFind(typed); });
-            return true;
-        }
+bool TDirectoryList::gridKeyPressed(QKeyEvent* key) {
+    if (searches() && key->text().size() == 1 && Seek::StartsTypedFind(key->text().at(0))) {
+        const QChar typed = key->text().at(0);
+        run([this, typed] { typedFind(typed); });
+        return true;
     }
-    if (watched == DBGrid1 && event->type() == QEvent::KeyRelease &&
-        logic.config().name == QLatin1String("ListCountry")) {
-        const int k = static_cast<QKeyEvent*>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            run([this] { logic.selectCommand(); });
-            return true;
-        }
+    return false;
+}
+
+bool TDirectoryList::gridKeyReleased(QKeyEvent* key) {
+    if (logic.config().name != QLatin1String("ListCountry"))
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        run([this] { logic.selectCommand(); });
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 void TDirectoryList::typedFind(QChar typed) {
@@ -488,8 +433,7 @@ void TDirectoryList::findNextCommand() {
 
 TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QString& datasetPath,
                                QWidget* parent)
-    : QDialog(parent), logic(config, datasetPath) {
-    setObjectName(config.name);
+    : Forms::CardWindow(config.name, "btnSave", "btnCancel", true, parent), logic(config, datasetPath) {
     Dataset* ds = logic.dataset();
     auto* form = new QFormLayout;
     m_form = form;
@@ -522,21 +466,12 @@ TDirectoryCard::TDirectoryCard(const Directory::CardConfig& config, const QStrin
         fields.insert(f.column, w);
         form->addRow(f.label, w);
     }
-    btnSave = new QPushButton(QStringLiteral("Сохранить"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnSave, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { save(); }); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { cancel(); }); });
+    btnSave = saveButton;
+    btnCancel = cancelButton;
     auto* commandRow = new QHBoxLayout;
     auto* below = new QVBoxLayout;
     addCommands(commandRow, below);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    QHBoxLayout* buttons = buttonRow();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(commandRow);
     if (config.name == QLatin1String("NewKSP")) {
@@ -1144,34 +1079,10 @@ void TDirectoryCard::prepare() {
         w->setFocus();
 }
 
-// What is being typed reaches its column, as leaving the box would.
-void TDirectoryCard::commitTyping() {
-    for (QWidget* w : std::as_const(fields)) {
-        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(w, &out);
-    }
-}
-
 void TDirectoryCard::save() {
     commitTyping();
     if (logic.save().isEmpty())
         QDialog::accept();
-}
-
-void TDirectoryCard::cancel() {
-    logic.cancel();
-    QDialog::reject();
-}
-
-// Esc or the title bar: a changed record is not dropped without asking.
-void TDirectoryCard::reject() {
-    commitTyping();
-    if (!PendingEdits::cardMayClose(
-            *logic.dataset(), [this] { btnSave->click(); },
-            [this] { return logic.Hint == QLatin1String("Ok"); }))
-        return;
-    logic.closedWithoutAnswer();
-    QDialog::reject();
 }
 
 // ---- Prompt ----
@@ -1303,13 +1214,8 @@ bool TSeekWindow::eventFilter(QObject* watched, QEvent* event) {
 
 namespace DirectoryWindows {
 
-QDialog* existing(const QString& name) {
-    return windows().value(name);
-}
-
-QDialog* window(const QString& name) {
-    if (QDialog* w = existing(name))
-        return w;
+namespace {
+QDialog* make(const QString& name) {
     QDialog* w = nullptr;
     if (const Directory::ListConfig* l = Directory::list(name)) {
         w = new TDirectoryList(*l);
@@ -1324,9 +1230,13 @@ QDialog* window(const QString& name) {
     } else if (name == QLatin1String("SeekFirm")) {
         w = new TSeekWindow(Seek::Subject::Firm);
     }
-    if (w)
-        windows().insert(name, w);
     return w;
+}
+} // namespace
+
+Forms::WindowRegistry& windows() {
+    static Forms::WindowRegistry all(&make);
+    return all;
 }
 
 QString exec(const QString& name, const QString& mode) {
@@ -1383,8 +1293,7 @@ void install() {
 void reset() {
     ShellLinks::services().AskLine = nullptr;
     TDM2::ShowTerritoryList = nullptr;
-    qDeleteAll(windows());
-    windows().clear();
+    windows().reset();
     delete Admin_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "directories/Directory.h"
 #include "directories/Seek.h"
+#include "forms/FormWindowsUi.h"
 
 #include <QDialog>
 #include <QHash>
@@ -20,7 +21,7 @@ class QWidget;
 
 // A list of the directory family: toolbar, grid over the module's dataset,
 // popup menu and status bar; its commands are the family's list rules.
-class TDirectoryList : public QDialog, public Directory::Host {
+class TDirectoryList : public Forms::ListWindow, public Directory::Host {
     Q_OBJECT
 public:
     explicit TDirectoryList(const Directory::ListConfig& config, QWidget* parent = nullptr);
@@ -28,12 +29,9 @@ public:
     Directory::List logic;
     QString& Hint() { return logic.Hint; }
 
-    QToolBar* ToolBar1;
     QAction *tbDelete, *tbFirst, *tbPrior, *tbNext, *tbLast, *tbNew, *tbEdit, *tbSelect;
     // The territorial levels' stop-here command; the searching lists' find and continue.
     QAction *tbStopHere = nullptr, *tbFind = nullptr, *tbFindNext = nullptr;
-    QTableView* DBGrid1;
-    QStatusBar* StatusBar1;
 
     QString showWindow(const QString& name, const QString& mode) override;
     void closeSelf() override;
@@ -51,7 +49,9 @@ public:
     void prepare();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    Forms::ListProtocol& protocol() override { return logic; }
+    bool gridKeyPressed(QKeyEvent* key) override;
+    bool gridKeyReleased(QKeyEvent* key) override;
 
 private:
     void run(const std::function<void()>& command);
@@ -65,7 +65,7 @@ private:
 };
 
 // A card of the directory family: the record's fields, "Сохранить" and "Отменить".
-class TDirectoryCard : public QDialog {
+class TDirectoryCard : public Forms::CardWindow {
     Q_OBJECT
 public:
     TDirectoryCard(const Directory::CardConfig& config, const QString& datasetPath,
@@ -74,10 +74,7 @@ public:
     Directory::Card logic;
     QString& Hint() { return logic.Hint; }
 
-    // Bound edits by column name (also their objectNames).
-    QHash<QString, QWidget*> fields;
     QPushButton *btnSave, *btnCancel;
-    QStatusBar* StatusBar1;
     // Person and firm cards: the street's text beside its code.
     QLineEdit* StreetText = nullptr;
     // The member's own commands by objectName ("btnStreet", "btnAddress", ...).
@@ -85,12 +82,12 @@ public:
 
     // Before it is shown: starts the change when the card does, caption.
     void prepare();
-    void save();
-    void cancel();
-    void reject() override;
+    void save() override;
+
+protected:
+    Forms::CardProtocol& protocol() override { return logic; }
 
 private:
-    void commitTyping();
     void addCommands(QBoxLayout* row, QBoxLayout* below);
     // The member's own show steps.
     std::function<void()> m_onPrepare;
@@ -142,12 +139,15 @@ protected:
 };
 
 namespace DirectoryWindows {
-// The window of that name ("ListCountry", "NewCountry", "NewForAll",
-// "SeekPeople", "SeekFirm"), created on first use and kept; null for an
-// unknown name.
-QDialog* window(const QString& name);
-// The window only when it was created already.
-QDialog* existing(const QString& name);
+// The windows by name ("ListCountry", "NewCountry", "NewForAll",
+// "SeekPeople", "SeekFirm"), each created on first use and kept.
+Forms::WindowRegistry& windows();
+inline QDialog* window(const QString& name) {
+    return windows().window(name);
+}
+inline QDialog* existing(const QString& name) {
+    return windows().existing(name);
+}
 // Writes mode into its Hint (unless mode is null), runs its show steps,
 // shows it modally; its Hint afterwards.
 QString exec(const QString& name, const QString& mode);

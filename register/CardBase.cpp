@@ -1,6 +1,5 @@
 #include "register/CardBase.h"
 
-#include "data/Schema.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -10,15 +9,9 @@
 namespace Cards {
 
 namespace {
-const QString kNew = QStringLiteral("New");
-const QString kEdit = QStringLiteral("Edit");
-const QString kCreate = QStringLiteral("Create");
-const QString kOk = QStringLiteral("Ok");
-const QString kCancel = QStringLiteral("Cancel");
-
-bool editing(const Dataset& ds) {
-    return ds.state() == Dataset::State::Edit || ds.state() == Dataset::State::Insert;
-}
+using Forms::editing;
+using Forms::kCreate;
+using Forms::kNew;
 
 Dataset* required(const QString& path) {
     Dataset* ds = DatasetRegistry::find(path);
@@ -187,47 +180,19 @@ QString Card::show() {
     Dataset* ds = dataset();
     const bool caller =
         m_spec.starts == Starts::Caller || (m_spec.starts == Starts::CallerOnCreate && Hint == kCreate);
-    if (!caller && !editing(*ds)) {
-        // "Create" is "New" on the series cards; elsewhere the caller prepared the row.
-        if (Hint == kNew || (Hint == kCreate && m_spec.createIsNew))
-            ds->append();
-        else if (Hint == kEdit)
-            ds->edit();
-    }
-    if (Hint == kNew)
-        return m_spec.captionNew;
-    if (Hint == kEdit)
-        return m_spec.captionEdit;
+    // "Create" is "New" on the series cards; elsewhere the caller prepared the row.
+    if (!caller && !editing(*ds))
+        Forms::startChange(*ds, Hint, m_spec.createIsNew);
     // Other modes leave the caption as it is (at first the window's own).
-    return QString();
+    return Forms::caption(Hint, m_spec.captionNew, m_spec.captionEdit, QString());
 }
 
 bool Card::passes(const Check& check) const {
-    QVariant value;
-    QString text;
     if (check.subject.startsWith(QLatin1Char('@'))) {
-        value = composed ? composed(check.subject) : QVariant();
-        text = value.toString();
-    } else {
-        const DatasetField& f = dataset()->fieldByName(check.subject);
-        value = f.Value();
-        text = check.test == Test::NotEmpty ? f.displayText() : f.AsString();
+        const QVariant value = composed ? composed(check.subject) : QVariant();
+        return Forms::passes(check.test, value, value.toString());
     }
-    switch (check.test) {
-    case Test::NotBlank:
-    case Test::NotEmpty:
-        return !text.trimmed().isEmpty();
-    case Test::NotZero: {
-        if (value.isNull() || text.trimmed().isEmpty())
-            return false;
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        return ok && v != 0;
-    }
-    case Test::Length10:
-        return text.trimmed().size() == 10;
-    }
-    return false;
+    return Forms::passes(check.test, dataset()->fieldByName(check.subject));
 }
 
 Card::Saved Card::save() {
@@ -236,31 +201,16 @@ Card::Saved Card::save() {
             Prompt::error(m_spec.message);
             return Saved::Refused;
         }
-    Dataset* ds = dataset();
     if (beforePost)
         beforePost();
-    if (editing(*ds))
-        ds->post();
+    postPending();
     const bool series = m_spec.afterNew == AfterNew::NextRecord && (Hint == kNew || Hint == kCreate);
     if (series) {
-        ds->append();
+        dataset()->append();
         return Saved::NextRecord;
     }
-    Hint = kOk;
+    Hint = Forms::kOk;
     return Saved::Closes;
-}
-
-void Card::cancel() {
-    Hint = kCancel;
-    Dataset* ds = dataset();
-    if (editing(*ds))
-        ds->cancel();
-}
-
-void Card::closedWithoutAnswer() {
-    if (Hint == kOk || Hint == kCancel)
-        return;
-    cancel();
 }
 
 // ---- List pickers ----
@@ -330,11 +280,6 @@ Dataset* Picker::dataset() const {
     return required(m_spec.dataset);
 }
 
-bool Picker::hasRows() const {
-    Dataset* ds = dataset();
-    return ds->isActive() && !ds->isEmpty();
-}
-
 void Picker::show() {
     if (!hasRows() && create)
         create();
@@ -348,37 +293,13 @@ void Picker::activated() {
 void Picker::select() {
     if (!hasRows())
         return;
-    Hint = kOk;
+    Hint = Forms::kOk;
     if (closeWindow)
         closeWindow();
 }
 
 void Picker::closed() {
-    switch (m_spec.keep) {
-    case KeepOnClose::Any:
-        return;
-    case KeepOnClose::Ok:
-        if (Hint != kOk)
-            Hint = kCancel;
-        return;
-    case KeepOnClose::OkOrSelected:
-        if (Hint != kOk && Hint != QLatin1String("Selected"))
-            Hint = kCancel;
-        return;
-    }
-}
-
-void SortByIndex(Dataset& list, const QString& table, const QString& keyColumn, const QString& indexName) {
-    QString fields = keyColumn;
-    if (const auto index = Schema::index(table, indexName))
-        fields = index->columns.join(QLatin1Char(';'));
-    const QVariant key =
-        list.isActive() && !list.isEmpty() ? list.fieldByName(keyColumn).Value() : QVariant();
-    list.close();
-    list.setIndexFieldNames(fields);
-    list.open();
-    if (!key.isNull())
-        list.locate(keyColumn, key);
+    closedWithoutChoice(m_spec.keep);
 }
 
 } // namespace Cards

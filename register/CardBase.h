@@ -1,4 +1,6 @@
 #pragma once
+#include "forms/FormProtocol.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -14,12 +16,7 @@ class Dataset;
 // "Select" (or the list's own mode) and takes the current record on "Ok".
 namespace Cards {
 
-enum class Test {
-    NotBlank, // the text, trimmed, is not empty
-    NotEmpty, // a date: the display text, trimmed, is not empty
-    NotZero,  // the value read as a number is not 0 (empty counts as 0)
-    Length10  // the text, trimmed, has exactly ten characters
-};
+using Forms::Test;
 
 // A test of Save. A subject starting with "@" is a text or key the card
 // composes itself (for instance "@Holder": the person or legal entity of
@@ -62,13 +59,11 @@ const QList<CardSpec>& cards();
 const CardSpec* card(const QString& name);
 
 // The card's algorithms over its dataset.
-class Card {
+class Card : public Forms::CardProtocol {
 public:
     explicit Card(const CardSpec& spec);
     const CardSpec& spec() const { return m_spec; }
-    Dataset* dataset() const;
-
-    QString Hint;
+    Dataset* dataset() const override;
 
     // The values of the "@" subjects of the checks.
     std::function<QVariant(const QString& subject)> composed;
@@ -84,10 +79,6 @@ public:
     // series. A refused post throws VlmError with the record still in its
     // editing state and the answer unchanged.
     Saved save();
-    // Drops the pending insert or edit and answers "Cancel".
-    void cancel();
-    // Closed by the title bar or Esc: as Cancel unless the card answered "Ok".
-    void closedWithoutAnswer();
     // Whether the record passes the check.
     bool passes(const Check& check) const;
 
@@ -97,8 +88,7 @@ private:
 
 // ---- List pickers ----
 
-// Which answers a list keeps when it closes; any other becomes "Cancel".
-enum class KeepOnClose { Any, Ok, OkOrSelected };
+using Forms::KeepOnClose;
 
 struct PickerSpec {
     QString name;    // "ListDecision"
@@ -125,14 +115,11 @@ struct MenuItem {
 // The menu; "Найти ..." takes the list's find shortcut.
 QList<MenuItem> menuItems(const PickerSpec& spec);
 
-class Picker {
+class Picker : public Forms::ListProtocol {
 public:
     explicit Picker(const PickerSpec& spec);
     const PickerSpec& spec() const { return m_spec; }
-    Dataset* dataset() const;
-    bool hasRows() const;
-
-    QString Hint;
+    Dataset* dataset() const override;
 
     // The list's own commands and how it closes.
     std::function<void()> create, find, closeWindow;
@@ -149,9 +136,5 @@ public:
 private:
     const PickerSpec& m_spec;
 };
-
-// Orders a list by a named index of its table ("PR_…" or an unknown name:
-// the key; "SE_…": the index's columns) and keeps the current row.
-void SortByIndex(Dataset& list, const QString& table, const QString& keyColumn, const QString& indexName);
 
 } // namespace Cards

@@ -8,19 +8,15 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/EdAgro.h"
-#include "register/EdAgroPoint.h"
 #include "register/EdDecision.h"
-#include "register/EdLimPoint.h"
 #include "register/EdLimination.h"
 #include "register/EdMortgage.h"
 #include "register/EdObject.h"
 #include "register/EdPlan.h"
-#include "register/EdPlanPoint.h"
 #include "register/EdPoint.h"
 #include "register/EdPolygon.h"
 #include "register/EdPrivilege.h"
 #include "register/EdRoom.h"
-#include "register/EdServPoint.h"
 #include "register/EdUser.h"
 #include "register/EdUserDoc.h"
 #include "register/EdVector.h"
@@ -30,6 +26,7 @@
 #include "register/LstObjUser.h"
 #include "register/LstObject.h"
 #include "register/LstUser.h"
+#include "register/PointCardsUi.h"
 #include "shell/ThemeIcons.h"
 
 #include <QAction>
@@ -70,25 +67,14 @@ const char* listButtonIcon(const QString& objectName) {
 }
 } // namespace
 
-TCardWindow::TCardWindow(const Cards::CardSpec& spec, QWidget* parent) : QDialog(parent), logic(spec) {
-    setObjectName(spec.name);
+TCardWindow::TCardWindow(const Cards::CardSpec& spec, QWidget* parent)
+    : Forms::CardWindow(spec.name, "SpeedButton1", "SpeedButton2", false, parent), logic(spec) {
     setWindowTitle(spec.captionOther);
     m_top = new QVBoxLayout;
     m_form = new QFormLayout;
-    SpeedButton1 = new QPushButton(QStringLiteral("Сохранить"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton2 = new QPushButton(QStringLiteral("Отменить"), this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setAutoDefault(false);
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { save(); }); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { CommandGuard::run([this] { cancel(); }); });
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(SpeedButton1);
-    bottom->addWidget(SpeedButton2);
+    SpeedButton1 = saveButton;
+    SpeedButton2 = cancelButton;
+    QHBoxLayout* bottom = buttonRow();
     // The fields scroll when the screen is too low for them; the buttons
     // below stay in sight.
     auto* body = new QWidget;
@@ -182,13 +168,6 @@ void TCardWindow::prepare() {
     refresh();
 }
 
-void TCardWindow::commitTyping() {
-    for (QWidget* w : std::as_const(fields)) {
-        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(w, &out);
-    }
-}
-
 void TCardWindow::save() {
     commitTyping();
     switch (logic.save()) {
@@ -205,48 +184,22 @@ void TCardWindow::save() {
     }
 }
 
-void TCardWindow::cancel() {
-    logic.cancel();
-    QDialog::reject();
-}
-
-// Esc or the title bar: a changed record is not dropped without asking; Да
-// presses the card's own Save, whatever the member made of it.
-void TCardWindow::reject() {
-    commitTyping();
-    if (!PendingEdits::cardMayClose(
-            *logic.dataset(), [this] { SpeedButton1->click(); },
-            [this] { return logic.Hint == QLatin1String("Ok"); }))
-        return;
-    logic.closedWithoutAnswer();
-    QDialog::reject();
-}
-
 // ---- List ----
 
 TListWindow::TListWindow(const Cards::PickerSpec& spec, const QStringList& columns, QWidget* parent)
-    : QDialog(parent), logic(spec) {
-    setObjectName(spec.name);
-    setWindowTitle(spec.caption);
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    : Forms::ListWindow(spec.name, spec.caption, parent), logic(spec) {
     for (const Cards::ToolButton& b : Cards::toolButtons()) {
-        auto* a = new QAction(b.hint, this);
-        a->setObjectName(b.objectName);
-        a->setToolTip(b.hint);
+        QAction* a = action(b.objectName.toLatin1().constData(), b.hint, b.hint);
         a->setIcon(ThemeIcons::Icon(QString::fromLatin1(listButtonIcon(b.objectName))));
         ToolBar1->addAction(a);
         buttons.insert(b.objectName, a);
     }
     const auto on = [this](const char* name, std::function<void()> command) {
-        connect(buttons.value(QString::fromLatin1(name)), &QAction::triggered, this,
-                [command] { CommandGuard::run(command); });
+        onTriggered(buttons.value(QString::fromLatin1(name)), std::move(command));
     };
     on("ToolButton1", [this] { deleteCommand(); });
-    on("ToolButton4", [this] { logic.dataset()->first(); });
-    on("ToolButton5", [this] { logic.dataset()->prior(); });
-    on("ToolButton6", [this] { logic.dataset()->next(); });
-    on("ToolButton7", [this] { logic.dataset()->last(); });
+    navigates(buttons.value(QStringLiteral("ToolButton4")), buttons.value(QStringLiteral("ToolButton5")),
+              buttons.value(QStringLiteral("ToolButton6")), buttons.value(QStringLiteral("ToolButton7")));
     on("ToolButton3", [this] { createCommand(); });
     on("ToolButton26", [this] { editCommand(); });
     on("ToolButton8", [this] { findCommand(); });
@@ -256,36 +209,11 @@ TListWindow::TListWindow(const Cards::PickerSpec& spec, const QStringList& colum
     logic.find = [this] { findCommand(); };
     logic.closeWindow = [this] { QDialog::accept(); };
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bindGrid(DBGrid1, logic.dataset(), columns)->model()->setEditable(false);
-    DBGrid1->installEventFilter(this);
-    connect(DBGrid1, &QTableView::doubleClicked, this,
-            [this] { CommandGuard::run([this] { doubleClick(); }); });
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const Cards::MenuItem& m : Cards::menuItems(spec)) {
-        QAction* item = PopupMenu1->addAction(m.text);
-        item->setShortcut(QKeySequence(m.shortcut));
-        item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(item);
-        connect(item, &QAction::triggered, buttons.value(m.command), &QAction::trigger);
-    }
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(ToolBar1);
-    m_layout->addWidget(DBGrid1, 1);
-    m_layout->addWidget(StatusBar1);
+    showColumns(columns, false, false, [this] { doubleClick(); });
+    QList<MenuItem> menu;
+    for (const Cards::MenuItem& m : Cards::menuItems(spec))
+        menu << MenuItem{m.text, QKeySequence(m.shortcut), buttons.value(m.command)};
+    addMenu(menu, true);
     resize(640, 420);
 }
 
@@ -320,27 +248,21 @@ void TListWindow::setTitles(std::initializer_list<std::pair<const char*, const c
             f->setDisplayLabel(QString::fromUtf8(t.second));
 }
 
-QList<QToolButton*> TListWindow::addSortButtons(std::initializer_list<SortButton> sorts,
+QList<QToolButton*> TListWindow::addSortButtons(std::initializer_list<SortIndex> sorts,
                                                 std::function<void(Dataset&, const QString&)> sortBy) {
-    auto* row = new QHBoxLayout;
-    auto* group = new QButtonGroup(this);
-    QList<QToolButton*> made;
-    for (const SortButton& s : sorts) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->setToolTip(QString::fromUtf8(s.hint));
-        b->setText(QString::fromUtf8(s.hint));
-        b->setCheckable(true);
-        group->addButton(b);
-        row->addWidget(b);
+    QList<SortButton> row;
+    for (const SortIndex& s : sorts) {
         const QString indexName = QString::fromLatin1(s.index);
-        connect(b, &QToolButton::clicked, this, [this, indexName, sortBy] {
-            CommandGuard::run([this, indexName, &sortBy] { sortBy(*logic.dataset(), indexName); });
-        });
-        made << b;
+        row << SortButton{QString::fromLatin1(s.name), QString::fromUtf8(s.hint), QString::fromUtf8(s.hint),
+                          [this, indexName, sortBy] { sortBy(*logic.dataset(), indexName); }};
     }
-    row->addStretch();
-    m_layout->insertLayout(1, row);
+    auto* line = new QHBoxLayout;
+    QList<QToolButton*> made;
+    for (QAbstractButton* b :
+         Forms::ListWindow::addSortButtons(line, row, [this] { return new QToolButton(this); }))
+        made << static_cast<QToolButton*>(b);
+    line->addStretch();
+    m_layout->insertLayout(1, line);
     return made;
 }
 
@@ -355,23 +277,18 @@ void TListWindow::reject() {
     QDialog::reject();
 }
 
-bool TListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            return QDialog::eventFilter(watched, event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            CommandGuard::run([this] { selectCommand(); });
-            return true;
-        }
-        bool taken = false;
-        const QString text = key->text();
-        if (text.size() == 1)
-            CommandGuard::run([&] { taken = typed(text); });
-        if (taken)
-            return true;
+bool TListWindow::gridKeyPressed(QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        CommandGuard::run([this] { selectCommand(); });
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    bool taken = false;
+    const QString text = key->text();
+    if (text.size() == 1)
+        CommandGuard::run([&] { taken = typed(text); });
+    return taken;
 }
 
 // ---- Windows by name ----
@@ -379,68 +296,59 @@ bool TListWindow::eventFilter(QObject* watched, QEvent* event) {
 namespace RegisterWindows {
 
 namespace {
-QHash<QString, QDialog*>& windows() {
-    static QHash<QString, QDialog*> w;
-    return w;
+QDialog* make(const QString& name) {
+    if (name == QLatin1String("NewDecision"))
+        return new TNewDecision;
+    if (name == QLatin1String("ListDecision"))
+        return new TListDecision;
+    if (name == QLatin1String("SeekDecision"))
+        return new TSeekDecision;
+    if (name == QLatin1String("NewObject"))
+        return new TNewObject;
+    if (name == QLatin1String("ListObject"))
+        return new TListObject;
+    if (name == QLatin1String("NewUser"))
+        return new TNewUser;
+    if (name == QLatin1String("ListUser"))
+        return new TListUser;
+    if (name == QLatin1String("ListObjUser"))
+        return new TListObjUser;
+    if (name == QLatin1String("ListEvent"))
+        return new TListEvent;
+    if (name == QLatin1String("NewPolygon"))
+        return new TNewPolygon;
+    if (name == QLatin1String("NewPoints"))
+        return new TNewPoints;
+    if (name == QLatin1String("NewVector"))
+        return new TNewVector;
+    if (name == QLatin1String("NewPlan"))
+        return new TNewPlan;
+    if (name == QLatin1String("NewRoom"))
+        return new TNewRoom;
+    if (name == QLatin1String("NewPlanPoint"))
+        return new TNewPlanPoint;
+    if (name == QLatin1String("NewAgro"))
+        return new TNewAgro;
+    if (name == QLatin1String("NewAgroPoint"))
+        return new TNewAgroPoint;
+    if (name == QLatin1String("NewLimination"))
+        return new TNewLimination;
+    if (name == QLatin1String("NewServPoint"))
+        return new TNewServPoint;
+    if (name == QLatin1String("NewLimPoint"))
+        return new TNewLimPoint;
+    if (name == QLatin1String("NewPrivilege"))
+        return new TNewPrivilege;
+    if (name == QLatin1String("NewUserDoc"))
+        return new TNewUserDoc;
+    if (name == QLatin1String("NewMortgage"))
+        return new TNewMortgage;
+    return nullptr;
 }
 } // namespace
 
-QDialog* existing(const QString& name) {
-    return windows().value(name);
-}
-
-QDialog* window(const QString& name) {
-    if (QDialog* w = existing(name))
-        return w;
-    QDialog* w = nullptr;
-    if (name == QLatin1String("NewDecision"))
-        w = new TNewDecision;
-    else if (name == QLatin1String("ListDecision"))
-        w = new TListDecision;
-    else if (name == QLatin1String("SeekDecision"))
-        w = new TSeekDecision;
-    else if (name == QLatin1String("NewObject"))
-        w = new TNewObject;
-    else if (name == QLatin1String("ListObject"))
-        w = new TListObject;
-    else if (name == QLatin1String("NewUser"))
-        w = new TNewUser;
-    else if (name == QLatin1String("ListUser"))
-        w = new TListUser;
-    else if (name == QLatin1String("ListObjUser"))
-        w = new TListObjUser;
-    else if (name == QLatin1String("ListEvent"))
-        w = new TListEvent;
-    else if (name == QLatin1String("NewPolygon"))
-        w = new TNewPolygon;
-    else if (name == QLatin1String("NewPoints"))
-        w = new TNewPoints;
-    else if (name == QLatin1String("NewVector"))
-        w = new TNewVector;
-    else if (name == QLatin1String("NewPlan"))
-        w = new TNewPlan;
-    else if (name == QLatin1String("NewRoom"))
-        w = new TNewRoom;
-    else if (name == QLatin1String("NewPlanPoint"))
-        w = new TNewPlanPoint;
-    else if (name == QLatin1String("NewAgro"))
-        w = new TNewAgro;
-    else if (name == QLatin1String("NewAgroPoint"))
-        w = new TNewAgroPoint;
-    else if (name == QLatin1String("NewLimination"))
-        w = new TNewLimination;
-    else if (name == QLatin1String("NewServPoint"))
-        w = new TNewServPoint;
-    else if (name == QLatin1String("NewLimPoint"))
-        w = new TNewLimPoint;
-    else if (name == QLatin1String("NewPrivilege"))
-        w = new TNewPrivilege;
-    else if (name == QLatin1String("NewUserDoc"))
-        w = new TNewUserDoc;
-    else if (name == QLatin1String("NewMortgage"))
-        w = new TNewMortgage;
-    if (w)
-        windows().insert(name, w);
+Forms::WindowRegistry& windows() {
+    static Forms::WindowRegistry w(&make);
     return w;
 }
 
@@ -478,8 +386,7 @@ QString exec(const QString& name, const QString& mode) {
 }
 
 void reset() {
-    qDeleteAll(windows());
-    windows().clear();
+    windows().reset();
 }
 
 } // namespace RegisterWindows

@@ -1,4 +1,5 @@
 #pragma once
+#include "forms/FormWindowsUi.h"
 #include "register/CardBase.h"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ void takeRow(QFormLayout* form, QWidget* field);
 
 // A record card: the member's fields in a form, "Сохранить" and "Отменить",
 // a status bar. The member adds its fields and composed texts.
-class TCardWindow : public QDialog {
+class TCardWindow : public Forms::CardWindow {
     Q_OBJECT
 public:
     explicit TCardWindow(const Cards::CardSpec& spec, QWidget* parent = nullptr);
@@ -40,16 +41,11 @@ public:
     Cards::Card logic;
     QString& Hint() { return logic.Hint; }
 
-    // Bound controls by column name (also their objectNames).
-    QHash<QString, QWidget*> fields;
     QPushButton *SpeedButton1, *SpeedButton2;
-    QStatusBar* StatusBar1;
 
     // FormShow: starts the change, caption, focus, composed texts.
     void prepare();
-    void save();
-    void cancel();
-    void reject() override;
+    void save() override;
     void setVisible(bool visible) override;
 
 protected:
@@ -58,17 +54,16 @@ protected:
     // A read-only text beside a picker button; returns the text box.
     QLineEdit* addPicked(const QString& label, const QString& editName, QPushButton*& button,
                          const QString& buttonName, const QString& hint);
+    Forms::CardProtocol& protocol() override { return logic; }
     // The member's composed texts, refreshed on show.
     virtual void refresh() {}
-    // What is being typed reaches its column, as leaving the box would.
-    void commitTyping();
     // The form the add functions fill (a member's pages replace it).
     QFormLayout* m_form;
     QVBoxLayout* m_top;
 };
 
 // A list picker: toolbar, navigator, read-only grid, menu, status bar.
-class TListWindow : public QDialog {
+class TListWindow : public Forms::ListWindow {
     Q_OBJECT
 public:
     TListWindow(const Cards::PickerSpec& spec, const QStringList& columns, QWidget* parent = nullptr);
@@ -76,12 +71,8 @@ public:
     Cards::Picker logic;
     QString& Hint() { return logic.Hint; }
 
-    QToolBar* ToolBar1;
     // Toolbar buttons by objectName ("ToolButton1", ...).
     QHash<QString, QAction*> buttons;
-    QMenu* PopupMenu1;
-    QTableView* DBGrid1;
-    QStatusBar* StatusBar1;
 
     // Before it shows: the list's own steps, then create on an empty list
     // and find in "Search" mode.
@@ -99,29 +90,33 @@ protected:
     virtual void selectCommand() { logic.select(); }
     virtual void doubleClick() { selectCommand(); }
     virtual void beforeShow() {}
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    Forms::ListProtocol& protocol() override { return logic; }
+    bool gridKeyPressed(QKeyEvent* key) override;
     // A key typed in the grid; true when the list took it.
     virtual bool typed(const QString&) { return false; }
     // Column titles of the list's dataset, by column name.
     void setTitles(std::initializer_list<std::pair<const char*, const char*>> titles);
-    struct SortButton {
+    struct SortIndex {
         const char* name;
         const char* hint;
         const char* index; // index name of the list's table
     };
     // A row of exclusive sort buttons above the grid; a click orders the list
     // by the button's index through `sortBy`. Returns them in order.
-    QList<QToolButton*> addSortButtons(std::initializer_list<SortButton> sorts,
+    QList<QToolButton*> addSortButtons(std::initializer_list<SortIndex> sorts,
                                        std::function<void(Dataset&, const QString&)> sortBy);
-    QVBoxLayout* m_layout;
 };
 
 namespace RegisterWindows {
-// The card or list of that name ("NewDecision", "ListDecision",
-// "SeekDecision", "ListEvent"), created on first use and kept; null for an
-// unknown name.
-QDialog* window(const QString& name);
-QDialog* existing(const QString& name);
+// The cards and lists by name ("NewDecision", "ListDecision",
+// "SeekDecision", "ListEvent"), each created on first use and kept.
+Forms::WindowRegistry& windows();
+inline QDialog* window(const QString& name) {
+    return windows().window(name);
+}
+inline QDialog* existing(const QString& name) {
+    return windows().existing(name);
+}
 // Writes mode into its Hint (unless mode is null), runs its show steps,
 // shows it modally; its Hint afterwards.
 QString exec(const QString& name, const QString& mode);

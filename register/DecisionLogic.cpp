@@ -1,5 +1,5 @@
 #include "register/DecisionLogic.h"
-#include "register/CardBase.h"
+#include "forms/FormProtocol.h"
 
 #include "data/Data1.h"
 #include "data/Data1Handlers.h"
@@ -108,7 +108,7 @@ QString QuickFind(Dataset& list, QChar typed, const QString& answer) {
 }
 
 void SortBy(Dataset& list, const QString& indexName) {
-    Cards::SortByIndex(list, QStringLiteral("Decision"), QStringLiteral("ID_Decision"), indexName);
+    Forms::SortByIndex(list, QStringLiteral("Decision"), QStringLiteral("ID_Decision"), indexName);
 }
 
 int References(int decisionId) {

@@ -1,5 +1,5 @@
 #include "register/ParcelCardLogic.h"
-#include "register/CardBase.h"
+#include "forms/FormProtocol.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -134,7 +134,7 @@ void Save(Dataset& parcel, int stateIndex) {
 }
 
 void SortBy(Dataset& list, const QString& indexName) {
-    Cards::SortByIndex(list, QStringLiteral("Object"), QStringLiteral("ID_Object"), indexName);
+    Forms::SortByIndex(list, QStringLiteral("Object"), QStringLiteral("ID_Object"), indexName);
 }
 
 } // namespace ParcelCard

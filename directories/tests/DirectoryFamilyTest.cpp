@@ -214,8 +214,8 @@ TEST(DbDirectoryFamily, EveryMemberRound) {
             list.Hint = QString::fromLatin1(before);
             list.closedWithoutChoice();
             const QString expected =
-                l.close == CloseKind::None ? QString::fromLatin1(before)
-                : l.close == CloseKind::K1 && QLatin1String(before) == QLatin1String("Selected")
+                l.close == CloseKind::Any ? QString::fromLatin1(before)
+                : l.close == CloseKind::OkOrSelected && QLatin1String(before) == QLatin1String("Selected")
                     ? QStringLiteral("Selected")
                     : QString::fromLatin1(k2);
             EXPECT_EQ(list.Hint, expected) << before;

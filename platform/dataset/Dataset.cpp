@@ -579,8 +579,29 @@ void Dataset::rereadKeepingCurrent() {
         }
     }
     beginReset();
-    resetCursorInReset();
-    int pos = key.isEmpty() ? -1 : findByKey(key);
+    int pos = -1;
+    if (far) {
+        // Read from where the record sorted when it is still there: one
+        // read, however far from the first record it is.
+        m_openParams = baseParams();
+        m_lastMasterValues = masterValues();
+        m_masterValuesKnown = true;
+        m_serverCount = -1;
+        m_keptRows = 0;
+        try {
+            pos = jumpTo(oldSort, key, false);
+        } catch (...) {
+            m_cur = -1;
+            m_eof = m_bof = true;
+            endReset();
+            emitCurrent();
+            throw;
+        }
+    }
+    if (pos < 0) {
+        resetCursorInReset();
+        pos = key.isEmpty() ? -1 : findByKey(key);
+    }
     if (pos < 0 && far && jumpable())
         pos = jumpTo(oldSort, {});
     if (pos < 0 && oldPos >= 0) {
@@ -972,10 +993,15 @@ int Dataset::locateRow(const std::vector<int>& fieldIdx, const QVariantList& val
     for (int i = 0; i < visCount(); ++i)
         if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
             return i;
+    return jumpInReset(sort, key, true);
+}
+
+// jumpTo inside a reset of the rows of its own.
+int Dataset::jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier) {
     beginReset();
     int pos = -1;
     try {
-        pos = jumpTo(sort, key);
+        pos = jumpTo(sort, key, withEarlier);
     } catch (...) {
         endReset();
         throw;
@@ -1003,6 +1029,53 @@ bool Dataset::locate(const QString& fields, const QVariant& values, LocateOption
         setCurrent(found);
     fire(AfterScroll);
     return true;
+}
+
+void Dataset::reorder(const QString& indexFields) {
+    QStringList names;
+    QVector<QVariant> values;
+    QVariantList key;
+    if (isActive() && m_cur >= 0 && !keyIdx().empty()) {
+        checkBrowseMode();
+        values = valuesOf(rowIndexOf(m_cur));
+        key = rowKey(m_rows[size_t(rowIndexOf(m_cur))]);
+        for (const DatasetField* f : fields())
+            names << f->name();
+    }
+    close();
+    setIndexFieldNames(indexFields);
+    open();
+    if (key.isEmpty() || keyIdx().empty())
+        return;
+    fire(BeforeScroll);
+    int found = -1;
+    for (int i = 0; found < 0 && i < visCount(); ++i)
+        if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
+            found = i;
+    if (found < 0 && jumpable()) {
+        // The record's place in the new order is its own values.
+        QVariantList sort;
+        for (const PageSort& s : m_pageOrder) {
+            const DatasetField* f = findField(s.column);
+            const int at = f ? int(names.indexOf(f->name())) : -1;
+            if (at < 0) {
+                sort.clear();
+                break;
+            }
+            sort << toDb(conn().dialect(), *f, values.value(at));
+        }
+        if (!sort.isEmpty())
+            found = jumpInReset(sort, key, false);
+    }
+    // Its values changed meanwhile: the server tells where it is.
+    if (found < 0)
+        found = locateRow(keyIdx(), key, 0);
+    if (found < 0)
+        return;
+    m_eof = m_bof = false;
+    if (found != m_cur)
+        setCurrent(found);
+    fire(AfterScroll);
 }
 
 QVariant Dataset::lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {

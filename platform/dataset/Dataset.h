@@ -155,6 +155,13 @@ public:
     // regard to case with LoCaseInsensitive (Cyrillic included) and by their
     // beginning with LoPartialKey. Returns false and stays put when none.
     bool locate(const QString& fields, const QVariant& values, LocateOptions options = 0);
+    // Puts the rows in the order of setIndexFieldNames(indexFields), closing
+    // and opening the dataset (an inactive one opens), and stays on the record
+    // that was current. A record beyond the first page is found by its own
+    // sort values and the rows are read from it on, those before it as
+    // navigation asks for them: a far record costs no more reading than a
+    // near one, however long the list.
+    void reorder(const QString& indexFields);
     // The value of resultFields (a QVariantList for "A;B") in the first
     // record matching as locate does (exact, case-sensitive), without moving;
     // null when none.
@@ -325,7 +332,8 @@ private:
                     Row& row, QVariantList& sort);
     int readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,
                  std::vector<QVariantList>& sorts, bool skipWritten);
-    int jumpTo(const QVariantList& sort, const QVariantList& key);
+    int jumpTo(const QVariantList& sort, const QVariantList& key, bool withEarlier = true);
+    int jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier);
     int jumpToPosition(int pos);
     bool fetchBefore();
     void restartFromTop();

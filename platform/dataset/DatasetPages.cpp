@@ -741,8 +741,10 @@ int Dataset::readPage(const QString& sql, const QHash<QString, QVariant>& params
 // those are counted when a position is asked for. The record's position
 // among those held, the first one after it when it is gone, the last one
 // when none is after it; -1 when key names the record and it is gone
-// (nothing changes then). Runs inside a reset of the rows.
-int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key) {
+// (nothing changes then). Without withEarlier only the page from the record
+// on is read (key must name it): the rows before come as navigation asks for
+// them. Runs inside a reset of the rows.
+int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key, bool withEarlier) {
     const std::vector<PageSort> back = reversedOrder();
     QHash<QString, QVariant> params;
     // No grid follows while controls are disabled (a batch visiting records
@@ -755,12 +757,15 @@ int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key) {
     params.insert(QStringLiteral("vlm_limit"), limit);
     const int after = readPage(rowsSql(keysetCondition(m_pageOrder, sort, params, true), m_pageOrder, true),
                                params, rows, sorts, false);
-    if (!key.isEmpty() && (rows.empty() || keyValues(rows.front().values) != key))
+    if ((!key.isEmpty() || !withEarlier) && (rows.empty() || keyValues(rows.front().values) != key))
         return -1;
-    params = m_openParams;
-    params.insert(QStringLiteral("vlm_limit"), limit / 2);
-    const int earlierRead = readPage(rowsSql(keysetCondition(back, sort, params, false), back, true), params,
-                                     earlier, earlierSorts, false);
+    int earlierRead = 0;
+    if (withEarlier) {
+        params = m_openParams;
+        params.insert(QStringLiteral("vlm_limit"), limit / 2);
+        earlierRead = readPage(rowsSql(keysetCondition(back, sort, params, false), back, true), params,
+                               earlier, earlierSorts, false);
+    }
 
     ++m_reads;
     m_rows.clear();
@@ -777,8 +782,8 @@ int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key) {
     m_loadedRows = m_serverEnd;
     m_written.clear();
     m_tail.clear();
-    m_base = earlierRead < limit / 2 ? 0 : -1;
-    m_before = m_base != 0 ? earlierSorts.back() : QVariantList();
+    m_base = withEarlier && earlierRead < limit / 2 ? 0 : -1;
+    m_before = m_base == 0 ? QVariantList() : withEarlier ? earlierSorts.back() : sorts.front();
     m_backChunk = kFirstChunk;
     m_allFetched = after < limit;
     m_after = m_allFetched || sorts.empty() ? QVariantList() : sorts.back();

@@ -322,3 +322,60 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, GridsLookupsAndFiltersAroundAFarRecord, item
     EXPECT_EQ(ds.recNo(), 3000);
     EXPECT_EQ(key(ds), order[2999]);
 }
+
+// Put in another order, a list stays on its record. A record far down the new
+// order is read with the rows from it on: a statement more than a near one and
+// no more rows, and a refresh on it afterwards costs what one near the top
+// does. From there the list walks back and on in the new order. A record whose
+// sort value another workstation changed meanwhile is still the one kept.
+VLM_BOTH_BACKENDS_WITH(DatasetJump, AReorderStaysOnAFarRecordAtTheCostOfANearOne, itemTable) {
+    fill(t, 3000);
+    const QList<qint64> byName = keys(t.column("SELECT ID_Item FROM Item ORDER BY Name, ID_Item"));
+    std::vector<quint64> reorders, refreshes;
+    for (int pos : {20, 2500}) {
+        SCOPED_TRACE(pos);
+        Dataset ds(nullptr, &t.conn);
+        ds.setTableName("Item");
+        ds.open();
+        ASSERT_TRUE(ds.locate("ID_Item", byName[pos]));
+        SqlStatementCounter::start(t.db());
+        ds.reorder("Name");
+        reorders.push_back(SqlStatementCounter::count(t.db()));
+        ASSERT_EQ(key(ds), byName[pos]);
+        EXPECT_LT(ds.bufferedCount(), 1000);
+        SqlStatementCounter::start(t.db());
+        ds.refresh();
+        refreshes.push_back(SqlStatementCounter::count(t.db()));
+        SqlStatementCounter::stop(t.db());
+        ASSERT_EQ(key(ds), byName[pos]);
+        EXPECT_EQ(ds.recNo(), pos + 1);
+        int at = pos;
+        for (; at > std::max(0, pos - 300); --at) {
+            ds.prior();
+            ASSERT_EQ(key(ds), byName[at - 1]) << "back at " << at - 1;
+        }
+        for (; at < std::min(2999, pos + 300); ++at) {
+            ds.next();
+            ASSERT_EQ(key(ds), byName[at + 1]) << "on at " << at + 1;
+        }
+        EXPECT_EQ(ds.recNo(), at + 1);
+    }
+    if (!t.isPg()) {
+        EXPECT_EQ(reorders[1], reorders[0] + 1) << "the first page, then the page from the record";
+        EXPECT_EQ(refreshes[1], refreshes[0]);
+    }
+
+    Dataset ds(nullptr, &t.conn);
+    ds.setTableName("Item");
+    ds.open();
+    ASSERT_TRUE(ds.locate("ID_Item", byName[2000]));
+    TestDb::runAll(*t.another(), "UPDATE Item SET Name = ? WHERE ID_Item = ?",
+                   {QStringLiteral("Прізвище00000"), byName[2000]});
+    ds.reorder("Name");
+    EXPECT_EQ(key(ds), byName[2000]);
+    EXPECT_EQ(ds.fieldByName("Name").AsString(), QStringLiteral("Прізвище00000"));
+    ds.close();
+    ds.reorder("Grp;Name");
+    EXPECT_TRUE(ds.isActive()) << "a closed list opens in the new order";
+    EXPECT_EQ(ds.recNo(), 1);
+}

@@ -104,38 +104,6 @@ TEST(CardTable, MembersAndMenus) {
     EXPECT_EQ(find(QStringLiteral("ListUser"), QStringLiteral("ToolButton1")), QStringLiteral("Ctrl+D"));
 }
 
-// The tests of Save: blank after trimming, a number other than 0 (empty and
-// text counting as 0, negatives passing), exactly ten characters after
-// trimming (9 and 11 refused).
-TEST(CardChecks, BlankZeroAndLength) {
-    Cards::Card card(*Cards::card(QStringLiteral("NewDecision")));
-    QVariant value;
-    card.composed = [&](const QString&) { return value; };
-    struct Case {
-        Cards::Test test;
-        QVariant value;
-        bool passes;
-    } cases[] = {
-        {Cards::Test::NotBlank, QStringLiteral("  "), false},
-        {Cards::Test::NotBlank, QVariant(), false},
-        {Cards::Test::NotBlank, QStringLiteral(" a "), true},
-        {Cards::Test::NotZero, QVariant(), false},
-        {Cards::Test::NotZero, 0, false},
-        {Cards::Test::NotZero, 0.0, false},
-        {Cards::Test::NotZero, QStringLiteral(""), false},
-        {Cards::Test::NotZero, -1.5, true},
-        {Cards::Test::NotZero, 7, true},
-        {Cards::Test::Length10, QStringLiteral("051230045"), false},
-        {Cards::Test::Length10, QStringLiteral("05123004561"), false},
-        {Cards::Test::Length10, QStringLiteral(" 0512300456 "), true},
-    };
-    for (const Case& c : cases) {
-        value = c.value;
-        EXPECT_EQ(card.passes({c.test, QStringLiteral("@Subject")}), c.passes)
-            << c.value.toString().toStdString();
-    }
-}
-
 TEST(DecisionText, NameNumberAndDate) {
     EXPECT_EQ(Decisions::DecisionText(u("Рішення ради"), QStringLiteral("12"), QDate(2021, 3, 4)),
               u("Рішення ради № 12 від 04.03.2021"));

@@ -99,7 +99,8 @@ void refuse(RegisterDb& db, const char* table, const char* op, const QString& wh
 
 // Every point card: a zero X refuses Save with its message (the Latin "c"
 // on the boundary-point card), X 0.001 and Y -5 are stored; the series
-// cards stay open on the next point until Cancel, the others close "Ok".
+// cards stay open on the next point until Cancel, the others close "Ok". Each
+// card is its own class with its owner shown above the fields.
 VLM_MODULES_TEST(DetailCards, PointsOnEveryPointCard) {
     DetailDb db(kind);
     Windows w;
@@ -122,6 +123,12 @@ VLM_MODULES_TEST(DetailCards, PointsOnEveryPointCard) {
         const QString table = QString::fromLatin1(c.table);
         const int before = db.m.value(QStringLiteral("Select Count(*) From ") + table).toInt();
         runner.expect(c.card, [&, c, card](QDialog* d) {
+            // Its own class, and above the fields the contour it belongs to or the parcel.
+            EXPECT_EQ(QString::fromLatin1(d->metaObject()->className()), QStringLiteral("T") + card);
+            const bool contour = c.series && card != QLatin1String("NewPoints");
+            EXPECT_TRUE(d->findChild<QLineEdit*>(contour ? QStringLiteral("ParentName")
+                                                         : QStringLiteral("PanelAddress")))
+                << c.card;
             retype(child<QLineEdit>(d, "X"), QStringLiteral("0"));
             typeInto(child<QLineEdit>(d, "Y"), QStringLiteral("-5"));
             prompt.expect(Cards::card(card)->message);
