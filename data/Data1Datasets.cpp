@@ -141,10 +141,13 @@ void TDM1::CreateDatasets() {
                            "ID_LeasePoint;Litera");
 
     QbCertificat = query("QbCertificat", {"Select *", "From Certificat", "Order By ID_Certificat"});
-    QiCertificat = query("QiCertificat", {"Select C.*", "From Certificat C, CertUser U",
-                                          "Where U.ID_Object=:ID_Object And U.ID_People=:ID_People And "
-                                          "C.ID_Certificat = U.ID_Certificat",
-                                          "Order By C.ID_Certificat DESC"});
+    // The register's grid shows the holder row's dates and part beside the
+    // certificate's own columns.
+    QiCertificat =
+        query("QiCertificat", {"Select C.*, U.DateFirst, U.DateLast, U.Part", "From Certificat C, CertUser U",
+                               "Where U.ID_Object=:ID_Object And U.ID_People=:ID_People And "
+                               "C.ID_Certificat = U.ID_Certificat",
+                               "Order By C.ID_Certificat DESC"});
     QiCertificat->setMasterSource(TbUser);
     TbCertUser = detail("TbCertUser", "CertUser", QbCertificat, "ID_Certificat", "ID_Certificat",
                         "ID_Certificat;DateFirst");
