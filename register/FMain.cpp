@@ -1,6 +1,7 @@
 #include "register/FMain.h"
 #include "register/GridMarksUi.h"
 #include "register/MainCommands.h"
+#include "register/MainTabs.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"
@@ -47,35 +48,6 @@ QVariant rowField(Dataset& ds, int row, const char* name) {
     const DatasetField* f = ds.findField(QString::fromLatin1(name));
     return f ? ds.rowValue(row, f->index()) : QVariant();
 }
-
-// A field shown on a tab: bound to a dataset of the working module, or a
-// text the panels' refresh fills (dataset null).
-struct PanelField {
-    Dataset* TDM1::*dataset;
-    const char* field; // or the control's name for a text
-    const char* label;
-    bool editable;
-    bool memo;
-};
-
-struct GridLayout {
-    const char* name;
-    Dataset* TDM1::*dataset;
-    const char* popup;
-    bool editableWithRight;
-    std::initializer_list<std::pair<const char*, const char*>> columns;
-};
-
-// The columns of the plan, soil-group, servitude and restriction point grids.
-const std::initializer_list<std::pair<const char*, const char*>> kPointColumns = {
-    {"Flag", "э"}, {"SortNumber", "№ п/п"}, {"Number", "Номер"}, {"X", "X"}, {"Y", "Y"},
-    {"Z", "Z"},    {"LenLine", "Выч. L"}};
-
-struct TabLayout {
-    const char* title;
-    std::initializer_list<GridLayout> grids;
-    std::initializer_list<PanelField> fields;
-};
 } // namespace
 
 TMain::TMain(QWidget* parent) : QWidget(parent) {
@@ -466,276 +438,8 @@ void TMain::buildRight() {
 }
 
 void TMain::buildTabs() {
-    using D = TDM1;
-    const TabLayout tabs[] = {
-        {"Участок",
-         {{"DBGrid2", &D::TbObjectLnk, "", false, {{"IKN", "Кадастровый номер"}}}},
-         {{nullptr, "edObjectArea", "Область", false, false},
-          {nullptr, "edObjectRegion", "Район", false, false},
-          {nullptr, "edObjectAdvice", "Совет", false, false},
-          {nullptr, "edObjectPlace", "Населённый пункт", false, false},
-          {nullptr, "edObjectKSP", "Хозяйство", false, false},
-          {&D::QbObject, "Address", "Адрес", false, false},
-          {&D::QbObject, "IKN", "Кадастровый номер", false, false},
-          {&D::QbObject, "Area_BTI", "по справке БТИ", false, false},
-          {&D::QbObject, "Area", "вычисленная", false, false},
-          {&D::QbObject, "Public_Area", "Общее пользование: площадь", false, false},
-          {&D::QbObject, "Public_Cut", "часть", false, false},
-          {nullptr, "", "В том числе, передано под:", false, false},
-          {&D::QbObject, "Area_Ground", "огород", false, false},
-          {&D::QbObject, "Area_Garden", "сад", false, false},
-          {&D::QbObject, "Area_Field", "сенокос", false, false},
-          {&D::QbObject, "Area_Build", "застройка", false, false},
-          {&D::QbObject, "Difference", "Расхождение площадей", false, false},
-          {&D::QbObject, "Note", "Примечание", true, true}}},
-        {"Владелец",
-         {{"DBGridCertificat",
-           &D::QiCertificat,
-           "pMenuCertificat",
-           false,
-           {{"DateFirst", "Дата возн."},
-            {"DateLast", "Дата прекр."},
-            {"Cert_Num", "Серия/номер"},
-            {"Area", "Площадь"},
-            {"Cost", "Стоимость"},
-            {"Part", "Часть"}}}},
-         {{nullptr, "edUserName", "Субъект права", false, false},
-          {nullptr, "edUserAddress", "Адрес", false, false},
-          {nullptr, "edUserCode", "Код", false, false},
-          {nullptr, "edUserDate", "Дата", false, false},
-          {nullptr, "edUserSer", "Серия", false, false},
-          {nullptr, "edUserNum", "Номер", false, false},
-          {nullptr, "edUserTake", "Выдан", false, false},
-          {nullptr, "edUserArea", "Область", false, false},
-          {nullptr, "edUserRegion", "Район", false, false},
-          {nullptr, "edUserAdvice", "Совет", false, false},
-          {nullptr, "edUserPlace", "Населённый пункт", false, false},
-          {&D::TbUser, "Part", "Часть", false, false}}},
-        {"Координаты",
-         {{"DBGridPoint",
-           &D::TbPoint,
-           "pMenuPoint",
-           false,
-           {{"Mark", "э"},
-            {"Litera", "Буква"},
-            {"SortNumber", "№ п/п"},
-            {"Number", "Номер"},
-            {"Name", "Имя"},
-            {"X", "X"},
-            {"Y", "Y"},
-            {"Z", "Z"},
-            {"LenLine", "Выч. L"},
-            {"OldLine", "Пром. L"},
-            {"DCut", "Дир.угол"},
-            {"CutIn", "Внут.угол"}}},
-          {"DBGridVector",
-           &D::TbVector,
-           "pMenuVector",
-           false,
-           {{"Litera", "Буква"},
-            {"Gradus", "Угол"},
-            {"Opismej", "Описание"},
-            {"OpisDel", "Субъект"},
-            {"OpisAdr", "Адрес"}}}},
-         {{&D::TbPolygon, "Area", "Площадь", false, false},
-          {&D::TbPolygon, "Perimetr", "Периметр", false, false},
-          {&D::TbPolygon, "Number", "Номер", false, false}}},
-        {"План",
-         {{"DBGridPlan",
-           &D::TbPlan,
-           "pMenuPlan",
-           true,
-           {{"IKN", "Кадастровый №"},
-            {"Name", "Наименование объекта"},
-            {"Address", "Почтовый адрес"},
-            {"Area", "Площадь"}}},
-          {"DBGridPlanPoint", &D::TbPlanPoint, "pMenuPlanPoint", false, kPointColumns}},
-         {}},
-        {"Недвижимость",
-         {{"DBGridBuilding",
-           &D::QiBuilding,
-           "",
-           false,
-           {{"IKN", "Кадастровый номер"},
-            {"Address", "Адрес объекта"},
-            {"NameUser", "Субъект права"},
-            {"Name", "Наименование"},
-            {"Area", "Площадь"}}}},
-         {{&D::QiBuilding, "IKN", "Кадастровый номер", false, false},
-          {&D::QiBuilding, "Address", "Адрес", false, false},
-          {&D::QiBuilding, "NameUser", "Субъект права", false, false},
-          {&D::QiBuilding, "Part", "Часть", false, false},
-          {&D::QiBuilding, "DateFirst", "Дата нач.", false, false},
-          {&D::QiBuilding, "DateLast", "Дата оконч.", false, false},
-          {&D::QiBuilding, "Floor", "Этажность", false, false},
-          {&D::QiBuilding, "Name", "Наименование", false, false},
-          {&D::QiBuilding, "Area", "Площадь", false, false}}},
-        {"Агрогруппы",
-         {{"DBGridAgro",
-           &D::TbAgro,
-           "pMenuAgro",
-           true,
-           {{"Name", "Наименование почвы"},
-            {"TypeLand", "Угодья"},
-            {"MoneyOneGrain", "Диф.дох."},
-            {"Agro", "Балл"},
-            {"Kof", "Коэф."},
-            {"Area", "Площадь"},
-            {"Road", "Дорога"},
-            {"Cost", "Цена"}}},
-          {"DBGridAgroPoint", &D::TbAgroPoint, "pMenuAgroPoint", false, kPointColumns}},
-         {{&D::TbAgro, "Cost", "Цена", false, false},
-          {&D::TbAgro, "Kof", "Коэф.", false, false},
-          {&D::TbAgro, "Area", "Площадь", false, false},
-          {&D::TbAgro, "Agro", "Балл", false, false},
-          {&D::TbAgro, "MoneyOneGrain", "Диф.дох.", false, false},
-          {&D::TbAgro, "Perimetr", "Периметр", false, false},
-          {nullptr, "EditCost", "Стоимость га", false, false},
-          {&D::QbObject, "CostTax", "Нормативная оценка", false, false}}},
-        {"Дополнительно",
-         {{"DBGridTechDoc",
-           &D::QiTechDoc,
-           "pMenuTechDoc",
-           false,
-           {{"Doc_Number", "Номер"}, {"Doc_Date", "Дата принятия"}}}},
-         {{nullptr, "EditTechDocFirm", "Исполнитель", false, false},
-          {nullptr, "EditTechDocUser", "Сотрудник", false, false},
-          {&D::QbObject, "Num_Planshet", "Планшет", false, false},
-          {&D::QbObject, "Num_Zaris", "Зарисовка", false, false},
-          {&D::QbObject, "CostTax", "Нормативная оценка", false, false},
-          {&D::QbObject, "CostMarket", "Рыночная оценка", false, false},
-          {&D::QbObject, "DateTax", "Дата", false, false},
-          {&D::QbObject, "DateMarket", "Дата", false, false},
-          {&D::QiTechDoc, "Doc_Date", "Дата принятия", false, false},
-          {&D::QiTechDoc, "Reg_Date", "Дата регистрации", false, false},
-          {&D::QiTechDoc, "Name", "Наименование", false, true}}},
-        {"Госакт",
-         {{"DBGridGoaskt",
-           &D::QiGosAkt,
-           "pMenuGosakt",
-           false,
-           {{"Blank_Num", "Госакт"}, {"Date_Take", "Дата выдачи"}}},
-          {"DBGridRegCard",
-           &D::QiRegCard,
-           "pMenuRegCard",
-           false,
-           {{"C_Number", "Карточка"}, {"Reg_Date", "Дата регистрации"}}}},
-         {{&D::TbUser, "DateFirst", "Дата нач.", true, false},
-          {&D::TbUser, "DateLast", "Дата оконч.", true, false},
-          {nullptr, "edUserUses", "Использование", false, false},
-          {nullptr, "edDecName", "Решение", false, false},
-          {nullptr, "edDecDate", "Дата решения", false, false},
-          {nullptr, "edDecNum", "Номер решения", false, false},
-          {nullptr, "EditGosAkt", "Правовая форма", false, false},
-          {nullptr, "EditRegCard", "Регистратор", false, false},
-          {&D::QiGosAkt, "Blank_Num", "Госакт", true, false},
-          {&D::QiGosAkt, "Date_Take", "Дата выдачи", true, false},
-          {&D::QiGosAkt, "Date_Reg", "Дата регистрации", true, false},
-          {&D::QiGosAkt, "Reg_Number", "Рег. номер", true, false},
-          {&D::QiGosAkt, "Reg_SubNum", "Подномер", true, false},
-          {&D::QiRegCard, "C_Number", "Карточка", true, false}}},
-        {"Документы",
-         {{"DBGridUserDoc",
-           &D::TbUserDoc,
-           "pMenuUserDoc",
-           true,
-           {{"Name", "Наименование документа подтверждающего право"},
-            {"DocDate", "Дата"},
-            {"DocNumber", "Номер"}}}},
-         {{&D::TbUserDoc, "Name", "Наименование", false, false},
-          {&D::TbUserDoc, "Right", "Право", false, false},
-          {&D::TbUserDoc, "DocDate", "Дата", false, false},
-          {&D::TbUserDoc, "DocNumber", "Номер", false, false},
-          {&D::TbUserDoc, "Part", "Часть", false, false},
-          {&D::TbUserDoc, "RegDate", "Дата регистрации", false, false},
-          {&D::TbUserDoc, "RegNumber", "Рег. номер", false, false},
-          {&D::TbUserDoc, "DateFirst", "Дата нач.", false, false},
-          {&D::TbUserDoc, "DateLast", "Дата оконч.", false, false},
-          {&D::TbUserDoc, "Note", "Примечание", false, true}}},
-        {"Сервитуты",
-         {{"DBGridServitut",
-           &D::TbServitut,
-           "pMenuServitut",
-           true,
-           {{"DateFirst", "Дата нач."},
-            {"DateLast", "Дата оконч."},
-            {"Reg_Date", "Дата регистр."},
-            {"Reg_Number", "Рег. номер"},
-            {"Cost", "Стоимость"},
-            {"Area", "Площадь"}}},
-          {"DBGridServPoint", &D::TbServPoint, "pMenuServPoint", false, kPointColumns}},
-         {{&D::TbServitut, "DateFirst", "Дата нач.", true, false},
-          {&D::TbServitut, "DateLast", "Дата оконч.", true, false},
-          {&D::TbServitut, "Cost", "Стоимость", true, false},
-          {&D::TbServitut, "Area", "Площадь", true, false},
-          {&D::TbServitut, "Note", "Примечание", true, true}}},
-        {"Ограничения",
-         {{"DBGridLimination",
-           &D::TbLimination,
-           "pMenuLimination",
-           true,
-           {{"DateFirst", "Дата нач."},
-            {"DateLast", "Дата оконч."},
-            {"Reg_Date", "Дата регистр."},
-            {"Reg_Number", "Рег. номер"},
-            {"Area", "Площадь"}}},
-          {"DBGridLimPoint", &D::TbLimPoint, "pMenuLimPoint", false, kPointColumns}},
-         {{&D::TbLimination, "DateFirst", "Дата нач.", true, false},
-          {&D::TbLimination, "DateLast", "Дата оконч.", true, false},
-          {&D::TbLimination, "Area", "Площадь", true, false},
-          {&D::TbLimination, "Note", "Примечание", true, true}}},
-        {"Аренда",
-         {{"DBGridLease",
-           &D::QiLease,
-           "pMenuLease",
-           false,
-           {{"DateFirst", "Дата возн."},
-            {"DateLast", "Дата оконч."},
-            {"LeaserName", "Арендатор"},
-            {"Area_1", "Площадь"}}}},
-         {{&D::QiLease, "DateFirst", "Дата возн.", true, false},
-          {&D::QiLease, "DateLast", "Дата оконч.", true, false},
-          {&D::QiLease, "Area_1", "Площадь", true, false},
-          {&D::QiLease, "LeaserName", "Арендатор", true, false},
-          {&D::QiLease, "Termin", "Срок", true, false}}},
-        {"Залог",
-         {{"DBGridMortgage",
-           &D::TbMortgage,
-           "pMenuMortgage",
-           true,
-           {{"ID_Bank", "Код банка"},
-            {"DateFirst", "Дата возн."},
-            {"DateLast", "Дата прекр."},
-            {"Cost", "Сумма"},
-            {"Reg_Date", "Дата рег."},
-            {"Reg_Number", "Рег. номер"}}}},
-         {{&D::TbMortgage, "ID_Bank", "Код банка", false, false},
-          {&D::TbMortgage, "DateFirst", "Дата возн.", false, false},
-          {&D::TbMortgage, "DateLast", "Дата прекр.", false, false},
-          {&D::TbMortgage, "Cost", "Сумма", false, false},
-          {&D::TbMortgage, "Reg_Date", "Дата рег.", false, false},
-          {&D::TbMortgage, "Reg_Number", "Рег. номер", false, false},
-          {&D::TbMortgage, "Note", "Примечание", false, true}}},
-        {"Льготы",
-         {{"DBGridPrivilege",
-           &D::TbPrivilege,
-           "pMenuPrivilege",
-           true,
-           {{"Reg_Date", "Дата"},
-            {"Reg_Number", "Номер"},
-            {"Part", "Часть"},
-            {"Date_First", "Дата возн."},
-            {"Date_Last", "Дата прекр."}}}},
-         {{&D::TbPrivilege, "NameTypeDec", "Вид решения", false, false},
-          {&D::TbPrivilege, "Reg_Date", "Дата", false, false},
-          {&D::TbPrivilege, "Reg_Number", "Номер", false, false},
-          {&D::TbPrivilege, "NameTypePriv", "Вид льготы", false, false},
-          {&D::TbPrivilege, "Part", "Часть", false, false},
-          {&D::TbPrivilege, "Date_First", "Дата возн.", false, false},
-          {&D::TbPrivilege, "Date_Last", "Дата прекр.", false, false}}},
-    };
 
-    for (const TabLayout& tab : tabs) {
+    for (const RegisterTabs::TabLayout& tab : RegisterTabs::all()) {
         // A tab's toolbar goes above its contents, which scroll when the
         // window is too low for them.
         auto* tabPage = new QWidget(PageControl1);
@@ -764,7 +468,7 @@ void TMain::buildTabs() {
                 });
             });
         }
-        for (const GridLayout& g : tab.grids) {
+        for (const RegisterTabs::GridLayout& g : tab.grids) {
             QStringList fields, titles;
             for (const auto& [field, title] : g.columns) {
                 fields << QString::fromLatin1(field);
@@ -776,7 +480,7 @@ void TMain::buildTabs() {
         }
         if (tab.fields.size() > 0) {
             auto* form = new QFormLayout;
-            for (const PanelField& f : tab.fields) {
+            for (const RegisterTabs::PanelField& f : tab.fields) {
                 const QString label = S(f.label);
                 if (!*f.field) { // a heading over the rows that follow
                     form->addRow(new QLabel(label, page));
