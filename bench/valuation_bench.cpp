@@ -13,9 +13,9 @@
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
-#include "register/CalcKofAgroLogic.h"
-#include "register/Data7.h"
-#include "register/ImpAgroLogic.h"
+#include "register/valuation/CalcKofAgroLogic.h"
+#include "register/valuation/Data7.h"
+#include "register/valuation/ImpAgroLogic.h"
 
 #include <QCoreApplication>
 #include <QDir>

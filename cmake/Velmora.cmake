@@ -7,13 +7,19 @@
 # (WidgetPromptUi.cpp).
 # Everything else in the folder is logic. Tests are <folder>/tests/*.cpp,
 # built into one executable per folder.
+#
+# A large folder keeps rooms (ROOMS valuation ...): <folder>/<room>/*.cpp go
+# into the folder's two libraries as its own sources do, and the room's tests
+# <folder>/<room>/tests/*.cpp into an executable of their own
+# (vlm_<folder>_<room>_tests, data in <folder>/<room>/tests/data), so a change
+# to one room relinks only that room's tests.
 
 set_property(GLOBAL PROPERTY VLM_LOGIC_LIBS "")
 
 function(vlm_folder name)
-  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS;SUBDIRS;ROOMS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(sub IN LISTS A_SUBDIRS)
+  foreach(sub IN LISTS A_SUBDIRS A_ROOMS)
     file(GLOB _sub CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
     list(APPEND _sources ${_sub})
   endforeach()
@@ -23,6 +29,9 @@ function(vlm_folder name)
   set(_header_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   foreach(sub IN LISTS A_SUBDIRS)
     list(APPEND _header_globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  foreach(room IN LISTS A_ROOMS)
+    list(APPEND _header_globs ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${room}/tests/*.h)
   endforeach()
   file(GLOB _headers CONFIGURE_DEPENDS ${_header_globs})
   set(_ui "")
@@ -68,6 +77,17 @@ function(vlm_folder name)
       VLM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data" VLM_RESOURCE_DIR="${VLM_RESOURCE_DIR}")
     vlm_discover(${_exe} ${name})
   endif()
+  foreach(room IN LISTS A_ROOMS)
+    file(GLOB _roomTests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/tests/*.cpp)
+    if(_roomTests)
+      set(_exe vlm_${name}_${room}_tests)
+      add_executable(${_exe} ${_roomTests})
+      target_link_libraries(${_exe} PRIVATE ${_libs} ${A_TEST_DEPS} vlm_testsupport)
+      target_compile_definitions(${_exe} PRIVATE
+        VLM_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${room}/tests/data" VLM_RESOURCE_DIR="${VLM_RESOURCE_DIR}")
+      vlm_discover(${_exe} ${name})
+    endif()
+  endforeach()
 endfunction()
 
 # The tests of a program reach ctest through TestSuites.cmake, when ctest

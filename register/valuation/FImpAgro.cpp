@@ -1,11 +1,11 @@
-#include "register/FImpAgro.h"
+#include "register/valuation/FImpAgro.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
-#include "register/ImpAgroLogic.h"
+#include "register/valuation/ImpAgroLogic.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 

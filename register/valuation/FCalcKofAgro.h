@@ -1,5 +1,5 @@
 #pragma once
-#include "register/CalcKofAgroLogic.h"
+#include "register/valuation/CalcKofAgroLogic.h"
 
 #include <QDialog>
 

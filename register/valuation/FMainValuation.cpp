@@ -3,10 +3,10 @@
 #include "platform/VlmError.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
-#include "register/FCalcKofAgro.h"
-#include "register/FImpAgro.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
+#include "register/valuation/FCalcKofAgro.h"
+#include "register/valuation/FImpAgro.h"
 
 #include <QAction>
 

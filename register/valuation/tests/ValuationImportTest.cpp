@@ -1,6 +1,6 @@
 #include "platform/workbook/WorkbookReader.h"
-#include "register/ImpAgroLogic.h"
-#include "register/tests/ValuationFixture.h"
+#include "register/valuation/ImpAgroLogic.h"
+#include "register/valuation/tests/ValuationFixture.h"
 #include "testsupport/XlsBytes.h"
 
 #include <QDir>

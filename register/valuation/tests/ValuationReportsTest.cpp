@@ -1,8 +1,8 @@
-#include "register/ValuationReports.h"
+#include "register/valuation/ValuationReports.h"
 #include "common/GreedGauges.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportExport.h"
-#include "register/tests/ValuationFixture.h"
+#include "register/valuation/tests/ValuationFixture.h"
 #include "shell/ReportRunner.h"
 #include "testsupport/PdfText.h"
 

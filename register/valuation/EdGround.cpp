@@ -1,11 +1,11 @@
-#include "register/EdGround.h"
+#include "register/valuation/EdGround.h"
 
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dialogs/CommandGuard.h"
-#include "register/CalcKofAgroLogic.h"
-#include "register/Data7.h"
-#include "register/EdCategory.h"
+#include "register/valuation/CalcKofAgroLogic.h"
+#include "register/valuation/Data7.h"
+#include "register/valuation/EdCategory.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

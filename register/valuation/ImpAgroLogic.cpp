@@ -1,4 +1,4 @@
-#include "register/ImpAgroLogic.h"
+#include "register/valuation/ImpAgroLogic.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"

@@ -1,5 +1,5 @@
 #include "common/GreedGauges.h"
-#include "register/tests/ValuationFixture.h"
+#include "register/valuation/tests/ValuationFixture.h"
 #include "shell/Settings.h"
 
 #include <QFile>

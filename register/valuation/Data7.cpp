@@ -1,4 +1,4 @@
-#include "register/Data7.h"
+#include "register/valuation/Data7.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"

@@ -1,9 +1,9 @@
 #pragma once
 // A farm with two marked parcels and one unmarked, their soil groups of
 // arable land and a category of that kind; the valuation module on top.
-#include "register/CalcKofAgroLogic.h"
-#include "register/Data7.h"
 #include "register/tests/RegisterFixture.h"
+#include "register/valuation/CalcKofAgroLogic.h"
+#include "register/valuation/Data7.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QSqlError>

@@ -1,11 +1,11 @@
-#include "register/ValuationReports.h"
+#include "register/valuation/ValuationReports.h"
 
 #include "common/GreedGauges.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/system/AppPaths.h"
-#include "register/Data7.h"
+#include "register/valuation/Data7.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 

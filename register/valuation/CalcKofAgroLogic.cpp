@@ -1,4 +1,4 @@
-#include "register/CalcKofAgroLogic.h"
+#include "register/valuation/CalcKofAgroLogic.h"
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
@@ -10,8 +10,8 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/Data7.h"
 #include "register/RegisterMain.h"
+#include "register/valuation/Data7.h"
 #include "shell/Settings.h"
 
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
-#include "register/EdCategory.h"
+#include "register/valuation/EdCategory.h"
 
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dialogs/CommandGuard.h"
-#include "register/CalcKofAgroLogic.h"
-#include "register/Data7.h"
+#include "register/valuation/CalcKofAgroLogic.h"
+#include "register/valuation/Data7.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

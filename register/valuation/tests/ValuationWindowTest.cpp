@@ -1,10 +1,10 @@
 // The valuation window, its cards and the import window on an offscreen screen.
-#include "register/EdCategory.h"
-#include "register/FCalcKofAgro.h"
-#include "register/FImpAgro.h"
 #include "register/FMain.h"
 #include "register/GridMarksUi.h"
-#include "register/tests/ValuationFixture.h"
+#include "register/valuation/EdCategory.h"
+#include "register/valuation/FCalcKofAgro.h"
+#include "register/valuation/FImpAgro.h"
+#include "register/valuation/tests/ValuationFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 
 #include <QAction>
