@@ -14,10 +14,10 @@
 #include "register/DetailCommands.h"
 #include "register/FMain.h"
 #include "register/MainCommands.h"
-#include "register/PrinterBatchUi.h"
 #include "register/RegisterMainCommands.h"
-#include "register/RegisterPrinting.h"
 #include "register/SymbolPickers.h"
+#include "register/printing/PrinterBatchUi.h"
+#include "register/printing/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
 
 #include <QAction>

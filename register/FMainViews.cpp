@@ -5,7 +5,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "register/CommandMap.h"
 #include "register/FMain.h"
-#include "register/RegisterPrinting.h"
+#include "register/printing/RegisterPrinting.h"
 
 #include <QAction>
 #include <QBoxLayout>

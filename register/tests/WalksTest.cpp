@@ -9,7 +9,7 @@
 #include "platform/sql/SqlDialect.h"
 #include "register/EditAllPolygons.h"
 #include "register/ParcelMarks.h"
-#include "register/RegisterPrinting.h"
+#include "register/printing/RegisterPrinting.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -1,4 +1,4 @@
-#include "register/RegisterPrinting.h"
+#include "register/printing/RegisterPrinting.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"

@@ -1,8 +1,8 @@
 // The completeness rules on a parcel whose record is complete, changed one
 // thing at a time, on both back ends.
-#include "register/Completeness.h"
+#include "register/printing/Completeness.h"
 #include "platform/dataset/Dataset.h"
-#include "register/tests/CompletenessFixture.h"
+#include "register/printing/tests/CompletenessFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "register/PrinterBatchUi.h"
+#include "register/printing/PrinterBatchUi.h"
 
 #include "common/FGreed.h"
 #include "platform/dialogs/ModalRunnerUi.h"

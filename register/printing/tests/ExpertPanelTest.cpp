@@ -1,9 +1,9 @@
 // The findings panel of the register window: the check from the menu, the
 // counters, the splitter, the copy and the print.
 #include "platform/dataset/Dataset.h"
-#include "register/FExpertPanel.h"
 #include "register/FMain.h"
-#include "register/tests/CompletenessFixture.h"
+#include "register/printing/FExpertPanel.h"
+#include "register/printing/tests/CompletenessFixture.h"
 #include "shell/StartData.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedModalRunner.h"

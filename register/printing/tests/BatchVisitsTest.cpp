@@ -4,7 +4,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportPrepared.h"
-#include "register/RegisterPrinting.h"
+#include "register/printing/RegisterPrinting.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // print dialog, as one job, with one step of the progress window per parcel.
 #pragma once
 
-#include "register/RegisterPrinting.h"
+#include "register/printing/RegisterPrinting.h"
 
 #include <QPrinter>
 #include <memory>

@@ -1,7 +1,7 @@
 // Printing from the register window: fixed templates of "Reports" with the
 // current parcel, the coordinate sheet's refusal, the holders of marked
 // parcels and the registration card.
-#include "register/RegisterPrinting.h"
+#include "register/printing/RegisterPrinting.h"
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"

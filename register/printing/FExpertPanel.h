@@ -1,5 +1,5 @@
 #pragma once
-#include "register/Completeness.h"
+#include "register/printing/Completeness.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "register/Completeness.h"
+#include "register/printing/Completeness.h"
 
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"

@@ -1,4 +1,4 @@
-#include "register/FExpertPanel.h"
+#include "register/printing/FExpertPanel.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"
