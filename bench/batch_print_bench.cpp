@@ -18,7 +18,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "register/RegisterMain.h"
-#include "register/RegisterPrinting.h"
+#include "register/printing/RegisterPrinting.h"
 
 #include <QDir>
 #include <QElapsedTimer>

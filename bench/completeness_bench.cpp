@@ -14,7 +14,7 @@
 #include "platform/VlmVersion.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
-#include "register/Completeness.h"
+#include "register/printing/Completeness.h"
 #include "shell/Settings.h"
 
 #include <QDir>
