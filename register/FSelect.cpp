@@ -6,8 +6,8 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "register/RegisterMain.h"
-#include "register/SelectCondition.h"
 #include "register/Summaries.h"
+#include "register/bulk/SelectCondition.h"
 
 #include <QCheckBox>
 #include <QComboBox>

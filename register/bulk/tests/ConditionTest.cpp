@@ -2,7 +2,7 @@
 // operators with one value, with two under "И" and "ИЛИ"; text, numbers and
 // dates.
 #include "platform/VlmError.h"
-#include "register/SelectCondition.h"
+#include "register/bulk/SelectCondition.h"
 
 #include <gtest/gtest.h>
 

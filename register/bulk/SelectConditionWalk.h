@@ -1,5 +1,5 @@
 #pragma once
-#include "register/SelectCondition.h"
+#include "register/bulk/SelectCondition.h"
 
 #include "platform/sql/SqlDialect.h"
 

@@ -2,11 +2,11 @@
 // (TEditAllPoligons).
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
-#include "register/EditAll.h"
 #include "register/FMain.h"
-#include "register/FReplace.h"
 #include "register/FSelect.h"
 #include "register/MainCommands.h"
+#include "register/bulk/EditAll.h"
+#include "register/bulk/FReplace.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "register/SelectConditionWalk.h"
+#include "register/bulk/SelectConditionWalk.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"

@@ -3,8 +3,8 @@
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
 #include "register/ParcelMarks.h"
-#include "register/ReplaceValues.h"
-#include "register/SelectCondition.h"
+#include "register/bulk/ReplaceValues.h"
+#include "register/bulk/SelectCondition.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QSqlError>

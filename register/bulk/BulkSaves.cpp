@@ -1,4 +1,4 @@
-#include "register/BulkSaves.h"
+#include "register/bulk/BulkSaves.h"
 
 BulkSaves::BulkSaves() {
     m_previous = &moduleHost();

@@ -1,13 +1,13 @@
-#include "register/FReplace.h"
+#include "register/bulk/FReplace.h"
 
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
-#include "register/ReplaceValues.h"
-#include "register/SelectCondition.h"
 #include "register/Summaries.h"
+#include "register/bulk/ReplaceValues.h"
+#include "register/bulk/SelectCondition.h"
 
 #include <QComboBox>
 #include <QFormLayout>

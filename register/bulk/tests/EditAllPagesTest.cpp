@@ -4,7 +4,7 @@
 #include "data/ModuleHost.h"
 #include "register/EditAllPolygons.h"
 #include "register/ParcelMarks.h"
-#include "register/ReplaceValues.h"
+#include "register/bulk/ReplaceValues.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -1,4 +1,4 @@
-#include "register/EditAll.h"
+#include "register/bulk/EditAll.h"
 
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"

@@ -1,4 +1,4 @@
-#include "register/SelectCondition.h"
+#include "register/bulk/SelectCondition.h"
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
@@ -14,7 +14,7 @@
 #include "platform/sql/Transaction.h"
 #include "register/ParcelMarks.h"
 #include "register/RegisterMain.h"
-#include "register/SelectConditionWalk.h"
+#include "register/bulk/SelectConditionWalk.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,7 +2,7 @@
 #include "common/GreedGauges.h"
 #include "platform/sql/DbConnection.h"
 #include "register/ParcelMarks.h"
-#include "register/SelectCondition.h"
+#include "register/bulk/SelectCondition.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <gtest/gtest.h>
