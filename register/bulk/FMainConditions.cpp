@@ -3,10 +3,10 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/FMain.h"
-#include "register/FSelect.h"
 #include "register/MainCommands.h"
 #include "register/bulk/EditAll.h"
 #include "register/bulk/FReplace.h"
+#include "register/finding/FSelect.h"
 
 #include <QAction>
 

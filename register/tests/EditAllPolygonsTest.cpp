@@ -2,7 +2,7 @@
 #include "register/EditAllPolygons.h"
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
-#include "register/ParcelMarks.h"
+#include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

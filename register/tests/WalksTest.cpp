@@ -8,7 +8,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "register/EditAllPolygons.h"
-#include "register/ParcelMarks.h"
+#include "register/finding/ParcelMarks.h"
 #include "register/printing/RegisterPrinting.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"

@@ -1,8 +1,8 @@
 // The condition marking over the shown parcels on both back ends.
 #include "common/GreedGauges.h"
 #include "platform/sql/DbConnection.h"
-#include "register/ParcelMarks.h"
 #include "register/bulk/SelectCondition.h"
+#include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "common/GreedGauges.h"
 #include "platform/dataset/Dataset.h"
 #include "register/EditAllPolygons.h"
-#include "register/ParcelMarks.h"
+#include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

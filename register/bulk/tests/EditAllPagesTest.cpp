@@ -3,8 +3,8 @@
 #include "common/GreedGauges.h"
 #include "data/ModuleHost.h"
 #include "register/EditAllPolygons.h"
-#include "register/ParcelMarks.h"
 #include "register/bulk/ReplaceValues.h"
+#include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

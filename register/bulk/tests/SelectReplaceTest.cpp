@@ -2,9 +2,9 @@
 // replacement of a column over the marked parcels.
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
-#include "register/ParcelMarks.h"
 #include "register/bulk/ReplaceValues.h"
 #include "register/bulk/SelectCondition.h"
+#include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QSqlError>

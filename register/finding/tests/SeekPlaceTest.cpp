@@ -1,7 +1,7 @@
 // The settlement search: cities of district rank, then settlements, with
 // their ten-digit codes; the window's choice.
-#include "register/FSeekPlace.h"
-#include "register/SeekPlaceLogic.h"
+#include "register/finding/FSeekPlace.h"
+#include "register/finding/SeekPlaceLogic.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // CR LF, rows the register hides left out, a stop keeping what was written.
 #include "common/GreedGauges.h"
 #include "platform/system/CodePage.h"
-#include "register/FSelectObject.h"
-#include "register/SelectObjectLogic.h"
+#include "register/finding/FSelectObject.h"
+#include "register/finding/SelectObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"

@@ -3,7 +3,7 @@
 // name that cannot be made is refused with the name in the message.
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
-#include "register/SelectObjectLogic.h"
+#include "register/finding/SelectObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QDir>

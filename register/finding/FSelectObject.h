@@ -1,5 +1,5 @@
 #pragma once
-#include "register/SelectObjectLogic.h"
+#include "register/finding/SelectObjectLogic.h"
 
 #include <QDialog>
 

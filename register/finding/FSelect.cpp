@@ -1,4 +1,4 @@
-#include "register/FSelect.h"
+#include "register/finding/FSelect.h"
 
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"

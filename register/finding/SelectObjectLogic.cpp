@@ -1,4 +1,4 @@
-#include "register/SelectObjectLogic.h"
+#include "register/finding/SelectObjectLogic.h"
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctions.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "register/SeekObjectLogic.h"
+#include "register/finding/SeekObjectLogic.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "register/ParcelMarks.h"
+#include "register/finding/ParcelMarks.h"
 
 #include "common/GreedGauges.h"
 #include "data/Data1.h"

@@ -1,6 +1,6 @@
 // On SQLite the selection's prefix subjects and the settlement search start
 // from the searched column's index, reading only the range of the prefix.
-#include "register/SelectObjectLogic.h"
+#include "register/finding/SelectObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "register/FFilterObject.h"
+#include "register/finding/FFilterObject.h"
 
 #include "data/Data1.h"
 #include "platform/dialogs/CommandGuard.h"

@@ -1,7 +1,7 @@
-#include "register/FSeekObject.h"
+#include "register/finding/FSeekObject.h"
 
 #include "platform/dialogs/CommandGuard.h"
-#include "register/ParcelMarks.h"
+#include "register/finding/ParcelMarks.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "register/FSelectObject.h"
+#include "register/finding/FSelectObject.h"
 
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"

@@ -1,7 +1,7 @@
 // The statements of the marks, search and selection join through indexes:
 // at most one table of each statement is read whole (the outer one, whose
 // condition is a pattern); every other table is reached by an index.
-#include "register/SelectObjectLogic.h"
+#include "register/finding/SelectObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
-#include "register/FSeekPlace.h"
+#include "register/finding/FSeekPlace.h"
 
 #include "platform/dialogs/CommandGuard.h"
-#include "register/SeekPlaceLogic.h"
+#include "register/finding/SeekPlaceLogic.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // the whole register, the stepped walks over the shown parcels and the
 // deletion of the marked parcels.
 #include "common/GreedGauges.h"
-#include "register/ParcelMarks.h"
+#include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

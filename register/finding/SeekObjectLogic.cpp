@@ -1,4 +1,4 @@
-#include "register/SeekObjectLogic.h"
+#include "register/finding/SeekObjectLogic.h"
 
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"

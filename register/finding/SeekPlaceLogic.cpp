@@ -1,4 +1,4 @@
-#include "register/SeekPlaceLogic.h"
+#include "register/finding/SeekPlaceLogic.h"
 
 #include "data/Data2.h"
 #include "platform/VlmError.h"

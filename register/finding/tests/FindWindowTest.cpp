@@ -2,9 +2,9 @@
 // the parcel grid, "Продолжить поиск", the search window and its marks.
 #include "directories/FDirectory.h"
 #include "register/FMain.h"
-#include "register/FSeekObject.h"
-#include "register/ParcelMarks.h"
-#include "register/SeekObjectLogic.h"
+#include "register/finding/FSeekObject.h"
+#include "register/finding/ParcelMarks.h"
+#include "register/finding/SeekObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
