@@ -3,8 +3,8 @@
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"
 #include "platform/dialogs/CommandGuard.h"
-#include "register/EditAllPolygons.h"
 #include "register/Summaries.h"
+#include "register/bulk/EditAllPolygons.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -7,7 +7,7 @@
 #include "platform/report/ReportPrepared.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
-#include "register/EditAllPolygons.h"
+#include "register/bulk/EditAllPolygons.h"
 #include "register/finding/ParcelMarks.h"
 #include "register/printing/RegisterPrinting.h"
 #include "register/tests/RegisterFixture.h"

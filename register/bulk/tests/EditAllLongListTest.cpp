@@ -2,7 +2,7 @@
 // held at a time: every one is reached once, in the list's order.
 #include "common/GreedGauges.h"
 #include "platform/dataset/Dataset.h"
-#include "register/EditAllPolygons.h"
+#include "register/bulk/EditAllPolygons.h"
 #include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"

@@ -2,7 +2,7 @@
 // record given to every marked parcel.
 #include "common/GreedGauges.h"
 #include "data/ModuleHost.h"
-#include "register/EditAllPolygons.h"
+#include "register/bulk/EditAllPolygons.h"
 #include "register/bulk/ReplaceValues.h"
 #include "register/finding/ParcelMarks.h"
 #include "register/tests/RegisterFixture.h"

@@ -1,5 +1,5 @@
 // The current parcel's values given to every marked parcel of the list.
-#include "register/EditAllPolygons.h"
+#include "register/bulk/EditAllPolygons.h"
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
 #include "register/finding/ParcelMarks.h"

@@ -1,4 +1,4 @@
-#include "register/EditAllPolygons.h"
+#include "register/bulk/EditAllPolygons.h"
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
