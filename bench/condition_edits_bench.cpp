@@ -28,10 +28,10 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
-#include "register/EditAllPolygons.h"
 #include "register/RegisterMain.h"
-#include "register/ReplaceValues.h"
-#include "register/SelectCondition.h"
+#include "register/bulk/EditAllPolygons.h"
+#include "register/bulk/ReplaceValues.h"
+#include "register/bulk/SelectCondition.h"
 
 #include <QCoreApplication>
 #include <QDir>
