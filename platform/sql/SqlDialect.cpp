@@ -1,6 +1,7 @@
 #include "platform/sql/SqlDialect.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/DriverHandles.h"
 #include "platform/sql/SqlTokens.h"
 
 #include <QCollator>
@@ -11,9 +12,11 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimeZone>
 #include <algorithm>
 #include <cstring>
+#include <libpq-fe.h>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -663,12 +666,13 @@ public:
     }
 
     bool tableExists(const QSqlDatabase& db, const QString& table) const override {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT 1 FROM pg_class c WHERE ") + schemaTable() +
-                  QStringLiteral(" AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') AND ") +
-                  tableVisible());
-        q.addBindValue(bare(table));
-        return q.exec() && q.next();
+        return !catalogRows(db,
+                            QStringLiteral("SELECT 1 FROM pg_class c WHERE ") + schemaTable() +
+                                QStringLiteral(
+                                    " AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') AND ") +
+                                tableVisible(),
+                            bare(table))
+                    .isEmpty();
     }
 
     QStringList tableNames(const QSqlDatabase& db) const override {
@@ -685,12 +689,11 @@ public:
 
     QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogColumn> r;
-        QSqlQuery q(db);
         // The columns, types, lengths, nullability and defaults that
         // information_schema.columns shows to this login, read from the
         // catalog itself: the view is planned whole for every table, several
         // times slower, and data sets read their table's columns as they open.
-        q.prepare(
+        const QString sql =
             QStringLiteral(
                 "SELECT a.attname, "
                 "CASE WHEN t.typtype = 'd' THEN "
@@ -714,19 +717,16 @@ public:
                 "AND NOT pg_is_other_temp_schema(c.relnamespace) AND a.attnum > 0 AND NOT a.attisdropped "
                 "AND (pg_has_role(c.relowner, 'USAGE') OR "
                 "has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
-                "ORDER BY a.attnum"));
-        q.addBindValue(bare(table));
-        if (!q.exec())
-            return r;
-        while (q.next()) {
+                "ORDER BY a.attnum");
+        for (const QVariantList& row : catalogRows(db, sql, bare(table))) {
             CatalogColumn c;
-            c.name = q.value(0).toString();
-            const QString t = q.value(1).toString();
+            c.name = row[0].toString();
+            const QString t = row[1].toString();
             c.dataType = registerTypeName(t);
-            c.maxLength = q.value(2).isNull() ? 0 : q.value(2).toInt();
-            c.nullable = q.value(3).toString() == QLatin1String("YES");
-            c.identity = q.value(4).toString() == QLatin1String("YES") ||
-                         q.value(5).toString().startsWith(QLatin1String("nextval("));
+            c.maxLength = row[2].isNull() ? 0 : row[2].toInt();
+            c.nullable = row[3].toString() == QLatin1String("YES");
+            c.identity = row[4].toString() == QLatin1String("YES") ||
+                         row[5].toString().startsWith(QLatin1String("nextval("));
             r << c;
         }
         return r;
@@ -734,10 +734,9 @@ public:
 
     QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogIndex> r;
-        QSqlQuery q(db);
         // One row per indexed column in the index's order; the column's
         // name is null for an expression, which names no column.
-        q.prepare(
+        const QString sql =
             QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, "
                            "(SELECT a.attname FROM pg_attribute a "
                            "WHERE a.attrelid = ix.indrelid AND a.attnum = ix.indkey[k.ord - 1]) "
@@ -745,22 +744,19 @@ public:
                            "JOIN pg_class ic ON ic.oid = ix.indexrelid "
                            "CROSS JOIN generate_series(1, ix.indnatts) AS k(ord) WHERE ") +
             schemaTable() +
-            QStringLiteral(" AND c.relname = lower(?) ORDER BY ix.indisprimary DESC, ic.relname, k.ord"));
-        q.addBindValue(bare(table));
-        if (!q.exec())
-            return r;
-        while (q.next()) {
-            if (q.value(3).isNull())
+            QStringLiteral(" AND c.relname = lower(?) ORDER BY ix.indisprimary DESC, ic.relname, k.ord");
+        for (const QVariantList& row : catalogRows(db, sql, bare(table))) {
+            if (row[3].isNull())
                 continue;
-            const QString name = q.value(0).toString();
+            const QString name = row[0].toString();
             if (r.isEmpty() || r.last().name != name) {
                 CatalogIndex ix;
                 ix.name = name;
-                ix.unique = q.value(1).toBool();
-                ix.primary = q.value(2).toBool();
+                ix.unique = row[1].toBool();
+                ix.primary = row[2].toBool();
                 r << ix;
             }
-            r.last().columns << q.value(3).toString();
+            r.last().columns << row[3].toString();
         }
         return r;
     }
@@ -824,6 +820,66 @@ public:
     }
 
 private:
+    // The rows of a catalog read with its one value bound to its "?"; none
+    // when it fails. Straight through libpq the statement, its value and the
+    // request for its rows go out at once, one round trip; the driver takes
+    // three (it prepares the statement, runs it and drops it), and data sets
+    // read the catalog as they open. While another statement of the driver
+    // still has rows to come, the read goes through the driver.
+    static QList<QVariantList> catalogRows(const QSqlDatabase& db, const QString& sql, const QString& value) {
+        QList<QVariantList> rows;
+        PGconn* pg = DriverHandles::postgresOf(db);
+        if (!pg || PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(sql);
+            q.addBindValue(value);
+            if (!q.exec())
+                return rows;
+            while (q.next()) {
+                QVariantList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i);
+                rows << row;
+            }
+            return rows;
+        }
+        const QByteArray text = QString(sql).replace(QLatin1Char('?'), QLatin1String("$1")).toUtf8();
+        const QByteArray bound = value.toUtf8();
+        const char* values[] = {bound.constData()};
+        std::unique_ptr<PGresult, decltype(&PQclear)> res(
+            PQexecParams(pg, text.constData(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
+        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            return rows;
+        const int columns = PQnfields(res.get());
+        for (int r = 0; r < PQntuples(res.get()); ++r) {
+            QVariantList row;
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(res.get(), r, c)) {
+                    row << QVariant();
+                    continue;
+                }
+                const char* v = PQgetvalue(res.get(), r, c);
+                switch (PQftype(res.get(), c)) {
+                case kBoolOid:
+                    row << QVariant(v[0] == 't');
+                    break;
+                case kInt2Oid:
+                case kInt4Oid:
+                    row << QVariant(QByteArray(v).toInt());
+                    break;
+                default:
+                    row << QVariant(QString::fromUtf8(v));
+                }
+            }
+            rows << row;
+        }
+        return rows;
+    }
+    static constexpr Oid kBoolOid = 16;
+    static constexpr Oid kInt2Oid = 21;
+    static constexpr Oid kInt4Oid = 23;
+
     // The catalog conditions behind information_schema.tables: a relation of
     // the current schema (never another session's temporary one) that this
     // login owns or has some right on.
