@@ -4,6 +4,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
+#include "testsupport/PgDatabaseWorks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,9 +101,8 @@ private:
     QString m_name;
 };
 
-// The one administrative session of the test program: opened on first use
-// and closed with the application, so that a test's database costs no
-// connections of its own.
+// The administrative session that makes the schema templates: opened on
+// first use and closed with the application.
 AdminSession& admin() {
     static std::unique_ptr<AdminSession> session;
     static bool cleanup = false;
@@ -114,16 +114,6 @@ AdminSession& admin() {
         }
     }
     return *session;
-}
-
-// CREATE DATABASE's clause that copies the template's files whole: since
-// version 15 the server by default writes the whole copy to its write-ahead
-// log, several times slower when tests make their databases side by side.
-QString fileCopyClause() {
-    static const QString clause = admin().exec(QStringLiteral("SHOW server_version_num")).toInt() >= 150000
-                                      ? QStringLiteral(" STRATEGY FILE_COPY")
-                                      : QString();
-    return clause;
 }
 
 QString uniqueSuffix() {
@@ -156,22 +146,18 @@ bool PgTestDatabase::available() {
 
 PgTestDatabase::PgTestDatabase() : PgTestDatabase(QStringLiteral("template0")) {}
 
-PgTestDatabase::PgTestDatabase(const QString& templateName) {
-    m_name = QStringLiteral("vlm_t_") + uniqueSuffix();
-    admin().exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(m_name, templateName) +
-                 fileCopyClause());
-}
+PgTestDatabase::PgTestDatabase(const QString& templateName) : m_name(PgDatabaseWorks::take(templateName)) {}
 
 QString PgTestDatabase::schemaTemplate(const QString& recipe, const SchemaBuilder& build) {
     const QString name = QStringLiteral("vlm_tpl_") + recipeName(recipe);
     static QStringList known;
     if (known.contains(name))
         return name;
-    const QString exists = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
-    if (admin().exec(exists, {name}).isValid()) {
+    if (PgDatabaseWorks::exists(name)) {
         known << name;
         return name;
     }
+    const QString exists = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
     AdminSession& admin = ::admin();
     // Session lock: released by the unlock below or when the session ends,
     // also when this program dies while it waits or builds.
@@ -231,10 +217,7 @@ void copySchemaFile(const QString& recipe, const SchemaBuilder& build, const QSt
 }
 
 PgTestDatabase::~PgTestDatabase() {
-    try {
-        admin().exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
-    } catch (...) {
-    }
+    PgDatabaseWorks::drop(m_name);
 }
 
 QString PgTestDatabase::user() const {

@@ -1,0 +1,26 @@
+#pragma once
+// The test databases of one test program, made and dropped beside its tests,
+// each kind of work on a server session of its own: while a test runs, the
+// database of the next one is copied from the same template, and the
+// database of a finished test is dropped behind it. A test never waits for a
+// drop, and waits for a copy only when none was made ahead. What is left
+// (a copy made ahead for nobody, drops still queued) is dropped when the
+// program ends.
+#include <QString>
+
+namespace PgDatabaseWorks {
+
+// libpq keywords of the server's maintenance database, from VLM_TEST_PG.
+QString maintenanceConnection();
+
+// A new database copied from the template; its name. Throws
+// std::runtime_error with the statement and the server's reason.
+QString take(const QString& templateName);
+
+// Drops the database once its last session has gone; returns at once.
+void drop(const QString& name);
+
+// Whether a database of that name exists; throws as take() does.
+bool exists(const QString& name);
+
+} // namespace PgDatabaseWorks
