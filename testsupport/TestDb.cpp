@@ -1,6 +1,7 @@
 #include "testsupport/TestDb.h"
 
 #include "platform/VlmError.h"
+#include "testsupport/InsertRows.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -65,6 +66,26 @@ QSqlQuery TestDb::runOn(const DbConnection& conn, const QString& sql, const QVar
     if (!q.exec())
         throw VlmError(text + QStringLiteral(": ") + q.lastError().text());
     return q;
+}
+
+void insertRows(const DbConnection& conn, const QString& table, const QStringList& columns,
+                const QList<QVariantList>& rows) {
+    constexpr qsizetype kPerStatement = 100;
+    const QString tuple =
+        QStringLiteral("(?") + QStringLiteral(", ?").repeated(columns.size() - 1) + QLatin1Char(')');
+    for (qsizetype first = 0; first < rows.size(); first += kPerStatement) {
+        const qsizetype count = std::min(kPerStatement, rows.size() - first);
+        QStringList tuples;
+        QVariantList binds;
+        for (qsizetype i = first; i < first + count; ++i) {
+            tuples << tuple;
+            binds << rows[i];
+        }
+        TestDb::runOn(conn,
+                      QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                          .arg(table, columns.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", "))),
+                      binds);
+    }
 }
 
 QVariantList TestDb::runAll(const DbConnection& conn, const QString& sql, const QVariantList& binds) {

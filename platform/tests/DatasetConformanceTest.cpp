@@ -4,6 +4,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
+#include "testsupport/InsertRows.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -767,9 +768,10 @@ TEST_P(DatasetConformance, LongListsAreReadInPages) {
     exec("DELETE FROM Person");
     QSqlDatabase db = conn().database();
     db.transaction();
+    QList<QVariantList> rows;
     for (int i = 1; i <= 1500; ++i)
-        exec("INSERT INTO Person (Name, Kind) VALUES (?, ?)",
-             {QString("P%1").arg(i, 5, 10, QChar('0')), i % 7});
+        rows << QVariantList{QString("P%1").arg(i, 5, 10, QChar('0')), i % 7};
+    insertRows(conn(), "Person", {"Name", "Kind"}, rows);
     db.commit();
     const qint64 allIds = scalar("SELECT SUM(ID_Person) FROM Person").toLongLong();
 
@@ -854,9 +856,10 @@ TEST_P(DatasetConformance, FarRowsAreReadAgainWhenNeeded) {
     exec("DELETE FROM Person");
     QSqlDatabase db = conn().database();
     db.transaction();
+    QList<QVariantList> rows;
     for (int i = 1; i <= 1200; ++i)
-        exec("INSERT INTO Person (Name, Amount, Kind) VALUES (?, ?, ?)",
-             {QString("P%1").arg(i, 5, 10, QChar('0')), i * 0.5, i % 5});
+        rows << QVariantList{QString("P%1").arg(i, 5, 10, QChar('0')), i * 0.5, i % 5};
+    insertRows(conn(), "Person", {"Name", "Amount", "Kind"}, rows);
     db.commit();
     Dataset ds;
     person(ds);

@@ -6,6 +6,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlStatementCounter.h"
+#include "testsupport/InsertRows.h"
 #include "testsupport/TestDb.h"
 
 #include <QSet>
@@ -23,17 +24,15 @@ void itemTable(TestDb& t) {
 }
 
 void fill(TestDb& t, int rows, int from = 1) {
+    QList<QVariantList> values;
+    for (int i = from; i < from + rows; ++i)
+        values << QVariantList{i % 37,
+                               i % 7 == 0 ? QVariant(QMetaType(QMetaType::QString))
+                                          : QVariant(QString("n%1").arg(i % 101, 3, 10, QChar('0'))),
+                               QString("Прізвище%1").arg((qint64(i) * 7919) % 100000, 5, 10, QChar('0'))};
     QSqlDatabase db = t.db();
     db.transaction();
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO Item (Grp, Note, Name) VALUES (?, ?, ?)");
-    for (int i = from; i < from + rows; ++i) {
-        q.addBindValue(i % 37);
-        q.addBindValue(i % 7 == 0 ? QVariant(QMetaType(QMetaType::QString))
-                                  : QVariant(QString("n%1").arg(i % 101, 3, 10, QChar('0'))));
-        q.addBindValue(QString("Прізвище%1").arg((qint64(i) * 7919) % 100000, 5, 10, QChar('0')));
-        ASSERT_TRUE(q.exec());
-    }
+    insertRows(t.conn, "Item", {"Grp", "Note", "Name"}, values);
     db.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "DatasetTestDb.h"
 #include "platform/dataset/Dataset.h"
+#include "testsupport/InsertRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QLoggingCategory>
@@ -28,9 +29,10 @@ protected:
             return;
         QSqlDatabase db = conn().database();
         db.transaction();
+        QList<QVariantList> rows;
         for (int i = 1; i <= 600; ++i)
-            exec("INSERT INTO Person (Name, Amount, Kind) VALUES (?, ?, ?)",
-                 {QString("Особа %1").arg(i, 3, 10, QChar('0')), i * 1.5, i % 3});
+            rows << QVariantList{QString("Особа %1").arg(i, 3, 10, QChar('0')), i * 1.5, i % 3};
+        insertRows(conn(), "Person", {"Name", "Amount", "Kind"}, rows);
         db.commit();
         exec("INSERT INTO Doc (ID_Person, Title) VALUES (1, 'Акт'), (1, 'Витяг'), (2, 'Договір')");
         g_failures.clear();

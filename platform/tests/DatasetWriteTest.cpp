@@ -4,6 +4,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/Transaction.h"
+#include "testsupport/InsertRows.h"
 #include "testsupport/TestDb.h"
 
 namespace {
@@ -223,8 +224,10 @@ VLM_BOTH_BACKENDS_WITH(DatasetWrites, ARowDeletedElsewhereIsReported, schema) {
 VLM_BOTH_BACKENDS_WITH(DatasetWrites, ALookupShowsEmptyForNoRowAndFailsOnAnError, schema) {
     QSqlDatabase db = t.db();
     db.transaction();
+    QList<QVariantList> rows;
     for (int i = 0; i < 600; ++i)
-        t.exec("INSERT INTO ItemLog (ID_Item, Text) VALUES (?, 'more')", {i});
+        rows << QVariantList{i, QStringLiteral("more")};
+    insertRows(t.conn, "ItemLog", {"ID_Item", "Text"}, rows);
     db.commit();
     // Item 4 looks up a row beyond the first page, item 900 a row that is not there.
     t.exec("UPDATE Item SET ID_Item = 500 WHERE ID_Item = 4");
