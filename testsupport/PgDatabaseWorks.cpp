@@ -238,18 +238,8 @@ private:
     std::map<QString, Copy> m_ahead; // by template
 };
 
-// Made on first use, finished with the application.
 Works& works() {
-    static std::unique_ptr<Works> instance;
-    static bool cleanup = false;
-    if (!instance) {
-        instance = std::make_unique<Works>();
-        if (!cleanup) {
-            cleanup = true;
-            qAddPostRoutine([] { instance.reset(); });
-        }
-    }
-    return *instance;
+    return programWide<Works>();
 }
 } // namespace
 

@@ -6,9 +6,26 @@
 // drop, and waits for a copy only when none was made ahead. What is left
 // (a copy made ahead for nobody, drops still queued) is dropped when the
 // program ends.
+#include <QCoreApplication>
 #include <QString>
+#include <memory>
 
 namespace PgDatabaseWorks {
+
+// The program's one object of the type: made on first use, gone with the
+// application, while its sessions can still close.
+template <typename T> T& programWide() {
+    static std::unique_ptr<T> instance;
+    static bool cleanup = false;
+    if (!instance) {
+        instance = std::make_unique<T>();
+        if (!cleanup) {
+            cleanup = true;
+            qAddPostRoutine([] { instance.reset(); });
+        }
+    }
+    return *instance;
+}
 
 // libpq keywords of the server's maintenance database, from VLM_TEST_PG.
 QString maintenanceConnection();

@@ -104,16 +104,7 @@ private:
 // The administrative session that makes the schema templates: opened on
 // first use and closed with the application.
 AdminSession& admin() {
-    static std::unique_ptr<AdminSession> session;
-    static bool cleanup = false;
-    if (!session) {
-        session = std::make_unique<AdminSession>();
-        if (!cleanup) {
-            cleanup = true;
-            qAddPostRoutine([] { session.reset(); });
-        }
-    }
-    return *session;
+    return PgDatabaseWorks::programWide<AdminSession>();
 }
 
 QString uniqueSuffix() {

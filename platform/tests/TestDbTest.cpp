@@ -25,3 +25,18 @@ VLM_BOTH_BACKENDS(TestDbFixture, FailOnRefusesOnlyTheNamedRowsUntilStopped) {
     t.exec("Insert Into \"Item\" (\"ID_Item\") Values (3)");
     EXPECT_EQ(t.snapshot("Item"), QStringList({"3|<null>"}));
 }
+
+// Databases are made ahead of the tests and dropped behind them: each test
+// still gets a new one of its own, with nothing of the one before.
+TEST(PgTestDbFixture, EveryDatabaseIsNewWhateverTheOneBefore) {
+    VLM_REQUIRE_PG();
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        auto t = TestDb::postgres();
+        EXPECT_TRUE(t->d().tableNames(t->db()).isEmpty()) << i;
+        t->exec("Create Table Item (ID_Item Int)");
+        names << t->pg->name();
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 3);
+}
