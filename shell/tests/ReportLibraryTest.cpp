@@ -1,7 +1,7 @@
 // The report function library: its list, the words and numbers, and the
 // datasets by name on a database of the register's schema.
 #include "common/VlmFunctions.h"
-#include "data/SchemaUpgrade.h"
+#include "data/tests/WholeSchema.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
@@ -92,6 +92,15 @@ TEST(ReportLibrary, WordsAndNumbersFromTemplateExpressions) {
     EXPECT_FALSE(errorOf([&] { engine.evaluate("TXTTOFLOAT('1,2,3', 0)"); }).isEmpty());
 }
 
+// A database started on a copy of the register's whole schema.
+struct SchemaDb : TestDb {
+    static std::unique_ptr<TestDb> open(DbKind kind) {
+        std::unique_ptr<SchemaDb> t(new SchemaDb);
+        WholeSchema::start(*t, kind);
+        return t;
+    }
+};
+
 // The register's schema with two parcels and their holders, and datasets
 // named as the data modules name theirs.
 struct Register {
@@ -100,8 +109,7 @@ struct Register {
     Dataset parcels, holders, query, areas;
     ReportEngine engine;
 
-    explicit Register(DbKind kind) : db(TestDb::open(kind)), conn(db->conn) {
-        SchemaUpgrade(conn).CreateWholeSchema();
+    explicit Register(DbKind kind) : db(SchemaDb::open(kind)), conn(db->conn) {
         run("INSERT INTO Object (IKN, Address) VALUES (?, ?)",
             {"4624884200:01:001:0001", "с. Липове, вул. Садова, 3"});
         run("INSERT INTO Object (IKN, Address) VALUES (?, ?)", {"4624884200:01:001:0002", "с. Дубове"});
