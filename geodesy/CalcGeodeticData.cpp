@@ -620,9 +620,12 @@ void CalcGeodeticData::ComputeLevellingLines() {
                     pts[j].Z = pts[j - 1].Z + (pts[j - 1].Exces + pts[j - 1].Correction) / 1000.0;
             }
         }
+        // Millimetres from metres carry binary noise (100.05 - 100 is not
+        // 50 mm exactly); to the nanometre, a half share stays a half.
         if (n > 1)
-            h.TheoreticalSum = (pts[n - 1].Z - pts[0].Z) * 1000.0;
-        h.Misclosure = h.MeasuredSum - h.TheoreticalSum;
+            h.TheoreticalSum =
+                VlmFunctions::RoundDecimals(6, (long double)(pts[n - 1].Z - pts[0].Z) * 1000.0L);
+        h.Misclosure = VlmFunctions::RoundDecimals(6, (long double)h.MeasuredSum - h.TheoreticalSum);
         h.Permissible = h.LengthKm > 0 ? 50 * std::sqrt(h.LengthKm) : 10 * std::sqrt(double(h.SetupSum));
         if (MoveRow* m = p.move(2, h.Move)) {
             m->now[MColPoints] = h.SetupSum;
