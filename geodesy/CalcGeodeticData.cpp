@@ -131,6 +131,7 @@ void CalcGeodeticData::runCommand(bool refreshGrids, bool showProgress, const st
     Calculating = true;
     GreedGauges& gauges = GreedGauges::instance();
     bool stopped = false;
+    QString notAdjusted;
     try {
         Transaction tx(c);
         m_project = std::make_unique<Project>();
@@ -144,6 +145,9 @@ void CalcGeodeticData::runCommand(bool refreshGrids, bool showProgress, const st
             work();
         } catch (const Stopped&) {
             stopped = true;
+        } catch (const NotAdjusted& e) {
+            stopped = true;
+            notAdjusted = e.reason;
         }
         if (stopped) {
             tx.rollback();
@@ -167,6 +171,8 @@ void CalcGeodeticData::runCommand(bool refreshGrids, bool showProgress, const st
     }
     m_project.reset();
     refreshDatasets(refreshGrids);
+    if (!notAdjusted.isEmpty())
+        Prompt::warning(QStringLiteral("Уравнивание строгим способом не выполнено: ") + notAdjusted);
     if (RefillTabs)
         RefillTabs();
     if (RedrawScheme)
@@ -187,10 +193,29 @@ void CalcGeodeticData::refreshDatasets(bool refreshGrids) {
             ds->refresh();
 }
 
+void CalcGeodeticData::UseProject(std::unique_ptr<Project> project) {
+    m_project = std::move(project);
+    if (m_project) {
+        m_project->index();
+        TBLeft = m_project->HV;
+    }
+}
+
 bool CalcGeodeticData::ensureMove(int type, int number) {
     Project& p = *m_project;
     if (p.move(type, number))
         return false;
+    if (p.key == 0) {
+        // A project held in memory only.
+        MoveRow m;
+        m.Type = type;
+        m.Number = number;
+        for (int i = 0; i < 9; ++i)
+            m.orig << QVariant();
+        m.now = m.orig;
+        p.moves.push_back(std::move(m));
+        return true;
+    }
     DbConnection& c = m_dm.TGeodetic->connection() ? *m_dm.TGeodetic->connection() : DbConnection::current();
     SqlRun::exec(c, QStringLiteral("Insert Into Geomove (ID_Geodetic, Number, Type) Values (?, ?, ?)"),
                  {p.key, number, type});
@@ -360,6 +385,14 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                 const TMapStation& prev = st[i - 1];
                 if ((prev.X != 0 || prev.Y != 0) && prev.L != 0) {
                     const double d = prev.L + KL * prev.EdL / 100.0;
+                    if (m_targets) {
+                        auto target = m_targets->constFind(int(s.Key));
+                        if (target != m_targets->constEnd()) {
+                            const double theta = wrap360(prev.Dcut) * M_PI / 180.0;
+                            s.EdX = round2((target->first - prev.X - d * std::cos(theta)) * 100);
+                            s.EdY = round2((target->second - prev.Y - d * std::sin(theta)) * 100);
+                        }
+                    }
                     VlmTypes::TCalcPoint r;
                     VlmFunctions::PolarPoint(r, prev.X + KI * s.EdX / 100.0, prev.Y + KI * s.EdY / 100.0, s.Z,
                                              prev.Dcut, 0, d);
@@ -971,16 +1004,105 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
         linearStep(2);
         break;
     case 5:
+        adjustNodal();
+        break;
     case 6:
-        throw VlmError(QStringLiteral("Уравнивание этим способом ещё не выполняется"));
+        adjustSingleRigorous();
+        break;
     default:
         break;
     }
     ComputeTraverses(1, 1, 1);
 }
 
-void CalcGeodeticData::AdjustSystemRigorous() {
-    throw VlmError(QStringLiteral("Уравнивание этим способом ещё не выполняется"));
+void CalcGeodeticData::adjustNodal() {
+    Project& p = *m_project;
+    // Nodal points: names held by more than two located stations.
+    QHash<QString, int> located;
+    for (const Station& s : p.stations)
+        if (s.X != 0 && s.Y != 0 && !s.NameKey.isEmpty())
+            ++located[s.NameKey];
+    struct Occurrence {
+        int t, i;
+    };
+    std::vector<Occurrence> occ;
+    for (int ti = 0; ti < TraverseModel.size(); ++ti)
+        for (int i = 0; i < TraverseModel[ti].Stations.size(); ++i)
+            if (located.value(nameKey(TraverseModel[ti].Stations[i].Name)) > 2)
+                occ.push_back({ti, i});
+    if (occ.empty())
+        return;
+    // The weighted mean of a quantity over the occurrences; all weights 0
+    // leave the quantity uncorrected.
+    auto mean = [&](const std::vector<double>& v, const std::vector<double>& w, double& result) {
+        const double r = v.back();
+        double sw = 0, swv = 0;
+        for (size_t k = 0; k < v.size(); ++k) {
+            sw += w[k];
+            swv += w[k] * (v[k] - r);
+        }
+        if (sw == 0)
+            return false;
+        result = r + swv / sw;
+        return true;
+    };
+    std::vector<double> alpha, weight;
+    for (const Occurrence& o : occ) {
+        const TMapObject& t = TraverseModel[o.t];
+        const TMapStation& s = t.Stations[o.i];
+        alpha.push_back(s.Dcut != 0 ? s.Dcut : (o.i > 0 ? t.Stations[o.i - 1].Dcut : 0));
+        weight.push_back(t.AngleCount == 0 ? 0 : 2.0 / t.AngleCount);
+    }
+    const double r = alpha.back();
+    for (double& a : alpha) {
+        if (a - r > 90)
+            a -= 180;
+        else if (r - a > 90)
+            a += 180;
+    }
+    double a0 = 0;
+    const bool angles = mean(alpha, weight, a0);
+    for (size_t k = 0; k < occ.size(); ++k) {
+        TMapObject& t = TraverseModel[occ[k].t];
+        t.AngleMisclosure = angles ? a0 - alpha[k] : 0;
+        t.AnglePermissible = std::sqrt(double(t.AngleCount)) / 60.0;
+    }
+    // Angles to the right turn the following directions by -correction, to
+    // the left by +correction: either way the direction at the node becomes
+    // the mean.
+    for (int ti = 0; ti < TraverseModel.size(); ++ti) {
+        TMapObject& t = TraverseModel[ti];
+        for (int i = 0; i < t.Stations.size(); ++i)
+            if (withAngle(t, i))
+                t.Stations[i].EdLcut =
+                    t.AngleCount == 0 ? 0
+                                      : round2((TBLeft ? -1 : 1) * t.AngleMisclosure / t.AngleCount * 3600);
+        SaveTraverseMisclosures(ti, 1);
+    }
+    ComputeTraverses(1, 0, 0);
+    std::vector<double> xs, ys, pw;
+    for (const Occurrence& o : occ) {
+        const TMapObject& t = TraverseModel[o.t];
+        xs.push_back(t.Stations[o.i].X);
+        ys.push_back(t.Stations[o.i].Y);
+        pw.push_back(t.LengthSum == 0 ? 0 : 2.0 / t.LengthSum);
+    }
+    double x0 = 0, y0 = 0;
+    const bool hasX = mean(xs, pw, x0), hasY = mean(ys, pw, y0);
+    for (size_t k = 0; k < occ.size(); ++k) {
+        TMapObject& t = TraverseModel[occ[k].t];
+        t.MisclosureX = hasX ? x0 - xs[k] : 0;
+        t.MisclosureY = hasY ? y0 - ys[k] : 0;
+    }
+    for (int ti = 0; ti < TraverseModel.size(); ++ti) {
+        TMapObject& t = TraverseModel[ti];
+        t.LinearMisclosure = std::hypot(t.MisclosureX, t.MisclosureY);
+        t.RelativeDenominator = t.LinearMisclosure == 0 ? 0 : t.LengthSum / t.LinearMisclosure;
+        for (int i = 1; i < t.Stations.size() && t.LengthSum != 0; ++i) {
+            const double l = t.Stations[i - 1].L;
+            t.Stations[i].EdX = round2(t.MisclosureX / t.LengthSum * l * 100);
+            t.Stations[i].EdY = round2(t.MisclosureY / t.LengthSum * l * 100);
+        }
+        SaveTraverseMisclosures(ti, 2);
+    }
 }
-
-void CalcGeodeticData::adjustSingleRigorous() {}

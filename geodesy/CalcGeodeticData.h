@@ -20,6 +20,9 @@ class TDM3;
 // module's datasets are re-read afterwards.
 class CalcGeodeticData {
 public:
+    // The rows of one project held in memory (CalcGeodeticProject.h).
+    struct Project;
+
     explicit CalcGeodeticData(TDM3& dm);
     ~CalcGeodeticData();
     CalcGeodeticData(const CalcGeodeticData&) = delete;
@@ -84,8 +87,13 @@ public:
 
     // Statements the last command ran to write its changes.
     int WriteStatements() const { return m_writes; }
+    // Iterations of the last system adjustment.
+    int SystemIterations() const { return m_iterations; }
 
-    struct Project;
+    // A project held in memory without a database (benchmarks, checks):
+    // the steps above then work on it and nothing is written.
+    void UseProject(std::unique_ptr<Project> project);
+    Project* CurrentProject() const { return m_project.get(); }
 
 private:
     // Runs a command on the current project in one transaction: loads it,
@@ -100,9 +108,15 @@ private:
     bool ensureMove(int type, int number);
     void refreshDatasets(bool refreshGrids);
     void carryLevelledHeights();
+    void adjustNodal();
     void adjustSingleRigorous();
+    // While set, the computation gives every station it reaches by a side
+    // the increment corrections (rounded to 0.01 cm, the rounding carried
+    // forward) that bring it onto its target; keys are ID_Geoproject.
+    const QHash<int, std::pair<double, double>>* m_targets = nullptr;
 
     TDM3& m_dm;
     std::unique_ptr<Project> m_project;
     int m_writes = 0;
+    int m_iterations = 0;
 };

@@ -277,6 +277,24 @@ int CalcGeodeticData::Project::write(DbConnection& c) {
     return n;
 }
 
+void CalcGeodeticData::Project::index() {
+    fixedByName.clear();
+    stationsByName.clear();
+    stationByKey.clear();
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        fixed[i].NameKey = nameKey(fixed[i].NPoint);
+        if (!fixed[i].NameKey.isEmpty() && !fixedByName.contains(fixed[i].NameKey))
+            fixedByName.insert(fixed[i].NameKey, int(i));
+    }
+    for (size_t i = 0; i < stations.size(); ++i) {
+        Station& s = stations[i];
+        s.NameKey = nameKey(s.NPoint);
+        stationByKey.insert(s.key, int(i));
+        if (!s.NameKey.isEmpty())
+            stationsByName[s.NameKey].push_back(int(i));
+    }
+}
+
 const FixedPoint* CalcGeodeticData::Project::fixedPoint(const QString& name) const {
     auto it = fixedByName.constFind(nameKey(name));
     return it == fixedByName.constEnd() ? nullptr : &fixed[size_t(*it)];

@@ -66,6 +66,11 @@ struct MoveRow : Written {
     // now: H, DifAngular, NormDifAngular, DifX, DifY, LenCourse, LenDif, DifRelative, ColPoints
 };
 
+// An adjustment that cannot be made: the command says why and writes nothing.
+struct NotAdjusted {
+    QString reason;
+};
+
 } // namespace GeodeticRows
 
 struct CalcGeodeticData::Project {
@@ -87,6 +92,8 @@ struct CalcGeodeticData::Project {
 
     // Reads the project's rows.
     void load(DbConnection& connection, int project);
+    // Indexes the rows added in memory (names and keys).
+    void index();
     // Writes the rows whose values changed; the statements run.
     int write(DbConnection& connection);
 

@@ -89,3 +89,43 @@ struct GeoProject {
 };
 
 constexpr double kSecond = 1.0 / 3600.0;
+
+// A traverse laid over true points: the measured angles and sides that
+// lead through them, each with the given error (seconds, metres). The first
+// and the last point are sighted only when `sightedEnds` (orientation
+// points: no side to or from them). Angle errors follow `angleError(i)`.
+struct TruePoint {
+    QString name;
+    double x, y;
+};
+inline double trueDirection(const TruePoint& a, const TruePoint& b) {
+    double d = std::atan2(b.y - a.y, b.x - a.x) * 180 / M_PI;
+    return d < 0 ? d + 360 : d;
+}
+inline void layTraverse(GeoProject& g, int move, const std::vector<TruePoint>& pts, bool right,
+                        bool sightedStart, bool sightedEnd, const std::function<double(int)>& angleError = {},
+                        const std::function<double(int)>& sideError = {}) {
+    const int n = int(pts.size());
+    for (int i = 0; i < n; ++i) {
+        double lcut = 0, l = 0, dcut = 0;
+        if (i > 0 && i < n - 1) {
+            const double back = trueDirection(pts[i], pts[i - 1]), fwd = trueDirection(pts[i], pts[i + 1]);
+            lcut = right ? back - fwd : fwd - back;
+            while (lcut < 0)
+                lcut += 360;
+            while (lcut >= 360)
+                lcut -= 360;
+            if (angleError)
+                lcut += angleError(i) / 3600;
+        }
+        const bool sightedSide = (i == 0 && sightedStart) || (i == n - 2 && sightedEnd);
+        if (i < n - 1 && !sightedSide) {
+            l = std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y);
+            if (sideError)
+                l += sideError(i);
+        }
+        if (i == 0)
+            dcut = trueDirection(pts[0], pts[1]);
+        g.station(move, pts[i].name, lcut, l, dcut);
+    }
+}
