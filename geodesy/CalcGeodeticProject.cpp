@@ -295,6 +295,47 @@ void CalcGeodeticData::Project::index() {
     }
 }
 
+void CalcGeodeticData::Project::addFixed(const QString& name, double x, double y, double dcut, double z) {
+    FixedPoint f;
+    f.key = int(fixed.size()) + 1;
+    f.NPoint = name;
+    f.X = x;
+    f.Y = y;
+    f.Z = z;
+    f.orig = {orNull(dcut), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+    f.now = f.orig;
+    fixed.push_back(std::move(f));
+}
+
+void CalcGeodeticData::Project::addStation(int move, const QString& name, double lcut, double l,
+                                           double dcut) {
+    Station s;
+    s.key = int(stations.size()) + 1;
+    s.Move = move;
+    s.SortNumber = double(stations.size() + 1);
+    s.NPoint = name;
+    s.Lcut = lcut;
+    s.L = l;
+    s.Dcut = dcut;
+    for (int i = 0; i < 11; ++i)
+        s.orig << QVariant();
+    s.orig[3] = orNull(dcut);
+    s.now = s.orig;
+    stations.push_back(std::move(s));
+}
+
+void CalcGeodeticData::Project::addLevel(int move, const QString& name, double exces, int support) {
+    Level l;
+    l.key = int(levels.size()) + 1;
+    l.Move = move;
+    l.NPoint = name;
+    l.Exces = exces;
+    l.Support = support;
+    l.orig = {QVariant(), QVariant()};
+    l.now = l.orig;
+    levels.push_back(std::move(l));
+}
+
 const FixedPoint* CalcGeodeticData::Project::fixedPoint(const QString& name) const {
     auto it = fixedByName.constFind(nameKey(name));
     return it == fixedByName.constEnd() ? nullptr : &fixed[size_t(*it)];

@@ -94,6 +94,11 @@ struct CalcGeodeticData::Project {
     void load(DbConnection& connection, int project);
     // Indexes the rows added in memory (names and keys).
     void index();
+    // Rows made in memory, for a project held without a database; angles
+    // and directions in decimal degrees.
+    void addFixed(const QString& name, double x, double y, double dcut = 0, double z = 0);
+    void addLevel(int move, const QString& name, double exces, int support);
+    void addStation(int move, const QString& name, double lcut, double l, double dcut = 0);
     // Writes the rows whose values changed; the statements run.
     int write(DbConnection& connection);
 
