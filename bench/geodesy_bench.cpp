@@ -14,6 +14,7 @@
 #include "data/SchemaUpgrade.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/CalcGeodeticProject.h"
+#include "geodesy/tests/oracle/GeneratedNetworks.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/SqlStatementCounter.h"
@@ -34,27 +35,14 @@ namespace {
 
 using Project = CalcGeodeticData::Project;
 
-class QuietPrompt : public PromptService {
-public:
-    MsgButton message(MsgType, const QString&, MsgButtons) override { return MbOk; }
-};
+using namespace GeneratedNetworks;
 
-struct Pt {
-    QString name;
-    double x, y;
-};
-
-double dir(const Pt& a, const Pt& b) {
-    double d = std::atan2(b.y - a.y, b.x - a.x) * 180 / M_PI;
-    return d < 0 ? d + 360 : d;
-}
-
-std::mt19937 rng(77);
-double uniform(double a, double b) {
-    return std::uniform_real_distribution<double>(a, b)(rng);
-}
+Random gen(77);
 double normal(double s) {
-    return std::normal_distribution<double>(0, s)(rng);
+    return gen.normal(s);
+}
+double uniform(double a, double b) {
+    return gen.uniform(a, b);
 }
 
 // A traverse's observations through pts (angles with 3" errors, sides with 5 mm).
@@ -81,15 +69,7 @@ void observe(Project& p, int move, const std::vector<Pt>& pts, bool right, bool 
 }
 
 std::vector<Pt> walk(Pt from, double heading, int count, const QString& prefix) {
-    std::vector<Pt> pts;
-    for (int i = 1; i <= count; ++i) {
-        heading += uniform(-25, 25);
-        const double l = uniform(90, 160);
-        from = {prefix + QString::number(i), from.x + l * std::cos(heading * M_PI / 180),
-                from.y + l * std::sin(heading * M_PI / 180)};
-        pts.push_back(from);
-    }
-    return pts;
+    return GeneratedNetworks::walk(gen, from, heading, count, prefix, 25, 90, 160);
 }
 
 struct Network {

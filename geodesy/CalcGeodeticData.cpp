@@ -917,11 +917,7 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
     case 0:
         for (int ti = 0; ti < TraverseModel.size(); ++ti) {
             TMapObject& t = TraverseModel[ti];
-            t.TheoreticalSum = (t.AngleCount - 2) * 180.0;
-            while (t.AngleSum - t.TheoreticalSum < -360)
-                t.TheoreticalSum -= 360;
-            while (t.AngleSum - t.TheoreticalSum > 360)
-                t.TheoreticalSum += 360;
+            t.TheoreticalSum = within((t.AngleCount - 2) * 180.0, t.AngleSum, 360, 360);
             t.AngleMisclosure = t.AngleSum - t.TheoreticalSum;
             t.AnglePermissible = permissible(t);
             angleMessage(ti);
@@ -942,21 +938,15 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
                 if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name))
                     ae = f->Dcut();
             fixedPointMessage(ti);
-            t.TheoreticalSum = TBLeft ? as + 180.0 * t.AngleCount - ae : ae - as + 180.0 * t.AngleCount;
-            while (t.AngleSum - t.TheoreticalSum < -90)
-                t.TheoreticalSum -= 180;
-            while (t.AngleSum - t.TheoreticalSum > 90)
-                t.TheoreticalSum += 180;
+            t.TheoreticalSum =
+                within(TBLeft ? as + 180.0 * t.AngleCount - ae : ae - as + 180.0 * t.AngleCount, t.AngleSum,
+                       90, 180);
             t.AngleMisclosure = t.AngleSum - t.TheoreticalSum;
             t.AnglePermissible = permissible(t);
             if (std::fabs(t.AngleMisclosure) > std::fabs(t.AnglePermissible) && n > 1) {
                 // From the computed direction leaving the closing fixed point.
-                double f = TBLeft ? ae - t.Stations[n - 2].Dcut : t.Stations[n - 2].Dcut - 180 - ae;
-                while (f < -90)
-                    f += 180;
-                while (f > 90)
-                    f -= 180;
-                t.AngleMisclosure = f;
+                const double f = TBLeft ? ae - t.Stations[n - 2].Dcut : t.Stations[n - 2].Dcut - 180 - ae;
+                t.AngleMisclosure = f - within(0, f, 90, 180);
                 t.AnglePermissible = permissible(t);
             }
             angleMessage(ti);

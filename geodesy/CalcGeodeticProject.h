@@ -21,6 +21,14 @@ QVariant orNull(double v);
 QVariant finiteOrNull(double v);
 // Whether two stored values are the same (numbers by value, nulls alike).
 bool same(const QVariant& a, const QVariant& b);
+// theory moved by whole steps until sum - theory lies within ±limit.
+inline double within(double theory, double sum, double limit, double step) {
+    while (sum - theory < -limit)
+        theory -= step;
+    while (sum - theory > limit)
+        theory += step;
+    return theory;
+}
 
 // The written columns of a row: as read, and as the computation leaves them.
 struct Written {

@@ -73,12 +73,8 @@ void CalcGeodeticData::adjustSingleRigorous() {
             r += 360;
     }
     fixedPointMessage(0);
-    t.TheoreticalSum = q;
+    t.TheoreticalSum = within(q, r, 90, 180);
     t.AngleSum = r;
-    while (r - t.TheoreticalSum > 90)
-        t.TheoreticalSum += 180;
-    while (r - t.TheoreticalSum < -90)
-        t.TheoreticalSum -= 180;
     t.AngleMisclosure = r - t.TheoreticalSum;
     if (TBLeft)
         t.AngleMisclosure = -t.AngleMisclosure;

@@ -107,6 +107,7 @@ VLM_MODULES_TEST(TraverseAdjustment, OpenTraverseWithoutConnectingAnglesRunningW
     EXPECT_NEAR(g.stationValue(1, "A", "Dcut"), known, 1e-3) << "turned onto the known line, not round";
     EXPECT_NEAR(g.stationValue(1, "B", "X"), 999.5, 1e-3);
     EXPECT_NEAR(g.stationValue(1, "B", "Y"), 1000, 1e-3);
-    EXPECT_LT(std::fabs(g.moveValue(0, 1, "DifAngular").toDouble()), 0.2);
+    // The first run turns the start by about -0.2°, the second back by +0.1°: its misclosure stays.
+    EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), 0.1, 1e-3);
     EXPECT_FALSE(g.stationRaw(1, "B", "EdY").isNull()) << "the closing point takes its share";
 }

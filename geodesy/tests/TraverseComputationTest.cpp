@@ -1,4 +1,5 @@
 // Traverses, pickets and the project counts computed from the observations.
+#include "common/GreedGauges.h"
 #include "geodesy/tests/GeodeticFixture.h"
 
 VLM_MODULES_TEST(TraverseComputation, SidesAnglesAndStartingPoints) {
@@ -150,4 +151,25 @@ VLM_MODULES_TEST(TraverseComputation, PostsRecomputeInOneTransaction) {
     EXPECT_EQ(g.dm3.TGeoProj->fieldByName(QStringLiteral("L")).AsFloat(), 90) << "the user's value stays";
     g.dm3.TGeoProj->cancel();
     EXPECT_EQ(g.snapshot(), before);
+}
+
+VLM_MODULES_TEST(TraverseComputation, StoppedRunLeavesTheProject) {
+    GeoProject g(kind);
+    g.fixed(QStringLiteral("S"), 1000, 1000, 100);
+    g.station(1, QStringLiteral("S"), 0, 100, 90);
+    g.station(1, QStringLiteral("1"), 180, 0);
+    for (int i = 0; i < 3; ++i)
+        g.m.run("Insert Into Geopoint (ID_Geoproject, Move, SortNumber, NChildPoint, Lcut, L) Values (?, 1, "
+                "?, ?, 0, 10)",
+                {g.project, i + 1, QStringLiteral("K%1").arg(i)});
+    const QStringList before = g.snapshot();
+    GreedGauges& gauges = GreedGauges::instance();
+    gauges.Pump = [&] { gauges.RequestStop(); };
+    g.calc.Recalculate(true, true);
+    gauges.Pump = nullptr;
+    EXPECT_FALSE(gauges.state().Visible);
+    EXPECT_EQ(g.snapshot(), before) << "a stop takes the whole run back";
+    g.calc.Recalculate(true, true);
+    EXPECT_NE(g.snapshot(), before);
+    EXPECT_EQ(gauges.state().PBar.MaxValue, 3);
 }

@@ -12,6 +12,7 @@
 #include "data/Data3.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/CalcGeodeticProject.h"
+#include "geodesy/tests/oracle/GeneratedNetworks.h"
 #include "platform/dialogs/Prompt.h"
 
 #include <QCoreApplication>
@@ -28,42 +29,19 @@ namespace {
 
 using Project = CalcGeodeticData::Project;
 
-// Messages of the adjustment are not the point here.
-class QuietPrompt : public PromptService {
-public:
-    MsgButton message(MsgType, const QString&, MsgButtons) override { return MbOk; }
-};
+using namespace GeneratedNetworks;
 
-struct Pt {
-    QString name;
-    double x, y;
-};
-
-double dir(const Pt& a, const Pt& b) {
-    double d = std::atan2(b.y - a.y, b.x - a.x) * 180 / M_PI;
-    return d < 0 ? d + 360 : d;
-}
-
-std::mt19937 rng(4242);
+Random gen(4242);
 double uniform(double a, double b) {
-    return std::uniform_real_distribution<double>(a, b)(rng);
+    return gen.uniform(a, b);
 }
 double normal(double sigma) {
-    return std::normal_distribution<double>(0, sigma)(rng);
+    return gen.normal(sigma);
 }
 
 // A random walk of count points from start, sides of 80 to 250 m.
 std::vector<Pt> walk(const Pt& start, double heading, int count, const QString& prefix) {
-    std::vector<Pt> pts;
-    Pt p = start;
-    for (int i = 1; i <= count; ++i) {
-        heading += uniform(-50, 50);
-        const double l = uniform(80, 250);
-        p = {prefix + QString::number(i), p.x + l * std::cos(heading * M_PI / 180),
-             p.y + l * std::sin(heading * M_PI / 180)};
-        pts.push_back(p);
-    }
-    return pts;
+    return GeneratedNetworks::walk(gen, start, heading, count, prefix, 50, 80, 250);
 }
 
 struct Obs {
@@ -181,7 +159,7 @@ int main(int argc, char** argv) {
         for (bool right : {true, false}) {
             ++serial;
             const QString tag = QStringLiteral("c%1_").arg(serial);
-            const int k = 1 + int(rng() % 38);
+            const int k = 1 + int(gen.next() % 38);
             const Pt B{tag + "B", uniform(4000, 6000), uniform(4000, 6000)};
             const double h0 = uniform(0, 360);
             const Pt A{tag + "A", B.x + 150 * std::cos(h0 * M_PI / 180),
@@ -247,7 +225,7 @@ int main(int argc, char** argv) {
             // A closed polygon through A and back.
             {
                 std::vector<Pt> ring{A};
-                const int m = 3 + int(rng() % 12);
+                const int m = 3 + int(gen.next() % 12);
                 const Pt centre{QString(), A.x + 300, A.y};
                 for (int i = 1; i < m; ++i) {
                     const double a = M_PI + 2 * M_PI * i / m + uniform(-0.1, 0.1);
@@ -322,14 +300,14 @@ int main(int argc, char** argv) {
     // Levelling lines between two fixed heights.
     for (int round = 0; round < 20; ++round) {
         auto p = newProject(true);
-        const int n = 2 + int(rng() % 8);
+        const int n = 2 + int(gen.next() % 8);
         const double h0 = std::round((100 + uniform(-5, 5)) * 1000) / 1000;
         p->addFixed("LA", 0, 0, 0, h0);
         QJsonArray pts;
         double h = h0;
         for (int i = 0; i < n - 1; ++i) {
             const double exces = std::round(uniform(-900, 900));
-            const int support = int(rng() % 4);
+            const int support = int(gen.next() % 4);
             p->addLevel(1, i == 0 ? QStringLiteral("LA") : QStringLiteral("L%1").arg(i), exces, support);
             pts.append(QJsonObject{{"exces", exces}, {"support", support}});
             h += exces / 1000;
