@@ -331,7 +331,11 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
         t.SumDX = t.SumDY = t.MisclosureX = t.MisclosureY = t.LinearMisclosure = t.RelativeDenominator = 0;
         QVector<TMapStation>& st = t.Stations;
         const int n = int(st.size());
-        auto fixedOf = [&](int i) { return p.fixedPoint(st[i].Name); };
+        // Each station's fixed point, looked up once.
+        std::vector<const FixedPoint*> fixedAt(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            fixedAt[size_t(i)] = p.fixedPoint(st[i].Name);
+        auto fixedOf = [&](int i) { return fixedAt[size_t(i)]; };
         for (int i = 0; i < n; ++i) {
             TMapStation& s = st[i];
             s.DX = s.DY = 0;

@@ -191,8 +191,6 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     std::vector<QString> name; // of each unknown point
     auto pointOf = [&](const TMapStation& s) -> int {
         const QString key = nameKey(s.Name);
-        if (p.fixedPoint(s.Name))
-            return -1;
         auto it = unknownOf.constFind(key);
         if (it != unknownOf.constEnd()) {
             if (x[size_t(2 * *it)] == 0 && x[size_t(2 * *it + 1)] == 0) {
@@ -208,12 +206,13 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         x.push_back(s.Y);
         return u;
     };
-    // Observations: sides, angles and given first directions.
+    // Observations: sides, angles and given first directions. Points are
+    // numbered once: an unknown by its index, a fixed point as -1 - its row.
     enum Kind { Side, Angle, Azimuth };
     struct Obs {
         Kind kind;
-        QString from, at, to; // points by name: from-at-to for an angle, at-to otherwise
-        double value;         // metres or radians
+        int from, at, to; // from-at-to for an angle, at-to otherwise
+        double value;     // metres or radians
         double sigma;
         int station = -1, traverse = -1; // the angle's station
     };
@@ -223,40 +222,34 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         const TMapObject& t = TraverseModel[ti];
         const QVector<TMapStation>& st = t.Stations;
         const int n = int(st.size());
-        auto fixedAt = [&](int i) { return p.fixedPoint(st[i].Name) != nullptr; };
+        std::vector<int> id(size_t(n), 0);
+        std::vector<bool> isFixed(size_t(n), false);
+        for (int i = 0; i < n; ++i) {
+            auto it = p.fixedByName.constFind(nameKey(st[i].Name));
+            isFixed[size_t(i)] = it != p.fixedByName.constEnd();
+            if (isFixed[size_t(i)])
+                id[size_t(i)] = -1 - *it;
+        }
         // A fixed point is known wherever it stands; another point where
         // the raw computation reached it.
         auto reached = [&](int i) {
-            return fixedAt(i) || (!(i >= 3 && fixedAt(i - 1)) && (st[i].X != 0 || st[i].Y != 0));
+            return isFixed[size_t(i)] ||
+                   (!(i >= 3 && isFixed[size_t(i - 1)]) && (st[i].X != 0 || st[i].Y != 0));
         };
         for (int i = 0; i < n; ++i)
-            if (reached(i))
-                pointOf(st[i]);
+            if (!isFixed[size_t(i)] && reached(i))
+                id[size_t(i)] = pointOf(st[i]);
+        auto same = [&](int a, int b) { return nameKey(st[a].Name) == nameKey(st[b].Name); };
         for (int i = 0; i + 1 < n; ++i)
-            if (st[i].L != 0 && reached(i) && reached(i + 1) &&
-                nameKey(st[i].Name) != nameKey(st[i + 1].Name))
-                obs.push_back(
-                    {Side, {}, nameKey(st[i].Name), nameKey(st[i + 1].Name), st[i].L, st[i].L / p.MError});
+            if (st[i].L != 0 && reached(i) && reached(i + 1) && !same(i, i + 1))
+                obs.push_back({Side, 0, id[size_t(i)], id[size_t(i + 1)], st[i].L, st[i].L / p.MError});
         for (int i = 1; i + 1 < n; ++i)
-            if (reached(i - 1) && reached(i) && reached(i + 1)) {
-                Obs o{Angle,
-                      nameKey(st[i - 1].Name),
-                      nameKey(st[i].Name),
-                      nameKey(st[i + 1].Name),
-                      st[i].Lcut * M_PI / 180.0,
-                      sigmaAngle};
-                o.station = i;
-                o.traverse = ti;
-                obs.push_back(o);
-            }
+            if (reached(i - 1) && reached(i) && reached(i + 1))
+                obs.push_back({Angle, id[size_t(i - 1)], id[size_t(i)], id[size_t(i + 1)],
+                               st[i].Lcut * M_PI / 180.0, sigmaAngle, i, ti});
         // The first side's given direction, unless two fixed points start the traverse.
-        if (n > 1 && st[0].L != 0 && !fixedAt(1) && reached(0) && reached(1))
-            obs.push_back({Azimuth,
-                           {},
-                           nameKey(st[0].Name),
-                           nameKey(st[1].Name),
-                           st[0].Dcut * M_PI / 180.0,
-                           sigmaAngle});
+        if (n > 1 && st[0].L != 0 && !isFixed[1] && reached(0) && reached(1))
+            obs.push_back({Azimuth, 0, id[0], id[1], st[0].Dcut * M_PI / 180.0, sigmaAngle});
     }
     const int unknowns = int(name.size());
     if (unknowns == 0)
@@ -269,10 +262,7 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         return parent[size_t(a)] == a ? a : parent[size_t(a)] = root(parent[size_t(a)]);
     };
     const int fixedNode = unknowns;
-    auto node = [&](const QString& key) {
-        auto it = unknownOf.constFind(key);
-        return it == unknownOf.constEnd() ? fixedNode : *it;
-    };
+    auto node = [&](int id) { return id < 0 ? fixedNode : id; };
     for (const Obs& o : obs) {
         const int a = root(node(o.at)), b = root(node(o.to));
         parent[size_t(a)] = b;
@@ -284,14 +274,14 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             throw NotAdjusted{QStringLiteral("часть системы ходов не связана с твёрдыми пунктами (пункт %1)")
                                   .arg(name[size_t(u)])};
 
-    auto coord = [&](const QString& key, double& px, double& py, int& u) {
-        u = node(key);
-        if (u == fixedNode) {
-            const FixedPoint* f = p.fixedPoint(key);
-            px = f->X;
-            py = f->Y;
+    auto coord = [&](int id, double& px, double& py, int& u) {
+        if (id < 0) {
+            const FixedPoint& f = p.fixed[size_t(-1 - id)];
+            px = f.X;
+            py = f.Y;
             u = -1;
         } else {
+            u = id;
             px = x[size_t(2 * u)];
             py = x[size_t(2 * u + 1)];
         }
