@@ -10,6 +10,7 @@
 #include "directories/FDirectory.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
+#include "geodesy/CalcGeodeticData.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -26,6 +27,8 @@
 #include <QApplication>
 
 namespace {
+CalcGeodeticData* GeodeticCalc = nullptr;
+
 // The engine check of the splash: the driver of the configured back end must
 // be installed; its client library's version goes to the log.
 QString engineVersion() {
@@ -50,6 +53,8 @@ void FreeProgram() {
     delete Greed;
     delete FormSetup;
     delete DM4;
+    delete GeodeticCalc;
+    GeodeticCalc = nullptr;
     delete DM3;
     delete DM1;
     delete DM2;
@@ -110,6 +115,9 @@ int RunProgram(bool runLoop) {
     CommandGuard::run([] { DM1->Create(); });
     DM3 = new TDM3;
     CommandGuard::run([] { DM3->Create(); });
+    // Posts of fixed points, stations, pickets and levelling recompute the project.
+    GeodeticCalc = new CalcGeodeticData(*DM3);
+    GeodeticCalc->Install();
     DM4 = new TDM4;
     CommandGuard::run([] { DM4->Create(); });
     FormSetup = new TFormSetup(Start);

@@ -282,6 +282,17 @@ struct TMapStation {
     double mlX = 0;
     double mcY = 0; // measured angle label offset
     double mcX = 0;
+    // The traverse model's entry: the row's Move, the height, the corrections
+    // of the side length (cm), of the measured angle (seconds) and of the
+    // increments of the side ending here (cm), and that side's increments (m).
+    double Move = 0;
+    double Z = 0;
+    double EdL = 0;
+    double EdLcut = 0;
+    double EdX = 0;
+    double EdY = 0;
+    double DX = 0;
+    double DY = 0;
 };
 // One drawn object of a geodetic project: a fixed point, a picket group, a
 // traverse line or a connecting leg (VlmTypes::TMapObject, not the map's).
@@ -302,16 +313,74 @@ struct TMapObject {
     double MaxE = 0;
     double MaxN = 0;
     QVector<TMapStation> Stations; // in drawing order
+    // The traverse model: the first row's key, the traverse number, the
+    // counts and sums of the computation and the adjustment's results
+    // (angles in degrees, lengths and misclosures in metres).
+    int32_t FirstKey = 0;
+    int32_t Move = 0;
+    int32_t SideCount = 0;
+    int32_t AngleCount = 0;
+    int32_t DirectionCount = 0;
+    int32_t StartIndex = 0;
+    int32_t EndIndex = 0;
+    double LengthSum = 0;
+    double TheoreticalSum = 0;
+    double AngleSum = 0;
+    double SumDX = 0;
+    double SumDY = 0;
+    double AngleMisclosure = 0;
+    double AnglePermissible = 0;
+    double MisclosureX = 0;
+    double MisclosureY = 0;
+    double LinearMisclosure = 0;
+    double RelativeDenominator = 0;
 };
 
+// One occurrence of a nodal point: the traverse and station it is, a count,
+// the working numbers of the nodal adjustment, and for the system
+// adjustment the direction towards the chosen neighbour and the point's X, Y.
 struct TEquaPnt {
+    QString Name;
+    int32_t Traverse = 0;
+    int32_t Station = 0;
+    int32_t Count = 0;
     QVector<double> Values;
+    double Direction = 0;
+    double X = 0;
+    double Y = 0;
 };
+// One nodal point of the system adjustment with its occurrences.
 struct TEquaMap {
+    QString Name;
+    QString Neighbour; // the chosen neighbouring station
+    int32_t Chosen = 0;
     QVector<TEquaPnt> Points;
 };
+// One point of a levelling line: differences and corrections in mm, heights in m.
+struct TEquaHeightPoint {
+    int32_t Key = 0; // ID_Geoheight
+    int32_t Support = 0;
+    QString Name;
+    double Exces = 0;
+    double Correction = 0;
+    double Corrected = 0;
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+};
+// One levelling line: its points and statistics.
 struct TEquaHeight {
-    QVector<double> Entries;
+    int32_t ProjectKey = 0;
+    int32_t Move = 0;
+    int32_t Unit = 1;
+    int32_t SetupSum = 0;
+    QString Name;
+    QVector<TEquaHeightPoint> Points;
+    double LengthKm = 0;
+    double MeasuredSum = 0;
+    double TheoreticalSum = 0;
+    double Misclosure = 0;
+    double Permissible = 0;
 };
 
 // ---- dBASE header templates ------------------------------------------------------------

@@ -1,43 +1,269 @@
 #include "data/Data3.h"
 
+#include "common/VlmFunctionsGeodesy.h"
+#include "common/VlmFunctionsText.h"
 #include "data/ModuleDatasets.h"
 #include "data/SchemaUpgrade.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetRegistry.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
 
 TDM3* DM3 = nullptr;
+
+namespace Data3 {
+
+QString NextPointName(const QString& name) {
+    const QString text = name.trimmed();
+    int start = int(text.size());
+    while (start > 0 && text.at(start - 1).isDigit() && text.at(start - 1).unicode() < 128)
+        --start;
+    if (start == text.size())
+        return text.size() <= 2 ? QStringLiteral("01") : text.left(text.size() - 2) + QStringLiteral("01");
+    // Decimal increment of the digit run: its width stays unless it overflows.
+    QString digits = text.mid(start);
+    int i = int(digits.size()) - 1;
+    for (; i >= 0; --i) {
+        if (digits[i] == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+            continue;
+        }
+        digits[i] = QChar(digits[i].unicode() + 1);
+        break;
+    }
+    if (i < 0)
+        digits.prepend(QLatin1Char('1'));
+    return text.left(start) + digits;
+}
+
+QString NameKey(const QString& name) {
+    return name.trimmed().toCaseFolded();
+}
+
+int MoveOfFilter(const QString& filter) {
+    return int(std::lround(double(VlmFunctions::StrToFloatLenient(filter, 1))));
+}
+
+void SyncAngleForms(Dataset& ds, const QString& column, int degree) {
+    DatasetField& value = ds.fieldByName(column);
+    DatasetField& g = ds.fieldByName(column + QLatin1Char('g'));
+    DatasetField& m = ds.fieldByName(column + QLatin1Char('m'));
+    DatasetField& c = ds.fieldByName(column + QLatin1Char('c'));
+    if (degree == 1) {
+        if (value.IsNull()) {
+            g.Clear();
+            m.Clear();
+            c.Clear();
+            return;
+        }
+        VlmTypes::TDms r;
+        VlmFunctions::DegToDms(r, value.AsFloat());
+        g.setAsInteger(r.D);
+        m.setAsInteger(r.M);
+        c.setAsFloat(r.S);
+        return;
+    }
+    if (g.IsNull() && m.IsNull() && c.IsNull()) {
+        value.Clear();
+        return;
+    }
+    value.setAsFloat(
+        VlmFunctions::DmsToDeg(VlmFunctions::MakeDms(g.AsInteger(), m.AsInteger(), c.AsFloat())));
+}
+
+} // namespace Data3
+
+namespace {
+
+const QString kGeoheightColumns = QStringLiteral(
+    "Select ID_Geoheight, ID_Geoproject, Move, SortNumber, NPoint, Exces, Support, Correction, "
+    "Z, Flag");
+
+// A known point found by name in a cursor's rows.
+struct KnownPoint {
+    bool found = false;
+    double X = 0, Y = 0, Z = 0, Dcut = 0;
+    QVariant Dcutg, Dcutm, Dcutc;
+    int Move = 0;
+};
+
+// The first row of ds (in its order) whose nameField names the point.
+KnownPoint findByName(Dataset& ds, const QString& nameField, const QString& name, bool withDirection,
+                      bool withMove = false) {
+    KnownPoint p;
+    const QString key = Data3::NameKey(name);
+    if (key.isEmpty())
+        return p;
+    QStringList fields{nameField, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    if (withDirection)
+        fields << QStringLiteral("Dcut") << QStringLiteral("Dcutg") << QStringLiteral("Dcutm")
+               << QStringLiteral("Dcutc");
+    if (withMove)
+        fields << QStringLiteral("Move");
+    for (const QVariantList& row : ds.rowsInOrder(fields)) {
+        if (Data3::NameKey(row.value(0).toString()) != key)
+            continue;
+        p.found = true;
+        p.X = row.value(1).toDouble();
+        p.Y = row.value(2).toDouble();
+        p.Z = row.value(3).toDouble();
+        if (withDirection) {
+            p.Dcut = row.value(4).toDouble();
+            p.Dcutg = row.value(5);
+            p.Dcutm = row.value(6);
+            p.Dcutc = row.value(7);
+        }
+        if (withMove)
+            p.Move = row.value(fields.size() - 1).toInt();
+        break;
+    }
+    return p;
+}
+
+void setDirection(Dataset& ds, double dcut) {
+    VlmTypes::TDms r;
+    VlmFunctions::DegToDms(r, dcut);
+    ds.fieldByName(QStringLiteral("Dcut")).setAsFloat(dcut);
+    ds.fieldByName(QStringLiteral("Dcutg")).setAsInteger(r.D);
+    ds.fieldByName(QStringLiteral("Dcutm")).setAsInteger(r.M);
+    ds.fieldByName(QStringLiteral("Dcutc")).setAsFloat(r.S);
+}
+
+void setCoordinates(Dataset& ds, const KnownPoint& p) {
+    ds.fieldByName(QStringLiteral("X")).setAsFloat(p.X);
+    ds.fieldByName(QStringLiteral("Y")).setAsFloat(p.Y);
+    ds.fieldByName(QStringLiteral("Z")).setAsFloat(p.Z);
+}
+
+double fieldOf(Dataset& ds, const char* name) {
+    return ds.fieldByName(QString::fromLatin1(name)).AsFloat();
+}
+
+// "Move = 3": the number a filtered grid shows; 0 when not filtered.
+bool filteredGrid(const Dataset& ds) {
+    return ds.filtered() && !ds.filter().isEmpty();
+}
+
+void refreshSelf(Dataset& ds) {
+    ds.refresh();
+}
+
+} // namespace
 
 TDM3::TDM3(QObject* parent)
     : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, QStringLiteral("dm3"))) {
     setObjectName(QStringLiteral("DM3"));
     ModuleDatasets& m = *m_datasets;
-    TbGeodetic = m.table(QStringLiteral("TbGeodetic"), QStringLiteral("Geodetic"), QStringLiteral("Name"));
-    TbGeomove = m.detail(QStringLiteral("TbGeomove"), QStringLiteral("Geomove"), TbGeodetic,
-                         QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
-                         QStringLiteral("ID_Geodetic;Number"));
-    TbGeoproject = m.detail(QStringLiteral("TbGeoproject"), QStringLiteral("Geoproject"), TbGeodetic,
-                            QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
-                            QStringLiteral("ID_Geodetic;Move;SortNumber"));
-    // Side points and levelling keep the project's key in ID_Geoproject.
-    TbGeopoint = m.detail(QStringLiteral("TbGeopoint"), QStringLiteral("Geopoint"), TbGeodetic,
-                          QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geoproject"),
-                          QStringLiteral("ID_Geoproject;Move;SortNumber"));
-    TbGeostation = m.detail(QStringLiteral("TbGeostation"), QStringLiteral("Geostation"), TbGeodetic,
-                            QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
-                            QStringLiteral("ID_Geodetic;SortNumber"));
-    TbGeoheight = m.detail(QStringLiteral("TbGeoheight"), QStringLiteral("Geoheight"), TbGeodetic,
-                           QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geoproject"),
-                           QStringLiteral("ID_Geoproject;Move;SortNumber"));
+    const QString idGeodetic = QStringLiteral("ID_Geodetic");
+    const QString idProject = QStringLiteral("ID_Geoproject");
+    const QString ofProject = QStringLiteral("ID_Geodetic;Number");
+
     TGeodetic = m.table(QStringLiteral("TGeodetic"), QStringLiteral("Geodetic"), QStringLiteral("Name"));
-    SGeoStation = m.detail(QStringLiteral("SGeoStation"), QStringLiteral("Geostation"), TGeodetic,
-                           QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
-                           QStringLiteral("ID_Geodetic;SortNumber"));
-    SGeoProj = m.detail(QStringLiteral("SGeoProj"), QStringLiteral("Geoproject"), TGeodetic,
-                        QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geodetic"),
-                        QStringLiteral("ID_Geodetic;Move;SortNumber"));
-    SGeoPoint = m.detail(QStringLiteral("SGeoPoint"), QStringLiteral("Geopoint"), TGeodetic,
-                         QStringLiteral("ID_Geodetic"), QStringLiteral("ID_Geoproject"),
-                         QStringLiteral("ID_Geoproject;Move;SortNumber"));
+
+    auto station = [&](const char* name) {
+        return m.detail(QString::fromLatin1(name), QStringLiteral("Geostation"), TGeodetic, idGeodetic,
+                        idGeodetic, QStringLiteral("ID_Geodetic;SortNumber"));
+    };
+    TGeoStation = station("TGeoStation");
+    SGeoStation = station("SGeoStation");
+    CGeoStation = station("CGeoStation");
+
+    auto move = [&](const char* name, int type) {
+        Dataset* ds = m.detail(QString::fromLatin1(name), QStringLiteral("Geomove"), TGeodetic, idGeodetic,
+                               idGeodetic, QStringLiteral("ID_Geodetic;Number"));
+        ds->setFilter(QStringLiteral("Type=%1").arg(type));
+        ds->setFiltered(true);
+        ds->OnNewRecord = [type](Dataset& d) { d.fieldByName(QStringLiteral("Type")).setAsInteger(type); };
+        return ds;
+    };
+    TGeomove = move("TGeomove", 0);
+    PGeomove = move("PGeomove", 1);
+    HGeomove = move("HGeomove", 2);
+
+    const QString stationOrder = QStringLiteral("ID_Geodetic;Move;SortNumber");
+    auto proj = [&](const char* name) {
+        return m.detail(QString::fromLatin1(name), QStringLiteral("Geoproject"), TGeodetic, idGeodetic,
+                        idGeodetic, stationOrder);
+    };
+    TGeoProj = proj("TGeoProj");
+    SGeoProj = proj("SGeoProj");
+    CGeoProj = proj("CGeoProj");
+    PGeoProj = m.detail(QStringLiteral("PGeoProj"), QStringLiteral("Geoproject"), SGeoProj,
+                        QStringLiteral("ID_Geodetic;NPoint"), QStringLiteral("ID_Geodetic;NPoint"),
+                        QStringLiteral("ID_Geodetic;NPoint;Move"));
+    TmGeoProj = m.detail(QStringLiteral("TmGeoProj"), QStringLiteral("Geoproject"), TGeomove, ofProject,
+                         QStringLiteral("ID_Geodetic;Move"), stationOrder);
+
+    // Pickets and levelling keep the project's key in ID_Geoproject.
+    const QString pointOrder = QStringLiteral("ID_Geoproject;Move;SortNumber");
+    auto point = [&](const char* name) {
+        return m.detail(QString::fromLatin1(name), QStringLiteral("Geopoint"), TGeodetic, idGeodetic,
+                        idProject, pointOrder);
+    };
+    TGeoPoint = point("TGeoPoint");
+    SGeoPoint = point("SGeoPoint");
+    CGeoPoint = point("CGeoPoint");
+    PGeoPoint = point("PGeoPoint");
+    TmGeoPoint = m.detail(QStringLiteral("TmGeoPoint"), QStringLiteral("Geopoint"), PGeomove, ofProject,
+                          QStringLiteral("ID_Geoproject;Move"), pointOrder);
+
+    // The grid and the report read the corrected difference as a calculated
+    // field; the cursors of the computation read the stored column.
+    auto heightView = [&](const char* name, Dataset* master, const QString& masterFields,
+                          const QString& detailFields) {
+        Dataset* ds =
+            m.query(QString::fromLatin1(name), {kGeoheightColumns, QStringLiteral("From Geoheight"),
+                                                QStringLiteral("Order By ID_Geoproject, Move, SortNumber")});
+        ds->setUpdateTable(QStringLiteral("Geoheight"));
+        ds->setKeyFields(QStringLiteral("ID_Geoheight"));
+        ds->setMaster(master, masterFields, detailFields);
+        ds->addCalculatedField(QStringLiteral("CorExces"), FieldType::Float);
+        ds->OnCalcFields = [](Dataset& d) {
+            const double sum = fieldOf(d, "Exces") + fieldOf(d, "Correction");
+            if (sum != 0)
+                d.fieldByName(QStringLiteral("CorExces")).setAsFloat(sum);
+        };
+        return ds;
+    };
+    TGeoHeight = heightView("TGeoHeight", TGeodetic, idGeodetic, idProject);
+    auto height = [&](const char* name) {
+        return m.detail(QString::fromLatin1(name), QStringLiteral("Geoheight"), TGeodetic, idGeodetic,
+                        idProject, pointOrder);
+    };
+    SGeoHeight = height("SGeoHeight");
+    PGeoHeight = height("PGeoHeight");
+    TmGeoHeight = heightView("TmGeoHeight", HGeomove, ofProject, QStringLiteral("ID_Geoproject;Move"));
+
+    // The report templates' names of the datasets they print.
+    const std::pair<const char*, Dataset*> reports[] = {
+        {"frDbGeoStation", TGeoStation}, {"frDbTGeomove", TGeomove}, {"frDbPGeomove", PGeomove},
+        {"frDbHGeomove", HGeomove},      {"frDbGeoProj", TmGeoProj}, {"frDbGeoPoint", TmGeoPoint},
+        {"frDbGeoHeight", TmGeoHeight},
+    };
+    for (const auto& [name, ds] : reports)
+        DatasetRegistry::add(QStringLiteral("dm3"), ds, QString::fromLatin1(name));
+
+    TGeodetic->addCalculatedField(QStringLiteral("Lens_Name"), FieldType::String, 200);
+    TGeodetic->addCalculatedField(QStringLiteral("Algoritm_Name"), FieldType::String, 200);
+    TGeodetic->addCalculatedField(QStringLiteral("HV_Name"), FieldType::String, 100);
+    TGeodetic->addCalculatedField(QStringLiteral("Type_Name"), FieldType::String, 50);
+
+    for (Dataset* ds : {TGeoStation, SGeoStation, CGeoStation, TGeoProj, SGeoProj, CGeoProj, PGeoProj,
+                        TmGeoProj, TGeoPoint, SGeoPoint, CGeoPoint, PGeoPoint, TmGeoPoint}) {
+        for (const char* c : {"X", "Y"})
+            ds->addField(QString::fromLatin1(c)).setDisplayFormat(QStringLiteral("0.000"));
+    }
+    for (Dataset* ds : {TGeoStation, TGeoProj, TGeoPoint})
+        ds->addField(QStringLiteral("Z")).setDisplayFormat(QStringLiteral("0.00"));
+    for (Dataset* ds : {TmGeoProj, TmGeoPoint, TGeoHeight, TmGeoHeight})
+        ds->addField(QStringLiteral("Z")).setDisplayFormat(QStringLiteral("0.000"));
+    HGeomove->addField(QStringLiteral("H")).setDisplayFormat(QStringLiteral("0.000"));
+
+    installHandlers();
 }
 
 TDM3::~TDM3() {
@@ -48,9 +274,292 @@ TDM3::~TDM3() {
 
 void TDM3::Create() {
     SchemaUpgrade upgrade(DbConnection::current());
-    for (Dataset* ds : {TbGeodetic, TbGeomove, TbGeoproject, TbGeopoint, TbGeostation, TbGeoheight, TGeodetic,
-                        SGeoStation, SGeoProj, SGeoPoint}) {
-        upgrade.CreateTableIfMissing(ds->tableName());
-        OpenStep(ds);
+    const std::pair<const char*, std::vector<Dataset*>> tables[] = {
+        {"Geodetic", {TGeodetic}},
+        {"Geostation", {TGeoStation, SGeoStation, CGeoStation}},
+        {"Geomove", {TGeomove, PGeomove, HGeomove}},
+        {"Geoproject", {TGeoProj, SGeoProj, CGeoProj, PGeoProj, TmGeoProj}},
+        {"Geopoint", {TGeoPoint, SGeoPoint, CGeoPoint, PGeoPoint, TmGeoPoint}},
+        {"Geoheight", {TGeoHeight, SGeoHeight, PGeoHeight, TmGeoHeight}},
+    };
+    for (const auto& [table, sets] : tables) {
+        const QString name = QString::fromLatin1(table);
+        upgrade.CreateTableIfMissing(name);
+        bool first = true;
+        for (Dataset* ds : sets) {
+            if (first)
+                OpenStep(ds, name);
+            else
+                ds->open();
+            first = false;
+        }
     }
+}
+
+int TDM3::ProjectKey() const {
+    if (!TGeodetic->isActive() || TGeodetic->isEmpty())
+        return 0;
+    return TGeodetic->fieldByName(QStringLiteral("ID_Geodetic")).AsInteger();
+}
+
+int TDM3::ProjectDegree() const {
+    if (!TGeodetic->isActive() || TGeodetic->isEmpty())
+        return 0;
+    return TGeodetic->fieldByName(QStringLiteral("Degree")).AsInteger();
+}
+
+int TDM3::ProjectLens() const {
+    if (!TGeodetic->isActive() || TGeodetic->isEmpty())
+        return 0;
+    return TGeodetic->fieldByName(QStringLiteral("Lens")).AsInteger();
+}
+
+void TDM3::recalculateAfterPost() {
+    if (!calculating() && Recalculate)
+        Recalculate(true, false);
+}
+
+void TDM3::installHandlers() {
+    // Projects.
+    TGeodetic->OnNewRecord = [](Dataset& ds) {
+        ds.fieldByName(QStringLiteral("Date")).setAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        ds.fieldByName(QStringLiteral("SError")).setAsFloat(33);
+        ds.fieldByName(QStringLiteral("MError")).setAsFloat(5000);
+        ds.fieldByName(QStringLiteral("Round")).setAsInteger(3);
+        ds.fieldByName(QStringLiteral("Degree")).setAsInteger(0);
+    };
+    TGeodetic->OnCalcFields = [](Dataset& ds) {
+        const int lens = ds.fieldByName(QStringLiteral("Lens")).AsInteger();
+        ds.fieldByName(QStringLiteral("Lens_Name"))
+            .setAsString(lens == 1 ? QStringLiteral("оптическим (нитяным) дальномером")
+                         : lens == 2 ? QStringLiteral("мерным прибором (рулеткой)")
+                                     : QStringLiteral("светодальномером"));
+        ds.fieldByName(QStringLiteral("Algoritm_Name"))
+            .setAsString(ds.fieldByName(QStringLiteral("Algoritm")).AsInteger() == 1
+                             ? QStringLiteral("електронным теодолитом (тахеометром)")
+                             : QStringLiteral("оптическим теодолитом"));
+        ds.fieldByName(QStringLiteral("HV_Name"))
+            .setAsString(ds.fieldByName(QStringLiteral("HV")).AsBoolean()
+                             ? QStringLiteral("правых по ходу углов")
+                             : QStringLiteral("левых по ходу углов"));
+        ds.fieldByName(QStringLiteral("Type_Name"))
+            .setAsString(ds.fieldByName(QStringLiteral("Type")).AsInteger() == 1
+                             ? QStringLiteral("полярная съёмка")
+                             : QStringLiteral("тахеометрическая съёмка"));
+    };
+    // A project goes with its stations in one transaction; its other rows
+    // stay, and no later project sees them since keys are never reused.
+    TGeodetic->BeforeDelete = [](Dataset& ds) {
+        SqlRun::exec(*ds.connection(), QStringLiteral("Delete From Geoproject Where ID_Geodetic = ?"),
+                     {ds.fieldByName(QStringLiteral("ID_Geodetic")).AsInteger()});
+    };
+    TGeodetic->AfterDelete = [this](Dataset&) {
+        for (Dataset* d : {TGeoProj, SGeoProj, CGeoProj, TmGeoProj})
+            d->refresh();
+    };
+
+    // Fixed points.
+    TGeoStation->OnNewRecord = [this](Dataset& ds) {
+        SGeoStation->refresh();
+        SGeoStation->last();
+        const double last =
+            SGeoStation->isEmpty() ? 0 : SGeoStation->fieldByName(QStringLiteral("SortNumber")).AsFloat();
+        ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(last + 1);
+    };
+    TGeoStation->BeforePost = [this](Dataset& ds) {
+        Data3::SyncAngleForms(ds, QStringLiteral("Dcut"), ProjectDegree());
+        ds.fieldByName(QStringLiteral("L")).Clear();
+        ds.fieldByName(QStringLiteral("V")).Clear();
+        const QString sub = ds.fieldByName(QStringLiteral("NSubPoint")).AsString().trimmed();
+        if (sub.isEmpty())
+            return;
+        SGeoStation->refresh();
+        CGeoStation->refresh();
+        const KnownPoint p = findByName(*SGeoStation, QStringLiteral("NPoint"), sub, false);
+        if (!p.found)
+            return;
+        const double x = fieldOf(ds, "X"), y = fieldOf(ds, "Y"), z = fieldOf(ds, "Z");
+        setDirection(ds, VlmFunctions::DirectionPlusAngle(x, y, z, p.X, p.Y, p.Z, 0));
+        const double dx = p.X - x, dy = p.Y - y, dz = p.Z - z;
+        ds.fieldByName(QStringLiteral("L")).setAsFloat(std::sqrt(dx * dx + dy * dy));
+        ds.fieldByName(QStringLiteral("V")).setAsFloat(std::sqrt(dx * dx + dy * dy + dz * dz));
+    };
+    TGeoStation->AfterPost = [this](Dataset& ds) {
+        refreshSelf(ds);
+        recalculateAfterPost();
+    };
+
+    // Traverse stations.
+    TGeoProj->OnNewRecord = [this](Dataset& ds) {
+        const bool filtered = filteredGrid(ds);
+        if (filtered) {
+            SGeoProj->setFilter(ds.filter());
+            SGeoProj->setFiltered(true);
+        }
+        SGeoProj->refresh();
+        SGeoProj->last();
+        const bool rows = !SGeoProj->isEmpty();
+        if (rows) {
+            const QString last = SGeoProj->fieldByName(QStringLiteral("NPoint")).AsString();
+            if (!last.trimmed().isEmpty())
+                ds.fieldByName(QStringLiteral("NPoint")).setAsString(Data3::NextPointName(last));
+        } else if (TGeoStation->isActive() && !TGeoStation->isEmpty()) {
+            const QString fixed = TGeoStation->fieldByName(QStringLiteral("NPoint")).AsString();
+            if (!fixed.isEmpty())
+                ds.fieldByName(QStringLiteral("NPoint")).setAsString(fixed);
+        }
+        ds.fieldByName(QStringLiteral("SortNumber"))
+            .setAsFloat(rows ? fieldOf(*SGeoProj, "SortNumber") + 1 : 1);
+        ds.fieldByName(QStringLiteral("Move"))
+            .setAsInteger(rows ? SGeoProj->fieldByName(QStringLiteral("Move")).AsInteger() : 1);
+        if (rows)
+            for (const char* h : {"hp", "hh"})
+                if (fieldOf(*SGeoProj, h) != 0)
+                    ds.fieldByName(QString::fromLatin1(h)).setAsFloat(fieldOf(*SGeoProj, h));
+        if (filtered) {
+            ds.fieldByName(QStringLiteral("Move")).setAsInteger(Data3::MoveOfFilter(ds.filter()));
+            SGeoProj->setFiltered(false);
+        }
+    };
+    TGeoProj->BeforePost = [this](Dataset& ds) {
+        const int degree = ProjectDegree();
+        for (const char* a : {"Dcut", "Lcut", "Vcut"})
+            Data3::SyncAngleForms(ds, QString::fromLatin1(a), degree);
+        SGeoStation->refresh();
+        CGeoStation->refresh();
+        const QString name = ds.fieldByName(QStringLiteral("NPoint")).AsString().trimmed();
+        if (name.isEmpty())
+            return;
+        const KnownPoint fixed = findByName(*SGeoStation, QStringLiteral("NPoint"), name, true);
+        if (fixed.found) {
+            const QString sub = ds.fieldByName(QStringLiteral("NSubPoint")).AsString().trimmed();
+            const KnownPoint orient = findByName(*CGeoStation, QStringLiteral("NPoint"), sub, false);
+            if (orient.found) {
+                setDirection(ds, VlmFunctions::DirectionPlusAngle(fixed.X, fixed.Y, fixed.Z, orient.X,
+                                                                  orient.Y, orient.Z, 0));
+            } else if (fixed.Dcut != 0) {
+                ds.fieldByName(QStringLiteral("Dcut")).setAsFloat(fixed.Dcut);
+                ds.fieldByName(QStringLiteral("Dcutg")).setValue(fixed.Dcutg);
+                ds.fieldByName(QStringLiteral("Dcutm")).setValue(fixed.Dcutm);
+                ds.fieldByName(QStringLiteral("Dcutc")).setValue(fixed.Dcutc);
+            }
+            setCoordinates(ds, fixed);
+        }
+        // A traverse starts from the computed coordinates of an earlier one's point.
+        SGeoProj->refresh();
+        CGeoProj->refresh();
+        const bool nearTop = TGeoProj->recNo() <= 2 || TGeoProj->recordCount() <= 1;
+        if (!nearTop)
+            return;
+        const KnownPoint other = findByName(*CGeoProj, QStringLiteral("NPoint"), name, false, true);
+        if (other.found && other.Move != ds.fieldByName(QStringLiteral("Move")).AsInteger() &&
+            (other.X != 0 || other.Y != 0))
+            setCoordinates(ds, other);
+    };
+    TGeoProj->AfterPost = [this](Dataset& ds) {
+        refreshSelf(ds);
+        recalculateAfterPost();
+    };
+
+    // Pickets.
+    TGeoPoint->BeforeInsert = [this](Dataset& ds) {
+        CurrentMove = ds.isEmpty() ? 1 : ds.fieldByName(QStringLiteral("Move")).AsInteger();
+    };
+    TGeoPoint->OnNewRecord = [this](Dataset& ds) {
+        SGeoPoint->refresh();
+        SGeoPoint->last();
+        if (!SGeoPoint->isEmpty()) {
+            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(fieldOf(*SGeoPoint, "SortNumber") + 1);
+            ds.fieldByName(QStringLiteral("Move")).setAsInteger(CurrentMove);
+            const QString last = SGeoPoint->fieldByName(QStringLiteral("NChildPoint")).AsString();
+            if (!last.trimmed().isEmpty())
+                ds.fieldByName(QStringLiteral("NChildPoint")).setAsString(Data3::NextPointName(last));
+            if (fieldOf(*SGeoPoint, "hh") != 0)
+                ds.fieldByName(QStringLiteral("hh")).setAsFloat(fieldOf(*SGeoPoint, "hh"));
+        } else {
+            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(1);
+            ds.fieldByName(QStringLiteral("Move")).setAsInteger(1);
+            if (TGeoProj->isActive() && !TGeoProj->isEmpty()) {
+                const QString st = TGeoProj->fieldByName(QStringLiteral("NPoint")).AsString();
+                if (!st.isEmpty())
+                    ds.fieldByName(QStringLiteral("NChildPoint")).setAsString(Data3::NextPointName(st));
+            }
+        }
+        if (filteredGrid(ds))
+            ds.fieldByName(QStringLiteral("Move")).setAsInteger(Data3::MoveOfFilter(ds.filter()));
+    };
+    TGeoPoint->BeforePost = [this](Dataset& ds) {
+        const int degree = ProjectDegree();
+        for (const char* a : {"Lcut", "Vcut"})
+            Data3::SyncAngleForms(ds, QString::fromLatin1(a), degree);
+        // A project card's light range finder is kept as 0 and reduced as 3.
+        int lens = ProjectLens();
+        if (lens == 0)
+            lens = 3;
+        const double v = fieldOf(ds, "V");
+        if (v != 0 && lens >= 1 && lens <= 3)
+            ds.fieldByName(QStringLiteral("L"))
+                .setAsFloat(VlmFunctions::ReduceDistance(lens, 2, v, fieldOf(ds, "Vcut")));
+    };
+    TGeoPoint->AfterPost = [this](Dataset& ds) {
+        refreshSelf(ds);
+        if (TBCalcGeoTable && TBCalcGeoTable())
+            recalculateAfterPost();
+    };
+
+    // Levelling points.
+    TGeoHeight->BeforeInsert = [this](Dataset& ds) {
+        CurrentMove = ds.isEmpty() ? 1 : ds.fieldByName(QStringLiteral("Move")).AsInteger();
+    };
+    TGeoHeight->OnNewRecord = [this](Dataset& ds) {
+        SGeoHeight->refresh();
+        SGeoHeight->last();
+        if (!SGeoHeight->isEmpty()) {
+            const QString last = SGeoHeight->fieldByName(QStringLiteral("NPoint")).AsString();
+            if (!last.trimmed().isEmpty())
+                ds.fieldByName(QStringLiteral("NPoint")).setAsString(Data3::NextPointName(last));
+            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(fieldOf(*SGeoHeight, "SortNumber") + 1);
+            ds.fieldByName(QStringLiteral("Move"))
+                .setAsInteger(SGeoHeight->fieldByName(QStringLiteral("Move")).AsInteger());
+            const int support = SGeoHeight->fieldByName(QStringLiteral("Support")).AsInteger();
+            if (support != 0)
+                ds.fieldByName(QStringLiteral("Support")).setAsInteger(support);
+        } else {
+            if (TGeoStation->isActive() && !TGeoStation->isEmpty()) {
+                const QString fixed = TGeoStation->fieldByName(QStringLiteral("NPoint")).AsString();
+                if (!fixed.isEmpty())
+                    ds.fieldByName(QStringLiteral("NPoint")).setAsString(fixed);
+            }
+            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(1);
+            ds.fieldByName(QStringLiteral("Move")).setAsInteger(1);
+        }
+        if (filteredGrid(ds))
+            ds.fieldByName(QStringLiteral("Move")).setAsInteger(Data3::MoveOfFilter(ds.filter()));
+    };
+    TGeoHeight->AfterPost = [this](Dataset& ds) {
+        refreshSelf(ds);
+        if (!calculating() && RecalcLevelling)
+            RecalcLevelling(0);
+    };
+
+    // Deleting a traverse, group or line deletes its rows.
+    auto cascade = [](Dataset* rows, const QString& table, const QString& projectColumn) {
+        return [rows, table, projectColumn](Dataset& ds) {
+            SqlRun::exec(*ds.connection(),
+                         QStringLiteral("Delete From %1 Where %2 = ? And Move = ?").arg(table, projectColumn),
+                         {ds.fieldByName(QStringLiteral("ID_Geodetic")).AsInteger(),
+                          ds.fieldByName(QStringLiteral("Number")).AsInteger()});
+            rows->refresh();
+        };
+    };
+    TGeomove->BeforeDelete = cascade(TmGeoProj, QStringLiteral("Geoproject"), QStringLiteral("ID_Geodetic"));
+    PGeomove->BeforeDelete = cascade(TmGeoPoint, QStringLiteral("Geopoint"), QStringLiteral("ID_Geoproject"));
+    HGeomove->BeforeDelete =
+        cascade(TmGeoHeight, QStringLiteral("Geoheight"), QStringLiteral("ID_Geoproject"));
+
+    // The other cursors see a post at once.
+    for (Dataset* ds :
+         {TGeodetic, SGeoStation, CGeoStation, SGeoProj, CGeoProj, TmGeoProj, SGeoPoint, CGeoPoint,
+          TmGeoPoint, SGeoHeight, PGeoHeight, TmGeoHeight, TGeomove, PGeomove, HGeomove})
+        ds->AfterPost = refreshSelf;
 }

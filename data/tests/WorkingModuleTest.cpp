@@ -438,14 +438,14 @@ VLM_MODULES_TEST(WorkingModule, GeodeticAndBuildingModulesCreateTheirMissingTabl
     dm4.Create();
     EXPECT_TRUE(m.dm1->TableExists("Geoheight"));
     EXPECT_TRUE(m.dm1->TableExists("Owner"));
-    EXPECT_TRUE(dm3.TbGeoheight->isActive());
+    EXPECT_TRUE(dm3.TGeoHeight->isActive());
     EXPECT_TRUE(dm4.TbOwner->isActive());
     EXPECT_TRUE(steps.contains("Geodetic"));
     EXPECT_TRUE(steps.contains("Restriction"));
     ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.mid(steps.size() - 2), QStringList({"Запуск программы успешно выполнен", ""}));
     EXPECT_TRUE(host.finished);
-    EXPECT_EQ(DatasetRegistry::find("dm3.TbGeodetic"), dm3.TbGeodetic);
+    EXPECT_EQ(DatasetRegistry::find("dm3.TGeodetic"), dm3.TGeodetic);
     // The buildings follow the current parcel.
     EXPECT_EQ(column(*dm4.QbBuilding, "Name").join(','), "Будинок");
     m.dm1->QbObject->next();

@@ -1,0 +1,324 @@
+// Geodetic computations, side by side with scipy in one run:
+//  - the system adjustment by least squares on a chain of traverses of 200
+//    and 2,000 stations, and mode 6 on a single traverse of 200 and 2,000
+//    stations, in memory; each 2,000-station run no slower than scipy's
+//    spsolve of the same network's normal equations (timed by
+//    geodesy_bench_spsolve.py) and at most 12 times its 200-station run;
+//  - a post of a station in a project of 1,000 stations and 5,000 pickets on
+//    SQLite (the post recomputes the project): at most 200 ms and 12 times
+//    the post in a project of 100 stations and 500 pickets; the statements
+//    of each post are reported.
+// Exits with 1 when a target is missed, 2 when something fails.
+#include "bench/BenchSupport.h"
+#include "data/Data3.h"
+#include "data/SchemaUpgrade.h"
+#include "geodesy/CalcGeodeticData.h"
+#include "geodesy/CalcGeodeticProject.h"
+#include "geodesy/tests/oracle/GeneratedNetworks.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/SqlStatementCounter.h"
+#include "platform/sql/Transaction.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+using Project = CalcGeodeticData::Project;
+
+using namespace GeneratedNetworks;
+
+Random gen(77);
+double normal(double s) {
+    return gen.normal(s);
+}
+double uniform(double a, double b) {
+    return gen.uniform(a, b);
+}
+
+// A traverse's observations through pts (angles with 3" errors, sides with 5 mm).
+void observe(Project& p, int move, const std::vector<Pt>& pts, bool right, bool sightedStart, bool sightedEnd,
+             QJsonArray* json) {
+    const int n = int(pts.size());
+    QJsonArray obs;
+    for (int i = 0; i < n; ++i) {
+        double lcut = 0, l = 0, dcut = 0;
+        if (i > 0 && i < n - 1) {
+            const double back = dir(pts[i], pts[i - 1]), fwd = dir(pts[i], pts[i + 1]);
+            lcut = std::fmod((right ? back - fwd : fwd - back) + 720, 360) + normal(3) / 3600;
+        }
+        const bool sighted = (i == 0 && sightedStart) || (i == n - 2 && sightedEnd);
+        if (i < n - 1 && !sighted)
+            l = std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y) + normal(0.005);
+        if (i == 0)
+            dcut = dir(pts[0], pts[1]);
+        p.addStation(move, pts[i].name, lcut, l, dcut);
+        obs.append(QJsonObject{{"name", pts[i].name}, {"lcut", lcut}, {"l", l}, {"dcut", dcut}});
+    }
+    if (json)
+        json->append(QJsonObject{{"observations", obs}});
+}
+
+std::vector<Pt> walk(Pt from, double heading, int count, const QString& prefix) {
+    return GeneratedNetworks::walk(gen, from, heading, count, prefix, 25, 90, 160);
+}
+
+struct Network {
+    std::unique_ptr<Project> project;
+    QJsonObject json; // for the scipy side: fixed points and observations
+};
+
+std::unique_ptr<Project> newProject() {
+    auto p = std::make_unique<Project>();
+    p->HV = true;
+    p->Degree = 1;
+    p->SError = 5;
+    p->MError = 5000;
+    return p;
+}
+
+QJsonArray fixedJson(const std::vector<Pt>& pts) {
+    QJsonArray a;
+    for (const Pt& p : pts)
+        a.append(QJsonObject{{"name", p.name}, {"x", p.x}, {"y", p.y}});
+    return a;
+}
+
+// One traverse of n stations between two fixed points, oriented at both ends.
+Network singleTraverse(int n) {
+    Network net{newProject(), {}};
+    const Pt B{"B", 5000, 4850}, A{"A", 5000, 5000};
+    std::vector<Pt> pts{B, A};
+    const std::vector<Pt> path = walk(A, 90, n - 3, QStringLiteral("P"));
+    pts.insert(pts.end(), path.begin(), path.end() - 1);
+    const Pt C{"C", path.back().x, path.back().y};
+    const Pt D{"D", C.x + 150, C.y + 40};
+    pts.push_back(C);
+    pts.push_back(D);
+    net.project->addFixed(B.name, B.x, B.y);
+    net.project->addFixed(A.name, A.x, A.y);
+    net.project->addFixed(C.name, C.x, C.y, dir(C, D));
+    net.project->addFixed(D.name, D.x, D.y);
+    QJsonArray traverses;
+    observe(*net.project, 1, pts, true, true, true, &traverses);
+    net.json = QJsonObject{
+        {"fixed", fixedJson({A, B, C, D})}, {"traverses", traverses}, {"serror", 5}, {"merror", 5000}};
+    return net;
+}
+
+// A chain of traverses of 100 stations through nodal points, the next
+// starting from the previous one's last side, with a second traverse
+// beside each link: stations in all.
+Network chain(int stations) {
+    Network net{newProject(), {}};
+    const int links = std::max(1, stations / 200);
+    const Pt B{"B", 5000, 4850}, A{"A", 5000, 5000};
+    net.project->addFixed(B.name, B.x, B.y);
+    net.project->addFixed(A.name, A.x, A.y);
+    QJsonArray traverses;
+    Pt prev = B, start = A;
+    std::vector<Pt> fixedPts{A, B};
+    int move = 0;
+    for (int k = 0; k < links; ++k) {
+        std::vector<Pt> main = walk(start, 90, 99, QStringLiteral("M%1_").arg(k));
+        Pt node = main.back();
+        node.name = QStringLiteral("N%1").arg(k);
+        main.back() = node;
+        std::vector<Pt> pts{prev, start};
+        pts.insert(pts.end(), main.begin(), main.end());
+        // The second traverse of the link: from the start's previous side to the node.
+        std::vector<Pt> side{prev, start};
+        for (int i = 1; i <= 97; ++i) {
+            const double f = double(i) / 98;
+            side.push_back({QStringLiteral("S%1_%2").arg(k).arg(i), start.x + (node.x - start.x) * f + 60,
+                            start.y + (node.y - start.y) * f});
+        }
+        side.push_back(node);
+        observe(*net.project, ++move, pts, true, true, false, &traverses);
+        observe(*net.project, ++move, side, true, true, false, &traverses);
+        prev = main[main.size() - 2];
+        start = node;
+    }
+    // The chain closes on a fixed point oriented to another.
+    const Pt C{"C", start.x + 120, start.y + 30}, D{"D", start.x + 240, start.y + 80};
+    net.project->addFixed(C.name, C.x, C.y, dir(C, D));
+    net.project->addFixed(D.name, D.x, D.y);
+    fixedPts.push_back(C);
+    fixedPts.push_back(D);
+    observe(*net.project, ++move, {prev, start, C, D}, true, true, true, &traverses);
+    net.json = QJsonObject{
+        {"fixed", fixedJson(fixedPts)}, {"traverses", traverses}, {"serror", 5}, {"merror", 5000}};
+    return net;
+}
+
+// Milliseconds of the best of `runs` runs of work on a fresh network.
+double timeIt(const std::function<Network()>& make, const std::function<void(CalcGeodeticData&)>& work,
+              int runs, TDM3& dm) {
+    double best = 1e18;
+    for (int r = 0; r < runs; ++r) {
+        Network net = make();
+        CalcGeodeticData calc(dm);
+        QElapsedTimer t;
+        t.start();
+        calc.UseProject(std::move(net.project));
+        calc.LoadTraverseModel(false);
+        calc.ComputeTraverses(0, 0, 0);
+        work(calc);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+double scipyMs(const QJsonObject& network, const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("network.json"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw VlmError(QStringLiteral("cannot write ") + path);
+    f.write(QJsonDocument(network).toJson(QJsonDocument::Compact));
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(VLM_BENCH_DIR "/geodesy_bench_spsolve.py"), path});
+    p.waitForFinished(-1);
+    const QString line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    const double ms = Bench::figure(line, "spsolve_ms");
+    if (p.exitCode() != 0 || ms <= 0)
+        throw VlmError(QStringLiteral("scipy run failed: ") + line +
+                       QString::fromLocal8Bit(p.readAllStandardError()));
+    return ms;
+}
+
+// A project of `stations` stations (traverses of 100) and `pickets` pickets
+// on SQLite; the time and the statements of a post of one station's length.
+struct PostFigures {
+    double ms = 0;
+    quint64 statements = 0;
+};
+
+PostFigures postInProject(int stations, int pickets) {
+    QTemporaryDir dir;
+    DbConnection c;
+    c.open(ConnectionTarget::fromServer(QString(), dir.path()), QStringLiteral("sa"), QString());
+    SchemaUpgrade(c).CreateWholeSchema();
+    DbConnection::setMain(&c);
+    QSqlDatabase db = c.database();
+    {
+        Transaction tx(c);
+        QSqlQuery q(db);
+        Bench::exec(q, QStringLiteral("INSERT INTO geodetic (name, hv, round, degree, serror, merror, lens) "
+                                      "VALUES ('Bench', 1, 3, 1, 5, 5000, 3)"));
+        const int project = 1;
+        QSqlQuery st(db);
+        st.prepare(QStringLiteral(
+            "INSERT INTO geostation (id_geodetic, sortnumber, npoint, x, y, z) VALUES (?, ?, ?, ?, ?, 0)"));
+        QSqlQuery pr(db);
+        pr.prepare(
+            QStringLiteral("INSERT INTO geoproject (id_geodetic, move, sortnumber, npoint, lcut, l, dcut) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        QSqlQuery pk(db);
+        pk.prepare(
+            QStringLiteral("INSERT INTO geopoint (id_geoproject, move, sortnumber, nchildpoint, nsubpoint, "
+                           "lcut, l, hp, hh, vcut) VALUES (?, ?, ?, ?, ?, ?, ?, 1.5, 1.5, 0)"));
+        const int traverses = stations / 100;
+        for (int t = 0; t < traverses; ++t) {
+            const double x0 = 10000 + 3000 * t, y0 = 10000;
+            Bench::insert(st, {project, double(t + 1), QStringLiteral("F%1").arg(t), x0, y0});
+            for (int i = 0; i < 100; ++i)
+                Bench::insert(
+                    pr, {project, t + 1, double(i + 1),
+                         i == 0 ? QStringLiteral("F%1").arg(t) : QStringLiteral("T%1_%2").arg(t).arg(i),
+                         i == 0 ? 0.0 : 180 + normal(10) / 3600, i == 99 ? 0.0 : 50.0, i == 0 ? 90.0 : 0.0});
+        }
+        int sort = 0;
+        for (int k = 0; k < pickets; ++k) {
+            const int group = k / 50;
+            const int t = group % std::max(1, traverses);
+            if (k % 50 == 0)
+                Bench::insert(pk, {project, group + 1, double(++sort),
+                                   QStringLiteral("T%1_%2").arg(t).arg(1 + group % 98),
+                                   QStringLiteral("T%1_%2").arg(t).arg(2 + group % 98), 0.0, 0.0});
+            Bench::insert(pk, {project, group + 1, double(++sort), QStringLiteral("K%1").arg(k), QString(),
+                               uniform(0, 360), uniform(5, 80)});
+        }
+        tx.commit();
+    }
+    PostFigures best{1e18, 0};
+    {
+        TDM3 dm;
+        DM3 = &dm;
+        dm.Create();
+        CalcGeodeticData calc(dm);
+        calc.Install();
+        calc.Recalculate(true, false);
+        for (int r = 0; r < 5; ++r) {
+            dm.TGeoProj->first();
+            dm.TGeoProj->moveBy(50);
+            dm.TGeoProj->edit();
+            dm.TGeoProj->fieldByName(QStringLiteral("L")).setAsFloat(50 + 0.001 * (r + 1));
+            SqlStatementCounter::start(db);
+            QElapsedTimer t;
+            t.start();
+            dm.TGeoProj->post();
+            const double ms = t.nsecsElapsed() / 1e6;
+            const quint64 statements = SqlStatementCounter::count(db);
+            SqlStatementCounter::stop(db);
+            if (ms < best.ms)
+                best = {ms, statements};
+        }
+        DM3 = nullptr;
+    }
+    DbConnection::setMain(nullptr);
+    return best;
+}
+
+int run() {
+    QuietPrompt quiet;
+    Prompt::install(&quiet);
+    TDM3 dm;
+    QTemporaryDir tmp;
+    bool ok = true;
+    auto report = [&](const char* what, double small, double large, double scipy) {
+        const double ratio = large / small;
+        const bool fast = large <= scipy, scales = ratio <= 12;
+        ok = ok && fast && scales;
+        std::printf("%s: 200 stations %.2f ms, 2000 stations %.2f ms (x%.1f, target <= 12), scipy spsolve "
+                    "%.2f ms%s%s\n",
+                    what, small, large, ratio, scipy, fast ? "" : "  SLOWER THAN SCIPY",
+                    scales ? "" : "  SCALES BADLY");
+    };
+    const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
+    const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
+    const double n60Small = timeIt([] { return chain(200); }, system, 5, dm);
+    const double n60Large = timeIt([] { return chain(2000); }, system, 5, dm);
+    report("N60 system", n60Small, n60Large, scipyMs(chain(2000).json, tmp.path()));
+    const double m6Small = timeIt([] { return singleTraverse(200); }, single, 5, dm);
+    const double m6Large = timeIt([] { return singleTraverse(2000); }, single, 5, dm);
+    report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000).json, tmp.path()));
+
+    const PostFigures small = postInProject(100, 500);
+    const PostFigures large = postInProject(1000, 5000);
+    const double ratio = large.ms / small.ms;
+    const bool postOk = large.ms <= 200 && ratio <= 12;
+    ok = ok && postOk;
+    std::printf(
+        "post of a station: 100/500 %.1f ms (%llu statements), 1000/5000 %.1f ms (%llu statements), x%.1f "
+        "(targets <= 200 ms, <= 12)%s\n",
+        small.ms, (unsigned long long)small.statements, large.ms, (unsigned long long)large.statements, ratio,
+        postOk ? "" : "  MISSED");
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return Bench::runInProcess(argc, argv, run);
+}

@@ -1,0 +1,122 @@
+#pragma once
+#include "common/VlmTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DbConnection;
+class TDM3;
+
+// The computations of a geodetic project without their window: the
+// traverse model and its computation, the adjustments of traverses, the
+// pickets, the project counts and the technical levelling. A command reads
+// the project once into memory, computes there and writes back only the rows
+// whose values changed, by bound statements, in one transaction; the data
+// module's datasets are re-read afterwards.
+class CalcGeodeticData {
+public:
+    // The rows of one project held in memory (CalcGeodeticProject.h).
+    struct Project;
+
+    explicit CalcGeodeticData(TDM3& dm);
+    ~CalcGeodeticData();
+    CalcGeodeticData(const CalcGeodeticData&) = delete;
+    CalcGeodeticData& operator=(const CalcGeodeticData&) = delete;
+
+    // Connects the data module's after-post hooks to this computation.
+    void Install();
+
+    // True while a computation writes into the geodetic tables.
+    bool Calculating = false;
+    // Angles to the right of the traverse (the button TBLeft down). A
+    // command takes it from the project's HV; the buttons only mirror it.
+    bool TBLeft = false;
+
+    // Steps of the window, empty until the window sets them: refilling the
+    // tabs of traverses, picket groups and levelling lines, and redrawing
+    // the traverse scheme.
+    std::function<void()> RefillTabs;
+    std::function<void()> RedrawScheme;
+
+    // --- The project computation ---
+    void Recalculate(bool RefreshGrids, bool ShowProgress);
+    void LoadTraverseModel(bool CurrentOnly);
+    void ComputeTraverses(int ApplyAngleCorrections, int ApplyIncrementCorrections,
+                          int ApplyLengthCorrections);
+    void WriteTraverseModel(bool RefreshGrid);
+    void ClearTraverseModel();
+    void UpdateProjectCounts();
+
+    // --- Adjustment ---
+    // Modes 0 (closed), 1 (open with connecting angles), 2 (open without),
+    // 5 (one nodal point), 6 (single traverse by least squares); 3 and 4
+    // recompute with the stored corrections only.
+    void AdjustTraverses(int Mode);
+    // The whole system by parametric least squares.
+    void AdjustSystemRigorous();
+    void ClearCorrections();
+    void SaveTraverseMisclosures(int Index, int Kind);
+    void N34Click(); // closed traverse
+    void N36Click(); // open traverse with connecting angles
+    void N30Click(); // open traverse without connecting angles, twice
+    void N40Click(); // system with one nodal point
+    void N59Click(); // single traverse, rigorous
+    void N60Click(); // system of traverses, rigorous
+    void N37Click();
+    void N38Click();
+    void N39Click(); // clear the corrections
+
+    // --- Levelling ---
+    void RecalcLevelling(bool RefreshGrid);
+    void LoadLevellingModel();
+    void ComputeLevellingLines();
+    void ResetLevellingCorrections();
+    void DistributeLevellingMisclosure();
+    void WriteLevellingModel();
+    void ClearLevellingModel();
+    void N51Click(); // clear the levelling corrections
+    void N52Click(); // adjust the levelling lines
+
+    QVector<VlmTypes::TMapObject> TraverseModel;
+    QVector<VlmTypes::TEquaHeight> LevellingModel;
+
+    // Statements the last command ran to write its changes.
+    int WriteStatements() const { return m_writes; }
+    // Iterations of the last system adjustment.
+    int SystemIterations() const { return m_iterations; }
+
+    // A project held in memory without a database (benchmarks, checks):
+    // the steps above then work on it and nothing is written.
+    void UseProject(std::unique_ptr<Project> project);
+    Project* CurrentProject() const { return m_project.get(); }
+
+private:
+    // Runs a command on the current project in one transaction: loads it,
+    // runs work, writes the changed rows, re-reads the datasets.
+    void runCommand(bool refreshGrids, bool showProgress, const std::function<void()>& work);
+    void adjustCommand(bool currentOnly, const std::function<void()>& adjust);
+    void computeFixedPoints();
+    void computePickets(bool showProgress);
+    void linearStep(int mode);
+    void angleMessage(int t);
+    void fixedPointMessage(int t);
+    bool ensureMove(int type, int number);
+    void refreshDatasets(bool refreshGrids);
+    void carryLevelledHeights();
+    void adjustNodal();
+    void adjustSingleRigorous();
+    // While set, the computation gives every station it reaches by a side
+    // the increment corrections (rounded to 0.01 cm, the rounding carried
+    // forward) that bring it onto its target; keys are ID_Geoproject.
+    const QHash<int, std::pair<double, double>>* m_targets = nullptr;
+
+    TDM3& m_dm;
+    std::unique_ptr<Project> m_project;
+    int m_writes = 0;
+    int m_iterations = 0;
+};

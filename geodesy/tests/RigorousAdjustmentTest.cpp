@@ -1,0 +1,173 @@
+// A system with one nodal point, a single traverse by least squares and a
+// whole system of traverses by least squares.
+#include "geodesy/tests/GeodeticFixture.h"
+
+namespace {
+
+double noise(int i, double scale) {
+    // Fixed, sign-changing errors: the same on every run.
+    static const double pattern[] = {0.7, -1.3, 0.4, 1.1, -0.6, -0.9, 1.4, -0.2};
+    return pattern[size_t(i) % 8] * scale;
+}
+
+std::vector<TruePoint> line(const QString& prefix, double x0, double y0, double dx, double dy, int count) {
+    std::vector<TruePoint> pts;
+    for (int i = 1; i <= count; ++i)
+        pts.push_back({prefix + QString::number(i), x0 + dx * i + (i % 2) * 7, y0 + dy * i});
+    return pts;
+}
+
+} // namespace
+
+VLM_MODULES_TEST(RigorousAdjustment, ThreeTraversesIntoOneNode) {
+    for (bool right : {true, false}) {
+        GeoProject g(kind, right);
+        const TruePoint node{QStringLiteral("N"), 5000, 5000}, sight{QStringLiteral("M"), 5100, 5050};
+        const TruePoint starts[3][2] = {
+            {{QStringLiteral("B1"), 4000, 3900}, {QStringLiteral("A1"), 4100, 4000}},
+            {{QStringLiteral("B2"), 6100, 4000}, {QStringLiteral("A2"), 6000, 4100}},
+            {{QStringLiteral("B3"), 5000, 6200}, {QStringLiteral("A3"), 5100, 6000}}};
+        for (int t = 0; t < 3; ++t) {
+            g.fixed(starts[t][0].name, starts[t][0].x, starts[t][0].y);
+            g.fixed(starts[t][1].name, starts[t][1].x, starts[t][1].y);
+            std::vector<TruePoint> pts{starts[t][0], starts[t][1]};
+            const TruePoint& a = starts[t][1];
+            for (int k = 1; k <= 3; ++k)
+                pts.push_back({QStringLiteral("T%1_%2").arg(t).arg(k),
+                               a.x + (node.x - a.x) * k / 4 + 9 * (k % 2), a.y + (node.y - a.y) * k / 4});
+            pts.push_back(node);
+            pts.push_back(sight);
+            layTraverse(
+                g, t + 1, pts, right, true, true, [&](int i) { return noise(i + t, 4); },
+                [&](int i) { return noise(i + 3 * t, 0.01); });
+        }
+        g.calc.Recalculate(true, false);
+        g.calc.N40Click();
+        std::vector<double> xs, ys, ds;
+        for (int t = 1; t <= 3; ++t) {
+            xs.push_back(g.stationValue(t, "N", "X"));
+            ys.push_back(g.stationValue(t, "N", "Y"));
+            ds.push_back(g.stationValue(t, "N", "Dcut"));
+        }
+        for (int t = 1; t < 3; ++t) {
+            EXPECT_NEAR(xs[t], xs[0], 1e-3) << right;
+            EXPECT_NEAR(ys[t], ys[0], 1e-3) << right;
+            EXPECT_NEAR(ds[t], ds[0], 0.05 / 3600) << right;
+        }
+        EXPECT_NEAR(xs[0], node.x, 0.1);
+        EXPECT_NE(g.moveValue(0, 2, "DifAngular").toDouble(), 0);
+    }
+}
+
+VLM_MODULES_TEST(RigorousAdjustment, SingleTraverseBeyondFiftyRows) {
+    GeoProject g(kind);
+    std::vector<TruePoint> pts{{QStringLiteral("B"), 900, 1000}, {QStringLiteral("A"), 1000, 1000}};
+    for (const TruePoint& p : line(QStringLiteral("S"), 1000, 1000, 3, 100, 60))
+        pts.push_back(p);
+    pts.push_back({QStringLiteral("C"), 1000 + 3 * 61, 1000 + 100 * 61});
+    pts.push_back({QStringLiteral("D"), 1200 + 3 * 61, 1000 + 100 * 61});
+    for (const TruePoint& p : {pts[0], pts[1], pts[pts.size() - 2]})
+        g.fixed(p.name, p.x, p.y, 0, p.name == QLatin1String("C") ? QStringLiteral("D") : QString());
+    g.fixed(pts.back().name, pts.back().x, pts.back().y);
+    layTraverse(
+        g, 1, pts, true, true, true, [](int i) { return noise(i, 3); },
+        [](int i) { return noise(i, 0.005); });
+    g.calc.Recalculate(true, false);
+    EXPECT_GT(std::hypot(g.stationValue(1, "C", "X") - pts[pts.size() - 2].x,
+                         g.stationValue(1, "C", "Y") - pts[pts.size() - 2].y),
+              0.005);
+    g.calc.N59Click();
+    EXPECT_NEAR(g.stationValue(1, "C", "X"), pts[pts.size() - 2].x, 1e-3);
+    EXPECT_NEAR(g.stationValue(1, "C", "Y"), pts[pts.size() - 2].y, 1e-3);
+    EXPECT_NE(g.stationValue(1, "S60", "EdLcut"), 0);
+
+    // The whole system by least squares gives a single traverse mode 6's corrections.
+    std::vector<double> angle, dx, dy;
+    for (const TruePoint& p : pts) {
+        angle.push_back(g.stationValue(1, p.name.toUtf8().constData(), "EdLcut"));
+        dx.push_back(g.stationValue(1, p.name.toUtf8().constData(), "EdX"));
+        dy.push_back(g.stationValue(1, p.name.toUtf8().constData(), "EdY"));
+    }
+    g.prompt.expect(QStringLiteral("3"));
+    g.calc.N60Click();
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const QByteArray name = pts[i].name.toUtf8();
+        EXPECT_NEAR(g.stationValue(1, name.constData(), "EdLcut"), angle[i], 0.01 + 1e-9) << name.constData();
+        EXPECT_NEAR(g.stationValue(1, name.constData(), "EdX"), dx[i], 0.01 + 1e-9) << name.constData();
+        EXPECT_NEAR(g.stationValue(1, name.constData(), "EdY"), dy[i], 0.01 + 1e-9) << name.constData();
+    }
+    EXPECT_NEAR(g.stationValue(1, "C", "X"), pts[pts.size() - 2].x, 1e-3);
+}
+
+VLM_MODULES_TEST(RigorousAdjustment, RefusedWithoutAngleError) {
+    GeoProject g(kind);
+    g.m.run("Update Geodetic Set SError = 0");
+    g.fixed(QStringLiteral("B"), 900, 1000);
+    g.fixed(QStringLiteral("A"), 1000, 1000);
+    g.fixed(QStringLiteral("C"), 1000, 1200);
+    layTraverse(g, 1,
+                {{QStringLiteral("B"), 900, 1000},
+                 {QStringLiteral("A"), 1000, 1000},
+                 {QStringLiteral("1"), 1010, 1100},
+                 {QStringLiteral("C"), 1000, 1200}},
+                true, true, false, [](int) { return 5.0; });
+    g.calc.Recalculate(true, false);
+    const QStringList before = g.snapshot();
+    g.prompt.expect(QStringLiteral("Уравнивание строгим способом не выполнено: "));
+    g.calc.N59Click();
+    EXPECT_EQ(g.prompt.pending(), 0);
+    EXPECT_EQ(g.snapshot(), before);
+}
+
+VLM_MODULES_TEST(RigorousAdjustment, SystemOfTraverses) {
+    GeoProject g(kind);
+    const TruePoint A{QStringLiteral("A"), 1000, 1000}, B{QStringLiteral("B"), 900, 900},
+        C{QStringLiteral("C"), 1040, 1600}, D{QStringLiteral("D"), 1140, 1700},
+        N1{QStringLiteral("N1"), 1100, 1200}, N2{QStringLiteral("N2"), 1080, 1400},
+        t1{QStringLiteral("t1"), 1030, 1100}, t2{QStringLiteral("t2"), 1110, 1300},
+        t3{QStringLiteral("t3"), 1060, 1500}, u1{QStringLiteral("u1"), 1180, 1260},
+        u2{QStringLiteral("u2"), 1170, 1360}, v1{QStringLiteral("v1"), 1000, 1500};
+    for (const TruePoint& p : {A, B, C, D})
+        g.fixed(p.name, p.x, p.y, 0, p.name == QLatin1String("C") ? QStringLiteral("D") : QString());
+    auto err = [](int shift) { return [shift](int i) { return noise(i + shift, 5); }; };
+    auto serr = [](int shift) { return [shift](int i) { return noise(i + shift, 0.01); }; };
+    layTraverse(g, 1, {B, A, t1, N1, t2, N2, t3, C, D}, true, true, true, err(0), serr(0));
+    layTraverse(g, 2, {t1, N1, u1, u2, N2}, true, true, false, err(2), serr(1));
+    layTraverse(g, 3, {D, C, v1, N2}, true, true, false, err(5), serr(3));
+    g.calc.Recalculate(true, false);
+    g.prompt.expect(QString());
+    g.calc.N60Click();
+    EXPECT_EQ(g.prompt.pending(), 0);
+    for (const char* name : {"N1", "N2"}) {
+        const double x1 = g.stationValue(1, name, "X"), y1 = g.stationValue(1, name, "Y");
+        EXPECT_NEAR(g.stationValue(2, name, "X"), x1, 1e-4) << name;
+        EXPECT_NEAR(g.stationValue(2, name, "Y"), y1, 1e-4) << name;
+    }
+    EXPECT_NEAR(g.stationValue(3, "N2", "X"), g.stationValue(1, "N2", "X"), 1e-4);
+    EXPECT_NEAR(g.stationValue(1, "N2", "X"), N2.x, 0.05);
+    EXPECT_NEAR(g.stationValue(1, "C", "Y"), C.y, 1e-4) << "the traverse closes on its fixed point";
+    // The plain recomputation reproduces the adjustment.
+    std::vector<double> before;
+    for (int move : {1, 2, 3})
+        for (const QVariant& v : TestDb::runAll(
+                 g.m.conn(), "Select X From Geoproject Where Move = ? Order By SortNumber", {move}))
+            before.push_back(v.toDouble());
+    g.calc.Recalculate(true, false);
+    size_t k = 0;
+    for (int move : {1, 2, 3})
+        for (const QVariant& v : TestDb::runAll(
+                 g.m.conn(), "Select X From Geoproject Where Move = ? Order By SortNumber", {move}))
+            EXPECT_NEAR(v.toDouble(), before[k++], 1e-4);
+
+    // A traverse joined to no fixed point: nothing is adjusted.
+    layTraverse(
+        g, 4, {{QStringLiteral("Q1"), 0, 0}, {QStringLiteral("Q2"), 50, 50}, {QStringLiteral("Q3"), 90, 40}},
+        true, false, false);
+    g.m.run("Update Geoproject Set X = 7, Y = 7 Where NPoint = 'Q1'");
+    g.calc.Recalculate(true, false);
+    const QStringList snapshot = g.snapshot();
+    g.prompt.expect(QString());
+    g.prompt.expect(QStringLiteral("не связана с твёрдыми пунктами"));
+    g.calc.N60Click();
+    EXPECT_EQ(g.snapshot(), snapshot);
+}
