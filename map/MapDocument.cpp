@@ -365,10 +365,9 @@ void MapDocument::ZoomByFactor(int Mode, double Value) {
 void MapDocument::ZoomToBox(double E1, double N1, double E2, double N2) {
     const double cx = E1 == E2 ? 0 : View.ViewWidth / (std::abs(E2 - E1) * 1.1);
     const double cy = N1 == N2 ? 0 : View.ViewHeight / (std::abs(N2 - N1) * 1.1);
-    if (cx != 0 || cy != 0) {
-        // A candidate of 0 (no extent that way) leaves the other to decide.
-        View.Scale = cx == 0 ? cy : cy == 0 ? cx : std::min(cx, cy);
-    }
+    // A box without height or width gives 0, which ends at 1:1 below.
+    if (cx != 0 || cy != 0)
+        View.Scale = std::min(cx, cy);
     View.CentreX = (E1 + E2) / 2;
     View.CentreY = (N1 + N2) / 2;
     if (View.Scale == 0 || MapVlmView::ScaleToDenominator(View.Scale) < 1)
@@ -471,7 +470,7 @@ void MapDocument::ViewLayerExtent(int Layer, bool UseSelection, bool Fit, bool C
         const double cx = b.MinX == b.MaxX ? 0 : View.ViewWidth / ((b.MaxX - b.MinX) * 1.1);
         const double cy = b.MinY == b.MaxY ? 0 : View.ViewHeight / ((b.MaxY - b.MinY) * 1.1);
         if (cx != 0 || cy != 0)
-            View.Scale = cx == 0 ? cy : cy == 0 ? cx : std::min(cx, cy);
+            View.Scale = std::min(cx, cy);
         if (View.Scale == 0 || MapVlmView::ScaleToDenominator(View.Scale) < 1)
             View.Scale = MapVlmView::DenominatorToScale(1);
     }
