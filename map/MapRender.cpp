@@ -124,9 +124,13 @@ void MapDocument::Redraw() {
                 const int index = order[size_t(pos)];
                 if (index < 0 || index >= View.Project.Layers.size() || Closed.value(index))
                     continue;
-                const MapTypes::TMapLayer& l = View.Project.Layers[index];
-                if (!l.Visible || (l.ScaleView && !(l.ScaleMin <= D && D <= l.ScaleMax)))
+                MapTypes::TMapLayer& l = View.Project.Layers[index];
+                if (!l.Visible || (l.ScaleView && !(l.ScaleMin <= D && D <= l.ScaleMax))) {
+                    // Nothing of it was drawn: nothing of it can be picked.
+                    for (MapTypes::TMapObject& o : l.Objects)
+                        o.Drawn = 0;
                     continue;
+                }
                 if (l.MapType >= 2 && l.MapType <= 7)
                     drawDatabaseLayer(index, main, labels, Dint);
                 else if (l.MapType <= 1)
