@@ -195,6 +195,18 @@ public:
     void PickObject(bool KeepSelection, TMapSelItem& Item, double X, double Y);
     QVector<TMapSelItem> Selection; // the window's selection items
 
+    // What the information tool found at a press.
+    struct InfoResult {
+        enum Kind { Nothing, ParcelCard, Attributes } What = Nothing;
+        int Layer = -1;
+        int Object = -1;
+        int ID_Object = 0;
+    };
+    // Picks at the pixel; a parcel or block layer's object names a parcel of
+    // the register, which must exist ("Земельный участок <layer> № <key> не
+    // найден в базе !"); a file layer's object shows its attributes.
+    InfoResult InfoAt(QPoint P);
+
 private:
     void drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int D);
     void drawFileLayer(int index, Canvas& main, Canvas& labels, int D);

@@ -6,6 +6,8 @@
 #include "common/ShapeFile.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -207,4 +209,34 @@ void MapDocument::PickObject(bool KeepSelection, TMapSelItem& Item, double X, do
         Item = *best;
     if (!KeepSelection)
         View.CalcFullExtent();
+}
+
+MapDocument::InfoResult MapDocument::InfoAt(QPoint P) {
+    InfoResult r;
+    const MapTypes::TMapPoint m = PixelToMap(P);
+    TMapSelItem item;
+    PickObject(false, item, m.X, m.Y);
+    if (View.Extents.Items.isEmpty() || !item.Selected || item.Layer < 0 ||
+        item.Layer >= View.Project.Layers.size())
+        return r;
+    const MapTypes::TMapLayer& l = View.Project.Layers[item.Layer];
+    r.Layer = item.Layer;
+    r.Object = item.Object;
+    r.ID_Object = item.ID_Object;
+    if (l.MapType == 2 || l.MapType == 3) {
+        const bool found =
+            Database && Database->isOpen() &&
+            !SqlRun::firstRow(*Database, QStringLiteral("Select ID_Object From {Object} Where ID_Object = ?"),
+                              {item.ID_Object}, SqlText::Braced)
+                 .isEmpty();
+        if (!found) {
+            Prompt::error(QStringLiteral("Земельный участок ") + l.Name + QStringLiteral(" № ") +
+                          QString::number(item.ID_Object) + QStringLiteral(" не найден в базе !"));
+            return r;
+        }
+        r.What = InfoResult::ParcelCard;
+    } else if (l.MapType <= 1) {
+        r.What = InfoResult::Attributes;
+    }
+    return r;
 }

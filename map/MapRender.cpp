@@ -68,7 +68,67 @@ constexpr DatabaseLayer kDatabaseLayers[6] = {
     {"Servitut", "", "ID_Servitut"},
     {"Limination", "", "ID_Limination"},
 };
+
+// The layers the "Создать" menu adds, kinds 0 to 5.
+struct NewDatabaseLayer {
+    uint8_t MapType;
+    const char* FileName;
+    const char* Name;
+};
+const NewDatabaseLayer kNewDatabaseLayers[6] = {
+    {3, "VlmBlock.Shp", "кадастровые кварталы"},
+    {2, "VlmPolygons.Shp", "земельные участки"},
+    {4, "VlmPlan.Shp", "внутрихозяйственное устройство"},
+    {5, "VlmAgro.Shp", "почвенная характеристика"},
+    {6, "VlmServ.Shp", "сервитуты"},
+    {7, "VlmLim.Shp", "ограничения"},
+};
 } // namespace
+
+void MapDocument::AddDatabaseLayer(int Kind) {
+    if (Kind < 0 || Kind > 5)
+        return;
+    const NewDatabaseLayer& k = kNewDatabaseLayers[Kind];
+    MapTypes::TMapLayer l;
+    l.PenColor = 0;
+    l.PenStyle = 1;
+    l.PenWidth = 0.01;
+    l.PenMode = 4;
+    l.BrushColor = 16777215;
+    l.BrushStyle = 1;
+    l.Font.FontName = QStringLiteral("Arial CYR");
+    l.Font.FontSize = 12;
+    l.Visible = l.Snap = l.ForAllObjects = true;
+    l.ObjType = 3;
+    l.MapType = k.MapType;
+    l.FileName = QString::fromUtf8(k.FileName);
+    l.Name = QString::fromUtf8(k.Name);
+    l.Number = int(View.Project.Layers.size());
+    const DatabaseLayer& t = kDatabaseLayers[k.MapType - 2];
+    if (Database && Database->isOpen()) {
+        QString sql = QStringLiteral("Select Min(ObjXMin), Min(ObjYMin), Max(ObjXMax), Max(ObjYMax) From {") +
+                      QLatin1String(t.Table) + QLatin1Char('}');
+        QString condition = QLatin1String(t.Condition);
+        if (!condition.isEmpty())
+            sql += QStringLiteral(" Where ") + condition.chopped(5); // less the trailing " And "
+        try {
+            const QVariantList row = SqlRun::firstRow(*Database, sql, {}, SqlText::Braced);
+            if (row.size() == 4 && !row[0].isNull()) {
+                l.ShapeType = 5;
+                l.MtMin = MapTypes::TMapPoint{row[0].toDouble(), row[1].toDouble(), 0};
+                l.MtMax = MapTypes::TMapPoint{row[2].toDouble(), row[3].toDouble(), 0};
+                l.Center = MapTypes::TMapPoint{(l.MtMin.X + l.MtMax.X) / 2, (l.MtMin.Y + l.MtMax.Y) / 2, 0};
+            }
+        } catch (const VlmError&) {
+            // No extent: it stays 0.
+        }
+    }
+    View.Project.Layers.append(l);
+    Closed.resize(View.Project.Layers.size());
+    View.Project.ActiveLayer = l.Number;
+    RebuildLayerList();
+    ShowActiveLayer(int(ListLayers.size() - 1));
+}
 
 int MapDocument::ShadowOffset() const {
     const double d = Denominator();
