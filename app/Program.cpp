@@ -10,6 +10,7 @@
 #include "directories/FDirectory.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
+#include "map/FPlotvue.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -38,6 +39,8 @@ void freeSplash() {
     delete About;
     About = nullptr;
 }
+
+PlotvueDocumentLink g_mapLink;
 } // namespace
 
 void FreeProgram() {
@@ -58,6 +61,8 @@ void FreeProgram() {
     PasswordDlg = nullptr;
     freeSplash();
     ShellLinks::SetWindowFactory(RegisterWindowKind::Main, nullptr);
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, nullptr);
+    MapDocumentLink::Connect(nullptr);
     ShellLinks::services().ReopenRegistryData = nullptr;
     ShellLinks::services().ApplyNumberFormats = nullptr;
     ShellLinks::services().ExportToIn4 = nullptr;
@@ -86,6 +91,12 @@ int RunProgram(bool runLoop) {
     ShellHost::install();
     MergeBaseLinks::install();
     DirectoryWindows::install();
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, [] {
+        auto* w = new TPlotvue;
+        w->Doc().Database = DbConnection::main();
+        return w;
+    });
+    MapDocumentLink::Connect(&g_mapLink);
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();

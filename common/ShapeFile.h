@@ -122,3 +122,15 @@ private:
     qint64 m_partsAt = -1;
     Head m_head;
 };
+
+// Appending records to a layer's geometry and index files: each record goes
+// after the last, its index entry after the last entry, and both headers
+// get the new file lengths and the box widened by the record's (a box value
+// of 0 counts as unset). The header's file code is written back as stored.
+namespace ShapeWriter {
+// Appends one record whose content (shape type and what follows) is
+// `content`; returns its offset in 16-bit words. Throws VlmError naming the
+// file when a file cannot be read, is no shapefile, or cannot be written.
+int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,
+                     const MapTypes::TMapBox& box);
+} // namespace ShapeWriter

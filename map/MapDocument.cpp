@@ -67,6 +67,8 @@ void widen(MapTypes::TMapBox& b, const MapTypes::TMapBox& o) {
 
 MapDocument::MapDocument() {
     View.ObjectsPerBlock = BlockSize;
+    DrawImageObject = [this](Canvas& c, const QString& name, int rop, int w, int h,
+                             const MapTypes::TMapBox& box) { DrawPicture(c, name, rop, w, h, box); };
     LayerFolder = QDir::currentPath();
     WorkFolder = QDir::currentPath();
 }

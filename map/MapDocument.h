@@ -1,5 +1,7 @@
 #pragma once
 #include "common/MapVlmView.h"
+#include "drawing/PictureLayers.h"
+#include "map/PictureRegistration.h"
 
 #include <QImage>
 #include <QPoint>
@@ -178,6 +180,8 @@ public:
     std::function<void(Canvas&, const QString& FileName, int PenMode, int Width, int Height,
                        const MapTypes::TMapBox& Box)>
         DrawImageObject;
+    // Called when a drawing is done, to show it.
+    std::function<void()> Redrawn;
     // The lower bar of the status gauge: the part of the layers drawn.
     std::function<void(double Lower, double Upper)> DrawProgress;
     // The shadow of a polygon, offset right and down by 4000 / denominator
@@ -187,6 +191,27 @@ public:
     // A database layer's records of the last drawing, in the shapefile
     // layout (header, records); empty for other layers.
     QByteArray DatabaseRecords(int Layer) const;
+
+    // ---- Pictures
+    // A picture's file: a bare or relative name lies in the layer folder.
+    QString PicturePath(const QString& name) const;
+    // The picture's size in pixels; a missing file says so and gives 100 x 100.
+    bool ReadPictureSize(TPictureRecord& Rec) const;
+    // Two entries that show the whole picture in the view, centred.
+    void FitPictureToView(TPictureRecord& Rec) const;
+    // Appends the record to the active picture layer; with another active
+    // layer, to a new picture layer made from the template under the name
+    // AskNewPictureLayer gives (none: nothing appended), which then joins
+    // the document. Only into an editable active layer.
+    bool AppendPictureRecord(const TPictureRecord& Rec);
+    std::function<QString()> AskNewPictureLayer;
+    // Registers each file (world, ".TAB", ".RTR" or a bare picture) and
+    // draws the map; the number of pictures appended.
+    int RegisterRasterImages(const QStringList& Files);
+    // The visible part of one picture, in the view's pixels.
+    void DrawPicture(Canvas& canvas, const QString& FileName, int RopCode, int Width, int Height,
+                     const MapTypes::TMapBox& Box);
+    PictureLayers::RasterCut LastCut; // of the last picture drawn
 
     // ---- Picking
     // The objects of the visible, snappable layers under the map point

@@ -203,6 +203,8 @@ void MapDocument::Redraw() {
         finish();
     }
     View.ZoomHistory(0);
+    if (Redrawn)
+        Redrawn();
 }
 
 namespace {
