@@ -1,5 +1,7 @@
 #include "map/FPlotvue.h"
 
+#include "map/EdInfo.h"
+
 #include "common/MapFunctionsSystem.h"
 #include "common/MapFunctionsText.h"
 #include "common/MapVlmUi.h"
@@ -401,8 +403,8 @@ void TPlotvue::infoAt(QPoint p) {
     const MapDocument::InfoResult r = m_doc.InfoAt(p);
     if (r.What == MapDocument::InfoResult::ParcelCard && OpenParcelCard)
         OpenParcelCard(r.ID_Object);
-    else if (r.What == MapDocument::InfoResult::Attributes && OpenEditInfo)
-        OpenEditInfo(*this, r.Layer, r.Object);
+    else if (r.What == MapDocument::InfoResult::Attributes)
+        TEditInfo::Open(*this);
 }
 
 bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {

@@ -38,8 +38,6 @@ public:
     // Creates the map-document window when there is none and shows it.
     static TPlotvue* Instance();
 
-    // Opens the object's attributes; set by the attribute panel.
-    std::function<void(TPlotvue&, int Layer, int Object)> OpenEditInfo;
     // Opens the parcel card of the register; set by app/.
     std::function<void(int ID_Object)> OpenParcelCard;
 

@@ -12,6 +12,7 @@ make_layer() {
 }
 make_layer fields POLYGON UTF-8
 make_layer around POLYGON UTF-8
+make_layer plots POLYGON UTF-8
 make_layer marks POINT UTF-8
 make_layer lines LINESTRING UTF-8
 make_layer holes POLYGON UTF-8
@@ -30,6 +31,6 @@ for n in 250 200; do
     rm -f many$n.csv many$n.csvt
 done
 : > ogrinfo.txt
-for layer in fields around marks lines holes; do
+for layer in fields around plots marks lines holes; do
     ogrinfo -al -q "$layer.shp" | grep -v '^INFO\|DBF_DATE_LAST_UPDATE\|^Metadata' >> ogrinfo.txt
 done
