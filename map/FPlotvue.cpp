@@ -8,6 +8,7 @@
 #include "common/ScreenCursors.h"
 #include "common/ShapeFile.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Help.h"
@@ -416,6 +417,17 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
         auto apply = [this](const MapMouseResult& r) {
             if (r.Cursor)
                 MapImage->SetCursorNow(ScreenCursors::cursor(r.Cursor));
+            if (r.Ruler) {
+                QImage img = m_doc.Image();
+                const int dpm = qRound(100000.0 / m_doc.View.UnitsPerPixelX);
+                img.setDotsPerMeterX(dpm);
+                img.setDotsPerMeterY(dpm);
+                QPainter p(&img);
+                Canvas c(p);
+                c.setMapMode(Gdi::MM_HIMETRIC);
+                StatusPanels[4]->setText(m_doc.DrawRuler(c, m_doc.PixelToMap(m_doc.Mouse.Last)));
+                MapImage->setPicture(img);
+            }
             if (r.Overlay >= 0) {
                 MapImage->view().BandStart = m_doc.View.BandStart;
                 MapImage->view().BandEnd = m_doc.View.BandEnd;

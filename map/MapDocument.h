@@ -192,6 +192,15 @@ public:
     // layout (header, records); empty for other layers.
     QByteArray DatabaseRecords(int Layer) const;
 
+    // ---- Ruler
+    // Draws the measured points joined up to the cursor (map point) with
+    // each segment's length along it; returns the status text "L= … P= …
+    // S= …" (length of the last segment, perimeter, area with the cursor).
+    QString DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const;
+    // The angle of a length label along the segment between two screen
+    // points, in degrees: never upside down.
+    static double RulerLabelAngle(QPoint From, QPoint To);
+
     // ---- Pictures
     // A picture's file: a bare or relative name lies in the layer folder.
     QString PicturePath(const QString& name) const;

@@ -2,6 +2,7 @@
 // into a main and a label picture in 0.01 mm, then onto the control's image.
 #include "map/MapDocument.h"
 
+#include "common/MapFunctionsGeometry.h"
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/PictureMapLayers.h"
@@ -18,6 +19,7 @@
 #include <QSqlRecord>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -27,6 +29,16 @@ int roundInt(long double v) {
         return 0;
     const long double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     return int(VlmFunctions::RoundHalfEven(v < lo ? lo : v > hi ? hi : v));
+}
+
+// Mixing codes of the device context's pen modes.
+constexpr int kNotXorPen = 10;
+constexpr int kMergePenNot = 14;
+
+// A length as users read it: two decimals after ",".
+QString twoDecimals(double v) {
+    return QString::number(double(VlmFunctions::RoundHalfEven((long double)v * 100) / 100), 'f', 2)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 void startCanvas(Canvas& c) {
@@ -139,12 +151,82 @@ void MapDocument::DrawPolygonShadow(Canvas& canvas, const QPolygon& points) cons
     const CanvasPen pen = canvas.pen;
     const CanvasBrush brush = canvas.brush;
     const int off = ShadowOffset();
-    canvas.pen.style = Gdi::PS_NULL;
+    canvas.pen.mode = kMergePenNot;
+    canvas.pen.style = Gdi::PS_SOLID;
     canvas.brush.style = Gdi::BS_SOLID;
-    canvas.brush.color = QColor(128, 128, 128);
-    canvas.polygon(points.translated(off, -off));
+    canvas.brush.color = Gdi::colorFromRef(11184810);
+    canvas.pen.color = Gdi::colorFromRef(13948116);
+    View.DrawPolygonClipped(canvas, points.translated(off, -off), 1, 1);
     canvas.pen = pen;
     canvas.brush = brush;
+}
+
+double MapDocument::RulerLabelAngle(QPoint From, QPoint To) {
+    // The segment's direction on the canvas (y up), turned by half a turn
+    // when the text would read upside down.
+    double a = MapFunctions::DirectionAngleRad(From.x(), From.y(), To.x(), To.y()) * 180 / M_PI;
+    if (a > 90 && a <= 270)
+        a -= 180;
+    else if (a > 270)
+        a -= 360;
+    return a;
+}
+
+QString MapDocument::DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const {
+    const QVector<MapTypes::TMapPoint>& pts = Mouse.RulerPoints;
+    canvas.pen.mode = kNotXorPen;
+    canvas.pen.width = 1;
+    canvas.pen.color = Qt::red;
+    canvas.pen.style = Gdi::PS_SOLID;
+    canvas.brush.style = Gdi::BS_CLEAR;
+    const int D = roundInt(Denominator());
+    MapTypes::TMapFont font;
+    font.FontName = QStringLiteral("Arial");
+    font.FontSize = 8;
+    font.Charset = Gdi::RUSSIAN_CHARSET;
+    auto label = [&](const QPoint& a, const QPoint& b, double length) {
+        font.TextRotate = RulerLabelAngle(a, b);
+        font.Align = 0;
+        View.DrawLabelText(canvas, (a.x() + b.x()) / 2, (a.y() + b.y()) / 2, D, font, twoDecimals(length));
+    };
+    double perimeter = 0;
+    for (int i = 0; i < pts.size(); ++i) {
+        const QPoint p = View.MapToScreen(pts[i].X, pts[i].Y);
+        canvas.rectangle(p.x() - 90, p.y() - 90, p.x() + 90, p.y() + 90);
+        if (i > 0) {
+            const QPoint q = View.MapToScreen(pts[i - 1].X, pts[i - 1].Y);
+            canvas.moveTo(q);
+            canvas.lineTo(p);
+            const double len = std::hypot(pts[i].X - pts[i - 1].X, pts[i].Y - pts[i - 1].Y);
+            label(q, p, len);
+            perimeter += len;
+        }
+    }
+    double last = 0;
+    if (!pts.isEmpty()) {
+        const QPoint q = View.MapToScreen(pts.last().X, pts.last().Y);
+        const QPoint c = View.MapToScreen(Cursor.X, Cursor.Y);
+        canvas.moveTo(q);
+        canvas.lineTo(c);
+        canvas.rectangle(c.x() - 90, c.y() - 90, c.x() + 90, c.y() + 90);
+        last = std::hypot(Cursor.X - pts.last().X, Cursor.Y - pts.last().Y);
+        label(q, c, last);
+    }
+    double S = 0;
+    if (pts.size() > 2) {
+        QVector<MapTypes::TMapPoint> ring = pts;
+        ring.append(Cursor);
+        long double sum = 0;
+        for (int i = 0; i < ring.size(); ++i) {
+            const auto& a = ring[i];
+            const auto& b = ring[(i + 1) % ring.size()];
+            sum += (long double)a.X * b.Y - (long double)b.X * a.Y;
+        }
+        S = double(std::abs(sum) / 2);
+    }
+    auto text = [](double v) { return twoDecimals(v); };
+    return QStringLiteral("L= ") + text(last) + QStringLiteral(" P= ") + text(last + perimeter) +
+           QStringLiteral(" S= ") + text(S);
 }
 
 void MapDocument::Redraw() {

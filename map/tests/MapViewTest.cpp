@@ -2,6 +2,8 @@
 // 600 pixels of 0.25 mm at 1:1000 (scale factor 100), centre E 1040, N 2020,
 // so that it spans E 940..1140, N 1945..2095.
 #include "MapFixture.h"
+#include "platform/picture/Canvas.h"
+#include "platform/picture/VectorPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +114,27 @@ TEST(MapView, RulerCollectsPoints) {
     EXPECT_DOUBLE_EQ(f.doc.Mouse.RulerPoints[1].X, 1050);
     f.doc.EndMeasure();
     EXPECT_FALSE(f.doc.Mouse.Measuring);
+}
+
+TEST(MapView, RulerStatusAndLabels) {
+    MapFixture f;
+    VectorPicture pic;
+    Canvas c(pic);
+    c.setMapMode(Gdi::MM_HIMETRIC);
+    f.doc.Mouse.RulerPoints = {{1000, 2000, 0}};
+    EXPECT_EQ(f.doc.DrawRuler(c, {1003, 2004, 0}), QStringLiteral("L= 5,00 P= 5,00 S= 0,00"));
+    // A right triangle of legs 30 and 40, the cursor on its first vertex.
+    f.doc.Mouse.RulerPoints = {{1000, 2000, 0}, {1030, 2000, 0}, {1030, 2040, 0}};
+    EXPECT_EQ(f.doc.DrawRuler(c, {1000, 2000, 0}), QStringLiteral("L= 50,00 P= 120,00 S= 600,00"));
+    // Labels read left to right whichever way the segment was drawn.
+    EXPECT_DOUBLE_EQ(MapDocument::RulerLabelAngle({0, 0}, {100, 0}),
+                     MapDocument::RulerLabelAngle({100, 0}, {0, 0}));
+    const double rising = MapDocument::RulerLabelAngle({0, 0}, {100, 100});
+    EXPECT_DOUBLE_EQ(rising, MapDocument::RulerLabelAngle({100, 100}, {0, 0}));
+    EXPECT_DOUBLE_EQ(MapDocument::RulerLabelAngle({0, 0}, {100, 0}), 0);
+    EXPECT_DOUBLE_EQ(rising, 45);
+    EXPECT_DOUBLE_EQ(MapDocument::RulerLabelAngle({0, 0}, {0, 100}), 90);
+    // The shadow at 1:500 lies 800 units right and down.
+    f.doc.ZoomByFactor(0, 500);
+    EXPECT_EQ(f.doc.ShadowOffset(), 800);
 }
