@@ -82,7 +82,10 @@ QVector<MapTypes::TMapObject> ReadIndex(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
-    const QByteArray bytes = f.readAll();
+    return ParseIndex(f.readAll(), path);
+}
+
+QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& path) {
     if (bytes.size() < HeaderSize)
         throw VlmError(QStringLiteral("Файл %1 короче заголовка индекса").arg(path));
     QVector<MapTypes::TMapObject> objects;
@@ -297,6 +300,31 @@ void writeAt(QFile& f, qint64 at, const QByteArray& bytes) {
         throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(f.fileName()));
 }
 } // namespace
+
+namespace ShapeFile {
+QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,
+                                      int blockSize) {
+    if (blockSize <= 0)
+        blockSize = 1;
+    QVector<MapTypes::TMapBox> boxes(objects.size() / blockSize + 1);
+    for (qsizetype k = 0; k < objects.size(); ++k) {
+        const MapTypes::TMapObject& o = objects[k];
+        if (o.ContentLength <= 8)
+            continue;
+        const MapTypes::TMapBox h = shp.ReadHead(int(k + 1), o.ShxOffset, o.ContentLength).Box;
+        MapTypes::TMapBox& b = boxes[k / blockSize];
+        if (b.MinX == 0 || h.MinX < b.MinX)
+            b.MinX = h.MinX;
+        if (b.MinY == 0 || h.MinY < b.MinY)
+            b.MinY = h.MinY;
+        if (b.MaxX == 0 || h.MaxX > b.MaxX)
+            b.MaxX = h.MaxX;
+        if (b.MaxY == 0 || h.MaxY > b.MaxY)
+            b.MaxY = h.MaxY;
+    }
+    return boxes;
+}
+} // namespace ShapeFile
 
 namespace ShapeWriter {
 int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,

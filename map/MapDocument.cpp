@@ -149,15 +149,7 @@ bool MapDocument::OpenLayerFile(const QString& FileName, int LayerIndex, bool Ne
             }
         }
     }
-    // One box per block of objects; 200 objects make 3 blocks, the last empty.
-    l.BlockBoxes.resize(objects.size() / BlockSize + 1);
-    for (qsizetype k = 0; k < objects.size(); ++k) {
-        const MapTypes::TMapObject& o = objects[k];
-        if (o.ContentLength <= 8)
-            continue;
-        const ShapeReader::Head h = shp.ReadHead(int(k + 1), o.ShxOffset, o.ContentLength);
-        widen(l.BlockBoxes[k / BlockSize], h.Box);
-    }
+    l.BlockBoxes = ShapeFile::BlockBoxes(shp, objects, BlockSize);
     l.Objects = objects;
     return true;
 }

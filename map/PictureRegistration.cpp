@@ -1,6 +1,5 @@
 #include "map/PictureRegistration.h"
 
-#include "common/VlmFunctionsText.h"
 #include "platform/system/CodePage.h"
 
 #include <QDir>
@@ -217,7 +216,8 @@ bool CalcPictureBox(TPictureRecord& Rec) {
 }
 
 std::array<int, 4> FitRect(int W, int H, int w, int h) {
-    auto round = [](long double v) { return int(VlmFunctions::RoundHalfEven(v)); };
+    // Halves to even, in the default rounding mode.
+    auto round = [](long double v) { return int(std::nearbyint(v)); };
     if (w <= 0 || h <= 0)
         return {0, 0, W, H};
     if (h < w) {
