@@ -11,6 +11,7 @@
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "map/FPlotvue.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -41,6 +42,8 @@ void freeSplash() {
     delete About;
     About = nullptr;
 }
+
+PlotvueDocumentLink g_mapLink;
 } // namespace
 
 void FreeProgram() {
@@ -63,6 +66,8 @@ void FreeProgram() {
     PasswordDlg = nullptr;
     freeSplash();
     ShellLinks::SetWindowFactory(RegisterWindowKind::Main, nullptr);
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, nullptr);
+    MapDocumentLink::Connect(nullptr);
     ShellLinks::services().ReopenRegistryData = nullptr;
     ShellLinks::services().ApplyNumberFormats = nullptr;
     ShellLinks::services().ExportToIn4 = nullptr;
@@ -91,6 +96,12 @@ int RunProgram(bool runLoop) {
     ShellHost::install();
     MergeBaseLinks::install();
     DirectoryWindows::install();
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, [] {
+        auto* w = new TPlotvue;
+        w->Doc().Database = DbConnection::main();
+        return w;
+    });
+    MapDocumentLink::Connect(&g_mapLink);
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();

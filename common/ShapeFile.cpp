@@ -82,7 +82,10 @@ QVector<MapTypes::TMapObject> ReadIndex(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
-    const QByteArray bytes = f.readAll();
+    return ParseIndex(f.readAll(), path);
+}
+
+QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& path) {
     if (bytes.size() < HeaderSize)
         throw VlmError(QStringLiteral("Файл %1 короче заголовка индекса").arg(path));
     QVector<MapTypes::TMapObject> objects;
@@ -270,3 +273,100 @@ void ShapeReader::ReadParts(QVector<int32_t>& starts, QVector<MapTypes::TMapPoin
     for (int i = 0; i < h.NumPoints; ++i)
         points[i] = MapTypes::TMapPoint{coordinate(b, p + 16 * i, 0), coordinate(b, p + 16 * i + 8, 1), 0};
 }
+
+namespace {
+void putBE(QByteArray& b, int at, int32_t v) {
+    const uint32_t x = qToBigEndian(uint32_t(v));
+    std::memcpy(b.data() + at, &x, 4);
+}
+void putDouble(QByteArray& b, int at, double d) {
+    uint64_t v = 0;
+    std::memcpy(&v, &d, 8);
+    v = qToLittleEndian(v);
+    std::memcpy(b.data() + at, &v, 8);
+}
+
+QByteArray readHeader(QFile& f) {
+    if (!f.open(QIODevice::ReadWrite))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(f.fileName()));
+    const QByteArray h = f.read(ShapeFile::HeaderSize);
+    if (h.size() != ShapeFile::HeaderSize)
+        throw VlmError(QStringLiteral("Файл %1 короче заголовка").arg(f.fileName()));
+    return h;
+}
+
+void writeAt(QFile& f, qint64 at, const QByteArray& bytes) {
+    if (!f.seek(at) || f.write(bytes) != bytes.size())
+        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(f.fileName()));
+}
+} // namespace
+
+namespace ShapeFile {
+QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,
+                                      int blockSize) {
+    if (blockSize <= 0)
+        blockSize = 1;
+    QVector<MapTypes::TMapBox> boxes(objects.size() / blockSize + 1);
+    for (qsizetype k = 0; k < objects.size(); ++k) {
+        const MapTypes::TMapObject& o = objects[k];
+        if (o.ContentLength <= 8)
+            continue;
+        const MapTypes::TMapBox h = shp.ReadHead(int(k + 1), o.ShxOffset, o.ContentLength).Box;
+        MapTypes::TMapBox& b = boxes[k / blockSize];
+        if (b.MinX == 0 || h.MinX < b.MinX)
+            b.MinX = h.MinX;
+        if (b.MinY == 0 || h.MinY < b.MinY)
+            b.MinY = h.MinY;
+        if (b.MaxX == 0 || h.MaxX > b.MaxX)
+            b.MaxX = h.MaxX;
+        if (b.MaxY == 0 || h.MaxY > b.MaxY)
+            b.MaxY = h.MaxY;
+    }
+    return boxes;
+}
+} // namespace ShapeFile
+
+namespace ShapeWriter {
+int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,
+                     const MapTypes::TMapBox& box) {
+    QFile shp(shpPath), shx(shxPath);
+    QByteArray h = readHeader(shp);
+    QByteArray hx = readHeader(shx);
+    const qint64 shpSize = shp.size(), shxSize = shx.size();
+    if (shpSize % 2 != 0 || (shxSize - ShapeFile::HeaderSize) % 8 != 0 ||
+        shpSize / 2 > INT32_MAX - content.size())
+        throw VlmError(QStringLiteral("Файл %1 повреждён").arg(shpSize % 2 ? shpPath : shxPath));
+    const int32_t number = int32_t((shxSize - ShapeFile::HeaderSize) / 8 + 1);
+    const int32_t offset = int32_t(shpSize / 2);
+    const int32_t words = int32_t(content.size() / 2);
+    QByteArray rec(ShapeFile::RecordHeaderSize, '\0');
+    putBE(rec, 0, number);
+    putBE(rec, 4, words);
+    writeAt(shp, shpSize, rec + content);
+    QByteArray entry(8, '\0');
+    putBE(entry, 0, offset);
+    putBE(entry, 4, words);
+    writeAt(shx, shxSize, entry);
+    // The box and the lengths of both headers.
+    double b[4];
+    for (int i = 0; i < 4; ++i)
+        b[i] = leDouble(h, 36 + 8 * i);
+    if (b[0] == 0 || box.MinX < b[0])
+        b[0] = box.MinX;
+    if (b[1] == 0 || box.MinY < b[1])
+        b[1] = box.MinY;
+    if (b[2] == 0 || box.MaxX > b[2])
+        b[2] = box.MaxX;
+    if (b[3] == 0 || box.MaxY > b[3])
+        b[3] = box.MaxY;
+    for (QByteArray* header : {&h, &hx}) {
+        for (int i = 0; i < 4; ++i)
+            putDouble(*header, 36 + 8 * i, b[i]);
+    }
+    putBE(h, 24, int32_t((shpSize + rec.size() + content.size()) / 2));
+    putBE(hx, 24, int32_t((shxSize + 8) / 2));
+    writeAt(shp, 0, h);
+    writeAt(shx, 0, hx);
+    return offset;
+}
+} // namespace ShapeWriter

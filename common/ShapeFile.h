@@ -49,6 +49,8 @@ QString FindIgnoringCase(const QString& path);
 // length in bytes, in record order. Throws VlmError naming the file when it
 // cannot be read or is no index.
 QVector<MapTypes::TMapObject> ReadIndex(const QString& path);
+// The same over the index's bytes; name is used in messages.
+QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& name);
 
 enum class Kind { Point, Poly, Image, Other };
 // How the header's shape type reads its records.
@@ -122,3 +124,26 @@ private:
     qint64 m_partsAt = -1;
     Head m_head;
 };
+
+class ShapeReader;
+namespace ShapeFile {
+// One box per block of blockSize objects (count / blockSize + 1 boxes, so
+// that 200 objects in blocks of 100 give three, the last empty), each
+// covering the record heads of its objects; a box value of 0 counts as
+// unset. Records of 4 content words or less are skipped; a damaged record
+// throws VlmError naming the file and the record.
+QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,
+                                      int blockSize);
+} // namespace ShapeFile
+
+// Appending records to a layer's geometry and index files: each record goes
+// after the last, its index entry after the last entry, and both headers
+// get the new file lengths and the box widened by the record's (a box value
+// of 0 counts as unset). The header's file code is written back as stored.
+namespace ShapeWriter {
+// Appends one record whose content (shape type and what follows) is
+// `content`; returns its offset in 16-bit words. Throws VlmError naming the
+// file when a file cannot be read, is no shapefile, or cannot be written.
+int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,
+                     const MapTypes::TMapBox& box);
+} // namespace ShapeWriter

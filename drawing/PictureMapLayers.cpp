@@ -25,19 +25,19 @@ int roundInt(long double v) {
 }
 
 // The picture's view in world coordinates.
-struct View {
+struct ViewWindow {
     double Left = 0, Bottom = 0, Right = 0, Top = 0;
 };
-bool meets(const MapTypes::TMapBox& b, const View& v) {
+bool meets(const MapTypes::TMapBox& b, const ViewWindow& v) {
     return b.MinY <= v.Top && b.MaxY >= v.Bottom && b.MinX <= v.Right && b.MaxX >= v.Left;
 }
-bool surrounds(const MapTypes::TMapBox& b, const View& v) {
+bool surrounds(const MapTypes::TMapBox& b, const ViewWindow& v) {
     return b.MinX < v.Left && b.MaxX > v.Right && b.MinY < v.Bottom && b.MaxY > v.Top;
 }
 
 // Whether the segment has a point in the closed rectangle (Liang-Barsky),
 // exact for segments parallel to a side too.
-bool segmentTouches(const View& v, double x1, double y1, double x2, double y2) {
+bool segmentTouches(const ViewWindow& v, double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1, dy = y2 - y1;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {x1 - v.Left, v.Right - x1, y1 - v.Bottom, v.Top - y1};
@@ -87,26 +87,21 @@ uint8_t legendFieldType(char type) {
     }
 }
 
-// One layer drawn from its files.
-struct LayerPass {
-    Canvas& c;
-    MapVlmView& map;
-    MapDocumentLink& link;
-    const DrawingDocument& doc;
-    MapTypes::TMapLayer& layer;
-    int layerIndex;
-    DbaseReader& table;
-    ShapeReader& shp;
-    const View& v;
-    int D;
-    const std::function<void(const QString&, double, double, double, double, int, int)>& drawRaster;
+} // namespace
 
-    LayerPass(Canvas& c, MapVlmView& map, MapDocumentLink& link, const DrawingDocument& doc,
-              MapTypes::TMapLayer& layer, int layerIndex, DbaseReader& table, ShapeReader& shp, const View& v,
-              int D,
-              const std::function<void(const QString&, double, double, double, double, int, int)>& drawRaster)
-        : c(c), map(map), link(link), doc(doc), layer(layer), layerIndex(layerIndex), table(table), shp(shp),
-          v(v), D(D), drawRaster(drawRaster) {}
+struct ShapeLayerPass::Impl {
+    ShapeLayerPass& P;
+    Canvas& c;
+    Canvas& lc; // labels
+    MapVlmView& map;
+    MapTypes::TMapLayer& layer;
+    ShapeReader& shp;
+    ViewWindow v;
+    int D;
+
+    explicit Impl(ShapeLayerPass& p)
+        : P(p), c(p.C), lc(p.LabelCanvas ? *p.LabelCanvas : p.C), map(p.Map), layer(p.Layer),
+          shp(p.Shp), v{p.View.MinX, p.View.MinY, p.View.MaxX, p.View.MaxY}, D(p.Denominator) {}
 
     CanvasPen sparePen;
     CanvasBrush spareBrush;
@@ -117,29 +112,43 @@ struct LayerPass {
     QVector<int32_t> starts;
     QVector<MapTypes::TMapPoint> points;
 
+    QPoint at(double E, double N) const { return P.ToCanvas(E, N); }
+    bool tableOpen() const { return P.Table && P.Table->IsOpen(); }
+
     void run() {
-        // 5. The layer's style.
+        // The layer's style.
         c.pen.color = Gdi::colorFromRef(layer.PenColor);
         c.pen.width = roundInt(layer.PenWidth);
         c.pen.style = penStyle(layer.PenStyle);
         c.pen.mode = penMode(layer.PenMode);
         c.brush.color = Gdi::colorFromRef(layer.BrushColor);
         c.brush.style = brushStyle(layer.BrushStyle);
+        if (&lc != &c) {
+            lc.pen = c.pen;
+            lc.brush = c.brush;
+        }
         sparePen = c.pen;
         spareBrush = c.brush;
         style = VlmFunctions::MakeTextStyle(layer.Font.FontName, layer.Font.FontSize, layer.Font.TextScale,
                                             layer.Font.TextRotate, layer.Font.TextColor, 0xFFFFFF,
                                             Gdi::RUSSIAN_CHARSET);
-        if (table.IsOpen()) {
-            labelField = table.FieldIndex(layer.ViewFieldName);
-            legendField = table.FieldIndex(layer.FieldNameLegend);
+        if (tableOpen()) {
+            labelField = P.Table->FieldIndex(layer.ViewFieldName);
+            legendField = P.Table->FieldIndex(layer.FieldNameLegend);
             if (legendField >= 0)
-                legendType = legendFieldType(table.Fields()[legendField].Type);
+                legendType = legendFieldType(P.Table->Fields()[legendField].Type);
         }
-        // 6. The objects in order.
+        // The objects in order.
         const ShapeFile::Kind kind = shp.RecordKind();
-        for (qsizetype k = 0; k < layer.Objects.size(); ++k) {
+        const qsizetype count = layer.Objects.size();
+        for (qsizetype k = 0; k < count; ++k) {
             MapTypes::TMapObject& o = layer.Objects[k];
+            if (P.BlockSize > 0 && k % P.BlockSize == 0 && skipBlock(k / P.BlockSize)) {
+                for (qsizetype j = k; j < std::min(count, k + P.BlockSize); ++j)
+                    layer.Objects[j].Drawn = 0;
+                k += P.BlockSize - 1;
+                continue;
+            }
             o.Drawn = 0;
             c.pen.color = sparePen.color;
             c.pen.width = sparePen.width;
@@ -165,6 +174,16 @@ struct LayerPass {
         }
     }
 
+    // A block whose box is set and lies wholly beside the view.
+    bool skipBlock(qsizetype block) const {
+        if (block >= layer.BlockBoxes.size())
+            return false;
+        const MapTypes::TMapBox& b = layer.BlockBoxes[block];
+        if (b == MapTypes::TMapBox())
+            return false;
+        return b.MinX > v.Right || b.MaxX < v.Left || b.MinY > v.Top || b.MaxY < v.Bottom;
+    }
+
     int labelSize() const {
         if (style.RefScale <= 0)
             return style.Size;
@@ -178,22 +197,29 @@ struct LayerPass {
         return f;
     }
     void label(int k, const QPoint& anchor, double angle, int align) {
-        if (!labelShown() || !table.IsOpen() || labelField < 0)
+        if (!labelShown())
             return;
-        const QString text = table.Value(quint32(k + 1), labelField);
-        c.brush.style = Gdi::BS_CLEAR;
-        map.DrawLabelText(c, anchor.x(), anchor.y(), D, font(angle, align), text);
-        c.brush.style = spareBrush.style;
-        c.brush.color = spareBrush.color;
+        QString text;
+        if (P.LabelText) {
+            text = P.LabelText(k);
+        } else {
+            if (!tableOpen() || labelField < 0)
+                return;
+            text = P.Table->Value(quint32(k + 1), labelField);
+        }
+        lc.brush.style = Gdi::BS_CLEAR;
+        map.DrawLabelText(lc, anchor.x(), anchor.y(), D, font(angle, align), text);
+        lc.brush.style = spareBrush.style;
+        lc.brush.color = spareBrush.color;
     }
     // The legend class of the object; -1 for none, and for a table without
     // the legend's field.
     int legend(int k) {
-        if (!table.IsOpen() || legendField < 0)
+        if (!tableOpen() || legendField < 0)
             return -1;
-        return map.GetLegendIndex(layerIndex, table.Value(quint32(k + 1), legendField), legendType);
+        return map.GetLegendIndex(P.LayerIndex, P.Table->Value(quint32(k + 1), legendField), legendType);
     }
-    // The corners of the record's box on the page.
+    // The corners of the record's box on the canvas.
     struct PageBox {
         QPoint c1;
         qint64 dx = 0, dy = 0;
@@ -201,15 +227,23 @@ struct LayerPass {
     };
     PageBox pageBox(const MapTypes::TMapBox& b) const {
         PageBox p;
-        p.c1 = doc.WorldToMetafile(b.MinX, b.MaxY);
-        const QPoint c2 = doc.WorldToMetafile(b.MaxX, b.MinY);
+        p.c1 = at(b.MinX, b.MaxY);
+        const QPoint c2 = at(b.MaxX, b.MinY);
         p.dx = qint64(c2.x()) - p.c1.x();
         p.dy = qint64(c2.y()) - p.c1.y();
         return p;
     }
-    void marker(const PageBox& p) {
+    // The box's width and height in pixels.
+    double pixelsX(const PageBox& p) const {
+        return (P.HeightCounts ? std::abs(double(p.dx)) : double(p.dx)) / P.PixelX;
+    }
+    double pixelsY(const PageBox& p) const {
+        return (P.HeightCounts ? std::abs(double(p.dy)) : double(p.dy)) / P.PixelY;
+    }
+    bool large(const PageBox& p) const { return pixelsX(p) > 2 || pixelsY(p) > 2; }
+    void marker(const PageBox& p, int half) {
         const QPoint m = p.centre();
-        c.rectangle(m.x() - 1, m.y() - 1, m.x() + 1, m.y() + 1);
+        c.rectangle(m.x() - half, m.y() - half, m.x() + half, m.y() + half);
     }
 
     void image(int k, MapTypes::TMapObject& o) {
@@ -217,13 +251,14 @@ struct LayerPass {
         if (!meets(h.Box, v))
             return;
         const PageBox p = pageBox(h.Box);
-        if ((p.dx > 2 || p.dy > 2) && p.dx != 0 && p.dy != 0) {
-            if (drawRaster)
-                drawRaster(h.ImageName, h.Box.MinX, h.Box.MinY, h.Box.MaxX, h.Box.MaxY, h.ImageWidth,
-                           h.ImageHeight);
+        const bool shown = P.HeightCounts ? pixelsX(p) >= 1 && pixelsY(p) >= 1 : p.dx != 0 && p.dy != 0;
+        if (large(p) && shown) {
+            if (P.DrawRaster)
+                P.DrawRaster(h.ImageName, h.Box.MinX, h.Box.MinY, h.Box.MaxX, h.Box.MaxY, h.ImageWidth,
+                             h.ImageHeight);
             o.Drawn = 1;
         } else {
-            marker(p);
+            marker(p, P.ImageMarkHalf);
         }
     }
 
@@ -232,8 +267,8 @@ struct LayerPass {
         if (!meets(h.Box, v))
             return;
         const PageBox p = pageBox(h.Box);
-        if (!(p.dx > 2 || p.dy > 2)) {
-            marker(p);
+        if (!large(p)) {
+            marker(p, 1);
             return;
         }
         if (layer.TypeLegend > 0) {
@@ -243,7 +278,7 @@ struct LayerPass {
                     c.pen.color = Gdi::colorFromRef(quint32(n));
                 c.brush.color = Gdi::colorFromRef(quint32(n));
             } else if (n != -1 && layer.TypeLegend == 2) {
-                c.pen.width = roundInt((long double)n * doc.LineFactor);
+                c.pen.width = roundInt((long double)n * P.LegendWidthFactor);
             }
         }
         shp.ReadParts(starts, points);
@@ -260,7 +295,7 @@ struct LayerPass {
             bool crossed = false;
             for (qsizetype i = from; i < to; ++i) {
                 const MapTypes::TMapPoint& q = points[i];
-                page << doc.WorldToMetafile(q.X, q.Y);
+                page << at(q.X, q.Y);
                 if (i == from) {
                     box = MapTypes::TMapBox{q.X, q.Y, q.X, q.Y};
                     continue;
@@ -279,8 +314,8 @@ struct LayerPass {
             if (page.isEmpty() || !meets(box, v) || (!crossed && !surrounds(box, v)))
                 continue;
             if (polygon) {
-                if (layer.ViewShadow)
-                    link.DrawPolygonShadow(c, page);
+                if (layer.ViewShadow && P.DrawShadow)
+                    P.DrawShadow(c, page);
                 o.Drawn = 1;
                 map.DrawPolygonClipped(c, page, layer.PenStyle, width);
                 if (layer.ViewPoints)
@@ -313,13 +348,20 @@ struct LayerPass {
         // A point on the view's edge is not drawn.
         if (!(v.Left < h.X && h.X < v.Right && v.Bottom < h.Y && h.Y < v.Top))
             return;
-        const QPoint P = doc.WorldToMetafile(h.X, h.Y);
+        const QPoint Pt = at(h.X, h.Y);
+        int pictureIndex = layer.PntBitmap;
         if (layer.TypeLegend > 0) {
             const int kind = layer.Legend.isEmpty() ? 0 : layer.Legend.first().ObjType;
             const int n = legend(k);
+            if (n != -1)
+                pictureIndex = n;
             if (n != -1 && kind == 2) {
                 c.pen.color = Gdi::colorFromRef(quint32(n));
                 c.brush.color = Gdi::colorFromRef(quint32(n));
+                if (&lc != &c) {
+                    lc.pen.color = c.pen.color;
+                    lc.brush.color = c.brush.color;
+                }
             } else if (n != -1 && kind == 1) {
                 // Also for the following points, until another changes it.
                 style.Size = n;
@@ -330,15 +372,25 @@ struct LayerPass {
             if (layer.ObjType == 5) {
                 const QString symbol =
                     layer.Font.TextSymbol.isNull() ? QString() : QString(layer.Font.TextSymbol);
-                map.DrawCentredLabel(c, P.x(), P.y(), D, font(style.Angle, 0), symbol);
-            } else if (layer.ObjType != 7) {
-                map.DrawVertexMarks(c, QPolygon{P});
+                map.DrawCentredLabel(c, Pt.x(), Pt.y(), D, font(style.Angle, 0), symbol);
+            } else if (layer.ObjType == 7) {
+                if (P.DrawPointPicture)
+                    P.DrawPointPicture(c, Pt, pictureIndex);
+            } else {
+                map.DrawVertexMarks(c, QPolygon{Pt});
             }
         }
-        label(k, P, 0, 0);
+        label(k, Pt, 0, 0);
     }
 };
-} // namespace
+
+ShapeLayerPass::ShapeLayerPass(Canvas& canvas, MapVlmView& map, MapTypes::TMapLayer& layer, int layerIndex,
+                               ShapeReader& shp)
+    : C(canvas), Map(map), Layer(layer), LayerIndex(layerIndex), Shp(shp) {}
+
+void ShapeLayerPass::Run() {
+    Impl(*this).run();
+}
 
 MapDocumentLink* MapDocumentLink::Connected() {
     return g_link;
@@ -383,7 +435,7 @@ void PictureMapLayers::DrawMapLayers() {
     // 4.
     const QPointF leftBottom = Doc.ScreenToWorld(0, Doc.Host.VlmImageHeight);
     const QPointF rightTop = Doc.ScreenToWorld(Doc.Host.VlmImageWidth, 0);
-    const View view{leftBottom.x(), leftBottom.y(), rightTop.x(), rightTop.y()};
+    const ViewWindow view{leftBottom.x(), leftBottom.y(), rightTop.x(), rightTop.y()};
     MapVlmView& map = link->MapImage();
     map.Scale = MapVlmView::ScaleToDenominator(D);
     const QString folder = link->Folder();
@@ -409,7 +461,16 @@ void PictureMapLayers::DrawMapLayers() {
             const ShapeReader& shp;
             ~Count() { total += shp.BytesRead(); }
         } count{ShapeBytesRead, shp};
-        LayerPass pass(c, map, *link, Doc, layer, index, table, shp, view, D, DrawRasterFile);
-        pass.run();
+        ShapeLayerPass pass(c, map, layer, index, shp);
+        pass.Table = &table;
+        pass.View = MapTypes::TMapBox{view.Left, view.Bottom, view.Right, view.Top};
+        pass.Denominator = D;
+        pass.ToCanvas = [this](double E, double N) { return Doc.WorldToMetafile(E, N); };
+        pass.LegendWidthFactor = Doc.LineFactor;
+        pass.DrawShadow = [link](Canvas& canvas, const QPolygon& points) {
+            link->DrawPolygonShadow(canvas, points);
+        };
+        pass.DrawRaster = DrawRasterFile;
+        pass.Run();
     }
 }

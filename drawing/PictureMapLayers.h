@@ -2,6 +2,8 @@
 #include "common/MapVlmView.h"
 #include "drawing/PictureCompose.h"
 
+#include <QPoint>
+
 #include <QPolygon>
 #include <QString>
 
@@ -9,6 +11,61 @@
 #include <vector>
 
 class PictureLayers;
+class DbaseReader;
+class ShapeReader;
+
+// One shapefile layer's records drawn onto a canvas: each object's record
+// head read first, the parts and points only of what meets the view; the
+// layer's style, legend, shadows, vertex marks and labels. The parcel
+// picture and the map-document window both draw their layers through it,
+// each with its own transform and measures.
+class ShapeLayerPass {
+public:
+    using RasterDrawer = std::function<void(const QString& FileName, double MinE, double MinN, double MaxE,
+                                            double MaxN, int Width, int Height)>;
+
+    ShapeLayerPass(Canvas& canvas, MapVlmView& map, MapTypes::TMapLayer& layer, int layerIndex,
+                   ShapeReader& shp);
+
+    Canvas& C;
+    // Labels go here; onto C when null.
+    Canvas* LabelCanvas = nullptr;
+    MapVlmView& Map;
+    MapTypes::TMapLayer& Layer;
+    int LayerIndex;
+    ShapeReader& Shp;
+    // The attribute table (labels and legend); none when null.
+    DbaseReader* Table = nullptr;
+    // The view in map coordinates.
+    MapTypes::TMapBox View;
+    int Denominator = 0;
+    // Map point to canvas point.
+    std::function<QPoint(double E, double N)> ToCanvas;
+    // Canvas units per pixel: an object no more than two pixels across is
+    // drawn as a dot. With HeightCounts clear only the signed width and
+    // height on the canvas decide, as the parcel picture measures them.
+    double PixelX = 1;
+    double PixelY = 1;
+    bool HeightCounts = false;
+    // Half the side of the square that stands for a picture too small to draw.
+    int ImageMarkHalf = 1;
+    // A legend of pen widths multiplies the class value by this.
+    double LegendWidthFactor = 1;
+    // Above 0: whole blocks of this many objects are skipped by the layer's
+    // block boxes.
+    int BlockSize = 0;
+    // An object's label text; from the table's ViewFieldName when empty.
+    std::function<QString(int Object)> LabelText;
+    std::function<void(Canvas&, const QPolygon&)> DrawShadow;
+    RasterDrawer DrawRaster;
+    // A point of a picture-point layer (ObjType 7): the picture of that index.
+    std::function<void(Canvas&, const QPoint&, int Picture)> DrawPointPicture;
+
+    void Run();
+
+private:
+    struct Impl;
+};
 
 // The map document open in the map-document window, as the parcel picture
 // reads it. app/ connects the window's own link once that window exists;

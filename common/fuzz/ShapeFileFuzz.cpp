@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the shape record reader as both the shape file
-// and its index: the input's own words give the offsets and lengths asked
-// for. Every record must read or throw VlmError, never read outside the
-// input or allocate without bound.
+// Feeds arbitrary bytes to the shape record reader and the layer indexer as
+// both the shape file and its index: the input's own words give the offsets
+// and lengths asked for. Every record must read or throw VlmError, never
+// read outside the input or allocate without bound.
 #include "common/ShapeFile.h"
 #include "platform/VlmError.h"
 
@@ -31,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } catch (const VlmError&) {
             }
         }
+        // The indexer: the whole index, then the block boxes of its records.
+        const QVector<MapTypes::TMapObject> objects =
+            ShapeFile::ParseIndex(bytes, QStringLiteral("fuzz.shx"));
+        const QVector<MapTypes::TMapBox> boxes = ShapeFile::BlockBoxes(reader, objects, 100);
+        if (boxes.size() != objects.size() / 100 + 1)
+            __builtin_trap();
     } catch (const VlmError&) {
     }
     return 0;

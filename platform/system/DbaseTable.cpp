@@ -11,7 +11,9 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <QtEndian>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr char kLevel = 0x03;       // dBASE III+ without memo
@@ -385,4 +387,142 @@ QString DbaseReader::Value(quint32 number, int field) {
         m_cached = number;
     }
     return valueText(m_record.mid(m_offsets[field], m_fields[field].Width), m_fields[field], m_codePage);
+}
+
+DbaseEditor::DbaseEditor(const QString& path) : m_name(path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, file.errorString()));
+    *this = DbaseEditor(file.readAll(), path, cpgOf(path));
+}
+
+DbaseEditor::DbaseEditor(const QByteArray& bytes, const QString& name, std::optional<DbaseCodePage> cpg)
+    : m_name(name), m_bytes(bytes) {
+    const Header h = parseHeader(bytes, bytes.size(), name, cpg);
+    m_fields = h.fields;
+    m_offsets = h.offsets;
+    m_records = h.records;
+    m_headerLength = h.headerLength;
+    m_recordLength = h.recordLength;
+    m_codePage = h.page;
+}
+
+int DbaseEditor::FieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+qint64 DbaseEditor::at(quint32 number, int field) const {
+    return m_headerLength + qint64(number - 1) * m_recordLength + m_offsets[field];
+}
+
+QString DbaseEditor::Value(quint32 number, int field) const {
+    if (number < 1 || number > m_records || field < 0 || field >= m_fields.size())
+        return QString();
+    return valueText(m_bytes.mid(at(number, field), m_fields[field].Width), m_fields[field], m_codePage);
+}
+
+QByteArray DbaseEditor::encoded(const QString& text) const {
+    switch (m_codePage) {
+    case DbaseCodePage::Cp866:
+        return CodePage::toCp866(text);
+    case DbaseCodePage::Utf8:
+        return text.toUtf8();
+    case DbaseCodePage::Cp1251:
+        break;
+    }
+    return CodePage::toCp1251(text);
+}
+
+bool DbaseEditor::SetValue(quint32 number, int field, const QString& text) {
+    if (number < 1 || number > m_records || field < 0 || field >= m_fields.size())
+        throw VlmError(QStringLiteral("Файл %1: нет записи %2").arg(m_name).arg(number));
+    const DbaseField& f = m_fields[field];
+    auto refuse = [&](const QString& why) { throw VlmError(QStringLiteral("Поле %1: %2").arg(f.Name, why)); };
+    const QString t = text.trimmed();
+    QByteArray raw;
+    switch (f.Type) {
+    case 'N':
+    case 'F': {
+        if (!t.isEmpty()) {
+            bool ok = false;
+            const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                refuse(QStringLiteral("значение \"%1\" не число").arg(text));
+            raw = QByteArray::number(v, 'f', f.Decimals);
+            if (raw == "-0" || (raw.startsWith("-0.") && raw.count('0') == raw.size() - 2))
+                raw.remove(0, 1);
+        }
+        if (raw.size() > f.Width)
+            refuse(QStringLiteral("значение \"%1\" шире поля (%2)").arg(text).arg(f.Width));
+        raw = raw.rightJustified(f.Width, ' ');
+        break;
+    }
+    case 'D': {
+        if (!t.isEmpty()) {
+            QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+            if (!d.isValid())
+                refuse(QStringLiteral("значение \"%1\" не дата").arg(text));
+            raw = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        }
+        raw = raw.leftJustified(f.Width, ' ', true);
+        break;
+    }
+    case 'L': {
+        const QString l = t.toLower();
+        if (l.isEmpty())
+            raw = "?";
+        else if (l == QLatin1String("true") || l == QLatin1String("1") || l == QLatin1String("t") ||
+                 l == QLatin1String("y"))
+            raw = "T";
+        else if (l == QLatin1String("false") || l == QLatin1String("0") || l == QLatin1String("f") ||
+                 l == QLatin1String("n"))
+            raw = "F";
+        else
+            refuse(QStringLiteral("значение \"%1\" не логическое").arg(text));
+        raw = raw.leftJustified(f.Width, ' ', true);
+        break;
+    }
+    default: {
+        raw = encoded(text);
+        while (raw.endsWith(' '))
+            raw.chop(1);
+        if (raw.size() > f.Width)
+            refuse(QStringLiteral("значение \"%1\" шире поля (%2)").arg(text).arg(f.Width));
+        raw = raw.leftJustified(f.Width, ' ');
+        break;
+    }
+    }
+    const qint64 pos = at(number, field);
+    if (m_bytes.mid(pos, f.Width) == raw)
+        return false;
+    m_bytes.replace(pos, f.Width, raw);
+    return true;
+}
+
+bool DbaseEditor::SetDate(quint32 number, int field, const QDate& date) {
+    return SetValue(number, field, date.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+quint32 DbaseEditor::AppendRecord() {
+    const qint64 end = m_headerLength + qint64(m_records) * m_recordLength;
+    m_bytes.truncate(end);
+    m_bytes.append(QByteArray(m_recordLength, ' '));
+    m_bytes.append('\x1A');
+    ++m_records;
+    const quint32 n = qToLittleEndian(m_records);
+    std::memcpy(m_bytes.data() + 4, &n, 4);
+    const QDate today = QDate::currentDate();
+    m_bytes[1] = char(today.year() - 1900);
+    m_bytes[2] = char(today.month());
+    m_bytes[3] = char(today.day());
+    return m_records;
+}
+
+void DbaseEditor::Save(const QString& path) const {
+    writeWhole(path.isEmpty() ? m_name : path, m_bytes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QDate>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -99,4 +100,54 @@ private:
     qint64 m_bytesRead = 0;
     quint32 m_cached = 0; // the record in m_record, 0 for none
     QByteArray m_record;
+};
+
+// A table edited as it stands: the header, field types, widths, decimals
+// and code page are kept, values are set by their field's type, and the
+// table is written to a copy that is renamed into place.
+class DbaseEditor {
+public:
+    // Reads the whole file; throws VlmError naming it when it cannot be
+    // read or is damaged.
+    explicit DbaseEditor(const QString& path);
+    // The same over bytes; Save() then needs a path.
+    DbaseEditor(const QByteArray& bytes, const QString& name,
+                std::optional<DbaseCodePage> cpg = std::nullopt);
+
+    const QList<DbaseField>& Fields() const { return m_fields; }
+    int FieldIndex(const QString& name) const;
+    quint32 RecordCount() const { return m_records; }
+    DbaseCodePage CodePage() const { return m_codePage; }
+    // As DbaseReader reads it; empty out of range.
+    QString Value(quint32 number, int field) const;
+
+    // Sets the value of record `number` (1-based) by its field's type:
+    // C the text; N and F a number with "," or "." before the fraction,
+    // written with the field's decimals; D a date "dd.MM.yyyy" or
+    // "yyyyMMdd"; L "true", "1", "t", "y" or "false", "0", "f", "n" in any
+    // case, blanks around ignored; an empty text blanks the value. A value
+    // that is no number, no date or too wide for its field throws VlmError
+    // naming the field, and nothing changes. True when the value changed.
+    bool SetValue(quint32 number, int field, const QString& text);
+    bool SetDate(quint32 number, int field, const QDate& date);
+    // Appends a blank record; returns its number.
+    quint32 AppendRecord();
+
+    QByteArray Bytes() const { return m_bytes; }
+    // Writes the table whole under a temporary name and renames it into
+    // place. Throws VlmError naming the path when it cannot be written.
+    void Save(const QString& path = QString()) const;
+
+private:
+    QByteArray encoded(const QString& text) const;
+    qint64 at(quint32 number, int field) const;
+
+    QString m_name;
+    QByteArray m_bytes;
+    QList<DbaseField> m_fields;
+    QList<int> m_offsets;
+    quint32 m_records = 0;
+    int m_headerLength = 0;
+    int m_recordLength = 0;
+    DbaseCodePage m_codePage = DbaseCodePage::Cp1251;
 };

@@ -1,0 +1,500 @@
+#include "map/FPlotvue.h"
+
+#include "map/EdInfo.h"
+
+#include "common/MapFunctionsSystem.h"
+#include "common/MapFunctionsText.h"
+#include "common/MapVlmUi.h"
+#include "common/ScreenCursors.h"
+#include "common/ShapeFile.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/picture/Canvas.h"
+#include "platform/picture/VectorPicture.h"
+#include "shell/FileDialogUi.h"
+#include "shell/Help.h"
+#include "shell/ShellLinks.h"
+#include "shell/StartData.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+QPointer<TPlotvue> g_plotvue;
+
+QAction* toolAction(QToolBar* bar, const char* name, const QString& hint, bool checkable = false) {
+    QAction* a = bar->addAction(hint);
+    a->setObjectName(QLatin1String(name));
+    a->setToolTip(hint);
+    a->setCheckable(checkable);
+    return a;
+}
+
+QTreeWidget* layerView(QWidget* parent, const char* name) {
+    auto* v = new QTreeWidget(parent);
+    v->setObjectName(QLatin1String(name));
+    v->setColumnCount(5);
+    v->setHeaderHidden(true);
+    v->setRootIsDecorated(false);
+    v->setColumnWidth(0, 130);
+    for (int c = 1; c < 4; ++c)
+        v->setColumnWidth(c, 25);
+    v->setColumnWidth(4, 0);
+    return v;
+}
+
+// The cursors of the map tools, from the working folder's "cur".
+const std::pair<int, const char*> kCursors[] = {
+    {10, "zoomin.cur"},      {11, "zoomout.cur"},  {12, "handmove.cur"},    {15, "info.cur"},
+    {16, "pointsins.cur"},   {20, "pick.cur"},     {21, "rotate.cur"},      {22, "rotateleft.cur"},
+    {23, "rotatetop.cur"},   {30, "polygon.cur"},  {31, "polygonline.cur"}, {32, "polygonedit.cur"},
+    {33, "polygonmove.cur"}, {40, "pointnew.cur"},
+};
+} // namespace
+
+TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
+    g_plotvue = this;
+    setObjectName(QStringLiteral("Plotvue"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_doc.WorkFolder = StartData().WorkPath.trimmed().isEmpty() ? QDir::currentPath() : StartData().WorkPath;
+    const QString temp = MapFunctions::RegReadString(QStringLiteral("\\SOFTWARE\\Velmora 6"),
+                                                     QStringLiteral("TempDir"), QString());
+    m_doc.LayerFolder = temp.isEmpty() ? QDir::currentPath() : temp;
+    m_doc.DrawProgress = [this](double lower, double upper) { DrawProgress(lower, upper); };
+    m_doc.AskNewPictureLayer = [this]() -> QString {
+        TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveDialog"));
+        d.Filter = QStringLiteral("Plotvue images (*.shp)|*.shp");
+        d.DefaultExt = QStringLiteral("shp");
+        d.InitialDir = m_doc.LayerFolder;
+        return d.Execute() ? d.FileName : QString();
+    };
+    m_doc.Redrawn = [this] {
+        g_plotvue = this;
+        MapImage->setPicture(m_doc.Image());
+        MapImage->SaveBackground();
+        ShowScaleStatus();
+    };
+
+    ToolBarMain = addToolBar(QStringLiteral("ToolBarMain"));
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    PBZoom = toolAction(ToolBarMain, "PBZoom", QStringLiteral("Панель масштабирования"), true);
+    TbLen = toolAction(ToolBarMain, "TbLen", QStringLiteral("Линейка"), true);
+    tbInfo = toolAction(ToolBarMain, "tbInfo", QStringLiteral("Информационня панель"), true);
+    PBPick = toolAction(ToolBarMain, "PBPick", QStringLiteral("Выбор объектов"), true);
+    pbDraw = toolAction(ToolBarMain, "pbDraw", QStringLiteral("Рисовать"), true);
+    pbEdit = toolAction(ToolBarMain, "pbEdit", QStringLiteral("Изменить"), true);
+    tbOpenImage = toolAction(ToolBarMain, "tbOpenImage", QStringLiteral("Открыть изображение"));
+    auto* tools = new QActionGroup(this);
+    for (QAction* a : {PBZoom, TbLen, tbInfo, PBPick, pbDraw, pbEdit})
+        tools->addAction(a);
+    LVLayer = layerView(ToolBarMain, "LVLayer");
+    LVLayer->setFixedSize(m_doc.RowWidth, m_doc.RowHeight + 4);
+    LVLayer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LVLayer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    LVLayer->installEventFilter(this);
+    ToolBarMain->addWidget(LVLayer);
+
+    ToolBarZoom = addToolBar(QStringLiteral("ToolBarZoom"));
+    ToolBarZoom->setObjectName(QStringLiteral("ToolBarZoom"));
+    TBZoom = toolAction(ToolBarZoom, "TBZoom", QStringLiteral("Масштабирование"), true);
+    TBMove = toolAction(ToolBarZoom, "TBMove", QStringLiteral("Смещение"), true);
+    tbZoomOut = toolAction(ToolBarZoom, "tbZoomOut", QStringLiteral("Увеличение"));
+    tbZoomIn = toolAction(ToolBarZoom, "tbZoomIn", QStringLiteral("Уменьшение"));
+    auto* zoomTools = new QActionGroup(this);
+    zoomTools->addAction(TBZoom);
+    zoomTools->addAction(TBMove);
+    TBZoom->setChecked(true);
+
+    ToolBarView = addToolBar(QStringLiteral("ToolBarView"));
+    ToolBarView->setObjectName(QStringLiteral("ToolBarView"));
+    TbViewLayers = toolAction(ToolBarView, "TbViewLayers", QStringLiteral("Просмотр всех объектов"));
+    tbPriorZoom = toolAction(ToolBarView, "tbPriorZoom", QStringLiteral("Предшествующий масштаб"));
+    tbNextZoom = toolAction(ToolBarView, "tbNextZoom", QStringLiteral("Следующий масштаб"));
+    ToolBarView->addWidget(new QLabel(QStringLiteral("M 1:"), ToolBarView));
+    EditScale = new QLineEdit(ToolBarView);
+    EditScale->setObjectName(QStringLiteral("EditScale"));
+    EditScale->setToolTip(QStringLiteral("Масштаб"));
+    EditScale->setMaximumWidth(80);
+    ToolBarView->addWidget(EditScale);
+
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    tbOpenProject = toolAction(ToolBar1, "tbOpenProject", QStringLiteral("Открыть проект"));
+    tbSaveProject = toolAction(ToolBar1, "tbSaveProject", QStringLiteral("Сохранить проект"));
+    tbLayerInsert = toolAction(ToolBar1, "tbLayerInsert", QStringLiteral("Открыть слой"));
+    tbLayerDelete = toolAction(ToolBar1, "tbLayerDelete", QStringLiteral("Закрыть слой"));
+
+    MapScrollBox = new QWidget(this);
+    MapScrollBox->setObjectName(QStringLiteral("MapScrollBox"));
+    MapScrollBox->setAutoFillBackground(true);
+    MapScrollBox->setPalette(QPalette(Qt::white));
+    auto* box = new QVBoxLayout(MapScrollBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    MapImage = new TMapVlm(MapScrollBox);
+    MapImage->setObjectName(QStringLiteral("MapImage"));
+    MapImage->setMouseTracking(true);
+    MapImage->installEventFilter(this);
+    box->addWidget(MapImage);
+    setCentralWidget(MapScrollBox);
+
+    MapLayersPanel = new QWidget(this);
+    MapLayersPanel->setObjectName(QStringLiteral("MapLayersPanel"));
+    MapLayersPanel->setAutoFillBackground(true);
+    MapLayersPanel->hide();
+    MapLayersPanel->installEventFilter(this);
+    auto* panel = new QVBoxLayout(MapLayersPanel);
+    panel->setContentsMargins(1, 1, 1, 1);
+    ListLayers = layerView(MapLayersPanel, "ListLayers");
+    ListLayers->setDragDropMode(QAbstractItemView::InternalMove);
+    ListLayers->viewport()->installEventFilter(this);
+    panel->addWidget(ListLayers);
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("MapStatusBar"));
+    const int widths[6] = {80, 150, 100, 100, 200, 170};
+    for (int i = 0; i < 6; ++i) {
+        StatusPanels[i] = new QLabel(bar);
+        StatusPanels[i]->setObjectName(QStringLiteral("MapStatusPanel%1").arg(i));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        bar->addWidget(StatusPanels[i]);
+    }
+    setStatusBar(bar);
+
+    // Menus: "Слой", "Вид" and "Окна" with what this window does; "?" help.
+    QMenu* layer = menuBar()->addMenu(QStringLiteral("Слой"));
+    layer->addAction(tbLayerInsert);
+    layer->addAction(tbLayerDelete);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
+    view->addAction(TbViewLayers);
+    view->addAction(tbZoomOut);
+    view->addAction(tbZoomIn);
+    QMenu* windows = menuBar()->addMenu(QStringLiteral("Окна"));
+    const std::pair<const char*, const char*> items[] = {
+        {"N95", "wCertificate"}, {"N116", "wObject"},  {"N117", "wTechDoc"}, {"N123", "wGosAkt"},
+        {"N126", "wLease"},      {"N124", "wBookReg"}, {"N125", "wRegCard"}, {"N127", "wMap"},
+        {"N17", "N18"},          {"N128", "N19"},      {"N11", "N20"},       {"N55", "N9"},
+    };
+    for (const auto& [name, frameItem] : items) {
+        QAction* frame = ShellLinks::MainFrameItem(QLatin1String(frameItem));
+        if (!frame)
+            continue;
+        QAction* a = windows->addAction(frame->text());
+        a->setObjectName(QLatin1String(name));
+        const QString target = QLatin1String(frameItem);
+        connect(a, &QAction::triggered, this, [target] {
+            if (QAction* f = ShellLinks::MainFrameItem(target))
+                f->trigger();
+        });
+    }
+    QMenu* help = menuBar()->addMenu(QStringLiteral("?"));
+    QAction* nHelp = help->addAction(QStringLiteral("Помощь"));
+    nHelp->setObjectName(QStringLiteral("nHelp"));
+    connect(nHelp, &QAction::triggered, this, [] { Help::ShowTopic(QStringLiteral("projects")); });
+
+    auto guarded = [this](QAction* a, std::function<void()> f) {
+        connect(a, &QAction::triggered, this, [f] { CommandGuard::run(f); });
+    };
+    guarded(tbLayerInsert, [this] { tbLayerInsertClick(); });
+    guarded(tbLayerDelete, [this] { tbLayerDeleteClick(); });
+    guarded(tbOpenImage, [this] { tbOpenImageClick(); });
+    guarded(tbZoomIn, [this] { m_doc.ZoomByFactor(2, 0); });
+    guarded(tbZoomOut, [this] { m_doc.ZoomByFactor(1, 0); });
+    guarded(TbViewLayers, [this] { m_doc.ViewAllLayers(); });
+    guarded(tbPriorZoom, [this] {
+        if (m_doc.ActiveLayer() >= 0)
+            m_doc.View.ZoomHistory(1), m_doc.Redraw();
+    });
+    guarded(tbNextZoom, [this] {
+        if (m_doc.ActiveLayer() >= 0)
+            m_doc.View.ZoomHistory(2), m_doc.Redraw();
+    });
+    connect(EditScale, &QLineEdit::returnPressed, this, [this] {
+        CommandGuard::run([this] {
+            const int d = EditScale->text().trimmed().toInt();
+            if (d > 0)
+                m_doc.ZoomByFactor(0, d);
+        });
+    });
+    for (QAction* a : {TBZoom, TBMove})
+        connect(a, &QAction::triggered, this, [this] { PBZoom->setChecked(true); });
+    connect(ListLayers, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        CommandGuard::run([this, item, column] {
+            const int x = column == 0 ? 10 : column == 1 ? 140 : column == 2 ? 160 : 190;
+            const bool redraw = m_doc.ListLayersClick(ListLayers->indexOfTopLevelItem(item), x);
+            RebuildLayerList();
+            if (redraw)
+                Redraw();
+        });
+    });
+    connect(ListLayers->model(), &QAbstractItemModel::rowsMoved, this, [this] {
+        // A drop: the list's new order, the moved entry active.
+        QVector<TLayerEntry> entries;
+        for (int i = 0; i < ListLayers->topLevelItemCount(); ++i) {
+            const int layer = ListLayers->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+            for (const TLayerEntry& e : m_doc.ListLayers)
+                if (e.Layer() == layer)
+                    entries.append(e);
+        }
+        if (entries.size() == m_doc.ListLayers.size())
+            m_doc.ListLayers = entries;
+        RebuildLayerList();
+        Redraw();
+    });
+
+    const QString cur = QDir(m_doc.WorkFolder).filePath(QStringLiteral("cur"));
+    for (const auto& [n, file] : kCursors)
+        if (!ScreenCursors::has(n))
+            ScreenCursors::loadFile(n, QDir(cur).filePath(QLatin1String(file)));
+    PBZoom->setChecked(true);
+    UpdateToolButtons();
+}
+
+TPlotvue::~TPlotvue() = default;
+
+TPlotvue* TPlotvue::Instance() {
+    return g_plotvue;
+}
+
+MapTool TPlotvue::tool() const {
+    if (PBZoom->isChecked())
+        return TBMove->isChecked() ? MapTool::Pan : MapTool::Zoom;
+    if (TbLen->isChecked())
+        return MapTool::Ruler;
+    if (tbInfo->isChecked())
+        return MapTool::Info;
+    return MapTool::None;
+}
+
+void TPlotvue::Redraw() {
+    m_doc.Redraw();
+}
+
+void TPlotvue::mapResized() {
+    const double unitsPerPixel = 2540.0 / std::max(1, MapImage->logicalDpiX());
+    if (m_doc.View.UnitsPerPixelX != unitsPerPixel)
+        m_doc.SetupView(MapImage->width(), MapImage->height(), unitsPerPixel);
+    m_doc.Resize(MapImage->width(), MapImage->height());
+    Redraw();
+}
+
+void TPlotvue::ShowScaleStatus(std::optional<QPoint> Mouse) {
+    const QStringList s = m_doc.ScaleStatus(Mouse);
+    for (int i = 0; i < 4; ++i)
+        if (!s.value(i).isEmpty() || i >= 2)
+            StatusPanels[i]->setText(s.value(i));
+    if (m_doc.View.Scale != 0)
+        EditScale->setText(QString::number(qRound(m_doc.Denominator())));
+}
+
+void TPlotvue::DrawProgress(double Lower, double Upper) {
+    StatusPanels[4]->setText(Upper > 0 ? QStringLiteral("%1 %").arg(qRound(Upper * 100))
+                                       : QStringLiteral("%1 %").arg(qRound(Lower * 100)));
+}
+
+void TPlotvue::UpdateToolButtons() {
+    const MapDocument::ToolButtons b = m_doc.UpdateToolButtons();
+    tbSaveProject->setEnabled(b.SaveProject);
+    tbLayerDelete->setEnabled(b.LayerDelete);
+    tbInfo->setEnabled(b.Info);
+    tbLayerInsert->setEnabled(b.LayerInsert);
+    TbLen->setEnabled(b.Ruler);
+    PBPick->setEnabled(b.Pick);
+    pbDraw->setEnabled(b.Draw);
+    pbEdit->setEnabled(b.Edit);
+}
+
+void TPlotvue::fillEntry(QTreeWidgetItem* item, const TLayerEntry& e) {
+    item->setText(0, e.Caption);
+    item->setData(0, Qt::UserRole, e.Layer());
+    const char* marks[3][2] = {{"👁", "–"}, {"⊙", "–"}, {"✎", "–"}};
+    const int on[3] = {75, 77, 79};
+    for (int c = 0; c < 3; ++c)
+        item->setText(c + 1, QString::fromUtf8(marks[c][e.SubImages[size_t(c)] == on[c] ? 0 : 1]));
+    item->setText(4, QString::number(e.Layer()));
+    item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
+}
+
+void TPlotvue::RebuildLayerList() {
+    m_doc.RebuildLayerList();
+    ListLayers->clear();
+    for (const TLayerEntry& e : m_doc.ListLayers) {
+        auto* item = new QTreeWidgetItem(ListLayers);
+        fillEntry(item, e);
+    }
+    MapLayersPanel->resize(m_doc.LayersPanelSize());
+    LVLayer->clear();
+    if (m_doc.LVLayer)
+        fillEntry(new QTreeWidgetItem(LVLayer), *m_doc.LVLayer);
+    UpdateToolButtons();
+}
+
+void TPlotvue::ShowActiveLayer(int Position) {
+    m_doc.ShowActiveLayer(Position);
+    RebuildLayerList();
+}
+
+void TPlotvue::showPanel(bool show) {
+    if (show && m_doc.HasLayers()) {
+        const QPoint at = LVLayer->mapTo(this, QPoint(-4, LVLayer->height()));
+        MapLayersPanel->move(at);
+        MapLayersPanel->raise();
+        MapLayersPanel->show();
+    } else {
+        MapLayersPanel->hide();
+    }
+}
+
+void TPlotvue::tbLayerInsertClick() {
+    TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenLayerDialog"));
+    d.Title = QStringLiteral("Открыть слой Plotvue");
+    d.Filter = QStringLiteral("Plotvue Layers (*.shp)|*.shp");
+    d.DefaultExt = QStringLiteral("shp");
+    d.InitialDir = m_doc.LayerFolder;
+    if (!d.Execute())
+        return;
+    const QString name = MapFunctions::RelativePath(d.FileName, m_doc.LayerFolder);
+    if (!QFileInfo::exists(d.FileName) || !d.FileName.right(3).toUpper().endsWith(QLatin1String("SHP")))
+        return;
+    m_doc.OpenLayerFile(name, -1, true);
+    RebuildLayerList();
+    ShowActiveLayer(int(m_doc.ListLayers.size() - 1));
+    if (m_doc.View.Project.Layers.size() == 1)
+        m_doc.ViewAllLayers();
+    else
+        Redraw();
+}
+
+void TPlotvue::tbOpenImageClick() {
+    TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenImageFile"));
+    d.Title = QStringLiteral("Создание растровой сетки из файлов координирования");
+    d.Filter = QStringLiteral(
+        "Все поддерживаемые|*.jpg;*.jpeg;*.bmp;*.tab;*.rtr;*.tif;*.tiff;*.jpgw;*.jpegw;*.bmpw;*.tifw;*.tiffw|"
+        "JPEG|*.jpg;*.jpeg|Bitmap|*.bmp|MapInfo tab|*.tab|RTR|*.rtr|TIFF|*.tif;*.tiff|"
+        "World|*.jpgw;*.jpegw;*.bmpw;*.tifw;*.tiffw");
+    d.InitialDir = m_doc.LayerFolder;
+    if (!d.Execute())
+        return;
+    m_doc.RegisterRasterImages({d.FileName});
+    RebuildLayerList();
+}
+
+void TPlotvue::tbLayerDeleteClick() {
+    m_doc.CloseActiveLayer();
+    RebuildLayerList();
+    Redraw();
+}
+
+void TPlotvue::infoAt(QPoint p) {
+    const MapDocument::InfoResult r = m_doc.InfoAt(p);
+    if (r.What == MapDocument::InfoResult::ParcelCard && OpenParcelCard)
+        OpenParcelCard(r.ID_Object);
+    else if (r.What == MapDocument::InfoResult::Attributes)
+        TEditInfo::Open(*this);
+}
+
+bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == LVLayer && event->type() == QEvent::Enter)
+        showPanel(true);
+    if (watched == MapLayersPanel && event->type() == QEvent::Leave)
+        showPanel(false);
+    if (watched == MapImage) {
+        auto apply = [this](const MapMouseResult& r) {
+            if (r.Cursor)
+                MapImage->SetCursorNow(ScreenCursors::cursor(r.Cursor));
+            if (r.Ruler) {
+                QImage img = m_doc.Image();
+                const int dpm = qRound(100000.0 / m_doc.View.UnitsPerPixelX);
+                img.setDotsPerMeterX(dpm);
+                img.setDotsPerMeterY(dpm);
+                QPainter p(&img);
+                Canvas c(p);
+                c.setMapMode(Gdi::MM_HIMETRIC);
+                StatusPanels[4]->setText(m_doc.DrawRuler(c, m_doc.PixelToMap(m_doc.Mouse.Last)));
+                MapImage->setPicture(img);
+            }
+            if (r.Overlay >= 0) {
+                MapImage->view().BandStart = m_doc.View.BandStart;
+                MapImage->view().BandEnd = m_doc.View.BandEnd;
+                MapImage->DrawRubberBand(r.Dx, r.Dy, r.Overlay);
+            }
+        };
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+            CommandGuard::run([&] {
+                const MapMouseResult r = m_doc.MouseDown(tool(), e->button(), e->position().toPoint(), dbl);
+                apply(r);
+                if (r.Info)
+                    infoAt(e->position().toPoint());
+            });
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            CommandGuard::run([&] { apply(m_doc.MouseMove(tool(), e->buttons(), e->position().toPoint())); });
+            ShowScaleStatus(e->position().toPoint());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            CommandGuard::run([&] { apply(m_doc.MouseUp(tool(), e->button(), e->position().toPoint())); });
+            ShowScaleStatus(e->position().toPoint());
+            return true;
+        }
+        case QEvent::Resize:
+            CommandGuard::run([this] { mapResized(); });
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TPlotvue::wheelEvent(QWheelEvent* event) {
+    CommandGuard::run([this, event] { m_doc.MouseWheel(event->angleDelta().y()); });
+}
+
+void PlotvueDocumentLink::ShowWindow() {
+    if (QAction* wMap = ShellLinks::MainFrameItem(QStringLiteral("wMap")))
+        wMap->trigger();
+}
+
+std::vector<int> PlotvueDocumentLink::LayerOrder() const {
+    return g_plotvue ? g_plotvue->Doc().LayerOrder() : std::vector<int>();
+}
+
+QString PlotvueDocumentLink::Folder() const {
+    return g_plotvue ? g_plotvue->Doc().LayerFolder : QString();
+}
+
+MapVlmView& PlotvueDocumentLink::MapImage() {
+    return g_plotvue ? g_plotvue->Doc().View : m_empty;
+}
+
+void PlotvueDocumentLink::DrawPolygonShadow(Canvas& canvas, const QPolygon& points) {
+    if (g_plotvue)
+        g_plotvue->Doc().DrawPolygonShadow(canvas, points);
+}
+
+double PlotvueDocumentLink::DecodeShapeCoordinate(double value, int axis) const {
+    return g_plotvue && g_plotvue->Doc().Decode ? g_plotvue->Doc().Decode(value, axis) : value;
+}

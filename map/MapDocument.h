@@ -1,0 +1,254 @@
+#pragma once
+#include "common/MapVlmView.h"
+#include "drawing/PictureLayers.h"
+#include "map/PictureRegistration.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Canvas;
+class VectorPicture;
+class DbConnection;
+
+// One hit of a pick and one entry of the map window's selection: the
+// selection item (Object is the 0-based object index) with what the pick
+// found on the object.
+struct TMapSelItem : MapTypes::TSelItem {
+    int32_t Vertex = 0; // the vertex hit, or the end vertex of the segment hit
+    int32_t ID_Object = 0;
+    uint8_t Selected = 0;
+    uint8_t OnSegment = 0;
+    uint8_t OnVertex = 0;
+    double VertexX = 0;
+    double VertexY = 0;
+};
+
+// One entry of the layer list: the layer's name and four image indices,
+// visibility (75 shown, 76 hidden), snapping (77 on, 78 off), editing (79
+// on, 80 off) and the layer's index in the layer array.
+struct TLayerEntry {
+    QString Caption;
+    int Image = 23;
+    std::array<int, 4> SubImages{75, 77, 79, 0};
+    int Layer() const { return SubImages[3]; }
+};
+
+// The tools of the map window that act on the map.
+enum class MapTool { None, Zoom, Pan, Ruler, Info };
+
+// What a mouse event asks of the window.
+struct MapMouseResult {
+    int Cursor = 0;      // the map control's cursor; 0 leaves it
+    int Overlay = -1;    // -1 none; 0 end the overlay; 1 the shifted picture; 2 the rubber band
+    int Dx = 0, Dy = 0;  // the shift of overlay 1, pixels
+    bool Redraw = false; // the view changed
+    bool Info = false;   // the information tool picked at the press point
+    bool Ruler = false;  // the ruler is drawn to the mouse
+};
+
+// The map document of the map window without the window: the layers and
+// their list, the active layer, the document and layer folders, the view
+// and its commands, the mouse tools' state, drawing and picking. The
+// window shows what it holds and passes its events on.
+class MapDocument {
+public:
+    MapDocument();
+    ~MapDocument();
+    MapDocument(const MapDocument&) = delete;
+    MapDocument& operator=(const MapDocument&) = delete;
+
+    static constexpr uint16_t BlockSize = 100;
+
+    // The map control's model and view; the layers are View.Project.Layers.
+    MapVlmView View;
+    QString DocumentPath; // empty for a new document
+    QString LayerFolder;  // relative layer names resolve against it
+    QString WorkFolder;   // holds "Default" with the layer templates
+    // Which field of the layer settings dialog the style menus fill.
+    QString ModeText;
+    // Per layer: closed layers stay in the array, neither listed nor drawn.
+    QVector<bool> Closed;
+
+    // The layer list and the active-layer line (no item when none).
+    QVector<TLayerEntry> ListLayers;
+    std::optional<TLayerEntry> LVLayer;
+    int RowHeight = 17; // the active-layer line's height and width, pixels
+    int RowWidth = 215;
+
+    // A coordinate of a coded layer file decoded; axis 0 for x, 1 for y.
+    std::function<double(double value, int axis)> Decode;
+    // The register's database for database layers; none leaves them empty.
+    DbConnection* Database = nullptr;
+
+    // ---- Layers
+    // Appends a layer for FileName with the new flag (active, default
+    // settings) and indexes a shapefile layer's ".Shp" and ".Shx": True when
+    // indexed. A missing file says "Ошибка открытия слоя <file> !" and
+    // leaves the layer listed without objects.
+    bool OpenLayerFile(const QString& FileName, int LayerIndex, bool New);
+    // Copies the working folder's template of the shape type (1, 3, 5, 15)
+    // to NewName's three files, asking before it overwrites, and opens it.
+    bool NewLayerFromTemplate(int ShapeType, const QString& NewName);
+    // Appends a database layer of kind 0..5 (blocks, parcels, plan contours,
+    // soil groups, servitudes, restrictions) and reads its extent.
+    void AddDatabaseLayer(int Kind);
+    // Closes the active layer; the entry at SelectedPosition afterwards
+    // becomes active.
+    void CloseActiveLayer();
+    int ActiveLayer() const; // -1 when none
+    bool ActiveEditable() const;
+    // The layer indices in list order: drawing, picking and writing follow it.
+    std::vector<int> LayerOrder() const;
+    bool HasLayers() const;
+
+    void RebuildLayerList();
+    void RefreshLayerListItem(int Position, int Layer);
+    void RefreshLayerOfList(int Layer);
+    void ShowActiveLayer(int Position);
+    void MoveLayerListItem(int Target, int Source);
+    // A click on the list entry at Position, X pixels from its left: the
+    // image columns toggle, the name makes it active. True when the map
+    // must be drawn again (visibility changed).
+    bool ListLayersClick(int Position, int X);
+    QSize LayersPanelSize() const;
+
+    struct ToolButtons {
+        bool SaveProject = false, LayerDelete = false, Info = false;
+        bool LayerInsert = true, Ruler = true;
+        bool Pick = false, Draw = false, Edit = false;
+    };
+    ToolButtons UpdateToolButtons() const;
+
+    // ---- View
+    // The view for a control of PixelWidth x PixelHeight pixels of
+    // UnitsPerPixel 0.01 mm; with no centre and scale yet: (1000, 1000) at 1:500.
+    void SetupView(int PixelWidth, int PixelHeight, double UnitsPerPixel);
+    double Denominator() const; // 1 when no scale
+    void ZoomByFactor(int Mode, double Value);
+    void ZoomToBox(double E1, double N1, double E2, double N2);
+    void ZoomToRect(int Mode, QPoint P1, QPoint P2);
+    void MoveViewCentre(double E, double N);
+    void Pan(QPoint Press, QPoint Release);
+    void MouseWheel(int Delta);
+    // The window's new size keeps the map window that was in view.
+    void Resize(int PixelWidth, int PixelHeight);
+    MapTypes::TMapBox ViewWindow() const; // left, bottom, right, top
+    MapTypes::TMapPoint PixelToMap(QPoint P) const;
+    QPoint MapToPixel(double E, double N) const;
+    MapTypes::TMapBox CalcAllLayersExtent() const;
+    void ViewAllLayers();
+    void ViewLayerExtent(int Layer, bool UseSelection, bool Fit, bool Centre);
+    // The status texts: scale, view size, X (northing) and Y (easting) of
+    // the mouse when given.
+    QStringList ScaleStatus(std::optional<QPoint> Mouse) const;
+
+    // ---- Mouse
+    struct MouseState {
+        bool Down = false;
+        Qt::MouseButton Button = Qt::NoButton;
+        QPoint Press;
+        MapTypes::TMapPoint PressMap;
+        double PressScale = 0;
+        QPoint Last;
+        bool Measuring = false;
+        QVector<MapTypes::TMapPoint> RulerPoints;
+    } Mouse;
+    MapMouseResult MouseDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick = false);
+    MapMouseResult MouseMove(MapTool Tool, Qt::MouseButtons Held, QPoint P);
+    MapMouseResult MouseUp(MapTool Tool, Qt::MouseButton Button, QPoint P);
+    // Ends a measurement (a double click with the drawing sub-tool down).
+    void EndMeasure();
+
+    // ---- Drawing
+    // Draws every visible layer, last list entry first, into the main and
+    // the label picture; the back buffer keeps the result.
+    void Redraw();
+    std::shared_ptr<VectorPicture> MainPicture() const { return m_main; }
+    std::shared_ptr<VectorPicture> LabelPicture() const { return m_labels; }
+    // The last drawing as the control shows it: PixelWidth x PixelHeight.
+    const QImage& Image() const { return m_image; }
+    // Draws one picture record's raster; set by the picture services.
+    std::function<void(Canvas&, const QString& FileName, int PenMode, int Width, int Height,
+                       const MapTypes::TMapBox& Box)>
+        DrawImageObject;
+    // Called when a drawing is done, to show it.
+    std::function<void()> Redrawn;
+    // The lower bar of the status gauge: the part of the layers drawn.
+    std::function<void(double Lower, double Upper)> DrawProgress;
+    // The shadow of a polygon, offset right and down by 4000 / denominator
+    // × 100 units.
+    void DrawPolygonShadow(Canvas& canvas, const QPolygon& points) const;
+    int ShadowOffset() const;
+    // A database layer's records of the last drawing, in the shapefile
+    // layout (header, records); empty for other layers.
+    QByteArray DatabaseRecords(int Layer) const;
+
+    // ---- Ruler
+    // Draws the measured points joined up to the cursor (map point) with
+    // each segment's length along it; returns the status text "L= … P= …
+    // S= …" (length of the last segment, perimeter, area with the cursor).
+    QString DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const;
+    // The angle of a length label along the segment between two screen
+    // points, in degrees: never upside down.
+    static double RulerLabelAngle(QPoint From, QPoint To);
+
+    // ---- Pictures
+    // A picture's file: a bare or relative name lies in the layer folder.
+    QString PicturePath(const QString& name) const;
+    // The picture's size in pixels; a missing file says so and gives 100 x 100.
+    bool ReadPictureSize(TPictureRecord& Rec) const;
+    // Two entries that show the whole picture in the view, centred.
+    void FitPictureToView(TPictureRecord& Rec) const;
+    // Appends the record to the active picture layer; with another active
+    // layer, to a new picture layer made from the template under the name
+    // AskNewPictureLayer gives (none: nothing appended), which then joins
+    // the document. Only into an editable active layer.
+    bool AppendPictureRecord(const TPictureRecord& Rec);
+    std::function<QString()> AskNewPictureLayer;
+    // Registers each file (world, ".TAB", ".RTR" or a bare picture) and
+    // draws the map; the number of pictures appended.
+    int RegisterRasterImages(const QStringList& Files);
+    // The visible part of one picture, in the view's pixels.
+    void DrawPicture(Canvas& canvas, const QString& FileName, int RopCode, int Width, int Height,
+                     const MapTypes::TMapBox& Box);
+    PictureLayers::RasterCut LastCut; // of the last picture drawn
+
+    // ---- Picking
+    // The objects of the visible, snappable layers under the map point
+    // (easting X, northing Y); without KeepSelection the selection becomes
+    // every hit.
+    void PickObject(bool KeepSelection, TMapSelItem& Item, double X, double Y);
+    QVector<TMapSelItem> Selection; // the window's selection items
+
+    // What the information tool found at a press.
+    struct InfoResult {
+        enum Kind { Nothing, ParcelCard, Attributes } What = Nothing;
+        int Layer = -1;
+        int Object = -1;
+        int ID_Object = 0;
+    };
+    // Picks at the pixel; a parcel or block layer's object names a parcel of
+    // the register, which must exist ("Земельный участок <layer> № <key> не
+    // найден в базе !"); a file layer's object shows its attributes.
+    InfoResult InfoAt(QPoint P);
+
+private:
+    void drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int D);
+    void drawFileLayer(int index, Canvas& main, Canvas& labels, int D);
+    QString layerPath(const QString& name) const;
+
+    std::shared_ptr<VectorPicture> m_main;
+    std::shared_ptr<VectorPicture> m_labels;
+    QImage m_image;
+    // Database layers: their records in memory, in the shapefile layout.
+    QVector<QByteArray> m_cache;
+};

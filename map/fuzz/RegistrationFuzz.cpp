@@ -1,0 +1,28 @@
+// Feeds arbitrary bytes to the picture registration parser as a world,
+// ".TAB" and ".RTR" file: every parse must end in a result, never a crash,
+// and the box of what it gives must be computed without fault.
+#include "map/PictureRegistration.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace PictureRegistration;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const std::pair<Kind, const char*> kinds[] = {
+        {Kind::World, "/maps/plan.jpgw"}, {Kind::Tab, "/maps/plan.TAB"}, {Kind::Rtr, "/other/plan.rtr"}};
+    for (const auto& [kind, file] : kinds) {
+        const Parsed p = Parse(kind, QString::fromLatin1(file), bytes, QStringLiteral("/maps"));
+        TPictureRecord rec;
+        rec.FileName = p.PictureName;
+        rec.Width = p.Width ? p.Width : 200;
+        rec.Height = p.Height ? p.Height : 100;
+        rec.Refs = p.World ? WorldRefs(*p.World, rec.Width, rec.Height) : p.Refs;
+        CalcPictureBox(rec);
+        if (rec.Bytes().size() != TPictureRecord::HeadSize + TPictureRecord::RefSize * rec.Refs.size())
+            __builtin_trap();
+    }
+    const int w = size > 0 ? data[0] : 0, h = size > 1 ? data[1] : 0;
+    FitRect(800, 600, w, h);
+    return 0;
+}

@@ -1,0 +1,179 @@
+// The map-document window, offscreen: the user's main road from opening the
+// window through layers, tools and the attribute panel.
+#include "MapFixture.h"
+#include "common/MapVlmUi.h"
+#include "map/EdInfo.h"
+#include "map/FPlotvue.h"
+#include "platform/system/DbaseTable.h"
+#include "shell/ShellLinks.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/TestEnv.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// The main frame's "wMap" as the frame keeps it: the window made once.
+struct Frame {
+    QAction wMap;
+    QPointer<TPlotvue> window;
+    int created = 0;
+    Frame() {
+        wMap.setObjectName(QStringLiteral("wMap"));
+        QObject::connect(&wMap, &QAction::triggered, [this] {
+            if (!window) {
+                window = new TPlotvue;
+                ++created;
+            }
+            window->resize(900, 700);
+            window->show();
+        });
+        ShellLinks::SetMainFrameItems(
+            [this](const QString& n) { return n == QLatin1String("wMap") ? &wMap : nullptr; });
+    }
+    ~Frame() {
+        ShellLinks::SetMainFrameItems(nullptr);
+        delete window;
+    }
+};
+
+QRgb at(TMapVlm* map, QPoint p) {
+    return map->grab().toImage().pixel(p);
+}
+// The vertex mark: blue inside a black pen.
+bool markAt(TMapVlm* map, QPoint p) {
+    const QRgb c = at(map, p);
+    return qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) > 0;
+}
+} // namespace
+
+TEST(GuiPlotvue, MainRoad) {
+    TestEnv env;
+    MapFixture f;
+    ScriptedModalRunner modal;
+    Frame frame;
+    PlotvueDocumentLink link;
+    link.ShowWindow();
+    link.ShowWindow();
+    ASSERT_TRUE(frame.window);
+    EXPECT_EQ(frame.created, 1);
+    TPlotvue& w = *frame.window;
+    w.Doc().LayerFolder = f.dir.path();
+    QApplication::processEvents();
+
+    // Two layers through "Открыть слой".
+    for (const char* name : {"fields.shp", "marks.shp"}) {
+        const QString file = f.path(QLatin1String(name));
+        modal.expect(QStringLiteral("OpenLayerDialog"), [file](QDialog* d) {
+            static_cast<QFileDialog*>(d)->selectFile(file);
+            return int(QDialog::Accepted);
+        });
+        w.tbLayerInsert->trigger();
+    }
+    MapDocument& doc = w.Doc();
+    ASSERT_EQ(doc.ListLayers.size(), 2);
+    EXPECT_EQ(doc.View.Project.Layers[0].FileName, QStringLiteral("fields.Shp"));
+    EXPECT_TRUE(w.tbInfo->isEnabled());
+    auto& fields = doc.View.Project.Layers[0];
+    fields.BrushStyle = 0;
+    fields.BrushColor = 0x0000FF;
+    doc.View.Project.Layers[1].ViewPoints = true;
+    doc.ZoomByFactor(0, 1000);
+    doc.MoveViewCentre(1040, 2020);
+    TMapVlm* map = w.MapImage;
+    const QPoint inside = doc.MapToPixel(1040, 2020);
+    const QPoint outside = doc.MapToPixel(1040, 2060);
+    const QPoint mark = doc.MapToPixel(1060, 1980);
+    EXPECT_EQ(at(map, inside), qRgb(255, 0, 0));
+    EXPECT_EQ(at(map, outside), qRgb(255, 255, 255));
+    EXPECT_TRUE(markAt(map, mark));
+    EXPECT_EQ(w.StatusPanels[0]->text(), QStringLiteral("M 1:1000"));
+
+    // A zoom click at the mark doubles the scale about the centre: the mark
+    // moves twice as far from the middle.
+    const QPoint middle(map->width() / 2, map->height() / 2);
+    QTest::mouseClick(map, Qt::LeftButton, {}, middle);
+    EXPECT_DOUBLE_EQ(doc.Denominator(), 500);
+    const QPoint mark2 = doc.MapToPixel(1060, 1980);
+    EXPECT_NEAR(mark2.x() - middle.x(), 2 * (mark.x() - middle.x()), 2);
+    EXPECT_TRUE(markAt(map, mark2));
+    // A pan of 20 pixels to the left moves the mark with it.
+    w.TBMove->trigger();
+    QTest::mousePress(map, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(map, middle - QPoint(20, 0));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, middle - QPoint(20, 0));
+    EXPECT_EQ(doc.MapToPixel(1060, 1980), mark2 - QPoint(20, 0));
+    EXPECT_TRUE(markAt(map, mark2 - QPoint(20, 0)));
+    EXPECT_FALSE(markAt(map, mark2));
+
+    // A 200 x 100 pixel picture of 0.25 m pixels by its world file, into a
+    // new picture layer: E 1045..1095, N 2000..2025.
+    QImage plan(200, 100, QImage::Format_RGB32);
+    plan.fill(QColor(0, 200, 0));
+    ASSERT_TRUE(plan.save(f.path(QStringLiteral("plan.jpg")), "JPG", 100));
+    {
+        QFile world(f.path(QStringLiteral("plan.jpgw")));
+        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+        world.write("0.25\n0\n0\n-0.25\n1045\n2025\n");
+    }
+    w.Doc().WorkFolder = QStringLiteral(VLM_RESOURCE_DIR);
+    const QString worldFile = f.path(QStringLiteral("plan.jpgw"));
+    const QString pictures = f.path(QStringLiteral("pictures.shp"));
+    modal.expect(QStringLiteral("OpenImageFile"), [worldFile](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(worldFile);
+        return int(QDialog::Accepted);
+    });
+    modal.expect(QStringLiteral("SaveDialog"), [pictures](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(pictures);
+        return int(QDialog::Accepted);
+    });
+    w.tbOpenImage->trigger();
+    ASSERT_EQ(doc.View.Project.Layers.size(), 3);
+    EXPECT_EQ(doc.View.Project.Layers[2].ObjType, 6);
+    // The new layer is the list's last entry, drawn first: the field lies
+    // over the picture; beyond the field the picture shows.
+    EXPECT_EQ(at(map, doc.MapToPixel(1050, 2005)), qRgb(255, 0, 0));
+    for (const auto& [e, n] : {std::pair{1085.0, 2002.0}, {1094.0, 2024.0}}) {
+        const QRgb c = at(map, doc.MapToPixel(e, n));
+        EXPECT_GT(qGreen(c), 150) << e << " " << n;
+        EXPECT_LT(qRed(c), 80) << e << " " << n;
+    }
+    EXPECT_EQ(at(map, doc.MapToPixel(1090, 2030)), qRgb(255, 255, 255));
+    EXPECT_EQ(at(map, doc.MapToPixel(1090, 1998)), qRgb(255, 255, 255));
+
+    // The information tool on the field: its fields in the panel; an
+    // edited value reaches the table when the panel saves.
+    doc.View.Project.Layers[2].Visible = false;
+    doc.RebuildLayerList();
+    w.tbInfo->trigger();
+    QTest::mouseClick(map, Qt::LeftButton, {}, doc.MapToPixel(1010, 2030));
+    TEditInfo* info = w.findChild<TEditInfo*>(QStringLiteral("EditInfo"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->isVisible());
+    QTableWidget* fieldsList = info->InfoListEdit;
+    int code = -1;
+    for (int i = 0; i < fieldsList->rowCount(); ++i)
+        if (fieldsList->item(i, 0)->text() == QLatin1String("code"))
+            code = i;
+    ASSERT_GE(code, 0);
+    EXPECT_EQ(fieldsList->item(code, 1)->text(), QStringLiteral("7"));
+    fieldsList->item(code, 1)->setText(QStringLiteral("-12"));
+    info->close();
+    DbaseReader dbf(f.path(QStringLiteral("fields.dbf")));
+    EXPECT_EQ(dbf.Value(1, dbf.FieldIndex(QStringLiteral("code"))), QStringLiteral("-12"));
+    const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
+    if (!ogrinfo.isEmpty()) {
+        QProcess p;
+        p.start(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), f.path(QStringLiteral("fields.dbf"))});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_TRUE(
+            QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("code (Integer) = -12")));
+    }
+}
