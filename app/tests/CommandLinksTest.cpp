@@ -42,10 +42,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/nClose", "carries no command"},
         {"frame/tbOpenSql", "a drop-down without a command"},
         // Windows of later steps, until their issues land.
-        {"mVlmDraw", "drawing editor window, issue 39"},
-        {"tbDrawVlm", "drawing editor window, issue 39"},
-        {"N130", "drawing editor window, issue 39"},
-        {"ToolButton10", "drawing editor window, issue 39"},
         {"mMap", "map-document window, issue 40"},
         {"tbMap", "map-document window, issue 40"},
         {"wMap", "map-document window, issue 40"},
