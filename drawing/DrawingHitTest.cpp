@@ -11,147 +11,7 @@
 #include <cmath>
 
 using namespace VlmTypes;
-
-namespace {
-bool inExtent(double e, double n, double minE, double minN, double maxE, double maxN, double t) {
-    return e >= minE - t && e <= maxE + t && n >= minN - t && n <= maxN + t;
-}
-
-// Whether the horizontal ray from (e, n) to (toE, n) crosses the segment.
-bool rayCrosses(double e, double n, double toE, double x1, double y1, double x2, double y2,
-                const Precision::PrecisionSettings& ps) {
-    return Geometry::IntersectSegments(2, e, n, 0, toE, n, 0, x1, y1, 0, x2, y2, 0, ps).Result == 1;
-}
-
-struct RingWalk {
-    const HitTolerances& tol;
-    double E, N;
-    TSelObjectItem& hit;
-    double& pointH;
-    int left = 0, right = 0;
-
-    // The segment snap: the point on the segment at distance d1 from its start.
-    void segment(int objectIndex, int j, double x1, double y1, double h1, double x2, double y2, double h2,
-                 double sx1, double sy1, double sx2, double sy2) {
-        const double d1 = std::hypot(E - x1, N - y1), d2 = std::hypot(E - x2, N - y2);
-        const double L = std::hypot(x2 - x1, y2 - y1);
-        if (!(std::fabs(L - (d1 + d2)) < tol.Segment) || hit.OnVertex)
-            return;
-        const double sL = std::hypot(sx2 - sx1, sy2 - sy1);
-        const double f = sL > 0 ? d1 / sL : 0;
-        hit.ObjectIndex = objectIndex;
-        hit.VertexIndex = j;
-        hit.OnSegment = true;
-        hit.OnObject = true;
-        hit.PointE = sx1 + (sx2 - sx1) * f;
-        hit.PointN = sy1 + (sy2 - sy1) * f;
-        pointH = h1 + (h2 - h1) * f;
-    }
-    void vertex(int objectIndex, int j, double x, double y) {
-        if (std::hypot(E - x, N - y) <= tol.Vertex) {
-            hit.ObjectIndex = objectIndex;
-            hit.VertexIndex = j;
-            hit.OnVertex = true;
-            hit.OnObject = true;
-        }
-    }
-    void crossings(double minE, double maxE, double x1, double y1, double x2, double y2) {
-        left += rayCrosses(E, N, minE - 1000, x1, y1, x2, y2, tol.Precision);
-        right += rayCrosses(E, N, maxE + 1000, x1, y1, x2, y2, tol.Precision);
-    }
-    bool inside() const { return (left % 2 == 1 || right % 2 == 1) && !hit.OnVertex && !hit.OnSegment; }
-};
-
-bool skipSegment(double x1, double y1, double x2, double y2) {
-    return x1 == 0 || y1 == 0 || x2 == 0 || y2 == 0 || (x1 == x2 && y1 == y2) || !std::isfinite(x1) ||
-           !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2);
-}
-} // namespace
-
-// ---- neighbour shapes ----
-
-NeighbourShape NeighbourShape::FromRow(int idObject, int objType, double xMin, double yMin, double xMax,
-                                       double yMax, qint64 objParts, qint64 objPoints, const QVariant& blob,
-                                       const QString& address, double area, double perimetr) {
-    NeighbourShape s;
-    s.ID_Object = idObject;
-    s.ObjType = objType;
-    s.ObjXMin = xMin;
-    s.ObjYMin = yMin;
-    s.ObjXMax = xMax;
-    s.ObjYMax = yMax;
-    s.ObjParts = objParts;
-    s.ObjPoints = objPoints;
-    s.Address = address;
-    s.Area = area;
-    s.Perimetr = perimetr;
-    if (!blob.isNull()) {
-        const QByteArray bytes = blob.toByteArray();
-        if (!bytes.isEmpty() && Geometry::PolygonBlobAccepted(bytes.size(), objParts, objPoints))
-            s.Shape = Geometry::DecodePolygonBlob(bytes, objParts, objPoints);
-    }
-    return s;
-}
-
-namespace NeighbourWalk {
-TArrPoly NewCopy(const NeighbourShape& row) {
-    TArrPoly copy;
-    copy.Name = row.Address.left(255);
-    copy.ID = row.ID_Object;
-    copy.LayerKind = LayerNeighbour;
-    copy.ObjectKind = ObjectPolygon;
-    copy.Area = row.Area;
-    copy.Perimeter = row.Perimetr;
-    copy.Min = TCorner{row.ObjXMin, row.ObjYMin, 0, 0, 0};
-    copy.Max = TCorner{row.ObjXMax, row.ObjYMax, 0, 0, 0};
-    copy.Center = TCorner{(row.ObjXMin + row.ObjXMax) / 2, (row.ObjYMin + row.ObjYMax) / 2, 0, 0, 0};
-    if (row.Shape)
-        copy.Points.resize(qsizetype(row.Shape->Points.size()));
-    return copy;
-}
-
-bool Walk(const NeighbourShape& row, double E, double N, const HitTolerances& tol, int copyIndex,
-          TArrPoly& copy, TSelObjectItem& hit, double& pointH) {
-    if (!inExtent(E, N, row.ObjXMin, row.ObjYMin, row.ObjXMax, row.ObjYMax, tol.Extent))
-        return false;
-    if ((row.ObjType != 3 && row.ObjType != 5) || !row.Shape)
-        return false;
-    const auto& pts = row.Shape->Points;
-    const auto& parts = row.Shape->Parts;
-    if (copy.Points.size() != qsizetype(pts.size()))
-        copy.Points.resize(qsizetype(pts.size()));
-    for (size_t k = 0; k < parts.size(); ++k) {
-        const size_t start = size_t(std::max(0, parts[k]));
-        const size_t end = k + 1 < parts.size() ? size_t(std::max(0, parts[k + 1])) : pts.size();
-        if (start >= end || end > pts.size())
-            continue;
-        RingWalk w{tol, E, N, hit, pointH};
-        for (size_t j = start; j < end; ++j) {
-            TArrPoint& v = copy.Points[qsizetype(j)];
-            v.Y = pts[j].X;
-            v.X = pts[j].Y;
-            v.Number = j + 1 == end && end - start > 1 ? 1 : double(j - start + 1);
-        }
-        for (size_t j = start; j < end; ++j) {
-            if (j + 1 < end) {
-                const auto& a = pts[j];
-                const auto& b = pts[j + 1];
-                if (!skipSegment(a.X, a.Y, b.X, b.Y)) {
-                    w.crossings(row.ObjXMin, row.ObjXMax, a.X, a.Y, b.X, b.Y);
-                    w.segment(copyIndex, int(j), a.X, a.Y, 0, b.X, b.Y, 0, a.X, a.Y, b.X, b.Y);
-                }
-            }
-            if (std::isfinite(pts[j].X) && std::isfinite(pts[j].Y))
-                w.vertex(copyIndex, int(j), pts[j].X, pts[j].Y);
-        }
-        if (w.inside()) {
-            hit.ObjectIndex = copyIndex;
-            hit.OnObject = true;
-        }
-    }
-    return true;
-}
-} // namespace NeighbourWalk
+using namespace NeighbourWalk;
 
 // ---- hit test ----
 
@@ -214,7 +74,7 @@ TSelObjectItem DrawingInteraction::HitTest(double E, double N) {
     const std::vector<NeighbourShape>* rows = Neighbours();
     if ((Host.NViewAll || Host.CheckBox7) && rows) {
         for (const NeighbourShape& row : *rows) {
-            if (!inExtent(E, N, row.ObjXMin, row.ObjYMin, row.ObjXMax, row.ObjYMax, tol.Extent) ||
+            if (!InExtent(E, N, row.ObjXMin, row.ObjYMin, row.ObjXMax, row.ObjYMax, tol.Extent) ||
                 (row.ObjType != 3 && row.ObjType != 5) || !row.Shape)
                 continue;
             int index = -1;
@@ -244,7 +104,7 @@ TSelObjectItem DrawingInteraction::HitTest(double E, double N) {
         if (!LayerAnswers(o.LayerKind))
             continue;
         const bool unset = o.Min[0] == 0 && o.Min[1] == 0 && o.Max[0] == 0 && o.Max[1] == 0;
-        if (!unset && !inExtent(E, N, o.Min[0], o.Min[1], o.Max[0], o.Max[1], tol.Extent))
+        if (!unset && !InExtent(E, N, o.Min[0], o.Min[1], o.Max[0], o.Max[1], tol.Extent))
             continue;
         RingWalk w{tol, E, N, hit, PointH};
         const bool area = o.ObjectKind >= ObjectPolygon && o.ObjectKind <= ObjectPicture;
@@ -257,7 +117,7 @@ TSelObjectItem DrawingInteraction::HitTest(double E, double N) {
             if (j + 1 < n) {
                 const TArrPoint& b = o.Points[j + 1];
                 const double bx = b.Y - o.Oy, by = b.X - o.Ox;
-                if (!skipSegment(ax, ay, bx, by)) {
+                if (!SkipSegment(ax, ay, bx, by)) {
                     if (area)
                         w.crossings(o.Min[0], o.Max[0], ax, ay, bx, by);
                     if (segments)

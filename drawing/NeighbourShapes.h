@@ -39,6 +39,32 @@ struct HitTolerances {
 };
 
 namespace NeighbourWalk {
+// Whether (e, n) lies in the extent widened by t on every side.
+bool InExtent(double e, double n, double minE, double minN, double maxE, double maxN, double t);
+// A segment the tests pass over: a coordinate exactly 0 or not finite, or
+// coinciding ends.
+bool SkipSegment(double x1, double y1, double x2, double y2);
+
+// The tests of one ring or object at (E, N): the counts of the leftward and
+// rightward ray crossings, the segment snap and the vertex snap, recorded
+// into `hit`.
+struct RingWalk {
+    const HitTolerances& tol;
+    double E, N;
+    VlmTypes::TSelObjectItem& hit;
+    double& pointH;
+    int left = 0, right = 0;
+
+    // The segment snap onto (x1, y1)-(x2, y2); the snapped point runs from
+    // (sx1, sy1) towards (sx2, sy2) with the heights.
+    void segment(int objectIndex, int j, double x1, double y1, double h1, double x2, double y2, double h2,
+                 double sx1, double sy1, double sx2, double sy2);
+    void vertex(int objectIndex, int j, double x, double y);
+    void crossings(double minE, double maxE, double x1, double y1, double x2, double y2);
+    // An odd count without a vertex or segment snap.
+    bool inside() const;
+};
+
 // The hit test's walk over one neighbour shape at (E, N): fills `copy` (the
 // model object of layer kind 8 that stands for the parcel; its vertex list
 // is sized to ObjPoints) and `hit` (object index `copyIndex`). Returns false
