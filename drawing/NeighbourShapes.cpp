@@ -70,6 +70,11 @@ void RingWalk::vertex(int objectIndex, int j, double x, double y) {
 }
 
 void RingWalk::crossings(double minE, double maxE, double x1, double y1, double x2, double y2) {
+    // A segment wholly north or south of the ray meets neither ray; the
+    // margin covers the rounding of the crossing point.
+    constexpr double margin = 0.01;
+    if (std::min(y1, y2) > N + margin || std::max(y1, y2) < N - margin)
+        return;
     auto crosses = [&](double toE) {
         return Geometry::IntersectSegments(2, E, N, 0, toE, N, 0, x1, y1, 0, x2, y2, 0, tol.Precision)
                    .Result == 1;
