@@ -187,6 +187,8 @@ public:
     // Clicks on LVLayer and ListLayers at a pixel (row by y, column by x).
     void LVLayerClick(int x, int y);
     void ListLayersClick(int row, int x);
+    // "теодолитный ход" opens the projects list, "карта" the map window.
+    void ListLayersDblClick(int row, int x);
     void ActionViewPlan();
     void ActionViewAgro();
     void ActionViewNote();

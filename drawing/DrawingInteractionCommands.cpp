@@ -5,6 +5,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/DrawingInteraction.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/DrawingSql.h"
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureOverlays.h"
@@ -17,6 +18,7 @@
 #include "shell/StartData.h"
 
 #include <cmath>
+#include <exception>
 
 using namespace VlmTypes;
 
@@ -288,6 +290,34 @@ void DrawingInteraction::ActionViewNote() {
         Doc.SpeedButton14Click();
 }
 
+void DrawingInteraction::ListLayersDblClick(int row, int x) {
+    if (row < 0 || row >= EditorHost::LayerRowCount || x > 130)
+        return;
+    EditorHost::LayerRow& r = Host.ListLayers[size_t(row)];
+    if (r.Key != EditorHost::RowTraverse && r.Key != EditorHost::RowMap)
+        return;
+    auto showRow = [&] {
+        r.ShownImage = EditorHost::ImageShown;
+        if (Host.LVLayer.Key == r.Key)
+            Host.LVLayer.ShownImage = r.ShownImage;
+    };
+    // The recalculation follows also when the window fails.
+    struct Recalc {
+        DrawingDocument& doc;
+        ~Recalc() noexcept(false) {
+            if (!std::uncaught_exceptions())
+                doc.SpeedButton14Click();
+        }
+    } recalc{Doc};
+    if (r.Key == EditorHost::RowTraverse) {
+        if (DrawingLinks::ListProject.connected() && DrawingLinks::ListProject(QStringLiteral("New")))
+            showRow();
+    } else if (DrawingLinks::Plotvue.connected()) {
+        DrawingLinks::Plotvue();
+        showRow();
+    }
+}
+
 bool DrawingInteraction::PointOverLayerList(const QPoint& screen) const {
     auto within = [&screen](const QRect& r) {
         return !r.isNull() && screen.x() >= r.left() && screen.x() <= r.left() + r.width() &&
@@ -492,9 +522,16 @@ void DrawingInteraction::commitLabels(double dN, double dE, double px, double py
                      QStringLiteral(" AND {ID_Note} = ?"), {id});
             }
             break;
+        case 31:
+        case 32:
+        case 33:
+        case 34:
+        case 35:
+            // Traverse labels move in the traverse model of the geodetic
+            // calculation; without it nothing is written.
+            DrawingLinks::MoveTraverseLabel(r.Kind, id, r.FirstIndex, r.SecondIndex, px, py);
+            break;
         default:
-            // Traverse labels (31 to 35) move in the traverse model of the
-            // geodetic calculation, which is reached through its link.
             break;
         }
     }

@@ -598,6 +598,15 @@ bool TDrawVlm::eventFilter(QObject* watched, QEvent* event) {
         mouse(event);
         return true;
     }
+    if (watched == ListLayers->viewport() && type == QEvent::MouseButtonDblClick) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        CommandGuard::run([&] {
+            if (QTreeWidgetItem* item = ListLayers->itemAt(10, p.y()))
+                Interaction.ListLayersDblClick(ListLayers->indexOfTopLevelItem(item), p.x());
+        });
+        Sync();
+        return true;
+    }
     if ((watched == LVLayer->viewport() || watched == ListLayers->viewport()) &&
         type == QEvent::MouseButtonRelease) {
         auto* m = static_cast<QMouseEvent*>(event);

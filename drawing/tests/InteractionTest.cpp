@@ -1,6 +1,7 @@
 // The editor's mouse tools, hit test, selections, view and layer commands
 // on a drawing model without a database.
 #include "drawing/DrawingInteraction.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureOverlays.h"
 #include "shell/StartData.h"
@@ -512,4 +513,29 @@ TEST(Interaction, PointerOverTheLayerList) {
     EXPECT_FALSE(t.d.PointOverLayerList(QPoint(50, 100))) << "the hidden list does not count";
     t.d.MapLayersPanelVisible = true;
     EXPECT_TRUE(t.d.PointOverLayerList(QPoint(50, 100)));
+}
+
+TEST(Interaction, CancelledProjectListLeavesTheTraverseHiddenButRecalculates) {
+    Editor t;
+    int recalculated = 0;
+    t.doc.Current = [&] {
+        ++recalculated;
+        return DrawingDocument::CurrentRows{};
+    };
+    QStringList hints;
+    DrawingLinks::ListProject = [&](const QString& hint) {
+        hints << hint;
+        return false;
+    };
+    try {
+        t.d.ListLayersDblClick(EditorHost::RowTraverse, 20);
+    } catch (...) {
+        // No database behind the recalculation here.
+    }
+    DrawingLinks::ListProject = nullptr;
+    EXPECT_EQ(hints, QStringList{"New"});
+    EXPECT_EQ(t.host.ListLayers[EditorHost::RowTraverse].ShownImage, EditorHost::ImageHidden);
+    EXPECT_GT(recalculated, 0);
+    t.d.ListLayersDblClick(EditorHost::RowTraverse, 140);
+    EXPECT_EQ(hints.size(), 1) << "a double click right of the caption does nothing";
 }
