@@ -310,3 +310,73 @@ DRAWING_DB_TEST(Interaction, LabelCommits) {
     t.stopFailing("Polygon", "UPDATE");
     EXPECT_EQ(t.snapshot("Point"), points);
 }
+
+DRAWING_DB_TEST(Interaction, LayerSwitchesAndDefaultScale) {
+    Tools k(t);
+    const int contour = t.addContour(k.c.parcel);
+    t.addBoundary(contour, SquareRing(5000, 1000, 10));
+    k.c.recalc();
+    int composed = 0;
+    const auto compose = t.host.ComposePicture;
+    t.host.ComposePicture = [&] {
+        ++composed;
+        compose();
+    };
+    // "план" toggled in LVLayer: the list follows, no redraw.
+    k.d.ListLayersClick(EditorHost::RowPlan, 20);
+    ASSERT_EQ(t.host.LVLayer.Caption, "план");
+    k.d.LVLayerClick(140, 5);
+    EXPECT_EQ(t.host.ListLayers[EditorHost::RowPlan].ShownImage, EditorHost::ImageHidden);
+    EXPECT_EQ(composed, 0);
+    // In ListLayers or by Alt+4 it redraws at once.
+    k.d.ListLayersClick(EditorHost::RowPlan, 140);
+    EXPECT_EQ(composed, 1);
+    k.d.ActionViewPlan();
+    EXPECT_EQ(composed, 2);
+    EXPECT_EQ(t.host.ListLayers[EditorHost::RowPlan].ShownImage, EditorHost::ImageHidden);
+    EXPECT_FALSE(k.d.CheckBox5);
+
+    // "без масштабирования" clears the parcel's default scale.
+    t.exec(QStringLiteral("Update Object Set Scale = 500"));
+    k.d.ScaleMenuMode = QStringLiteral("ScaleDefault");
+    k.d.PMenuScaleClick(QStringLiteral("&0"));
+    EXPECT_TRUE(t.value("Select Scale From Object Where ID_Object = ?", {k.c.parcel}).isNull());
+    k.d.PMenuScaleClick(QStringLiteral("2&000"));
+    EXPECT_EQ(t.value("Select Scale From Object Where ID_Object = ?", {k.c.parcel}).toInt(), 2000);
+    StartData().CurrentScale = QStringLiteral("800");
+    k.d.N192Click();
+    EXPECT_EQ(t.value("Select Scale From Object Where ID_Object = ?", {k.c.parcel}).toInt(), 800);
+
+    // After closing, undo restores nothing.
+    k.d.FormClose();
+    const QStringList points = t.snapshot("Point");
+    t.doc->UndoRedo(false);
+    EXPECT_EQ(t.snapshot("Point"), points);
+    EXPECT_FALSE(t.host.TbHistoryPriorEnabled);
+}
+
+DRAWING_DB_TEST(Interaction, LabelReleaseWithoutMovementWritesAndRecomposes) {
+    Tools k(t);
+    const int contour = t.addContour(k.c.parcel);
+    t.addBoundary(contour, SquareRing(5000, 1000, 10));
+    t.exec(QStringLiteral("Update Object Set Sx = 1.5"));
+    k.c.recalc();
+    k.d.Down = DrawingInteraction::TbLabel;
+    TLabelRecord r;
+    r.OwnerKey = k.c.parcel;
+    r.Kind = 3;
+    r.Value(13) = r.Value(14) = 90;
+    r.Value(15) = r.Value(16) = 110;
+    k.c.pc->Labels = {r};
+    int composed = 0;
+    const auto compose = t.host.ComposePicture;
+    t.host.ComposePicture = [&] {
+        ++composed;
+        compose();
+    };
+    k.drag(QPoint(100, 100), QPoint(100, 100));
+    EXPECT_EQ(composed, 1);
+    EXPECT_DOUBLE_EQ(t.value("Select Sx From Object Where ID_Object = ?", {k.c.parcel}).toDouble(), 1.5);
+    EXPECT_EQ(t.value("Select Sy From Object Where ID_Object = ?", {k.c.parcel}).toDouble(), 0)
+        << "written: a Null offset becomes 0";
+}
