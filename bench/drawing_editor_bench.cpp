@@ -5,6 +5,7 @@
 // small one's, and a drag (the pick tool's rubber band, a vertex drag, a
 // label drag) runs no statement and no composition. Exits with 1 when a
 // target is missed.
+#include "BenchSupport.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/PictureCompose.h"
@@ -119,11 +120,6 @@ struct Drawing {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 int run() {
     QTemporaryDir dir;
     AppPaths::setWorkFolder(dir.path());
@@ -144,12 +140,13 @@ int run() {
             ts.push_back(small.moves(tools[i], 200));
             tl.push_back(large.moves(tools[i], 10));
         }
-        const double perSmall = median(ts) / 100, perLarge = median(tl) / 10000;
+        const double perSmall = Bench::median(ts) / 100, perLarge = Bench::median(tl) / 10000;
         const double ratio = perLarge / perSmall;
         std::printf(
             "%-5s move: 100 elements %8.1f us, %6.3f us each; 10,000 elements %9.1f us, %6.3f us each; "
             "ratio %.2f (limit 2)\n",
-            names[i], median(ts) * 1e6, perSmall * 1e6, median(tl) * 1e6, perLarge * 1e6, ratio);
+            names[i], Bench::median(ts) * 1e6, perSmall * 1e6, Bench::median(tl) * 1e6, perLarge * 1e6,
+            ratio);
         met = met && ratio <= 2.0;
     }
 
@@ -188,12 +185,5 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    try {
-        return run();
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runInProcess(argc, argv, run);
 }
