@@ -4,6 +4,7 @@
 #include "drawing/FDrawVlm.h"
 
 #include "common/ScreenCursors.h"
+#include "drawing/DrawVlmItems.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/PictureExport.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -128,6 +129,16 @@ TDrawVlm::TDrawVlm() {
     buildToolBar();
     buildMenus();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
+
+    // The commands of other issues, disabled until they connect them.
+    for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
+        if (!findChild<QAction*>(QString::fromLatin1(item.Name)))
+            addAction(later(
+                item.Name, item.Caption[0] ? QString::fromUtf8(item.Caption) : QString::fromLatin1(item.Name),
+                nullptr));
+    for (const char* name : DrawVlmItems::kPopups)
+        if (!findChild<QMenu*>(QString::fromLatin1(name)))
+            (new QMenu(this))->setObjectName(QString::fromLatin1(name));
 
     Interaction.TableImageChanged = [this] { TableImage->setPicture(Interaction.TableImage); };
     Interaction.Popup = [this](const QString& name, const QPoint& screen) -> QString {
