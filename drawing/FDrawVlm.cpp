@@ -243,6 +243,12 @@ void TDrawVlm::buildToolBar() {
     bar->addAction(prior);
     bar->addAction(next);
     bar->addAction(
+        action("ToolButton4", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.N31Click(); }));
+    bar->addAction(
+        action("ToolButton5", QStringLiteral("Увеличение масштаба"), [this] { Interaction.N32Click(); }));
+    bar->addAction(action("TbShowAll", QStringLiteral("Масштабирование и смещение по умолчанию"),
+                          [this] { Interaction.N93Click(); }));
+    bar->addAction(
         action("TbDrawAll", QStringLiteral("Отображение всех объектов"), [this] { Doc.ShowAll(); }));
     bar->addSeparator();
     // The active layer and, dropping down under it, the list of layers.
