@@ -180,6 +180,21 @@ DRAWING_DB_TEST(Interaction, GripAndVertexDrags) {
     EXPECT_GT(west, 1000);
     EXPECT_NEAR(west * 1000, std::round(west * 1000), 1e-6) << "rounded to the coordinate decimals";
 
+    // A failing write leaves every vertex as it was.
+    const QStringList moved = t.snapshot("Point");
+    const QPoint centre2 = k.px((t.doc->Selection.FrameMin[0] + t.doc->Selection.FrameMax[0]) / 2,
+                                (t.doc->Selection.FrameMin[1] + t.doc->Selection.FrameMax[1]) / 2);
+    t.failOn("Point", "UPDATE", "NEW.SortNumber = 3");
+    bool failed = false;
+    try {
+        k.drag(centre2, centre2 + QPoint(0, 10));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    t.stopFailing("Point", "UPDATE");
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(t.snapshot("Point"), moved) << "nothing written";
+
     // A dragged vertex: stored rounded, one undo step.
     k.d.Down = DrawingInteraction::TbEdit;
     t.doc->Selection.Items.clear();
@@ -210,6 +225,13 @@ DRAWING_DB_TEST(Interaction, LabelCommits) {
     const std::vector<int> pts = t.addBoundary(contour, SquareRing(5000, 1000, 10));
     const int plan = t.plan(k.c.parcel, QStringLiteral("сад"), SquareRing(5002, 1002, 2));
     const int note = t.note(k.c.parcel, 0, ObjectText, QStringLiteral("напис"), {{1, 5005, 1005}});
+    const int soil = t.soil(k.c.parcel, QStringLiteral("II"), SquareRing(5003, 1003, 2));
+    const int line =
+        t.note(k.c.parcel, 2, ObjectLine, QStringLiteral("лінія"), {{1, 5001, 1001}, {2, 5009, 1009}});
+    const int notePoint =
+        t.value("Select Min(ID_NotePoint) From NotePoint Where ID_Note = ?", {line}).toInt();
+    const int other = t.insert("Other", {"ID_Object", "X", "Y"}, {k.c.parcel, 5004.0, 1004.0}, "ID_Other");
+    const int lim = t.insert("Limination", {"ID_Object"}, {k.c.parcel}, "ID_Limination");
     k.c.recalc();
     k.d.Down = DrawingInteraction::TbLabel;
     t.doc->PixelsPerMetre = 8.3;
@@ -229,6 +251,11 @@ DRAWING_DB_TEST(Interaction, LabelCommits) {
         {5, plan, 0, "Select Sx, Sy From Land Where ID_Land = ?", plan},
         {23, contour, 0, "Select Sx, Sy From Polygon Where ID_Polygon = ?", contour},
         {4, note, 0, "Select X, Y From Note Where ID_Note = ?", note},
+        {6, soil, 0, "Select Sx, Sy From Ground Where ID_Ground = ?", soil},
+        {8, other, 0, "Select X, Y From Other Where ID_Other = ?", other},
+        {15, lim, 0, "Select Sx, Sy From Limination Where ID_Limination = ?", lim},
+        {26, line, notePoint, "Select Movelx, Movely From NotePoint Where ID_NotePoint = ?", notePoint},
+        {27, line, notePoint, "Select Movenx, Moveny From NotePoint Where ID_NotePoint = ?", notePoint},
     };
     const QPoint from(100, 100), to(112, 105); // 12 pixels right, 5 down
     for (const Case& c : cases) {
@@ -248,7 +275,7 @@ DRAWING_DB_TEST(Interaction, LabelCommits) {
                       w2 = t.doc->ScreenToWorld(to.x(), to.y());
         k.drag(from, to);
         const QVariantList after = t.row(q, {c.key});
-        if (c.kind == 1 || c.kind == 2 || c.kind == 9 || c.kind == 10) {
+        if (c.kind == 1 || c.kind == 2 || c.kind == 9 || c.kind == 10 || c.kind == 26 || c.kind == 27) {
             EXPECT_DOUBLE_EQ(after[0].toDouble() - before[0].toDouble(), 5) << "pixels down";
             EXPECT_DOUBLE_EQ(after[1].toDouble() - before[1].toDouble(), 12) << "pixels right";
         } else {
