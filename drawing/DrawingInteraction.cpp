@@ -53,6 +53,8 @@ DrawingInteraction::DrawingInteraction(DrawingDocument& doc) : Doc(doc), Host(do
     if (!Host.N69Click)
         Host.N69Click = [this] {
             TableImage = EnteredPointsPicture();
+            if (Overlays)
+                Overlays->TableImage = TableImage;
             if (TableImageChanged)
                 TableImageChanged();
         };

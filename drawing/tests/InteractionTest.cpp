@@ -464,6 +464,7 @@ TEST(Interaction, PopupClosingPressAddsNoPoint) {
     EXPECT_FALSE(t.d.MenuShown);
     ASSERT_TRUE(t.d.TableImage);
     EXPECT_FALSE(t.d.TableImage->isEmpty()) << "the entered points show in TableImage";
+    EXPECT_EQ(t.ov.TableImage, t.d.TableImage) << "the window's saved image keeps them";
 }
 
 // ---- layers panel ----
