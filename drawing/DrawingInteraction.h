@@ -179,7 +179,7 @@ public:
     void N93Click();
     void N192Click();
     void PMenuScaleClick(const QString& hint);
-    QString ScaleMenuMode;
+    // What PMenuScale chooses: the document's ScaleMenuMode.
     // The parcel's default scale (Scale of the current parcel row); null clears it.
     void WriteParcelScale(const QVariant& scale);
 

@@ -189,9 +189,9 @@ void DrawingInteraction::N192Click() {
 void DrawingInteraction::PMenuScaleClick(const QString& hint) {
     QString d = hint;
     d.remove(QLatin1Char('&'));
-    if (ScaleMenuMode == QLatin1String("Scale")) {
+    if (Doc.ScaleMenuMode == QLatin1String("Scale")) {
         N93Click();
-    } else if (ScaleMenuMode == QLatin1String("ScaleDefault")) {
+    } else if (Doc.ScaleMenuMode == QLatin1String("ScaleDefault")) {
         // Posted at once, as the default-scale command does.
         if (d != QLatin1String("0"))
             WriteParcelScale(double(VlmFunctions::StrToFloatLenient(VlmFunctions::DigitsOnly(d), 0)));

@@ -408,6 +408,15 @@ void TDrawVlm::buildMenus() {
         a->setObjectName(QStringLiteral("nScale%1").arg(i));
         a->setToolTip(hint);
     }
+    // The parcel's default scale: the popup opens over the scale display.
+    action("SpeedButton4", QStringLiteral("Масштаб по умолчанию"), [this] {
+        Doc.ScaleMenuMode = QStringLiteral("ScaleDefault");
+        QWidget* at = statusBar();
+        if (QAction* chosen = PopupMenus::exec(PMenuScale, at->mapToGlobal(QPoint(0, at->height()))))
+            chosen->trigger();
+    });
+    action("SpeedButton5", QStringLiteral("Текущий масштаб по умолчанию"),
+           [this] { Interaction.N192Click(); });
     // The actions of the drawing.
     action(
         "ActionCancelObject", QStringLiteral("Отмена"), [this] { Interaction.ActionCancelObjectExecute(); },

@@ -234,6 +234,20 @@ void mainRoad(bool postgres) {
     editor->findChild<QAction*>(QStringLiteral("N154"))->trigger();
     EXPECT_EQ(pointRows(), before);
     EXPECT_EQ(prompt.pending(), 0);
+
+    // "без масштабирования" in the default-scale popup clears the parcel's scale.
+    DM1->CanEditPoints = true;
+    QSqlQuery(DM2->Connection().database()).exec(QStringLiteral("UPDATE Object SET Scale = 500"));
+    PopupMenus::install([](QMenu* menu, const QPoint&) -> QAction* {
+        EXPECT_EQ(menu->objectName(), "PMenuScale");
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("nScale0"))
+                return a;
+        return nullptr;
+    });
+    editor->findChild<QAction*>(QStringLiteral("SpeedButton4"))->trigger();
+    PopupMenus::install(nullptr);
+    EXPECT_TRUE(value(QStringLiteral("SELECT Scale FROM Object WHERE ID_Object = ?"), {parcel}).isNull());
     editor->close();
 }
 } // namespace

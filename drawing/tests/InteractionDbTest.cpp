@@ -365,7 +365,7 @@ DRAWING_DB_TEST(Interaction, LayerSwitchesAndDefaultScale) {
 
     // "без масштабирования" clears the parcel's default scale.
     t.exec(QStringLiteral("Update Object Set Scale = 500"));
-    k.d.ScaleMenuMode = QStringLiteral("ScaleDefault");
+    t.doc->ScaleMenuMode = QStringLiteral("ScaleDefault");
     k.d.PMenuScaleClick(QStringLiteral("&0"));
     EXPECT_TRUE(t.value("Select Scale From Object Where ID_Object = ?", {k.c.parcel}).isNull());
     k.d.PMenuScaleClick(QStringLiteral("2&000"));
