@@ -8,6 +8,7 @@
 #include "data/Data4.h"
 #include "data/FPassword.h"
 #include "directories/FDirectory.h"
+#include "drawing/FDrawVlm.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
@@ -16,6 +17,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
 #include "register/CardBaseUi.h"
+#include "register/CommandMap.h"
 #include "register/FMain.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
@@ -51,6 +53,8 @@ void FreeProgram() {
     // go first.
     RegisterWindows::reset();
     DirectoryWindows::reset();
+    CommandMap::DrawingEditor = nullptr;
+    FreeDrawVlm();
     delete ExportToIn4;
     delete ImportIn4;
     delete Greed;
@@ -112,6 +116,7 @@ int RunProgram(bool runLoop) {
     };
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
+    CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });
     if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {

@@ -16,11 +16,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace Bench {
 
@@ -160,6 +162,12 @@ inline QString runChild(const QString& self, const QStringList& args,
         std::exit(2);
     }
     return line;
+}
+
+// The middle value of the timed runs.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The main of a benchmark that runs in this process: offscreen unless a

@@ -168,6 +168,22 @@ public:
     void InsertCalcRow(int Row, bool Before, double X, double Y, double Z);
     void DeleteCalcRows(int FromRow, int Count);
 
+    // ---- finishing a drawn object ----
+    // Stores the points (easting, northing) as a new object of the layer
+    // kind: the current contour's points (0), a new soil group, plan
+    // contour, servitude or restriction with its points (1, 2, 9, 10), rows
+    // of the calculation table (3) or an annotation (4 to 7); other kinds
+    // store nothing. One transaction; its card and the drawing follow.
+    void StoreDrawnObject(int layerKind, const QVector<QPointF>& points);
+
+    // ---- for the editor's tools ----
+    DbConnection& Db() const { return connection(); }
+    CurrentRows Rows() const { return current(); }
+    void Refresh() const { refreshDatasets(); }
+    bool PointsRight() const { return pointsRight(); }
+    // Whether the current contour has boundary points.
+    bool HasBoundaryPoints() const;
+
     // ---- window steps ----
     // The composition; until the layers exist only its closing steps.
     void SpeedButton1Click();

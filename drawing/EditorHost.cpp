@@ -5,8 +5,10 @@ EditorHost::EditorHost() : StringGrid1(GridRows) {
                                            "обозначения", "ситуация",    "чертёж",     "каталог координат",
                                            "сервитуты",   "ограничения", "аренда",     "теодолитный ход",
                                            "карта"};
-    for (int i = 0; i < LayerRowCount; ++i)
+    for (int i = 0; i < LayerRowCount; ++i) {
         ListLayers[size_t(i)].Caption = QString::fromUtf8(captions[i]);
+        ListLayers[size_t(i)].Key = i;
+    }
     for (int row : {RowParcel, RowPlan, RowCalcTable})
         ListLayers[size_t(row)].ShownImage = ImageShown;
     ListLayers[RowCalcTable].EditImage = ImageEditable;

@@ -22,12 +22,16 @@ public:
     static constexpr int ImageHidden = 103;
     static constexpr int ImageEditable = 100;
     static constexpr int ImageReadOnly = 101;
+    static constexpr int ImageSelectable = 98;
+    static constexpr int ImageFixed = 99;
 
     // One row of ListLayers.
     struct LayerRow {
         QString Caption;
         int ShownImage = ImageHidden;
+        int SelectImage = ImageSelectable;
         int EditImage = ImageReadOnly;
+        int Key = 0; // the row's index in ListLayers
     };
     // Row numbers of ListLayers.
     enum LayerRowIndex {
@@ -123,6 +127,10 @@ public:
     std::function<void(int key, const QString& Hint)> TNewPlan;
     std::function<void(int key, const QString& Hint)> TNewServitut;
     std::function<void(int key, const QString& Hint)> TNewLimination;
+    // The construction tool's pick (easting, northing, hit) and the
+    // double-click of the pictures; empty until their tools exist.
+    std::function<void(double E, double N, const VlmTypes::TSelObjectItem& hit)> ConstructionPick;
+    std::function<void()> VlmImageDblClick;
     // Pixel size of a picture note's entry in the picture cache.
     std::function<QSize(int object)> PictureSize;
 };

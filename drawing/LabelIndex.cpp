@@ -178,6 +178,7 @@ void LabelIndexWriter::WriteLabelRecord(const TLabelRecord& rec) {
     if (m_file.write(b) != b.size() || !m_file.flush())
         throw VlmError(QStringLiteral("Ошибка записи в файл меток %1").arg(m_file.fileName()));
     m_anchors[getText(b.constData())].append(qMakePair(rec.Value(1), rec.Value(2)));
+    m_records.push_back(LabelIndex::Decode(b));
 }
 
 bool LabelIndexWriter::HasLabel(double v1, double v2, const QString& text) const {

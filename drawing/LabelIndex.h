@@ -100,6 +100,8 @@ public:
     explicit LabelIndexWriter(const QString& fileName);
     void WriteLabelRecord(const TLabelRecord& rec);
     void Close() { m_file.close(); }
+    // The records written so far, as the file gives them back.
+    const std::vector<TLabelRecord>& Records() const { return m_records; }
     // LabelIndex::HasLabel over the records written so far, answered from
     // memory: the file holds exactly these records, and a composition asks
     // once per label.
@@ -107,6 +109,7 @@ public:
 
 private:
     QFile m_file;
+    std::vector<TLabelRecord> m_records;
     // Anchors (values 1 and 2) by the text as the file gives it back.
     QHash<QString, QVector<QPair<double, double>>> m_anchors;
 };

@@ -135,12 +135,16 @@ void PictureComposer::Compose() {
         PictureComposer& p;
         ~Cleanup() {
             p.C = nullptr;
+            if (p.m_labels)
+                p.Labels = p.m_labels->Records();
             p.m_labels.reset();
         }
     } cleanup{*this};
 
     // 1. The label index starts anew.
     m_labels = std::make_unique<LabelIndexWriter>(LabelIndex::FileName());
+    Labels.clear();
+    Neighbours.clear();
     Label.Reset();
     readParcel();
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "drawing/DrawingDocument.h"
 #include "drawing/LabelIndex.h"
+#include "drawing/NeighbourShapes.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct BoundaryData;
 
@@ -88,6 +90,13 @@ public:
     // the parcel has none.
     int LastContourFirstPoint = 0;
     int LastContourWithPoints = 0;
+
+    // The label records the last composition wrote, as the index gives them
+    // back; empty before the first composition.
+    std::vector<TLabelRecord> Labels;
+    // The other parcels' shapes the last composition read (empty when it
+    // drew none).
+    std::vector<NeighbourShape> Neighbours;
 
     // Steps 1 to 28; throws when a step fails, leaving the label index with
     // the records written so far and "Tmp.svg" as it was.

@@ -133,11 +133,11 @@ void PictureLayers::DrawNeighbours() {
                 }
             }
         }
-        const QVariant blob = q.value(1);
-        if (blob.isNull())
-            continue;
-        const std::optional<Geometry::PolygonShape> shape =
-            Geometry::DecodePolygonBlob(blob.toByteArray(), q.value(8).toLongLong(), q.value(9).toLongLong());
+        // The row is kept for the hit test with its blob decoded once.
+        Pc.Neighbours.push_back(NeighbourShape::FromRow(
+            id, type, q.number(4), q.number(5), q.number(6), q.number(7), q.value(8).toLongLong(),
+            q.value(9).toLongLong(), q.value(1), address, q.number(11), q.number(12)));
+        const std::optional<Geometry::PolygonShape>& shape = Pc.Neighbours.back().Shape;
         if (!shape || shape->Points.empty())
             continue;
         const auto& pts = shape->Points;

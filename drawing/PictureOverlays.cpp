@@ -236,6 +236,8 @@ void PictureOverlays::SaveWindowImage() {
         const QRectF target(0, 0, w, h);
         if (Pc.Picture && Pc.ShowsComposed)
             Pc.Picture->play(p, target);
+        if (TableImage)
+            TableImage->play(p, target);
         if (OBJImage)
             OBJImage->play(p, target);
     }

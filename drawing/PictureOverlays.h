@@ -27,6 +27,8 @@ public:
 
     // OBJImage's picture: MM_TEXT units of a canvas on it are window pixels.
     std::shared_ptr<VectorPicture> OBJImage;
+    // TableImage's picture, between the composed picture and OBJImage's.
+    std::shared_ptr<const VectorPicture> TableImage;
     // The label selection: record numbers of the label index.
     std::vector<int> LabelSelection;
     // The window's look as last saved, and the rubber bands drawn since.

@@ -1,0 +1,262 @@
+// The drawing editor through the whole program: a 10 m square parcel
+// current in the register window, F6 opens the editor on it, the view is
+// zoomed and panned, the square is picked, a contour is drawn point by
+// point and finished from the popup, a vertex is dragged, and without the
+// right to change coordinates nothing is stored.
+#include "app/Program.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "drawing/DrawVlmItems.h"
+#include "drawing/EditorViewUi.h"
+#include "drawing/FDrawVlm.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/system/Registry.h"
+#include "register/FMain.h"
+#include "shell/FStart.h"
+#include "shell/StartData.h"
+#include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedPrompt.h"
+#include "testsupport/TestDb.h"
+#include "testsupport/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+QVariant value(const QString& sql, const QVariantList& binds = {}) {
+    QSqlQuery q(DM2->Connection().database());
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    EXPECT_TRUE(q.exec()) << sql.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
+          Qt::KeyboardModifiers m = {}) {
+    QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, m);
+    QApplication::sendEvent(w, &e);
+}
+void click(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+    send(w, QEvent::MouseButtonPress, p, b, b);
+    send(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+}
+void drag(QWidget* w, QPoint from, QPoint to) {
+    send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(w, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Pixels of the image that are neither white nor transparent.
+int inked(const QImage& image, const QRect& area, QRgb colour = 0, bool anyColour = true) {
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 0 || (p & 0xFFFFFF) == 0xFFFFFF)
+                continue;
+            if (anyColour || (qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) == bool(colour))
+                ++n;
+        }
+    return n;
+}
+
+int pointRows() {
+    return value(QStringLiteral("SELECT COUNT(*) FROM Point")).toInt();
+}
+
+void mainRoad(bool postgres) {
+    std::unique_ptr<PgTestDatabase> pg;
+    if (postgres)
+        pg = std::make_unique<PgTestDatabase>();
+    TestEnv env;
+    if (pg) {
+        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
+        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
+        Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "DefaultLogin", pg->user());
+    }
+    ASSERT_EQ(RunProgram(false), 0);
+    struct Free {
+        ~Free() {
+            PopupMenus::install(nullptr);
+            FreeProgram();
+        }
+    } freeProgram;
+    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
+
+    // A 10 m square parcel, current in the register window.
+    RegisterBuilder b(DM2->Connection());
+    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
+    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
+    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10));
+    DM1->QbObject->refresh();
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    QApplication::processEvents();
+    ASSERT_TRUE(DM1->QbObject->isActive() && !DM1->QbObject->isEmpty());
+    for (Dataset* ds : {DM1->TbPolygon, DM1->TbPoint})
+        if (ds->isActive())
+            ds->refresh();
+    ASSERT_TRUE(DM1->TbPolygon->isActive() && !DM1->TbPolygon->isEmpty());
+    DM1->CanEditPoints = true;
+
+    // F6 (mVlmDraw): the editor with the parcel composed. The item runs
+    // as its shortcut runs it.
+    auto pressF6 = [main] { main->Item(QStringLiteral("mVlmDraw"))->trigger(); };
+    pressF6();
+    ASSERT_NE(DrawVlm, nullptr);
+    TDrawVlm* editor = DrawVlm;
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->Composer.Labels.empty()) << "the label index is written";
+    DrawingDocument& doc = editor->Doc;
+    QWidget* obj = editor->View->OBJImage;
+    auto squareRect = [&] {
+        const QPoint a = doc.WorldToScreen(1000, 5000), c = doc.WorldToScreen(1010, 5010);
+        return QRect(a, c).normalized();
+    };
+    const QRect sq = squareRect();
+    EXPECT_GT(inked(editor->Grab(QStringLiteral("VlmImage")),
+                    QRect(sq.left() - 1, sq.top() - 1, 3, sq.height() + 2)),
+              3)
+        << "the square's west side in the grabbed picture";
+    pressF6();
+    EXPECT_EQ(DrawVlm, editor) << "F6 again: the same window";
+    for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
+        EXPECT_NE(editor->findChild<QAction*>(QString::fromLatin1(item.Name)), nullptr) << item.Name;
+    for (const char* name : DrawVlmItems::kPopups)
+        EXPECT_NE(editor->findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
+
+    // A zoom box, then a zoom click.
+    const QString scale0 = StartData().CurrentScale;
+    drag(obj, QPoint(40, 40), QPoint(300, 240));
+    const QString scale1 = StartData().CurrentScale;
+    EXPECT_NE(scale1, scale0);
+    click(obj, QPoint(100, 100));
+    EXPECT_NE(StartData().CurrentScale, scale1);
+    // A pan drag.
+    editor->findChild<QAction*>(QStringLiteral("TbMove"))->trigger();
+    const double centreE = doc.CentreE;
+    drag(obj, QPoint(200, 200), QPoint(230, 200));
+    EXPECT_LT(doc.CentreE, centreE);
+    editor->findChild<QAction*>(QStringLiteral("NShowAll"))->trigger();
+
+    // The pick tool selects the square, with its frame.
+    editor->findChild<QAction*>(QStringLiteral("TbPick"))->trigger();
+    const QRect s2 = squareRect();
+    click(obj, s2.center() + QPoint(s2.width() / 4, s2.height() / 4));
+    ASSERT_EQ(doc.Selection.Items.size(), 1);
+    EXPECT_FALSE(editor->Overlays.OBJImage->isEmpty()) << "the frame is drawn";
+
+    // "участок" made active and editable.
+    editor->MapLayersPanel->show();
+    QApplication::processEvents();
+    QTreeWidget* list = editor->ListLayers;
+    const QRect row0 = list->visualItemRect(list->topLevelItem(0));
+    click(list->viewport(), QPoint(20, row0.center().y()));
+    EXPECT_EQ(editor->Host.LVLayer.Caption, "участок");
+    click(editor->LVLayer->viewport(), QPoint(200, 5));
+    EXPECT_EQ(editor->Host.LVLayer.EditImage, EditorHost::ImageEditable);
+    editor->MapLayersPanel->hide();
+
+    // Three draw-tool clicks, the entered points showing after each.
+    editor->findChild<QAction*>(QStringLiteral("TbDraw"))->trigger();
+    const int rows = pointRows();
+    const double area =
+        value(QStringLiteral("SELECT Area FROM Object WHERE ID_Object = ?"), {parcel}).toDouble();
+    const QPoint p1 = doc.WorldToScreen(1002, 5002), p2 = doc.WorldToScreen(1006, 5002),
+                 p3 = doc.WorldToScreen(1006, 5006);
+    int shown = 0;
+    for (const QPoint& p : {p1, p2, p3}) {
+        click(obj, p);
+        const int red =
+            inked(editor->Grab(QStringLiteral("TableImage")), QRect(p - QPoint(6, 6), QSize(13, 13)));
+        EXPECT_GT(red, shown) << "TableImage shows the entered point";
+        shown = 0;
+    }
+    // Right click, "завершить объект".
+    PopupMenus::install([](QMenu* menu, const QPoint&) -> QAction* {
+        EXPECT_EQ(menu->objectName(), "PMenuDraw");
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("N154"))
+                return a;
+        return nullptr;
+    });
+    {
+        ScriptedPrompt none;
+        none.allowUnexpected();
+        click(obj, p3, Qt::RightButton);
+        for (const QString& text : none.unexpected())
+            ADD_FAILURE() << text.toStdString();
+    }
+    PopupMenus::install(nullptr);
+    EXPECT_EQ(pointRows(), rows + 4);
+    const QVariant firstSort =
+        value(QStringLiteral("SELECT MIN(SortNumber) FROM Point WHERE ID_Polygon = ? AND SortNumber > 5"),
+              {contour});
+    const QVariant lastNumber = value(
+        QStringLiteral("SELECT Number FROM Point WHERE ID_Polygon = ? ORDER BY SortNumber DESC"), {contour});
+    EXPECT_EQ(lastNumber.toDouble(), firstSort.toDouble()) << "the last with the first's number";
+    EXPECT_NE(value(QStringLiteral("SELECT Area FROM Object WHERE ID_Object = ?"), {parcel}).toDouble(), area)
+        << "area recalculated";
+
+    // A dragged vertex: stored rounded, one undo step.
+    editor->findChild<QAction*>(QStringLiteral("TbEdit"))->trigger();
+    const QPoint v = doc.WorldToScreen(1000, 5010);
+    click(obj, v);
+    ASSERT_TRUE(editor->Interaction.EditHit.OnObject);
+    const int steps = int(doc.History.Steps.size());
+    drag(obj, v, v + QPoint(5, 3));
+    const QVariant x =
+        value(QStringLiteral("SELECT X FROM Point WHERE ID_Polygon = ? AND SortNumber = 2"), {contour});
+    EXPECT_NE(x.toDouble(), 5010);
+    EXPECT_NEAR(x.toDouble() * 1000, std::round(x.toDouble() * 1000), 1e-6);
+    EXPECT_EQ(int(doc.History.Steps.size()), steps + 1);
+
+    // Without right 22: the message and no row.
+    DM1->CanEditPoints = false;
+    editor->findChild<QAction*>(QStringLiteral("TbDraw"))->trigger();
+    ScriptedPrompt prompt;
+    prompt.expect(QStringLiteral("Нет прав на изменение координат и контуров"));
+    const int before = pointRows();
+    for (const QPoint& p : {p1, p2, p3})
+        click(obj, p);
+    editor->findChild<QAction*>(QStringLiteral("N154"))->trigger();
+    EXPECT_EQ(pointRows(), before);
+    EXPECT_EQ(prompt.pending(), 0);
+
+    // "без масштабирования" in the default-scale popup clears the parcel's scale.
+    DM1->CanEditPoints = true;
+    QSqlQuery(DM2->Connection().database()).exec(QStringLiteral("UPDATE Object SET Scale = 500"));
+    PopupMenus::install([](QMenu* menu, const QPoint&) -> QAction* {
+        EXPECT_EQ(menu->objectName(), "PMenuScale");
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("nScale0"))
+                return a;
+        return nullptr;
+    });
+    editor->findChild<QAction*>(QStringLiteral("SpeedButton4"))->trigger();
+    PopupMenus::install(nullptr);
+    EXPECT_TRUE(value(QStringLiteral("SELECT Scale FROM Object WHERE ID_Object = ?"), {parcel}).isNull());
+    editor->close();
+}
+} // namespace
+
+TEST(GuiDrawingEditor, MainRoadSqlite) {
+    mainRoad(false);
+}
+
+TEST(GuiDrawingEditor, MainRoadPostgres) {
+    VLM_REQUIRE_PG();
+    mainRoad(true);
+}

@@ -1,0 +1,250 @@
+#pragma once
+#include "drawing/DrawingDocument.h"
+#include "drawing/LabelIndex.h"
+#include "drawing/NeighbourShapes.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Canvas;
+class VectorPicture;
+class PictureComposer;
+class PictureOverlays;
+
+// One mouse event of the editor's pictures: the button that changed, the
+// buttons held, Shift/Alt/Ctrl, the double-click flag, the client pixel and
+// the same pixel on the screen.
+struct DrawMouseEvent {
+    Qt::MouseButton Button = Qt::NoButton;
+    Qt::MouseButtons Buttons = Qt::NoButton;
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    bool Double = false;
+    int X = 0;
+    int Y = 0;
+    QPoint Screen;
+};
+
+// One selected label: the labelled row's key, the label kind, the record
+// number of the label index and the pick point (pixel X, Y).
+struct TSelLabelItem {
+    int32_t ID = 0;
+    int32_t Kind = 0;
+    int32_t Index = 0;
+    VlmTypes::TCorner Point{};
+};
+struct TSelLabels {
+    QVector<TSelLabelItem> Items;
+    uint8_t Flag = 0;
+    VlmTypes::TCorner Anchor{};
+};
+
+// The interaction of the drawing editor without widgets: the tool modes,
+// the state the mouse handlers share, press, move and release on plain
+// event records, the hit test and the rectangle selections, the finishing
+// of a drawn object, the view and layer-list commands. What the window
+// shows (cursor, frame shapes, info panel texts, enabled commands) is kept
+// here as values that the window copies into its controls after each event;
+// rubber figures go into the overlays' transient layer.
+class DrawingInteraction {
+public:
+    explicit DrawingInteraction(DrawingDocument& doc);
+    ~DrawingInteraction();
+    DrawingInteraction(const DrawingInteraction&) = delete;
+    DrawingInteraction& operator=(const DrawingInteraction&) = delete;
+
+    DrawingDocument& Doc;
+    EditorHost& Host;
+    // The composition's label records and the overlays; optional.
+    PictureComposer* Composer = nullptr;
+    PictureOverlays* Overlays = nullptr;
+
+    // ---- tool modes ----
+    enum Tool { TbZoom, TbMove, TbPick, TbLabel, TbDraw, TbEdit, TbLen, TbOffset };
+    Tool Down = TbZoom;
+    // The tool button clicks: the tool and its cursor.
+    void SetTool(Tool tool);
+    static int ToolCursor(Tool tool);
+    void SetObjCursor(int cursor);
+    bool TbSnap = false;
+    bool tbSnapToLine = false;
+    int TrackBarSnap = 1;
+    bool nRotateText = false;
+    // NEdit shows "Перемещение"; otherwise a construction tool is chosen.
+    bool NEditPoints = true;
+
+    // ---- shared state ----
+    int DownX = 0, DownY = 0;
+    double DownPixelX = 0, DownPixelY = 0;
+    double StartN = 0, StartE = 0;
+    int AnchorX = 0, AnchorY = 0;
+    int CursorX = 0, CursorY = 0;
+    int PopupX = 0, PopupY = 0;
+    std::vector<VlmTypes::TCorner> PickedPoints; // northing, easting
+    double RulerLength = 0;
+    double DrawnArea = 0, DrawnPerimeter = 0;
+    int PickedCount = 0;
+    int DownGrip = 0;
+    VlmTypes::TSelObjectItem EditHit;
+    TSelLabelItem LabelHit;
+    TSelLabelItem MenuLabelHit;
+    TSelLabels SelectedLabels;
+    bool Tracking = false;
+    bool DrawingActive = false;
+    bool LabelDragging = false;
+    bool CopyLabel = false;
+    bool MenuShown = false;
+    bool ReloadPending = false;
+    int NonNtPlatform = 0;
+    double OffsetE = 0, OffsetN = 0;
+    // The last hit's snap height (segment snaps).
+    double PointH = 0;
+
+    // ---- what the window shows ----
+    int Cursor = 10;
+    // Shape1 to Shape4 of the dotted frame.
+    std::array<QRect, 4> FrameShapes;
+    bool FrameShapesVisible = false;
+    // Texts by control name: Edit1, Edit2, Label100 ... Label173, lerRotate,
+    // StatusBar4 and StatusBar5 (panels 4 and 5 of StatusBar1).
+    QHash<QString, QString> Texts;
+    bool PanelInfoShows = true;
+    bool Panel10Visible = false, Panel11Visible = false, Panel13Visible = false;
+    bool ActionCancelObjectEnabled = false;
+    bool ActionDeleteLastPointEnabled = false;
+    bool N153Enabled = false;
+    bool N154Enabled = false;
+    // The snap indicator: Shape5, Shape6, Shape7 lit.
+    bool SnapObject = false, SnapSegment = false, SnapVertex = false;
+
+    // Opens a popup ("PMenuPick", "PMenuDraw", "PopupScreen") at a screen
+    // point and answers the chosen item's objectName (empty: closed without
+    // a command). The window's menu service in the program; tests script it.
+    std::function<QString(const QString& menu, const QPoint& screen)> Popup;
+    // Runs a popup's item by objectName; the window connects the items of
+    // other issues' menus here.
+    std::function<void(const QString& item)> RunMenuItem;
+    // The label selection changed (the window redraws its overlay).
+    std::function<void()> LabelSelectionChanged;
+
+    // ---- mouse ----
+    void VlmImageMouseDown(const DrawMouseEvent& e);
+    void VlmImageMouseMove(const DrawMouseEvent& e);
+    void VlmImageMouseUp(const DrawMouseEvent& e);
+    // Qt's double-click: the press with the double flag, then the host's
+    // double-click step; the release follows as its own event.
+    void DoubleClickPress(const DrawMouseEvent& e);
+
+    // ---- hit test and selection ----
+    VlmTypes::TSelObjectItem HitTest(double E, double N);
+    HitTolerances Tolerances() const;
+    // Whether objects of the layer kind answer picks (shown and selectable).
+    bool LayerAnswers(int layerKind) const;
+    static int LayerRowOf(int layerKind);
+    int GripAt(int X, int Y) const;
+    TSelLabelItem LabelAt(int X, int Y) const;
+    void SelectObjectsInRect(int X, int Y, Qt::KeyboardModifiers Shift);
+    void SelectLabelsInRect(int X, int Y, Qt::KeyboardModifiers Shift);
+    // The neighbour shapes the hit test walks: the composition's.
+    const std::vector<NeighbourShape>* Neighbours() const;
+
+    // ---- overlays ----
+    // With InScreen the point is pixel (y, x); with ToScreen the result is
+    // pixels. Returns (easting, northing) or (pixel x, pixel y).
+    QPointF TransformByGrip(int X, int Y, int FromX, int FromY, int Grip, bool Rotate, bool InScreen,
+                            bool ToScreen, double N, double E) const;
+    void CalcDrawnPolygon(bool WithCursor, double N, double E);
+    void ShowFrameShapes(int A, int B, int Mode);
+
+    // ---- finishing ----
+    void N154Click();
+    void N153Click();
+    void ActionCancelObjectExecute();
+    void N156Click();
+    void N157Click();
+    void N158Click();
+    void N231Click();
+    void PMenuDrawPopup();
+
+    // ---- view ----
+    void N31Click();
+    void N32Click();
+    void SetScaleByName(const QString& name); // N1110, NZoomNN, N1x0000001
+    void N93Click();
+    void N192Click();
+    void PMenuScaleClick(const QString& hint);
+    // What PMenuScale chooses: the document's ScaleMenuMode.
+    // The parcel's default scale (Scale of the current parcel row); null clears it.
+    void WriteParcelScale(const QVariant& scale);
+
+    // ---- layers ----
+    // Clicks on LVLayer and ListLayers at a pixel (row by y, column by x).
+    void LVLayerClick(int x, int y);
+    void ListLayersClick(int row, int x);
+    // "теодолитный ход" opens the projects list, "карта" the map window.
+    void ListLayersDblClick(int row, int x);
+    void ActionViewPlan();
+    void ActionViewAgro();
+    void ActionViewNote();
+    bool CheckBox5 = true, CheckBox13 = false, N119 = false;
+    // Row height of the lists in pixels; LVLayer has one row.
+    int LayerRowHeight = 17;
+    // Whether a screen point lies over LVLayer, or, while the panel shows,
+    // over ListLayers or MapLayersPanel (rectangles on the screen).
+    bool PointOverLayerList(const QPoint& screen) const;
+    QRect LVLayerRect, ListLayersRect, MapLayersPanelRect;
+    bool MapLayersPanelVisible = false;
+
+    // ---- window ----
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+
+    // Reload and redraw with the interaction's own state.
+    void ReloadAndRedraw();
+
+    // The first part of the calculation table's overlay (the host's
+    // N69Click until that table connects its own): TableImage anew, as large
+    // as VlmImage, with the points being entered.
+    std::shared_ptr<VectorPicture> TableImage;
+    std::shared_ptr<VectorPicture> EnteredPointsPicture() const;
+    std::function<void()> TableImageChanged;
+
+private:
+    struct Snapped {
+        VlmTypes::TSelObjectItem Hit;
+        double E = 0, N = 0;
+        int X = 0, Y = 0;
+    };
+    Snapped snap(int X, int Y, bool lineSnap);
+    QPointF w(const DrawMouseEvent& e) const;
+    void compose();
+    void panByRightButton(const DrawMouseEvent& e, bool always);
+    void fillObjectPanel();
+    void fillRulerPanel(const DrawMouseEvent& e, double E, double N);
+    void pickPress(const DrawMouseEvent& e, bool offset);
+    void addEntryPoint(const DrawMouseEvent& e, bool ruler);
+    void zoomRelease(const DrawMouseEvent& e);
+    void gripRelease(const DrawMouseEvent& e);
+    void offsetRelease(const DrawMouseEvent& e);
+    void labelRelease(const DrawMouseEvent& e);
+    void commitLabels(double dN, double dE, double px, double py, const DrawMouseEvent& e);
+    void openPopup(const QString& menu, const DrawMouseEvent& e, bool setShown);
+    void runMenuItem(const QString& item);
+    void toggleLayerIcon(EditorHost::LayerRow& row, int x);
+    int activeRowKey() const;
+    void syncLabelSelection();
+    // Rubber figures: a canvas in window pixels on the transient layer.
+    void restoreWindow();
+    void drawRubberLine(bool ruler);
+    void drawMovedOutlines(int X, int Y, int Grip);
+};
+
+// Rounds half to even.
+int RoundPixel(long double v);

@@ -1,0 +1,18 @@
+#pragma once
+#include "common/LaterLink.h"
+
+#include <QString>
+
+// How the drawing editor reaches the windows and models of later folders:
+// typed links that app/ installs once the folder that answers exists. Until
+// then a command that goes through one does nothing.
+namespace DrawingLinks {
+// The list of geodetic computation projects shown modally with the hint
+// ("New"); true when it answers "Ok".
+extern LaterLink<bool(const QString& hint)> ListProject;
+// The map-document window, shown without waiting.
+extern LaterLink<void()> Plotvue;
+// A traverse label (kinds 31 to 35) dragged by px, py pixels: the label's
+// key, its traverse object and entry; the traverse model writes its row.
+extern LaterLink<void(int kind, int key, int object, int entry, double px, double py)> MoveTraverseLabel;
+} // namespace DrawingLinks

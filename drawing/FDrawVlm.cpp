@@ -1,0 +1,741 @@
+// The drawing editor window: its menus, tool bar, layer lists and panels,
+// the mouse of its pictures handed to the interaction, and the controls
+// brought up to date after each event.
+#include "drawing/FDrawVlm.h"
+
+#include "common/ScreenCursors.h"
+#include "drawing/DrawVlmItems.h"
+#include "drawing/EditorViewUi.h"
+#include "drawing/PictureExport.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "shell/StartData.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TDrawVlm* DrawVlm = nullptr;
+
+namespace {
+PopupMenus::Runner& popupRunner() {
+    static PopupMenus::Runner r;
+    return r;
+}
+
+QCursor cursorOf(int n) {
+    switch (n) {
+    case -2:
+        return Qt::ArrowCursor;
+    case -6:
+        return Qt::SizeBDiagCursor;
+    case -7:
+        return Qt::SizeVerCursor;
+    case -8:
+        return Qt::SizeFDiagCursor;
+    case -9:
+        return Qt::SizeHorCursor;
+    case -21:
+        return Qt::PointingHandCursor;
+    case -22:
+        return Qt::SizeAllCursor;
+    default:
+        return n > 0 ? ScreenCursors::cursor(n) : QCursor(Qt::ArrowCursor);
+    }
+}
+
+// The icons of the layer lists as marks.
+QString mark(int image) {
+    switch (image) {
+    case EditorHost::ImageShown:
+        return QStringLiteral("●");
+    case EditorHost::ImageSelectable:
+        return QStringLiteral("↖");
+    case EditorHost::ImageEditable:
+        return QStringLiteral("✎");
+    default:
+        return QStringLiteral("·");
+    }
+}
+
+const char* const kLabels[] = {"Label100", "Label101", "Label102", "Label103", "Label104", "Label105",
+                               "Label106", "Label110", "Label111", "Label112", "Label120", "Label121",
+                               "Label122", "Label170", "Label171", "Label172", "Label173", "lerRotate"};
+} // namespace
+
+namespace PopupMenus {
+void install(Runner runner) {
+    popupRunner() = std::move(runner);
+}
+QAction* exec(QMenu* menu, const QPoint& screen) {
+    if (popupRunner())
+        return popupRunner()(menu, screen);
+    return menu->exec(screen);
+}
+} // namespace PopupMenus
+
+TDrawVlm::TDrawVlm() {
+    setObjectName(QStringLiteral("TDrawVlm"));
+    setWindowTitle(QStringLiteral("Земельный участок"));
+    Interaction.Composer = &Composer;
+    Interaction.Overlays = &Overlays;
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    View = new EditorView(Doc, Composer, &Overlays, central);
+    layout->addWidget(View, 1);
+    setCentralWidget(central);
+
+    // TableImage between VlmImage and OBJImage, the rubber figures above.
+    QWidget* panel = View->ScrollBox1->widget();
+    TableImage = new PictureImage(false, panel);
+    TableImage->setObjectName(QStringLiteral("TableImage"));
+    TransientImage = new PictureImage(false, panel);
+    TransientImage->setObjectName(QStringLiteral("TransientImage"));
+    TransientImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (int i = 0; i < 4; ++i) {
+        auto* s = new QFrame(panel);
+        s->setObjectName(QStringLiteral("Shape%1").arg(i + 1));
+        s->setStyleSheet(QStringLiteral("background: red"));
+        s->setAttribute(Qt::WA_TransparentForMouseEvents);
+        s->hide();
+        Shapes[size_t(i)] = s;
+    }
+    View->VlmImage->lower();
+    TableImage->raise();
+    View->OBJImage->raise();
+    TransientImage->raise();
+    for (QFrame* s : Shapes)
+        s->raise();
+    View->OBJImage->setMouseTracking(true);
+    View->OBJImage->installEventFilter(this);
+
+    buildPanels();
+    buildLayerLists();
+    buildToolBar();
+    buildMenus();
+    layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
+
+    // The commands of other issues, disabled until they connect them.
+    for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
+        if (!findChild<QAction*>(QString::fromLatin1(item.Name)))
+            addAction(later(
+                item.Name, item.Caption[0] ? QString::fromUtf8(item.Caption) : QString::fromLatin1(item.Name),
+                nullptr));
+    for (const char* name : DrawVlmItems::kPopups)
+        if (!findChild<QMenu*>(QString::fromLatin1(name)))
+            (new QMenu(this))->setObjectName(QString::fromLatin1(name));
+
+    Interaction.TableImageChanged = [this] { TableImage->setPicture(Interaction.TableImage); };
+    Interaction.Popup = [this](const QString& name, const QPoint& screen) -> QString {
+        QMenu* menu = findChild<QMenu*>(name);
+        if (!menu)
+            return QString();
+        Sync();
+        QAction* chosen = PopupMenus::exec(menu, screen);
+        return chosen ? chosen->objectName() : QString();
+    };
+    Interaction.RunMenuItem = [this](const QString& item) {
+        if (QAction* a = findChild<QAction*>(item))
+            a->trigger();
+    };
+    qApp->installEventFilter(this);
+    Interaction.SetObjCursor(10);
+    resize(900, 700);
+}
+
+TDrawVlm::~TDrawVlm() {
+    qApp->removeEventFilter(this);
+}
+
+QAction* TDrawVlm::action(const char* name, const QString& caption, std::function<void()> run,
+                          const QKeySequence& key, QMenu* menu) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    connect(a, &QAction::triggered, this, [this, run = std::move(run)] {
+        CommandGuard::run(run);
+        Sync();
+    });
+    addAction(a);
+    if (menu)
+        menu->addAction(a);
+    return a;
+}
+
+QAction* TDrawVlm::later(const char* name, const QString& caption, QMenu* menu) {
+    // Built by the issues of its commands; shown disabled until then.
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(false);
+    if (menu)
+        menu->addAction(a);
+    return a;
+}
+
+void TDrawVlm::buildToolBar() {
+    auto* bar = addToolBar(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    struct T {
+        const char* name;
+        const char* hint;
+        DrawingInteraction::Tool tool;
+    };
+    for (const T& t : {T{"TbZoom", "Масштабирование", DrawingInteraction::TbZoom},
+                       T{"TbMove", "Смещение изображения", DrawingInteraction::TbMove},
+                       T{"TbPick", "Выбор объектов", DrawingInteraction::TbPick},
+                       T{"TbLabel", "Смещение обозначений", DrawingInteraction::TbLabel},
+                       T{"TbDraw", "Рисовать", DrawingInteraction::TbDraw},
+                       T{"TbEdit", "Корректировать", DrawingInteraction::TbEdit},
+                       T{"TbLen", "Линейка", DrawingInteraction::TbLen},
+                       T{"TbOffset", "Сближение участков", DrawingInteraction::TbOffset}}) {
+        QAction* a = action(t.name, QString::fromUtf8(t.hint), [this, tool = t.tool] {
+            Interaction.SetTool(tool);
+            Host.TbPick = tool == DrawingInteraction::TbPick;
+        });
+        a->setToolTip(QString::fromUtf8(t.hint));
+        a->setCheckable(true);
+        a->setChecked(t.tool == DrawingInteraction::TbZoom);
+        group->addAction(a);
+        bar->addAction(a);
+    }
+    bar->addSeparator();
+    QAction* snap = action("TbSnap", QStringLiteral("Прилипание к точкам"), [this] {
+        Interaction.TbSnap = findChild<QAction*>(QStringLiteral("TbSnap"))->isChecked();
+    });
+    snap->setCheckable(true);
+    bar->addAction(snap);
+    QAction* line = action("tbSnapToLine", QStringLiteral("Прилипание к линиям"), [this] {
+        Interaction.tbSnapToLine = findChild<QAction*>(QStringLiteral("tbSnapToLine"))->isChecked();
+    });
+    line->setCheckable(true);
+    bar->addAction(line);
+    auto* track = new QSlider(Qt::Horizontal, bar);
+    track->setObjectName(QStringLiteral("TrackBarSnap"));
+    track->setToolTip(QStringLiteral("Радиус прилипания к точкам"));
+    track->setRange(1, 10);
+    track->setValue(1);
+    track->setMaximumWidth(80);
+    connect(track, &QSlider::valueChanged, this, [this](int v) { Interaction.TrackBarSnap = v; });
+    bar->addWidget(track);
+    bar->addSeparator();
+    QAction* prior =
+        action("TbHistoryPrior", QStringLiteral("Отмена изменений"), [this] { Doc.UndoRedo(false); });
+    QAction* next =
+        action("TbHistoryNext", QStringLiteral("Возврат изменений"), [this] { Doc.UndoRedo(true); });
+    bar->addAction(prior);
+    bar->addAction(next);
+    bar->addAction(
+        action("ToolButton4", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.N31Click(); }));
+    bar->addAction(
+        action("ToolButton5", QStringLiteral("Увеличение масштаба"), [this] { Interaction.N32Click(); }));
+    bar->addAction(action("TbShowAll", QStringLiteral("Масштабирование и смещение по умолчанию"),
+                          [this] { Interaction.N93Click(); }));
+    bar->addAction(
+        action("TbDrawAll", QStringLiteral("Отображение всех объектов"), [this] { Doc.ShowAll(); }));
+    bar->addSeparator();
+    // The active layer and, dropping down under it, the list of layers.
+    bar->addWidget(LVLayer);
+}
+
+void TDrawVlm::buildMenus() {
+    QMenu* picture = menuBar()->addMenu(QStringLiteral("Рисунок"));
+    picture->setObjectName(QStringLiteral("NPicture"));
+    action(
+        "SpeedButton1", QStringLiteral("Формирование рисунка земельного участка"),
+        [this] { Doc.SpeedButton1Click(); }, QKeySequence(QStringLiteral("Ctrl+W")), picture);
+    action(
+        "SpeedButton14", QStringLiteral("Пересчёт площади и расстояний земельного участка"),
+        [this] { Doc.SpeedButton14Click(); }, QKeySequence(QStringLiteral("Ctrl+A")), picture);
+    QMenu* scales = picture->addMenu(QStringLiteral("Выбор масштаба"));
+    scales->setObjectName(QStringLiteral("NScales"));
+    action(
+        "N1110", QStringLiteral("1:1"), [this] { Interaction.SetScaleByName(QStringLiteral("N1110")); }, {},
+        scales);
+    for (int i = 0; i <= 28; ++i) {
+        const QString name = QStringLiteral("NZoom%1").arg(i, 2, 10, QLatin1Char('0'));
+        QAction* a = action(
+            "", QStringLiteral("1:%1").arg(DrawingDocument::ScaleDenominator(i)),
+            [this, name] { Interaction.SetScaleByName(name); }, {}, scales);
+        a->setObjectName(name);
+    }
+    action(
+        "N110000001", QStringLiteral("1:1000000"),
+        [this] { Interaction.SetScaleByName(QStringLiteral("N110000001")); }, {}, scales);
+    action(
+        "N130000001", QStringLiteral("1:3000000"),
+        [this] { Interaction.SetScaleByName(QStringLiteral("N130000001")); }, {}, scales);
+    action(
+        "N150000001", QStringLiteral("1:5000000"),
+        [this] { Interaction.SetScaleByName(QStringLiteral("N150000001")); }, {}, scales);
+    action(
+        "N31", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.N31Click(); },
+        QKeySequence(QStringLiteral("Ctrl+Up")), picture);
+    action(
+        "N32", QStringLiteral("Увеличение масштаба"), [this] { Interaction.N32Click(); },
+        QKeySequence(QStringLiteral("Ctrl+Down")), picture);
+    action(
+        "ActionZoomIn", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.N31Click(); },
+        QKeySequence(Qt::Key_F3));
+    action(
+        "ActionZoomOut", QStringLiteral("Увеличение масштаба"), [this] { Interaction.N32Click(); },
+        QKeySequence(Qt::Key_F4));
+    action(
+        "NShowAll", QStringLiteral("Отображение всех объектов"), [this] { Doc.ShowAll(); }, {}, picture);
+    later("N8", QStringLiteral("Просмотр текущей координаты в центре"), picture);
+    action(
+        "N93", QStringLiteral("Масштабирование и смещение по умолчанию"), [this] { Interaction.N93Click(); },
+        QKeySequence(QStringLiteral("Ctrl+R")), picture);
+    action(
+        "ActionViewAll", QStringLiteral("Масштабирование и смещение по умолчанию"),
+        [this] { Interaction.N93Click(); }, QKeySequence(Qt::Key_F5));
+    action(
+        "N192", QStringLiteral("Текущий масштаб по умолчанию"), [this] { Interaction.N192Click(); },
+        QKeySequence(Qt::Key_F2), picture);
+    picture->addSeparator();
+    picture->addAction(View->NExportImage);
+    picture->addAction(View->nAutoCorectKof);
+
+    // "Отображение": the display switches.
+    QMenu* show = menuBar()->addMenu(QStringLiteral("Отображение"));
+    show->setObjectName(QStringLiteral("N110"));
+    struct S {
+        const char* name;
+        const char* caption;
+        bool EditorHost::*flag;
+    };
+    const S switches[] = {
+        {"CheckBox12", "Рисунка", &EditorHost::CheckBox12},
+        {"CheckBox1", "Линий", &EditorHost::CheckBox1},
+        {"CheckBox2", "Вычисленных расстояний", &EditorHost::CheckBox2},
+        {"CheckBox3", "Номеров точек", &EditorHost::CheckBox3},
+        {"NShowPName", "Наименований точек", &EditorHost::NShowPName},
+        {"NShowCutIn", "Внутренних углов", &EditorHost::NShowCutIn},
+        {"NShowDCut", "Дирекционных углов", &EditorHost::NShowDCut},
+        {"CheckBox4", "Стрелок смежества", &EditorHost::CheckBox4},
+        {"CheckBox11", "Смежества цветом", &EditorHost::CheckBox11},
+        {"CheckBox10", "Площадей для контуров плана", &EditorHost::CheckBox10},
+        {"N98", "Стороннего землепользования", &EditorHost::N98},
+        {"NShowEnergy", "Объектов в виде электросетей", &EditorHost::NShowEnergy},
+        {"nShowGeoLine", "Линий для теодолитного хода", &EditorHost::nShowGeoLine},
+        {"nShowGeoColor", "Теодолитный ход в цвете", &EditorHost::nShowGeoColor},
+        {"NViewAll", "Всех участков", &EditorHost::NViewAll},
+        {"CheckBox7", "Всех отмеченных участков", &EditorHost::CheckBox7},
+        {"nShowArea", "площадь контура", &EditorHost::nShowArea},
+        {"CheckBox8", "номер участка", &EditorHost::CheckBox8},
+        {"CheckBox9", "ФИО собственника", &EditorHost::CheckBox9},
+        {"nMarkPolygon", "Выделить текущий участок", &EditorHost::nMarkPolygon},
+        {"CheckBox6", "Сетки", &EditorHost::CheckBox6},
+        {"NShowLineDCut", "Полуокружности дирекционного угла", &EditorHost::NShowLineDCut},
+        {"NShowLineCutIn", "Полуокружности внутренноего угла", &EditorHost::NShowLineCutIn}};
+    for (const S& s : switches) {
+        const bool reload = QByteArray(s.name) == "NViewAll" || QByteArray(s.name) == "CheckBox7";
+        QAction* a = action(s.name, QString::fromUtf8(s.caption), {}, {}, show);
+        a->setCheckable(true);
+        a->setChecked(Host.*s.flag);
+        connect(a, &QAction::toggled, this, [this, flag = s.flag, reload](bool on) {
+            Host.*flag = on;
+            CommandGuard::run([this, reload] {
+                if (reload)
+                    Interaction.ReloadAndRedraw();
+                else
+                    Doc.SpeedButton1Click();
+            });
+            Sync();
+        });
+    }
+    action(
+        "CheckBox5", QStringLiteral("Внутрихозяйственного плана"), [this] { Interaction.ActionViewPlan(); },
+        QKeySequence(QStringLiteral("Alt+4")), show);
+    action(
+        "N119", QStringLiteral("Условных обозначений"), [this] { Interaction.ActionViewNote(); },
+        QKeySequence(QStringLiteral("Alt+5")), show);
+    action(
+        "CheckBox13", QStringLiteral("Почвенной характеристики"), [this] { Interaction.ActionViewAgro(); },
+        QKeySequence(Qt::Key_F7), show);
+    QAction* rotate = action(
+        "nRotateText", QStringLiteral("Вращение обозначений"),
+        [this] { Interaction.nRotateText = findChild<QAction*>(QStringLiteral("nRotateText"))->isChecked(); },
+        QKeySequence(QStringLiteral("Alt+0")), show);
+    rotate->setCheckable(true);
+
+    // The popups.
+    PMenuDraw = new QMenu(this);
+    PMenuDraw->setObjectName(QStringLiteral("PMenuDraw"));
+    action(
+        "N153", QStringLiteral("удалить точку"), [this] { Interaction.N153Click(); },
+        QKeySequence(Qt::Key_Delete), PMenuDraw);
+    action(
+        "N154", QStringLiteral("завершить объект"), [this] { Interaction.N154Click(); }, {}, PMenuDraw);
+    action(
+        "N156", QStringLiteral("центровать по курсору"), [this] { Interaction.N156Click(); }, {}, PMenuDraw);
+    action(
+        "N157", QStringLiteral("уменьшение изображения"), [this] { Interaction.N157Click(); }, {}, PMenuDraw);
+    action(
+        "N158", QStringLiteral("увеличение изображения"), [this] { Interaction.N158Click(); }, {}, PMenuDraw);
+    PMenuPick = new QMenu(this);
+    PMenuPick->setObjectName(QStringLiteral("PMenuPick"));
+    action(
+        "N231", QStringLiteral("выбрать все объекты"), [this] { Interaction.N231Click(); }, {}, PMenuPick);
+    PopupScreen = new QMenu(this);
+    PopupScreen->setObjectName(QStringLiteral("PopupScreen"));
+    later("N200", QStringLiteral("Свойства обозначения"), PopupScreen);
+    PMenuScale = new QMenu(this);
+    PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
+    for (int i = 0; i <= 29; ++i) {
+        const int d = i == 0 ? 0 : DrawingDocument::ScaleDenominator(i - 1);
+        const QString hint = QString::number(d);
+        QAction* a = action(
+            "", i == 0 ? QStringLiteral("без масштабирования") : QStringLiteral("1:%1").arg(d),
+            [this, hint] { Interaction.PMenuScaleClick(hint); }, {}, PMenuScale);
+        a->setObjectName(QStringLiteral("nScale%1").arg(i));
+        a->setToolTip(hint);
+    }
+    // The parcel's default scale: the popup opens over the scale display.
+    action("SpeedButton4", QStringLiteral("Масштаб по умолчанию"), [this] {
+        Doc.ScaleMenuMode = QStringLiteral("ScaleDefault");
+        QWidget* at = statusBar();
+        if (QAction* chosen = PopupMenus::exec(PMenuScale, at->mapToGlobal(QPoint(0, at->height()))))
+            chosen->trigger();
+    });
+    action("SpeedButton5", QStringLiteral("Текущий масштаб по умолчанию"),
+           [this] { Interaction.N192Click(); });
+    // The actions of the drawing.
+    action(
+        "ActionCancelObject", QStringLiteral("Отмена"), [this] { Interaction.ActionCancelObjectExecute(); },
+        QKeySequence(Qt::Key_Escape));
+    action("ActionDeleteLastPoint", QStringLiteral("удалить точку"), [this] { Interaction.N153Click(); });
+    action("ActionViewPlan", QStringLiteral("Внутрихозяйственного плана"),
+           [this] { Interaction.ActionViewPlan(); });
+    action("ActionViewAgro", QStringLiteral("Почвенной характеристики"),
+           [this] { Interaction.ActionViewAgro(); });
+    action("ActionViewNote", QStringLiteral("Условных обозначений"),
+           [this] { Interaction.ActionViewNote(); });
+    // The calculation table's commands belong to its own issue.
+    QMenu* table = menuBar()->addMenu(QStringLiteral("Таблица расчётов"));
+    table->setObjectName(QStringLiteral("NCalcTable"));
+    action(
+        "N69", QStringLiteral("Прорисовка просчитаных координат"),
+        [this] {
+            if (Host.N69Click)
+                Host.N69Click();
+        },
+        QKeySequence(QStringLiteral("Ctrl+D")), table);
+    later("N68", QStringLiteral("Очистка списка углов и расстояний"), table);
+}
+
+void TDrawVlm::buildPanels() {
+    auto* info = new QFrame(this);
+    info->setObjectName(QStringLiteral("PanelInfo"));
+    auto* row = new QHBoxLayout(info);
+    row->setContentsMargins(2, 2, 2, 2);
+    auto panel = [&](const char* name, std::initializer_list<const char*> labels) {
+        auto* p = new QFrame(info);
+        p->setObjectName(QString::fromLatin1(name));
+        auto* l = new QHBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        for (const char* n : labels) {
+            auto* label = new QLabel(p);
+            label->setObjectName(QString::fromLatin1(n));
+            l->addWidget(label);
+        }
+        p->hide();
+        row->addWidget(p);
+    };
+    panel("Panel10", {"Label100", "Label101", "Label110", "Label111", "Label112", "Label102", "Label120",
+                      "Label121", "Label122"});
+    panel("Panel11", {"Label103", "Label104", "Label105", "Label106"});
+    panel("Panel13", {"Label170", "Label171", "Label172", "Label173", "lerRotate"});
+    row->addStretch();
+    for (const char* n : {"Edit1", "Edit2"}) {
+        row->addWidget(new QLabel(QString::fromUtf8(QByteArray(n) == "Edit1" ? "Х =" : "Y ="), info));
+        auto* e = new QLineEdit(info);
+        e->setObjectName(QString::fromLatin1(n));
+        e->setReadOnly(true);
+        e->setMaximumWidth(110);
+        row->addWidget(e);
+    }
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 1; i <= 5; ++i) {
+        auto* l = new QLabel(i == 4 ? QStringLiteral("Смещение:") : QString(), status);
+        l->setObjectName(QStringLiteral("StatusBar%1").arg(i));
+        status->addWidget(l, i >= 4 ? 1 : 0);
+    }
+    setStatusBar(status);
+}
+
+void TDrawVlm::fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerRow& r) {
+    QTreeWidgetItem* item = tree->topLevelItem(row);
+    if (!item)
+        item = new QTreeWidgetItem(tree);
+    item->setText(0, r.Caption);
+    item->setText(1, mark(r.ShownImage));
+    item->setText(2, mark(r.SelectImage));
+    item->setText(3, mark(r.EditImage));
+    item->setText(4, QString::number(r.Key));
+    item->setData(1, Qt::UserRole, r.ShownImage);
+    item->setData(2, Qt::UserRole, r.SelectImage);
+    item->setData(3, Qt::UserRole, r.EditImage);
+}
+
+void TDrawVlm::buildLayerLists() {
+    auto list = [this](const char* name, QWidget* parent) {
+        auto* t = new QTreeWidget(parent);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setColumnCount(5);
+        t->setHeaderHidden(true);
+        t->setRootIsDecorated(false);
+        t->setIndentation(0);
+        t->header()->setMinimumSectionSize(0);
+        for (const auto& [c, w] :
+             {std::pair{0, 130}, std::pair{1, 28}, std::pair{2, 28}, std::pair{3, 28}, std::pair{4, 0}})
+            t->setColumnWidth(c, w);
+        t->viewport()->installEventFilter(this);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return t;
+    };
+    LVLayer = list("LVLayer", this);
+    LVLayer->setFixedSize(216, 20);
+    MapLayersPanel = new QFrame(this, Qt::ToolTip);
+    MapLayersPanel->setObjectName(QStringLiteral("MapLayersPanel"));
+    auto* l = new QVBoxLayout(MapLayersPanel);
+    l->setContentsMargins(2, 2, 2, 2);
+    ListLayers = list("ListLayers", MapLayersPanel);
+    l->addWidget(ListLayers);
+    MapLayersPanel->resize(224, 13 * 18 + 8);
+    MapLayersPanel->hide();
+    syncLayers();
+}
+
+void TDrawVlm::syncLayers() {
+    for (int i = 0; i < EditorHost::LayerRowCount; ++i)
+        fillLayerRow(ListLayers, i, Host.ListLayers[size_t(i)]);
+    fillLayerRow(LVLayer, 0, Host.LVLayer);
+    if (QTreeWidgetItem* first = ListLayers->topLevelItem(0))
+        Interaction.LayerRowHeight = ListLayers->visualItemRect(first).height();
+}
+
+void TDrawVlm::sizePictures() {
+    const QSize s = View->ScrollBox1->viewport()->size();
+    if (s.width() == Host.VlmImageWidth && s.height() == Host.VlmImageHeight)
+        return;
+    View->SetImageSize(s.width(), s.height());
+    const QRect r(QPoint(0, 0), s);
+    TableImage->setGeometry(r);
+    TransientImage->setGeometry(r);
+}
+
+void TDrawVlm::Activate() {
+    m_activated = true;
+    Host.Active = true;
+    sizePictures();
+    CommandGuard::run([this] { Interaction.FormActivate(); });
+    Sync();
+}
+
+void TDrawVlm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    Interaction.FormShow();
+    sizePictures();
+}
+
+void TDrawVlm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    sizePictures();
+}
+
+void TDrawVlm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow())
+        Host.Active = false;
+    else if (m_skipActivation)
+        m_skipActivation = false;
+    else
+        Activate();
+}
+
+void TDrawVlm::closeEvent(QCloseEvent* event) {
+    CommandGuard::run([this] { Interaction.FormClose(); });
+    MapLayersPanel->hide();
+    event->accept();
+}
+
+QImage TDrawVlm::Grab(const QString& control) const {
+    QWidget* w = findChild<QWidget*>(control);
+    return w ? w->grab().toImage() : QImage();
+}
+
+void TDrawVlm::mouse(QEvent* event) {
+    auto* m = static_cast<QMouseEvent*>(event);
+    DrawMouseEvent e;
+    e.Button = m->button();
+    e.Buttons = m->buttons();
+    e.Modifiers = m->modifiers();
+    e.X = int(m->position().x());
+    e.Y = int(m->position().y());
+    e.Screen = m->globalPosition().toPoint();
+    CommandGuard::run([&] {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            Interaction.VlmImageMouseDown(e);
+            break;
+        case QEvent::MouseButtonDblClick:
+            Interaction.DoubleClickPress(e);
+            break;
+        case QEvent::MouseMove:
+            Interaction.VlmImageMouseMove(e);
+            break;
+        case QEvent::MouseButtonRelease:
+            Interaction.VlmImageMouseUp(e);
+            break;
+        default:
+            break;
+        }
+    });
+    Sync();
+}
+
+bool TDrawVlm::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == View->OBJImage &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick)) {
+        mouse(event);
+        return true;
+    }
+    if (watched == ListLayers->viewport() && type == QEvent::MouseButtonDblClick) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        CommandGuard::run([&] {
+            if (QTreeWidgetItem* item = ListLayers->itemAt(10, p.y()))
+                Interaction.ListLayersDblClick(ListLayers->indexOfTopLevelItem(item), p.x());
+        });
+        Sync();
+        return true;
+    }
+    if ((watched == LVLayer->viewport() || watched == ListLayers->viewport()) &&
+        type == QEvent::MouseButtonRelease) {
+        auto* m = static_cast<QMouseEvent*>(event);
+        const QPoint p = m->position().toPoint();
+        CommandGuard::run([&] {
+            if (watched == LVLayer->viewport()) {
+                if (LVLayer->itemAt(10, p.y()))
+                    Interaction.LVLayerClick(p.x(), 0);
+            } else if (QTreeWidgetItem* item = ListLayers->itemAt(10, p.y())) {
+                Interaction.ListLayersClick(ListLayers->indexOfTopLevelItem(item), p.x());
+            }
+        });
+        syncLayers();
+        Sync();
+        return true;
+    }
+    if (type == QEvent::MouseMove && isVisible() && isActiveWindow()) {
+        // The list of layers drops down while the pointer rests on the
+        // active layer and closes when it leaves both.
+        Interaction.LVLayerRect = QRect(LVLayer->mapToGlobal(QPoint(0, 0)), LVLayer->size());
+        Interaction.ListLayersRect = QRect(ListLayers->mapToGlobal(QPoint(0, 0)), ListLayers->size());
+        Interaction.MapLayersPanelRect = QRect(MapLayersPanel->pos(), MapLayersPanel->size());
+        Interaction.MapLayersPanelVisible = MapLayersPanel->isVisible();
+        const bool over = Interaction.PointOverLayerList(QCursor::pos());
+        if (over && !MapLayersPanel->isVisible()) {
+            MapLayersPanel->move(LVLayer->mapToGlobal(QPoint(-4, LVLayer->height() - 1)));
+            MapLayersPanel->show();
+        } else if (!over && MapLayersPanel->isVisible()) {
+            MapLayersPanel->hide();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TDrawVlm::Sync() {
+    DrawingInteraction& d = Interaction;
+    View->OBJImage->setCursor(cursorOf(d.Cursor));
+    for (int i = 0; i < 4; ++i) {
+        Shapes[size_t(i)]->setGeometry(d.FrameShapes[size_t(i)].normalized());
+        Shapes[size_t(i)]->setVisible(d.FrameShapesVisible);
+    }
+    if (Composer.Picture != m_shownPicture) {
+        m_shownPicture = Composer.Picture;
+        View->ShowComposedPicture();
+    }
+    if (Overlays.OBJImage != m_shownOverlay) {
+        m_shownOverlay = Overlays.OBJImage;
+        View->OBJImage->setPicture(Overlays.OBJImage);
+    }
+    if (d.TableImage != m_shownTable) {
+        m_shownTable = d.TableImage;
+        TableImage->setPicture(d.TableImage);
+    }
+    TransientImage->setPicture(Overlays.Transient);
+    for (auto it = d.Texts.cbegin(); it != d.Texts.cend(); ++it) {
+        if (m_texts.value(it.key()) == it.value() && m_texts.contains(it.key()))
+            continue;
+        m_texts[it.key()] = it.value();
+        if (auto* l = findChild<QLabel*>(it.key()))
+            l->setText(it.value());
+        else if (auto* e = findChild<QLineEdit*>(it.key()))
+            e->setText(it.value());
+    }
+    for (const auto& [name, on] :
+         {std::pair{"Panel10", d.Panel10Visible}, std::pair{"Panel11", d.Panel11Visible},
+          std::pair{"Panel13", d.Panel13Visible}})
+        if (auto* p = findChild<QWidget*>(QString::fromLatin1(name)))
+            p->setVisible(on);
+    for (const auto& [name, on] : {std::pair{"N153", d.N153Enabled}, std::pair{"N154", d.N154Enabled},
+                                   std::pair{"ActionCancelObject", d.ActionCancelObjectEnabled ||
+                                                                       d.Down == DrawingInteraction::TbDraw},
+                                   std::pair{"ActionDeleteLastPoint", d.ActionDeleteLastPointEnabled}})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            a->setEnabled(on);
+    if (auto* a = findChild<QAction*>(QStringLiteral("TbHistoryPrior")))
+        a->setEnabled(Host.TbHistoryPriorEnabled);
+    if (auto* a = findChild<QAction*>(QStringLiteral("TbHistoryNext")))
+        a->setEnabled(Host.TbHistoryNextEnabled);
+    for (const auto& [name, on] : {std::pair{"CheckBox5", d.CheckBox5}, std::pair{"CheckBox13", d.CheckBox13},
+                                   std::pair{"N119", d.N119}})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name))) {
+            a->setCheckable(true);
+            a->setChecked(on);
+        }
+    setWindowTitle(Composer.Caption.isEmpty() ? QStringLiteral("Земельный участок") : Composer.Caption);
+    syncLayers();
+}
+
+TDrawVlm* ShowDrawVlm() {
+    if (!DrawVlm)
+        DrawVlm = new TDrawVlm;
+    // The request activates the editor at once: the recalculation and the
+    // composition run now, and the activation the platform reports for
+    // this request is not run a second time.
+    DrawVlm->m_skipActivation = !DrawVlm->isActiveWindow();
+    DrawVlm->show();
+    DrawVlm->raise();
+    DrawVlm->activateWindow();
+    DrawVlm->Activate();
+    return DrawVlm;
+}
+
+void FreeDrawVlm() {
+    delete DrawVlm;
+    DrawVlm = nullptr;
+}
