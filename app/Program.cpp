@@ -14,7 +14,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
 #include "register/CardBaseUi.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"

@@ -10,8 +10,8 @@
 #include "platform/sql/DbConnection.h"
 #include "register/DetailCardsLogic.h"
 #include "register/DetailCommands.h"
-#include "register/RegisterMain.h"
 #include "register/RegistryNumbers.h"
+#include "register/main/RegisterMain.h"
 
 #include <QDateTime>
 

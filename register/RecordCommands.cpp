@@ -7,7 +7,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 
 namespace Records {
 

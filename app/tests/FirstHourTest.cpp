@@ -13,7 +13,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/system/Registry.h"
 #include "register/EdUser.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/WindowFixture.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"

@@ -8,10 +8,10 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
 #include "register/bulk/BulkSaves.h"
 #include "register/bulk/SelectConditionWalk.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/main/RegisterMain.h"
 
 #include <QHash>
 #include <QSet>

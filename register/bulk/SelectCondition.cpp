@@ -12,9 +12,9 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
 #include "register/bulk/SelectConditionWalk.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/main/RegisterMain.h"
 
 #include <QHash>
 #include <QSet>

@@ -8,8 +8,8 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
-#include "register/RegisterMain.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/main/RegisterMain.h"
 
 #include <QSqlQuery>
 

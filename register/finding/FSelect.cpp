@@ -5,9 +5,9 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
-#include "register/RegisterMain.h"
 #include "register/Summaries.h"
 #include "register/bulk/SelectCondition.h"
+#include "register/main/RegisterMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

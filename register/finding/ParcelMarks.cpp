@@ -9,7 +9,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 
 #include <QSqlQuery>
 

@@ -7,8 +7,8 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
-#include "register/RegisterMain.h"
-#include "register/RegisterMainCommandsInternal.h"
+#include "register/geometry/RegisterMainCommandsInternal.h"
+#include "register/main/RegisterMain.h"
 
 namespace {
 using MainGeometry::Internal::currentKey;

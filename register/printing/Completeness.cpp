@@ -8,7 +8,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/system/CodePage.h"
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 #include "shell/StartData.h"
 
 #include <QFont>

@@ -6,7 +6,7 @@
 #include "data/Data2.h"
 #include "data/tests/ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"

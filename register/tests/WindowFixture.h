@@ -1,7 +1,7 @@
 #pragma once
 // What the register's window tests share: the register window as the main
 // frame holds it, and typing into controls as a user does.
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 #include "register/valuation/Data7.h"
 #include "shell/Settings.h"
 

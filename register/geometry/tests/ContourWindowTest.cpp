@@ -3,7 +3,7 @@
 // deleting the last contour leaves the one tab "Полигон 1".
 #include "register/CardBaseUi.h"
 #include "register/EdVector.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -1,6 +1,6 @@
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
-#include "register/RegisterMainCommands.h"
+#include "register/geometry/RegisterMainCommands.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

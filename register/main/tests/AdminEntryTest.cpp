@@ -3,7 +3,7 @@
 #include "data/FPassword.h"
 #include "directories/FDirectory.h"
 #include "platform/sql/PasswordHash.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"

@@ -1,4 +1,4 @@
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 
 #include "common/VlmFunctionsSystem.h"
 #include "data/AccessRights.h"
@@ -16,7 +16,7 @@
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlSelectGuard.h"
 #include "platform/system/IniFile.h"
-#include "register/TotalsCount.h"
+#include "register/main/TotalsCount.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 

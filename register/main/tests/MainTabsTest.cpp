@@ -1,8 +1,8 @@
 // The register's tabs as data: every grid and field names a dataset of the
 // working module and a field it has, and no name is given twice, so a typo
 // in the table shows here rather than as an empty column in the window.
-#include "register/MainTabs.h"
-#include "RegisterFixture.h"
+#include "register/main/MainTabs.h"
+#include "register/tests/RegisterFixture.h"
 
 #include <QSet>
 

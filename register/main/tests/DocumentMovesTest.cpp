@@ -3,7 +3,7 @@
 // already, to the first order of the parcel's cadastral number), the book
 // register to the book and record of the parcel's newest book record.
 #include "platform/dataset/DatasetField.h"
-#include "register/WindowMoves.h"
+#include "register/main/WindowMoves.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <gtest/gtest.h>

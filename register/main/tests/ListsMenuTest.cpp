@@ -3,7 +3,7 @@
 #include "directories/FDirectory.h"
 #include "register/CardBaseUi.h"
 #include "register/CommandMap.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 

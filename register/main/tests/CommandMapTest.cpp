@@ -5,7 +5,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
 #include "register/DetailCommands.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"

@@ -1,7 +1,7 @@
 // Commands of the register window that open other windows or arrange them.
 #include "platform/dataset/Dataset.h"
 #include "register/CommandMap.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/Help.h"
 #include "shell/StartData.h"

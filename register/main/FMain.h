@@ -1,5 +1,5 @@
 #pragma once
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 #include "shell/ShellLinks.h"
 
 #include <QHash>

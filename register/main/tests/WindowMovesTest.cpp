@@ -1,6 +1,6 @@
 // The "Окна" moves: each document register goes to the parcel's document
 // of its kind; a parcel without one moves nothing.
-#include "register/WindowMoves.h"
+#include "register/main/WindowMoves.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/tests/RegisterFixture.h"
 

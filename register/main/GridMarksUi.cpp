@@ -1,4 +1,4 @@
-#include "register/GridMarksUi.h"
+#include "register/main/GridMarksUi.h"
 
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetModel.h"

@@ -2,7 +2,7 @@
 // following moves, settings kept by the main frame, close.
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/system/IniFile.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "shell/FStart.h"

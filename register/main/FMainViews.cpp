@@ -1,10 +1,10 @@
 // The register window's view commands (the parcel's views, the coordinate
 // tools, the geodetic computation, the registration form), the small
 // toolbars of its tabs and the items shown permanently disabled.
-#include "register/FMainViews.h"
+#include "register/main/FMainViews.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "register/CommandMap.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/printing/RegisterPrinting.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/SqlDialect.h"
 #include "register/CardBaseUi.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "shell/FStart.h"

@@ -2,7 +2,7 @@
 // toolbar acts on the grid worked in last, whatever tab is shown; the
 // point grid's selected rows go with one question.
 #include "register/CardBaseUi.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -1,7 +1,7 @@
-#include "register/FMain.h"
-#include "register/GridMarksUi.h"
-#include "register/MainCommands.h"
-#include "register/MainTabs.h"
+#include "register/main/FMain.h"
+#include "register/main/GridMarksUi.h"
+#include "register/main/MainCommands.h"
+#include "register/main/MainTabs.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"

@@ -1,4 +1,4 @@
-#include "register/MainTabs.h"
+#include "register/main/MainTabs.h"
 
 #include "data/Data1.h"
 

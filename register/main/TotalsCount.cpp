@@ -1,4 +1,4 @@
-#include "register/TotalsCount.h"
+#include "register/main/TotalsCount.h"
 
 #include "platform/sql/SqlDialect.h"
 

@@ -1,6 +1,6 @@
 // The register's geometry commands on the current rows: cut-outs, cadastral
 // numbers, the point grids' keys and menus, and the contour commands.
-#include "register/RegisterMainCommands.h"
+#include "register/geometry/RegisterMainCommands.h"
 
 #include "data/Data1.h"
 #include "geometry/CadastralBlocks.h"
@@ -14,8 +14,8 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
-#include "register/RegisterMainCommandsInternal.h"
+#include "register/geometry/RegisterMainCommandsInternal.h"
+#include "register/main/RegisterMain.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

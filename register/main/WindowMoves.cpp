@@ -1,4 +1,4 @@
-#include "register/WindowMoves.h"
+#include "register/main/WindowMoves.h"
 
 #include "data/Data1.h"
 #include "data/Data4.h"

@@ -1,5 +1,5 @@
-#include "register/FMain.h"
-#include "register/MainCommands.h"
+#include "register/main/FMain.h"
+#include "register/main/MainCommands.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"
@@ -12,7 +12,7 @@
 #include "register/LstObject.h"
 #include "register/ParcelDocuments.h"
 #include "register/RecordCommands.h"
-#include "register/WindowMoves.h"
+#include "register/main/WindowMoves.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>

@@ -20,7 +20,7 @@ class TotalsCount;
 // its sort and territorial filter, the rights applied at creation, the texts
 // of the information panels and of the status bar, the enabling of the
 // record commands, the row colours and the recalculation wrappers. The window
-// (register/FMain.h) is one of these; logic code reaches it through
+// (register/main/FMain.h) is one of these; logic code reaches it through
 // MainData() as it reaches the main frame through StartData(), and works
 // with the stand-in while there is no window.
 class TMainData {
