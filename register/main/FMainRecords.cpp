@@ -7,12 +7,12 @@
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
-#include "register/CardBaseUi.h"
 #include "register/DetailCommands.h"
-#include "register/LstObject.h"
-#include "register/ParcelDocuments.h"
-#include "register/RecordCommands.h"
 #include "register/main/WindowMoves.h"
+#include "register/records/CardBaseUi.h"
+#include "register/records/LstObject.h"
+#include "register/records/ParcelDocuments.h"
+#include "register/records/RecordCommands.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>
