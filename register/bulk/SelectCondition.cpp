@@ -12,9 +12,9 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
+#include "register/MainRoutines.h"
 #include "register/bulk/SelectConditionWalk.h"
 #include "register/finding/ParcelMarks.h"
-#include "register/main/RegisterMain.h"
 
 #include <QHash>
 #include <QSet>
@@ -219,7 +219,7 @@ QStringList ColumnNames(DbConnection& connection, const QString& table) {
     return r;
 }
 
-Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& request, int chunk,
+Outcome MarkByCondition(MainRoutines& main, GreedGauges& gauges, const Request& request, int chunk,
                         int* marked) {
     if (marked)
         *marked = 0;

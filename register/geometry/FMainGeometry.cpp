@@ -198,7 +198,7 @@ void MainCommands::ConnectGeometry(TMain& main) {
         return a;
     };
     TMain* m = &main;
-    auto batch = [m](void (*fn)(TMainData&, MainGeometry::BatchProgress&)) {
+    auto batch = [m](void (*fn)(MainRoutines&, MainGeometry::BatchProgress&)) {
         return [m, fn] {
             GreedProgress progress;
             fn(*m, progress);

@@ -14,8 +14,8 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
+#include "register/MainRoutines.h"
 #include "register/geometry/RegisterMainCommandsInternal.h"
-#include "register/main/RegisterMain.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -82,7 +82,7 @@ using namespace Internal;
 
 namespace {
 // The parcel's datasets after its contours were rewritten.
-void rereadParcel(TMainData& main) {
+void rereadParcel(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     const int parcel = currentKey(d.QbObject, "ID_Object");
     reread(d.QbObject, "ID_Object", parcel);
@@ -93,7 +93,7 @@ void rereadParcel(TMainData& main) {
 }
 } // namespace
 
-void N42Click(TMainData& main) {
+void N42Click(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -118,7 +118,7 @@ enum class NumberingCaller { Block, Prefix };
 
 // The next number under the prefix, read and written in one transaction
 // under the prefix's lock; the parcel is posted once, with its final number.
-void assignNextNumber(TMainData& main, const QString& prefix, NumberingCaller caller) {
+void assignNextNumber(MainRoutines& main, const QString& prefix, NumberingCaller caller) {
     TDM1& d = TDM1::instance();
     Dataset& parcels = *d.QbObject;
     const int parcel = currentKey(&parcels, "ID_Object");
@@ -189,7 +189,7 @@ bool keepExistingNumber(const QString& ikn, const char* parcelWord) {
 }
 } // namespace
 
-void mCreateIKNClick(TMainData& main) {
+void mCreateIKNClick(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbPoint, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -223,7 +223,7 @@ void mCreateIKNClick(TMainData& main) {
     assignNextNumber(main, blocks.front().left(17), NumberingCaller::Block);
 }
 
-void N142Click(TMainData& main) {
+void N142Click(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.QbObject});
     if (currentKey(d.QbObject, "ID_Object") <= 0)
@@ -361,14 +361,14 @@ void FillEmptyPoint(PointTable table) {
 
 // ---- Contour commands ----------------------------------------------------------
 
-void ToolButton11Click(TMainData& main) {
+void ToolButton11Click(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbPoint, d.TbPolygon});
     if (d.TbPolygon->recordCount() > 1 || d.TbPoint->recordCount() >= 4)
         main.RecalcContours();
 }
 
-void RecalcWithPoints(TMainData& main, PointTable table) {
+void RecalcWithPoints(MainRoutines& main, PointTable table) {
     const Grid g = gridOf(table);
     post({g.points});
     if (g.points->recordCount() <= 3)
@@ -391,7 +391,7 @@ void RecalcWithPoints(TMainData& main, PointTable table) {
     }
 }
 
-void tbCalcLeaseClick(TMainData& main) {
+void tbCalcLeaseClick(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     if (!d.QiLease->isActive() || d.QiLease->isEmpty())
         return;
@@ -403,7 +403,7 @@ void tbCalcLeaseClick(TMainData& main) {
     d.QiLease->open();
 }
 
-void N19Click(TMainData& main) {
+void N19Click(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbPlanPoint, d.TbPlan});
     const int kept = currentKey(d.TbPlan, "ID_Land");
@@ -423,7 +423,7 @@ void N19Click(TMainData& main) {
     main.RefreshParcelPanels();
 }
 
-void nAgroCutClick(TMainData& main) {
+void nAgroCutClick(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbAgroPoint, d.TbAgro});
     const int group = currentKey(d.TbAgro, "ID_Ground");
@@ -438,7 +438,7 @@ void nAgroCutClick(TMainData& main) {
     main.RefreshParcelPanels();
 }
 
-void nAgroAllDelClick(TMainData& main) {
+void nAgroAllDelClick(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbAgroPoint, d.TbAgro});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -453,7 +453,7 @@ void nAgroAllDelClick(TMainData& main) {
     main.RefreshParcelPanels();
 }
 
-void N21Click(TMainData& main, const std::function<std::optional<int>()>& pick) {
+void N21Click(MainRoutines& main, const std::function<std::optional<int>()>& pick) {
     TDM1& d = TDM1::instance();
     post({d.TbPlan});
     const int parcel = currentKey(d.QbObject, "ID_Object");

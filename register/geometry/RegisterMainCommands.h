@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-class TMainData;
+class MainRoutines;
 namespace RegisterPrinting {
 class BatchOutput;
 }
@@ -68,9 +68,9 @@ public:
     virtual void end() = 0;
 };
 
-void N42Click(TMainData& main);
-void mCreateIKNClick(TMainData& main);
-void N142Click(TMainData& main);
+void N42Click(MainRoutines& main);
+void mCreateIKNClick(MainRoutines& main);
+void N142Click(MainRoutines& main);
 
 // Clipboard keys of a point grid; the keys are the grid's selected rows.
 QString CopyRows(PointTable table, const std::vector<int>& keys);
@@ -84,23 +84,23 @@ void ToggleMark(PointTable table);
 void CloseWithCurrent(PointTable table);
 void FillEmptyPoint(PointTable table);
 
-void ToolButton11Click(TMainData& main);
+void ToolButton11Click(MainRoutines& main);
 // The contour's recalculation when it has more than 3 points (Plan, Soil,
 // Servitude, Restriction).
-void RecalcWithPoints(TMainData& main, PointTable table);
-void tbCalcLeaseClick(TMainData& main);
-void N19Click(TMainData& main);
-void nAgroCutClick(TMainData& main);
-void nAgroAllDelClick(TMainData& main);
+void RecalcWithPoints(MainRoutines& main, PointTable table);
+void tbCalcLeaseClick(MainRoutines& main);
+void N19Click(MainRoutines& main);
+void nAgroCutClick(MainRoutines& main);
+void nAgroAllDelClick(MainRoutines& main);
 // pick shows the list of purposes; nothing when it was cancelled.
-void N21Click(TMainData& main, const std::function<std::optional<int>()>& pick);
+void N21Click(MainRoutines& main, const std::function<std::optional<int>()>& pick);
 
-void N82Click(TMainData& main, BatchProgress& progress);
-void N16Click(TMainData& main, BatchProgress& progress);
-void N119Click(TMainData& main, BatchProgress& progress);
-void NCalcPlanClick(TMainData& main);
-void N29Click(TMainData& main, BatchProgress& progress);
-void N31Click(TMainData& main, BatchProgress& progress);
+void N82Click(MainRoutines& main, BatchProgress& progress);
+void N16Click(MainRoutines& main, BatchProgress& progress);
+void N119Click(MainRoutines& main, BatchProgress& progress);
+void NCalcPlanClick(MainRoutines& main);
+void N29Click(MainRoutines& main, BatchProgress& progress);
+void N31Click(MainRoutines& main, BatchProgress& progress);
 
 // The value of an area of the land kind by the current parcel's farm (see
 // Geometry::CalcLandCost); its messages are shown. substituted tells that a
@@ -112,9 +112,9 @@ std::optional<double> CalcLandCost(int landKind, int mode, double area, double c
 // key), or "Arial Cyr" 8 for its first note.
 void SetNoteDefaults();
 
-void N27Click(TMainData& main);
-void N32Click(TMainData& main);
-void N37Click(TMainData& main, BatchProgress& progress);
+void N27Click(MainRoutines& main);
+void N32Click(MainRoutines& main);
+void N37Click(MainRoutines& main, BatchProgress& progress);
 // The valuation sheet of the current parcel (by bonitet scores or by
 // coefficients): the soil groups' areas by kind in hectares (cArea1 ...
 // cArea4), the indexation coefficient and date (cIndex, cDate), then the

@@ -146,7 +146,7 @@ void TMainData::RenumberPoints(int kind) {
         RefreshAfterRecalc();
 }
 
-QVariant TMainData::RoundByPrecision(const QVariant& value, int kind, int decimals, bool asText) {
+QVariant MainRoutines::RoundByPrecision(const QVariant& value, int kind, int decimals, bool asText) {
     bool ok = false;
     const double v = value.toDouble(&ok);
     if (value.isNull() || !ok)

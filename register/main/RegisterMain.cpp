@@ -91,6 +91,10 @@ void SetMainData(TMainData* main) {
     g_main = main;
 }
 
+MainRoutines& CurrentMain() {
+    return MainData();
+}
+
 TMainData::TMainData() = default;
 
 TMainData::~TMainData() {
@@ -597,11 +601,11 @@ bool TMainData::PopupDeleteEnabled(const QString& menuName, QString* itemName) c
 
 // --- Colours ---------------------------------------------------------------------------
 
-QDate TMainData::Today() {
+QDate MainRoutines::Today() {
     return g_today.isValid() ? g_today : QDate::currentDate();
 }
 
-void TMainData::SetToday(const QDate& day) {
+void MainRoutines::SetToday(const QDate& day) {
     g_today = day;
 }
 

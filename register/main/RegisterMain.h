@@ -1,5 +1,6 @@
 #pragma once
 #include "geometry/GeometryDb.h"
+#include "register/MainRoutines.h"
 
 #include <QColor>
 #include <QDate>
@@ -22,8 +23,9 @@ class TotalsCount;
 // record commands, the row colours and the recalculation wrappers. The window
 // (register/main/FMain.h) is one of these; logic code reaches it through
 // MainData() as it reaches the main frame through StartData(), and works
-// with the stand-in while there is no window.
-class TMainData {
+// with the stand-in while there is no window. Logic of the other rooms
+// reaches only its MainRoutines part, through CurrentMain().
+class TMainData : public MainRoutines {
 public:
     TMainData();
     virtual ~TMainData();
@@ -33,19 +35,13 @@ public:
     // The sort buttons of the parcel list, one of them down.
     enum class SortButton { IKN, Address, Area, Code, Ok, Flag };
 
-    // --- State kept by the window ---
-    // The information panels are refreshed only while this is set; false
-    // until creation has finished, cleared by the batch marking loops.
-    bool PanelsOn = false;
+    // --- State kept by the window (and PanelsOn, EditSQL, NavigatorSource,
+    //     PanelTexts of MainRoutines) ---
     // Temporary raster copies the drawing editor made; deleted at close.
     QStringList TempFiles;
-    // The territorial filter ("Код КУАТУ"): a prefix of the cadastral number.
-    QString EditSQL;
     // The parcel query's text as shown on the query panel.
     QString MemoSQL;
     SortButton Sort = SortButton::IKN;
-    // Where the record navigator points (DM1.QbObject at start).
-    Dataset* NavigatorSource = nullptr;
     // Heights and widths restored at creation.
     int UsersPanelHeight = 140;
     int RightPanelWidth = 512;
@@ -54,9 +50,7 @@ public:
     bool GridsEditable = false;
     // Status bar panels 0 to 3.
     QString StatusText[4];
-    // Texts of the information panels by control name; a name absent after
-    // a refresh keeps its text. The contour tabs' captions.
-    QHash<QString, QString> PanelTexts;
+    // The contour tabs' captions.
     QStringList PolygonTabs;
     // The land balance of the last recalculation that computed one; the
     // extent of the last note recalculated.
@@ -74,7 +68,7 @@ public:
     void Create();
     // Rebuilds the parcel query from the filter, the state rule and the sort
     // button, shows and reopens it, back on the parcel that was current.
-    void OpenObjectQuery();
+    void OpenObjectQuery() override;
     // Enter in the filter: the query, then the panels.
     void EditSQLEnter();
     // Runs the query panel's text as the parcel query (right 50). Only one
@@ -88,9 +82,9 @@ public:
     static QString AddressFromKoatu(const QString& code);
     // Sort button pressed (also the one already down): the query anew.
     void SortClick(SortButton button);
-    void RefreshParcelPanels();
-    void EnableNavigator();
-    void ShowTotals();
+    void RefreshParcelPanels() override;
+    void EnableNavigator() override;
+    void ShowTotals() override;
     // The totals counted without holding up the window: the status texts
     // change once the count is done, unless ShowTotals ran meanwhile.
     void ShowTotalsInBackground();
@@ -118,11 +112,8 @@ public:
     };
     ParcelQuery BuildParcelQuery() const;
 
-    // Row colours; an invalid colour keeps the grid's default.
-    static QDate Today();
-    // Tests set the day the colours compare with; an invalid date goes back
-    // to the clock.
-    static void SetToday(const QDate& day);
+    // Row colours; an invalid colour keeps the grid's default. They compare
+    // with MainRoutines::Today().
     static QColor GreyText();
     static QColor ParcelRowColor(const QVariant& idState);
     static QColor HolderRowColor(const QVariant& dateFirst, const QVariant& dateLast);
@@ -130,19 +121,18 @@ public:
 
     // --- Recalculations over Geometry::Db, each on the current row's key
     //     with the settings of the moment, then the datasets re-read ---
-    void RecalcContours();
+    void RecalcContours() override;
     void BuildObjectShape();
     void CalcLandBalance();
-    void RecalcServitut();
-    void RecalcLimitation();
-    void RecalcAgroGroup();
-    void RecalcPlanContour();
+    void RecalcServitut() override;
+    void RecalcLimitation() override;
+    void RecalcAgroGroup() override;
+    void RecalcPlanContour() override;
     void RecalcNote();
-    void RecalcLeasePoly();
+    void RecalcLeasePoly() override;
     void RenumberPoints(int kind);
-    // Precision-class rounding and the fixed-column point line with the
-    // settings of the moment; whether a segment touches a rectangle.
-    static QVariant RoundByPrecision(const QVariant& value, int kind, int decimals, bool asText);
+    // The fixed-column point line with the settings of the moment (and
+    // MainRoutines::RoundByPrecision); whether a segment touches a rectangle.
     static QString FormatPointLine(const QString& number, const QString& code, long double x, long double y,
                                    long double h);
     static bool SegmentCrossesRect(double x1, double y1, double x2, double y2, double xMin, double yMin,

@@ -9,7 +9,7 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "register/DetailCommands.h"
-#include "register/main/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "register/records/DetailCardsLogic.h"
 #include "register/records/RegistryNumbers.h"
 
@@ -164,7 +164,7 @@ void DocumentCommand(RegistryNumbers::Document document) {
         return;
     if (onListed(n)) {
         (*n.card)(CardMode::Edit);
-        MainData().RefreshParcelPanels();
+        CurrentMain().RefreshParcelPanels();
         return;
     }
     if (!holder())
@@ -191,7 +191,7 @@ void DocumentCommand(RegistryNumbers::Document document) {
         },
         [&] { dropUnsaved(n); });
     reopen(n.list);
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
 }
 
 void EditDocument(RegistryNumbers::Document document) {
@@ -203,7 +203,7 @@ void EditDocument(RegistryNumbers::Document document) {
         return;
     }
     (*n.card)(CardMode::Edit);
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
 }
 
 void AppendDocument(RegistryNumbers::Document document) {
@@ -232,7 +232,7 @@ void AppendDocument(RegistryNumbers::Document document) {
         [&] { dropUnsaved(n); });
     (*n.card)(CardMode::Edit);
     reopen(n.list);
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
 }
 
 bool CanEdit(const QString& popup) {
@@ -269,7 +269,7 @@ void EditTechDoc() {
         return;
     docs->edit();
     if (TechDocCard(CardMode::Edit))
-        MainData().RefreshParcelPanels();
+        CurrentMain().RefreshParcelPanels();
 }
 
 void CreateTechDoc() {
@@ -292,7 +292,7 @@ void CreateTechDoc() {
     set(link, "NameUser", value(DM1->TbUser, "NameUser"));
     link->post();
     reopen(DM1->QiTechDoc);
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
 }
 
 void CreateCertificat() {

@@ -7,7 +7,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/Transaction.h"
-#include "register/main/RegisterMain.h"
+#include "register/MainRoutines.h"
 
 namespace Records {
 
@@ -25,8 +25,8 @@ QString text(const Dataset* ds, const char* column) {
     return ds->fieldByName(QString::fromLatin1(column)).AsString();
 }
 void afterChange() {
-    MainData().EnableNavigator();
-    MainData().ShowTotals();
+    CurrentMain().EnableNavigator();
+    CurrentMain().ShowTotals();
 }
 } // namespace
 
@@ -64,7 +64,7 @@ void EditParcel(const ShowCard& show) {
     show(QStringLiteral("NewObject"), QStringLiteral("Edit"));
     if (parcels->state() == Dataset::State::Edit)
         parcels->cancel();
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
 }
 
 bool DeleteParcel() {
@@ -88,7 +88,7 @@ void NewHolder(const ShowCard& show) {
 
 void EditHolder(const ShowCard& show) {
     show(QStringLiteral("NewUser"), QStringLiteral("Edit"));
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
 }
 
 bool DeleteHolder() {
@@ -127,7 +127,7 @@ void NewPolygon() {
     contours->append();
     contours->fieldByName(QStringLiteral("Area")).setAsFloat(0);
     contours->post();
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
 }
 
 bool DeletePolygon() {
@@ -139,7 +139,7 @@ bool DeletePolygon() {
                          QStringLiteral(" кв.м ?")))
         return false;
     contours->deleteRecord();
-    MainData().RefreshParcelPanels();
+    CurrentMain().RefreshParcelPanels();
     return true;
 }
 

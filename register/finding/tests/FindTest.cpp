@@ -4,6 +4,7 @@
 #include "register/finding/RecordFilter.h"
 #include "register/finding/SeekObjectLogic.h"
 #include "register/finding/SelectObjectLogic.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -5,8 +5,8 @@
 #include "register/finding/ParcelMarks.h"
 #include "register/finding/SeekObjectLogic.h"
 #include "register/main/FMain.h"
+#include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
-#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -4,8 +4,8 @@
 #include "register/main/FMain.h"
 #include "register/records/CardBaseUi.h"
 #include "register/records/EdVector.h"
+#include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
-#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -3,8 +3,8 @@
 // point grid's selected rows go with one question.
 #include "register/main/FMain.h"
 #include "register/records/CardBaseUi.h"
+#include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
-#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -1,5 +1,6 @@
 #include "data/AddressFromKoatu.h"
 #include "platform/system/IniFile.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

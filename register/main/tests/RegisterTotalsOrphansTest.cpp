@@ -1,5 +1,6 @@
 // The holders' total counts the holder rows whose parcel exists: a row left
 // behind by a parcel deleted outside the program is not a holder.
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QCoreApplication>
