@@ -17,7 +17,7 @@
 #include "platform/report/ReportPrepared.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
-#include "register/RegisterMain.h"
+#include "register/main/RegisterMain.h"
 #include "register/printing/RegisterPrinting.h"
 
 #include <QDir>

@@ -22,8 +22,8 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "platform/system/Registry.h"
-#include "register/CardBaseUi.h"
-#include "register/LstObject.h"
+#include "register/records/CardBaseUi.h"
+#include "register/records/LstObject.h"
 #include "shell/Settings.h"
 
 #include <QApplication>

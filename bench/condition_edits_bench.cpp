@@ -28,10 +28,10 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
-#include "register/RegisterMain.h"
 #include "register/bulk/EditAllPolygons.h"
 #include "register/bulk/ReplaceValues.h"
 #include "register/bulk/SelectCondition.h"
+#include "register/main/RegisterMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

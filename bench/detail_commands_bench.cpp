@@ -18,7 +18,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "register/DetailCommands.h"
-#include "register/RecordCommands.h"
+#include "register/records/RecordCommands.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -13,8 +13,8 @@
 #include "platform/VlmVersion.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
-#include "register/RegisterMain.h"
-#include "register/RegisterMainCommands.h"
+#include "register/geometry/RegisterMainCommands.h"
+#include "register/main/RegisterMain.h"
 #include "shell/Settings.h"
 
 #include <QDir>

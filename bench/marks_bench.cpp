@@ -20,10 +20,10 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "platform/system/Registry.h"
-#include "register/RegisterMain.h"
 #include "register/finding/ParcelMarks.h"
 #include "register/finding/SeekObjectLogic.h"
 #include "register/finding/SelectObjectLogic.h"
+#include "register/main/RegisterMain.h"
 #include "shell/Settings.h"
 
 #include <QCoreApplication>

@@ -21,7 +21,7 @@
 #include "platform/system/AppPaths.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Registry.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "shell/Settings.h"
 
 #include <QApplication>

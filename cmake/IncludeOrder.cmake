@@ -2,6 +2,11 @@
 # include only from its own folder and the folders before it. Tests may also
 # include testsupport/; app/ and bench/ may include anything.
 #
+# Inside a folder, a room may be barred from another room: the sources of
+# register/records/ (cards and lists) never include the main window's room
+# register/main/. Each rule is "<room>><room it may not include>".
+set(VLM_ROOM_RULES "register/records>register/main")
+#
 # vlm_check_include_order(<root> <folder>...) fails with a message naming the
 # file, its line and the two folders. The same file runs as a script
 # (cmake -DVLM_ROOT=... -DVLM_ORDER=a;b;c -P IncludeOrder.cmake) from the build.
@@ -48,10 +53,29 @@ function(vlm_check_include_order root)
       if(_rel MATCHES "/tests/")
         set(_isTest TRUE)
       endif()
+      # The rooms this file's room may not include (tests may reach every room).
+      set(_room "")
+      set(_barred "")
+      if(NOT _isTest)
+        foreach(rule IN LISTS VLM_ROOM_RULES)
+          string(REGEX MATCH "^([^>]+)>(.+)$" _m "${rule}")
+          set(_ruleRoom "${CMAKE_MATCH_1}")
+          set(_ruleOther "${CMAKE_MATCH_2}")
+          if(_rel MATCHES "^${_ruleRoom}/")
+            set(_room "${_ruleRoom}")
+            list(APPEND _barred "${_ruleOther}")
+          endif()
+        endforeach()
+      endif()
       file(STRINGS "${f}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
       foreach(line IN LISTS _lines)
         string(REGEX MATCH "\"([^\"]+)\"" _m "${line}")
         set(_inc "${CMAKE_MATCH_1}")
+        foreach(other IN LISTS _barred)
+          if(_inc MATCHES "^${other}/")
+            list(APPEND _errors "${_rel} includes ${_inc}: ${_room}/ may not include from ${other}/")
+          endif()
+        endforeach()
         if(_inc MATCHES "^testsupport/")
           if(NOT _isTest)
             list(APPEND _errors "${_rel} includes ${_inc}: only tests may include testsupport/")
@@ -76,7 +100,7 @@ function(vlm_check_include_order root)
   if(_errors)
     list(JOIN _errors "\n  " _text)
     string(REPLACE ";" " " _orderText "${_order}")
-    message(FATAL_ERROR "Include of a later folder (order: ${_orderText}):\n  ${_text}")
+    message(FATAL_ERROR "Include of a later folder or a barred room (order: ${_orderText}):\n  ${_text}")
   endif()
 endfunction()
 

@@ -7,7 +7,7 @@
 #include "common/LaterLink.h"
 #include "data/Data2.h"
 #include "register/CommandMap.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "shell/FStart.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"

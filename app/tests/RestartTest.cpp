@@ -6,7 +6,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/system/Registry.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
 #include "shell/ShellLinks.h"

@@ -1,8 +1,8 @@
 // The program on a real X screen of 1366×768 (run under xvfb-run by ctest):
 // one menu bar, and every card of the register with its Save button in sight.
 #include "app/Program.h"
-#include "register/CardBase.h"
-#include "register/CardBaseUi.h"
+#include "register/records/CardBase.h"
+#include "register/records/CardBaseUi.h"
 #include "shell/FStart.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"

@@ -7,13 +7,13 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TMainData;
+class MainRoutines;
 
 // "Присвоить всем отмеченным участкам выбранные значения текущей записи".
 class TEditAllPoligons : public QDialog {
 public:
     explicit TEditAllPoligons(QWidget* parent = nullptr);
-    TMainData* Main = nullptr;
+    MainRoutines* Main = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
     QCheckBox *CheckBox1 = nullptr, *CheckBox24 = nullptr, *CheckBox14 = nullptr, *CheckBox5 = nullptr,

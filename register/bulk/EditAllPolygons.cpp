@@ -11,7 +11,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "register/bulk/BulkSaves.h"
 #include "register/bulk/SelectConditionWalk.h"
 #include "register/finding/ParcelMarks.h"
@@ -234,7 +234,7 @@ QString NoteWithLeaser(const QString& note, const QString& leaser) {
     return (note + QLatin1Char(' ') + leaser).trimmed();
 }
 
-Outcome Run(TMainData& main, GreedGauges& gauges, const Options& o, int* changed) {
+Outcome Run(MainRoutines& main, GreedGauges& gauges, const Options& o, int* changed) {
     if (changed)
         *changed = 0;
     TDM1& dm = TDM1::instance();

@@ -3,7 +3,7 @@
 #include <optional>
 
 class GreedGauges;
-class TMainData;
+class MainRoutines;
 
 // The current parcel's values given to every marked parcel of the register's
 // list: numbering of cadastral numbers, location, address, name, area
@@ -94,6 +94,6 @@ enum class Outcome { NoRight, Cancelled, Done, Stopped };
 // their checks and the edit log apply; no saved parcel asks about a number
 // another parcel holds. The list stands on its parcel and holder after.
 // changed, when given, gets the number of parcels the values were given to.
-Outcome Run(TMainData& main, GreedGauges& gauges, const Options& options, int* changed = nullptr);
+Outcome Run(MainRoutines& main, GreedGauges& gauges, const Options& options, int* changed = nullptr);
 
 } // namespace EditAllPolygons

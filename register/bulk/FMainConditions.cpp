@@ -2,11 +2,11 @@
 // (TEditAllPoligons).
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
-#include "register/FMain.h"
-#include "register/MainCommands.h"
 #include "register/bulk/EditAll.h"
 #include "register/bulk/FReplace.h"
 #include "register/finding/FSelect.h"
+#include "register/main/FMain.h"
+#include "register/main/MainCommands.h"
 
 #include <QAction>
 

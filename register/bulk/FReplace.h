@@ -4,7 +4,7 @@
 class QComboBox;
 class QPushButton;
 class QWidget;
-class TMainData;
+class MainRoutines;
 
 // "Присвоение и замена значений полей": one column assigned or replaced over
 // the marked parcels.
@@ -12,7 +12,7 @@ class TReplace : public QDialog {
     Q_OBJECT
 public:
     explicit TReplace(QWidget* parent = nullptr);
-    TMainData* Main = nullptr;
+    MainRoutines* Main = nullptr;
     QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr, *ComboBox4 = nullptr,
               *ComboBox5 = nullptr, *ComboBox6 = nullptr;
     QWidget *Panel4 = nullptr, *Panel5 = nullptr;

@@ -8,7 +8,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "register/bulk/BulkSaves.h"
 #include "register/bulk/SelectConditionWalk.h"
 #include "register/finding/ParcelMarks.h"
@@ -52,7 +52,7 @@ QList<int> markedShown(DbConnection& conn, const QList<int>& shown) {
 
 } // namespace
 
-Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk, int* changed) {
+Outcome Run(MainRoutines& main, GreedGauges& gauges, const Request& request, int chunk, int* changed) {
     if (changed)
         *changed = 0;
     TDM1& dm = TDM1::instance();

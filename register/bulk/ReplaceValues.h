@@ -4,7 +4,7 @@
 #include <QString>
 
 class GreedGauges;
-class TMainData;
+class MainRoutines;
 
 // Assignment and replacement of one column's values over the marked parcels.
 namespace ReplaceValues {
@@ -30,7 +30,7 @@ enum class Outcome { NoRight, Incomplete, Done, Stopped };
 // contour and vertex tables without the geometry right are refused before
 // any change. The register's list stands on its parcel and holder afterwards.
 // changed, when given, gets the number of parcels with at least one row written.
-Outcome Run(TMainData& main, GreedGauges& gauges, const Request& request, int chunk = 500,
+Outcome Run(MainRoutines& main, GreedGauges& gauges, const Request& request, int chunk = 500,
             int* changed = nullptr);
 
 } // namespace ReplaceValues

@@ -12,7 +12,7 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "register/bulk/SelectConditionWalk.h"
 #include "register/finding/ParcelMarks.h"
 
@@ -219,7 +219,7 @@ QStringList ColumnNames(DbConnection& connection, const QString& table) {
     return r;
 }
 
-Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& request, int chunk,
+Outcome MarkByCondition(MainRoutines& main, GreedGauges& gauges, const Request& request, int chunk,
                         int* marked) {
     if (marked)
         *marked = 0;

@@ -6,7 +6,7 @@
 #include <optional>
 
 class GreedGauges;
-class TMainData;
+class MainRoutines;
 class DbConnection;
 
 // Marking parcels by a condition on one column of one of their tables, and
@@ -83,7 +83,7 @@ enum class Outcome { Incomplete, Done, Stopped };
 // marked so far. The register's list is re-read and stands on its parcel and
 // holder afterwards. marked, when given, gets the number of parcels the
 // condition marked.
-Outcome MarkByCondition(TMainData& main, GreedGauges& gauges, const Request& request, int chunk = 500,
+Outcome MarkByCondition(MainRoutines& main, GreedGauges& gauges, const Request& request, int chunk = 500,
                         int* marked = nullptr);
 
 } // namespace SelectCondition

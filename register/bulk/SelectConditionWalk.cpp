@@ -8,7 +8,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "register/finding/ParcelMarks.h"
 
 #include <QSqlQuery>
@@ -161,7 +161,7 @@ void Rows(DbConnection& connection, const Column& column, const QList<int>& parc
                  });
 }
 
-Register::Register(TMainData& main) : m_main(main), m_query(TDM1::instance().QbObject) {
+Register::Register(MainRoutines& main) : m_main(main), m_query(TDM1::instance().QbObject) {
     TDM1& dm = TDM1::instance();
     m_parcel = keyOf(m_query, "ID_Object");
     m_holder = keyOf(dm.TbUser, "ID_User");

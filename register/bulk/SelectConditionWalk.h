@@ -10,7 +10,7 @@
 
 class Dataset;
 class DbConnection;
-class TMainData;
+class MainRoutines;
 
 // The walk over the rows of the parcels' tables, read in bulk per chunk of
 // parcels, shared by the condition marking and the replacement.
@@ -49,14 +49,14 @@ QString Placeholders(int n);
 // filter and panels are remembered, and put back after the run.
 class Register {
 public:
-    explicit Register(TMainData& main);
+    explicit Register(MainRoutines& main);
     // The keys of the parcels the list shows, in its order.
     QList<int> keys() const;
     Dataset& query() const { return *m_query; }
     void putBack();
 
 private:
-    TMainData& m_main;
+    MainRoutines& m_main;
     Dataset* m_query;
     int m_parcel = 0, m_holder = 0;
     QString m_filter;

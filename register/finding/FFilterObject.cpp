@@ -2,7 +2,7 @@
 
 #include "data/Data1.h"
 #include "platform/dialogs/CommandGuard.h"
-#include "register/RecordFilter.h"
+#include "register/finding/RecordFilter.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

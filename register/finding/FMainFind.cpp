@@ -4,14 +4,14 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
-#include "register/FMain.h"
-#include "register/MainCommands.h"
 #include "register/Summaries.h"
 #include "register/finding/FFilterObject.h"
 #include "register/finding/FSeekObject.h"
 #include "register/finding/FSelectObject.h"
 #include "register/finding/ParcelMarks.h"
 #include "register/finding/SeekObjectLogic.h"
+#include "register/main/FMain.h"
+#include "register/main/MainCommands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "register/Summaries.h"
 #include "register/bulk/SelectCondition.h"
 
@@ -105,8 +105,8 @@ void TSelect::SpeedButton2Click() {
     int marked = 0;
     {
         GreedOnScreen screen;
-        done = SelectCondition::MarkByCondition(MainData(), GreedGauges::instance(), request, 500, &marked) !=
-               SelectCondition::Outcome::Incomplete;
+        done = SelectCondition::MarkByCondition(CurrentMain(), GreedGauges::instance(), request, 500,
+                                                &marked) != SelectCondition::Outcome::Incomplete;
     }
     if (!done) {
         Prompt::error(QStringLiteral("Заполнены не все параметры"));

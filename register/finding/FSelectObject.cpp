@@ -8,8 +8,8 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
-#include "register/CardBaseUi.h"
 #include "register/Summaries.h"
+#include "register/records/CardBaseUi.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 

@@ -9,7 +9,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 
 #include <QSqlQuery>
 
@@ -36,7 +36,8 @@ QString placeholders(int n) {
 
 // The walk of the stepped commands: one statement per chunk of shown keys,
 // "%1" in `sql` standing for the chunk's placeholders after `leading` values.
-void walk(TMainData& main, GreedGauges& gauges, int chunk, const QString& sql, const QVariantList& leading) {
+void walk(MainRoutines& main, GreedGauges& gauges, int chunk, const QString& sql,
+          const QVariantList& leading) {
     TDM1& dm = TDM1::instance();
     Dataset* q = dm.QbObject;
     const int parcel = keyOf(q, "ID_Object");
@@ -144,7 +145,7 @@ QString WholeQuestion(Whole what) {
     return S("Вы уверены, что хотите убрать красные пометки со всех участков от начала списка ?");
 }
 
-bool UpdateWhole(TMainData& main, Whole what) {
+bool UpdateWhole(MainRoutines& main, Whole what) {
     if (!Prompt::confirm(WholeQuestion(what)))
         return false;
     const bool ok = what == Whole::Mark || what == Whole::Unmark;
@@ -174,7 +175,7 @@ QList<int> ShownKeys(Dataset& query) {
     return keys;
 }
 
-bool Invert(TMainData& main, GreedGauges& gauges, int chunk) {
+bool Invert(MainRoutines& main, GreedGauges& gauges, int chunk) {
     if (!Prompt::confirm(S("Вы уверены, что хотите проинветировать пометки для всех участков ?")))
         return false;
     walk(main, gauges, chunk,
@@ -184,7 +185,7 @@ bool Invert(TMainData& main, GreedGauges& gauges, int chunk) {
     return true;
 }
 
-bool FlagComposite(TMainData& main, GreedGauges& gauges, int chunk) {
+bool FlagComposite(MainRoutines& main, GreedGauges& gauges, int chunk) {
     if (!Prompt::confirm(S("Вы уверены, что хотите пометить участки содержащие несколько контуров ?")))
         return false;
     // With one contour, its vertex list read by SortNumber must end on the
@@ -203,7 +204,7 @@ bool FlagComposite(TMainData& main, GreedGauges& gauges, int chunk) {
     return true;
 }
 
-bool MarkSeveralHolders(TMainData& main, GreedGauges& gauges, int chunk) {
+bool MarkSeveralHolders(MainRoutines& main, GreedGauges& gauges, int chunk) {
     if (!Prompt::confirm(S("Вы уверены, что хотите пометить участки имеющие нескольких владельцев ?")))
         return false;
     walk(main, gauges, chunk,
@@ -213,7 +214,7 @@ bool MarkSeveralHolders(TMainData& main, GreedGauges& gauges, int chunk) {
     return true;
 }
 
-int DeleteMarked(TMainData& main) {
+int DeleteMarked(MainRoutines& main) {
     TDM1& dm = TDM1::instance();
     if (!dm.CanDelete)
         throw VlmError(S("Нет прав на удаление и групповое изменение данных"));

@@ -5,7 +5,7 @@
 
 class Dataset;
 class GreedGauges;
-class TMainData;
+class MainRoutines;
 
 // The green mark (Object.Ok "ю") and the red flag (Object.Flag "ь") of the
 // parcels, and the commands that set, clear, invert and use them. A parcel
@@ -29,7 +29,7 @@ void FlagCurrent();
 // is reopened afterwards. False when the user cancels the question.
 enum class Whole { Mark, Unmark, Flag, Unflag };
 QString WholeQuestion(Whole what);
-bool UpdateWhole(TMainData& main, Whole what);
+bool UpdateWhole(MainRoutines& main, Whole what);
 
 // The keys of the rows the query shows (its filter applied), in its order,
 // read without moving its cursor.
@@ -42,17 +42,17 @@ QList<int> ShownKeys(Dataset& query);
 // every way out. False when the user cancels the question.
 constexpr int kChunk = 500;
 // Every shown parcel's mark inverted: "ю" becomes Null, anything else "ю".
-bool Invert(TMainData& main, GreedGauges& gauges, int chunk = kChunk);
+bool Invert(MainRoutines& main, GreedGauges& gauges, int chunk = kChunk);
 // Flags the parcels of more than one contour, or whose one contour does not
 // end on the number it began with; other flags stay.
-bool FlagComposite(TMainData& main, GreedGauges& gauges, int chunk = kChunk);
+bool FlagComposite(MainRoutines& main, GreedGauges& gauges, int chunk = kChunk);
 // Marks the parcels with more than one holder row; other marks stay.
-bool MarkSeveralHolders(TMainData& main, GreedGauges& gauges, int chunk = kChunk);
+bool MarkSeveralHolders(MainRoutines& main, GreedGauges& gauges, int chunk = kChunk);
 
 // Deletes the marked parcels among those the query shows (right 21), each
 // with its dependent rows in its own transaction. The query's filter and the
 // current parcel and holder come back, also after a failure (the parcels
 // deleted before it stay deleted). The number deleted; -1 when cancelled.
-int DeleteMarked(TMainData& main);
+int DeleteMarked(MainRoutines& main);
 
 } // namespace ParcelMarks

@@ -12,10 +12,10 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/report/ReportEngine.h"
 #include "register/DetailCommands.h"
-#include "register/FMain.h"
-#include "register/MainCommands.h"
-#include "register/RegisterMainCommands.h"
 #include "register/SymbolPickers.h"
+#include "register/geometry/RegisterMainCommands.h"
+#include "register/main/FMain.h"
+#include "register/main/MainCommands.h"
 #include "register/printing/PrinterBatchUi.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
@@ -198,7 +198,7 @@ void MainCommands::ConnectGeometry(TMain& main) {
         return a;
     };
     TMain* m = &main;
-    auto batch = [m](void (*fn)(TMainData&, MainGeometry::BatchProgress&)) {
+    auto batch = [m](void (*fn)(MainRoutines&, MainGeometry::BatchProgress&)) {
         return [m, fn] {
             GreedProgress progress;
             fn(*m, progress);

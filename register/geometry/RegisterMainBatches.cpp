@@ -11,10 +11,10 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/AppPaths.h"
-#include "register/RegisterMain.h"
-#include "register/RegisterMainCommands.h"
-#include "register/RegisterMainCommandsInternal.h"
+#include "register/MainRoutines.h"
 #include "register/Summaries.h"
+#include "register/geometry/RegisterMainCommands.h"
+#include "register/geometry/RegisterMainCommandsInternal.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
 #include "shell/Settings.h"
@@ -32,7 +32,7 @@ const QString kMarked = QStringLiteral("ю");
 // The list as it was: filter, parcel and holder, put back on leaving.
 class ListKeeper {
 public:
-    explicit ListKeeper(TMainData& main)
+    explicit ListKeeper(MainRoutines& main)
         : m_main(main), m_list(*TDM1::instance().QbObject), m_filter(m_list.filter()),
           m_filtered(m_list.filtered()), m_parcel(currentKey(&m_list, "ID_Object")),
           m_holder(currentKey(TDM1::instance().TbUser, "ID_User")) {}
@@ -81,7 +81,7 @@ public:
     }
 
 private:
-    TMainData& m_main;
+    MainRoutines& m_main;
     Dataset& m_list;
     QString m_filter;
     bool m_filtered;
@@ -119,7 +119,7 @@ template <typename Fn> int eachParcel(const std::vector<int>& parcels, BatchProg
     return done;
 }
 
-void markedBatch(TMainData& main, BatchProgress& progress, const char* question,
+void markedBatch(MainRoutines& main, BatchProgress& progress, const char* question,
                  void (*fn)(DbConnection&, int, const Geometry::Db::RecalcSettings&)) {
     TDM1& d = TDM1::instance();
     post({d.TbPoint, d.TbPolygon, d.QbObject});
@@ -145,14 +145,14 @@ void tell(const QStringList& messages) {
 }
 } // namespace
 
-void N82Click(TMainData& main, BatchProgress& progress) {
+void N82Click(MainRoutines& main, BatchProgress& progress) {
     markedBatch(main, progress, "Вы уверены, что хотите пересчитать площадь для всех отмеченных участков ?",
                 [](DbConnection& c, int parcel, const Geometry::Db::RecalcSettings& s) {
                     Geometry::Db::RecalcContours(c, parcel, s);
                 });
 }
 
-void N16Click(TMainData& main, BatchProgress& progress) {
+void N16Click(MainRoutines& main, BatchProgress& progress) {
     markedBatch(main, progress,
                 "Вы уверены, что хотите выполнить перенумерацию и замыкание координат для всех отмеченных "
                 "участков ?",
@@ -169,14 +169,14 @@ void N16Click(TMainData& main, BatchProgress& progress) {
                 });
 }
 
-void N119Click(TMainData& main, BatchProgress& progress) {
+void N119Click(MainRoutines& main, BatchProgress& progress) {
     markedBatch(main, progress, "Вы уверены, что хотите пересчитать Blob поле для всех отмеченных участков ?",
                 [](DbConnection& c, int parcel, const Geometry::Db::RecalcSettings& s) {
                     Geometry::Db::BuildObjectShape(c, parcel, s);
                 });
 }
 
-void NCalcPlanClick(TMainData& main) {
+void NCalcPlanClick(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbPlanPoint, d.TbPlan, d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -192,7 +192,7 @@ void NCalcPlanClick(TMainData& main) {
     main.RefreshParcelPanels();
 }
 
-void N29Click(TMainData& main, BatchProgress& progress) {
+void N29Click(MainRoutines& main, BatchProgress& progress) {
     post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(
             QStringLiteral("Вы уверены, что хотите сравнить площадь участка и суммарную площадь по "
@@ -207,7 +207,7 @@ void N29Click(TMainData& main, BatchProgress& progress) {
     Summaries::TellChanged(changed);
 }
 
-void N31Click(TMainData& main, BatchProgress& progress) {
+void N31Click(MainRoutines& main, BatchProgress& progress) {
     post({TDM1::instance().TbAgroPoint, TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(
             QStringLiteral("Вы уверены, что хотите пересчитать площадь агрогрупп для всех участков ?")))
@@ -232,15 +232,15 @@ void N31Click(TMainData& main, BatchProgress& progress) {
     Summaries::TellChanged(changed);
 }
 
-void N27Click(TMainData& main) {
+void N27Click(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbAgroPoint, d.TbAgro, d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
     if (parcel <= 0)
         return;
     const int kept = currentKey(d.TbAgro, "ID_Ground");
-    const Geometry::Db::ValuationResult r =
-        Geometry::Db::ValueParcelWithRecalc(DbConnection::current(), parcel, settings(), TMainData::Today());
+    const Geometry::Db::ValuationResult r = Geometry::Db::ValueParcelWithRecalc(
+        DbConnection::current(), parcel, settings(), MainRoutines::Today());
     reread(d.QbObject, "ID_Object", parcel);
     for (Dataset* ds : {d.TbPolygon, d.TbPoint, d.TbObjShp, d.TbAgroPoint})
         if (ds && ds->isActive())
@@ -250,7 +250,7 @@ void N27Click(TMainData& main) {
     tell(r.Messages);
 }
 
-void N32Click(TMainData& main) {
+void N32Click(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbAgro, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -267,7 +267,7 @@ void N32Click(TMainData& main) {
     tell(messages);
 }
 
-void N37Click(TMainData& main, BatchProgress& progress) {
+void N37Click(MainRoutines& main, BatchProgress& progress) {
     post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите просчитать денежную оценку по отмеченным "
                                         "земельным участкам (на основе коэффициента) ?")))

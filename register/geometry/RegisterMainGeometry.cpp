@@ -7,8 +7,8 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
-#include "register/RegisterMain.h"
-#include "register/RegisterMainCommandsInternal.h"
+#include "register/geometry/RegisterMainCommandsInternal.h"
+#include "register/main/RegisterMain.h"
 
 namespace {
 using MainGeometry::Internal::currentKey;
@@ -146,7 +146,7 @@ void TMainData::RenumberPoints(int kind) {
         RefreshAfterRecalc();
 }
 
-QVariant TMainData::RoundByPrecision(const QVariant& value, int kind, int decimals, bool asText) {
+QVariant MainRoutines::RoundByPrecision(const QVariant& value, int kind, int decimals, bool asText) {
     bool ok = false;
     const double v = value.toDouble(&ok);
     if (value.isNull() || !ok)

@@ -8,7 +8,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/system/CodePage.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "shell/StartData.h"
 
 #include <QFont>
@@ -91,7 +91,7 @@ double areaOf(const QVariant& v) {
     return v.isNull() ? 0.0 : v.toDouble();
 }
 double precise3(double v) {
-    return TMainData::RoundByPrecision(v, 3, 0, false).toDouble();
+    return MainRoutines::RoundByPrecision(v, 3, 0, false).toDouble();
 }
 } // namespace
 

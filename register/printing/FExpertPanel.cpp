@@ -4,7 +4,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/ModalRunnerUi.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,11 @@
 #pragma once
 // The connection and working modules on a fresh database with a few parcels,
-// holders and contours, and the register's logic on top (active, so that its
-// panels refresh).
+// holders and contours (register/tests/ActiveMain.h puts the register's logic
+// on top).
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/tests/ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
-#include "register/RegisterMain.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
@@ -14,13 +13,6 @@
 #include <QAction>
 #include <QHash>
 #include <memory>
-
-struct ActiveMain : TMainData {
-    bool active = true;
-    int changes = 0;
-    bool IsActiveForm() const override { return active; }
-    void StateChanged() override { ++changes; }
-};
 
 // The main frame's window items, as plain actions.
 struct FakeFrameItems {

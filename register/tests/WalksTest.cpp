@@ -10,6 +10,7 @@
 #include "register/bulk/EditAllPolygons.h"
 #include "register/finding/ParcelMarks.h"
 #include "register/printing/RegisterPrinting.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -34,10 +35,11 @@ QString iknOf(int i) {
 // One statement for the whole register, written for both back ends.
 void fill(RegisterDb& db, int parcels, bool marked) {
     QSqlQuery q(db.m.conn().database());
-    ASSERT_TRUE(q.prepare(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-        "INSERT INTO Object (IKN, Address, ID_State, ID_Type, Ok) "
-        "SELECT 'B' || CAST(100000 + i AS VARCHAR(10)), 'вул. Лісна', 0, 0, CAST(? AS VARCHAR(10)) FROM n")));
+    ASSERT_TRUE(q.prepare(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO Object (IKN, Address, ID_State, ID_Type, Ok) "
+                       "SELECT 'B' || CAST(100000 + i AS VARCHAR(10)), 'вул. Лісна', 0, 0, CAST(? AS "
+                       "VARCHAR(10)) FROM n")));
     q.addBindValue(parcels - 1);
     q.addBindValue(marked ? QVariant(ParcelMarks::Mark()) : QVariant(QMetaType(QMetaType::QString)));
     ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();

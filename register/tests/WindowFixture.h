@@ -1,32 +1,12 @@
 #pragma once
-// What the register's window tests share: the register window as the main
-// frame holds it, and typing into controls as a user does.
-#include "register/FMain.h"
-
+// What the register's window tests share: typing into controls as a user
+// does (register/tests/MainWindowFixture.h adds the register window).
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <gtest/gtest.h>
-
-// The register window as a child of an MDI area, shown and active.
-struct ActiveMainWindow {
-    QMdiArea area;
-    TMain* main = nullptr;
-    QMdiSubWindow* sub = nullptr;
-    ActiveMainWindow() {
-        main = new TMain;
-        sub = area.addSubWindow(main);
-        area.resize(1200, 800);
-        area.show();
-        sub->show();
-        area.setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-    }
-};
 
 // The text typed into the widget key by key.
 inline void typeInto(QWidget* w, const QString& text) {

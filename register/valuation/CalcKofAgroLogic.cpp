@@ -10,7 +10,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
 #include "register/valuation/Data7.h"
 #include "shell/Settings.h"
 
@@ -77,7 +77,7 @@ double CalcKofAgroLogic::Round2(double x) {
 
 void CalcKofAgroLogic::FormCreate() {
     EnsureDM7();
-    KspName = MainData().PanelTexts.value(S("edObjectKSP"));
+    KspName = CurrentMain().PanelTexts.value(S("edObjectKSP"));
     Dataset* parcel = DM1->QbObject;
     CurrentKsp =
         parcel && parcel->isActive() && !parcel->isEmpty() ? parcel->fieldByName(S("ID_KSP")).AsInteger() : 0;
@@ -315,7 +315,7 @@ void CalcKofAgroLogic::ToolButton8Click() {
             }
             category->enableControls();
         }
-        MainData().PanelTexts[S("EditCost")] = farm->fieldByName(S("CostPay")).displayText();
+        CurrentMain().PanelTexts[S("EditCost")] = farm->fieldByName(S("CostPay")).displayText();
         farm->post();
         if (rows)
             category->locate(S("ID_TypeLand"), kind);

@@ -9,8 +9,8 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/report/ReportDesignerUi.h"
 #include "platform/system/AppPaths.h"
-#include "register/GridMarksUi.h"
-#include "register/RegisterMain.h"
+#include "register/MainRoutines.h"
+#include "register/main/GridMarksUi.h"
 #include "register/valuation/Data7.h"
 #include "register/valuation/EdCategory.h"
 #include "register/valuation/EdGround.h"
@@ -349,7 +349,7 @@ void TCalcKofAgro::ToolButton8Click() {
     // The register window's box of the reference share cost.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* edit = w->findChild<QLineEdit*>(S("EditCost")))
-            edit->setText(MainData().PanelTexts.value(S("EditCost")));
+            edit->setText(CurrentMain().PanelTexts.value(S("EditCost")));
 }
 
 void TCalcKofAgro::N16Click() {

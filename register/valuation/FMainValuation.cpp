@@ -3,8 +3,8 @@
 #include "platform/VlmError.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
-#include "register/FMain.h"
-#include "register/MainCommands.h"
+#include "register/main/FMain.h"
+#include "register/main/MainCommands.h"
 #include "register/valuation/FCalcKofAgro.h"
 #include "register/valuation/FImpAgro.h"
 

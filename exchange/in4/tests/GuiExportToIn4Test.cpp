@@ -3,7 +3,7 @@
 #include "In4ExportFixture.h"
 #include "common/FGreed.h"
 #include "exchange/in4/FExportToIn4.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"

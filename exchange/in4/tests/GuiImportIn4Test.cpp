@@ -5,7 +5,7 @@
 #include "common/FGreed.h"
 #include "exchange/in4/FImportIn4.h"
 #include "platform/system/CodePage.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"

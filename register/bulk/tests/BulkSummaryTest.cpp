@@ -1,9 +1,9 @@
 // Every bulk command of the register window ends with the number of parcels
 // it changed, driven through the window's own menu items.
-#include "register/FMain.h"
 #include "register/bulk/EditAll.h"
 #include "register/bulk/FReplace.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -3,6 +3,7 @@
 #include "platform/sql/DbConnection.h"
 #include "register/bulk/SelectCondition.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <gtest/gtest.h>

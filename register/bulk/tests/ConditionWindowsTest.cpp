@@ -1,9 +1,9 @@
 // The replacement and assignment windows driven from the
 // register window on an offscreen screen.
-#include "register/FMain.h"
 #include "register/bulk/EditAll.h"
 #include "register/bulk/FReplace.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -4,6 +4,7 @@
 #include "platform/dataset/Dataset.h"
 #include "register/bulk/EditAllPolygons.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -5,6 +5,7 @@
 #include "register/bulk/EditAllPolygons.h"
 #include "register/bulk/ReplaceValues.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -51,7 +52,8 @@ struct PagesDb {
     }
     int person(const char* family, const QVariant& citizenship, const char* address) {
         db.m.run(
-            "Insert Into People (Family, Citizenship, Address, ID_Kuatu, ID_Street, ID_Country, ID_TypeDoc, "
+            "Insert Into People (Family, Citizenship, Address, ID_Kuatu, ID_Street, ID_Country, "
+            "ID_TypeDoc, "
             "Taxcode) Values (?, ?, ?, ?, 4, 5, 6, '1234567890')",
             {U(family), citizenship, U(address), citizenship.isNull() ? QVariant() : QVariant("3220000")});
         return lastKey("People", "ID_People");
@@ -88,9 +90,9 @@ struct PagesDb {
         return id;
     }
     int lease(int parcel, const QVariant& leaserPeople, double cost) {
-        db.m.run(
-            "Insert Into Lease (ID_LeaserType, ID_LeaserPeople, Reg_Number, Cost) Values (1, ?, 'Д-7', ?)",
-            {leaserPeople, cost});
+        db.m.run("Insert Into Lease (ID_LeaserType, ID_LeaserPeople, Reg_Number, Cost) Values (1, ?, "
+                 "'Д-7', ?)",
+                 {leaserPeople, cost});
         const int id = lastKey("Lease", "ID_Lease");
         db.m.run("Insert Into LeasePoly (ID_Lease, ID_Object) Values (?, ?)", {id, parcel});
         return id;

@@ -3,6 +3,7 @@
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -110,9 +111,9 @@ VLM_MODULES_TEST(EditAllPolygons, CopiesValuesAndAreas) {
     o.AreaFromSoil = true;
     o.PlanLand = true;
     EXPECT_EQ(Run(e.main, e.gauges, o), Outcome::Done);
-    QSqlQuery found = e.db.m.run(
-        "Select IKN, Name, Area_Type, Area_Ground, Area_Garden, Area_Field From Object Where ID_Object = ?",
-        {t});
+    QSqlQuery found = e.db.m.run("Select IKN, Name, Area_Type, Area_Ground, Area_Garden, Area_Field From "
+                                 "Object Where ID_Object = ?",
+                                 {t});
     ASSERT_TRUE(found.next());
     QVariantList row;
     for (int i = 0; i < 6; ++i)

@@ -5,6 +5,7 @@
 #include "register/bulk/ReplaceValues.h"
 #include "register/bulk/SelectCondition.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QSqlError>

@@ -1,9 +1,10 @@
 // Finding parcels: the quick search, the record key and the search by
 // holder, address and number, on both back ends.
-#include "register/RecordFilter.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/finding/RecordFilter.h"
 #include "register/finding/SeekObjectLogic.h"
 #include "register/finding/SelectObjectLogic.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -1,12 +1,12 @@
 // The register's find and mark commands on an offscreen screen: typing in
 // the parcel grid, "Продолжить поиск", the search window and its marks.
 #include "directories/FDirectory.h"
-#include "register/FMain.h"
 #include "register/finding/FSeekObject.h"
 #include "register/finding/ParcelMarks.h"
 #include "register/finding/SeekObjectLogic.h"
+#include "register/main/FMain.h"
+#include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
-#include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 

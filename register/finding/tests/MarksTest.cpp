@@ -3,6 +3,7 @@
 // deletion of the marked parcels.
 #include "common/GreedGauges.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

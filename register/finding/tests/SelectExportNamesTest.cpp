@@ -4,6 +4,7 @@
 #include "common/GreedGauges.h"
 #include "platform/VlmError.h"
 #include "register/finding/SelectObjectLogic.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 
 #include <QDir>

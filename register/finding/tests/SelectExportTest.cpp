@@ -4,6 +4,7 @@
 #include "platform/system/CodePage.h"
 #include "register/finding/FSelectObject.h"
 #include "register/finding/SelectObjectLogic.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -60,14 +61,14 @@ VLM_MODULES_TEST(SelectExport, ColumnsCodePageAndStop) {
     const int b = db.addParcel("2", 0, "вул. Садова");
     const int hidden = db.addParcel("3", 1, "вул. Прихована");
     db.m.run("Update Object Set Area = 12.5, Area_BTI = 3 Where ID_Object = ?", {a});
-    db.m.run(
-        "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Decision, ID_Uses, "
-        "Part) Values (?, 1, ?, 1, ?, ?, ?, '1/2')",
-        {a, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), person, dec, use});
+    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Decision, "
+             "ID_Uses, "
+             "Part) Values (?, 1, ?, 1, ?, ?, ?, '1/2')",
+             {a, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), person, dec, use});
     const int holder = key("UserRec", "ID_User");
-    db.m.run(
-        "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_Firm) Values (?, 1, ?, 5, ?)",
-        {a, QDateTime(QDate(2021, 1, 1), QTime(0, 0)), firm});
+    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_Firm) Values (?, 1, "
+             "?, 5, ?)",
+             {a, QDateTime(QDate(2021, 1, 1), QTime(0, 0)), firm});
     const int second = key("UserRec", "ID_User");
     db.m.run("Insert Into GosAkt (Blank_Num, ID_TypeLegal) Values ('ЯЯ 1', 3)");
     db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",

@@ -1,8 +1,8 @@
 // The condition window from the register's menu: a complete condition marks,
 // an incomplete one with clearing clears every mark and says so.
-#include "register/FMain.h"
 #include "register/finding/FSelect.h"
 #include "register/finding/ParcelMarks.h"
+#include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"

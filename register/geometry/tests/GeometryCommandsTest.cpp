@@ -1,6 +1,7 @@
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
-#include "register/RegisterMainCommands.h"
+#include "register/geometry/RegisterMainCommands.h"
+#include "register/tests/ActiveMain.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedPrompt.h"
 

@@ -4,7 +4,7 @@
 #include "common/FGreed.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/printing/RegisterPrinting.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"

@@ -1,7 +1,7 @@
 // The findings panel of the register window: the check from the menu, the
 // counters, the splitter, the copy and the print.
 #include "platform/dataset/Dataset.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "register/printing/FExpertPanel.h"
 #include "register/printing/tests/CompletenessFixture.h"
 #include "shell/StartData.h"

@@ -1,4 +1,5 @@
 #include "common/GreedGauges.h"
+#include "register/MainRoutines.h"
 #include "register/valuation/tests/ValuationFixture.h"
 #include "shell/Settings.h"
 
@@ -310,7 +311,7 @@ VLM_MODULES_TEST(Valuation, ResultsToTheFarm) {
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(u8("Коэф.индексации=2")))
         << qPrintable(ini.fileName());
-    EXPECT_EQ(MainData().PanelTexts.value("EditCost"), DM2->TbKsp->fieldByName("CostPay").displayText());
+    EXPECT_EQ(CurrentMain().PanelTexts.value("EditCost"), DM2->TbKsp->fieldByName("CostPay").displayText());
     EXPECT_EQ(DM7->TbCategory->fieldByName("ID_TypeLand").AsInteger(), 7);
 }
 

@@ -1,6 +1,6 @@
 // The valuation window, its cards and the import window on an offscreen screen.
-#include "register/FMain.h"
-#include "register/GridMarksUi.h"
+#include "register/main/FMain.h"
+#include "register/main/GridMarksUi.h"
 #include "register/valuation/EdCategory.h"
 #include "register/valuation/FCalcKofAgro.h"
 #include "register/valuation/FImpAgro.h"

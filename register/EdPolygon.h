@@ -1,9 +1,0 @@
-#pragma once
-#include "register/DetailCardsUi.h"
-
-// The contour card: its number and computed measures.
-class TNewPolygon : public TDetailCard {
-    Q_OBJECT
-public:
-    explicit TNewPolygon(QWidget* parent = nullptr);
-};

@@ -1,0 +1,282 @@
+// The register window on an offscreen screen: layout, query panel, panels
+// following moves, settings kept by the main frame, close.
+#include "platform/dataset/DatasetNavigatorUi.h"
+#include "platform/system/IniFile.h"
+#include "register/main/FMain.h"
+#include "register/tests/MainWindowFixture.h"
+#include "register/tests/RegisterFixture.h"
+#include "shell/FStart.h"
+#include "shell/ShellHost.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <gtest/gtest.h>
+
+namespace {
+struct Window : ActiveMainWindow {
+    QString text(const char* name) const {
+        auto* e = main->findChild<QLineEdit*>(QString::fromLatin1(name));
+        return e ? e->text() : QStringLiteral("<none>");
+    }
+};
+
+TEST(GuiMainWindow, LayoutQueryPanelAndSorts) {
+    RegisterDb db(DbKind::SQLite, QList<int>{50, 51, 21});
+    db.addParcel("2", 0, "б");
+    db.addParcel("1", 1, "а");
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    EXPECT_EQ(m.windowTitle(), " Земельные участки");
+    QStringList tabs;
+    for (int i = 0; i < m.PageControl1->count(); ++i)
+        tabs << m.PageControl1->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"Участок", "Владелец", "Координаты", "План", "Недвижимость", "Агрогруппы",
+                                 "Дополнительно", "Госакт", "Документы", "Сервитуты", "Ограничения", "Аренда",
+                                 "Залог", "Льготы"}));
+    for (const char* grid :
+         {"DBGridObject",    "DBGridUser",      "DBGrid2",          "DBGridCertificat", "DBGridPoint",
+          "DBGridVector",    "DBGridPlan",      "DBGridPlanPoint",  "DBGridBuilding",   "DBGridAgro",
+          "DBGridAgroPoint", "DBGridTechDoc",   "DBGridGoaskt",     "DBGridRegCard",    "DBGridUserDoc",
+          "DBGridServitut",  "DBGridServPoint", "DBGridLimination", "DBGridLimPoint",   "DBGridLease",
+          "DBGridMortgage",  "DBGridPrivilege"})
+        EXPECT_NE(m.findChild<QTableView*>(grid), nullptr) << grid;
+    EXPECT_EQ(m.DBGridObject->model()->headerData(2, Qt::Horizontal).toString(), "Кадастровый номер");
+    EXPECT_TRUE(m.sbSortIKN->isChecked());
+    EXPECT_FALSE(m.sbTableQuery->isEnabled());
+    EXPECT_TRUE(m.Panel15->isVisible());
+    EXPECT_EQ(m.MemoSQLEdit->toPlainText(), db.dm().ParcelSqlText());
+    // Activated on its first opening: the totals show once counted.
+    m.WaitForTotals();
+    EXPECT_EQ(m.StatusPanel[3]->text(), "Итого участков: 2");
+    EXPECT_EQ(m.DBNavigator->dataset(), db.dm().QbObject);
+    // Right 21: the listed grids edit in place, the others never.
+    EXPECT_NE(m.DBGridObject->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_NE(m.Grid("DBGridPrivilege")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(m.Grid("DBGridPoint")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(m.Grid("DBGridTechDoc")->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    // A sort button rebuilds the query; the typed filter and Enter too.
+    m.sbSortAddress->click();
+    EXPECT_EQ(m.MemoSQLEdit->toPlainText(), "Select * \nFrom OBJECT \nOrder By Address");
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1", "2"}));
+    QTest::keyClicks(m.EditSQLEdit, "2");
+    QTest::keyClick(m.EditSQLEdit, Qt::Key_Return);
+    EXPECT_EQ(m.MemoSQLEdit->toPlainText(),
+              "Select * \nFrom OBJECT \nWhere IKN Like '2%' \nOrder By Address");
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"2"}));
+    EXPECT_EQ(m.EditSQLText(), "2");
+
+    // The query panel's text runs as typed; a refused one leaves the query as it was.
+    m.MemoSQLEdit->setPlainText("Select * From Object Where IKN = '1'");
+    m.sbTableActive->click();
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1"}));
+    {
+        ScriptedPrompt prompt;
+        prompt.expect("допускается только выборка");
+        m.MemoSQLEdit->setPlainText("Delete From Object");
+        m.sbTableActive->click();
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+    EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 2);
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1"}));
+}
+
+// What the window shows reads as the user's words: captions rather than
+// column names, mark columns titled with the symbols their cells show,
+// whole cadastral numbers, toolbar pictures with the captions as tips.
+TEST(GuiMainWindow, CaptionsMarksAndWidthsReadAsTheCellsDo) {
+    RegisterDb db(DbKind::SQLite, QList<int>{50, 51, 21});
+    db.addParcel("3220884000:01:001:0001", 0, "а");
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    for (QLabel* l : m.findChildren<QLabel*>())
+        EXPECT_FALSE(l->text().contains(QRegularExpression("^[A-Za-z]+_[A-Za-z]+$")))
+            << l->text().toStdString();
+    QWidget* parcelTab = m.PageControl1->widget(0);
+    QStringList labels;
+    for (QLabel* l : parcelTab->findChildren<QLabel*>())
+        labels << l->text();
+    for (const char* caption : {"Общее пользование: площадь", "огород", "сад", "сенокос", "застройка"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+
+    const auto title = [&](const char* grid, int column) {
+        return m.Grid(QString::fromLatin1(grid))->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    EXPECT_EQ(title("DBGridObject", 0), "☑");
+    EXPECT_EQ(title("DBGridObject", 1), "✔");
+    EXPECT_EQ(title("DBGridPoint", 0), "☒");
+    for (const char* grid : {"DBGridPlanPoint", "DBGridAgroPoint", "DBGridServPoint", "DBGridLimPoint"}) {
+        EXPECT_EQ(title(grid, 0), "☒") << grid;
+        EXPECT_EQ(title(grid, 1), "№ п/п") << grid;
+        EXPECT_EQ(title(grid, 6), "Выч. L") << grid;
+    }
+    const QFontMetrics fm = m.DBGridObject->fontMetrics();
+    EXPECT_GT(m.DBGridObject->columnWidth(2), fm.horizontalAdvance("3220884000:01:001:0001"));
+    EXPECT_GT(m.Grid("DBGridPlan")->columnWidth(0), fm.horizontalAdvance("3220884000:01:001:0001"));
+
+    for (QAction* a : m.ToolBar6->actions()) {
+        if (a->isSeparator() || qobject_cast<QWidgetAction*>(a))
+            continue;
+        EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+        EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+    }
+}
+
+TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
+    RegisterDb db(DbKind::SQLite);
+    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (901, 'фіз', ?)", {false});
+    db.m.run("Insert Into People (Family) Values ('Коваль')");
+    const int person = db.m.value("Select Max(ID_People) From People").toInt();
+    const int a = db.addParcel("A", 0);
+    const int b = db.addParcel("B", 0);
+    db.addHolder(b, 901, person);
+    db.addContour(b, {{5000, 7000}, {5020, 7000}, {5020, 7020}, {5000, 7020}, {5000, 7000}});
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
+    EXPECT_EQ(w.text("edUserName"), "");
+    // Another window moves the parcel query.
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", b));
+    EXPECT_EQ(w.text("edUserName"), "Коваль");
+    EXPECT_EQ(m.TabControlPolygon->count(), 1);
+    EXPECT_EQ(m.TabControlPolygon->tabText(0), "Полигон 1");
+    MainData().RecalcContours();
+    EXPECT_EQ(m.TabControlPolygon->tabText(0), "400,00");
+    EXPECT_EQ(w.text("QbObject_Area"), "400,00");
+    // Nothing refreshes while PanelsOn is off.
+    m.PanelsOn = false;
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
+    EXPECT_EQ(w.text("edUserName"), "Коваль");
+    m.PanelsOn = true;
+    db.dm().QbObject->locate("ID_Object", b);
+    db.dm().QbObject->locate("ID_Object", a);
+    EXPECT_EQ(w.text("edUserName"), "");
+}
+
+TEST(GuiMainWindow, PopupDeleteItemsAndNavigatorRebinding) {
+    RegisterDb db(DbKind::SQLite, QList<int>{22});
+    const int p = db.addParcel("A", 0);
+    db.addHolder(p);
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    QMenu* menu = m.PopupMenu("pMenuObject");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(m.Item("nObjectDel")->isEnabled()); // no right 21
+    EXPECT_EQ(m.DBGridObject->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(m.DBGridUser->editTriggers(), QAbstractItemView::NoEditTriggers);
+    m.FormActivate();
+    EXPECT_FALSE(m.Item("tbRecordDel")->isEnabled());
+    m.DBGridUser->setFocus();
+    QCoreApplication::processEvents();
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(m.DBGridUser, &in);
+    EXPECT_EQ(m.DBNavigator->dataset(), db.dm().TbUser);
+    EXPECT_TRUE(m.Item("tbRecordEdit")->isEnabled());
+    EXPECT_FALSE(m.Item("tbRecordDel")->isEnabled());
+    EXPECT_FALSE(m.Item("mUserDel")->isEnabled());
+}
+
+// The main frame keeps the panel sizes, the filter, the parcel and the query
+// text at its close; the next window reads them back.
+TEST(GuiMainWindow, SettingsRoundTripThroughTheMainFrame) {
+    // The frame reads the parcel query through the links the program's host
+    // makes. The host goes after the data modules, which unlink through it:
+    // a link left behind would point at a freed dataset.
+    ShellHost::install();
+    struct HostGuard {
+        ~HostGuard() { SetModuleHost(nullptr); }
+    } hostGuard;
+    RegisterDb db(DbKind::SQLite);
+    db.addParcel("1", 0);
+    const int b = db.addParcel("2", 0);
+    db.start();
+    Settings::Reset();
+    ScriptedModalRunner modal;
+    Start = new TStart;
+    RegisterMainWindow();
+    Start->wObjectClick();
+    auto* m = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(m, nullptr);
+    m->EditSQLEdit->setText("2");
+    m->EditSQL = "2";
+    m->EditSQLEnter();
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", b));
+    const int users = m->PanelUsersHeight(), right = m->PanelRightWidth();
+    {
+        ScriptedPrompt prompt;
+        prompt.expect("выйти из программы", MbOk);
+        ASSERT_TRUE(Start->FormClose());
+    }
+    delete Start;
+    Start = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Main, nullptr);
+    const IniFile ini(Settings::FileName());
+    EXPECT_EQ(ini.ReadInteger("Интерфейс", "Ширина панели пользователей", 0), users);
+    EXPECT_EQ(ini.ReadInteger("Интерфейс", "Ширина правой панели", 0), right);
+    EXPECT_EQ(ini.ReadString("Интерфейс", "Код КУАТУ", ""), "2");
+    EXPECT_EQ(ini.ReadInteger("Интерфейс", "Код участка", 0), b);
+    QFile sql(QDir(StartData().StartPath).filePath("Object.Sql"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(sql.readAll()),
+              "Select * \nFrom OBJECT \nWhere IKN Like '2%' \nOrder By IKN");
+
+    db.dm().QbObject->first();
+    Settings::Reset();
+    Window w;
+    EXPECT_EQ(w.main->EditSQLText(), "2");
+    EXPECT_EQ(db.dm().QbObject->fieldByName("ID_Object").AsInteger(), b);
+}
+
+TEST(GuiMainWindow, ClosingDeletesTheTemporaryFiles) {
+    RegisterDb db(DbKind::SQLite);
+    db.start();
+    Window w;
+    const QString f = db.m.env.path("copy.bmp");
+    {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    MainData().TempFiles << f;
+    w.sub->close();
+    EXPECT_FALSE(QFile::exists(f));
+    EXPECT_EQ(MainData().TempFiles, QStringList({f}));
+}
+} // namespace
+
+namespace {
+// The program ends by freeing the data modules before the main frame and its windows.
+TEST(GuiMainWindow, DataModulesFreedBeforeTheWindow) {
+    std::unique_ptr<Window> w;
+    {
+        RegisterDb db(DbKind::SQLite);
+        db.addParcel("A", 0);
+        db.start();
+        w = std::make_unique<Window>();
+        ASSERT_TRUE(db.dm().QbObject->locate("IKN", "A"));
+    }
+    EXPECT_EQ(DM1, nullptr);
+    w.reset();
+}
+} // namespace

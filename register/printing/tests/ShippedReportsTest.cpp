@@ -1,0 +1,90 @@
+// The templates shipped in "Reports" for the register's print commands: each
+// command runs its template over the datasets it prepares, and the PDF shows
+// the parcel's values.
+#include "platform/dataset/Dataset.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
+#include "register/main/FMain.h"
+#include "register/tests/RegisterFixture.h"
+#include "shell/ReportRunner.h"
+#include "testsupport/PdfText.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+VLM_MODULES_TEST(GuiShippedReports, EachCommandPrintsTheParcel) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    RegisterDb db(kind);
+    const int parcel = db.addParcel("5123456789:01:001:0042", 0, "с. Вербівка, вул. Шкільна, 7");
+    db.m.run("Update Object Set Area = 1234.5, Ok = 'ю' Where ID_Object = ?", {parcel});
+    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part) Values (?, 1, ?, 'Коваль', "
+             "'3/4')",
+             {parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+    db.m.run("Insert Into Polygon (ID_Object, ID_Layer, Number, Area) Values (?, 1, 1, 1234.5)", {parcel});
+    const int polygon = db.m.value("Select Max(ID_Polygon) From Polygon").toInt();
+    db.m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y, Z, LenLine) "
+             "Values (?, 1, 1, 5432101.25, 1234567.75, 151.5, 35.1)",
+             {polygon});
+    db.m.run("Insert Into Land (ID_Object, Name, IKN, Area, Perimetr) Values (?, 'Клуня', '1', 96.25, 40)",
+             {parcel});
+    const int land = db.m.value("Select Max(ID_Land) From Land").toInt();
+    db.m.run(
+        "Insert Into LandPoint (ID_Land, SortNumber, Number, X, Y) Values (?, 1, 7, 5432111.5, 1234577.5)",
+        {land});
+    db.m.run("Insert Into RegCard (C_Number, ID_TypeLegal) Values ('К-77', 1)");
+    const int card = db.m.value("Select Max(ID_RegCard) From RegCard").toInt();
+    db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, 0, ?)", {card, parcel});
+    db.start();
+    TMain main;
+    ScriptedPrompt prompt;
+    ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", parcel));
+    db.dm().TbPlan->refresh();
+
+    QTemporaryDir out;
+    QString text, file;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        file = QFileInfo(engine.fileName()).fileName();
+        ASSERT_TRUE(engine.prepare());
+        const QString pdf = out.filePath("report.pdf");
+        ReportExport::toPdf(*engine.prepared(), pdf);
+        QProcess p;
+        p.start(pdftotext, {"-layout", pdf, "-"});
+        p.waitForFinished(30000);
+        text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    });
+    const struct {
+        const char* item;
+        const char* file;
+        QStringList shows;
+    } cases[] = {
+        {"N120", "Ведомость координат без высот.frf", {"5123456789:01:001:0042", "5432101,25", "35,10"}},
+        {"N101", "Ведомость координат с высотами.frf", {"1234567,75", "151,50"}},
+        {"tbPrintTableClick", "Ведомость координат с высотами.frf", {"5432101,25"}},
+        {"c2", "Список земельных участков.frf", {"с. Вербівка, вул. Шкільна, 7", "1 234,50"}},
+        {"c1", "Список собственников по участкам.frf", {"3/4", "с. Вербівка"}},
+        {"N103", "Поконтурная ведомость вычисления площадей.frf", {"Клуня", "96,25"}},
+        {"ToolButton19", "Поконтурная ведомость вычисления площадей.frf", {"Клуня"}},
+        {"N104", "Ведомость координат плана.frf", {"Клуня", "5432111,50"}},
+        {"ToolButton18", "Ведомость координат плана.frf", {"1234577,50"}},
+        {"ToolButton13",
+         "Ведомость координат внутрихозяйственного устройства.frf",
+         {"5432101,25", "5432111,50", "Клуня"}},
+        {"N105", "Регистрационная карточка объектов недвижимости.frf", {"Клуня", "5123456789:01:001:0042"}},
+        {"mPrintRegCard", "Регистрационная карточка.frf", {"К-77", "5123456789:01:001:0042"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        text.clear();
+        file.clear();
+        main.Item(c.item)->trigger();
+        EXPECT_EQ(file, QString::fromUtf8(c.file));
+        for (const QString& s : c.shows)
+            EXPECT_TRUE(text.contains(s)) << text.toStdString();
+    }
+    ReportRunner().SetShowReport(nullptr);
+    EXPECT_EQ(prompt.pending(), 0);
+}

@@ -1,0 +1,392 @@
+#include "register/records/CardBaseUi.h"
+
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/PendingEdits.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "register/records/EdAgro.h"
+#include "register/records/EdDecision.h"
+#include "register/records/EdLimination.h"
+#include "register/records/EdMortgage.h"
+#include "register/records/EdObject.h"
+#include "register/records/EdPlan.h"
+#include "register/records/EdPoint.h"
+#include "register/records/EdPolygon.h"
+#include "register/records/EdPrivilege.h"
+#include "register/records/EdRoom.h"
+#include "register/records/EdUser.h"
+#include "register/records/EdUserDoc.h"
+#include "register/records/EdVector.h"
+#include "register/records/FSeekDecision.h"
+#include "register/records/LstDecision.h"
+#include "register/records/LstEvent.h"
+#include "register/records/LstObjUser.h"
+#include "register/records/LstObject.h"
+#include "register/records/LstUser.h"
+#include "register/records/PointCardsUi.h"
+#include "shell/ThemeIcons.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// ---- Card ----
+
+namespace {
+// Pictures of the list windows' buttons, from the icon theme.
+const char* listButtonIcon(const QString& objectName) {
+    static const QHash<QString, const char*> icons = {
+        {QStringLiteral("ToolButton1"), "edit-delete"},    {QStringLiteral("ToolButton4"), "go-first"},
+        {QStringLiteral("ToolButton5"), "go-previous"},    {QStringLiteral("ToolButton6"), "go-next"},
+        {QStringLiteral("ToolButton7"), "go-last"},        {QStringLiteral("ToolButton3"), "document-new"},
+        {QStringLiteral("ToolButton26"), "document-edit"}, {QStringLiteral("ToolButton8"), "edit-find"},
+        {QStringLiteral("ToolButton9"), "go-jump"},        {QStringLiteral("ToolButton2"), "object-select"},
+    };
+    return icons.value(objectName, "");
+}
+} // namespace
+
+TCardWindow::TCardWindow(const Cards::CardSpec& spec, QWidget* parent)
+    : Forms::CardWindow(spec.name, "SpeedButton1", "SpeedButton2", false, parent), logic(spec) {
+    setWindowTitle(spec.captionOther);
+    m_top = new QVBoxLayout;
+    m_form = new QFormLayout;
+    SpeedButton1 = saveButton;
+    SpeedButton2 = cancelButton;
+    QHBoxLayout* bottom = buttonRow();
+    // The fields scroll when the screen is too low for them; the buttons
+    // below stay in sight.
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("CardBody"));
+    auto* fieldsLayout = new QVBoxLayout(body);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addLayout(m_top);
+    fieldsLayout->addLayout(m_form, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("CardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(StatusBar1);
+}
+
+void TCardWindow::setVisible(bool visible) {
+    const bool showing = visible && !isVisible();
+    QDialog::setVisible(visible);
+    // Once the fields are shown (their hints count from then on): they take
+    // the room they ask for, as far as the screen has it, and the card stays
+    // on the screen.
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("CardScroll"));
+    const QScreen* s = screen();
+    if (!showing || !scroll || !scroll->widget() || !s)
+        return;
+    const QRect avail = s->availableGeometry();
+    const QSize room = avail.size() - QSize(16, 40);
+    const QMargins m = layout()->contentsMargins();
+    const int below = m.top() + m.bottom() + 2 * layout()->spacing() + SpeedButton1->sizeHint().height() +
+                      StatusBar1->sizeHint().height();
+    const QSize fields = scroll->widget()->sizeHint();
+    const int bar = scroll->verticalScrollBar()->sizeHint().width();
+    scroll->setMinimumSize(qMin(fields.width() + bar, room.width() - m.left() - m.right()),
+                           qMax(0, qMin(fields.height(), room.height() - below)));
+    layout()->activate();
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
+    const QRect frame = frameGeometry();
+    if (!avail.contains(frame))
+        move(qBound(avail.left(), frame.left(), qMax(avail.left(), avail.right() - frame.width())),
+             qBound(avail.top(), frame.top(), qMax(avail.top(), avail.bottom() - frame.height())));
+}
+
+QLineEdit* TCardWindow::addEdit(const QString& label, const QString& column, int maxLength) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(column);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    bindEdit(edit, logic.dataset(), column);
+    m_form->addRow(label, edit);
+    fields.insert(column, edit);
+    return edit;
+}
+
+QPlainTextEdit* TCardWindow::addMemo(const QString& label, const QString& column) {
+    auto* memo = new QPlainTextEdit(this);
+    memo->setObjectName(column);
+    memo->setTabChangesFocus(true);
+    bindMemo(memo, logic.dataset(), column);
+    m_form->addRow(label, memo);
+    fields.insert(column, memo);
+    return memo;
+}
+
+QLineEdit* TCardWindow::addPicked(const QString& label, const QString& editName, QPushButton*& button,
+                                  const QString& buttonName, const QString& hint) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(editName);
+    edit->setReadOnly(true);
+    button = new QPushButton(QStringLiteral("..."), this);
+    button->setObjectName(buttonName);
+    button->setToolTip(hint);
+    button->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    m_form->addRow(label, row);
+    return edit;
+}
+
+void TCardWindow::prepare() {
+    const QString caption = logic.show();
+    if (!caption.isNull())
+        setWindowTitle(caption);
+    if (QWidget* w = fields.value(logic.spec().focus))
+        w->setFocus();
+    refresh();
+}
+
+void TCardWindow::save() {
+    commitTyping();
+    switch (logic.save()) {
+    case Cards::Card::Saved::Refused:
+        return;
+    case Cards::Card::Saved::Closes:
+        QDialog::accept();
+        return;
+    case Cards::Card::Saved::NextRecord:
+        if (QWidget* w = fields.value(logic.spec().focus))
+            w->setFocus();
+        refresh();
+        return;
+    }
+}
+
+// ---- List ----
+
+TListWindow::TListWindow(const Cards::PickerSpec& spec, const QStringList& columns, QWidget* parent)
+    : Forms::ListWindow(spec.name, spec.caption, parent), logic(spec) {
+    for (const Cards::ToolButton& b : Cards::toolButtons()) {
+        QAction* a = action(b.objectName.toLatin1().constData(), b.hint, b.hint);
+        a->setIcon(ThemeIcons::Icon(QString::fromLatin1(listButtonIcon(b.objectName))));
+        ToolBar1->addAction(a);
+        buttons.insert(b.objectName, a);
+    }
+    const auto on = [this](const char* name, std::function<void()> command) {
+        onTriggered(buttons.value(QString::fromLatin1(name)), std::move(command));
+    };
+    on("ToolButton1", [this] { deleteCommand(); });
+    navigates(buttons.value(QStringLiteral("ToolButton4")), buttons.value(QStringLiteral("ToolButton5")),
+              buttons.value(QStringLiteral("ToolButton6")), buttons.value(QStringLiteral("ToolButton7")));
+    on("ToolButton3", [this] { createCommand(); });
+    on("ToolButton26", [this] { editCommand(); });
+    on("ToolButton8", [this] { findCommand(); });
+    on("ToolButton9", [this] { findNextCommand(); });
+    on("ToolButton2", [this] { selectCommand(); });
+    logic.create = [this] { createCommand(); };
+    logic.find = [this] { findCommand(); };
+    logic.closeWindow = [this] { QDialog::accept(); };
+
+    showColumns(columns, false, false, [this] { doubleClick(); });
+    QList<MenuItem> menu;
+    for (const Cards::MenuItem& m : Cards::menuItems(spec))
+        menu << MenuItem{m.text, QKeySequence(m.shortcut), buttons.value(m.command)};
+    addMenu(menu, true);
+    resize(640, 420);
+}
+
+QPushButton* CardUi::button(QWidget* owner, const char* name, const QString& hint, const QString& text) {
+    auto* b = new QPushButton(text, owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* CardUi::readOnly(QWidget* owner, const char* name) {
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+void CardUi::takeRow(QFormLayout* form, QWidget* field) {
+    const QFormLayout::TakeRowResult row = form->takeRow(field);
+    if (row.labelItem) {
+        delete row.labelItem->widget();
+        delete row.labelItem;
+    }
+    delete row.fieldItem;
+}
+
+void TListWindow::setTitles(std::initializer_list<std::pair<const char*, const char*>> titles) {
+    Dataset* ds = logic.dataset();
+    for (const auto& t : titles)
+        if (DatasetField* f = ds->findField(QString::fromLatin1(t.first)))
+            f->setDisplayLabel(QString::fromUtf8(t.second));
+}
+
+QList<QToolButton*> TListWindow::addSortButtons(std::initializer_list<SortIndex> sorts,
+                                                std::function<void(Dataset&, const QString&)> sortBy) {
+    QList<SortButton> row;
+    for (const SortIndex& s : sorts) {
+        const QString indexName = QString::fromLatin1(s.index);
+        row << SortButton{QString::fromLatin1(s.name), QString::fromUtf8(s.hint), QString::fromUtf8(s.hint),
+                          [this, indexName, sortBy] { sortBy(*logic.dataset(), indexName); }};
+    }
+    auto* line = new QHBoxLayout;
+    QList<QToolButton*> made;
+    for (QAbstractButton* b :
+         Forms::ListWindow::addSortButtons(line, row, [this] { return new QToolButton(this); }))
+        made << static_cast<QToolButton*>(b);
+    line->addStretch();
+    m_layout->insertLayout(1, line);
+    return made;
+}
+
+void TListWindow::prepare() {
+    beforeShow();
+    logic.show();
+    logic.activated();
+}
+
+void TListWindow::reject() {
+    logic.closed();
+    QDialog::reject();
+}
+
+bool TListWindow::gridKeyPressed(QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        CommandGuard::run([this] { selectCommand(); });
+        return true;
+    }
+    bool taken = false;
+    const QString text = key->text();
+    if (text.size() == 1)
+        CommandGuard::run([&] { taken = typed(text); });
+    return taken;
+}
+
+// ---- Windows by name ----
+
+namespace RegisterWindows {
+
+namespace {
+QDialog* make(const QString& name) {
+    if (name == QLatin1String("NewDecision"))
+        return new TNewDecision;
+    if (name == QLatin1String("ListDecision"))
+        return new TListDecision;
+    if (name == QLatin1String("SeekDecision"))
+        return new TSeekDecision;
+    if (name == QLatin1String("NewObject"))
+        return new TNewObject;
+    if (name == QLatin1String("ListObject"))
+        return new TListObject;
+    if (name == QLatin1String("NewUser"))
+        return new TNewUser;
+    if (name == QLatin1String("ListUser"))
+        return new TListUser;
+    if (name == QLatin1String("ListObjUser"))
+        return new TListObjUser;
+    if (name == QLatin1String("ListEvent"))
+        return new TListEvent;
+    if (name == QLatin1String("NewPolygon"))
+        return new TNewPolygon;
+    if (name == QLatin1String("NewPoints"))
+        return new TNewPoints;
+    if (name == QLatin1String("NewVector"))
+        return new TNewVector;
+    if (name == QLatin1String("NewPlan"))
+        return new TNewPlan;
+    if (name == QLatin1String("NewRoom"))
+        return new TNewRoom;
+    if (name == QLatin1String("NewPlanPoint"))
+        return new TNewPlanPoint;
+    if (name == QLatin1String("NewAgro"))
+        return new TNewAgro;
+    if (name == QLatin1String("NewAgroPoint"))
+        return new TNewAgroPoint;
+    if (name == QLatin1String("NewLimination"))
+        return new TNewLimination;
+    if (name == QLatin1String("NewServPoint"))
+        return new TNewServPoint;
+    if (name == QLatin1String("NewLimPoint"))
+        return new TNewLimPoint;
+    if (name == QLatin1String("NewPrivilege"))
+        return new TNewPrivilege;
+    if (name == QLatin1String("NewUserDoc"))
+        return new TNewUserDoc;
+    if (name == QLatin1String("NewMortgage"))
+        return new TNewMortgage;
+    return nullptr;
+}
+} // namespace
+
+Forms::WindowRegistry& windows() {
+    static Forms::WindowRegistry w(&make);
+    return w;
+}
+
+QString exec(const QString& name, const QString& mode) {
+    QDialog* w = window(name);
+    if (auto* card = qobject_cast<TCardWindow*>(w)) {
+        if (!mode.isNull())
+            card->Hint() = mode;
+        card->prepare();
+        Modal::exec(card);
+        // Closed some other way than its buttons (a runner that just returns).
+        card->logic.closedWithoutAnswer();
+        return card->Hint();
+    }
+    if (auto* list = qobject_cast<TListWindow*>(w)) {
+        if (!mode.isNull())
+            list->Hint() = mode;
+        list->prepare();
+        Modal::exec(list);
+        list->finished();
+        list->logic.closed();
+        return list->Hint();
+    }
+    if (auto* history = qobject_cast<TListEvent*>(w)) {
+        if (!mode.isNull())
+            history->Hint = mode;
+        history->prepare();
+        Modal::exec(history);
+        history->finish();
+        return QString();
+    }
+    if (w)
+        Modal::exec(w);
+    return QString();
+}
+
+void reset() {
+    windows().reset();
+}
+
+} // namespace RegisterWindows

@@ -1,0 +1,125 @@
+#pragma once
+#include "forms/FormWindowsUi.h"
+#include "register/records/CardBase.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+class QAction;
+class QFormLayout;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace CardUi {
+// A card's small push button ("..." unless told) that Enter does not press.
+QPushButton* button(QWidget* owner, const char* name, const QString& hint,
+                    const QString& text = QStringLiteral("..."));
+// A read-only text box.
+QLineEdit* readOnly(QWidget* owner, const char* name);
+// Takes the field's row out of the form to be laid out again: its label goes
+// (it would linger where the row was), the field stays.
+void takeRow(QFormLayout* form, QWidget* field);
+} // namespace CardUi
+
+// A record card: the member's fields in a form, "Сохранить" and "Отменить",
+// a status bar. The member adds its fields and composed texts.
+class TCardWindow : public Forms::CardWindow {
+    Q_OBJECT
+public:
+    explicit TCardWindow(const Cards::CardSpec& spec, QWidget* parent = nullptr);
+
+    Cards::Card logic;
+    QString& Hint() { return logic.Hint; }
+
+    QPushButton *SpeedButton1, *SpeedButton2;
+
+    // FormShow: starts the change, caption, focus, composed texts.
+    void prepare();
+    void save() override;
+    void setVisible(bool visible) override;
+
+protected:
+    QLineEdit* addEdit(const QString& label, const QString& column, int maxLength = 0);
+    QPlainTextEdit* addMemo(const QString& label, const QString& column);
+    // A read-only text beside a picker button; returns the text box.
+    QLineEdit* addPicked(const QString& label, const QString& editName, QPushButton*& button,
+                         const QString& buttonName, const QString& hint);
+    Forms::CardProtocol& protocol() override { return logic; }
+    // The member's composed texts, refreshed on show.
+    virtual void refresh() {}
+    // The form the add functions fill (a member's pages replace it).
+    QFormLayout* m_form;
+    QVBoxLayout* m_top;
+};
+
+// A list picker: toolbar, navigator, read-only grid, menu, status bar.
+class TListWindow : public Forms::ListWindow {
+    Q_OBJECT
+public:
+    TListWindow(const Cards::PickerSpec& spec, const QStringList& columns, QWidget* parent = nullptr);
+
+    Cards::Picker logic;
+    QString& Hint() { return logic.Hint; }
+
+    // Toolbar buttons by objectName ("ToolButton1", ...).
+    QHash<QString, QAction*> buttons;
+
+    // Before it shows: the list's own steps, then create on an empty list
+    // and find in "Search" mode.
+    void prepare();
+    void reject() override;
+    // After the window closed, whatever the answer.
+    virtual void finished() {}
+
+protected:
+    virtual void createCommand() {}
+    virtual void editCommand() {}
+    virtual void deleteCommand() {}
+    virtual void findCommand() {}
+    virtual void findNextCommand() {}
+    virtual void selectCommand() { logic.select(); }
+    virtual void doubleClick() { selectCommand(); }
+    virtual void beforeShow() {}
+    Forms::ListProtocol& protocol() override { return logic; }
+    bool gridKeyPressed(QKeyEvent* key) override;
+    // A key typed in the grid; true when the list took it.
+    virtual bool typed(const QString&) { return false; }
+    // Column titles of the list's dataset, by column name.
+    void setTitles(std::initializer_list<std::pair<const char*, const char*>> titles);
+    struct SortIndex {
+        const char* name;
+        const char* hint;
+        const char* index; // index name of the list's table
+    };
+    // A row of exclusive sort buttons above the grid; a click orders the list
+    // by the button's index through `sortBy`. Returns them in order.
+    QList<QToolButton*> addSortButtons(std::initializer_list<SortIndex> sorts,
+                                       std::function<void(Dataset&, const QString&)> sortBy);
+};
+
+namespace RegisterWindows {
+// The cards and lists by name ("NewDecision", "ListDecision",
+// "SeekDecision", "ListEvent"), each created on first use and kept.
+Forms::WindowRegistry& windows();
+inline QDialog* window(const QString& name) {
+    return windows().window(name);
+}
+inline QDialog* existing(const QString& name) {
+    return windows().existing(name);
+}
+// Writes mode into its Hint (unless mode is null), runs its show steps,
+// shows it modally; its Hint afterwards.
+QString exec(const QString& name, const QString& mode);
+// Destroys every window (end of a run, tests).
+void reset();
+} // namespace RegisterWindows

@@ -1,0 +1,189 @@
+#include "register/records/EdLimination.h"
+
+#include "data/ClassifierListUi.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "directories/FDirectory.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetRegistry.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "register/DetailCommands.h"
+#include "register/SymbolPickers.h"
+#include "register/records/DetailCardsLogic.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+void paint(QFrame* swatch, const QColor& colour) {
+    swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
+    swatch->setProperty("colour", colour);
+}
+} // namespace
+
+TNewLimination::TNewLimination(QWidget* parent)
+    : TDetailCard(*Cards::card(QStringLiteral("NewLimination")), parent) {
+    Dataset* ds = logic.dataset();
+    addParcelPanel(false);
+    const auto on = [this](QPushButton* b, std::function<void()> command) {
+        connect(b, &QPushButton::clicked, this, [command] { CommandGuard::run(command); });
+    };
+
+    page(QStringLiteral("Ограничения"));
+    DBLookupComboBox1 = new QComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("ID_TypeLim"));
+    bindLookupCombo(DBLookupComboBox1, ds, QStringLiteral("ID_TypeLim"), DM2->TbTypeLimit,
+                    QStringLiteral("ID_TypeLimit"), QStringLiteral("Name"));
+    fields.insert(QStringLiteral("ID_TypeLim"), DBLookupComboBox1);
+    WatchEmptyClassifier(DBLookupComboBox1, DM2->TbTypeLimit, QStringLiteral("Вид ограничения"),
+                         QStringLiteral("TypeLimit"));
+    sbListTypeServitut = CardUi::button(this, "sbListTypeServitut", QStringLiteral("Список ограничений"));
+    auto* kindRow = new QHBoxLayout;
+    kindRow->addWidget(DBLookupComboBox1, 1);
+    kindRow->addWidget(sbListTypeServitut);
+    m_form->addRow(QStringLiteral("Вид ограничения"), kindRow);
+    QButtonGroup* termin = addRadio(QStringLiteral("Тип ограничения"), QStringLiteral("ID_TypeTermin"),
+                                    {QStringLiteral("постоянный"), QStringLiteral("временный")}, {0, 1});
+    connect(termin, &QButtonGroup::idClicked, this,
+            [this] { CommandGuard::run([this] { ShowLiminationInfo(); }); });
+    addEdit(QStringLiteral("Начало действия ограничения"), QStringLiteral("DateFirst"));
+    DateLastEdit = addEdit(QStringLiteral("Окончание действия ограничения"), QStringLiteral("DateLast"));
+    LabelDateLast = qobject_cast<QLabel*>(m_form->labelForField(DateLastEdit));
+    addRadio(QStringLiteral("Основание"), QStringLiteral("ID_TypeDec"),
+             {QStringLiteral("договор"), QStringLiteral("решение суда")}, {0, 1});
+    EditDecision =
+        addPicked(QStringLiteral("Документ подтверждающий право"), QStringLiteral("EditDecision"),
+                  sbListDecisuion, QStringLiteral("sbListDecisuion"), QStringLiteral("Список решений"));
+    addEdit(QStringLiteral("Дата регистрации"), QStringLiteral("Reg_Date"));
+    addEdit(QStringLiteral("Регистрационный номер"), QStringLiteral("Reg_Number"));
+    addMemo(QStringLiteral("Комментарии регистратора"), QStringLiteral("Note"));
+    DBLookupComboBox2 = new QComboBox(this);
+    DBLookupComboBox2->setObjectName(QStringLiteral("ID_TypeUser"));
+    bindLookupCombo(DBLookupComboBox2, ds, QStringLiteral("ID_TypeUser"), DM2->TbTypeUser,
+                    QStringLiteral("ID_TypeUser"), QStringLiteral("Name"));
+    WatchEmptyClassifier(DBLookupComboBox2, DM2->TbTypeUser, QStringLiteral("Вид субъекта"),
+                         QStringLiteral("TypeUser"));
+    m_form->addRow(QStringLiteral("Вид субъекта"), DBLookupComboBox2);
+    connect(DBLookupComboBox2, &QComboBox::activated, this,
+            [this] { CommandGuard::run([this] { ShowLiminationInfo(); }); });
+    EditUser = addPicked(QStringLiteral("Субъект права"), QStringLiteral("EditUser"), sbListUsers,
+                         QStringLiteral("sbListUsers"), QStringLiteral("Список субъектов права"));
+    addEdit(QStringLiteral("Площадь, м.кв."), QStringLiteral("Area"));
+    addEdit(QStringLiteral("Периметр, м."), QStringLiteral("Perimetr"));
+
+    page(QStringLiteral("Координаты"));
+    addPointGrid(DM1->TbLimPoint, "DBGridLimPoint");
+
+    page(QStringLiteral("Отображение"));
+    BrushColorEdit = addEdit(QStringLiteral("Цвет фона"), QStringLiteral("BrushColor"));
+    ShapeBrush = new QFrame(this);
+    ShapeBrush->setObjectName(QStringLiteral("ShapeBrush"));
+    ShapeBrush->setFixedSize(24, 16);
+    SpeedButton88 = CardUi::button(this, "SpeedButton88", QStringLiteral("Выбор цвета"));
+    auto* brushRow = new QHBoxLayout;
+    brushRow->addWidget(ShapeBrush);
+    brushRow->addWidget(SpeedButton88);
+    m_form->addRow(QString(), brushRow);
+    EditBrushStyle = addPicked(QStringLiteral("Стиль заливки"), QStringLiteral("EditBrushStyle"),
+                               SpeedButton13, QStringLiteral("SpeedButton13"), QString());
+    addEdit(QStringLiteral("Смещение площади X"), QStringLiteral("Sx"));
+    addEdit(QStringLiteral("Смещение площади Y"), QStringLiteral("Sy"));
+    PenColorEdit = addEdit(QStringLiteral("Цвет линии"), QStringLiteral("PenColor"));
+    ShapePen = new QFrame(this);
+    ShapePen->setObjectName(QStringLiteral("ShapePen"));
+    ShapePen->setFixedSize(24, 16);
+    SpeedButton3 = CardUi::button(this, "SpeedButton3", QStringLiteral("Выбор цвета"));
+    auto* penRow = new QHBoxLayout;
+    penRow->addWidget(ShapePen);
+    penRow->addWidget(SpeedButton3);
+    m_form->addRow(QString(), penRow);
+    PenSizeEdit = addEdit(QStringLiteral("Толщина линии"), QStringLiteral("PenSize"));
+    addRadio(QStringLiteral("Тип линии"), QStringLiteral("PenStyle"),
+             {QStringLiteral("сплошная"), QStringLiteral("мелкий пунктир"), QStringLiteral("крупний пунктир"),
+              QStringLiteral("без линии")},
+             {0, 1, 2, 3});
+    for (QLineEdit* e : {BrushColorEdit, PenColorEdit, PenSizeEdit})
+        connect(e, &QLineEdit::textChanged, this, [this] { ShowSwatches(); });
+
+    on(sbListTypeServitut, [this] { sbListTypeServitutClick(); });
+    on(sbListUsers, [this] { sbListUsersClick(); });
+    on(sbListDecisuion, [this] { sbListDecisuionClick(); });
+    on(SpeedButton13, [this] { SpeedButton13Click(); });
+    on(SpeedButton88, [this] { colourClick(QStringLiteral("BrushColor")); });
+    on(SpeedButton3, [this] { colourClick(QStringLiteral("PenColor")); });
+    resize(560, 640);
+}
+
+void TNewLimination::refresh() {
+    PageControl1->setCurrentIndex(0);
+    TDetailCard::refresh();
+    ShowLiminationInfo();
+    ShowSwatches();
+}
+
+void TNewLimination::ShowLiminationInfo() {
+    const DetailCards::LiminationInfo info = DetailCards::ShowLiminationInfo(*logic.dataset());
+    // Hidden or shown, the stored end date stays.
+    DateLastEdit->setVisible(info.endDateShown);
+    if (LabelDateLast)
+        LabelDateLast->setVisible(info.endDateShown);
+    EditDecision->setText(info.decision);
+    EditUser->setText(info.holder);
+    EditBrushStyle->setText(info.fill);
+}
+
+void TNewLimination::ShowSwatches() {
+    paint(ShapeBrush, DetailCards::SwatchColour(BrushColorEdit->text(), Qt::white));
+    paint(ShapePen, DetailCards::SwatchColour(PenColorEdit->text(), Qt::black));
+}
+
+void TNewLimination::sbListTypeServitutClick() {
+    if (DirectoryWindows::exec(QStringLiteral("ListTypeLimit"), QStringLiteral("Select")) !=
+        QLatin1String("Ok"))
+        return;
+    store(QStringLiteral("ID_TypeLim"),
+          DM2->TbTypeLimit->fieldByName(QStringLiteral("ID_TypeLimit")).Value());
+}
+
+void TNewLimination::sbListUsersClick() {
+    Dataset* ds = logic.dataset();
+    const QString list = DetailCards::HolderList(*ds);
+    const QString column = DetailCards::HolderColumn(*ds);
+    Dataset* chosen = list == QLatin1String("ListPeople") ? DM1->QbPeople : DM1->QbFirm;
+    const QVariant current = ds->fieldByName(column).Value();
+    if (current.toInt() > 0 && chosen->isActive())
+        chosen->locate(column, current);
+    if (DirectoryWindows::exec(list, QStringLiteral("Select")) != QLatin1String("Ok"))
+        return;
+    store(column, chosen->fieldByName(column).Value());
+    ShowLiminationInfo();
+}
+
+void TNewLimination::sbListDecisuionClick() {
+    commitTyping();
+    if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) !=
+        QLatin1String("Ok"))
+        return;
+    DetailCards::TakeDecision(*logic.dataset(), QStringLiteral("DateFirst"));
+    ShowLiminationInfo();
+}
+
+void TNewLimination::SpeedButton13Click() {
+    if (SymbolPickers::SelectSymbols(SymbolPickers::SymbolsOf::Limination))
+        ShowLiminationInfo();
+}
+
+void TNewLimination::colourClick(const QString& column) {
+    const QVariant stored = logic.dataset()->fieldByName(column).Value();
+    int chosen = 0;
+    if (chooseColour(this, stored, chosen))
+        store(column, chosen);
+}

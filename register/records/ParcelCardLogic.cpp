@@ -1,0 +1,140 @@
+#include "register/records/ParcelCardLogic.h"
+#include "forms/FormProtocol.h"
+
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "data/Schema.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/Prompt.h"
+
+namespace ParcelCard {
+
+namespace {
+const QString kOk = QStringLiteral("Ok");
+const QString kCancel = QStringLiteral("Cancel");
+
+void setField(Dataset& ds, const char* field, const QVariant& value) {
+    if (ds.state() == Dataset::State::Browse)
+        ds.edit();
+    ds.fieldByName(QString::fromLatin1(field)).setValue(value);
+}
+
+int keyOf(Dataset* ds, const char* field) {
+    return ds->fieldByName(QString::fromLatin1(field)).AsInteger();
+}
+} // namespace
+
+QString FarmNumber(int oblast, int district, int council, const QString& remembered) {
+    QString r = QStringLiteral("%1%2%3")
+                    .arg(oblast, 2, 10, QLatin1Char('0'))
+                    .arg(district, 3, 10, QLatin1Char('0'))
+                    .arg(council, 5, 10, QLatin1Char('0'));
+    if (remembered.size() > 10)
+        r += remembered.mid(10);
+    return r;
+}
+
+bool PickFarm(Dataset& parcel, const ShowList& show) {
+    const QString remembered = parcel.fieldByName(QStringLiteral("IKN")).AsString().trimmed();
+    DM2->LocateKoatuu(remembered, parcel.fieldByName(QStringLiteral("ID_KSP")).AsInteger());
+    const QString select = QStringLiteral("Select");
+    for (;;) {
+        const QString area = show(QStringLiteral("ListArea"), select);
+        if (area == kCancel)
+            return false;
+        if (area != kOk)
+            continue;
+        const int oblast = keyOf(DM2->TbArea, "ID_Area");
+        for (;;) {
+            const QString region = show(QStringLiteral("ListRegion"), select);
+            if (region == kCancel)
+                break;
+            if (region != kOk)
+                continue;
+            const int district = keyOf(DM2->TbRegion, "ID_Region");
+            const QString advice = show(QStringLiteral("ListAdvice"), select);
+            if (advice != kOk && advice != QLatin1String("Selected"))
+                continue;
+            const int council = keyOf(DM2->TbAdvice, "ID_Advice");
+            if (show(QStringLiteral("ListKSP"), select) != kOk)
+                continue;
+            setField(parcel, "IKN", FarmNumber(oblast, district, council, remembered));
+            setField(parcel, "ID_KSP", DM2->TbKsp->fieldByName(QStringLiteral("ID_Ksp")).Value());
+            return true;
+        }
+    }
+}
+
+QString StreetTerritory(const QString& ikn) {
+    if (ikn.trimmed().size() < 10)
+        return QString();
+    QString digits;
+    for (const QChar c : ikn) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+        if (digits.size() == 10)
+            break;
+    }
+    return digits;
+}
+
+QString ComposeAddress(const QString& territory, const QString& street, const QString& house,
+                       const QString& building, const QString& flat) {
+    QString address = territory;
+    for (const QString& part : {street, house, building, flat}) {
+        if (part.trimmed().isEmpty())
+            continue;
+        if (!address.isEmpty())
+            address += QLatin1Char(',');
+        address = (address + QLatin1Char(' ') + part.trimmed()).trimmed();
+    }
+    return address;
+}
+
+QVariant RoundingValue(const QString& hint) {
+    const int n = hint.toInt();
+    return n >= 1 && n <= 5 ? QVariant(n) : QVariant();
+}
+
+bool AddLink(Dataset& parcel, Dataset& links, const QVariant& chosenId, const QString& chosenIkn) {
+    if (parcel.fieldByName(QStringLiteral("ID_Object")).Value() == chosenId) {
+        Prompt::error(SelfLinkMessage());
+        return false;
+    }
+    links.append();
+    links.fieldByName(QStringLiteral("ID_Object")).setValue(chosenId);
+    links.fieldByName(QStringLiteral("IKN")).setAsString(chosenIkn);
+    links.post();
+    return true;
+}
+
+bool DeleteLink(Dataset& links) {
+    if (!links.isActive() || links.isEmpty())
+        return false;
+    if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите связь с кадастровым номером ") +
+                         links.fieldByName(QStringLiteral("IKN")).AsString() + QStringLiteral(" ?")))
+        return false;
+    links.deleteRecord();
+    return true;
+}
+
+void Save(Dataset& parcel, int stateIndex) {
+    if (parcel.fieldByName(QStringLiteral("ID_State")).AsInteger() != stateIndex)
+        setField(parcel, "ID_State", stateIndex);
+    if (parcel.state() == Dataset::State::Edit || parcel.state() == Dataset::State::Insert)
+        parcel.post();
+    if (DM1->QsObject->isActive())
+        DM1->QsObject->refresh();
+    if (DM1->qbCardLand->isActive()) {
+        DM1->qbCardLand->close();
+        DM1->qbCardLand->open();
+    }
+    DM1->QiObject->close();
+}
+
+void SortBy(Dataset& list, const QString& indexName) {
+    Forms::SortByIndex(list, QStringLiteral("Object"), QStringLiteral("ID_Object"), indexName);
+}
+
+} // namespace ParcelCard

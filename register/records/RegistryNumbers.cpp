@@ -1,0 +1,86 @@
+#include "register/records/RegistryNumbers.h"
+
+#include "common/VlmFunctionsText.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "shell/ShellLinks.h"
+
+namespace RegistryNumbers {
+
+namespace {
+struct Register {
+    Dataset* dataset;
+    const char* table;
+    const char* column;
+};
+Register registerOf(Document document) {
+    if (document == Document::GosAkt)
+        return {DM1->QbGosAkt, "GosAkt", "Blank_Num"};
+    return {DM1->QbRegCard, "RegCard", "C_Number"};
+}
+} // namespace
+
+QString Caption(Document document) {
+    return document == Document::GosAkt ? QStringLiteral("Номер государственного акта")
+                                        : QStringLiteral("Номер регистрационной карточки");
+}
+
+QString HeldMessage(Document document, const QString& number) {
+    if (document == Document::GosAkt)
+        return QStringLiteral("Государственный акт ") + number + QStringLiteral(" уже присутствует в базе !");
+    return QStringLiteral("Регистрационная картока ") + number +
+           QStringLiteral(" уже присутствует в базе карточек !");
+}
+
+QString Proposal(Document document) {
+    const Register r = registerOf(document);
+    QString last;
+    if (r.dataset) {
+        if (!r.dataset->isActive())
+            r.dataset->open();
+        r.dataset->last();
+        if (!r.dataset->isEmpty())
+            last = r.dataset->fieldByName(QString::fromLatin1(r.column)).AsString();
+    }
+    return VlmFunctions::IncRegistryNumber(last, 1);
+}
+
+bool Held(Document document, const QString& number) {
+    const Register r = registerOf(document);
+    const SqlDialect& dialect = DM2->Connection().dialect();
+    const QString condition = dialect.likeCondition(QString::fromLatin1(r.column));
+    const QString sql =
+        QStringLiteral("Select Count(*) From %1 Where %2 Or %2").arg(QString::fromLatin1(r.table), condition);
+    // The normal form, and the text as typed for a row stored before numbers
+    // were normalised.
+    QVariant count;
+    DM2->GetSqlValue(
+        sql,
+        {SqlDialect::likePattern(VlmFunctions::IncRegistryNumber(number, 0), SqlDialect::Match::Exact),
+         SqlDialect::likePattern(number.trimmed(), SqlDialect::Match::Exact)},
+        count);
+    return count.toInt() > 0;
+}
+
+QString Ask(Document document) {
+    const auto& askLine = ShellLinks::services().AskLine;
+    if (!askLine)
+        return QString();
+    QString text = Proposal(document);
+    if (!askLine(Caption(document), text))
+        return QString();
+    if (text.trimmed().size() < kMinimumLength)
+        return QString();
+    if (Held(document, text)) {
+        Prompt::information(HeldMessage(document, text));
+        return QString();
+    }
+    return text;
+}
+
+} // namespace RegistryNumbers

@@ -1,0 +1,408 @@
+// State acts and registration cards from the register: the number after the
+// register's last one is proposed, short and held numbers are refused, the
+// card's answer decides the link, and a new card takes its holder's kind,
+// the parcel's act and the holder's decision.
+#include "data/ModuleHost.h"
+#include "data/tests/WorkingRows.h"
+#include "platform/dataset/DatasetField.h"
+#include "register/DetailCommands.h"
+#include "register/main/FMain.h"
+#include "register/records/CardBaseUi.h"
+#include "register/records/ParcelDocuments.h"
+#include "register/records/RegistryNumbers.h"
+#include "register/tests/LaterLinks.h"
+#include "register/tests/RegisterFixture.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+namespace {
+using Doc = RegistryNumbers::Document;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The one-line prompt: records what it proposed, answers from the test.
+struct NumberPrompt {
+    QStringList captions, proposals;
+    QString answer;
+    bool ok = true;
+    NumberPrompt() {
+        ShellLinks::services().AskLine = [this](const QString& caption, QString& text) {
+            captions << caption;
+            proposals << text;
+            if (ok && !answer.isNull())
+                text = answer;
+            return ok;
+        };
+    }
+    ~NumberPrompt() { ShellLinks::services().AskLine = nullptr; }
+};
+
+// Automatic numbering switched off for its lifetime.
+struct NoAutoNumbers : ModuleHost {
+    NoAutoNumbers() { SetModuleHost(this); }
+    ~NoAutoNumbers() override { SetModuleHost(nullptr); }
+    bool AutoNumberBlanks() const override { return false; }
+};
+
+// A stand-in for the act or card window: records each opening (mode, the
+// number on the register's row, its state) and answers as told.
+struct Card {
+    struct Opening {
+        QString mode, number;
+        Dataset::State state;
+    };
+    QList<Opening> openings;
+    QString answer = QStringLiteral("Cancel");
+    LaterLink<bool(Details::CardMode)>& link;
+    Card(LaterLink<bool(Details::CardMode)>& l, Dataset* documents, const QString& column) : link(l) {
+        link = [this, documents, column](Details::CardMode mode) {
+            openings << Opening{modeName(mode), documents->fieldByName(column).AsString(),
+                                documents->state()};
+            return answer == QLatin1String("Ok");
+        };
+    }
+    ~Card() { link = nullptr; }
+};
+
+struct Subject {
+    Doc doc;
+    const char* table;
+    const char* link;
+    const char* column;
+    LaterLink<bool(Details::CardMode)>* card;
+    Dataset* TDM1::*documents;
+    // The number the register proposes after its last row, one it holds in
+    // other letter case, one it holds written with a blank and "№", and a
+    // new one typed loosely with its normal form.
+    const char *next, *heldOtherCase, *heldLoosely, *typed, *stored;
+};
+const Subject kSubjects[] = {
+    {Doc::GosAkt, "GosAkt", "GosaktLnk", "Blank_Num", &ParcelDocuments::GosaktCard, &TDM1::QbGosAkt,
+     "АБ000124", "аб000123", "АБ № 000100", "аб 000124", "АБ000124"},
+    // The card register's last row is not its largest number: the proposal
+    // is held already.
+    {Doc::RegCard, "RegCard", "RegCardLnk", "C_Number", &ParcelDocuments::RegCardCard, &TDM1::QbRegCard,
+     "КВ000010", "кв000010", "КВ № 000009", "кв-00077", "КВ-000077"},
+};
+
+// One parcel with a holder, two acts and two cards already numbered.
+struct ActsDb : RegisterDb {
+    int parcel = 0;
+    explicit ActsDb(DbKind kind, bool withHolder = true) : RegisterDb(kind) {
+        parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
+        if (withHolder)
+            addHolder(parcel);
+        for (const char* n : {"АБ000100", "АБ000123"})
+            m.run("Insert Into GosAkt (Blank_Num) Values (?)", {u(n)});
+        for (const char* n : {"КВ000010", "КВ000009"})
+            m.run("Insert Into RegCard (C_Number) Values (?)", {u(n)});
+    }
+    void go() {
+        start();
+        if (!dm().QbObject->isActive())
+            dm().QbObject->open();
+        ASSERT_TRUE(dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    }
+    int count(const QString& sql, const QVariantList& binds = {}) { return m.value(sql, binds).toInt(); }
+    int rows(const Subject& s) { return count(QStringLiteral("Select Count(*) From ") + s.table); }
+    int links(const Subject& s) {
+        return count(QStringLiteral("Select Count(*) From %1 Where ID_Object = ?").arg(s.link), {parcel});
+    }
+};
+} // namespace
+
+// The pop-up "Создать" always asks; the proposal follows the last row of the
+// register; a cancelled prompt, fewer than eight characters and a number the
+// register holds in any letter case or spelling create nothing. A number
+// taken is stored in normal form with its link before the card opens, and
+// both stay when the card is cancelled.
+VLM_MODULES_TEST(StateActs, NumberProposalAndRefusals) {
+    ActsDb db(kind);
+    db.go();
+    ScriptedPrompt prompt;
+    for (const Subject& s : kSubjects) {
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
+        const int before = db.rows(s);
+        const struct {
+            const char* answer;
+            bool ok;
+            bool held;
+        } refusals[] = {
+            {"АБ999999", false, false}, // Cancel
+            {"АБ00012", true, false},   // seven characters
+            {"  АБ00012  ", true, false}, {s.heldOtherCase, true, true}, {s.heldLoosely, true, true},
+        };
+        for (const auto& r : refusals) {
+            NumberPrompt ask;
+            ask.ok = r.ok;
+            ask.answer = u(r.answer);
+            if (r.held)
+                prompt.expect(RegistryNumbers::HeldMessage(s.doc, u(r.answer)));
+            ParcelDocuments::AppendDocument(s.doc);
+            EXPECT_EQ(ask.captions, QStringList{RegistryNumbers::Caption(s.doc)});
+            EXPECT_EQ(ask.proposals, QStringList{u(s.next)}) << s.table;
+            EXPECT_EQ(db.rows(s), before) << s.table << " " << r.answer;
+            EXPECT_EQ(prompt.pending(), 0) << r.answer;
+        }
+        EXPECT_TRUE(card.openings.isEmpty());
+
+        NumberPrompt ask;
+        ask.answer = u(s.typed);
+        ParcelDocuments::AppendDocument(s.doc);
+        EXPECT_EQ(db.rows(s), before + 1);
+        EXPECT_EQ(db.links(s), 1);
+        EXPECT_EQ(db.count(QStringLiteral("Select Count(*) From %1 Where %2 = ?").arg(s.table, s.column),
+                           {u(s.stored)}),
+                  1)
+            << s.stored;
+        ASSERT_EQ(card.openings.size(), 1);
+        EXPECT_EQ(card.openings[0].mode, QStringLiteral("Edit"));
+        EXPECT_EQ(card.openings[0].number, u(s.stored));
+        EXPECT_EQ(card.openings[0].state, Dataset::State::Browse);
+    }
+    EXPECT_EQ(db.dm().QiGosAkt->recordCount(), 1);
+    EXPECT_EQ(db.dm().QiRegCard->recordCount(), 1);
+}
+
+// The toolbar: with automatic numbering the number is asked before the card
+// opens on the new row; the card's Cancel leaves nothing, its "Ok" links the
+// document, and the next click opens that document. Without automatic
+// numbering the card opens at once on a row without a number, while the
+// pop-up still asks.
+VLM_MODULES_TEST(StateActs, ToolbarAsksByTheSettingAndLinksOnOk) {
+    ActsDb db(kind);
+    db.go();
+    ScriptedPrompt prompt;
+    for (const Subject& s : kSubjects) {
+        Dataset* documents = db.dm().*s.documents;
+        Card card(*s.card, documents, QString::fromLatin1(s.column));
+        const int before = db.rows(s);
+        {
+            NumberPrompt ask;
+            ask.answer = u(s.typed);
+            ParcelDocuments::DocumentCommand(s.doc);
+            EXPECT_EQ(ask.proposals, QStringList{u(s.next)});
+            ASSERT_EQ(card.openings.size(), 1);
+            EXPECT_EQ(card.openings[0].mode, QStringLiteral("Edit"));
+            EXPECT_EQ(card.openings[0].number, u(s.typed));
+            EXPECT_EQ(card.openings[0].state, Dataset::State::Insert);
+            EXPECT_EQ(documents->state(), Dataset::State::Browse);
+            EXPECT_EQ(db.rows(s), before);
+            EXPECT_EQ(db.links(s), 0);
+
+            card.answer = QStringLiteral("Ok");
+            ParcelDocuments::DocumentCommand(s.doc);
+            EXPECT_EQ(db.rows(s), before + 1);
+            EXPECT_EQ(db.links(s), 1);
+            EXPECT_EQ(ask.proposals.size(), 2);
+        }
+        // Now the parcel has one: the card opens on it, nothing is asked.
+        card.openings.clear();
+        {
+            NumberPrompt ask;
+            ParcelDocuments::DocumentCommand(s.doc);
+            EXPECT_TRUE(ask.proposals.isEmpty());
+        }
+        ASSERT_EQ(card.openings.size(), 1);
+        EXPECT_EQ(card.openings[0].number, u(s.stored));
+        EXPECT_EQ(card.openings[0].state, Dataset::State::Browse);
+        EXPECT_EQ(db.rows(s), before + 1);
+    }
+
+    // Automatic numbering off, on a second parcel with a holder.
+    NoAutoNumbers off;
+    const int other = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
+    db.addHolder(other);
+    db.dm().QbObject->refresh();
+    ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), other));
+    for (const Subject& s : kSubjects) {
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
+        NumberPrompt ask;
+        ask.ok = false;
+        ParcelDocuments::DocumentCommand(s.doc);
+        EXPECT_TRUE(ask.proposals.isEmpty()) << s.table;
+        ASSERT_EQ(card.openings.size(), 1);
+        EXPECT_EQ(card.openings[0].number, QString());
+        EXPECT_EQ(card.openings[0].state, Dataset::State::Insert);
+        ParcelDocuments::AppendDocument(s.doc);
+        EXPECT_EQ(ask.proposals.size(), 1) << s.table;
+    }
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// A new card takes the right of its holder's owner type and its kind (4 for
+// owner type 11, 3 for a legal entity's type, else 1; the defaults when the
+// type is unknown), the parcel's current act with its legal form, and the
+// holder's decision with its blank number as the note.
+VLM_MODULES_TEST(StateActs, NewCardTakesHolderActAndDecision) {
+    ActsDb db(kind, false);
+    db.m.run("Delete From TypeOwner");
+    const struct {
+        int type, right;
+        bool legal;
+    } types[] = {{11, 5, true}, {20, 6, true}, {21, 7, false}};
+    for (const auto& t : types)
+        db.m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser, ID_TypeRight) "
+                 "Values (?, ?, ?, ?, ?)",
+                 {t.type, QString::number(t.type), QStringLiteral("тип"), t.legal, t.right});
+    db.m.run("Insert Into Decision (ID_Kuatu, Name, Blank_Num) Values (?, ?, ?)",
+             {QStringLiteral("05123"), u("Рішення ради"), u(" АА123 ")});
+    const int decision = db.m.value("Select Max(ID_Decision) From Decision").toInt();
+    db.m.run("Insert Into Decision (ID_Kuatu, Name, Blank_Num) Values (?, ?, ?)",
+             {QStringLiteral("05123"), u("Без бланку"), u("  ")});
+    const int blankless = db.m.value("Select Max(ID_Decision) From Decision").toInt();
+
+    const struct {
+        QVariant ownerType, decision;
+        bool withAct;
+        QVariant right, kind, note;
+    } cases[] = {
+        {11, decision, true, 5, 4, u("Рішення ради АА123")},
+        {20, blankless, false, 6, 3, QVariant()},
+        {21, QVariant(), false, 7, 1, QVariant()},
+        {99, QVariant(), false, 1, 1, QVariant()}, // not in the directory: the new card's defaults
+    };
+    QList<int> parcels;
+    for (const auto& c : cases) {
+        const int p = db.addParcel(
+            QStringLiteral("0512300456:01:002:%1").arg(parcels.size() + 1, 4, 10, QLatin1Char('0')), 0);
+        db.addHolder(p, c.ownerType);
+        db.m.run("Update UserRec Set ID_Decision = ? Where ID_Object = ?", {c.decision, p});
+        if (c.withAct) {
+            db.m.run("Insert Into GosAkt (Blank_Num, ID_TypeLegal) Values (?, 8)", {u("ВВ000001")});
+            db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",
+                     {db.m.value("Select Max(ID_Gosakt) From GosAkt"),
+                      db.m.value("Select ID_User From UserRec Where ID_Object = ?", {p}), p});
+        }
+        parcels << p;
+    }
+    db.go();
+    Card card(ParcelDocuments::RegCardCard, db.dm().QbRegCard, QStringLiteral("C_Number"));
+    ScriptedPrompt prompt;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        ASSERT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcels[i]));
+        NumberPrompt ask;
+        ask.answer = QStringLiteral("НН00000%1").arg(i + 1);
+        ParcelDocuments::AppendDocument(Doc::RegCard);
+        QVariantList row;
+        for (const char* column :
+             {"ID_TypeRight", "ID_TypeUser", "Card_Note", "ID_Gosakt", "ID_TypeLegal", "IKN"})
+            row << db.m.value(QStringLiteral("Select %1 From RegCard Where C_Number = ?").arg(column),
+                              {QStringLiteral("НН00000%1").arg(i + 1)});
+        EXPECT_EQ(row[0].toInt(), c.right.toInt()) << i;
+        EXPECT_EQ(row[1].toInt(), c.kind.toInt()) << i;
+        EXPECT_EQ(row[2].toString(), c.note.toString()) << i;
+        EXPECT_EQ(row[3].isNull(), !c.withAct) << i;
+        if (c.withAct) {
+            EXPECT_EQ(row[4].toInt(), 8);
+        }
+        EXPECT_EQ(row[5].toString(), db.dm().QbObject->fieldByName(QStringLiteral("IKN")).AsString());
+    }
+    EXPECT_EQ(card.openings.size(), int(std::size(cases)));
+}
+
+// Without its card nothing happens, not even the prompt; a parcel without a
+// holder is refused by the pop-up with its message; "Изменить" without the
+// parcel's document says where to look.
+VLM_MODULES_TEST(StateActs, RefusalsBeforeAnythingIsStored) {
+    ActsDb db(kind, false);
+    db.go();
+    ScriptedPrompt prompt;
+    NumberPrompt ask;
+    for (const Subject& s : kSubjects) {
+        const int before = db.rows(s);
+        ParcelDocuments::DocumentCommand(s.doc);
+        ParcelDocuments::AppendDocument(s.doc);
+        ParcelDocuments::EditDocument(s.doc);
+        EXPECT_EQ((db.dm().*s.documents)->state(), Dataset::State::Browse);
+
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
+        ParcelDocuments::DocumentCommand(s.doc); // no holder: nothing
+        prompt.expect(ParcelDocuments::NoHolderMessage());
+        ParcelDocuments::AppendDocument(s.doc);
+        prompt.expect(ParcelDocuments::NotFoundMessage(s.doc));
+        ParcelDocuments::EditDocument(s.doc);
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_TRUE(card.openings.isEmpty());
+        EXPECT_EQ(db.rows(s), before);
+    }
+    EXPECT_TRUE(ask.proposals.isEmpty());
+}
+
+// A document and its link are stored together: a refused link leaves no
+// document, from the pop-up or the toolbar, and the register stays usable.
+VLM_MODULES_TEST(StateActs, DocumentAndLinkAllOrNothing) {
+    ActsDb db(kind);
+    db.go();
+    ScriptedPrompt prompt;
+    for (const Subject& s : kSubjects) {
+        Dataset* documents = db.dm().*s.documents;
+        Card card(*s.card, documents, QString::fromLatin1(s.column));
+        const int before = db.rows(s);
+        const int shown = documents->recordCount();
+        WorkingRows::failOn(db.m, QString::fromLatin1(s.link), QStringLiteral("INSERT"));
+        NumberPrompt ask;
+        ask.answer = u(s.typed);
+        EXPECT_THROW(ParcelDocuments::AppendDocument(s.doc), VlmError);
+        EXPECT_EQ(db.rows(s), before) << s.table;
+        EXPECT_EQ(documents->state(), Dataset::State::Browse);
+        EXPECT_EQ(documents->recordCount(), shown);
+        EXPECT_TRUE(card.openings.isEmpty());
+
+        // The toolbar's document, confirmed on its card, goes back too.
+        card.answer = QStringLiteral("Ok");
+        EXPECT_THROW(ParcelDocuments::DocumentCommand(s.doc), VlmError);
+        EXPECT_EQ(card.openings.size(), 1);
+        EXPECT_EQ(db.rows(s), before) << s.table;
+        EXPECT_EQ(documents->state(), Dataset::State::Browse);
+        EXPECT_EQ(documents->recordCount(), shown);
+    }
+}
+
+// The window's items: the pop-up enables "Изменить" once the parcel has a
+// document and "Создать" for a parcel with a holder; the toolbar button and
+// the pop-up reach the commands.
+TEST(GuiStateActs, ItemsOfTheWindow) {
+    ActsDb db(DbKind::SQLite);
+    db.go();
+    QMdiArea area;
+    auto* main = new TMain;
+    area.addSubWindow(main)->show();
+    area.show();
+    QCoreApplication::processEvents();
+    ScriptedPrompt prompt;
+    for (const Subject& s : kSubjects) {
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
+        const QString base = s.doc == Doc::GosAkt ? QStringLiteral("Gosakt") : QStringLiteral("RegCard");
+        QMenu* popup = main->PopupMenu(QStringLiteral("pMenu") + base);
+        ASSERT_TRUE(popup);
+        QAction* edit = main->Item(QStringLiteral("n") + base + QStringLiteral("Edit"));
+        QAction* append = main->Item(QStringLiteral("n") + base + QStringLiteral("Append"));
+        ASSERT_TRUE(edit && append);
+        EXPECT_TRUE(popup->actions().contains(edit) && popup->actions().contains(append));
+        emit popup->aboutToShow();
+        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_TRUE(append->isEnabled());
+
+        NumberPrompt ask;
+        ask.answer = u(s.typed);
+        append->trigger();
+        EXPECT_EQ(db.links(s), 1);
+        emit popup->aboutToShow();
+        EXPECT_TRUE(edit->isEnabled());
+        main->Item(QStringLiteral("tbNew") + base)->trigger();
+        ASSERT_EQ(card.openings.size(), 2);
+        EXPECT_EQ(card.openings[1].number, u(s.stored));
+    }
+    EXPECT_EQ(prompt.pending(), 0);
+    RegisterWindows::reset();
+}
