@@ -3,7 +3,7 @@
 #include "map/FPlotvue.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
-#include "register/DetailCardsLogic.h"
+#include "register/records/DetailCardsLogic.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
-#include "register/FMain.h"
+#include "register/main/FMain.h"
 #include "shell/FStart.h"
 #include "shell/StartData.h"
 #include "testsupport/RegisterBuilder.h"
