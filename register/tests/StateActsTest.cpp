@@ -101,9 +101,9 @@ struct ActsDb : RegisterDb {
         if (withHolder)
             addHolder(parcel);
         for (const char* n : {"АБ000100", "АБ000123"})
-            m.run("Insert Into GosAkt (Blank_Num) Values (?)", {u(n)});
+            build.act({.Blank_Num = u(n)});
         for (const char* n : {"КВ000010", "КВ000009"})
-            m.run("Insert Into RegCard (C_Number) Values (?)", {u(n)});
+            build.card({.C_Number = u(n)});
     }
     void go() {
         start();
