@@ -4,6 +4,7 @@
 #include "ModulesFixture.h"
 #include "data/ModuleHost.h"
 #include "platform/dataset/Dataset.h"
+#include "testsupport/RegisterBuilder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,8 +18,8 @@ QString u(const char* s) {
 
 // A parcel; its key.
 int addParcel(const Modules& m, const char* ikn) {
-    m.run("Insert Into Object (IKN, Address, ID_State) Values (?, ?, 1)", {u(ikn), u("вул. Тиха")});
-    return m.value("Select Max(ID_Object) From Object").toInt();
+    return RegisterBuilder(m.conn()).parcel(
+        {.IKN = u(ikn), .Address = u("вул. Тиха"), .ID_State = 1, .ID_Type = QVariant()});
 }
 
 // The working module with the rights to edit geometry and see every parcel.
