@@ -2,6 +2,7 @@
 // the schema additions and the number formats.
 #include "ModulesFixture.h"
 #include "RecordingHost.h"
+#include "WorkingRows.h"
 #include "data/AccessRights.h"
 #include "data/Data3.h"
 #include "data/Data4.h"
@@ -46,14 +47,7 @@ void addParcels(const Modules& m) {
     }
 }
 
-QString message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QString();
-}
+using WorkingRows::message;
 } // namespace
 
 VLM_MODULES_TEST(WorkingModule, RightsFollowTheLoginsActiveRowAndRole) {
