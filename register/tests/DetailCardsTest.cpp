@@ -61,13 +61,7 @@ struct DetailDb : RegisterDb {
                                         .ID_TypeTermin = 1,
                                         .DateFirst = QDateTime(QDate(2020, 1, 1), QTime()),
                                         .DateLast = QDateTime(QDate(2030, 1, 1), QTime())});
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
-    }
-    int count(const char* sql, const QVariantList& binds = {}) {
-        return m.value(QString::fromLatin1(sql), binds).toInt();
+        startOn(parcel);
     }
 };
 

@@ -60,10 +60,7 @@ struct HolderDb : RegisterDb {
                           .ID_People = people,
                           .NameUser = u("Петренко"),
                           .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
+        startOn(parcel);
     }
     int logRows() { return m.value("Select Count(*) From EventEdit Where TableName = 'user'").toInt(); }
 };
@@ -77,10 +74,7 @@ template <class T> T* child(QDialog* d, const char* name) {
 // A parcel of its own made current in the started register; its key.
 int startOnNewParcel(RegisterDb& db) {
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-    db.start();
-    if (!db.dm().QbObject->isActive())
-        db.dm().QbObject->open();
-    EXPECT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    EXPECT_TRUE(db.startOn(parcel));
     return parcel;
 }
 

@@ -26,15 +26,7 @@ struct CommandDb : RegisterDb {
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0, u("вул. Садова, 1"));
         contour = addContour(parcel, {{10.5, 20}, {10, 30}, {20, 30}});
     }
-    void open() {
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
-    }
-    int count(const char* sql, const QVariantList& binds = {}) {
-        return m.value(QString::fromLatin1(sql), binds).toInt();
-    }
+    void open() { startOn(parcel); }
 };
 
 void refuseDelete(RegisterDb& db, const char* table, const QString& when) {

@@ -52,12 +52,7 @@ struct ContourDb : RegisterDb {
                  << build.contour({.ID_Object = parcel, .Number = 1, .Area = 70},
                                   {{30, 30}, {30, 40}, {40, 40}});
     }
-    void go() {
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
-    }
+    void go() { startOn(parcel); }
     int point(int contour, int sort) {
         return m.value("Select ID_Point From Point Where ID_Polygon = ? And SortNumber = ?", {contour, sort})
             .toInt();
