@@ -1,8 +1,10 @@
 #pragma once
 // Register rows for tests, written as the program stores them: parcels, their
-// contours with points, plans, soil groups, notes, holders, state acts,
-// registration cards and technical documents. Every build is one transaction of
-// bound statements and returns the new keys.
+// contours with points and neighbours, plans, soil groups, notes, servitudes,
+// restrictions, holders, persons, legal entities and their staff, ownership
+// forms, decisions, state acts, registration cards, technical documents and
+// leases. Every build is one transaction of bound statements and returns the
+// new keys.
 //
 // Points are numbered as the working tables number them: consecutive numbers,
 // a point lying on its ring's first point closes the ring with that point's
@@ -56,6 +58,9 @@ struct ParcelRow {
     QString Address = QStringLiteral("вул. Садова, 1");
     QVariant ID_State{};
     QVariant ID_Type = 0;
+    QVariant Area{};
+    QVariant Area_Type{};
+    QVariant Ok{};
 };
 
 // A contour of a parcel; an invalid Number gets the next one of the parcel
@@ -66,6 +71,131 @@ struct ContourRow {
     QVariant Number{};
     QVariant Ox{};
     QVariant Oy{};
+    QVariant Area{};
+};
+
+// A lettered point of a contour without coordinates and the description of
+// the neighbour whose boundary starts there.
+struct BoundaryRow {
+    double Number = 0;
+    QString Litera{};
+    QVariant Opismej{};
+    QVariant OpisDel{};
+    QVariant OpisAdr{};
+};
+
+// The description of a neighbour from a point of a contour (a row of Vector).
+struct NeighbourRow {
+    int ID_Point = 0;
+    QVariant Litera{};
+    QVariant Opismej{};
+    QVariant OpisDel{};
+    QVariant OpisAdr{};
+};
+
+// A plan contour (Land) of a parcel.
+struct PlanRow {
+    int ID_Object = 0;
+    QVariant Name{};
+    QVariant Number{};
+    QVariant ID_TypeLand{};
+    QVariant ID_TypeUses{};
+    QVariant IKN{};
+    QVariant Area{};
+    QVariant Perimetr{};
+};
+
+// A soil group (Ground) of a parcel.
+struct SoilRow {
+    int ID_Object = 0;
+    QVariant Name{};
+    QVariant Number{};
+    QVariant ID_TypeLand{};
+    QVariant Area{};
+    QVariant Road{};
+    QVariant Agro{};
+    QVariant MoneyOneGrain{};
+    QVariant Kof{};
+    QVariant Cost{};
+};
+
+// A servitude (Servitut) or restriction (Limination) of a parcel.
+struct ServitudeRow {
+    int ID_Object = 0;
+    QVariant ID_TypeServ{};
+    QVariant ID_TypeTermin{};
+    QVariant DateFirst{};
+    QVariant DateLast{};
+};
+struct RestrictionRow {
+    int ID_Object = 0;
+    QVariant ID_TypeLim{};
+    QVariant ID_TypeTermin{};
+    QVariant DateFirst{};
+    QVariant DateLast{};
+};
+
+// A person (People).
+struct PersonRow {
+    QString Family{};
+    QVariant Family2{};
+    QVariant Family3{};
+    QVariant Address{};
+    QVariant Taxcode{};
+    QVariant ID_Kuatu{};
+    QVariant ID_Street{};
+    QVariant Num_House{};
+    QVariant Citizenship{};
+    QVariant ID_Country{};
+    QVariant ID_TypeDoc{};
+    QVariant Pas_Serial{};
+    QVariant Pas_Number{};
+    QVariant Pas_Date{};
+    QVariant Pas_Take{};
+};
+
+// A legal entity (Firm).
+struct FirmRow {
+    QString Name_Who{};
+    QVariant Name_Small{};
+    QVariant Name_Whom{};
+    QVariant Name_Towhom{};
+    QVariant Address{};
+    QVariant ID_Code{};
+    QVariant ID_Kuatu{};
+    QVariant Citizenship{};
+    QVariant ID_Number{};
+    QVariant ID_TypeDoc{};
+    QVariant Num_Doc{};
+    QVariant Date_Reg{};
+};
+
+// An ownership form (TypeOwner): ID_TypeUser true for a legal entity.
+struct OwnershipRow {
+    int ID_TypeOwner = 0;
+    QVariant Number{};
+    QString Name{};
+    bool ID_TypeUser = false;
+    QVariant ID_TypeRight{};
+};
+
+// A decision of a council or an authority.
+struct DecisionRow {
+    QString ID_Kuatu = QStringLiteral("1");
+    QString Name{};
+    QVariant Dec_Date{};
+    QVariant Dec_Num{};
+    QVariant Blank_Num{};
+    QVariant ID_Typeorgan{};
+    QVariant ID_Firm{};
+    QVariant ID_People{};
+};
+
+// The link of a document to a holder of a parcel; no link row when
+// ID_Object is 0.
+struct HolderLink {
+    int ID_User = 0;
+    int ID_Object = 0;
 };
 
 // A holder of a parcel (a row of UserRec).
@@ -84,29 +214,47 @@ struct HolderRow {
     QVariant ID_Decision{};
 };
 
-// A state act (GosAkt).
+// A state act (GosAkt), linked to a holder of a parcel when Link names one.
 struct ActRow {
     QVariant Blank_Num{};
     QVariant Reg_Number{};
     QVariant Reg_SubNum{};
     QVariant Date_Take{};
+    QVariant Date_Reg{};
+    QVariant ID_Kuatu{};
+    QVariant ID_TypeLegal{};
+    QVariant Dec_Firm{};
+    QVariant Dec_People{};
+    QVariant Lnd_Firm{};
     QVariant Lnd_People{};
+    HolderLink Link{};
 };
 
-// A registration card (RegCard) linked to a holder of a parcel.
+// A registration card (RegCard) linked to a holder of a parcel (no link row
+// for a parcel 0).
 struct CardRow {
+    QVariant C_Number{};
+    QVariant IKN{};
     QVariant ID_Firm{};
+    QVariant ID_People{};
     QVariant Reg_Date{};
     QVariant Reg_Number{};
     QVariant Card_Note{};
+    QVariant Date_Fill{};
+    QVariant Date_Edit{};
+    QVariant Date_Input{};
     QVariant ID_Gosakt{};
+    QVariant ID_Lease{};
     QVariant ID_TypeLegal{};
+    QVariant ID_TypeRight{};
+    QVariant ID_TypeUser{};
     int ID_User = 0;
     int ID_Object = 0;
 };
 
 // Technical documentation (TechDoc) linked to a holder of a parcel.
 struct TechDocRow {
+    QVariant Name{};
     QVariant ID_TypeDoc{};
     QVariant ID_Firm{};
     QVariant ID_People{};
@@ -114,6 +262,17 @@ struct TechDocRow {
     QVariant Doc_Date{};
     int ID_User = 0;
     int ID_Object = 0;
+};
+
+// A lease contract (Lease) with the parcels it leases (LeasePoly rows).
+struct LeaseRow {
+    QVariant ID_Lease{};
+    QVariant Reg_Number{};
+    QVariant LeaserName{};
+    QVariant ID_LeaserType{};
+    QVariant ID_LeaserPeople{};
+    QVariant Cost{};
+    QList<int> Parcels{};
 };
 
 class RegisterBuilder {
@@ -131,16 +290,32 @@ public:
     int contour(const ContourRow& row, const QList<QPointF>& places) const;
     // Points of one owner in the given order (SortNumber 1, 2, ...); their keys.
     std::vector<int> points(const VertexTable& table, int owner, const std::vector<RowPoint>& points) const;
+    // The contour's lettered points in order (SortNumber 1, 2, ...), each
+    // with its neighbour's description; the points' keys.
+    std::vector<int> boundary(int contour, const std::vector<BoundaryRow>& points) const;
+    int neighbour(const NeighbourRow& row) const;
     // A plan (Land) or soil group (Ground) of the parcel with its points.
     int plan(int idObject, const QString& name, const std::vector<RowPoint>& points) const;
     int soil(int idObject, const QString& name, const std::vector<RowPoint>& points) const;
+    int plan(const PlanRow& row, const std::vector<RowPoint>& points = {}) const;
+    int soil(const SoilRow& row, const std::vector<RowPoint>& points = {}) const;
+    int servitude(const ServitudeRow& row) const;
+    int restriction(const RestrictionRow& row) const;
     // A note of the parcel at (x, y) with its points.
     int note(int idObject, int layer, int type, const QString& text, const std::vector<RowPoint>& points,
              double x = 0, double y = 0) const;
     int holder(const HolderRow& row) const;
+    int person(const PersonRow& row) const;
+    int firm(const FirmRow& row) const;
+    // A person working for a legal entity (a row of Working).
+    int employee(int firm, int people, int typeWorking = 1) const;
+    // The form's key as given.
+    int ownership(const OwnershipRow& row) const;
+    int decision(const DecisionRow& row) const;
     int act(const ActRow& row) const;
     int card(const CardRow& row) const;
     int techDoc(const TechDocRow& row) const;
+    int lease(const LeaseRow& row) const;
 
 private:
     using Columns = QList<std::pair<QString, QVariant>>;

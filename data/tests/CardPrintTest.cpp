@@ -6,6 +6,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
 #include "testsupport/PdfText.h"
+#include "testsupport/RegisterBuilder.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -17,8 +18,11 @@ QDateTime day(int offset) {
 }
 
 int addParcel(const Modules& m, const QString& ikn) {
-    m.run("Insert Into Object (IKN, Address, ID_State, Area) Values (?, 'адреса', 0, 1500)", {ikn});
-    return m.value("Select Max(ID_Object) From Object").toInt();
+    return RegisterBuilder(m.conn()).parcel({.IKN = ikn,
+                                             .Address = QStringLiteral("адреса"),
+                                             .ID_State = 0,
+                                             .ID_Type = QVariant(),
+                                             .Area = 1500});
 }
 
 int lastKey(const Modules& m, const char* table, const char* key) {
@@ -47,24 +51,33 @@ QStringList rows(Dataset* ds, const QStringList& fields) {
 VLM_MODULES_TEST(CardPrint, HoldersInForceTodayOncePerSubject) {
     Modules m(kind);
     m.startWorking();
-    m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (1, '1', 'особа', ?)",
-          {false});
-    m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (4, '4', 'фірма', ?)",
-          {true});
+    const RegisterBuilder build(m.conn());
+    build.ownership({.ID_TypeOwner = 1, .Number = "1", .Name = "особа"});
+    build.ownership({.ID_TypeOwner = 4, .Number = "4", .Name = "фірма", .ID_TypeUser = true});
     m.run("Insert Into TypeDoc (ID_TypeDoc, Name, NameSmall2) Values (1, 'паспорт', 'П')");
-    m.run("Insert Into People (Family, Citizenship, Taxcode, ID_TypeDoc, Pas_Serial, Pas_Number, Address) "
-          "Values ('Петренко Іван', 804, '1234567890', 1, 'АБ', '123456', 'Київ')");
-    const int person = lastKey(m, "People", "ID_People");
-    m.run("Insert Into Firm (Name_Who, Citizenship, ID_Code, ID_TypeDoc, Num_Doc, Address) "
-          "Values ('ТОВ Нива', 804, '00112233', 1, 'св. 5', 'Бровари')");
-    const int firm = lastKey(m, "Firm", "ID_Firm");
+    const int person = build.person({.Family = "Петренко Іван",
+                                     .Address = "Київ",
+                                     .Taxcode = "1234567890",
+                                     .Citizenship = 804,
+                                     .ID_TypeDoc = 1,
+                                     .Pas_Serial = "АБ",
+                                     .Pas_Number = "123456"});
+    const int firm = build.firm({.Name_Who = "ТОВ Нива",
+                                 .Address = "Бровари",
+                                 .ID_Code = "00112233",
+                                 .Citizenship = 804,
+                                 .ID_TypeDoc = 1,
+                                 .Num_Doc = "св. 5"});
     const int parcel = addParcel(m, "1234567801:01:002:0003");
     auto holder = [&](int owner, const QVariant& people, const QVariant& firmId, const char* part, int first,
                       const QVariant& last) {
-        m.run("Insert Into UserRec (ID_Object, ID_Type, ID_TypeOwner, ID_People, ID_Firm, Part, DateFirst, "
-              "DateLast) "
-              "Values (?, 1, ?, ?, ?, ?, ?, ?)",
-              {parcel, owner, people, firmId, part, day(first), last});
+        build.holder({.ID_Object = parcel,
+                      .ID_TypeOwner = owner,
+                      .ID_People = people,
+                      .ID_Firm = firmId,
+                      .Part = part,
+                      .DateFirst = day(first),
+                      .DateLast = last});
     };
     holder(1, person, QVariant(), "1/4", -10, QVariant()); // the same person twice:
     holder(1, person, QVariant(), "1/2", 0, QVariant());   // the larger key's share prints

@@ -4,6 +4,7 @@
 #include "ModulesFixture.h"
 #include "data/MergeBaseHost.h"
 #include "platform/dataset/Dataset.h"
+#include "testsupport/RegisterBuilder.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -38,24 +39,24 @@ struct DocumentParcel {
     DocumentParcel(Modules& modules, const QString& ikn, const QString& address, double area = 0,
                    int areaType = 0)
         : m(modules) {
-        m.run("Insert Into Object (IKN, Address, Area, Area_Type, ID_State) Values (?, ?, ?, ?, 0)",
-              {ikn, address, area, areaType});
-        id = m.value("Select Max(ID_Object) From Object").toInt();
+        id = RegisterBuilder(m.conn()).parcel({.IKN = ikn,
+                                               .Address = address,
+                                               .ID_State = 0,
+                                               .ID_Type = QVariant(),
+                                               .Area = area,
+                                               .Area_Type = areaType});
     }
-    // A contour with one point per entry, each lettered point with its description row.
+    // A contour with one point per entry, each lettered point with its
+    // description row; contours are numbered across the register.
     void contour(const QList<BoundaryPoint>& points) const {
-        const int number = m.value("Select Count(*) From Polygon").toInt() + 1;
-        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, ?)", {id, number});
-        const int polygon = m.value("Select Max(ID_Polygon) From Polygon").toInt();
-        int sort = 0;
-        for (const BoundaryPoint& p : points) {
-            m.run("Insert Into Point (ID_Polygon, SortNumber, Number, Litera) Values (?, ?, ?, ?)",
-                  {polygon, ++sort, p.number, QString::fromUtf8(p.letter)});
-            const int point = m.value("Select Max(ID_Point) From Point").toInt();
-            m.run("Insert Into Vector (ID_Point, Litera, Opismej, OpisDel, OpisAdr) Values (?, ?, ?, ?, ?)",
-                  {point, QString::fromUtf8(p.letter), QString::fromUtf8(p.opis), QString::fromUtf8(p.del),
-                   QString::fromUtf8(p.adr)});
-        }
+        const RegisterBuilder build(m.conn());
+        const int polygon =
+            build.contour({.ID_Object = id, .Number = m.value("Select Count(*) From Polygon").toInt() + 1});
+        std::vector<BoundaryRow> rows;
+        for (const BoundaryPoint& p : points)
+            rows.push_back({p.number, QString::fromUtf8(p.letter), QString::fromUtf8(p.opis),
+                            QString::fromUtf8(p.del), QString::fromUtf8(p.adr)});
+        build.boundary(polygon, rows);
     }
     // Makes the parcel current in the working module.
     void select() const {

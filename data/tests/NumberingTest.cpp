@@ -2,6 +2,7 @@
 // numbers, vertices and the contour made for a first vertex, floors, boundary
 // letters, document barcodes and register numbers.
 #include "ModulesFixture.h"
+#include "WorkingRows.h"
 #include "data/ModuleHost.h"
 #include "platform/dataset/Dataset.h"
 
@@ -10,45 +11,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 
-namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-// A parcel; its key.
-int addParcel(const Modules& m, const char* ikn) {
-    m.run("Insert Into Object (IKN, Address, ID_State) Values (?, ?, 1)", {u(ikn), u("вул. Тиха")});
-    return m.value("Select Max(ID_Object) From Object").toInt();
-}
-
-// The working module with the rights to edit geometry and see every parcel.
-void startWorking(Modules& m) {
-    if (m.isPg())
-        m.grant(m.login(), 1, {21, 22, 51});
-    m.startWorking();
-}
-
-Dataset& opened(Dataset* ds) {
-    if (!ds->isActive())
-        ds->open();
-    return *ds;
-}
-
-void toParcel(Modules& m, const char* ikn) {
-    Dataset& parcels = opened(m.dm1->QbObject);
-    parcels.refresh();
-    ASSERT_TRUE(parcels.locate("IKN", u(ikn)));
-}
-
-QString message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QString();
-}
-} // namespace
+using namespace WorkingRows;
 
 VLM_MODULES_TEST(Numbering, NumbersWithinTheParcelFollowTheLargest) {
     Modules m(kind);

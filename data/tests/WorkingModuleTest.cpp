@@ -2,6 +2,7 @@
 // the schema additions and the number formats.
 #include "ModulesFixture.h"
 #include "RecordingHost.h"
+#include "WorkingRows.h"
 #include "data/AccessRights.h"
 #include "data/Data3.h"
 #include "data/Data4.h"
@@ -9,6 +10,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/system/AppPaths.h"
+#include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QFile>
@@ -36,24 +38,16 @@ QStringList column(Dataset& ds, const QString& field) {
 void addParcels(const Modules& m) {
     const std::pair<const char*, int> parcels[] = {{"A", 0}, {"B", 1}, {"C", 0}};
     for (const auto& [ikn, state] : parcels) {
-        m.run("Insert Into Object (IKN, Address, ID_State) Values (?, ?, ?)",
-              {QString::fromLatin1(ikn), QStringLiteral("вул. ") + QString::fromLatin1(ikn), state});
-        const int id = m.value("Select Max(ID_Object) From Object").toInt();
-        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {id});
-        const int poly = m.value("Select Max(ID_Polygon) From Polygon").toInt();
-        m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, 1, 1, 100.5, 200.25)",
-              {poly});
+        const RegisterBuilder build(m.conn());
+        const int id = build.parcel({.IKN = QString::fromLatin1(ikn),
+                                     .Address = QStringLiteral("вул. ") + QString::fromLatin1(ikn),
+                                     .ID_State = state,
+                                     .ID_Type = QVariant()});
+        build.contour({.ID_Object = id, .Number = 1}, {{100.5, 200.25}});
     }
 }
 
-QString message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QString();
-}
+using WorkingRows::message;
 } // namespace
 
 VLM_MODULES_TEST(WorkingModule, RightsFollowTheLoginsActiveRowAndRole) {

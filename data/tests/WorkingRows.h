@@ -2,6 +2,7 @@
 // Helpers of the tests of the working module's row handlers.
 #include "ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
+#include "testsupport/RegisterBuilder.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,8 +15,8 @@ inline QString u(const char* s) {
 
 // A parcel; its key.
 inline int addParcel(const Modules& m, const QString& ikn, const QString& address = u("вул. Тиха")) {
-    m.run("Insert Into Object (IKN, Address, ID_State) Values (?, ?, 1)", {ikn, address});
-    return m.value("Select Max(ID_Object) From Object").toInt();
+    return RegisterBuilder(m.conn()).parcel(
+        {.IKN = ikn, .Address = address, .ID_State = 1, .ID_Type = QVariant()});
 }
 
 // The working module with the rights to delete, edit geometry and see every parcel.

@@ -4,6 +4,7 @@
 #include "drawing/DrawingDocument.h"
 #include "platform/dataset/Dataset.h"
 #include "shell/StartData.h"
+#include "testsupport/RegisterBuilder.h"
 
 using namespace VlmTypes;
 
@@ -14,16 +15,13 @@ VLM_MODULES_TEST(DrawingModules, CurrentRowsOfTheDataModules) {
     DM3 = &dm3;
     dm3.Create();
     for (int i = 0; i < 2; ++i) {
-        m.run("Insert Into Object (IKN, Address, ID_State) Values (?, ?, 0)",
-              {QStringLiteral("1"), QStringLiteral("вул. %1").arg(i)});
-        const int id = m.value("Select Max(ID_Object) From Object").toInt();
-        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {id});
-        const int poly = m.value("Select Max(ID_Polygon) From Polygon").toInt();
-        const double pts[][3] = {{1, 100, 200}, {2, 110, 200}, {3, 110, 210}, {1, 100, 200}};
-        int sort = 1;
-        for (const auto& p : pts)
-            m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)",
-                  {poly, sort++, p[0], p[1] + 10 * i, p[2]});
+        const RegisterBuilder build(m.conn());
+        const int id = build.parcel({.IKN = QStringLiteral("1"),
+                                     .Address = QStringLiteral("вул. %1").arg(i),
+                                     .ID_State = 0,
+                                     .ID_Type = QVariant()});
+        const double x = 100 + 10 * i;
+        build.contour({.ID_Object = id, .Number = 1}, {{x, 200}, {x + 10, 200}, {x + 10, 210}, {x, 200}});
     }
     m.run("Insert Into Geodetic (Name) Values (?)", {QStringLiteral("хід")});
     const int project = m.value("Select Max(ID_Geodetic) From Geodetic").toInt();

@@ -7,19 +7,14 @@
 #include "drawing/PictureLayers.h"
 #include "platform/dataset/Dataset.h"
 #include "shell/StartData.h"
+#include "testsupport/RegisterBuilder.h"
 
 VLM_MODULES_TEST(PictureNotesModules, NoteTableEndsFilteredOnItsRow) {
     Modules m(kind);
     m.startWorking();
-    m.run("Insert Into Object (IKN, Address, ID_State) Values ('1', 'вул. 1', 0)");
-    const int parcel = m.value("Select Max(ID_Object) From Object").toInt();
-    m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {parcel});
-    const int poly = m.value("Select Max(ID_Polygon) From Polygon").toInt();
-    const double pts[][3] = {{1, 100, 200}, {2, 110, 200}, {3, 110, 210}, {1, 100, 200}};
-    int sort = 1;
-    for (const auto& p : pts)
-        m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y) Values (?, ?, ?, ?, ?)",
-              {poly, sort++, p[0], p[1], p[2]});
+    const RegisterBuilder build(m.conn());
+    const int parcel = build.parcel({.IKN = "1", .Address = "вул. 1", .ID_State = 0, .ID_Type = QVariant()});
+    build.contour({.ID_Object = parcel, .Number = 1}, {{100, 200}, {110, 200}, {110, 210}, {100, 200}});
     // Notes on layers 0, 1 and 2, in this order.
     QList<int> notes;
     for (const int layer : {0, 1, 2}) {

@@ -70,6 +70,17 @@ struct RegisterDb {
         return build.contour({.ID_Object = parcel, .Number = 1}, points);
     }
     void start() { m.startWorking(); }
+    // The register started with the parcel current; whether it was found.
+    bool startOn(int parcel) {
+        start();
+        if (!dm().QbObject->isActive())
+            dm().QbObject->open();
+        return dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
+    }
+    // The first column of the statement's first row, as a number.
+    int count(const QString& sql, const QVariantList& binds = {}) const {
+        return m.value(sql, binds).toInt();
+    }
     TDM1& dm() { return *m.dm1; }
 };
 

@@ -109,10 +109,8 @@ private:
         exec("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, 'вулиця', 'вул.')");
         insert("Street", {"ID_Kuatu", "ID_TypeStreet", "NameStreet", "ID_Index"},
                {"4810136901", 1, "Садова", "56500"}, "ID_Street");
-        exec("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (1, '1', 'особа', ?)",
-             {false});
-        exec("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (5, '5', 'юрособа', ?)",
-             {true});
+        ownership({.ID_TypeOwner = 1, .Number = "1", .Name = "особа"});
+        ownership({.ID_TypeOwner = 5, .Number = "5", .Name = "юрособа", .ID_TypeUser = true});
         insert("TypeUses", {"Number", "Name"}, {"1.1", "ОСГ"}, "ID_TypeUses");
         insert("Uses", {"Name"}, {" Для ведення ОСГ "}, "ID_Uses");
         exec("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (1, 1)");

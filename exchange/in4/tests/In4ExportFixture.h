@@ -3,6 +3,7 @@
 // the export window's tests.
 #include "data/tests/ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
+#include "testsupport/RegisterBuilder.h"
 
 #include <QDir>
 
@@ -22,14 +23,19 @@ struct Parcel {
 // that order.
 inline void start(Modules& m, std::initializer_list<Parcel> parcels) {
     for (const Parcel& p : parcels) {
-        m.run("Insert Into Object (IKN, Address, Ok, Area, Area_Type, ID_Type, ID_State) Values (?, ?, ?, "
-              "100, 0, 0, 0)",
-              {u(p.ikn), u(p.address), p.marked ? u("ю") : QVariant()});
-        const int id = m.value("Select Max(ID_Object) From Object").toInt();
+        const RegisterBuilder build(m.conn());
+        const int id = build.parcel({.IKN = u(p.ikn),
+                                     .Address = u(p.address),
+                                     .ID_State = 0,
+                                     .ID_Type = 0,
+                                     .Area = 100,
+                                     .Area_Type = 0,
+                                     .Ok = p.marked ? u("ю") : QVariant()});
         for (int day : {1, 2})
-            m.run("Insert Into UserRec (ID_Object, ID_Type, NameUser, DateFirst) Values (?, 0, ?, ?)",
-                  {id, QStringLiteral("Власник %1").arg(day),
-                   m.conn().dialect().dateValue(QDate(2004, 1, day))});
+            build.holder({.ID_Object = id,
+                          .ID_Type = 0,
+                          .NameUser = QStringLiteral("Власник %1").arg(day),
+                          .DateFirst = m.conn().dialect().dateValue(QDate(2004, 1, day))});
     }
     m.startWorking();
     Dataset* q = DM1->QbObject;

@@ -373,12 +373,9 @@ VLM_MODULES_TEST(In4Import, RoundTripThroughTheWriter) {
              p.normative ? QVariant(1250.5) : QVariant(), p.normative ? QVariant() : date(2005, 4, 6),
              p.normative ? QVariant() : QVariant(99.0)});
         const int id = m.value("Select Max(ID_Object) From Object").toInt();
-        m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {id});
-        const int polygon = m.value("Select Max(ID_Polygon) From Polygon").toInt();
-        const double xy[][2] = {{100, 100}, {150, 100}, {150, 150}, {100, 100}};
-        for (int i = 0; i < 4; ++i)
-            m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y, Z) Values (?, ?, ?, ?, ?, 0)",
-                  {polygon, i + 1, i == 3 ? 1 : i + 1, xy[i][0], xy[i][1]});
+        const RegisterBuilder build(m.conn());
+        build.points(VertexTable::Parcel(), build.contour({.ID_Object = id, .Number = 1}),
+                     {{1, 100, 100}, {2, 150, 100}, {3, 150, 150}, {1, 100, 100}});
     }
     In4::WriterOptions options;
     options.AutoLandUse = false;

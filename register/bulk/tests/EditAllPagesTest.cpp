@@ -51,51 +51,46 @@ struct PagesDb {
         return db.m.value(QStringLiteral("Select Max(%1) From %2").arg(key, table)).toInt();
     }
     int person(const char* family, const QVariant& citizenship, const char* address) {
-        db.m.run(
-            "Insert Into People (Family, Citizenship, Address, ID_Kuatu, ID_Street, ID_Country, "
-            "ID_TypeDoc, "
-            "Taxcode) Values (?, ?, ?, ?, 4, 5, 6, '1234567890')",
-            {U(family), citizenship, U(address), citizenship.isNull() ? QVariant() : QVariant("3220000")});
-        return lastKey("People", "ID_People");
+        return db.build.person({.Family = U(family),
+                                .Address = U(address),
+                                .Taxcode = "1234567890",
+                                .ID_Kuatu = citizenship.isNull() ? QVariant() : QVariant("3220000"),
+                                .ID_Street = 4,
+                                .Citizenship = citizenship,
+                                .ID_Country = 5,
+                                .ID_TypeDoc = 6});
     }
     int holder(int parcel, int typeOwner, const QVariant& people, const QVariant& firmKey, const char* part) {
-        db.m.run(
-            "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Firm, Part, "
-            "ID_TypePerson, ID_Uses) Values (?, 1, ?, ?, ?, ?, ?, ?, ?)",
-            {parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), typeOwner, people, firmKey, U(part),
-             typeOwner * 10, typeOwner * 100});
-        return lastKey("UserRec", "ID_User");
+        return db.build.holder({.ID_Object = parcel,
+                                .ID_TypeOwner = typeOwner,
+                                .ID_People = people,
+                                .ID_Firm = firmKey,
+                                .Part = U(part),
+                                .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                .ID_Uses = typeOwner * 100,
+                                .ID_TypePerson = typeOwner * 10});
     }
     int techDoc(int parcel, int user, const char* name, const QVariant& regDate) {
-        db.m.run("Insert Into TechDoc (Name, ID_TypeDoc, Reg_Date) Values (?, 1, ?)", {U(name), regDate});
-        const int id = lastKey("TechDoc", "ID_TechDoc");
-        db.m.run("Insert Into TechDocLnk (ID_TechDoc, ID_User, ID_Object) Values (?, ?, ?)",
-                 {id, user, parcel});
-        return id;
+        return db.build.techDoc(
+            {.Name = U(name), .ID_TypeDoc = 1, .Reg_Date = regDate, .ID_User = user, .ID_Object = parcel});
     }
     int act(int parcel, int user, const char* number, const QVariant& dateReg) {
-        db.m.run("Insert Into GosAkt (Reg_Number, Date_Reg, ID_Kuatu) Values (?, ?, '1')",
-                 {U(number), dateReg});
-        const int id = lastKey("GosAkt", "ID_Gosakt");
-        db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",
-                 {id, user, parcel});
-        return id;
+        return db.build.act(
+            {.Reg_Number = U(number), .Date_Reg = dateReg, .ID_Kuatu = "1", .Link = {user, parcel}});
     }
     int card(int parcel, int user, const char* number, const char* note) {
-        db.m.run("Insert Into RegCard (C_Number, Card_Note, Date_Fill) Values (?, ?, ?)",
-                 {U(number), U(note), QDateTime(QDate(2019, 5, 6), QTime(0, 0))});
-        const int id = lastKey("RegCard", "ID_RegCard");
-        db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, ?, ?)",
-                 {id, user, parcel});
-        return id;
+        return db.build.card({.C_Number = U(number),
+                              .Card_Note = U(note),
+                              .Date_Fill = QDateTime(QDate(2019, 5, 6), QTime(0, 0)),
+                              .ID_User = user,
+                              .ID_Object = parcel});
     }
     int lease(int parcel, const QVariant& leaserPeople, double cost) {
-        db.m.run("Insert Into Lease (ID_LeaserType, ID_LeaserPeople, Reg_Number, Cost) Values (1, ?, "
-                 "'Д-7', ?)",
-                 {leaserPeople, cost});
-        const int id = lastKey("Lease", "ID_Lease");
-        db.m.run("Insert Into LeasePoly (ID_Lease, ID_Object) Values (?, ?)", {id, parcel});
-        return id;
+        return db.build.lease({.Reg_Number = "Д-7",
+                               .ID_LeaserType = 1,
+                               .ID_LeaserPeople = leaserPeople,
+                               .Cost = cost,
+                               .Parcels = {parcel}});
     }
 
     explicit PagesDb(DbKind kind) : db(kind, QList<int>{21, 22}) {
@@ -124,8 +119,7 @@ struct PagesDb {
         db.m.run("Update Object Set CostTax = 2001 Where ID_Object = ?", {withDocs});
 
         withFirm = db.addParcel("1234567890:12:345:0101", 0);
-        db.m.run("Insert Into Firm (Name_Who, Citizenship, Address) Values ('ТОВ Нива', 1, 'Суми')");
-        firm = lastKey("Firm", "ID_Firm");
+        firm = db.build.firm({.Name_Who = U("ТОВ Нива"), .Address = U("Суми"), .Citizenship = 1});
         holder(withFirm, 5, QVariant(), firm, "1");
 
         bare = db.addParcel("1234567890:12:345:0102", 0);

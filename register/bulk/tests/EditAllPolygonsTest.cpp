@@ -96,10 +96,9 @@ VLM_MODULES_TEST(EditAllPolygons, CopiesValuesAndAreas) {
         double area;
     } soil[] = {{10, 0.1}, {13, 0.2}, {3, 0.3}};
     for (const auto& s : soil)
-        e.db.m.run("Insert Into Ground (ID_Object, ID_TypeLand, Area) Values (?, ?, ?)", {t, s.kind, s.area});
-    e.db.m.run("Insert Into Land (ID_Object, ID_TypeLand, ID_TypeUses) Values (?, 1, 1)", {e.cur});
-    e.db.m.run("Insert Into Land (ID_Object, ID_TypeLand, ID_TypeUses) Values (?, 7, 7)", {t});
-    e.db.m.run("Insert Into Land (ID_Object, ID_TypeLand, ID_TypeUses) Values (?, 8, 8)", {t});
+        e.db.build.soil({.ID_Object = t, .ID_TypeLand = s.kind, .Area = s.area});
+    for (const auto& [parcel, kind] : {std::pair{e.cur, 1}, std::pair{t, 7}, std::pair{t, 8}})
+        e.db.build.plan({.ID_Object = parcel, .ID_TypeLand = kind, .ID_TypeUses = kind});
     // The details follow the list when it moves.
     e.db.dm().QbObject->locate("ID_Object", t);
     e.db.dm().QbObject->locate("ID_Object", e.cur);

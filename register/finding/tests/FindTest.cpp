@@ -119,14 +119,11 @@ VLM_MODULES_TEST(ParcelFind, QuickSearchAndRecordKey) {
 
 VLM_MODULES_TEST(ParcelFind, SearchByEveryCriterionWalksAndWraps) {
     RegisterDb db(kind, QList<int>{3});
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (1, 'фіз', ?)", {false});
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (5, 'юр', ?)", {true});
-    db.m.run("Insert Into People (Family, Address, TaxCode) Values ('Коваленко', 'Київ', '123')");
-    const int kov = db.m.value("Select Max(ID_People) From People").toInt();
-    db.m.run("Insert Into People (Family, Address, TaxCode) Values ('Бойко', 'Львів, вул. О''Нiла', '1239')");
-    const int boy = db.m.value("Select Max(ID_People) From People").toInt();
-    db.m.run("Insert Into Firm (Name_Who, Address, ID_Code) Values ('ТОВ Ковалі', 'Київ 5%', '777')");
-    const int firm = db.m.value("Select Max(ID_Firm) From Firm").toInt();
+    db.build.ownership({.ID_TypeOwner = 1, .Name = "фіз"});
+    db.build.ownership({.ID_TypeOwner = 5, .Name = "юр", .ID_TypeUser = true});
+    const int kov = db.build.person({.Family = "Коваленко", .Address = "Київ", .Taxcode = "123"});
+    const int boy = db.build.person({.Family = "Бойко", .Address = "Львів, вул. О'Нiла", .Taxcode = "1239"});
+    const int firm = db.build.firm({.Name_Who = "ТОВ Ковалі", .Address = "Київ 5%", .ID_Code = "777"});
     const int a = db.addParcel("11", 0, "с. Ковалівка");
     const int b = db.addParcel("22", 0, "м. Київ");
     const int c = db.addParcel("33", 0, "с. Ковалі_");
@@ -265,12 +262,9 @@ VLM_MODULES_TEST(SelectObject, EverySubjectAndHostileValues) {
     auto key = [&](const char* table, const char* column) {
         return db.m.value(QStringLiteral("Select Max(%1) From %2").arg(column, table)).toInt();
     };
-    db.m.run("Insert Into People (Family, Taxcode) Values ('Мар''яна', '5550')");
-    const int p1 = key("People", "ID_People");
-    db.m.run("Insert Into People (Family, Taxcode) Values ('Їжак', '5551')");
-    const int p2 = key("People", "ID_People");
-    db.m.run("Insert Into Firm (Name_Who, ID_Code) Values ('ТОВ Зоря%', '3012')");
-    const int f = key("Firm", "ID_Firm");
+    const int p1 = db.build.person({.Family = "Мар'яна", .Taxcode = "5550"});
+    const int p2 = db.build.person({.Family = "Їжак", .Taxcode = "5551"});
+    const int f = db.build.firm({.Name_Who = "ТОВ Зоря%", .ID_Code = "3012"});
     db.m.run("Insert Into Uses (Name) Values ('для городництва')");
     const int use = key("Uses", "ID_Uses");
     db.m.run("Insert Into TypeUses (Number, Name) Values ('1', 'землі с/г')");
@@ -279,34 +273,28 @@ VLM_MODULES_TEST(SelectObject, EverySubjectAndHostileValues) {
     db.m.run("Insert Into TypeUses (Number, Name) Values ('2', 'житлова')");
     db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (?, ?)",
              {use, key("TypeUses", "ID_TypeUses")});
-    db.m.run(
-        "Insert Into Decision (ID_Kuatu, Name, Dec_Date, Dec_Num) Values ('1', 'Рішення сесії', ?, '17/3')",
-        {QDateTime(QDate(2004, 3, 5), QTime(10, 30))});
-    const int dec = key("Decision", "ID_Decision");
-    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Date, Dec_Num) Values ('1', 'Розпорядження', ?, '2')",
-             {QDateTime(QDate(2004, 5, 3), QTime(0, 0))});
-    const int dec2 = key("Decision", "ID_Decision");
+    const int dec = db.build.decision({.Name = "Рішення сесії",
+                                       .Dec_Date = QDateTime(QDate(2004, 3, 5), QTime(10, 30)),
+                                       .Dec_Num = "17/3"});
+    const int dec2 = db.build.decision(
+        {.Name = "Розпорядження", .Dec_Date = QDateTime(QDate(2004, 5, 3), QTime(0, 0)), .Dec_Num = "2"});
     const int a = db.addParcel("3200", 0, "вул. Лісова");
     const int b = db.addParcel("3211", 1, "вул. Садова");
     const int c = db.addParcel("41'%", 0, "вул. 1; DELETE");
     db.m.run("Update Object Set Area = 12.5, Name = 'Сад' Where ID_Object = ?", {a});
     db.m.run("Update Object Set Area = 0 Where ID_Object = ?", {c});
-    db.m.run(
-        "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Decision, ID_Uses) "
-        "Values (?, 1, ?, 1, ?, ?, ?)",
-        {a, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), p1, dec, use});
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Decision) "
-             "Values (?, 1, ?, 1, ?, ?)",
-             {a, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), p2, dec2});
-    db.m.run(
-        "Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_Firm) Values (?, 1, ?, 5, ?)",
-        {b, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), f});
-    db.m.run("Insert Into GosAkt (Blank_Num) Values ('ЯЯ 123')");
-    const int act = key("GosAkt", "ID_Gosakt");
-    db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, 1, ?)", {act, b});
-    db.m.run("Insert Into RegCard (C_Number) Values ('К-77')");
-    db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, 1, ?)",
-             {key("RegCard", "ID_RegCard"), c});
+    const QDateTime first(QDate(2020, 1, 1), QTime(0, 0));
+    db.build.holder({.ID_Object = a,
+                     .ID_TypeOwner = 1,
+                     .ID_People = p1,
+                     .DateFirst = first,
+                     .ID_Uses = use,
+                     .ID_Decision = dec});
+    db.build.holder(
+        {.ID_Object = a, .ID_TypeOwner = 1, .ID_People = p2, .DateFirst = first, .ID_Decision = dec2});
+    db.build.holder({.ID_Object = b, .ID_TypeOwner = 5, .ID_Firm = f, .DateFirst = first});
+    db.build.act({.Blank_Num = "ЯЯ 123", .Link = {1, b}});
+    db.build.card({.C_Number = "К-77", .ID_User = 1, .ID_Object = c});
     db.start();
     EXPECT_EQ(SelectObject::Subjects().size(), 16);
     struct Case {

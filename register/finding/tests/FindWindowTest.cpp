@@ -30,9 +30,8 @@ int current(RegisterDb& db) {
 
 TEST(GuiFindWindow, TypingInTheGridAndTheSearchWindow) {
     RegisterDb db(DbKind::SQLite, QList<int>{3});
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (1, 'фіз', ?)", {false});
-    db.m.run("Insert Into People (Family) Values ('Мельник')");
-    const int person = db.m.value("Select Max(ID_People) From People").toInt();
+    db.build.ownership({.ID_TypeOwner = 1, .Name = "фіз"});
+    const int person = db.build.person({.Family = "Мельник"});
     const int a = db.addParcel("12", 0);
     const int b = db.addParcel("71", 0);
     const int c = db.addParcel("72", 0);

@@ -40,16 +40,13 @@ VLM_MODULES_TEST(SelectExport, ColumnsCodePageAndStop) {
     auto key = [&](const char* table, const char* column) {
         return db.m.value(QStringLiteral("Select Max(%1) From %2").arg(column, table)).toInt();
     };
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (1, 'фіз', ?)", {false});
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (5, 'юр', ?)", {true});
-    db.m.run("Insert Into People (Family, Address) Values (?, 'Київ')", {QString::fromUtf8("Мар’яна")});
-    const int person = key("People", "ID_People");
-    db.m.run("Insert Into Firm (Name_Who, Address) Values ('Їжак', 'Львів')");
-    const int firm = key("Firm", "ID_Firm");
+    db.build.ownership({.ID_TypeOwner = 1, .Name = "фіз"});
+    db.build.ownership({.ID_TypeOwner = 5, .Name = "юр", .ID_TypeUser = true});
+    const int person = db.build.person({.Family = QString::fromUtf8("Мар’яна"), .Address = "Київ"});
+    const int firm = db.build.firm({.Name_Who = "Їжак", .Address = "Львів"});
     db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (3, 'право власності')");
-    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Date, Dec_Num) Values ('1', 'Рішення', ?, '17')",
-             {QDateTime(QDate(2004, 3, 5), QTime(0, 0))});
-    const int dec = key("Decision", "ID_Decision");
+    const int dec = db.build.decision(
+        {.Name = "Рішення", .Dec_Date = QDateTime(QDate(2004, 3, 5), QTime(0, 0)), .Dec_Num = "17"});
     db.m.run("Insert Into Uses (Name) Values ('городи')");
     const int use = key("Uses", "ID_Uses");
     for (const char* n : {"01.01", "01.02"}) {
@@ -61,23 +58,21 @@ VLM_MODULES_TEST(SelectExport, ColumnsCodePageAndStop) {
     const int b = db.addParcel("2", 0, "вул. Садова");
     const int hidden = db.addParcel("3", 1, "вул. Прихована");
     db.m.run("Update Object Set Area = 12.5, Area_BTI = 3 Where ID_Object = ?", {a});
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_People, ID_Decision, "
-             "ID_Uses, "
-             "Part) Values (?, 1, ?, 1, ?, ?, ?, '1/2')",
-             {a, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), person, dec, use});
-    const int holder = key("UserRec", "ID_User");
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_TypeOwner, ID_Firm) Values (?, 1, "
-             "?, 5, ?)",
-             {a, QDateTime(QDate(2021, 1, 1), QTime(0, 0)), firm});
-    const int second = key("UserRec", "ID_User");
-    db.m.run("Insert Into GosAkt (Blank_Num, ID_TypeLegal) Values ('ЯЯ 1', 3)");
-    db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",
-             {key("GosAkt", "ID_Gosakt"), holder, a});
+    const int holder = db.build.holder({.ID_Object = a,
+                                        .ID_TypeOwner = 1,
+                                        .ID_People = person,
+                                        .Part = "1/2",
+                                        .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                        .ID_Uses = use,
+                                        .ID_Decision = dec});
+    const int second = db.build.holder({.ID_Object = a,
+                                        .ID_TypeOwner = 5,
+                                        .ID_Firm = firm,
+                                        .DateFirst = QDateTime(QDate(2021, 1, 1), QTime(0, 0))});
+    db.build.act({.Blank_Num = "ЯЯ 1", .ID_TypeLegal = 3, .Link = {holder, a}});
     // Another form of right on the entity's act.
     db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (4, 'оренда')");
-    db.m.run("Insert Into GosAkt (Blank_Num, ID_TypeLegal) Values ('ЯЯ 2', 4)");
-    db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_User, ID_Object) Values (?, ?, ?)",
-             {key("GosAkt", "ID_Gosakt"), second, a});
+    db.build.act({.Blank_Num = "ЯЯ 2", .ID_TypeLegal = 4, .Link = {second, a}});
     db.start();
     ActiveMain main;
     main.Create();

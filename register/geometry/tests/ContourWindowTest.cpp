@@ -47,17 +47,12 @@ struct ContourDb : RegisterDb {
     QList<int> contours;
     ContourDb() : RegisterDb(DbKind::SQLite, QList<int>{21, 22}) {
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-        contours << addContour(parcel, {{10, 10}, {10, 20}, {20, 20}})
-                 << addContour(parcel, {{30, 30}, {30, 40}, {40, 40}});
-        m.run("Update Polygon Set Area = 50 Where ID_Polygon = ?", {contours[0]});
-        m.run("Update Polygon Set Area = 70 Where ID_Polygon = ?", {contours[1]});
+        contours << build.contour({.ID_Object = parcel, .Number = 1, .Area = 50},
+                                  {{10, 10}, {10, 20}, {20, 20}})
+                 << build.contour({.ID_Object = parcel, .Number = 1, .Area = 70},
+                                  {{30, 30}, {30, 40}, {40, 40}});
     }
-    void go() {
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
-    }
+    void go() { startOn(parcel); }
     int point(int contour, int sort) {
         return m.value("Select ID_Point From Point Where ID_Polygon = ? And SortNumber = ?", {contour, sort})
             .toInt();
@@ -78,8 +73,8 @@ TEST(GuiContourDetails, NewAdjacencyTakesTheNextLetter) {
         db.m.run("Delete From TypeLitera");
         for (const char* l : {"А", "Б", "В"})
             db.m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
-        db.m.run("Insert Into Vector (ID_Point, Litera, Opismej) Values (?, ?, ?)",
-                 {db.point(db.contours[1], 2), u(c.used), u("Землі")});
+        db.build.neighbour(
+            {.ID_Point = db.point(db.contours[1], 2), .Litera = u(c.used), .Opismej = u("Землі")});
         db.go();
         Window w;
         ScriptedPrompt prompt;

@@ -272,10 +272,13 @@ VLM_MODULES_TEST(GeometryNotes, NewNoteTakesTheLastNotesValues) {
 VLM_MODULES_TEST(GeometryNotes, ValuationSheetsRun) {
     RegisterDb db(kind);
     const int p = db.addParcel("1", 0);
-    db.m.run("Insert Into Ground (ID_Object, ID_TypeLand, Name, Area, Agro, Kof, Cost) Values (?, 13, '53г', "
-             "5000, "
-             "40, 0.8, 120)",
-             {p});
+    db.build.soil({.ID_Object = p,
+                   .Name = "53г",
+                   .ID_TypeLand = 13,
+                   .Area = 5000,
+                   .Agro = 40,
+                   .Kof = 0.8,
+                   .Cost = 120});
     db.start();
     ActiveMain main;
     main.Create();

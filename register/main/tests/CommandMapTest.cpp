@@ -175,8 +175,7 @@ VLM_MODULES_TEST(GuiCommandMap, ViewsReachTheirWindows) {
     RegisterDb db(kind);
     const int parcel = db.addParcel("1111111111:11:111:1111", 0);
     const int leased = db.addParcel("2222222222:22:222:2222", 0);
-    db.m.run("Insert Into Lease (ID_Lease, LeaserName) Values (7, 'Орендар')");
-    db.m.run("Insert Into LeasePoly (ID_Lease, ID_Object) Values (7, ?)", {leased});
+    db.build.lease({.ID_Lease = 7, .LeaserName = "Орендар", .Parcels = {leased}});
     db.start();
     TMain main;
     Shown shown;

@@ -103,8 +103,7 @@ VLM_MODULES_TEST(DocumentMoves, BooksFollowTheParcelsNewestRecord) {
 // nothing.
 VLM_MODULES_TEST(DocumentMoves, CertificatesAndLeasesFollowTheParcel) {
     RegisterDb db(kind);
-    db.m.run("Insert Into People (Family) Values (?)", {QStringLiteral("Петренко")});
-    const int person = db.m.value("Select Max(ID_People) From People").toInt();
+    const int person = db.build.person({.Family = QStringLiteral("Петренко")});
     const int a = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
     const int c = db.addParcel(QStringLiteral("0512300456:01:001:0003"), 0);
@@ -120,9 +119,7 @@ VLM_MODULES_TEST(DocumentMoves, CertificatesAndLeasesFollowTheParcel) {
         // The parcel's lease list keeps no order: one lease a parcel.
         if (certificates.size() == 3)
             continue;
-        db.m.run("Insert Into Lease (Reg_Number) Values (?)", {QString::number(leases.size() + 1)});
-        leases << db.m.value("Select Max(ID_Lease) From Lease").toInt();
-        db.m.run("Insert Into LeasePoly (ID_Lease, ID_Object) Values (?, ?)", {leases.last(), p});
+        leases << db.build.lease({.Reg_Number = QString::number(leases.size() + 1), .Parcels = {p}});
     }
     db.start();
     Dataset* parcels = db.dm().QbObject;

@@ -143,9 +143,8 @@ TEST(GuiMainWindow, CaptionsMarksAndWidthsReadAsTheCellsDo) {
 
 TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
     RegisterDb db(DbKind::SQLite);
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (901, 'фіз', ?)", {false});
-    db.m.run("Insert Into People (Family) Values ('Коваль')");
-    const int person = db.m.value("Select Max(ID_People) From People").toInt();
+    db.build.ownership({.ID_TypeOwner = 901, .Name = "фіз"});
+    const int person = db.build.person({.Family = "Коваль"});
     const int a = db.addParcel("A", 0);
     const int b = db.addParcel("B", 0);
     db.addHolder(b, 901, person);

@@ -35,11 +35,7 @@ struct Windows {
 // A parcel with a soil group of one point (X 10, Y 20).
 int addGroundPoint(RegisterDb& db) {
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-    db.m.run("Insert Into Ground (ID_Object, Name) Values (?, ?)", {parcel, u("Чорнозем")});
-    const int ground = db.m.value("Select Max(ID_Ground) From Ground").toInt();
-    db.m.run("Insert Into GroundPoint (ID_Ground, SortNumber, Number, X, Y) Values (?, 1, 1, 10, 20)",
-             {ground});
-    return ground;
+    return db.build.soil({.ID_Object = parcel, .Name = u("Чорнозем")}, {{1, 10, 20, std::nullopt}});
 }
 
 void stopFailing(RegisterDb& db) {

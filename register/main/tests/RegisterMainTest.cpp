@@ -371,16 +371,20 @@ VLM_MODULES_TEST(RegisterSettings, CreationReadsInterfaceSectionWithDefaults) {
 
 VLM_MODULES_TEST(RegisterPanels, HolderTextsContourTabsAndPanelsOn) {
     RegisterDb db(kind);
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (901, 'фіз', ?)", {false});
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (902, 'юр', ?)", {true});
-    db.m.run("Insert Into People (Family, Address, Taxcode, Pas_Date, Pas_Serial, Pas_Number, Pas_Take) "
-             "Values ('Петренко Іван', 'с. Вишневе', '1234567890', ?, 'АБ', '123456', 'РВ')",
-             {QDateTime(QDate(2001, 2, 3), QTime(0, 0))});
-    const int person = db.m.value("Select Max(ID_People) From People").toInt();
-    db.m.run("Insert Into Firm (Name_Who, Address, ID_Code, Date_Reg, ID_Number) "
-             "Values ('ТОВ Колос', 'м. Київ', '00112233', ?, 77)",
-             {QDateTime(QDate(2010, 5, 6), QTime(0, 0))});
-    const int firm = db.m.value("Select Max(ID_Firm) From Firm").toInt();
+    db.build.ownership({.ID_TypeOwner = 901, .Name = "фіз"});
+    db.build.ownership({.ID_TypeOwner = 902, .Name = "юр", .ID_TypeUser = true});
+    const int person = db.build.person({.Family = "Петренко Іван",
+                                        .Address = "с. Вишневе",
+                                        .Taxcode = "1234567890",
+                                        .Pas_Serial = "АБ",
+                                        .Pas_Number = "123456",
+                                        .Pas_Date = QDateTime(QDate(2001, 2, 3), QTime(0, 0)),
+                                        .Pas_Take = "РВ"});
+    const int firm = db.build.firm({.Name_Who = "ТОВ Колос",
+                                    .Address = "м. Київ",
+                                    .ID_Code = "00112233",
+                                    .ID_Number = 77,
+                                    .Date_Reg = QDateTime(QDate(2010, 5, 6), QTime(0, 0))});
     const int a = db.addParcel("A", 0), b = db.addParcel("B", 0), c = db.addParcel("C", 0);
     db.addHolder(a, 901, person);
     db.addHolder(b, 902, QVariant(), firm);
@@ -500,9 +504,8 @@ VLM_MODULES_TEST(RegisterPanels, TerritoryFarmAndCodePicker) {
     const int p = db.addParcel("1234567801:01:001:0001", 0);
     db.m.run("Update Object Set ID_KSP = 5 Where ID_Object = ?", {p});
     db.addParcel("9999999999:01:001:0001", 0);
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Name, ID_TypeUser) Values (901, 'фіз', ?)", {false});
-    db.m.run("Insert Into People (Family, ID_Kuatu) Values ('Коваль', '1234567800')");
-    db.addHolder(p, 901, db.m.value("Select Max(ID_People) From People"));
+    db.build.ownership({.ID_TypeOwner = 901, .Name = "фіз"});
+    db.addHolder(p, 901, db.build.person({.Family = "Коваль", .ID_Kuatu = "1234567800"}));
     db.start();
     seedTerritory(db.m);
     ActiveMain main;

@@ -40,23 +40,35 @@ inline QList<QPointF> square(double at = 0) {
 }
 
 inline int addPeople(RegisterDb& db, int n) {
-    db.m.run("Insert Into People (Family, Family2, Family3, Address, ID_Kuatu, ID_Street, Num_House, "
-             "Citizenship, ID_Country, ID_TypeDoc, Pas_Serial, Pas_Number, Pas_Take, Pas_Date, Taxcode) "
-             "Values (?, ?, ?, ?, '3220881201', 1, '7', 1, 1, 1, 'СН', ?, 'Гірським РВ', ?, ?)",
-             {QStringLiteral("Іваненко Іван %1").arg(n), QStringLiteral("Іваненку Івану"),
-              QStringLiteral("Іваненка Івана"), QStringLiteral("с. Гора, вул. Лісова"),
-              QStringLiteral("%1").arg(100000 + n), day(), QStringLiteral("%1").arg(1000000000 + n)});
-    return lastKey(db, "People", "ID_People");
+    return db.build.person({.Family = QStringLiteral("Іваненко Іван %1").arg(n),
+                            .Family2 = QStringLiteral("Іваненку Івану"),
+                            .Family3 = QStringLiteral("Іваненка Івана"),
+                            .Address = QStringLiteral("с. Гора, вул. Лісова"),
+                            .Taxcode = QStringLiteral("%1").arg(1000000000 + n),
+                            .ID_Kuatu = QStringLiteral("3220881201"),
+                            .ID_Street = 1,
+                            .Num_House = QStringLiteral("7"),
+                            .Citizenship = 1,
+                            .ID_Country = 1,
+                            .ID_TypeDoc = 1,
+                            .Pas_Serial = QStringLiteral("СН"),
+                            .Pas_Number = QStringLiteral("%1").arg(100000 + n),
+                            .Pas_Date = day(),
+                            .Pas_Take = QStringLiteral("Гірським РВ")});
 }
 
 inline int addFirm(RegisterDb& db, int n) {
-    db.m.run(
-        "Insert Into Firm (Name_Who, Name_Small, Name_Towhom, Name_Whom, Address, ID_Kuatu, Citizenship, "
-        "ID_TypeDoc, Num_Doc, Date_Reg, ID_Code) "
-        "Values (?, 'ТОВ Агро', 'ТОВ Агро (кому)', 'ТОВ Агро (кого)', 'смт Гора, вул. Лісова', "
-        "'3220881201', 1, 1, 'АБ 1', ?, ?)",
-        {QStringLiteral("ТОВ Агро %1").arg(n), day(), QStringLiteral("%1").arg(30000000 + n)});
-    return lastKey(db, "Firm", "ID_Firm");
+    return db.build.firm({.Name_Who = QStringLiteral("ТОВ Агро %1").arg(n),
+                          .Name_Small = QStringLiteral("ТОВ Агро"),
+                          .Name_Whom = QStringLiteral("ТОВ Агро (кого)"),
+                          .Name_Towhom = QStringLiteral("ТОВ Агро (кому)"),
+                          .Address = QStringLiteral("смт Гора, вул. Лісова"),
+                          .ID_Code = QStringLiteral("%1").arg(30000000 + n),
+                          .ID_Kuatu = QStringLiteral("3220881201"),
+                          .Citizenship = 1,
+                          .ID_TypeDoc = 1,
+                          .Num_Doc = QStringLiteral("АБ 1"),
+                          .Date_Reg = day()});
 }
 
 // A complete parcel: one soil group, one closed contour with a boundary
@@ -70,21 +82,23 @@ inline Seeded Seed(RegisterDb& db, int n) {
     db.m.run("Update Object Set Area = 1000, Area_Field = 1000, ID_Street = 1, Num_House = '5', "
              "Coord_System = 1, Coord_Param = '30', Coord_Definition = 0 Where ID_Object = ?",
              {s.parcel});
-    db.m.run("Insert Into Ground (ID_Object, Name, ID_TypeLand, Area) Values (?, 'Рілля', 1, 1000)",
-             {s.parcel});
-    s.ground = lastKey(db, "Ground", "ID_Ground");
-    db.build.points(VertexTable::Soil(), s.ground, NumberedPoints(square()));
+    s.ground = db.build.soil(
+        {.ID_Object = s.parcel, .Name = QStringLiteral("Рілля"), .ID_TypeLand = 1, .Area = 1000},
+        NumberedPoints(square()));
     s.polygon = db.addContour(s.parcel, square());
     s.firstPoint = db.m.value("Select Min(ID_Point) From Point Where ID_Polygon = ?", {s.polygon}).toInt();
-    db.m.run("Insert Into Vector (ID_Point, Litera, Opismej) Values (?, 'А', 'Землі запасу')",
-             {s.firstPoint});
+    db.build.neighbour(
+        {.ID_Point = s.firstPoint, .Litera = QStringLiteral("А"), .Opismej = QStringLiteral("Землі запасу")});
 
     s.people = addPeople(db, n);
     s.firm = addFirm(db, n);
-    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Date, Dec_Num, ID_Typeorgan, ID_Firm, ID_People) "
-             "Values ('3220881201', 'Рішення', ?, '12', 1, ?, ?)",
-             {day(), s.firm, s.people});
-    s.decision = lastKey(db, "Decision", "ID_Decision");
+    s.decision = db.build.decision({.ID_Kuatu = QStringLiteral("3220881201"),
+                                    .Name = QStringLiteral("Рішення"),
+                                    .Dec_Date = day(),
+                                    .Dec_Num = QStringLiteral("12"),
+                                    .ID_Typeorgan = 1,
+                                    .ID_Firm = s.firm,
+                                    .ID_People = s.people});
     db.m.run("Insert Into Uses (Name) Values ('Для ведення господарства')");
     s.uses = lastKey(db, "Uses", "ID_Uses");
     db.m.run("Insert Into UsesLnk (ID_Uses, ID_TypeUses) Values (?, 1)", {s.uses});
@@ -97,28 +111,40 @@ inline Seeded Seed(RegisterDb& db, int n) {
                                 .ID_TypePerson = 1,
                                 .ID_Decision = s.decision});
 
-    db.m.run(
-        "Insert Into TechDoc (Name, ID_TypeDoc, ID_Firm, ID_People) Values ('Проект землеустрою', 1, ?, ?)",
-        {s.firm, s.people});
-    s.tech = lastKey(db, "TechDoc", "ID_TechDoc");
-    db.m.run("Insert Into TechDocLnk (ID_TechDoc, ID_User, ID_Object) Values (?, ?, ?)",
-             {s.tech, s.holder, s.parcel});
-    db.m.run(
-        "Insert Into GosAkt (Blank_Num, ID_Kuatu, ID_TypeLegal, Dec_Firm, Dec_People, Lnd_Firm, Lnd_People, "
-        "Reg_Number, Reg_SubNum, Date_Reg, Date_Take) Values ('ЯЯ123456', '3220881201', 1, ?, ?, ?, ?, '10', "
-        "'11', ?, ?)",
-        {s.firm, s.people, s.firm, s.people, day(), day()});
-    s.act = lastKey(db, "GosAkt", "ID_Gosakt");
-    db.m.run("Insert Into GosaktLnk (ID_Gosakt, ID_Object, ID_User) Values (?, ?, ?)",
-             {s.act, s.parcel, s.holder});
-    db.m.run(
-        "Insert Into RegCard (C_Number, IKN, Reg_Number, ID_TypeLegal, ID_TypeRight, ID_TypeUser, ID_Firm, "
-        "ID_People, Date_Fill, Date_Edit, Date_Input, Reg_Date, ID_Gosakt, ID_Lease) "
-        "Values ('ЯЯ1234567', ?, '77', 1, 1, 1, ?, ?, ?, ?, ?, ?, ?, 0)",
-        {ikn, s.firm, s.people, day(), day(), day(), day(), s.act});
-    s.card = lastKey(db, "RegCard", "ID_RegCard");
-    db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, ?, ?)",
-             {s.card, s.holder, s.parcel});
+    s.tech = db.build.techDoc({.Name = QStringLiteral("Проект землеустрою"),
+                               .ID_TypeDoc = 1,
+                               .ID_Firm = s.firm,
+                               .ID_People = s.people,
+                               .ID_User = s.holder,
+                               .ID_Object = s.parcel});
+    s.act = db.build.act({.Blank_Num = QStringLiteral("ЯЯ123456"),
+                          .Reg_Number = QStringLiteral("10"),
+                          .Reg_SubNum = QStringLiteral("11"),
+                          .Date_Take = day(),
+                          .Date_Reg = day(),
+                          .ID_Kuatu = QStringLiteral("3220881201"),
+                          .ID_TypeLegal = 1,
+                          .Dec_Firm = s.firm,
+                          .Dec_People = s.people,
+                          .Lnd_Firm = s.firm,
+                          .Lnd_People = s.people,
+                          .Link = {s.holder, s.parcel}});
+    s.card = db.build.card({.C_Number = QStringLiteral("ЯЯ1234567"),
+                            .IKN = ikn,
+                            .ID_Firm = s.firm,
+                            .ID_People = s.people,
+                            .Reg_Date = day(),
+                            .Reg_Number = QStringLiteral("77"),
+                            .Date_Fill = day(),
+                            .Date_Edit = day(),
+                            .Date_Input = day(),
+                            .ID_Gosakt = s.act,
+                            .ID_Lease = 0,
+                            .ID_TypeLegal = 1,
+                            .ID_TypeRight = 1,
+                            .ID_TypeUser = 1,
+                            .ID_User = s.holder,
+                            .ID_Object = s.parcel});
     return s;
 }
 
@@ -141,12 +167,12 @@ struct Case {
 inline int usePlan(RegisterDb& db, const Seeded& s, double area = 1000) {
     db.m.run("Delete From GroundPoint Where ID_Ground = ?", {s.ground});
     db.m.run("Delete From Ground Where ID_Ground = ?", {s.ground});
-    db.m.run(
-        "Insert Into Land (ID_Object, Name, ID_TypeLand, ID_TypeUses, Area) Values (?, 'Садиба', 1, 1, ?)",
-        {s.parcel, area});
-    const int land = lastKey(db, "Land", "ID_Land");
-    db.build.points(VertexTable::Plan(), land, NumberedPoints(square()));
-    return land;
+    return db.build.plan({.ID_Object = s.parcel,
+                          .Name = QStringLiteral("Садиба"),
+                          .ID_TypeLand = 1,
+                          .ID_TypeUses = 1,
+                          .Area = area},
+                         NumberedPoints(square()));
 }
 
 // The holder becomes the seeded legal entity.
@@ -223,10 +249,12 @@ inline const std::vector<Case>& Cases() {
          {"! [План] Отсутствует внутрихозяйственное устройство участка в закладке план или агрогруппы"}},
         {"L2 both, no L3 nor L4", 1,
          [](RegisterDb& db, const Seeded& s) {
-             db.m.run("Insert Into Land (ID_Object, Name, ID_TypeLand, ID_TypeUses, Area) "
-                      "Values (?, 'Садиба', 1, 1, 5)",
-                      {s.parcel});
-             db.build.points(VertexTable::Plan(), lastKey(db, "Land", "ID_Land"), NumberedPoints(square()));
+             db.build.plan({.ID_Object = s.parcel,
+                            .Name = QStringLiteral("Садиба"),
+                            .ID_TypeLand = 1,
+                            .ID_TypeUses = 1,
+                            .Area = 5},
+                           NumberedPoints(square()));
          },
          {"! [План] Внутрихозяйственное устройство участка заполняется в закладке план или агрогруппы"}},
         {"L3 plan total", 1, [](RegisterDb& db, const Seeded& s) { usePlan(db, s, 1000.002); },

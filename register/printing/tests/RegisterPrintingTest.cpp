@@ -66,16 +66,11 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
     const int other = db.addParcel("2222222222:22:222:2222", 0, "с. Інше");
     const int bare = db.addParcel("3333333333:33:333:3333", 0, "с. Порожнє");
     db.m.run("Update Object Set Ok = 'ю' Where ID_Object = ?", {marked});
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part) Values (?, 1, ?, 'Перший', "
-             "'1/2')",
-             {marked, QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part) Values (?, 1, ?, 'Другий', "
-             "'1/3')",
-             {other, QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
-    db.m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {other});
-    db.m.run("Insert Into RegCard (C_Number, ID_TypeLegal) Values ('К1', 22)");
-    const int card = db.m.value("Select Max(ID_RegCard) From RegCard").toInt();
-    db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, 0, ?)", {card, marked});
+    const QDateTime first(QDate(2020, 1, 1), QTime(0, 0));
+    db.build.holder({.ID_Object = marked, .NameUser = "Перший", .Part = "1/2", .DateFirst = first});
+    db.build.holder({.ID_Object = other, .NameUser = "Другий", .Part = "1/3", .DateFirst = first});
+    db.build.contour({.ID_Object = other, .Number = 1});
+    db.build.card({.C_Number = "К1", .ID_TypeLegal = 22, .ID_User = 0, .ID_Object = marked});
     db.start();
     auto* main = new TMain;
     ScriptedPrompt prompt;

@@ -21,23 +21,16 @@ VLM_MODULES_TEST(GuiShippedReports, EachCommandPrintsTheParcel) {
     RegisterDb db(kind);
     const int parcel = db.addParcel("5123456789:01:001:0042", 0, "с. Вербівка, вул. Шкільна, 7");
     db.m.run("Update Object Set Area = 1234.5, Ok = 'ю' Where ID_Object = ?", {parcel});
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser, Part) Values (?, 1, ?, 'Коваль', "
-             "'3/4')",
-             {parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
-    db.m.run("Insert Into Polygon (ID_Object, ID_Layer, Number, Area) Values (?, 1, 1, 1234.5)", {parcel});
-    const int polygon = db.m.value("Select Max(ID_Polygon) From Polygon").toInt();
-    db.m.run("Insert Into Point (ID_Polygon, SortNumber, Number, X, Y, Z, LenLine) "
-             "Values (?, 1, 1, 5432101.25, 1234567.75, 151.5, 35.1)",
-             {polygon});
-    db.m.run("Insert Into Land (ID_Object, Name, IKN, Area, Perimetr) Values (?, 'Клуня', '1', 96.25, 40)",
-             {parcel});
-    const int land = db.m.value("Select Max(ID_Land) From Land").toInt();
-    db.m.run(
-        "Insert Into LandPoint (ID_Land, SortNumber, Number, X, Y) Values (?, 1, 7, 5432111.5, 1234577.5)",
-        {land});
-    db.m.run("Insert Into RegCard (C_Number, ID_TypeLegal) Values ('К-77', 1)");
-    const int card = db.m.value("Select Max(ID_RegCard) From RegCard").toInt();
-    db.m.run("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (?, 0, ?)", {card, parcel});
+    db.build.holder({.ID_Object = parcel,
+                     .NameUser = "Коваль",
+                     .Part = "3/4",
+                     .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+    const int polygon = db.build.contour({.ID_Object = parcel, .Number = 1, .Area = 1234.5});
+    db.build.points(VertexTable::Parcel(), polygon, {{1, 5432101.25, 1234567.75, 151.5}});
+    db.m.run("Update Point Set LenLine = 35.1 Where ID_Polygon = ?", {polygon});
+    db.build.plan({.ID_Object = parcel, .Name = "Клуня", .IKN = "1", .Area = 96.25, .Perimetr = 40},
+                  {{7, 5432111.5, 1234577.5, std::nullopt}});
+    db.build.card({.C_Number = "К-77", .ID_TypeLegal = 1, .ID_User = 0, .ID_Object = parcel});
     db.start();
     TMain main;
     ScriptedPrompt prompt;

@@ -72,10 +72,11 @@ QVariantList all(RegisterDb& db, const char* sql) {
 
 int addDecision(RegisterDb& db, const QString& name, const QString& number,
                 const QString& blank = QString()) {
-    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Num, Blank_Num, Dec_Date) Values (?, ?, ?, ?, ?)",
-             {QStringLiteral("0512300456"), name, number, blank.isNull() ? QVariant() : QVariant(blank),
-              QDateTime(QDate(2021, 3, 4), QTime(0, 0))});
-    return db.m.value("Select Max(ID_Decision) From Decision").toInt();
+    return db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
+                              .Name = name,
+                              .Dec_Date = QDateTime(QDate(2021, 3, 4), QTime(0, 0)),
+                              .Dec_Num = number,
+                              .Blank_Num = blank.isNull() ? QVariant() : QVariant(blank)});
 }
 } // namespace
 
@@ -143,7 +144,7 @@ TEST(EventHistory, RegistersAndRowColours) {
 VLM_MODULES_TEST(CardBase, SeriesOfPointsThroughTheBase) {
     RegisterDb db(kind, QList<int>{22}); // right 22: the vertex tables
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-    db.m.run("Insert Into Ground (ID_Object, Name) Values (?, ?)", {parcel, u("Чорнозем")});
+    db.build.soil({.ID_Object = parcel, .Name = u("Чорнозем")});
     db.start();
     Windows w;
     ScriptedPrompt prompt;
@@ -251,13 +252,10 @@ VLM_MODULES_TEST(DecisionCard, SaveNeedsNameAndTenCharacterCode) {
 // representative is shown only with a body found.
 VLM_MODULES_TEST(DecisionCard, IssuingBodyAndRepresentative) {
     RegisterDb db(kind);
-    db.m.run("Insert Into People (Family) Values (?)", {u("Петренко")});
-    const int people = db.m.value("Select Max(ID_People) From People").toInt();
-    db.m.run("Insert Into Firm (Name_Who) Values (?)", {u("Сільрада")});
-    const int council = db.m.value("Select Max(ID_Firm) From Firm").toInt();
-    db.m.run("Insert Into Firm (Name_Who) Values (?)", {u("Суд")});
-    const int court = db.m.value("Select Max(ID_Firm) From Firm").toInt();
-    db.m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (?, ?, 1)", {council, people});
+    const int people = db.build.person({.Family = u("Петренко")});
+    const int council = db.build.firm({.Name_Who = u("Сільрада")});
+    const int court = db.build.firm({.Name_Who = u("Суд")});
+    db.build.employee(council, people);
     addDecision(db, u("Рішення"), QStringLiteral("1"));
     db.start();
     Dataset& dec = *db.dm().QbDecision;
@@ -444,8 +442,8 @@ VLM_MODULES_TEST(DecisionList, DeleteRefusesAUsedDecision) {
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int used = addDecision(db, u("Використане"), QStringLiteral("1"));
     const int unused = addDecision(db, u("Зайве"), QStringLiteral("2"));
-    db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, ID_Decision) Values (?, 1, ?, ?)",
-             {parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), used});
+    db.build.holder(
+        {.ID_Object = parcel, .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0)), .ID_Decision = used});
     db.start();
     ScriptedPrompt prompt;
     Dataset& dec = *db.dm().QbDecision;
@@ -524,10 +522,10 @@ VLM_MODULES_TEST(History, RowsOfTheCurrentRecordByDate) {
 VLM_MODULES_TEST(DecisionList, SortButtonsFollowTheirIndexAndKeepTheRow) {
     RegisterDb db(kind);
     const auto add = [&](const char* name, int day) {
-        db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Num, Dec_Date) Values (?, ?, ?, ?)",
-                 {QStringLiteral("0512300456"), u(name), QString::number(day),
-                  QDateTime(QDate(2021, 3, day), QTime(0, 0))});
-        return db.m.value("Select Max(ID_Decision) From Decision").toInt();
+        return db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
+                                  .Name = u(name),
+                                  .Dec_Date = QDateTime(QDate(2021, 3, day), QTime(0, 0)),
+                                  .Dec_Num = QString::number(day)});
     };
     const int a = add("Друге", 9);
     const int b = add("Третє", 1);
@@ -578,14 +576,11 @@ VLM_MODULES_TEST(DecisionCard, TerritoryKindAndRepresentativePickers) {
     db.m.run("Insert Into Area (ID_Area, Name) Values (32, ?)", {u("Київська")});
     db.m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, ?)", {u("Баришівський район")});
     db.m.run("Insert Into TypeDec (ID_TypeDec, Name) Values (41, ?)", {u("Рішення ради")});
-    db.m.run("Insert Into Firm (Name_Who) Values (?)", {u("Сільрада")});
-    const int firm = db.m.value("Select Max(ID_Firm) From Firm").toInt();
+    const int firm = db.build.firm({.Name_Who = u("Сільрада")});
     QList<int> people;
     for (const char* family : {"Петренко", "Коваль"}) {
-        db.m.run("Insert Into People (Family) Values (?)", {u(family)});
-        people << db.m.value("Select Max(ID_People) From People").toInt();
-        db.m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (?, ?, 1)",
-                 {firm, people.last()});
+        people << db.build.person({.Family = u(family)});
+        db.build.employee(firm, people.last());
     }
     const int dec = addDecision(db, u("Рішення"), QStringLiteral("1"));
     db.start();

@@ -53,23 +53,15 @@ struct DetailDb : RegisterDb {
     explicit DetailDb(DbKind kind) : RegisterDb(kind, QList<int>{21, 22}) {
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
         contour = addContour(parcel, {{10, 10}, {10, 20}, {20, 20}});
-        m.run("Insert Into Land (ID_Object, Name, Number) Values (?, ?, 1)", {parcel, u("Сад")});
-        plan = m.value("Select Max(ID_Land) From Land").toInt();
-        m.run("Insert Into Ground (ID_Object, Name, Number) Values (?, ?, 1)", {parcel, u("Чорнозем")});
-        ground = m.value("Select Max(ID_Ground) From Ground").toInt();
-        m.run("Insert Into Servitut (ID_Object) Values (?)", {parcel});
-        servitude = m.value("Select Max(ID_Servitut) From Servitut").toInt();
-        m.run("Insert Into Limination (ID_Object, ID_TypeLim, ID_TypeTermin, DateFirst, DateLast) "
-              "Values (?, 1, 1, ?, ?)",
-              {parcel, QDateTime(QDate(2020, 1, 1), QTime()), QDateTime(QDate(2030, 1, 1), QTime())});
-        limination = m.value("Select Max(ID_Limination) From Limination").toInt();
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
-    }
-    int count(const char* sql, const QVariantList& binds = {}) {
-        return m.value(QString::fromLatin1(sql), binds).toInt();
+        plan = build.plan({.ID_Object = parcel, .Name = u("Сад"), .Number = 1});
+        ground = build.soil({.ID_Object = parcel, .Name = u("Чорнозем"), .Number = 1});
+        servitude = build.servitude({.ID_Object = parcel});
+        limination = build.restriction({.ID_Object = parcel,
+                                        .ID_TypeLim = 1,
+                                        .ID_TypeTermin = 1,
+                                        .DateFirst = QDateTime(QDate(2020, 1, 1), QTime()),
+                                        .DateLast = QDateTime(QDate(2030, 1, 1), QTime())});
+        startOn(parcel);
     }
 };
 
@@ -241,10 +233,10 @@ VLM_MODULES_TEST(DetailCards, RoomKindsAndRoomsOfANewContour) {
 // when it is empty.
 VLM_MODULES_TEST(DetailCards, RestrictionTermAndDecision) {
     DetailDb db(kind);
-    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Num, Dec_Date) Values (?, ?, ?, ?)",
-             {QStringLiteral("0512300456"), u("Рішення"), QStringLiteral("7"),
-              QDateTime(QDate(2019, 5, 6), QTime())});
-    const int decision = db.m.value("Select Max(ID_Decision) From Decision").toInt();
+    const int decision = db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
+                                            .Name = u("Рішення"),
+                                            .Dec_Date = QDateTime(QDate(2019, 5, 6), QTime()),
+                                            .Dec_Num = QStringLiteral("7")});
     db.dm().QbDecision->refresh();
     db.dm().TbLimination->refresh();
     ASSERT_TRUE(db.dm().TbLimination->locate("ID_Limination", db.limination));

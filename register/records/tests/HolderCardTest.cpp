@@ -44,23 +44,23 @@ struct HolderDb : RegisterDb {
         m.run("Delete From TypeOwner");
         for (const auto& [id, legal, right] :
              {std::tuple{1, false, 1}, std::tuple{2, false, 2}, std::tuple{4, true, 1}})
-            m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser, ID_TypeRight) Values (?, "
-                  "?, ?, ?, ?)",
-                  {id, QString::number(id), QStringLiteral("form %1").arg(id), legal, right});
+            build.ownership({.ID_TypeOwner = id,
+                             .Number = QString::number(id),
+                             .Name = QStringLiteral("form %1").arg(id),
+                             .ID_TypeUser = legal,
+                             .ID_TypeRight = right});
         m.dm2->TbTypeOwner->refresh();
-        m.run("Insert Into People (Family) Values (?)", {u("Петренко")});
-        people = m.value("Select Max(ID_People) From People").toInt();
-        m.run("Insert Into Firm (Name_Who) Values (?)", {u("Агрофірма")});
-        firm = m.value("Select Max(ID_Firm) From Firm").toInt();
+        people = build.person({.Family = u("Петренко")});
+        firm = build.firm({.Name_Who = u("Агрофірма")});
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-        if (withHolder) {
-            addHolder(parcel, 1, people);
-            m.run("Update UserRec Set ID_Type = 0, NameUser = ?", {u("Петренко")});
-        }
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
+        if (withHolder)
+            build.holder({.ID_Object = parcel,
+                          .ID_Type = 0,
+                          .ID_TypeOwner = 1,
+                          .ID_People = people,
+                          .NameUser = u("Петренко"),
+                          .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+        startOn(parcel);
     }
     int logRows() { return m.value("Select Count(*) From EventEdit Where TableName = 'user'").toInt(); }
 };
@@ -74,10 +74,7 @@ template <class T> T* child(QDialog* d, const char* name) {
 // A parcel of its own made current in the started register; its key.
 int startOnNewParcel(RegisterDb& db) {
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
-    db.start();
-    if (!db.dm().QbObject->isActive())
-        db.dm().QbObject->open();
-    EXPECT_TRUE(db.dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
+    EXPECT_TRUE(db.startOn(parcel));
     return parcel;
 }
 
@@ -151,9 +148,10 @@ VLM_MODULES_TEST(HolderCard, FormsShareLinksPanelAndLogOnlyOnChange) {
 // A decision fills DateFirst only when it is empty.
 VLM_MODULES_TEST(HolderCard, DecisionFillsAnEmptyStartDate) {
     HolderDb db(kind);
-    db.m.run("Insert Into Decision (ID_Kuatu, Name, Dec_Num, Dec_Date) Values (?, ?, ?, ?)",
-             {QStringLiteral("0512300456"), u("Рішення"), QStringLiteral("7"),
-              QDateTime(QDate(2019, 5, 6), QTime(0, 0))});
+    db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
+                       .Name = u("Рішення"),
+                       .Dec_Date = QDateTime(QDate(2019, 5, 6), QTime(0, 0)),
+                       .Dec_Num = QStringLiteral("7")});
     Dataset& dec = *db.dm().QbDecision;
     dec.refresh();
     dec.first();
@@ -184,8 +182,10 @@ VLM_MODULES_TEST(HolderCard, EmptyListCreatesAndLinkOnUnpostedHolderIsRefused) {
         card->DBRadioGroup1->button(2)->click();
         EXPECT_TRUE(card->PanelLink->isVisibleTo(card));
         // Another holder, stored meanwhile, is the one chosen in the links' picker.
-        db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, 0, ?, ?)",
-                 {db.parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u("Інший")});
+        db.build.holder({.ID_Object = db.parcel,
+                         .ID_Type = 0,
+                         .NameUser = u("Інший"),
+                         .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
         db.dm().TsUser->refresh();
         runner.expect("ListUser", [&](QDialog* list) {
             static_cast<TListWindow*>(list)->buttons.value(QStringLiteral("ToolButton2"))->trigger();
@@ -219,8 +219,10 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListByCodePrefix) {
     for (const auto& [parcel, type, name] :
          {std::tuple{a, 0, "Перший"}, std::tuple{a, 2, "Другий"}, std::tuple{a, 3, "Обмеження"},
           std::tuple{b, 0, "Чужий"}, std::tuple{c, 0, "Підкреслення"}})
-        db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, ?, ?, ?)",
-                 {parcel, type, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u(name)});
+        db.build.holder({.ID_Object = parcel,
+                         .ID_Type = type,
+                         .NameUser = u(name),
+                         .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
     Windows w;
     ScriptedModalRunner runner;
     const auto names = [&] {
@@ -258,9 +260,10 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListByCodePrefix) {
 VLM_MODULES_TEST(HolderCard, LinkChangedAndDeleted) {
     HolderDb db(kind);
     const auto add = [&](const char* name) {
-        db.m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst, NameUser) Values (?, 0, ?, ?)",
-                 {db.parcel, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), u(name)});
-        return db.m.value("Select Max(ID_User) From UserRec").toInt();
+        return db.build.holder({.ID_Object = db.parcel,
+                                .ID_Type = 0,
+                                .NameUser = u(name),
+                                .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
     };
     const int other = add("Інший");
     const int third = add("Третій");
@@ -348,8 +351,7 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListCodePicker) {
 // holder is saved with the person chosen.
 VLM_MODULES_TEST(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker) {
     RegisterDb db(kind, std::nullopt, Modules::withClassifiers);
-    db.m.run("Insert Into People (Family) Values (?)", {u("Петренко")});
-    const int people = db.m.value("Select Max(ID_People) From People").toInt();
+    const int people = db.build.person({.Family = u("Петренко")});
     const int parcel = startOnNewParcel(db);
     Windows w;
     ScriptedPrompt prompt;

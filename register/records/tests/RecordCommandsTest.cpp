@@ -26,15 +26,7 @@ struct CommandDb : RegisterDb {
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0, u("вул. Садова, 1"));
         contour = addContour(parcel, {{10.5, 20}, {10, 30}, {20, 30}});
     }
-    void open() {
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        dm().QbObject->locate(QStringLiteral("ID_Object"), parcel);
-    }
-    int count(const char* sql, const QVariantList& binds = {}) {
-        return m.value(QString::fromLatin1(sql), binds).toInt();
-    }
+    void open() { startOn(parcel); }
 };
 
 void refuseDelete(RegisterDb& db, const char* table, const QString& when) {
@@ -114,10 +106,12 @@ VLM_MODULES_TEST(DetailGrids, DeleteQuestions) {
     CommandDb db(kind);
     const int point = db.m.value("Select Min(ID_Point) From Point").toInt();
     db.m.run("Update Point Set Z = 1.25 Where ID_Point = ?", {point});
-    db.m.run("Insert Into Vector (ID_Point, Litera, Opismej, OpisDel, OpisAdr) Values (?, ?, ?, ?, ?)",
-             {point, u("Б"), u("Землі"), u("Коваль"), u("вул. Лісна")});
-    db.m.run("Insert Into Land (ID_Object, Name, Area, Number) Values (?, ?, 12.5, 1)",
-             {db.parcel, u("Сад")});
+    db.build.neighbour({.ID_Point = point,
+                        .Litera = u("Б"),
+                        .Opismej = u("Землі"),
+                        .OpisDel = u("Коваль"),
+                        .OpisAdr = u("вул. Лісна")});
+    db.build.plan({.ID_Object = db.parcel, .Name = u("Сад"), .Number = 1, .Area = 12.5});
     db.m.run("Insert Into Mortgage (ID_Object, ID_Bank, Reg_Number) Values (?, 300001, ?)",
              {db.parcel, u("З-12")});
     db.open();
@@ -168,19 +162,22 @@ VLM_MODULES_TEST(DetailGrids, SelectedPointsAllOrNone) {
 VLM_MODULES_TEST(DetailGrids, LeaseForAFirmHolder) {
     CommandDb db(kind);
     db.m.run("Delete From TypeOwner");
-    db.m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser, ID_TypeRight) Values (4, '4', "
-             "?, ?, 1)",
-             {u("юрособа"), true});
-    db.m.run("Insert Into Firm (Name_Who) Values (?)", {u("Агрофірма")});
-    const int firm = db.m.value("Select Max(ID_Firm) From Firm").toInt();
-    db.m.run("Insert Into People (Family) Values (?)", {u("Директор")});
-    const int people = db.m.value("Select Max(ID_People) From People").toInt();
-    db.m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (?, ?, 1)", {firm, people});
+    db.build.ownership({.ID_TypeOwner = 4,
+                        .Number = QStringLiteral("4"),
+                        .Name = u("юрособа"),
+                        .ID_TypeUser = true,
+                        .ID_TypeRight = 1});
+    const int firm = db.build.firm({.Name_Who = u("Агрофірма")});
+    const int people = db.build.person({.Family = u("Директор")});
+    db.build.employee(firm, people);
     db.m.run("Insert Into Bank (ID_Bank, Name) Values (300001, 'Bank')");
     db.m.run("Insert Into BankScore (ID_Firm, ID_Bank, CountNumber) Values (?, 300001, '26001')", {firm});
     const int account = db.m.value("Select Max(ID_BankScore) From BankScore").toInt();
-    db.addHolder(db.parcel, 4, QVariant(), firm);
-    db.m.run("Update UserRec Set NameUser = ?", {u("Агрофірма")});
+    db.build.holder({.ID_Object = db.parcel,
+                     .ID_TypeOwner = 4,
+                     .ID_Firm = firm,
+                     .NameUser = u("Агрофірма"),
+                     .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
     db.open();
     db.m.dm2->TbTypeOwner->refresh();
     db.dm().QbFirm->refresh();

@@ -101,17 +101,11 @@ struct ActsDb : RegisterDb {
         if (withHolder)
             addHolder(parcel);
         for (const char* n : {"АБ000100", "АБ000123"})
-            m.run("Insert Into GosAkt (Blank_Num) Values (?)", {u(n)});
+            build.act({.Blank_Num = u(n)});
         for (const char* n : {"КВ000010", "КВ000009"})
-            m.run("Insert Into RegCard (C_Number) Values (?)", {u(n)});
+            build.card({.C_Number = u(n)});
     }
-    void go() {
-        start();
-        if (!dm().QbObject->isActive())
-            dm().QbObject->open();
-        ASSERT_TRUE(dm().QbObject->locate(QStringLiteral("ID_Object"), parcel));
-    }
-    int count(const QString& sql, const QVariantList& binds = {}) { return m.value(sql, binds).toInt(); }
+    void go() { ASSERT_TRUE(startOn(parcel)); }
     int rows(const Subject& s) { return count(QStringLiteral("Select Count(*) From ") + s.table); }
     int links(const Subject& s) {
         return count(QStringLiteral("Select Count(*) From %1 Where ID_Object = ?").arg(s.link), {parcel});

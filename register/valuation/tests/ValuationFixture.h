@@ -25,8 +25,7 @@ struct ValuationDb : RegisterDb {
               "'Рада')");
         m.run("Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name) Values (2, 12, 345, 67900, "
               "'Інша рада')");
-        m.run("Insert Into Firm (Name_Who) Values ('КСП Нива')");
-        const int firm = m.value("Select Max(ID_Firm) From Firm").toInt();
+        const int firm = build.firm({.Name_Who = u8("КСП Нива")});
         m.run("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, Name, AbsInCome, TimeCap, CostGrain, CostPas, "
               "AgroPas) "
               "Values (5, 1, ?, 'Нива', 10, 33, 2, 77, 7)",
@@ -48,10 +47,15 @@ struct ValuationDb : RegisterDb {
     }
 
     int addGround(int parcel, int kind, const QString& name, double area, double road, double agro) {
-        m.run("Insert Into Ground (ID_Object, ID_TypeLand, Name, Area, Road, Agro, MoneyOneGrain, Kof, Cost) "
-              "Values (?, ?, ?, ?, ?, ?, ?, 0, 0)",
-              {parcel, kind, name, area, road, agro, agro});
-        return m.value("Select Max(ID_Ground) From Ground").toInt();
+        return build.soil({.ID_Object = parcel,
+                           .Name = name,
+                           .ID_TypeLand = kind,
+                           .Area = area,
+                           .Road = road,
+                           .Agro = agro,
+                           .MoneyOneGrain = agro,
+                           .Kof = 0,
+                           .Cost = 0});
     }
 
     // The working module on the first parcel, the valuation module opened on its farm.
