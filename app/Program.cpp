@@ -8,6 +8,7 @@
 #include "data/Data4.h"
 #include "data/FPassword.h"
 #include "directories/FDirectory.h"
+#include "documents/DocumentWindowsUi.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -43,6 +44,7 @@ void freeSplash() {
 void FreeProgram() {
     // The kept cards and lists are bound to the data modules' datasets: they
     // go first.
+    DocumentWindows::reset();
     RegisterWindows::reset();
     DirectoryWindows::reset();
     delete ExportToIn4;
@@ -86,6 +88,7 @@ int RunProgram(bool runLoop) {
     ShellHost::install();
     MergeBaseLinks::install();
     DirectoryWindows::install();
+    DocumentWindows::install();
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();

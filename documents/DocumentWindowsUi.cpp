@@ -1,0 +1,54 @@
+#include "documents/DocumentWindowsUi.h"
+
+#include "documents/EdGosakt.h"
+#include "documents/FGosakt.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "register/ParcelDocuments.h"
+#include "shell/ShellLinks.h"
+
+namespace DocumentWindows {
+
+namespace {
+QDialog* make(const QString& name) {
+    if (name == QLatin1String("NewGosakt"))
+        return new TNewGosakt;
+    return nullptr;
+}
+
+bool card(const QString& name, Details::CardMode mode) {
+    return exec(name, mode == Details::CardMode::New ? Forms::kNew : Forms::kEdit) == Forms::kOk;
+}
+} // namespace
+
+Forms::WindowRegistry& windows() {
+    static Forms::WindowRegistry w(&make);
+    return w;
+}
+
+QString exec(const QString& name, const QString& mode) {
+    auto* card = qobject_cast<TCardWindow*>(window(name));
+    if (!card)
+        return Forms::kCancel;
+    if (!mode.isNull())
+        card->Hint() = mode;
+    card->prepare();
+    Modal::exec(card);
+    // Closed some other way than its buttons (a runner that just returns).
+    card->logic.closedWithoutAnswer();
+    return card->Hint();
+}
+
+void install() {
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Gosakt, [] { return new TGosakt; });
+    ParcelDocuments::GosaktCard = [](Details::CardMode mode) {
+        return card(QStringLiteral("NewGosakt"), mode);
+    };
+}
+
+void reset() {
+    windows().reset();
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Gosakt, nullptr);
+    ParcelDocuments::GosaktCard = nullptr;
+}
+
+} // namespace DocumentWindows

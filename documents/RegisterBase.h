@@ -1,0 +1,43 @@
+#pragma once
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+
+// What every register window of the documents does without windows: its
+// query re-read in the order of a sort button (a fixed order line, never a
+// typed text), the current record kept by its key, and the typed quick find.
+namespace Documents {
+
+// A sort button: its objectName, hint and the order line it puts in place
+// of the query's last line.
+struct SortOrder {
+    QString button, hint, orderLine;
+};
+
+// The query's text with its last line ("Order By ...") replaced.
+QString WithOrderLine(const QString& sql, const QString& orderLine);
+
+// Closes the query, puts the order line in place, opens it and, when
+// keepCurrent and the remembered key is above 0, stands on that record
+// again.
+void Requery(Dataset& list, const QString& orderLine, const QString& keyField, bool keepCurrent = true);
+
+// Re-reads the list as it is (its order kept) and stands on the same key.
+void Reread(Dataset& list, const QString& keyField);
+
+// The list's key of the current record; 0 without one.
+int CurrentKey(const Dataset& list, const QString& keyField);
+
+// Barcodes are written with 16 digits; one stored before with the oblast's
+// leading zero lost has 15. Both forms of one code: the typed text and, for
+// 15 or 16 digits, the other form.
+QStringList BarcodeForms(const QString& typed);
+
+// Moves the list to the first record whose column begins with one of the
+// texts (case-sensitive); false when none does.
+bool LocatePrefix(Dataset& list, const QString& column, const QStringList& texts);
+
+} // namespace Documents

@@ -1,0 +1,58 @@
+#pragma once
+#include "documents/RegisterBase.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class DatasetNavigator;
+class Dataset;
+class QAction;
+class QHBoxLayout;
+class QKeyEvent;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+// The frame of a documents register window (an MDI child): its toolbar, the
+// navigator over the dataset of the grid that last got the focus, a row of
+// sort buttons and the grids. A character typed into a grid reaches
+// typed(); the create, edit and delete commands act on the followed grid.
+class DocumentRegisterWindow : public QWidget {
+    Q_OBJECT
+public:
+    DocumentRegisterWindow(const QString& name, const QString& caption, QWidget* parent = nullptr);
+
+    QToolBar* ToolBar1;
+    DatasetNavigator* Navigator;
+    // The sort buttons by objectName, in order.
+    QList<QToolButton*> sortButtons;
+
+    // The grid the navigator and the commands follow.
+    QTableView* followedGrid() const { return m_followed; }
+
+protected:
+    // A toolbar command running inside the command guard.
+    QAction* command(const char* name, const QString& hint, std::function<void()> run);
+    // A grid over the dataset with the columns and their titles; followed
+    // when it gets the focus.
+    QTableView* addGrid(const char* name, Dataset* dataset, const QStringList& columns,
+                        const QStringList& titles);
+    // The sort buttons of the table; the one named pressed goes down first.
+    // A click runs sort with the button's name.
+    void addSortButtons(const QList<Documents::SortOrder>& sorts, const QString& pressed,
+                        std::function<void(const QString&)> sort);
+    // A character typed into a grid; true when the window took it.
+    virtual bool typed(QTableView*, const QString&) { return false; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void follow(QTableView* grid);
+
+    QVBoxLayout* m_layout;
+    QHBoxLayout* m_sortRow;
+
+private:
+    QTableView* m_followed = nullptr;
+    QList<QTableView*> m_grids;
+};
