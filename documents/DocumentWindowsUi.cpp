@@ -1,7 +1,9 @@
 #include "documents/DocumentWindowsUi.h"
 
 #include "documents/EdGosakt.h"
+#include "documents/EdRegCard.h"
 #include "documents/FGosakt.h"
+#include "documents/FRegCard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/ParcelDocuments.h"
 #include "shell/ShellLinks.h"
@@ -12,6 +14,8 @@ namespace {
 QDialog* make(const QString& name) {
     if (name == QLatin1String("NewGosakt"))
         return new TNewGosakt;
+    if (name == QLatin1String("NewRegCard"))
+        return new TNewRegCard;
     return nullptr;
 }
 
@@ -43,12 +47,18 @@ void install() {
     ParcelDocuments::GosaktCard = [](Details::CardMode mode) {
         return card(QStringLiteral("NewGosakt"), mode);
     };
+    ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, [] { return new TRegCard; });
+    ParcelDocuments::RegCardCard = [](Details::CardMode mode) {
+        return card(QStringLiteral("NewRegCard"), mode);
+    };
 }
 
 void reset() {
     windows().reset();
     ShellLinks::SetWindowFactory(RegisterWindowKind::Gosakt, nullptr);
     ParcelDocuments::GosaktCard = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, nullptr);
+    ParcelDocuments::RegCardCard = nullptr;
 }
 
 } // namespace DocumentWindows

@@ -12,6 +12,7 @@
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/IniFile.h"
+#include "register/printing/RegisterPrinting.h"
 
 #include <QDir>
 #include <QHash>
@@ -346,6 +347,24 @@ void PositionLists(const Panels& p) {
     find(DM2->TbTypeStatus, "ID_TypeStatus", p.StatusCode);
     find(DM1->QbStatistics, "IKN", p.StatisticsCode);
     find(DM1->QbStatFirm, "IKN", p.StatFirmsCode);
+}
+
+void PrintCard() {
+    Dataset& links = *DM1->TbRegCardLnk;
+    Dataset& parcels = *DM1->QbObject;
+    const QVariant parcel = Forms::hasRows(*DM1->QbRegCard) && Forms::hasRows(links)
+                                ? links.fieldByName(QStringLiteral("ID_Object")).Value()
+                                : QVariant();
+    const bool here =
+        !parcel.isNull() && parcels.isActive() &&
+        ((Forms::hasRows(parcels) &&
+          parcels.fieldByName(QStringLiteral("ID_Object")).Value().toLongLong() == parcel.toLongLong()) ||
+         parcels.locate(QStringLiteral("ID_Object"), parcel));
+    if (!here) {
+        Prompt::information(NoParcelMessage());
+        return;
+    }
+    RegisterPrinting::RegistrationCard();
 }
 
 } // namespace RegCards

@@ -86,6 +86,14 @@ QString PanelsFile();
 // current; one that is not found leaves its list where it was.
 void PositionLists(const Panels& panels);
 
+// Prints the card by its current link's parcel, made the register's
+// current parcel; a card without a link, or a parcel the register's list
+// does not hold, gets the message.
+inline QString NoParcelMessage() {
+    return QStringLiteral("Осутствует связь с земельным участком или земельный участок не найден !");
+}
+void PrintCard();
+
 // The oblast whose districts the territorial code is composed of.
 inline QString OblastCode() {
     return QStringLiteral("35");
