@@ -1,7 +1,9 @@
 #include "documents/DocumentWindowsUi.h"
 
+#include "documents/EdBookReg.h"
 #include "documents/EdGosakt.h"
 #include "documents/EdRegCard.h"
+#include "documents/FBookReg.h"
 #include "documents/FGosakt.h"
 #include "documents/FRegCard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
@@ -16,6 +18,14 @@ QDialog* make(const QString& name) {
         return new TNewGosakt;
     if (name == QLatin1String("NewRegCard"))
         return new TNewRegCard;
+    if (name == QLatin1String("NewBookReg"))
+        return new TNewBookReg;
+    if (name == QLatin1String("NewBookRec"))
+        return new TNewBookRec;
+    if (name == QLatin1String("NewBookOre"))
+        return new TNewBookOre;
+    if (name == QLatin1String("NewBookStat"))
+        return new TNewBookStat;
     return nullptr;
 }
 
@@ -48,6 +58,7 @@ void install() {
         return card(QStringLiteral("NewGosakt"), mode);
     };
     ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, [] { return new TRegCard; });
+    ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, [] { return new TBookReg; });
     ParcelDocuments::RegCardCard = [](Details::CardMode mode) {
         return card(QStringLiteral("NewRegCard"), mode);
     };
@@ -58,6 +69,7 @@ void reset() {
     ShellLinks::SetWindowFactory(RegisterWindowKind::Gosakt, nullptr);
     ParcelDocuments::GosaktCard = nullptr;
     ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, nullptr);
+    ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, nullptr);
     ParcelDocuments::RegCardCard = nullptr;
 }
 

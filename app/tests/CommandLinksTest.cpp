@@ -51,8 +51,6 @@ const QHash<QString, const char*>& inert() {
         {"wMap", "map-document window, issue 40"},
         {"frame/wMap", "map-document window, issue 40"},
         {"frame/tbMap", "map-document window, issue 40"},
-        {"wBookReg", "registration books, issue 41"},
-        {"frame/wBookReg", "registration books, issue 41"},
         {"frame/tbGlobalSeek", "registry inquiry of the buildings data, issue 46"},
         {"tbGeodetic", "geodetic projects and calculation window, issue 47"},
         {"wTechDoc", "technical documentation register, issue 52"},
