@@ -1,7 +1,9 @@
 // Registration cards without windows: the window-state defaults, orders and
 // filters of the card list, quick find, the mark, the recount of the
 // counters and the batch assignment.
+#include "data/Schema.h"
 #include "data/tests/ModulesFixture.h"
+#include "documents/GosaktLogic.h"
 #include "documents/RegCardLogic.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -219,4 +221,45 @@ VLM_MODULES_TEST(RegCards, BatchAssignment) {
     EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From RegCard Where ID_TypeStatus = 3")).toInt(), 2);
     EXPECT_EQ(
         db.m.value(QStringLiteral("Select ID_TypeStatus From RegCard Where ID_RegCard = ?"), {c}).toInt(), 0);
+}
+
+// Every order of the acts and the cards, and every quick-find prefix, has an
+// index whose leading columns are its own, so the long lists read their
+// pages by index.
+TEST(RegCards, EveryOrderAndPrefixHasAnIndex) {
+    const auto indexed = [](const QString& tableName, const QStringList& columns) {
+        const Schema::Table* table = nullptr;
+        for (const Schema::Table& t : Schema::tables())
+            if (t.name.compare(tableName, Qt::CaseInsensitive) == 0)
+                table = &t;
+        if (!table)
+            return false;
+        QList<QStringList> leading{table->key};
+        for (const Schema::Index& i : table->indexes)
+            leading << i.columns;
+        for (const QStringList& l : leading) {
+            bool fits = l.size() >= columns.size();
+            for (int c = 0; fits && c < columns.size(); ++c)
+                fits = l[c].compare(columns[c], Qt::CaseInsensitive) == 0;
+            if (fits)
+                return true;
+        }
+        return false;
+    };
+    const auto columnsOf = [](QString line) {
+        line.remove(0, QStringLiteral("Order By ").size());
+        line.remove(QStringLiteral(" NULLS FIRST"));
+        QStringList r;
+        for (const QString& c : line.split(QLatin1Char(',')))
+            r << c.trimmed();
+        return r;
+    };
+    for (const Documents::SortOrder& s : Gosakts::Sorts())
+        EXPECT_TRUE(indexed(QStringLiteral("GosAkt"), columnsOf(s.orderLine))) << s.orderLine.toStdString();
+    for (const Documents::SortOrder& s : RegCards::Sorts())
+        EXPECT_TRUE(indexed(QStringLiteral("RegCard"), columnsOf(s.orderLine))) << s.orderLine.toStdString();
+    for (const char* c : {"ID_Kuatu", "Barcode", "Blank_Num"})
+        EXPECT_TRUE(indexed(QStringLiteral("GosAkt"), {QString::fromLatin1(c)})) << c;
+    for (const char* c : {"IKN", "Barcode", "C_Number"})
+        EXPECT_TRUE(indexed(QStringLiteral("RegCard"), {QString::fromLatin1(c)})) << c;
 }
