@@ -91,14 +91,21 @@ QString CardSql(const CardFilter& filter, const QString& orderLine) {
 
 void Requery(const CardFilter& filter, const QString& orderLine) {
     Dataset& cards = *DM1->QbRegCard;
-    const int key = Documents::CurrentKey(cards, kKey);
-    cards.close();
-    cards.setSql(CardSql(filter, orderLine));
-    for (auto it = filter.params.begin(); it != filter.params.end(); ++it)
-        cards.setParam(it.key(), it.value());
-    cards.open();
+    const QString sql = CardSql(filter, InitialOrder());
+    const bool sameStatement =
+        cards.isActive() && cards.sql() == sql && query().filter.params == filter.params;
     query().filter = filter;
     query().order = orderLine;
+    if (sameStatement) {
+        Documents::Requery(cards, orderLine, kKey);
+        return;
+    }
+    const int key = Documents::CurrentKey(cards, kKey);
+    cards.close();
+    cards.setSql(sql);
+    for (auto it = filter.params.begin(); it != filter.params.end(); ++it)
+        cards.setParam(it.key(), it.value());
+    Documents::Requery(cards, orderLine, kKey, false);
     if (key > 0)
         cards.locate(kKey, key);
 }

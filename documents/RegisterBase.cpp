@@ -21,13 +21,32 @@ int CurrentKey(const Dataset& list, const QString& keyField) {
     return list.fieldByName(keyField).AsInteger();
 }
 
+QString IndexFields(const QString& orderLine) {
+    QString columns = orderLine.trimmed();
+    const QString head = QStringLiteral("Order By ");
+    if (columns.startsWith(head, Qt::CaseInsensitive))
+        columns = columns.mid(head.size());
+    QStringList fields;
+    for (const QString& c : columns.split(QLatin1Char(',')))
+        fields << c.trimmed();
+    return fields.join(QLatin1Char(';'));
+}
+
 void Requery(Dataset& list, const QString& orderLine, const QString& keyField, bool keepCurrent) {
-    const int key = CurrentKey(list, keyField);
+    const QString fields = IndexFields(orderLine);
+    list.setProperty("vlmOrderLine", orderLine);
+    if (keepCurrent && list.isActive() && !list.isEmpty()) {
+        list.reorder(fields);
+        return;
+    }
+    Q_UNUSED(keyField);
     list.close();
-    list.setSql(WithOrderLine(list.sql(), orderLine));
+    list.setIndexFieldNames(fields);
     list.open();
-    if (keepCurrent && key > 0)
-        list.locate(keyField, key);
+}
+
+QString OrderLine(const Dataset& list) {
+    return list.property("vlmOrderLine").toString();
 }
 
 void Reread(Dataset& list, const QString& keyField) {

@@ -20,10 +20,15 @@ struct SortOrder {
 // The query's text with its last line ("Order By ...") replaced.
 QString WithOrderLine(const QString& sql, const QString& orderLine);
 
-// Closes the query, puts the order line in place, opens it and, when
-// keepCurrent and the remembered key is above 0, stands on that record
-// again.
+// The index fields of an order line: "Order By G_Date, ID_TypeStatus" gives
+// "G_Date;ID_TypeStatus".
+QString IndexFields(const QString& orderLine);
+// Reads the list in the order of the line and, when keepCurrent, stands on
+// the record that was current. The record is found by its own sort values,
+// so a far record of a long list costs no more than a near one.
 void Requery(Dataset& list, const QString& orderLine, const QString& keyField, bool keepCurrent = true);
+// The order line the list was last put in; empty before any.
+QString OrderLine(const Dataset& list);
 
 // Re-reads the list as it is (its order kept) and stands on the same key.
 void Reread(Dataset& list, const QString& keyField);

@@ -149,7 +149,7 @@ VLM_MODULES_TEST(Gosakts, SortsKeepTheCurrentAct) {
     for (const Documents::SortOrder& s : Gosakts::Sorts()) {
         ASSERT_TRUE(acts.locate(QStringLiteral("Blank_Num"), u("ВГ000002")));
         Gosakts::SortBy(s.button);
-        EXPECT_TRUE(acts.sql().endsWith(s.orderLine)) << s.button.toStdString();
+        EXPECT_EQ(Documents::OrderLine(acts), s.orderLine) << s.button.toStdString();
         EXPECT_EQ(db.current(), u("ВГ000002")) << s.button.toStdString();
         if (s.button != QLatin1String("sbSortStatus") && s.button != QLatin1String("sbSortDate")) {
             acts.first();
@@ -348,7 +348,7 @@ VLM_MODULES_TEST(GuiGosakts, RegisterWindowMainRoad) {
     EXPECT_EQ(acts->DBGridBarcode->model()->headerData(0, Qt::Horizontal).toString(), u("Кадастровый номер"));
 
     child<QToolButton>(w.get(), "sbSortCode")->click();
-    EXPECT_TRUE(db.dm().QbGosAkt->sql().endsWith(QStringLiteral("Order By ID_GosAkt")));
+    EXPECT_EQ(Documents::OrderLine(*db.dm().QbGosAkt), QStringLiteral("Order By ID_GosAkt"));
     EXPECT_EQ(db.current(), u("АБ000001"));
 
     AskLineStub ask;
