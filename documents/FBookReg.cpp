@@ -379,15 +379,14 @@ void TBookReg::nObjectAppendClick() {
     Dataset* entries = DM1->TbBookRec;
     if (!Forms::hasRows(*entries))
         return;
-    auto* picker = static_cast<TListObjUser*>(RegisterWindows::window(QStringLiteral("ListObjUser")));
-    picker->EditKuatu->setText(entries->fieldByName(QStringLiteral("ID_Kuatu")).AsString());
-    if (RegisterWindows::exec(QStringLiteral("ListObjUser"), Forms::kSelect) != Forms::kOk)
+    Documents::ParcelHolder pick;
+    if (!Documents::PickParcelHolder(entries->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), pick))
         return;
     Dataset& links = *DM1->TbBookLnk;
     links.append();
-    links.fieldByName(QStringLiteral("ID_Object")).setValue(picker->SelIDObject);
-    links.fieldByName(QStringLiteral("Address")).setValue(picker->SelAddress);
-    links.fieldByName(QStringLiteral("IKN")).setValue(picker->SelIKN);
+    links.fieldByName(QStringLiteral("ID_Object")).setValue(pick.object);
+    links.fieldByName(QStringLiteral("Address")).setValue(pick.address);
+    links.fieldByName(QStringLiteral("IKN")).setValue(pick.ikn);
     links.post();
 }
 
@@ -396,27 +395,16 @@ bool TBookReg::typed(QTableView* grid, const QString& text) {
     if (grid == DBGrid) {
         if (!c.isDigit())
             return false;
-        QString answer = text;
-        if (!ShellLinks::services().AskLine(S("Найти штрих-код"), answer))
-            return true;
-        const QString message = Books::BookFind(*DM1->QbBookReg, answer);
-        if (!message.isEmpty()) {
-            QApplication::beep();
-            Prompt::information(message);
-        }
+        Documents::AskAndFind(S("Найти штрих-код"), text,
+                              [](const QString& answer) { return Books::BookFind(*DM1->QbBookReg, answer); });
         return true;
     }
     if (grid == DBGridLnk) {
         if (!Books::StartsEntryFind(c))
             return false;
-        QString answer = text;
-        if (!ShellLinks::services().AskLine(S("Найти запись"), answer))
-            return true;
-        const QString message = Books::EntryFind(*DM1->TbBookRec, c, answer);
-        if (!message.isEmpty()) {
-            QApplication::beep();
-            Prompt::information(message);
-        }
+        Documents::AskAndFind(S("Найти запись"), text, [c](const QString& answer) {
+            return Books::EntryFind(*DM1->TbBookRec, c, answer);
+        });
         return true;
     }
     return false;

@@ -144,23 +144,15 @@ void TGosakt::QuickFind(const QString& typed) {
     Dataset* acts = DM1->QbGosAkt;
     if (!Forms::hasRows(*acts) || typed.isEmpty())
         return;
-    QString answer = typed;
-    if (!ShellLinks::services().AskLine(Gosakts::QuickFindCaption(typed.at(0)), answer))
-        return;
-    const QString message = Gosakts::QuickFind(*acts, typed.at(0), answer);
-    if (!message.isEmpty()) {
-        QApplication::beep();
-        Prompt::information(message);
-    }
+    Documents::AskAndFind(Gosakts::QuickFindCaption(typed.at(0)), typed, [&](const QString& answer) {
+        return Gosakts::QuickFind(*acts, typed.at(0), answer);
+    });
 }
 
 void TGosakt::pickLink(bool append) {
-    auto* picker = static_cast<TListObjUser*>(RegisterWindows::window(QStringLiteral("ListObjUser")));
-    picker->EditKuatu->setText(DM1->QbGosAkt->fieldByName(QStringLiteral("ID_Kuatu")).AsString());
-    if (RegisterWindows::exec(QStringLiteral("ListObjUser"), Forms::kSelect) != Forms::kOk)
-        return;
-    Gosakts::StoreLink(append,
-                       {picker->SelIDObject, picker->SelIDUser, picker->SelAddress, picker->SelNameUser});
+    Documents::ParcelHolder pick;
+    if (Documents::PickParcelHolder(DM1->QbGosAkt->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), pick))
+        Gosakts::StoreLink(append, {pick.object, pick.user, pick.address, pick.nameUser});
 }
 
 void TGosakt::nLinksAppendClick() {

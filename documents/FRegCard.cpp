@@ -487,31 +487,25 @@ void TRegCard::QuickFind(const QString& typed) {
     Dataset* cards = DM1->QbRegCard;
     if (!Forms::hasRows(*cards) || typed.isEmpty())
         return;
-    QString answer = typed;
-    if (!ShellLinks::services().AskLine(RegCards::QuickFindCaption(typed.at(0)), answer))
-        return;
-    const QString message = RegCards::QuickFind(*cards, typed.at(0), answer);
-    if (!message.isEmpty()) {
-        QApplication::beep();
-        Prompt::information(message);
-    }
+    Documents::AskAndFind(RegCards::QuickFindCaption(typed.at(0)), typed, [&](const QString& answer) {
+        return RegCards::QuickFind(*cards, typed.at(0), answer);
+    });
 }
 
 void TRegCard::pickLink(bool append) {
     if (!Forms::hasRows(*DM1->QbRegCard) || (!append && !Forms::hasRows(*DM1->TbRegCardLnk)))
         return;
-    auto* picker = static_cast<TListObjUser*>(RegisterWindows::window(QStringLiteral("ListObjUser")));
-    picker->EditKuatu->setText(DM1->QbRegCard->fieldByName(QStringLiteral("IKN")).AsString());
-    if (RegisterWindows::exec(QStringLiteral("ListObjUser"), Forms::kSelect) != Forms::kOk)
+    Documents::ParcelHolder pick;
+    if (!Documents::PickParcelHolder(DM1->QbRegCard->fieldByName(QStringLiteral("IKN")).AsString(), pick))
         return;
     Dataset& links = *DM1->TbRegCardLnk;
     if (append)
         links.append();
     else
         links.edit();
-    links.fieldByName(QStringLiteral("ID_Object")).setValue(picker->SelIDObject);
-    links.fieldByName(QStringLiteral("ID_User")).setValue(picker->SelIDUser);
-    links.fieldByName(QStringLiteral("Address")).setValue(picker->SelAddress);
-    links.fieldByName(QStringLiteral("NameUser")).setValue(picker->SelNameUser);
+    links.fieldByName(QStringLiteral("ID_Object")).setValue(pick.object);
+    links.fieldByName(QStringLiteral("ID_User")).setValue(pick.user);
+    links.fieldByName(QStringLiteral("Address")).setValue(pick.address);
+    links.fieldByName(QStringLiteral("NameUser")).setValue(pick.nameUser);
     links.post();
 }

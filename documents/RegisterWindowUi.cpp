@@ -5,17 +5,45 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/Prompt.h"
+#include "register/LstObjUser.h"
+#include "shell/ShellLinks.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace Documents {
+void AskAndFind(const QString& caption, const QString& typed,
+                const std::function<QString(const QString&)>& find) {
+    QString answer = typed;
+    if (!ShellLinks::services().AskLine(caption, answer))
+        return;
+    const QString message = find(answer);
+    if (!message.isEmpty()) {
+        QApplication::beep();
+        Prompt::information(message);
+    }
+}
+
+bool PickParcelHolder(const QString& kuatu, ParcelHolder& pick) {
+    auto* picker = static_cast<TListObjUser*>(RegisterWindows::window(QStringLiteral("ListObjUser")));
+    picker->EditKuatu->setText(kuatu);
+    if (RegisterWindows::exec(QStringLiteral("ListObjUser"), Forms::kSelect) != Forms::kOk)
+        return false;
+    pick = {picker->SelIDObject, picker->SelIDUser, picker->SelIKN, picker->SelAddress, picker->SelNameUser};
+    return true;
+}
+} // namespace Documents
 
 DocumentRegisterWindow::DocumentRegisterWindow(const QString& name, const QString& caption, QWidget* parent)
     : QWidget(parent) {

@@ -16,6 +16,20 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 
+namespace Documents {
+// The one-line prompt with the caption and the typed character; on "Ok"
+// find runs on the answer, and its message, when it gives one, follows a beep.
+void AskAndFind(const QString& caption, const QString& typed,
+                const std::function<QString(const QString&)>& find);
+// The parcel and holder chosen in the parcel-and-holder picker, preset to a
+// territorial code; false unless it answered "Ok".
+struct ParcelHolder {
+    int object = 0, user = 0;
+    QString ikn, address, nameUser;
+};
+bool PickParcelHolder(const QString& kuatu, ParcelHolder& pick);
+} // namespace Documents
+
 // The frame of a documents register window (an MDI child): its toolbar, the
 // navigator over the dataset of the grid that last got the focus, a row of
 // sort buttons and the grids. A character typed into a grid reaches

@@ -7,6 +7,7 @@
 #include "documents/DocumentWindowsUi.h"
 #include "documents/EdBookReg.h"
 #include "documents/FBookReg.h"
+#include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/report/ReportEngine.h"
@@ -35,26 +36,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
-template <class T> T* child(QObject* d, const char* name) {
-    T* w = d->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
-
 struct BooksDb {
     Modules m;
     RegisterBuilder build{m.conn()};

@@ -6,6 +6,7 @@
 #include "documents/EdGosakt.h"
 #include "documents/FGosakt.h"
 #include "documents/GosaktLogic.h"
+#include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/CardBaseUi.h"
@@ -26,31 +27,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
 void retype(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     edit->del();
     typeInto(edit, text);
-}
-
-template <class T> T* child(QObject* d, const char* name) {
-    T* w = d->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(w) << name;
-    return w;
 }
 
 // The working modules with the windows of the documents; everything made

@@ -5,6 +5,7 @@
 #include "data/tests/ModulesFixture.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegCardLogic.h"
+#include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "testsupport/RegisterBuilder.h"
@@ -12,10 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 struct CardsDb {
     Modules m;
     RegisterBuilder build{m.conn()};

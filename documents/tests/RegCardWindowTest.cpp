@@ -8,6 +8,7 @@
 #include "documents/FRegCard.h"
 #include "documents/RegCardCard.h"
 #include "documents/RegCardLogic.h"
+#include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/CardBaseUi.h"
@@ -30,26 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
-template <class T> T* child(QObject* d, const char* name) {
-    T* w = d->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(w) << name;
-    return w;
-}
-
 struct CardsDb {
     Modules m;
     RegisterBuilder build{m.conn()};

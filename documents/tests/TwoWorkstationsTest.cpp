@@ -5,6 +5,7 @@
 #include "data/tests/ModulesFixture.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegCardLogic.h"
+#include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/system/AppPaths.h"
@@ -20,10 +21,6 @@ const char* const kServer = "VLM_TEST_DOCUMENTS_SERVER";
 const char* const kFolder = "VLM_TEST_DOCUMENTS_FOLDER";
 const char* const kLogin = "VLM_TEST_DOCUMENTS_LOGIN";
 const int kDocuments = 50;
-
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // One workstation: acts with an entry of the book each, and cards.
 void workstation() {
