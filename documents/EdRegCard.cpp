@@ -4,6 +4,7 @@
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
 #include "documents/RegCardCard.h"
+#include "documents/RegisterWindowUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -49,17 +50,11 @@ QString S(const char* s) {
 
 TNewRegCard::TNewRegCard(QWidget* parent) : TCardWindow(RegCardCard::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
-    auto* names = new QFormLayout;
-    const auto nameBox = [&](const char* caption, const char* name) {
-        QLineEdit* e = CardUi::readOnly(this, name);
-        names->addRow(S(caption), e);
-        return e;
-    };
-    edNameObl = nameBox("Область", "edNameObl");
-    edNameRay = nameBox("Район", "edNameRay");
-    edNameAdvice = nameBox("Совет", "edNameAdvice");
-    edNamePlace = nameBox("Нас.пункт", "edNamePlace");
-    m_top->addLayout(names);
+    const Documents::TerritoryNames names = Documents::AddTerritoryNames(this, m_top);
+    edNameObl = names.edNameObl;
+    edNameRay = names.edNameRay;
+    edNameAdvice = names.edNameAdvice;
+    edNamePlace = names.edNamePlace;
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     m_top->addWidget(PageControl1);

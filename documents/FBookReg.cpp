@@ -177,24 +177,9 @@ TBookReg::TBookReg(QWidget* parent)
 
     pMenu = new QMenu(this);
     pMenu->setObjectName(QStringLiteral("pMenu"));
-    pMenu->addAction(S("Создать"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGrid);
-            appendCommand();
-        });
-    });
-    pMenu->addAction(S("Изменить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGrid);
-            editCommand();
-        });
-    });
-    pMenu->addAction(S("Удалить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGrid);
-            deleteCommand();
-        });
-    });
+    addGridItem(pMenu, S("Создать"), DBGrid, [this] { appendCommand(); });
+    addGridItem(pMenu, S("Изменить"), DBGrid, [this] { editCommand(); });
+    addGridItem(pMenu, S("Удалить"), DBGrid, [this] { deleteCommand(); });
     pMenuLinks = new QMenu(this);
     pMenuLinks->setObjectName(QStringLiteral("pMenuLinks"));
     nLinksAppend = pMenuLinks->addAction(S("Создать"), this,
@@ -215,32 +200,12 @@ TBookReg::TBookReg(QWidget* parent)
     pMenuObject->setObjectName(QStringLiteral("pMenuObject"));
     pMenuObject->addAction(S("Создать"), this,
                            [this] { CommandGuard::run([this] { nObjectAppendClick(); }); });
-    pMenuObject->addAction(S("Удалить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGrid1);
-            deleteCommand();
-        });
-    });
+    addGridItem(pMenuObject, S("Удалить"), DBGrid1, [this] { deleteCommand(); });
     PopupMenuStatistics = new QMenu(this);
     PopupMenuStatistics->setObjectName(QStringLiteral("PopupMenuStatistics"));
-    PopupMenuStatistics->addAction(S("Создать"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGridStatistics);
-            appendCommand();
-        });
-    });
-    PopupMenuStatistics->addAction(S("Изменить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGridStatistics);
-            editCommand();
-        });
-    });
-    PopupMenuStatistics->addAction(S("Удалить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGridStatistics);
-            deleteCommand();
-        });
-    });
+    addGridItem(PopupMenuStatistics, S("Создать"), DBGridStatistics, [this] { appendCommand(); });
+    addGridItem(PopupMenuStatistics, S("Изменить"), DBGridStatistics, [this] { editCommand(); });
+    addGridItem(PopupMenuStatistics, S("Удалить"), DBGridStatistics, [this] { deleteCommand(); });
     for (const auto& [grid, menu] :
          {std::pair{DBGrid, pMenu}, std::pair{DBGridLnk, pMenuLinks}, std::pair{DBGrid1, pMenuObject},
           std::pair{DBGridStatistics, PopupMenuStatistics}}) {

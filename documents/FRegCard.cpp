@@ -198,24 +198,9 @@ TRegCard::TRegCard(QWidget* parent)
 
     // Menus.
     QMenu* cardsMenu = MainMenu1->addMenu(S("Карточки"));
-    cardsMenu->addAction(S("Создать"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGridCard);
-            appendCommand();
-        });
-    });
-    cardsMenu->addAction(S("Изменить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGridCard);
-            editCommand();
-        });
-    });
-    cardsMenu->addAction(S("Удалить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGridCard);
-            deleteCommand();
-        });
-    });
+    addGridItem(cardsMenu, S("Создать"), DBGridCard, [this] { appendCommand(); });
+    addGridItem(cardsMenu, S("Изменить"), DBGridCard, [this] { editCommand(); });
+    addGridItem(cardsMenu, S("Удалить"), DBGridCard, [this] { deleteCommand(); });
     QMenu* service = MainMenu1->addMenu(S("Сервис"));
     service->addAction(tbRecalcSum);
     QMenu* print = MainMenu1->addMenu(S("Печать"));
@@ -283,12 +268,7 @@ TRegCard::TRegCard(QWidget* parent)
     PopupMenuLinks->addAction(S("Создать"), this, [this] { CommandGuard::run([this] { pickLink(true); }); });
     PopupMenuLinks->addAction(S("Изменить"), this,
                               [this] { CommandGuard::run([this] { pickLink(false); }); });
-    PopupMenuLinks->addAction(S("Удалить"), this, [this] {
-        CommandGuard::run([this] {
-            follow(DBGridCardsLnk);
-            deleteCommand();
-        });
-    });
+    addGridItem(PopupMenuLinks, S("Удалить"), DBGridCardsLnk, [this] { deleteCommand(); });
     DBGridCardsLnk->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridCardsLnk, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuLinks->popup(DBGridCardsLnk->viewport()->mapToGlobal(at)); });

@@ -6,6 +6,7 @@
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
+#include "register/CardBaseUi.h"
 #include "register/LstObjUser.h"
 #include "shell/ShellLinks.h"
 
@@ -13,10 +14,12 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -43,7 +46,32 @@ bool PickParcelHolder(const QString& kuatu, ParcelHolder& pick) {
     pick = {picker->SelIDObject, picker->SelIDUser, picker->SelIKN, picker->SelAddress, picker->SelNameUser};
     return true;
 }
+TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into) {
+    auto* names = new QFormLayout;
+    const auto box = [&](const char* caption, const char* name) {
+        QLineEdit* e = CardUi::readOnly(owner, name);
+        names->addRow(QString::fromUtf8(caption), e);
+        return e;
+    };
+    TerritoryNames t;
+    t.edNameObl = box("Область", "edNameObl");
+    t.edNameRay = box("Район", "edNameRay");
+    t.edNameAdvice = box("Совет", "edNameAdvice");
+    t.edNamePlace = box("Нас.пункт", "edNamePlace");
+    into->addLayout(names);
+    return t;
+}
 } // namespace Documents
+
+QAction* DocumentRegisterWindow::addGridItem(QMenu* menu, const QString& text, QTableView* grid,
+                                             std::function<void()> run) {
+    return menu->addAction(text, this, [this, grid, run = std::move(run)] {
+        CommandGuard::run([&] {
+            follow(grid);
+            run();
+        });
+    });
+}
 
 DocumentRegisterWindow::DocumentRegisterWindow(const QString& name, const QString& caption, QWidget* parent)
     : QWidget(parent) {

@@ -9,7 +9,10 @@
 class DatasetNavigator;
 class Dataset;
 class QAction;
+class QBoxLayout;
 class QHBoxLayout;
+class QLineEdit;
+class QMenu;
 class QKeyEvent;
 class QTableView;
 class QToolBar;
@@ -28,6 +31,12 @@ struct ParcelHolder {
     QString ikn, address, nameUser;
 };
 bool PickParcelHolder(const QString& kuatu, ParcelHolder& pick);
+// The read-only names of a territorial code above a card's fields: oblast,
+// raion, council, settlement (edNameObl, edNameRay, edNameAdvice, edNamePlace).
+struct TerritoryNames {
+    QLineEdit *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
+};
+TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into);
 } // namespace Documents
 
 // The frame of a documents register window (an MDI child): its toolbar, the
@@ -58,6 +67,8 @@ protected:
     // A click runs sort with the button's name.
     void addSortButtons(const QList<Documents::SortOrder>& sorts, const QString& pressed,
                         std::function<void(const QString&)> sort);
+    // A popup item that first makes the grid followed, then runs the command.
+    QAction* addGridItem(QMenu* menu, const QString& text, QTableView* grid, std::function<void()> run);
     // A character typed into a grid; true when the window took it.
     virtual bool typed(QTableView*, const QString&) { return false; }
     bool eventFilter(QObject* watched, QEvent* event) override;
