@@ -8,6 +8,7 @@
 #include "data/Data4.h"
 #include "data/FPassword.h"
 #include "directories/FDirectory.h"
+#include "documents/DocumentWindowsUi.h"
 #include "drawing/FDrawVlm.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
@@ -51,6 +52,7 @@ PlotvueDocumentLink g_mapLink;
 void FreeProgram() {
     // The kept cards and lists are bound to the data modules' datasets: they
     // go first.
+    DocumentWindows::reset();
     RegisterWindows::reset();
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
@@ -106,6 +108,7 @@ int RunProgram(bool runLoop) {
         return w;
     });
     MapDocumentLink::Connect(&g_mapLink);
+    DocumentWindows::install();
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();

@@ -20,6 +20,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -163,8 +164,10 @@ void TDM1::LetterOnNew(Dataset* ds, const QString& sql, std::function<QVariant()
 
 // The document's barcode: five characters of its parcel number, the kind,
 // then a serial of nine digits, one past the largest barcode of the table
-// under that prefix. Barcodes are compared as digit texts of one length; a
-// stored barcode that is not all digits takes no part.
+// under that prefix, written with all 16 digits. A barcode stored with the
+// prefix's leading zeros dropped (15 digits for oblasts 01-09) is the same
+// code and counts for the serial. Barcodes are compared as digit texts of
+// one length; a stored barcode that is not all digits takes no part.
 void TDM1::BarcodeOnInsert(Dataset* ds, const QString& table, const QString& numberColumn,
                            const QString& kind) {
     chain(ds->BeforePost, [this, table, numberColumn, kind](Dataset& d) {
@@ -174,24 +177,26 @@ void TDM1::BarcodeOnInsert(Dataset* ds, const QString& table, const QString& num
         const QString prefix = (number.isNull() ? QString() : number.toString()).left(5) + kind;
         if (!allDigits(prefix))
             throw VlmError(QStringLiteral("'%1' не является целым числом").arg(prefix));
-        const qint64 base = prefix.toLongLong() * 1000000000LL;
-        const QString low = QString::number(base);
-        const QString last = QString::number(base + 999999999LL);
+        const QString shortPrefix = QString::number(prefix.toLongLong());
+        const auto low = [](const QString& p) { return p + QStringLiteral("000000000"); };
+        const auto high = [](const QString& p) { return p + QStringLiteral("999999999"); };
         LockForNumbering(table);
-        const QString sql = QStringLiteral("Select BARCODE From %1 Where (BARCODE > ?) And (BARCODE <= ?) "
-                                           "Order By BARCODE Desc")
-                                .arg(table == QLatin1String("Order") ? QStringLiteral("\"Order\"") : table);
-        QSqlQuery q = SqlRun::exec(connection(), sql, {low, last});
-        qint64 next = 1;
+        const QString sql =
+            QStringLiteral("Select BARCODE From %1 Where ((BARCODE > ?) And (BARCODE <= ?)) Or "
+                           "((BARCODE > ?) And (BARCODE <= ?))")
+                .arg(table == QLatin1String("Order") ? QStringLiteral("\"Order\"") : table);
+        QSqlQuery q =
+            SqlRun::exec(connection(), sql, {low(prefix), high(prefix), low(shortPrefix), high(shortPrefix)});
+        qint64 serial = 0;
         while (q.next()) {
             const QString stored = q.value(0).toString();
-            if (stored.size() == low.size() && allDigits(stored)) {
-                next = stored.toLongLong() + 1;
-                break;
-            }
+            const bool ours = (stored.size() == prefix.size() + 9 && stored.startsWith(prefix)) ||
+                              (stored.size() == shortPrefix.size() + 9 && stored.startsWith(shortPrefix));
+            if (ours && allDigits(stored))
+                serial = std::max(serial, stored.right(9).toLongLong());
         }
-        const qint64 barcode = next >= base ? next : base + next;
-        d.fieldByName(QStringLiteral("Barcode")).setAsString(QString::number(barcode));
+        d.fieldByName(QStringLiteral("Barcode"))
+            .setAsString(prefix + QStringLiteral("%1").arg(serial + 1, 9, 10, QLatin1Char('0')));
     });
 }
 

@@ -395,6 +395,10 @@ GosAkt server ID_Gosakt
     ID_Cash int; ID_Count int; ID_TypeLegal int; ID_TypeOwner int; ID_TypePers int; ID_TechDoc int;
     index SE_GosAkt_Barcode Barcode
     index SE_GosAkt_Blank Blank_Num
+    index SE_GosAkt_Kuatu ID_Kuatu
+    index SE_GosAkt_Status ID_TypeStatus
+    index SE_GosAkt_Date G_Date,ID_TypeStatus
+    index SE_GosAkt_Legal ID_TypeLegal,Blank_Num
 GosaktLnk program ID_Gosakt,ID_User
     ID_Gosakt int req; ID_Object int; ID_User int req; Address varchar(200); NameUser varchar(200);
     link ID_Gosakt
@@ -408,6 +412,11 @@ RegCard server ID_RegCard
     Flag varchar(1); ID_Lease int;
     index SE_RegCard_Barcode Barcode
     index SE_RegCard_Number C_Number
+    index SE_RegCard_IKN IKN
+    index SE_RegCard_Status ID_TypeStatus
+    index SE_RegCard_Replication ID_Replication
+    index SE_RegCard_Performer ID_Performer,C_Number
+    index SE_RegCard_Flag Flag
 RegCardLnk program ID_RegCard,ID_User
     ID_RegCard int req; ID_User int req; ID_Object int; Address varchar(200); NameUser varchar(200);
     index SE_RegCardLnk_Object ID_Object

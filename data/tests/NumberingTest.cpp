@@ -201,9 +201,14 @@ VLM_MODULES_TEST(Numbering, DocumentsGetBarcodesUnderTheirParcelPrefix) {
     EXPECT_EQ(save(dm.QbOrder, "ID_IKN", "1234567890"), "1234503000000001");
     EXPECT_EQ(save(dm.QbBookReg, "ID_Kuatu", "1234567890"), "1234512000000001");
     EXPECT_EQ(save(dm.QbLease, "ID_Kuatu", "1234567890"), "1234515000000001");
-    // A prefix beginning with 0 gives fifteen digits; a short number a shorter prefix.
-    EXPECT_EQ(save(dm.QbGosAkt, "ID_Kuatu", "0123456789"), "123402000000001");
+    // A prefix beginning with 0 keeps it (16 digits); a short number gives a shorter prefix.
+    EXPECT_EQ(save(dm.QbGosAkt, "ID_Kuatu", "0123456789"), "0123402000000001");
     EXPECT_EQ(save(dm.QbGosAkt, "ID_Kuatu", "77"), "7702000000001");
+    EXPECT_EQ(save(dm.QbBookReg, "ID_Kuatu", "0510100000"), "0510112000000001");
+    // A barcode stored with the oblast's zero dropped is the same code.
+    m.run("Insert Into BookReg (Barcode) Values ('510112000000007')");
+    EXPECT_EQ(save(dm.QbBookReg, "ID_Kuatu", "0510100000"), "0510112000000008");
+    EXPECT_EQ(save(dm.QbBookReg, "ID_Kuatu", "0510100000"), "0510112000000009");
 
     // Stored barcodes that are not all digits, or of another length, stop nothing.
     for (const char* stored : {"АБ-1", "1234502000000009-", "12345020000000099", "1234502 00000003"})

@@ -356,6 +356,7 @@ VLM_BOTH_BACKENDS(Upgrade, MissingIndexesAreMadeOnTheTablesThatHaveTheirColumns)
     t.exec(QStringLiteral("Insert Into RegCardLnk (ID_RegCard, ID_User, ID_Object) Values (1, 1, 2)"));
     t.exec(QStringLiteral("Drop Index \"SE_RegCardLnk_Object\""));
     t.exec(QStringLiteral("Drop Index \"SE_RegCard_Number\""));
+    t.exec(QStringLiteral("Drop Index \"SE_RegCard_Performer\""));
     t.exec(QStringLiteral("Alter Table RegCard Drop Column C_Number"));
     t.exec(QStringLiteral("Drop Table Building"));
 

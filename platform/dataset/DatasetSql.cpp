@@ -339,14 +339,22 @@ bool splitOrderBy(const QString& sql, QString& body, QList<OrderItem>& items) {
 QList<OrderItem> indexOrder(const QString& fields) {
     QList<OrderItem> r;
     for (const QString& f : splitNames(fields)) {
-        // "Name DESC" sorts that field downwards.
+        // "Name DESC" sorts that field downwards; "Name NULLS FIRST" (or
+        // LAST) puts its empty values there on every server.
         OrderItem item;
         item.column = f;
-        const int sp = f.lastIndexOf(QLatin1Char(' '));
+        for (const auto& [ending, nulls] :
+             {std::pair{QLatin1String(" NULLS FIRST"), 1}, std::pair{QLatin1String(" NULLS LAST"), 2}})
+            if (item.column.endsWith(ending, Qt::CaseInsensitive)) {
+                item.column.chop(ending.size());
+                item.nulls = nulls;
+            }
+        const QString f2 = item.column;
+        const int sp = f2.lastIndexOf(QLatin1Char(' '));
         if (sp > 0) {
-            const QString word = f.mid(sp + 1).toUpper();
+            const QString word = f2.mid(sp + 1).toUpper();
             if (word == QLatin1String("DESC") || word == QLatin1String("ASC")) {
-                item.column = f.left(sp).trimmed();
+                item.column = f2.left(sp).trimmed();
                 item.desc = word == QLatin1String("DESC");
             }
         }

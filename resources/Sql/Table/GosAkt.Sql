@@ -25,3 +25,7 @@ Create Table "GosAkt" (
 );
 Create Index "SE_GosAkt_Barcode" On "GosAkt" ("Barcode");
 Create Index "SE_GosAkt_Blank" On "GosAkt" ("Blank_Num");
+Create Index "SE_GosAkt_Kuatu" On "GosAkt" ("ID_Kuatu");
+Create Index "SE_GosAkt_Status" On "GosAkt" ("ID_TypeStatus");
+Create Index "SE_GosAkt_Date" On "GosAkt" ("G_Date", "ID_TypeStatus");
+Create Index "SE_GosAkt_Legal" On "GosAkt" ("ID_TypeLegal", "Blank_Num");

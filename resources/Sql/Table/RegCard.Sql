@@ -34,3 +34,8 @@ Create Table "RegCard" (
 );
 Create Index "SE_RegCard_Barcode" On "RegCard" ("Barcode");
 Create Index "SE_RegCard_Number" On "RegCard" ("C_Number");
+Create Index "SE_RegCard_IKN" On "RegCard" ("IKN");
+Create Index "SE_RegCard_Status" On "RegCard" ("ID_TypeStatus");
+Create Index "SE_RegCard_Replication" On "RegCard" ("ID_Replication");
+Create Index "SE_RegCard_Performer" On "RegCard" ("ID_Performer", "C_Number");
+Create Index "SE_RegCard_Flag" On "RegCard" ("Flag");

@@ -1,0 +1,221 @@
+// The document registers over a small and a large register: 1,000 and
+// 300,000 parcels on SQLite, each with a state act, a linked registration
+// card and an entry of a book (books of 100 entries). Each size runs in a
+// fresh process: the data modules start untimed, then (timed) each window is
+// created and first shown, each sort button of the acts and the cards
+// pressed, a barcode and a cadastral-number prefix found quickly in both,
+// and the cards' counters recounted. The statements of each step are
+// counted.
+//
+// Target: every step on 300,000 parcels takes at most 1.5 times the
+// 1,000-parcel run with the same statements; the recount runs the same
+// statements and takes at most 2 times as long per card.
+//
+//   document_registers_bench [folder]   (default: a temporary folder)
+#include "bench/BenchModules.h"
+#include "bench/BenchSupport.h"
+#include "documents/FBookReg.h"
+#include "documents/FGosakt.h"
+#include "documents/FRegCard.h"
+#include "documents/GosaktLogic.h"
+#include "documents/RegCardLogic.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace Bench;
+
+QString barcodeOf(const char* kind, int i) {
+    return QStringLiteral("35101%1%2").arg(QString::fromLatin1(kind)).arg(i, 9, 10, QLatin1Char('0'));
+}
+
+int generate(const QString& folder, int parcels) {
+    if (!startNewRegister(folder))
+        return 1;
+    DbConnection c;
+    if (!openToFill(c, folder))
+        return 1;
+    QSqlDatabase db = c.database();
+    db.transaction();
+    QSqlQuery q(db);
+    for (int s = 0; s <= 5; ++s)
+        if (!exec(q, QStringLiteral("DELETE FROM TypeStatus WHERE ID_TypeStatus = %1").arg(s)) ||
+            !exec(q, QStringLiteral(
+                         "INSERT INTO TypeStatus (ID_TypeStatus, Name, RegCardSum) VALUES (%1, 'S%1', 0)")
+                         .arg(s)))
+            return 1;
+    for (int r = 1; r <= 10; ++r)
+        if (!exec(q,
+                  QStringLiteral("INSERT INTO RepCard (ID_RepCard, Rep_Name, Rep_Sum) VALUES (%1, 'R%1', 0)")
+                      .arg(r)))
+            return 1;
+    if (!exec(q, QStringLiteral("INSERT INTO Firm (ID_Firm, Name_Who) VALUES (1, 'Performer')")) ||
+        !exec(q, QStringLiteral(
+                     "INSERT INTO RegCardStat (IKN, ID_Type, S_Name) VALUES ('51234', 0, 'District')")) ||
+        !exec(q,
+              QStringLiteral("INSERT INTO RegCardStat (IKN, ID_Type, S_Name) VALUES ('1', 1, 'Performer')")))
+        return 1;
+    QSqlQuery obj(db), user(db), act(db), actLnk(db), card(db), cardLnk(db), book(db), entry(db);
+    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, ID_Type) "
+                               "VALUES (?, ?, ?, 2500, 0, 0)"));
+    user.prepare(QStringLiteral("INSERT INTO UserRec (ID_User, ID_Object, ID_Type, DateFirst, NameUser) "
+                                "VALUES (?, ?, 0, '2001-02-03 00:00:00', ?)"));
+    act.prepare(QStringLiteral("INSERT INTO GosAkt (ID_Gosakt, Blank_Num, ID_Kuatu, Barcode, ID_TypeStatus, "
+                               "G_Date, ID_TypeLegal) VALUES (?, ?, ?, ?, ?, '2005-01-01 00:00:00', 12)"));
+    actLnk.prepare(QStringLiteral("INSERT INTO GosaktLnk (ID_Gosakt, ID_Object, ID_User, Address, NameUser) "
+                                  "VALUES (?, ?, ?, ?, ?)"));
+    card.prepare(QStringLiteral("INSERT INTO RegCard (ID_RegCard, C_Number, IKN, Barcode, ID_TypeStatus, "
+                                "ID_Replication, ID_Performer) VALUES (?, ?, ?, ?, ?, ?, 1)"));
+    cardLnk.prepare(
+        QStringLiteral("INSERT INTO RegCardLnk (ID_RegCard, ID_Object, ID_User, Address, NameUser) "
+                       "VALUES (?, ?, ?, ?, ?)"));
+    book.prepare(QStringLiteral("INSERT INTO BookReg (ID_Bookreg, Number, ID_Type, ID_Kuatu, Barcode) "
+                                "VALUES (?, ?, 1, '5123400000', ?)"));
+    entry.prepare(
+        QStringLiteral("INSERT INTO BookRec (ID_BookRec, ID_BookReg, Number, ID_Kuatu, User_Name, Area) "
+                       "VALUES (?, ?, ?, ?, ?, 0.25)"));
+    for (int i = 1; i <= parcels; ++i) {
+        const QString ikn = iknOf(i), address = QStringLiteral("вул. Садова, %1").arg(i),
+                      holder = QStringLiteral("Власник %1").arg(i);
+        const int bookId = (i - 1) / 100 + 1;
+        if (!insert(obj, {i, ikn, address}) || !insert(user, {i, i, holder}) ||
+            !insert(act, {i, QStringLiteral("АБ%1").arg(i, 6, 10, QLatin1Char('0')), ikn, barcodeOf("02", i),
+                          i % 6}) ||
+            !insert(actLnk, {i, i, i, address, holder}) ||
+            !insert(card, {i, QStringLiteral("К%1").arg(i, 6, 10, QLatin1Char('0')), ikn, barcodeOf("01", i),
+                           i % 6, 1 + i % 10}) ||
+            !insert(cardLnk, {i, i, i, address, holder}) ||
+            ((i - 1) % 100 == 0 &&
+             !insert(book, {bookId, QString::number(bookId), barcodeOf("12", bookId)})) ||
+            !insert(entry, {i, bookId, QString::number((i - 1) % 100 + 1), ikn, holder}))
+            return 1;
+    }
+    return finishFill(db) ? 0 : 1;
+}
+
+// The figures of a run by name.
+using Figures = std::map<QString, double>;
+
+int run(const QString& folder) {
+    Modules modules(folder);
+    const QSqlDatabase db = modules.dm2->Connection().database();
+    TDM1& dm1 = *modules.dm1;
+    Figures f;
+    QElapsedTimer t;
+    // A step's time and statements.
+    const auto step = [&](const QString& name, const std::function<void()>& body) {
+        SqlStatementCounter::start(db);
+        t.start();
+        body();
+        f[name + QStringLiteral("_ms")] = t.nsecsElapsed() / 1e6;
+        f[name + QStringLiteral("_statements")] = double(SqlStatementCounter::count(db));
+    };
+    std::unique_ptr<TGosakt> acts;
+    std::unique_ptr<TRegCard> cards;
+    std::unique_ptr<TBookReg> books;
+    step(QStringLiteral("acts_window"), [&] {
+        acts = std::make_unique<TGosakt>();
+        acts->show();
+        QApplication::processEvents();
+    });
+    step(QStringLiteral("cards_window"), [&] {
+        cards = std::make_unique<TRegCard>();
+        cards->show();
+        QApplication::processEvents();
+    });
+    step(QStringLiteral("books_window"), [&] {
+        books = std::make_unique<TBookReg>();
+        books->show();
+        QApplication::processEvents();
+    });
+    for (QToolButton* b : acts->sortButtons)
+        step(QStringLiteral("acts_") + b->objectName(), [&] { b->click(); });
+    for (QToolButton* b : cards->sortButtons)
+        step(QStringLiteral("cards_") + b->objectName(), [&] { b->click(); });
+    QSqlQuery count(db);
+    if (!exec(count, QStringLiteral("SELECT MAX(ID_Gosakt) FROM GosAkt")) || !count.next())
+        return 1;
+    const int middle = count.value(0).toInt() / 2 + 1;
+    const QString ikn = iknOf(middle);
+    step(QStringLiteral("acts_find_barcode"),
+         [&] { Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('3'), barcodeOf("02", middle)); });
+    step(QStringLiteral("acts_find_prefix"), [&] {
+        Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('5'), ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
+    });
+    step(QStringLiteral("cards_find_barcode"),
+         [&] { RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('3'), barcodeOf("01", middle)); });
+    step(QStringLiteral("cards_find_prefix"), [&] {
+        RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('5'), ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
+    });
+    step(QStringLiteral("recount"), [&] { RegCards::Recount(); });
+    f[QStringLiteral("recount_per_card_us")] =
+        f[QStringLiteral("recount_ms")] * 1000.0 / count.value(0).toDouble();
+    SqlStatementCounter::stop(db);
+    acts.reset();
+    cards.reset();
+    books.reset();
+    QString line;
+    for (const auto& [name, value] : f)
+        line += QStringLiteral("%1=%2 ").arg(name).arg(value, 0, 'f', 3);
+    std::printf("%s\n", qPrintable(line.trimmed()));
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (const std::optional<int> child = childMode(args, run, generate))
+        return *child;
+
+    QTemporaryDir tmp;
+    const QString root = args.size() >= 2 ? args[1] : tmp.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    QString lines[2];
+    int k = 0;
+    for (const int n : {1000, 300000}) {
+        const QString folder = QDir(root).filePath(QStringLiteral("documents%1").arg(n));
+        if (!generateOnce(self, folder, n))
+            return 2;
+        lines[k] = runChild(self, {QStringLiteral("--run"), folder}, {"acts_window_ms"});
+        std::printf("%6d parcels: %s\n", n, qPrintable(lines[k]));
+        ++k;
+    }
+    bool ok = true;
+    for (const QString& word : lines[0].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString name = word.section(QLatin1Char('='), 0, 0);
+        const double small = figure(lines[0], name.toLatin1().constData());
+        const double large = figure(lines[1], name.toLatin1().constData());
+        if (name.endsWith(QLatin1String("_statements"))) {
+            const bool same = small == large;
+            std::printf("%-40s %8.0f vs %8.0f statements: %s\n", qPrintable(name), large, small,
+                        same ? "ok" : "FAILED");
+            ok = ok && same;
+            continue;
+        }
+        if (name == QLatin1String("recount_ms"))
+            continue; // compared per card
+        const double target = name == QLatin1String("recount_per_card_us") ? 2.0 : 1.5;
+        const double ratio = small > 0 ? large / small : 0;
+        const bool fine = ratio <= target;
+        std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (target <= %.1f): %s\n", qPrintable(name), large, small,
+                    ratio, target, fine ? "ok" : "FAILED");
+        ok = ok && fine;
+    }
+    return ok ? 0 : 1;
+}

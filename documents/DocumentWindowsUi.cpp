@@ -1,0 +1,76 @@
+#include "documents/DocumentWindowsUi.h"
+
+#include "documents/EdBookReg.h"
+#include "documents/EdGosakt.h"
+#include "documents/EdRegCard.h"
+#include "documents/FBookReg.h"
+#include "documents/FGosakt.h"
+#include "documents/FRegCard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "register/records/ParcelDocuments.h"
+#include "shell/ShellLinks.h"
+
+namespace DocumentWindows {
+
+namespace {
+QDialog* make(const QString& name) {
+    if (name == QLatin1String("NewGosakt"))
+        return new TNewGosakt;
+    if (name == QLatin1String("NewRegCard"))
+        return new TNewRegCard;
+    if (name == QLatin1String("NewBookReg"))
+        return new TNewBookReg;
+    if (name == QLatin1String("NewBookRec"))
+        return new TNewBookRec;
+    if (name == QLatin1String("NewBookOre"))
+        return new TNewBookOre;
+    if (name == QLatin1String("NewBookStat"))
+        return new TNewBookStat;
+    return nullptr;
+}
+
+bool card(const QString& name, Details::CardMode mode) {
+    return exec(name, mode == Details::CardMode::New ? Forms::kNew : Forms::kEdit) == Forms::kOk;
+}
+} // namespace
+
+Forms::WindowRegistry& windows() {
+    static Forms::WindowRegistry w(&make);
+    return w;
+}
+
+QString exec(const QString& name, const QString& mode) {
+    auto* card = qobject_cast<TCardWindow*>(window(name));
+    if (!card)
+        return Forms::kCancel;
+    if (!mode.isNull())
+        card->Hint() = mode;
+    card->prepare();
+    Modal::exec(card);
+    // Closed some other way than its buttons (a runner that just returns).
+    card->logic.closedWithoutAnswer();
+    return card->Hint();
+}
+
+void install() {
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Gosakt, [] { return new TGosakt; });
+    ParcelDocuments::GosaktCard = [](Details::CardMode mode) {
+        return card(QStringLiteral("NewGosakt"), mode);
+    };
+    ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, [] { return new TRegCard; });
+    ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, [] { return new TBookReg; });
+    ParcelDocuments::RegCardCard = [](Details::CardMode mode) {
+        return card(QStringLiteral("NewRegCard"), mode);
+    };
+}
+
+void reset() {
+    windows().reset();
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Gosakt, nullptr);
+    ParcelDocuments::GosaktCard = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, nullptr);
+    ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, nullptr);
+    ParcelDocuments::RegCardCard = nullptr;
+}
+
+} // namespace DocumentWindows

@@ -1,0 +1,34 @@
+#pragma once
+#include "documents/RegisterWindowUi.h"
+
+class QMenu;
+class QLabel;
+
+// "Книги регистрации": the books, the entries of the current book, the
+// entry's parcel links and the statistics per district with their totals.
+class TBookReg : public DocumentRegisterWindow {
+    Q_OBJECT
+public:
+    explicit TBookReg(QWidget* parent = nullptr);
+
+    QAction *tbAppend, *tbEdit, *tbDelete, *tbFind, *tbFindNext, *tbSeek, *tbSave, *tbPrintBookReg,
+        *ToolButton1, *tbExport, *tbImport, *tbImpFromExcel, *tbImpFromExcel2;
+    QTableView *DBGrid, *DBGridLnk, *DBGrid1, *DBGridStatistics;
+    QMenu *pMenu, *pMenuLinks, *pMenuObject, *PopupMenuStatistics;
+    QAction *nLinksAppend, *nLinksEdit, *nLinksDelete, *N2;
+    // The totals: "всего" and "в т.ч. паи", S15/P15 then 01 to 14.
+    QList<QLabel*> totals, shares;
+
+    void FormShow();
+    void appendCommand();
+    void editCommand();
+    void deleteCommand();
+    void nLinksAppendClick();
+    void nLinksEditClick();
+    void nObjectAppendClick();
+    void ShowTotals();
+
+protected:
+    bool typed(QTableView* grid, const QString& text) override;
+    void showEvent(QShowEvent* event) override;
+};

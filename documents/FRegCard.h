@@ -1,0 +1,46 @@
+#pragma once
+#include "documents/RegisterWindowUi.h"
+
+class QMenu;
+class QMenuBar;
+
+// "Регистрационные карточки": the cards with their links, the card states,
+// replications and the statistics by district and by performer.
+class TRegCard : public DocumentRegisterWindow {
+    Q_OBJECT
+public:
+    explicit TRegCard(QWidget* parent = nullptr);
+
+    QMenuBar* MainMenu1;
+    QAction *tbAppend, *tbEdit, *tbDelete, *tbFind, *tbFindNext, *tbSelect, *tbSave, *tbRecalcSum, *tbFilter,
+        *tbSetValues, *tbSetScan, *nPrintCard, *N39, *nUnSelectAllCards;
+    QTableView *DBGridCard, *DBGridCardsLnk, *DBGridStatistics, *DBGridStatus, *DBGridStatFirms,
+        *DBGridReplication;
+    QMenu *FilterMenu, *SetValuesMenu, *PopupMenuCards, *PopupMenuLinks;
+    // The window items ("wOrder" ...), mirroring the main frame's.
+    QList<QAction*> windowItems;
+
+    // Read "pqv.ini", position the lists, mirror the frame's window items.
+    void FormShow();
+    void appendCommand();
+    void editCommand();
+    void deleteCommand();
+    void tbSaveClick();
+    void tbRecalcSumClick();
+    // The filters: 0 all, 1 replication, 2 chosen states, 3 other states.
+    void filterCommand(int item);
+    // The batch: 0 replication, 1 performer, 2 state, 3 territorial code.
+    void setValuesCommand(int item);
+    void QuickFind(const QString& typed);
+    // The keys of the selected cards.
+    QList<int> selectedCards() const;
+    QList<int> selectedStates() const;
+
+protected:
+    bool typed(QTableView* grid, const QString& text) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void pickLink(bool append);
+    int m_filter = 1, m_setValues = 0;
+};

@@ -1,0 +1,159 @@
+// Two workstations at once, on PostgreSQL and on one SQLite file: acts,
+// cards and book entries made from the acts into one book never share a
+// barcode or number, and the card counters kept on every post equal a
+// fresh count.
+#include "data/tests/ModulesFixture.h"
+#include "documents/GosaktLogic.h"
+#include "documents/RegCardLogic.h"
+#include "documents/tests/DocumentsTestSupport.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/system/AppPaths.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+const char* const kServer = "VLM_TEST_DOCUMENTS_SERVER";
+const char* const kFolder = "VLM_TEST_DOCUMENTS_FOLDER";
+const char* const kLogin = "VLM_TEST_DOCUMENTS_LOGIN";
+const int kDocuments = 50;
+
+// One workstation: acts with an entry of the book each, and cards.
+void workstation() {
+    TestEnv env;
+    const QString folder = qEnvironmentVariable(kFolder);
+    if (!folder.isEmpty())
+        AppPaths::setWorkFolder(folder);
+    if (qEnvironmentVariableIsSet(kServer))
+        Modules::reg(RegRoot::CurrentUser, RegKeys::Odbc, "Server", qEnvironmentVariable(kServer));
+    Modules::reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", qEnvironmentVariable(kLogin));
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbOk);
+    TDM2 dm2;
+    DM2 = &dm2;
+    try {
+        dm2.Create();
+        TDM1 dm1;
+        DM1 = &dm1;
+        dm1.Create();
+        ASSERT_TRUE(dm1.QbBookReg->locate(QStringLiteral("Number"), QStringLiteral("1")));
+        const QVariant performer =
+            TestDb::runAll(dm2.Connection(), QStringLiteral("Select Max(ID_Firm) From Firm")).value(0);
+        const QVariant replication =
+            TestDb::runAll(dm2.Connection(), QStringLiteral("Select Max(ID_RepCard) From RepCard")).value(0);
+        Dataset& acts = *dm1.QbGosAkt;
+        Dataset& cards = *dm1.QbRegCard;
+        if (!cards.isActive())
+            cards.open();
+        for (int i = 0; i < kDocuments; ++i) {
+            acts.append();
+            acts.fieldByName(QStringLiteral("ID_Kuatu"))
+                .setAsString(QStringLiteral("3510100000:01:001:0001"));
+            acts.post();
+            EXPECT_TRUE(Gosakts::BookEntryFromAct([&](const QString&) {
+                dm1.TbBookRec->fieldByName(QStringLiteral("Area")).setValue(1.0);
+                dm1.TbBookRec->post();
+                return true;
+            }));
+            cards.append();
+            cards.fieldByName(QStringLiteral("IKN")).setAsString(QStringLiteral("3510100000:01:001:0001"));
+            cards.fieldByName(QStringLiteral("ID_Performer")).setValue(performer);
+            cards.fieldByName(QStringLiteral("ID_Replication")).setValue(replication);
+            cards.post();
+        }
+        DM1 = nullptr;
+    } catch (const VlmError& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    DM2 = nullptr;
+}
+
+void twoWorkstations(DbKind kind, const QString& testName) {
+    Modules m(kind);
+    if (m.isPg())
+        m.grant(m.login(), 1, {21, 22, 51});
+    m.run(QStringLiteral("Insert Into GosAkt (Blank_Num) Values (?)"), {u("АБ000001")});
+    m.run(QStringLiteral("Insert Into RegCard (C_Number) Values (?)"), {u("К000001")});
+    m.run(QStringLiteral("Insert Into BookReg (Number, ID_Type, ID_Kuatu) Values ('1', 1, '3510100000')"));
+    m.run(QStringLiteral("Insert Into Firm (Name_Who) Values (?)"), {u("Геодезист")});
+    m.run(QStringLiteral("Insert Into RepCard (Rep_Name, Rep_Sum) Values ('1', 0)"));
+    const int firm = m.value(QStringLiteral("Select Max(ID_Firm) From Firm")).toInt();
+    m.run(QStringLiteral("Insert Into RegCardStat (IKN, ID_Type, S0) Values ('35101', 0, 0)"));
+    m.run(QStringLiteral("Insert Into RegCardStat (IKN, ID_Type, S0) Values (?, 1, 0)"),
+          {QString::number(firm)});
+    m.run(QStringLiteral("Delete From TypeStatus Where ID_TypeStatus = 0"));
+    m.run(QStringLiteral("Insert Into TypeStatus (ID_TypeStatus, Name, RegCardSum) Values (0, 'new', 0)"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (m.isPg())
+        environment.insert(QString::fromLatin1(kServer), m.pg->serverText());
+    else
+        environment.insert(QString::fromLatin1(kFolder), m.env.workFolder());
+    environment.insert(QString::fromLatin1(kLogin), m.isPg() ? m.login() : QStringLiteral("sa"));
+    QProcess programs[2];
+    for (QProcess& p : programs) {
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
+    }
+    for (QProcess& p : programs) {
+        ASSERT_TRUE(p.waitForFinished(600000));
+        const QString output = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    }
+
+    const auto distinct = [&](const QString& sql, int expected) {
+        const QVariantList values = TestDb::runAll(m.conn(), sql);
+        EXPECT_EQ(values.size(), expected) << sql.toStdString();
+        QSet<QString> seen;
+        for (const QVariant& v : values) {
+            EXPECT_FALSE(v.isNull()) << sql.toStdString();
+            seen.insert(v.toString());
+        }
+        EXPECT_EQ(seen.size(), values.size()) << sql.toStdString();
+    };
+    distinct(QStringLiteral("Select Barcode From GosAkt Where ID_Kuatu Is Not Null"), 2 * kDocuments);
+    distinct(QStringLiteral("Select Blank_Num From GosAkt"), 2 * kDocuments + 1);
+    distinct(QStringLiteral("Select Barcode From RegCard Where IKN Is Not Null"), 2 * kDocuments);
+    distinct(QStringLiteral("Select C_Number From RegCard"), 2 * kDocuments + 1);
+    distinct(QStringLiteral("Select Number From BookRec"), 2 * kDocuments);
+    // Every act names its own entry.
+    EXPECT_EQ(
+        m.value(QStringLiteral("Select Count(*) From GosAkt G, BookRec R Where R.Number = G.Reg_SubNum"))
+            .toInt(),
+        2 * kDocuments);
+
+    const auto counters = [&] {
+        return QVariantList{
+            m.value(QStringLiteral("Select S0 From RegCardStat Where ID_Type = 0")),
+            m.value(QStringLiteral("Select S0 From RegCardStat Where ID_Type = 1")),
+            m.value(QStringLiteral("Select Rep_Sum From RepCard")),
+            m.value(QStringLiteral("Select RegCardSum From TypeStatus Where ID_TypeStatus = 0"))};
+    };
+    const QVariantList kept = counters();
+    for (const QVariant& v : kept)
+        EXPECT_EQ(v.toInt(), 2 * kDocuments);
+    m.startWorking();
+    EXPECT_TRUE(RegCards::Recount().isEmpty());
+    EXPECT_EQ(counters(), kept);
+}
+} // namespace
+
+TEST(PgDocumentsTwoWorkstations, ShareNoNumberAndKeepTheCounters) {
+    if (qEnvironmentVariableIsSet(kLogin))
+        return workstation();
+    VLM_REQUIRE_PG();
+    twoWorkstations(DbKind::PostgreSQL,
+                    QStringLiteral("PgDocumentsTwoWorkstations.ShareNoNumberAndKeepTheCounters"));
+}
+
+TEST(DbDocumentsTwoWorkstations, ShareNoNumberAndKeepTheCounters) {
+    if (qEnvironmentVariableIsSet(kLogin))
+        return workstation();
+    twoWorkstations(DbKind::SQLite,
+                    QStringLiteral("DbDocumentsTwoWorkstations.ShareNoNumberAndKeepTheCounters"));
+}
