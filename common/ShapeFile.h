@@ -52,6 +52,13 @@ QVector<MapTypes::TMapObject> ReadIndex(const QString& path);
 // The same over the index's bytes; name is used in messages.
 QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& name);
 
+// The fields of the layout at a byte position: integers big- or
+// little-endian, doubles little-endian. The bytes must hold them.
+void PutBE32(QByteArray& bytes, qsizetype at, int32_t value);
+void PutLE32(QByteArray& bytes, qsizetype at, int32_t value);
+void PutDouble(QByteArray& bytes, qsizetype at, double value);
+double GetDouble(const QByteArray& bytes, qsizetype at);
+
 enum class Kind { Point, Poly, Image, Other };
 // How the header's shape type reads its records.
 Kind KindOf(int32_t shapeType);

@@ -26,8 +26,9 @@ int roundInt(long double v) {
     return int(VlmFunctions::RoundHalfEven(v < lo ? lo : v > hi ? hi : v));
 }
 
-// The settings every new layer starts with.
-void defaultSettings(MapTypes::TMapLayer& l, bool fileLayer) {
+} // namespace
+
+void MapDocument::DefaultLayerSettings(MapTypes::TMapLayer& l, bool fileLayer) {
     l.PenColor = 0;
     l.PenStyle = 1;
     l.PenWidth = 0.01;
@@ -44,6 +45,8 @@ void defaultSettings(MapTypes::TMapLayer& l, bool fileLayer) {
     l.ViewShadow = false;
     l.Edited = fileLayer;
 }
+
+namespace {
 
 // The name up to its first "." with a new extension.
 QString withExtension(const QString& name, const QString& ext) {
@@ -89,7 +92,7 @@ bool MapDocument::OpenLayerFile(const QString& FileName, int LayerIndex, bool Ne
     auto& layers = View.Project.Layers;
     if (New) {
         MapTypes::TMapLayer l;
-        defaultSettings(l, true);
+        DefaultLayerSettings(l, true);
         l.FileName = withExtension(FileName, QStringLiteral(".Shp"));
         l.Number = int(layers.size());
         QString name = FileName.toLower();

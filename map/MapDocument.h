@@ -90,6 +90,8 @@ public:
     DbConnection* Database = nullptr;
 
     // ---- Layers
+    // The settings every new layer starts with; file layers are editable.
+    static void DefaultLayerSettings(MapTypes::TMapLayer& layer, bool fileLayer);
     // Appends a layer for FileName with the new flag (active, default
     // settings) and indexes a shapefile layer's ".Shp" and ".Shx": True when
     // indexed. A missing file says "Ошибка открытия слоя <file> !" and
