@@ -3,6 +3,7 @@
 #include "drawing/PictureLayers.h"
 #include "map/PictureRegistration.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -253,4 +254,7 @@ private:
     QImage m_image;
     // Database layers: their records in memory, in the shapefile layout.
     QVector<QByteArray> m_cache;
+    // Database layers: the widest row's east-west extent, read with the
+    // layer's extent.
+    QHash<int, double> m_widest;
 };

@@ -95,14 +95,16 @@ void MapDocument::AddDatabaseLayer(int Kind) {
     l.Number = int(View.Project.Layers.size());
     const DatabaseLayer& t = kDatabaseLayers[k.MapType - 2];
     if (Database && Database->isOpen()) {
-        QString sql = QStringLiteral("Select Min(ObjXMin), Min(ObjYMin), Max(ObjXMax), Max(ObjYMax) From {") +
+        QString sql = QStringLiteral("Select Min(ObjXMin), Min(ObjYMin), Max(ObjXMax), Max(ObjYMax), "
+                                     "Max(ObjXMax - ObjXMin) From {") +
                       QLatin1String(t.Table) + QLatin1Char('}');
         QString condition = QLatin1String(t.Condition);
         if (!condition.isEmpty())
             sql += QStringLiteral(" Where ") + condition.chopped(5); // less the trailing " And "
         try {
             const QVariantList row = SqlRun::firstRow(*Database, sql, {}, SqlText::Braced);
-            if (row.size() == 4 && !row[0].isNull()) {
+            if (row.size() == 5 && !row[0].isNull()) {
+                m_widest[int(View.Project.Layers.size())] = row[4].toDouble();
                 l.ShapeType = 5;
                 l.MtMin = MapTypes::TMapPoint{row[0].toDouble(), row[1].toDouble(), 0};
                 l.MtMax = MapTypes::TMapPoint{row[2].toDouble(), row[3].toDouble(), 0};
@@ -336,17 +338,23 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
         sql += QStringLiteral(", ") + QLatin1String(t.Key);
     if (!labelColumn.isEmpty())
         sql += QStringLiteral(", ") + dialect.quoteIdentifier(labelColumn);
-    sql +=
-        QStringLiteral("\nFrom ") + dialect.quoteIdentifier(QLatin1String(t.Table)) +
-        QStringLiteral("\nWhere ") + QLatin1String(t.Condition) +
-        QStringLiteral("Not ((ObjXMin > ?) Or (ObjXMax < ?)) And\nNot ((ObjYMin > ?) Or (ObjYMax < ?)) And\n"
-                       "    ((ObjXMax - ObjXMin) > ? Or (ObjYMax - ObjYMin) > ?)");
+    sql += QStringLiteral("\nFrom ") + dialect.quoteIdentifier(QLatin1String(t.Table)) +
+           QStringLiteral("\nWhere ") + QLatin1String(t.Condition) +
+           // The overlap written as bounds, so that the extent index serves it.
+           QStringLiteral("ObjXMin <= ? And ObjXMax >= ? And\nObjYMin <= ? And ObjYMax >= ? And\n"
+                          "    ((ObjXMax - ObjXMin) > ? Or (ObjYMax - ObjYMin) > ?)");
+    // The widest row known bounds the index's range from the west too.
+    const auto widest = m_widest.constFind(index);
+    if (widest != m_widest.constEnd())
+        sql += QStringLiteral(" And ObjXMin >= ?");
     // More than two pixels, in map metres.
     const double w = View.UnitsPerPixelX / View.Scale, h = View.UnitsPerPixelY / View.Scale;
     QSqlQuery q;
     try {
-        q = SqlRun::exec(*Database, sql, {win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h},
-                         SqlText::Ready);
+        QVariantList binds{win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h};
+        if (widest != m_widest.constEnd())
+            binds << win.MinX - *widest;
+        q = SqlRun::exec(*Database, sql, binds, SqlText::Ready);
     } catch (const VlmError&) {
         // A query that cannot run leaves the layer as it was.
         return;
