@@ -309,6 +309,17 @@ void writeAt(QFile& f, qint64 at, const QByteArray& bytes) {
 } // namespace
 
 namespace ShapeFile {
+void WidenBox(MapTypes::TMapBox& b, const MapTypes::TMapBox& o) {
+    if (b.MinX == 0 || o.MinX < b.MinX)
+        b.MinX = o.MinX;
+    if (b.MinY == 0 || o.MinY < b.MinY)
+        b.MinY = o.MinY;
+    if (b.MaxX == 0 || o.MaxX > b.MaxX)
+        b.MaxX = o.MaxX;
+    if (b.MaxY == 0 || o.MaxY > b.MaxY)
+        b.MaxY = o.MaxY;
+}
+
 QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,
                                       int blockSize) {
     if (blockSize <= 0)
@@ -319,15 +330,7 @@ QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::
         if (o.ContentLength <= 8)
             continue;
         const MapTypes::TMapBox h = shp.ReadHead(int(k + 1), o.ShxOffset, o.ContentLength).Box;
-        MapTypes::TMapBox& b = boxes[k / blockSize];
-        if (b.MinX == 0 || h.MinX < b.MinX)
-            b.MinX = h.MinX;
-        if (b.MinY == 0 || h.MinY < b.MinY)
-            b.MinY = h.MinY;
-        if (b.MaxX == 0 || h.MaxX > b.MaxX)
-            b.MaxX = h.MaxX;
-        if (b.MaxY == 0 || h.MaxY > b.MaxY)
-            b.MaxY = h.MaxY;
+        WidenBox(boxes[k / blockSize], h);
     }
     return boxes;
 }

@@ -134,6 +134,8 @@ private:
 
 class ShapeReader;
 namespace ShapeFile {
+// Widens the box by another; a value of 0 counts as unset.
+void WidenBox(MapTypes::TMapBox& box, const MapTypes::TMapBox& other);
 // One box per block of blockSize objects (count / blockSize + 1 boxes, so
 // that 200 objects in blocks of 100 give three, the last empty), each
 // covering the record heads of its objects; a box value of 0 counts as

@@ -55,17 +55,6 @@ QString withExtension(const QString& name, const QString& ext) {
     return (dot < 0 ? name : name.left(dot)) + ext;
 }
 
-// A box value of 0 counts as unset.
-void widen(MapTypes::TMapBox& b, const MapTypes::TMapBox& o) {
-    if (b.MinX == 0 || o.MinX < b.MinX)
-        b.MinX = o.MinX;
-    if (b.MinY == 0 || o.MinY < b.MinY)
-        b.MinY = o.MinY;
-    if (b.MaxX == 0 || o.MaxX > b.MaxX)
-        b.MaxX = o.MaxX;
-    if (b.MaxY == 0 || o.MaxY > b.MaxY)
-        b.MaxY = o.MaxY;
-}
 } // namespace
 
 MapDocument::MapDocument() {
@@ -440,7 +429,7 @@ MapTypes::TMapBox MapDocument::CalcAllLayersExtent() const {
         if (Closed.value(i))
             continue;
         const MapTypes::TMapLayer& l = View.Project.Layers[i];
-        widen(b, MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y});
+        ShapeFile::WidenBox(b, MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y});
     }
     return b;
 }
