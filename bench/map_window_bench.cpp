@@ -73,7 +73,7 @@ Result run(int n, const QString& folder) {
     doc.View.Scale = MapVlmView::DenominatorToScale(2000);
     doc.SetupView(800, 600, 25);
     Result r{1e18, 1e18, 0};
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 25; ++k) {
         QElapsedTimer t;
         t.start();
         doc.Redraw();

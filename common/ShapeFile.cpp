@@ -36,6 +36,24 @@ double leDouble(const QByteArray& b, int at) {
 
 namespace ShapeFile {
 
+void PutBE32(QByteArray& b, qsizetype at, int32_t v) {
+    const uint32_t x = qToBigEndian(uint32_t(v));
+    std::memcpy(b.data() + at, &x, 4);
+}
+void PutLE32(QByteArray& b, qsizetype at, int32_t v) {
+    const uint32_t x = qToLittleEndian(uint32_t(v));
+    std::memcpy(b.data() + at, &x, 4);
+}
+void PutDouble(QByteArray& b, qsizetype at, double d) {
+    uint64_t v = 0;
+    std::memcpy(&v, &d, 8);
+    v = qToLittleEndian(v);
+    std::memcpy(b.data() + at, &v, 8);
+}
+double GetDouble(const QByteArray& b, qsizetype at) {
+    return leDouble(b, int(at));
+}
+
 bool LayerFiles::AllExist() const {
     return QFileInfo(Shp).isFile() && QFileInfo(Shx).isFile() && QFileInfo(Dbf).isFile();
 }
@@ -275,17 +293,6 @@ void ShapeReader::ReadParts(QVector<int32_t>& starts, QVector<MapTypes::TMapPoin
 }
 
 namespace {
-void putBE(QByteArray& b, int at, int32_t v) {
-    const uint32_t x = qToBigEndian(uint32_t(v));
-    std::memcpy(b.data() + at, &x, 4);
-}
-void putDouble(QByteArray& b, int at, double d) {
-    uint64_t v = 0;
-    std::memcpy(&v, &d, 8);
-    v = qToLittleEndian(v);
-    std::memcpy(b.data() + at, &v, 8);
-}
-
 QByteArray readHeader(QFile& f) {
     if (!f.open(QIODevice::ReadWrite))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(f.fileName()));
@@ -302,6 +309,17 @@ void writeAt(QFile& f, qint64 at, const QByteArray& bytes) {
 } // namespace
 
 namespace ShapeFile {
+void WidenBox(MapTypes::TMapBox& b, const MapTypes::TMapBox& o) {
+    if (b.MinX == 0 || o.MinX < b.MinX)
+        b.MinX = o.MinX;
+    if (b.MinY == 0 || o.MinY < b.MinY)
+        b.MinY = o.MinY;
+    if (b.MaxX == 0 || o.MaxX > b.MaxX)
+        b.MaxX = o.MaxX;
+    if (b.MaxY == 0 || o.MaxY > b.MaxY)
+        b.MaxY = o.MaxY;
+}
+
 QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::TMapObject>& objects,
                                       int blockSize) {
     if (blockSize <= 0)
@@ -312,15 +330,7 @@ QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::
         if (o.ContentLength <= 8)
             continue;
         const MapTypes::TMapBox h = shp.ReadHead(int(k + 1), o.ShxOffset, o.ContentLength).Box;
-        MapTypes::TMapBox& b = boxes[k / blockSize];
-        if (b.MinX == 0 || h.MinX < b.MinX)
-            b.MinX = h.MinX;
-        if (b.MinY == 0 || h.MinY < b.MinY)
-            b.MinY = h.MinY;
-        if (b.MaxX == 0 || h.MaxX > b.MaxX)
-            b.MaxX = h.MaxX;
-        if (b.MaxY == 0 || h.MaxY > b.MaxY)
-            b.MaxY = h.MaxY;
+        WidenBox(boxes[k / blockSize], h);
     }
     return boxes;
 }
@@ -340,12 +350,12 @@ int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByte
     const int32_t offset = int32_t(shpSize / 2);
     const int32_t words = int32_t(content.size() / 2);
     QByteArray rec(ShapeFile::RecordHeaderSize, '\0');
-    putBE(rec, 0, number);
-    putBE(rec, 4, words);
+    ShapeFile::PutBE32(rec, 0, number);
+    ShapeFile::PutBE32(rec, 4, words);
     writeAt(shp, shpSize, rec + content);
     QByteArray entry(8, '\0');
-    putBE(entry, 0, offset);
-    putBE(entry, 4, words);
+    ShapeFile::PutBE32(entry, 0, offset);
+    ShapeFile::PutBE32(entry, 4, words);
     writeAt(shx, shxSize, entry);
     // The box and the lengths of both headers.
     double b[4];
@@ -361,10 +371,10 @@ int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByte
         b[3] = box.MaxY;
     for (QByteArray* header : {&h, &hx}) {
         for (int i = 0; i < 4; ++i)
-            putDouble(*header, 36 + 8 * i, b[i]);
+            ShapeFile::PutDouble(*header, 36 + 8 * i, b[i]);
     }
-    putBE(h, 24, int32_t((shpSize + rec.size() + content.size()) / 2));
-    putBE(hx, 24, int32_t((shxSize + 8) / 2));
+    ShapeFile::PutBE32(h, 24, int32_t((shpSize + rec.size() + content.size()) / 2));
+    ShapeFile::PutBE32(hx, 24, int32_t((shxSize + 8) / 2));
     writeAt(shp, 0, h);
     writeAt(shx, 0, hx);
     return offset;

@@ -52,6 +52,13 @@ QVector<MapTypes::TMapObject> ReadIndex(const QString& path);
 // The same over the index's bytes; name is used in messages.
 QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& name);
 
+// The fields of the layout at a byte position: integers big- or
+// little-endian, doubles little-endian. The bytes must hold them.
+void PutBE32(QByteArray& bytes, qsizetype at, int32_t value);
+void PutLE32(QByteArray& bytes, qsizetype at, int32_t value);
+void PutDouble(QByteArray& bytes, qsizetype at, double value);
+double GetDouble(const QByteArray& bytes, qsizetype at);
+
 enum class Kind { Point, Poly, Image, Other };
 // How the header's shape type reads its records.
 Kind KindOf(int32_t shapeType);
@@ -127,6 +134,8 @@ private:
 
 class ShapeReader;
 namespace ShapeFile {
+// Widens the box by another; a value of 0 counts as unset.
+void WidenBox(MapTypes::TMapBox& box, const MapTypes::TMapBox& other);
 // One box per block of blockSize objects (count / blockSize + 1 boxes, so
 // that 200 objects in blocks of 100 give three, the last empty), each
 // covering the record heads of its objects; a box value of 0 counts as

@@ -26,8 +26,9 @@ int roundInt(long double v) {
     return int(VlmFunctions::RoundHalfEven(v < lo ? lo : v > hi ? hi : v));
 }
 
-// The settings every new layer starts with.
-void defaultSettings(MapTypes::TMapLayer& l, bool fileLayer) {
+} // namespace
+
+void MapDocument::DefaultLayerSettings(MapTypes::TMapLayer& l, bool fileLayer) {
     l.PenColor = 0;
     l.PenStyle = 1;
     l.PenWidth = 0.01;
@@ -45,6 +46,8 @@ void defaultSettings(MapTypes::TMapLayer& l, bool fileLayer) {
     l.Edited = fileLayer;
 }
 
+namespace {
+
 // The name up to its first "." with a new extension.
 QString withExtension(const QString& name, const QString& ext) {
     const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
@@ -52,17 +55,6 @@ QString withExtension(const QString& name, const QString& ext) {
     return (dot < 0 ? name : name.left(dot)) + ext;
 }
 
-// A box value of 0 counts as unset.
-void widen(MapTypes::TMapBox& b, const MapTypes::TMapBox& o) {
-    if (b.MinX == 0 || o.MinX < b.MinX)
-        b.MinX = o.MinX;
-    if (b.MinY == 0 || o.MinY < b.MinY)
-        b.MinY = o.MinY;
-    if (b.MaxX == 0 || o.MaxX > b.MaxX)
-        b.MaxX = o.MaxX;
-    if (b.MaxY == 0 || o.MaxY > b.MaxY)
-        b.MaxY = o.MaxY;
-}
 } // namespace
 
 MapDocument::MapDocument() {
@@ -89,7 +81,7 @@ bool MapDocument::OpenLayerFile(const QString& FileName, int LayerIndex, bool Ne
     auto& layers = View.Project.Layers;
     if (New) {
         MapTypes::TMapLayer l;
-        defaultSettings(l, true);
+        DefaultLayerSettings(l, true);
         l.FileName = withExtension(FileName, QStringLiteral(".Shp"));
         l.Number = int(layers.size());
         QString name = FileName.toLower();
@@ -437,7 +429,7 @@ MapTypes::TMapBox MapDocument::CalcAllLayersExtent() const {
         if (Closed.value(i))
             continue;
         const MapTypes::TMapLayer& l = View.Project.Layers[i];
-        widen(b, MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y});
+        ShapeFile::WidenBox(b, MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y});
     }
     return b;
 }

@@ -3,6 +3,7 @@
 #include "drawing/PictureLayers.h"
 #include "map/PictureRegistration.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -90,6 +91,8 @@ public:
     DbConnection* Database = nullptr;
 
     // ---- Layers
+    // The settings every new layer starts with; file layers are editable.
+    static void DefaultLayerSettings(MapTypes::TMapLayer& layer, bool fileLayer);
     // Appends a layer for FileName with the new flag (active, default
     // settings) and indexes a shapefile layer's ".Shp" and ".Shx": True when
     // indexed. A missing file says "Ошибка открытия слоя <file> !" and
@@ -251,4 +254,7 @@ private:
     QImage m_image;
     // Database layers: their records in memory, in the shapefile layout.
     QVector<QByteArray> m_cache;
+    // Database layers: the widest row's east-west extent, read with the
+    // layer's extent.
+    QHash<int, double> m_widest;
 };

@@ -26,14 +26,6 @@ bool crosses(double X, double Y, double ToX, const MapTypes::TMapPoint& a, const
     return ToX < X ? (x < X && x >= ToX) : (x > X && x <= ToX);
 }
 
-double readDouble(const QByteArray& b, int at) {
-    uint64_t v = 0;
-    std::memcpy(&v, b.constData() + at, 8);
-    v = qFromLittleEndian(v);
-    double d = 0;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
 } // namespace
 
 void MapDocument::PickObject(bool KeepSelection, TMapSelItem& Item, double X, double Y) {
@@ -151,8 +143,8 @@ void MapDocument::PickObject(bool KeepSelection, TMapSelItem& Item, double X, do
                     f.seek(qint64(o.ShxOffset) * 2 + 8 + ShapeFile::ImageHeadSize)) {
                     const QByteArray e = f.read(qint64(count) * ShapeFile::ImageEntrySize);
                     for (int i = 0; i < count && (i + 1) * ShapeFile::ImageEntrySize <= e.size(); ++i) {
-                        const double ex = readDouble(e, i * ShapeFile::ImageEntrySize);
-                        const double ey = readDouble(e, i * ShapeFile::ImageEntrySize + 8);
+                        const double ex = ShapeFile::GetDouble(e, i * ShapeFile::ImageEntrySize);
+                        const double ey = ShapeFile::GetDouble(e, i * ShapeFile::ImageEntrySize + 8);
                         if (MapFunctions::PointsWithin(X, Y, ex, ey, tolX, tolY)) {
                             c.OnVertex = 1;
                             c.Vertex = i;

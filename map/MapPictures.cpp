@@ -145,16 +145,8 @@ bool MapDocument::AppendPictureRecord(const TPictureRecord& Rec) {
         const qsizetype block = (layer->Objects.size() - 1) / BlockSize;
         if (layer->BlockBoxes.size() <= block)
             layer->BlockBoxes.resize(block + 1);
-        MapTypes::TMapBox& b = layer->BlockBoxes[block];
         const MapTypes::TMapBox r = Rec.Box();
-        if (b.MinX == 0 || r.MinX < b.MinX)
-            b.MinX = r.MinX;
-        if (b.MinY == 0 || r.MinY < b.MinY)
-            b.MinY = r.MinY;
-        if (b.MaxX == 0 || r.MaxX > b.MaxX)
-            b.MaxX = r.MaxX;
-        if (b.MaxY == 0 || r.MaxY > b.MaxY)
-            b.MaxY = r.MaxY;
+        ShapeFile::WidenBox(layer->BlockBoxes[block], r);
         layer->MtMin =
             MapTypes::TMapPoint{std::min(layer->MtMin.X == 0 ? r.MinX : layer->MtMin.X, r.MinX),
                                 std::min(layer->MtMin.Y == 0 ? r.MinY : layer->MtMin.Y, r.MinY), 0};

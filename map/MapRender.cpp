@@ -51,21 +51,6 @@ void startCanvas(Canvas& c) {
     c.brush.style = Gdi::BS_SOLID;
 }
 
-void putBE(QByteArray& b, int at, int32_t v) {
-    const uint32_t x = qToBigEndian(uint32_t(v));
-    std::memcpy(b.data() + at, &x, 4);
-}
-void putLE(QByteArray& b, int at, int32_t v) {
-    const uint32_t x = qToLittleEndian(uint32_t(v));
-    std::memcpy(b.data() + at, &x, 4);
-}
-void putDouble(QByteArray& b, int at, double d) {
-    uint64_t v = 0;
-    std::memcpy(&v, &d, 8);
-    v = qToLittleEndian(v);
-    std::memcpy(b.data() + at, &v, 8);
-}
-
 // The tables of the register's layers, by MapType 2 to 7.
 struct DatabaseLayer {
     const char* Table;
@@ -102,15 +87,7 @@ void MapDocument::AddDatabaseLayer(int Kind) {
         return;
     const NewDatabaseLayer& k = kNewDatabaseLayers[Kind];
     MapTypes::TMapLayer l;
-    l.PenColor = 0;
-    l.PenStyle = 1;
-    l.PenWidth = 0.01;
-    l.PenMode = 4;
-    l.BrushColor = 16777215;
-    l.BrushStyle = 1;
-    l.Font.FontName = QStringLiteral("Arial CYR");
-    l.Font.FontSize = 12;
-    l.Visible = l.Snap = l.ForAllObjects = true;
+    DefaultLayerSettings(l, false);
     l.ObjType = 3;
     l.MapType = k.MapType;
     l.FileName = QString::fromUtf8(k.FileName);
@@ -118,14 +95,16 @@ void MapDocument::AddDatabaseLayer(int Kind) {
     l.Number = int(View.Project.Layers.size());
     const DatabaseLayer& t = kDatabaseLayers[k.MapType - 2];
     if (Database && Database->isOpen()) {
-        QString sql = QStringLiteral("Select Min(ObjXMin), Min(ObjYMin), Max(ObjXMax), Max(ObjYMax) From {") +
+        QString sql = QStringLiteral("Select Min(ObjXMin), Min(ObjYMin), Max(ObjXMax), Max(ObjYMax), "
+                                     "Max(ObjXMax - ObjXMin) From {") +
                       QLatin1String(t.Table) + QLatin1Char('}');
         QString condition = QLatin1String(t.Condition);
         if (!condition.isEmpty())
             sql += QStringLiteral(" Where ") + condition.chopped(5); // less the trailing " And "
         try {
             const QVariantList row = SqlRun::firstRow(*Database, sql, {}, SqlText::Braced);
-            if (row.size() == 4 && !row[0].isNull()) {
+            if (row.size() == 5 && !row[0].isNull()) {
+                m_widest[int(View.Project.Layers.size())] = row[4].toDouble();
                 l.ShapeType = 5;
                 l.MtMin = MapTypes::TMapPoint{row[0].toDouble(), row[1].toDouble(), 0};
                 l.MtMax = MapTypes::TMapPoint{row[2].toDouble(), row[3].toDouble(), 0};
@@ -335,14 +314,14 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
     // one record per row taken.
     const MapTypes::TMapBox win = ViewWindow();
     QByteArray shp(ShapeFile::HeaderSize, '\0');
-    putBE(shp, 0, ShapeFile::PlainFileCode);
-    putBE(shp, 24, 50);
-    putLE(shp, 28, 1000);
-    putLE(shp, 32, 5);
-    putDouble(shp, 36, win.MinX);
-    putDouble(shp, 44, win.MinY);
-    putDouble(shp, 52, win.MaxX);
-    putDouble(shp, 60, win.MaxY);
+    ShapeFile::PutBE32(shp, 0, ShapeFile::PlainFileCode);
+    ShapeFile::PutBE32(shp, 24, 50);
+    ShapeFile::PutLE32(shp, 28, 1000);
+    ShapeFile::PutLE32(shp, 32, 5);
+    ShapeFile::PutDouble(shp, 36, win.MinX);
+    ShapeFile::PutDouble(shp, 44, win.MinY);
+    ShapeFile::PutDouble(shp, 52, win.MaxX);
+    ShapeFile::PutDouble(shp, 60, win.MaxY);
     m_cache[index] = shp;
     if (!Database || !Database->isOpen() || View.Scale == 0)
         return;
@@ -359,17 +338,23 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
         sql += QStringLiteral(", ") + QLatin1String(t.Key);
     if (!labelColumn.isEmpty())
         sql += QStringLiteral(", ") + dialect.quoteIdentifier(labelColumn);
-    sql +=
-        QStringLiteral("\nFrom ") + dialect.quoteIdentifier(QLatin1String(t.Table)) +
-        QStringLiteral("\nWhere ") + QLatin1String(t.Condition) +
-        QStringLiteral("Not ((ObjXMin > ?) Or (ObjXMax < ?)) And\nNot ((ObjYMin > ?) Or (ObjYMax < ?)) And\n"
-                       "    ((ObjXMax - ObjXMin) > ? Or (ObjYMax - ObjYMin) > ?)");
+    sql += QStringLiteral("\nFrom ") + dialect.quoteIdentifier(QLatin1String(t.Table)) +
+           QStringLiteral("\nWhere ") + QLatin1String(t.Condition) +
+           // The overlap written as bounds, so that the extent index serves it.
+           QStringLiteral("ObjXMin <= ? And ObjXMax >= ? And\nObjYMin <= ? And ObjYMax >= ? And\n"
+                          "    ((ObjXMax - ObjXMin) > ? Or (ObjYMax - ObjYMin) > ?)");
+    // The widest row known bounds the index's range from the west too.
+    const auto widest = m_widest.constFind(index);
+    if (widest != m_widest.constEnd())
+        sql += QStringLiteral(" And ObjXMin >= ?");
     // More than two pixels, in map metres.
     const double w = View.UnitsPerPixelX / View.Scale, h = View.UnitsPerPixelY / View.Scale;
     QSqlQuery q;
     try {
-        q = SqlRun::exec(*Database, sql, {win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h},
-                         SqlText::Ready);
+        QVariantList binds{win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h};
+        if (widest != m_widest.constEnd())
+            binds << win.MinX - *widest;
+        q = SqlRun::exec(*Database, sql, binds, SqlText::Ready);
     } catch (const VlmError&) {
         // A query that cannot run leaves the layer as it was.
         return;
@@ -391,21 +376,21 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
         o.ContentLength = content;
         offset += content / 2 + 4;
         QByteArray rec(8 + 44, '\0');
-        putBE(rec, 0, int32_t(l.Objects.size() + 1));
-        putBE(rec, 4, content / 2);
-        putLE(rec, 8, type);
-        putDouble(rec, 12, q.value(3).toDouble());
-        putDouble(rec, 20, q.value(4).toDouble());
-        putDouble(rec, 28, q.value(5).toDouble());
-        putDouble(rec, 36, q.value(6).toDouble());
-        putLE(rec, 44, int32_t(parts));
-        putLE(rec, 48, int32_t(points));
+        ShapeFile::PutBE32(rec, 0, int32_t(l.Objects.size() + 1));
+        ShapeFile::PutBE32(rec, 4, content / 2);
+        ShapeFile::PutLE32(rec, 8, type);
+        ShapeFile::PutDouble(rec, 12, q.value(3).toDouble());
+        ShapeFile::PutDouble(rec, 20, q.value(4).toDouble());
+        ShapeFile::PutDouble(rec, 28, q.value(5).toDouble());
+        ShapeFile::PutDouble(rec, 36, q.value(6).toDouble());
+        ShapeFile::PutLE32(rec, 44, int32_t(parts));
+        ShapeFile::PutLE32(rec, 48, int32_t(points));
         shp += rec;
         shp += blob;
         l.Objects.append(o);
         texts.append(labelColumn.isEmpty() ? QString() : q.value(t.Key ? 10 : 9).toString());
     }
-    putBE(shp, 24, int32_t(shp.size() / 2));
+    ShapeFile::PutBE32(shp, 24, int32_t(shp.size() / 2));
     m_cache[index] = shp;
     ShapeReader reader(shp, l.Name);
     ShapeLayerPass pass(main, View, l, index, reader);

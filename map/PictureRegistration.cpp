@@ -1,5 +1,6 @@
 #include "map/PictureRegistration.h"
 
+#include "common/ShapeFile.h"
 #include "platform/system/CodePage.h"
 
 #include <QDir>
@@ -12,16 +13,6 @@
 #include <cstring>
 
 namespace {
-void putLE(QByteArray& b, int at, int32_t v) {
-    const uint32_t x = qToLittleEndian(uint32_t(v));
-    std::memcpy(b.data() + at, &x, 4);
-}
-void putDouble(QByteArray& b, int at, double d) {
-    uint64_t v = 0;
-    std::memcpy(&v, &d, 8);
-    v = qToLittleEndian(v);
-    std::memcpy(b.data() + at, &v, 8);
-}
 
 // A number with "." or "," before the fraction; none for another text.
 std::optional<double> number(QString t) {
@@ -65,22 +56,22 @@ QString placed(const QString& name, const QString& file, const QString& layerFol
 
 QByteArray TPictureRecord::Bytes() const {
     QByteArray b(HeadSize + RefSize * Refs.size(), '\0');
-    putLE(b, 0, ShapeType);
-    putDouble(b, 4, MinX);
-    putDouble(b, 12, MinY);
-    putDouble(b, 20, MaxX);
-    putDouble(b, 28, MaxY);
+    ShapeFile::PutLE32(b, 0, ShapeType);
+    ShapeFile::PutDouble(b, 4, MinX);
+    ShapeFile::PutDouble(b, 12, MinY);
+    ShapeFile::PutDouble(b, 20, MaxX);
+    ShapeFile::PutDouble(b, 28, MaxY);
     const QByteArray name = CodePage::toCp1251(FileName).left(200);
     std::memcpy(b.data() + 36, name.constData(), size_t(name.size()));
-    putLE(b, 237, Width);
-    putLE(b, 241, Height);
-    putLE(b, 277, int32_t(Refs.size()));
+    ShapeFile::PutLE32(b, 237, Width);
+    ShapeFile::PutLE32(b, 241, Height);
+    ShapeFile::PutLE32(b, 277, int32_t(Refs.size()));
     for (int i = 0; i < Refs.size(); ++i) {
         const int at = HeadSize + RefSize * i;
-        putDouble(b, at, Refs[i].X);
-        putDouble(b, at + 8, Refs[i].Y);
-        putLE(b, at + 16, Refs[i].Column);
-        putLE(b, at + 20, Refs[i].Row);
+        ShapeFile::PutDouble(b, at, Refs[i].X);
+        ShapeFile::PutDouble(b, at + 8, Refs[i].Y);
+        ShapeFile::PutLE32(b, at + 16, Refs[i].Column);
+        ShapeFile::PutLE32(b, at + 20, Refs[i].Row);
     }
     return b;
 }

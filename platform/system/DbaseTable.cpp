@@ -204,6 +204,13 @@ Header parseHeader(const QByteArray& bytes, qint64 size, const QString& name,
     return h;
 }
 
+int fieldIndexOf(const QList<DbaseField>& fields, const QString& name) {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 std::optional<DbaseCodePage> cpgOf(const QString& path) {
     const QString cpg = DbaseCpgFile(path);
     if (cpg.isEmpty())
@@ -367,10 +374,7 @@ DbaseReader::DbaseReader(const QString& path) : m_file(path), m_name(path) {
 }
 
 int DbaseReader::FieldIndex(const QString& name) const {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return fieldIndexOf(m_fields, name);
 }
 
 QString DbaseReader::Value(quint32 number, int field) {
@@ -408,10 +412,7 @@ DbaseEditor::DbaseEditor(const QByteArray& bytes, const QString& name, std::opti
 }
 
 int DbaseEditor::FieldIndex(const QString& name) const {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return fieldIndexOf(m_fields, name);
 }
 
 qint64 DbaseEditor::at(quint32 number, int field) const {
