@@ -9,6 +9,7 @@
 #include "data/FPassword.h"
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
@@ -56,6 +57,7 @@ void FreeProgram() {
     RegisterWindows::reset();
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
+    DrawingLinks::Plotvue = nullptr;
     FreeDrawVlm();
     delete ExportToIn4;
     delete ImportIn4;
@@ -120,6 +122,10 @@ int RunProgram(bool runLoop) {
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
+    DrawingLinks::Plotvue = [] {
+        if (Start)
+            Start->wMapClick();
+    };
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });
     if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {
