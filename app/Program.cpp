@@ -15,12 +15,14 @@
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "map/FPlotvue.h"
+#include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
 #include "register/CommandMap.h"
 #include "register/main/FMain.h"
 #include "register/records/CardBaseUi.h"
+#include "register/records/RecordCommands.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
@@ -107,6 +109,18 @@ int RunProgram(bool runLoop) {
     ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, [] {
         auto* w = new TPlotvue;
         w->Doc().Database = DbConnection::main();
+        w->OpenParcelCard = [](int id) {
+            Dataset* parcels = DM1 ? DM1->QbObject : nullptr;
+            if (!parcels)
+                return false;
+            if (!parcels->isActive())
+                parcels->open();
+            if (!parcels->locate(QStringLiteral("ID_Object"), id))
+                return false;
+            Records::EditParcel(
+                [](const QString& name, const QString& mode) { return RegisterWindows::exec(name, mode); });
+            return true;
+        };
         return w;
     });
     MapDocumentLink::Connect(&g_mapLink);

@@ -8,6 +8,7 @@
 #include "common/ScreenCursors.h"
 #include "common/ShapeFile.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/Prompt.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 #include "shell/FileDialogUi.h"
@@ -402,9 +403,12 @@ void TPlotvue::tbLayerDeleteClick() {
 
 void TPlotvue::infoAt(QPoint p) {
     const MapDocument::InfoResult r = m_doc.InfoAt(p);
-    if (r.What == MapDocument::InfoResult::ParcelCard && OpenParcelCard)
-        OpenParcelCard(r.ID_Object);
-    else if (r.What == MapDocument::InfoResult::Attributes)
+    if (r.What == MapDocument::InfoResult::ParcelCard && OpenParcelCard) {
+        if (!OpenParcelCard(r.ID_Object))
+            Prompt::error(QStringLiteral("Земельный участок ") + m_doc.View.Project.Layers[r.Layer].Name +
+                          QStringLiteral(" № ") + QString::number(r.ID_Object) +
+                          QStringLiteral(" не найден в базе !"));
+    } else if (r.What == MapDocument::InfoResult::Attributes)
         TEditInfo::Open(*this);
 }
 

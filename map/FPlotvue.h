@@ -38,8 +38,9 @@ public:
     // Creates the map-document window when there is none and shows it.
     static TPlotvue* Instance();
 
-    // Opens the parcel card of the register; set by app/.
-    std::function<void(int ID_Object)> OpenParcelCard;
+    // Set by app/: moves the register's parcel query to the parcel and shows its card; false when
+    // the query has no such parcel.
+    std::function<bool(int ID_Object)> OpenParcelCard;
 
     // Controls by their names.
     TMapVlm* MapImage = nullptr;

@@ -1,0 +1,75 @@
+// The map window's information tool on a parcel layer: the register's parcel
+// query is moved to the picked parcel and its card is shown for editing; a
+// parcel the query does not hold is refused, so the window names it.
+#include "app/Program.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "map/FPlotvue.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/system/Registry.h"
+#include "shell/FStart.h"
+#include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+#include "testsupport/TestDb.h"
+#include "testsupport/TestEnv.h"
+
+#include <QDialog>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+void parcelCard(bool postgres) {
+    std::unique_ptr<PgTestDatabase> pg;
+    if (postgres)
+        pg = std::make_unique<PgTestDatabase>();
+    TestEnv env;
+    if (pg) {
+        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
+        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
+        Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "DefaultLogin", pg->user());
+    }
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    ASSERT_EQ(RunProgram(false), 0);
+    struct Free {
+        ~Free() { FreeProgram(); }
+    } freeProgram;
+    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
+
+    RegisterBuilder b(DM2->Connection());
+    const int first = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
+    const int second = b.parcel({.Address = QStringLiteral("вул. Польова, 5"), .ID_State = 0});
+    DM1->QbObject->refresh();
+    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), first));
+
+    Start->wMapClick();
+    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->OpenParcelCard) << "app/ connects the parcel card";
+
+    bool seen = false;
+    modal.expect(QStringLiteral("NewObject"), [&](QDialog* d) {
+        seen = true;
+        EXPECT_EQ(DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger(), second);
+        EXPECT_EQ(DM1->QbObject->state(), Dataset::State::Edit);
+        return d->result();
+    });
+    EXPECT_TRUE(map->OpenParcelCard(second));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_NE(DM1->QbObject->state(), Dataset::State::Edit) << "a closed card leaves no edit behind";
+    EXPECT_FALSE(map->OpenParcelCard(second + 1000));
+    EXPECT_TRUE(modal.unexpected().isEmpty());
+}
+} // namespace
+
+TEST(GuiMapParcelCard, InfoToolOpensTheParcelCardSqlite) {
+    parcelCard(false);
+}
+
+TEST(GuiMapParcelCard, InfoToolOpensTheParcelCardPostgres) {
+    VLM_REQUIRE_PG();
+    parcelCard(true);
+}
