@@ -291,9 +291,12 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> solver;
     bool analysed = false;
     m_iterations = 0;
+    // Kept across the iterations: each one refills the same memory.
+    std::vector<Triplet> triplets;
+    triplets.reserve(obs.size() * 36);
+    Eigen::SparseMatrix<double> normal(dim, dim);
     for (int iter = 0; iter < 5; ++iter) {
-        std::vector<Triplet> triplets;
-        triplets.reserve(obs.size() * 36);
+        triplets.clear();
         Eigen::VectorXd rhs = Eigen::VectorXd::Zero(dim);
         for (const Obs& o : obs) {
             int idx[6];
@@ -343,7 +346,6 @@ void CalcGeodeticData::AdjustSystemRigorous() {
                     triplets.emplace_back(idx[i], idx[j], w * g[i] * g[j]);
             }
         }
-        Eigen::SparseMatrix<double> normal(dim, dim);
         normal.setFromTriplets(triplets.begin(), triplets.end());
         if (!analysed) {
             solver.analyzePattern(normal);
