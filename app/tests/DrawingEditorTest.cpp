@@ -16,15 +16,18 @@
 #include "shell/FStart.h"
 #include "shell/StartData.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestDb.h"
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -111,9 +114,24 @@ void mainRoad(bool postgres) {
     ASSERT_TRUE(DM1->TbPolygon->isActive() && !DM1->TbPolygon->isEmpty());
     DM1->CanEditPoints = true;
 
-    // F6 (mVlmDraw): the editor with the parcel composed. The item runs
-    // as its shortcut runs it.
-    auto pressF6 = [main] { main->Item(QStringLiteral("mVlmDraw"))->trigger(); };
+    // F6 (mVlmDraw): the editor with the parcel composed. The key goes to
+    // the shown frame, whose bar holds the register's menus; its first show
+    // brings the information window.
+    QWidget* frame = main->window();
+    {
+        ScriptedModalRunner modal;
+        modal.expect(QStringLiteral("Info"), [](QDialog*) { return int(QDialog::Rejected); });
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        QApplication::processEvents();
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    auto pressF6 = [frame] {
+        QApplication::setActiveWindow(frame);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+        QTest::keyClick(target, Qt::Key_F6);
+        QApplication::processEvents();
+    };
     pressF6();
     ASSERT_NE(DrawVlm, nullptr);
     TDrawVlm* editor = DrawVlm;
