@@ -56,11 +56,7 @@ TNewGosakt::TNewGosakt(QWidget* parent) : TCardWindow(Gosakts::CardSpec(), paren
     edNamePlace = names.edNamePlace;
 
     const auto edit = [&](const char* caption, const char* name, const char* column) {
-        QLineEdit* e = addEdit(S(caption), QString::fromLatin1(column));
-        e->setObjectName(QString::fromLatin1(name));
-        fields.remove(QString::fromLatin1(column));
-        fields.insert(QString::fromLatin1(name), e);
-        return e;
+        return addNamedEdit(S(caption), QString::fromLatin1(name), QString::fromLatin1(column));
     };
     edit("Серия и номер государственного акта", "BLANK_NUM", "Blank_Num");
     QLineEdit* barcode = edit("Штрих-код", "BARCODE", "Barcode");

@@ -64,11 +64,7 @@ TNewRegCard::TNewRegCard(QWidget* parent) : TCardWindow(RegCardCard::CardSpec(),
         PageControl1->addTab(w, S(caption));
     };
     const auto edit = [&](const char* caption, const char* name, const char* column) {
-        QLineEdit* e = addEdit(S(caption), QString::fromLatin1(column));
-        e->setObjectName(QString::fromLatin1(name));
-        fields.remove(QString::fromLatin1(column));
-        fields.insert(QString::fromLatin1(name), e);
-        return e;
+        return addNamedEdit(S(caption), QString::fromLatin1(name), QString::fromLatin1(column));
     };
     const auto row = [&](const char* caption, QWidget* w, QPushButton* b) {
         auto* r = new QHBoxLayout;

@@ -123,13 +123,18 @@ void TCardWindow::setVisible(bool visible) {
 }
 
 QLineEdit* TCardWindow::addEdit(const QString& label, const QString& column, int maxLength) {
+    return addNamedEdit(label, column, column, maxLength);
+}
+
+QLineEdit* TCardWindow::addNamedEdit(const QString& label, const QString& name, const QString& column,
+                                     int maxLength) {
     auto* edit = new QLineEdit(this);
-    edit->setObjectName(column);
+    edit->setObjectName(name);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     bindEdit(edit, logic.dataset(), column);
     m_form->addRow(label, edit);
-    fields.insert(column, edit);
+    fields.insert(name, edit);
     return edit;
 }
 

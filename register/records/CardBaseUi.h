@@ -50,6 +50,9 @@ public:
 
 protected:
     QLineEdit* addEdit(const QString& label, const QString& column, int maxLength = 0);
+    // An edit whose control name differs from its column; fields know it by that name.
+    QLineEdit* addNamedEdit(const QString& label, const QString& name, const QString& column,
+                            int maxLength = 0);
     QPlainTextEdit* addMemo(const QString& label, const QString& column);
     // A read-only text beside a picker button; returns the text box.
     QLineEdit* addPicked(const QString& label, const QString& editName, QPushButton*& button,
