@@ -485,6 +485,7 @@ private:
     quint64 m_reads = 0; // times the rows were read anew
     // Prepared once and run for every page on PostgreSQL.
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_fetchQueries;
+    quint64 m_fetchGeneration = 0; // the SQLite schema generation they were prepared in
     int m_loadedRows = 0;
     int m_keptRows = 0;
     int m_maxLoadedRows = 0;

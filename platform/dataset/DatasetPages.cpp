@@ -223,6 +223,11 @@ QSqlQuery& Dataset::fetchQuery(const QString& sql, const QHash<QString, QVariant
     const QSqlDatabase db = conn().database();
     const QStringList names = placeholders(sql);
     const bool postgres = conn().dialect().kind() == DbKind::PostgreSQL;
+    if (!postgres && m_fetchGeneration != SqlDialect::sqliteSchemaGeneration()) {
+        // A table changed shape since these were prepared.
+        m_fetchQueries.clear();
+        m_fetchGeneration = SqlDialect::sqliteSchemaGeneration();
+    }
     auto found = std::find_if(m_fetchQueries.begin(), m_fetchQueries.end(),
                               [&](const auto& e) { return e.first == sql; });
     for (int attempt = 0;; ++attempt) {

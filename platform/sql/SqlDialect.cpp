@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
@@ -387,6 +388,33 @@ void deleteLikePattern(void* p) {
 
 // like(pattern, text [, escape]) over code points with Unicode case folding.
 // The pattern is made once while it stays the statement's constant.
+// Statements that change a table's shape move the schema generation, so that
+// statements kept prepared across them are prepared anew (SQLite re-prepares
+// a kept statement by itself, and a result set sized before that would take
+// rows of the new width).
+std::atomic<quint64> g_sqliteSchemaGeneration{0};
+
+int sqliteWatchSchema(void*, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_VTABLE:
+        g_sqliteSchemaGeneration.fetch_add(1, std::memory_order_relaxed);
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
 void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int k = 0; k < argc; ++k)
         if (sqlite3_value_type(argv[k]) == SQLITE_NULL) {
@@ -625,6 +653,7 @@ public:
         // pages spill to the file (and the journal is synced) long before the
         // commit.
         sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        sqlite3_set_authorizer(h, sqliteWatchSchema, nullptr);
     }
 
 private:
@@ -921,6 +950,10 @@ const SqlDialect& SqlDialect::forKind(DbKind kind) {
 }
 
 void SqlDialect::prepareConnection(QSqlDatabase&) const {}
+
+quint64 SqlDialect::sqliteSchemaGeneration() {
+    return g_sqliteSchemaGeneration.load(std::memory_order_relaxed);
+}
 
 bool SqlDialect::isReservedWord(const QString& word) {
     return reservedWords().contains(word.toLower());

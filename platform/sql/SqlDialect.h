@@ -119,4 +119,9 @@ public:
     // Called once on a freshly opened connection: registers the collation and
     // the LIKE function on SQLite, sets the session's time zone on PostgreSQL.
     virtual void prepareConnection(QSqlDatabase& db) const;
+
+    // Moves whenever an SQLite connection of this process prepares a
+    // statement that adds, changes or drops a table or view: statements kept
+    // prepared from an earlier generation are to be prepared again.
+    static quint64 sqliteSchemaGeneration();
 };

@@ -953,3 +953,24 @@ TEST_P(DatasetConformance, KeptRowsStayLoadedUntilReleased) {
 VLM_DATASET_BACKENDS(DatasetConformance);
 
 } // namespace
+
+// A column added while a dataset is open: its refreshes prepare the kept
+// statements again and show the new column with the rest.
+TEST_P(DatasetConformance, RefreshAfterColumnAddedToAnOpenTable) {
+    Dataset ds;
+    person(ds);
+    ds.setIndexFieldNames("Name");
+    ds.open();
+    ds.refresh();
+    exec("ALTER TABLE Person ADD Note2 " + conn().dialect().columnType(SqlType::VarChar, 40));
+    exec("UPDATE Person SET Note2 = 'n' || Name");
+    for (int i = 0; i < 3; ++i) {
+        ds.refresh();
+        ds.first();
+        EXPECT_EQ(ds.fieldByName("Name").AsString(), "Іваненко");
+        ds.last();
+        EXPECT_EQ(ds.fieldByName("Name").AsString(), "Шевчук");
+    }
+    ds.first();
+    EXPECT_EQ(ds.fieldByName("Note2").AsString(), "nІваненко");
+}
