@@ -173,14 +173,75 @@ Sheet Build(MapDocument& doc) {
     return sheet;
 }
 
-std::shared_ptr<ReportMemoryDataSource> DataSource(const Sheet& sheet) {
-    auto source = std::make_shared<ReportMemoryDataSource>(
-        QStringList{QStringLiteral("Number"), QStringLiteral("Name"), QStringLiteral("X"),
-                    QStringLiteral("Y"), QStringLiteral("W"), QStringLiteral("H"), QStringLiteral("Len"),
-                    QStringLiteral("DCut"), QStringLiteral("CutIn")});
-    for (const Row& r : sheet.Rows)
-        source->addRow({r.Number, QString(), r.X, r.Y, r.W, r.H, r.Len, r.DCut, r.CutIn});
-    return source;
+namespace {
+// The rows as a report cursor, read where they lie.
+class SheetSource : public ReportDataSource {
+public:
+    explicit SheetSource(QVector<Row> rows) : m_rows(std::move(rows)) {}
+
+    void first() override {
+        m_pos = 0;
+        m_bof = true;
+    }
+    void next() override {
+        if (m_pos < m_rows.size())
+            ++m_pos;
+        m_bof = false;
+    }
+    void prior() override {
+        m_bof = m_pos == 0;
+        if (m_pos > 0)
+            --m_pos;
+    }
+    bool eof() const override { return m_pos >= m_rows.size(); }
+    bool bof() const override { return m_bof; }
+    bool hasField(const QString& name) const override { return column(name) >= 0; }
+    QVariant fieldValue(const QString& name) const override {
+        if (m_pos >= m_rows.size())
+            return QVariant();
+        const Row& r = m_rows[m_pos];
+        switch (column(name)) {
+        case 0:
+            return r.Number;
+        case 1:
+            return QString();
+        case 2:
+            return r.X;
+        case 3:
+            return r.Y;
+        case 4:
+            return r.W;
+        case 5:
+            return r.H;
+        case 6:
+            return r.Len;
+        case 7:
+            return r.DCut;
+        case 8:
+            return r.CutIn;
+        default:
+            return QVariant();
+        }
+    }
+    int recordCount() const override { return int(m_rows.size()); }
+
+private:
+    static int column(const QString& name) {
+        static const QStringList names = {
+            QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("x"),
+            QStringLiteral("y"),      QStringLiteral("w"),    QStringLiteral("h"),
+            QStringLiteral("len"),    QStringLiteral("dcut"), QStringLiteral("cutin")};
+        return int(names.indexOf(name.toLower()));
+    }
+
+    QVector<Row> m_rows;
+    qsizetype m_pos = 0;
+    bool m_bof = true;
+};
+} // namespace
+
+std::shared_ptr<ReportDataSource> DataSource(const Sheet& sheet) {
+    return std::make_shared<SheetSource>(sheet.Rows);
 }
 
 void Print(MapDocument& doc) {

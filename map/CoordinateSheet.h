@@ -6,7 +6,7 @@
 #include <memory>
 
 class MapDocument;
-class ReportMemoryDataSource;
+class ReportDataSource;
 
 // The coordinate sheet of the selected map objects: one row per vertex with
 // the lengths and angles of the segments and the totals over all objects,
@@ -60,7 +60,7 @@ Sheet Build(MapDocument& doc);
 QVector<Part> ReadObjectParts(MapDocument& doc, int layer, int object);
 
 // The rows as the template reads them: Number, Name, X, Y, W, H, Len, DCut, CutIn.
-std::shared_ptr<ReportMemoryDataSource> DataSource(const Sheet& sheet);
+std::shared_ptr<ReportDataSource> DataSource(const Sheet& sheet);
 
 // Builds the sheet, sets "XMin", "YMin", "XMax", "YMax", "Area" and
 // "Perimetr", and shows the template of the working folder's "Reports".
