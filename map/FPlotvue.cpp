@@ -33,6 +33,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -84,7 +85,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     m_doc.WorkFolder = StartData().WorkPath.trimmed().isEmpty() ? QDir::currentPath() : StartData().WorkPath;
     const QString temp = MapFunctions::RegReadString(QStringLiteral("\\SOFTWARE\\Velmora 6"),
                                                      QStringLiteral("TempDir"), QString());
-    m_doc.LayerFolder = temp.isEmpty() ? QDir::currentPath() : temp;
+    m_doc.LayerFolder = temp.isEmpty() ? m_doc.WorkFolder : temp;
     m_doc.DrawProgress = [this](double lower, double upper) { DrawProgress(lower, upper); };
     m_doc.AskNewPictureLayer = [this]() -> QString {
         TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveDialog"));
@@ -436,6 +437,10 @@ void TPlotvue::infoAt(QPoint p) {
 }
 
 bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Close) {
+        CommandGuard::run([this] { CloseDocument(); });
+        return false;
+    }
     if (watched == LVLayer && event->type() == QEvent::Enter)
         showPanel(true);
     if (watched == MapLayersPanel && event->type() == QEvent::Leave)
@@ -691,6 +696,10 @@ void TPlotvue::CloseDocument() {
 
 void TPlotvue::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // In the main frame the window's frame is closed, not the window, and
+    // the frame keeps it minimised: the document is kept on the way.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !m_activated)
+        sub->installEventFilter(this);
     FormActivate();
 }
 

@@ -17,6 +17,8 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -324,4 +326,30 @@ TEST(GuiPlotvue, DocumentRoad) {
     welcome->BtnNew->click();
     ASSERT_TRUE(frame.window);
     EXPECT_EQ(frame.window->windowTitle(), QStringLiteral("NoName.pvx"));
+    delete frame.window;
+
+    // In the main frame, which keeps its children minimised when their
+    // frame is closed, closing saves the document too.
+    struct KeepMinimised : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            static_cast<QWidget*>(watched)->showMinimized();
+            return true;
+        }
+    } keep;
+    QMdiArea area;
+    auto* mdi = new TPlotvue;
+    QMdiSubWindow* sub = area.addSubWindow(mdi);
+    sub->installEventFilter(&keep);
+    area.show();
+    sub->show();
+    ASSERT_EQ(mdi->Doc().DocumentPath, doc);
+    mdi->Doc().MoveViewCentre(1070, 2035);
+    sub->close();
+    EXPECT_TRUE(sub->isMinimized());
+    QFile file(doc);
+    file.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(file.readAll().contains("\r\nX=1070\r\nY=2035\r\n"));
 }
