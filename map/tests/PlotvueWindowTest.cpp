@@ -1,10 +1,12 @@
 // The map-document window, offscreen: the user's main road from opening the
 // window through layers, tools and the attribute panel.
 #include "MapFixture.h"
+#include "common/MapFunctionsSystem.h"
 #include "common/MapVlmUi.h"
 #include "map/EdInfo.h"
 #include "map/FFirstOpen.h"
 #include "map/FPlotvue.h"
+#include "map/MapDocumentFile.h"
 #include "platform/report/ReportPrepared.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/ReportRunner.h"
@@ -214,7 +216,11 @@ TEST(GuiPlotvue, DocumentRoad) {
     TFirstOpen* welcome = TFirstOpen::Instance();
     welcome->close();
 
-    // No last document: the welcome window, its last-document button empty.
+    // A last document that is gone: the welcome window, its last-document
+    // button empty.
+    MapFunctions::RegWriteString(MapDocumentFile::RegistryKey(),
+                                 QLatin1String(MapDocumentFile::LastDocumentValue),
+                                 f.path(QStringLiteral("gone.pvx")));
     PlotvueDocumentLink().ShowWindow();
     ASSERT_TRUE(frame.window);
     TPlotvue* w = frame.window;
