@@ -378,9 +378,11 @@ void ParseDocument(MapDocument& doc, const QByteArray& bytes) {
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
-    // A layer block takes its "Layer=" line and at least one more: a count
-    // beyond what the lines can hold is no real count.
-    const int maxLayers = int(lines.size() / 2);
+    // Every layer of a document has its block, which starts with a "Layer="
+    // line: a count beyond the blocks the file can hold is no real count.
+    int maxLayers = 0;
+    for (const QString& l : lines)
+        maxLayers += split(l).first == QLatin1String("Layer");
     int active = 0;
     const qsizetype n = lines.size();
     for (qsizetype i = 0; i < n; ++i) {

@@ -135,7 +135,7 @@ TEST(MapDocumentFile, HeaderValuesAndHostileDocuments) {
         {"empty numbers read 1", "X=\nY=\nScale=\n", 0, 0, 100000, 1, 1},
         {"comma decimals", "X=1040,5\nY=2020,25\nScale=1000,0\n", 0, 0, 100, 1040.5, 2020.25},
         {"unreadable number keeps default", "X=1,2,3\nScale=-5\n", 0, 0, 0, 1, 0},
-        {"huge count is capped", "LayersCount=2000000000\n" + block, 3, 0, 0, 0, 0},
+        {"huge count is capped", "LayersCount=2000000000\n" + block + "Layer=2\n{\n}\n", 2, 0, 0, 0, 0},
         {"count past 32 bits", "LayersCount=99999999999\n" + block, 0, 0, 0, 0, 0},
         {"block past the count reads as header", "LayersCount=1\nLayer=2\n{\n   MtMinX=55\n}\n", 1, 0, 0, 55,
          0},
