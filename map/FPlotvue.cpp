@@ -732,7 +732,8 @@ void TPlotvue::N20Click() {
 
 void TPlotvue::N54Click() {
     TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveDialog1"));
-    d.DefaultExt = QStringLiteral("*.wmf;*.emf;*.bmp;*.jpg");
+    // A name typed without a suffix takes the first format's.
+    d.DefaultExt = QStringLiteral("wmf");
     d.Filter =
         QStringLiteral("Все форматы (*.wmf,*.emf,*.bmp,*.jpg)|*.wmf;*.emf;*.bmp;*.jpg|Windows Meta Files "
                        "(*.wmf)|*.wmf|Extended Windows Meta Files (*.emf)|*.emf|BitMap Files "
@@ -788,7 +789,7 @@ namespace {
 // A template chosen from the working folder's "Reports"; empty when none.
 QString chooseTemplate() {
     TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenDialog1"));
-    d.DefaultExt = QStringLiteral("*.frf");
+    d.DefaultExt = QStringLiteral("frf");
     d.InitialDir = QDir(StartData().WorkPath).filePath(QStringLiteral("Reports"));
     d.Filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
     return d.Execute() && QFileInfo(d.FileName).isFile() ? d.FileName : QString();
