@@ -72,7 +72,7 @@ double sheet(int vertices, int runs) {
         [&] {
             CoordinateSheet::Sheet s;
             CoordinateSheet::AddShape(s, {part});
-            source = CoordinateSheet::DataSource(s);
+            source = CoordinateSheet::DataSource(std::move(s));
             // Every row read as the template reads it.
             double sum = 0;
             for (source->first(); !source->eof(); source->next())
@@ -94,6 +94,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     bool ok = report("renumbering \"ID\"", renumber(dir.path(), 1000, 20), renumber(dir.path(), 100000, 3));
-    ok = report("coordinate sheet", sheet(1000, 50), sheet(100000, 5)) && ok;
+    ok = report("coordinate sheet", sheet(1000, 50), sheet(100000, 10)) && ok;
     return ok ? 0 : 1;
 }

@@ -52,7 +52,10 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
         const qsizetype n = v.size();
         if (n == 0)
             continue;
-        QVector<Row> rows(n);
+        // The part's rows, filled where they stay.
+        const qsizetype base = sheet.Rows.size();
+        sheet.Rows.resize(base + n);
+        Row* const rows = sheet.Rows.data() + base;
         long double area = 0;
         double perimeter = 0;
         qsizetype ring = -1; // the ring's first vertex; -1 while none is known
@@ -101,7 +104,6 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
             r.W = v[i].W;
             r.H = v[i].H;
         }
-        sheet.Rows += rows;
     }
 }
 
@@ -240,12 +242,12 @@ private:
 };
 } // namespace
 
-std::shared_ptr<ReportDataSource> DataSource(const Sheet& sheet) {
-    return std::make_shared<SheetSource>(sheet.Rows);
+std::shared_ptr<ReportDataSource> DataSource(Sheet sheet) {
+    return std::make_shared<SheetSource>(std::move(sheet.Rows));
 }
 
 void Print(MapDocument& doc) {
-    const Sheet sheet = Build(doc);
+    Sheet sheet = Build(doc);
     TReportRunner& runner = ReportRunner();
     runner.SetReportVariable(QStringLiteral("XMin"), sheet.XMin);
     runner.SetReportVariable(QStringLiteral("YMin"), sheet.YMin);
@@ -254,7 +256,7 @@ void Print(MapDocument& doc) {
     runner.SetReportVariable(QStringLiteral("Area"), sheet.Area);
     runner.SetReportVariable(QStringLiteral("Perimetr"), sheet.Perimetr);
     ReportEngine& engine = runner.frReport();
-    engine.setDataSource(kDataset, DataSource(sheet));
+    engine.setDataSource(kDataset, DataSource(std::move(sheet)));
     const QString path =
         QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf"));
     try {

@@ -60,7 +60,7 @@ Sheet Build(MapDocument& doc);
 QVector<Part> ReadObjectParts(MapDocument& doc, int layer, int object);
 
 // The rows as the template reads them: Number, Name, X, Y, W, H, Len, DCut, CutIn.
-std::shared_ptr<ReportDataSource> DataSource(const Sheet& sheet);
+std::shared_ptr<ReportDataSource> DataSource(Sheet sheet);
 
 // Builds the sheet, sets "XMin", "YMin", "XMax", "YMax", "Area" and
 // "Perimetr", and shows the template of the working folder's "Reports".
