@@ -506,9 +506,17 @@ void WriteDocument(MapDocument& doc, const QString& path) {
     }
     if (!f.commit())
         fail(f.errorString());
-    for (int layer : writtenLayers(doc))
-        if (layer >= 0)
+    // The document is saved: a table that cannot be renumbered is told,
+    // and the other tables are still renumbered.
+    for (int layer : writtenLayers(doc)) {
+        if (layer < 0)
+            continue;
+        try {
             renumber(doc, layer, folder);
+        } catch (const VlmError& e) {
+            Prompt::error(e.message());
+        }
+    }
 }
 
 bool RenumberLayerIds(MapDocument& doc, int layer) {

@@ -42,7 +42,8 @@ int ReadDocument(MapDocument& doc, const QString& path);
 
 // Writes the document whole or not at all: a failed write leaves the
 // previous file as it was, makes no other file and throws VlmError naming
-// the path. Then renumbers each written layer's attribute table.
+// the path. Then renumbers each written layer's attribute table; a table
+// that cannot be renumbered is told and does not undo the save.
 void WriteDocument(MapDocument& doc, const QString& path);
 
 // The layer's attribute table ("ID" of every record set to its record

@@ -290,6 +290,21 @@ TEST(MapDocumentFile, SavingRenumbersOnlyEditableTablesOfTheLayerFolder) {
             QFile::copy(inside, f.dir.filePath(QStringLiteral("renumbered.dbf")));
     }
     // Another reader sees the renumbered table (alone, so all its records count).
+    // A damaged table is told; the document is saved all the same.
+    {
+        QFile dbf(inside);
+        ASSERT_TRUE(dbf.open(QIODevice::WriteOnly));
+        dbf.write("not a table");
+    }
+    MapDocument d;
+    d.LayerFolder = f.layers;
+    openLayer(d, QStringLiteral("plots.shp"));
+    QFile::remove(f.doc);
+    f.prompt.expect(inside);
+    WriteDocument(d, f.doc);
+    EXPECT_EQ(f.prompt.pending(), 0);
+    EXPECT_TRUE(QFileInfo(f.doc).isFile());
+
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     ASSERT_FALSE(ogrinfo.isEmpty()) << "ogrinfo is not installed: install gdal-bin";
     QProcess p;
