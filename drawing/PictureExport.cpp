@@ -143,7 +143,9 @@ void WriteSvg(const VectorPicture& picture, const QString& fileName) {
     }
 }
 
-QString ExportPicture(std::shared_ptr<const VectorPicture> source, const QString& fileName) {
+QString WriteFormats(const QString& fileName,
+                     const std::function<std::shared_ptr<const VectorPicture>()>& page,
+                     const std::function<QImage()>& bitmap) {
     const Target t = TargetFor(fileName);
     switch (t.format) {
     case Format::None:
@@ -151,13 +153,13 @@ QString ExportPicture(std::shared_ptr<const VectorPicture> source, const QString
                                       "файл %1 не записан")
                            .arg(fileName));
     case Format::Svg:
-        WriteSvg(*ExportMetafile(std::move(source)), t.fileName);
+        WriteSvg(*page(), t.fileName);
         break;
     case Format::Bmp:
-        writeWhole(t.fileName, BmpBytes(ExportBitmap(std::move(source))));
+        writeWhole(t.fileName, BmpBytes(bitmap()));
         break;
     case Format::Jpeg: {
-        const QImage rgb = ExportBitmap(std::move(source)).convertToFormat(QImage::Format_RGB888);
+        const QImage rgb = bitmap().convertToFormat(QImage::Format_RGB888);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
@@ -172,6 +174,12 @@ QString ExportPicture(std::shared_ptr<const VectorPicture> source, const QString
     }
     }
     return t.fileName;
+}
+
+QString ExportPicture(std::shared_ptr<const VectorPicture> source, const QString& fileName) {
+    return WriteFormats(
+        fileName, [&source] { return std::shared_ptr<const VectorPicture>(ExportMetafile(source)); },
+        [&source] { return ExportBitmap(source); });
 }
 
 std::shared_ptr<const VectorPicture> PictureFromSvgFile(const QString& fileName) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class PictureComposer;
@@ -48,6 +49,12 @@ QByteArray BmpBytes(const QImage& image);
 // writes nothing) or when the file cannot be written (an older file of that
 // name is then left as it was).
 QString ExportPicture(std::shared_ptr<const VectorPicture> source, const QString& fileName);
+// The same rule for any picture: `page` gives what an SVG file holds,
+// `bitmap` what a BMP or JPEG file holds; each is asked for only when its
+// format is written.
+QString WriteFormats(const QString& fileName,
+                     const std::function<std::shared_ptr<const VectorPicture>()>& page,
+                     const std::function<QImage()>& bitmap);
 
 // The picture the editor shows after a composition: the composed picture,
 // or the blank page when the picture display is off.

@@ -1,6 +1,10 @@
 #include "map/FPlotvue.h"
 
+#include "map/CoordinateSheet.h"
 #include "map/EdInfo.h"
+#include "map/FFirstOpen.h"
+#include "map/MapDocumentFile.h"
+#include "map/MapReport.h"
 
 #include "common/MapFunctionsSystem.h"
 #include "common/MapFunctionsText.h"
@@ -11,14 +15,17 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
+#include "platform/report/ReportDesignerUi.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Help.h"
+#include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -26,6 +33,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,7 +85,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     m_doc.WorkFolder = StartData().WorkPath.trimmed().isEmpty() ? QDir::currentPath() : StartData().WorkPath;
     const QString temp = MapFunctions::RegReadString(QStringLiteral("\\SOFTWARE\\Velmora 6"),
                                                      QStringLiteral("TempDir"), QString());
-    m_doc.LayerFolder = temp.isEmpty() ? QDir::currentPath() : temp;
+    m_doc.LayerFolder = temp.isEmpty() ? m_doc.WorkFolder : temp;
     m_doc.DrawProgress = [this](double lower, double upper) { DrawProgress(lower, upper); };
     m_doc.AskNewPictureLayer = [this]() -> QString {
         TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveDialog"));
@@ -177,14 +186,19 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     }
     setStatusBar(bar);
 
-    // Menus: "Слой", "Вид" and "Окна" with what this window does; "?" help.
+    // Menus: "Проект", "Слой", "Поиск", "Правка", "Вид", "Печать", "Окна"
+    // and "?" help.
+    menuBar()->addMenu(QStringLiteral("Проект"))->setObjectName(QStringLiteral("nFile"));
     QMenu* layer = menuBar()->addMenu(QStringLiteral("Слой"));
     layer->addAction(tbLayerInsert);
     layer->addAction(tbLayerDelete);
+    menuBar()->addMenu(QStringLiteral("Поиск"))->setObjectName(QStringLiteral("menuSearch"));
+    menuBar()->addMenu(QStringLiteral("Правка"))->setObjectName(QStringLiteral("menuEdit"));
     QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
     view->addAction(TbViewLayers);
     view->addAction(tbZoomOut);
     view->addAction(tbZoomIn);
+    menuBar()->addMenu(QStringLiteral("Печать"))->setObjectName(QStringLiteral("menuPrint"));
     QMenu* windows = menuBar()->addMenu(QStringLiteral("Окна"));
     const std::pair<const char*, const char*> items[] = {
         {"N95", "wCertificate"}, {"N116", "wObject"},  {"N117", "wTechDoc"}, {"N123", "wGosAkt"},
@@ -207,6 +221,9 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     QAction* nHelp = help->addAction(QStringLiteral("Помощь"));
     nHelp->setObjectName(QStringLiteral("nHelp"));
     connect(nHelp, &QAction::triggered, this, [] { Help::ShowTopic(QStringLiteral("projects")); });
+    nAbout = help->addAction(QStringLiteral("О программе..."));
+    nAbout->setObjectName(QStringLiteral("nAbout"));
+    buildDocumentMenus();
 
     auto guarded = [this](QAction* a, std::function<void()> f) {
         connect(a, &QAction::triggered, this, [f] { CommandGuard::run(f); });
@@ -266,7 +283,14 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     UpdateToolButtons();
 }
 
-TPlotvue::~TPlotvue() = default;
+TPlotvue::~TPlotvue() {
+    // The document is kept as on closing; no window is left to ask, so a
+    // new document is saved only once it has a path.
+    CommandGuard::run([this] {
+        if (!m_doc.DocumentPath.isEmpty())
+            SaveDocument();
+    });
+}
 
 TPlotvue* TPlotvue::Instance() {
     return g_plotvue;
@@ -413,6 +437,10 @@ void TPlotvue::infoAt(QPoint p) {
 }
 
 bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Close) {
+        CommandGuard::run([this] { CloseDocument(); });
+        return false;
+    }
     if (watched == LVLayer && event->type() == QEvent::Enter)
         showPanel(true);
     if (watched == MapLayersPanel && event->type() == QEvent::Leave)
@@ -501,4 +529,293 @@ void PlotvueDocumentLink::DrawPolygonShadow(Canvas& canvas, const QPolygon& poin
 
 double PlotvueDocumentLink::DecodeShapeCoordinate(double value, int axis) const {
     return g_plotvue && g_plotvue->Doc().Decode ? g_plotvue->Doc().Decode(value, axis) : value;
+}
+
+// ---- Documents
+
+void TPlotvue::buildDocumentMenus() {
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> f,
+                       const QKeySequence& key = QKeySequence()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        if (f)
+            connect(a, &QAction::triggered, this, [f] { CommandGuard::run(f); });
+        return a;
+    };
+    QMenu* project = findChild<QMenu*>(QStringLiteral("nFile"));
+    nFileNew = item(project, "nFileNew", QStringLiteral("Новый..."), [this] { nFileNewClick(); });
+    nFileOpen = item(
+        project, "nFileOpen", QStringLiteral("Открыть..."), [this] { nFileOpenClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_O));
+    nFileSave = item(
+        project, "nFileSave", QStringLiteral("Сохранить"), [this] { nFileSaveClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    N20 = item(project, "N20", QStringLiteral("Сохранить как..."), [this] { N20Click(); });
+    project->addSeparator();
+    N54 = item(project, "N54", QStringLiteral("Экспорт..."), [this] { N54Click(); });
+    N25 = item(
+        project, "N25", QStringLiteral("Печать..."), [this] { N25Click(); },
+        QKeySequence(Qt::CTRL | Qt::Key_P));
+    project->addSeparator();
+    N27 = item(project, "N27", QStringLiteral("Выход"), nullptr);
+    connect(tbOpenProject, &QAction::triggered, this,
+            [this] { CommandGuard::run([this] { nFileOpenClick(); }); });
+    connect(tbSaveProject, &QAction::triggered, this,
+            [this] { CommandGuard::run([this] { nFileSaveClick(); }); });
+
+    QMenu* search = findChild<QMenu*>(QStringLiteral("menuSearch"));
+    N121 = item(
+        search, "N121", QStringLiteral("Быстрый поиск"), [this] { N121Click(); }, QKeySequence(Qt::Key_F7));
+    N35 = item(
+        search, "N35", QStringLiteral("Найти..."), [this] { N35Click(); },
+        QKeySequence(Qt::CTRL | Qt::Key_F));
+    N57 = item(
+        search, "N57", QStringLiteral("Продолжить поиск"), [this] { N57Click(); },
+        QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(search, &QMenu::aboutToShow, this, [this] { UpdateConnectedItems(); });
+
+    QMenu* edit = findChild<QMenu*>(QStringLiteral("menuEdit"));
+    mObjectDelete = item(
+        edit, "mObjectDelete", QStringLiteral("Удалить"), [this] { mObjectDeleteClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_D));
+    nEditInfo = item(
+        edit, "nEditInfo", QStringLiteral("Параметров"), [this] { nEditInfoClick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_A));
+    nSnap = item(
+        edit, "nSnap", QStringLiteral("Прилипание"), [this] { nSnapClick(); },
+        QKeySequence(Qt::ALT | Qt::Key_S));
+    nSnap->setCheckable(true);
+    nSnap->setChecked(true);
+    // The snap button of the points tool bar, which is never shown.
+    TBPointsSnap = new QAction(this);
+    TBPointsSnap->setObjectName(QStringLiteral("TBPointsSnap"));
+    TBPointsSnap->setCheckable(true);
+    TBPointsSnap->setChecked(true);
+    connect(edit, &QMenu::aboutToShow, this, [this] { menuEditClick(); });
+    menuEditClick();
+
+    QMenu* print = findChild<QMenu*>(QStringLiteral("menuPrint"));
+    N130 = item(print, "N130", QStringLiteral("Открыть"), [this] { N130Click(); });
+    N131 = item(print, "N131", QStringLiteral("Изменить"), [this] { N131Click(); });
+    N132 = item(print, "N132", QStringLiteral("Создать"), nullptr);
+    N132->setEnabled(false);
+    print->addSeparator();
+    N135 = item(print, "N135", QStringLiteral("План"), [this] { N135Click(); });
+    N134 = item(
+        print, "N134", QStringLiteral("Ведомость координат"), [this] { N134Click(); },
+        QKeySequence(Qt::CTRL | Qt::Key_T));
+    UpdateConnectedItems();
+}
+
+void TPlotvue::UpdateConnectedItems() {
+    N25->setEnabled(bool(PrintLayout));
+    N121->setEnabled(bool(QuickFind));
+    N35->setEnabled(bool(FindWindow));
+    N57->setEnabled(bool(FindNext));
+}
+
+void TPlotvue::setupView() {
+    m_doc.SetupView(MapImage->width(), MapImage->height(), 2540.0 / std::max(1, MapImage->logicalDpiX()));
+}
+
+void TPlotvue::showDocument() {
+    setWindowTitle(m_doc.DocumentPath.isEmpty() ? QStringLiteral("NoName.pvx") : m_doc.DocumentPath);
+    RebuildLayerList();
+    if (m_doc.HasLayers())
+        ShowActiveLayer(m_doc.View.Project.ActiveLayer);
+    setupView();
+    Redraw();
+}
+
+void TPlotvue::FormActivate() {
+    if (!m_activated) {
+        m_activated = true;
+        const QString last = MapDocumentFile::LastDocument();
+        if (!last.isEmpty() && QFileInfo(last).isFile())
+            CommandGuard::run([this, last] { OpenDocument(last); });
+        else
+            TFirstOpen::Instance()->ShowWelcome();
+    }
+    UpdateToolButtons();
+}
+
+bool TPlotvue::OpenDocument(const QString& path) {
+    if (MapDocumentFile::ReadDocument(m_doc, path) != 1)
+        return false;
+    showDocument();
+    return true;
+}
+
+int TPlotvue::OpenDocumentDialog() {
+    TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenProjectDialog"));
+    d.Title = QStringLiteral("Открыть Plotvue проект");
+    d.Filter = QStringLiteral("Plotvue projects (*.pvx)|*.pvx");
+    d.DefaultExt = QStringLiteral("pvx");
+    if (!d.Execute() || !QFileInfo(d.FileName).isFile() ||
+        d.FileName.right(3).toUpper() != QLatin1String("PVX"))
+        return 0;
+    return MapDocumentFile::ReadDocument(m_doc, d.FileName);
+}
+
+bool TPlotvue::SaveDocumentAsDialog() {
+    TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveProjectDialog"));
+    d.Title = QStringLiteral("Сохранить Plotvue проект");
+    d.Filter = QStringLiteral("Plotvue projects (*.pvx)|*.pvx");
+    d.DefaultExt = QStringLiteral("pvx");
+    if (!d.Execute())
+        return false;
+    if (QFileInfo::exists(d.FileName) &&
+        Prompt::message(MsgType::Warning,
+                        QStringLiteral("Проект ") + d.FileName +
+                            QStringLiteral(" уже существует, перезаписать ?"),
+                        MbYes | MbNo) != MbYes)
+        return false;
+    MapDocumentFile::WriteDocument(m_doc, d.FileName);
+    MapDocumentFile::ReadDocument(m_doc, d.FileName);
+    showDocument();
+    return true;
+}
+
+bool TPlotvue::SaveDocument() {
+    if (m_doc.DocumentPath.isEmpty())
+        return SaveDocumentAsDialog();
+    MapDocumentFile::WriteDocument(m_doc, m_doc.DocumentPath);
+    return true;
+}
+
+void TPlotvue::CloseDocument() {
+    if (m_doc.DocumentPath.isEmpty() && !m_doc.HasLayers())
+        return;
+    if (!SaveDocument() && m_doc.DocumentPath.isEmpty()) {
+        // The new document that was not saved is let go.
+        MapDocumentFile::NewDocument(m_doc);
+        RebuildLayerList();
+    }
+}
+
+void TPlotvue::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // In the main frame the window's frame is closed, not the window, and
+    // the frame keeps it minimised: the document is kept on the way.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !m_activated)
+        sub->installEventFilter(this);
+    FormActivate();
+}
+
+void TPlotvue::closeEvent(QCloseEvent* event) {
+    CommandGuard::run([this] { CloseDocument(); });
+    QMainWindow::closeEvent(event);
+}
+
+// ---- "Проект"
+
+void TPlotvue::nFileNewClick() {
+    if (!m_doc.DocumentPath.isEmpty() && m_doc.HasLayers())
+        SaveDocument();
+    MapDocumentFile::NewDocument(m_doc);
+    showDocument();
+}
+
+void TPlotvue::nFileOpenClick() {
+    if (OpenDocumentDialog() == 1)
+        showDocument();
+}
+
+void TPlotvue::nFileSaveClick() {
+    SaveDocument();
+}
+
+void TPlotvue::N20Click() {
+    SaveDocumentAsDialog();
+}
+
+void TPlotvue::N54Click() {
+    TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveDialog1"));
+    // A name typed without a suffix takes the first format's.
+    d.DefaultExt = QStringLiteral("wmf");
+    d.Filter =
+        QStringLiteral("Все форматы (*.wmf,*.emf,*.bmp,*.jpg)|*.wmf;*.emf;*.bmp;*.jpg|Windows Meta Files "
+                       "(*.wmf)|*.wmf|Extended Windows Meta Files (*.emf)|*.emf|BitMap Files "
+                       "(*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg");
+    if (d.Execute())
+        MapReport::ExportMapPicture(m_doc, d.FileName);
+}
+
+void TPlotvue::N25Click() {
+    if (PrintLayout)
+        PrintLayout();
+}
+
+// ---- "Поиск"
+
+void TPlotvue::N121Click() {
+    if (QuickFind)
+        QuickFind();
+}
+
+void TPlotvue::N35Click() {
+    if (FindWindow)
+        FindWindow();
+}
+
+void TPlotvue::N57Click() {
+    if (FindNext)
+        FindNext();
+}
+
+// ---- "Правка"
+
+void TPlotvue::menuEditClick() {
+    mObjectDelete->setEnabled(PBPick->isChecked() && !m_doc.Selection.isEmpty());
+}
+
+void TPlotvue::mObjectDeleteClick() {
+    if (PBPick->isChecked() && !m_doc.Selection.isEmpty() && DeleteSelectedObjects)
+        DeleteSelectedObjects();
+}
+
+void TPlotvue::nEditInfoClick() {
+    Prompt::information(QStringLiteral("Выберите режим выбора объектов"));
+}
+
+void TPlotvue::nSnapClick() {
+    TBPointsSnap->setChecked(nSnap->isChecked());
+}
+
+// ---- "Печать"
+
+namespace {
+// A template chosen from the working folder's "Reports"; empty when none.
+QString chooseTemplate() {
+    TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenDialog1"));
+    d.DefaultExt = QStringLiteral("frf");
+    d.InitialDir = QDir(StartData().WorkPath).filePath(QStringLiteral("Reports"));
+    d.Filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
+    return d.Execute() && QFileInfo(d.FileName).isFile() ? d.FileName : QString();
+}
+} // namespace
+
+void TPlotvue::N130Click() {
+    const QString file = chooseTemplate();
+    if (!file.isEmpty())
+        MapReport::PrintMapReport(m_doc, file, false);
+}
+
+void TPlotvue::N131Click() {
+    const QString file = chooseTemplate();
+    if (file.isEmpty())
+        return;
+    ReportEngine& engine = ReportRunner().frReport();
+    engine.loadFromFile(file);
+    ReportDesigner::design(engine, this);
+}
+
+void TPlotvue::N134Click() {
+    CoordinateSheet::Print(m_doc);
+}
+
+void TPlotvue::N135Click() {
+    MapReport::PrintMapReport(m_doc, QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/План.frf")),
+                              false);
 }

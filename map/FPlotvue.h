@@ -77,9 +77,80 @@ public:
     void tbLayerDeleteClick();
     void tbOpenImageClick();
 
+    // ---- Documents
+    // The first activation in a run opens the last document, else shows the
+    // welcome window; every activation updates the tool buttons.
+    void FormActivate();
+    // Reads the document and shows it: layer list, active layer, view,
+    // drawing. False when it was not read (no such file).
+    bool OpenDocument(const QString& path);
+    // The open dialog; 1 when a ".pvx" document was chosen and read.
+    int OpenDocumentDialog();
+    // The save-as dialog: asks before replacing a document, writes it and
+    // reads it back under its new name. False when nothing was saved.
+    bool SaveDocumentAsDialog();
+    // "Сохранить": to the document's path, else through the save-as dialog.
+    bool SaveDocument();
+    // On closing: a document with a path is saved; a new one with layers
+    // is offered to the save-as dialog, and a cancel discards it.
+    void CloseDocument();
+
+    // ---- Menu commands
+    void nFileNewClick();
+    void nFileOpenClick();
+    void nFileSaveClick();
+    void N20Click();
+    void N54Click();
+    void N25Click();
+    void N121Click();
+    void N35Click();
+    void N57Click();
+    void menuEditClick();
+    void mObjectDeleteClick();
+    void nEditInfoClick();
+    void nSnapClick();
+    void N130Click();
+    void N131Click();
+    void N134Click();
+    void N135Click();
+
+    // Windows built elsewhere, set when they exist; until then their
+    // commands are disabled: the print layout, the quick find box, the find
+    // window and its next match, and the deletion of the selected objects.
+    std::function<void()> PrintLayout;
+    std::function<void()> QuickFind;
+    std::function<void()> FindWindow;
+    std::function<void()> FindNext;
+    std::function<void()> DeleteSelectedObjects;
+    // The "Поиск" and "Печать..." items follow what is connected.
+    void UpdateConnectedItems();
+
+    QAction* nFileNew = nullptr;
+    QAction* nFileOpen = nullptr;
+    QAction* nFileSave = nullptr;
+    QAction* N20 = nullptr;
+    QAction* N54 = nullptr;
+    QAction* N25 = nullptr;
+    QAction* N27 = nullptr;
+    QAction* N121 = nullptr;
+    QAction* N35 = nullptr;
+    QAction* N57 = nullptr;
+    QAction* mObjectDelete = nullptr;
+    QAction* nEditInfo = nullptr;
+    QAction* nSnap = nullptr;
+    QAction* TBPointsSnap = nullptr;
+    QAction* N130 = nullptr;
+    QAction* N131 = nullptr;
+    QAction* N132 = nullptr;
+    QAction* N134 = nullptr;
+    QAction* N135 = nullptr;
+    QAction* nAbout = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     MapTool tool() const;
@@ -87,8 +158,13 @@ private:
     void fillEntry(QTreeWidgetItem* item, const TLayerEntry& e);
     void showPanel(bool show);
     void infoAt(QPoint p);
+    void setupView();
+    // Shows what the document holds after it was read or emptied.
+    void showDocument();
+    void buildDocumentMenus();
 
     MapDocument m_doc;
+    bool m_activated = false;
 };
 
 // The map document as the parcel picture reads it: the window's layers,

@@ -73,7 +73,12 @@ void TReportRunner::CloseMergeBase() {
         links().closeMergeBase();
 }
 
-void TReportRunner::RunReportTemplate(const QString& path, bool refillMergeBase) {
+QString TReportRunner::TemplateFile(const QString& path) {
+    return templateFile(path);
+}
+
+void TReportRunner::RunReportTemplate(const QString& path, bool refillMergeBase,
+                                      const QVariantHash& variables) {
     const QString file = templateFile(path);
     if (file.isEmpty()) {
         Prompt::information(QStringLiteral("Не найден файл шаблона - ") + path);
@@ -90,6 +95,8 @@ void TReportRunner::RunReportTemplate(const QString& path, bool refillMergeBase)
         SetReportVariable(QStringLiteral("WmfHeight"), editor->WmfHeight);
     }
     SetReportVariable(QStringLiteral("LinesColor"), editor && editor->Active && editor->LinesColor);
+    for (auto v = variables.cbegin(); v != variables.cend(); ++v)
+        SetReportVariable(v.key(), v.value());
 
     const auto show = [this, &file] {
         m_engine.loadFromFile(file);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantHash>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,7 +44,12 @@ public:
     // merge base and offers it to the template as "dm1.TbVlm5"; loads the
     // template and shows the report. The merge base is closed again also
     // when the template fails; the failure then goes on to the caller.
-    void RunReportTemplate(const QString& path, bool refillMergeBase);
+    // `variables` are set after those, so that a caller's own picture size
+    // and options win.
+    void RunReportTemplate(const QString& path, bool refillMergeBase, const QVariantHash& variables = {});
+    // The template file a run would load: the path itself, else the shipped
+    // template of that name; empty when neither is a file.
+    static QString TemplateFile(const QString& path);
 
     // The merge base around a run: refilled from the current parcel and
     // offered to templates, then closed. Both do nothing until the merge-base

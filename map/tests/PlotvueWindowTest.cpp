@@ -1,19 +1,29 @@
 // The map-document window, offscreen: the user's main road from opening the
 // window through layers, tools and the attribute panel.
 #include "MapFixture.h"
+#include "common/MapFunctionsSystem.h"
 #include "common/MapVlmUi.h"
 #include "map/EdInfo.h"
+#include "map/FFirstOpen.h"
 #include "map/FPlotvue.h"
+#include "map/MapDocumentFile.h"
+#include "platform/report/ReportPrepared.h"
 #include "platform/system/DbaseTable.h"
+#include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
+#include "shell/StartData.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -176,4 +186,176 @@ TEST(GuiPlotvue, MainRoad) {
         EXPECT_TRUE(
             QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("code (Integer) = -12")));
     }
+}
+
+namespace {
+ScriptedModalRunner::Handler choose(const QString& file) {
+    return [file](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(file);
+        return int(QDialog::Accepted);
+    };
+}
+
+bool nonWhite(TMapVlm* map) {
+    const QImage img = map->grab().toImage();
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2)
+            if (img.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+} // namespace
+
+// Documents from the welcome window to the next run: new, layers, save as,
+// close, the last document opened again, export, plan and coordinate sheet.
+TEST(GuiPlotvue, DocumentRoad) {
+    TestEnv env;
+    MapFixture f;
+    ScriptedModalRunner modal;
+    Frame frame;
+    TFirstOpen* welcome = TFirstOpen::Instance();
+    welcome->close();
+
+    // A last document that is gone: the welcome window, its last-document
+    // button empty.
+    MapFunctions::RegWriteString(MapDocumentFile::RegistryKey(),
+                                 QLatin1String(MapDocumentFile::LastDocumentValue),
+                                 f.path(QStringLiteral("gone.pvx")));
+    PlotvueDocumentLink().ShowWindow();
+    ASSERT_TRUE(frame.window);
+    TPlotvue* w = frame.window;
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(welcome->BtnLast->text().isEmpty());
+    EXPECT_FALSE(welcome->BtnLast->isEnabled());
+    welcome->BtnNew->click();
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("NoName.pvx"));
+    // Later activations in the run do not show it again.
+    w->hide();
+    w->show();
+    EXPECT_FALSE(welcome->isVisible());
+    // What is not connected yet stays disabled.
+    for (QAction* a : {w->N25, w->N121, w->N35, w->N57, w->N132})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+
+    modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("fields.shp"))));
+    w->tbLayerInsert->trigger();
+    ASSERT_TRUE(w->Doc().HasLayers());
+    const QString doc = f.path(QStringLiteral("city.pvx"));
+    modal.expect(QStringLiteral("SaveProjectDialog"), choose(doc));
+    w->tbSaveProject->trigger();
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_EQ(w->windowTitle(), doc);
+    EXPECT_TRUE(QFileInfo(f.path(QStringLiteral("city"))).isDir());
+    ASSERT_EQ(w->Doc().View.Project.Layers.size(), 1);
+    EXPECT_EQ(w->Doc().View.Project.Layers[0].Objects.size(), 2);
+
+    // Save as over a document asks first; No writes nothing.
+    const QByteArray saved = [&doc] {
+        QFile file(doc);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    w->Doc().MoveViewCentre(1050, 2025);
+    modal.expect(QStringLiteral("SaveProjectDialog"), choose(doc));
+    f.prompt.expect(QStringLiteral("Проект ") + doc + QStringLiteral(" уже существует, перезаписать ?"),
+                    MbNo);
+    w->N20->trigger();
+    EXPECT_EQ(f.prompt.pending(), 0);
+    {
+        QFile file(doc);
+        file.open(QIODevice::ReadOnly);
+        EXPECT_EQ(file.readAll(), saved);
+    }
+    // Closing saves to the path.
+    w->close();
+    {
+        QFile file(doc);
+        file.open(QIODevice::ReadOnly);
+        EXPECT_TRUE(file.readAll().contains("\r\nX=1050\r\nY=2025\r\n"));
+    }
+
+    // The next run opens the last document with its layers, view and drawing.
+    delete frame.window;
+    PlotvueDocumentLink().ShowWindow();
+    ASSERT_TRUE(frame.window);
+    w = frame.window;
+    QApplication::processEvents();
+    EXPECT_FALSE(welcome->isVisible());
+    EXPECT_EQ(w->windowTitle(), doc);
+    EXPECT_EQ(w->Doc().DocumentPath, doc);
+    ASSERT_TRUE(w->Doc().LVLayer);
+    EXPECT_EQ(w->Doc().LVLayer->Caption, QStringLiteral("fields.shp"));
+    EXPECT_DOUBLE_EQ(w->Doc().View.CentreX, 1050);
+    EXPECT_TRUE(nonWhite(w->MapImage));
+
+    // The view as a bitmap, the plan and the coordinate sheet of a field.
+    modal.expect(QStringLiteral("SaveDialog1"), choose(f.path(QStringLiteral("view.bmp"))));
+    w->N54->trigger();
+    EXPECT_EQ(QImageReader(f.path(QStringLiteral("view.bmp"))).size(), w->MapImage->size() * 3);
+    w->N135->trigger();
+    EXPECT_TRUE(QFileInfo(env.path(QStringLiteral("tmp.svg"))).isFile());
+    EXPECT_EQ(StartData().CurrentScale, QString::number(qRound(w->Doc().Denominator())));
+    TMapSelItem field;
+    field.Layer = 0;
+    field.Object = 0;
+    w->Doc().Selection = {field};
+    w->N134->trigger();
+    ASSERT_TRUE(ReportRunner().frReport().prepared());
+    EXPECT_GT(ReportRunner().frReport().prepared()->pages.size(), 0);
+    f.prompt.expect(QStringLiteral("Выберите режим выбора объектов"));
+    w->nEditInfo->trigger();
+
+    // A new document with layers, closed without a name: save as is
+    // offered, and a cancel lets it go.
+    w->nFileNew->trigger();
+    EXPECT_TRUE(w->Doc().DocumentPath.isEmpty());
+    EXPECT_FALSE(w->Doc().HasLayers());
+    modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("marks.shp"))));
+    w->tbLayerInsert->trigger();
+    modal.expect(QStringLiteral("SaveProjectDialog"), [](QDialog*) { return int(QDialog::Rejected); });
+    w->close();
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_FALSE(w->Doc().HasLayers());
+
+    // The welcome window's commands work before the map window exists.
+    delete frame.window;
+    welcome->ShowWelcome();
+    EXPECT_EQ(welcome->BtnLast->text(), doc);
+    EXPECT_TRUE(welcome->BtnLast->isEnabled());
+    welcome->BtnLast->click();
+    ASSERT_TRUE(frame.window);
+    EXPECT_EQ(frame.window->Doc().DocumentPath, doc);
+    EXPECT_FALSE(welcome->isVisible());
+    delete frame.window;
+    welcome->ShowWelcome();
+    welcome->BtnNew->click();
+    ASSERT_TRUE(frame.window);
+    EXPECT_EQ(frame.window->windowTitle(), QStringLiteral("NoName.pvx"));
+    delete frame.window;
+
+    // In the main frame, which keeps its children minimised when their
+    // frame is closed, closing saves the document too.
+    struct KeepMinimised : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            static_cast<QWidget*>(watched)->showMinimized();
+            return true;
+        }
+    } keep;
+    QMdiArea area;
+    auto* mdi = new TPlotvue;
+    QMdiSubWindow* sub = area.addSubWindow(mdi);
+    sub->installEventFilter(&keep);
+    area.show();
+    sub->show();
+    ASSERT_EQ(mdi->Doc().DocumentPath, doc);
+    mdi->Doc().MoveViewCentre(1070, 2035);
+    sub->close();
+    EXPECT_TRUE(sub->isMinimized());
+    QFile file(doc);
+    file.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(file.readAll().contains("\r\nX=1070\r\nY=2035\r\n"));
 }

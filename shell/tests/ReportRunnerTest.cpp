@@ -119,6 +119,17 @@ TEST(ReportRunner, SetsTheFoldersAndThePictureSizeOnlyWhileTheDrawingEditorExist
     EXPECT_TRUE(r.prompt.unexpected().isEmpty());
 }
 
+TEST(ReportRunner, ACallersOwnVariablesWinOverTheDrawingEditors) {
+    Runner r;
+    const QString path = r.write("Карта.frf", "[WmfWidth] x [WmfHeight] [LinesColor] [Scale]");
+    EXPECT_EQ(TReportRunner::TemplateFile(path), path);
+    EXPECT_TRUE(TReportRunner::TemplateFile(r.env.path("Reports/Нет.frf")).isEmpty());
+    ReportRunnerLinks::SetDrawingEditor([] { return DrawingEditorState{2100.5, 2970, true, true}; });
+    r.runner.RunReportTemplate(
+        path, false, {{"WmfWidth", 25000.0}, {"WmfHeight", 15000.0}, {"LinesColor", false}, {"Scale", 2000}});
+    EXPECT_EQ(r.printed, QStringList({"25000 x 15000 False 2000"}));
+}
+
 TEST(ReportRunner, TheMergeBaseServesTheRunAndIsClosedAlsoWhenTheTemplateFails) {
     Runner r;
     const QString good = r.write("Злиття.frf", "[dm1.TbVlm5.\"IKN\"]");
