@@ -15,4 +15,6 @@ extern LaterLink<void()> Plotvue;
 // A traverse label (kinds 31 to 35) dragged by px, py pixels: the label's
 // key, its traverse object and entry; the traverse model writes its row.
 extern LaterLink<void(int kind, int key, int object, int entry, double px, double py)> MoveTraverseLabel;
+// The map print preview of the drawing, shown modally.
+extern LaterLink<void()> MapPreView;
 } // namespace DrawingLinks

@@ -43,7 +43,8 @@ public:
     // merge base and offers it to the template as "dm1.TbVlm5"; loads the
     // template and shows the report. The merge base is closed again also
     // when the template fails; the failure then goes on to the caller.
-    void RunReportTemplate(const QString& path, bool refillMergeBase);
+    // Virtual so that tests may record the runs.
+    virtual void RunReportTemplate(const QString& path, bool refillMergeBase);
 
     // The merge base around a run: refilled from the current parcel and
     // offered to templates, then closed. Both do nothing until the merge-base
