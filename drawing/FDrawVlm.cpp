@@ -4,10 +4,15 @@
 #include "drawing/FDrawVlm.h"
 
 #include "common/ScreenCursors.h"
+#include "data/FListData.h"
 #include "drawing/DrawVlmItems.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/PictureExport.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/report/ReportDesignerUi.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
 #include "shell/StartData.h"
 
 #include <QAction>
@@ -128,6 +133,7 @@ TDrawVlm::TDrawVlm() {
     buildLayerLists();
     buildToolBar();
     buildMenus();
+    buildPrintMenus();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 
     // The commands of other issues, disabled until they connect them.
@@ -441,6 +447,125 @@ void TDrawVlm::buildMenus() {
     later("N68", QStringLiteral("Очистка списка углов и расстояний"), table);
 }
 
+void TDrawVlm::buildPrintMenus() {
+    Print.OpenTemplateDialog = [](const QString& folder) {
+        TFileDialog& d = TStart::OpenDialog1();
+        d.DefaultExt = QStringLiteral("frf");
+        d.InitialDir = folder;
+        d.Filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
+        d.FileName.clear();
+        return d.Execute() ? d.FileName : QString();
+    };
+    Print.Designer = [this](ReportEngine& engine) { ReportDesigner::design(engine, this); };
+    Print.ListData = [] { ShowListData(); };
+    auto run = [this](const char* name) { return [this, name] { Print.Run(QString::fromLatin1(name)); }; };
+
+    // "Печать": the items of the print table under their captions; a
+    // caption with "/" sits in the submenu of its first part.
+    QMenu* print = menuBar()->addMenu(QStringLiteral("Печать"));
+    print->setObjectName(QStringLiteral("NPrint"));
+    QHash<QString, QMenu*> submenus;
+    auto menuOf = [&](const QString& caption, const char* sub) -> QMenu* {
+        if (caption.isEmpty())
+            return print;
+        QMenu*& m = submenus[caption];
+        if (!m) {
+            m = print->addMenu(caption);
+            if (sub)
+                m->setObjectName(QString::fromLatin1(sub));
+        }
+        return m;
+    };
+    struct P {
+        const char* name;
+        const char* submenu; // caption of the submenu, "" for none
+        const char* caption;
+        const char* key;
+    };
+    const P items[] = {
+        {"N17", "", "Ведомости координат", ""},
+        {"N18", "", "Описания границ", "Ctrl+O"},
+        {"N46", "", "Описания границ и ведомости координат", ""},
+        {"N19", "", "Участка на чистом листе", ""},
+        {"N20", "", "Технического паспорта участка", ""},
+        {"N21", "", "Акта приёмо-передачи земельных участков", ""},
+        {"N22", "", "Акта согласования границ земельного участка", ""},
+        {"N121", "", "Поземельной книги", ""},
+        {"N5", "", "Кадастрового дела", ""},
+        {"N1103", "Кадастрового плана земельного участка", "форма 1", ""},
+        {"N244", "Кадастрового плана земельного участка", "форма 2", ""},
+        {"N167", "", "Разбивочного чертежа", ""},
+        {"N197", "Технический отчёт", "Технический отчёт - оформление", ""},
+        {"N224", "Технический отчёт", "Технический отчёт", ""},
+        {"N215", "Технический отчёт", "Техническая документация", ""},
+        {"N61", "", "Государственного акта", "Ctrl+G"},
+        {"N54", "Договора", "аренды с/х земель 1", ""},
+        {"N25", "Договора", "аренды с/х земель 2", ""},
+        {"N211", "Договора", "аренды земельного участка", ""},
+        {"N24", "Договора", "на право временного пользования", ""},
+        {"N313", "", "Государственного акта формата А3", ""},
+        {"N314", "", "Кадастрового плана земельного участка А3", ""},
+        {"N255", "Акта согласования границ", "полигоны", ""},
+        {"N258", "Акта согласования границ", "энергетика", ""},
+        {"N257", "Плана контуров земель", "полигоны", ""},
+        {"N260", "Плана контуров земель", "энергетика", ""},
+        {"N246", "", "Решения передачи земельных участков в частную собственность", ""},
+        {"N247", "", "Акта приёмо-передачи земельных участков", ""},
+        {"N239", "", "Карты", ""},
+    };
+    for (const P& p : items)
+        action(p.name, QString::fromUtf8(p.caption), run(p.name),
+               *p.key ? QKeySequence(QString::fromLatin1(p.key)) : QKeySequence(),
+               menuOf(QString::fromUtf8(p.submenu), nullptr));
+    // Commands without a behaviour: shown, never enabled.
+    later("N53", QStringLiteral("Рисунка"), print);
+    later("N39", QStringLiteral("Технический отчёт - переоформление"),
+          menuOf(QStringLiteral("Технический отчёт"), nullptr));
+    QMenu* marked = menuOf(QStringLiteral("По отмеченным участкам"), "N35");
+    later("N36", QStringLiteral("Поземельной книги"), marked);
+    later("N189", QStringLiteral("Кадастрового плана земельного участка "), marked);
+    QMenu* acts = marked->addMenu(QStringLiteral("Государственных актов"));
+    acts->setObjectName(QStringLiteral("N50"));
+    later("N52", QStringLiteral("обе страницы"), acts);
+    later("N51", QStringLiteral("обе страницы, два экземпляра"), acts);
+    later("N109", QStringLiteral("первая сторона"), acts);
+    later("N207", QStringLiteral("первая сторона, два экземпляра"), acts);
+    later("N116", QStringLiteral("вторая сторона"), acts);
+    later("N208", QStringLiteral("вторая сторона, два экземпляра"), acts);
+    later("N44", QStringLiteral("Описания границ"), marked);
+    later("N45", QStringLiteral("Ведомости координат"), marked);
+    later("N47", QStringLiteral("Описания границ и ведомости координат"), marked);
+
+    QMenu* reports = menuBar()->addMenu(QStringLiteral("Отчёты"));
+    reports->setObjectName(QStringLiteral("NReports"));
+    action("N102", QStringLiteral("Открыть"), run("N102"), {}, reports);
+    action("N168", QStringLiteral("Изменить"), run("N168"), {}, reports);
+    action("N188", QStringLiteral("Создать"), run("N188"), {}, reports);
+    later("N262", QStringLiteral("Печать по отмеченным"), reports);
+    QMenu* docs = menuBar()->addMenu(QStringLiteral("Документы"));
+    docs->setObjectName(QStringLiteral("NDocuments"));
+    action("MicrosoftWord1", QStringLiteral("Формирование базы данных для Microsoft Word"),
+           run("MicrosoftWord1"), {}, docs);
+    action("N241", QStringLiteral("Редактирование базы слияния"), run("N241"), {}, docs);
+    later("N190", QStringLiteral("Документов в Microsoft Word"), docs);
+    later("MicrosoftWord2", QStringLiteral("Документов в Microsoft Word (без графики)"), docs);
+
+    // The print buttons of the upper tool bar.
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+        bar->addSeparator();
+        for (const auto& [name, hint] : {std::pair{"ToolButton21", "Печать описания границ"},
+                                         std::pair{"ToolButton19", "Печать технической документации"},
+                                         std::pair{"ToolButton22", "Печать государственного акта"},
+                                         std::pair{"ToolButton28", "Печать карты"}}) {
+            QAction* a = action(name, QString::fromUtf8(hint), run(name));
+            a->setToolTip(QString::fromUtf8(hint));
+            bar->addAction(a);
+        }
+    }
+    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("N239")), {&DrawingLinks::MapPreView});
+    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("ToolButton28")), {&DrawingLinks::MapPreView});
+}
+
 void TDrawVlm::buildPanels() {
     auto* info = new QFrame(this);
     info->setObjectName(QStringLiteral("PanelInfo"));
@@ -717,6 +842,9 @@ void TDrawVlm::Sync() {
             a->setCheckable(true);
             a->setChecked(on);
         }
+    for (const char* name : {"N239", "ToolButton28", "N246", "N247"})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            a->setEnabled(Print.Enabled(QString::fromLatin1(name)));
     setWindowTitle(Composer.Caption.isEmpty() ? QStringLiteral("Земельный участок") : Composer.Caption);
     syncLayers();
 }

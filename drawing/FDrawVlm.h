@@ -5,6 +5,7 @@
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureLayers.h"
 #include "drawing/PictureOverlays.h"
+#include "drawing/print/DrawingPrint.h"
 
 #include <QMainWindow>
 
@@ -46,6 +47,7 @@ public:
     PictureLayers Layers{Composer};
     PictureOverlays Overlays{Composer};
     DrawingInteraction Interaction{Doc};
+    TDrawPrint Print{Doc};
 
     EditorView* View = nullptr;
     PictureImage* TableImage = nullptr;
@@ -80,6 +82,7 @@ private:
     void buildToolBar();
     void buildPanels();
     void buildLayerLists();
+    void buildPrintMenus();
     void fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerRow& r);
     void syncLayers();
     void mouse(QEvent* event);
