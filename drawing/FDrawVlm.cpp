@@ -134,6 +134,7 @@ TDrawVlm::TDrawVlm() {
     buildToolBar();
     buildMenus();
     buildPrintMenus();
+    buildPickMenu();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 
     // The commands of other issues, disabled until they connect them.
@@ -152,6 +153,19 @@ TDrawVlm::TDrawVlm() {
         if (!menu)
             return QString();
         Sync();
+        if (menu == PMenuPick) {
+            const QHash<QString, bool> on = DrawingPopup::PickEnabled(Popup.State());
+            // An item that goes through a window not built yet stays disabled.
+            for (auto it = on.begin(); it != on.end(); ++it)
+                if (QAction* a = findChild<QAction*>(it.key())) {
+                    bool linked = true;
+                    for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
+                        linked = linked && link->connected();
+                    a->setEnabled(it.value() && linked);
+                }
+            if (QMenu* sub = findChild<QMenu*>(QStringLiteral("N171")))
+                sub->setEnabled(on.value(QStringLiteral("N171")));
+        }
         QAction* chosen = PopupMenus::exec(menu, screen);
         return chosen ? chosen->objectName() : QString();
     };
@@ -564,6 +578,72 @@ void TDrawVlm::buildPrintMenus() {
     }
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("N239")), {&DrawingLinks::MapPreView});
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("ToolButton28")), {&DrawingLinks::MapPreView});
+}
+
+void TDrawVlm::buildPickMenu() {
+    Popup.Reload = [this] { Interaction.ReloadAndRedraw(); };
+    Popup.NoteCard = [](int) { return DrawingLinks::NoteCard(QStringLiteral("New")); };
+    // The commands that end the popup's own press.
+    auto ending = [this](std::function<void()> run) {
+        return [this, run = std::move(run)] {
+            struct Done {
+                DrawingInteraction& in;
+                ~Done() { in.MenuShown = false; }
+            } done{Interaction};
+            run();
+        };
+    };
+    action("N4", QStringLiteral("вырезать"), ending([this] { Popup.N4Click(); }), {}, PMenuPick);
+    action("N159", QStringLiteral("копировать"), ending([this] { Doc.CopySelectedToClipboard(); }), {},
+           PMenuPick);
+    action("N212", QStringLiteral("вставить"), ending([this] { Doc.PasteFromClipboard(); }), {}, PMenuPick);
+    action("N13", QStringLiteral("удалить"), ending([this] { Doc.DeleteSelected(); }), {}, PMenuPick);
+    action("N183", QStringLiteral("дублировать"), ending([this] { Doc.DuplicateSelected(); }), {}, PMenuPick);
+    action(
+        "NMapView", QStringLiteral("просмотр конфигурации выбранных объектов"),
+        [] { DrawingLinks::MapViewObjects(); }, {}, PMenuPick);
+    action(
+        "N182", QStringLiteral("изменить параметры"), [this] { Popup.N182Click(Interaction); }, {},
+        PMenuPick);
+    action("N115", QStringLiteral("изменить направление"), ending([this] { Popup.N115Click(); }), {},
+           PMenuPick);
+    action("N170", QStringLiteral("добавить изображение"), ending([this] { Popup.AddPicture(false); }), {},
+           PMenuPick);
+    later("N169", QStringLiteral("импорт отмеченных участков"), PMenuPick);
+    QMenu* labels = PMenuPick->addMenu(QStringLiteral("добавить обозначения"));
+    labels->setObjectName(QStringLiteral("N171"));
+    for (const auto& [name, caption] :
+         {std::pair{"N172", "площади"}, std::pair{"N173", "периметра"},
+          std::pair{"N175", "наименований точек"}, std::pair{"N176", "номеров точек"},
+          std::pair{"N178", "вычисленных расстояний"}, std::pair{"N179", "внутренних углов"},
+          std::pair{"N180", "дирекционных углов"}}) {
+        DrawingPopup::LabelKind kind{};
+        DrawingPopup::LabelKindOf(QString::fromLatin1(name), kind);
+        action(
+            name, QString::fromUtf8(caption), [this, kind] { Popup.AddLabels(kind); }, {}, labels);
+    }
+    // The clipboard actions, always enabled.
+    action(
+        "ActionCopyObjects", QStringLiteral("копировать"), [this] { Doc.CopySelectedToClipboard(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    action(
+        "ActionPasteObjects", QStringLiteral("вставить"), [this] { Doc.PasteFromClipboard(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    action(
+        "ActionDeleteObjects", QStringLiteral("удалить"), [this] { Doc.DeleteSelected(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+Del")));
+    action(
+        "ActionCutObjects", QStringLiteral("вырезать"), [this] { Popup.N4Click(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+X")));
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+        QAction* image =
+            action("tbOpenImage", QStringLiteral("Добавить изображение"), [this] { Popup.AddPicture(true); });
+        image->setToolTip(QStringLiteral("Добавить изображение"));
+        bar->addAction(image);
+    }
+    for (const char* name : {"N170", "tbOpenImage"})
+        LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
+    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("NMapView")), {&DrawingLinks::MapViewObjects});
 }
 
 void TDrawVlm::buildPanels() {

@@ -5,6 +5,7 @@
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureLayers.h"
 #include "drawing/PictureOverlays.h"
+#include "drawing/popup/DrawingPopup.h"
 #include "drawing/print/DrawingPrint.h"
 
 #include <QMainWindow>
@@ -48,6 +49,7 @@ public:
     PictureOverlays Overlays{Composer};
     DrawingInteraction Interaction{Doc};
     TDrawPrint Print{Doc};
+    TDrawPopup Popup{Doc};
 
     EditorView* View = nullptr;
     PictureImage* TableImage = nullptr;
@@ -83,6 +85,7 @@ private:
     void buildPanels();
     void buildLayerLists();
     void buildPrintMenus();
+    void buildPickMenu();
     void fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerRow& r);
     void syncLayers();
     void mouse(QEvent* event);

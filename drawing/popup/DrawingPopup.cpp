@@ -5,6 +5,8 @@
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "drawing/DrawingEditRows.h"
+#include "drawing/DrawingInteraction.h"
+#include "drawing/DrawingLinks.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -145,7 +147,7 @@ PickState TDrawPopup::State() const {
     return {!Doc.Selection.Items.isEmpty(), ActiveEditable(), kind >= LayerNotes && kind <= LayerCatalogue};
 }
 
-void TDrawPopup::AddLabels(LabelKind kind) {
+void TDrawPopup::AddLabels(DrawingPopup::LabelKind kind) {
     const double p = 1 / Doc.PixelsPerMetre;
     if (!std::isfinite(p))
         return;
@@ -244,4 +246,71 @@ void TDrawPopup::AddPicture(bool switchLayer) {
     }
     if (confirmed || !switchLayer)
         reload();
+}
+
+void TDrawPopup::N182Click(DrawingInteraction& in) {
+    if (in.Down != DrawingInteraction::TbPick)
+        return;
+    const QPointF w = Doc.ScreenToWorld(in.DownPixelX, in.DownPixelY);
+    const TSelObjectItem hit = in.HitTest(w.x(), w.y());
+    if (!hit.OnObject || hit.ObjectIndex < 0 || hit.ObjectIndex >= Doc.Model.Items.size())
+        return;
+    const TArrPoly& o = Doc.Model.Items[hit.ObjectIndex];
+    const int key = o.ID;
+    EditorHost& h = Doc.Host;
+    const QString edit = QStringLiteral("Edit");
+    std::function<void()> card;
+    switch (o.LayerKind) {
+    case LayerParcel:
+        if (DrawingLinks::ParcelCard.connected())
+            card = [] { DrawingLinks::ParcelCard(); };
+        break;
+    case LayerSoil:
+        if (h.TNewAgro)
+            card = [&] { h.TNewAgro(key, edit); };
+        break;
+    case LayerPlan:
+        if (h.TNewPlan)
+            card = [&] { h.TNewPlan(key, edit); };
+        break;
+    case LayerNotes:
+    case LayerSituation:
+    case LayerDrawing:
+    case LayerCatalogue:
+        if (DrawingLinks::NoteCard.connected() && DM1 && DM1->TbNote) {
+            card = [key] {
+                Dataset& notes = *DM1->TbNote;
+                if (!notes.isActive())
+                    notes.open();
+                if (!notes.locate(QStringLiteral("ID_Note"), key))
+                    return;
+                notes.edit();
+                DrawingLinks::NoteCard(QStringLiteral("Edit"));
+            };
+        }
+        break;
+    case LayerServitude:
+        if (h.TNewServitut)
+            card = [&] { h.TNewServitut(key, edit); };
+        break;
+    case LayerRestriction:
+        if (h.TNewLimination)
+            card = [&] { h.TNewLimination(key, edit); };
+        break;
+    default:
+        break;
+    }
+    if (!card)
+        return;
+    struct Recompose {
+        DrawingDocument& doc;
+        ~Recompose() {
+            try {
+                doc.SpeedButton1Click();
+            } catch (...) {
+                // The card's own failure is the one to tell.
+            }
+        }
+    } recompose{Doc};
+    card();
 }

@@ -50,6 +50,8 @@ QVariant NoteLayerOf(int activeLayerKind, bool editable);
 
 // The commands of PMenuPick and the clipboard actions over one editor's
 // document. The window gives the cards and the parcel view.
+class DrawingInteraction;
+
 class TDrawPopup {
 public:
     explicit TDrawPopup(DrawingDocument& doc);
@@ -72,6 +74,10 @@ public:
     // answers whether it was confirmed.
     std::function<bool(int key)> NoteCard;
     void AddPicture(bool switchLayer);
+    // N182: the card of the object under the last press, by its layer,
+    // while the pick tool is down; the picture recomposed after it.
+    void N182Click(DrawingInteraction& in);
+
     // The model reloaded and the picture recomposed.
     std::function<void()> Reload;
 
