@@ -7,5 +7,6 @@ LaterLink<void(int, int, int, int, double, double)> MoveTraverseLabel("MoveTrave
 LaterLink<void()> MapPreView("MapPreView");
 LaterLink<bool(const QString&)> NoteCard("NoteCard");
 LaterLink<void()> ParcelCard("ParcelCard");
+LaterLink<bool(const QString&)> OtherCard("OtherCard");
 LaterLink<void()> MapViewObjects("MapViewObjects");
 } // namespace DrawingLinks

@@ -18,6 +18,9 @@ extern LaterLink<void(int kind, int key, int object, int entry, double px, doubl
 // The annotation card on DM1.TbNote's current row (being inserted or
 // edited), shown modally with the hint ("New", "Edit"); true on "Ok".
 extern LaterLink<bool(const QString& hint)> NoteCard;
+// The card of land used by others on DM1.TbOther's current row, modally
+// with the hint; true on "Ok".
+extern LaterLink<bool(const QString& hint)> OtherCard;
 // The parcel card on the current parcel, with "Edit".
 extern LaterLink<void()> ParcelCard;
 // The parcel view window in mode "Objects" over the selected objects.

@@ -4,11 +4,16 @@
 #include "drawing/FDrawVlm.h"
 
 #include "common/ScreenCursors.h"
+#include "data/Data2.h"
 #include "data/FListData.h"
+#include "directories/FDirectory.h"
+#include "directories/Seek.h"
 #include "drawing/DrawVlmItems.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/PictureExport.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/report/ReportDesignerUi.h"
 #include "shell/FStart.h"
@@ -135,6 +140,7 @@ TDrawVlm::TDrawVlm() {
     buildMenus();
     buildPrintMenus();
     buildPickMenu();
+    buildLabelMenus();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 
     // The commands of other issues, disabled until they connect them.
@@ -155,16 +161,11 @@ TDrawVlm::TDrawVlm() {
         Sync();
         if (menu == PMenuPick) {
             const QHash<QString, bool> on = DrawingPopup::PickEnabled(Popup.State());
-            // An item that goes through a window not built yet stays disabled.
-            for (auto it = on.begin(); it != on.end(); ++it)
-                if (QAction* a = findChild<QAction*>(it.key())) {
-                    bool linked = true;
-                    for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
-                        linked = linked && link->connected();
-                    a->setEnabled(it.value() && linked);
-                }
+            enableByLinks(on);
             if (QMenu* sub = findChild<QMenu*>(QStringLiteral("N171")))
                 sub->setEnabled(on.value(QStringLiteral("N171")));
+        } else if (menu == PopupScreen) {
+            enableByLinks(LabelMenu.Open());
         }
         QAction* chosen = PopupMenus::exec(menu, screen);
         return chosen ? chosen->objectName() : QString();
@@ -644,6 +645,78 @@ void TDrawVlm::buildPickMenu() {
     for (const char* name : {"N170", "tbOpenImage"})
         LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("NMapView")), {&DrawingLinks::MapViewObjects});
+}
+
+void TDrawVlm::enableByLinks(const QHash<QString, bool>& on) {
+    // An item that goes through a window not built yet stays disabled.
+    for (auto it = on.begin(); it != on.end(); ++it)
+        if (QAction* a = findChild<QAction*>(it.key())) {
+            bool linked = a->property("later").toBool() == false;
+            for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
+                linked = linked && link->connected();
+            a->setEnabled(it.value() && linked);
+        }
+}
+
+void TDrawVlm::buildLabelMenus() {
+    LabelMenu.Reload = [this] { Interaction.ReloadAndRedraw(); };
+    LabelMenu.PointerText = [this](const char* box) {
+        auto* e = findChild<QLineEdit*>(QString::fromLatin1(box));
+        return e ? e->text() : QString();
+    };
+    LabelMenu.AskLine = [](const QString& caption, QString& text) {
+        return DirectoryWindows::AskLine(caption, text);
+    };
+    LabelMenu.NoteCard = [](const QString& hint) { return DrawingLinks::NoteCard(hint); };
+    LabelMenu.OtherCard = [](const QString& hint) { return DrawingLinks::OtherCard(hint); };
+    LabelMenu.ChooseStreet = [](const QString& code) {
+        Seek::SetStreetFilter(code);
+        if (DirectoryWindows::exec(QStringLiteral("ListStreet"), code) != QLatin1String("Ok") || !DM2)
+            return QString();
+        const QString name = DM2->TbStreet->fieldByName(QStringLiteral("NameFull")).AsString();
+        return name.isNull() ? QStringLiteral("") : name;
+    };
+    auto label = [this](const char* name, const char* caption, void (TDrawLabelPopup::*run)()) {
+        return action(
+            name, QString::fromUtf8(caption), [this, run] { (LabelMenu.*run)(); }, {}, PopupScreen);
+    };
+    label("N118", "создать условное обозначение", &TDrawLabelPopup::N118Click);
+    if (QAction* edit = findChild<QAction*>(QStringLiteral("N242")))
+        PopupScreen->addAction(edit);
+    else
+        later("N242", QStringLiteral("изменить условное обозначение"), PopupScreen)
+            ->setProperty("later", true);
+    label("N181", "дублировать условное обозначение", &TDrawLabelPopup::N181Click);
+    label("N145", "удалить условное обозначение", &TDrawLabelPopup::N145Click);
+    label("N250", "создать обозначение наименования улицы", &TDrawLabelPopup::N250Click);
+    label("nRotateSelectText", "повернуть обозначения", &TDrawLabelPopup::nRotateSelectTextClick);
+    PopupScreen->addSeparator();
+    label("N95", "создать стороннее землепользование", &TDrawLabelPopup::N95Click);
+    later("N96", QStringLiteral("изменить стороннее землепользование"), PopupScreen)
+        ->setProperty("later", true);
+    label("N97", "удалить стороннее землепользование", &TDrawLabelPopup::N97Click);
+    PopupScreen->addSeparator();
+    label("N149", "изменить параметры плана", &TDrawLabelPopup::N149Click);
+    label("N150", "изменить параметры агрогруппы", &TDrawLabelPopup::N150Click);
+    later("N151", QStringLiteral("изменить параметры смежества"), PopupScreen)->setProperty("later", true);
+    for (const char* name : {"N118"})
+        LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
+    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("N95")), {&DrawingLinks::OtherCard});
+
+    // The style menus the annotation card opens: one handler per menu.
+    for (const LabelPopup::StyleMenu& m : LabelPopup::StyleMenus()) {
+        QMenu* menu = findChild<QMenu*>(QString::fromLatin1(m.Name));
+        if (!menu) {
+            menu = new QMenu(this);
+            menu->setObjectName(QString::fromLatin1(m.Name));
+        }
+        for (const LabelPopup::StyleItem& i : m.Items) {
+            QAction* a = action(
+                i.Name, QString::fromUtf8(i.Caption), [&m, &i] { TDrawLabelPopup::StyleClick(m, i); }, {},
+                menu);
+            a->setToolTip(QString::number(i.Value));
+        }
+    }
 }
 
 void TDrawVlm::buildPanels() {

@@ -6,6 +6,7 @@
 #include "drawing/PictureLayers.h"
 #include "drawing/PictureOverlays.h"
 #include "drawing/popup/DrawingPopup.h"
+#include "drawing/popup/LabelPopup.h"
 #include "drawing/print/DrawingPrint.h"
 
 #include <QMainWindow>
@@ -50,6 +51,7 @@ public:
     DrawingInteraction Interaction{Doc};
     TDrawPrint Print{Doc};
     TDrawPopup Popup{Doc};
+    TDrawLabelPopup LabelMenu{Doc, Interaction};
 
     EditorView* View = nullptr;
     PictureImage* TableImage = nullptr;
@@ -86,6 +88,8 @@ private:
     void buildLayerLists();
     void buildPrintMenus();
     void buildPickMenu();
+    void buildLabelMenus();
+    void enableByLinks(const QHash<QString, bool>& on);
     void fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerRow& r);
     void syncLayers();
     void mouse(QEvent* event);

@@ -118,6 +118,7 @@ const QHash<QString, const char*>& inert() {
         {"link/ListProject", "geodetic projects list of the drawing editor's layer list, issue 47"},
         {"link/MapViewObjects", "parcel view window of the drawing editor's selection, a map-side issue"},
         {"link/NoteCard", "annotation card of the drawing editor, a map-side issue"},
+        {"link/OtherCard", "card of land used by others of the drawing editor, a map-side issue"},
         {"link/ParcelCard", "parcel card opened from the drawing editor's pick popup, not connected yet"},
         {"link/MapPreView", "map print preview opened by the drawing editor's map print, a map-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},

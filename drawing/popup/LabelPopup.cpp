@@ -48,6 +48,12 @@ QString ConversionMessage(const QString& text) {
     return QStringLiteral("'%1' не является правильным числом").arg(text);
 }
 
+QString NoSettlementMessage() {
+    return QStringLiteral(
+        "Перед выбором улицы (проезда) выберите регион местонахождения или заполните ячейку "
+        "\"Код КУАТУ\" !");
+}
+
 const std::vector<StyleMenu>& StyleMenus() {
     static const std::vector<StyleMenu> menus = [] {
         std::vector<StyleMenu> m;
@@ -187,6 +193,42 @@ void TDrawLabelPopup::N118Click() {
     }
     if (notes.state() == Dataset::State::Insert)
         notes.cancel();
+}
+
+void TDrawLabelPopup::N250Click() {
+    if (!DM1 || !DM1->QbObject || !DM1->QbObject->isActive() || DM1->QbObject->isEmpty())
+        return;
+    const QString ikn = DM1->QbObject->fieldByName(QStringLiteral("IKN")).AsString().trimmed();
+    if (ikn.size() < 10) {
+        Prompt::information(NoSettlementMessage());
+        return;
+    }
+    const QString street = ChooseStreet ? ChooseStreet(ikn.left(10)) : QString();
+    if (street.isNull())
+        return;
+    const std::optional<QPointF> at = pointer();
+    if (!at)
+        return;
+    Dataset& notes = *DM1->TbNote;
+    if (!notes.isActive())
+        notes.open();
+    notes.append();
+    try {
+        MainGeometry::SetNoteDefaults();
+        notes.fieldByName(QStringLiteral("Note")).setValue(street);
+        notes.fieldByName(QStringLiteral("X")).setValue(at->x());
+        notes.fieldByName(QStringLiteral("Y")).setValue(at->y());
+        notes.post();
+    } catch (...) {
+        if (notes.state() == Dataset::State::Insert)
+            notes.cancel();
+        throw;
+    }
+    EditorHost& h = Doc.Host;
+    h.ListLayers[EditorHost::RowNotes].ShownImage = EditorHost::ImageShown;
+    if (h.LVLayer.Caption == QStringLiteral("обозначения"))
+        h.LVLayer.ShownImage = EditorHost::ImageShown;
+    reload();
 }
 
 void TDrawLabelPopup::N95Click() {

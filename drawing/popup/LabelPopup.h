@@ -34,6 +34,7 @@ QHash<QString, bool> ScreenEnabled(int id, int kind);
 // a text that is no number.
 std::optional<double> StrictNumber(const QString& text);
 QString ConversionMessage(const QString& text);
+QString NoSettlementMessage();
 
 // One item of a style menu: its name, caption and value.
 struct StyleItem {
@@ -74,7 +75,12 @@ public:
     std::function<void()> Reload;
     std::function<void()> Recompose;
 
+    // The street list of a settlement's ten-digit code: the chosen street's
+    // full name, a null text when it was not confirmed.
+    std::function<QString(const QString& code)> ChooseStreet;
+
     void N118Click();
+    void N250Click();
     void N181Click();
     void N145Click();
     void nRotateSelectTextClick();

@@ -210,4 +210,25 @@ VLM_MODULES_TEST(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus) {
     notes.post();
     EXPECT_TRUE(db.m.value("Select Rotate From Note Where Note = 'новий'").isNull());
     TDrawLabelPopup::RefreshNoteSample = nullptr;
+
+    // A street name needs the settlement of the cadastral number.
+    ScriptedPrompt prompt;
+    int lists = 0;
+    QString code;
+    popup.ChooseStreet = [&](const QString& c) {
+        ++lists;
+        code = c;
+        return QStringLiteral("вулиця Шевченка");
+    };
+    db.m.run("Update Object Set IKN = '  12345 ' Where ID_Object = ?", {parcel});
+    db.dm().QbObject->refresh();
+    prompt.expect(NoSettlementMessage());
+    popup.N250Click();
+    EXPECT_EQ(lists, 0);
+    db.m.run("Update Object Set IKN = ' 5123456789:01:001:0042' Where ID_Object = ?", {parcel});
+    db.dm().QbObject->refresh();
+    popup.N250Click();
+    EXPECT_EQ(code, QStringLiteral("5123456789"));
+    EXPECT_EQ(db.m.value("Select X From Note Where Note = 'вулиця Шевченка'").toDouble(), 12.5);
+    EXPECT_EQ(prompt.pending(), 0);
 }
