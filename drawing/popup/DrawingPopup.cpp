@@ -4,6 +4,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "drawing/Afterwards.h"
 #include "drawing/DrawingEditRows.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/DrawingLinks.h"
@@ -302,15 +303,6 @@ void TDrawPopup::N182Click(DrawingInteraction& in) {
     }
     if (!card)
         return;
-    struct Recompose {
-        DrawingDocument& doc;
-        ~Recompose() {
-            try {
-                doc.SpeedButton1Click();
-            } catch (...) {
-                // The card's own failure is the one to tell.
-            }
-        }
-    } recompose{Doc};
+    const Afterwards recompose([this] { Doc.SpeedButton1Click(); });
     card();
 }

@@ -3,6 +3,7 @@
 #include "common/MapFunctionsText.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "drawing/Afterwards.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/LabelIndex.h"
 #include "platform/VlmError.h"
@@ -125,6 +126,13 @@ TDrawLabelPopup::Keys TDrawLabelPopup::keysOf(const TSelLabelItem& label) const 
     return {r.OwnerKey, r.VertexKey, r.Kind};
 }
 
+void TDrawLabelPopup::showNotes() {
+    EditorHost& h = Doc.Host;
+    h.ListLayers[EditorHost::RowNotes].ShownImage = EditorHost::ImageShown;
+    if (h.LVLayer.Caption == QStringLiteral("обозначения"))
+        h.LVLayer.ShownImage = EditorHost::ImageShown;
+}
+
 void TDrawLabelPopup::recompose() {
     if (Recompose)
         Recompose();
@@ -162,20 +170,10 @@ void TDrawLabelPopup::N118Click() {
     const std::optional<QPointF> at = pointer();
     if (!at || !DM1)
         return;
-    struct After {
-        TDrawLabelPopup& p;
-        ~After() {
-            EditorHost& h = p.Doc.Host;
-            h.ListLayers[EditorHost::RowNotes].ShownImage = EditorHost::ImageShown;
-            if (h.LVLayer.Caption == QStringLiteral("обозначения"))
-                h.LVLayer.ShownImage = EditorHost::ImageShown;
-            try {
-                p.reload();
-            } catch (...) {
-                // The command's own failure is the one to tell.
-            }
-        }
-    } after{*this};
+    const Afterwards after([this] {
+        showNotes();
+        reload();
+    });
     Dataset& notes = *DM1->TbNote;
     if (!notes.isActive())
         notes.open();
@@ -224,10 +222,7 @@ void TDrawLabelPopup::N250Click() {
             notes.cancel();
         throw;
     }
-    EditorHost& h = Doc.Host;
-    h.ListLayers[EditorHost::RowNotes].ShownImage = EditorHost::ImageShown;
-    if (h.LVLayer.Caption == QStringLiteral("обозначения"))
-        h.LVLayer.ShownImage = EditorHost::ImageShown;
+    showNotes();
     reload();
 }
 
@@ -235,17 +230,10 @@ void TDrawLabelPopup::N95Click() {
     const std::optional<QPointF> at = pointer();
     if (!at || !DM1)
         return;
-    struct After {
-        TDrawLabelPopup& p;
-        ~After() {
-            p.Doc.Host.N98 = true;
-            try {
-                p.recompose();
-            } catch (...) {
-                // The command's own failure is the one to tell.
-            }
-        }
-    } after{*this};
+    const Afterwards after([this] {
+        Doc.Host.N98 = true;
+        recompose();
+    });
     Dataset& others = *DM1->TbOther;
     if (!others.isActive())
         others.open();
@@ -286,15 +274,7 @@ bool duplicateRow(DbConnection& c, const QString& table, const QString& key, int
 } // namespace
 
 void TDrawLabelPopup::N181Click() {
-    struct After {
-        TDrawLabelPopup& p;
-        ~After() {
-            try {
-                p.recompose();
-            } catch (...) {
-            }
-        }
-    } after{*this};
+    const Afterwards after([this] { recompose(); });
     const Keys k = keysOf(In.MenuLabelHit);
     DbConnection& c = Doc.Db();
     if (k.Kind == KindNote)
@@ -382,36 +362,20 @@ void TDrawLabelPopup::N97Click() {
     recompose();
 }
 
-void TDrawLabelPopup::N149Click() {
+void TDrawLabelPopup::editCard(const std::function<void(int key, const QString& hint)>& card) {
     const Keys k = keysOf(In.MenuLabelHit);
-    if (!Doc.Host.TNewPlan)
+    if (!card)
         return;
-    struct After {
-        TDrawLabelPopup& p;
-        ~After() {
-            try {
-                p.recompose();
-            } catch (...) {
-            }
-        }
-    } after{*this};
-    Doc.Host.TNewPlan(k.Key, QStringLiteral("Edit"));
+    const Afterwards after([this] { recompose(); });
+    card(k.Key, QStringLiteral("Edit"));
+}
+
+void TDrawLabelPopup::N149Click() {
+    editCard(Doc.Host.TNewPlan);
 }
 
 void TDrawLabelPopup::N150Click() {
-    const Keys k = keysOf(In.MenuLabelHit);
-    if (!Doc.Host.TNewAgro)
-        return;
-    struct After {
-        TDrawLabelPopup& p;
-        ~After() {
-            try {
-                p.recompose();
-            } catch (...) {
-            }
-        }
-    } after{*this};
-    Doc.Host.TNewAgro(k.Key, QStringLiteral("Edit"));
+    editCard(Doc.Host.TNewAgro);
 }
 
 void TDrawLabelPopup::StyleClick(const StyleMenu& menu, const StyleItem& item) {

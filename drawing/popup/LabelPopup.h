@@ -105,4 +105,7 @@ private:
     std::optional<QPointF> pointer() const;
     void recompose();
     void reload();
+    // The annotation layer's row shown, and the active layer when it is that one.
+    void showNotes();
+    void editCard(const std::function<void(int key, const QString& hint)>& card);
 };

@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "drawing/Afterwards.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/PictureCompose.h"
@@ -384,18 +385,8 @@ void TDrawPrint::runDesigner(const QString& file) {
     runner.SetReportVariable(S("StartPath"), StartData().StartPath);
     runner.SetReportVariable(S("WorkPath"), StartData().WorkPath);
     runner.SetReportVariable(S("LinesColor"), Doc.Host.CheckBox11);
-    struct Close {
-        TReportRunner& runner;
-        ~Close() {
-            try {
-                runner.CloseMergeBase();
-            } catch (...) {
-                // The designer's own failure is the one to tell.
-            }
-        }
-    };
     runner.OpenMergeBase();
-    Close close{runner};
+    const Afterwards close([&runner] { runner.CloseMergeBase(); });
     if (file.isEmpty())
         runner.frReport().clear();
     else

@@ -2,6 +2,7 @@
 // kinds of label sit on a 10 m square at 1:500, the layer they take, one
 // transaction per command, and the enabling of the menu.
 #include "drawing/popup/DrawingPopup.h"
+#include "drawing/popup/tests/EnabledItems.h"
 #include "drawing/tests/DrawingFixture.h"
 
 #include "common/PrecisionRounding.h"
@@ -168,15 +169,8 @@ TEST(PickMenu, EnablingBySelectionAndActiveLayer) {
         {{true, false, true}, {"N159", "N183", "NMapView", "N182"}},
     };
     for (const auto& c : cases) {
-        QStringList on;
         const QHash<QString, bool> e = PickEnabled(c.s);
-        for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.value())
-                on << it.key();
-        on.sort();
-        QStringList want = c.on;
-        want.sort();
-        EXPECT_EQ(on, want) << c.s.Selected << c.s.Editable << c.s.NoteLayer;
+        EXPECT_EQ(enabledItems(e), sorted(c.on)) << c.s.Selected << c.s.Editable << c.s.NoteLayer;
         EXPECT_FALSE(e.value("N169")) << "no action behind it";
     }
 }

@@ -4,6 +4,7 @@
 #include "drawing/popup/LabelPopup.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/LabelIndex.h"
+#include "drawing/popup/tests/EnabledItems.h"
 #include "drawing/tests/DrawingFixture.h"
 #include "register/tests/RegisterFixture.h"
 
@@ -32,15 +33,7 @@ TEST(LabelPopup, EnablingByTheLabelUnderThePointer) {
         {7, KindPoint, creating + QStringList{"N151"}},
     };
     for (const auto& c : cases) {
-        QStringList on;
-        const QHash<QString, bool> e = ScreenEnabled(c.id, c.kind);
-        for (auto it = e.begin(); it != e.end(); ++it)
-            if (it.value())
-                on << it.key();
-        on.sort();
-        QStringList want = c.on;
-        want.sort();
-        EXPECT_EQ(on, want) << c.id << " " << c.kind;
+        EXPECT_EQ(enabledItems(ScreenEnabled(c.id, c.kind)), sorted(c.on)) << c.id << " " << c.kind;
     }
     EXPECT_EQ(StrictNumber("12,5"), 12.5);
     EXPECT_EQ(StrictNumber("abc"), std::nullopt);
