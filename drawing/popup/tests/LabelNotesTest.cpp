@@ -1,9 +1,11 @@
 // The labelling annotations of PMenuPick on both back ends: where the seven
 // kinds of label sit on a 10 m square at 1:500, the layer they take, one
 // transaction per command, and the enabling of the menu.
+#include "drawing/DrawingInteraction.h"
 #include "drawing/popup/DrawingPopup.h"
 #include "drawing/popup/tests/EnabledItems.h"
 #include "drawing/tests/DrawingFixture.h"
+#include "drawing/tests/PictureFixture.h"
 
 #include "common/PrecisionRounding.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -84,7 +86,7 @@ DRAWING_DB_TEST(LabelNotes, SevenLabelsOfASquareAt500) {
         SCOPED_TRACE(c.item);
         t.run("Delete From Note");
         l.select();
-        LabelKind kind;
+        DrawingPopup::LabelKind kind;
         ASSERT_TRUE(LabelKindOf(QString::fromLatin1(c.item), kind));
         l.popup.AddLabels(kind);
         const auto rows = l.rows();
@@ -108,36 +110,36 @@ DRAWING_DB_TEST(LabelNotes, LayerScaleAndOneTransaction) {
     // The plan layer is no annotation layer: the table's own ID_Layer.
     {
         Labelled l(t, QStringLiteral("план"));
-        l.popup.AddLabels(LabelKind::Area);
+        l.popup.AddLabels(DrawingPopup::LabelKind::Area);
         ASSERT_EQ(l.rows().size(), 1u);
         EXPECT_TRUE(l.rows()[0].layer.isNull());
         // "чертёж" open for editing: layer 3; read-only: the default again.
         t.run("Delete From Note");
         l.select();
         t.host.LVLayer.Caption = QStringLiteral("чертёж");
-        l.popup.AddLabels(LabelKind::Area);
+        l.popup.AddLabels(DrawingPopup::LabelKind::Area);
         EXPECT_EQ(l.rows()[0].layer.toInt(), 3);
         t.run("Delete From Note");
         l.select();
         t.host.LVLayer.EditImage = EditorHost::ImageReadOnly;
-        l.popup.AddLabels(LabelKind::Area);
+        l.popup.AddLabels(DrawingPopup::LabelKind::Area);
         EXPECT_TRUE(l.rows()[0].layer.isNull());
 
         // No scale chosen yet: no place to put a label, nothing written.
         t.run("Delete From Note");
         l.select();
         t.doc->PixelsPerMetre = 0;
-        l.popup.AddLabels(LabelKind::PointNumbers);
+        l.popup.AddLabels(DrawingPopup::LabelKind::PointNumbers);
         EXPECT_EQ(t.count("Note"), 0);
         l.select();
 
         // A failure at the third row leaves none of the command's rows.
         t.failOn("Note", "INSERT", "NEW.Note = '3'");
-        EXPECT_THROW(l.popup.AddLabels(LabelKind::PointNumbers), VlmError);
+        EXPECT_THROW(l.popup.AddLabels(DrawingPopup::LabelKind::PointNumbers), VlmError);
         EXPECT_EQ(t.count("Note"), 0);
         t.stopFailing("Note", "INSERT");
         l.select();
-        l.popup.AddLabels(LabelKind::PointNumbers);
+        l.popup.AddLabels(DrawingPopup::LabelKind::PointNumbers);
         EXPECT_EQ(t.count("Note"), 5);
     }
 }
@@ -146,10 +148,10 @@ TEST(LabelNotes, SegmentsOfOneAndOfManyVertices) {
     VlmTypes::TArrPoly o;
     o.Points.resize(1);
     const Precision::PrecisionSettings s;
-    EXPECT_TRUE(LabelNotesFor(o, LabelKind::Lengths, 0.1, s).empty());
-    EXPECT_EQ(LabelNotesFor(o, LabelKind::PointNumbers, 0.1, s).size(), 1u);
+    EXPECT_TRUE(LabelNotesFor(o, DrawingPopup::LabelKind::Lengths, 0.1, s).empty());
+    EXPECT_EQ(LabelNotesFor(o, DrawingPopup::LabelKind::PointNumbers, 0.1, s).size(), 1u);
     o.Points.resize(4);
-    EXPECT_EQ(LabelNotesFor(o, LabelKind::Lengths, 0.1, s).size(), 3u);
+    EXPECT_EQ(LabelNotesFor(o, DrawingPopup::LabelKind::Lengths, 0.1, s).size(), 3u);
     EXPECT_EQ(DmsText(12.5), QStringLiteral("12°30’0,0\""));
     EXPECT_EQ(DmsText(0.0125), QStringLiteral("0°0’45,0\""));
 }
@@ -183,6 +185,31 @@ DRAWING_DB_TEST(PickMenu, ReverseReportsAnEmptySelection) {
         QStringLiteral("Изменение направления объектов не можнт быть выполнено !\nНет выбранных объектов."));
     l.popup.N115Click();
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+DRAWING_DB_TEST(PickMenu, CardUnderThePointerOnlyWithThePickTool) {
+    Composition c(t);
+    t.addBoundary(t.addContour(c.parcel), SquareRing(100, 200, 10));
+    const int plan = t.plan(c.parcel, QStringLiteral("сад"), SquareRing(102, 202, 4));
+    t.host.ListLayers[EditorHost::RowPlan].ShownImage = EditorHost::ImageShown;
+    c.recalc();
+    TDrawPopup popup(*t.doc);
+    DrawingInteraction in(*t.doc);
+    std::vector<int> cards;
+    t.host.TNewPlan = [&](int key, const QString& hint) {
+        EXPECT_EQ(hint, QStringLiteral("Edit"));
+        cards.push_back(key);
+    };
+    // The pointer on the plan contour's first corner.
+    const QPoint corner = t.doc->WorldToScreen(202, 102);
+    in.DownPixelX = corner.x();
+    in.DownPixelY = corner.y();
+    in.Down = DrawingInteraction::TbZoom;
+    popup.N182Click(in);
+    EXPECT_TRUE(cards.empty()) << "the zoom tool opens no card";
+    in.Down = DrawingInteraction::TbPick;
+    popup.N182Click(in);
+    EXPECT_EQ(cards, std::vector<int>{plan});
 }
 
 TEST(PickMenu, PictureButtonOpensTheDrawingLayerEvenWhenCancelled) {

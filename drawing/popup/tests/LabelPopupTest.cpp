@@ -133,6 +133,34 @@ DRAWING_DB_TEST(LabelPopup, DuplicateAndDeleteAnAnnotation) {
     EXPECT_EQ(l.composed, 2);
 }
 
+DRAWING_DB_TEST(LabelPopup, LandUseOfOthersIsDeletedAfterTheQuestion) {
+    Labels l(t);
+    t.run("Insert Into Other (ID_Object, Note) Values (?, 'сусіди')", {t.rows.ID_Object});
+    const int other = t.value("Select Max(ID_Other) From Other").toInt();
+    t.run("Insert Into OtherPoint (ID_Other, SortNumber, Number, X, Y) Values (?, 1, 1, 5, 6)", {other});
+    {
+        QFile f(LabelIndex::FileName());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        TLabelRecord r;
+        r.OwnerKey = other;
+        r.Kind = KindOther;
+        f.write(LabelIndex::Encode(r));
+    }
+    l.in.MenuLabelHit = {other, KindOther, 3, {}};
+    ScriptedPrompt prompt;
+    const QString question =
+        QStringLiteral("Вы уверены, что хотите удалить стороннее землепользование сусіди ?");
+    prompt.expect(question, MbCancel);
+    l.popup.N97Click();
+    EXPECT_EQ(t.count("Other"), 1);
+    prompt.expect(question, MbOk);
+    l.popup.N97Click();
+    EXPECT_EQ(t.count("Other"), 0);
+    EXPECT_EQ(t.count("OtherPoint"), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(l.composed, 2);
+}
+
 DRAWING_DB_TEST(LabelPopup, PointerBoxesThatHoldNoNumberAddNothing) {
     Labels l(t);
     ScriptedPrompt prompt;
