@@ -17,6 +17,7 @@
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ VLM_MODULES_TEST(PrintTechnicalDocs, BalanceVariablesAndThePlanFilterUndone) {
     EXPECT_FALSE(p.db.dm().TbPlan->filtered());
 }
 
-VLM_MODULES_TEST(GuiPrintStateAct, ShippedTemplateToPdf) {
+VLM_MODULES_TEST(GuiPrintStateAct, ShippedTemplatesToPdf) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     PrintDb p(kind);
     const int user = p.holder("Коваленко Марія", 1, 3, QVariant(), 1, QDate(2020, 1, 1));
@@ -236,4 +237,15 @@ VLM_MODULES_TEST(GuiPrintStateAct, ShippedTemplateToPdf) {
     EXPECT_TRUE(text.contains("Коваленко Марія")) << text.toStdString();
     EXPECT_TRUE(picture) << "the page holds the parcel's picture";
     EXPECT_EQ(StartData().PrintMode, 0);
+
+    // The boundary description of the shipped templates: the parcel, its holder and the picture.
+    QFile::remove(pdf);
+    picture = false;
+    p.print->Run(QStringLiteral("ToolButton21"));
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString description = pdfPages(pdftotext, pdf).join('|');
+    EXPECT_TRUE(description.contains("ОПИС МЕЖ")) << description.toStdString();
+    EXPECT_TRUE(description.contains("5123456789:01:001:0042")) << description.toStdString();
+    EXPECT_TRUE(description.contains("Коваленко Марія")) << description.toStdString();
+    EXPECT_TRUE(picture);
 }
