@@ -165,7 +165,11 @@ TDrawVlm::TDrawVlm() {
             if (QMenu* sub = findChild<QMenu*>(QStringLiteral("N171")))
                 sub->setEnabled(on.value(QStringLiteral("N171")));
         } else if (menu == PopupScreen) {
-            enableByLinks(LabelMenu.Open());
+            QHash<QString, bool> on = LabelMenu.Open();
+            // The plan and soil-group cards open once the window installs them.
+            on[QStringLiteral("N149")] = on.value(QStringLiteral("N149")) && bool(Host.TNewPlan);
+            on[QStringLiteral("N150")] = on.value(QStringLiteral("N150")) && bool(Host.TNewAgro);
+            enableByLinks(on);
         }
         QAction* chosen = PopupMenus::exec(menu, screen);
         return chosen ? chosen->objectName() : QString();
