@@ -696,8 +696,7 @@ void TDrawVlm::buildLabelMenus() {
     label("nRotateSelectText", "повернуть обозначения", &TDrawLabelPopup::nRotateSelectTextClick);
     PopupScreen->addSeparator();
     label("N95", "создать стороннее землепользование", &TDrawLabelPopup::N95Click);
-    later("N96", QStringLiteral("изменить стороннее землепользование"), PopupScreen)
-        ->setProperty("later", true);
+    label("N96", "изменить стороннее землепользование", &TDrawLabelPopup::N96Click);
     label("N97", "удалить стороннее землепользование", &TDrawLabelPopup::N97Click);
     PopupScreen->addSeparator();
     label("N149", "изменить параметры плана", &TDrawLabelPopup::N149Click);
@@ -705,7 +704,8 @@ void TDrawVlm::buildLabelMenus() {
     later("N151", QStringLiteral("изменить параметры смежества"), PopupScreen)->setProperty("later", true);
     for (const char* name : {"N118"})
         LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
-    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("N95")), {&DrawingLinks::OtherCard});
+    for (const char* name : {"N95", "N96"})
+        LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::OtherCard});
 
     // The style menus the annotation card opens: one handler per menu.
     for (const LabelPopup::StyleMenu& m : LabelPopup::StyleMenus()) {

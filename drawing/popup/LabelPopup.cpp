@@ -343,6 +343,20 @@ void TDrawLabelPopup::nRotateSelectTextClick() {
     recompose();
 }
 
+void TDrawLabelPopup::N96Click() {
+    const Keys k = keysOf(In.MenuLabelHit);
+    if (!DM1 || !DM1->TbOther || !OtherCard)
+        return;
+    const Afterwards after([this] { recompose(); });
+    Dataset& others = *DM1->TbOther;
+    if (!others.isActive())
+        others.open();
+    if (!others.locate(QStringLiteral("ID_Other"), k.Key))
+        return;
+    others.edit();
+    OtherCard(QStringLiteral("Edit"));
+}
+
 void TDrawLabelPopup::N97Click() {
     const Keys k = keysOf(In.MenuLabelHit);
     DbConnection& c = Doc.Db();

@@ -85,6 +85,7 @@ public:
     void N145Click();
     void nRotateSelectTextClick();
     void N95Click();
+    void N96Click();
     void N97Click();
     // The cards of the plan contour and of the soil group.
     void N149Click();

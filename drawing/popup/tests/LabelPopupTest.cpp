@@ -232,6 +232,30 @@ VLM_MODULES_TEST(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus) {
     EXPECT_TRUE(db.m.value("Select Rotate From Note Where Note = 'новий'").isNull());
     TDrawLabelPopup::RefreshNoteSample = nullptr;
 
+    // The land use under the pointer on its card, in editing.
+    db.m.run("Insert Into Other (ID_Object, Note) Values (?, 'сусіди')", {parcel});
+    const int other = db.m.value("Select Max(ID_Other) From Other").toInt();
+    {
+        QFile f(LabelIndex::FileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        TLabelRecord r;
+        r.OwnerKey = other;
+        r.Kind = KindOther;
+        f.write(LabelIndex::Encode(r));
+    }
+    in.MenuLabelHit = {other, KindOther, 0, {}};
+    int composed = 0;
+    popup.Recompose = [&] { ++composed; };
+    popup.OtherCard = [&](const QString& hint) {
+        EXPECT_EQ(hint, "Edit");
+        EXPECT_EQ(db.dm().TbOther->state(), Dataset::State::Edit);
+        EXPECT_EQ(db.dm().TbOther->fieldByName("Note").AsString(), "сусіди");
+        db.dm().TbOther->cancel();
+        return false;
+    };
+    popup.N96Click();
+    EXPECT_EQ(composed, 1);
+
     // A street name needs the settlement of the cadastral number.
     ScriptedPrompt prompt;
     int lists = 0;
