@@ -113,6 +113,32 @@ const std::vector<StyleMenu>& StyleMenus() {
 
 using namespace LabelPopup;
 
+namespace {
+// A new row of the dataset at the pointer: appended, completed by `fill`,
+// placed, then handed to `finish` (a card, or the post). A row still being
+// inserted afterwards, or after a failure, is cancelled.
+void newRowAt(Dataset& ds, const QPointF& at, const std::function<void()>& fill,
+              const std::function<void()>& finish) {
+    if (!ds.isActive())
+        ds.open();
+    ds.append();
+    try {
+        if (fill)
+            fill();
+        ds.fieldByName(QStringLiteral("X")).setValue(at.x());
+        ds.fieldByName(QStringLiteral("Y")).setValue(at.y());
+        if (finish)
+            finish();
+    } catch (...) {
+        if (ds.state() == Dataset::State::Insert)
+            ds.cancel();
+        throw;
+    }
+    if (ds.state() == Dataset::State::Insert)
+        ds.cancel();
+}
+} // namespace
+
 TDrawLabelPopup::TDrawLabelPopup(DrawingDocument& doc, DrawingInteraction& in) : Doc(doc), In(in) {}
 
 QHash<QString, bool> TDrawLabelPopup::Open() {
@@ -175,22 +201,16 @@ void TDrawLabelPopup::N118Click() {
         reload();
     });
     Dataset& notes = *DM1->TbNote;
-    if (!notes.isActive())
-        notes.open();
-    notes.append();
-    try {
-        MainGeometry::SetNoteDefaults();
-        notes.fieldByName(QStringLiteral("ID_Type")).setValue(0);
-        notes.fieldByName(QStringLiteral("X")).setValue(at->x());
-        notes.fieldByName(QStringLiteral("Y")).setValue(at->y());
-        if (NoteCard)
-            NoteCard(QStringLiteral("New"));
-    } catch (...) {
-        notes.cancel();
-        throw;
-    }
-    if (notes.state() == Dataset::State::Insert)
-        notes.cancel();
+    newRowAt(
+        notes, *at,
+        [&notes] {
+            MainGeometry::SetNoteDefaults();
+            notes.fieldByName(QStringLiteral("ID_Type")).setValue(0);
+        },
+        [this] {
+            if (NoteCard)
+                NoteCard(QStringLiteral("New"));
+        });
 }
 
 void TDrawLabelPopup::N250Click() {
@@ -208,20 +228,13 @@ void TDrawLabelPopup::N250Click() {
     if (!at)
         return;
     Dataset& notes = *DM1->TbNote;
-    if (!notes.isActive())
-        notes.open();
-    notes.append();
-    try {
-        MainGeometry::SetNoteDefaults();
-        notes.fieldByName(QStringLiteral("Note")).setValue(street);
-        notes.fieldByName(QStringLiteral("X")).setValue(at->x());
-        notes.fieldByName(QStringLiteral("Y")).setValue(at->y());
-        notes.post();
-    } catch (...) {
-        if (notes.state() == Dataset::State::Insert)
-            notes.cancel();
-        throw;
-    }
+    newRowAt(
+        notes, *at,
+        [&notes, &street] {
+            MainGeometry::SetNoteDefaults();
+            notes.fieldByName(QStringLiteral("Note")).setValue(street);
+        },
+        [&notes] { notes.post(); });
     showNotes();
     reload();
 }
@@ -234,21 +247,10 @@ void TDrawLabelPopup::N95Click() {
         Doc.Host.N98 = true;
         recompose();
     });
-    Dataset& others = *DM1->TbOther;
-    if (!others.isActive())
-        others.open();
-    others.append();
-    try {
-        others.fieldByName(QStringLiteral("X")).setValue(at->x());
-        others.fieldByName(QStringLiteral("Y")).setValue(at->y());
+    newRowAt(*DM1->TbOther, *at, nullptr, [this] {
         if (OtherCard)
             OtherCard(QStringLiteral("New"));
-    } catch (...) {
-        others.cancel();
-        throw;
-    }
-    if (others.state() == Dataset::State::Insert)
-        others.cancel();
+    });
 }
 
 namespace {

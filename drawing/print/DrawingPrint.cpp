@@ -75,20 +75,6 @@ QString test(Dataset& ds, const QString& column, const char* op, const QVariant&
     return column + QLatin1Char(' ') + QLatin1String(op) + S(" :") + name;
 }
 
-// The open datasets closed again on every way out.
-struct Closer {
-    std::initializer_list<Dataset*> datasets;
-    ~Closer() {
-        for (Dataset* ds : datasets)
-            if (ds && ds->isActive()) {
-                try {
-                    ds->close();
-                } catch (...) {
-                    // The command's own failure is the one to tell.
-                }
-            }
-    }
-};
 } // namespace
 
 std::span<const PrintItem> PrintItems() {
@@ -331,7 +317,11 @@ void TDrawPrint::N313Click() {
 void TDrawPrint::N121Click() {
     ComposeForPrint();
     // The book's holder lists go again whatever happens; the state acts stay.
-    Closer closer{{DM1 ? DM1->QuerySQL : nullptr, DM1 ? DM1->QbSql : nullptr}};
+    const Afterwards close([] {
+        for (Dataset* ds : {DM1 ? DM1->QuerySQL : nullptr, DM1 ? DM1->QbSql : nullptr})
+            if (ds && ds->isActive())
+                ds->close();
+    });
     if (DM1)
         OpenLandBookQueries(*DM1->QuerySQL, *DM1->QbSql, *DM1->QbAny, Doc.Rows().ID_Object);
     ReportRunner().RunReportTemplate(TemplatePath(S("Поземельная книга.frf")), true);

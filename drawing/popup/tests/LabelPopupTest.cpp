@@ -41,6 +41,17 @@ TEST(LabelPopup, EnablingByTheLabelUnderThePointer) {
 }
 
 namespace {
+// A label record of the kind for the row, added to the label index (or
+// starting it anew).
+void addLabel(int key, int kind, bool anew = false) {
+    QFile f(LabelIndex::FileName());
+    ASSERT_TRUE(f.open(anew ? QIODevice::WriteOnly : QIODevice::Append));
+    TLabelRecord r;
+    r.OwnerKey = key;
+    r.Kind = kind;
+    f.write(LabelIndex::Encode(r));
+}
+
 // Three annotations of a parcel with their labels in the label index.
 struct Labels {
     DrawDb& t;
@@ -55,17 +66,13 @@ struct Labels {
         SetStartData(&start);
         start.StartPath = program.path();
         const int parcel = t.addParcel();
-        QFile f(LabelIndex::FileName());
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        QFile::remove(LabelIndex::FileName());
         for (int i = 0; i < 3; ++i) {
             t.run("Insert Into Note (ID_Object, ID_Layer, ID_Type, SortNumber, Note, X, Y, FontSize, Rotate) "
                   "Values (?, 0, 0, ?, ?, ?, 205, 8, 10)",
                   {parcel, i + 1, QStringLiteral("напис %1").arg(i), 100 + i});
             notes.push_back(t.value("Select Max(ID_Note) From Note").toInt());
-            TLabelRecord r;
-            r.OwnerKey = notes.back();
-            r.Kind = KindNote;
-            f.write(LabelIndex::Encode(r));
+            addLabel(notes.back(), KindNote);
         }
         popup.Recompose = [this] { ++composed; };
         popup.Reload = [this] { ++composed; };
@@ -138,14 +145,7 @@ DRAWING_DB_TEST(LabelPopup, LandUseOfOthersIsDeletedAfterTheQuestion) {
     t.run("Insert Into Other (ID_Object, Note) Values (?, 'сусіди')", {t.rows.ID_Object});
     const int other = t.value("Select Max(ID_Other) From Other").toInt();
     t.run("Insert Into OtherPoint (ID_Other, SortNumber, Number, X, Y) Values (?, 1, 1, 5, 6)", {other});
-    {
-        QFile f(LabelIndex::FileName());
-        ASSERT_TRUE(f.open(QIODevice::Append));
-        TLabelRecord r;
-        r.OwnerKey = other;
-        r.Kind = KindOther;
-        f.write(LabelIndex::Encode(r));
-    }
+    addLabel(other, KindOther);
     l.in.MenuLabelHit = {other, KindOther, 3, {}};
     ScriptedPrompt prompt;
     const QString question =
@@ -235,14 +235,7 @@ VLM_MODULES_TEST(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus) {
     // The land use under the pointer on its card, in editing.
     db.m.run("Insert Into Other (ID_Object, Note) Values (?, 'сусіди')", {parcel});
     const int other = db.m.value("Select Max(ID_Other) From Other").toInt();
-    {
-        QFile f(LabelIndex::FileName());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        TLabelRecord r;
-        r.OwnerKey = other;
-        r.Kind = KindOther;
-        f.write(LabelIndex::Encode(r));
-    }
+    addLabel(other, KindOther, true);
     in.MenuLabelHit = {other, KindOther, 0, {}};
     int composed = 0;
     popup.Recompose = [&] { ++composed; };
