@@ -119,7 +119,6 @@ const QHash<QString, const char*>& inert() {
         {"link/MapViewObjects", "parcel view window of the drawing editor's selection, a map-side issue"},
         {"link/NoteCard", "annotation card of the drawing editor, a map-side issue"},
         {"link/OtherCard", "card of land used by others of the drawing editor, a map-side issue"},
-        {"link/ParcelCard", "parcel card opened from the drawing editor's pick popup, not connected yet"},
         {"link/MapPreView", "map print preview opened by the drawing editor's map print, a map-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
         {"link/SelectSymbols", "the symbol picker of the plan and restriction cards, issue 55"},

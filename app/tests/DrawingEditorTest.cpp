@@ -300,6 +300,18 @@ void mainRoad(bool postgres) {
     EXPECT_TRUE(text.contains(QStringLiteral("Петренко Іван"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("вул. Польова, 3"))) << text.toStdString();
     EXPECT_EQ(StartData().PrintMode, 0);
+
+    // The pick popup's card of the object under the pointer: the parcel's own.
+    editor->findChild<QAction*>(QStringLiteral("TbPick"))->trigger();
+    const QPoint corner = doc.WorldToScreen(1000, 5000);
+    editor->Interaction.DownPixelX = corner.x();
+    editor->Interaction.DownPixelY = corner.y();
+    {
+        ScriptedModalRunner modal;
+        modal.expect(QStringLiteral("NewObject"), [](QDialog*) { return int(QDialog::Rejected); });
+        editor->findChild<QAction*>(QStringLiteral("N182"))->trigger();
+        EXPECT_EQ(modal.pending(), 0);
+    }
     editor->close();
 }
 } // namespace
