@@ -60,6 +60,7 @@ void FreeProgram() {
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
     DrawingLinks::Plotvue = nullptr;
+    DrawingLinks::ParcelCard = nullptr;
     FreeDrawVlm();
     delete ExportToIn4;
     delete ImportIn4;
@@ -139,6 +140,10 @@ int RunProgram(bool runLoop) {
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();
+    };
+    DrawingLinks::ParcelCard = [] {
+        Records::EditParcel(
+            [](const QString& name, const QString& mode) { return RegisterWindows::exec(name, mode); });
     };
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });

@@ -4,4 +4,9 @@ namespace DrawingLinks {
 LaterLink<bool(const QString&)> ListProject("ListProject");
 LaterLink<void()> Plotvue("Plotvue");
 LaterLink<void(int, int, int, int, double, double)> MoveTraverseLabel("MoveTraverseLabel");
+LaterLink<void()> MapPreView("MapPreView");
+LaterLink<bool(const QString&)> NoteCard("NoteCard");
+LaterLink<void()> ParcelCard("ParcelCard");
+LaterLink<bool(const QString&)> OtherCard("OtherCard");
+LaterLink<void()> MapViewObjects("MapViewObjects");
 } // namespace DrawingLinks

@@ -15,4 +15,16 @@ extern LaterLink<void()> Plotvue;
 // A traverse label (kinds 31 to 35) dragged by px, py pixels: the label's
 // key, its traverse object and entry; the traverse model writes its row.
 extern LaterLink<void(int kind, int key, int object, int entry, double px, double py)> MoveTraverseLabel;
+// The annotation card on DM1.TbNote's current row (being inserted or
+// edited), shown modally with the hint ("New", "Edit"); true on "Ok".
+extern LaterLink<bool(const QString& hint)> NoteCard;
+// The card of land used by others on DM1.TbOther's current row, modally
+// with the hint; true on "Ok".
+extern LaterLink<bool(const QString& hint)> OtherCard;
+// The parcel card on the current parcel, with "Edit".
+extern LaterLink<void()> ParcelCard;
+// The parcel view window in mode "Objects" over the selected objects.
+extern LaterLink<void()> MapViewObjects;
+// The map print preview of the drawing, shown modally.
+extern LaterLink<void()> MapPreView;
 } // namespace DrawingLinks

@@ -4,10 +4,20 @@
 #include "drawing/FDrawVlm.h"
 
 #include "common/ScreenCursors.h"
+#include "data/Data2.h"
+#include "data/FListData.h"
+#include "directories/FDirectory.h"
+#include "directories/Seek.h"
 #include "drawing/DrawVlmItems.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/PictureExport.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/report/ReportDesignerUi.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
 #include "shell/StartData.h"
 
 #include <QAction>
@@ -128,6 +138,9 @@ TDrawVlm::TDrawVlm() {
     buildLayerLists();
     buildToolBar();
     buildMenus();
+    buildPrintMenus();
+    buildPickMenu();
+    buildLabelMenus();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 
     // The commands of other issues, disabled until they connect them.
@@ -146,6 +159,18 @@ TDrawVlm::TDrawVlm() {
         if (!menu)
             return QString();
         Sync();
+        if (menu == PMenuPick) {
+            const QHash<QString, bool> on = DrawingPopup::PickEnabled(Popup.State());
+            enableByLinks(on);
+            if (QMenu* sub = findChild<QMenu*>(QStringLiteral("N171")))
+                sub->setEnabled(on.value(QStringLiteral("N171")));
+        } else if (menu == PopupScreen) {
+            QHash<QString, bool> on = LabelMenu.Open();
+            // The plan and soil-group cards open once the window installs them.
+            on[QStringLiteral("N149")] = on.value(QStringLiteral("N149")) && bool(Host.TNewPlan);
+            on[QStringLiteral("N150")] = on.value(QStringLiteral("N150")) && bool(Host.TNewAgro);
+            enableByLinks(on);
+        }
         QAction* chosen = PopupMenus::exec(menu, screen);
         return chosen ? chosen->objectName() : QString();
     };
@@ -441,6 +466,263 @@ void TDrawVlm::buildMenus() {
     later("N68", QStringLiteral("Очистка списка углов и расстояний"), table);
 }
 
+void TDrawVlm::buildPrintMenus() {
+    Print.OpenTemplateDialog = [](const QString& folder) {
+        TFileDialog& d = TStart::OpenDialog1();
+        d.DefaultExt = QStringLiteral("frf");
+        d.InitialDir = folder;
+        d.Filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
+        d.FileName.clear();
+        return d.Execute() ? d.FileName : QString();
+    };
+    Print.Designer = [this](ReportEngine& engine) { ReportDesigner::design(engine, this); };
+    Print.ListData = [] { ShowListData(); };
+    auto run = [this](const char* name) { return [this, name] { Print.Run(QString::fromLatin1(name)); }; };
+
+    // "Печать": the items of the print table under their captions; a
+    // caption with "/" sits in the submenu of its first part.
+    QMenu* print = menuBar()->addMenu(QStringLiteral("Печать"));
+    print->setObjectName(QStringLiteral("NPrint"));
+    QHash<QString, QMenu*> submenus;
+    auto menuOf = [&](const QString& caption, const char* sub) -> QMenu* {
+        if (caption.isEmpty())
+            return print;
+        QMenu*& m = submenus[caption];
+        if (!m) {
+            m = print->addMenu(caption);
+            if (sub)
+                m->setObjectName(QString::fromLatin1(sub));
+        }
+        return m;
+    };
+    struct P {
+        const char* name;
+        const char* submenu; // caption of the submenu, "" for none
+        const char* caption;
+        const char* key;
+    };
+    const P items[] = {
+        {"N17", "", "Ведомости координат", ""},
+        {"N18", "", "Описания границ", "Ctrl+O"},
+        {"N46", "", "Описания границ и ведомости координат", ""},
+        {"N19", "", "Участка на чистом листе", ""},
+        {"N20", "", "Технического паспорта участка", ""},
+        {"N21", "", "Акта приёмо-передачи земельных участков", ""},
+        {"N22", "", "Акта согласования границ земельного участка", ""},
+        {"N121", "", "Поземельной книги", ""},
+        {"N5", "", "Кадастрового дела", ""},
+        {"N1103", "Кадастрового плана земельного участка", "форма 1", ""},
+        {"N244", "Кадастрового плана земельного участка", "форма 2", ""},
+        {"N167", "", "Разбивочного чертежа", ""},
+        {"N197", "Технический отчёт", "Технический отчёт - оформление", ""},
+        {"N224", "Технический отчёт", "Технический отчёт", ""},
+        {"N215", "Технический отчёт", "Техническая документация", ""},
+        {"N61", "", "Государственного акта", "Ctrl+G"},
+        {"N54", "Договора", "аренды с/х земель 1", ""},
+        {"N25", "Договора", "аренды с/х земель 2", ""},
+        {"N211", "Договора", "аренды земельного участка", ""},
+        {"N24", "Договора", "на право временного пользования", ""},
+        {"N313", "", "Государственного акта формата А3", ""},
+        {"N314", "", "Кадастрового плана земельного участка А3", ""},
+        {"N255", "Акта согласования границ", "полигоны", ""},
+        {"N258", "Акта согласования границ", "энергетика", ""},
+        {"N257", "Плана контуров земель", "полигоны", ""},
+        {"N260", "Плана контуров земель", "энергетика", ""},
+        {"N246", "", "Решения передачи земельных участков в частную собственность", ""},
+        {"N247", "", "Акта приёмо-передачи земельных участков", ""},
+        {"N239", "", "Карты", ""},
+    };
+    for (const P& p : items)
+        action(p.name, QString::fromUtf8(p.caption), run(p.name),
+               *p.key ? QKeySequence(QString::fromLatin1(p.key)) : QKeySequence(),
+               menuOf(QString::fromUtf8(p.submenu), nullptr));
+    // Commands without a behaviour: shown, never enabled.
+    later("N53", QStringLiteral("Рисунка"), print);
+    later("N39", QStringLiteral("Технический отчёт - переоформление"),
+          menuOf(QStringLiteral("Технический отчёт"), nullptr));
+    QMenu* marked = menuOf(QStringLiteral("По отмеченным участкам"), "N35");
+    later("N36", QStringLiteral("Поземельной книги"), marked);
+    later("N189", QStringLiteral("Кадастрового плана земельного участка "), marked);
+    QMenu* acts = marked->addMenu(QStringLiteral("Государственных актов"));
+    acts->setObjectName(QStringLiteral("N50"));
+    later("N52", QStringLiteral("обе страницы"), acts);
+    later("N51", QStringLiteral("обе страницы, два экземпляра"), acts);
+    later("N109", QStringLiteral("первая сторона"), acts);
+    later("N207", QStringLiteral("первая сторона, два экземпляра"), acts);
+    later("N116", QStringLiteral("вторая сторона"), acts);
+    later("N208", QStringLiteral("вторая сторона, два экземпляра"), acts);
+    later("N44", QStringLiteral("Описания границ"), marked);
+    later("N45", QStringLiteral("Ведомости координат"), marked);
+    later("N47", QStringLiteral("Описания границ и ведомости координат"), marked);
+
+    QMenu* reports = menuBar()->addMenu(QStringLiteral("Отчёты"));
+    reports->setObjectName(QStringLiteral("NReports"));
+    action("N102", QStringLiteral("Открыть"), run("N102"), {}, reports);
+    action("N168", QStringLiteral("Изменить"), run("N168"), {}, reports);
+    action("N188", QStringLiteral("Создать"), run("N188"), {}, reports);
+    later("N262", QStringLiteral("Печать по отмеченным"), reports);
+    QMenu* docs = menuBar()->addMenu(QStringLiteral("Документы"));
+    docs->setObjectName(QStringLiteral("NDocuments"));
+    action("MicrosoftWord1", QStringLiteral("Формирование базы данных для Microsoft Word"),
+           run("MicrosoftWord1"), {}, docs);
+    action("N241", QStringLiteral("Редактирование базы слияния"), run("N241"), {}, docs);
+    later("N190", QStringLiteral("Документов в Microsoft Word"), docs);
+    later("MicrosoftWord2", QStringLiteral("Документов в Microsoft Word (без графики)"), docs);
+
+    // The print buttons of the upper tool bar.
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+        bar->addSeparator();
+        for (const auto& [name, hint] : {std::pair{"ToolButton21", "Печать описания границ"},
+                                         std::pair{"ToolButton19", "Печать технической документации"},
+                                         std::pair{"ToolButton22", "Печать государственного акта"},
+                                         std::pair{"ToolButton28", "Печать карты"}}) {
+            QAction* a = action(name, QString::fromUtf8(hint), run(name));
+            a->setToolTip(QString::fromUtf8(hint));
+            bar->addAction(a);
+        }
+    }
+    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("N239")), {&DrawingLinks::MapPreView});
+    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("ToolButton28")), {&DrawingLinks::MapPreView});
+}
+
+void TDrawVlm::buildPickMenu() {
+    Popup.Reload = [this] { Interaction.ReloadAndRedraw(); };
+    Popup.NoteCard = [](int) { return DrawingLinks::NoteCard(QStringLiteral("New")); };
+    // The commands that end the popup's own press.
+    auto ending = [this](std::function<void()> run) {
+        return [this, run = std::move(run)] {
+            struct Done {
+                DrawingInteraction& in;
+                ~Done() { in.MenuShown = false; }
+            } done{Interaction};
+            run();
+        };
+    };
+    action("N4", QStringLiteral("вырезать"), ending([this] { Popup.N4Click(); }), {}, PMenuPick);
+    action("N159", QStringLiteral("копировать"), ending([this] { Doc.CopySelectedToClipboard(); }), {},
+           PMenuPick);
+    action("N212", QStringLiteral("вставить"), ending([this] { Doc.PasteFromClipboard(); }), {}, PMenuPick);
+    action("N13", QStringLiteral("удалить"), ending([this] { Doc.DeleteSelected(); }), {}, PMenuPick);
+    action("N183", QStringLiteral("дублировать"), ending([this] { Doc.DuplicateSelected(); }), {}, PMenuPick);
+    action(
+        "NMapView", QStringLiteral("просмотр конфигурации выбранных объектов"),
+        [] { DrawingLinks::MapViewObjects(); }, {}, PMenuPick);
+    action(
+        "N182", QStringLiteral("изменить параметры"), [this] { Popup.N182Click(Interaction); }, {},
+        PMenuPick);
+    action("N115", QStringLiteral("изменить направление"), ending([this] { Popup.N115Click(); }), {},
+           PMenuPick);
+    action("N170", QStringLiteral("добавить изображение"), ending([this] { Popup.AddPicture(false); }), {},
+           PMenuPick);
+    later("N169", QStringLiteral("импорт отмеченных участков"), PMenuPick);
+    QMenu* labels = PMenuPick->addMenu(QStringLiteral("добавить обозначения"));
+    labels->setObjectName(QStringLiteral("N171"));
+    for (const auto& [name, caption] :
+         {std::pair{"N172", "площади"}, std::pair{"N173", "периметра"},
+          std::pair{"N175", "наименований точек"}, std::pair{"N176", "номеров точек"},
+          std::pair{"N178", "вычисленных расстояний"}, std::pair{"N179", "внутренних углов"},
+          std::pair{"N180", "дирекционных углов"}}) {
+        DrawingPopup::LabelKind kind{};
+        DrawingPopup::LabelKindOf(QString::fromLatin1(name), kind);
+        action(
+            name, QString::fromUtf8(caption), [this, kind] { Popup.AddLabels(kind); }, {}, labels);
+    }
+    // The clipboard actions, always enabled.
+    action(
+        "ActionCopyObjects", QStringLiteral("копировать"), [this] { Doc.CopySelectedToClipboard(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    action(
+        "ActionPasteObjects", QStringLiteral("вставить"), [this] { Doc.PasteFromClipboard(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+V")));
+    action(
+        "ActionDeleteObjects", QStringLiteral("удалить"), [this] { Doc.DeleteSelected(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+Del")));
+    action(
+        "ActionCutObjects", QStringLiteral("вырезать"), [this] { Popup.N4Click(); },
+        QKeySequence(QStringLiteral("Ctrl+Shift+X")));
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+        QAction* image =
+            action("tbOpenImage", QStringLiteral("Добавить изображение"), [this] { Popup.AddPicture(true); });
+        image->setToolTip(QStringLiteral("Добавить изображение"));
+        bar->addAction(image);
+    }
+    for (const char* name : {"N170", "tbOpenImage"})
+        LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
+    LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("NMapView")), {&DrawingLinks::MapViewObjects});
+}
+
+void TDrawVlm::enableByLinks(const QHash<QString, bool>& on) {
+    // An item that goes through a window not built yet stays disabled.
+    for (auto it = on.begin(); it != on.end(); ++it)
+        if (QAction* a = findChild<QAction*>(it.key())) {
+            bool linked = a->property("later").toBool() == false;
+            for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
+                linked = linked && link->connected();
+            a->setEnabled(it.value() && linked);
+        }
+}
+
+void TDrawVlm::buildLabelMenus() {
+    LabelMenu.Reload = [this] { Interaction.ReloadAndRedraw(); };
+    LabelMenu.PointerText = [this](const char* box) {
+        auto* e = findChild<QLineEdit*>(QString::fromLatin1(box));
+        return e ? e->text() : QString();
+    };
+    LabelMenu.AskLine = [](const QString& caption, QString& text) {
+        return DirectoryWindows::AskLine(caption, text);
+    };
+    LabelMenu.NoteCard = [](const QString& hint) { return DrawingLinks::NoteCard(hint); };
+    LabelMenu.OtherCard = [](const QString& hint) { return DrawingLinks::OtherCard(hint); };
+    LabelMenu.ChooseStreet = [](const QString& code) {
+        Seek::SetStreetFilter(code);
+        if (DirectoryWindows::exec(QStringLiteral("ListStreet"), code) != QLatin1String("Ok") || !DM2)
+            return QString();
+        const QString name = DM2->TbStreet->fieldByName(QStringLiteral("NameFull")).AsString();
+        return name.isNull() ? QStringLiteral("") : name;
+    };
+    auto label = [this](const char* name, const char* caption, void (TDrawLabelPopup::*run)()) {
+        return action(
+            name, QString::fromUtf8(caption), [this, run] { (LabelMenu.*run)(); }, {}, PopupScreen);
+    };
+    label("N118", "создать условное обозначение", &TDrawLabelPopup::N118Click);
+    if (QAction* edit = findChild<QAction*>(QStringLiteral("N242")))
+        PopupScreen->addAction(edit);
+    else
+        later("N242", QStringLiteral("изменить условное обозначение"), PopupScreen)
+            ->setProperty("later", true);
+    label("N181", "дублировать условное обозначение", &TDrawLabelPopup::N181Click);
+    label("N145", "удалить условное обозначение", &TDrawLabelPopup::N145Click);
+    label("N250", "создать обозначение наименования улицы", &TDrawLabelPopup::N250Click);
+    label("nRotateSelectText", "повернуть обозначения", &TDrawLabelPopup::nRotateSelectTextClick);
+    PopupScreen->addSeparator();
+    label("N95", "создать стороннее землепользование", &TDrawLabelPopup::N95Click);
+    label("N96", "изменить стороннее землепользование", &TDrawLabelPopup::N96Click);
+    label("N97", "удалить стороннее землепользование", &TDrawLabelPopup::N97Click);
+    PopupScreen->addSeparator();
+    label("N149", "изменить параметры плана", &TDrawLabelPopup::N149Click);
+    label("N150", "изменить параметры агрогруппы", &TDrawLabelPopup::N150Click);
+    later("N151", QStringLiteral("изменить параметры смежества"), PopupScreen)->setProperty("later", true);
+    for (const char* name : {"N118"})
+        LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
+    for (const char* name : {"N95", "N96"})
+        LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::OtherCard});
+
+    // The style menus the annotation card opens: one handler per menu.
+    for (const LabelPopup::StyleMenu& m : LabelPopup::StyleMenus()) {
+        QMenu* menu = findChild<QMenu*>(QString::fromLatin1(m.Name));
+        if (!menu) {
+            menu = new QMenu(this);
+            menu->setObjectName(QString::fromLatin1(m.Name));
+        }
+        for (const LabelPopup::StyleItem& i : m.Items) {
+            QAction* a = action(
+                i.Name, QString::fromUtf8(i.Caption), [&m, &i] { TDrawLabelPopup::StyleClick(m, i); }, {},
+                menu);
+            a->setToolTip(QString::number(i.Value));
+        }
+    }
+}
+
 void TDrawVlm::buildPanels() {
     auto* info = new QFrame(this);
     info->setObjectName(QStringLiteral("PanelInfo"));
@@ -717,6 +999,9 @@ void TDrawVlm::Sync() {
             a->setCheckable(true);
             a->setChecked(on);
         }
+    for (const char* name : {"N239", "ToolButton28", "N246", "N247"})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            a->setEnabled(Print.Enabled(QString::fromLatin1(name)));
     setWindowTitle(Composer.Caption.isEmpty() ? QStringLiteral("Земельный участок") : Composer.Caption);
     syncLayers();
 }

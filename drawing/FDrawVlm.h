@@ -5,6 +5,9 @@
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureLayers.h"
 #include "drawing/PictureOverlays.h"
+#include "drawing/popup/DrawingPopup.h"
+#include "drawing/popup/LabelPopup.h"
+#include "drawing/print/DrawingPrint.h"
 
 #include <QMainWindow>
 
@@ -46,6 +49,9 @@ public:
     PictureLayers Layers{Composer};
     PictureOverlays Overlays{Composer};
     DrawingInteraction Interaction{Doc};
+    TDrawPrint Print{Doc};
+    TDrawPopup Popup{Doc};
+    TDrawLabelPopup LabelMenu{Doc, Interaction};
 
     EditorView* View = nullptr;
     PictureImage* TableImage = nullptr;
@@ -80,6 +86,10 @@ private:
     void buildToolBar();
     void buildPanels();
     void buildLayerLists();
+    void buildPrintMenus();
+    void buildPickMenu();
+    void buildLabelMenus();
+    void enableByLinks(const QHash<QString, bool>& on);
     void fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerRow& r);
     void syncLayers();
     void mouse(QEvent* event);

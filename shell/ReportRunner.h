@@ -45,8 +45,9 @@ public:
     // template and shows the report. The merge base is closed again also
     // when the template fails; the failure then goes on to the caller.
     // `variables` are set after those, so that a caller's own picture size
-    // and options win.
-    void RunReportTemplate(const QString& path, bool refillMergeBase, const QVariantHash& variables = {});
+    // and options win. Virtual so that tests may record the runs.
+    virtual void RunReportTemplate(const QString& path, bool refillMergeBase,
+                                   const QVariantHash& variables = {});
     // The template file a run would load: the path itself, else the shipped
     // template of that name; empty when neither is a file.
     static QString TemplateFile(const QString& path);

@@ -116,6 +116,10 @@ const QHash<QString, const char*>& inert() {
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
         {"link/ListProject", "geodetic projects list of the drawing editor's layer list, issue 47"},
+        {"link/MapViewObjects", "parcel view window of the drawing editor's selection, a map-side issue"},
+        {"link/NoteCard", "annotation card of the drawing editor, a map-side issue"},
+        {"link/OtherCard", "card of land used by others of the drawing editor, a map-side issue"},
+        {"link/MapPreView", "map print preview opened by the drawing editor's map print, a map-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
         {"link/SelectSymbols", "the symbol picker of the plan and restriction cards, issue 55"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},

@@ -1,8 +1,9 @@
 // The drawing editor through the whole program: a 10 m square parcel
 // current in the register window, F6 opens the editor on it, the view is
 // zoomed and panned, the square is picked, a contour is drawn point by
-// point and finished from the popup, a vertex is dragged, and without the
-// right to change coordinates nothing is stored.
+// point and finished from the popup, a vertex is dragged, without the
+// right to change coordinates nothing is stored, and the state act of the
+// parcel's holder prints with its picture.
 #include "app/Program.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -10,11 +11,17 @@
 #include "drawing/EditorViewUi.h"
 #include "drawing/FDrawVlm.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/system/Registry.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
+#include "shell/ReportRunner.h"
+#include "shell/Settings.h"
 #include "shell/StartData.h"
+#include "testsupport/PdfText.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -24,9 +31,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -266,6 +275,43 @@ void mainRoad(bool postgres) {
     editor->findChild<QAction*>(QStringLiteral("SpeedButton4"))->trigger();
     PopupMenus::install(nullptr);
     EXPECT_TRUE(value(QStringLiteral("SELECT Scale FROM Object WHERE ID_Object = ?"), {parcel}).isNull());
+
+    // The road's last step: the state act of the parcel's holder, Ctrl+G's
+    // button, printed from the shipped template with the composed picture.
+    b.holder({.ID_Object = parcel,
+              .ID_TypeOwner = 1,
+              .ID_People = 1,
+              .NameUser = QStringLiteral("Петренко Іван"),
+              .DateFirst = DM2->Connection().dialect().dateValue(QDate(2020, 1, 1))});
+    DM1->TbUser->refresh();
+    ASSERT_FALSE(DM1->TbUser->isEmpty());
+    Settings::SetChoice(Setting::RadioGroup15, 1); // the act "с кадастровым №"
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("act.pdf"));
+    ReportRunner().SetShowReport([&pdf](ReportEngine& engine) {
+        engine.prepare();
+        ReportExport::toPdf(*engine.prepared(), pdf);
+    });
+    editor->findChild<QAction*>(QStringLiteral("ToolButton22"))->trigger();
+    ReportRunner().SetShowReport(nullptr);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    const QString text = pdfPages(pdftotext, pdf).join(QLatin1Char('|'));
+    EXPECT_TRUE(text.contains(QStringLiteral("Петренко Іван"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("вул. Польова, 3"))) << text.toStdString();
+    EXPECT_EQ(StartData().PrintMode, 0);
+
+    // The pick popup's card of the object under the pointer: the parcel's own.
+    editor->findChild<QAction*>(QStringLiteral("TbPick"))->trigger();
+    const QPoint corner = doc.WorldToScreen(1000, 5000);
+    editor->Interaction.DownPixelX = corner.x();
+    editor->Interaction.DownPixelY = corner.y();
+    {
+        ScriptedModalRunner modal;
+        modal.expect(QStringLiteral("NewObject"), [](QDialog*) { return int(QDialog::Rejected); });
+        editor->findChild<QAction*>(QStringLiteral("N182"))->trigger();
+        EXPECT_EQ(modal.pending(), 0);
+    }
     editor->close();
 }
 } // namespace

@@ -1,0 +1,405 @@
+#include "drawing/print/DrawingPrint.h"
+
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "drawing/Afterwards.h"
+#include "drawing/DrawingDocument.h"
+#include "drawing/DrawingLinks.h"
+#include "drawing/PictureCompose.h"
+#include "geometry/GeometryDb.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
+#include "register/printing/RegisterPrinting.h"
+#include "shell/ReportRunner.h"
+#include "shell/Settings.h"
+#include "shell/StartData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace DrawingPrint {
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The menu "Печать" in its order; the two state acts choose their template.
+constexpr PrintItem kItems[] = {
+    {"N17", "Ведомость координат с высотами.frf", false, false, true},
+    {"N18", "Описание границ земельного участка.frf", true, false, true},
+    {"N46", "Описание границ и ведомость координат.frf", true, true, true},
+    {"N19", "Участок на чистом листе для окна камеральные функции.frf", true, true, false},
+    {"N20", "Технический паспорт земельного участка.frf", true, true, true},
+    {"N21", "Акт приёмо-передачи земельного участка - пая.frf", true, true, true},
+    {"N22", "Акт согласования границ.frf", true, true, true},
+    {"N121", "Поземельная книга.frf", true, false, true},
+    {"N5", "Кадастровое дело.frf", true, true, true},
+    {"N1103", "Кадастровый план земельного участка 1.frf", true, true, true},
+    {"N244", "Кадастровый план земельного участка 2.frf", true, true, true},
+    {"N167", "Разбивочный чертёж.frf", true, true, true},
+    {"N197", "Технический отчёт - оформление.frf", true, true, true},
+    {"N224", "Технический отчёт.frf", true, true, true},
+    {"N215", "Техническая документация.frf", true, true, true},
+    {"N61", "", true, false, true},
+    {"N54", "Договор аренды сельхоз земель 01.frf", true, false, true},
+    {"N25", "Договор аренды сельхоз земель 02.frf", true, false, true},
+    {"N211", "Договор аренды сельхоз земель 03.frf", true, false, true},
+    {"N24", "Договор аренды сельхоз земель 04.frf", true, false, true},
+    {"N313", "", true, false, true},
+    {"N314", "Кадастровый план земельного участка А3.frf", true, false, true},
+    {"N255", "Акт согласования границ - полигоны.frf", true, false, true},
+    {"N258", "Акт согласования границ - энергетика.frf", true, false, true},
+    {"N257", "План контуров земель.frf", true, false, true},
+    {"N260", "План контуров земель для энергетики.frf", true, false, true},
+    {"N246", "Решение для передачи земельных участков в собственность.frf", true, false, true},
+    {"N247", "Акт приёмо-передачи земельных участков.frf", true, false, true},
+    {"N239", "", false, false, false},
+};
+
+// The tool buttons of the upper tool bar that run an item.
+constexpr std::pair<const char*, const char*> kButtons[] = {
+    {"ToolButton21", "N18"}, {"ToolButton19", "N215"}, {"ToolButton22", "N61"}, {"ToolButton28", "N239"}};
+
+// "column op value" with the value bound as :name; a missing value compares
+// without failing: "= nothing" is Is Null, "<> nothing" Is Not Null.
+QString test(Dataset& ds, const QString& column, const char* op, const QVariant& value, const QString& name) {
+    if (value.isNull() || !value.isValid())
+        return column + (QByteArray(op) == "=" ? S(" Is Null") : S(" Is Not Null"));
+    ds.setParam(name, value);
+    return column + QLatin1Char(' ') + QLatin1String(op) + S(" :") + name;
+}
+
+} // namespace
+
+std::span<const PrintItem> PrintItems() {
+    return kItems;
+}
+
+const PrintItem* FindPrintItem(const QString& name) {
+    QString command = name;
+    for (const auto& [button, item] : kButtons)
+        if (name == QLatin1String(button))
+            command = QLatin1String(item);
+    for (const PrintItem& item : kItems)
+        if (command == QLatin1String(item.Name))
+            return &item;
+    return nullptr;
+}
+
+QString StateActWarning() {
+    return S("Вы не сможете сформировать бланк государственного акта, пока не выберите изготовление акта на "
+             "право частной собственности или постоянного пользования ?");
+}
+
+StateActChoice StateActA4(const QString& legalForm, int privateForm, int permanentForm) {
+    const QString l = legalForm.trimmed();
+    if (l.isEmpty() || legalForm.contains(S("власності"))) {
+        if (legalForm == S("приватної власності"))
+            return {StateActChoice::Template, S("Госакт на право собственности А4 1996.frf")};
+        return {StateActChoice::Template, privateForm == 1 ? S("Госакт на право собственности А4.frf")
+                                                           : S("Госакт на право собственности А4 2000.frf")};
+    }
+    if (legalForm.contains(S("постійного"))) {
+        if (permanentForm == 0)
+            return {StateActChoice::Template, S("Госакт на право постоянного пользования А4 1996.frf")};
+        if (permanentForm == 1)
+            return {StateActChoice::Template, S("Госакт на право постоянного пользования А4.frf")};
+        return {StateActChoice::Nothing, QString()};
+    }
+    return {StateActChoice::Warning, QString()};
+}
+
+StateActChoice StateActA3(const QString& legalForm, int idType) {
+    if (legalForm.trimmed().isEmpty() || legalForm.contains(S("власності")))
+        return {StateActChoice::Template, S("Госакт на право собственности А3.frf")};
+    if (legalForm.contains(S("постійного")))
+        return {StateActChoice::Template,
+                idType == 1 ? S("Госакт на право постоянного пользования А3 для энергетики.frf")
+                            : S("Госакт на право постоянного пользования А3.frf")};
+    return {StateActChoice::Warning, QString()};
+}
+
+void OpenHolderQueries(Dataset& querySql, Dataset& qbSql, const HolderKeys& keys, const QDate& today) {
+    // A legal entity (kinds above 3) by its firm, a person by its key.
+    const bool firm = keys.ID_TypeOwner.toInt() > 3;
+    const QString party = firm ? S("ID_Firm") : S("ID_People");
+    const QVariant partyKey = firm ? keys.ID_Firm : keys.ID_People;
+    auto valid = [&](Dataset& ds) {
+        const QVariant day = ds.connection()->dialect().dateValue(today);
+        ds.setParam(S("TodayFirst"), day);
+        ds.setParam(S("TodayLast"), day);
+        return S("(DateFirst <= :TodayFirst) And ((DateLast Is Null) Or (DateLast > :TodayLast))");
+    };
+
+    querySql.close();
+    querySql.setSql(S("Select * From UserRec\nWhere (") +
+                    test(querySql, S("ID_Object"), "=", keys.ID_Object, S("ID_Object")) + S(") And ((") +
+                    test(querySql, S("ID_User"), "=", keys.ID_User, S("ID_User")) + S(") Or ((") +
+                    test(querySql, S("ID_TypeOwner"), "=", keys.ID_TypeOwner, S("ID_TypeOwner")) +
+                    S(") And (") + test(querySql, party, "<>", partyKey, S("Party")) + S("))) And ") +
+                    valid(querySql));
+    querySql.open();
+
+    qbSql.close();
+    qbSql.setSql(S("Select * From UserRec\nWhere (") +
+                 test(qbSql, S("ID_Object"), "=", keys.ID_Object, S("ID_Object")) + S(") And (") +
+                 test(qbSql, S("ID_User"), "<>", keys.ID_User, S("ID_User")) + S(") And (") +
+                 test(qbSql, S("ID_Decision"), "<>", keys.ID_Decision, S("ID_Decision")) + S(") And (") +
+                 test(qbSql, S("ID_TypeOwner"), "=", keys.ID_TypeOwner, S("ID_TypeOwner")) + S(") And (") +
+                 test(qbSql, party, "=", partyKey, S("Party")) + S(") And ") + valid(qbSql));
+    qbSql.open();
+}
+
+void OpenLandBookQueries(Dataset& querySql, Dataset& qbSql, Dataset& qbAny, const QVariant& idObject) {
+    querySql.close();
+    querySql.setSql(S("Select ID_People, MAX( ID_User) From UserRec Where ID_Object=:ID_Object And "
+                      "ID_TypeOwner < 4 Group by ID_People"));
+    querySql.setParam(S("ID_Object"), idObject);
+    querySql.open();
+    qbSql.close();
+    qbSql.setSql(S("Select ID_Firm, MAX( ID_User) From UserRec Where ID_Object=:ID_Object And "
+                   "ID_TypeOwner > 3 Group by ID_Firm"));
+    qbSql.setParam(S("ID_Object"), idObject);
+    qbSql.open();
+    qbAny.close();
+    qbAny.setSql(S("Select * From Gosakt G, GosaktLnk L Where L.ID_Object=:ID_Object And G.ID_GosAkt = "
+                   "L.ID_GosAkt"));
+    qbAny.setParam(S("ID_Object"), idObject);
+    qbAny.open();
+    qbAny.recordCount();
+}
+
+void CopyPicture() {
+    const TStartData& start = StartData();
+    const QString from = QDir(start.StartPath).filePath(S("Tmp.svg"));
+    const QString to = QDir(start.WorkPath).filePath(S("Tmp.svg"));
+    if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() || !QFileInfo::exists(from))
+        return;
+    // A reader of the working folder never sees half a picture.
+    const QString part = to + S(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return;
+    QFile::remove(to);
+    if (!QFile::rename(part, to))
+        QFile::remove(part);
+}
+
+QString TemplatePath(const QString& name) {
+    return RegisterPrinting::TemplatePath(name);
+}
+} // namespace DrawingPrint
+
+using namespace DrawingPrint;
+
+TDrawPrint::TDrawPrint(DrawingDocument& doc) : Doc(doc) {}
+
+void TDrawPrint::ComposeForPrint() {
+    ComposePictureFor(Doc, true);
+}
+
+void TDrawPrint::RunItem(const PrintItem& item) {
+    if (item.Compose)
+        ComposeForPrint();
+    if (item.Copy)
+        CopyPicture();
+    ReportRunner().RunReportTemplate(TemplatePath(QString::fromUtf8(item.Template)), item.Merge);
+}
+
+bool TDrawPrint::Enabled(const QString& name) const {
+    const PrintItem* item = FindPrintItem(name);
+    const QString command = item ? QString::fromLatin1(item->Name) : name;
+    // The previous version's tables have no reader here yet.
+    if (command == QLatin1String("N246") || command == QLatin1String("N247"))
+        return false;
+    if (command == QLatin1String("N239"))
+        return DrawingLinks::MapPreView.connected();
+    if (command == QLatin1String("N241"))
+        return bool(ListData);
+    if (command == QLatin1String("N168") || command == QLatin1String("N188"))
+        return bool(Designer);
+    if (command == QLatin1String("N102"))
+        return bool(OpenTemplateDialog);
+    return true;
+}
+
+bool TDrawPrint::Run(const QString& name) {
+    const PrintItem* item = FindPrintItem(name);
+    const QString command = item ? QString::fromLatin1(item->Name) : name;
+    const std::pair<const char*, void (TDrawPrint::*)()> special[] = {
+        {"N61", &TDrawPrint::N61Click},
+        {"N313", &TDrawPrint::N313Click},
+        {"N121", &TDrawPrint::N121Click},
+        {"N215", &TDrawPrint::N215Click},
+        {"N239", &TDrawPrint::N239Click},
+        {"N102", &TDrawPrint::N102Click},
+        {"N168", &TDrawPrint::N168Click},
+        {"N188", &TDrawPrint::N188Click},
+        {"MicrosoftWord1", &TDrawPrint::MicrosoftWord1Click},
+        {"N241", &TDrawPrint::N241Click},
+    };
+    if (!Enabled(command))
+        return true;
+    for (const auto& [n, run] : special)
+        if (command == QLatin1String(n)) {
+            (this->*run)();
+            return true;
+        }
+    if (!item)
+        return false;
+    RunItem(*item);
+    return true;
+}
+
+HolderKeys TDrawPrint::holder() const {
+    if (CurrentHolder)
+        return CurrentHolder();
+    HolderKeys k;
+    k.ID_Object = Doc.Rows().ID_Object;
+    Dataset* users = DM1 ? DM1->TbUser : nullptr;
+    if (!users || !users->isActive() || users->isEmpty())
+        return k;
+    auto value = [users](const char* name) { return users->fieldByName(QString::fromLatin1(name)).Value(); };
+    k.ID_User = value("ID_User");
+    k.ID_TypeOwner = value("ID_TypeOwner");
+    k.ID_Decision = value("ID_Decision");
+    k.ID_Firm = value("ID_Firm");
+    k.ID_People = value("ID_People");
+    return k;
+}
+
+QString TDrawPrint::legalForm() const {
+    Dataset* acts = DM1 ? DM1->QiGosAkt : nullptr;
+    if (!acts)
+        return QString();
+    if (!acts->isActive())
+        acts->open();
+    if (acts->isEmpty())
+        return QString();
+    const QVariant id = acts->fieldByName(QStringLiteral("ID_TypeLegal")).Value();
+    if (id.isNull())
+        return QString();
+    const QVariantList row =
+        SqlRun::firstRow(Doc.Db(), QStringLiteral("Select Name From TypeLegal Where ID_TypeLegal = ?"), {id});
+    return row.isEmpty() ? QString() : row.first().toString();
+}
+
+void TDrawPrint::N61Click() {
+    ComposeForPrint();
+    if (DM1)
+        OpenHolderQueries(*DM1->QuerySQL, *DM1->QbSql, holder(), Today());
+    const StateActChoice c = StateActA4(legalForm(), Settings::Choice(Setting::RadioGroup15),
+                                        Settings::Choice(Setting::rgFormBlankTerm));
+    if (c.Result == StateActChoice::Warning)
+        Prompt::warning(StateActWarning());
+    else if (c.Result == StateActChoice::Template)
+        ReportRunner().RunReportTemplate(TemplatePath(c.Name), true);
+}
+
+void TDrawPrint::N313Click() {
+    ComposeForPrint();
+    int idType = 0;
+    if (DM1 && DM1->QbObject && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty())
+        idType = DM1->QbObject->fieldByName(QStringLiteral("ID_Type")).AsInteger();
+    const StateActChoice c = StateActA3(legalForm(), idType);
+    if (c.Result == StateActChoice::Warning)
+        Prompt::warning(StateActWarning());
+    else if (c.Result == StateActChoice::Template)
+        ReportRunner().RunReportTemplate(TemplatePath(c.Name), true);
+}
+
+void TDrawPrint::N121Click() {
+    ComposeForPrint();
+    // The book's holder lists go again whatever happens; the state acts stay.
+    const Afterwards close([] {
+        for (Dataset* ds : {DM1 ? DM1->QuerySQL : nullptr, DM1 ? DM1->QbSql : nullptr})
+            if (ds && ds->isActive())
+                ds->close();
+    });
+    if (DM1)
+        OpenLandBookQueries(*DM1->QuerySQL, *DM1->QbSql, *DM1->QbAny, Doc.Rows().ID_Object);
+    ReportRunner().RunReportTemplate(TemplatePath(S("Поземельная книга.frf")), true);
+}
+
+void TDrawPrint::N215Click() {
+    ComposeForPrint();
+    Dataset* plan = DM1 ? DM1->TbPlan : nullptr;
+    struct Unfilter {
+        Dataset* plan;
+        ~Unfilter() {
+            if (plan)
+                plan->setFiltered(false);
+        }
+    } unfilter{plan};
+    if (plan) {
+        plan->setFilter(S("Floors >= 1"));
+        plan->setFiltered(true);
+    }
+    const Geometry::BalanceTable balance = Geometry::Db::CalcLandBalance(
+        Doc.Db(), Doc.Rows().ID_Object, Geometry::Db::RecalcSettingsFromSettings());
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 9; ++c)
+            ReportRunner().SetReportVariable(S("SLandUse%1%2").arg(r).arg(c),
+                                             balance[size_t(r - 1)][size_t(c - 1)]);
+    CopyPicture();
+    ReportRunner().RunReportTemplate(TemplatePath(S("Техническая документация.frf")), true);
+}
+
+void TDrawPrint::N239Click() {
+    // The preview's own recompositions are made for printing too.
+    struct Lower {
+        ~Lower() { StartData().PrintMode = 0; }
+    } lower;
+    StartData().PrintMode = 1;
+    Doc.SpeedButton1Click();
+    DrawingLinks::MapPreView();
+}
+
+void TDrawPrint::N102Click() {
+    const QString file = OpenTemplateDialog(QDir(StartData().WorkPath).filePath(S("Reports")));
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    ComposeForPrint();
+    CopyPicture();
+    ReportRunner().RunReportTemplate(file, true);
+}
+
+void TDrawPrint::runDesigner(const QString& file) {
+    TReportRunner& runner = ReportRunner();
+    runner.SetReportVariable(S("StartPath"), StartData().StartPath);
+    runner.SetReportVariable(S("WorkPath"), StartData().WorkPath);
+    runner.SetReportVariable(S("LinesColor"), Doc.Host.CheckBox11);
+    runner.OpenMergeBase();
+    const Afterwards close([&runner] { runner.CloseMergeBase(); });
+    if (file.isEmpty())
+        runner.frReport().clear();
+    else
+        runner.frReport().loadFromFile(file);
+    Designer(runner.frReport());
+}
+
+void TDrawPrint::N168Click() {
+    const QString file = OpenTemplateDialog(QDir(StartData().WorkPath).filePath(S("Reports")));
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    runDesigner(file);
+}
+
+void TDrawPrint::N188Click() {
+    runDesigner(QString());
+}
+
+void TDrawPrint::MicrosoftWord1Click() {
+    if (DM1)
+        DM1->BuildMergeBase(false);
+}
+
+void TDrawPrint::N241Click() {
+    ListData();
+}
