@@ -128,6 +128,7 @@ void GeometryImport::StoreContour(const PointGroup& group, int parcel, bool repl
         contours.refresh();
     }
     contours.append();
+    field(&contours, "ID_Object").setAsInteger(parcel);
     field(&contours, "ID_Layer").setAsInteger(0);
     if (group.Parcel && group.Parcel->Area)
         field(&contours, "Area").setAsFloat(*group.Parcel->Area);
@@ -159,6 +160,7 @@ void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool repl
     const int areaType = type.isEmpty() ? 0 : type.first().toInt();
 
     lands.append();
+    field(&lands, "ID_Object").setAsInteger(parcel);
     const QString ci = value("CI");
     field(&lands, "Name").setAsString(cut(ci.isEmpty() ? S("план") : ci, 150));
     const QString lc = value("LC");

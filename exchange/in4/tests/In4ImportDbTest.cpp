@@ -257,6 +257,10 @@ VLM_MODULES_TEST(In4Import, EveryParcelOfAFileGetsItsShape) {
     ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     EXPECT_EQ(r.Written, 2);
     EXPECT_EQ(count(m, "Land"), 1);
+    // Each parcel has its own contour; the land use belongs to the first.
+    EXPECT_EQ(m.value("Select Count(Distinct ID_Object) From Polygon").toInt(), 2);
+    EXPECT_EQ(m.value("Select Min(ID_Object) From Object").toInt(),
+              m.value("Select ID_Object From Land").toInt());
     EXPECT_EQ(count(m, "ObjShp"), 2);
 }
 
