@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -892,6 +893,12 @@ VLM_MODULES_TEST(In4Import, GeometryRoundTrip) {
             In4::WriteIn4File(reader, second, m.value("Select ID_Object From Object").toInt(), 0, o);
         }
         EXPECT_EQ(geometryOf(second), geometryOf(first));
+        for (const QString& path : {first, second}) {
+            QProcess lint;
+            lint.start(u("python3"), {QStringLiteral(VLM_TEST_DATA "/../in4lint.py"), path});
+            ASSERT_TRUE(lint.waitForFinished(30000));
+            EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardOutput().toStdString();
+        }
 
         const QStringList back =
             rowsOf(m, "Select V.Litera, V.Opismej, V.Gradus From Point P, Vector V Where "

@@ -441,3 +441,14 @@ IN4_DB_TEST(In4Writer, NeighbourBlocks) {
     t.exec("Delete From Vector");
     EXPECT_TRUE(neighbourLines(t.compose(o)).isEmpty());
 }
+
+// The whole files of the first goldens pass the independent check too.
+IN4_DB_TEST(In4Writer, GoldenFilesPassTheCheck) {
+    expectLintClean(t.compose());
+    t.addCard();
+    t.addTechDoc(t.holder);
+    In4::WriterOptions o = t.options();
+    o.AutoLandUse = true;
+    o.Boundaries = 2;
+    expectLintClean(t.compose(o));
+}
