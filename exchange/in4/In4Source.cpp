@@ -292,10 +292,12 @@ struct ParcelReader::Private {
                          "P.{CutIn} From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
                          "Where G.{ID_Object} = ? "
                          "Order By G.{ID_Layer}, G.{Number}, G.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}");
+        // The part tables are reached through their parents' keys, so that
+        // every look-up goes by an index whatever the register's size.
         vectors =
             prepare("Select V.{ID_Point}, V.{Litera}, V.{Gradus}, V.{Opismej}, V.{OpisDel}, V.{OpisAdr} "
-                    "From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
-                    "Join {Vector} V On V.{ID_Point} = P.{ID_Point} Where G.{ID_Object} = ? "
+                    "From {Vector} V Where V.{ID_Point} In (Select P.{ID_Point} From {Point} P Where "
+                    "P.{ID_Polygon} In (Select G.{ID_Polygon} From {Polygon} G Where G.{ID_Object} = ?)) "
                     "Order By V.{ID_Point}, V.{Litera}, V.{ID_Vector}");
         privileges = prepare("Select {ID_TypeDec}, {Reg_Date}, {Reg_Number}, {ID_TypePriv}, {Part}, "
                              "{Date_First}, {Date_Last} From {Privilege} Where {ID_User} = ? "
@@ -308,7 +310,7 @@ struct ParcelReader::Private {
                     "{Cost} From {Servitut} Where {ID_Object} = ? Order By {DateFirst}, {ID_Servitut}");
         servPoints =
             prepare("Select P.{ID_Servitut}, P.{ID_ServPoint}, P.{X}, P.{Y}, P.{Z} From {ServPoint} P "
-                    "Join {Servitut} S On S.{ID_Servitut} = P.{ID_Servitut} Where S.{ID_Object} = ? "
+                    "Where P.{ID_Servitut} In (Select {ID_Servitut} From {Servitut} Where {ID_Object} = ?) "
                     "Order By P.{ID_Servitut}, P.{SortNumber}, P.{ID_ServPoint}");
         restrictions = prepare("Select {ID_Limination}, {Area}, {Perimetr}, {ID_TypeLim}, {DateFirst}, "
                                "{DateLast}, {ID_Decision}, {Reg_Date}, {Reg_Number}, {ID_TypeUser}, "
@@ -316,8 +318,8 @@ struct ParcelReader::Private {
                                "Order By {DateFirst}, {ID_Limination}");
         limPoints =
             prepare("Select P.{ID_Limination}, P.{ID_LimPoint}, P.{X}, P.{Y}, P.{Z} From {LimPoint} P "
-                    "Join {Limination} S On S.{ID_Limination} = P.{ID_Limination} Where S.{ID_Object} = ? "
-                    "Order By P.{ID_Limination}, P.{SortNumber}, P.{ID_LimPoint}");
+                    "Where P.{ID_Limination} In (Select {ID_Limination} From {Limination} Where "
+                    "{ID_Object} = ?) Order By P.{ID_Limination}, P.{SortNumber}, P.{ID_LimPoint}");
         leases = prepare("Select K.{ID_LeasePoly}, K.{Area}, K.{Perimetr}, L.{ID_TypeLease}, L.{Area}, "
                          "L.{ID_TypeArea}, L.{ID_LeaserType}, L.{ID_LeaserPeople}, L.{ID_LeaserFirm}, "
                          "L.{ID_Decision}, L.{Reg_Date}, L.{Reg_Number}, L.{SizePay}, L.{ID_TypePay} "
@@ -325,15 +327,15 @@ struct ParcelReader::Private {
                          "Where K.{ID_Object} = ? Order By K.{ID_LeasePoly}");
         leasePoints =
             prepare("Select P.{ID_LeasePoly}, P.{ID_LeasePoint}, P.{X}, P.{Y}, P.{Z} From {LeasePoint} P "
-                    "Join {LeasePoly} K On K.{ID_LeasePoly} = P.{ID_LeasePoly} Where K.{ID_Object} = ? "
-                    "Order By P.{ID_LeasePoly}, P.{SortNumber}, P.{ID_LeasePoint}");
+                    "Where P.{ID_LeasePoly} In (Select {ID_LeasePoly} From {LeasePoly} Where "
+                    "{ID_Object} = ?) Order By P.{ID_LeasePoly}, P.{SortNumber}, P.{ID_LeasePoint}");
         mortgages = prepare("Select {ID_Bank}, {Reg_Date}, {Reg_Number}, {Cost} From {Mortgage} "
                             "Where {ID_Object} = ? Order By {DateFirst}, {ID_Mortgage}");
         lands = prepare("Select {ID_Land}, {IKN}, {ID_TypeLand}, {Area}, {Perimetr} From {Land} "
                         "Where {ID_Object} = ? Order By {Name}, {ID_Land}");
-        landPoints = prepare("Select L.{ID_Land}, P.{ID_Point}, P.{X}, P.{Y}, P.{Z} From {LandPoint} P "
-                             "Join {Land} L On L.{ID_Land} = P.{ID_Land} Where L.{ID_Object} = ? "
-                             "Order By L.{ID_Land}, P.{SortNumber}, P.{ID_Point}");
+        landPoints = prepare("Select P.{ID_Land}, P.{ID_Point}, P.{X}, P.{Y}, P.{Z} From {LandPoint} P "
+                             "Where P.{ID_Land} In (Select {ID_Land} From {Land} Where {ID_Object} = ?) "
+                             "Order By P.{ID_Land}, P.{SortNumber}, P.{ID_Point}");
         holders = prepare("Select {ID_User}, {ID_Type}, {DateLast}, {NameUser}, {Part}, {ID_TypeOwner}, "
                           "{ID_People}, {ID_Firm}, {ID_Decision}, {ID_TypePerson}, {ID_Uses} "
                           "From {UserRec} Where {ID_Object} = ? Order By {DateFirst}, {ID_User}");
