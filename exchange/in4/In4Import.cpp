@@ -264,9 +264,14 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileRe
 }
 
 void Importer::RereadAfterFailure() {
-    for (Dataset* ds : {m_dm1.QbObject, m_dm2.TbStreet})
+    for (Dataset* ds : {m_dm1.QbObject, m_dm2.TbStreet, m_dm1.TbPolygon, m_dm1.TbPoint, m_dm1.TbVector,
+                        m_dm1.TbPlan, m_dm1.TbPlanPoint})
         if (editing(ds))
             ds->cancel();
+    // The geometry rolled back leaves the datasets that showed it.
+    for (Dataset* ds : {m_dm1.TbPolygon, m_dm1.TbPlan})
+        if (ds && ds->isActive())
+            ds->refresh();
     m_dm2.ReopenRegistryData();
     if (m_dm2.TbEventEdit && m_dm2.TbEventEdit->isActive())
         m_dm2.TbEventEdit->refresh();

@@ -778,6 +778,10 @@ VLM_MODULES_TEST(In4Import, OverwriteReplacesTheGeometry) {
     const In4::FileResult failed = import(files.add(text));
     EXPECT_FALSE(failed.Error.isEmpty());
     EXPECT_EQ(snapshot(), before);
+    // The datasets show the geometry as it is.
+    EXPECT_EQ(DM1->TbPlan->state(), Dataset::State::Browse);
+    EXPECT_LE(DM1->TbPlan->recordCount(), 1);
+    EXPECT_LE(DM1->TbPolygon->recordCount(), 1);
 
     // Without right 22 the run writes nothing.
     DM1->CanEditPoints = false;
