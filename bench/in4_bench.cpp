@@ -1,5 +1,7 @@
-// Writing exchange files: 10,000 marked parcels against 100 (twenty vertices,
-// two holders, registration card, state act and documentation each), and one
+// Writing exchange files: 10,000 marked parcels against 100 (twenty vertices
+// with a neighbour's letter on every fifth, two holders, registration card,
+// state act, documentation, two land uses of twenty vertices, a servitude
+// part and a lease part each; neighbour blocks with arrows), and one
 // parcel of 10,000 vertices against one of 100, on SQLite through the export
 // driver over the working data module. The large batch must cost at most 1.5
 // times per parcel what the small one costs, the large parcel at most 1.5
@@ -115,6 +117,45 @@ void parcel(QSqlDatabase& db, int key, int vertices, bool marked) {
         p.addBindValue(1300000 + 25 * std::sin(a));
         check(p, p.exec());
     }
+    // A neighbour's letter on every fifth vertex.
+    exec(
+        db,
+        "Insert Into Vector (ID_Point, Litera, Gradus, Opismej) Select ID_Point, 'А', 30, 'Сусід' From Point "
+        "Where ID_Polygon = ? And (CAST(Number AS INTEGER) % 5) = 1",
+        {key});
+    // Two land uses of twenty vertices, a servitude part and a lease part.
+    QSqlQuery lp(db);
+    check(lp, lp.prepare(
+                  "Insert Into LandPoint (ID_Land, SortNumber, Number, X, Y, Z) Values (?, ?, ?, ?, ?, 0)"));
+    for (int k = 0; k < 2; ++k) {
+        const int land = 2 * key + k;
+        exec(db, "Insert Into Land (ID_Land, ID_Object, Name, Area, Perimetr) Values (?, ?, ?, 500, 80)",
+             {land, key, QStringLiteral("угіддя %1").arg(k)});
+        for (int i = 0; i < 20; ++i) {
+            const double a = 2 * 3.14159265358979 * i / 20;
+            lp.addBindValue(land);
+            lp.addBindValue(i + 1);
+            lp.addBindValue(i + 1);
+            lp.addBindValue(5400000 + key * 10 + 10 * std::cos(a) + 5 * k);
+            lp.addBindValue(1300000 + 10 * std::sin(a));
+            check(lp, lp.exec());
+        }
+    }
+    exec(db, "Insert Into Servitut (ID_Servitut, ID_Object, Area, Perimetr) Values (?, ?, 500, 90)",
+         {key, key});
+    exec(db, "Insert Into Lease (ID_Lease, ID_TypeLease, Area) Values (?, 0, 600)", {key});
+    exec(
+        db,
+        "Insert Into LeasePoly (ID_LeasePoly, ID_Lease, ID_Object, Area, Perimetr) Values (?, ?, ?, 600, 98)",
+        {key, key, key});
+    for (int i = 0; i < 4; ++i) {
+        const double x = 5400000 + key * 10 + (i == 1 || i == 2 ? 20 : 0), y = 1300000 + (i >= 2 ? 20 : 0);
+        exec(db, "Insert Into ServPoint (ID_Servitut, SortNumber, Number, X, Y, Z) Values (?, ?, ?, ?, ?, 0)",
+             {key, i + 1, i + 1, x, y});
+        exec(db,
+             "Insert Into LeasePoint (ID_LeasePoly, SortNumber, Number, X, Y, Z) Values (?, ?, ?, ?, ?, 0)",
+             {key, i + 1, i + 1, x + 1, y + 1});
+    }
     for (int h = 0; h < 2; ++h)
         exec(db,
              "Insert Into UserRec (ID_User, ID_Object, ID_Type, ID_TypeOwner, ID_People, NameUser, Part, "
@@ -193,7 +234,8 @@ In4::ExportRun run(const QString& folder, int mode) {
     r.Folder = folder;
     r.TypedName = QStringLiteral("one.In4");
     r.Options.AutoLandUse = false;
-    r.Options.Boundaries = 1;
+    r.Options.Boundaries = 0;
+    r.Options.Arrows = true;
     return r;
 }
 

@@ -1,14 +1,17 @@
 // Importing exchange files: the files of 10,000 parcels against those of 100
-// (twenty boundary points, an address with a street, a normative valuation
-// each), into an empty SQLite register through the import run over the
-// working data module. The large run must cost at most 1.5 times per parcel
-// what the small one costs.
+// (twenty boundary points with a letter and its arrow on every fifth, an
+// address with a street, a normative valuation, two land uses of twenty
+// points, a servitude part and a lease part each), into an empty SQLite
+// register through the import run over the working data module. The large
+// run must cost at most 1.5 times per parcel what the small one costs and
+// run the same statements per file.
 //
 //   in4_import_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "exchange/in4/In4Import.h"
+#include "platform/sql/SqlStatementCounter.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/CodePage.h"
 #include "platform/system/Registry.h"
@@ -24,6 +27,15 @@
 #include <memory>
 
 namespace {
+QString pointLine(int n, const QString& np, double x, double y, bool comma) {
+    return QStringLiteral("N=%1,NP=\"%2\",X=%3,Y=%4,H=0.000,MX=0.00,MY=0.00,MH=0.00%5\n")
+        .arg(n)
+        .arg(np)
+        .arg(x, 0, 'f', 3)
+        .arg(y, 0, 'f', 3)
+        .arg(comma ? QStringLiteral(",") : QString());
+}
+
 // The file of parcel `key` as the writer lays it out.
 QByteArray parcelFile(int key) {
     QString t =
@@ -33,13 +45,42 @@ QByteArray parcelFile(int key) {
                        "MP=\"2\",\nAS=2500.00,\nPS=200,\nMS=0.00,\n")
             .arg(key / 10000, 3, 10, QLatin1Char('0'))
             .arg(key % 10000, 4, 10, QLatin1Char('0'));
-    for (int i = 0; i < 20; ++i) {
-        const double a = 2 * 3.14159265358979 * i / 20;
-        t += QStringLiteral("N=%1,NP=\"%1\",X=%2,Y=%3,H=0.000,MX=0.00,MY=0.00,MH=0.00%4\n")
-                 .arg(i + 1)
-                 .arg(5400000 + key * 10 + 25 * std::cos(a), 0, 'f', 3)
-                 .arg(1300000 + 25 * std::sin(a), 0, 'f', 3)
-                 .arg(i < 19 ? QStringLiteral(",") : QString());
+    const double x0 = 5400000 + key * 10, y0 = 1300000;
+    auto ring = [&](double cx, double cy, double r, int first, int n0) {
+        QString s;
+        for (int i = 0; i <= 20; ++i) {
+            const double a = 2 * 3.14159265358979 * (i % 20) / 20;
+            s += pointLine(n0 + i, QString::number(first + i % 20), cx + r * std::cos(a),
+                           cy + r * std::sin(a), i < 20);
+        }
+        return s;
+    };
+    t += ring(x0, y0, 25, 1, 1);
+    for (int k = 0; k < 2; ++k)
+        t += QStringLiteral("# Угодие %1 (1)\nCL,\nCI=%1,\nLC=\"%1\",\nAL=500.00,\nPL=80.00,\nML=0.00,\n")
+                 .arg(k + 1) +
+             ring(x0 + 5 * k - 2.5, y0, 10, 100 + 20 * k, 1 + 21 * k);
+    t += QStringLiteral("# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"-,П,Д,-,-,-,-\",\nAL=300.00,\n"
+                        "PL=60.00,\nML=0.00,\n") +
+         ring(x0, y0 + 10, 8, 200, 1);
+    t += QStringLiteral("# Сервитуты 1 (2)\nCL,\nCI=1,\nLC=\"1\",\nLE=\"-,-,РС,-,-,-,-,кв.м.,300,-,-,-,-\",\n"
+                        "AL=300.00,\nPL=60.00,\nML=0.00,\n") +
+         ring(x0, y0 - 10, 8, 300, 1);
+    // A letter on every fifth boundary point: an arrow, the run, the next arrow.
+    const QString letters[] = {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
+                               QStringLiteral("Г")};
+    for (int b = 0; b < 4; ++b) {
+        t += QStringLiteral("# Смежество %1\nNB,\nNM=\"Сусід %1\",\n").arg(b + 1);
+        const double a0 = 2 * 3.14159265358979 * (5 * b) / 20;
+        t += pointLine(1, letters[b], x0 + 30 * std::cos(a0), y0 + 30 * std::sin(a0), true);
+        for (int i = 0; i <= 5; ++i) {
+            const int v = 5 * b + i;
+            const double a = 2 * 3.14159265358979 * (v % 20) / 20;
+            t += pointLine(i + 2, QString::number(v % 20 + 1), x0 + 25 * std::cos(a), y0 + 25 * std::sin(a),
+                           true);
+        }
+        const double a1 = 2 * 3.14159265358979 * (5 * b + 5) / 20;
+        t += pointLine(8, letters[(b + 1) % 4], x0 + 30 * std::cos(a1), y0 + 30 * std::sin(a1), false);
     }
     QByteArray bytes = CodePage::toCp1251(t);
     bytes.replace("\n", "\r\n");
@@ -47,7 +88,7 @@ QByteArray parcelFile(int key) {
 }
 
 // Nanoseconds per parcel of importing `count` files into a fresh register.
-double run(const QString& folder, int count) {
+double run(const QString& folder, int count, double* statements) {
     QDir().mkpath(folder);
     Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
     AppPaths::setWorkFolder(folder);
@@ -74,10 +115,22 @@ double run(const QString& folder, int count) {
         paths.append(path);
     }
     GreedGauges gauges;
+    SqlStatementCounter::start(db);
     QElapsedTimer t;
     t.start();
     const QList<In4::FileResult> results = In4::ImportFiles(*dm1, *dm2, paths, {}, gauges);
     const double ns = double(t.nsecsElapsed());
+    *statements = double(SqlStatementCounter::count(db)) / count;
+    SqlStatementCounter::stop(db);
+    // Every file stored its two land uses and its four letters.
+    for (const auto& [sql, each] :
+         {std::pair{"Select Count(*) From Land", 2}, {"Select Count(*) From Vector", 4}}) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(sql)) || !q.next() || q.value(0).toInt() != each * count) {
+            std::fprintf(stderr, "%s: %d, expected %d\n", sql, q.value(0).toInt(), each * count);
+            std::exit(2);
+        }
+    }
     for (const In4::FileResult& r : results)
         if (!r.Error.isEmpty() || r.Written != 1) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(r.Path), qPrintable(r.Error));
@@ -96,12 +149,19 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     const int sizes[] = {100, 10000};
-    double perParcel[2] = {0, 0};
+    double perParcel[2] = {0, 0}, statements[2] = {0, 0};
     for (int s = 0; s < 2; ++s) {
-        perParcel[s] = run(QDir(base).filePath(QStringLiteral("register-%1").arg(sizes[s])), sizes[s]);
-        std::printf("import of %5d files: %8.1f us per parcel\n", sizes[s], perParcel[s] / 1e3);
+        perParcel[s] =
+            run(QDir(base).filePath(QStringLiteral("register-%1").arg(sizes[s])), sizes[s], &statements[s]);
+        std::printf("import of %5d files: %8.1f us per parcel, %.2f statements per file\n", sizes[s],
+                    perParcel[s] / 1e3, statements[s]);
     }
     const double ratio = perParcel[1] / perParcel[0];
     std::printf("per-parcel ratio 10000/100: %.2f (target <= 1.5)\n", ratio);
-    return ratio <= 1.5 ? 0 : 1;
+    // The run's own statements before the first file and after the last
+    // (about a hundred) weigh on the 100 files' figure only: the files
+    // themselves run the same statements when the figures agree within 1 %.
+    const bool sameStatements = std::abs(statements[1] - statements[0]) < 0.01 * statements[1];
+    std::printf("statements per file: %s\n", sameStatements ? "the same" : "differ");
+    return ratio <= 1.5 && sameStatements ? 0 : 1;
 }

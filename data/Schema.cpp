@@ -488,6 +488,7 @@ Lease server ID_Lease
 LeasePoly server ID_LeasePoly
     ID_LeasePoly int; ID_Lease int req; ID_Type int; ID_Object int req; Number int; @measures;
     Address varchar(200);
+    index SE_LeasePoly_Object ID_Object
     link ID_Lease
 LeasePoint server ID_LeasePoint
     ID_LeasePoint int; ID_LeasePoly int req; SortNumber float req; Number float req;

@@ -149,7 +149,7 @@ int Importer::StreetOf(const QString& ds, const StrippedStreet& street) {
                                  QString());
 }
 
-int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan) {
+int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, GeometryImport& geometry) {
     const ParcelValues& p = *group.Parcel;
     const ParcelRow& row = plan.Row;
     const int street = StreetOf(p.DS, plan.Street);
@@ -204,8 +204,11 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan) {
             field(q, cost).setAsFloat(*p.TM->Cost);
         q->post();
     }
-    if (Hooks.AfterValuation)
-        Hooks.AfterValuation(group, plan);
+    if (Hooks.Privileges)
+        Hooks.Privileges(group, plan);
+    if (Hooks.Encumbrances)
+        Hooks.Encumbrances(group, plan);
+    geometry.StoreContour(group, id, plan.Overwrite != 0);
     return id;
 }
 
@@ -213,8 +216,10 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileRe
     DbConnection& connection = m_dm2.Connection();
     const auto settings = Geometry::Db::RecalcSettingsFromSettings();
     Transaction tx(connection);
+    GeometryImport geometry(m_dm1, m_dm2);
     qsizetype next = 0;
     bool accepted = false;
+    bool replaceLandUses = false; // an overwritten parcel's first land use replaces its stored ones
     int last = 0;
     for (const PointGroup& g : file.Groups) {
         switch (g.Kind) {
@@ -226,17 +231,28 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileRe
             // The parcel before is finished when the next one begins.
             if (last != 0)
                 Geometry::Db::BuildObjectShape(connection, last, settings);
-            last = StoreParcel(g, plan);
+            last = StoreParcel(g, plan, geometry);
+            replaceLandUses = plan.Overwrite != 0;
             ++result.Written;
             break;
         }
         case BlockCL:
-            if (accepted && Hooks.LandUse)
-                Hooks.LandUse(g);
+            if (!accepted)
+                break;
+            if (IsEncumberedPart(g)) {
+                if (Hooks.EncumberedPart)
+                    Hooks.EncumberedPart(g);
+                else
+                    result.Findings.append(
+                        {g.FirstLine, S("часть участка под обременением не записана"), QStringLiteral("CL")});
+                break;
+            }
+            geometry.StoreLandUse(g, last, replaceLandUses);
+            replaceLandUses = false;
             break;
         case BlockNB:
-            if (accepted && Hooks.Neighbour)
-                Hooks.Neighbour(g);
+            if (accepted)
+                geometry.StoreNeighbour(g, last);
             break;
         default:
             break;
@@ -248,9 +264,14 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileRe
 }
 
 void Importer::RereadAfterFailure() {
-    for (Dataset* ds : {m_dm1.QbObject, m_dm2.TbStreet})
+    for (Dataset* ds : {m_dm1.QbObject, m_dm2.TbStreet, m_dm1.TbPolygon, m_dm1.TbPoint, m_dm1.TbVector,
+                        m_dm1.TbPlan, m_dm1.TbPlanPoint})
         if (editing(ds))
             ds->cancel();
+    // The geometry rolled back leaves the datasets that showed it.
+    for (Dataset* ds : {m_dm1.TbPolygon, m_dm1.TbPlan})
+        if (ds && ds->isActive())
+            ds->refresh();
     m_dm2.ReopenRegistryData();
     if (m_dm2.TbEventEdit && m_dm2.TbEventEdit->isActive())
         m_dm2.TbEventEdit->refresh();
@@ -330,6 +351,8 @@ QList<FileResult> ImportFiles(TDM1& dm1, TDM2& dm2, const QStringList& paths, co
     QList<FileResult> results;
     if (paths.isEmpty())
         return results;
+    if (!dm1.CanEditPoints)
+        throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
     gauges.Show();
     gauges.SetMax(int(paths.size()) - 1);
     Importer importer(dm1, dm2, options);

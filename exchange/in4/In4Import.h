@@ -1,4 +1,5 @@
 #pragma once
+#include "exchange/in4/In4ImportGeometry.h"
 #include "exchange/in4/In4Reader.h"
 #include "exchange/in4/In4Rules.h"
 
@@ -49,14 +50,15 @@ struct ParcelPlan {
     StrippedStreet Street;
 };
 
-// The hooks for the groups that are stored elsewhere: decisions, holders,
-// documents, privileges, encumbrances and contours of a parcel
-// (after its row is posted), land uses and neighbours.
+// The hooks for the steps stored elsewhere: decisions, holders and documents
+// of a parcel (after its row is posted), its privileges and its encumbrances
+// (after the valuation, before its contour), and the encumbered parts that
+// CL groups carrying LM, LS, LE or SL describe (their CL values and points).
 struct ImportHooks {
     std::function<void(const PointGroup&, const ParcelPlan&)> AfterParcelRow; // before the valuation
-    std::function<void(const PointGroup&, const ParcelPlan&)> AfterValuation;
-    std::function<void(const PointGroup&)> LandUse;
-    std::function<void(const PointGroup&)> Neighbour;
+    std::function<void(const PointGroup&, const ParcelPlan&)> Privileges;
+    std::function<void(const PointGroup&, const ParcelPlan&)> Encumbrances;
+    std::function<void(const PointGroup&)> EncumberedPart;
 };
 
 class Importer {
@@ -81,7 +83,7 @@ private:
     QList<ParcelPlan> Plan(const In4File& file, bool ask, QList<Finding>& findings);
     QList<StreetType> StreetTypes();
     void Store(const In4File& file, const QList<ParcelPlan>& plans, FileResult& result);
-    int StoreParcel(const PointGroup& group, const ParcelPlan& plan);
+    int StoreParcel(const PointGroup& group, const ParcelPlan& plan, GeometryImport& geometry);
     int StreetOf(const QString& ds, const StrippedStreet& street);
     bool Exists(const QString& ikn);
     void RereadAfterFailure();
@@ -94,6 +96,7 @@ private:
 
 // The run of the import window: every file in order with the gauges; the
 // run stops at the first file that fails (files before it stay imported).
+// Without right 22 the run is refused before the first file.
 // At the end the parcel list and the register's data are read again.
 QList<FileResult> ImportFiles(TDM1& dm1, TDM2& dm2, const QStringList& paths, const ImportOptions& options,
                               GreedGauges& gauges);

@@ -254,6 +254,17 @@ private:
         m_group.NB = m_tables[BlockNB];
         if (m_group.Kind == BlockSR)
             m_group.Parcel = ParcelFromTables(m_group.BL, m_group.SR, m_path, &m_file.Findings);
+        if (m_group.Kind == BlockNB && m_group.Points.size() >= 2 &&
+            !m_group.NB.value(QStringLiteral("NM")).Text.isEmpty()) {
+            const auto number = [this](const PointRow& row, const QString& text, const char* code) {
+                const Value v{text, row.Line};
+                return strictNumber({m_path, v, QString::fromLatin1(code)}, text);
+            };
+            const PointRow& a = m_group.Points[0];
+            const PointRow& b = m_group.Points[1];
+            m_group.Arrow = PointGroup::ArrowPlace{number(a, a.X, "X"), number(a, a.Y, "Y"),
+                                                   number(b, b.X, "X"), number(b, b.Y, "Y")};
+        }
         m_file.Groups.append(std::move(m_group));
         m_group = PointGroup();
     }

@@ -83,6 +83,13 @@ struct PointGroup {
     ValueTable BL, SR, CL, NB;
     QList<PointRow> Points;
     std::optional<ParcelValues> Parcel; // SR groups only
+    // NB groups with a description and two rows or more: X and Y of the
+    // first two rows (the letter's place and the boundary point), converted
+    // strictly.
+    struct ArrowPlace {
+        double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    };
+    std::optional<ArrowPlace> Arrow;
 };
 
 // Something the check and the import report without refusing the file: a

@@ -11,11 +11,83 @@
 // missing). The writer composes the text from it; it reads nothing else.
 namespace In4 {
 
+// A neighbour mark of a boundary vertex (`Vector`).
+struct VectorMark {
+    QString Litera;
+    double Gradus = 0;
+    QString Opismej, OpisDel, OpisAdr;
+};
+
 struct Point {
-    qint64 Id = 0; // `ID_Point`
+    qint64 Id = 0; // `ID_Point` (or the key of the part's vertex table)
     double X = 0, Y = 0, Z = 0;
+    // Boundary vertices only: `Number`, the angles added to an arrow's
+    // direction, and the marks in (`ID_Point`, `Litera`) order.
+    double Number = 0;
+    double DCut = 0, CutIn = 0;
+    QList<VectorMark> Vectors;
 };
 using Contour = QList<Point>;
+
+// A privilege of the last holder (`Privilege`).
+struct Privilege {
+    int TypeDec = 0, TypePriv = 0;
+    QVariant RegDate, DateFirst, DateLast;
+    QString RegNumber, Part;
+};
+
+// A party named by key in an encumbrance: the person's `Taxcode` and
+// `Family`, or the entity's `ID_Code` and `Name_Who`, as its kind says.
+struct PartyCode {
+    QString Name, Code;
+};
+
+// A servitude (`Servitut`) or restriction (`Limination`) with its vertices.
+struct Encumbrance {
+    double Area = 0, Perimetr = 0;
+    int Type = 0; // `ID_TypeServ` / `ID_TypeLim`
+    std::optional<QString>
+        TypeNumber; // servitudes: the key, restrictions: `Number` of `TypeLimit`; found only
+    std::optional<QString> DecisionName;
+    QVariant DateFirst, DateLast, RegDate;
+    QString RegNumber;
+    std::optional<PartyCode> Party; // the holder or beneficiary found by its kind
+    QVariant Cost;                  // servitudes
+    Contour Vertices;
+};
+
+// One `QiLease` row: the lease contour on the parcel and its lease.
+struct LeaseEntry {
+    bool LeaseFound = false;
+    int Kind = 0;     // `ID_TypeLease`: 0 lease, 1 sublease
+    double Area = 0;  // of the lease
+    int AreaType = 0; // `ID_TypeArea`
+    std::optional<PartyCode> Lessee;
+    bool DecisionFound = false;
+    std::optional<QString> DecisionKind; // `NameSmall2` of the decision's `TypeDec` row
+    QVariant DecDate;
+    QString DecNum;
+    QVariant RegDate;
+    QString RegNumber;
+    QVariant SizePay;
+    int TypePay = 0;
+    // The row's own contour: `Area`, `Perimetr` and vertices.
+    double PartArea = 0, PartPerimetr = 0;
+    Contour Vertices;
+};
+
+struct Mortgage {
+    int Bank = 0;
+    QVariant RegDate, Cost;
+    QString RegNumber;
+};
+
+struct LandUse {
+    QString IKN;
+    std::optional<QString> KindNumber; // `Number` of its `TypeLand` row
+    double Area = 0, Perimetr = 0;
+    Contour Vertices;
+};
 
 // The oblast, raion, council and settlement a KOATUU code names (empty
 // where a level is not found); the settlement is its type's name, a blank and
@@ -132,6 +204,12 @@ struct ParcelRecord {
     std::optional<HeaderSource> CardFirm, StartTechDocFirm;
     // TD: the newest documentation of the parcel and its last holder.
     std::optional<TechDoc> LastTechDoc;
+
+    QList<Privilege> Privileges;                 // of the last holder, by start date
+    QList<Encumbrance> Servitudes, Restrictions; // by start date
+    QList<LeaseEntry> Leases;                    // one per lease contour on the parcel
+    QList<Mortgage> Mortgages;
+    QList<LandUse> LandUses; // by name
 };
 
 } // namespace In4

@@ -205,7 +205,12 @@ struct ParcelReader::Private {
     QHash<int, QList<int>> usesPurposes;
     QHash<int, Street> streets;
 
+    QSet<int> servitudeTypes;
+    QHash<int, QString> limitNumbers, landKinds;
+
     std::unique_ptr<SqlStatement> object, points, holders, person, firm, decision, card, act, techDoc;
+    std::unique_ptr<SqlStatement> vectors, privileges, decisionName, servitudes, servPoints, restrictions,
+        limPoints, leases, leasePoints, mortgages, lands, landPoints;
 
     std::unique_ptr<SqlStatement> prepare(const char* sql) {
         return std::make_unique<SqlStatement>(db, dialect, QString::fromLatin1(sql));
@@ -255,6 +260,14 @@ struct ParcelReader::Private {
             });
         all("Select {ID_TypeUses}, {Number} From {TypeUses} Order By {ID_TypeUses}",
             [&](const SqlStatement& s) { keep(purposeNumbers, s.value(0), s.value(1).toString()); });
+        all("Select {ID_TypeServ} From {TypeServ}", [&](const SqlStatement& s) {
+            if (!s.value(0).isNull())
+                servitudeTypes.insert(s.value(0).toInt());
+        });
+        all("Select {ID_TypeLimit}, {Number} From {TypeLimit} Order By {ID_TypeLimit}",
+            [&](const SqlStatement& s) { keep(limitNumbers, s.value(0), s.value(1).toString()); });
+        all("Select {ID_TypeLand}, {Number} From {TypeLand} Order By {ID_TypeLand}",
+            [&](const SqlStatement& s) { keep(landKinds, s.value(0), s.value(1).toString()); });
         QHash<int, QString> streetTypes;
         all("Select {ID_TypeStreet}, {NameSmall} From {TypeStreet} Order By {ID_TypeStreet}",
             [&](const SqlStatement& s) { keep(streetTypes, s.value(0), s.value(1).toString()); });
@@ -275,10 +288,54 @@ struct ParcelReader::Private {
                          "{Coord_Height}, {Coord_Definition}, {ID_Street}, {Num_House}, {Num_Grphouse}, "
                          "{Num_Flat}, {CostTax}, {DateTax}, {CostMarket}, {DateMarket}, {Address} "
                          "From {Object} Where {ID_Object} = ?");
-        points = prepare("Select P.{ID_Polygon}, P.{ID_Point}, P.{X}, P.{Y}, P.{Z} "
-                         "From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
+        points = prepare("Select P.{ID_Polygon}, P.{ID_Point}, P.{X}, P.{Y}, P.{Z}, P.{Number}, P.{DCut}, "
+                         "P.{CutIn} From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
                          "Where G.{ID_Object} = ? "
                          "Order By G.{ID_Layer}, G.{Number}, G.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}");
+        // The part tables are reached through their parents' keys, so that
+        // every look-up goes by an index whatever the register's size.
+        vectors =
+            prepare("Select V.{ID_Point}, V.{Litera}, V.{Gradus}, V.{Opismej}, V.{OpisDel}, V.{OpisAdr} "
+                    "From {Vector} V Where V.{ID_Point} In (Select P.{ID_Point} From {Point} P Where "
+                    "P.{ID_Polygon} In (Select G.{ID_Polygon} From {Polygon} G Where G.{ID_Object} = ?)) "
+                    "Order By V.{ID_Point}, V.{Litera}, V.{ID_Vector}");
+        privileges = prepare("Select {ID_TypeDec}, {Reg_Date}, {Reg_Number}, {ID_TypePriv}, {Part}, "
+                             "{Date_First}, {Date_Last} From {Privilege} Where {ID_User} = ? "
+                             "Order By {Date_First}, {ID_Privilege}");
+        decisionName = prepare("Select {Name}, {ID_Typeorgan}, {Dec_Date}, {Dec_Num} From {Decision} "
+                               "Where {ID_Decision} = ?");
+        servitudes =
+            prepare("Select {ID_Servitut}, {Area}, {Perimetr}, {ID_TypeServ}, {DateFirst}, {DateLast}, "
+                    "{ID_Decision}, {Reg_Date}, {Reg_Number}, {ID_TypeUser}, {ID_People}, {ID_Firm}, "
+                    "{Cost} From {Servitut} Where {ID_Object} = ? Order By {DateFirst}, {ID_Servitut}");
+        servPoints =
+            prepare("Select P.{ID_Servitut}, P.{ID_ServPoint}, P.{X}, P.{Y}, P.{Z} From {ServPoint} P "
+                    "Where P.{ID_Servitut} In (Select {ID_Servitut} From {Servitut} Where {ID_Object} = ?) "
+                    "Order By P.{ID_Servitut}, P.{SortNumber}, P.{ID_ServPoint}");
+        restrictions = prepare("Select {ID_Limination}, {Area}, {Perimetr}, {ID_TypeLim}, {DateFirst}, "
+                               "{DateLast}, {ID_Decision}, {Reg_Date}, {Reg_Number}, {ID_TypeUser}, "
+                               "{ID_People}, {ID_Firm} From {Limination} Where {ID_Object} = ? "
+                               "Order By {DateFirst}, {ID_Limination}");
+        limPoints =
+            prepare("Select P.{ID_Limination}, P.{ID_LimPoint}, P.{X}, P.{Y}, P.{Z} From {LimPoint} P "
+                    "Where P.{ID_Limination} In (Select {ID_Limination} From {Limination} Where "
+                    "{ID_Object} = ?) Order By P.{ID_Limination}, P.{SortNumber}, P.{ID_LimPoint}");
+        leases = prepare("Select K.{ID_LeasePoly}, K.{Area}, K.{Perimetr}, L.{ID_TypeLease}, L.{Area}, "
+                         "L.{ID_TypeArea}, L.{ID_LeaserType}, L.{ID_LeaserPeople}, L.{ID_LeaserFirm}, "
+                         "L.{ID_Decision}, L.{Reg_Date}, L.{Reg_Number}, L.{SizePay}, L.{ID_TypePay} "
+                         "From {LeasePoly} K Join {Lease} L On L.{ID_Lease} = K.{ID_Lease} "
+                         "Where K.{ID_Object} = ? Order By K.{ID_LeasePoly}");
+        leasePoints =
+            prepare("Select P.{ID_LeasePoly}, P.{ID_LeasePoint}, P.{X}, P.{Y}, P.{Z} From {LeasePoint} P "
+                    "Where P.{ID_LeasePoly} In (Select {ID_LeasePoly} From {LeasePoly} Where "
+                    "{ID_Object} = ?) Order By P.{ID_LeasePoly}, P.{SortNumber}, P.{ID_LeasePoint}");
+        mortgages = prepare("Select {ID_Bank}, {Reg_Date}, {Reg_Number}, {Cost} From {Mortgage} "
+                            "Where {ID_Object} = ? Order By {DateFirst}, {ID_Mortgage}");
+        lands = prepare("Select {ID_Land}, {IKN}, {ID_TypeLand}, {Area}, {Perimetr} From {Land} "
+                        "Where {ID_Object} = ? Order By {Name}, {ID_Land}");
+        landPoints = prepare("Select P.{ID_Land}, P.{ID_Point}, P.{X}, P.{Y}, P.{Z} From {LandPoint} P "
+                             "Where P.{ID_Land} In (Select {ID_Land} From {Land} Where {ID_Object} = ?) "
+                             "Order By P.{ID_Land}, P.{SortNumber}, P.{ID_Point}");
         holders = prepare("Select {ID_User}, {ID_Type}, {DateLast}, {NameUser}, {Part}, {ID_TypeOwner}, "
                           "{ID_People}, {ID_Firm}, {ID_Decision}, {ID_TypePerson}, {ID_Uses} "
                           "From {UserRec} Where {ID_Object} = ? Order By {DateFirst}, {ID_User}");
@@ -379,6 +436,154 @@ struct ParcelReader::Private {
         return p;
     }
 
+    // The person (kind below 3) or entity (3 and above) an encumbrance names.
+    std::optional<PartyCode> partyCode(int kind, const QVariant& idPeople, const QVariant& idFirm) {
+        if (kind < 3) {
+            if (first(*person, idPeople))
+                return PartyCode{person->value(0).toString(), person->value(9).toString()};
+        } else if (first(*firm, idFirm)) {
+            return PartyCode{firm->value(0).toString(), firm->value(8).toString()};
+        }
+        return std::nullopt;
+    }
+
+    // The vertices of every part of the parcel by the part's key (first column).
+    QHash<qint64, Contour> vertices(SqlStatement& s, int idObject) {
+        QHash<qint64, Contour> out;
+        s.bind(0, idObject);
+        s.exec();
+        while (s.next())
+            out[s.value(0).toLongLong()].append(
+                Point{s.value(1).toLongLong(), s.number(2), s.number(3), s.number(4), 0, 0, 0, {}});
+        return out;
+    }
+
+    // The decision's name, when it is found.
+    std::optional<QString> decisionText(const QVariant& id) {
+        if (!first(*decisionName, id))
+            return std::nullopt;
+        return decisionName->value(0).toString();
+    }
+
+    void readEncumbrances(SqlStatement& rows, SqlStatement& points, int idObject, bool servitude,
+                          QList<Encumbrance>& out) {
+        const QHash<qint64, Contour> parts = vertices(points, idObject);
+        struct Row {
+            qint64 Id;
+            Encumbrance E;
+            QVariant Decision, People, Firm;
+            int Kind;
+        };
+        QList<Row> list;
+        rows.bind(0, idObject);
+        rows.exec();
+        while (rows.next()) {
+            Row row;
+            row.Id = rows.value(0).toLongLong();
+            Encumbrance& e = row.E;
+            e.Area = rows.number(1);
+            e.Perimetr = rows.number(2);
+            e.Type = key(rows.value(3));
+            if (servitude) {
+                if (e.Type >= 1 && servitudeTypes.contains(e.Type))
+                    e.TypeNumber = QString::number(e.Type);
+            } else if (e.Type >= 1 && limitNumbers.contains(e.Type)) {
+                e.TypeNumber = limitNumbers.value(e.Type);
+            }
+            e.DateFirst = dateValue(rows.value(4));
+            e.DateLast = dateValue(rows.value(5));
+            row.Decision = rows.value(6);
+            e.RegDate = dateValue(rows.value(7));
+            e.RegNumber = rows.value(8).toString();
+            row.Kind = key(rows.value(9));
+            row.People = rows.value(10);
+            row.Firm = rows.value(11);
+            if (servitude)
+                e.Cost = rows.value(12);
+            list.append(row);
+        }
+        // The look-ups run once the list is read: they reuse other statements.
+        for (Row& row : list) {
+            row.E.DecisionName = decisionText(row.Decision);
+            row.E.Party = partyCode(row.Kind, row.People, row.Firm);
+            row.E.Vertices = parts.value(row.Id);
+            out.append(row.E);
+        }
+    }
+
+    void readParts(ParcelRecord& r, int idObject) {
+        readEncumbrances(*servitudes, *servPoints, idObject, true, r.Servitudes);
+        readEncumbrances(*restrictions, *limPoints, idObject, false, r.Restrictions);
+
+        const QHash<qint64, Contour> leaseParts = vertices(*leasePoints, idObject);
+        struct LeaseRow {
+            LeaseEntry E;
+            int LeaserType;
+            QVariant People, Firm, Decision;
+        };
+        QList<LeaseRow> leaseRows;
+        leases->bind(0, idObject);
+        leases->exec();
+        while (leases->next()) {
+            const SqlStatement& s = *leases;
+            LeaseRow row;
+            LeaseEntry& e = row.E;
+            e.LeaseFound = true;
+            e.Vertices = leaseParts.value(s.value(0).toLongLong());
+            e.PartArea = s.number(1);
+            e.PartPerimetr = s.number(2);
+            e.Kind = key(s.value(3));
+            e.Area = s.number(4);
+            e.AreaType = key(s.value(5));
+            row.LeaserType = key(s.value(6));
+            row.People = s.value(7);
+            row.Firm = s.value(8);
+            row.Decision = s.value(9);
+            e.RegDate = dateValue(s.value(10));
+            e.RegNumber = s.value(11).toString();
+            e.SizePay = s.value(12);
+            e.TypePay = key(s.value(13));
+            leaseRows.append(row);
+        }
+        for (LeaseRow& row : leaseRows) {
+            LeaseEntry& e = row.E;
+            e.Lessee = partyCode(row.LeaserType, row.People, row.Firm);
+            if (first(*decisionName, row.Decision)) {
+                e.DecisionFound = true;
+                const QVariant kind = decisionName->value(1);
+                const auto names =
+                    kind.isNull() ? decisionKinds.constEnd() : decisionKinds.constFind(kind.toInt());
+                if (names != decisionKinds.constEnd())
+                    e.DecisionKind = names->Small2;
+                e.DecDate = dateValue(decisionName->value(2));
+                e.DecNum = decisionName->value(3).toString();
+            }
+            r.Leases.append(e);
+        }
+
+        mortgages->bind(0, idObject);
+        mortgages->exec();
+        while (mortgages->next())
+            r.Mortgages.append({key(mortgages->value(0)), dateValue(mortgages->value(1)), mortgages->value(3),
+                                mortgages->value(2).toString()});
+
+        const QHash<qint64, Contour> landParts = vertices(*landPoints, idObject);
+        lands->bind(0, idObject);
+        lands->exec();
+        while (lands->next()) {
+            const SqlStatement& s = *lands;
+            LandUse l;
+            l.IKN = s.value(1).toString();
+            const int kind = key(s.value(2));
+            if (!s.value(2).isNull() && landKinds.contains(kind))
+                l.KindNumber = landKinds.value(kind);
+            l.Area = s.number(3);
+            l.Perimetr = s.number(4);
+            l.Vertices = landParts.value(s.value(0).toLongLong());
+            r.LandUses.append(l);
+        }
+    }
+
     std::optional<TechDoc> readTechDoc(int idObject, int idUser, std::optional<HeaderSource>* header) {
         techDoc->bind(0, idObject).bind(1, idUser);
         techDoc->exec();
@@ -447,9 +652,30 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
             r.Contours.append(Contour());
         any = true;
         polygon = id;
-        r.Contours.last().append(Point{p.points->value(1).toLongLong(), p.points->number(2),
-                                       p.points->number(3), p.points->number(4)});
+        r.Contours.last().append(Point{p.points->value(1).toLongLong(),
+                                       p.points->number(2),
+                                       p.points->number(3),
+                                       p.points->number(4),
+                                       p.points->number(5),
+                                       p.points->number(6),
+                                       p.points->number(7),
+                                       {}});
     }
+    {
+        QHash<qint64, QList<VectorMark>> marks;
+        p.vectors->bind(0, idObject);
+        p.vectors->exec();
+        while (p.vectors->next()) {
+            const SqlStatement& s = *p.vectors;
+            marks[s.value(0).toLongLong()].append({s.value(1).toString(), s.number(2), s.value(3).toString(),
+                                                   s.value(4).toString(), s.value(5).toString()});
+        }
+        if (!marks.isEmpty())
+            for (Contour& c : r.Contours)
+                for (Point& pt : c)
+                    pt.Vectors = marks.value(pt.Id);
+    }
+    p.readParts(r, idObject);
 
     struct Row {
         int Id;
@@ -543,6 +769,17 @@ ParcelRecord ParcelReader::Read(int idObject, int startUser) {
             r.LandHeadFamily = p.family(landHead).value_or(QString());
         }
         r.RegCard = c;
+    }
+
+    if (!rows.isEmpty()) {
+        p.privileges->bind(0, rows.last().Id);
+        p.privileges->exec();
+        while (p.privileges->next()) {
+            const SqlStatement& s = *p.privileges;
+            r.Privileges.append({key(s.value(0)), key(s.value(3)), dateValue(s.value(1)),
+                                 dateValue(s.value(5)), dateValue(s.value(6)), s.value(2).toString(),
+                                 s.value(4).toString()});
+        }
     }
 
     if (start >= 0) {

@@ -1,10 +1,13 @@
 #include "exchange/in4/In4Writer.h"
 
+#include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "platform/VlmError.h"
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <cmath>
+#include <tuple>
 
 namespace In4 {
 namespace {
@@ -103,6 +106,73 @@ QStringList identityParts(const Holder& h) {
             Escaped(p.PasSerial + QLatin1Char(' ') + p.PasNumber)};
 }
 
+QString commaToDot(QString text) {
+    const qsizetype i = text.indexOf(QLatin1Char(','));
+    if (i >= 0)
+        text[i] = QLatin1Char('.');
+    return text;
+}
+
+QString dateItem(const QVariant& date) {
+    return Escaped(DateText(date));
+}
+
+QString twoDecimalsOrDash(const QVariant& value) {
+    return value.isNull() ? QStringLiteral("-") : Escaped(TwoDecimals(value.toDouble()));
+}
+
+QStringList privilegeParts(const Privilege& v) {
+    const QString kind = v.TypePriv == 1   ? QStringLiteral("З")
+                         : v.TypePriv == 2 ? QStringLiteral("М")
+                                           : QStringLiteral("-");
+    return {v.TypeDec == 1 ? QStringLiteral("З") : QStringLiteral("Р"),
+            dateItem(v.RegDate),
+            Escaped(v.RegNumber),
+            kind,
+            Escaped(v.Part),
+            dateItem(v.DateFirst),
+            dateItem(v.DateLast)};
+}
+
+QStringList servitudeParts(const Encumbrance& e) {
+    const bool court = e.DecisionName && e.DecisionName->contains(QStringLiteral("суду"));
+    return {e.TypeNumber ? Escaped(*e.TypeNumber) : QStringLiteral("-"),
+            e.DateLast.isNull() ? QStringLiteral("П") : QStringLiteral("С"),
+            court ? QStringLiteral("Р") : QStringLiteral("Д"),
+            dateItem(e.RegDate),
+            Escaped(e.RegNumber),
+            e.Party ? Escaped(e.Party->Code) : QStringLiteral("-"),
+            twoDecimalsOrDash(e.Cost)};
+}
+
+// A date as the days' count the duration is taken from; an empty one counts
+// from the calendar's zero day.
+qint64 dayNumber(const QVariant& date) {
+    const QDate zero(1899, 12, 30);
+    const QDateTime dt = date.toDateTime();
+    return date.isNull() || !dt.isValid() ? 0 : zero.daysTo(dt.date());
+}
+
+QStringList restrictionParts(const Encumbrance& e) {
+    const bool contract = e.DecisionName && e.DecisionName->contains(QStringLiteral("догов"));
+    QString years = QStringLiteral("-");
+    if (!e.DateLast.isNull()) {
+        const long double days = dayNumber(e.DateLast) - dayNumber(e.DateFirst);
+        years = QString::number(VlmFunctions::RoundHalfEven(days / 365));
+    }
+    return {e.TypeNumber ? Escaped(*e.TypeNumber) : QStringLiteral("-"),
+            contract ? QStringLiteral("Д") : QStringLiteral("З"),
+            years,
+            dateItem(e.RegDate),
+            Escaped(e.RegNumber),
+            e.Party ? Escaped(e.Party->Code) : QStringLiteral("-")};
+}
+
+QStringList mortgageParts(const Mortgage& m) {
+    return {m.Bank < 1 ? QStringLiteral("-") : QString::number(m.Bank), dateItem(m.RegDate),
+            Escaped(m.RegNumber), twoDecimalsOrDash(m.Cost)};
+}
+
 class Composer {
 public:
     Composer(const ParcelRecord& parcel, const WriterOptions& options, In4PointRegister& points)
@@ -119,7 +189,9 @@ public:
         header();
         parcelBlock();
         subjectBlock();
-        // Land-use and encumbrance blocks, then the neighbour blocks, follow here.
+        landUseBlocks();
+        encumbranceBlocks();
+        neighbourBlocks();
         return out;
     }
 
@@ -222,7 +294,12 @@ private:
         else if (p.CostMarket > 0)
             text("TM", QStringLiteral("Е,") + Escaped(DateText(p.DateMarket)) + QLatin1Char(',') +
                            Escaped(TwoDecimals(p.CostMarket)) + QStringLiteral(",-"));
-        // The last holder's privileges (EV) follow here.
+        if (!p.Privileges.isEmpty()) {
+            ListBuilder ev(7);
+            for (const Privilege& v : p.Privileges)
+                ev.AddRecord(privilegeParts(v));
+            text("EV", ev.Text());
+        }
         text("KF", Escaped(taxNumbers.text()));
         text("KU", Escaped(codes.text()));
         if (p.RegCard && p.RegCard->LegalNumber)
@@ -247,12 +324,257 @@ private:
                            Escaped(a.RegNumber) + QLatin1Char(',') + Escaped(a.RegSubNum) + QLatin1Char(',') +
                            Escaped(DateText(a.DateTake)));
         }
-        // Servitudes, restrictions, leases, subleases and mortgages over the
-        // whole parcel (LM, LS, LE, SL, MO) follow here.
+        wholeParcelLists();
         text("MP", Escaped(IntegerText(p.CoordDefinition)));
         areaAndPerimeter("AS", "PS");
         out.append(QStringLiteral("MS=0.00,"));
         contourPoints();
+    }
+
+    // Over the whole parcel: no area of its own, or the parcel's within 1 m².
+    bool whole(double area) const { return area == 0 || std::fabs(area - p.Area) < 1; }
+
+    QStringList leaseParts(const LeaseEntry& e) const {
+        QStringList parts;
+        parts << (e.Lessee ? Escaped(e.Lessee->Name) : QStringLiteral("-"))
+              << (e.Lessee ? Escaped(e.Lessee->Code) : QStringLiteral("-"));
+        if (e.DecisionFound)
+            parts << (e.DecisionKind ? Escaped(trimmed(*e.DecisionKind)) : QStringLiteral("РС"))
+                  << dateItem(e.DecDate) << Escaped(e.DecNum);
+        else
+            parts << QStringLiteral("РС") << QStringLiteral("-") << QStringLiteral("-");
+        parts << dateItem(e.RegDate) << Escaped(e.RegNumber);
+        parts << (e.AreaType == 1 ? QStringLiteral("га.") : QStringLiteral("кв.м."));
+        QString area;
+        if (e.Area != 0)
+            area = PlainNumber(e.Area);
+        else if (e.AreaType == 1)
+            area = Geometry::RoundByPrecisionText(p.Area / 10000, Geometry::ParcelHectares, 0, o.Precision);
+        else
+            area = PlainNumber(p.Area);
+        parts << Escaped(commaToDot(area));
+        const QString rent =
+            e.SizePay.isNull() ? QStringLiteral("-") : Escaped(PlainNumber(e.SizePay.toDouble()));
+        for (int kind = 0; kind <= 3; ++kind)
+            parts << ((kind == 0 ? e.TypePay <= 0 : e.TypePay == kind) ? rent : QStringLiteral("-"));
+        return parts;
+    }
+    // A sublease's items: the lease's 1, 2 and 6 to 13.
+    QStringList subleaseParts(const LeaseEntry& e) const {
+        const QStringList all = leaseParts(e);
+        return all.mid(0, 2) + all.mid(5);
+    }
+
+    void wholeParcelLists() {
+        ListBuilder lm(7), ls(6), le(13), sl(10), mo(4);
+        for (const Encumbrance& e : p.Servitudes)
+            if (whole(e.Area))
+                lm.AddRecord(servitudeParts(e));
+        for (const Encumbrance& e : p.Restrictions)
+            if (whole(e.Area))
+                ls.AddRecord(restrictionParts(e));
+        for (const LeaseEntry& e : p.Leases) {
+            if (!e.LeaseFound || !whole(e.Area))
+                continue;
+            if (e.Kind == 0)
+                le.AddRecord(leaseParts(e));
+            else if (e.Kind == 1)
+                sl.AddRecord(subleaseParts(e));
+        }
+        for (const Mortgage& m : p.Mortgages)
+            mo.AddRecord(mortgageParts(m));
+        const std::pair<const char*, const ListBuilder*> lists[] = {
+            {"LM", &lm}, {"LS", &ls}, {"LE", &le}, {"SL", &sl}, {"MO", &mo}};
+        for (const auto& [code, list] : lists)
+            if (list->Records() > 0)
+                text(code, list->Text());
+    }
+
+    // Point lines of one run of vertices, N from first; a comma after all
+    // but the run's last when lastComma is false.
+    void runPoints(const Contour& vertices, int& n, bool lastComma) {
+        for (qsizetype i = 0; i < vertices.size(); ++i) {
+            const Point& pt = vertices[i];
+            const int np = reg.NumberPoint(pt.Id, pt.X, pt.Y, pt.Z);
+            out.append(
+                PointLine(n++, np, pt.X, pt.Y, pt.Z, lastComma || i + 1 < vertices.size(), o.Precision));
+        }
+    }
+
+    void landUseBlocks() {
+        int k = 0;
+        int n = 1;
+        for (const LandUse& l : p.LandUses) {
+            ++k;
+            out.append(CommentLine(QStringLiteral("Угодие %1 (1)").arg(k)));
+            out.append(QStringLiteral("CL,"));
+            out.append(QStringLiteral("CI=%1,").arg(k));
+            const QString ikn = trimmed(l.IKN);
+            text("LC", ikn.isEmpty() ? Escaped(QString::number(k)) : trimmed(p.IKN + QLatin1Char(':') + ikn));
+            if (l.KindNumber)
+                text("CN", *l.KindNumber);
+            if (l.Area != 0)
+                number("AL", AreaText(l.Area, p.AreaType, o.AreaDecimals));
+            number("PL", TwoDecimals(l.Perimetr));
+            out.append(QStringLiteral("ML=0.00,"));
+            runPoints(l.Vertices, n, false);
+        }
+        if (o.AutoLandUse && k == 0) {
+            out.append(CommentLine(QStringLiteral("Угодие 1 (1)")));
+            out.append(QStringLiteral("CL,"));
+            out.append(QStringLiteral("CI=1,"));
+            text("LC", QStringLiteral("1"));
+            text("CN", o.LandKindCode);
+            areaAndPerimeter("AL", "PL");
+            out.append(QStringLiteral("ML=0.00,"));
+            contourPoints();
+        }
+    }
+
+    // The block of one encumbered part: its comment, codes, list and vertices.
+    void partBlock(int r, const char* code, const QStringList& parts, int items,
+                   const std::optional<std::tuple<double, QString, const Contour*>>& part) {
+        out.append(CommentLine(QStringLiteral("Сервитуты %1 (%2)").arg(r).arg(section++)));
+        out.append(QStringLiteral("CL,"));
+        out.append(QStringLiteral("CI=%1,").arg(r));
+        text("LC", QString::number(r));
+        ListBuilder list(items);
+        list.AddRecord(parts);
+        text(code, list.Text());
+        if (!part)
+            return;
+        number("AL", TwoDecimals(std::get<0>(*part)));
+        number("PL", std::get<1>(*part));
+        out.append(QStringLiteral("ML=0.00,"));
+        int n = 1;
+        runPoints(*std::get<2>(*part), n, false);
+    }
+
+    static QString perimeterOrZero(double perimetr, bool plain) {
+        if (perimetr == 0)
+            return QStringLiteral("0.00");
+        return plain ? PlainNumber(perimetr) : TwoDecimals(perimetr);
+    }
+
+    void encumbranceBlocks() {
+        for (qsizetype i = 0; i < p.Servitudes.size(); ++i) {
+            const Encumbrance& e = p.Servitudes[i];
+            if (!whole(e.Area))
+                partBlock(int(i + 1), "LM", servitudeParts(e), 7,
+                          std::tuple{e.Area, perimeterOrZero(e.Perimetr, false), &e.Vertices});
+        }
+        for (qsizetype i = 0; i < p.Restrictions.size(); ++i) {
+            const Encumbrance& e = p.Restrictions[i];
+            if (!whole(e.Area))
+                partBlock(int(i + 1), "LS", restrictionParts(e), 6,
+                          std::tuple{e.Area, perimeterOrZero(e.Perimetr, true), &e.Vertices});
+        }
+        for (int kind : {0, 1}) {
+            for (qsizetype i = 0; i < p.Leases.size(); ++i) {
+                const LeaseEntry& e = p.Leases[i];
+                if (!e.LeaseFound || e.Kind != kind || whole(e.Area))
+                    continue;
+                partBlock(int(i + 1), kind == 0 ? "LE" : "SL", kind == 0 ? leaseParts(e) : subleaseParts(e),
+                          kind == 0 ? 13 : 10,
+                          std::tuple{e.PartArea, perimeterOrZero(e.PartPerimetr, false), &e.Vertices});
+            }
+        }
+    }
+
+    QString vertexLine(const Point& pt, int n, bool comma) {
+        const int np = reg.NumberPoint(pt.Id, pt.X, pt.Y, pt.Z);
+        return PointLine(n, np, pt.X, pt.Y, pt.Z, comma, o.Precision);
+    }
+
+    void neighbourBlocks() {
+        if (o.Boundaries == 2) {
+            out.append(CommentLine(QStringLiteral("Смежество 1")));
+            out.append(QStringLiteral("NB,"));
+            text("NM", Escaped(trimmed(o.ArbitraryNeighbour)));
+            contourPoints();
+            return;
+        }
+        if (o.Boundaries != 0)
+            return;
+        const bool arrows = o.Arrows;
+        int block = 1;
+        for (const Contour& contour : p.Contours) {
+            bool open = false;
+            double startNumber = 0;
+            qint64 startKey = 0;
+            bool started = false;
+            QString firstArrow;
+            int a = 1;
+            const qsizetype c = contour.size();
+            for (qsizetype f = 1; f <= c; ++f) {
+                const Point& pt = contour[f - 1];
+                for (const VectorMark& v : pt.Vectors) {
+                    if (f < c && !trimmed(v.Litera).isEmpty()) {
+                        if (started) {
+                            out.append(vertexLine(pt, a, arrows));
+                            if (arrows)
+                                out.append(ArrowPointLine(pt, v, a + 1, false));
+                        }
+                        out.append(CommentLine(QStringLiteral("Смежество %1").arg(block)));
+                        out.append(QStringLiteral("NB,"));
+                        text("NM", Escaped(trimmed(v.Opismej + QLatin1Char(' ') + trimmed(v.OpisDel) +
+                                                   QLatin1Char(' ') + v.OpisAdr)));
+                        int m = 1;
+                        if (arrows) {
+                            const QString line = ArrowPointLine(pt, v, 1, true);
+                            out.append(line);
+                            if (firstArrow.isEmpty())
+                                firstArrow = line;
+                            m = 2;
+                        }
+                        if (pt.Vectors.size() > 1) {
+                            out.append(vertexLine(pt, m, true));
+                            if (arrows) {
+                                out.append(vertexLine(pt, m + 1, true));
+                                out.append(ArrowPointLine(pt, v, m + 2, true));
+                            }
+                            ++block;
+                            out.append(CommentLine(QStringLiteral("Смежество %1").arg(block)));
+                            out.append(QStringLiteral("NB,"));
+                            text("NM", Escaped(v.Opismej));
+                            if (arrows) {
+                                out.append(ArrowPointLine(pt, v, 1, true));
+                                m = 2;
+                            } else {
+                                m = 1;
+                            }
+                        }
+                        open = true;
+                        startNumber = pt.Number;
+                        startKey = pt.Id;
+                        started = true;
+                        a = m;
+                        ++block;
+                    }
+                    if (pt.Number == startNumber && pt.Id != startKey) {
+                        open = false;
+                        startNumber = 0;
+                    }
+                }
+                if (open) {
+                    out.append(vertexLine(pt, a, f < c || arrows));
+                    ++a;
+                }
+            }
+            if (arrows && c > 0) {
+                const Point& lastPoint = contour.last();
+                if (lastPoint.Vectors.isEmpty() || trimmed(lastPoint.Vectors.last().Litera).isEmpty()) {
+                    if (!firstArrow.isEmpty())
+                        out.append(firstArrow.left(firstArrow.size() - 1));
+                } else {
+                    out.append(ArrowPointLine(lastPoint, lastPoint.Vectors.last(), a, false));
+                }
+            }
+        }
+    }
+
+    QString ArrowPointLine(const Point& pt, const VectorMark& v, int n, bool comma) const {
+        return In4::ArrowPointLine(pt, v, n, comma, o.Precision);
     }
 
     QString techDoc() const {
@@ -272,6 +594,7 @@ private:
     QList<const Holder*> current;
     const Holder* last = nullptr;
     QStringList out;
+    int section = 1; // the encumbrance blocks' counter
 };
 } // namespace
 
@@ -287,6 +610,20 @@ QString AddressItem(const ParcelRecord& p) {
     if (!blank(p.NumGrpHouse))
         ad += QLatin1Char(',') + Escaped(p.NumGrpHouse);
     return ad + QLatin1Char(',') + Escaped(p.NumFlat);
+}
+
+QString ArrowPointLine(const Point& vertex, const VectorMark& mark, int n, bool comma,
+                       const Geometry::PrecisionSettings& precision) {
+    VlmFunctions::TCalcPoint at;
+    const double angle = (vertex.DCut + 180 + vertex.CutIn) + (mark.Gradus + 180);
+    VlmFunctions::PolarPoint(at, vertex.X, vertex.Y, vertex.Z, angle, 0, 5);
+    QString line = QStringLiteral("N=%1,NP=\"%2\",X=%3,Y=%4,H=%5,MX=0.00,MY=0.00,MH=0.00")
+                       .arg(n)
+                       .arg(mark.Litera, CoordinateText(at.X, precision), CoordinateText(at.Y, precision),
+                            CoordinateText(vertex.Z, precision));
+    if (comma)
+        line += QLatin1Char(',');
+    return line;
 }
 
 bool IsCurrentHolder(const Holder& holder, const QDate& today) {

@@ -30,6 +30,12 @@ bool IsCurrentHolder(const Holder& holder, const QDate& today);
 // are blank gives its typed address in the territory's place instead.
 QString AddressItem(const ParcelRecord& parcel);
 
+// The direction arrow of a neighbour's letter at a boundary vertex: the
+// point 5 m from the vertex towards (DCut + 180 + CutIn) + (Gradus + 180)
+// degrees from north, as a point line whose NP is the letter.
+QString ArrowPointLine(const Point& vertex, const VectorMark& mark, int n, bool comma,
+                       const Geometry::PrecisionSettings& precision);
+
 // The lines of the file, without line ends. The point register is emptied
 // first and numbers the points of this file.
 QStringList ComposeIn4(const ParcelRecord& parcel, const WriterOptions& options, In4PointRegister& points);

@@ -4,9 +4,11 @@
 #include "In4DbFixture.h"
 #include "In4ExportFixture.h"
 #include "common/GreedGauges.h"
+#include "common/VlmFunctionsGeodesy.h"
 #include "exchange/in4/In4Export.h"
 #include "exchange/in4/In4Import.h"
 #include "exchange/in4/In4Source.h"
+#include "geometry/GeometryDb.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/system/CodePage.h"
@@ -14,10 +16,18 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <cmath>
 
 using namespace in4test;
+
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 const char* kDs = "4810136901";
@@ -48,6 +58,9 @@ void startEmpty(Modules& m) {
           {u("вулиця"), u("вул.")});
     m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (2, ?, ?)",
           {u("провулок"), u("пров.")});
+    // Geometry is stored with right 22 (an office server's login has only the rights of its role).
+    if (m.isPg())
+        m.grant(m.login(), 1, {21, 22, 51});
     start(m, {});
     DM2->TbTypeStreet->close();
     DM2->TbTypeStreet->open();
@@ -241,13 +254,14 @@ VLM_MODULES_TEST(In4Import, EveryParcelOfAFileGetsItsShape) {
     Files files;
     const QString path = files.add(parcelText(u(""), u("SC=\"0010001\",\nAD=\"a,1\",")) +
                                    u("CL,\nCI=1,\nN=1,X=1\nSR,\nSC=\"0010002\",\nAD=\"b,2\",\nN=1,X=1\n"));
-    In4::Importer importer(*DM1, *DM2, {});
-    int landUses = 0;
-    importer.Hooks.LandUse = [&](const In4::PointGroup&) { ++landUses; };
-    const In4::FileResult r = importer.Import(path);
+    const In4::FileResult r = import(path);
     ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     EXPECT_EQ(r.Written, 2);
-    EXPECT_EQ(landUses, 1);
+    EXPECT_EQ(count(m, "Land"), 1);
+    // Each parcel has its own contour; the land use belongs to the first.
+    EXPECT_EQ(m.value("Select Count(Distinct ID_Object) From Polygon").toInt(), 2);
+    EXPECT_EQ(m.value("Select Min(ID_Object) From Object").toInt(),
+              m.value("Select ID_Object From Land").toInt());
     EXPECT_EQ(count(m, "ObjShp"), 2);
 }
 
@@ -358,8 +372,9 @@ VLM_MODULES_TEST(In4Import, RoundTripThroughTheWriter) {
         const char *house, *grp, *flat;
         bool normative;
     } parcels[] = {
-        {"4810136901:01:001:0017", 12500, 450.5, 1, 12, "СК-63", 2, 3, "5", "", "7", true},
-        {"4810136901:01:001:0018", 1250, 140, 0, 1, "", 0, 2, "12", "2", "", false},
+        // Areas and perimeters of the rectangles of their points: the import recalculates them.
+        {"4810136901:01:001:0017", 12500, 450, 1, 12, "СК-63", 2, 3, "5", "", "7", true},
+        {"4810136901:01:001:0018", 1250, 150, 0, 1, "", 0, 2, "12", "2", "", false},
     };
     for (const auto& p : parcels) {
         m.run(
@@ -374,8 +389,11 @@ VLM_MODULES_TEST(In4Import, RoundTripThroughTheWriter) {
              p.normative ? QVariant() : QVariant(99.0)});
         const int id = m.value("Select Max(ID_Object) From Object").toInt();
         const RegisterBuilder build(m.conn());
-        build.points(VertexTable::Parcel(), build.contour({.ID_Object = id, .Number = 1}),
-                     {{1, 100, 100}, {2, 150, 100}, {3, 150, 150}, {1, 100, 100}});
+        const double half = p.perimetr / 2;
+        const double a = (half + std::sqrt(half * half - 4 * p.area)) / 2, b = p.area / a;
+        build.points(
+            VertexTable::Parcel(), build.contour({.ID_Object = id, .Number = 1}),
+            {{1, 100, 100}, {2, 100 + a, 100}, {3, 100 + a, 100 + b}, {4, 100, 100 + b}, {1, 100, 100}});
     }
     In4::WriterOptions options;
     options.AutoLandUse = false;
@@ -536,4 +554,367 @@ VLM_MODULES_TEST(In4Import, TypedAddressRoundTripsIntoANewRegister) {
     }
     EXPECT_EQ(m.value("Select Address From Object").toString(), typed);
     EXPECT_EQ(mine.size(), 1);
+}
+
+// ---- Geometry -------------------------------------------------------------------
+
+namespace {
+// A point line as the writer writes it; np empty: no NP piece.
+QString pointLine(int n, const char* np, const QString& x, const QString& y, bool comma = true) {
+    QString line = QStringLiteral("N=%1").arg(n);
+    if (*np)
+        line += QStringLiteral(",NP=\"%1\"").arg(u(np));
+    line += QStringLiteral(",X=%1,Y=%2,H=0.000,MX=0.00,MY=0.00,MH=0.00").arg(x, y);
+    return line + (comma ? QStringLiteral(",\n") : QStringLiteral("\n"));
+}
+
+// A parcel in hectares: SC, the boundary 50 x 50 m (its ring
+// left open for the reader to close), then more blocks.
+QString geometryFile(const char* sc, const QString& rest) {
+    return QStringLiteral("BL,\nDS=\"%1\",\nSD=\"01\",\nSZ=\"га.\",\nMB=0.00,\n# Участок 1\nSR,\nSC=\"%2\",\n"
+                          "AD=\"с. Ясенове,вул. Садова,1,-\",\nAS=0.2500,\nPS=200,\nMS=0.00,\n")
+               .arg(QString::fromLatin1(kDs), QString::fromLatin1(sc)) +
+           pointLine(1, "1", "100.000", "100.000") + pointLine(2, "2", "150.000", "100.000") +
+           pointLine(3, "3", "150.000", "150.000") + pointLine(4, "4", "100.000", "150.000", false) + rest;
+}
+
+QString landUse(int ci, const char* lc, const char* cn, const QString& points) {
+    return QStringLiteral("# Угодие %1 (1)\nCL,\nCI=%1,\nLC=\"%2\",\nCN=\"%3\",\nAL=0.1000,\nPL=140.00,\n"
+                          "ML=0.00,\n")
+               .arg(ci)
+               .arg(u(lc), u(cn)) +
+           points;
+}
+
+QString square(double x, double side, int first) {
+    QString s;
+    const double xs[] = {x, x + side, x + side, x, x};
+    const double ys[] = {100, 100, 100 + side, 100 + side, 100};
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray np = QByteArray::number(i == 4 ? first : first + i);
+        s += pointLine(i + 1, np.constData(), QString::number(xs[i], 'f', 3), QString::number(ys[i], 'f', 3),
+                       i < 4);
+    }
+    return s;
+}
+
+QStringList rowsOf(Modules& m, const QString& sql, const QVariantList& binds = {}) {
+    QStringList out;
+    QSqlQuery q = m.run(sql, binds);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? u("null") : q.value(i).toString());
+        out << cells.join(u("|"));
+    }
+    return out;
+}
+} // namespace
+
+TEST(In4ImportGeometry, RingsOfAPointGroup) {
+    using In4::PointRow;
+    const auto pr = [](const char* np, const char* x, const char* y) {
+        PointRow r;
+        r.NP = u(np);
+        r.X = u(x);
+        r.Y = u(y);
+        return r;
+    };
+    struct Case {
+        const char* label;
+        QList<PointRow> rows;
+        QStringList expected; // Name Number X Y
+    } cases[] = {
+        {"closed by the file",
+         {pr("1", "0", "0"), pr("2", "1", "0"), pr("3", "1", "1"), pr("4", "0", "1"), pr("1", "0", "0")},
+         {"1 1 0 0", "2 2 1 0", "3 3 1 1", "4 4 0 1", "1 1 0 0"}},
+        {"closed by the reader",
+         {pr("1", "5", "5"), pr("2", "6", "5"), pr("3", "6", "6"), pr("4", "5", "6")},
+         {"1 1 5 5", "2 2 6 5", "3 3 6 6", "4 4 5 6", "1 1 5 5"}},
+        {"two rings",
+         {pr("1", "0", "0"), pr("2", "1", "0"), pr("3", "1", "1"), pr("1", "0", "0"), pr("5", "5", "5"),
+          pr("6", "6", "5"), pr("7", "6", "6"), pr("5", "5", "5")},
+         {"1 1 0 0", "2 2 1 0", "3 3 1 1", "1 1 0 0", "5 5 5 5", "6 6 6 5", "7 7 6 6", "5 5 5 5"}},
+        {"same place, other number: no closing",
+         {pr("1", "2", "2"), pr("2", "3", "2"), pr("9", "2", "2"), pr("3", "3", "3")},
+         {"1 1 2 2", "2 2 3 2", "9 9 2 2", "3 3 3 3", "1 1 2 2"}},
+        {"the last on the start's place closes",
+         {pr("1", "2", "2"), pr("2", "3", "2"), pr("9", "2", "2")},
+         {"1 1 2 2", "2 2 3 2", "9 9 2 2"}},
+        {"empty X and Y end the group",
+         {pr("1", "1", "1"), pr("2", "2", "1"), pr("3", "", ""), pr("4", "9", "9")},
+         {"1 1 1 1", "2 2 2 1", "1 1 1 1"}},
+        {"a ring from the origin closes",
+         {pr("1", "0", "0"), pr("2", "0", "1"), pr("3", "1", "1")},
+         {"1 1 0 0", "2 2 0 1", "3 3 1 1", "1 1 0 0"}},
+        {"unnamed vertices follow the number before; unreadable coordinates are 0",
+         {pr("5,5", "1", "1"), pr("", "x", "1"), pr("", "1", "1,2,3")},
+         {"5,5 5.5 1 1", " 6 0 1", " 7 1 0", "5,5 5.5 1 1"}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (const In4::RingVertex& v : In4::RingVertices(c.rows))
+            got << QStringLiteral("%1 %2 %3 %4").arg(v.Name).arg(v.Number).arg(v.X).arg(v.Y);
+        EXPECT_EQ(got, c.expected) << c.label;
+    }
+}
+
+VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbNo);
+    m.run("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', ?)", {u("рілля")});
+    Files files;
+    const QString text = geometryFile(
+        "0010001",
+        landUse(1, "4810136901:01:001:0001:1", "001.01", square(100, 10, 1)) +
+            landUse(2, "2", "009", square(120, 10, 6)) +
+            // An encumbered part: no land use.
+            u("# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"-,П,Д,-,-,-,-\",\nAL=100.00,\nPL=40.00,\n"
+              "ML=0.00,\n") +
+            square(130, 10, 11) +
+            // A description at a boundary point named first.
+            u("# Смежество 1\nNB,\nNM=\"Петренко\",\n") + pointLine(1, "3", "150.000", "150.000") +
+            pointLine(2, "4", "100.000", "150.000", false) +
+            // A letter with its place, then the boundary point.
+            u("# Смежество 2\nNB,\nNM=\"Іваненко\",\n") + pointLine(1, "А", "97.000", "101.000") +
+            pointLine(2, "1", "100.000", "100.000") + pointLine(3, "2", "150.000", "100.000", false));
+    const In4::FileResult r = import(files.add(text));
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    ASSERT_EQ(r.Findings.size(), 1) << r.Report().toStdString();
+    EXPECT_EQ(r.Findings[0].Code, u("CL"));
+    const int parcel = m.value("Select ID_Object From Object").toInt();
+
+    // The boundary: one contour in layer 0, its ring closed by the reader.
+    EXPECT_EQ(rowsOf(m, "Select ID_Layer, Area, Perimetr From Polygon"), QStringList{u("0|2500|200")});
+    EXPECT_EQ(rowsOf(m, "Select SortNumber, Number, Name, X, Y From Point Order By SortNumber"),
+              (QStringList{u("1|1|1|100|100"), u("2|2|2|150|100"), u("3|3|3|150|150"), u("4|4|4|100|150"),
+                           u("5|1|1|100|100")}));
+    EXPECT_DOUBLE_EQ(m.value("Select Area From Object").toDouble(), 2500);
+    EXPECT_EQ(count(m, "ObjShp"), 1);
+
+    // Land uses: a cadastral LC kept, a plain one not; the land kind found by its number.
+    EXPECT_EQ(rowsOf(m, "Select Name, IKN, ID_TypeLand, Area, Perimetr From Land Order By Name"),
+              (QStringList{u("1|4810136901:01:001:0001:1|7|1000|140"), u("2|null|null|1000|140")}));
+    EXPECT_EQ(rowsOf(m,
+                     "Select L.Name, P.SortNumber, P.Number, P.X From Land L, LandPoint P Where P.ID_Land = "
+                     "L.ID_Land And P.SortNumber In (1, 5) Order By L.Name, P.SortNumber"),
+              (QStringList{u("1|1|1|100"), u("1|5|1|100"), u("2|1|6|120"), u("2|5|6|120")}));
+    EXPECT_EQ(count(m, "LandPoint"), 10);
+
+    // Neighbours: a description at point 3; a letter and its direction at point 1.
+    const QStringList vectors =
+        rowsOf(m, "Select P.Name, V.Opismej, V.Litera, P.Litera From Point P, Vector V Where V.ID_Point = "
+                  "P.ID_Point Order By P.Name");
+    EXPECT_EQ(vectors, (QStringList{u("1|Іваненко|А|А"), u("3|Петренко|А|А")}));
+    const QStringList angles =
+        rowsOf(m, "Select P.CutIn, P.DCut, V.Gradus From Point P, Vector V Where V.ID_Point = P.ID_Point And "
+                  "P.Name = '1'")
+            .value(0)
+            .split(u("|"));
+    ASSERT_EQ(angles.size(), 3);
+    double want =
+        VlmFunctions::DirectionAngle(100, 100, 97, 101) - (angles[0].toDouble() + angles[1].toDouble());
+    if (want > 360)
+        want -= 360;
+    if (want < 0)
+        want += 360;
+    EXPECT_NEAR(angles[2].toDouble(), want, 1e-9);
+    EXPECT_EQ(parcel, DM1->QbObject->fieldByName(u("ID_Object")).AsInteger());
+}
+
+VLM_MODULES_TEST(In4Import, LandUsesNeedAnAcceptedParcel) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    prompt.answerAll(MbOk);
+    Files files;
+    const QString lone = landUse(1, "1", "", square(0, 10, 1));
+    // Before any parcel of the file.
+    import(files.add(lone + geometryFile("0010001", QString())));
+    EXPECT_EQ(count(m, "Land"), 0);
+    // After the parcel refused as a duplicate.
+    const In4::FileResult r = import(files.add(geometryFile("0010001", lone)));
+    EXPECT_EQ(r.Refused, 1);
+    EXPECT_EQ(count(m, "Land"), 0);
+    EXPECT_EQ(count(m, "LandPoint"), 0);
+    EXPECT_EQ(count(m, "Polygon"), 1);
+}
+
+VLM_MODULES_TEST(In4Import, OverwriteReplacesTheGeometry) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    Files files;
+    const QString text = geometryFile("0010001", landUse(1, "1", "", square(0, 10, 1)) +
+                                                     u("# Смежество 1\nNB,\nNM=\"Петренко\",\n") +
+                                                     pointLine(1, "3", "150.000", "150.000", false));
+    ASSERT_TRUE(import(files.add(text)).Error.isEmpty());
+    DM1->QbObject->refresh();
+    // With right 42 the stored parcel is offered for overwriting.
+    DM1->AllowDuplicateIkn = true;
+    prompt.answerAll(MbYes);
+    const In4::FileResult r = import(files.add(text));
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Written, 1);
+    EXPECT_EQ(count(m, "Object"), 1);
+    EXPECT_EQ(count(m, "Polygon"), 1);
+    EXPECT_EQ(count(m, "Point"), 5);
+    EXPECT_EQ(count(m, "Vector"), 1);
+    EXPECT_EQ(count(m, "Land"), 1);
+    EXPECT_EQ(count(m, "LandPoint"), 5);
+
+    // A failure part way leaves every geometry table as it was.
+    const QString tables[] = {u("Polygon"), u("Point"), u("Vector"), u("Land"), u("LandPoint")};
+    auto snapshot = [&] {
+        QStringList all;
+        for (const QString& t : tables)
+            all << t + u(": ") + rowsOf(m, u("Select * From ") + t).join(u("; "));
+        return all;
+    };
+    const QStringList before = snapshot();
+    refuseInsert(m, u("LandPoint"), u("NEW.SortNumber = 3"));
+    const In4::FileResult failed = import(files.add(text));
+    EXPECT_FALSE(failed.Error.isEmpty());
+    EXPECT_EQ(snapshot(), before);
+    // The datasets show the geometry as it is.
+    EXPECT_EQ(DM1->TbPlan->state(), Dataset::State::Browse);
+    EXPECT_LE(DM1->TbPlan->recordCount(), 1);
+    EXPECT_LE(DM1->TbPolygon->recordCount(), 1);
+
+    // Without right 22 the run writes nothing.
+    DM1->CanEditPoints = false;
+    GreedGauges gauges;
+    try {
+        In4::ImportFiles(*DM1, *DM2, {files.add(geometryFile("0010009", QString()))}, {}, gauges);
+        ADD_FAILURE() << "imported without right 22";
+    } catch (const VlmError& e) {
+        EXPECT_EQ(e.message(), u("Нет прав на изменение координат и контуров"));
+    }
+    EXPECT_EQ(count(m, "Object"), 1);
+    DM1->CanEditPoints = true;
+}
+
+namespace {
+// The parts of a written file a round trip must keep: the point lines of BL
+// and SR, the land-use blocks and the neighbour blocks, with every point
+// number replaced by its place in the order of first appearance.
+QStringList geometryOf(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    const QStringList lines = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
+    QStringList kept;
+    QHash<QString, int> numbers;
+    QString section = u("BL");
+    static const QRegularExpression np(u("NP=\"([0-9]+)\""));
+    for (QString line : lines) {
+        if (line.startsWith(u("# Угодие")))
+            section = u("CL");
+        else if (line.startsWith(u("# Сервитуты")))
+            section = u("part");
+        else if (line.startsWith(u("# Смежество")))
+            section = u("NB");
+        if (section == u("part") || (section == u("BL") && !line.startsWith(u("N="))))
+            continue;
+        const QRegularExpressionMatch m = np.match(line);
+        if (m.hasMatch()) {
+            if (!numbers.contains(m.captured(1)))
+                numbers.insert(m.captured(1), int(numbers.size()) + 1);
+            line.replace(m.capturedStart(1), m.capturedLength(1),
+                         QString::number(numbers.value(m.captured(1))));
+        }
+        kept << line;
+    }
+    return kept;
+}
+} // namespace
+
+// A register's parcel with two land uses, letters А and Б and a servitude
+// part, written, read into an empty register and written again.
+VLM_MODULES_TEST(In4Import, GeometryRoundTrip) {
+    for (bool arrows : {true, false}) {
+        SCOPED_TRACE(arrows ? "arrows" : "no arrows");
+        auto source = In4Db::open(kind);
+        In4Db& s = *source;
+        s.exec("Update Point Set Number = 1 Where ID_Point = ?", {s.points[4]});
+        s.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', ?)", {u("рілля")});
+        s.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej"},
+                 {s.points[0], u("А"), 30.0, u("Іваненко")}, "ID_Vector");
+        s.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej"},
+                 {s.points[2], u("Б"), 200.0, u("Сидоренко")}, "ID_Vector");
+        const int landA = s.insert("Land", {"ID_Object", "Name", "ID_TypeLand", "Area", "Perimetr"},
+                                   {s.parcel, u("а"), 7, 1000.0, 130.0}, "ID_Land");
+        s.RegisterBuilder::points(
+            VertexTable::Plan(), landA,
+            {{1, 5400000, 1300000}, {2, 5400020, 1300000}, {3, 5400020, 1300020}, {4, 5400000, 1300000}});
+        const int landB =
+            s.insert("Land", {"ID_Object", "Name", "Area"}, {s.parcel, u("б"), 1500.0}, "ID_Land");
+        s.RegisterBuilder::points(VertexTable::Plan(), landB,
+                                  {{1, 5400030, 1300030},
+                                   {2, 5400050, 1300030},
+                                   {3, 5400050, 1300050},
+                                   {4, 5400030, 1300050},
+                                   {5, 5400030, 1300030}});
+        const int part = s.insert("Servitut", {"ID_Object", "Area", "DateFirst"},
+                                  {s.parcel, 500.0, s.date(2002, 1, 1)}, "ID_Servitut");
+        s.RegisterBuilder::points(VertexTable::Servitude(), part,
+                                  {{1, 5400000, 1300000}, {2, 5400010, 1300000}, {3, 5400010, 1300010}});
+        Geometry::Db::RecalcContours(s.conn, s.parcel, Geometry::Db::RecalcSettingsFromSettings());
+        In4::WriterOptions o = s.options();
+        o.Boundaries = 0;
+        o.Arrows = arrows;
+        QTemporaryDir dir;
+        const QString first = dir.filePath(u("a.In4"));
+        {
+            In4::ParcelReader reader(s.conn);
+            In4::WriteIn4File(reader, first, s.parcel, 0, o);
+        }
+        QStringList marks;
+        {
+            QSqlQuery q =
+                TestDb::runOn(s.conn, "Select V.Litera, V.Opismej, V.Gradus From Point P, Vector V Where "
+                                      "V.ID_Point = P.ID_Point Order By P.SortNumber");
+            while (q.next())
+                marks << q.value(0).toString() + u("|") + q.value(1).toString() + u("|") +
+                             q.value(2).toString();
+        }
+
+        Modules m(kind);
+        startEmpty(m);
+        ScriptedPrompt prompt;
+        m.run("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', ?)", {u("рілля")});
+        m.run("Delete From TypeLitera");
+        for (const char* l : {"А", "Б", "В"})
+            m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
+        const In4::FileResult r = import(first);
+        ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+        EXPECT_EQ(r.Findings.size(), 1) << r.Report().toStdString(); // the servitude part
+        EXPECT_EQ(count(m, "Land"), 2);
+        const QString second = dir.filePath(u("b.In4"));
+        {
+            In4::ParcelReader reader(m.conn());
+            In4::WriteIn4File(reader, second, m.value("Select ID_Object From Object").toInt(), 0, o);
+        }
+        EXPECT_EQ(geometryOf(second), geometryOf(first));
+        for (const QString& path : {first, second}) {
+            QProcess lint;
+            lint.start(u("python3"), {QStringLiteral(VLM_TEST_DATA "/../in4lint.py"), path});
+            ASSERT_TRUE(lint.waitForFinished(30000));
+            EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardOutput().toStdString();
+        }
+
+        const QStringList back =
+            rowsOf(m, "Select V.Litera, V.Opismej, V.Gradus From Point P, Vector V Where "
+                      "V.ID_Point = P.ID_Point Order By P.SortNumber");
+        ASSERT_EQ(back.size(), 2);
+        ASSERT_EQ(marks.size(), 2);
+        for (qsizetype i = 0; i < back.size(); ++i) {
+            const QStringList got = back[i].split(u("|")), want = marks[i].split(u("|"));
+            EXPECT_EQ(got.mid(0, 2), want.mid(0, 2));
+            if (arrows) {
+                EXPECT_NEAR(got[2].toDouble(), want[2].toDouble(), 0.02);
+            }
+        }
+    }
 }

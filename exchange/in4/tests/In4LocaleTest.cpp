@@ -32,8 +32,29 @@ TEST(DbIn4Locale, SameBytesUnderEveryLocale) {
     t->addTechDoc(t->holder);
     t->exec("Update Object Set Area = 2500.456, Perimetr = 200.125, CostTax = 1234.5, DateTax = ?",
             {t->date(2011, 7, 9)});
+    // Encumbered parts, a lease in hectares, a land use and direction arrows.
+    const int part = t->insert("Servitut", {"ID_Object", "Area", "Perimetr", "Cost"},
+                               {t->parcel, 500.5, 90.25, 12.5}, "ID_Servitut");
+    t->RegisterBuilder::points(VertexTable::Servitude(), part,
+                               {{1, 5400000.25, 1300000.5}, {2, 5400010.125, 1300000}});
+    const int lease = t->insert("Lease", {"ID_TypeLease", "Area", "ID_TypeArea", "SizePay"},
+                                {0, 0.0, 1, 1500.75}, "ID_Lease");
+    t->insert("LeasePoly", {"ID_Lease", "ID_Object", "Area", "Perimetr"}, {lease, t->parcel, 600.5, 98.5},
+              "ID_LeasePoly");
+    const int land = t->insert("Land", {"ID_Object", "Name", "Area", "Perimetr"},
+                               {t->parcel, QStringLiteral("а"), 1000.5, 130.25}, "ID_Land");
+    t->RegisterBuilder::points(VertexTable::Plan(), land,
+                               {{1, 5400000.5, 1300000.5}, {2, 5400020.5, 1300000.5}});
+    t->insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej"},
+              {t->points[0], QStringLiteral("А"), 33.3, "N"}, "ID_Vector");
+    t->exec("Update Point Set DCut = 10.5, CutIn = 20.25");
     In4::WriterOptions o = t->options();
+    o.Boundaries = 0;
+    o.Arrows = true;
     const QByteArray expected = In4::EncodeLines(t->compose(o));
+    ASSERT_TRUE(expected.contains("LE=\"-,-,\xd0\xd1,-,-,-,-,\xe3\xe0.,0.25,1500.75,-,-,-\",\r\n"));
+    ASSERT_TRUE(expected.contains("AL=1000.50,\r\nPL=130.25,\r\n"));
+    ASSERT_TRUE(expected.contains("AL=500.50,\r\nPL=90.25,\r\n"));
     ASSERT_TRUE(expected.contains("AB=2500.46,\r\nPB=200.125,\r\n"));
     ASSERT_TRUE(expected.contains("TM=\"\xcd,09.07.2011,1234.50,-\",\r\n"));
     for (const char* name : {"C", "uk_UA.UTF-8", "de_DE.UTF-8"}) {

@@ -239,3 +239,216 @@ TEST(In4Writer, UnwritableTargetNamesTheFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u("12.In4")});
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
+
+// ---- Encumbrances, leases, land uses and neighbours ------------------------------------
+
+namespace {
+const QString kLint = QStringLiteral(VLM_TEST_DATA "/../in4lint.py");
+
+// The written file passes the independent check.
+void expectLintClean(const QStringList& lines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("lint.In4"));
+    In4::WriteIn4Lines(path, lines, false);
+    QProcess p;
+    p.start(u("python3"), {kLint, path});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString()
+                               << p.readAllStandardError().toStdString();
+}
+
+// X and Y of the arrow 5 m from the vertex, as python computes them.
+QString pythonArrow(double x, double y, double dcut, double cutin, double gradus) {
+    QProcess p;
+    p.start(u("python3"), {kLint, u("--arrow"), QString::number(x, 'g', 17), QString::number(y, 'g', 17),
+                           u("0"), QString::number(dcut, 'g', 17), QString::number(cutin, 'g', 17),
+                           QString::number(gradus, 'g', 17), u("3")});
+    p.waitForFinished(30000);
+    const QStringList xy = QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    return xy.size() == 2 ? u("X=") + xy[0] + u(",Y=") + xy[1] : u("no answer");
+}
+
+// The lines of the neighbour blocks: from the first "# Смежество" on.
+QStringList neighbourLines(const QStringList& lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(u("# Смежество")))
+            return lines.mid(i);
+    return {};
+}
+
+QString vertexLine(int n, const char* np, const char* x, const char* y, bool comma) {
+    return QStringLiteral("N=%1,NP=\"%2\",X=%3,Y=%4,H=0.000,MX=0.00,MY=0.00,MH=0.00%5")
+        .arg(n)
+        .arg(u(np), u(x), u(y), comma ? u(",") : QString());
+}
+} // namespace
+
+// Servitudes, restrictions, leases, a mortgage, privileges and land uses of
+// the small register, as written by hand from the format's rules.
+IN4_DB_TEST(In4Writer, PartsGoldenFile) {
+    auto date = [&](int y, int m, int d) { return t.date(y, m, d); };
+    t.exec("Insert Into TypeServ (ID_TypeServ, Name) Values (3, ?)", {u("проїзд")});
+    t.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', ?)", {u("рілля")});
+    const int court =
+        t.insert("Decision", {"ID_Kuatu", "Name"}, {"4810136901", u("Рішення суду")}, "ID_Decision");
+    const std::vector<RowPoint> whole = {{1, 5400000, 1300000},
+                                         {2, 5400050, 1300000},
+                                         {3, 5400050, 1300050},
+                                         {4, 5400000, 1300050},
+                                         {5, 5400000, 1300000}};
+    const std::vector<RowPoint> three = {
+        {1, 5400000, 1300000}, {2, 5400050, 1300000}, {3, 5400050, 1300050}, {4, 5400000, 1300000}};
+    const std::vector<RowPoint> other = {
+        {1, 5400050, 1300000}, {2, 5400050, 1300050}, {3, 5400000, 1300050}, {4, 5400050, 1300000}};
+    t.insert("Servitut", {"ID_Object", "Area", "DateFirst"}, {t.parcel, 0.0, date(2001, 1, 1)},
+             "ID_Servitut");
+    const int part = t.insert("Servitut", {"ID_Object", "Area", "Perimetr", "DateFirst"},
+                              {t.parcel, 500.0, 100.0, date(2002, 1, 1)}, "ID_Servitut");
+    t.RegisterBuilder::points(VertexTable::Servitude(), part, three);
+    t.insert("Servitut", {"ID_Object", "Area", "ID_TypeServ", "DateFirst", "DateLast", "ID_Decision", "Cost"},
+             {t.parcel, 2500.4, 3, date(2003, 1, 1), date(2010, 1, 1), court, 12.5}, "ID_Servitut");
+    t.insert("Limination", {"ID_Object", "Area", "DateFirst", "DateLast"},
+             {t.parcel, 0.0, date(2000, 1, 1), date(2009, 12, 31)}, "ID_Limination");
+    const int lease = t.insert("Lease",
+                               {"ID_TypeLease", "Area", "ID_TypeArea", "ID_LeaserType", "ID_LeaserPeople",
+                                "ID_Decision", "Reg_Number", "SizePay", "ID_TypePay"},
+                               {0, 0.0, 0, 1, t.person, t.decision, u("Д-1"), 1500.0, 2}, "ID_Lease");
+    t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"}, {lease, t.parcel, 0.0}, "ID_LeasePoly");
+    const int partLease = t.insert("Lease", {"ID_TypeLease", "Area"}, {0, 600.0}, "ID_Lease");
+    const int partPoly = t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"},
+                                  {partLease, t.parcel, 600.0}, "ID_LeasePoly");
+    t.RegisterBuilder::points(VertexTable::Lease(), partPoly, other);
+    // A lease contour whose lease is gone writes nothing.
+    const int lost =
+        t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"}, {999999, t.parcel, 50.0}, "ID_LeasePoly");
+    t.RegisterBuilder::points(VertexTable::Lease(), lost, other);
+    t.insert("Mortgage", {"ID_Object", "ID_Bank", "Reg_Number", "Cost"}, {t.parcel, 7, u("И-3"), 1000.0},
+             "ID_Mortgage");
+    t.insert("Privilege", {"ID_User", "ID_TypeDec", "Reg_Number", "ID_TypePriv", "Part", "Date_First"},
+             {t.holder, 1, u("П-1"), 2, u("1/2"), date(2004, 1, 2)}, "ID_Privilege");
+    const int landA = t.insert("Land", {"ID_Object", "Name", "ID_TypeLand", "Area", "Perimetr"},
+                               {t.parcel, u("а"), 7, 1000.0, 130.0}, "ID_Land");
+    t.RegisterBuilder::points(VertexTable::Plan(), landA, whole);
+    const int landB =
+        t.insert("Land", {"ID_Object", "Name", "IKN", "Area"}, {t.parcel, u("б"), u(" 5 "), 0.0}, "ID_Land");
+    t.RegisterBuilder::points(VertexTable::Plan(), landB, three);
+
+    const QStringList lines = t.compose();
+    EXPECT_EQ(lines, goldenLines(u("parts.in4.txt")));
+    expectLintClean(lines);
+
+    // A lease without an area of its own in hectares: the parcel's area, 2 hectare decimals.
+    t.exec("Update Object Set Area = 12345");
+    t.exec("Update Lease Set ID_TypeArea = 1 Where ID_Lease = ?", {lease});
+    // The subject block's list comes first.
+    const QStringList le = withCode(t.compose(), u("LE"));
+    ASSERT_GE(le.size(), 1);
+    EXPECT_TRUE(le[0].contains(u(",га.,1.23,-,-,1500,-\","))) << le[0].toStdString();
+
+    // No land use: with the option, the automatic block over the parcel's contours.
+    t.exec("Delete From LandPoint");
+    t.exec("Delete From Land");
+    In4::WriterOptions o = t.options();
+    o.AutoLandUse = true;
+    o.LandKindCode = u("07");
+    const QStringList automatic = t.compose(o);
+    const qsizetype at = automatic.indexOf(u("# Угодие 1 (1)"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(automatic.mid(at, 10),
+              (QStringList{u("# Угодие 1 (1)"), u("CL,"), u("CI=1,"), u("LC=\"1\","), u("CN=\"07\","),
+                           u("AL=12345.00,"), u("PL=200,"), u("ML=0.00,"),
+                           vertexLine(1, "1", "5400000.000", "1300000.000", true),
+                           vertexLine(2, "2", "5400050.000", "1300000.000", true)}));
+    EXPECT_EQ(automatic[at + 12], vertexLine(5, "1", "5400000.000", "1300000.000", false));
+    expectLintClean(automatic);
+    // Without the option, no land-use block at all.
+    EXPECT_FALSE(t.compose().join(u("\n")).contains(u("# Угодие")));
+}
+
+// Neighbour blocks of the contour 1-2-3-4-1 with А at vertex 1 and Б at vertex 3.
+IN4_DB_TEST(In4Writer, NeighbourBlocks) {
+    // The closing vertex repeats the first one's number.
+    t.exec("Update Point Set Number = 1 Where ID_Point = ?", {t.points[4]});
+    t.exec("Update Point Set DCut = 10.5, CutIn = 20.25 Where ID_Point = ?", {t.points[2]});
+    t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel", "OpisAdr"},
+             {t.points[0], u("А"), 30.0, u("Іваненко"), u(" "), QString()}, "ID_Vector");
+    t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel", "OpisAdr"},
+             {t.points[2], u("Б"), 33.3, u("Сидоренко"), u("ділянка"), u("вул. Садова, 12")}, "ID_Vector");
+    const QString v1 = u("5400000.000"), v2 = u("5400050.000"), y1 = u("1300000.000"), y2 = u("1300050.000");
+    const QString arrowA = pythonArrow(5400000, 1300000, 0, 0, 30);
+    const QString arrowB = pythonArrow(5400050, 1300050, 10.5, 20.25, 33.3);
+    EXPECT_EQ(arrowA, u("X=5400004.330,Y=1300002.500"));
+    auto arrow = [](int n, const char* letter, const QString& xy, bool comma) {
+        return QStringLiteral("N=%1,NP=\"%2\",%3,H=0.000,MX=0.00,MY=0.00,MH=0.00%4")
+            .arg(n)
+            .arg(u(letter), xy, comma ? u(",") : QString());
+    };
+    auto vertex = [](int n, const char* np, const QString& x, const QString& y, bool comma) {
+        return QStringLiteral("N=%1,NP=\"%2\",X=%3,Y=%4,H=0.000,MX=0.00,MY=0.00,MH=0.00%5")
+            .arg(n)
+            .arg(u(np), x, y, comma ? u(",") : QString());
+    };
+    const QString nmB = u("NM=\"Сидоренко ділянка вул. Садова, 12\",");
+
+    In4::WriterOptions o = t.options();
+    o.Boundaries = 0;
+    o.Arrows = false;
+    QStringList lines = t.compose(o);
+    EXPECT_EQ(neighbourLines(lines),
+              (QStringList{u("# Смежество 1"), u("NB,"), u("NM=\"Іваненко\","), vertex(1, "1", v1, y1, true),
+                           vertex(2, "2", v2, y1, true), vertex(3, "3", v2, y2, false), u("# Смежество 2"),
+                           u("NB,"), nmB, vertex(1, "3", v2, y2, true), vertex(2, "4", v1, y2, true),
+                           vertex(3, "1", v1, y1, false)}));
+    expectLintClean(lines);
+
+    o.Arrows = true;
+    lines = t.compose(o);
+    EXPECT_EQ(
+        neighbourLines(lines),
+        (QStringList{u("# Смежество 1"), u("NB,"), u("NM=\"Іваненко\","), arrow(1, "А", arrowA, true),
+                     vertex(2, "1", v1, y1, true), vertex(3, "2", v2, y1, true), vertex(4, "3", v2, y2, true),
+                     arrow(5, "Б", arrowB, false), u("# Смежество 2"), u("NB,"), nmB,
+                     arrow(1, "Б", arrowB, true), vertex(2, "3", v2, y2, true), vertex(3, "4", v1, y2, true),
+                     vertex(4, "1", v1, y1, true), arrow(1, "А", arrowA, false)}));
+    expectLintClean(lines);
+
+    // By the block: no neighbour block; the arbitrary one: every vertex.
+    o.Boundaries = 1;
+    EXPECT_TRUE(neighbourLines(t.compose(o)).isEmpty());
+    o.Boundaries = 2;
+    o.ArbitraryNeighbour = u("  ");
+    lines = neighbourLines(t.compose(o));
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{u("# Смежество 1"), u("NB,"), u("NM=\"-\",")}));
+    EXPECT_EQ(lines[7], vertex(5, "1", v1, y1, false));
+
+    // A vertex with two letters: doubled vertex lines and a block whose NM is the description alone.
+    t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel"},
+             {t.points[0], u("В"), 90.0, u("Коваленко"), u("сад")}, "ID_Vector");
+    o.Boundaries = 0;
+    o.Arrows = false;
+    lines = neighbourLines(t.compose(o));
+    EXPECT_EQ(lines.mid(0, 12),
+              (QStringList{u("# Смежество 1"), u("NB,"), u("NM=\"Іваненко\","), vertex(1, "1", v1, y1, true),
+                           u("# Смежество 2"), u("NB,"), u("NM=\"Іваненко\","), vertex(1, "1", v1, y1, false),
+                           u("# Смежество 3"), u("NB,"), u("NM=\"Коваленко сад\","),
+                           vertex(1, "1", v1, y1, true)}));
+    EXPECT_EQ(lines.mid(12, 4), (QStringList{u("# Смежество 4"), u("NB,"), u("NM=\"Коваленко\","),
+                                             vertex(1, "1", v1, y1, true)}));
+    expectLintClean(t.compose(o));
+
+    // Without letters, the walk writes no block.
+    t.exec("Delete From Vector");
+    EXPECT_TRUE(neighbourLines(t.compose(o)).isEmpty());
+}
+
+// The whole files of the first goldens pass the independent check too.
+IN4_DB_TEST(In4Writer, GoldenFilesPassTheCheck) {
+    expectLintClean(t.compose());
+    t.addCard();
+    t.addTechDoc(t.holder);
+    In4::WriterOptions o = t.options();
+    o.AutoLandUse = true;
+    o.Boundaries = 2;
+    expectLintClean(t.compose(o));
+}

@@ -1,0 +1,258 @@
+#include "exchange/in4/In4ImportGeometry.h"
+
+#include "common/VlmFunctions.h"
+#include "common/VlmFunctionsGeodesy.h"
+#include "common/VlmFunctionsText.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "geometry/GeometryDb.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace In4 {
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString trimmed(const QString& text) {
+    return VlmFunctions::detail::trimText(text);
+}
+
+// Read as the register's number fields read a typed value: what cannot be
+// read gives def.
+double lenient(const QString& text, double def) {
+    try {
+        return double(VlmFunctions::StrToFloatLenient(text, def));
+    } catch (const VlmError&) {
+        return def;
+    }
+}
+
+DatasetField& field(Dataset* ds, const char* name) {
+    return ds->fieldByName(QString::fromLatin1(name));
+}
+
+Dataset& opened(Dataset* ds) {
+    if (!ds->isActive())
+        ds->open();
+    return *ds;
+}
+
+QString cut(const QString& text, int width) {
+    return text.left(width);
+}
+
+QList<QVariantHash> hashes(const QList<RingVertex>& vertices) {
+    QList<QVariantHash> rows;
+    rows.reserve(vertices.size());
+    for (const RingVertex& v : vertices) {
+        QVariantHash h{
+            {QStringLiteral("Number"), v.Number}, {QStringLiteral("X"), v.X}, {QStringLiteral("Y"), v.Y}};
+        if (!v.Name.isEmpty())
+            h.insert(QStringLiteral("Name"), cut(v.Name, 20));
+        if (v.Z)
+            h.insert(QStringLiteral("Z"), *v.Z);
+        rows << h;
+    }
+    return rows;
+}
+
+double areaOf(const QString& text, int areaType) {
+    const double a = lenient(VlmFunctions::NormalizeNumberText(text, 0), 0);
+    return areaType == 1 ? a * 10000 : a;
+}
+} // namespace
+
+QList<RingVertex> RingVertices(const QList<PointRow>& rows, double baseNumber) {
+    QList<RingVertex> out;
+    std::optional<RingVertex> start; // the open ring's first vertex
+    double number = baseNumber;
+    for (const PointRow& r : rows) {
+        if (r.X.isEmpty() && r.Y.isEmpty())
+            break;
+        RingVertex v;
+        if (!r.NP.isEmpty()) {
+            v.Name = r.NP;
+            v.Number = lenient(r.NP, 1);
+        } else {
+            v.Number = double(qint64(std::trunc(number)) + 1);
+        }
+        v.X = lenient(r.X, 0);
+        v.Y = lenient(r.Y, 0);
+        if (!r.H.isEmpty())
+            v.Z = lenient(r.H, 0);
+        number = v.Number;
+        out << v;
+        if (start) {
+            if (v.Number == start->Number && v.X == start->X && v.Y == start->Y)
+                start.reset();
+        } else {
+            start = v;
+        }
+    }
+    if (start && !out.isEmpty() && (out.last().X != start->X || out.last().Y != start->Y))
+        out << *start;
+    return out;
+}
+
+bool IsEncumberedPart(const PointGroup& group) {
+    for (const char* code : {"LM", "LS", "LE", "SL"})
+        if (group.CL.contains(QString::fromLatin1(code)))
+            return true;
+    return false;
+}
+
+GeometryImport::GeometryImport(TDM1& dm1, TDM2& dm2) : m_dm1(dm1), m_dm2(dm2) {}
+
+void GeometryImport::StoreContour(const PointGroup& group, int parcel, bool replace) {
+    DbConnection& c = m_dm2.Connection();
+    Dataset& contours = opened(m_dm1.TbPolygon);
+    if (replace) {
+        // The file's contour replaces the stored ones, with their vertices and descriptions.
+        SqlRun::exec(c,
+                     QStringLiteral("Delete From Vector Where ID_Point In (Select P.ID_Point From Point P, "
+                                    "Polygon L Where L.ID_Object = ? And P.ID_Polygon = L.ID_Polygon)"),
+                     {parcel});
+        SqlRun::exec(c,
+                     QStringLiteral("Delete From Point Where ID_Polygon In (Select ID_Polygon From Polygon "
+                                    "Where ID_Object = ?)"),
+                     {parcel});
+        SqlRun::exec(c, QStringLiteral("Delete From Polygon Where ID_Object = ?"), {parcel});
+        contours.refresh();
+    }
+    contours.append();
+    field(&contours, "ID_Object").setAsInteger(parcel);
+    field(&contours, "ID_Layer").setAsInteger(0);
+    if (group.Parcel && group.Parcel->Area)
+        field(&contours, "Area").setAsFloat(*group.Parcel->Area);
+    if (group.Parcel && group.Parcel->Perimetr)
+        field(&contours, "Perimetr").setAsFloat(*group.Parcel->Perimetr);
+    contours.post();
+    const QVariant polygon = field(&contours, "ID_Polygon").Value();
+    const QList<RingVertex> vertices = RingVertices(group.Points);
+    if (!vertices.isEmpty())
+        m_dm1.AppendVertices(m_dm1.TbPoint, hashes(vertices), {polygon, QVariant()});
+    Geometry::Db::RecalcContours(c, parcel, Geometry::Db::RecalcSettingsFromSettings());
+    contours.refresh();
+}
+
+void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool replace) {
+    DbConnection& c = m_dm2.Connection();
+    Dataset& lands = opened(m_dm1.TbPlan);
+    if (replace) {
+        SqlRun::exec(c,
+                     QStringLiteral("Delete From LandPoint Where ID_Land In (Select ID_Land From Land Where "
+                                    "ID_Object = ?)"),
+                     {parcel});
+        SqlRun::exec(c, QStringLiteral("Delete From Land Where ID_Object = ?"), {parcel});
+        lands.refresh();
+    }
+    const auto value = [&](const char* code) { return group.CL.value(QString::fromLatin1(code)).Text; };
+    const QVariantList type =
+        SqlRun::firstRow(c, QStringLiteral("Select Area_Type From Object Where ID_Object = ?"), {parcel});
+    const int areaType = type.isEmpty() ? 0 : type.first().toInt();
+
+    lands.append();
+    field(&lands, "ID_Object").setAsInteger(parcel);
+    const QString ci = value("CI");
+    field(&lands, "Name").setAsString(cut(ci.isEmpty() ? S("план") : ci, 150));
+    const QString lc = value("LC");
+    if (!lc.isEmpty() && lc.contains(QLatin1Char(':')))
+        field(&lands, "IKN").setAsString(cut(lc, 50));
+    const QString cn = trimmed(value("CN"));
+    if (!cn.isEmpty()) {
+        const QVariantList kind =
+            SqlRun::firstRow(c, QStringLiteral("Select ID_TypeLand From TypeLand Where Number = ?"), {cn});
+        if (!kind.isEmpty() && !kind.first().isNull())
+            field(&lands, "ID_TypeLand").setAsInteger(kind.first().toInt());
+    }
+    const QString al = value("AL");
+    if (!al.isEmpty())
+        field(&lands, "Area").setAsFloat(areaOf(al, areaType));
+    const QString pl = value("PL");
+    if (!pl.isEmpty())
+        field(&lands, "Perimetr").setAsFloat(lenient(pl, 0));
+    lands.post();
+    const QVariant land = field(&lands, "ID_Land").Value();
+    const QList<RingVertex> vertices = RingVertices(group.Points);
+    if (!vertices.isEmpty())
+        m_dm1.AppendVertices(m_dm1.TbPlanPoint, hashes(vertices), {land, QVariant()});
+}
+
+void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel) {
+    DbConnection& c = m_dm2.Connection();
+    const QString nm = group.NB.value(QStringLiteral("NM")).Text;
+    const qsizetype n = group.Points.size();
+    if (nm.isEmpty() || n < 1)
+        return;
+    const QVariantList first = SqlRun::firstRow(
+        c, QStringLiteral("Select ID_Polygon From Polygon Where ID_Object = ? Order By ID_Layer, Number"),
+        {parcel});
+    if (first.isEmpty())
+        return;
+    const QVariant polygon = first.first();
+    // The contour's first point of that name: its key, CutIn and DCut.
+    const auto pointNamed = [&](const QString& name) -> QVariantList {
+        if (name.isEmpty())
+            return {};
+        return SqlRun::firstRow(
+            c,
+            QStringLiteral("Select ID_Point, CutIn, DCut From Point Where ID_Polygon = ? And "
+                           "Name = ? Order By SortNumber, ID_Point"),
+            {polygon, cut(name, 20)});
+    };
+    const QString np1 = group.Points[0].NP;
+    const QVariantList atFirst = pointNamed(np1);
+    const QVariantList atSecond =
+        n >= 2 && atFirst.isEmpty() ? pointNamed(group.Points[1].NP) : QVariantList();
+    const bool lettered = !atSecond.isEmpty() && group.Arrow.has_value();
+    if (!lettered && atFirst.isEmpty())
+        return;
+    const QVariantList& point = lettered ? atSecond : atFirst;
+
+    Dataset& contours = opened(m_dm1.TbPolygon);
+    if (!contours.locate(QStringLiteral("ID_Polygon"), polygon))
+        contours.refresh();
+    if (!contours.locate(QStringLiteral("ID_Polygon"), polygon))
+        throw VlmError(S("Контур участка не найден"));
+    Dataset& points = opened(m_dm1.TbPoint);
+    if (!points.locate(QStringLiteral("ID_Point"), point[0])) {
+        points.refresh();
+        if (!points.locate(QStringLiteral("ID_Point"), point[0]))
+            throw VlmError(S("Точка участка не найдена"));
+    }
+    Dataset& vectors = opened(m_dm1.TbVector);
+    if (lettered && !vectors.isEmpty()) {
+        vectors.first();
+        vectors.edit();
+    } else {
+        vectors.append();
+    }
+    field(&vectors, "Opismej").setAsString(cut(nm, 150));
+    if (lettered) {
+        if (!np1.isEmpty() && lenient(np1, 0) == 0)
+            field(&vectors, "Litera").setAsString(cut(np1, 5));
+        const auto& a = *group.Arrow;
+        double gradus = VlmFunctions::DirectionAngle(a.X2, a.Y2, a.X1, a.Y1) -
+                        (point[1].toDouble() + point[2].toDouble());
+        if (gradus > 360)
+            gradus -= 360;
+        if (gradus < 0)
+            gradus += 360;
+        field(&vectors, "Gradus").setAsFloat(gradus);
+    }
+    vectors.post();
+    const QString letter = field(&vectors, "Litera").AsString();
+    points.edit();
+    field(&points, "Litera").setAsString(letter);
+    points.post();
+}
+
+} // namespace In4

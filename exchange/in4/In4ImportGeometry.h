@@ -1,0 +1,57 @@
+#pragma once
+#include "exchange/in4/In4Reader.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantHash>
+#include <functional>
+#include <optional>
+
+class TDM1;
+class TDM2;
+
+// The geometry an exchange file brings: the parcel's boundary contour with
+// its rings, its land uses, and the neighbours' descriptions at its boundary
+// points. Everything runs inside the file's transaction.
+namespace In4 {
+
+// A vertex as a point group stores it.
+struct RingVertex {
+    QString Name;            // empty: none
+    double Number = 0;       // NP read leniently, or one past the vertex before
+    double X = 0, Y = 0;     // read leniently, 0 when unreadable
+    std::optional<double> Z; // only when H is given
+};
+
+// The vertices the rows store: up to the first row without X and Y; every
+// ring closed by a vertex equal in number, X and Y to its first one, and a
+// ring left open at the end closed by a copy of its first vertex (unless the
+// last vertex already lies on it). Numbers of unnamed vertices follow
+// baseNumber, the number of the vertex the rows are appended after.
+QList<RingVertex> RingVertices(const QList<PointRow>& rows, double baseNumber = 0);
+
+// Whether a CL group describes an encumbered part of the parcel (its block
+// carries LM, LS, LE or SL) rather than a land use.
+bool IsEncumberedPart(const PointGroup& group);
+
+class GeometryImport {
+public:
+    GeometryImport(TDM1& dm1, TDM2& dm2);
+
+    // The parcel group's contour: with replace, the parcel's contours go
+    // first (with their vertices and descriptions); a new contour in layer 0
+    // with AS and PS, its rings, then the parcel's recalculation.
+    void StoreContour(const PointGroup& group, int parcel, bool replace);
+    // A land use of the parcel (its CL values and rings); with replace, the
+    // parcel's land uses go first.
+    void StoreLandUse(const PointGroup& group, int parcel, bool replace);
+    // A neighbour's description at a boundary point of the parcel's first
+    // contour; with a letter row first, the letter and its direction too.
+    void StoreNeighbour(const PointGroup& group, int parcel);
+
+private:
+    TDM1& m_dm1;
+    TDM2& m_dm2;
+};
+
+} // namespace In4
