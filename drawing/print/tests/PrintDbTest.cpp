@@ -144,7 +144,7 @@ VLM_MODULES_TEST(PrintLandBook, QueriesOfTheBookCloseAfterwards) {
     struct Peek : RecordingRunner {
         std::function<void()> at;
         void RunReportTemplate(const QString& path, bool merge, const QVariantHash&) override {
-            RecordingRunner::RunReportTemplate(path, merge);
+            RecordingRunner::RunReportTemplate(path, merge, {});
             at();
         }
     } peek;
