@@ -14,6 +14,7 @@
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/TraverseSchemeData.h"
 #include "map/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -35,6 +36,7 @@
 
 namespace {
 CalcGeodeticData* GeodeticCalc = nullptr;
+TraverseSchemeData* GeodeticScheme = nullptr;
 
 // The engine check of the splash: the driver of the configured back end must
 // be installed; its client library's version goes to the log.
@@ -66,6 +68,9 @@ void FreeProgram() {
     delete Greed;
     delete FormSetup;
     delete DM4;
+    TraverseSchemeLink::Set(nullptr);
+    delete GeodeticScheme;
+    GeodeticScheme = nullptr;
     delete GeodeticCalc;
     GeodeticCalc = nullptr;
     delete DM3;
@@ -157,6 +162,9 @@ int RunProgram(bool runLoop) {
     // Posts of fixed points, stations, pickets and levelling recompute the project.
     GeodeticCalc = new CalcGeodeticData(*DM3);
     GeodeticCalc->Install();
+    // The traverse scheme of the current project, which the parcel picture draws.
+    GeodeticScheme = new TraverseSchemeData(*DM3, *GeodeticCalc);
+    TraverseSchemeLink::Set(GeodeticScheme);
     DM4 = new TDM4;
     CommandGuard::run([] { DM4->Create(); });
     FormSetup = new TFormSetup(Start);
