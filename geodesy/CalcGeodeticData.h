@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -42,6 +43,22 @@ public:
     // the traverse scheme.
     std::function<void()> RefillTabs;
     std::function<void()> RedrawScheme;
+
+    // --- Tabs of traverses, picket groups and levelling lines ---
+    // The captions the window's tab controls show and the selected index of
+    // each. A refill keeps the selected caption of traverses and levelling
+    // lines where it still stands, the selected index of picket groups.
+    QStringList TraverseTabs, PicketGroupTabs, LevellingTabs;
+    int TraverseTab = 0, PicketGroupTab = 0, LevellingTab = 0;
+    void FillTraverseTabs();
+    void FilterTraverse();
+    void FillPicketGroupTabs();
+    void FilterPicketGroup();
+    void FillLevellingTabs();
+    void FilterLevellingLine();
+    // Every tab control filled and filtered: levelling lines, picket
+    // groups, then traverses.
+    void FillAllTabs();
 
     // --- The project computation ---
     void Recalculate(bool RefreshGrids, bool ShowProgress);

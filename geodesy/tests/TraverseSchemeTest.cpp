@@ -7,6 +7,10 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 using VlmTypes::TMapObject;
@@ -368,4 +372,152 @@ VLM_MODULES_TEST(TraverseScheme, ProjectLoadedFromTheDataModule) {
     ASSERT_TRUE(g.dm3.TGeodetic->locate(QStringLiteral("Name"), QStringLiteral("пусто")));
     s.LoadProjectObjects();
     EXPECT_TRUE(s.SchemeObjects.isEmpty());
+}
+
+// Golden schemes: the display list as text, for exact values, and its
+// replay as PNG, compared with ImageMagick. Change them only by this
+// command, run from the build folder after a deliberate change of the
+// drawing, and look at the new images before committing them:
+//   VLM_UPDATE_GOLDEN=1 geodesy/vlm_geodesy_tests --gtest_filter='RenderTraverseScheme.*'
+namespace {
+QString golden(const QString& name) {
+    return QStringLiteral(VLM_TEST_DATA "/golden/") + name;
+}
+bool updatingGoldens() {
+    return qEnvironmentVariableIntValue("VLM_UPDATE_GOLDEN") == 1;
+}
+void expectGoldenDump(const QString& name, const QString& dump) {
+    const QString path = golden(name + QStringLiteral(".txt"));
+    QFile f(path);
+    if (updatingGoldens()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dump.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no golden " << path.toStdString();
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(), dump.toStdString()) << name.toStdString();
+}
+// At most 20 pixels may differ by more than a quarter of the range.
+void expectGoldenPng(const QString& name, const QImage& image) {
+    const QString path = golden(name + QStringLiteral(".png"));
+    if (updatingGoldens()) {
+        ASSERT_TRUE(image.save(path));
+        return;
+    }
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("compare")).isEmpty())
+        << "ImageMagick's compare is needed (scripts/setup.sh installs it)";
+    QDir().mkpath(QStringLiteral("render-diffs"));
+    const QString base = QDir::current().absoluteFilePath(QStringLiteral("render-diffs/") + name);
+    const QString actual = base + QStringLiteral("-actual.png");
+    ASSERT_TRUE(image.save(actual));
+    QProcess cmp;
+    cmp.start(QStringLiteral("compare"),
+              {QStringLiteral("-metric"), QStringLiteral("AE"), QStringLiteral("-fuzz"),
+               QStringLiteral("25%"), path, actual, base + QStringLiteral("-diff.png")});
+    ASSERT_TRUE(cmp.waitForFinished(60000));
+    const QString differing = QString::fromUtf8(cmp.readAllStandardError()).trimmed();
+    EXPECT_LE(differing.section(QLatin1Char(' '), 0, 0).toDouble(), 20)
+        << name.toStdString() << ": " << differing.toStdString() << " pixels differ; see "
+        << base.toStdString() << "-diff.png";
+    if (!::testing::Test::HasFailure()) {
+        QFile::remove(actual);
+        QFile::remove(base + QStringLiteral("-diff.png"));
+    }
+}
+} // namespace
+
+TEST(RenderTraverseScheme, ClosedTraverseWithPicketGroups) {
+    SchemeRows rows = closedTraverse();
+    rows.pickets = {picketRow(1, "1", 1000, 2100, 20),  picketRow(1, "п1", 1030, 2120, 21),
+                    picketRow(1, "п2", 980, 2130, 22),  picketRow(2, "3", 1100, 2000, 23),
+                    picketRow(2, "п3", 1120, 1975, 24), picketRow(2, "п4", 1070, 1970, 25)};
+    for (bool colour : {true, false}) {
+        const QString name =
+            colour ? QStringLiteral("closed_traverse_colour") : QStringLiteral("closed_traverse_black");
+        SCOPED_TRACE(name.toStdString());
+        Scheme x(BuildSchemeObjects(rows, true));
+        x.s.ProjectHV = true;
+        x.s.nViewColor = colour;
+        x.s.NShowCut = true;
+        x.s.SetDrawingArea(500, 400, 96);
+        x.s.FitAll();
+        ASSERT_TRUE(x.s.Picture());
+        expectGoldenDump(name, x.s.Picture()->dump());
+        expectGoldenPng(name, x.s.Picture()->toImage(96));
+        if (!colour) {
+            for (const PictureRecord& r : x.s.Picture()->records()) {
+                EXPECT_TRUE(r.pen.color == QColor(Qt::black) || r.pen.color == QColor(Qt::white))
+                    << r.pen.color.name().toStdString();
+            }
+        }
+    }
+    if (updatingGoldens())
+        GTEST_SKIP() << "goldens written to " << golden(QString()).toStdString();
+}
+
+VLM_MODULES_TEST(CalcGeodeticTabs, CaptionsAndFilters) {
+    GeoProject g(kind);
+    CalcGeodeticData& c = g.calc;
+    TDM3& d = g.dm3;
+    // Nothing yet: one tab each and unfiltered grids.
+    c.FillAllTabs();
+    EXPECT_EQ(c.TraverseTabs, QStringList{QStringLiteral("Ход 1")});
+    EXPECT_EQ(c.PicketGroupTabs, QStringList{QStringLiteral("Группа 1")});
+    EXPECT_EQ(c.LevellingTabs, QStringList{QStringLiteral("Ход 1")});
+    for (Dataset* ds : {d.TGeoProj, d.TGeoPoint, d.TGeoHeight})
+        EXPECT_FALSE(ds->filtered()) << ds->objectName().toStdString();
+
+    auto move = [&](int type, int number) {
+        g.m.run("Insert Into Geomove (ID_Geodetic, Type, Number) Values (?, ?, ?)",
+                {g.project, type, number});
+    };
+    move(0, 1);
+    move(0, 3);
+    move(1, 1);
+    move(1, 2);
+    move(2, 4);
+    g.m.run("Insert Into Geopoint (ID_Geoproject, Move, SortNumber, NChildPoint, NSubPoint) "
+            "Values (?, 1, 2, 'п1', 'ОР')",
+            {g.project});
+    g.m.run("Insert Into Geopoint (ID_Geoproject, Move, SortNumber, NChildPoint, NSubPoint) "
+            "Values (?, 1, 1, 'СТ', 'ОР')",
+            {g.project});
+    for (Dataset* ds : {d.TGeomove, d.PGeomove, d.HGeomove})
+        ds->refresh();
+    c.FillAllTabs();
+    EXPECT_EQ(c.TraverseTabs, (QStringList{QStringLiteral("Ход 1"), QStringLiteral("Ход 3")}));
+    EXPECT_EQ(c.PicketGroupTabs, (QStringList{QStringLiteral("СТ-ОР"), QStringLiteral("Группа 2")}));
+    EXPECT_EQ(c.LevellingTabs, QStringList{QStringLiteral("Ход 4")});
+    EXPECT_EQ(d.TGeoProj->filter(), QStringLiteral("Move = 1"));
+    EXPECT_TRUE(d.TGeoProj->filtered());
+    EXPECT_EQ(d.TGeoHeight->filter(), QStringLiteral("Move = 4"));
+    EXPECT_EQ(d.TGeoPoint->filter(), QStringLiteral("Move = 1"));
+    EXPECT_TRUE(d.TGeoPoint->filtered());
+
+    const struct {
+        const char* tab;
+        const char* filter;
+    } tabs[] = {{"Ход 3", "Move = 3"}, {"Ход", "Move <= 0"}, {"Ход 0", "Move <= 0"}, {"Ход 12", "Move = 12"}};
+    for (const auto& k : tabs) {
+        c.TraverseTabs = {QString::fromUtf8(k.tab)};
+        c.TraverseTab = 0;
+        c.FilterTraverse();
+        EXPECT_EQ(d.TGeoProj->filter().toStdString(), k.filter) << k.tab;
+    }
+
+    // The selected caption survives a refill that moves it; the picket
+    // group's index stays and moves PGeomove to its group.
+    c.FillTraverseTabs();
+    c.TraverseTab = 1;
+    c.PicketGroupTab = 1;
+    c.FilterPicketGroup();
+    EXPECT_EQ(d.TGeoPoint->filter(), QStringLiteral("Move = 2"));
+    EXPECT_EQ(d.PGeomove->fieldByName(QStringLiteral("Number")).AsInteger(), 2);
+    move(0, 2);
+    d.TGeomove->refresh();
+    c.FillAllTabs();
+    EXPECT_EQ(c.TraverseTabs.value(c.TraverseTab), QStringLiteral("Ход 3"));
+    EXPECT_EQ(d.TGeoProj->filter(), QStringLiteral("Move = 3"));
+    EXPECT_EQ(c.PicketGroupTab, 1);
 }
