@@ -60,6 +60,14 @@ public:
     // groups, then traverses.
     void FillAllTabs();
 
+    // "Сохранить координаты в косметический слой": the computed stations
+    // and pickets (those with a coordinate or height) become one cosmetic
+    // object of the parcel that pickParcel answers (its key; 0 when none is
+    // chosen), written in one transaction. Needs the right to edit points,
+    // asked before the picker opens; the parcel query is back on its parcel
+    // afterwards, whatever happens.
+    void N35Click(const std::function<int()>& pickParcel);
+
     // --- The project computation ---
     void Recalculate(bool RefreshGrids, bool ShowProgress);
     void LoadTraverseModel(bool CurrentOnly);

@@ -2,6 +2,7 @@
 // rows, the view and its history, and the composed picture's labels.
 #include "geodesy/TraverseSchemeData.h"
 
+#include "data/tests/WorkingRows.h"
 #include "geodesy/tests/GeodeticFixture.h"
 #include "platform/picture/VectorPicture.h"
 #include "platform/sql/DbConnection.h"
@@ -520,4 +521,90 @@ VLM_MODULES_TEST(CalcGeodeticTabs, CaptionsAndFilters) {
     EXPECT_EQ(c.TraverseTabs.value(c.TraverseTab), QStringLiteral("Ход 3"));
     EXPECT_EQ(d.TGeoProj->filter(), QStringLiteral("Move = 3"));
     EXPECT_EQ(c.PicketGroupTab, 1);
+}
+
+VLM_MODULES_TEST(CalcGeodeticCosmetic, PointsIntoTheCosmeticLayer) {
+    GeoProject g(kind);
+    g.station(1, QStringLiteral("1"), 0, 0, 0, 1000, 2000);
+    g.station(1, QStringLiteral("2"), 0, 0, 0, 0, 0);
+    g.m.run("Insert Into Geopoint (ID_Geoproject, Move, SortNumber, NChildPoint, X, Y, Z) "
+            "Values (?, 1, 1, 'п1', 0, 0, 12.5)",
+            {g.project});
+    g.m.run("Insert Into Geopoint (ID_Geoproject, Move, SortNumber, NChildPoint, X, Y, Z) "
+            "Values (?, 1, 2, 'п0', 0, 0, 0)",
+            {g.project});
+    // Parcels in state 0, which the parcel query shows to every login.
+    auto parcel = [&](const char* ikn) {
+        return RegisterBuilder(g.m.conn())
+            .parcel({.IKN = QString::fromLatin1(ikn),
+                     .Address = QStringLiteral("вул. Тиха"),
+                     .ID_State = 0,
+                     .ID_Type = QVariant()});
+    };
+    const int here = parcel("0000000001");
+    const int there = parcel("0000000002");
+    Dataset& parcels = WorkingRows::opened(g.m.dm1->QbObject);
+    auto notes = [&](int parcel) {
+        return g.m.value("Select Count(*) From Note Where ID_Object = ?", {parcel}).toInt();
+    };
+    const struct {
+        const char* name;
+        bool right;
+        int picked;
+        bool pickerOpens;
+        int notesThere;
+    } cases[] = {
+        {"cancelled", true, 0, true, 0},
+        {"no such parcel", true, 99999, true, 0},
+        {"without the right", false, there, false, 0},
+        {"chosen", true, there, true, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        g.m.dm1->CanEditPoints = k.right;
+        parcels.refresh();
+        ASSERT_TRUE(parcels.locate(QStringLiteral("ID_Object"), here));
+        bool opened = false;
+        auto pick = [&] {
+            opened = true;
+            return k.picked;
+        };
+        if (k.right) {
+            g.calc.N35Click(pick);
+        } else {
+            try {
+                g.calc.N35Click(pick);
+                ADD_FAILURE() << "no error";
+            } catch (const VlmError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Нет прав на изменение координат и контуров"));
+            }
+        }
+        EXPECT_EQ(opened, k.pickerOpens);
+        EXPECT_EQ(parcels.fieldByName(QStringLiteral("ID_Object")).AsInteger(), here);
+        EXPECT_EQ(notes(there), k.notesThere);
+        EXPECT_EQ(notes(here), 0);
+    }
+    QSqlQuery note =
+        g.m.run("Select Note, ID_Layer, ID_Type, ShowNames, FontSize, TextColor, ID_Note From Note "
+                "Where ID_Object = ?",
+                {there});
+    ASSERT_TRUE(note.next());
+    // The column holds 50 characters of the text.
+    EXPECT_EQ(note.value(0).toString(),
+              QStringLiteral("Создан из окна расчёта и уравнивания теодолитных ходов").left(50));
+    EXPECT_EQ(note.value(1).toInt(), 2);
+    EXPECT_EQ(note.value(2).toInt(), 2);
+    EXPECT_TRUE(note.value(3).toBool());
+    EXPECT_EQ(note.value(4).toInt(), 6);
+    EXPECT_EQ(note.value(5).toInt(), 16711680);
+    QSqlQuery points =
+        g.m.run("Select Name, X, Y, Z From NotePoint Where ID_Note = ? Order By SortNumber", {note.value(6)});
+    QStringList got;
+    while (points.next())
+        got << QStringLiteral("%1 %2 %3 %4")
+                   .arg(points.value(0).toString())
+                   .arg(points.value(1).toDouble())
+                   .arg(points.value(2).toDouble())
+                   .arg(points.value(3).toDouble());
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1 1000 2000 0"), QStringLiteral("п1 0 0 12.5")}));
 }
