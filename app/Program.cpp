@@ -14,6 +14,7 @@
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "map/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
@@ -61,6 +62,9 @@ void FreeProgram() {
     RegisterWindows::reset();
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
+    CommandMap::ListProject = nullptr;
+    DrawingLinks::ListProject = nullptr;
+    GeodesyWindows::reset();
     DrawingLinks::Plotvue = nullptr;
     FreeDrawVlm();
     delete ExportToIn4;
@@ -141,6 +145,15 @@ int RunProgram(bool runLoop) {
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
+    // The project list: the register opens it as "New", the drawing editor
+    // in its own mode; "Ok" when a project was chosen.
+    CommandMap::ListProject = [] {
+        return GeodesyWindows::exec(QStringLiteral("ListProject"), QStringLiteral("New")) ==
+               QLatin1String("Ok");
+    };
+    DrawingLinks::ListProject = [](const QString& hint) {
+        return GeodesyWindows::exec(QStringLiteral("ListProject"), hint) == QLatin1String("Ok");
+    };
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();

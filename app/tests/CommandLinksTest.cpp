@@ -115,7 +115,6 @@ const QHash<QString, const char*>& inert() {
         {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
-        {"link/ListProject", "geodetic projects list of the drawing editor's layer list, issue 47"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
         {"link/SelectSymbols", "the symbol picker of the plan and restriction cards, issue 55"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
