@@ -60,6 +60,12 @@ public:
     // groups, then traverses.
     void FillAllTabs();
 
+    // The display of the current project's numbers: coordinates and heights
+    // with Round decimals (3 when it is 0), and TBLeft from its HV.
+    void ApplyProjectSettings();
+    // The display format of N decimals: "0.000" for 3.
+    static QString DecimalsFormat(int round);
+
     // "Сохранить координаты в косметический слой": the computed stations
     // and pickets (those with a coordinate or height) become one cosmetic
     // object of the parcel that pickParcel answers (its key; 0 when none is

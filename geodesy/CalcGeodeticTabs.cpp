@@ -5,6 +5,7 @@
 #include "data/Data3.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 
@@ -128,4 +129,26 @@ void CalcGeodeticData::FillAllTabs() {
     FilterPicketGroup();
     FillTraverseTabs();
     FilterTraverse();
+}
+
+QString CalcGeodeticData::DecimalsFormat(int round) {
+    const int n = round > 0 ? std::min(round, 20) : 3;
+    return QStringLiteral("0.") + QString(n, QLatin1Char('0'));
+}
+
+void CalcGeodeticData::ApplyProjectSettings() {
+    Dataset* project = m_dm.TGeodetic;
+    const bool has = project && project->isActive() && !project->isEmpty();
+    const QString format =
+        DecimalsFormat(has ? project->fieldByName(QStringLiteral("Round")).AsInteger() : 0);
+    for (Dataset* ds : {m_dm.TGeoStation, m_dm.TGeoPoint, m_dm.TGeoProj, m_dm.TmGeoProj, m_dm.TmGeoPoint})
+        for (const char* column : {"X", "Y", "Z"})
+            if (ds)
+                if (DatasetField* f = ds->findField(QString::fromLatin1(column)))
+                    f->setDisplayFormat(format);
+    for (Dataset* ds : {m_dm.TGeoHeight, m_dm.TmGeoHeight})
+        if (ds)
+            if (DatasetField* f = ds->findField(QStringLiteral("Z")))
+                f->setDisplayFormat(format);
+    TBLeft = has && project->fieldByName(QStringLiteral("HV")).AsBoolean();
 }
