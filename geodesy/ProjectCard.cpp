@@ -33,7 +33,8 @@ bool DeleteProject(Dataset& projects) {
     if (projects.isEmpty())
         return false;
     const QString name = projects.fieldByName(QStringLiteral("Name")).AsString();
-    if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите удалить проект ") + name + QStringLiteral(" ?")))
+    if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите удалить проект ") + name +
+                         QStringLiteral(" ?")))
         return false;
     projects.deleteRecord();
     return true;
@@ -66,8 +67,12 @@ const Cards::CardSpec& Spec() {
 }
 
 QStringList RoundItems() {
-    return {QStringLiteral("без округления"), QStringLiteral("1"), QStringLiteral("2"),
-            QStringLiteral("3"),              QStringLiteral("4"), QStringLiteral("5")};
+    return {QStringLiteral("без округления"),
+            QStringLiteral("1"),
+            QStringLiteral("2"),
+            QStringLiteral("3"),
+            QStringLiteral("4"),
+            QStringLiteral("5")};
 }
 
 void SetRound(Dataset& project, const QString& hint) {
