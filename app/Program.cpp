@@ -14,6 +14,7 @@
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/FCalcGeodetic.h"
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "map/FPlotvue.h"
@@ -34,6 +35,7 @@
 #include "shell/ShellLinks.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 CalcGeodeticData* GeodeticCalc = nullptr;
@@ -63,7 +65,10 @@ void FreeProgram() {
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
     CommandMap::ListProject = nullptr;
+    CommandMap::CalcGeodetic = nullptr;
     DrawingLinks::ListProject = nullptr;
+    CalcGeodeticWindow::Reset();
+    TListProject::ProjectChosen() = nullptr;
     GeodesyWindows::reset();
     DrawingLinks::Plotvue = nullptr;
     FreeDrawVlm();
@@ -153,6 +158,16 @@ int RunProgram(bool runLoop) {
     };
     DrawingLinks::ListProject = [](const QString& hint) {
         return GeodesyWindows::exec(QStringLiteral("ListProject"), hint) == QLatin1String("Ok");
+    };
+    // The calculation window, made on first use; a chosen project's name
+    // goes into its project field.
+    CommandMap::CalcGeodetic = [] {
+        if (DM3 && GeodeticCalc && GeodeticScheme)
+            CalcGeodeticWindow::Show(*DM3, *GeodeticCalc, *GeodeticScheme);
+    };
+    TListProject::ProjectChosen() = [](const QString& name) {
+        if (DM3 && GeodeticCalc && GeodeticScheme)
+            CalcGeodeticWindow::Ensure(*DM3, *GeodeticCalc, *GeodeticScheme)->Edit1->setText(name);
     };
     DrawingLinks::Plotvue = [] {
         if (Start)

@@ -364,7 +364,6 @@ TCalcGeodetic::~TCalcGeodetic() {
     Calc.RedrawScheme = nullptr;
     Scheme.Redrawn = nullptr;
     Dm.TBCalcGeoTable = nullptr;
-    TListProject::ProjectChosen() = nullptr;
 }
 
 void TCalcGeodetic::buildMenu() {
@@ -772,9 +771,14 @@ void TCalcGeodetic::ShowSchemeTexts() {
 
 namespace CalcGeodeticWindow {
 
-void Show(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme) {
+TCalcGeodetic* Ensure(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme) {
     if (!g_window)
         g_window = new TCalcGeodetic(dm, calc, scheme);
+    return g_window;
+}
+
+void Show(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme) {
+    Ensure(dm, calc, scheme);
     g_window->setWindowState(Qt::WindowMaximized);
     g_window->FormShow();
     Modal::exec(g_window);

@@ -121,6 +121,8 @@ namespace CalcGeodeticWindow {
 // The window, made on first use over the data module, the computation and
 // the scheme, and kept; shown modally with the steps of FormShow.
 void Show(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme);
+// The window, made when there is none, not shown.
+TCalcGeodetic* Ensure(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme);
 TCalcGeodetic* Existing();
 // Destroys the kept window (end of a run, tests).
 void Reset();
