@@ -4,7 +4,6 @@
 #include "geodesy/ProjectCard.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
-#include "platform/dialogs/ModalRunnerUi.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -106,27 +105,7 @@ Forms::WindowRegistry& windows() {
 }
 
 QString exec(const QString& name, const QString& mode) {
-    QDialog* w = windows().window(name);
-    if (auto* card = qobject_cast<TCardWindow*>(w)) {
-        if (!mode.isNull())
-            card->Hint() = mode;
-        card->prepare();
-        Modal::exec(card);
-        card->logic.closedWithoutAnswer();
-        return card->Hint();
-    }
-    if (auto* list = qobject_cast<TListWindow*>(w)) {
-        if (!mode.isNull())
-            list->Hint() = mode;
-        list->prepare();
-        Modal::exec(list);
-        list->finished();
-        list->logic.closed();
-        return list->Hint();
-    }
-    if (w)
-        Modal::exec(w);
-    return QString();
+    return RegisterWindows::execWindow(windows().window(name), mode);
 }
 
 void reset() {
