@@ -667,24 +667,22 @@ void TCalcGeodetic::ToolButton4Click() {
     Calc.Recalculate(true, true);
 }
 
-void TCalcGeodetic::TBLeftClick() {
+void TCalcGeodetic::setAngles(bool right) {
     Dataset* projects = Dm.TGeodetic;
     if (projects->isEmpty())
         return;
     projects->edit();
-    projects->fieldByName(QStringLiteral("HV")).setValue(true);
+    projects->fieldByName(QStringLiteral("HV")).setValue(right);
     projects->refresh();
     ToolButton4Click();
 }
 
+void TCalcGeodetic::TBLeftClick() {
+    setAngles(true);
+}
+
 void TCalcGeodetic::TBRightClick() {
-    Dataset* projects = Dm.TGeodetic;
-    if (projects->isEmpty())
-        return;
-    projects->edit();
-    projects->fieldByName(QStringLiteral("HV")).setValue(false);
-    projects->refresh();
-    ToolButton4Click();
+    setAngles(false);
 }
 
 void TCalcGeodetic::ToolButton8Click() {

@@ -110,6 +110,8 @@ protected:
 
 private:
     void bindNavigator(Dataset* ds);
+    // HV posted, then the project computed.
+    void setAngles(bool right);
     void buildMenu();
     void schemeArea();
     void schemeOptionChanged(bool redrawFirst);

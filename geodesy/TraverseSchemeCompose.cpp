@@ -92,12 +92,9 @@ void TraverseSchemeData::ComposeScheme(Canvas& c) {
         l.FontSize = c.fontSize();
         l.FontColor = int32_t(Gdi::colorToRef(c.font.color));
     };
-    // A name centred below its point: the text's left edge half its width
-    // left of the point, its top half its height below, less the offsets.
-    auto nameBelow = [&](int kind, const TMapStation& s, const QPoint& p, int object, int point) {
-        const QPoint d = c.logicalToDevice(p);
-        const QSize sz = deviceTextSize(c, s.Name);
-        const QPoint at = roundPoint(d.x() - sz.width() / 2.0 - s.mnY, d.y() + sz.height() / 2.0 - s.mnX);
+    // A name written with its top left at a pixel point, and recorded.
+    auto writeName = [&](int kind, const TMapStation& s, int object, int point, const QPoint& at,
+                         const QSize& sz) {
         c.setMapMode(Gdi::MM_TEXT);
         c.setTextAlign(Gdi::TA_LEFT | Gdi::TA_TOP);
         c.textOut(at.x(), at.y(), s.Name);
@@ -110,6 +107,14 @@ void TraverseSchemeData::ComposeScheme(Canvas& c) {
         l->Right = at.x() + sz.width();
         l->Bottom = at.y() + sz.height();
         fontOf(*l);
+    };
+    // A name centred below its point: the text's left edge half its width
+    // left of the point, its top half its height below, less the offsets.
+    auto nameBelow = [&](int kind, const TMapStation& s, const QPoint& p, int object, int point) {
+        const QPoint d = c.logicalToDevice(p);
+        const QSize sz = deviceTextSize(c, s.Name);
+        writeName(kind, s, object, point,
+                  roundPoint(d.x() - sz.width() / 2.0 - s.mnY, d.y() + sz.height() / 2.0 - s.mnX), sz);
     };
     auto boxOf = [](TSchemeLabel& l, const Geometry::Db::NoteExtent& box) {
         l.Left = box.XMin;
@@ -210,19 +215,8 @@ void TraverseSchemeData::ComposeScheme(Canvas& c) {
                     const double cx = d.x() + 12 * std::cos(h * kDeg) - s.mnY;
                     const double cy = d.y() + 12 * std::sin(h * kDeg) - s.mnX;
                     const QSize sz = deviceTextSize(c, s.Name);
-                    const QPoint at = roundPoint(cx - sz.width() / 2.0, cy - sz.height() / 2.0);
-                    c.setMapMode(Gdi::MM_TEXT);
-                    c.setTextAlign(Gdi::TA_LEFT | Gdi::TA_TOP);
-                    c.textOut(at.x(), at.y(), s.Name);
-                    c.setMapMode(Gdi::MM_HIMETRIC);
-                    TSchemeLabel* l = record(TSchemeLabel::StationName, s, k, i, s.Name);
-                    l->PosX = at.x();
-                    l->PosY = at.y();
-                    l->Left = at.x();
-                    l->Top = at.y();
-                    l->Right = at.x() + sz.width();
-                    l->Bottom = at.y() + sz.height();
-                    fontOf(*l);
+                    writeName(TSchemeLabel::StationName, s, k, i,
+                              roundPoint(cx - sz.width() / 2.0, cy - sz.height() / 2.0), sz);
                 }
                 c.moveTo(p);
             }
