@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 QString u(const char* s) {
@@ -105,6 +106,25 @@ VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
         runner.expect("ListProject", [](QDialog*) { return 0; });
         w->MainMenu1->findChild<QAction*>(QStringLiteral("N21"))->trigger();
         EXPECT_FALSE(scheme.SchemeObjects.isEmpty());
+
+        // The tables' pane hides and comes back; measured angles are drawn
+        // once switched on.
+        w->SpeedButton3->click();
+        EXPECT_FALSE(w->Panel4->isVisible());
+        EXPECT_FALSE(w->TBShowGeoTable->isChecked());
+        w->TBShowGeoTable->trigger();
+        EXPECT_TRUE(w->Panel4->isVisible());
+        auto angleLabels = [&] {
+            int n = 0;
+            for (const TSchemeLabel& l : scheme.SchemeLabels)
+                n += l.Kind == TSchemeLabel::MeasuredAngle;
+            return n;
+        };
+        EXPECT_EQ(angleLabels(), 0);
+        w->NShowCut->trigger();
+        EXPECT_TRUE(scheme.NShowCut);
+        EXPECT_GT(angleLabels(), 0);
+        EXPECT_FALSE(g.calc.Calculating);
 
         // Without right 22 nothing reaches a parcel, and the picker stays shut.
         g.m.dm1->CanEditPoints = false;
