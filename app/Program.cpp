@@ -14,6 +14,9 @@
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/FCalcGeodetic.h"
+#include "geodesy/LstProject.h"
+#include "geodesy/TraverseSchemeData.h"
 #include "map/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -32,9 +35,11 @@
 #include "shell/ShellLinks.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 CalcGeodeticData* GeodeticCalc = nullptr;
+TraverseSchemeData* GeodeticScheme = nullptr;
 
 // The engine check of the splash: the driver of the configured back end must
 // be installed; its client library's version goes to the log.
@@ -59,6 +64,12 @@ void FreeProgram() {
     RegisterWindows::reset();
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
+    CommandMap::ListProject = nullptr;
+    CommandMap::CalcGeodetic = nullptr;
+    DrawingLinks::ListProject = nullptr;
+    CalcGeodeticWindow::Reset();
+    TListProject::ProjectChosen() = nullptr;
+    GeodesyWindows::reset();
     DrawingLinks::Plotvue = nullptr;
     DrawingLinks::ParcelCard = nullptr;
     FreeDrawVlm();
@@ -67,6 +78,9 @@ void FreeProgram() {
     delete Greed;
     delete FormSetup;
     delete DM4;
+    TraverseSchemeLink::Set(nullptr);
+    delete GeodeticScheme;
+    GeodeticScheme = nullptr;
     delete GeodeticCalc;
     GeodeticCalc = nullptr;
     delete DM3;
@@ -137,6 +151,25 @@ int RunProgram(bool runLoop) {
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
+    // The project list: the register opens it as "New", the drawing editor
+    // in its own mode; "Ok" when a project was chosen.
+    CommandMap::ListProject = [] {
+        return GeodesyWindows::exec(QStringLiteral("ListProject"), QStringLiteral("New")) ==
+               QLatin1String("Ok");
+    };
+    DrawingLinks::ListProject = [](const QString& hint) {
+        return GeodesyWindows::exec(QStringLiteral("ListProject"), hint) == QLatin1String("Ok");
+    };
+    // The calculation window, made on first use; a chosen project's name
+    // goes into its project field.
+    CommandMap::CalcGeodetic = [] {
+        if (DM3 && GeodeticCalc && GeodeticScheme)
+            CalcGeodeticWindow::Show(*DM3, *GeodeticCalc, *GeodeticScheme);
+    };
+    TListProject::ProjectChosen() = [](const QString& name) {
+        if (DM3 && GeodeticCalc && GeodeticScheme)
+            CalcGeodeticWindow::Ensure(*DM3, *GeodeticCalc, *GeodeticScheme)->Edit1->setText(name);
+    };
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();
@@ -162,6 +195,9 @@ int RunProgram(bool runLoop) {
     // Posts of fixed points, stations, pickets and levelling recompute the project.
     GeodeticCalc = new CalcGeodeticData(*DM3);
     GeodeticCalc->Install();
+    // The traverse scheme of the current project, which the parcel picture draws.
+    GeodeticScheme = new TraverseSchemeData(*DM3, *GeodeticCalc);
+    TraverseSchemeLink::Set(GeodeticScheme);
     DM4 = new TDM4;
     CommandGuard::run([] { DM4->Create(); });
     FormSetup = new TFormSetup(Start);

@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -42,6 +43,36 @@ public:
     // the traverse scheme.
     std::function<void()> RefillTabs;
     std::function<void()> RedrawScheme;
+
+    // --- Tabs of traverses, picket groups and levelling lines ---
+    // The captions the window's tab controls show and the selected index of
+    // each. A refill keeps the selected caption of traverses and levelling
+    // lines where it still stands, the selected index of picket groups.
+    QStringList TraverseTabs, PicketGroupTabs, LevellingTabs;
+    int TraverseTab = 0, PicketGroupTab = 0, LevellingTab = 0;
+    void FillTraverseTabs();
+    void FilterTraverse();
+    void FillPicketGroupTabs();
+    void FilterPicketGroup();
+    void FillLevellingTabs();
+    void FilterLevellingLine();
+    // Every tab control filled and filtered: levelling lines, picket
+    // groups, then traverses.
+    void FillAllTabs();
+
+    // The display of the current project's numbers: coordinates and heights
+    // with Round decimals (3 when it is 0), and TBLeft from its HV.
+    void ApplyProjectSettings();
+    // The display format of N decimals: "0.000" for 3.
+    static QString DecimalsFormat(int round);
+
+    // "Сохранить координаты в косметический слой": the computed stations
+    // and pickets (those with a coordinate or height) become one cosmetic
+    // object of the parcel that pickParcel answers (its key; 0 when none is
+    // chosen), written in one transaction. Needs the right to edit points,
+    // asked before the picker opens; the parcel query is back on its parcel
+    // afterwards, whatever happens.
+    void N35Click(const std::function<int()>& pickParcel);
 
     // --- The project computation ---
     void Recalculate(bool RefreshGrids, bool ShowProgress);

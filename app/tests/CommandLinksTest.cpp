@@ -43,7 +43,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/tbOpenSql", "a drop-down without a command"},
         // Windows of later steps, until their issues land.
         {"frame/tbGlobalSeek", "registry inquiry of the buildings data, issue 46"},
-        {"tbGeodetic", "geodetic projects and calculation window, issue 47"},
         {"wTechDoc", "technical documentation register, issue 52"},
         {"frame/wTechDoc", "technical documentation register, issue 52"},
         {"tbNewTechDoc", "technical document card, issue 52"},
@@ -115,7 +114,6 @@ const QHash<QString, const char*>& inert() {
         {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
-        {"link/ListProject", "geodetic projects list of the drawing editor's layer list, issue 47"},
         {"link/MapViewObjects", "parcel view window of the drawing editor's selection, a map-side issue"},
         {"link/NoteCard", "annotation card of the drawing editor, a map-side issue"},
         {"link/OtherCard", "card of land used by others of the drawing editor, a map-side issue"},

@@ -359,6 +359,18 @@ Forms::WindowRegistry& windows() {
 
 QString exec(const QString& name, const QString& mode) {
     QDialog* w = window(name);
+    if (auto* history = qobject_cast<TListEvent*>(w)) {
+        if (!mode.isNull())
+            history->Hint = mode;
+        history->prepare();
+        Modal::exec(history);
+        history->finish();
+        return QString();
+    }
+    return execWindow(w, mode);
+}
+
+QString execWindow(QDialog* w, const QString& mode) {
     if (auto* card = qobject_cast<TCardWindow*>(w)) {
         if (!mode.isNull())
             card->Hint() = mode;
@@ -376,14 +388,6 @@ QString exec(const QString& name, const QString& mode) {
         list->finished();
         list->logic.closed();
         return list->Hint();
-    }
-    if (auto* history = qobject_cast<TListEvent*>(w)) {
-        if (!mode.isNull())
-            history->Hint = mode;
-        history->prepare();
-        Modal::exec(history);
-        history->finish();
-        return QString();
     }
     if (w)
         Modal::exec(w);

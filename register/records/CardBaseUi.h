@@ -123,6 +123,8 @@ inline QDialog* existing(const QString& name) {
 // Writes mode into its Hint (unless mode is null), runs its show steps,
 // shows it modally; its Hint afterwards.
 QString exec(const QString& name, const QString& mode);
+// The same for a card or list of another folder's registry.
+QString execWindow(QDialog* window, const QString& mode);
 // Destroys every window (end of a run, tests).
 void reset();
 } // namespace RegisterWindows

@@ -1,0 +1,793 @@
+#include "geodesy/FCalcGeodetic.h"
+
+#include "data/Data3.h"
+#include "geodesy/CalcGeodeticData.h"
+#include "geodesy/LstProject.h"
+#include "geodesy/TraverseSchemeData.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetCardGridUi.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/DatasetNavigatorUi.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/picture/VectorPicture.h"
+#include "register/records/CardBaseUi.h"
+#include "register/records/LstObject.h"
+#include "shell/Help.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<TCalcGeodetic> g_window;
+
+QAction* act(QObject* owner, const char* name, const QString& text, const QString& tip = QString()) {
+    auto* a = new QAction(text, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setToolTip(tip.isEmpty() ? text : tip);
+    return a;
+}
+void run(QAction* a, std::function<void()> command) {
+    QObject::connect(a, &QAction::triggered, a,
+                     [command = std::move(command)] { CommandGuard::run(command); });
+}
+QTableView* grid(QWidget* owner, const char* name, Dataset* ds, const QStringList& columns,
+                 const QStringList& titles) {
+    auto* view = new QTableView(owner);
+    view->setObjectName(QString::fromLatin1(name));
+    DatasetGridBinder* binder = bindGrid(view, ds, columns);
+    binder->model()->setTitles(titles);
+    return view;
+}
+} // namespace
+
+SchemeImage::SchemeImage(TraverseSchemeData& scheme, QWidget* parent) : QWidget(parent), m_scheme(scheme) {
+    setObjectName(QStringLiteral("MapImage"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+}
+
+void SchemeImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (const auto picture = m_scheme.Picture())
+        picture->play(painter);
+}
+
+TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme, QWidget* parent)
+    : QDialog(parent), Dm(dm), Calc(calc), Scheme(scheme) {
+    setObjectName(QStringLiteral("CalcGeodetic"));
+    setWindowTitle(QStringLiteral("Расчёт и уравнивание теодолитных ходов и пикетов"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    layout->setMenuBar(MainMenu1);
+
+    // The record tool bar.
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolButtonDel = act(this, "ToolButtonDel", QStringLiteral("Удаление текущей записи"));
+    ToolBar1->addAction(ToolButtonDel);
+    ToolButtonDel->setEnabled(false); // the record commands come with their own work
+    DBNavigator = new DatasetNavigator(this);
+    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
+    ToolBar1->addWidget(DBNavigator);
+    ToolButtonAdd = act(this, "ToolButtonAdd", QStringLiteral("Создание новой записи"));
+    ToolButtonAdd->setEnabled(false);
+    ToolButton3 = act(this, "ToolButton3", QStringLiteral("Изменение текущей записи"));
+    ToolButton8 = act(this, "ToolButton8", QStringLiteral("Сохранение изменений"));
+    ToolButton4 = act(this, "ToolButton4", QStringLiteral("Расчёт координат"));
+    TBLeft = act(this, "TBLeft", QStringLiteral("Вычисления правых по ходу углов"));
+    TBRight = act(this, "TBRight", QStringLiteral("Вычисления левых по ходу углов"));
+    auto* angles = new QActionGroup(this);
+    for (QAction* a : {TBLeft, TBRight}) {
+        a->setCheckable(true);
+        angles->addAction(a);
+    }
+    for (QAction* a : {ToolButtonAdd, ToolButton3, ToolButton8, ToolButton4, TBLeft, TBRight})
+        ToolBar1->addAction(a);
+    auto* panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* p1 = new QHBoxLayout(panel1);
+    p1->setContentsMargins(2, 0, 2, 0);
+    Edit1 = new QLineEdit(panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    SpeedButton1 = new QToolButton(panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("..."));
+    p1->addWidget(Edit1);
+    p1->addWidget(SpeedButton1);
+    ToolBar1->addWidget(panel1);
+    run(ToolButton8, [this] { ToolButton8Click(); });
+    run(ToolButton4, [this] { ToolButton4Click(); });
+    run(TBLeft, [this] { TBLeftClick(); });
+    run(TBRight, [this] { TBRightClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { CommandGuard::run([this] { SpeedButton1Click(); }); });
+
+    // The scheme's tool bar.
+    ToolBarZoom = new QToolBar(this);
+    ToolBarZoom->setObjectName(QStringLiteral("ToolBarZoom"));
+    TBZoom = act(this, "TBZoom", QStringLiteral("Масштабирование"));
+    TBMove = act(this, "TBMove", QStringLiteral("Смещение"));
+    TbLabel = act(this, "TbLabel", QStringLiteral("Смещение обозначений"));
+    ToolButton11 = act(this, "ToolButton11", QStringLiteral("Увеличение"));
+    ToolButton10 = act(this, "ToolButton10", QStringLiteral("Уменьшение"));
+    TBShowGeoTable = act(this, "TBShowGeoTable", QStringLiteral("Отображение таблицы расчётов"));
+    TBCalcGeoTable =
+        act(this, "TBCalcGeoTable", QStringLiteral("Автоматический пересчёт при корректировании записей"));
+    ToolButton12 = act(this, "ToolButton12", QStringLiteral("Просмотр всех объектов"));
+    ToolButton13 = act(this, "ToolButton13", QStringLiteral("Просмотр текущего объекта"));
+    ToolButton15 = act(this, "ToolButton15", QStringLiteral("Позиционирование на объект"));
+    ToolButton17 = act(this, "ToolButton17", QStringLiteral("Предшествующий масштаб"));
+    ToolButton18 = act(this, "ToolButton18", QStringLiteral("Следующий масштаб"));
+    auto* tools = new QActionGroup(this);
+    for (QAction* a : {TBZoom, TBMove, TbLabel}) {
+        a->setCheckable(true);
+        tools->addAction(a);
+    }
+    TBMove->setChecked(true);
+    // The mouse tools and positioning come with the scheme tools.
+    for (QAction* a : {TBZoom, TbLabel, ToolButton15})
+        a->setEnabled(false);
+    TBShowGeoTable->setCheckable(true);
+    TBShowGeoTable->setChecked(true);
+    TBCalcGeoTable->setCheckable(true);
+    TBCalcGeoTable->setChecked(true);
+    for (QAction* a : {TBZoom, TBMove, TbLabel, ToolButton11, ToolButton10, TBShowGeoTable, TBCalcGeoTable,
+                       ToolButton12, ToolButton13, ToolButton15, ToolButton17, ToolButton18})
+        ToolBarZoom->addAction(a);
+    auto* panel3 = new QWidget(this);
+    panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* p3 = new QHBoxLayout(panel3);
+    p3->setContentsMargins(2, 0, 2, 0);
+    p3->addWidget(new QLabel(QStringLiteral("M 1:"), panel3));
+    EditScale = new QLineEdit(panel3);
+    EditScale->setObjectName(QStringLiteral("EditScale"));
+    EditScale->setMaximumWidth(80);
+    EditScale->setReadOnly(true);
+    SpeedButton2 = new QToolButton(panel3);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setEnabled(false);
+    p3->addWidget(EditScale);
+    p3->addWidget(SpeedButton2);
+    ToolBarZoom->addWidget(panel3);
+    run(ToolButton11, [this] { Scheme.SetScale(1, 0); });
+    run(ToolButton10, [this] { Scheme.SetScale(2, 0); });
+    run(ToolButton12, [this] { Scheme.FitAll(); });
+    run(ToolButton17, [this] { Scheme.ZoomHistory(1); });
+    run(ToolButton18, [this] { Scheme.ZoomHistory(2); });
+    run(TBShowGeoTable, [this] { TBShowGeoTableClick(); });
+    Dm.TBCalcGeoTable = [this] { return TBCalcGeoTable->isChecked(); };
+    auto* bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->addWidget(ToolBar1);
+    bars->addWidget(ToolBarZoom, 1);
+    layout->addLayout(bars);
+
+    // The scheme above, the tables below.
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    MapScrollBox = new QScrollArea(Splitter1);
+    MapScrollBox->setObjectName(QStringLiteral("MapScrollBox"));
+    MapScrollBox->setBackgroundRole(QPalette::Base);
+    MapImage = new SchemeImage(Scheme);
+    MapScrollBox->setWidget(MapImage);
+    MapScrollBox->setWidgetResizable(true);
+    Panel4 = new QWidget(Splitter1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto* p4 = new QVBoxLayout(Panel4);
+    p4->setContentsMargins(0, 0, 0, 0);
+    SpeedButton3 = new QToolButton(Panel4);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setText(QStringLiteral("▼"));
+    p4->addWidget(SpeedButton3, 0, Qt::AlignRight);
+    connect(SpeedButton3, &QToolButton::clicked, this,
+            [this] { CommandGuard::run([this] { SpeedButton3Click(); }); });
+    PageControl1 = new QTabWidget(Panel4);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    p4->addWidget(PageControl1, 1);
+    Splitter1->addWidget(MapScrollBox);
+    Splitter1->addWidget(Panel4);
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 2);
+    connect(Splitter1, &QSplitter::splitterMoved, this,
+            [this] { CommandGuard::run([this] { Splitter1Moved(); }); });
+    layout->addWidget(Splitter1, 1);
+
+    // "Пункты".
+    DBGrid3 = grid(this, "DBGrid3", Dm.TGeoStation,
+                   {"Flag", "SortNumber", "NPoint", "NSubPoint", "X", "Y", "Z", "Dcut", "Dcutg", "Dcutm",
+                    "Dcutc", "L", "V"},
+                   {"ю", "п. №", "Пункт ст.", "Пункт нав.", "X", "Y", "H", "Дир. угол", "Дир.°", "Дир.'",
+                    "Дир.''", "L гор.", "L накл."});
+    auto* tabStation = new QWidget;
+    tabStation->setObjectName(QStringLiteral("TabGeoStation"));
+    (new QVBoxLayout(tabStation))->addWidget(DBGrid3);
+    PageControl1->addTab(tabStation, QStringLiteral("Пункты"));
+
+    // "Хода": a card per station.
+    auto* tabProj = new QWidget;
+    tabProj->setObjectName(QStringLiteral("TabGeoProj"));
+    auto* projLayout = new QVBoxLayout(tabProj);
+    DBCtrlGrid1 = new DatasetCardGrid(Dm.TGeoProj, tabProj);
+    DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
+    DBCtrlGrid1->setSummaryColumns(
+        {"Move", "SortNumber", "NPoint", "Lcutg", "Lcutm", "Lcutc", "L", "X", "Y", "Z"});
+    {
+        auto* card = new QGridLayout(DBCtrlGrid1->panel());
+        card->setContentsMargins(2, 2, 2, 2);
+        const struct {
+            const char* column;
+            const char* title;
+            int row, col;
+        } fields[] = {{"Move", "№ хода", 0, 0},
+                      {"SortNumber", " №  п/п", 0, 1},
+                      {"NPoint", "Имя   пункта ", 0, 2},
+                      {"Lcutg", "Измеренный угол", 0, 3},
+                      {"Lcutm", "", 0, 4},
+                      {"Lcutc", "", 0, 5},
+                      {"EdLcut", "Поправки", 0, 6},
+                      {"EdX", "dХ, см", 0, 7},
+                      {"EdY", "dY, см", 0, 8},
+                      {"X", "Координаты", 0, 9},
+                      {"Y", "", 0, 10},
+                      {"Z", "", 0, 11},
+                      {"Vcutg", "Вертикальный угол", 0, 12},
+                      {"Vcutm", "", 0, 13},
+                      {"Vcutc", "", 0, 14},
+                      {"L", "Измер. линия", 2, 2},
+                      {"Dcutg", "Дирекционный угол", 2, 3},
+                      {"Dcutm", "", 2, 4},
+                      {"Dcutc", "", 2, 5},
+                      {"EdL", "линии", 2, 6},
+                      {"V", "Накл. линия", 2, 9}};
+        for (const auto& f : fields) {
+            auto* edit = new QLineEdit(DBCtrlGrid1->panel());
+            edit->setObjectName(QStringLiteral("Card") + QString::fromLatin1(f.column));
+            edit->setToolTip(QString::fromUtf8(f.title));
+            bindEdit(edit, Dm.TGeoProj, QString::fromLatin1(f.column));
+            card->addWidget(edit, f.row, f.col);
+        }
+    }
+    TabCntProj = new QTabBar(tabProj);
+    TabCntProj->setObjectName(QStringLiteral("TabCntProj"));
+    TabCntProj->setShape(QTabBar::RoundedSouth);
+    projLayout->addWidget(DBCtrlGrid1, 1);
+    projLayout->addWidget(TabCntProj);
+    PageControl1->addTab(tabProj, QStringLiteral("Хода"));
+
+    // "Пикеты".
+    auto* tabPoint = new QWidget;
+    tabPoint->setObjectName(QStringLiteral("TabGeoPoint"));
+    auto* pointLayout = new QVBoxLayout(tabPoint);
+    TabCntPoint = new QTabBar(tabPoint);
+    TabCntPoint->setObjectName(QStringLiteral("TabCntPoint"));
+    DBGrid1 = grid(this, "DBGrid1", Dm.TGeoPoint,
+                   {"Flag",  "Move",  "SortNumber", "NChildPoint", "NSubPoint", "V",     "Lcut",
+                    "Lcutg", "Lcutm", "Lcutc",      "hp",          "Vcut",      "Vcutg", "Vcutm",
+                    "Vcutc", "hh",    "L",          "X",           "Y",         "Z"},
+                   {"ю",       "Ход",    "п. №",   "Пункт",   "Пункт н.",   "L накл.", "Гор.угол",
+                    "Гор.°",   "Гор.'",  "Гор.''", "h приб.", "Угол накл.", "Накл.°",  "Накл.'",
+                    "Накл.''", "h нав.", "L гор.", "X",       "Y",          "H"});
+    pointLayout->addWidget(DBGrid1, 1);
+    pointLayout->addWidget(TabCntPoint);
+    PageControl1->addTab(tabPoint, QStringLiteral("Пикеты"));
+
+    // "Нивелирование".
+    auto* tabHeight = new QWidget;
+    tabHeight->setObjectName(QStringLiteral("TabGeoHeight"));
+    auto* heightLayout = new QVBoxLayout(tabHeight);
+    DBCtrlGrid2 = new DatasetCardGrid(Dm.TGeoHeight, tabHeight);
+    DBCtrlGrid2->setObjectName(QStringLiteral("DBCtrlGrid2"));
+    DBCtrlGrid2->setSummaryColumns({"Move", "SortNumber", "NPoint", "Exces", "Support", "Correction", "Z"});
+    {
+        auto* card = new QHBoxLayout(DBCtrlGrid2->panel());
+        card->setContentsMargins(2, 2, 2, 2);
+        for (const char* column :
+             {"Move", "SortNumber", "NPoint", "Exces", "Support", "Correction", "CorExces", "Z"}) {
+            auto* edit = new QLineEdit(DBCtrlGrid2->panel());
+            edit->setObjectName(QStringLiteral("Level") + QString::fromLatin1(column));
+            bindEdit(edit, Dm.TGeoHeight, QString::fromLatin1(column));
+            card->addWidget(edit);
+        }
+    }
+    TabCntHeight = new QTabBar(tabHeight);
+    TabCntHeight->setObjectName(QStringLiteral("TabCntHeight"));
+    heightLayout->addWidget(DBCtrlGrid2, 1);
+    heightLayout->addWidget(TabCntHeight);
+    PageControl1->addTab(tabHeight, QStringLiteral("Нивелирование"));
+    PageControl1->setCurrentIndex(1);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
+    connect(TabCntProj, &QTabBar::currentChanged, this, [this](int i) {
+        if (!m_filling)
+            CommandGuard::run([this, i] { TabCntProjChange(i); });
+    });
+    connect(TabCntPoint, &QTabBar::currentChanged, this, [this](int i) {
+        if (!m_filling)
+            CommandGuard::run([this, i] { TabCntPointChange(i); });
+    });
+    connect(TabCntHeight, &QTabBar::currentChanged, this, [this](int i) {
+        if (!m_filling)
+            CommandGuard::run([this, i] { TabCntHeightChange(i); });
+    });
+    connect(DBCtrlGrid1, &DatasetCardGrid::entered, this, [this] { bindNavigator(Dm.TGeoProj); });
+    connect(DBCtrlGrid2, &DatasetCardGrid::entered, this, [this] { bindNavigator(Dm.TGeoHeight); });
+    // A double click asks for the current object's view, which does nothing yet.
+    connect(DBCtrlGrid1, &DatasetCardGrid::doubleClicked, ToolButton13, &QAction::trigger);
+    DBGrid3->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
+
+    MapStatusBar = new QStatusBar(this);
+    MapStatusBar->setObjectName(QStringLiteral("MapStatusBar"));
+    const int widths[7] = {80, 150, 100, 100, 80, 80, 50};
+    for (int i = 0; i < 7; ++i) {
+        StatusPanels[i] = new QLabel(MapStatusBar);
+        StatusPanels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        MapStatusBar->addWidget(StatusPanels[i]);
+    }
+    layout->addWidget(MapStatusBar);
+    buildMenu();
+    bindNavigator(Dm.TGeoProj);
+}
+
+TCalcGeodetic::~TCalcGeodetic() {
+    Calc.RefillTabs = nullptr;
+    Calc.RedrawScheme = nullptr;
+    Scheme.Redrawn = nullptr;
+    Dm.TBCalcGeoTable = nullptr;
+}
+
+void TCalcGeodetic::buildMenu() {
+    auto menu = [this](const QString& title) { return MainMenu1->addMenu(title); };
+    auto item = [this](QMenu* m, const char* name, const QString& text, bool enabled = true) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    QMenu* projects = menu(QStringLiteral("Проекты"));
+    run(item(projects, "N21", QStringLiteral("Выбор из списка")), [this] { SpeedButton1Click(); });
+    N22 = item(projects, "N22", QStringLiteral("Параметры"));
+    run(N22, [this] { N22Click(); });
+
+    QMenu* traverse = menu(QStringLiteral("Теодолитный ход"));
+    item(traverse, "N23", QStringLiteral("Изменить направление хода"), false);
+    item(traverse, "N24", QStringLiteral("Рассчитать горизонтальное расстояние"), false);
+
+    QMenu* parcel = menu(QStringLiteral("Участок"));
+    N32 = item(parcel, "N32", QStringLiteral("Создать"), false);
+    N33 = item(parcel, "N33", QStringLiteral("Дополнить координатами"), false);
+    N35 = item(parcel, "N35", QStringLiteral("Сохранить координаты в косметический слой"));
+    run(N35, [this] { N35Click(); });
+    for (const char* text :
+         {"Сохранить высоты в косметический слой", "Добавить координаты пунктов",
+          "Добавить координаты теодолитного хода", "Добавить координаты пикетов",
+          "Добавить координаты текущего теодолитного хода", "Сохранить высоты текущего теодолитного хода",
+          "Добавить координаты текущей группы пикетов", "Сохранить высоты текущей группы пикетов"})
+        item(parcel, "", QString::fromUtf8(text), false);
+
+    N1 = MainMenu1->addAction(QStringLiteral("Расчёт"));
+    N1->setObjectName(QStringLiteral("N1"));
+    run(N1, [this] { ToolButton4Click(); });
+
+    QMenu* adjust = menu(QStringLiteral("Уравнивание"));
+    QMenu* traverses = adjust->addMenu(QStringLiteral("теодолитного хода"));
+    const struct {
+        const char* name;
+        const char* text;
+        void (CalcGeodeticData::*command)();
+    } adjustments[] = {
+        {"N34", "замкнутого теодолитного хода", &CalcGeodeticData::N34Click},
+        {"N36", "разомкнутого теодолитного хода между двумя твёрдыми пунктами с примычными углами",
+         &CalcGeodeticData::N36Click},
+        {"N30", "разомкнутого теодолитного хода между двумя твёрдыми пунктами без примычных углов",
+         &CalcGeodeticData::N30Click},
+        {"N40", "системы теодолитных ходов с одной узловой точкой", &CalcGeodeticData::N40Click},
+        {"N59", "одиночного хода строгим способом", &CalcGeodeticData::N59Click},
+        {"N60", "системы теодолитных ходов строгим способом", &CalcGeodeticData::N60Click},
+        {"N37", "одиночного хода способом Попова", nullptr},
+        {"N38", "системы ходов способом Попова", nullptr},
+        {"N39", "очистка параметров уравнивания", &CalcGeodeticData::N39Click},
+    };
+    for (const auto& a : adjustments) {
+        QAction* x = item(traverses, a.name, QString::fromUtf8(a.text), a.command != nullptr);
+        if (a.command)
+            run(x, [this, c = a.command] { (Calc.*c)(); });
+    }
+    QMenu* levelling = adjust->addMenu(QStringLiteral("нивелирования"));
+    run(item(levelling, "N52", QStringLiteral("уравнивание")), [this] { Calc.N52Click(); });
+    run(item(levelling, "N51", QStringLiteral("очистка параметров уравнивания")),
+        [this] { Calc.N51Click(); });
+
+    QMenu* picture = menu(QStringLiteral("Рисунок"));
+    QAction* refresh = item(picture, "N5", QStringLiteral("Обновить экран"));
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    run(refresh, [this] { Scheme.RedrawScheme(); });
+    run(item(picture, "N6", QStringLiteral("Предшествующий масштаб")), [this] { Scheme.ZoomHistory(1); });
+    run(item(picture, "N7", QStringLiteral("Следующий масштаб")), [this] { Scheme.ZoomHistory(2); });
+    run(item(picture, "N8", QStringLiteral("Все объекты")), [this] { Scheme.FitAll(); });
+    item(picture, "N9", QStringLiteral("Текущий объект"), false);
+    item(picture, "N10", QStringLiteral("Шкала"), false);
+    item(picture, "N11", QStringLiteral("Позиционирование на объект"), false);
+    QAction* in = item(picture, "N12", QStringLiteral("Увеличить"));
+    in->setShortcut(QKeySequence(Qt::Key_F4));
+    run(in, [this] { Scheme.SetScale(1, 0); });
+    QAction* out = item(picture, "N13", QStringLiteral("Уменьшить"));
+    out->setShortcut(QKeySequence(Qt::Key_F3));
+    run(out, [this] { Scheme.SetScale(2, 0); });
+
+    QMenu* view = menu(QStringLiteral("Отображение"));
+    NShowLine = item(view, "NShowLine", QStringLiteral("расстояний"));
+    NShowCut = item(view, "NShowCut", QStringLiteral("измеренных углов"));
+    NSplitPnt = item(view, "NSplitPnt", QStringLiteral("примычних пунктов"));
+    nViewPoints = item(view, "nViewPoints", QStringLiteral("пикетов"));
+    nViewColor = item(view, "nViewColor", QStringLiteral("рисунка в цвете"));
+    for (QAction* a : {NShowLine, NShowCut, NSplitPnt, nViewPoints, nViewColor})
+        a->setCheckable(true);
+    NShowLine->setChecked(Scheme.NShowLine);
+    NShowCut->setChecked(Scheme.NShowCut);
+    NSplitPnt->setChecked(Scheme.NSplitPnt);
+    nViewPoints->setChecked(Scheme.nViewPoints);
+    nViewColor->setChecked(Scheme.nViewColor);
+    run(NShowLine, [this] { NShowLineClick(); });
+    run(NShowCut, [this] { NShowCutClick(); });
+    run(NSplitPnt, [this] { NSplitPntClick(); });
+    run(nViewPoints, [this] {
+        Scheme.nViewPoints = nViewPoints->isChecked();
+        Scheme.RedrawScheme();
+    });
+    run(nViewColor, [this] {
+        Scheme.nViewColor = nViewColor->isChecked();
+        Scheme.RedrawScheme();
+    });
+
+    QMenu* print = menu(QStringLiteral("Печать"));
+    for (const char* text :
+         {"рисунка на чистом листе", "описания теодолитных ходов", "уравнивания теодолитных ходов",
+          "вычисления координат пикетов", "ведомости превышений и отметок", "изменить шаблон", "открыть"})
+        item(print, "", QString::fromUtf8(text), false);
+    QMenu* exportMenu = menu(QStringLiteral("Экспорт"));
+    QMenu* text = exportMenu->addMenu(QStringLiteral("в текстовый файл"));
+    for (const char* t : {"координат", "измерений", "обменного файла"})
+        item(text, "", QString::fromUtf8(t), false);
+    item(exportMenu, "", QStringLiteral("координат в окно импорта"), false);
+    QMenu* importMenu = menu(QStringLiteral("Импорт"));
+    for (const char* t :
+         {"измерений", "обменного файла", "исходных пунктов из участка", "данных из Инвент-Град",
+          "теодолитного хода", "теодолитного хода из участка", "пикетов/засечек из участка"})
+        item(importMenu, "", QString::fromUtf8(t), false);
+    nHelp = MainMenu1->addAction(QStringLiteral("?"));
+    nHelp->setObjectName(QStringLiteral("nHelp"));
+    nHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(nHelp);
+    run(nHelp, [this] { nHelpClick(); });
+}
+
+// --- Life cycle -------------------------------------------------------------------------------
+
+void TCalcGeodetic::FormShow() {
+    Calc.RefillTabs = [this] {
+        Calc.FillAllTabs();
+        ShowTabs();
+    };
+    Calc.RedrawScheme = [this] {
+        Scheme.ObjectsLoaded = false;
+        Scheme.RedrawScheme();
+    };
+    Scheme.Redrawn = [this] {
+        MapImage->update();
+        ShowSchemeTexts();
+    };
+    const QSize area = MapScrollBox->viewport()->size();
+    Scheme.SetDrawingArea(area.width(), area.height(), VectorPicture::screenDpi());
+    Scheme.Shown();
+    ShowSchemeTexts();
+    ApplyProjectSettings();
+    Calc.Calculating = false;
+    Calc.FillAllTabs();
+    ShowTabs();
+}
+
+void TCalcGeodetic::FormActivate() {
+    if (Calc.Calculating)
+        return;
+    const QSize area = MapScrollBox->viewport()->size();
+    Scheme.SetDrawingArea(area.width(), area.height(), VectorPicture::screenDpi());
+    Scheme.FitAll();
+}
+
+bool TCalcGeodetic::FormClose() {
+    try {
+        for (Dataset* ds : {Dm.TGeodetic, Dm.TGeoProj, Dm.TGeoPoint})
+            if (ds && ds->isActive())
+                ds->refresh();
+    } catch (const VlmError& e) {
+        Prompt::error(e.message());
+        return false;
+    }
+    return true;
+}
+
+void TCalcGeodetic::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        CommandGuard::run([this] { FormActivate(); });
+}
+
+void TCalcGeodetic::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TCalcGeodetic::done(int result) {
+    if (!FormClose())
+        return;
+    QDialog::done(result);
+}
+
+// --- Projects ---------------------------------------------------------------------------------
+
+void TCalcGeodetic::SpeedButton1Click() {
+    // The answer is not asked: the window goes on with the current project.
+    GeodesyWindows::exec(QStringLiteral("ListProject"), QStringLiteral("Select"));
+    ApplyProjectSettings();
+    Scheme.ObjectsLoaded = false;
+    Scheme.LoadProjectObjects();
+    Scheme.ObjectsLoaded = true;
+    Scheme.FitAll();
+    Calc.FillAllTabs();
+    ShowTabs();
+}
+
+void TCalcGeodetic::N22Click() {
+    Dataset* projects = Dm.TGeodetic;
+    if (!projects->isActive() || projects->isEmpty())
+        return;
+    projects->edit();
+    GeodesyWindows::exec(QStringLiteral("NewProject"), QStringLiteral("Edit"));
+    ApplyProjectSettings();
+}
+
+void TCalcGeodetic::setDmsColumns(bool decimal) {
+    auto hide = [](QTableView* view, const char* field, bool hidden) {
+        auto* model = qobject_cast<DatasetModel*>(view->model());
+        if (!model)
+            return;
+        const int column = model->columnOfField(QString::fromLatin1(field));
+        if (column >= 0)
+            view->setColumnHidden(column, hidden);
+    };
+    for (const char* f : {"Lcut", "Vcut"})
+        hide(DBGrid1, f, !decimal);
+    for (const char* f : {"Lcutg", "Lcutm", "Lcutc", "Vcutg", "Vcutm", "Vcutc"})
+        hide(DBGrid1, f, decimal);
+    hide(DBGrid3, "Dcut", !decimal);
+    for (const char* f : {"Dcutg", "Dcutm", "Dcutc"})
+        hide(DBGrid3, f, decimal);
+}
+
+void TCalcGeodetic::ApplyProjectSettings() {
+    Calc.ApplyProjectSettings();
+    setDmsColumns(Dm.ProjectDegree() == 1);
+    TBLeft->setChecked(Calc.TBLeft);
+    TBRight->setChecked(!Calc.TBLeft);
+    for (QTableView* v : {DBGrid3, DBGrid1})
+        v->viewport()->update();
+    DBCtrlGrid1->reload();
+    DBCtrlGrid2->reload();
+}
+
+// --- Grids and tabs ---------------------------------------------------------------------------
+
+void TCalcGeodetic::bindNavigator(Dataset* ds) {
+    DBNavigator->setDataset(ds);
+}
+
+void TCalcGeodetic::PageControl1Change(int index) {
+    Dataset* sets[] = {Dm.TGeoStation, Dm.TGeoProj, Dm.TGeoPoint, Dm.TGeoHeight};
+    if (index >= 0 && index < 4)
+        bindNavigator(sets[index]);
+}
+
+bool TCalcGeodetic::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == DBGrid3)
+            bindNavigator(Dm.TGeoStation);
+        else if (watched == DBGrid1)
+            bindNavigator(Dm.TGeoPoint);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCalcGeodetic::ShowTabs() {
+    m_filling = true;
+    auto fill = [](QTabBar* bar, const QStringList& tabs, int selected) {
+        while (bar->count() > 0)
+            bar->removeTab(0);
+        for (const QString& t : tabs)
+            bar->addTab(t);
+        bar->setCurrentIndex(selected);
+    };
+    fill(TabCntProj, Calc.TraverseTabs, Calc.TraverseTab);
+    fill(TabCntPoint, Calc.PicketGroupTabs, Calc.PicketGroupTab);
+    fill(TabCntHeight, Calc.LevellingTabs, Calc.LevellingTab);
+    m_filling = false;
+}
+
+void TCalcGeodetic::TabCntProjChange(int index) {
+    Calc.TraverseTab = index;
+    Calc.FilterTraverse();
+}
+
+void TCalcGeodetic::TabCntPointChange(int index) {
+    Calc.PicketGroupTab = index;
+    Calc.FilterPicketGroup();
+}
+
+void TCalcGeodetic::TabCntHeightChange(int index) {
+    Calc.LevellingTab = index;
+    Calc.FilterLevellingLine();
+}
+
+// --- Computation ------------------------------------------------------------------------------
+
+void TCalcGeodetic::ToolButton4Click() {
+    Calc.Recalculate(true, true);
+}
+
+void TCalcGeodetic::setAngles(bool right) {
+    Dataset* projects = Dm.TGeodetic;
+    if (projects->isEmpty())
+        return;
+    projects->edit();
+    projects->fieldByName(QStringLiteral("HV")).setValue(right);
+    projects->refresh();
+    ToolButton4Click();
+}
+
+void TCalcGeodetic::TBLeftClick() {
+    setAngles(true);
+}
+
+void TCalcGeodetic::TBRightClick() {
+    setAngles(false);
+}
+
+void TCalcGeodetic::ToolButton8Click() {
+    for (Dataset* ds : {Dm.TGeodetic, Dm.TGeoStation, Dm.TGeomove, Dm.PGeomove, Dm.HGeomove, Dm.TGeoProj,
+                        Dm.TGeoPoint, Dm.TGeoHeight})
+        if (ds && ds->isActive())
+            ds->refresh();
+}
+
+void TCalcGeodetic::nHelpClick() {
+    Help::ShowTopic(QStringLiteral("Theodolitic"));
+}
+
+// --- Panes and switches -----------------------------------------------------------------------
+
+void TCalcGeodetic::TBShowGeoTableClick() {
+    const bool shown = TBShowGeoTable->isChecked();
+    Panel4->setVisible(shown);
+    if (shown && Panel4->height() == 0)
+        Splitter1->setSizes({std::max(1, Splitter1->height() - 163), 163});
+    Scheme.SetScale(0, Scheme.Scale / 100000);
+}
+
+void TCalcGeodetic::SpeedButton3Click() {
+    TBShowGeoTable->setChecked(false);
+    TBShowGeoTableClick();
+}
+
+void TCalcGeodetic::Splitter1Moved() {
+    // The card grids hold as many rows as their height does.
+    DBCtrlGrid1->reload();
+    DBCtrlGrid2->reload();
+    Scheme.SetScale(0, Scheme.Scale / 100000);
+}
+
+void TCalcGeodetic::schemeOptionChanged(bool redrawFirst) {
+    Scheme.NShowLine = NShowLine->isChecked();
+    Scheme.NShowCut = NShowCut->isChecked();
+    Scheme.NSplitPnt = NSplitPnt->isChecked();
+    if (redrawFirst)
+        Scheme.RedrawScheme();
+    Scheme.ObjectsLoaded = false;
+    const bool was = Calc.Calculating;
+    Calc.Calculating = true;
+    try {
+        Scheme.RedrawScheme();
+    } catch (...) {
+        Calc.Calculating = was;
+        throw;
+    }
+    Calc.Calculating = was;
+}
+
+void TCalcGeodetic::NShowLineClick() {
+    schemeOptionChanged(true);
+}
+
+void TCalcGeodetic::NShowCutClick() {
+    schemeOptionChanged(true);
+}
+
+void TCalcGeodetic::NSplitPntClick() {
+    schemeOptionChanged(false);
+}
+
+void TCalcGeodetic::N35Click() {
+    Calc.N35Click([] {
+        auto* list = qobject_cast<TListObject*>(RegisterWindows::window(QStringLiteral("ListObject")));
+        if (!list)
+            return 0;
+        const QString caption = list->windowTitle();
+        list->setWindowTitle(QStringLiteral("Выберите участок для создания косметического слоя"));
+        RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral(""));
+        list->setWindowTitle(caption);
+        return list->SelIDObject;
+    });
+}
+
+void TCalcGeodetic::ShowSchemeTexts() {
+    for (int i = 0; i < 4; ++i)
+        StatusPanels[i]->setText(Scheme.StatusText[size_t(i)]);
+    EditScale->setText(Scheme.EditScale);
+}
+
+namespace CalcGeodeticWindow {
+
+TCalcGeodetic* Ensure(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme) {
+    if (!g_window)
+        g_window = new TCalcGeodetic(dm, calc, scheme);
+    return g_window;
+}
+
+void Show(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme) {
+    Ensure(dm, calc, scheme);
+    g_window->setWindowState(Qt::WindowMaximized);
+    g_window->FormShow();
+    Modal::exec(g_window);
+}
+
+TCalcGeodetic* Existing() {
+    return g_window;
+}
+
+void Reset() {
+    delete g_window;
+}
+
+} // namespace CalcGeodeticWindow

@@ -1,0 +1,131 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+class CalcGeodeticData;
+class Dataset;
+class DatasetCardGrid;
+class DatasetNavigator;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class TDM3;
+class TraverseSchemeData;
+
+// The scheme's picture, replayed at the drawing area's size.
+class SchemeImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SchemeImage(TraverseSchemeData& scheme, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TraverseSchemeData& m_scheme;
+};
+
+// "Расчёт и уравнивание теодолитных ходов и пикетов": the working window of
+// the current project, modal and maximised: the traverse scheme above, the
+// grids of fixed points, traverses, pickets and levelling below.
+class TCalcGeodetic : public QDialog {
+    Q_OBJECT
+public:
+    TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme, QWidget* parent = nullptr);
+    ~TCalcGeodetic() override;
+
+    TDM3& Dm;
+    CalcGeodeticData& Calc;
+    TraverseSchemeData& Scheme;
+
+    QMenuBar* MainMenu1;
+    QToolBar *ToolBar1, *ToolBarZoom;
+    QAction *ToolButtonDel, *ToolButtonAdd, *ToolButton3, *ToolButton8, *ToolButton4, *TBLeft, *TBRight;
+    DatasetNavigator* DBNavigator;
+    QLineEdit* Edit1;
+    QToolButton* SpeedButton1;
+    QAction *TBZoom, *TBMove, *TbLabel, *ToolButton11, *ToolButton10, *TBShowGeoTable, *TBCalcGeoTable,
+        *ToolButton12, *ToolButton13, *ToolButton15, *ToolButton17, *ToolButton18;
+    QLineEdit* EditScale;
+    QToolButton* SpeedButton2;
+    QScrollArea* MapScrollBox;
+    SchemeImage* MapImage;
+    QSplitter* Splitter1;
+    QWidget* Panel4;
+    QToolButton* SpeedButton3;
+    QTabWidget* PageControl1;
+    QTableView *DBGrid3, *DBGrid1;
+    DatasetCardGrid *DBCtrlGrid1, *DBCtrlGrid2;
+    QTabBar *TabCntProj, *TabCntPoint, *TabCntHeight;
+    QStatusBar* MapStatusBar;
+    QLabel* StatusPanels[7];
+    // Menu items with handlers of their own.
+    QAction *N1, *N22, *N32, *N33, *N35, *NShowLine, *NShowCut, *NSplitPnt, *nViewPoints, *nViewColor, *nHelp;
+
+    // Life cycle: shown, activated, closing (false: the window stays).
+    void FormShow();
+    void FormActivate();
+    bool FormClose();
+
+    void SpeedButton1Click();
+    void N22Click();
+    void ApplyProjectSettings();
+    void PageControl1Change(int index);
+    void TabCntProjChange(int index);
+    void TabCntPointChange(int index);
+    void TabCntHeightChange(int index);
+    void ToolButton4Click();
+    void TBLeftClick();
+    void TBRightClick();
+    void ToolButton8Click();
+    void nHelpClick();
+    void TBShowGeoTableClick();
+    void SpeedButton3Click();
+    void Splitter1Moved();
+    void NShowLineClick();
+    void NShowCutClick();
+    void NSplitPntClick();
+    void N35Click();
+    // The tab controls take the captions of the computation's tabs.
+    void ShowTabs();
+    // The status bar and the scale edit take the scheme's texts.
+    void ShowSchemeTexts();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void bindNavigator(Dataset* ds);
+    // HV posted, then the project computed.
+    void setAngles(bool right);
+    void buildMenu();
+    void schemeArea();
+    void schemeOptionChanged(bool redrawFirst);
+    void setDmsColumns(bool decimal);
+    bool m_filling = false;
+};
+
+namespace CalcGeodeticWindow {
+// The window, made on first use over the data module, the computation and
+// the scheme, and kept; shown modally with the steps of FormShow.
+void Show(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme);
+// The window, made when there is none, not shown.
+TCalcGeodetic* Ensure(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme);
+TCalcGeodetic* Existing();
+// Destroys the kept window (end of a run, tests).
+void Reset();
+} // namespace CalcGeodeticWindow

@@ -1,0 +1,139 @@
+// The calculation window on the user's main road: opened on a project of
+// right angles with four decimals and decimal degrees, it shows the tabs,
+// the formats and the columns of the project, computes, turns the angles,
+// binds the navigator page by page, chooses a project and keeps the parcel
+// layer to the right to edit points.
+#include "geodesy/FCalcGeodetic.h"
+#include "geodesy/LstProject.h"
+#include "geodesy/TraverseSchemeData.h"
+#include "geodesy/tests/GeodeticFixture.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/DatasetNavigatorUi.h"
+#include "register/records/CardBaseUi.h"
+#include "testsupport/ScriptedModalRunner.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+bool hidden(QTableView* view, const char* field) {
+    auto* model = qobject_cast<DatasetModel*>(view->model());
+    return view->isColumnHidden(model->columnOfField(QString::fromLatin1(field)));
+}
+struct WindowsGone {
+    ~WindowsGone() {
+        CalcGeodeticWindow::Reset();
+        GeodesyWindows::reset();
+        RegisterWindows::reset();
+    }
+};
+} // namespace
+
+VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
+    GeoProject g(kind, true, 4);
+    g.fixed(u("A"), 1000, 2000);
+    g.fixed(u("B"), 900, 2000);
+    layTraverse(g, 1,
+                {{u("B"), 900, 2000},
+                 {u("A"), 1000, 2000},
+                 {u("1"), 1000, 2100},
+                 {u("2"), 1100, 2100},
+                 {u("3"), 1100, 2000},
+                 {u("A"), 1000, 2000},
+                 {u("B"), 900, 2000}},
+                true, true, true);
+    for (Dataset* ds : {g.dm3.TGeoStation, g.dm3.TGeoProj})
+        ds->refresh();
+    TraverseSchemeData scheme(g.dm3, g.calc);
+    WindowsGone gone;
+    ScriptedModalRunner runner;
+    runner.expect("CalcGeodetic", [&](QDialog* d) {
+        auto* w = static_cast<TCalcGeodetic*>(d);
+        w->show();
+        // A project without traverses, groups and lines: one tab each.
+        EXPECT_EQ(w->TabCntProj->tabText(0), u("Ход 1"));
+        EXPECT_EQ(w->TabCntPoint->tabText(0), u("Группа 1"));
+        EXPECT_EQ(w->TabCntHeight->tabText(0), u("Ход 1"));
+        EXPECT_EQ(w->EditScale->text(), QStringLiteral("500")) << "shown at 1:500";
+        // Round 4: four decimals, heights included; decimal degrees hide the
+        // degree, minute and second columns of the grids.
+        for (Dataset* ds : {g.dm3.TGeoProj, g.dm3.TGeoStation, g.dm3.TGeoPoint, g.dm3.TGeoHeight})
+            EXPECT_EQ(ds->fieldByName(QStringLiteral("Z")).displayFormat(), QStringLiteral("0.0000"));
+        EXPECT_TRUE(hidden(w->DBGrid1, "Lcutg"));
+        EXPECT_FALSE(hidden(w->DBGrid1, "Lcut"));
+        EXPECT_TRUE(hidden(w->DBGrid3, "Dcutc"));
+        EXPECT_FALSE(hidden(w->DBGrid3, "Dcut"));
+        EXPECT_TRUE(w->TBLeft->isChecked());
+
+        // "Расчёт": the stations get their coordinates, the traverse its tab,
+        // the scheme its traverse line.
+        w->N1->trigger();
+        EXPECT_NEAR(g.stationValue(1, "2", "X"), 1100, 1e-3);
+        EXPECT_NEAR(g.stationValue(1, "2", "Y"), 2100, 1e-3);
+        bool line = false;
+        for (const auto& o : scheme.SchemeObjects)
+            line = line || o.Kind == SchemeKind::TraverseLine;
+        EXPECT_TRUE(line);
+        w->FormActivate();
+        EXPECT_NE(w->EditScale->text(), QStringLiteral("500")) << "activation fits all";
+        EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("Panel0"))->text().isEmpty());
+
+        // TBRight: HV false and the project computed again at once.
+        w->TBRight->trigger();
+        EXPECT_FALSE(g.m.value("Select HV From Geodetic").toBool());
+        EXPECT_GT(std::abs(g.stationValue(1, "2", "Y") - 2100), 1) << "angles to the left now";
+        EXPECT_TRUE(w->TBRight->isChecked());
+
+        // Each page binds the navigator to its grid.
+        Dataset* sets[] = {g.dm3.TGeoStation, g.dm3.TGeoProj, g.dm3.TGeoPoint, g.dm3.TGeoHeight};
+        for (int page : {0, 2, 3, 1}) {
+            w->PageControl1->setCurrentIndex(page);
+            EXPECT_EQ(w->DBNavigator->dataset(), sets[page]) << page;
+        }
+
+        // "Выбор из списка" closed without a choice reloads and refits.
+        scheme.SchemeObjects.clear();
+        runner.expect("ListProject", [](QDialog*) { return 0; });
+        w->MainMenu1->findChild<QAction*>(QStringLiteral("N21"))->trigger();
+        EXPECT_FALSE(scheme.SchemeObjects.isEmpty());
+
+        // The tables' pane hides and comes back; measured angles are drawn
+        // once switched on.
+        w->SpeedButton3->click();
+        EXPECT_FALSE(w->Panel4->isVisible());
+        EXPECT_FALSE(w->TBShowGeoTable->isChecked());
+        w->TBShowGeoTable->trigger();
+        EXPECT_TRUE(w->Panel4->isVisible());
+        auto angleLabels = [&] {
+            int n = 0;
+            for (const TSchemeLabel& l : scheme.SchemeLabels)
+                n += l.Kind == TSchemeLabel::MeasuredAngle;
+            return n;
+        };
+        EXPECT_EQ(angleLabels(), 0);
+        w->NShowCut->trigger();
+        EXPECT_TRUE(scheme.NShowCut);
+        EXPECT_GT(angleLabels(), 0);
+        EXPECT_FALSE(g.calc.Calculating);
+
+        // Without right 22 nothing reaches a parcel, and the picker stays shut.
+        g.m.dm1->CanEditPoints = false;
+        g.prompt.expect(u("Нет прав на изменение координат и контуров"));
+        w->N35->trigger();
+        return 0;
+    });
+    CalcGeodeticWindow::Show(g.dm3, g.calc, scheme);
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(g.prompt.pending(), 0);
+    EXPECT_EQ(g.m.value("Select Count(*) From Note").toInt(), 0);
+}
