@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -349,4 +351,59 @@ EXCHANGE_DB_TEST(ShapeExport, StopLeavesThePreviousFiles) {
     EXPECT_EQ(readAll(chosen), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), names);
     EXPECT_FALSE(gauges.state().Visible);
+}
+
+// The files as GDAL reads them: polygons, their count and extent, the
+// Cyrillic attributes through the ".cpg", valid rings with the register's
+// areas, and shapelib's offsets.
+EXCHANGE_DB_TEST(ShapeExport, ReadByOtherTools) {
+    const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
+    if (ogrinfo.isEmpty())
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("land.shp"));
+    const int p1 = t.addParcel(u("1"), u("Ділянка № 1"), {SquareRing(5400000, 300000, 10)});
+    std::vector<RowPoint> holed = SquareRing(5400100, 300100, 20);
+    for (const RowPoint& p : SquareRing(5400105, 300105, 10, true, 6))
+        holed.push_back(p);
+    const int p2 = t.addParcel(u("2"), u("вул. Садова, 2"), {holed});
+    const int p3 = t.addParcel(u("3"), u("без точок"), {});
+    GreedGauges gauges;
+    ShapeExport::Export(t.conn, {p1, p2, p3}, ShapeExport::Kind::Land, chosen, gauges);
+
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString summary = run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-so"), chosen});
+    EXPECT_TRUE(summary.contains(u("Geometry: Polygon"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(u("Feature Count: 3"))) << summary.toStdString();
+    EXPECT_TRUE(
+        summary.contains(u("Extent: (300000.000000, 5400000.000000) - (300120.000000, 5400120.000000)")))
+        << summary.toStdString();
+    const QString all = run(ogrinfo, {QStringLiteral("-al"), chosen});
+    EXPECT_TRUE(all.contains(u("NAME (String) = Ділянка № 1"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(u("NAME (String) = вул. Садова, 2")));
+
+    // GDAL's Python bindings and shapely, where a python3 has them.
+    for (const QString& python :
+         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(u("python3"))}) {
+        QProcess probe;
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import osgeo, shapely")});
+        if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
+            continue;
+        EXPECT_EQ(run(python, {QStringLiteral(VLM_TEST_DATA "/check_shapes.py"), chosen}),
+                  u("1 100.00\n1 300.00\nnull\n"));
+        break;
+    }
+    const QString shpdump = QStandardPaths::findExecutable(QStringLiteral("shpdump"));
+    if (!shpdump.isEmpty()) {
+        const QString dump = run(shpdump, {chosen});
+        EXPECT_TRUE(dump.contains(u("Shapefile Type: Polygon   # of Shapes: 3"))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(u("Shape:0 (Polygon)  nVertices=5, nParts=1"))) << dump.toStdString();
+        EXPECT_TRUE(dump.contains(u("Shape:1 (Polygon)  nVertices=10, nParts=2"))) << dump.toStdString();
+    }
 }
