@@ -193,9 +193,12 @@ void TDM1::ReadRights() {
 
 // Without the geometry right the contours and the vertex tables are read-only,
 // and a post that gets through anyway is refused by the dataset itself.
+QList<Dataset*> TDM1::GeometryDatasets() const {
+    return {TbPolygon, TbPoint, TbPlanPoint, TbAgroPoint, TbOtherPoint, TbServPoint, TbLimPoint};
+}
+
 void TDM1::ProtectPoints() {
-    for (Dataset* ds :
-         {TbPolygon, TbPoint, TbPlanPoint, TbAgroPoint, TbOtherPoint, TbServPoint, TbLimPoint}) {
+    for (Dataset* ds : GeometryDatasets()) {
         ds->setReadOnly(!CanEditPoints);
         auto guard = [this](Dataset::Event next) {
             return [this, next](Dataset& d) {

@@ -83,6 +83,25 @@ public:
     // Moves the card counters from CardOld to CardNew.
     void UpdateCardStatistics();
 
+    // --- Vertices appended in bulk ---
+    // Where a run of vertices goes: under Parent (null: the point dataset's
+    // master row, made first when there is none and the table makes one for
+    // a first vertex), after the vertex keyed After (null: after the last).
+    struct VertexPlace {
+        QVariant Parent;
+        QVariant After;
+    };
+    // Appends rows to a vertex table of this module (TbPoint, TbPlanPoint,
+    // TbAgroPoint, TbServPoint, TbLimPoint, TbNotePoint, TbLeasePoint) with
+    // one prepared insert, in one transaction. Each row holds column values
+    // of the column types ("X", "Y", "Name" ...); its SortNumber and, when it
+    // holds no Number, its Number are one past the integer parts of the row
+    // before it, as an insert into the dataset numbers them. Refused without
+    // right 22 where the dataset refuses. The dataset then re-reads and stands
+    // on the last new row. Returns the new rows' keys in order.
+    QVariantList AppendVertices(Dataset* points, const QList<QVariantHash>& rows,
+                                const VertexPlace& place = {});
+
     // --- Datasets ---
     // Parcels and their parts.
     Dataset *QbObject = nullptr, *QsObject = nullptr, *QiObject = nullptr;
@@ -166,6 +185,8 @@ private:
     void RestoreParcelQuery();
     void SetParcelQuery(const QString& sql);
     void ApplyStateRule(Dataset& parcels);
+    // The datasets that need right 22 to change.
+    QList<Dataset*> GeometryDatasets() const;
     void ProtectPoints();
     void ProtectRegister();
     // Numbers, letters, floors, barcodes and register numbers of new rows.
@@ -197,6 +218,8 @@ private:
     QVariant m_prevCostTax, m_prevDateTax, m_prevCostMarket, m_prevDateMarket;
     // Carried from the current card and order to a new one.
     QVariantList m_cardCarry, m_orderCarry;
+    // The parent a first vertex of a table needs, appended and posted.
+    QHash<Dataset*, std::function<void()>> m_makeVertexParent;
     bool m_deletingPoint = false;
     bool m_propagated = false;
 

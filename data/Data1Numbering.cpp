@@ -111,6 +111,8 @@ void TDM1::NumberInParcel(Dataset* ds, const QString& table, const QString& colu
 // A new vertex follows the current one: position and number one past the
 // integer parts of the current vertex's.
 void TDM1::NumberVertices(Dataset* ds, std::function<void()> makeParent) {
+    if (makeParent)
+        m_makeVertexParent.insert(ds, makeParent);
     chain(ds->BeforeInsert, [this, makeParent](Dataset& d) {
         if (makeParent)
             makeParent();
