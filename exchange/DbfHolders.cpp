@@ -97,55 +97,39 @@ Result Export(DbConnection& connection, const QList<int>& keys, const QString& p
     QFile& cpg = out.Add(CpgPath(path));
     DbaseWriter w(dbf, table, DbaseCodePage::Cp866, path);
 
-    gauges.Show();
-    gauges.SetMax(source.Count());
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
-
-    for (QVector<Exchange::MarkedParcel> chunk = source.NextChunk(); !chunk.isEmpty();
-         chunk = source.NextChunk()) {
-        for (const Exchange::MarkedParcel& p : chunk) {
-            if (gauges.Stopped()) {
-                result.Stopped = true;
-                return result;
+    const bool whole = Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel& p) {
+        w.Append();
+        w.SetBytes(0, oem(p.Address));
+        w.SetBytes(4, numberText(p.AreaBTI));
+        w.SetBytes(5, numberText(p.Area));
+        if (p.User) {
+            const Exchange::Holder& h = *p.User;
+            w.SetBytes(1, oem(h.NameUser));
+            if (h.KindFound && h.PartyFound) {
+                w.SetBytes(2, oem(h.Address));
+                w.SetBytes(10, oem(h.SubName));
             }
-            w.Append();
-            w.SetBytes(0, oem(p.Address));
-            w.SetBytes(4, numberText(p.AreaBTI));
-            w.SetBytes(5, numberText(p.Area));
-            if (p.User) {
-                const Exchange::Holder& h = *p.User;
-                w.SetBytes(1, oem(h.NameUser));
-                if (h.KindFound && h.PartyFound) {
-                    w.SetBytes(2, oem(h.Address));
-                    w.SetBytes(10, oem(h.SubName));
-                }
-                w.SetBytes(3, oem(h.Part));
+            w.SetBytes(3, oem(h.Part));
+            if (h.LegalName)
+                w.SetBytes(6, oem(h.LegalName->contains(QStringLiteral("власност"))
+                                      ? QStringLiteral("власність")
+                                      : QStringLiteral("користування")));
+            if (h.DecisionFound) {
+                w.SetBytes(7, h.DecDate.isValid() ? h.DecDate.toString(QStringLiteral("dd.MM.yy")).toLatin1()
+                                                  : QByteArray());
+                w.SetBytes(8, CodePage::toCp1251(h.DecNum));
+                w.SetBytes(11, CodePage::toCp1251(h.DecisionName));
+            }
+            if (h.ActFound) {
+                w.SetBytes(9, CodePage::toCp1251(h.BlankNum));
                 if (h.LegalName)
-                    w.SetBytes(6, oem(h.LegalName->contains(QStringLiteral("власност"))
-                                          ? QStringLiteral("власність")
-                                          : QStringLiteral("користування")));
-                if (h.DecisionFound) {
-                    w.SetBytes(7, h.DecDate.isValid()
-                                      ? h.DecDate.toString(QStringLiteral("dd.MM.yy")).toLatin1()
-                                      : QByteArray());
-                    w.SetBytes(8, CodePage::toCp1251(h.DecNum));
-                    w.SetBytes(11, CodePage::toCp1251(h.DecisionName));
-                }
-                if (h.ActFound) {
-                    w.SetBytes(9, CodePage::toCp1251(h.BlankNum));
-                    if (h.LegalName)
-                        w.SetBytes(12, CodePage::toCp1251(*h.LegalName));
-                }
+                    w.SetBytes(12, CodePage::toCp1251(*h.LegalName));
             }
-            w.Post();
-            ++result.Records;
-            gauges.Step();
         }
-    }
-    if (gauges.Stopped()) {
+        w.Post();
+        ++result.Records;
+    });
+    if (!whole) {
         result.Stopped = true;
         return result;
     }

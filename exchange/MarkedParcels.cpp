@@ -1,5 +1,6 @@
 #include "exchange/MarkedParcels.h"
 
+#include "common/GreedGauges.h"
 #include "exchange/in4/In4Source.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
@@ -371,6 +372,25 @@ QVector<MarkedParcel> MarkedParcelSource::NextChunk() {
         out = d->chunk(ids);
     }
     return out;
+}
+
+bool ForEachParcel(MarkedParcelSource& source, GreedGauges& gauges,
+                   const std::function<void(const MarkedParcel&)>& visit) {
+    gauges.Show();
+    gauges.SetMax(source.Count());
+    struct Closer {
+        GreedGauges& g;
+        ~Closer() { g.Close(); }
+    } closer{gauges};
+    for (QVector<MarkedParcel> chunk = source.NextChunk(); !chunk.isEmpty(); chunk = source.NextChunk()) {
+        for (const MarkedParcel& p : chunk) {
+            if (gauges.Stopped())
+                return false;
+            visit(p);
+            gauges.Step();
+        }
+    }
+    return !gauges.Stopped();
 }
 
 } // namespace Exchange

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class DbConnection;
+class GreedGauges;
 
 // The marked parcels of a batch export read from the register in chunks of
 // keys by bound statements into plain records, the directories once per
@@ -93,5 +95,11 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Hands every record of the source to visit, the gauges showing one step
+// per parcel and closed on every way out. False when a stop was asked for
+// on the gauges (what visit did is then to be dropped).
+bool ForEachParcel(MarkedParcelSource& source, GreedGauges& gauges,
+                   const std::function<void(const MarkedParcel&)>& visit);
 
 } // namespace Exchange

@@ -195,8 +195,6 @@ private:
 };
 
 void landRow(Rows& r, const MarkedParcel& p) {
-    r.number("STATION", p.ID_Object);
-    r.text("NAME", p.Address);
     r.text("PURPOSE", Purpose(p.Address));
     r.text("EXECUTOR", p.User ? p.User->Executor : QStringLiteral("NoName"));
     r.number("AREA", p.Area);
@@ -246,75 +244,59 @@ Result Export(DbConnection& connection, const QList<int>& keys, Kind kind, const
     DbaseWriter table(dbf, Template(kind), DbaseCodePage::Cp1251, t.Dbf);
     Rows rows(table);
 
-    gauges.Show();
-    gauges.SetMax(source.Count());
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
-
     QVector<int32_t> starts;
     QVector<MapTypes::TMapPoint> points;
-    for (QVector<MarkedParcel> chunk = source.NextChunk(); !chunk.isEmpty(); chunk = source.NextChunk()) {
-        for (const MarkedParcel& p : chunk) {
-            if (gauges.Stopped()) {
-                result.Stopped = true;
-                return result;
-            }
-            if (kind == Kind::Land) {
-                RecordGeometry(ParcelRings(p.Contours), starts, points);
-                shapes.Append(starts, points);
-                table.Append();
-                landRow(rows, p);
-                table.Post();
-                ++result.Records;
-            } else if (kind == Kind::Plan) {
-                for (const Exchange::PlanContour& c : p.Plans) {
-                    if (c.Points.size() <= 3)
-                        continue;
-                    RecordGeometry(ContourRings(c.Points), starts, points);
-                    shapes.Append(starts, points);
-                    table.Append();
-                    rows.number("STATION", p.ID_Object);
-                    rows.text("IKN", p.IKN);
-                    rows.text("NAME", p.Address);
-                    rows.text("LAND", c.Name);
-                    rows.text("MARK", c.Text);
-                    rows.number("FLOORS", c.Floors);
-                    rows.number("COST", c.RatableValue);
-                    rows.date("DATE", p.DateTax);
-                    rows.number("AREA", c.Area);
-                    rows.number("PERIMETR", c.Perimetr);
-                    table.Post();
-                    ++result.Records;
-                }
-            } else {
-                for (const Exchange::SoilGroup& g : p.Soils) {
-                    if (g.Points.size() <= 3)
-                        continue;
-                    RecordGeometry(ContourRings(g.Points), starts, points);
-                    shapes.Append(starts, points);
-                    table.Append();
-                    rows.number("STATION", p.ID_Object);
-                    rows.text("IKN", p.IKN);
-                    rows.text("NAME", p.Address);
-                    rows.text("LAND", g.LandName.value_or(QString()));
-                    rows.number("AGRO", g.Agro);
-                    rows.number("KOF", g.Kof);
-                    rows.number("COST", g.Cost);
-                    rows.date("DATE", p.DateTax);
-                    rows.number("AVRAGRO", g.FarmAgro);
-                    rows.number("AVRCOST", g.FarmCost);
-                    rows.number("AREA", g.Area);
-                    rows.number("PERIMETR", g.Perimetr);
-                    table.Post();
-                    ++result.Records;
-                }
-            }
-            gauges.Step();
+    // One record and its row: the rings, then the columns every kind has.
+    auto record = [&](const QVector<Ring>& rings, const MarkedParcel& p) {
+        RecordGeometry(rings, starts, points);
+        shapes.Append(starts, points);
+        table.Append();
+        rows.number("STATION", p.ID_Object);
+        rows.text("NAME", p.Address);
+        ++result.Records;
+    };
+    const bool whole = Exchange::ForEachParcel(source, gauges, [&](const MarkedParcel& p) {
+        if (kind == Kind::Land) {
+            record(ParcelRings(p.Contours), p);
+            landRow(rows, p);
+            table.Post();
+            return;
         }
-    }
-    if (gauges.Stopped()) {
+        if (kind == Kind::Plan) {
+            for (const Exchange::PlanContour& c : p.Plans) {
+                if (c.Points.size() <= 3)
+                    continue;
+                record(ContourRings(c.Points), p);
+                rows.text("IKN", p.IKN);
+                rows.text("LAND", c.Name);
+                rows.text("MARK", c.Text);
+                rows.number("FLOORS", c.Floors);
+                rows.number("COST", c.RatableValue);
+                rows.date("DATE", p.DateTax);
+                rows.number("AREA", c.Area);
+                rows.number("PERIMETR", c.Perimetr);
+                table.Post();
+            }
+            return;
+        }
+        for (const Exchange::SoilGroup& g : p.Soils) {
+            if (g.Points.size() <= 3)
+                continue;
+            record(ContourRings(g.Points), p);
+            rows.text("IKN", p.IKN);
+            rows.text("LAND", g.LandName.value_or(QString()));
+            rows.number("AGRO", g.Agro);
+            rows.number("KOF", g.Kof);
+            rows.number("COST", g.Cost);
+            rows.date("DATE", p.DateTax);
+            rows.number("AVRAGRO", g.FarmAgro);
+            rows.number("AVRCOST", g.FarmCost);
+            rows.number("AREA", g.Area);
+            rows.number("PERIMETR", g.Perimetr);
+            table.Post();
+        }
+    });
+    if (!whole) {
         result.Stopped = true;
         return result;
     }
