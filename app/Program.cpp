@@ -13,6 +13,7 @@
 #include "drawing/FDrawVlm.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FSelExport.h"
+#include "exchange/ShapeImportUi.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
@@ -142,6 +143,7 @@ int RunProgram(bool runLoop) {
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
     ExchangeCommands::Install(QStringLiteral("ArcGISShp2"), [] { TSelExport::ArcGISShp2Click(); });
     ExchangeCommands::Install(QStringLiteral("DBFc1"), [] { TExportToDbf::DBFc1Click(); });
+    ExchangeCommands::Install(QStringLiteral("ArcGISShp1"), [] { ShapeImportUi::ArcGISShp1Click(); });
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
     DrawingLinks::Plotvue = [] {
