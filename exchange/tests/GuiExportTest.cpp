@@ -4,6 +4,7 @@
 #include "data/tests/ModulesFixture.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FSelExport.h"
+#include "exchange/ShapeImportUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/FStart.h"
@@ -103,4 +104,22 @@ TEST(GuiExportToDbf, TypedNameGetsItsSuffixAndTheFilterStays) {
     EXPECT_TRUE(DM1->QbObject->filtered());
     EXPECT_TRUE(r.modal.unexpected().isEmpty());
     delete ExportToDbf;
+}
+
+TEST(GuiShapeImport, ChosenFileBecomesParcels) {
+    Register r;
+    DM1->SeeAllParcels = true;
+    const int before = r.m.value(u("Select Count(*) From Object")).toInt();
+    int help = -1;
+    r.modal.expect(u("OpenDialog1"), [&](QDialog* d) {
+        help = TStart::OpenDialog1().HelpContext;
+        static_cast<QFileDialog*>(d)->selectFile(QStringLiteral(VLM_TEST_DATA "/import/polygons.shp"));
+        return int(QDialog::Accepted);
+    });
+    r.prompt.expect(u("Создано участков: 2. Пропущено записей без фигуры: 1"));
+    ShapeImportUi::ArcGISShp1Click();
+    EXPECT_EQ(help, 19);
+    EXPECT_EQ(r.m.value(u("Select Count(*) From Object")).toInt(), before + 2);
+    EXPECT_EQ(DM1->QbObject->fieldByName(u("Address")).AsString(), u("пров. Тихий"));
+    EXPECT_TRUE(r.modal.unexpected().isEmpty());
 }
