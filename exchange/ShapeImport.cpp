@@ -39,11 +39,13 @@ QString sibling(const QString& shp, const char* suffix) {
 }
 
 // The text of a column of the row when the table has it and it is not blank.
-std::optional<QString> cell(const DbaseTable& t, const QStringList& row, const char* name) {
-    const int i = t.FieldIndex(QLatin1String(name));
-    if (i < 0 || i >= row.size() || row[i].trimmed().isEmpty())
+std::optional<QString> cell(const DbaseEditor& t, quint32 row, int field) {
+    if (field < 0)
         return std::nullopt;
-    return row[i];
+    const QString v = t.Value(row, field);
+    if (v.trimmed().isEmpty())
+        return std::nullopt;
+    return v;
 }
 } // namespace
 
@@ -79,14 +81,22 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
                            .arg(names.Shp)
                            .arg(reader.ShapeType()));
     const QVector<MapTypes::TMapObject> index = ShapeFile::ParseIndex(shx, names.Shx);
-    const DbaseTable table = DbaseTable::Parse(dbf, names.Dbf, DbaseCodePageOfCpg(cpg));
-    if (table.Records.size() < index.size())
+    // Only the columns read are decoded, row by row.
+    const DbaseEditor table(dbf, names.Dbf, DbaseCodePageOfCpg(cpg));
+    if (table.RecordCount() < quint32(index.size()))
         throw VlmError(QStringLiteral("В файле %1 %2 записей, а в файле %3 %4")
                            .arg(names.Dbf)
-                           .arg(table.Records.size())
+                           .arg(table.RecordCount())
                            .arg(names.Shx)
                            .arg(index.size()));
+    const int nameField = table.FieldIndex(QStringLiteral("Name"));
+    const int addressFields[] = {table.FieldIndex(QStringLiteral("Adres")),
+                                 table.FieldIndex(QStringLiteral("Adress")),
+                                 table.FieldIndex(QStringLiteral("Address"))};
+    const int iknFields[] = {table.FieldIndex(QStringLiteral("KADASTR")),
+                             table.FieldIndex(QStringLiteral("IKN"))};
     Contents out;
+    out.Records.reserve(index.size());
     QVector<int32_t> starts;
     QVector<MapTypes::TMapPoint> points;
     for (qsizetype i = 0; i < index.size(); ++i) {
@@ -125,18 +135,18 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
             }
             r.Parts.append(part);
         }
-        const QStringList& row = table.Records[i];
+        const quint32 row = quint32(number);
         const QString name =
-            cell(table, row, "Name")
+            cell(table, row, nameField)
                 .value_or(QStringLiteral("Ділянка № %1").arg(number, 3, 10, QLatin1Char('0')));
         r.Address = name;
-        for (const char* column : {"Adres", "Adress", "Address"})
-            if (const auto v = cell(table, row, column))
+        for (int field : addressFields)
+            if (const auto v = cell(table, row, field))
                 r.Address = *v;
-        for (const char* column : {"KADASTR", "IKN"})
-            if (const auto v = cell(table, row, column))
+        for (int field : iknFields)
+            if (const auto v = cell(table, row, field))
                 r.IKN = *v;
-        out.Records.append(r);
+        out.Records.append(std::move(r));
     }
     return out;
 }
