@@ -11,6 +11,9 @@
 #include "documents/DocumentWindowsUi.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
+#include "exchange/FExpToDbf.h"
+#include "exchange/FSelExport.h"
+#include "exchange/ShapeImportUi.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
@@ -23,6 +26,7 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
 #include "register/CommandMap.h"
+#include "register/ExchangeCommands.h"
 #include "register/main/FMain.h"
 #include "register/records/CardBaseUi.h"
 #include "register/records/RecordCommands.h"
@@ -74,6 +78,8 @@ void FreeProgram() {
     DrawingLinks::ParcelCard = nullptr;
     FreeDrawVlm();
     delete ExportToIn4;
+    delete SelExport;
+    delete ExportToDbf;
     delete ImportIn4;
     delete Greed;
     delete FormSetup;
@@ -97,6 +103,7 @@ void FreeProgram() {
     ShellLinks::services().ApplyNumberFormats = nullptr;
     ShellLinks::services().ExportToIn4 = nullptr;
     ShellLinks::services().ImportFromIn4 = nullptr;
+    ExchangeCommands::Clear();
     MergeBaseLinks::uninstall();
     SetModuleHost(nullptr);
     Settings::Reset();
@@ -149,6 +156,9 @@ int RunProgram(bool runLoop) {
             DM1->ApplyNumberFormats();
     };
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
+    ExchangeCommands::Install(QStringLiteral("ArcGISShp2"), [] { TSelExport::ArcGISShp2Click(); });
+    ExchangeCommands::Install(QStringLiteral("DBFc1"), [] { TExportToDbf::DBFc1Click(); });
+    ExchangeCommands::Install(QStringLiteral("ArcGISShp1"), [] { ShapeImportUi::ArcGISShp1Click(); });
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
     // The project list: the register opens it as "New", the drawing editor

@@ -10,6 +10,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -378,5 +379,104 @@ int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByte
     writeAt(shp, 0, h);
     writeAt(shx, 0, hx);
     return offset;
+}
+} // namespace ShapeWriter
+
+namespace ShapeWriter {
+void Box::Widen(double x, double y) {
+    if (!Set) {
+        MinX = MaxX = x;
+        MinY = MaxY = y;
+        Set = true;
+        return;
+    }
+    MinX = std::min(MinX, x);
+    MinY = std::min(MinY, y);
+    MaxX = std::max(MaxX, x);
+    MaxY = std::max(MaxY, y);
+}
+
+void Box::Widen(const Box& o) {
+    if (!o.Set)
+        return;
+    Widen(o.MinX, o.MinY);
+    Widen(o.MaxX, o.MaxY);
+}
+
+Writer::Writer(QIODevice& shp, QIODevice& shx, int32_t shapeType, const QString& name)
+    : m_shp(shp), m_shx(shx), m_type(shapeType), m_name(name) {
+    put(m_shp, Header(m_shpWords));
+    put(m_shx, Header(ShapeFile::HeaderSize / 2));
+}
+
+QByteArray Writer::Header(qint64 lengthWords) const {
+    QByteArray h(ShapeFile::HeaderSize, '\0');
+    ShapeFile::PutBE32(h, 0, ShapeFile::PlainFileCode);
+    ShapeFile::PutBE32(h, 24, int32_t(lengthWords));
+    ShapeFile::PutLE32(h, 28, 1000);
+    ShapeFile::PutLE32(h, 32, m_type);
+    if (m_box.Set) {
+        ShapeFile::PutDouble(h, 36, m_box.MinX);
+        ShapeFile::PutDouble(h, 44, m_box.MinY);
+        ShapeFile::PutDouble(h, 52, m_box.MaxX);
+        ShapeFile::PutDouble(h, 60, m_box.MaxY);
+    }
+    return h;
+}
+
+void Writer::put(QIODevice& device, const QByteArray& bytes) {
+    if (device.write(bytes) != bytes.size())
+        throw VlmError(QStringLiteral("Не удалось записать файл %1: %2").arg(m_name, device.errorString()));
+}
+
+void Writer::Append(const QVector<int32_t>& starts, const QVector<MapTypes::TMapPoint>& points) {
+    const bool null = points.isEmpty();
+    const qint64 bytes =
+        null ? 4 : ShapeFile::PolyHeadSize + 4 * qint64(starts.size()) + 16 * qint64(points.size());
+    if ((m_shpWords + 4 + bytes / 2) > INT32_MAX)
+        throw VlmError(QStringLiteral("Файл %1 превышает предельный размер").arg(m_name));
+    QByteArray rec(ShapeFile::RecordHeaderSize + bytes, '\0');
+    ShapeFile::PutBE32(rec, 0, m_records + 1);
+    ShapeFile::PutBE32(rec, 4, int32_t(bytes / 2));
+    if (!null) {
+        Box box;
+        for (const MapTypes::TMapPoint& p : points)
+            box.Widen(p.X, p.Y);
+        ShapeFile::PutLE32(rec, 8, m_type);
+        ShapeFile::PutDouble(rec, 12, box.MinX);
+        ShapeFile::PutDouble(rec, 20, box.MinY);
+        ShapeFile::PutDouble(rec, 28, box.MaxX);
+        ShapeFile::PutDouble(rec, 36, box.MaxY);
+        ShapeFile::PutLE32(rec, 44, int32_t(starts.size()));
+        ShapeFile::PutLE32(rec, 48, int32_t(points.size()));
+        qsizetype at = 52;
+        for (int32_t s : starts) {
+            ShapeFile::PutLE32(rec, at, s);
+            at += 4;
+        }
+        for (const MapTypes::TMapPoint& p : points) {
+            ShapeFile::PutDouble(rec, at, p.X);
+            ShapeFile::PutDouble(rec, at + 8, p.Y);
+            at += 16;
+        }
+        m_box.Widen(box);
+    }
+    QByteArray entry(8, '\0');
+    ShapeFile::PutBE32(entry, 0, int32_t(m_shpWords));
+    ShapeFile::PutBE32(entry, 4, int32_t(bytes / 2));
+    put(m_shp, rec);
+    put(m_shx, entry);
+    m_shpWords += rec.size() / 2;
+    ++m_records;
+}
+
+void Writer::Finish() {
+    for (QIODevice* d : {&m_shp, &m_shx})
+        if (!d->seek(0))
+            throw VlmError(QStringLiteral("Не удалось записать файл %1: %2").arg(m_name, d->errorString()));
+    put(m_shp, Header(m_shpWords));
+    put(m_shx, Header(ShapeFile::HeaderSize / 2 + 4 * qint64(m_records)));
+    m_shp.seek(m_shp.size());
+    m_shx.seek(m_shx.size());
 }
 } // namespace ShapeWriter

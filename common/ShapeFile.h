@@ -155,4 +155,43 @@ namespace ShapeWriter {
 // file when a file cannot be read, is no shapefile, or cannot be written.
 int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,
                      const MapTypes::TMapBox& box);
+
+// A box that knows whether it holds anything, so that a coordinate of 0 is
+// a value like any other.
+struct Box {
+    bool Set = false;
+    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+    void Widen(double x, double y);
+    void Widen(const Box& other);
+};
+
+// A new geometry file and its index written front to back on two devices:
+// both 100-byte headers first, then each record and its index entry, and
+// at the end both headers again with the file lengths and the box of every
+// record. Polyline and polygon layers; a record without points is a null
+// shape (type 0). A device that refuses bytes throws VlmError naming it.
+class Writer {
+public:
+    Writer(QIODevice& shp, QIODevice& shx, int32_t shapeType, const QString& name);
+    // A record of parts (0-based starts, ascending, the first 0) over the
+    // points (x, y); empty points make a null record.
+    void Append(const QVector<int32_t>& starts, const QVector<MapTypes::TMapPoint>& points);
+    // Rewrites both headers; the devices must allow seeking back.
+    void Finish();
+    int32_t Records() const { return m_records; }
+    const Box& FileBox() const { return m_box; }
+    // The 100-byte header of a file of `lengthWords` words.
+    QByteArray Header(qint64 lengthWords) const;
+
+private:
+    void put(QIODevice& device, const QByteArray& bytes);
+
+    QIODevice& m_shp;
+    QIODevice& m_shx;
+    int32_t m_type;
+    QString m_name;
+    int32_t m_records = 0;
+    qint64 m_shpWords = ShapeFile::HeaderSize / 2;
+    Box m_box;
+};
 } // namespace ShapeWriter

@@ -81,9 +81,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/tbBuilding", "real-estate register, issue 66"},
         {"nPlanToRound", "point to circle, issue 68"},
         // Import and export of outside formats, until their issues land.
-        {"ArcGISShp1", "shapefile import, issue 51"},
-        {"ArcGISShp2", "shapefile export, issue 51"},
-        {"DBFc1", "dBASE list of holders, issue 51"},
         {"mImportPoint", "point-file import window, issue 57"},
         {"ToolButton4", "point-file import window, issue 57"},
         {"nImportPoint", "point-file import window, issue 57"},

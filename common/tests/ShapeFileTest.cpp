@@ -3,6 +3,7 @@
 #include "common/ShapeFile.h"
 #include "platform/VlmError.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -266,4 +267,84 @@ TEST(ShapeFile, PictureRecordHead) {
     putLe(b.bytes, 100 + 8 + 277, 3);
     ShapeReader damaged(b.bytes, "photo.shp");
     EXPECT_TRUE(errorOf([&] { damaged.ReadHead(1, b.offsets[0], b.lengths[0]); }).contains("photo.shp"));
+}
+
+namespace {
+int32_t be(const QByteArray& b, int at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.constData() + at, 4);
+    return int32_t(qFromBigEndian(v));
+}
+int32_t le(const QByteArray& b, int at) {
+    uint32_t v = 0;
+    std::memcpy(&v, b.constData() + at, 4);
+    return int32_t(qFromLittleEndian(v));
+}
+} // namespace
+
+// The writer's files read back by the reader: lengths, offsets, parts,
+// null records and a box that holds a coordinate of 0.
+TEST(ShapeFile, WriterRecordsIndexAndBox) {
+    using P = MapTypes::TMapPoint;
+    struct Case {
+        const char* what;
+        QVector<QVector<int32_t>> starts;
+        QVector<QVector<P>> points;
+        qint64 shpBytes;
+        MapTypes::TMapBox box;
+    };
+    const Case cases[] = {
+        {"no records", {}, {}, 100, {0, 0, 0, 0}},
+        {"two rings",
+         {{0, 4}},
+         {{{1, 1}, {1, 2}, {2, 2}, {1, 1}, {5, 5}, {5, 6}, {6, 6}, {5, 5}}},
+         100 + 8 + 44 + 8 + 128,
+         {1, 1, 6, 6}},
+        {"null then a ring at zero",
+         {{}, {0}},
+         {{}, {{0, 0}, {0, -3}, {-2, 0}, {0, 0}}},
+         100 + 12 + 8 + 48 + 64,
+         {-2, -3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray shpBytes, shxBytes;
+        QBuffer shp(&shpBytes), shx(&shxBytes);
+        shp.open(QIODevice::ReadWrite);
+        shx.open(QIODevice::ReadWrite);
+        ShapeWriter::Writer w(shp, shx, 5, QStringLiteral("out.shp"));
+        for (qsizetype i = 0; i < c.starts.size(); ++i)
+            w.Append(c.starts[i], c.points[i]);
+        w.Finish();
+        ASSERT_EQ(shpBytes.size(), c.shpBytes);
+        EXPECT_EQ(be(shpBytes, 24), c.shpBytes / 2);
+        EXPECT_EQ(be(shxBytes, 24), 50 + 4 * c.starts.size());
+        EXPECT_EQ(shxBytes.left(24), shpBytes.left(24));
+        EXPECT_EQ(shxBytes.mid(28, 72), shpBytes.mid(28, 72));
+        EXPECT_EQ(le(shpBytes, 28), 1000);
+        EXPECT_EQ(le(shpBytes, 32), 5);
+        EXPECT_EQ(ShapeFile::GetDouble(shpBytes, 36), c.box.MinX);
+        EXPECT_EQ(ShapeFile::GetDouble(shpBytes, 44), c.box.MinY);
+        EXPECT_EQ(ShapeFile::GetDouble(shpBytes, 52), c.box.MaxX);
+        EXPECT_EQ(ShapeFile::GetDouble(shpBytes, 60), c.box.MaxY);
+        const QVector<MapTypes::TMapObject> index =
+            ShapeFile::ParseIndex(shxBytes, QStringLiteral("out.shx"));
+        ASSERT_EQ(index.size(), c.starts.size());
+        ShapeReader r(shpBytes, QStringLiteral("out.shp"));
+        for (qsizetype i = 0; i < index.size(); ++i) {
+            EXPECT_EQ(be(shpBytes, index[i].ShxOffset * 2), i + 1);
+            if (c.points[i].isEmpty()) {
+                EXPECT_EQ(index[i].ContentLength, 4);
+                EXPECT_EQ(le(shpBytes, index[i].ShxOffset * 2 + 8), 0);
+                continue;
+            }
+            const ShapeReader::Head h = r.ReadHead(int(i + 1), index[i].ShxOffset, index[i].ContentLength);
+            EXPECT_EQ(h.NumParts, c.starts[i].size());
+            QVector<int32_t> starts;
+            QVector<P> points;
+            r.ReadParts(starts, points);
+            EXPECT_EQ(starts, c.starts[i]);
+            EXPECT_EQ(points, c.points[i]);
+        }
+    }
 }

@@ -527,3 +527,148 @@ quint32 DbaseEditor::AppendRecord() {
 void DbaseEditor::Save(const QString& path) const {
     writeWhole(path.isEmpty() ? m_name : path, m_bytes);
 }
+
+QByteArray DbaseEmptyTable(const QList<DbaseField>& fields, const QDate& updated, quint8 driver) {
+    const int headerLength = kHeaderSize + kDescriptorSize * int(fields.size()) + 1;
+    QByteArray out(headerLength + 1, '\0');
+    out[0] = kLevel;
+    out[1] = char(updated.year() - 1900);
+    out[2] = char(updated.month());
+    out[3] = char(updated.day());
+    int recordLength = 1;
+    int at = kHeaderSize;
+    for (const DbaseField& f : fields) {
+        const QByteArray name = f.Name.toLatin1().left(kMaxNameBytes);
+        out.replace(at, name.size(), name);
+        out[at + 11] = f.Type;
+        out[at + 16] = char(f.Width);
+        out[at + 17] = char(f.Decimals);
+        recordLength += f.Width;
+        at += kDescriptorSize;
+    }
+    put16(out, 8, quint16(headerLength));
+    put16(out, 10, quint16(recordLength));
+    out[29] = char(driver);
+    out[at] = '\r';
+    out[at + 1] = '\x1A';
+    return out;
+}
+
+QByteArray DbaseCpgText(DbaseCodePage page) {
+    switch (page) {
+    case DbaseCodePage::Cp866:
+        return QByteArrayLiteral("866");
+    case DbaseCodePage::Utf8:
+        return QByteArrayLiteral("UTF-8");
+    case DbaseCodePage::Cp1251:
+        break;
+    }
+    return QByteArrayLiteral("1251");
+}
+
+DbaseWriter::DbaseWriter(QIODevice& out, const QByteArray& templateBytes, DbaseCodePage page,
+                         const QString& name)
+    : m_out(out), m_name(name), m_page(page) {
+    const Header h = parseHeader(templateBytes, templateBytes.size(), name, page);
+    m_header = templateBytes.left(h.headerLength);
+    put32(m_header, 4, 0);
+    m_fields = h.fields;
+    m_offsets = h.offsets;
+    m_record = QByteArray(h.recordLength, ' ');
+    put(m_header);
+}
+
+int DbaseWriter::FieldIndex(const QString& name) const {
+    return fieldIndexOf(m_fields, name);
+}
+
+void DbaseWriter::refuse(int field, const QString& why) const {
+    throw VlmError(QStringLiteral("Файл %1, поле %2: %3").arg(m_name, m_fields[field].Name, why));
+}
+
+void DbaseWriter::put(const QByteArray& bytes) {
+    if (m_out.write(bytes) != bytes.size())
+        throw VlmError(QStringLiteral("Не удалось записать файл %1: %2").arg(m_name, m_out.errorString()));
+}
+
+void DbaseWriter::Append() {
+    m_record.fill(' ');
+}
+
+void DbaseWriter::SetBytes(int field, const QByteArray& bytes) {
+    if (field < 0 || field >= m_fields.size())
+        return;
+    const int width = m_fields[field].Width;
+    m_record.replace(m_offsets[field], width, bytes.left(width).leftJustified(width, ' '));
+}
+
+void DbaseWriter::SetText(int field, const QString& text) {
+    if (field < 0 || field >= m_fields.size())
+        return;
+    if (m_fields[field].Type != 'C')
+        refuse(field, QStringLiteral("текст в поле типа %1").arg(QLatin1Char(m_fields[field].Type)));
+    QByteArray raw;
+    switch (m_page) {
+    case DbaseCodePage::Cp866:
+        raw = CodePage::toCp866(text);
+        break;
+    case DbaseCodePage::Cp1251:
+        raw = CodePage::toCp1251(text);
+        break;
+    case DbaseCodePage::Utf8: {
+        // Cut at a character's boundary.
+        raw = text.toUtf8();
+        qsizetype cut = m_fields[field].Width;
+        if (raw.size() > cut) {
+            while (cut > 0 && (quint8(raw[cut]) & 0xC0) == 0x80)
+                --cut;
+            raw.truncate(cut);
+        }
+        break;
+    }
+    }
+    SetBytes(field, raw);
+}
+
+bool DbaseWriter::SetNumber(int field, double value) {
+    if (field < 0 || field >= m_fields.size())
+        return true;
+    const DbaseField& f = m_fields[field];
+    if (f.Type != 'N' && f.Type != 'F')
+        refuse(field, QStringLiteral("число в поле типа %1").arg(QLatin1Char(f.Type)));
+    if (!std::isfinite(value))
+        refuse(field, QStringLiteral("значение не является конечным числом"));
+    QByteArray raw = QByteArray::number(value, 'f', f.Decimals);
+    if (raw.startsWith('-') && raw.count('0') + raw.count('.') == raw.size() - 1)
+        raw.remove(0, 1); // no "-0.00"
+    if (raw.size() > f.Width) {
+        SetBytes(field, QByteArray(f.Width, '*'));
+        return false;
+    }
+    SetBytes(field, raw.rightJustified(f.Width, ' '));
+    return true;
+}
+
+void DbaseWriter::SetDate(int field, const QDate& date) {
+    if (field < 0 || field >= m_fields.size())
+        return;
+    if (m_fields[field].Type != 'D')
+        refuse(field, QStringLiteral("дата в поле типа %1").arg(QLatin1Char(m_fields[field].Type)));
+    SetBytes(field, date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray());
+}
+
+void DbaseWriter::Post() {
+    put(m_record);
+    ++m_records;
+    m_record.fill(' ');
+}
+
+void DbaseWriter::Finish() {
+    put(QByteArray(1, '\x1A'));
+    put32(m_header, 4, m_records);
+    const qint64 end = m_out.pos();
+    if (!m_out.seek(0))
+        throw VlmError(QStringLiteral("Не удалось записать файл %1: %2").arg(m_name, m_out.errorString()));
+    put(m_header.left(8));
+    m_out.seek(end);
+}

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 #include <optional>
 
 // A dBASE III+ table, such as the one-record merge base that document
@@ -150,4 +152,60 @@ private:
     int m_headerLength = 0;
     int m_recordLength = 0;
     DbaseCodePage m_codePage = DbaseCodePage::Cp1251;
+};
+
+// An empty table of these fields (types, widths and decimals as given):
+// the level byte 0x03, the update date, no records, the language driver
+// byte, the descriptors, then 0x0D and the end-of-file byte 0x1A.
+QByteArray DbaseEmptyTable(const QList<DbaseField>& fields, const QDate& updated, quint8 driver);
+
+// The text of the ".cpg" that declares a code page: "866", "1251", "UTF-8".
+QByteArray DbaseCpgText(DbaseCodePage page);
+
+// A new table written front to back on a device, record by record, with
+// typed values: its header comes from a template (the template's level,
+// update date, language driver and fields kept; the record count set when
+// Finish writes it again). Texts go in the code page chosen; a text wider
+// than its field is cut there.
+class DbaseWriter {
+public:
+    // Throws VlmError naming `name` when the template is no dBASE III
+    // header. Writes the header at once.
+    DbaseWriter(QIODevice& out, const QByteArray& templateBytes, DbaseCodePage page, const QString& name);
+
+    const QList<DbaseField>& Fields() const { return m_fields; }
+    // By name without regard to case; -1 when the table has no such field.
+    int FieldIndex(const QString& name) const;
+    DbaseCodePage CodePage() const { return m_page; }
+    quint32 Records() const { return m_records; }
+
+    // A blank record to fill; Post writes it.
+    void Append();
+    // C: the text in the table's code page; another type: refused naming
+    // the field. A field of -1 is ignored.
+    void SetText(int field, const QString& text);
+    // The bytes as they stand (a text already in another code page).
+    void SetBytes(int field, const QByteArray& bytes);
+    // N and F: right-aligned with the field's decimals. A value too wide
+    // for the field is written as asterisks, as dBASE does, and false is
+    // returned; a value that is not finite is refused naming the field.
+    bool SetNumber(int field, double value);
+    // D: yyyyMMdd; an invalid date leaves the value blank.
+    void SetDate(int field, const QDate& date);
+    void Post();
+    // Writes the end-of-file byte and the record count into the header.
+    void Finish();
+
+private:
+    [[noreturn]] void refuse(int field, const QString& why) const;
+    void put(const QByteArray& bytes);
+
+    QIODevice& m_out;
+    QString m_name;
+    QByteArray m_header;
+    QList<DbaseField> m_fields;
+    QList<int> m_offsets;
+    DbaseCodePage m_page;
+    QByteArray m_record;
+    quint32 m_records = 0;
 };

@@ -111,6 +111,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
     MainCommands::ConnectFind(*this);
     MainCommands::ConnectConditions(*this);
     MainCommands::ConnectGeometry(*this);
+    MainCommands::ConnectExchange(*this);
     MainCommands::ConnectPrinting(*this);
     MainCommands::ConnectValuation(*this);
     applyState();

@@ -16,6 +16,8 @@ void ConnectFind(TMain& main);
 void ConnectConditions(TMain& main);
 // Cut-outs, cadastral numbers, point grids, contour commands, batches.
 void ConnectGeometry(TMain& main);
+// The import and export items whose commands the exchange module installs.
+void ConnectExchange(TMain& main);
 // Completeness check, printing, the command map and the administration entry.
 void ConnectPrinting(TMain& main);
 // Valuation of agricultural land.

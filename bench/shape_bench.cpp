@@ -1,0 +1,229 @@
+// Shapefiles and the dBASE list of holders on SQLite, each measured beside
+// GDAL's ogr2ogr in the same run: reading 500,000 eight-vertex parcels with
+// Windows-1251 attributes into import records (limit: GDAL's time into its
+// Memory driver), the "Land" export of 100,000 marked parcels read from the
+// register in chunks of keys (limit: twice ogr2ogr writing the same
+// geometries and 21 columns from CSV), and the holders' list at 10,000 and
+// 100,000 parcels (limit: 1.5 times the cost per parcel). A divisor of the
+// counts as the first argument (10: a tenth) makes a quick run.
+#include "common/GreedGauges.h"
+#include "common/ShapeFile.h"
+#include "data/SchemaUpgrade.h"
+#include "exchange/DbfHolders.h"
+#include "exchange/ShapeExport.h"
+#include "exchange/ShapeImport.h"
+#include "platform/VlmError.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/DbaseTable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+constexpr double X0 = 5400000, Y0 = 300000;
+
+void exec(QSqlQuery& q) {
+    if (!q.exec())
+        throw VlmError(q.lastError().text() + QStringLiteral("\n") + q.lastQuery());
+}
+
+// Eight vertices (the ninth closes) of parcel i on a grid of 50 m cells.
+QVector<MapTypes::TMapPoint> octagon(int i) {
+    const double x = Y0 + 50 * (i % 1000), y = X0 + 50 * (i / 1000);
+    const double d[8][2] = {{10, 0}, {30, 0}, {40, 10}, {40, 30}, {30, 40}, {10, 40}, {0, 30}, {0, 10}};
+    QVector<MapTypes::TMapPoint> p;
+    for (int k = 7; k >= 0; --k) // clockwise
+        p.append({x + d[k][0], y + d[k][1], 0});
+    p.append(p.first());
+    return p;
+}
+
+double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
+
+double ogr2ogr(const QStringList& args) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("ogr2ogr"), args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        throw VlmError(QStringLiteral("ogr2ogr: ") + QString::fromUtf8(p.readAllStandardError()));
+    return seconds(t);
+}
+
+// The shapefile of n parcels with a name and an address in Windows-1251.
+void writeInput(const QString& base, int n) {
+    QFile shp(base + QStringLiteral(".shp")), shx(base + QStringLiteral(".shx")),
+        dbf(base + QStringLiteral(".dbf"));
+    for (QFile* f : {&shp, &shx, &dbf})
+        if (!f->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw VlmError(f->fileName());
+    ShapeWriter::Writer w(shp, shx, 5, shp.fileName());
+    DbaseWriter t(dbf,
+                  DbaseEmptyTable({{QStringLiteral("NAME"), 40, 'C', 0},
+                                   {QStringLiteral("ADDRESS"), 80, 'C', 0},
+                                   {QStringLiteral("IKN"), 25, 'C', 0}},
+                                  QDate(2024, 1, 1), 0xC9),
+                  DbaseCodePage::Cp1251, dbf.fileName());
+    for (int i = 0; i < n; ++i) {
+        w.Append({0}, octagon(i));
+        t.Append();
+        t.SetText(0, QStringLiteral("Ділянка %1").arg(i));
+        t.SetText(1, QStringLiteral("с. Прибужжя, вул. Садова, %1").arg(i));
+        t.SetText(2, QStringLiteral("4810136900:01:001:%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+        t.Post();
+    }
+    w.Finish();
+    t.Finish();
+    QFile cpg(base + QStringLiteral(".cpg"));
+    cpg.open(QIODevice::WriteOnly);
+    cpg.write("1251");
+}
+
+// n marked parcels of one octagon and one holder each.
+QList<int> fillRegister(DbConnection& c, int n) {
+    QSqlDatabase db = c.database();
+    const SqlDialect& d = c.dialect();
+    db.transaction();
+    QSqlQuery parcel(db), contour(db), point(db), holder(db);
+    parcel.prepare(
+        d.insertSql(QStringLiteral("Object"), {"IKN", "Address", "ID_Type", "Area", "Ok"}, "ID_Object"));
+    contour.prepare(d.insertSql(QStringLiteral("Polygon"), {"ID_Object", "ID_Layer"}, "ID_Polygon"));
+    point.prepare(
+        d.insertSql(QStringLiteral("Point"), {"ID_Polygon", "SortNumber", "Number", "X", "Y"}, "ID_Point"));
+    holder.prepare(d.insertSql(QStringLiteral("UserRec"),
+                               {"ID_Object", "ID_Type", "NameUser", "Part", "DateFirst"}, "ID_User"));
+    QList<int> keys;
+    for (int i = 0; i < n; ++i) {
+        parcel.bindValue(0, QStringLiteral("4810136900:01:001:%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+        parcel.bindValue(1, QStringLiteral("Ділянка № %1").arg(i));
+        parcel.bindValue(2, 0);
+        parcel.bindValue(3, 1200.0);
+        parcel.bindValue(4, QStringLiteral("ю"));
+        exec(parcel);
+        parcel.next();
+        const int id = parcel.value(0).toInt();
+        keys << id;
+        contour.bindValue(0, id);
+        contour.bindValue(1, 1);
+        exec(contour);
+        contour.next();
+        const int polygon = contour.value(0).toInt();
+        const QVector<MapTypes::TMapPoint> p = octagon(i);
+        for (int k = 0; k < p.size(); ++k) {
+            point.bindValue(0, polygon);
+            point.bindValue(1, k + 1);
+            point.bindValue(2, k < 8 ? k + 1 : 1);
+            point.bindValue(3, p[k].Y);
+            point.bindValue(4, p[k].X);
+            exec(point);
+        }
+        holder.bindValue(0, id);
+        holder.bindValue(1, 0);
+        holder.bindValue(2, QStringLiteral("Іваненко Іван %1").arg(i));
+        holder.bindValue(3, QStringLiteral("1/1"));
+        holder.bindValue(4, d.dateValue(QDate(2004, 1, 1)));
+        exec(holder);
+    }
+    db.commit();
+    return keys;
+}
+
+// The CSV of the same parcels and 21 columns, for ogr2ogr.
+void writeCsv(const QString& path, int n) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QTextStream out(&f);
+    out << "WKT";
+    for (int c = 1; c <= 21; ++c)
+        out << ",C" << c;
+    out << "\n";
+    for (int i = 0; i < n; ++i) {
+        out << "\"POLYGON((";
+        const QVector<MapTypes::TMapPoint> p = octagon(i);
+        for (int k = 0; k < p.size(); ++k)
+            out << (k ? "," : "") << QString::number(p[k].X, 'f', 3) << ' '
+                << QString::number(p[k].Y, 'f', 3);
+        out << "))\"";
+        for (int c = 1; c <= 21; ++c)
+            out << ",Ділянка " << i;
+        out << "\n";
+    }
+}
+
+int run(int scale) {
+    QTemporaryDir dir;
+    AppPaths::setWorkFolder(dir.path());
+    bool ok = true;
+
+    // Reading.
+    const int readCount = 500000 / scale;
+    const QString input = dir.filePath(QStringLiteral("input"));
+    writeInput(input, readCount);
+    QElapsedTimer t;
+    t.start();
+    const ShapeImport::Contents contents =
+        ShapeImport::Read(ShapeImport::FilesOf(input + QStringLiteral(".shp")));
+    const double ours = seconds(t);
+    const double gdal = ogr2ogr({QStringLiteral("-f"), QStringLiteral("Memory"), QStringLiteral("mem"),
+                                 input + QStringLiteral(".shp")});
+    std::printf("read %d parcels: ours %.2f s, ogr2ogr -f Memory %.2f s, ratio %.2f (limit 1)\n",
+                int(contents.Records.size()), ours, gdal, ours / gdal);
+    ok = ok && ours <= gdal;
+
+    // The export.
+    DbConnection c;
+    c.open(ConnectionTarget::fromServer(QString(), dir.path()), QStringLiteral("sa"), QString());
+    SchemaUpgrade(c).CreateWholeSchema();
+    const int exportCount = 100000 / scale;
+    const QList<int> keys = fillRegister(c, exportCount);
+    GreedGauges gauges;
+    t.restart();
+    ShapeExport::Export(c, keys, ShapeExport::Kind::Land, dir.filePath(QStringLiteral("land.shp")), gauges);
+    const double exported = seconds(t);
+    writeCsv(dir.filePath(QStringLiteral("land.csv")), exportCount);
+    const double gdalExport = ogr2ogr(
+        {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), dir.filePath(QStringLiteral("gdal.shp")),
+         dir.filePath(QStringLiteral("land.csv")), QStringLiteral("-oo"),
+         QStringLiteral("GEOM_POSSIBLE_NAMES=WKT"), QStringLiteral("-oo"),
+         QStringLiteral("KEEP_GEOM_COLUMNS=NO"), QStringLiteral("-lco"), QStringLiteral("ENCODING=CP1251")});
+    std::printf("Land export of %d parcels: ours %.2f s, ogr2ogr from CSV %.2f s, ratio %.2f (limit 2)\n",
+                exportCount, exported, gdalExport, exported / gdalExport);
+    ok = ok && exported <= 2 * gdalExport;
+
+    // The holders' list, a tenth and the whole.
+    const QByteArray table = DbfHolders::StartTable(QString());
+    t.restart();
+    DbfHolders::Export(c, keys.mid(0, keys.size() / 10), dir.filePath(QStringLiteral("small.DBF")), table,
+                       gauges);
+    const double small = seconds(t) / (keys.size() / 10);
+    t.restart();
+    DbfHolders::Export(c, keys, dir.filePath(QStringLiteral("large.DBF")), table, gauges);
+    const double large = seconds(t) / keys.size();
+    std::printf("holders' list: %.1f us per parcel at %d, %.1f us at %d, ratio %.2f (limit 1.5)\n",
+                small * 1e6, int(keys.size() / 10), large * 1e6, int(keys.size()), large / small);
+    ok = ok && large <= 1.5 * small;
+    return ok ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
+    } catch (const VlmError& e) {
+        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
+        return 2;
+    }
+}

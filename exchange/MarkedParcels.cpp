@@ -1,0 +1,396 @@
+#include "exchange/MarkedParcels.h"
+
+#include "common/GreedGauges.h"
+#include "exchange/in4/In4Source.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlStatement.h"
+
+#include <QDateTime>
+#include <functional>
+#include <map>
+
+namespace Exchange {
+namespace {
+int key(const QVariant& v) {
+    return v.isNull() ? 0 : v.toInt();
+}
+std::optional<double> number(const QVariant& v) {
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+QDate dateOf(const QVariant& v) {
+    if (v.isNull())
+        return QDate();
+    return SqlDialect::dateFromDb(v).date();
+}
+
+struct Farm {
+    int ID_Firm = 0;
+    double AgroRil = 0, CostRil = 0, AgroPas = 0, CostPas = 0, AgroSad = 0, CostSad = 0, AgroSin = 0,
+           CostSin = 0;
+};
+} // namespace
+
+struct MarkedParcelSource::Private {
+    DbConnection& connection;
+    QSqlDatabase db;
+    const SqlDialect& dialect;
+    QList<int> keys;
+    SourceParts parts;
+    int next = 0;
+
+    In4::TerritoryIndex territory;
+    QHash<int, bool> ownerKinds; // ID_TypeOwner -> ID_TypeUser
+    QHash<int, QString> legalNames, landNames, firmNames;
+    QHash<int, Farm> farms;
+
+    std::map<std::pair<QString, int>, std::unique_ptr<SqlStatement>> lists; // by text and key count
+    std::unique_ptr<SqlStatement> person, firm, decision, act, techDoc, worker;
+
+    Private(DbConnection& c, QList<int> k, SourceParts p)
+        : connection(c), db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p) {}
+
+    void all(const char* sql, const std::function<void(const SqlStatement&)>& row) {
+        SqlStatement s(db, dialect, QString::fromLatin1(sql));
+        s.exec();
+        while (s.next())
+            row(s);
+    }
+    template <typename T> static void keep(QHash<int, T>& hash, const QVariant& k, const T& value) {
+        if (!k.isNull() && !hash.contains(k.toInt()))
+            hash.insert(k.toInt(), value);
+    }
+    std::unique_ptr<SqlStatement> prepare(const char* sql) {
+        return std::make_unique<SqlStatement>(db, dialect, QString::fromLatin1(sql));
+    }
+
+    void loadDirectories() {
+        all("Select {ID_TypeOwner}, {ID_TypeUser} From {TypeOwner} Order By {ID_TypeOwner}",
+            [&](const SqlStatement& s) { keep(ownerKinds, s.value(0), s.value(1).toBool()); });
+        all("Select {ID_TypeLegal}, {Name} From {TypeLegal} Order By {ID_TypeLegal}",
+            [&](const SqlStatement& s) { keep(legalNames, s.value(0), s.value(1).toString()); });
+        if (parts.Soils)
+            all("Select {ID_TypeLand}, {Name} From {TypeLand} Order By {ID_TypeLand}",
+                [&](const SqlStatement& s) { keep(landNames, s.value(0), s.value(1).toString()); });
+        if (parts.Territory || parts.Soils) {
+            all("Select {ID_Ksp}, {ID_Firm}, {AgroRil}, {CostRil}, {AgroPas}, {CostPas}, {AgroSad}, "
+                "{CostSad}, "
+                "{AgroSin}, {CostSin} From {Ksp} Order By {ID_Ksp}",
+                [&](const SqlStatement& s) {
+                    keep(farms, s.value(0),
+                         Farm{key(s.value(1)), s.number(2), s.number(3), s.number(4), s.number(5),
+                              s.number(6), s.number(7), s.number(8), s.number(9)});
+                });
+        }
+        if (parts.Territory)
+            territory.Load(db, dialect);
+        person =
+            prepare("Select {Address}, {Taxcode}, {Family2}, {Family} From {People} Where {ID_People} = ?");
+        firm =
+            prepare("Select {Address}, {ID_Code}, {Name_Towhom}, {Name_Who} From {Firm} Where {ID_Firm} = ?");
+        decision = prepare("Select {Name}, {Dec_Date}, {Dec_Num} From {Decision} Where {ID_Decision} = ?");
+        act = prepare("Select G.{Blank_Num}, G.{ID_TypeLegal} From {GosAkt} G Join {GosaktLnk} L "
+                      "On G.{ID_Gosakt} = L.{ID_Gosakt} Where L.{ID_Object} = ? And L.{ID_User} = ? "
+                      "Order By G.{ID_Gosakt} Desc");
+        techDoc = prepare("Select T.{ID_Firm}, T.{ID_People} From {TechDoc} T Join {TechDocLnk} L "
+                          "On T.{ID_TechDoc} = L.{ID_TechDoc} Where L.{ID_Object} = ? And L.{ID_User} = ? "
+                          "Order By T.{ID_TechDoc} Desc");
+        worker =
+            prepare("Select P.{Family} From {Working} W Join {People} P On P.{ID_People} = W.{ID_People} "
+                    "Where W.{ID_Firm} = ? And W.{ID_People} = ? Order By W.{ID_Working}");
+    }
+
+    // A statement whose "(%1)" takes the chunk's keys.
+    SqlStatement& listed(const QString& sql, const QList<int>& chunk) {
+        auto& s = lists[{sql, int(chunk.size())}];
+        if (!s) {
+            QStringList marks;
+            for (qsizetype i = 0; i < chunk.size(); ++i)
+                marks << QStringLiteral("?");
+            s = std::make_unique<SqlStatement>(db, dialect, sql.arg(marks.join(QStringLiteral(", "))));
+        }
+        for (int i = 0; i < chunk.size(); ++i)
+            s->bind(i, chunk[i]);
+        s->exec();
+        return *s;
+    }
+
+    static bool first(SqlStatement& s, const QVariantList& values) {
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i].isNull())
+                return false;
+            s.bind(i, values[i]);
+        }
+        s.exec();
+        return s.next();
+    }
+
+    void fillHolder(Holder& h, int idObject, const QVariant& typeOwner, const QVariant& idPeople,
+                    const QVariant& idFirm, const QVariant& idDecision) {
+        const auto kind =
+            typeOwner.isNull() ? ownerKinds.constEnd() : ownerKinds.constFind(typeOwner.toInt());
+        if (kind != ownerKinds.constEnd()) {
+            h.KindFound = true;
+            h.IsFirm = *kind;
+            SqlStatement& s = h.IsFirm ? *firm : *person;
+            if (first(s, {h.IsFirm ? idFirm : idPeople})) {
+                h.PartyFound = true;
+                h.Address = s.value(0).toString();
+                h.Code = s.value(1).toString();
+                h.SubName = s.value(2).toString();
+            }
+        }
+        if (first(*decision, {idDecision})) {
+            h.DecisionFound = true;
+            h.DecisionName = decision->value(0).toString();
+            h.DecDate = dateOf(decision->value(1));
+            h.DecNum = decision->value(2).toString();
+        }
+        if (first(*act, {idObject, h.ID_User})) {
+            h.ActFound = true;
+            h.BlankNum = act->value(0).toString();
+            const QVariant legal = act->value(1);
+            if (!legal.isNull() && legalNames.contains(legal.toInt()))
+                h.LegalName = legalNames.value(legal.toInt());
+        }
+        h.Executor = QStringLiteral("NoName");
+        if (first(*techDoc, {idObject, h.ID_User})) {
+            const QVariant docFirm = techDoc->value(0), docPerson = techDoc->value(1);
+            if (first(*firm, {docFirm})) {
+                h.Executor = firm->value(3).toString();
+                if (first(*worker, {docFirm, docPerson}))
+                    h.Executor = worker->value(0).toString();
+            }
+        }
+    }
+
+    static Ring* ringOf(QHash<int, Ring*>& rings, const QVariant& k) { return rings.value(key(k), nullptr); }
+
+    QVector<MarkedParcel> chunk(const QList<int>& ids) {
+        QHash<int, int> at; // ID_Object -> index in out
+        QVector<MarkedParcel> out;
+        out.reserve(ids.size());
+        {
+            SqlStatement& s =
+                listed(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
+                                      "{ID_KSP}, {DateTax} From {Object} Where {ID_Object} In (%1)"),
+                       ids);
+            QHash<int, MarkedParcel> read;
+            while (s.next()) {
+                MarkedParcel p;
+                p.ID_Object = s.value(0).toInt();
+                p.IKN = s.value(1).toString();
+                p.Address = s.value(2).toString();
+                p.Area = s.number(3);
+                p.AreaBTI = number(s.value(4));
+                p.ID_KSP = key(s.value(5));
+                p.DateTax = dateOf(s.value(6));
+                read.insert(p.ID_Object, p);
+            }
+            for (int id : ids)
+                if (read.contains(id) && !at.contains(id)) {
+                    at.insert(id, int(out.size()));
+                    out.append(read.take(id));
+                }
+        }
+        auto parcel = [&](const QVariant& id) -> MarkedParcel* {
+            const auto it = at.constFind(key(id));
+            return it == at.constEnd() ? nullptr : &out[*it];
+        };
+        if (parts.Contours) {
+            SqlStatement& s =
+                listed(QStringLiteral(
+                           "Select G.{ID_Object}, G.{ID_Polygon}, P.{X}, P.{Y}, P.{Number} From {Polygon} G "
+                           "Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} Where G.{ID_Object} In (%1) "
+                           "Order By G.{ID_Object}, G.{ID_Layer}, G.{Number}, G.{ID_Polygon}, "
+                           "P.{SortNumber}, P.{ID_Point}"),
+                       ids);
+            int polygon = 0;
+            while (s.next()) {
+                MarkedParcel* p = parcel(s.value(0));
+                if (!p)
+                    continue;
+                if (p->Contours.isEmpty() || s.value(1).toInt() != polygon)
+                    p->Contours.append(Ring());
+                polygon = s.value(1).toInt();
+                p->Contours.last().append({s.number(2), s.number(3), key(s.value(4))});
+            }
+        }
+        if (parts.Plans) {
+            SqlStatement& s =
+                listed(QStringLiteral(
+                           "Select L.{ID_Object}, L.{ID_Land}, L.{Name}, L.{Text}, L.{Floors}, "
+                           "L.{RatableValue}, L.{Area}, L.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Land} L "
+                           "Left Join {LandPoint} P On P.{ID_Land} = L.{ID_Land} Where L.{ID_Object} In (%1) "
+                           "Order By L.{ID_Object}, L.{Name}, L.{ID_Land}, P.{SortNumber}, P.{ID_Point}"),
+                       ids);
+            int land = 0;
+            while (s.next()) {
+                MarkedParcel* p = parcel(s.value(0));
+                if (!p)
+                    continue;
+                if (p->Plans.isEmpty() || s.value(1).toInt() != land)
+                    p->Plans.append({s.value(2).toString(),
+                                     s.value(3).toString(),
+                                     number(s.value(4)),
+                                     number(s.value(5)),
+                                     number(s.value(6)),
+                                     number(s.value(7)),
+                                     {}});
+                land = s.value(1).toInt();
+                if (!s.value(10).isNull())
+                    p->Plans.last().Points.append({s.number(8), s.number(9), key(s.value(10))});
+            }
+        }
+        if (parts.Soils) {
+            SqlStatement& s = listed(
+                QStringLiteral(
+                    "Select G.{ID_Object}, G.{ID_Ground}, G.{ID_TypeLand}, G.{Agro}, G.{Kof}, G.{Cost}, "
+                    "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Ground} G "
+                    "Left Join {GroundPoint} P On P.{ID_Ground} = G.{ID_Ground} "
+                    "Where G.{ID_Object} In (%1) "
+                    "Order By G.{ID_Object}, G.{Name}, G.{ID_Ground}, P.{SortNumber}, P.{ID_Point}"),
+                ids);
+            int ground = 0;
+            while (s.next()) {
+                MarkedParcel* p = parcel(s.value(0));
+                if (!p)
+                    continue;
+                if (p->Soils.isEmpty() || s.value(1).toInt() != ground) {
+                    SoilGroup g;
+                    g.ID_TypeLand = key(s.value(2));
+                    if (landNames.contains(g.ID_TypeLand) && !s.value(2).isNull())
+                        g.LandName = landNames.value(g.ID_TypeLand);
+                    g.Agro = number(s.value(3));
+                    g.Kof = number(s.value(4));
+                    g.Cost = number(s.value(5));
+                    g.Area = number(s.value(6));
+                    g.Perimetr = number(s.value(7));
+                    if (const auto farm = farms.constFind(p->ID_KSP); p->ID_KSP && farm != farms.constEnd()) {
+                        switch (g.ID_TypeLand) {
+                        case 10:
+                            g.FarmAgro = farm->AgroSad, g.FarmCost = farm->CostSad;
+                            break;
+                        case 13:
+                            g.FarmAgro = farm->AgroPas, g.FarmCost = farm->CostPas;
+                            break;
+                        case 14:
+                            g.FarmAgro = farm->AgroSin, g.FarmCost = farm->CostSin;
+                            break;
+                        default:
+                            g.FarmAgro = farm->AgroRil, g.FarmCost = farm->CostRil;
+                        }
+                    }
+                    p->Soils.append(g);
+                }
+                ground = s.value(1).toInt();
+                if (!s.value(10).isNull())
+                    p->Soils.last().Points.append({s.number(8), s.number(9), key(s.value(10))});
+            }
+        }
+        if (parts.Territory) {
+            for (MarkedParcel& p : out) {
+                p.RegionName = territory.Locate(p.IKN).Region;
+                const auto farm = farms.constFind(p.ID_KSP);
+                if (p.ID_KSP > 0 && farm != farms.constEnd()) {
+                    if (!firmNames.contains(farm->ID_Firm))
+                        firmNames.insert(farm->ID_Firm, first(*firm, {farm->ID_Firm})
+                                                            ? firm->value(3).toString()
+                                                            : QString());
+                    p.KspName = firmNames.value(farm->ID_Firm);
+                }
+            }
+        }
+        // Holders: the first, or the one in force today, else the last.
+        struct Row {
+            Holder h;
+            QVariant typeOwner, people, firm, decision;
+            bool inForce = false;
+        };
+        QHash<int, QList<Row>> holders;
+        {
+            SqlStatement& s =
+                listed(QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, "
+                                      "{ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, "
+                                      "{ID_Type}, {DateLast} From {UserRec} Where {ID_Object} In (%1) "
+                                      "Order By {ID_Object}, {DateFirst}, {ID_User}"),
+                       ids);
+            const QDate today = QDate::currentDate();
+            while (s.next()) {
+                Row r;
+                r.h.ID_User = s.value(1).toInt();
+                r.h.NameUser = s.value(2).toString();
+                r.h.Part = s.value(3).toString();
+                r.typeOwner = s.value(4);
+                r.people = s.value(5);
+                r.firm = s.value(6);
+                r.decision = s.value(7);
+                const QDate last = dateOf(s.value(9));
+                r.inForce = key(s.value(8)) != 1 && last.isValid() && last >= today;
+                holders[s.value(0).toInt()].append(r);
+            }
+        }
+        for (MarkedParcel& p : out) {
+            QList<Row> rows = holders.take(p.ID_Object);
+            if (rows.isEmpty())
+                continue;
+            qsizetype pick = 0;
+            if (parts.HolderRule == SourceParts::Which::Current) {
+                pick = rows.size() - 1;
+                for (qsizetype i = 0; i < rows.size(); ++i)
+                    if (rows[i].inForce) {
+                        pick = i;
+                        break;
+                    }
+            }
+            Row& r = rows[pick];
+            fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision);
+            p.User = r.h;
+        }
+        return out;
+    }
+};
+
+MarkedParcelSource::MarkedParcelSource(DbConnection& connection, QList<int> keys, SourceParts parts)
+    : d(std::make_unique<Private>(connection, std::move(keys), parts)) {
+    d->loadDirectories();
+}
+
+MarkedParcelSource::~MarkedParcelSource() = default;
+
+int MarkedParcelSource::Count() const {
+    return int(d->keys.size());
+}
+
+QVector<MarkedParcel> MarkedParcelSource::NextChunk() {
+    QVector<MarkedParcel> out;
+    while (out.isEmpty() && d->next < d->keys.size()) {
+        const QList<int> ids = d->keys.mid(d->next, ChunkSize);
+        d->next += int(ids.size());
+        out = d->chunk(ids);
+    }
+    return out;
+}
+
+bool ForEachParcel(MarkedParcelSource& source, GreedGauges& gauges,
+                   const std::function<void(const MarkedParcel&)>& visit) {
+    gauges.Show();
+    gauges.SetMax(source.Count());
+    struct Closer {
+        GreedGauges& g;
+        ~Closer() { g.Close(); }
+    } closer{gauges};
+    for (QVector<MarkedParcel> chunk = source.NextChunk(); !chunk.isEmpty(); chunk = source.NextChunk()) {
+        for (const MarkedParcel& p : chunk) {
+            if (gauges.Stopped())
+                return false;
+            visit(p);
+            gauges.Step();
+        }
+    }
+    return !gauges.Stopped();
+}
+
+} // namespace Exchange

@@ -1,0 +1,80 @@
+// The records of a shapefile stored as new parcels.
+#include "common/GreedGauges.h"
+#include "data/Data1.h"
+#include "exchange/ShapeImport.h"
+#include "geometry/GeometryDb.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/Transaction.h"
+
+namespace ShapeImport {
+namespace {
+void reread(TDM1& dm1) {
+    Dataset* q = dm1.QbObject;
+    if (q->state() == Dataset::State::Edit || q->state() == Dataset::State::Insert)
+        q->cancel();
+    if (q->isActive())
+        q->refresh();
+}
+} // namespace
+
+Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, GreedGauges& gauges) {
+    Result result;
+    result.NullRecords = contents.NullRecords;
+    const Geometry::Db::RecalcSettings settings = Geometry::Db::RecalcSettingsFromSettings();
+    Dataset* q = dm1.QbObject;
+    gauges.Show();
+    gauges.SetMax(int(contents.Records.size()));
+    struct Closer {
+        GreedGauges& g;
+        ~Closer() { g.Close(); }
+    } closer{gauges};
+    try {
+        Transaction tx(connection);
+        for (const Record& r : contents.Records) {
+            if (gauges.Stopped()) {
+                result.Stopped = true;
+                break;
+            }
+            q->append();
+            q->fieldByName(QStringLiteral("Address")).setAsString(r.Address);
+            // The register needs a cadastral number: a record without one is "б/н".
+            q->fieldByName(QStringLiteral("IKN"))
+                .setAsString(r.IKN.trimmed().isEmpty() ? QStringLiteral("б/н") : r.IKN);
+            q->post();
+            const int id = q->fieldByName(QStringLiteral("ID_Object")).AsInteger();
+            QList<QVariantHash> rows;
+            for (const Vertex& v : Vertices(r, settings.Precision))
+                rows.append({{QStringLiteral("X"), v.X},
+                             {QStringLiteral("Y"), v.Y},
+                             {QStringLiteral("Number"), v.Number}});
+            if (!rows.isEmpty())
+                dm1.AppendVertices(dm1.TbPoint, rows);
+            Geometry::Db::RecalcContours(connection, id, settings);
+            ++result.Parcels;
+            gauges.Step();
+        }
+        if (result.Stopped) {
+            tx.rollback();
+            result.Parcels = 0;
+        } else {
+            tx.commit();
+        }
+    } catch (...) {
+        reread(dm1);
+        throw;
+    }
+    reread(dm1);
+    for (Dataset* ds : {dm1.TbPolygon, dm1.TbPoint})
+        if (ds && ds->isActive())
+            ds->refresh();
+    return result;
+}
+
+QString Summary(const Result& result) {
+    if (result.NullRecords == 0)
+        return QString();
+    return QStringLiteral("Создано участков: %1. Пропущено записей без фигуры: %2")
+        .arg(result.Parcels)
+        .arg(result.NullRecords);
+}
+} // namespace ShapeImport

@@ -1,0 +1,129 @@
+// The dBASE list of holders of the marked parcels: its path, its template
+// and its records, per column in the code page the receiving program reads.
+#include "exchange/DbfHolders.h"
+#include "ExchangeDb.h"
+#include "common/GreedGauges.h"
+#include "platform/VlmError.h"
+#include "platform/system/CodePage.h"
+#include "platform/system/DbaseTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QString errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const VlmError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+} // namespace
+
+TEST(DbfHolders, OutputPathAndTemplate) {
+    const std::pair<const char*, const char*> paths[] = {
+        {"/w/DBdata/list", "/w/DBdata/list.DBF"},
+        {" /w/list.dbf ", "/w/list.dbf"},
+        {"/w/List.Dbf", "/w/List.Dbf"},
+        {"/w/list.dbf.txt", "/w/list.dbf.txt.DBF"},
+    };
+    for (const auto& [typed, path] : paths)
+        EXPECT_EQ(DbfHolders::OutputPath(u(typed)), u(path));
+    EXPECT_EQ(DbfHolders::CpgPath(u("/w/list.DBF")), u("/w/list.CPG"));
+    EXPECT_EQ(DbfHolders::CpgPath(u("/w/list.Dbf")), u("/w/list.Cpg"));
+
+    QTemporaryDir work, forms;
+    EXPECT_EQ(DbfHolders::FindTemplate(work.path(), forms.path()), QString());
+    const QByteArray built = DbfHolders::StartTable(QString());
+    const DbaseTable table = DbaseTable::Parse(built, QStringLiteral("t.dbf"));
+    QStringList names;
+    for (const DbaseField& f : table.Fields)
+        names << f.Name + QLatin1Char(' ') + QString::number(f.Width);
+    EXPECT_EQ(names.join(QLatin1Char(',')),
+              u("HOUSE 40,FAMILY 100,ADR_HOUSE 40,CUT 10,AREA_BTI 40,AREA 40,PRAVO 40,DEC_DATE 8,"
+                "DEC_NUMBER 10,AKT_NUM 8,SUBFAMILY 100,DEC_NAME 254,AKT_NAME 8"));
+    EXPECT_EQ(quint8(built[29]), 0x65);
+
+    // The forms folder's template, then the working folder's.
+    const QString inForms = forms.filePath(QStringLiteral("ExpToDbf.Dbf"));
+    writeFile(inForms, built);
+    EXPECT_EQ(DbfHolders::FindTemplate(work.path(), forms.path() + QStringLiteral("  ")), inForms);
+    const QString inWork = work.filePath(QStringLiteral("ExpToDbf.Dbf"));
+    QList<DbaseField> twelve = table.Fields.mid(0, 12);
+    writeFile(inWork, DbaseEmptyTable(twelve, QDate(2004, 1, 1), 0x65));
+    EXPECT_EQ(DbfHolders::FindTemplate(work.path(), forms.path()), inWork);
+    EXPECT_TRUE(errorOf([&] { DbfHolders::StartTable(inWork); }).contains(QStringLiteral("13")));
+}
+
+EXCHANGE_DB_TEST(DbfHolders, RecordsByPositionInTheirCodePages) {
+    const int people =
+        t.person({.Family = u("Іваненко"), .Family2 = u("Іваненку"), .Address = u("с. Прибужжя")});
+    const int firm =
+        t.firm({.Name_Who = u("ТОВ Колос"), .Name_Towhom = u("ТОВ Колосу"), .Address = u("м. Київ")});
+    const int decision =
+        t.decision({.Name = u("Рішення сесії №5"), .Dec_Date = t.date(2004, 3, 5), .Dec_Num = u("5")});
+    const int p1 = t.addParcel(u("1"), u("вул. Шевченка, 1"), {}, true, 1234.5);
+    t.set("Object", "Area_BTI", 1200.25, "ID_Object", p1);
+    const int u1 = t.holder({.ID_Object = p1,
+                             .ID_Type = 0,
+                             .ID_TypeOwner = 1,
+                             .ID_People = people,
+                             .NameUser = u("Іваненко І."),
+                             .Part = u("1/2"),
+                             .DateFirst = t.date(2004, 1, 1),
+                             .ID_Decision = decision});
+    // A later holder is not the one written.
+    t.holder({.ID_Object = p1, .ID_Type = 0, .NameUser = u("Другий"), .DateFirst = t.date(2005, 1, 1)});
+    t.act({.Blank_Num = u("ЯЯ1"), .ID_TypeLegal = 1, .Link = {u1, p1}});
+    const int p2 = t.addParcel(u("2"), u("без власника"), {});
+    const int p3 = t.addParcel(u("3"), u("поле"), {});
+    const int u3 = t.holder({.ID_Object = p3,
+                             .ID_Type = 0,
+                             .ID_TypeOwner = 5,
+                             .ID_Firm = firm,
+                             .NameUser = u("ТОВ Колос"),
+                             .DateFirst = t.date(2004, 1, 1)});
+    t.act({.Blank_Num = u("ЯЯ2"), .ID_TypeLegal = 2, .Link = {u3, p3}});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.DBF"));
+    writeFile(path, "old");
+    GreedGauges gauges;
+    const DbfHolders::Result r =
+        DbfHolders::Export(t.conn, {p1, p2, p3}, path, DbfHolders::StartTable({}), gauges);
+    EXPECT_EQ(r.Records, 3);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("list.CPG"))), QByteArray("866"));
+    const QByteArray bytes = readAll(path);
+    const DbaseTable oem = DbaseTable::Parse(bytes, path, DbaseCodePage::Cp866);
+    const DbaseTable ansi = DbaseTable::Parse(bytes, path, DbaseCodePage::Cp1251);
+    ASSERT_EQ(oem.Records.size(), 3);
+    // 866 has no "І": the Ukrainian letters go as Latin "I" and "i".
+    EXPECT_EQ(oem.Records[0],
+              (QStringList{u("вул. Шевченка, 1"), u("Iваненко I."), u("с. Прибужжя"), u("1/2"), u("1200,25"),
+                           u("1234,5"), u("власнiсть"), u("05.03.04"), u("5"), oem.Records[0][9],
+                           u("Iваненку"), oem.Records[0][11], oem.Records[0][12]}));
+    EXPECT_EQ(ansi.Records[0][9], u("ЯЯ1"));
+    EXPECT_EQ(ansi.Records[0][11], u("Рішення сесії №5"));
+    EXPECT_EQ(ansi.Records[0][12], u("Право вл"));
+    EXPECT_EQ(oem.Records[1],
+              (QStringList{u("без власника"), QString(), QString(), QString(), QString(), u("2500"),
+                           QString(), QString(), QString(), QString(), QString(), QString(), QString()}));
+    EXPECT_EQ(oem.Records[2][2], CodePage::fromCp866(CodePage::toCp866(u("м. Київ"))));
+    EXPECT_EQ(oem.Records[2][6], u("користування"));
+    EXPECT_EQ(oem.Records[2][10], u("ТОВ Колосу"));
+    EXPECT_EQ(ansi.Records[2][12], u("Право по"));
+}
