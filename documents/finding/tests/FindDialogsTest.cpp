@@ -1,0 +1,124 @@
+// The find and selection dialogs on the user's main road from the books
+// window: find, find next in the dialog and, after it closed, from the
+// window; the selection's field, value, count and going to a row.
+#include "data/tests/ModulesFixture.h"
+#include "documents/DocumentWindowsUi.h"
+#include "documents/FBookReg.h"
+#include "documents/finding/FSeekDialogs.h"
+#include "documents/finding/FSelectDialogs.h"
+#include "documents/tests/DocumentsTestSupport.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "shell/ShellLinks.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+void pressEnter(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w, &press);
+}
+
+struct BooksDb {
+    Modules m;
+    QList<int> book, entry;
+    explicit BooksDb(DbKind kind) : m(kind) {
+        m.startWorking();
+        auto last = [&](const char* table, const char* key) {
+            return m
+                .value(QStringLiteral("Select Max(%1) From %2").arg(QLatin1String(key), QLatin1String(table)))
+                .toInt();
+        };
+        for (const char* n : {"1", "2"}) {
+            m.run(QStringLiteral("Insert Into BookReg (Number, ID_Kuatu, ID_Type) Values (?, '1', 1)"),
+                  {QString::fromLatin1(n)});
+            book << last("BookReg", "ID_Bookreg");
+        }
+        const std::pair<int, const char*> rows[] = {
+            {0, "ЖУК Петро"}, {0, "Жаба Іван"}, {1, "Їжак"}, {1, "Коваль"}};
+        int number = 1;
+        for (const auto& [b, user] : rows) {
+            m.run(QStringLiteral(
+                      "Insert Into BookRec (ID_BookReg, Number, User_Name, Sub_User) Values (?, ?, ?, ?)"),
+                  {book[b], QString::number(number++), u(user), number == 5 ? u("Жуков") : QString()});
+            entry << last("BookRec", "ID_BookRec");
+        }
+        DocumentWindows::install();
+    }
+    ~BooksDb() { DocumentWindows::reset(); }
+    int currentEntry() { return DM1->TbBookRec->fieldByName(QStringLiteral("ID_BookRec")).AsInteger(); }
+    int currentBook() { return DM1->QbBookReg->fieldByName(QStringLiteral("ID_Bookreg")).AsInteger(); }
+};
+} // namespace
+
+VLM_MODULES_TEST(GuiFindDialogs, BooksFindNextAndSelection) {
+    BooksDb db(kind);
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::BookReg)());
+    auto* books = static_cast<TBookReg*>(w.get());
+    w->show();
+    ScriptedModalRunner runner;
+    runner.expect("SeekRecord", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u("Поиск записи в книге регистрации"));
+        auto* next = child<QPushButton>(d, "FindNext");
+        EXPECT_FALSE(next->isEnabled());
+        auto* edit = child<QLineEdit>(d, "Edit1");
+        typeInto(edit, u("ж"));
+        pressEnter(edit);
+        EXPECT_EQ(db.currentEntry(), db.entry[0]);
+        EXPECT_TRUE(next->isEnabled());
+        EXPECT_EQ(child<QStatusBar>(d, "StatusBar1")->currentMessage(), u("Найдено записей: 3"));
+        next->click();
+        EXPECT_EQ(db.currentEntry(), db.entry[1]);
+        return int(QDialog::Rejected);
+    });
+    books->tbFind->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+    // F3 goes on after the dialog closed: the entry of the other book moves
+    // the books first.
+    books->tbFindNext->trigger();
+    EXPECT_EQ(db.currentBook(), db.book[1]);
+    EXPECT_EQ(db.currentEntry(), db.entry[2]);
+    books->tbFindNext->trigger();
+    EXPECT_EQ(db.currentBook(), db.book[0]);
+    EXPECT_EQ(db.currentEntry(), db.entry[0]);
+
+    runner.expect("SelectBook", [&](QDialog* d) {
+        auto* field = child<QComboBox>(d, "ComboBox1");
+        auto* value = child<QComboBox>(d, "ComboBox2");
+        EXPECT_EQ(field->currentIndex(), -1);
+        typeInto(value->lineEdit(), u("жук"));
+        field->setCurrentIndex(7);
+        emit field->activated(7);
+        EXPECT_EQ(value->currentText(), u("жук")); // the value stays
+        EXPECT_TRUE(child<QLabel>(d, "Label4")->isHidden());
+        field->setCurrentIndex(9);
+        emit field->activated(9);
+        EXPECT_FALSE(child<QLabel>(d, "Label4")->isHidden());
+        field->setCurrentIndex(3);
+        emit field->activated(3);
+        EXPECT_EQ(value->count(), 0);
+        pressEnter(value->lineEdit());
+        EXPECT_EQ(child<QStatusBar>(d, "StatusBar1")->currentMessage(), u("Найдено записей: 2"));
+        auto* sel = static_cast<TSelectDialog*>(d);
+        sel->selection.QbSelect->last();
+        child<QAction>(d, "ToolButton2")->trigger();
+        EXPECT_EQ(db.currentEntry(), db.entry[3]);
+        EXPECT_EQ(db.currentBook(), db.book[1]);
+        return int(QDialog::Rejected);
+    });
+    books->tbSeek->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+
+    // The card variant with an empty box runs nothing and keeps find next off.
+    QDialog* cards = DocumentWindows::window(QStringLiteral("SeekCard"));
+    child<QPushButton>(cards, "sbFind")->click();
+    EXPECT_FALSE(static_cast<TSeekDialog*>(cards)->search.IsOpen());
+    EXPECT_FALSE(child<QPushButton>(cards, "sbFindNext")->isEnabled());
+}
