@@ -28,7 +28,10 @@ TSeekDialog::TSeekDialog(const Finding::Member& member, QWidget* parent) : QDial
     for (int i = 0; i < member.criteria.size(); ++i) {
         const Finding::Criterion& c = member.criteria[i];
         auto* radio = new QRadioButton(c.name, this);
-        radio->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
+        // "edLeaser" goes with "rbLeaser"; the other boxes' buttons are numbered.
+        radio->setObjectName(c.edit.startsWith(QLatin1String("ed"))
+                                 ? QStringLiteral("rb") + c.edit.mid(2)
+                                 : QStringLiteral("RadioButton%1").arg(i + 1));
         auto* edit = new QLineEdit(this);
         edit->setObjectName(c.edit);
         edit->installEventFilter(this);
@@ -184,6 +187,33 @@ void FindNext(const QString& form, bool openOtherwise) {
     } else if (openOtherwise) {
         Show(form);
     }
+}
+
+bool SearchThrough(const QString& form, const QString& edit, const QString& text) {
+    auto* d = qobject_cast<TSeekDialog*>(DocumentWindows::window(form));
+    if (!d)
+        return false;
+    for (int i = 0; i < d->Edit.size(); ++i) {
+        if (d->Edit[i]->objectName() != edit)
+            continue;
+        d->Radio[i]->setChecked(true);
+        d->Edit[i]->setText(text);
+        d->FindClick();
+        return d->search.IsOpen() && !d->search.QbSelect->isEmpty();
+    }
+    return false;
+}
+
+QString HolderSearch(const QString& text) {
+    return SearchThrough(QStringLiteral("SeekTechDoc"), QStringLiteral("edUser"), text)
+               ? QString()
+               : QStringLiteral("Заказчик ") + text + QStringLiteral(" не найден в базе !");
+}
+
+QString LesseeSearch(const QString& text) {
+    return SearchThrough(QStringLiteral("SeekLease"), QStringLiteral("edLeaser"), text)
+               ? QString()
+               : QStringLiteral("Арендатор ") + text + QStringLiteral(" не найден в базе !");
 }
 
 } // namespace DocumentFinding

@@ -86,4 +86,12 @@ void Show(const QString& form);
 // open, its "&Найти далее" is enabled and pressed; otherwise, with
 // openOtherwise, the dialog is shown.
 void FindNext(const QString& form, bool openOtherwise);
+// A register's quick search through its find dialog (made when missing):
+// the criterion of the box `edit` checked, the text put into that box and
+// "&Найти" pressed. True when the result has rows.
+bool SearchThrough(const QString& form, const QString& edit, const QString& text);
+// The technical documents' search by holder and the leases' by lessee: the
+// message for a miss ("Заказчик ... не найден в базе !"), empty when found.
+QString HolderSearch(const QString& text);
+QString LesseeSearch(const QString& text);
 } // namespace DocumentFinding

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 
 namespace {
@@ -115,6 +116,24 @@ VLM_MODULES_TEST(GuiFindDialogs, BooksFindNextAndSelection) {
     });
     books->tbSeek->trigger();
     EXPECT_EQ(runner.pending(), 0);
+
+    // The quick searches of the technical documents and the leases drive their dialogs.
+    db.m.run(QStringLiteral("Insert Into Lease (LeaserName) Values (?)"), {u("ТОВ «Жнива»")});
+    db.m.run(QStringLiteral("Insert Into TechDoc (Doc_Number) Values ('1')"));
+    db.m.run(QStringLiteral(
+                 "Insert Into TechDocLnk (ID_TechDoc, ID_User, NameUser) Values ((Select Max(ID_TechDoc) "
+                 "From TechDoc), 1, ?)"),
+             {u("Коваль")});
+    for (Dataset* ds : {DM1->QbLease, DM1->QbTechDoc}) {
+        ds->close();
+        ds->open();
+    }
+    EXPECT_EQ(DocumentFinding::LesseeSearch(u("жнив")), QString());
+    EXPECT_TRUE(
+        child<QRadioButton>(DocumentWindows::window(QStringLiteral("SeekLease")), "rbLeaser")->isChecked());
+    EXPECT_EQ(DocumentFinding::LesseeSearch(u("Поле")), u("Арендатор Поле не найден в базе !"));
+    EXPECT_EQ(DocumentFinding::HolderSearch(u("ковал")), QString());
+    EXPECT_EQ(DocumentFinding::HolderSearch(u("Жук")), u("Заказчик Жук не найден в базе !"));
 
     // The card variant with an empty box runs nothing and keeps find next off.
     QDialog* cards = DocumentWindows::window(QStringLiteral("SeekCard"));
