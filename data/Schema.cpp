@@ -522,6 +522,7 @@ Building server ID_Building
     Area float; ID_IKN varchar(50); ID_Street int; Num_House varchar(20); Num_Grphouse varchar(20);
     Num_Flat varchar(20); Color int; DateTax datetime; DateMarket datetime; CostTax float; CostMarket float;
     Ok varchar(1); Note text; Floor int; Barcode varchar(20);
+    index SE_Building_Barcode Barcode
 BuildingLnk program ID_Building,ID_Land
     ID_Building int; ID_Land int; Name varchar(200); IKN varchar(50); Area float;
     link ID_Building

@@ -131,6 +131,7 @@ TEST(SchemaList, NamedIndexesOfTheRegisterExist) {
         {"TypeTech", "SE_TypeTech", "Name"},
         {"TypeUses", "SE_TypeUses", "Groupe,Number"},
         {"Owner", "SE_Owner", "ID_Building,DateFirst"},
+        {"Building", "SE_Building_Barcode", "Barcode"},
         {"OwnerDoc", "SE_OwnerDoc", "ID_Owner,DateTake"},
         {"Pledge", "SE_Pledge", "ID_Building,DateFirst"},
         {"Restriction", "SE_Restriction", "ID_Building,DateFirst"},
