@@ -82,6 +82,8 @@ void FreeProgram() {
     ShellLinks::services().ApplyNumberFormats = nullptr;
     ShellLinks::services().ExportToIn4 = nullptr;
     ShellLinks::services().ImportFromIn4 = nullptr;
+    ShellLinks::services().OpenRegistryInquiry = nullptr;
+    ShellLinks::services().CloseRegistryInquiry = nullptr;
     MergeBaseLinks::uninstall();
     SetModuleHost(nullptr);
     Settings::Reset();
@@ -135,6 +137,14 @@ int RunProgram(bool runLoop) {
     };
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
+    ShellLinks::services().OpenRegistryInquiry = [](const QString& ikn) {
+        if (DM4)
+            DM4->OpenRegistryInquiry(ikn);
+    };
+    ShellLinks::services().CloseRegistryInquiry = [] {
+        if (DM4)
+            DM4->CloseRegistryInquiry();
+    };
     CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
     DrawingLinks::Plotvue = [] {
         if (Start)
