@@ -3,6 +3,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
+#include "directories/Seek.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/SqlDialect.h"
@@ -62,6 +63,12 @@ Criterion picked(Criterion c) {
 }
 Criterion trimmed(Criterion c) {
     c.trim = true;
+    return c;
+}
+
+Criterion indexed(Criterion c, const char* table, const char* key) {
+    c.indexTable = S(table);
+    c.indexKey = S(key);
     return c;
 }
 
@@ -152,14 +159,16 @@ const Member& SeekBuilding() {
         const char* isPerson = "(U.ID_TypeOwner < 4) And (P.ID_People = U.ID_People)";
         const char* isFirm = "(U.ID_TypeOwner > 3) And (F.ID_Firm = U.ID_Firm)";
         const char* ownerFirm = "from Owner U, Firm F";
-        m.criteria = {F("Физическое лицо", "Edit1", people, ownerPeople, isPerson, "P.Family",
-                        "ORDER BY Family, ID_Owner", "ID_Owner"),
+        m.criteria = {indexed(F("Физическое лицо", "Edit1", people, ownerPeople, isPerson, "P.Family",
+                                "ORDER BY Family, ID_Owner", "ID_Owner"),
+                              "People", "P.ID_People"),
                       F("Адрес проживания", "Edit7", people, ownerPeople, isPerson, "P.Address",
                         "ORDER BY Family, ID_Owner", "ID_Owner"),
                       F("Индивидуальный №", "Edit8", people, ownerPeople, isPerson, "P.TaxCode",
                         "ORDER BY Family, ID_Owner", "ID_Owner"),
-                      F("Юридическое лицо", "Edit6", "select U.ID_Building, U.ID_Owner, F.Name_Who",
-                        ownerFirm, isFirm, "F.Name_Who", "ORDER BY Name_Who, ID_Owner", "ID_Owner"),
+                      indexed(F("Юридическое лицо", "Edit6", "select U.ID_Building, U.ID_Owner, F.Name_Who",
+                                ownerFirm, isFirm, "F.Name_Who", "ORDER BY Name_Who, ID_Owner", "ID_Owner"),
+                              "Firm", "F.ID_Firm"),
                       F("Адрес владельца", "Edit2", "select U.ID_Building, U.ID_Owner, F.Address", ownerFirm,
                         isFirm, "F.Address", "ORDER BY Address, ID_Owner", "ID_Owner"),
                       F("Код ЕДРПОУ", "Edit9", "select U.ID_Building, U.ID_Owner, F.ID_CODE", ownerFirm,
@@ -506,12 +515,16 @@ const Member& SelectBuilding() {
             b("адрес объекта", "Address", Match::Contains, "Order BY Address, ID_Building"),
             b("наименование объекта", "Name", Match::Contains, "Order BY Name, ID_Building"),
             b("площадь объекта", "Area", Match::Number),
-            trimmed(P("ФИО субъекта права", withPeople, "From Building B, Owner U, People P", isPerson,
-                      {S("P.Family")}, Match::Contains, "ORDER BY Family, ID_Owner", "", "ID_Owner")),
+            indexed(
+                trimmed(P("ФИО субъекта права", withPeople, "From Building B, Owner U, People P", isPerson,
+                          {S("P.Family")}, Match::Contains, "ORDER BY Family, ID_Owner", "", "ID_Owner")),
+                "People", "P.ID_People"),
             trimmed(P("индивидуальный номер", withPeople, "From Building B, Owner U, People P", isPerson,
                       {S("P.TaxCode")}, Match::Contains, "ORDER BY TaxCode, ID_Owner", "", "ID_Owner")),
-            trimmed(P("наименование юридического лица", withFirm, "from Building B, Owner U, Firm F", isFirm,
-                      {S("F.Name_Who")}, Match::Contains, "ORDER BY Name_Who, ID_Owner", "", "ID_Owner")),
+            indexed(trimmed(P("наименование юридического лица", withFirm, "from Building B, Owner U, Firm F",
+                              isFirm, {S("F.Name_Who")}, Match::Contains, "ORDER BY Name_Who, ID_Owner", "",
+                              "ID_Owner")),
+                    "Firm", "F.ID_Firm"),
             trimmed(P("код юридического лица", withFirm, "from Building B, Owner U, Firm F", isFirm,
                       {S("F.ID_Code")}, Match::Contains, "ORDER BY ID_Code, ID_Owner", "", "ID_Owner")),
             P("наименование документа", withDecision, decisionFrom, decisionJoin, {S("D.Name")},
@@ -676,6 +689,26 @@ Statement Build(const Criterion& c, const QString& value, const SqlDialect& dial
     return st;
 }
 
+Statement Build(const Criterion& c, const QString& value, DbConnection& connection) {
+    Statement st = Build(c, value, connection.dialect());
+    if (c.match != Match::Contains || c.indexTable.isEmpty() || c.columns.size() != 1)
+        return st;
+    const QString column = c.columns.first().section(QLatin1Char('.'), -1);
+    const Seek::Narrowing n =
+        Seek::NarrowContains(&connection, c.indexTable, column, c.indexKey, c.trim ? value.trimmed() : value);
+    if (n.isEmpty())
+        return st;
+    // The narrowing joins the condition before the order line.
+    const int order = c.order.isEmpty() ? -1 : st.sql.lastIndexOf(QLatin1Char('\n') + c.order);
+    const QString extra = QStringLiteral(" And ") + n.condition;
+    if (order < 0)
+        st.sql += extra;
+    else
+        st.sql.insert(order, extra);
+    st.params.insert(QStringLiteral("Trigrams"), n.trigrams);
+    return st;
+}
+
 void Position(const Member& m, Dataset& result, bool innerNeedsOuter) {
     if (!result.isActive() || result.isEmpty())
         return;
@@ -708,9 +741,7 @@ void MarkCurrent(Dataset& ds, const QString& key, bool mark) {
 namespace {
 void runInto(Dataset& result, const Member& m, const Criterion& c, const QString& value) {
     result.close();
-    DbConnection* conn = result.connection();
-    const SqlDialect& dialect = conn ? conn->dialect() : SqlDialect::forKind(DbKind::SQLite);
-    const Statement st = Build(c, value, dialect);
+    const Statement st = Build(c, value, *result.connection());
     result.setSql(st.sql);
     for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
         result.setParam(it.key(), it.value());

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Dataset;
+class DbConnection;
 class SqlDialect;
 
 // The criteria of the documents' find and selection dialogs as data: what a
@@ -40,6 +41,9 @@ struct Criterion {
     bool picker = false;  // the territorial picker button goes with the field
     QString keys;         // the result's key fields; empty: the member's
     QString locateParcel; // moves the parcel register first by this column's beginning
+    // The searched column's table and the key expression through which its
+    // substring index narrows a "contains" search ("People", "P.ID_People").
+    QString indexTable, indexKey;
     bool dateLabel() const { return match == Match::Date; }
 };
 
@@ -87,6 +91,9 @@ struct Statement {
 // The criterion's statement for the value. A key, number or date that does
 // not read as one gives a statement that finds nothing.
 Statement Build(const Criterion& c, const QString& value, const SqlDialect& dialect);
+// The same, narrowed through the searched column's substring index where the
+// connection has one.
+Statement Build(const Criterion& c, const QString& value, DbConnection& connection);
 
 // Moves the member's registers to the result's current row: each target
 // whose key the result has, outer first. With innerNeedsOuter an inner

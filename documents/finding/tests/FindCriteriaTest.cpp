@@ -148,6 +148,12 @@ VLM_MODULES_TEST(FindCriteria, EachCriterionFindsItsRows) {
          "ID_Owner",
          {s.owner[0], s.owner[1], s.owner[2]}},
         {Finding::SeekBuilding(), "Адрес объекта", "польова", "ID_Building", {s.building[1]}},
+        {Finding::SeekBuilding(),
+         "Физическое лицо",
+         "ОВАЛ",
+         "ID_Owner",
+         {s.owner[0], s.owner[1], s.owner[2]}},
+        {Finding::SeekBuilding(), "Физическое лицо", "овалі", "ID_Owner", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.criterion) + " / " + c.value);
@@ -155,6 +161,10 @@ VLM_MODULES_TEST(FindCriteria, EachCriterionFindsItsRows) {
         ASSERT_TRUE(sel.Run(index(c.member, c.criterion), u(c.value)));
         EXPECT_EQ(keys(*sel.QbSelect, c.key), c.expected);
     }
+    // On SQLite the holder's name narrows through its substring index.
+    const Finding::Criterion& family = Finding::SeekBuilding().criteria[0];
+    EXPECT_EQ(Finding::Build(family, u("овал"), s.m.conn()).sql.contains(QLatin1String("MATCH")),
+              kind == DbKind::SQLite);
     Finding::Selection book(Finding::SelectBook());
     book.Run(index(Finding::SelectBook(), "субъект права"), u("жук"));
     EXPECT_EQ(book.StatusText(), u("Найдено записей: 3"));
