@@ -449,6 +449,7 @@ BookRec server ID_BookRec
     Sub_Termin varchar(50); Sub_Firm varchar(200); Sub_Name varchar(100); User_AdrFull varchar(200);
     AdrFull varchar(200); DateCreate datetime; DateEdit datetime; Tech_Num varchar(20);
     link ID_BookReg
+    index SE_BookRec_Kuatu ID_Kuatu
 BookLnk program ID_BookRec,ID_Object
     ID_BookRec int req; ID_Object int req; Address varchar(200); IKN varchar(50);
     link ID_BookRec
@@ -489,6 +490,7 @@ LeasePoly server ID_LeasePoly
     ID_LeasePoly int; ID_Lease int req; ID_Type int; ID_Object int req; Number int; @measures;
     Address varchar(200);
     link ID_Lease
+    index SE_LeasePoly_Object ID_Object
 LeasePoint server ID_LeasePoint
     ID_LeasePoint int; ID_LeasePoly int req; SortNumber float req; Number float req;
     Name varchar(20); X float; Y float; Z float; LenLine float; CutIn float; DCut float; Movenx float;
@@ -504,6 +506,7 @@ Order server ID_Order
     NOTE varchar(250); Customer varchar(250); ID_IKN varchar(50); Address varchar(250); Termin int;
     Pay_Date datetime; Pay_Sum float; Pay_Note varchar(200);
     index SE_Order_Barcode Barcode
+    index SE_Order_IKN ID_IKN
 OrderLnk program ID_Order,ID_Code
     ID_Order int; ID_Code int; Name varchar(200);
     link ID_Order
@@ -523,6 +526,7 @@ Building server ID_Building
     Num_Flat varchar(20); Color int; DateTax datetime; DateMarket datetime; CostTax float; CostMarket float;
     Ok varchar(1); Note text; Floor int; Barcode varchar(20);
     index SE_Building_Barcode Barcode
+    index SE_Building_Object ID_Object
 BuildingLnk program ID_Building,ID_Land
     ID_Building int; ID_Land int; Name varchar(200); IKN varchar(50); Area float;
     link ID_Building

@@ -23,3 +23,4 @@ Create Table "Building" (
     Constraint "PR_Building" Primary Key ("ID_Building")
 );
 Create Index "SE_Building_Barcode" On "Building" ("Barcode");
+Create Index "SE_Building_Object" On "Building" ("ID_Object");

@@ -20,3 +20,4 @@ Create Table "LeasePoly" (
     Constraint "PR_LeasePoly" Primary Key ("ID_LeasePoly")
 );
 Create Index "IX_LeasePoly_ID_Lease" On "LeasePoly" ("ID_Lease");
+Create Index "SE_LeasePoly_Object" On "LeasePoly" ("ID_Object");
