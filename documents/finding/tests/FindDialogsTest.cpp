@@ -141,3 +141,43 @@ VLM_MODULES_TEST(GuiFindDialogs, BooksFindNextAndSelection) {
     EXPECT_FALSE(static_cast<TSeekDialog*>(cards)->search.IsOpen());
     EXPECT_FALSE(child<QPushButton>(cards, "sbFindNext")->isEnabled());
 }
+
+// F3 from the cards and acts windows goes on after their find dialogs closed.
+VLM_MODULES_TEST(GuiFindDialogs, CardsAndActsFindNextAfterClosing) {
+    BooksDb db(kind);
+    for (const char* n : {"РК0001", "РК0002"})
+        db.m.run(QStringLiteral("Insert Into RegCard (C_Number, IKN, ID_TypeStatus) Values (?, '1', 0)"),
+                 {u(n)});
+    for (const char* n : {"ЯЯ0001", "ЯЯ0002"})
+        db.m.run(QStringLiteral("Insert Into GosAkt (Blank_Num, ID_Kuatu, ID_TypeStatus) Values (?, '1', 0)"),
+                 {u(n)});
+    struct Case {
+        RegisterWindowKind window;
+        const char *dialog, *box, *column;
+        Dataset* list;
+    };
+    const Case cases[] = {{RegisterWindowKind::RegCard, "SeekCard", "EditCard", "C_Number", DM1->QbRegCard},
+                          {RegisterWindowKind::Gosakt, "SeekGosakt", "EditCard", "Blank_Num", DM1->QbGosAkt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(c.window)());
+        w->show();
+        ScriptedModalRunner runner;
+        runner.expect(c.dialog, [&](QDialog* d) {
+            auto* edit = child<QLineEdit>(d, c.box);
+            typeInto(edit, u("0001"));
+            pressEnter(edit);
+            EXPECT_EQ(c.list->fieldByName(QString::fromLatin1(c.column)).AsString().right(4), u("0001"));
+            edit->clear();
+            typeInto(edit, u("000"));
+            pressEnter(edit);
+            return int(QDialog::Rejected);
+        });
+        w->findChild<QAction*>(QStringLiteral("tbFind"))->trigger();
+        EXPECT_EQ(runner.pending(), 0);
+        w->findChild<QAction*>(QStringLiteral("tbFindNext"))->trigger();
+        EXPECT_EQ(c.list->fieldByName(QString::fromLatin1(c.column)).AsString().right(4), u("0002"));
+        w->findChild<QAction*>(QStringLiteral("tbFindNext"))->trigger();
+        EXPECT_EQ(c.list->fieldByName(QString::fromLatin1(c.column)).AsString().right(4), u("0001"));
+    }
+}
