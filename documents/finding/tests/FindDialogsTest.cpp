@@ -1,6 +1,7 @@
 // The find and selection dialogs on the user's main road from the books
 // window: find, find next in the dialog and, after it closed, from the
 // window; the selection's field, value, count and going to a row.
+#include "data/Data4.h"
 #include "data/tests/ModulesFixture.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/FBookReg.h"
@@ -180,4 +181,30 @@ VLM_MODULES_TEST(GuiFindDialogs, CardsAndActsFindNextAfterClosing) {
         w->findChild<QAction*>(QStringLiteral("tbFindNext"))->trigger();
         EXPECT_EQ(c.list->fieldByName(QString::fromLatin1(c.column)).AsString().right(4), u("0001"));
     }
+}
+
+// Ctrl+M in the buildings' find dialog marks the current building and moves
+// to the next; on the last it stays. Ctrl+U clears the mark.
+VLM_MODULES_TEST(GuiFindDialogs, BuildingMarksWalkDown) {
+    BooksDb db(kind);
+    for (const char* a : {"вул. Лісова, 1", "вул. Лісова, 2"})
+        db.m.run(QStringLiteral("Insert Into Building (ID_IKN, Address) Values ('1', ?)"), {u(a)});
+    TDM4 dm4;
+    DM4 = &dm4;
+    dm4.Create();
+    auto* d = static_cast<TSeekDialog*>(DocumentWindows::window(QStringLiteral("SeekBuilding")));
+    EXPECT_EQ(d->windowTitle(), u("Поиск по фамилии и адресу"));
+    EXPECT_EQ(d->MarkPolygon->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    Dataset& b = *dm4.QbBuilding;
+    b.first();
+    auto address = [&] { return b.fieldByName(QStringLiteral("Address")).AsString(); };
+    d->MarkPolygon->trigger();
+    EXPECT_EQ(address(), u("вул. Лісова, 2"));
+    d->MarkPolygon->trigger();
+    EXPECT_EQ(address(), u("вул. Лісова, 2"));
+    EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From Building Where Ok = ?"), {u("ю")}).toInt(), 2);
+    d->UnMarkPolygon->trigger();
+    EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From Building Where Ok = ?"), {u("ю")}).toInt(), 1);
+    DocumentWindows::reset();
+    DM4 = nullptr;
 }
