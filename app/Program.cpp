@@ -104,6 +104,8 @@ void FreeProgram() {
     ShellLinks::services().ExportToIn4 = nullptr;
     ShellLinks::services().ImportFromIn4 = nullptr;
     ExchangeCommands::Clear();
+    ShellLinks::services().OpenRegistryInquiry = nullptr;
+    ShellLinks::services().CloseRegistryInquiry = nullptr;
     MergeBaseLinks::uninstall();
     SetModuleHost(nullptr);
     Settings::Reset();
@@ -160,6 +162,14 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("DBFc1"), [] { TExportToDbf::DBFc1Click(); });
     ExchangeCommands::Install(QStringLiteral("ArcGISShp1"), [] { ShapeImportUi::ArcGISShp1Click(); });
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
+    ShellLinks::services().OpenRegistryInquiry = [](const QString& ikn) {
+        if (DM4)
+            DM4->OpenRegistryInquiry(ikn);
+    };
+    ShellLinks::services().CloseRegistryInquiry = [] {
+        if (DM4)
+            DM4->CloseRegistryInquiry();
+    };
     CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
     // The project list: the register opens it as "New", the drawing editor
     // in its own mode; "Ok" when a project was chosen.

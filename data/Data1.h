@@ -196,6 +196,8 @@ private:
     void NumberVertices(Dataset* ds, std::function<void()> makeParent);
     void LetterOnNew(Dataset* ds, const QString& sql, std::function<QVariant()> owner, bool integerGradus);
     void BarcodeOnInsert(Dataset* ds, const QString& table, const QString& numberColumn, const QString& kind);
+    // The buildings module numbers its barcodes the same way.
+    friend class TDM4;
     void RegisterNumber(Dataset* ds, const QString& table, const QString& key, const QString& column,
                         bool needsSetting);
     void SyncWidths(const QString& table, std::initializer_list<Dataset*> datasets);

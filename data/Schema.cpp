@@ -449,6 +449,7 @@ BookRec server ID_BookRec
     Sub_Termin varchar(50); Sub_Firm varchar(200); Sub_Name varchar(100); User_AdrFull varchar(200);
     AdrFull varchar(200); DateCreate datetime; DateEdit datetime; Tech_Num varchar(20);
     link ID_BookReg
+    index SE_BookRec_Kuatu ID_Kuatu
 BookLnk program ID_BookRec,ID_Object
     ID_BookRec int req; ID_Object int req; Address varchar(200); IKN varchar(50);
     link ID_BookRec
@@ -505,6 +506,7 @@ Order server ID_Order
     NOTE varchar(250); Customer varchar(250); ID_IKN varchar(50); Address varchar(250); Termin int;
     Pay_Date datetime; Pay_Sum float; Pay_Note varchar(200);
     index SE_Order_Barcode Barcode
+    index SE_Order_IKN ID_IKN
 OrderLnk program ID_Order,ID_Code
     ID_Order int; ID_Code int; Name varchar(200);
     link ID_Order
@@ -523,6 +525,8 @@ Building server ID_Building
     Area float; ID_IKN varchar(50); ID_Street int; Num_House varchar(20); Num_Grphouse varchar(20);
     Num_Flat varchar(20); Color int; DateTax datetime; DateMarket datetime; CostTax float; CostMarket float;
     Ok varchar(1); Note text; Floor int; Barcode varchar(20);
+    index SE_Building_Barcode Barcode
+    index SE_Building_Object ID_Object
 BuildingLnk program ID_Building,ID_Land
     ID_Building int; ID_Land int; Name varchar(200); IKN varchar(50); Area float;
     link ID_Building

@@ -163,6 +163,20 @@ QString StreetFilterCode() {
     return g_streetCode;
 }
 
+Narrowing NarrowContains(DbConnection* connection, const QString& table, const QString& column,
+                         const QString& keyExpression, const QString& text) {
+    const Schema::TextIndex* index = Schema::textIndex(table, column);
+    if (!index || !connection || !connection->isOpen() || connection->dialect().kind() != DbKind::SQLite)
+        return {};
+    const QString trigrams = trigramQuery(text);
+    if (trigrams.isEmpty() || !SchemaUpgrade(*connection).TextIndexWhole(*index) ||
+        manyCandidates(*connection, *index, trigrams))
+        return {};
+    return {QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :Trigrams)")
+                .arg(keyExpression, index->name),
+            trigrams};
+}
+
 Search::Search(Subject subject, QObject* parent) : QObject(parent), m_subject(subject) {
     QbSelect = new Dataset(this);
     QbSelect->setObjectName(QStringLiteral("QbSelect"));
@@ -190,18 +204,11 @@ void Search::search(int option, const QString& text) {
                       .arg(QLatin1String(q.key), QLatin1String(q.name), QLatin1String(q.table), column);
     // On SQLite the name's substring index narrows a "contains" search to the
     // rows holding the text's trigrams instead of reading every name.
-    QString trigrams;
-    const Schema::TextIndex* index = byCode ? nullptr : Schema::textIndex(QLatin1String(q.table), column);
-    DbConnection* connection = QbSelect->connection();
-    if (index && connection && connection->isOpen() && connection->dialect().kind() == DbKind::SQLite) {
-        trigrams = trigramQuery(wanted);
-        if (!trigrams.isEmpty() && (!SchemaUpgrade(*connection).TextIndexWhole(*index) ||
-                                    manyCandidates(*connection, *index, trigrams)))
-            trigrams.clear();
-    }
-    if (!trigrams.isEmpty())
-        sql += QStringLiteral(" And %1 IN (SELECT rowid FROM %2 WHERE %2 MATCH :Trigrams)")
-                   .arg(QLatin1String(q.key), index->name);
+    const Narrowing narrowing = byCode ? Narrowing()
+                                       : NarrowContains(QbSelect->connection(), QLatin1String(q.table),
+                                                        column, QLatin1String(q.key), wanted);
+    if (!narrowing.isEmpty())
+        sql += QStringLiteral(" And ") + narrowing.condition;
     const bool filtered =
         m_subject == Subject::Street && DM2 && DM2->TbStreet->filtered() && !g_streetCode.isEmpty();
     if (filtered)
@@ -211,8 +218,8 @@ void Search::search(int option, const QString& text) {
     QbSelect->setParam(
         QStringLiteral("Text"),
         SqlDialect::likePattern(wanted, byCode ? SqlDialect::Match::Prefix : SqlDialect::Match::Contains));
-    if (!trigrams.isEmpty())
-        QbSelect->setParam(QStringLiteral("Trigrams"), trigrams);
+    if (!narrowing.isEmpty())
+        QbSelect->setParam(QStringLiteral("Trigrams"), narrowing.trigrams);
     if (filtered)
         QbSelect->setParam(QStringLiteral("Kuatu"), g_streetCode);
     QbSelect->open();

@@ -4,6 +4,7 @@
 #include <QString>
 
 class Dataset;
+class DbConnection;
 
 // The typed-key find of the person, firm and street lists and the searches
 // that step a list from match to match. Search texts are matched literally
@@ -31,6 +32,19 @@ QString TypedFind(Subject subject, QChar typed, const QString& answer);
 // characters than digits is refused with VlmError.
 void SetStreetFilter(const QString& koatuu);
 QString StreetFilterCode();
+
+// How a "contains" search of a column narrows through the column's
+// substring index (SQLite): the condition on the row key, written with the
+// parameter :Trigrams, and that parameter's value. Empty when the column has
+// no index, the text is too short or too rare a kind for it, or the index
+// holds so many candidates that reading in order is sooner.
+struct Narrowing {
+    QString condition;
+    QString trigrams;
+    bool isEmpty() const { return condition.isEmpty(); }
+};
+Narrowing NarrowContains(DbConnection* connection, const QString& table, const QString& column,
+                         const QString& keyExpression, const QString& text);
 
 // A search window's result: the rows found and the step through them.
 class Search : public QObject {

@@ -6,6 +6,7 @@
 #include "documents/FBookReg.h"
 #include "documents/FGosakt.h"
 #include "documents/FRegCard.h"
+#include "documents/finding/FSeekDialogs.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/records/ParcelDocuments.h"
 #include "shell/ShellLinks.h"
@@ -26,7 +27,7 @@ QDialog* make(const QString& name) {
         return new TNewBookOre;
     if (name == QLatin1String("NewBookStat"))
         return new TNewBookStat;
-    return nullptr;
+    return DocumentFinding::make(name);
 }
 
 bool card(const QString& name, Details::CardMode mode) {

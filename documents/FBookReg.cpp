@@ -4,6 +4,7 @@
 #include "documents/BookLogic.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/RegCardLogic.h"
+#include "documents/finding/FSeekDialogs.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -45,11 +46,15 @@ TBookReg::TBookReg(QWidget* parent)
     tbAppend = command("tbAppend", S("Создать новую запись"), [this] { appendCommand(); });
     tbEdit = command("tbEdit", S("Изменить текущую запись"), [this] { editCommand(); });
     tbDelete = command("tbDelete", S("Удалить текущую запись"), [this] { deleteCommand(); });
-    // The find and selection dialogs, the waybill and the exchange come with
-    // their own windows.
-    tbFind = command("tbFind", S("Поиск ..."), [] {});
-    tbFindNext = command("tbFindNext", S("Продолжение поиска"), [] {});
-    tbSeek = command("tbSeek", S("Отбор записей ..."), [] {});
+    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekRecord")); });
+    tbFindNext = command("tbFindNext", S("Продолжение поиска"),
+                         [] { DocumentFinding::FindNext(QStringLiteral("SeekRecord"), false); });
+    tbSeek = command("tbSeek", S("Отбор записей ..."),
+                     [] { DocumentFinding::Show(QStringLiteral("SelectBook")); });
+    tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
+    tbSeek->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    // The waybill and the exchange come with their own windows.
     tbSave = command("tbSave", S("Сохранить изменения"), [] {
         for (Dataset* ds : {DM1->QbBookReg, DM1->TbBookRec}) {
             ds->close();
@@ -67,8 +72,7 @@ TBookReg::TBookReg(QWidget* parent)
     tbImpFromExcel = command("tbImpFromExcel",
                              S("Импорт книги регистрации из MS Excel (собственность, пользование)"), [] {});
     tbImpFromExcel2 = command("tbImpFromExcel2", S("Импорт книги регистрации из MS Excel (аренда)"), [] {});
-    for (QAction* a :
-         {tbFind, tbFindNext, tbSeek, ToolButton1, tbExport, tbImport, tbImpFromExcel, tbImpFromExcel2})
+    for (QAction* a : {ToolButton1, tbExport, tbImport, tbImpFromExcel, tbImpFromExcel2})
         a->setEnabled(false);
     tbPrintBookReg->setEnabled(DM1->CanExportBooks);
 

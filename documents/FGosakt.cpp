@@ -3,6 +3,7 @@
 #include "data/Data1.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/GosaktLogic.h"
+#include "documents/finding/FSeekDialogs.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -38,12 +39,14 @@ TGosakt::TGosakt(QWidget* parent)
     ToolButton2 = command("ToolButton2", S("Просмотр земельного участка"), [] {});
     tbCreateRegCard->setEnabled(false);
     ToolButton2->setEnabled(false);
-    // The find and selection dialogs come with their own windows.
-    tbFind = command("tbFind", S("Найти ..."), [] {});
-    tbFindNext = command("tbFindNext", S("Найти далее"), [] {});
-    tbSelect = command("tbSelect", S("Выбрать"), [] {});
-    for (QAction* a : {tbFind, tbFindNext, tbSelect})
-        a->setEnabled(false);
+    tbFind = command("tbFind", S("Найти ..."), [] { DocumentFinding::Show(QStringLiteral("SeekGosakt")); });
+    tbFindNext = command("tbFindNext", S("Найти далее"),
+                         [] { DocumentFinding::FindNext(QStringLiteral("SeekGosakt"), false); });
+    tbSelect =
+        command("tbSelect", S("Выбрать"), [] { DocumentFinding::Show(QStringLiteral("SelectGosAkt")); });
+    tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
+    tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     tbSave = command("tbSave", S("Сохранить изменения"), [this] { tbSaveClick(); });
 
     Dataset* acts = DM1->QbGosAkt;

@@ -6,6 +6,7 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/RegCardLogic.h"
+#include "documents/finding/FSeekDialogs.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -71,13 +72,17 @@ TRegCard::TRegCard(QWidget* parent)
     tbAppend = command("tbAppend", S("Создать новую запись"), [this] { appendCommand(); });
     tbEdit = command("tbEdit", S("Изменить текущую запись"), [this] { editCommand(); });
     tbDelete = command("tbDelete", S("Удалить текущую запись"), [this] { deleteCommand(); });
-    // The find, selection and scanning dialogs come with their own windows.
-    tbFind = command("tbFind", S("Поиск ..."), [] {});
-    tbFindNext = command("tbFindNext", S("Продолжить поиск"), [] {});
-    tbSelect = command("tbSelect", S("Отбор записей ..."), [] {});
+    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekCard")); });
+    tbFindNext = command("tbFindNext", S("Продолжить поиск"),
+                         [] { DocumentFinding::FindNext(QStringLiteral("SeekCard"), true); });
+    tbSelect = command("tbSelect", S("Отбор записей ..."),
+                       [] { DocumentFinding::Show(QStringLiteral("SelectCards")); });
+    tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
+    tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    // The scanning dialog comes with its own window.
     tbSetScan = command("tbSetScan", S("Присвоение по штрих-кодам"), [] {});
-    for (QAction* a : {tbFind, tbFindNext, tbSelect, tbSetScan})
-        a->setEnabled(false);
+    tbSetScan->setEnabled(false);
     tbSave = command("tbSave", S("Сохранить изменения"), [this] { tbSaveClick(); });
     tbRecalcSum = command("tbRecalcSum", S("Пересчёт количества карточек"), [this] { tbRecalcSumClick(); });
 

@@ -42,7 +42,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/nClose", "carries no command"},
         {"frame/tbOpenSql", "a drop-down without a command"},
         // Windows of later steps, until their issues land.
-        {"frame/tbGlobalSeek", "registry inquiry of the buildings data, issue 46"},
         {"wTechDoc", "technical documentation register, issue 52"},
         {"frame/wTechDoc", "technical documentation register, issue 52"},
         {"tbNewTechDoc", "technical document card, issue 52"},

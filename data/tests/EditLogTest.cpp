@@ -152,17 +152,16 @@ VLM_MODULES_TEST(EditLog, WordsWithoutSnapshotOrRunAndTheBuildingModule) {
     EXPECT_EQ(rows[1].code, 0);
     EXPECT_TRUE(rows[1].note.isEmpty());
 
-    // Buildings and owners are compared with the snapshots their module takes.
+    // Buildings and owners log their own posts, compared with the snapshots
+    // their module takes: an unchanged post logs nothing.
     Dataset& buildings = opened(dm4.QbBuilding);
     ASSERT_FALSE(buildings.isEmpty());
     buildings.edit();
     buildings.post();
-    dm.LogEvent("building", 2);
     EXPECT_EQ(logRows(m).size(), 2u);
     buildings.edit();
     buildings.fieldByName("Name").setAsString(u("Склад"));
     buildings.post();
-    dm.LogEvent("building", 2);
     rows = logRows(m);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].note, u("A | вул. Тиха | Склад"));
@@ -173,11 +172,12 @@ VLM_MODULES_TEST(EditLog, WordsWithoutSnapshotOrRunAndTheBuildingModule) {
     owners.edit();
     owners.fieldByName("NameUser").setAsString(u("Бойко О."));
     owners.post();
-    dm.LogEvent("owner", 2);
     rows = logRows(m);
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[3].code, owners.fieldByName("ID_Owner").AsInteger());
-    EXPECT_EQ(rows[3].note, u("Бойко О."));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3].type, 1);
+    EXPECT_EQ(rows[4].type, 2);
+    EXPECT_EQ(rows[4].code, owners.fieldByName("ID_Owner").AsInteger());
+    EXPECT_EQ(rows[4].note, u("Бойко О."));
 
     // Without this run's row the log cannot be written: the save is refused
     // and leaves the parcel as it was, still in edit.

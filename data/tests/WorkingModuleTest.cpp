@@ -440,11 +440,15 @@ VLM_MODULES_TEST(WorkingModule, GeodeticAndBuildingModulesCreateTheirMissingTabl
     EXPECT_EQ(steps.mid(steps.size() - 2), QStringList({"Запуск программы успешно выполнен", ""}));
     EXPECT_TRUE(host.finished);
     EXPECT_EQ(DatasetRegistry::find("dm3.TGeodetic"), dm3.TGeodetic);
-    // The buildings follow the current parcel.
+    // The buildings are the whole register, whatever the current parcel.
     EXPECT_EQ(column(*dm4.QbBuilding, "Name").join(','), "Будинок");
     m.dm1->QbObject->next();
-    EXPECT_TRUE(dm4.QbBuilding->isEmpty());
+    EXPECT_EQ(column(*dm4.QbBuilding, "Name").join(','), "Будинок");
+    EXPECT_TRUE(dm4.QsBuilding->isActive());
+    EXPECT_TRUE(dm4.TsOwner->isActive());
+    EXPECT_FALSE(dm4.QsPlan->isActive());
+    EXPECT_FALSE(dm4.QiObject->isActive());
     RecordLink* building = host.links.value(LinkedDatasets::QbBuilding);
     ASSERT_NE(building, nullptr);
-    EXPECT_TRUE(building->IsEmpty());
+    EXPECT_FALSE(building->IsEmpty());
 }

@@ -22,3 +22,5 @@ Create Table "Building" (
     "Barcode" VarChar(20),
     Constraint "PR_Building" Primary Key ("ID_Building")
 );
+Create Index "SE_Building_Barcode" On "Building" ("Barcode");
+Create Index "SE_Building_Object" On "Building" ("ID_Object");

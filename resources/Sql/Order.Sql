@@ -23,3 +23,4 @@ Create Table "Order" (
     Constraint "PR_Order" Primary Key ("ID_Order")
 );
 Create Index "SE_Order_Barcode" On "Order" ("Barcode");
+Create Index "SE_Order_IKN" On "Order" ("ID_IKN");

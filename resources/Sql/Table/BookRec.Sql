@@ -43,3 +43,4 @@ Create Table "BookRec" (
     Constraint "PR_BookRec" Primary Key ("ID_BookRec")
 );
 Create Index "IX_BookRec_ID_BookReg" On "BookRec" ("ID_BookReg");
+Create Index "SE_BookRec_Kuatu" On "BookRec" ("ID_Kuatu");
