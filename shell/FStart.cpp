@@ -595,15 +595,15 @@ void TStart::tbGlobalSeekClick() {
     QString ikn;
     if (!s.AskLine(QStringLiteral("Кадастровый номер"), ikn))
         return;
-    if (s.OpenRegistryInquiry)
-        s.OpenRegistryInquiry(ikn);
-    // The inquiry is closed also when the report fails.
+    // The inquiry is closed also when its opening or the report fails.
     struct CloseInquiry {
         ~CloseInquiry() {
             if (const auto& close = ShellLinks::services().CloseRegistryInquiry)
                 close();
         }
     } closeInquiry;
+    if (s.OpenRegistryInquiry)
+        s.OpenRegistryInquiry(ikn);
     if (s.RunReportTemplate)
         s.RunReportTemplate(
             AppPaths::join(WorkPath, QStringLiteral("Reports/Общий запрос информации из реестра.frf")));

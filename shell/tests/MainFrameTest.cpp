@@ -427,7 +427,7 @@ TEST(GuiStart, HelpOpensTheContentsPage) {
     EXPECT_TRUE(Help::TopicFile("../index").endsWith("help/index.html"));
 }
 
-TEST(GuiStart, GlobalInquiryClosesTheInquiryAlsoWhenTheReportFails) {
+TEST(GuiStart, GlobalInquiryClosesTheInquiryAlsoWhenItFails) {
     Frame f;
     QStringList trail;
     auto& s = ShellLinks::services();
@@ -449,6 +449,15 @@ TEST(GuiStart, GlobalInquiryClosesTheInquiryAlsoWhenTheReportFails) {
     trail = QStringList({"cancel"});
     Start->tbGlobalSeek->trigger();
     EXPECT_EQ(trail.size(), 2); // asked, then nothing
+    // An opening that fails half-way closes what it opened.
+    trail.clear();
+    s.OpenRegistryInquiry = [&](const QString& ikn) {
+        trail << "open " + ikn;
+        throw VlmError("Нет соединения с базой данных");
+    };
+    f.prompt.expect("Нет соединения с базой данных");
+    Start->tbGlobalSeek->trigger();
+    EXPECT_EQ(trail, QStringList({"ask Кадастровый номер []", "open 4624884200:01:001:0001", "close"}));
     s = ShellLinks::Services();
     EXPECT_TRUE(f.prompt.unexpected().isEmpty());
 }
