@@ -57,7 +57,7 @@ QString keyword(const QString& conn, const QString& key) {
 
 QSqlDatabase adminConnection(const QString& name) {
     const QString conn = pgEnv();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(SqlDialect::forKind(DbKind::PostgreSQL).driverName(), name);
     db.setHostName(keyword(conn, QStringLiteral("host")));
     const QString port = keyword(conn, QStringLiteral("port"));
     if (!port.isEmpty())
