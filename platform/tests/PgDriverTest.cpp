@@ -285,3 +285,34 @@ TEST(PgDriver, TransactionsAndCopiesOfTheConnection) {
     }
     QSqlDatabase::removeDatabase(copyName);
 }
+
+// A session opened ahead is the one the next open() of the same target
+// takes; one nobody takes is closed on request.
+TEST(PgDriver, ASessionOpenedAheadIsTakenByTheNextOpen) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    const ConnectionTarget target = t->conn.target();
+    const QString user = t->pg->user();
+    auto sessions = [&] {
+        return t
+            ->value(
+                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"))
+            .toInt();
+    };
+    ASSERT_EQ(sessions(), 1);
+    DbConnection::openAhead(target, user);
+    EXPECT_EQ(sessions(), 2);
+    DbConnection other;
+    other.open(target, user, QString());
+    EXPECT_EQ(sessions(), 2);
+    EXPECT_EQ(TestDb::runAll(other, QStringLiteral("SELECT 1")), QVariantList{1});
+
+    DbConnection::openAhead(target, user);
+    EXPECT_EQ(sessions(), 3);
+    DbConnection::closeAhead(t->pg->name());
+    // The server lets a closed session go a moment later.
+    int left = sessions();
+    for (int look = 0; look < 1000 && left > 2; ++look)
+        left = sessions();
+    EXPECT_EQ(left, 2);
+}
