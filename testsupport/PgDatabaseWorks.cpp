@@ -1,5 +1,7 @@
 #include "testsupport/PgDatabaseWorks.h"
 
+#include "platform/sql/DbConnection.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUuid>
@@ -163,6 +165,7 @@ public:
             } catch (...) {
             }
         }
+        DbConnection::closeAhead(QString());
     }
 
     QString take(const QString& templateName) {
@@ -180,6 +183,7 @@ public:
     }
 
     void drop(const QString& name) {
+        DbConnection::closeAhead(name);
         m_dropper.post([name](PGconn* conn) {
             try {
                 // A test's sessions close as it ends, but the server lets
@@ -225,6 +229,9 @@ private:
                 run(conn,
                     QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(name, templateName) +
                         strategy);
+                // The test's own session, opened here: a server takes longer
+                // to start a session than to run most tests' statements.
+                DbConnection::openAhead(ConnectionTarget::fromServer(serverText(name), QString()), user());
                 promise->set_value();
             } catch (...) {
                 promise->set_exception(std::current_exception());
@@ -254,6 +261,19 @@ QString maintenanceConnection() {
         r += QStringLiteral(" user=") + user;
     const QString dbname = keyword(conn, QStringLiteral("dbname"));
     return r + QStringLiteral(" dbname=") + (dbname.isEmpty() ? QStringLiteral("postgres") : dbname);
+}
+
+QString user() {
+    return keyword(qEnvironmentVariable("VLM_TEST_PG"), QStringLiteral("user"));
+}
+
+QString serverText(const QString& database) {
+    const QString conn = qEnvironmentVariable("VLM_TEST_PG");
+    QString r = QStringLiteral("host=") + keyword(conn, QStringLiteral("host"));
+    const QString port = keyword(conn, QStringLiteral("port"));
+    if (!port.isEmpty())
+        r += QStringLiteral(" port=") + port;
+    return r + QStringLiteral(" dbname=") + database;
 }
 
 QString take(const QString& templateName) {

@@ -30,11 +30,17 @@ template <typename T> T& programWide() {
 // libpq keywords of the server's maintenance database, from VLM_TEST_PG.
 QString maintenanceConnection();
 
-// A new database copied from the template; its name. Throws
+// The test login, and the server text of one of its databases, from VLM_TEST_PG.
+QString user();
+QString serverText(const QString& database);
+
+// A new database copied from the template, with a session to it opened
+// ahead (DbConnection::openAhead); its name. Throws
 // std::runtime_error with the statement and the server's reason.
 QString take(const QString& templateName);
 
-// Drops the database once its last session has gone; returns at once.
+// Drops the database once its last session has gone (a session opened
+// ahead and not taken is closed now); returns at once.
 void drop(const QString& name);
 
 // Whether a database of that name exists; throws as take() does.

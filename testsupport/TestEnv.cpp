@@ -57,7 +57,7 @@ QString keyword(const QString& conn, const QString& key) {
 
 QSqlDatabase adminConnection(const QString& name) {
     const QString conn = pgEnv();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(SqlDialect::forKind(DbKind::PostgreSQL).driverName(), name);
     db.setHostName(keyword(conn, QStringLiteral("host")));
     const QString port = keyword(conn, QStringLiteral("port"));
     if (!port.isEmpty())
@@ -160,13 +160,7 @@ QString PgTestDatabase::schemaTemplate(const QString& recipe, const SchemaBuilde
             const QString making = name + QStringLiteral("_") + uniqueSuffix().left(8);
             admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(making));
             try {
-                const QString conn = pgEnv();
-                QString server = QStringLiteral("host=") + keyword(conn, QStringLiteral("host"));
-                const QString port = keyword(conn, QStringLiteral("port"));
-                if (!port.isEmpty())
-                    server += QStringLiteral(" port=") + port;
-                buildSchema(server + QStringLiteral(" dbname=") + making,
-                            keyword(conn, QStringLiteral("user")), build);
+                buildSchema(PgDatabaseWorks::serverText(making), PgDatabaseWorks::user(), build);
                 admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(making, name));
             } catch (...) {
                 admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(making));
@@ -212,14 +206,9 @@ PgTestDatabase::~PgTestDatabase() {
 }
 
 QString PgTestDatabase::user() const {
-    return keyword(pgEnv(), QStringLiteral("user"));
+    return PgDatabaseWorks::user();
 }
 
 QString PgTestDatabase::serverText() const {
-    const QString conn = pgEnv();
-    QString r = QStringLiteral("host=") + keyword(conn, QStringLiteral("host"));
-    const QString port = keyword(conn, QStringLiteral("port"));
-    if (!port.isEmpty())
-        r += QStringLiteral(" port=") + port;
-    return r + QStringLiteral(" dbname=") + m_name;
+    return PgDatabaseWorks::serverText(m_name);
 }

@@ -1,6 +1,7 @@
 #include "platform/sql/DbConnection.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/PgDriver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,6 +119,31 @@ DbConnection::~DbConnection() {
         g_main = nullptr;
 }
 
+namespace {
+QString postgresUser(const ConnectionTarget& target, const QString& user) {
+    return !target.user.isEmpty() && user.isEmpty() ? target.user : user;
+}
+
+QString postgresOptions(const ConnectionTarget& target) {
+    QString opts = QStringLiteral("connect_timeout=10;application_name=velmora");
+    if (!target.options.isEmpty())
+        opts += QLatin1Char(';') + target.options;
+    return opts;
+}
+} // namespace
+
+void DbConnection::openAhead(const ConnectionTarget& target, const QString& user) {
+    // Only the program's own driver takes a session opened ahead.
+    if (target.kind == DbKind::PostgreSQL &&
+        SqlDialect::forKind(DbKind::PostgreSQL).driverName() == PgDriver::registeredName())
+        PgDriver::openAhead(target.database, postgresUser(target, user), QString(), target.host,
+                            target.port ? target.port : -1, postgresOptions(target));
+}
+
+void DbConnection::closeAhead(const QString& database) {
+    PgDriver::closeAhead(database);
+}
+
 void DbConnection::open(const ConnectionTarget& target, const QString& user, const QString& password) {
     close();
     m_target = target;
@@ -133,12 +159,9 @@ void DbConnection::open(const ConnectionTarget& target, const QString& user, con
         if (target.port)
             db.setPort(target.port);
         db.setDatabaseName(target.database);
-        db.setUserName(!target.user.isEmpty() && user.isEmpty() ? target.user : user);
+        db.setUserName(postgresUser(target, user));
         db.setPassword(password);
-        QString opts = QStringLiteral("connect_timeout=10;application_name=velmora");
-        if (!target.options.isEmpty())
-            opts += QLatin1Char(';') + target.options;
-        db.setConnectOptions(opts);
+        db.setConnectOptions(postgresOptions(target));
     }
     if (!db.open()) {
         const QString reason = db.lastError().text();

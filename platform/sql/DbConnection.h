@@ -47,6 +47,13 @@ public:
     void close();
     bool isOpen() const;
 
+    // PostgreSQL: opens, on the calling thread, the session that the next
+    // open() of this target and user (without a password) takes instead of
+    // connecting; nothing on SQLite. closeAhead() closes those nobody took
+    // for a database (all: a null name).
+    static void openAhead(const ConnectionTarget& target, const QString& user);
+    static void closeAhead(const QString& database);
+
     QSqlDatabase database() const;
     const SqlDialect& dialect() const;
     const ConnectionTarget& target() const { return m_target; }

@@ -2,6 +2,7 @@
 
 #include "platform/VlmError.h"
 #include "platform/sql/DriverHandles.h"
+#include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlTokens.h"
 
 #include <QCollator>
@@ -683,7 +684,13 @@ private:
 class PostgresDialect : public SqlDialect {
 public:
     DbKind kind() const override { return DbKind::PostgreSQL; }
-    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    // Qt's own driver when VLM_PG_DRIVER names it ("QPSQL"), for comparison.
+    QString driverName() const override {
+        static const QString name = qEnvironmentVariable("VLM_PG_DRIVER") == QLatin1String("QPSQL")
+                                        ? QStringLiteral("QPSQL")
+                                        : PgDriver::registeredName();
+        return name;
+    }
 
     QString quoteIdentifier(const QString& name) const override {
         QString n = bare(name).toLower();

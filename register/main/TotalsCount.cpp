@@ -1,5 +1,6 @@
 #include "register/main/TotalsCount.h"
 
+#include "platform/sql/DriverHandles.h"
 #include "platform/sql/SqlDialect.h"
 
 #include <QAtomicInteger>
@@ -27,7 +28,7 @@ const char* const kHolders =
 const char* const kParcels = "Select COUNT( *) From OBJECT";
 
 DbKind kindOf(const QSqlDatabase& db) {
-    return db.driverName() == QLatin1String("QPSQL") ? DbKind::PostgreSQL : DbKind::SQLite;
+    return DriverHandles::postgresOf(db) ? DbKind::PostgreSQL : DbKind::SQLite;
 }
 
 bool countInto(QSqlDatabase& db, const char* sql, int& into, QString& error) {
