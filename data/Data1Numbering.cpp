@@ -8,6 +8,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/ModuleHost.h"
+#include "data/VertexNumbers.h"
 
 #include "common/VlmFunctions.h"
 #include "common/VlmFunctionsText.h"
@@ -42,15 +43,6 @@ QVariant fieldValue(Dataset* ds, const char* name) {
     if (!ds || !ds->isActive() || ds->isEmpty())
         return {};
     return ds->fieldByName(S(name)).Value();
-}
-
-// The integer part of a kept position or number (0 for none or a non-number).
-qint64 integerPart(const QVariant& v) {
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? qint64(std::trunc(d)) : 0;
 }
 
 bool allDigits(const QString& text) {
@@ -120,8 +112,10 @@ void TDM1::NumberVertices(Dataset* ds, std::function<void()> makeParent) {
         m_keptNumber = d.isEmpty() ? QVariant(0) : d.fieldByName(QStringLiteral("Number")).Value();
     });
     chain(ds->OnNewRecord, [this](Dataset& d) {
-        d.fieldByName(QStringLiteral("SortNumber")).setValue(double(integerPart(m_keptSort) + 1));
-        d.fieldByName(QStringLiteral("Number")).setValue(double(integerPart(m_keptNumber) + 1));
+        d.fieldByName(QStringLiteral("SortNumber"))
+            .setValue(double(VertexNumbers::integerPart(m_keptSort) + 1));
+        d.fieldByName(QStringLiteral("Number"))
+            .setValue(double(VertexNumbers::integerPart(m_keptNumber) + 1));
     });
 }
 

@@ -1,6 +1,7 @@
 // Runs of vertices appended in bulk: one prepared insert for the whole run,
 // numbered as the point datasets number a vertex inserted after the current one.
 #include "data/Data1.h"
+#include "data/VertexNumbers.h"
 
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -19,14 +20,6 @@ namespace {
 struct VertexTable {
     QString Key, Link;
 };
-
-qint64 integerPart(const QVariant& v) {
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? qint64(std::trunc(d)) : 0;
-}
 } // namespace
 
 QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& rows,
@@ -129,12 +122,13 @@ QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& ro
     QVariantList keys;
     keys.reserve(rows.size());
     for (const QVariantHash& row : rows) {
-        const double nextSort = double(integerPart(sort) + 1);
+        const double nextSort = double(VertexNumbers::integerPart(sort) + 1);
         QVariant given;
         for (auto it = row.constBegin(); it != row.constEnd(); ++it)
             if (it.key().compare(QLatin1String("Number"), Qt::CaseInsensitive) == 0)
                 given = it.value();
-        const QVariant nextNumber = given.isNull() ? QVariant(double(integerPart(number) + 1)) : given;
+        const QVariant nextNumber =
+            given.isNull() ? QVariant(double(VertexNumbers::integerPart(number) + 1)) : given;
         insert.bind(0, parent).bind(1, nextSort).bind(2, nextNumber);
         for (qsizetype i = 0; i < columns.size(); ++i)
             insert.bind(int(i) + 3, row.value(columns[i]));
