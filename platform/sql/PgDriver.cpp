@@ -10,6 +10,7 @@
 #include <QSqlResult>
 #include <QUuid>
 #include <QVariant>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -175,12 +176,15 @@ protected:
         PGconn* conn = connection();
         if (!conn)
             return false;
-        return take(PQexec(conn, sql.toUtf8().constData()), false);
+        const QByteArray text = sql.toUtf8();
+        PgDriver::noteStatement(text.constData());
+        return take(PQexec(conn, text.constData()), false);
     }
 
     bool prepare(const QString& sql) override {
         clearResult();
         m_prepared = PgDriver::numberedPlaceholders(sql).toUtf8();
+        PgDriver::noteStatement(m_prepared.constData());
         return true;
     }
 
@@ -399,6 +403,60 @@ private:
 
 PgDriver::PgDriver(QObject* parent) : QSqlDriver(parent) {}
 
+namespace {
+std::atomic<quint64> definitions{1};
+
+bool nameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '"' || (static_cast<unsigned char>(c) & 0x80);
+}
+
+bool wordAt(const char* s, const char* word) {
+    for (; *word; ++s, ++word)
+        if ((*s >= 'A' && *s <= 'Z' ? *s + ('a' - 'A') : *s) != *word)
+            return false;
+    return !nameChar(*s);
+}
+
+} // namespace
+
+quint64 PgDriver::definitionsGeneration() {
+    return definitions.load();
+}
+
+// A word such as CREATE anywhere in the text counts, in a quoted text too:
+// a statement counted that changed nothing only costs one more read. Rights
+// and roles count too, since the reads show what the login may see, and so
+// does the search path, which names the tables' schema.
+void PgDriver::noteStatement(const char* sql) {
+    static const char* const words[] = {"create", "alter",         "drop",        "rollback", "grant",
+                                        "revoke", "authorization", "search_path", "role"};
+    for (const char* p = sql; *p; ++p) {
+        if (p != sql && nameChar(p[-1]))
+            continue;
+        for (const char* word : words)
+            if (wordAt(p, word)) {
+                ++definitions;
+                return;
+            }
+    }
+}
+
+std::shared_ptr<const PgDriver::CatalogRows> PgDriver::keptCatalog(const QString& key) const {
+    if (m_catalogGeneration != definitions.load()) {
+        m_catalog.clear();
+        return nullptr;
+    }
+    return m_catalog.value(key);
+}
+
+void PgDriver::keepCatalog(const QString& key, CatalogRows rows, quint64 generation) const {
+    if (m_catalogGeneration != generation)
+        m_catalog.clear();
+    m_catalogGeneration = generation;
+    m_catalog.insert(key, std::make_shared<const CatalogRows>(std::move(rows)));
+}
+
 PgDriver::~PgDriver() {
     close();
 }
@@ -520,6 +578,7 @@ bool PgDriver::open(const QString& db, const QString& user, const QString& passw
 }
 
 void PgDriver::close() {
+    m_catalog.clear();
     if (m_conn) {
         PQfinish(m_conn);
         m_conn = nullptr;
@@ -576,6 +635,7 @@ bool PgDriver::commitTransaction() {
 }
 
 bool PgDriver::rollbackTransaction() {
+    ++definitions;
     return runCommand("ROLLBACK", QStringLiteral("Could not rollback transaction"),
                       QSqlError::TransactionError);
 }

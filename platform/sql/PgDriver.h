@@ -12,9 +12,13 @@
 // failure's text is the server's message with its SQLSTATE in brackets, and
 // QSqlError::nativeErrorCode() is the SQLSTATE. The server's notices are
 // not shown.
+#include <QHash>
+#include <QList>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
+#include <memory>
 
 struct pg_conn;
 
@@ -53,6 +57,20 @@ public:
     QString formatValue(const QSqlField& field, bool trimStrings = false) const override;
     QString escapeIdentifier(const QString& identifier, IdentifierType type) const override;
 
+    // Catalog rows read once for the whole session (every table's columns,
+    // every table's indexes), by table name. They are kept until the session
+    // closes or a statement of this program that may change a definition
+    // runs on any session (CREATE, ALTER, DROP, a rollback): then none is
+    // kept, and the next read fills the memo again.
+    using CatalogRows = QHash<QString, QList<QVariantList>>;
+    std::shared_ptr<const CatalogRows> keptCatalog(const QString& key) const;
+    // Keeps rows read when definitionsGeneration() was `generation`.
+    void keepCatalog(const QString& key, CatalogRows rows, quint64 generation) const;
+    // Counts the statements of this program that may have changed a
+    // definition; `noteStatement` counts the text if it may.
+    static quint64 definitionsGeneration();
+    static void noteStatement(const char* utf8Sql);
+
     // The statement with its "?" placeholders numbered "$1", "$2", ... in
     // order; question marks in quoted texts, quoted names and comments stay.
     static QString numberedPlaceholders(const QString& sql);
@@ -61,4 +79,6 @@ private:
     bool runCommand(const char* sql, const QString& failure, QSqlError::ErrorType type);
 
     pg_conn* m_conn = nullptr;
+    mutable QHash<QString, std::shared_ptr<const CatalogRows>> m_catalog;
+    mutable quint64 m_catalogGeneration = 0;
 };

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -725,44 +726,15 @@ public:
 
     QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogColumn> r;
-        // The columns, types, lengths, nullability and defaults that
-        // information_schema.columns shows to this login, read from the
-        // catalog itself: the view is planned whole for every table, several
-        // times slower, and data sets read their table's columns as they open.
-        const QString sql =
-            QStringLiteral(
-                "SELECT a.attname, "
-                "CASE WHEN t.typtype = 'd' THEN "
-                "(SELECT CASE WHEN bt.typelem <> 0 AND bt.typlen = -1 THEN 'ARRAY' "
-                "WHEN bt.typnamespace = 'pg_catalog'::regnamespace THEN format_type(t.typbasetype, NULL) "
-                "ELSE 'USER-DEFINED' END FROM pg_type bt WHERE bt.oid = t.typbasetype) "
-                "WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
-                "WHEN t.typnamespace = 'pg_catalog'::regnamespace THEN format_type(a.atttypid, NULL) "
-                "ELSE 'USER-DEFINED' END, "
-                "information_schema._pg_char_max_length(information_schema._pg_truetypid(a.*, t.*), "
-                "information_schema._pg_truetypmod(a.*, t.*)), "
-                "CASE WHEN a.attnotnull OR t.typtype = 'd' AND t.typnotnull THEN 'NO' ELSE 'YES' END, "
-                "CASE WHEN a.attidentity IN ('a', 'd') THEN 'YES' ELSE 'NO' END, "
-                "CASE WHEN a.attgenerated = '' THEN pg_get_expr(ad.adbin, ad.adrelid) END "
-                "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type t ON t.oid = "
-                "a.atttypid "
-                "LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum WHERE ") +
-            schemaTable() +
-            QStringLiteral(
-                " AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') "
-                "AND NOT pg_is_other_temp_schema(c.relnamespace) AND a.attnum > 0 AND NOT a.attisdropped "
-                "AND (pg_has_role(c.relowner, 'USAGE') OR "
-                "has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
-                "ORDER BY a.attnum");
-        for (const QVariantList& row : catalogRows(db, sql, bare(table))) {
+        for (const QVariantList& row : tableRows(db, QStringLiteral("columns"), table, &columnsSql)) {
             CatalogColumn c;
-            c.name = row[0].toString();
-            const QString t = row[1].toString();
+            c.name = row[1].toString();
+            const QString t = row[2].toString();
             c.dataType = registerTypeName(t);
-            c.maxLength = row[2].isNull() ? 0 : row[2].toInt();
-            c.nullable = row[3].toString() == QLatin1String("YES");
-            c.identity = row[4].toString() == QLatin1String("YES") ||
-                         row[5].toString().startsWith(QLatin1String("nextval("));
+            c.maxLength = row[3].isNull() ? 0 : row[3].toInt();
+            c.nullable = row[4].toString() == QLatin1String("YES");
+            c.identity = row[5].toString() == QLatin1String("YES") ||
+                         row[6].toString().startsWith(QLatin1String("nextval("));
             r << c;
         }
         return r;
@@ -770,29 +742,18 @@ public:
 
     QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
         QList<CatalogIndex> r;
-        // One row per indexed column in the index's order; the column's
-        // name is null for an expression, which names no column.
-        const QString sql =
-            QStringLiteral("SELECT ic.relname, ix.indisunique, ix.indisprimary, "
-                           "(SELECT a.attname FROM pg_attribute a "
-                           "WHERE a.attrelid = ix.indrelid AND a.attnum = ix.indkey[k.ord - 1]) "
-                           "FROM pg_class c JOIN pg_index ix ON ix.indrelid = c.oid "
-                           "JOIN pg_class ic ON ic.oid = ix.indexrelid "
-                           "CROSS JOIN generate_series(1, ix.indnatts) AS k(ord) WHERE ") +
-            schemaTable() +
-            QStringLiteral(" AND c.relname = lower(?) ORDER BY ix.indisprimary DESC, ic.relname, k.ord");
-        for (const QVariantList& row : catalogRows(db, sql, bare(table))) {
-            if (row[3].isNull())
+        for (const QVariantList& row : tableRows(db, QStringLiteral("indexes"), table, &indexesSql)) {
+            if (row[4].isNull())
                 continue;
-            const QString name = row[0].toString();
+            const QString name = row[1].toString();
             if (r.isEmpty() || r.last().name != name) {
                 CatalogIndex ix;
                 ix.name = name;
-                ix.unique = row[1].toBool();
-                ix.primary = row[2].toBool();
+                ix.unique = row[2].toBool();
+                ix.primary = row[3].toBool();
                 r << ix;
             }
-            r.last().columns << row[3].toString();
+            r.last().columns << row[4].toString();
         }
         return r;
     }
@@ -856,20 +817,100 @@ public:
     }
 
 private:
-    // The rows of a catalog read with its one value bound to its "?"; none
+    // The columns, types, lengths, nullability and defaults that
+    // information_schema.columns shows to this login, read from the catalog
+    // itself (the view is planned whole for every table, several times
+    // slower); the table's name first. One table's (its name bound to the
+    // "?") or, without a name, every table's.
+    static QString columnsSql(bool oneTable) {
+        return QStringLiteral(
+                   "SELECT c.relname, a.attname, "
+                   "CASE WHEN t.typtype = 'd' THEN "
+                   "(SELECT CASE WHEN bt.typelem <> 0 AND bt.typlen = -1 THEN 'ARRAY' "
+                   "WHEN bt.typnamespace = 'pg_catalog'::regnamespace THEN format_type(t.typbasetype, NULL) "
+                   "ELSE 'USER-DEFINED' END FROM pg_type bt WHERE bt.oid = t.typbasetype) "
+                   "WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+                   "WHEN t.typnamespace = 'pg_catalog'::regnamespace THEN format_type(a.atttypid, NULL) "
+                   "ELSE 'USER-DEFINED' END, "
+                   "information_schema._pg_char_max_length(information_schema._pg_truetypid(a.*, t.*), "
+                   "information_schema._pg_truetypmod(a.*, t.*)), "
+                   "CASE WHEN a.attnotnull OR t.typtype = 'd' AND t.typnotnull THEN 'NO' ELSE 'YES' END, "
+                   "CASE WHEN a.attidentity IN ('a', 'd') THEN 'YES' ELSE 'NO' END, "
+                   "CASE WHEN a.attgenerated = '' THEN pg_get_expr(ad.adbin, ad.adrelid) END "
+                   "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid JOIN pg_type t ON t.oid = "
+                   "a.atttypid "
+                   "LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum WHERE ") +
+               schemaTable() + (oneTable ? QStringLiteral(" AND c.relname = lower(?)") : QString()) +
+               QStringLiteral(
+                   " AND c.relkind IN ('r', 'v', 'f', 'p') "
+                   "AND NOT pg_is_other_temp_schema(c.relnamespace) AND a.attnum > 0 AND NOT a.attisdropped "
+                   "AND (pg_has_role(c.relowner, 'USAGE') OR "
+                   "has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+                   "ORDER BY c.relname, a.attnum");
+    }
+
+    // One row per indexed column in the index's order, the table's name
+    // first; the column's name is null for an expression, which names no
+    // column.
+    static QString indexesSql(bool oneTable) {
+        // The key's columns are unnested rather than counted out with
+        // generate_series, whose guessed thousand rows per index cost enough
+        // to have the server compile the read before running it.
+        return QStringLiteral(
+                   "SELECT c.relname, ic.relname, ix.indisunique, ix.indisprimary, a.attname "
+                   "FROM pg_class c JOIN pg_index ix ON ix.indrelid = c.oid "
+                   "JOIN pg_class ic ON ic.oid = ix.indexrelid "
+                   "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord) "
+                   "LEFT JOIN pg_attribute a ON a.attrelid = ix.indrelid AND a.attnum = k.attnum "
+                   "AND k.attnum > 0 WHERE k.ord <= ix.indnatts AND ") +
+               schemaTable() + (oneTable ? QStringLiteral(" AND c.relname = lower(?)") : QString()) +
+               QStringLiteral(" ORDER BY c.relname, ix.indisprimary DESC, ic.relname, k.ord");
+    }
+
+    // A table's catalog rows. On the program's own driver every table's rows
+    // are read at once, the first time a data set asks, and kept for the
+    // session (PgDriver::keptCatalog); a table the memo does not hold, or
+    // another driver, is read by itself.
+    static QList<QVariantList> tableRows(const QSqlDatabase& db, const QString& key, const QString& table,
+                                         QString (*sql)(bool)) {
+        const QString name = bare(table).toLower();
+        if (const auto* pg = dynamic_cast<const PgDriver*>(db.driver())) {
+            std::shared_ptr<const PgDriver::CatalogRows> kept = pg->keptCatalog(key);
+            if (!kept) {
+                const quint64 generation = PgDriver::definitionsGeneration();
+                PgDriver::CatalogRows all;
+                for (QVariantList& row : catalogRows(db, sql(false), std::nullopt))
+                    all[row[0].toString()] << std::move(row);
+                if (!all.isEmpty()) {
+                    pg->keepCatalog(key, std::move(all), generation);
+                    kept = pg->keptCatalog(key);
+                }
+            }
+            if (kept) {
+                const auto it = kept->constFind(name);
+                if (it != kept->cend())
+                    return *it;
+            }
+        }
+        return catalogRows(db, sql(true), bare(table));
+    }
+
+    // The rows of a catalog read with its one value, if any, bound to its "?"; none
     // when it fails. Straight through libpq the statement, its value and the
     // request for its rows go out at once, one round trip; the driver takes
     // three (it prepares the statement, runs it and drops it), and data sets
     // read the catalog as they open. While another statement of the driver
     // still has rows to come, the read goes through the driver.
-    static QList<QVariantList> catalogRows(const QSqlDatabase& db, const QString& sql, const QString& value) {
+    static QList<QVariantList> catalogRows(const QSqlDatabase& db, const QString& sql,
+                                           const std::optional<QString>& value) {
         QList<QVariantList> rows;
         PGconn* pg = DriverHandles::postgresOf(db);
         if (!pg || PQtransactionStatus(pg) == PQTRANS_ACTIVE) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.prepare(sql);
-            q.addBindValue(value);
+            if (value)
+                q.addBindValue(*value);
             if (!q.exec())
                 return rows;
             while (q.next()) {
@@ -881,10 +922,11 @@ private:
             return rows;
         }
         const QByteArray text = QString(sql).replace(QLatin1Char('?'), QLatin1String("$1")).toUtf8();
-        const QByteArray bound = value.toUtf8();
+        const QByteArray bound = value ? value->toUtf8() : QByteArray();
         const char* values[] = {bound.constData()};
         std::unique_ptr<PGresult, decltype(&PQclear)> res(
-            PQexecParams(pg, text.constData(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
+            PQexecParams(pg, text.constData(), value ? 1 : 0, nullptr, values, nullptr, nullptr, 0),
+            &PQclear);
         if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
             return rows;
         const int columns = PQnfields(res.get());

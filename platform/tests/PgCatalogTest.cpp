@@ -1,5 +1,7 @@
 // What the PostgreSQL dialect reads about tables and columns: the same as
 // the standard information_schema views show the connected login.
+#include "platform/sql/DriverHandles.h"
+#include "platform/sql/PgDriver.h"
 #include "platform/sql/SqlDialect.h"
 #include "testsupport/TestDb.h"
 
@@ -7,6 +9,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 namespace {
 // Server SQL as it stands, without the register's dialect.
@@ -160,4 +163,67 @@ TEST(PgCatalog, IndexesWithTheirColumnsInOrder) {
     EXPECT_EQ(got, QStringList({"pk_book primary unique id_book", "book_mixed year,shelf,title",
                                 "book_place unique shelf,year,id_book"}));
     EXPECT_TRUE(t->d().indexes(t->db(), QStringLiteral("Missing")).isEmpty());
+}
+
+// The program's driver reads every table's columns and indexes once for the
+// session; a change of definition made by the program, on this session or
+// another, or undone by a rollback, is read again.
+TEST(PgCatalog, ReadsKeptForTheSessionFollowTheProgramsChangesOfDefinition) {
+    VLM_REQUIRE_PG();
+    auto t = TestDb::postgres();
+    raw(*t, QStringLiteral("CREATE TABLE Deed (ID_Deed int PRIMARY KEY, Title varchar(20))"));
+    auto names = [&](const char* table) {
+        QStringList r;
+        for (const CatalogColumn& c : t->d().columns(t->db(), QString::fromLatin1(table)))
+            r << c.name;
+        return r;
+    };
+    auto indexNames = [&](const char* table) {
+        QStringList r;
+        for (const CatalogIndex& ix : t->d().indexes(t->db(), QString::fromLatin1(table)))
+            r << ix.name;
+        return r;
+    };
+    EXPECT_EQ(names("Deed"), QStringList({"id_deed", "title"}));
+    EXPECT_EQ(indexNames("Deed"), QStringList({"deed_pkey"}));
+
+    // On this session.
+    raw(*t, QStringLiteral("ALTER TABLE Deed ADD COLUMN Pages int"));
+    raw(*t, QStringLiteral("CREATE INDEX Deed_Title ON Deed (Title)"));
+    raw(*t, QStringLiteral("CREATE TABLE Seal (Code int)"));
+    EXPECT_EQ(names("Deed"), QStringList({"id_deed", "title", "pages"}));
+    EXPECT_EQ(indexNames("Deed"), QStringList({"deed_pkey", "deed_title"}));
+    EXPECT_EQ(names("Seal"), QStringList({"code"}));
+
+    // On another session of the program.
+    const QString otherName = QStringLiteral("other-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(t->db(), otherName);
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE Deed DROP COLUMN Pages")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(otherName);
+    EXPECT_EQ(names("Deed"), QStringList({"id_deed", "title"}));
+
+    // Undone by a rollback, after a read inside the transaction.
+    QSqlDatabase db = t->db();
+    ASSERT_TRUE(db.transaction());
+    raw(*t, QStringLiteral("ALTER TABLE Deed ADD COLUMN Draft int"));
+    EXPECT_EQ(names("Deed"), QStringList({"id_deed", "title", "draft"}));
+    ASSERT_TRUE(db.rollback());
+    EXPECT_EQ(names("Deed"), QStringList({"id_deed", "title"}));
+
+    // The reads are served from what was kept: a change made outside the
+    // program (straight through libpq) is seen only after the program's
+    // next change of definition.
+    if (PGconn* pg = DriverHandles::postgresOf(t->db());
+        pg && dynamic_cast<const PgDriver*>(t->db().driver())) {
+        EXPECT_EQ(names("Seal"), QStringList({"code"}));
+        PQclear(PQexec(pg, "ALTER TABLE Seal ADD COLUMN Outside int"));
+        EXPECT_EQ(names("Seal"), QStringList({"code"}));
+        raw(*t, QStringLiteral("DROP TABLE IF EXISTS Nothing"));
+        EXPECT_EQ(names("Seal"), QStringList({"code", "outside"}));
+    }
 }

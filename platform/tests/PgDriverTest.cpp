@@ -158,6 +158,36 @@ const QList<Probe>& probes() {
 }
 } // namespace
 
+// The statements that may change a definition, by their words: a word that
+// only begins or ends a longer name is none.
+TEST(PgDriver, StatementsThatMayChangeADefinitionAreCounted) {
+    const struct {
+        const char* sql;
+        bool counted;
+    } cases[] = {
+        {"CREATE TABLE Deed (ID int)", true},
+        {"  drop index deed_title", true},
+        {"ALTER TABLE Deed ADD Pages int", true},
+        {"rollback", true},
+        {"SELECT 1;DROP TABLE Deed", true},
+        {"SELECT 1 FROM Deed WHERE X = 'create\n'", true},
+        {"SELECT DateCreate, Created_By FROM Deed", false},
+        {"SET ROLE clerk", true},
+        {"RESET ROLE", true},
+        {"GRANT SELECT ON Deed TO clerk", true},
+        {"set search_path=elsewhere", true},
+        {"INSERT INTO Dropped VALUES (1)", false},
+        {"UPDATE Deed SET \"drop\" = 1", false},
+        {"SELECT alter_ FROM Deed", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const quint64 before = PgDriver::definitionsGeneration();
+        PgDriver::noteStatement(c.sql);
+        EXPECT_EQ(PgDriver::definitionsGeneration() != before, c.counted) << c.sql;
+    }
+}
+
 TEST(PgDriver, ValuesColumnsAndFailuresAsTheProgramReadsThem) {
     VLM_REQUIRE_PG();
     auto t = TestDb::postgres();
