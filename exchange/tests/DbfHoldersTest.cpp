@@ -9,6 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -126,4 +131,41 @@ EXCHANGE_DB_TEST(DbfHolders, RecordsByPositionInTheirCodePages) {
     EXPECT_EQ(oem.Records[2][6], u("користування"));
     EXPECT_EQ(oem.Records[2][10], u("ТОВ Колосу"));
     EXPECT_EQ(ansi.Records[2][12], u("Право по"));
+
+    // An outside reader (python3-dbfread) finds the thirteen columns in order
+    // and reads the 866 columns as written.
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return;
+    const QString script =
+        QStringLiteral("import json, sys\n"
+                       "try:\n"
+                       "    import dbfread\n"
+                       "except ImportError:\n"
+                       "    sys.exit(3)\n"
+                       "t = dbfread.DBF(sys.argv[1], encoding='cp866', load=True)\n"
+                       "rows = [['' if v is None else str(v) for v in r.values()] for r in t.records]\n"
+                       "print(json.dumps({'fields': t.field_names, 'rows': rows}))\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    if (p.exitCode() == 3)
+        return; // python3-dbfread is not installed
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QStringList fields;
+    for (const QJsonValue& v : read.value(QStringLiteral("fields")).toArray())
+        fields << v.toString();
+    QStringList expectedFields;
+    for (const DbaseField& f : DbaseTable::Parse(bytes, path, DbaseCodePage::Cp866).Fields)
+        expectedFields << f.Name;
+    EXPECT_EQ(fields.size(), 13);
+    EXPECT_EQ(fields, expectedFields);
+    const QJsonArray rows = read.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {
+            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(rows[r].toArray()[c].toString(), oem.Records[r][c]);
+        }
 }
