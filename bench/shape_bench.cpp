@@ -3,9 +3,11 @@
 // Windows-1251 attributes into import records (limit: GDAL's time into its
 // Memory driver), the "Land" export of 100,000 marked parcels read from the
 // register in chunks of keys (limit: twice ogr2ogr writing the same
-// geometries and 21 columns from CSV), and the holders' list at 10,000 and
-// 100,000 parcels (limit: 1.5 times the cost per parcel). A divisor of the
-// counts as the first argument (10: a tenth) makes a quick run.
+// geometries and 21 columns from CSV), the holders' list at 10,000 and
+// 100,000 parcels and the import of 1,000 and 10,000 records into a fresh
+// register (limit: 1.5 times the cost per parcel and per record). A divisor
+// of the counts as the first argument (10: a tenth) makes a quick run.
+#include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
 #include "common/ShapeFile.h"
 #include "data/SchemaUpgrade.h"
@@ -19,6 +21,7 @@
 #include "platform/system/DbaseTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -214,6 +217,33 @@ int run(int scale) {
     std::printf("holders' list: %.1f us per parcel at %d, %.1f us at %d, ratio %.2f (limit 1.5)\n",
                 small * 1e6, int(keys.size() / 10), large * 1e6, int(keys.size()), large / small);
     ok = ok && large <= 1.5 * small;
+
+    // The import, each size into a register of its own.
+    double perRecord[2] = {0, 0};
+    const int importCounts[2] = {1000 / scale, 10000 / scale};
+    for (int k = 0; k < 2; ++k) {
+        const QString folder = dir.filePath(QStringLiteral("import-%1").arg(importCounts[k]));
+        QDir().mkpath(folder);
+        const QString shp = QDir(folder).filePath(QStringLiteral("parcels"));
+        writeInput(shp, importCounts[k]);
+        Bench::Modules m(folder);
+        const ShapeImport::Contents records =
+            ShapeImport::Read(ShapeImport::FilesOf(shp + QStringLiteral(".shp")));
+        t.restart();
+        const ShapeImport::Result r = ShapeImport::Apply(*m.dm1, m.dm2->Connection(), records, gauges);
+        perRecord[k] = seconds(t) / importCounts[k];
+        if (r.Parcels != importCounts[k])
+            throw VlmError(
+                QStringLiteral("import stored %1 of %2 parcels").arg(r.Parcels).arg(importCounts[k]));
+        m.dm1.reset();
+        m.dm2.reset();
+        DM1 = nullptr;
+        DM2 = nullptr;
+    }
+    std::printf("import: %.1f us per record at %d, %.1f us at %d, ratio %.2f (limit 1.5)\n",
+                perRecord[0] * 1e6, importCounts[0], perRecord[1] * 1e6, importCounts[1],
+                perRecord[1] / perRecord[0]);
+    ok = ok && perRecord[1] <= 1.5 * perRecord[0];
     return ok ? 0 : 1;
 }
 } // namespace
