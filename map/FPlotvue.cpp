@@ -703,6 +703,10 @@ void TPlotvue::showEvent(QShowEvent* event) {
     FormActivate();
 }
 
+void TPlotvue::ProgramEnding() {
+    CloseDocument();
+}
+
 void TPlotvue::closeEvent(QCloseEvent* event) {
     CommandGuard::run([this] { CloseDocument(); });
     QMainWindow::closeEvent(event);

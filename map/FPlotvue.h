@@ -1,6 +1,7 @@
 #pragma once
 #include "drawing/PictureMapLayers.h"
 #include "map/MapDocument.h"
+#include "shell/ProgramEnd.h"
 
 #include <QMainWindow>
 
@@ -20,10 +21,14 @@ class TMapVlm;
 // list that pops down under it, the map control, menus and six status
 // panels. What it does lives in its MapDocument; the window shows it and
 // passes its events on.
-class TPlotvue : public QMainWindow {
+class TPlotvue : public QMainWindow, public ProgramEndWork {
 public:
     explicit TPlotvue(QWidget* parent = nullptr);
     ~TPlotvue() override;
+
+    // At the end of the run the document is kept as on closing: a new one
+    // with layers through the save-as dialog.
+    void ProgramEnding() override;
 
     MapDocument& Doc() { return m_doc; }
 

@@ -12,6 +12,7 @@
 #include "shell/FInfo.h"
 #include "shell/Help.h"
 #include "shell/MdiMenuMergeUi.h"
+#include "shell/ProgramEnd.h"
 #include "shell/Settings.h"
 #include "shell/frVlmLib.h"
 
@@ -700,6 +701,9 @@ bool TStart::FormClose() {
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         if (!PendingEdits::settleWindow(sub->widget()))
             return false;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (auto* work = dynamic_cast<ProgramEndWork*>(sub->widget()))
+            CommandGuard::run([work] { work->ProgramEnding(); });
     // A failure is reported, but never keeps the user from leaving.
     CommandGuard::run([this] {
         IniFile ini(Settings::FileName());

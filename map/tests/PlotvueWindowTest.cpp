@@ -358,4 +358,15 @@ TEST(GuiPlotvue, DocumentRoad) {
     QFile file(doc);
     file.open(QIODevice::ReadOnly);
     EXPECT_TRUE(file.readAll().contains("\r\nX=1070\r\nY=2035\r\n"));
+
+    // At the end of the run a new document with layers is offered save as,
+    // as on closing.
+    mdi->nFileNew->trigger();
+    modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("marks.shp"))));
+    mdi->tbLayerInsert->trigger();
+    const QString atEnd = f.path(QStringLiteral("end.pvx"));
+    modal.expect(QStringLiteral("SaveProjectDialog"), choose(atEnd));
+    mdi->ProgramEnding();
+    EXPECT_EQ(modal.pending(), 0);
+    EXPECT_TRUE(QFileInfo(atEnd).isFile());
 }
