@@ -4,7 +4,13 @@
 #include "WorkingRows.h"
 #include "data/Data4.h"
 
+#include "data/ModuleHost.h"
+
+#include <QCoreApplication>
 #include <QDate>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
 
 using namespace WorkingRows;
 
@@ -178,4 +184,76 @@ VLM_MODULES_TEST(BuildingModule, PlanObjectsAndRegistryInquiry) {
     for (Dataset* ds : inquiry)
         EXPECT_FALSE(ds->isActive());
     DM4 = nullptr;
+}
+
+namespace {
+const char* const kBuildingWorkstation = "VLM_TEST_BUILDINGS_SERVER";
+const int kBuildings = 100;
+
+// One workstation adding buildings of one prefix as fast as it can. Runs in
+// a process of its own.
+void buildingWorkstation(const QString& server, const QString& login) {
+    TestEnv env;
+    Modules::reg(RegRoot::CurrentUser, RegKeys::Odbc, "Server", server);
+    Modules::reg(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", login);
+    TDM2 dm2;
+    DM2 = &dm2;
+    try {
+        dm2.Create();
+        TDM1 dm1;
+        DM1 = &dm1;
+        dm1.Create();
+        TDM4 dm4;
+        DM4 = &dm4;
+        dm4.Create();
+        Dataset& b = *dm4.QbBuilding;
+        for (int i = 0; i < kBuildings; ++i) {
+            b.append();
+            b.fieldByName("ID_IKN").setAsString("1234567890:01:001:0001");
+            b.fieldByName("Address").setAsString(u("вул. Лісова, %1").arg(i));
+            b.post();
+        }
+        DM4 = nullptr;
+        DM1 = nullptr;
+    } catch (const VlmError& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    DM2 = nullptr;
+}
+} // namespace
+
+// Two workstations adding buildings of one prefix at once store distinct
+// barcodes, and neither fails.
+TEST(PgBuildingModule, TwoWorkstationsStoreDistinctBarcodes) {
+    if (qEnvironmentVariableIsSet(kBuildingWorkstation)) {
+        buildingWorkstation(qEnvironmentVariable(kBuildingWorkstation),
+                            qEnvironmentVariable("VLM_TEST_BUILDINGS_LOGIN"));
+        return;
+    }
+    VLM_REQUIRE_PG();
+    Modules m(DbKind::PostgreSQL);
+    m.grant(m.login(), 1, {21, 22, 51});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kBuildingWorkstation), m.pg->serverText());
+    environment.insert(QStringLiteral("VLM_TEST_BUILDINGS_LOGIN"), m.login());
+    QProcess programs[2];
+    for (QProcess& p : programs) {
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PgBuildingModule.TwoWorkstationsStoreDistinctBarcodes")});
+    }
+    for (QProcess& p : programs) {
+        ASSERT_TRUE(p.waitForFinished(600000));
+        const QString output = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    }
+    const QVariantList codes = TestDb::runAll(m.conn(), QStringLiteral("Select Barcode From Building"));
+    EXPECT_EQ(codes.size(), 2 * kBuildings);
+    QSet<QString> seen;
+    for (const QVariant& v : codes)
+        seen.insert(v.toString());
+    EXPECT_EQ(seen.size(), codes.size());
+    EXPECT_TRUE(seen.contains(QStringLiteral("1234520000000001")));
+    EXPECT_TRUE(seen.contains(QStringLiteral("1234520000000200")));
 }
