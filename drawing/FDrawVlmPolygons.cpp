@@ -4,6 +4,7 @@
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"
 #include "drawing/CrossCheck.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
 
 #include <QAction>
@@ -68,11 +69,22 @@ void TDrawVlm::buildPolygonMenu() {
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
 
-    // The cross-check goes into the menu "Участок" where the window has one.
-    QMenu* parcel = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("Участок"))
-            parcel = a->menu();
+    // The cross-check goes into the menu "Участок", the calculations into
+    // "Вычисления", where the window has them.
+    auto barMenu = [this](const QString& title) -> QMenu* {
+        for (QAction* a : menuBar()->actions())
+            if (a->menu() && a->text() == title)
+                return a->menu();
+        return nullptr;
+    };
+    QMenu* parcel = barMenu(QStringLiteral("Участок"));
+    QMenu* calculations = barMenu(QStringLiteral("Вычисления"));
+    QAction* line = action(
+        "N10", QStringLiteral("Секущей линии"), [this] { Polygons.N10Click(); }, {}, calculations);
+    LaterLinkBase::markItem(line, {&DrawingLinks::ListPoint, &DrawingLinks::CalcLine});
+    QAction* buffer = action(
+        "N186", QStringLiteral("Буферной зоны"), [this] { Polygons.N186Click(); }, {}, calculations);
+    LaterLinkBase::markItem(buffer, {&DrawingLinks::ListPoint, &DrawingLinks::CalcBuffer});
     action(
         "N193", QStringLiteral("Контроль координат участка, плана и агрогрупп"),
         [this] {

@@ -64,6 +64,10 @@ public:
     void NPickBufferForPolyClick();
     void NPickIntersectClick();
     void nPointsOnLineClick();
+    // "Секущей линии" and "Буферной зоны": two points picked in the
+    // coordinate list, then the calculation window over them.
+    void N10Click();
+    void N186Click();
 
     // ---- calculation table ----
     // Empties every row (N68).

@@ -5,6 +5,7 @@
 #include "common/VlmFunctionsPoints.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/DrawingEditRows.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/PolygonCommands.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/SegmentTools.h"
@@ -501,4 +502,40 @@ void PolygonCommands::nSecantPolygonClick() {
     Doc.LoadModel(true);
     n69();
     SecantLine.clear();
+}
+
+namespace {
+// Picks two points with the coordinate list: a first pick not answered "Ok"
+// is asked again, "Cancel" ends it; a second pick not answered "Ok" starts
+// again from the first. False when ended, or when the list is not there.
+bool pickTwoPoints(const QString& first, const QString& second, DrawingLinks::ChosenPoint& a,
+                   DrawingLinks::ChosenPoint& b) {
+    if (!DrawingLinks::ListPoint.connected())
+        return false;
+    for (;;) {
+        a = {};
+        const QString answer = DrawingLinks::ListPoint(first, a);
+        if (answer == QLatin1String("Cancel") || answer.isEmpty())
+            return false;
+        if (answer != QLatin1String("Ok"))
+            continue;
+        b = {};
+        if (DrawingLinks::ListPoint(second, b) == QLatin1String("Ok"))
+            return true;
+    }
+}
+} // namespace
+
+void PolygonCommands::N10Click() {
+    DrawingLinks::ChosenPoint a, b;
+    if (DrawingLinks::CalcLine.connected() &&
+        pickTwoPoints(QStringLiteral("Line1"), QStringLiteral("Line2"), a, b))
+        DrawingLinks::CalcLine(a, b);
+}
+
+void PolygonCommands::N186Click() {
+    DrawingLinks::ChosenPoint a, b;
+    if (DrawingLinks::CalcBuffer.connected() &&
+        pickTwoPoints(QStringLiteral("Buffer1"), QStringLiteral("Buffer2"), a, b))
+        DrawingLinks::CalcBuffer(a, b);
 }

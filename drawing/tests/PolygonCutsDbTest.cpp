@@ -1,6 +1,7 @@
 // The cuts, merges, buffers and points on a line of the drawing editor as
 // the user runs them: questions, rows of the calculation table and rows
 // stored in the register.
+#include "drawing/DrawingLinks.h"
 #include "drawing/PolygonCommands.h"
 #include "drawing/tests/DrawingFixture.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -268,4 +269,43 @@ DRAWING_DB_TEST(PickCommands, MergeBuffersAndPointsOnALine) {
     c.ops.NPickBufferForLineClick();
     c.ops.NPickBufferForPointClick();
     EXPECT_EQ(t.host.StringGrid1, untouched);
+}
+
+TEST(CalculationPicks, TwoPointsThenTheWindow) {
+    // The list's answers in turn: a first pick not "Ok" is asked again; a
+    // second pick not "Ok" starts again from the first; "Cancel" (or no
+    // answer at all) ends it.
+    struct Case {
+        const char* name;
+        QStringList answers;
+        int windows;
+        QStringList hints;
+    } cases[] = {
+        {"both Ok", {"Ok", "Ok"}, 1, {"Line1", "Line2"}},
+        {"first again", {"Close", "Ok", "Ok"}, 1, {"Line1", "Line1", "Line2"}},
+        {"no answer ends it", {""}, 0, {"Line1"}},
+        {"second Cancel starts over", {"Ok", "Cancel", "Ok", "Ok"}, 1, {"Line1", "Line2", "Line1", "Line2"}},
+        {"first Cancel", {"Cancel"}, 0, {"Line1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int next = 0, windows = 0;
+        QStringList hints;
+        DrawingLinks::ListPoint = [&](const QString& hint, DrawingLinks::ChosenPoint& p) {
+            hints << hint;
+            p.ID_Point = next + 1;
+            return next < c.answers.size() ? c.answers[next++] : QStringLiteral("Cancel");
+        };
+        DrawingLinks::CalcLine = [&](const DrawingLinks::ChosenPoint& a, const DrawingLinks::ChosenPoint& b) {
+            ++windows;
+            EXPECT_EQ(b.ID_Point, a.ID_Point + 1);
+        };
+        EditorHost host;
+        DrawingDocument doc(host);
+        PolygonCommands(doc).N10Click();
+        EXPECT_EQ(windows, c.windows);
+        EXPECT_EQ(hints, c.hints);
+    }
+    DrawingLinks::ListPoint = nullptr;
+    DrawingLinks::CalcLine = nullptr;
 }
