@@ -155,34 +155,14 @@ void PolygonCommands::NPickDirectionClick() {
     Doc.ReverseSelected();
 }
 
-void PolygonCommands::NPickBufferForLineClick() {
-    choose("NPickBufferForLine");
+void PolygonCommands::widthBuffer(const char* item, bool polygon) {
+    choose(item);
     const std::vector<int> objects = selectedObjects();
     if (objects.empty()) {
         notice(noSelection());
         return;
     }
-    QString text;
-    if (!ask(QStringLiteral("Ширина"), text))
-        return;
-    const double W = double(VlmFunctions::StrToFloatLenient(text, 1));
-    int row = RowAfterTable();
-    for (int i : objects) {
-        for (const OpPoint& p : LineBuffer(vertices(i), W))
-            WriteCalcRow(row++, p.X, p.Y, p.H);
-        ++row;
-    }
-    Doc.SpeedButton14Click();
-}
-
-void PolygonCommands::NPickBufferForPolyClick() {
-    choose("NPickBufferForPoly");
-    const std::vector<int> objects = selectedObjects();
-    if (objects.empty()) {
-        notice(noSelection());
-        return;
-    }
-    if (Doc.Model.Items[objects.front()].Points.size() < 4) {
+    if (polygon && Doc.Model.Items[objects.front()].Points.size() < 4) {
         notice(QStringLiteral("Выбранный объект не должен быть линейным объектом !"));
         return;
     }
@@ -192,11 +172,19 @@ void PolygonCommands::NPickBufferForPolyClick() {
     const double W = double(VlmFunctions::StrToFloatLenient(text, 1));
     int row = RowAfterTable();
     for (int i : objects) {
-        for (const OpPoint& p : PolygonBuffer(vertices(i), W))
+        for (const OpPoint& p : polygon ? PolygonBuffer(vertices(i), W) : LineBuffer(vertices(i), W))
             WriteCalcRow(row++, p.X, p.Y, p.H);
         ++row;
     }
     Doc.SpeedButton14Click();
+}
+
+void PolygonCommands::NPickBufferForLineClick() {
+    widthBuffer("NPickBufferForLine", false);
+}
+
+void PolygonCommands::NPickBufferForPolyClick() {
+    widthBuffer("NPickBufferForPoly", true);
 }
 
 void PolygonCommands::NPickBufferForPointClick() {

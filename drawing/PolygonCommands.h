@@ -86,6 +86,8 @@ private:
     void n69();
     void choose(const char* item);
     void writeRings(const std::vector<VlmTypes::TCalcPoly>& rings);
+    // The buffer of lines or polygons at the width asked for.
+    void widthBuffer(const char* item, bool polygon);
     void storePartInContour(int layerKind, int key);
     Precision::PrecisionSettings precision() const;
 };
