@@ -85,6 +85,24 @@ DRAWING_DB_TEST(StripCut, OneSegmentStretchReachesPastBothEdges) {
     }
 }
 
+DRAWING_DB_TEST(StripCut, StretchOfTwoSegmentsTurnsItsCorner) {
+    // North-west corner to south-east corner over the north-east one: an
+    // L-shaped strip 2 m wide inside the north and east edges.
+    Cuts c(t);
+    c.ops.BuildSecantGuide(c.keys[1], c.keys[3]);
+    ASSERT_EQ(c.ops.SecantLine.size(), 5u);
+    c.ops.OffsetSecantLine(c.keys[1], c.keys[3], 2);
+    ASSERT_EQ(c.ops.SecantLine.size(), 3u);
+    const double expected[3][2] = {{108, 90}, {108, 108}, {90, 108}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(c.ops.SecantLine[i].X, expected[i][0], 1e-6) << i;
+        EXPECT_NEAR(c.ops.SecantLine[i].Y, expected[i][1], 1e-6) << i;
+    }
+    c.ops.SplitParcelBySecant();
+    EXPECT_NEAR(std::fabs(c.ops.LeftArea) + std::fabs(c.ops.RightArea), 100, 1e-6);
+    EXPECT_NEAR(std::min(std::fabs(c.ops.LeftArea), std::fabs(c.ops.RightArea)), 36, 1e-6);
+}
+
 DRAWING_DB_TEST(StripCut, QuestionsAndTheStoredPart) {
     Cuts c(t);
     const int parcels = t.count(QStringLiteral("Object"));

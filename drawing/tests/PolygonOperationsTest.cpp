@@ -394,3 +394,30 @@ TEST(Buffers, SeededRandomLinesGiveFinitePoints) {
                 ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.H));
     }
 }
+
+TEST(MergeRings, SeededRandomRingsGiveFinitePoints) {
+    // Rings on a coarse grid, so that many of them share vertices.
+    std::mt19937 rng(123);
+    for (int c = 0; c < 300; ++c) {
+        std::vector<TArrPoly> objects;
+        int key = 1;
+        for (int k = 0, n = 2 + int(rng() % 4); k < n; ++k) {
+            std::vector<std::pair<double, double>> en;
+            for (int i = 0, m = 2 + int(rng() % 6); i < m; ++i)
+                en.push_back({double(rng() % 5) * 10, double(rng() % 5) * 10});
+            en.push_back(en.front());
+            objects.push_back(object(en, key));
+            key += 20;
+        }
+        for (bool subtract : {false, true}) {
+            std::vector<TCalcPoly> rs = rings(objects);
+            if (subtract)
+                SubtractRings(rs, kSettings);
+            else
+                MergeRings(rs, kSettings);
+            for (const TCalcPoly* r : written(rs))
+                for (const auto& p : r->Points)
+                    ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.H));
+        }
+    }
+}
