@@ -129,6 +129,20 @@ DRAWING_DB_TEST(StripCut, QuestionsAndTheStoredPart) {
     EXPECT_NEAR(
         t.value(QStringLiteral("SELECT MAX(X) FROM Point WHERE ID_Polygon = ?"), {contour}).toDouble(), 108,
         1e-9);
+
+    // The left part stored, the right one not.
+    {
+        ScriptedPrompt prompt;
+        prompt.expect(QStringLiteral("Сохранить левую(верхнюю)"), MbOk);
+        prompt.expect(QStringLiteral("Сохранить правую(нижнюю)"), MbCancel);
+        c.ops.SecantCut(c.keys[1], c.keys[2], 2);
+    }
+    ASSERT_EQ(t.count(QStringLiteral("Object")), parcels + 2);
+    const int left = t.value(QStringLiteral("SELECT MAX(ID_Object) FROM Object")).toInt();
+    EXPECT_EQ(t.value(QStringLiteral("SELECT Address FROM Object WHERE ID_Object = ?"), {left}).toString(),
+              QStringLiteral("вул. Садова, 1 001"));
+    EXPECT_NEAR(t.value(QStringLiteral("SELECT Area FROM Object WHERE ID_Object = ?"), {left}).toDouble(), 20,
+                1e-6);
 }
 
 DRAWING_DB_TEST(StripCut, AFailureLeavesNoNewParcel) {
