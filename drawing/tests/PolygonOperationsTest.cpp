@@ -79,6 +79,16 @@ TEST(SplitByLine, LinesThatEndInsideOrBendStayOnTheirStretch) {
         EXPECT_FALSE(holds(r.PartMemos[1], 10, 10));
         EXPECT_FALSE(holds(r.PartMemos[1], 10, 0));
     }
+    // ... also when another ring follows: its part holds its own points only.
+    {
+        const SplitResult r =
+            SplitByLine(concat(rect(0, 0, 10, 10), rect(20, 0, 30, 10)), {{5, -5, 0}, {5, 5, 0}}, kSettings);
+        ASSERT_EQ(r.Parts.size(), 2u);
+        EXPECT_EQ(r.Parts[1].Points.size(), 5u);
+        for (const SplitPart& part : r.Parts)
+            for (const OpPoint& p : part.Points)
+                EXPECT_FALSE(p.X == 10 && p.Y == 10);
+    }
     // Both crossings on one segment of a longer line: no line points between.
     {
         const SplitResult r =
