@@ -166,6 +166,8 @@ struct TVlmObj {
 struct TCalcPolyPoint {
     QString Label;
     int32_t ID_Point = 0;
+    int32_t ID = 0;     // working key, unique over the operands' points
+    int32_t LinkID = 0; // ID of the matching point of the other ring; 0 when not shared
     double SortNumber = 0;
     double Number = 0;
     double Y = 0; // easting
@@ -174,6 +176,8 @@ struct TCalcPolyPoint {
 };
 struct TCalcPoly {
     QVector<TCalcPolyPoint> Points;
+    double MatchCount = 0; // shared vertices counted when it was absorbed; non-zero: consumed
+    double EdgeCount = 0;  // shared edges counted for it
 };
 
 // ---- cut-out matching --------------------------------------------------------------

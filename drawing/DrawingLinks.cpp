@@ -9,4 +9,7 @@ LaterLink<bool(const QString&)> NoteCard("NoteCard");
 LaterLink<void()> ParcelCard("ParcelCard");
 LaterLink<bool(const QString&)> OtherCard("OtherCard");
 LaterLink<void()> MapViewObjects("MapViewObjects");
+LaterLink<QString(const QString&, ChosenPoint&)> ListPoint("ListPoint");
+LaterLink<void(const ChosenPoint&, const ChosenPoint&)> CalcLine("CalcLine");
+LaterLink<void(const ChosenPoint&, const ChosenPoint&)> CalcBuffer("CalcBuffer");
 } // namespace DrawingLinks

@@ -27,4 +27,19 @@ extern LaterLink<void()> ParcelCard;
 extern LaterLink<void()> MapViewObjects;
 // The map print preview of the drawing, shown modally.
 extern LaterLink<void()> MapPreView;
+// A point chosen in the coordinate list TListPoint.
+struct ChosenPoint {
+    int ID_Point = 0;
+    double SortNumber = 0;
+    double Number = 0;
+    double X = 0;
+    double Y = 0;
+};
+// The coordinate list shown modally with the hint ("Line1", "Buffer2" ...):
+// its answer ("Ok", "Cancel" ...) and the point chosen.
+extern LaterLink<QString(const QString& hint, ChosenPoint& point)> ListPoint;
+// The calculation windows of a secant line and of a buffer zone, shown
+// modally over the two chosen points.
+extern LaterLink<void(const ChosenPoint& first, const ChosenPoint& second)> CalcLine;
+extern LaterLink<void(const ChosenPoint& first, const ChosenPoint& second)> CalcBuffer;
 } // namespace DrawingLinks

@@ -140,6 +140,7 @@ TDrawVlm::TDrawVlm() {
     buildMenus();
     buildPrintMenus();
     buildPickMenu();
+    buildPolygonMenu();
     buildLabelMenus();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 

@@ -5,6 +5,7 @@
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureLayers.h"
 #include "drawing/PictureOverlays.h"
+#include "drawing/PolygonCommands.h"
 #include "drawing/popup/DrawingPopup.h"
 #include "drawing/popup/LabelPopup.h"
 #include "drawing/print/DrawingPrint.h"
@@ -52,6 +53,7 @@ public:
     TDrawPrint Print{Doc};
     TDrawPopup Popup{Doc};
     TDrawLabelPopup LabelMenu{Doc, Interaction};
+    PolygonCommands Polygons{Doc};
 
     EditorView* View = nullptr;
     PictureImage* TableImage = nullptr;
@@ -88,6 +90,7 @@ private:
     void buildLayerLists();
     void buildPrintMenus();
     void buildPickMenu();
+    void buildPolygonMenu();
     void buildLabelMenus();
     void enableByLinks(const QHash<QString, bool>& on);
     void fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerRow& r);

@@ -1,0 +1,108 @@
+// The drawing editor's polygon commands through the whole program: a parcel
+// with two plan contours sharing an edge opens in the editor (F6); with both
+// selected the pick-operations menu offers the merge, which writes one
+// outline into the calculation table; a chosen command becomes NPick's
+// current item; F10 runs the coordinate cross-check and leaves its control
+// annotation with the progress window closed.
+#include "app/Program.h"
+#include "common/GreedGauges.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "drawing/CrossCheck.h"
+#include "drawing/FDrawVlm.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
+#include "register/main/FMain.h"
+#include "shell/FStart.h"
+#include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+#include "testsupport/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(GuiDrawingEditor, PolygonCommandsRoad) {
+    TestEnv env;
+    ASSERT_EQ(RunProgram(false), 0);
+    struct Free {
+        ~Free() { FreeProgram(); }
+    } freeProgram;
+    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
+
+    RegisterBuilder b(DM2->Connection());
+    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 5"), .ID_State = 0});
+    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
+    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 20));
+    b.plan(parcel, QStringLiteral("a"), SquareRing(5000, 1000, 10));
+    b.plan(parcel, QStringLiteral("b"), SquareRing(5000, 1010, 10));
+    DM1->QbObject->refresh();
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    QApplication::processEvents();
+    DM1->CanEditPoints = true;
+    QWidget* frame = main->window();
+    {
+        ScriptedModalRunner modal;
+        modal.expect(QStringLiteral("Info"), [](QDialog*) { return int(QDialog::Rejected); });
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        QApplication::processEvents();
+    }
+    QApplication::setActiveWindow(frame);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_F6);
+    QApplication::processEvents();
+    ASSERT_NE(DrawVlm, nullptr);
+    TDrawVlm* editor = DrawVlm;
+    DrawingDocument& doc = editor->Doc;
+
+    // Both plan contours selected: merge and cut offered, the cut by a line not.
+    doc.Selection.Items.clear();
+    for (int i = 0; i < doc.Model.Items.size(); ++i)
+        if (doc.Model.Items[i].LayerKind == LayerPlan) {
+            VlmTypes::TSelObjectItem item;
+            item.ObjectIndex = i;
+            doc.Selection.Items.append(item);
+        }
+    ASSERT_EQ(doc.Selection.Items.size(), 2);
+    QMenu* menu = editor->findChild<QMenu*>(QStringLiteral("PMenuTbPick"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    auto item = [editor](const char* name) { return editor->findChild<QAction*>(QString::fromLatin1(name)); };
+    EXPECT_TRUE(item("nSplit")->isEnabled());
+    EXPECT_TRUE(item("nSecant")->isEnabled());
+    EXPECT_FALSE(item("nSecantPolygon")->isEnabled());
+    item("nSplit")->trigger();
+    int rows = 0;
+    while (!editor->Host.StringGrid1[size_t(2 + rows)][6].isEmpty())
+        ++rows;
+    EXPECT_EQ(rows, 7) << "one outline round both contours";
+
+    // A command chosen from the menu becomes NPick's current item.
+    QAction* npick = item("NPick");
+    {
+        ScriptedPrompt prompt; // two touching squares cross nowhere: no question
+        item("NPickIntersect")->trigger();
+    }
+    EXPECT_EQ(npick->data().toString(), QStringLiteral("NPickIntersect"));
+    EXPECT_EQ(npick->text(), item("NPickIntersect")->text());
+
+    // F10: the cross-check. The plan contours lack the parcel's far corners.
+    QApplication::setActiveWindow(editor);
+    QTest::keyClick(editor, Qt::Key_F10);
+    QApplication::processEvents();
+    EXPECT_FALSE(GreedGauges::instance().state().Visible);
+    QSqlQuery q(DM2->Connection().database());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM Note WHERE ID_Object = ? AND Note = ?"));
+    q.addBindValue(parcel);
+    q.addBindValue(CrossCheck::ControlText());
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    editor->close();
+}
