@@ -1,0 +1,24 @@
+#pragma once
+#include "forms/FormWindowsUi.h"
+
+class QWidget;
+
+// The map side's shared modal windows by name ("ListTypePoint",
+// "NewTypePoint", "NewServitut", "SelectStyles", "SelectSymbols",
+// "SelectLines"), each created on first use and kept until reset.
+namespace MapWindows {
+Forms::WindowRegistry& windows();
+QDialog* window(const QString& name);
+QDialog* existing(const QString& name);
+// Writes mode into the window's Hint (unless mode is null), runs its show
+// steps, shows it modally; its Hint afterwards.
+QString exec(const QString& name, const QString& mode);
+// A borderless picker drops down under the caller's control: its top left
+// at the control's bottom left on the screen.
+void placeUnder(QWidget* picker, const QWidget* control);
+// Connects the register's links to these windows (the point-symbol list,
+// the symbol picker of the plan and restriction cards, the servitude card).
+void install();
+// Drops the connections and destroys every window (end of a run, tests).
+void reset();
+} // namespace MapWindows
