@@ -21,6 +21,7 @@
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "map/FPlotvue.h"
+#include "map/MapWindowsUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
@@ -65,6 +66,7 @@ void FreeProgram() {
     // The kept cards and lists are bound to the data modules' datasets: they
     // go first.
     DocumentWindows::reset();
+    MapWindows::reset();
     RegisterWindows::reset();
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
@@ -130,6 +132,7 @@ int RunProgram(bool runLoop) {
     ShellHost::install();
     MergeBaseLinks::install();
     DirectoryWindows::install();
+    MapWindows::install();
     ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, [] {
         auto* w = new TPlotvue;
         w->Doc().Database = DbConnection::main();
