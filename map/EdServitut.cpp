@@ -40,11 +40,6 @@ const Cards::CardSpec& servitudeSpec() {
     return spec;
 }
 
-void paint(QFrame* swatch, const QColor& colour) {
-    swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
-    swatch->setProperty("colour", colour);
-}
-
 // A colour box with its swatch and its dialog button below it.
 QFrame* swatchRow(QWidget* owner, QFormLayout* form, const char* name, QPushButton* button) {
     auto* swatch = new QFrame(owner);
@@ -159,8 +154,8 @@ void TNewServitut::ShowLinkedNames() {
 }
 
 void TNewServitut::ShowSwatches() {
-    paint(ShapeBrush, DetailCards::SwatchColour(BrushColorEdit->text(), Qt::white));
-    paint(ShapePen, DetailCards::SwatchColour(PenColorEdit->text(), Qt::black));
+    paintSwatch(ShapeBrush, BrushColorEdit->text(), Qt::white);
+    paintSwatch(ShapePen, PenColorEdit->text(), Qt::black);
 }
 
 void TNewServitut::sbListTypeServitutClick() {
@@ -171,26 +166,13 @@ void TNewServitut::sbListTypeServitutClick() {
 }
 
 void TNewServitut::sbListDecisuionClick() {
-    commitTyping();
-    if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) !=
-        QLatin1String("Ok"))
-        return;
-    DetailCards::TakeDecision(*logic.dataset(), QStringLiteral("DateFirst"));
-    ShowLinkedNames();
+    if (chooseDecision(QStringLiteral("DateFirst")))
+        ShowLinkedNames();
 }
 
 void TNewServitut::sbListUsersClick() {
-    Dataset* ds = logic.dataset();
-    const QString list = DetailCards::HolderList(*ds);
-    const QString column = DetailCards::HolderColumn(*ds);
-    Dataset* chosen = list == QLatin1String("ListPeople") ? DM1->QbPeople : DM1->QbFirm;
-    const QVariant current = ds->fieldByName(column).Value();
-    if (current.toInt() > 0 && chosen->isActive())
-        chosen->locate(column, current);
-    if (DirectoryWindows::exec(list, QStringLiteral("Select")) != QLatin1String("Ok"))
-        return;
-    store(column, chosen->fieldByName(column).Value());
-    ShowLinkedNames();
+    if (chooseHolder())
+        ShowLinkedNames();
 }
 
 void TNewServitut::SpeedButton13Click() {
@@ -201,8 +183,5 @@ void TNewServitut::SpeedButton13Click() {
 }
 
 void TNewServitut::colourClick(const QString& column) {
-    const QVariant stored = logic.dataset()->fieldByName(column).Value();
-    int chosen = 0;
-    if (chooseColour(this, stored, chosen))
-        store(column, chosen);
+    chooseStoredColour(column);
 }

@@ -22,13 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-void paint(QFrame* swatch, const QColor& colour) {
-    swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
-    swatch->setProperty("colour", colour);
-}
-} // namespace
-
 TNewLimination::TNewLimination(QWidget* parent)
     : TDetailCard(*Cards::card(QStringLiteral("NewLimination")), parent) {
     Dataset* ds = logic.dataset();
@@ -141,8 +134,8 @@ void TNewLimination::ShowLiminationInfo() {
 }
 
 void TNewLimination::ShowSwatches() {
-    paint(ShapeBrush, DetailCards::SwatchColour(BrushColorEdit->text(), Qt::white));
-    paint(ShapePen, DetailCards::SwatchColour(PenColorEdit->text(), Qt::black));
+    paintSwatch(ShapeBrush, BrushColorEdit->text(), Qt::white);
+    paintSwatch(ShapePen, PenColorEdit->text(), Qt::black);
 }
 
 void TNewLimination::sbListTypeServitutClick() {
@@ -154,26 +147,13 @@ void TNewLimination::sbListTypeServitutClick() {
 }
 
 void TNewLimination::sbListUsersClick() {
-    Dataset* ds = logic.dataset();
-    const QString list = DetailCards::HolderList(*ds);
-    const QString column = DetailCards::HolderColumn(*ds);
-    Dataset* chosen = list == QLatin1String("ListPeople") ? DM1->QbPeople : DM1->QbFirm;
-    const QVariant current = ds->fieldByName(column).Value();
-    if (current.toInt() > 0 && chosen->isActive())
-        chosen->locate(column, current);
-    if (DirectoryWindows::exec(list, QStringLiteral("Select")) != QLatin1String("Ok"))
-        return;
-    store(column, chosen->fieldByName(column).Value());
-    ShowLiminationInfo();
+    if (chooseHolder())
+        ShowLiminationInfo();
 }
 
 void TNewLimination::sbListDecisuionClick() {
-    commitTyping();
-    if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) !=
-        QLatin1String("Ok"))
-        return;
-    DetailCards::TakeDecision(*logic.dataset(), QStringLiteral("DateFirst"));
-    ShowLiminationInfo();
+    if (chooseDecision(QStringLiteral("DateFirst")))
+        ShowLiminationInfo();
 }
 
 void TNewLimination::SpeedButton13Click() {
@@ -182,8 +162,5 @@ void TNewLimination::SpeedButton13Click() {
 }
 
 void TNewLimination::colourClick(const QString& column) {
-    const QVariant stored = logic.dataset()->fieldByName(column).Value();
-    int chosen = 0;
-    if (chooseColour(this, stored, chosen))
-        store(column, chosen);
+    chooseStoredColour(column);
 }
