@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "map/MapWindowsUi.h"
 #include "map/StylePickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -26,25 +27,7 @@ TSelectLines::TSelectLines(QWidget* parent) : QDialog(parent, Qt::FramelessWindo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(1);
-    auto* strip = new QWidget(this);
-    strip->setFixedHeight(13);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (int i = 0; i < 2; ++i) {
-        auto* bevel = new QFrame(strip);
-        bevel->setFrameShape(QFrame::HLine);
-        bevel->setFrameShadow(QFrame::Raised);
-        row->addWidget(bevel, 1);
-    }
-    SpeedButton7 = new QToolButton(strip);
-    SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
-    SpeedButton7->setFixedSize(12, 11);
-    SpeedButton7->setAutoRaise(true);
-    SpeedButton7->setText(QStringLiteral("x"));
-    row->addWidget(SpeedButton7);
-    layout->addWidget(strip);
-    connect(SpeedButton7, &QToolButton::clicked, this, &QDialog::reject);
+    SpeedButton7 = MapWindows::addDropDownStrip(this, layout);
 
     ListLines = new QListWidget(this);
     ListLines->setObjectName(QStringLiteral("ListLines"));

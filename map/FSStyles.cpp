@@ -18,39 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-// The strip along the top of the borderless pickers, with its close button.
-QToolButton* topStrip(QDialog* owner, QVBoxLayout* layout) {
-    auto* strip = new QWidget(owner);
-    strip->setFixedHeight(13);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(1);
-    for (int i = 0; i < 2; ++i) {
-        auto* bevel = new QFrame(strip);
-        bevel->setFrameShape(QFrame::HLine);
-        bevel->setFrameShadow(QFrame::Raised);
-        row->addWidget(bevel, 1);
-    }
-    auto* close = new QToolButton(strip);
-    close->setObjectName(QStringLiteral("SpeedButton7"));
-    close->setFixedSize(12, 11);
-    close->setAutoRaise(true);
-    close->setText(QStringLiteral("x"));
-    row->addWidget(close);
-    layout->addWidget(strip);
-    QObject::connect(close, &QToolButton::clicked, owner, &QDialog::reject);
-    return close;
-}
-} // namespace
-
 TSelectStyles::TSelectStyles(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("SelectStyles"));
     setFixedSize(220, 400);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(1);
-    SpeedButton7 = topStrip(this, layout);
+    SpeedButton7 = MapWindows::addDropDownStrip(this, layout);
     MemoFont = new QLineEdit(this);
     MemoFont->setObjectName(QStringLiteral("MemoFont"));
     layout->addWidget(MemoFont);

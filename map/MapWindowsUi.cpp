@@ -10,6 +10,11 @@
 #include "register/DetailCommands.h"
 #include "register/SymbolPickers.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace MapWindows {
 
 namespace {
@@ -78,6 +83,29 @@ QString exec(const QString& name, const QString& mode) {
 void placeUnder(QWidget* picker, const QWidget* control) {
     if (picker && control)
         picker->move(control->mapToGlobal(QPoint(0, control->height())));
+}
+
+QToolButton* addDropDownStrip(QDialog* owner, QVBoxLayout* layout) {
+    auto* strip = new QWidget(owner);
+    strip->setFixedHeight(13);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    for (int i = 0; i < 2; ++i) {
+        auto* bevel = new QFrame(strip);
+        bevel->setFrameShape(QFrame::HLine);
+        bevel->setFrameShadow(QFrame::Raised);
+        row->addWidget(bevel, 1);
+    }
+    auto* close = new QToolButton(strip);
+    close->setObjectName(QStringLiteral("SpeedButton7"));
+    close->setFixedSize(12, 11);
+    close->setAutoRaise(true);
+    close->setText(QStringLiteral("x"));
+    row->addWidget(close);
+    layout->addWidget(strip);
+    QObject::connect(close, &QToolButton::clicked, owner, &QDialog::reject);
+    return close;
 }
 
 void install() {

@@ -1,6 +1,8 @@
 #pragma once
 #include "forms/FormWindowsUi.h"
 
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 // The map side's shared modal windows by name ("ListTypePoint",
@@ -16,6 +18,9 @@ QString exec(const QString& name, const QString& mode);
 // A borderless picker drops down under the caller's control: its top left
 // at the control's bottom left on the screen.
 void placeUnder(QWidget* picker, const QWidget* control);
+// The strip along the top of a borderless picker: two raised bevels and the
+// close button SpeedButton7 (12 x 11) at its right end, which only closes.
+QToolButton* addDropDownStrip(QDialog* owner, QVBoxLayout* layout);
 // Connects the register's links to these windows (the point-symbol list,
 // the symbol picker of the plan and restriction cards, the servitude card).
 void install();
