@@ -1,11 +1,13 @@
 #include "map/MapWindowsUi.h"
 
+#include "data/Data1.h"
 #include "map/EdServitut.h"
 #include "map/EdTypePoint.h"
 #include "map/FSLines.h"
 #include "map/FSStyles.h"
 #include "map/FSSymbol.h"
 #include "map/LstTypePoint.h"
+#include "platform/dataset/Dataset.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/DetailCommands.h"
 #include "register/SymbolPickers.h"
@@ -78,6 +80,21 @@ QString exec(const QString& name, const QString& mode) {
     if (auto* servitude = qobject_cast<TNewServitut*>(w))
         return RegisterWindows::execWindow(servitude, mode);
     return QString();
+}
+
+QString EditServitude(int key, const QString& hint) {
+    Dataset* servitudes = DM1 ? DM1->TbServitut : nullptr;
+    if (!servitudes)
+        return QString();
+    if (!servitudes->isActive())
+        servitudes->open();
+    // A row another command has just stored may not be read yet.
+    if (!servitudes->locate(QStringLiteral("ID_Servitut"), key)) {
+        servitudes->refresh();
+        if (!servitudes->locate(QStringLiteral("ID_Servitut"), key))
+            return QString();
+    }
+    return exec(QStringLiteral("NewServitut"), hint);
 }
 
 void placeUnder(QWidget* picker, const QWidget* control) {

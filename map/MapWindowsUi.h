@@ -21,6 +21,10 @@ void placeUnder(QWidget* picker, const QWidget* control);
 // The strip along the top of a borderless picker: two raised bevels and the
 // close button SpeedButton7 (12 x 11) at its right end, which only closes.
 QToolButton* addDropDownStrip(QDialog* owner, QVBoxLayout* layout);
+// The servitude of that key (ID_Servitut) among the current parcel's, in
+// its card with hint ("Edit"); nothing when the parcel has no such
+// servitude. The card's answer.
+QString EditServitude(int key, const QString& hint);
 // Connects the register's links to these windows (the point-symbol list,
 // the symbol picker of the plan and restriction cards, the servitude card).
 void install();

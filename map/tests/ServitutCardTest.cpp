@@ -287,3 +287,26 @@ VLM_MODULES_TEST(ServitudeCard, NothingLeftBehind) {
     EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(prompt.pending(), 0);
 }
+
+// The drawing editor's way in: the servitude of a key, also one stored
+// after the servitudes were read, opens in its card; an unknown key opens
+// nothing.
+VLM_MODULES_TEST(ServitudeCard, OpenedByKey) {
+    ServitudeDb db(kind);
+    const int later = db.build.servitude({.ID_Object = db.parcel, .ID_TypeServ = 2});
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    for (const int key : {db.servitude, later}) {
+        runner.expect("NewServitut", [&, key](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), u("Изменение сервитута"));
+            EXPECT_EQ(db.serv().fieldByName("ID_Servitut").AsInteger(), key);
+            card(d)->SpeedButton2->click();
+            return d->result();
+        });
+        EXPECT_EQ(MapWindows::EditServitude(key, QStringLiteral("Edit")), QStringLiteral("Cancel"));
+    }
+    EXPECT_EQ(MapWindows::EditServitude(later + 100, QStringLiteral("Edit")), QString());
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+}
