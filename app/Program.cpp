@@ -173,7 +173,15 @@ int RunProgram(bool runLoop) {
         if (DM4)
             DM4->CloseRegistryInquiry();
     };
-    CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
+    CommandMap::DrawingEditor = [] {
+        // The servitude a paste or a drawn contour stored, or the one under a
+        // label, opens in its card.
+        TDrawVlm* editor = ShowDrawVlm();
+        if (!editor->Host.TNewServitut)
+            editor->Host.TNewServitut = [](int key, const QString& hint) {
+                MapWindows::EditServitude(key, hint);
+            };
+    };
     // The project list: the register opens it as "New", the drawing editor
     // in its own mode; "Ok" when a project was chosen.
     CommandMap::ListProject = [] {
