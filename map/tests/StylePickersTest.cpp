@@ -13,9 +13,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,6 +137,57 @@ TEST(GuiSymbolPicker, GridStatusAndPictures) {
     p->prepare();
     p->cellPicture(0);
     EXPECT_EQ(p->CellsBuilt - before, 10);
+}
+
+// The user's road through the primitive picker from the annotation card:
+// a click shows the primitive in the status bar, a double-click answers
+// "Ok" with its index and name and closes.
+TEST(GuiSymbolPicker, ClickThenDoubleClick) {
+    Windows w;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    LoadedLibrary lib(makeLibrary(11));
+    runner.expect("SelectSymbols", [](QDialog* d) {
+        auto* p = static_cast<TSelectSymbols*>(d);
+        d->show();
+        QWidget* cells = p->DrawGrid1->viewport();
+        const QPoint cell = p->DrawGrid1->visualRect(p->DrawGrid1->model()->index(1, 1)).center();
+        QTest::mouseClick(cells, Qt::LeftButton, {}, cell);
+        EXPECT_EQ(p->Panels[2]->text(), QString::fromUtf8("Знак 9"));
+        EXPECT_EQ(p->Panels[0]->text(), QStringLiteral("500x500"));
+        QTest::mouseDClick(cells, Qt::LeftButton, {}, cell);
+        return d->result();
+    });
+    EXPECT_EQ(MapWindows::exec(QStringLiteral("SelectSymbols"), QStringLiteral("Note")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(symbolPicker()->SymbolIndex, 9);
+    EXPECT_EQ(symbolPicker()->SymbolName, QString::fromUtf8("Знак 9"));
+    EXPECT_EQ(runner.pending(), 0);
+}
+
+// Hovering a font shows its name and the characters in it, and takes the
+// magnified character away; hovering a character magnifies it once, the
+// characters going back to the chosen font.
+TEST(GuiStylesPicker, HoverMagnifies) {
+    Windows w;
+    ScriptedPrompt prompt;
+    auto* p = static_cast<TSelectStyles*>(MapWindows::window(QStringLiteral("SelectStyles")));
+    p->prepare();
+    ASSERT_GE(p->ListVFonts->count(), 1);
+    EXPECT_EQ(p->ListVStyle->count(), 190);
+    p->prepare();
+    EXPECT_EQ(p->ListVStyle->count(), 190);
+    const QString chosen = p->ListVFonts->item(0)->text();
+    p->ListVFonts->setCurrentRow(0);
+    p->fontHovered(p->ListVFonts->count() - 1);
+    EXPECT_EQ(p->MemoFont->text(), p->ListVFonts->item(p->ListVFonts->count() - 1)->text());
+    p->characterHovered(32);
+    EXPECT_EQ(p->MemoFont->text(), chosen);
+    EXPECT_EQ(p->Magnified, QStringLiteral("A"));
+    EXPECT_FALSE(p->MagnifiedLabel->isHidden());
+    p->fontHovered(0);
+    EXPECT_TRUE(p->Magnified.isEmpty());
+    EXPECT_TRUE(p->MagnifiedLabel->isHidden());
 }
 
 // The line picker previews a hovered item once, and again after reopening.
