@@ -4,6 +4,7 @@
 #include "common/VlmSymbols.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/SqlRun.h"
@@ -150,7 +151,8 @@ const QStringList& LineTypes() {
 }
 
 bool StoreLineType(const QString& mode, int code) {
-    if (mode != kNote || code < 0 || !DM1 || !DM1->TbNote || !DM1->TbNote->isActive())
+    // Only an annotation the card is on; an empty list has none.
+    if (mode != kNote || code < 0 || !DM1 || !DM1->TbNote || !Forms::hasRows(*DM1->TbNote))
         return false;
     Dataset* note = DM1->TbNote;
     if (!editing(note))
