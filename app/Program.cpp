@@ -21,6 +21,7 @@
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "map/FPlotvue.h"
+#include "map/MapWindowsUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
@@ -65,6 +66,7 @@ void FreeProgram() {
     // The kept cards and lists are bound to the data modules' datasets: they
     // go first.
     DocumentWindows::reset();
+    MapWindows::reset();
     RegisterWindows::reset();
     DirectoryWindows::reset();
     CommandMap::DrawingEditor = nullptr;
@@ -130,6 +132,7 @@ int RunProgram(bool runLoop) {
     ShellHost::install();
     MergeBaseLinks::install();
     DirectoryWindows::install();
+    MapWindows::install();
     ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, [] {
         auto* w = new TPlotvue;
         w->Doc().Database = DbConnection::main();
@@ -170,7 +173,15 @@ int RunProgram(bool runLoop) {
         if (DM4)
             DM4->CloseRegistryInquiry();
     };
-    CommandMap::DrawingEditor = [] { ShowDrawVlm(); };
+    CommandMap::DrawingEditor = [] {
+        // The servitude a paste or a drawn contour stored, or the one under a
+        // label, opens in its card.
+        TDrawVlm* editor = ShowDrawVlm();
+        if (!editor->Host.TNewServitut)
+            editor->Host.TNewServitut = [](int key, const QString& hint) {
+                MapWindows::EditServitude(key, hint);
+            };
+    };
     // The project list: the register opens it as "New", the drawing editor
     // in its own mode; "Ok" when a project was chosen.
     CommandMap::ListProject = [] {

@@ -49,9 +49,6 @@ const QHash<QString, const char*>& inert() {
         {"nTechDocAppend", "technical document card, issue 52"},
         {"TBRegistartion", "land-right registration window, issue 52"},
         {"aRegistration", "land-right registration window, issue 52"},
-        {"N1", "point-symbol directory, issue 55"},
-        {"nServitutNew", "servitude card, issue 55"},
-        {"nServitutEdit", "servitude card, issue 55"},
         {"mTransformPount", "coordinate transformation window, issue 58"},
         {"nTransformPount", "coordinate transformation window, issue 58"},
         {"nPlanTransform", "coordinate transformation window, issue 58"},
@@ -118,7 +115,6 @@ const QHash<QString, const char*>& inert() {
         {"link/CalcLine", "secant-line calculation window of the drawing editor, a geodesy-side issue"},
         {"link/CalcBuffer", "buffer-zone calculation window of the drawing editor, a geodesy-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
-        {"link/SelectSymbols", "the symbol picker of the plan and restriction cards, issue 55"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;

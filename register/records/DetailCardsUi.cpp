@@ -1,6 +1,7 @@
 #include "register/records/DetailCardsUi.h"
 
 #include "data/Data1.h"
+#include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +146,42 @@ void TDetailCard::refresh() {
             b->setChecked(group->id(b) == index);
         group->setExclusive(true);
     }
+}
+
+bool TDetailCard::chooseHolder() {
+    Dataset* ds = logic.dataset();
+    const QString list = DetailCards::HolderList(*ds);
+    const QString column = DetailCards::HolderColumn(*ds);
+    Dataset* chosen = list == QLatin1String("ListPeople") ? DM1->QbPeople : DM1->QbFirm;
+    const QVariant current = ds->fieldByName(column).Value();
+    if (current.toInt() > 0 && chosen->isActive())
+        chosen->locate(column, current);
+    if (DirectoryWindows::exec(list, QStringLiteral("Select")) != QLatin1String("Ok"))
+        return false;
+    store(column, chosen->fieldByName(column).Value());
+    return true;
+}
+
+bool TDetailCard::chooseDecision(const QString& dateColumn) {
+    commitTyping();
+    if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) !=
+        QLatin1String("Ok"))
+        return false;
+    DetailCards::TakeDecision(*logic.dataset(), dateColumn);
+    return true;
+}
+
+void TDetailCard::chooseStoredColour(const QString& column) {
+    const QVariant stored = logic.dataset()->fieldByName(column).Value();
+    int chosen = 0;
+    if (chooseColour(this, stored, chosen))
+        store(column, chosen);
+}
+
+void TDetailCard::paintSwatch(QFrame* swatch, const QString& text, const QColor& fallback) {
+    const QColor colour = DetailCards::SwatchColour(text, fallback);
+    swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
+    swatch->setProperty("colour", colour);
 }
 
 bool TDetailCard::chooseColour(QWidget* owner, const QVariant& stored, int& chosen) {

@@ -44,6 +44,17 @@ protected:
     QWidget* page(const QString& title);
     // Puts the record into edit when it is browsed, then stores the value.
     void store(const QString& column, const QVariant& value);
+    // The restriction and servitude cards' pickers. The person or legal-entity
+    // list of the record's holder kind, on its stored holder; on "Ok" the
+    // holder's key is stored. True on "Ok".
+    bool chooseHolder();
+    // The decision list; on "Ok" the decision, and its date into an empty
+    // dateColumn. True on "Ok".
+    bool chooseDecision(const QString& dateColumn);
+    // The colour dialog from the column's colour; on OK the colour is stored.
+    void chooseStoredColour(const QString& column);
+    // A swatch in the colour of a box's text; the fallback for 0.
+    static void paintSwatch(QFrame* swatch, const QString& text, const QColor& fallback);
     // Radio groups follow their columns.
     void refresh() override;
 };

@@ -22,40 +22,32 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-void paint(QFrame* swatch, const QColor& colour) {
-    swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
-    swatch->setProperty("colour", colour);
-}
-} // namespace
-
-TNewLimination::TNewLimination(QWidget* parent)
-    : TDetailCard(*Cards::card(QStringLiteral("NewLimination")), parent) {
+TEncumbranceCard::TEncumbranceCard(const Cards::CardSpec& spec, const Kind& kind, const Texts& texts,
+                                   Dataset* points, const char* pointGrid, QWidget* parent)
+    : TDetailCard(spec, parent), m_kind(kind) {
     Dataset* ds = logic.dataset();
     addParcelPanel(false);
     const auto on = [this](QPushButton* b, std::function<void()> command) {
         connect(b, &QPushButton::clicked, this, [command] { CommandGuard::run(command); });
     };
 
-    page(QStringLiteral("Ограничения"));
+    page(texts.page);
     DBLookupComboBox1 = new QComboBox(this);
-    DBLookupComboBox1->setObjectName(QStringLiteral("ID_TypeLim"));
-    bindLookupCombo(DBLookupComboBox1, ds, QStringLiteral("ID_TypeLim"), DM2->TbTypeLimit,
-                    QStringLiteral("ID_TypeLimit"), QStringLiteral("Name"));
-    fields.insert(QStringLiteral("ID_TypeLim"), DBLookupComboBox1);
-    WatchEmptyClassifier(DBLookupComboBox1, DM2->TbTypeLimit, QStringLiteral("Вид ограничения"),
-                         QStringLiteral("TypeLimit"));
-    sbListTypeServitut = CardUi::button(this, "sbListTypeServitut", QStringLiteral("Список ограничений"));
+    DBLookupComboBox1->setObjectName(kind.column);
+    bindLookupCombo(DBLookupComboBox1, ds, kind.column, kind.directory, kind.key, QStringLiteral("Name"));
+    fields.insert(kind.column, DBLookupComboBox1);
+    WatchEmptyClassifier(DBLookupComboBox1, kind.directory, texts.kind, kind.table);
+    sbListTypeServitut = CardUi::button(this, "sbListTypeServitut", kind.listHint);
     auto* kindRow = new QHBoxLayout;
     kindRow->addWidget(DBLookupComboBox1, 1);
     kindRow->addWidget(sbListTypeServitut);
-    m_form->addRow(QStringLiteral("Вид ограничения"), kindRow);
-    QButtonGroup* termin = addRadio(QStringLiteral("Тип ограничения"), QStringLiteral("ID_TypeTermin"),
+    m_form->addRow(texts.kind, kindRow);
+    QButtonGroup* termin = addRadio(texts.term, QStringLiteral("ID_TypeTermin"),
                                     {QStringLiteral("постоянный"), QStringLiteral("временный")}, {0, 1});
     connect(termin, &QButtonGroup::idClicked, this,
-            [this] { CommandGuard::run([this] { ShowLiminationInfo(); }); });
-    addEdit(QStringLiteral("Начало действия ограничения"), QStringLiteral("DateFirst"));
-    DateLastEdit = addEdit(QStringLiteral("Окончание действия ограничения"), QStringLiteral("DateLast"));
+            [this] { CommandGuard::run([this] { ShowLinkedNames(); }); });
+    addEdit(texts.dateFirst, QStringLiteral("DateFirst"));
+    DateLastEdit = addEdit(texts.dateLast, QStringLiteral("DateLast"));
     LabelDateLast = qobject_cast<QLabel*>(m_form->labelForField(DateLastEdit));
     addRadio(QStringLiteral("Основание"), QStringLiteral("ID_TypeDec"),
              {QStringLiteral("договор"), QStringLiteral("решение суда")}, {0, 1});
@@ -73,14 +65,16 @@ TNewLimination::TNewLimination(QWidget* parent)
                          QStringLiteral("TypeUser"));
     m_form->addRow(QStringLiteral("Вид субъекта"), DBLookupComboBox2);
     connect(DBLookupComboBox2, &QComboBox::activated, this,
-            [this] { CommandGuard::run([this] { ShowLiminationInfo(); }); });
+            [this] { CommandGuard::run([this] { ShowLinkedNames(); }); });
     EditUser = addPicked(QStringLiteral("Субъект права"), QStringLiteral("EditUser"), sbListUsers,
                          QStringLiteral("sbListUsers"), QStringLiteral("Список субъектов права"));
+    if (texts.cost)
+        addEdit(QStringLiteral("Стоимость"), QStringLiteral("Cost"));
     addEdit(QStringLiteral("Площадь, м.кв."), QStringLiteral("Area"));
     addEdit(QStringLiteral("Периметр, м."), QStringLiteral("Perimetr"));
 
     page(QStringLiteral("Координаты"));
-    addPointGrid(DM1->TbLimPoint, "DBGridLimPoint");
+    addPointGrid(points, pointGrid);
 
     page(QStringLiteral("Отображение"));
     BrushColorEdit = addEdit(QStringLiteral("Цвет фона"), QStringLiteral("BrushColor"));
@@ -122,14 +116,24 @@ TNewLimination::TNewLimination(QWidget* parent)
     resize(560, 640);
 }
 
-void TNewLimination::refresh() {
+TNewLimination::TNewLimination(QWidget* parent)
+    : TEncumbranceCard(*Cards::card(QStringLiteral("NewLimination")),
+                       {QStringLiteral("ID_TypeLim"), DM2->TbTypeLimit, QStringLiteral("ID_TypeLimit"),
+                        QStringLiteral("TypeLimit"), QStringLiteral("ListTypeLimit"),
+                        QStringLiteral("Список ограничений")},
+                       {QStringLiteral("Ограничения"), QStringLiteral("Вид ограничения"),
+                        QStringLiteral("Тип ограничения"), QStringLiteral("Начало действия ограничения"),
+                        QStringLiteral("Окончание действия ограничения")},
+                       DM1->TbLimPoint, "DBGridLimPoint", parent) {}
+
+void TEncumbranceCard::refresh() {
     PageControl1->setCurrentIndex(0);
     TDetailCard::refresh();
-    ShowLiminationInfo();
+    ShowLinkedNames();
     ShowSwatches();
 }
 
-void TNewLimination::ShowLiminationInfo() {
+void TEncumbranceCard::ShowLinkedNames() {
     const DetailCards::LiminationInfo info = DetailCards::ShowLiminationInfo(*logic.dataset());
     // Hidden or shown, the stored end date stays.
     DateLastEdit->setVisible(info.endDateShown);
@@ -140,50 +144,32 @@ void TNewLimination::ShowLiminationInfo() {
     EditBrushStyle->setText(info.fill);
 }
 
-void TNewLimination::ShowSwatches() {
-    paint(ShapeBrush, DetailCards::SwatchColour(BrushColorEdit->text(), Qt::white));
-    paint(ShapePen, DetailCards::SwatchColour(PenColorEdit->text(), Qt::black));
+void TEncumbranceCard::ShowSwatches() {
+    paintSwatch(ShapeBrush, BrushColorEdit->text(), Qt::white);
+    paintSwatch(ShapePen, PenColorEdit->text(), Qt::black);
 }
 
-void TNewLimination::sbListTypeServitutClick() {
-    if (DirectoryWindows::exec(QStringLiteral("ListTypeLimit"), QStringLiteral("Select")) !=
-        QLatin1String("Ok"))
+void TEncumbranceCard::sbListTypeServitutClick() {
+    if (DirectoryWindows::exec(m_kind.list, QStringLiteral("Select")) != QLatin1String("Ok"))
         return;
-    store(QStringLiteral("ID_TypeLim"),
-          DM2->TbTypeLimit->fieldByName(QStringLiteral("ID_TypeLimit")).Value());
+    store(m_kind.column, m_kind.directory->fieldByName(m_kind.key).Value());
 }
 
-void TNewLimination::sbListUsersClick() {
-    Dataset* ds = logic.dataset();
-    const QString list = DetailCards::HolderList(*ds);
-    const QString column = DetailCards::HolderColumn(*ds);
-    Dataset* chosen = list == QLatin1String("ListPeople") ? DM1->QbPeople : DM1->QbFirm;
-    const QVariant current = ds->fieldByName(column).Value();
-    if (current.toInt() > 0 && chosen->isActive())
-        chosen->locate(column, current);
-    if (DirectoryWindows::exec(list, QStringLiteral("Select")) != QLatin1String("Ok"))
-        return;
-    store(column, chosen->fieldByName(column).Value());
-    ShowLiminationInfo();
+void TEncumbranceCard::sbListUsersClick() {
+    if (chooseHolder())
+        ShowLinkedNames();
 }
 
-void TNewLimination::sbListDecisuionClick() {
-    commitTyping();
-    if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) !=
-        QLatin1String("Ok"))
-        return;
-    DetailCards::TakeDecision(*logic.dataset(), QStringLiteral("DateFirst"));
-    ShowLiminationInfo();
+void TEncumbranceCard::sbListDecisuionClick() {
+    if (chooseDecision(QStringLiteral("DateFirst")))
+        ShowLinkedNames();
 }
 
 void TNewLimination::SpeedButton13Click() {
     if (SymbolPickers::SelectSymbols(SymbolPickers::SymbolsOf::Limination))
-        ShowLiminationInfo();
+        ShowLinkedNames();
 }
 
-void TNewLimination::colourClick(const QString& column) {
-    const QVariant stored = logic.dataset()->fieldByName(column).Value();
-    int chosen = 0;
-    if (chooseColour(this, stored, chosen))
-        store(column, chosen);
+void TEncumbranceCard::colourClick(const QString& column) {
+    chooseStoredColour(column);
 }

@@ -1,15 +1,34 @@
 #pragma once
 #include "register/records/DetailCardsUi.h"
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 
-// The restriction card: kind, term, ground, decision, registration, the
-// holder in whose favour it is set, area, outline and how it is drawn.
-class TNewLimination : public TDetailCard {
+// What the restriction and servitude cards share: the kind, term, ground,
+// decision, registration, the holder in whose favour it is set, area, its
+// outline and how it is drawn, over the same columns.
+class TEncumbranceCard : public TDetailCard {
     Q_OBJECT
 public:
-    explicit TNewLimination(QWidget* parent = nullptr);
+    struct Kind {
+        QString column;         // "ID_TypeLim"
+        Dataset* directory;     // DM2.TbTypeLimit
+        QString key;            // "ID_TypeLimit"
+        QString table;          // "TypeLimit"
+        QString list, listHint; // "ListTypeLimit", "Список ограничений"
+    };
+    struct Texts {
+        QString page;      // "Ограничения"
+        QString kind;      // "Вид ограничения"
+        QString term;      // "Тип ограничения"
+        QString dateFirst; // "Начало действия ограничения"
+        QString dateLast;  // "Окончание действия ограничения"
+        bool cost = false; // a "Стоимость" box before the area
+    };
+    TEncumbranceCard(const Cards::CardSpec& spec, const Kind& kind, const Texts& texts, Dataset* points,
+                     const char* pointGrid, QWidget* parent = nullptr);
 
     QComboBox *DBLookupComboBox1, *DBLookupComboBox2;
     QLabel* LabelDateLast;
@@ -19,14 +38,29 @@ public:
     QPushButton *sbListTypeServitut, *sbListDecisuion, *sbListUsers, *SpeedButton88, *SpeedButton13,
         *SpeedButton3;
 
-    void ShowLiminationInfo();
+    // The end date shown for a temporary one, the decision's, the holder's
+    // and the fill's texts.
+    void ShowLinkedNames();
     void sbListTypeServitutClick();
     void sbListUsersClick();
     void sbListDecisuionClick();
-    void SpeedButton13Click();
+    // The fill primitive's picker.
+    virtual void SpeedButton13Click() = 0;
     void colourClick(const QString& column);
     void ShowSwatches();
 
 protected:
     void refresh() override;
+
+private:
+    Kind m_kind;
+};
+
+// The restriction card.
+class TNewLimination : public TEncumbranceCard {
+    Q_OBJECT
+public:
+    explicit TNewLimination(QWidget* parent = nullptr);
+    void ShowLiminationInfo() { ShowLinkedNames(); }
+    void SpeedButton13Click() override;
 };
