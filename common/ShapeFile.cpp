@@ -1,5 +1,7 @@
 #include "common/ShapeFile.h"
 
+#include "common/MapCode.h"
+
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
@@ -143,7 +145,13 @@ Kind KindOf(int32_t shapeType) {
 }
 } // namespace ShapeFile
 
-ShapeReader::ShapeReader(const QString& path) : m_name(path) {
+namespace {
+double mapDecode(double value, int axis) {
+    return MapCode::DecodeCoordinate(axis, value);
+}
+} // namespace
+
+ShapeReader::ShapeReader(const QString& path) : Decode(mapDecode), m_name(path) {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
@@ -156,7 +164,7 @@ ShapeReader::ShapeReader(const QString& path) : m_name(path) {
     m_shapeType = le32(h, 32);
 }
 
-ShapeReader::ShapeReader(const QByteArray& bytes, const QString& name) : m_name(name) {
+ShapeReader::ShapeReader(const QByteArray& bytes, const QString& name) : Decode(mapDecode), m_name(name) {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);

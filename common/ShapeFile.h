@@ -67,8 +67,9 @@ Kind KindOf(int32_t shapeType);
 // One shape file open for reading records by their offsets. The header's
 // shape type decides how every record is read. In a coded file (file code
 // other than 9994) every coordinate read (box values and points) passes
-// through Decode with its axis, 0 for x and 1 for y. The file is closed
-// when the reader goes.
+// through Decode with its axis, 0 for x and 1 for y: the map codec
+// (MapCode::DecodeCoordinate) unless replaced. The file is closed when the
+// reader goes.
 class ShapeReader {
 public:
     // Opens the file and reads its header; throws VlmError naming the file

@@ -6,6 +6,7 @@
 #include "map/MapDocumentFile.h"
 #include "map/MapReport.h"
 
+#include "common/MapCode.h"
 #include "common/MapFunctionsSystem.h"
 #include "common/MapFunctionsText.h"
 #include "common/MapVlmUi.h"
@@ -528,7 +529,8 @@ void PlotvueDocumentLink::DrawPolygonShadow(Canvas& canvas, const QPolygon& poin
 }
 
 double PlotvueDocumentLink::DecodeShapeCoordinate(double value, int axis) const {
-    return g_plotvue && g_plotvue->Doc().Decode ? g_plotvue->Doc().Decode(value, axis) : value;
+    return g_plotvue && g_plotvue->Doc().Decode ? g_plotvue->Doc().Decode(value, axis)
+                                                : MapCode::DecodeCoordinate(axis, value);
 }
 
 // ---- Documents

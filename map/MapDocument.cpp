@@ -1,5 +1,6 @@
 #include "map/MapDocument.h"
 
+#include "common/MapCode.h"
 #include "common/MapFunctionsText.h"
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
@@ -58,6 +59,7 @@ QString withExtension(const QString& name, const QString& ext) {
 } // namespace
 
 MapDocument::MapDocument() {
+    Decode = [](double value, int axis) { return MapCode::DecodeCoordinate(axis, value); };
     View.ObjectsPerBlock = BlockSize;
     DrawImageObject = [this](Canvas& c, const QString& name, int rop, int w, int h,
                              const MapTypes::TMapBox& box) { DrawPicture(c, name, rop, w, h, box); };

@@ -86,6 +86,7 @@ public:
     int RowWidth = 215;
 
     // A coordinate of a coded layer file decoded; axis 0 for x, 1 for y.
+    // The map codec (MapCode) unless replaced.
     std::function<double(double value, int axis)> Decode;
     // The register's database for database layers; none leaves them empty.
     DbConnection* Database = nullptr;
