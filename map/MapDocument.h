@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <array>
@@ -225,6 +226,37 @@ public:
     void DrawPicture(Canvas& canvas, const QString& FileName, int RopCode, int Width, int Height,
                      const MapTypes::TMapBox& Box);
     PictureLayers::RasterCut LastCut; // of the last picture drawn
+
+    // ---- Layer files
+    // Reads the layer's index into its objects (entries that existed keep
+    // their other fields), block boxes, object type, shape type, box and
+    // centre from the heads of the records; False and nothing changed when
+    // the ".Shp" or ".Shx" is missing. After the program's own writes
+    // (AfterWrite) both headers are refreshed: lengths from the files'
+    // sizes and the records' true box.
+    bool ReadLayerIndex(int Layer, bool AfterWrite = false);
+    // Shape replaced by the object's geometry: its box, parts and, for a
+    // picture, its size and reference entries (X, Y, pixel column in Z,
+    // row in Spare[0]). Empty when the file or the object is missing.
+    void ReadObjectGeometry(int Layer, int Index, MapTypes::TShpObject& Shape);
+    // Sets FieldName of the object's row, found by position (Index + 1),
+    // in the table beside the layer's ".Shp": a date for a date value, else
+    // the text. Nothing when there is no such table, field or row.
+    void SetObjectAttribute(int Layer, int Index, const QVariant& Value, const QString& FieldName);
+    // Writes the object's changed Shape back into its record in place and
+    // stamps "DATEEDIT"; the layer is re-read. False, nothing written,
+    // unless the file exists, the object is marked Changed and the layer is
+    // an editable file layer.
+    bool WriteObjectGeometry(int Layer, int Index);
+    // Appends the object being drawn (View.NewObject) to the editable
+    // active layer, with its row, and selects it. A polygon's ring is
+    // closed; a point layer stores (smallest X, smallest Y). False, nothing
+    // written, for header type 15, a picture layer or another type.
+    bool AppendNewObject();
+    // Removes the selected objects of the editable active layer from its
+    // three files in one pass (backups named with "`"); the layer is
+    // re-read and the selection emptied. False when nothing was removed.
+    bool DeleteSelectedObjects();
 
     // ---- Picking
     // The objects of the visible, snappable layers under the map point
