@@ -1,0 +1,488 @@
+// Writing the map document's shapefile layers: the write-back, the append
+// of the drawn object and the one-pass deletion, checked by an outside
+// reader (ogrinfo) on fixtures made by ogr2ogr (tests/data/writes), and the
+// layer index with its header refresh.
+#include "MapFixture.h"
+#include "common/MapCode.h"
+#include "common/ShapeFile.h"
+#include "platform/VlmError.h"
+#include "platform/system/DbaseTable.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kWriteFixtures = QStringLiteral(VLM_TEST_DATA "/writes");
+
+// A map document over copies of the writers' fixtures.
+struct WriteFixture {
+    QTemporaryDir dir;
+    ScriptedPrompt prompt;
+    MapDocument doc;
+    WriteFixture() {
+        for (const QString& f :
+             QDir(kWriteFixtures).entryList({"*.shp", "*.shx", "*.dbf", "*.cpg"}, QDir::Files)) {
+            QFile::copy(QDir(kWriteFixtures).filePath(f), dir.filePath(f));
+            QFile(dir.filePath(f)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        doc.LayerFolder = dir.path();
+        doc.WorkFolder = dir.path();
+        doc.View.CentreX = 1040;
+        doc.View.CentreY = 2020;
+        doc.View.Scale = MapVlmView::DenominatorToScale(1000);
+        doc.SetupView(800, 600, 25);
+    }
+    int open(const QString& name) {
+        const bool ok = doc.OpenLayerFile(name, -1, true);
+        doc.RebuildLayerList();
+        doc.ShowActiveLayer(int(doc.ListLayers.size() - 1));
+        return ok ? int(doc.View.Project.Layers.size() - 1) : -1;
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void select(int layer, std::initializer_list<int> objects) {
+        doc.View.ResetExtents();
+        doc.Selection.clear();
+        for (int o : objects) {
+            TMapSelItem it;
+            it.Layer = layer;
+            it.Object = o;
+            doc.View.Extents.Items.append(it);
+            doc.Selection.append(it);
+        }
+    }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The vertices of an object, part after part.
+QVector<QPair<double, double>> verticesOf(const MapTypes::TShpObject& s) {
+    QVector<QPair<double, double>> v;
+    for (const MapTypes::TShpParts& p : s.Parts)
+        for (const MapTypes::TShpPoint& q : p.Points)
+            v.append({q.X, q.Y});
+    return v;
+}
+
+struct OgrFeature {
+    QString id, name, date;
+    QVector<QPair<double, double>> xy;
+    QVector<QStringList> rest; // Z and M of each vertex, as printed
+};
+
+struct OgrRun {
+    QString out, err;
+};
+OgrRun ogrinfo(const QStringList& args) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("ogrinfo")), args);
+    p.waitForFinished(30000);
+    return {QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QVector<OgrFeature> ogrFeatures(const QString& section) {
+    QVector<OgrFeature> features;
+    for (const QString& block : section.split(QStringLiteral("OGRFeature(")).mid(1)) {
+        OgrFeature f;
+        for (QString line : block.split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            auto value = [&line] { return line.mid(line.indexOf(QLatin1String(" = ")) + 3); };
+            if (line.startsWith(QLatin1String("ID (")))
+                f.id = value();
+            else if (line.startsWith(QLatin1String("NAME (")))
+                f.name = value();
+            else if (line.startsWith(QLatin1String("DATEEDIT (")))
+                f.date = value();
+            else if (line.contains(QLatin1Char('('))) {
+                static const QRegularExpression vertex(QStringLiteral("[-0-9.e+]+(?: [-0-9.e+]+)+"));
+                for (auto m = vertex.globalMatch(line); m.hasNext();) {
+                    const QStringList n = m.next().captured(0).split(QLatin1Char(' '));
+                    f.xy.append({n[0].toDouble(), n[1].toDouble()});
+                    f.rest.append(n.mid(2));
+                }
+            }
+        }
+        features.append(f);
+    }
+    return features;
+}
+
+// One layer of an ogrinfo -al run: its "Extent: (a, b) - (c, d)", its
+// "Feature Count: n" and its features.
+struct OgrLayer {
+    MapTypes::TMapBox extent;
+    int count = -1;
+    QVector<OgrFeature> features;
+};
+QMap<QString, OgrLayer> ogrLayers(const QString& out) {
+    QMap<QString, OgrLayer> layers;
+    for (const QString& section : out.split(QStringLiteral("Layer name: ")).mid(1)) {
+        OgrLayer s;
+        static const QRegularExpression extent(
+            QStringLiteral("Extent: \\(([-0-9.e+]+), ([-0-9.e+]+)\\) - \\(([-0-9.e+]+), ([-0-9.e+]+)\\)"));
+        const auto m = extent.match(section);
+        if (m.hasMatch())
+            s.extent = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                        m.captured(4).toDouble()};
+        static const QRegularExpression count(QStringLiteral("Feature Count: (\\d+)"));
+        const auto c = count.match(section);
+        if (c.hasMatch())
+            s.count = c.captured(1).toInt();
+        s.features = ogrFeatures(section);
+        layers[section.left(section.indexOf(QLatin1Char('\n'))).trimmed()] = s;
+    }
+    return layers;
+}
+
+MapTypes::TMapBox headerBox(const QString& shp) {
+    const QByteArray h = readAll(shp);
+    return {ShapeFile::GetDouble(h, 36), ShapeFile::GetDouble(h, 44), ShapeFile::GetDouble(h, 52),
+            ShapeFile::GetDouble(h, 60)};
+}
+
+bool haveGdal() {
+    return !QStandardPaths::findExecutable(QStringLiteral("ogrinfo")).isEmpty();
+}
+} // namespace
+
+// On each fixture: the first object written back moved by (1, 2), an object
+// drawn and appended, the second object deleted; the outside reader then
+// reads every feature, the extent is the header's box, the feature count
+// the table's, no warning is printed, and the other fixtures are untouched.
+TEST(MapLayerWrite, WriteBackAppendDeleteReadByOgr) {
+    if (!haveGdal())
+        GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+    struct Case {
+        const char* layer;
+        QVector<MapTypes::TNewPoint> drawn;
+        QVector<QPair<double, double>> stored; // the appended object's vertices
+    };
+    const QVector<MapTypes::TNewPoint> ring = {{500, 600, 0}, {500, 610, 0}, {515, 610, 0}, {515, 600, 0}};
+    const QVector<QPair<double, double>> closed = {
+        {500, 600}, {500, 610}, {515, 610}, {515, 600}, {500, 600}};
+    const QVector<MapTypes::TNewPoint> line = {{0, 100, 0}, {5, 90, 0}, {10, 100, 0}};
+    const QVector<QPair<double, double>> lineXY = {{0, 100}, {5, 90}, {10, 100}};
+    const Case cases[] = {
+        {"points", {{0, 700, 0}, {3, 650, 0}}, {{0, 650}}},
+        {"lines", line, lineXY},
+        {"holes", ring, closed},
+        {"multi", ring, closed},
+        {"pointz", {{1500, 2500, 0}}, {{1500, 2500}}},
+        {"linez", line, lineXY},
+        {"polygonm", ring, closed},
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    WriteFixture f;
+    // An untouched copy beside the written layers.
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
+        QFile::copy(f.path(QStringLiteral("points") + ext), f.path(QStringLiteral("spare") + ext));
+    const auto before = ogrLayers(ogrinfo({"-al", "-q", f.dir.path()}).out);
+    auto spare = folderState(f.dir.path());
+    spare.removeIf([](auto it) { return !it.key().startsWith(QLatin1String("spare.")); });
+    QMap<QString, QVector<QVector<QPair<double, double>>>> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        const QString name = QString::fromLatin1(c.layer);
+        const int l = f.open(f.path(name + ".shp"));
+        ASSERT_GE(l, 0);
+        auto& layer = f.doc.View.Project.Layers[l];
+        const int n = int(layer.Objects.size());
+        // Our reading agrees with the outside reader's before any write.
+        ASSERT_EQ(before[name].features.size(), n);
+        auto& e = expected[name];
+        for (int i = 0; i < n; ++i) {
+            MapTypes::TShpObject s;
+            f.doc.ReadObjectGeometry(l, i, s);
+            ASSERT_EQ(verticesOf(s), before[name].features[i].xy) << "object " << i;
+            e.append(verticesOf(s));
+        }
+        // Write-back of object 0, moved by (1, 2).
+        MapTypes::TMapObject& o = layer.Objects[0];
+        f.doc.ReadObjectGeometry(l, 0, o.Shape);
+        for (MapTypes::TShpParts& p : o.Shape.Parts)
+            for (MapTypes::TShpPoint& q : p.Points)
+                q.X += 1, q.Y += 2;
+        o.Shape.MinX += 1, o.Shape.MaxX += 1, o.Shape.MinY += 2, o.Shape.MaxY += 2;
+        o.Changed = 1;
+        ASSERT_TRUE(f.doc.WriteObjectGeometry(l, 0));
+        for (auto& v : e[0])
+            v.first += 1, v.second += 2;
+        // Append.
+        f.doc.View.NewObject.Points = c.drawn;
+        ASSERT_TRUE(f.doc.AppendNewObject());
+        e.append(c.stored);
+        // Delete object 1.
+        f.select(l, {1});
+        ASSERT_TRUE(f.doc.DeleteSelectedObjects());
+        e.remove(1);
+        EXPECT_EQ(layer.Objects.size(), e.size());
+    }
+
+    // The backups ("`" names) are read there only as they stand beside
+    // the layers; they move aside for the outside reader.
+    QDir(f.dir.path()).mkdir(QStringLiteral("backups"));
+    for (const QString& b : QDir(f.dir.path()).entryList({"`*"}, QDir::Files))
+        ASSERT_TRUE(QFile::rename(f.path(b), f.path("backups/" + b)));
+    EXPECT_EQ(QDir(f.path("backups")).entryList(QDir::Files).size(), 3 * int(std::size(cases)));
+    const OgrRun run = ogrinfo({"--config", "CPL_DEBUG", "ON", "-al", f.dir.path()});
+    EXPECT_FALSE(run.err.contains(QLatin1String("Warning")) || run.err.contains(QLatin1String("ERROR")))
+        << run.err.toStdString();
+    const auto after = ogrLayers(run.out);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        const QString name = QString::fromLatin1(c.layer);
+        const auto& e = expected[name];
+        const OgrLayer& got = after[name];
+        const QVector<OgrFeature>& was = before[name].features;
+        ASSERT_EQ(got.features.size(), e.size());
+        for (int i = 0; i < e.size(); ++i) {
+            EXPECT_EQ(got.features[i].xy, e[i]) << "feature " << i;
+            EXPECT_EQ(got.features[i].id, QString::number(i + 1));
+        }
+        EXPECT_EQ(got.features[0].name, was[0].name);
+        EXPECT_EQ(got.features[0].date, today);
+        EXPECT_EQ(got.features[0].rest, was[0].rest) << "Z and M kept";
+        for (int i = 1; i + 1 < e.size(); ++i) {
+            EXPECT_EQ(got.features[i].name, was[i + 1].name);
+            EXPECT_EQ(got.features[i].date, was[i + 1].date);
+        }
+        EXPECT_EQ(got.features.last().date, today);
+        // The extent is the header's and the features' true box.
+        MapTypes::TMapBox truth{1e300, 1e300, -1e300, -1e300};
+        for (const auto& v : e)
+            for (const auto& p : v) {
+                truth.MinX = std::min(truth.MinX, p.first), truth.MaxX = std::max(truth.MaxX, p.first);
+                truth.MinY = std::min(truth.MinY, p.second), truth.MaxY = std::max(truth.MaxY, p.second);
+            }
+        EXPECT_EQ(headerBox(f.path(name + ".shp")), truth);
+        EXPECT_EQ(got.extent, truth);
+        EXPECT_EQ(got.count, int(DbaseReader(f.path(name + ".dbf")).RecordCount()));
+        EXPECT_EQ(got.count, e.size());
+    }
+    auto now = folderState(f.dir.path());
+    now.removeIf([](auto it) { return !it.key().startsWith(QLatin1String("spare.")); });
+    EXPECT_EQ(now, spare);
+    EXPECT_EQ(spare.size(), 4);
+}
+
+namespace {
+// A layer of one shape type made here: both headers (file code as its four
+// bytes), `points` point or ring records, a table with "ID" and "DATEEDIT".
+QString makeLayer(const QString& folder, const QString& name, int32_t type, int records,
+                  QByteArray code = QByteArray::fromHex("0000270a")) {
+    const QString base = QDir(folder).filePath(name);
+    QByteArray h(100, '\0');
+    h.replace(0, 4, code);
+    ShapeFile::PutBE32(h, 24, 50);
+    ShapeFile::PutLE32(h, 28, 1000);
+    ShapeFile::PutLE32(h, 32, type);
+    for (const char* ext : {".shp", ".shx"}) {
+        QFile f(base + ext);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(h);
+    }
+    DbaseTable t;
+    t.Fields = {DbaseField{"ID", 10, 'C', 0}, DbaseField{"DATEEDIT", 10, 'C', 0}};
+    for (int i = 1; i <= records; ++i)
+        t.Records.append({QString::number(i), QString()});
+    t.Write(base + ".dbf");
+    const bool coded = code != QByteArray::fromHex("0000270a");
+    for (int i = 0; i < records; ++i) {
+        const double x = 100 + i % 10, y = 200 + i / 10;
+        const QVector<MapTypes::TMapPoint> pts =
+            ShapeFile::KindOf(type) == ShapeFile::Kind::Point
+                ? QVector<MapTypes::TMapPoint>{{x, y, 0}}
+                : QVector<MapTypes::TMapPoint>{{x, y, 0}, {x, y + 0.5, 0}, {x + 0.5, y + 0.5, 0}, {x, y, 0}};
+        ShapeWriter::Box b;
+        for (const auto& p : pts)
+            b.Widen(p.X, p.Y);
+        ShapeWriter::AppendRecord(base + ".shp", base + ".shx",
+                                  ShapeWriter::RecordContent(type, {0}, pts, coded), b.Plain(), true);
+    }
+    return base + ".shp";
+}
+} // namespace
+
+TEST(MapLayerWrite, AppendClosesRingsStoresPointsAndRefusesOtherTypes) {
+    using V = QVector<MapTypes::TNewPoint>;
+    struct Case {
+        const char* what;
+        int32_t type;
+        V drawn;
+        bool appended;
+        V kept; // DrawnMapObject afterwards
+    };
+    const V open = {{10, 10, 0}, {10, 20, 0}, {20, 20, 0}};
+    const V shut = {{10, 10, 0}, {10, 20, 0}, {20, 20, 0}, {10, 10, 0}};
+    const Case cases[] = {
+        {"open polygon is closed", 5, open, true, shut},
+        {"closed polygon gets no extra vertex", 5, shut, true, shut},
+        {"polygon M is closed", 25, open, true, shut},
+        {"polyline stays open", 3, open, true, open},
+        {"point layer: smallest X and Y", 1, {{30, 5, 0}, {12, 40, 0}}, true, {{30, 5, 0}, {12, 40, 0}}},
+        {"polygon Z header refused", 15, open, false, open},
+        {"picture layer refused", 10, open, false, open},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFixture f;
+        const int l = f.open(makeLayer(f.dir.path(), "drawn", c.type, 0));
+        ASSERT_GE(l, 0);
+        const auto before = folderState(f.dir.path());
+        f.doc.View.NewObject.Points = c.drawn;
+        EXPECT_EQ(f.doc.AppendNewObject(), c.appended);
+        const V& kept = f.doc.View.NewObject.Points;
+        ASSERT_EQ(kept.size(), c.kept.size());
+        for (int i = 0; i < kept.size(); ++i)
+            EXPECT_TRUE(kept[i].X == c.kept[i].X && kept[i].Y == c.kept[i].Y) << i;
+        if (!c.appended) {
+            EXPECT_EQ(folderState(f.dir.path()), before);
+            EXPECT_TRUE(f.doc.View.Project.Layers[l].Objects.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(f.doc.View.Project.Layers[l].Objects.size(), 1);
+        MapTypes::TShpObject s;
+        f.doc.ReadObjectGeometry(l, 0, s);
+        const auto v = verticesOf(s);
+        if (c.type == 1) {
+            EXPECT_EQ(v, (QVector<QPair<double, double>>{{12, 5}}));
+        } else {
+            ASSERT_EQ(v.size(), c.kept.size());
+            for (int i = 0; i < v.size(); ++i)
+                EXPECT_EQ(v[i], qMakePair(c.kept[i].X, c.kept[i].Y));
+        }
+        DbaseReader t(f.path("drawn.dbf"));
+        ASSERT_EQ(t.RecordCount(), 1u);
+        EXPECT_EQ(t.Value(1, 0), QStringLiteral("1"));
+        EXPECT_EQ(t.Value(1, 1), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        ASSERT_EQ(f.doc.View.Extents.Items.size(), 1);
+        EXPECT_EQ(f.doc.View.Extents.Items[0].Object, 0);
+    }
+    // A layer whose editable mark is off is not written.
+    WriteFixture f;
+    const int l = f.open(makeLayer(f.dir.path(), "locked", 5, 0));
+    f.doc.ListLayersClick(0, 190);
+    ASSERT_FALSE(f.doc.ActiveEditable());
+    const auto before = folderState(f.dir.path());
+    f.doc.View.NewObject.Points = open;
+    EXPECT_FALSE(f.doc.AppendNewObject());
+    EXPECT_EQ(folderState(f.dir.path()), before);
+    EXPECT_TRUE(f.doc.View.Project.Layers[l].Objects.isEmpty());
+}
+
+TEST(MapLayerWrite, SecondAppendAfter199ObjectsStartsBlockTwo) {
+    WriteFixture f;
+    const int l = f.open(makeLayer(f.dir.path(), "many", 5, 199));
+    auto& layer = f.doc.View.Project.Layers[l];
+    ASSERT_EQ(layer.Objects.size(), 199);
+    ASSERT_EQ(layer.BlockBoxes.size(), 2);
+    f.doc.View.NewObject.Points = {{300, 400, 0}, {300, 410, 0}, {305, 410, 0}};
+    ASSERT_TRUE(f.doc.AppendNewObject());
+    EXPECT_EQ(layer.BlockBoxes.size(), 2);
+    f.doc.View.NewObject.Points = {{500, 600, 0}, {500, 601, 0}, {502, 601, 0}};
+    ASSERT_TRUE(f.doc.AppendNewObject());
+    ASSERT_EQ(layer.BlockBoxes.size(), 3);
+    EXPECT_EQ(layer.BlockBoxes[2], (MapTypes::TMapBox{500, 600, 502, 601}));
+    EXPECT_EQ(layer.Objects.size(), 201);
+    // The model agrees with a fresh reading of the files.
+    const auto blocks = layer.BlockBoxes;
+    const auto mn = layer.MtMin, mx = layer.MtMax;
+    ASSERT_TRUE(f.doc.ReadLayerIndex(l));
+    EXPECT_EQ(layer.BlockBoxes, blocks);
+    EXPECT_EQ(layer.MtMin, mn);
+    EXPECT_EQ(layer.MtMax, mx);
+}
+
+TEST(MapLayerWrite, DeletingObjectsThreeAndFive) {
+    WriteFixture f;
+    const int l = f.open(f.path("points.shp"));
+    const QString files[3] = {f.path("points.shp"), f.path("points.shx"), f.path("points.dbf")};
+    const QByteArray before[3] = {readAll(files[0]), readAll(files[1]), readAll(files[2])};
+    // A failing write (the temporary geometry file cannot be made) changes nothing.
+    ASSERT_TRUE(QDir().mkdir(f.path("~points.Shp")));
+    f.select(l, {2, 4});
+    EXPECT_THROW(f.doc.DeleteSelectedObjects(), VlmError);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readAll(files[i]), before[i]);
+    EXPECT_FALSE(QFile::exists(f.path("`points.Shp")));
+    ASSERT_TRUE(QDir().rmdir(f.path("~points.Shp")));
+
+    f.select(l, {4, 2});
+    ASSERT_TRUE(f.doc.DeleteSelectedObjects());
+    auto& layer = f.doc.View.Project.Layers[l];
+    ASSERT_EQ(layer.Objects.size(), 4);
+    const QByteArray shp = readAll(files[0]);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(layer.Objects[k].ShxOffset, 50 + 14 * k);
+        EXPECT_EQ(qFromBigEndian<int32_t>(shp.constData() + layer.Objects[k].ShxOffset * 2), k + 1);
+    }
+    DbaseReader t(files[2]);
+    ASSERT_EQ(t.RecordCount(), 4u);
+    const int id = t.FieldIndex("ID"), name = t.FieldIndex("NAME");
+    const QString names[] = {"Сад", "Колодязь", "Дуб", "Міст"};
+    for (quint32 r = 1; r <= 4; ++r) {
+        EXPECT_EQ(t.Value(r, id), QString::number(r));
+        EXPECT_EQ(t.Value(r, name), names[r - 1]);
+    }
+    EXPECT_EQ(readAll(f.path("`points.Shp")), before[0]);
+    EXPECT_EQ(readAll(f.path("`points.Shx")), before[1]);
+    EXPECT_EQ(readAll(f.path("`points.Dbf")), before[2]);
+    EXPECT_TRUE(f.doc.View.Extents.Items.isEmpty());
+    // The attribute writer finds rows by position.
+    f.doc.SetObjectAttribute(l, 2, QStringLiteral("Ясен"), QStringLiteral("NAME"));
+    EXPECT_EQ(DbaseReader(files[2]).Value(3, name), QStringLiteral("Ясен"));
+}
+
+TEST(MapLayerWrite, IndexOfEmptyAndCodedLayers) {
+    WriteFixture f;
+    // Empty: no objects, one zero block box, a zero box; opening writes nothing.
+    const QString empty = makeLayer(f.dir.path(), "empty", 3, 0);
+    const auto state = folderState(f.dir.path());
+    const int e = f.open(empty);
+    ASSERT_GE(e, 0);
+    const auto& le = f.doc.View.Project.Layers[e];
+    EXPECT_TRUE(le.Objects.isEmpty());
+    EXPECT_EQ(le.BlockBoxes, (QVector<MapTypes::TMapBox>{MapTypes::TMapBox{}}));
+    EXPECT_EQ(le.MtMin, MapTypes::TMapPoint{});
+    EXPECT_EQ(le.MtMax, MapTypes::TMapPoint{});
+    EXPECT_EQ(le.Center, MapTypes::TMapPoint{});
+    EXPECT_EQ(folderState(f.dir.path()), state);
+
+    // A coded file code in either byte order reads as coded, and the header
+    // refresh after a write keeps it as read.
+    for (const QByteArray& code : {QByteArray::fromHex("00000457"), QByteArray::fromHex("57040000")}) {
+        SCOPED_TRACE(code.toHex().toStdString());
+        const QString path = makeLayer(f.dir.path(), "coded" + code.toHex(), 5, 12, code);
+        const int l = f.open(path);
+        auto& layer = f.doc.View.Project.Layers[l];
+        EXPECT_EQ(layer.MtMin, (MapTypes::TMapPoint{100, 200, 0}));
+        EXPECT_EQ(layer.MtMax, (MapTypes::TMapPoint{109.5, 201.5, 0}));
+        MapTypes::TShpObject& s = layer.Objects[11].Shape;
+        f.doc.ReadObjectGeometry(l, 11, s);
+        EXPECT_EQ(verticesOf(s),
+                  (QVector<QPair<double, double>>{{101, 201}, {101, 201.5}, {101.5, 201.5}, {101, 201}}));
+        // Stored coded: the plain value is nowhere in the record.
+        EXPECT_NE(ShapeFile::GetDouble(readAll(path), 100 + 8 + 4), 100.0);
+        for (auto& p : s.Parts)
+            for (auto& q : p.Points)
+                q.X -= 101;
+        s.MinX -= 101, s.MaxX -= 101;
+        layer.Objects[11].Changed = 1;
+        ASSERT_TRUE(f.doc.WriteObjectGeometry(l, 11));
+        EXPECT_EQ(layer.MtMin, (MapTypes::TMapPoint{0, 200, 0}));
+        const QByteArray h = readAll(path);
+        EXPECT_EQ(h.left(4), code);
+        EXPECT_EQ(MapCode::DecodeCoordinate(0, ShapeFile::GetDouble(h, 36)), 0.0)
+            << "the true box in the file";
+        EXPECT_EQ(qFromBigEndian<int32_t>(h.constData() + 24), h.size() / 2);
+        MapTypes::TShpObject back;
+        f.doc.ReadObjectGeometry(l, 11, back);
+        EXPECT_EQ(verticesOf(back),
+                  (QVector<QPair<double, double>>{{0, 201}, {0, 201.5}, {0.5, 201.5}, {0, 201}}));
+    }
+}
