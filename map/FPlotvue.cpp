@@ -81,6 +81,10 @@ const std::pair<int, const char*> kCursors[] = {
 
 TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     g_plotvue = this;
+    DeleteSelectedObjects = [this] {
+        if (m_doc.DeleteSelectedObjects())
+            Redraw();
+    };
     setObjectName(QStringLiteral("Plotvue"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_doc.WorkFolder = StartData().WorkPath.trimmed().isEmpty() ? QDir::currentPath() : StartData().WorkPath;
