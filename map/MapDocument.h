@@ -258,6 +258,37 @@ public:
     // re-read and the selection emptied. False when nothing was removed.
     bool DeleteSelectedObjects();
 
+    // ---- Selection frame and vertex editing
+    // The selection's frame lives in View.Extents: MinPoint and MaxPoint
+    // the frame, CentrePoint its centre, MarkPoint the rotation centre,
+    // Flag the mode (0 stretch and move, 1 rotate). Handles: 0 none, 1
+    // bottom-left, 2 left, 3 top-left, 4 top, 5 top-right, 6 right, 7
+    // bottom-right, 8 bottom, 9 centre.
+    QPoint DragStart; // the pixel of the mouse-down that began a drag
+    // The handle under the view's pixel (X, Y); where squares overlap the
+    // one tested last wins, the centre over all others.
+    uint8_t HitFrameHandle(int X, int Y) const;
+    // Out := the point (X, Y) moved by a drag of Handle from the pixel
+    // (DownX, DownY) to (CurX, CurY): map coordinates rounded to 3
+    // decimals, or with ScreenOut 1 logical units; with ScreenIn 1 (X, Y)
+    // is in logical units. A stretch across a frame of no width or height
+    // leaves that coordinate.
+    void TransformPoint(int DownX, int DownY, MapTypes::TMapPoint& Out, int RotateMode, int ScreenOut,
+                        int ScreenIn, uint8_t Handle, int CurY, int CurX, double Y, double X) const;
+    // Applies the drag from DragStart to the pixel (X, Y) to the selected
+    // objects of the editable active layer and writes them back. A stretch
+    // of a frame of no width or height is refused with a message naming
+    // the cause: False, nothing written.
+    bool TransformSelectedObjects(int X, int Y, uint8_t Handle);
+    // Moves the selected vertex of every selected object of the editable
+    // active layer to Point and writes the objects back; with Ctrl on a
+    // picture, the reference entry's pixel position instead. With Alt
+    // nothing is written. True when an entry lies on that layer.
+    bool MoveSelectedVertex(const MapTypes::TMapPoint& Point, Qt::KeyboardModifiers Shift);
+    // The frame over the selected objects' boxes; the rotation centre is
+    // its centre.
+    void CalcSelectionFrame();
+
     // ---- Picking
     // The objects of the visible, snappable layers under the map point
     // (easting X, northing Y); without KeepSelection the selection becomes

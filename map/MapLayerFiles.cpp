@@ -206,8 +206,14 @@ bool MapDocument::WriteObjectGeometry(int Layer, int Index) {
                 points.append(MapTypes::TMapPoint{p.X, p.Y, 0});
             parts.append(points);
         }
-        ShapeWriter::WriteBack(path, Index + 1, o.ShxOffset, o.ContentLength,
-                               MapTypes::TMapBox{s.MinX, s.MinY, s.MaxX, s.MaxY}, parts);
+        // The record keeps the true box of its points, 0 included.
+        ShapeWriter::Box box;
+        for (const auto& part : parts)
+            for (const MapTypes::TMapPoint& p : part)
+                box.Widen(p.X, p.Y);
+        if (!box.Set)
+            box = ShapeWriter::Box::Of(MapTypes::TMapBox{s.MinX, s.MinY, s.MaxX, s.MaxY});
+        ShapeWriter::WriteBack(path, Index + 1, o.ShxOffset, o.ContentLength, box.Plain(), parts);
         break;
     }
     case ShapeFile::Kind::Image: {

@@ -5,6 +5,7 @@
 #include "MapFixture.h"
 #include "common/MapCode.h"
 #include "common/ShapeFile.h"
+#include "map/PictureRegistration.h"
 #include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
 
@@ -485,4 +486,226 @@ TEST(MapLayerWrite, IndexOfEmptyAndCodedLayers) {
         EXPECT_EQ(verticesOf(back),
                   (QVector<QPair<double, double>>{{0, 201}, {0, 201.5}, {0.5, 201.5}, {0, 201}}));
     }
+}
+
+namespace {
+// A picture layer of one record: entries (1000, 2000) at pixel (0, 0) and
+// (1100, 1950) at (200, 100) of a 200 x 100 picture.
+QString makePictureLayer(const QString& folder) {
+    const QString shp = makeLayer(folder, "photos", 10, 0);
+    TPictureRecord rec;
+    rec.FileName = QStringLiteral("plan.jpg");
+    rec.Width = 200;
+    rec.Height = 100;
+    rec.Refs = {TPictureRef{1000, 2000, 0, 0}, TPictureRef{1100, 1950, 200, 100}};
+    PictureRegistration::CalcPictureBox(rec);
+    ShapeWriter::AppendRecord(shp, QString(shp).replace(".shp", ".shx"), rec.Bytes(), rec.Box());
+    DbaseEditor t(QString(shp).replace(".shp", ".dbf"));
+    t.SetValue(t.AppendRecord(), 0, QStringLiteral("1"));
+    t.Save();
+    return shp;
+}
+
+// Selects objects of a layer with their boxes and puts the frame over them.
+void selectWithFrame(WriteFixture& f, int layer, std::initializer_list<int> objects, int vertex = 0) {
+    f.select(layer, objects);
+    for (TMapSelItem& it : f.doc.Selection) {
+        MapTypes::TShpObject s;
+        f.doc.ReadObjectGeometry(layer, it.Object, s);
+        it.MinX = s.MinX, it.MinY = s.MinY, it.MaxX = s.MaxX, it.MaxY = s.MaxY;
+        it.Vertex = vertex;
+    }
+    f.doc.CalcSelectionFrame();
+}
+} // namespace
+
+TEST(MapSelectionEdit, StretchAndMoveOfOnePoint) {
+    WriteFixture f;
+    f.doc.View.CentreX = 150; // pixel x = (E - 150) * 4 + 400
+    f.doc.View.CentreY = 2050;
+    f.doc.Selection.append(TMapSelItem());
+    struct Case {
+        const char* what;
+        uint8_t handle;
+        MapTypes::TMapBox frame;
+        QPoint drag; // pixels
+        MapTypes::TMapPoint in, out;
+    };
+    const Case cases[] = {
+        {"right edge 50 to the right", 6, {100, 2000, 200, 2100}, {200, 0}, {150, 2030, 0}, {175, 2030, 0}},
+        {"left edge 50 to the left", 2, {50, 2000, 200, 2100}, {-200, 0}, {150, 2030, 0}, {133.333, 2030, 0}},
+        {"top edge 50 up", 4, {100, 2000, 200, 2150}, {0, -200}, {150, 2030, 0}, {150, 2040, 0}},
+        {"bottom-left corner", 1, {100, 2000, 200, 2100}, {-400, 400}, {150, 2050, 0}, {100, 2000, 0}},
+        {"centre, rounded to 3 decimals",
+         9,
+         {100, 2000, 200, 2100},
+         {2, -1},
+         {150.1234567, 2030, 0},
+         {150.623, 2030.25, 0}},
+        {"no handle", 0, {100, 2000, 200, 2100}, {40, 40}, {150.1234567, 2030, 0}, {150.123, 2030, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.doc.View.Extents.MinPoint = {c.frame.MinX, c.frame.MinY, 0};
+        f.doc.View.Extents.MaxPoint = {c.frame.MaxX, c.frame.MaxY, 0};
+        const QPoint down = f.doc.MapToPixel(c.handle == 2 ? c.frame.MinX : c.frame.MaxX, c.frame.MaxY);
+        const QPoint cur = down + c.drag;
+        MapTypes::TMapPoint out;
+        f.doc.TransformPoint(down.x(), down.y(), out, 0, 0, 0, c.handle, cur.y(), cur.x(), c.in.Y, c.in.X);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(MapSelectionEdit, RotationFollowsTheMouseAboutTheCentre) {
+    WriteFixture f;
+    f.doc.View.CentreX = 1050;
+    f.doc.View.CentreY = 2050;
+    auto& e = f.doc.View.Extents;
+    e.MinPoint = {1000, 2000, 0};
+    e.MaxPoint = {1100, 2100, 0};
+    e.MarkPoint = {1050, 2050, 0};
+    // A quarter turn to the left: the press point goes under the cursor.
+    const QPoint down = f.doc.MapToPixel(1100, 2050), cur = f.doc.MapToPixel(1050, 2100);
+    MapTypes::TMapPoint out;
+    for (uint8_t handle : {1, 4, 8}) {
+        f.doc.TransformPoint(down.x(), down.y(), out, 1, 0, 0, handle, cur.y(), cur.x(), 2050, 1100);
+        EXPECT_EQ(out, (MapTypes::TMapPoint{1050, 2100, 0}));
+        f.doc.TransformPoint(down.x(), down.y(), out, 1, 0, 0, handle, cur.y(), cur.x(), 2000, 1000);
+        EXPECT_EQ(out, (MapTypes::TMapPoint{1100, 2000, 0}));
+    }
+    // The centre handle moves in rotate mode too.
+    f.doc.TransformPoint(down.x(), down.y(), out, 1, 0, 0, 9, cur.y(), cur.x(), 2000, 1000);
+    EXPECT_EQ(out, (MapTypes::TMapPoint{950, 2050, 0}));
+}
+
+TEST(MapSelectionEdit, HandlesUnderTheMouse) {
+    WriteFixture f;
+    f.doc.View.CentreX = 1050;
+    f.doc.View.CentreY = 2050;
+    auto& e = f.doc.View.Extents;
+    f.doc.Selection.append(TMapSelItem());
+    e.MinPoint = {1000, 2000, 0};
+    e.MaxPoint = {1100, 2100, 0};
+    e.MarkPoint = {1050, 2050, 0};
+    const QPoint bl = f.doc.MapToPixel(1000, 2000), tr = f.doc.MapToPixel(1100, 2100);
+    // 300 units are 12 pixels of 25 units.
+    e.Flag = 1;
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x() + 12, bl.y() - 12), 1);
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x() - 12, bl.y() + 12), 0);
+    EXPECT_EQ(f.doc.HitFrameHandle(tr.x() - 12, tr.y() + 12), 5);
+    EXPECT_EQ(f.doc.HitFrameHandle(tr.x() + 12, tr.y() - 12), 0);
+    EXPECT_EQ(f.doc.HitFrameHandle(f.doc.MapToPixel(1050, 2050).x() + 4, f.doc.MapToPixel(1050, 2050).y()),
+              9);
+    e.Flag = 0;
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x() + 2, bl.y() - 2), 1);
+    EXPECT_EQ(f.doc.HitFrameHandle(tr.x(), f.doc.MapToPixel(1100, 2050).y()), 6);
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x() + 12, bl.y() - 12), 0);
+    // A frame smaller than the squares: the centre wins.
+    e.MaxPoint = {1000.1, 2000.1, 0};
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x(), bl.y()), 9);
+    e.Flag = 2;
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x(), bl.y()), 0);
+    f.doc.Selection.clear();
+    e.Flag = 0;
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x(), bl.y()), 0);
+}
+
+TEST(MapSelectionEdit, TransformWritesBackAndRefusesAFlatStretch) {
+    WriteFixture f;
+    f.doc.View.CentreX = 1010;
+    f.doc.View.CentreY = 2010;
+    const int l = f.open(f.path("lines.shp"));
+    // Stretch object 0 (X 1000..1020) by its right edge 20 m to the right.
+    selectWithFrame(f, l, {0});
+    f.doc.DragStart = f.doc.MapToPixel(1020, 2005);
+    const QPoint to = f.doc.MapToPixel(1040, 2005);
+    ASSERT_TRUE(f.doc.TransformSelectedObjects(to.x(), to.y(), 6));
+    MapTypes::TShpObject s;
+    f.doc.ReadObjectGeometry(l, 0, s);
+    EXPECT_EQ(verticesOf(s), (QVector<QPair<double, double>>{{1000, 2000}, {1020, 2005}, {1040, 2000}}));
+    EXPECT_EQ(f.doc.Selection[0].MaxX, 1040);
+    EXPECT_EQ(f.doc.View.Extents.MaxPoint.X, 1040);
+    EXPECT_TRUE(f.doc.View.Project.Layers[l].Objects[0].Shape.Parts.isEmpty());
+
+    // A vertical segment has a frame of no width: refused, nothing written.
+    f.doc.View.NewObject.Points = {{1100, 2000, 0}, {1100, 2050, 0}};
+    ASSERT_TRUE(f.doc.AppendNewObject());
+    selectWithFrame(f, l, {3});
+    const auto before = folderState(f.dir.path());
+    f.prompt.expect(QStringLiteral("ширины"));
+    f.doc.DragStart = f.doc.MapToPixel(1100, 2025);
+    EXPECT_FALSE(f.doc.TransformSelectedObjects(to.x(), to.y(), 6));
+    EXPECT_EQ(folderState(f.dir.path()), before);
+    // Moving it by the centre handle is allowed.
+    ASSERT_TRUE(f.doc.TransformSelectedObjects(f.doc.DragStart.x() + 4, f.doc.DragStart.y(), 9));
+    f.doc.ReadObjectGeometry(l, 3, s);
+    EXPECT_EQ(verticesOf(s), (QVector<QPair<double, double>>{{1101, 2000}, {1101, 2050}}));
+}
+
+TEST(MapSelectionEdit, PictureEntriesMoveAndItsBoxFollows) {
+    WriteFixture f;
+    const int l = f.open(makePictureLayer(f.dir.path()));
+    ASSERT_EQ(f.doc.View.Project.Layers[l].ObjType, 6);
+    selectWithFrame(f, l, {0});
+    f.doc.DragStart = f.doc.MapToPixel(1050, 1975);
+    const QPoint to = f.doc.MapToPixel(1090, 1985); // 40 m east, 10 m north
+    ASSERT_TRUE(f.doc.TransformSelectedObjects(to.x(), to.y(), 9));
+    MapTypes::TShpObject s;
+    f.doc.ReadObjectGeometry(l, 0, s);
+    ASSERT_EQ(s.Parts.size(), 1);
+    ASSERT_EQ(s.Parts[0].Points.size(), 2);
+    EXPECT_EQ(s.Parts[0].Points[0].X, 1040);
+    EXPECT_EQ(s.Parts[0].Points[0].Y, 2010);
+    EXPECT_EQ(s.Parts[0].Points[1].Z, 200); // pixel columns and rows stay
+    EXPECT_EQ(s.Parts[0].Points[1].Spare[0], 100);
+    EXPECT_EQ((MapTypes::TMapBox{s.MinX, s.MinY, s.MaxX, s.MaxY}),
+              (MapTypes::TMapBox{1040, 1960, 1140, 2010}));
+    EXPECT_EQ(f.doc.View.Project.Layers[l].MtMax, (MapTypes::TMapPoint{1140, 2010, 0}));
+
+    // A Ctrl drag of entry 1 to the middle of the box: half the width and height.
+    selectWithFrame(f, l, {0}, 1);
+    ASSERT_TRUE(f.doc.MoveSelectedVertex({1090, 1985, 0}, Qt::ControlModifier));
+    f.doc.ReadObjectGeometry(l, 0, s);
+    EXPECT_EQ(s.Parts[0].Points[1].Z, 100);
+    EXPECT_EQ(s.Parts[0].Points[1].Spare[0], 50);
+    EXPECT_EQ(s.Parts[0].Points[1].X, 1140);
+    EXPECT_EQ(s.Parts[0].Points[1].Y, 1960);
+}
+
+TEST(MapSelectionEdit, VertexMoves) {
+    WriteFixture f;
+    // A polygon of two parts, the first of two vertices.
+    const QString shp = makeLayer(f.dir.path(), "parts", 5, 0);
+    const QVector<MapTypes::TMapPoint> pts = {{0, 0, 0},   {0, 10, 0},  {20, 0, 0},
+                                              {20, 10, 0}, {30, 10, 0}, {20, 0, 0}};
+    ShapeWriter::AppendRecord(shp, QString(shp).replace(".shp", ".shx"),
+                              ShapeWriter::RecordContent(5, {0, 2}, pts, false), {0, 0, 30, 10});
+    {
+        DbaseEditor t(QString(shp).replace(".shp", ".dbf"));
+        t.SetValue(t.AppendRecord(), 0, QStringLiteral("1"));
+        t.Save();
+    }
+    const int other = f.open(f.path("lines.shp"));
+    const int l = f.open(shp);
+    selectWithFrame(f, l, {0}, 2);
+    const auto before = folderState(f.dir.path());
+    // Alt: nothing written, still True.
+    EXPECT_TRUE(f.doc.MoveSelectedVertex({25, 5, 0}, Qt::AltModifier));
+    EXPECT_EQ(folderState(f.dir.path()), before);
+    // Only an entry of another layer: not written.
+    selectWithFrame(f, other, {0}, 1);
+    EXPECT_FALSE(f.doc.MoveSelectedVertex({25, 5, 0}, Qt::NoModifier));
+    EXPECT_EQ(folderState(f.dir.path()), before);
+    // The third vertex is the second part's first.
+    selectWithFrame(f, l, {0}, 2);
+    ASSERT_TRUE(f.doc.MoveSelectedVertex({25, -5, 0}, Qt::NoModifier));
+    MapTypes::TShpObject s;
+    f.doc.ReadObjectGeometry(l, 0, s);
+    ASSERT_EQ(s.Parts.size(), 2);
+    EXPECT_EQ(s.Parts[0].Points.size(), 2);
+    EXPECT_EQ(s.Parts[1].Points[0].X, 25);
+    EXPECT_EQ(s.Parts[1].Points[0].Y, -5);
+    EXPECT_EQ(s.Parts[1].Points[1].X, 20);
+    // The record keeps its true box, the 0 of X included.
+    EXPECT_EQ((MapTypes::TMapBox{s.MinX, s.MinY, s.MaxX, s.MaxY}), (MapTypes::TMapBox{0, -5, 30, 10}));
 }
