@@ -136,14 +136,8 @@ void report(const char* what, double ours, double theirs, double limit) {
     std::printf("%-52s %9.3f s  %9.3f s  ratio %6.2f  (limit %.2f) %s\n", what, ours, theirs, ours / theirs,
                 limit, ours / theirs <= limit ? "ok" : "OVER");
 }
-} // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int divisor = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
-    QTemporaryDir dir;
-    const QString src = dir.filePath("src");
-    const int n = 200000 / divisor;
+void copyAndDelete(const QTemporaryDir& dir, const QString& src, int n) {
     writeLayer(src, n, false);
     std::printf("%d polygons with attributes\n", n);
 
@@ -171,8 +165,22 @@ int main(int argc, char** argv) {
     const double gdalDel = ogr2ogr({"-f", "ESRI Shapefile", dir.filePath("gdaldel.shp"), src + ".shp",
                                     "-where", "FID NOT IN (" + fids.join(",") + ")"});
     report("delete 100 in one pass / ogr2ogr -where", del, gdalDel, 1.0);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int divisor = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+    // "index" as the second argument measures the index refresh only.
+    const bool indexOnly = argc > 2 && QByteArray(argv[2]) == "index";
+    QTemporaryDir dir;
+    const QString src = dir.filePath("src");
+    const int n = 200000 / divisor;
+    if (!indexOnly)
+        copyAndDelete(dir, src, n);
 
     // The index refresh after a write-back.
+    QElapsedTimer t;
     double refresh[2] = {0, 0};
     const int sizes[2] = {100000 / divisor, 1000000 / divisor};
     for (int k = 0; k < 2; ++k) {
@@ -187,7 +195,7 @@ int main(int argc, char** argv) {
         doc.View.Project.Layers.append(l);
         doc.ReadLayerIndex(0);
         double best = 1e9;
-        for (int r = 0; r < 3; ++r) {
+        for (int r = 0; r < (k == 0 ? 20 : 5); ++r) {
             t.restart();
             doc.ReadLayerIndex(0, true);
             best = std::min(best, seconds(t));

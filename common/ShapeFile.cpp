@@ -110,22 +110,41 @@ QVector<MapTypes::TMapObject> ReadIndex(const QString& path) {
     return ParseIndex(f.readAll(), path);
 }
 
-QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& path) {
+namespace {
+template <typename Put> qsizetype parseEntries(const QByteArray& bytes, const QString& path, Put put) {
     if (bytes.size() < HeaderSize)
         throw VlmError(QStringLiteral("Файл %1 короче заголовка индекса").arg(path));
-    QVector<MapTypes::TMapObject> objects;
     const qsizetype n = (bytes.size() - HeaderSize) / 8;
-    objects.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-        MapTypes::TMapObject o;
-        o.ShxOffset = be32(bytes, int(HeaderSize + 8 * i));
+        const int32_t offset = be32(bytes, int(HeaderSize + 8 * i));
         const int32_t words = be32(bytes, int(HeaderSize + 8 * i + 4));
         if (words < 0 || words > INT32_MAX / 2)
             throw VlmError(QStringLiteral("Файл %1: запись %2 индекса повреждена").arg(path).arg(i + 1));
-        o.ContentLength = words * 2;
-        objects.append(o);
+        put(i, offset, words * 2);
     }
+    return n;
+}
+} // namespace
+
+QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& path) {
+    QVector<MapTypes::TMapObject> objects(bytes.size() < HeaderSize ? 0 : (bytes.size() - HeaderSize) / 8);
+    parseEntries(bytes, path, [&objects](qsizetype i, int32_t offset, int32_t length) {
+        objects[i].ShxOffset = offset;
+        objects[i].ContentLength = length;
+    });
     return objects;
+}
+
+QVector<IndexEntry> ReadIndexEntries(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
+    const QByteArray bytes = f.readAll();
+    QVector<IndexEntry> entries(bytes.size() < HeaderSize ? 0 : (bytes.size() - HeaderSize) / 8);
+    parseEntries(bytes, path, [&entries](qsizetype i, int32_t offset, int32_t length) {
+        entries[i] = IndexEntry{offset, length};
+    });
+    return entries;
 }
 
 Kind KindOf(int32_t shapeType) {

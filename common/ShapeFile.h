@@ -51,6 +51,14 @@ QString FindIgnoringCase(const QString& path);
 QVector<MapTypes::TMapObject> ReadIndex(const QString& path);
 // The same over the index's bytes; name is used in messages.
 QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& name);
+// One entry of an index: the record's offset in 16-bit words and its
+// content length in bytes.
+struct IndexEntry {
+    int32_t Offset = 0;
+    int32_t ContentLength = 0;
+};
+// The entries alone, checked as ReadIndex checks them.
+QVector<IndexEntry> ReadIndexEntries(const QString& path);
 
 // The fields of the layout at a byte position: integers big- or
 // little-endian, doubles little-endian. The bytes must hold them.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 bool isPolygonType(int32_t t) {
@@ -60,33 +61,40 @@ bool MapDocument::ReadLayerIndex(int Layer, bool AfterWrite) {
     const ShapeFile::LayerFiles files = ShapeFile::LayerFileNames(l.FileName, LayerFolder);
     if (!QFileInfo(files.Shp).isFile() || !QFileInfo(files.Shx).isFile())
         return false;
-    const QVector<MapTypes::TMapObject> index = ShapeFile::ReadIndex(files.Shx);
+    const QVector<ShapeFile::IndexEntry> index = ShapeFile::ReadIndexEntries(files.Shx);
     ShapeWriter::Box trueBox;
     MapTypes::TMapBox box;
     QVector<MapTypes::TMapBox> blocks(index.size() / BlockSize + 1);
     int32_t shapeType = 0;
     {
-        ShapeReader shp(files.Shp);
+        // The heads are read through a mapping of the file when the system
+        // gives one: one short read per record costs no system call then.
+        QFile file(files.Shp);
+        const uchar* mapped =
+            file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+        std::unique_ptr<ShapeReader> reader =
+            mapped
+                ? std::make_unique<ShapeReader>(
+                      QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()), files.Shp)
+                : std::make_unique<ShapeReader>(files.Shp);
+        ShapeReader& shp = *reader;
         shp.Decode = Decode;
         shapeType = shp.ShapeType();
         const bool heads = shp.RecordKind() != ShapeFile::Kind::Other;
         for (qsizetype i = 0; heads && i < index.size(); ++i) {
-            const MapTypes::TMapObject& o = index[i];
+            const ShapeFile::IndexEntry& o = index[i];
             if (o.ContentLength <= 8) // a null record
                 continue;
-            const MapTypes::TMapBox b = shp.ReadHead(int(i + 1), o.ShxOffset, o.ContentLength).Box;
+            const MapTypes::TMapBox b = shp.ReadHead(int(i + 1), o.Offset, o.ContentLength).Box;
             ShapeFile::WidenBox(blocks[i / BlockSize], b);
             ShapeFile::WidenBox(box, b);
             trueBox.Widen(ShapeWriter::Box::Of(b));
         }
     }
     // Everything read: the model changes only now.
-    const qsizetype kept = std::min(l.Objects.size(), index.size());
     l.Objects.resize(index.size());
     for (qsizetype i = 0; i < index.size(); ++i) {
-        if (i >= kept)
-            l.Objects[i] = MapTypes::TMapObject();
-        l.Objects[i].ShxOffset = index[i].ShxOffset;
+        l.Objects[i].ShxOffset = index[i].Offset;
         l.Objects[i].ContentLength = index[i].ContentLength;
     }
     l.BlockBoxes = blocks;
