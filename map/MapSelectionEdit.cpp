@@ -150,6 +150,18 @@ void MapDocument::CalcSelectionFrame() {
 }
 
 namespace {
+// The changed object of the item written back: the item takes the
+// object's new box, and the object's parts are emptied again.
+void writeBackItem(MapDocument& doc, int layer, TMapSelItem& it) {
+    doc.View.Project.Layers[layer].Objects[it.Object].Changed = 1;
+    if (!doc.WriteObjectGeometry(layer, it.Object))
+        return;
+    MapTypes::TMapObject& o = doc.View.Project.Layers[layer].Objects[it.Object];
+    it.MinX = o.Shape.MinX, it.MinY = o.Shape.MinY, it.MaxX = o.Shape.MaxX, it.MaxY = o.Shape.MaxY;
+    o.Shape.Parts.clear();
+    o.Changed = 0;
+}
+
 // The selection items of the view follow the window's selection.
 void syncItems(MapVlmView& view, const QVector<TMapSelItem>& selection) {
     view.Extents.Items.clear();
@@ -196,13 +208,7 @@ bool MapDocument::TransformSelectedObjects(int X, int Y, uint8_t Handle) {
             }
         View.Extents.MarkPoint =
             MapTypes::TMapPoint{s.MinX + (s.MaxX - s.MinX) / 2, s.MinY + (s.MaxY - s.MinY) / 2, 0};
-        l.Objects[it.Object].Changed = 1;
-        if (WriteObjectGeometry(active, it.Object)) {
-            MapTypes::TMapObject& o = View.Project.Layers[active].Objects[it.Object];
-            it.MinX = o.Shape.MinX, it.MinY = o.Shape.MinY, it.MaxX = o.Shape.MaxX, it.MaxY = o.Shape.MaxY;
-            o.Shape.Parts.clear();
-            o.Changed = 0;
-        }
+        writeBackItem(*this, active, it);
     }
     syncItems(View, Selection);
     View.CalcFullExtent();
@@ -244,13 +250,7 @@ bool MapDocument::MoveSelectedVertex(const MapTypes::TMapPoint& Point, Qt::Keybo
             View.Extents.MarkPoint =
                 MapTypes::TMapPoint{s.MinX + (s.MaxX - s.MinX) / 2, s.MinY + (s.MaxY - s.MinY) / 2, 0};
         }
-        l.Objects[it.Object].Changed = 1;
-        if (WriteObjectGeometry(active, it.Object)) {
-            MapTypes::TMapObject& o = View.Project.Layers[active].Objects[it.Object];
-            it.MinX = o.Shape.MinX, it.MinY = o.Shape.MinY, it.MaxX = o.Shape.MaxX, it.MaxY = o.Shape.MaxY;
-            o.Shape.Parts.clear();
-            o.Changed = 0;
-        }
+        writeBackItem(*this, active, it);
     }
     syncItems(View, Selection);
     return result;

@@ -19,30 +19,8 @@ namespace {
 const QString kWriteFixtures = QStringLiteral(VLM_TEST_DATA "/writes");
 
 // A map document over copies of the writers' fixtures.
-struct WriteFixture {
-    QTemporaryDir dir;
-    ScriptedPrompt prompt;
-    MapDocument doc;
-    WriteFixture() {
-        for (const QString& f :
-             QDir(kWriteFixtures).entryList({"*.shp", "*.shx", "*.dbf", "*.cpg"}, QDir::Files)) {
-            QFile::copy(QDir(kWriteFixtures).filePath(f), dir.filePath(f));
-            QFile(dir.filePath(f)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        }
-        doc.LayerFolder = dir.path();
-        doc.WorkFolder = dir.path();
-        doc.View.CentreX = 1040;
-        doc.View.CentreY = 2020;
-        doc.View.Scale = MapVlmView::DenominatorToScale(1000);
-        doc.SetupView(800, 600, 25);
-    }
-    int open(const QString& name) {
-        const bool ok = doc.OpenLayerFile(name, -1, true);
-        doc.RebuildLayerList();
-        doc.ShowActiveLayer(int(doc.ListLayers.size() - 1));
-        return ok ? int(doc.View.Project.Layers.size() - 1) : -1;
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
+struct WriteFixture : MapFixture {
+    WriteFixture() : MapFixture(kWriteFixtures, {"*.shp", "*.shx", "*.dbf", "*.cpg"}) {}
     void select(int layer, std::initializer_list<int> objects) {
         doc.View.ResetExtents();
         doc.Selection.clear();
