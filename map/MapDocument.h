@@ -202,6 +202,8 @@ public:
     // each segment's length along it; returns the status text "L= … P= …
     // S= …" (length of the last segment, perimeter, area with the cursor).
     QString DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const;
+    // A length as users read it: rounded to two decimals, "," before them.
+    static QString TwoDecimals(double v);
     // The angle of a length label along the segment between two screen
     // points, in degrees: never upside down.
     static double RulerLabelAngle(QPoint From, QPoint To);
