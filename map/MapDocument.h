@@ -290,6 +290,15 @@ public:
     // The frame over the selected objects' boxes; the rotation centre is
     // its centre.
     void CalcSelectionFrame();
+    // Draws, in logical units, the selected objects with their selected
+    // vertex at Point (every entry, of any layer, unless Alt is held) and
+    // the lengths of the segments beside it; with Ctrl on a picture, a
+    // cross at Point. Returns the status text: the picture's pixel under
+    // Point with Ctrl on a picture, else empty.
+    QString DrawVertexDrag(Canvas& canvas, const MapTypes::TMapPoint& Point, Qt::KeyboardModifiers Shift);
+    // Draws the outlines and vertex squares of the selected objects and
+    // puts the frame over their boxes.
+    void DrawSelectionVertices(Canvas& canvas);
 
     // ---- Picking
     // The objects of the visible, snappable layers under the map point

@@ -8,6 +8,7 @@
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/picture/Canvas.h"
 
 #include <cmath>
 #include <limits>
@@ -254,4 +255,118 @@ bool MapDocument::MoveSelectedVertex(const MapTypes::TMapPoint& Point, Qt::Keybo
     }
     syncItems(View, Selection);
     return result;
+}
+
+namespace {
+// A square of n pixels around a logical point.
+void square(Canvas& c, const MapVlmView& v, QPoint p, int n) {
+    const int fx = roundInt(v.UnitsPerPixelX) * n, fy = roundInt(v.UnitsPerPixelY) * n;
+    c.rectangle(p.x() - fx, p.y() - fy, p.x() + fx, p.y() + fy);
+}
+
+void bluePen(Canvas& c) {
+    c.pen.color = Qt::blue;
+    c.pen.mode = Gdi::R2_COPYPEN;
+    c.pen.style = Gdi::PS_SOLID;
+    c.brush.style = Gdi::BS_SOLID;
+    c.brush.color = Qt::white;
+}
+} // namespace
+
+QString MapDocument::DrawVertexDrag(Canvas& canvas, const MapTypes::TMapPoint& Point,
+                                    Qt::KeyboardModifiers Shift) {
+    QString status;
+    const QPoint P = View.MapToScreen(Point.X, Point.Y);
+    bluePen(canvas);
+    MapTypes::TMapFont font;
+    font.FontName = QStringLiteral("Arial");
+    font.FontSize = 8;
+    font.Charset = Gdi::RUSSIAN_CHARSET;
+    const int D = roundInt(Denominator());
+    for (const TMapSelItem& it : Selection) {
+        if (it.Layer < 0 || it.Layer >= View.Project.Layers.size() || (Shift & Qt::AltModifier))
+            continue;
+        MapTypes::TShpObject s;
+        ReadObjectGeometry(it.Layer, it.Object, s);
+        const ShapeFile::Kind kind = ShapeFile::KindOf(s.ShapeType);
+        if ((Shift & Qt::ControlModifier) && kind == ShapeFile::Kind::Image) {
+            canvas.pen.width = 1;
+            canvas.moveTo(P.x() - 500, P.y());
+            canvas.lineTo(P.x() + 500, P.y());
+            canvas.moveTo(P.x(), P.y() - 500);
+            canvas.lineTo(P.x(), P.y() + 500);
+            if (s.MaxX != s.MinX && s.MaxY != s.MinY)
+                status = QStringLiteral("X= ") +
+                         QString::number(roundInt(s.ImageValue1 * (Point.X - s.MinX) / (s.MaxX - s.MinX))) +
+                         QStringLiteral(" ") + QStringLiteral("Y= ") +
+                         QString::number(roundInt(s.ImageValue2 * (s.MaxY - Point.Y) / (s.MaxY - s.MinY)));
+            continue;
+        }
+        status.clear();
+        if (kind != ShapeFile::Kind::Poly) {
+            if (kind != ShapeFile::Kind::Other)
+                square(canvas, View, P, 3);
+            continue;
+        }
+        int count = 0;
+        for (const MapTypes::TShpParts& part : s.Parts) {
+            QPoint prev;
+            MapTypes::TMapPoint prevMap;
+            for (int i = 0; i < part.Points.size(); ++i, ++count) {
+                const bool dragged = count == it.Vertex;
+                const MapTypes::TMapPoint m =
+                    dragged ? Point : MapTypes::TMapPoint{part.Points[i].X, part.Points[i].Y, 0};
+                const QPoint q = View.MapToScreen(m.X, m.Y);
+                if (i > 0) {
+                    canvas.moveTo(prev);
+                    canvas.lineTo(q);
+                    font.TextRotate = RulerLabelAngle(prev, q);
+                    canvas.brush.style = Gdi::BS_CLEAR;
+                    View.DrawLabelText(canvas, (prev.x() + q.x()) / 2, (prev.y() + q.y()) / 2, D, font,
+                                       TwoDecimals(std::hypot(m.X - prevMap.X, m.Y - prevMap.Y)));
+                    canvas.brush.style = Gdi::BS_SOLID;
+                }
+                if (dragged)
+                    square(canvas, View, q, 3);
+                else if (i == 0)
+                    canvas.rectangle(q.x() - 60, q.y() - 60, q.x() + 60, q.y() + 60);
+                else
+                    square(canvas, View, q, 2);
+                prev = q;
+                prevMap = m;
+            }
+        }
+    }
+    return status;
+}
+
+void MapDocument::DrawSelectionVertices(Canvas& canvas) {
+    bluePen(canvas);
+    const int fx = roundInt(View.UnitsPerPixelX), fy = roundInt(View.UnitsPerPixelY);
+    for (TMapSelItem& it : Selection) {
+        MapTypes::TShpObject s;
+        ReadObjectGeometry(it.Layer, it.Object, s);
+        if (!s.Parts.isEmpty())
+            it.MinX = s.MinX, it.MinY = s.MinY, it.MaxX = s.MaxX, it.MaxY = s.MaxY;
+        int count = 0;
+        for (const MapTypes::TShpParts& part : s.Parts) {
+            QPoint prev;
+            for (int i = 0; i < part.Points.size(); ++i, ++count) {
+                const QPoint q = View.MapToScreen(part.Points[i].X, part.Points[i].Y);
+                if (i > 0) {
+                    canvas.moveTo(prev);
+                    canvas.lineTo(q);
+                }
+                if (count == it.Vertex)
+                    square(canvas, View, q, 3);
+                else if (i == 0)
+                    canvas.rectangle(q.x() - 2 * fx, q.y() - 60, q.x() + 2 * fx, q.y() + 2 * fy);
+                else
+                    square(canvas, View, q, 2);
+                prev = q;
+            }
+        }
+    }
+    syncItems(View, Selection);
+    CalcSelectionFrame();
 }

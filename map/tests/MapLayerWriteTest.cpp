@@ -7,6 +7,8 @@
 #include "common/ShapeFile.h"
 #include "map/PictureRegistration.h"
 #include "platform/VlmError.h"
+#include "platform/picture/Canvas.h"
+#include "platform/picture/VectorPicture.h"
 #include "platform/system/DbaseTable.h"
 
 #include <QProcess>
@@ -686,4 +688,80 @@ TEST(MapSelectionEdit, VertexMoves) {
     EXPECT_EQ(s.Parts[1].Points[1].X, 20);
     // The record keeps its true box, the 0 of X included.
     EXPECT_EQ((MapTypes::TMapBox{s.MinX, s.MinY, s.MaxX, s.MaxY}), (MapTypes::TMapBox{0, -5, 30, 10}));
+}
+
+namespace {
+// The rectangles of a recording, as (width, centre) in logical units.
+QVector<QPair<int, QPoint>> squares(const VectorPicture& pic) {
+    QVector<QPair<int, QPoint>> r;
+    for (const PictureRecord& rec : pic.records())
+        if (rec.kind == PictureRecord::Rectangle && rec.points.size() == 2)
+            r.append({rec.points[1].x() - rec.points[0].x(), (rec.points[0] + rec.points[1]) / 2});
+    return r;
+}
+} // namespace
+
+TEST(MapSelectionEdit, LengthsKeepTwoDecimals) {
+    const std::pair<double, const char*> cases[] = {
+        {14.142135, "14,14"}, {5, "5,00"}, {0.125, "0,12"}, {0.375, "0,38"}, {1234.5678, "1234,57"}};
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(MapDocument::TwoDecimals(v), QString::fromLatin1(text)) << v;
+}
+
+TEST(MapSelectionEdit, VertexOverlays) {
+    WriteFixture f;
+    const int lines = f.open(f.path("lines.shp"));
+    const int pictures = f.open(makePictureLayer(f.dir.path()));
+    const auto before = folderState(f.dir.path());
+    // The dragged vertex of an entry on a layer that is not the active one
+    // is drawn at the cursor with its segments' lengths, and nothing is written.
+    selectWithFrame(f, lines, {0}, 1);
+    const MapTypes::TMapPoint cursor{1010, 2010, 0};
+    {
+        VectorPicture pic;
+        Canvas c(pic);
+        EXPECT_EQ(f.doc.DrawVertexDrag(c, cursor, Qt::NoModifier), QString());
+        const auto sq = squares(pic);
+        ASSERT_EQ(sq.size(), 3);
+        EXPECT_EQ(sq[0].first, 120);                                          // the part's first vertex
+        EXPECT_EQ(sq[1], qMakePair(150, f.doc.View.MapToScreen(1010, 2010))); // 3 pixels each side
+        EXPECT_EQ(sq[2].first, 100);
+        QStringList texts;
+        for (const PictureRecord& r : pic.records())
+            if (r.kind == PictureRecord::Text)
+                texts << r.text;
+        EXPECT_EQ(texts, (QStringList{"14,14", "14,14"}));
+    }
+    EXPECT_FALSE(f.doc.MoveSelectedVertex(cursor, Qt::NoModifier));
+    EXPECT_EQ(folderState(f.dir.path()), before);
+    {
+        VectorPicture pic;
+        Canvas c(pic);
+        f.doc.DrawVertexDrag(c, cursor, Qt::AltModifier);
+        EXPECT_TRUE(pic.isEmpty());
+    }
+    // Ctrl on a picture: a cross and the pixel under the cursor.
+    selectWithFrame(f, pictures, {0}, 1);
+    {
+        VectorPicture pic;
+        Canvas c(pic);
+        EXPECT_EQ(f.doc.DrawVertexDrag(c, {1050, 1975, 0}, Qt::ControlModifier),
+                  QStringLiteral("X= 100 Y= 50"));
+        EXPECT_TRUE(squares(pic).isEmpty());
+        EXPECT_FALSE(pic.isEmpty());
+    }
+    // Two objects each show their own selected vertex; the frame covers both.
+    f.select(lines, {0, 2});
+    f.doc.Selection[0].Vertex = 2;
+    f.doc.Selection[1].Vertex = 1;
+    VectorPicture pic;
+    Canvas c(pic);
+    f.doc.DrawSelectionVertices(c);
+    int big = 0;
+    for (const auto& s : squares(pic))
+        big += s.first == 150;
+    EXPECT_EQ(big, 2);
+    EXPECT_EQ(f.doc.View.Extents.MinPoint, (MapTypes::TMapPoint{1000, 2000, 0}));
+    EXPECT_EQ(f.doc.View.Extents.MaxPoint, (MapTypes::TMapPoint{1020, 2035, 0}));
+    EXPECT_EQ(f.doc.View.Extents.MarkPoint, (MapTypes::TMapPoint{1010, 2017.5, 0}));
 }
