@@ -277,6 +277,11 @@ public:
     // leaves that coordinate.
     void TransformPoint(int DownX, int DownY, MapTypes::TMapPoint& Out, int RotateMode, int ScreenOut,
                         int ScreenIn, uint8_t Handle, int CurY, int CurX, double Y, double X) const;
+    // Draws, in logical units, the selected objects as they would be after
+    // dragging Handle from DragStart to the pixel (X, Y): lines and
+    // polygons (filled blue, XOR) transformed, points as small circles,
+    // pictures as crosses at their entries and their box's outline.
+    void DrawTransformSketch(Canvas& canvas, int X, int Y, uint8_t Handle);
     // Applies the drag from DragStart to the pixel (X, Y) to the selected
     // objects of the editable active layer and writes them back. A stretch
     // of a frame of no width or height is refused with a message naming

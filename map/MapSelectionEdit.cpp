@@ -370,3 +370,62 @@ void MapDocument::DrawSelectionVertices(Canvas& canvas) {
     syncItems(View, Selection);
     CalcSelectionFrame();
 }
+
+void MapDocument::DrawTransformSketch(Canvas& canvas, int X, int Y, uint8_t Handle) {
+    const uint8_t mode = View.Extents.Flag;
+    auto moved = [&](double x, double y) {
+        const QPoint l = View.MapToScreen(x, y);
+        MapTypes::TMapPoint out;
+        TransformPoint(DragStart.x(), DragStart.y(), out, mode, 1, 1, Handle, Y, X, l.y(), l.x());
+        return QPoint(roundInt(out.X), roundInt(out.Y));
+    };
+    for (const TMapSelItem& it : Selection) {
+        MapTypes::TShpObject s;
+        ReadObjectGeometry(it.Layer, it.Object, s);
+        if (s.Parts.isEmpty() || s.Parts.first().Points.isEmpty())
+            continue;
+        const MapTypes::TShpPoint& first = s.Parts.first().Points.first();
+        const QPoint f = View.MapToScreen(first.X, first.Y);
+        canvas.pen = CanvasPen{Qt::black, Gdi::PS_SOLID, 0, Gdi::R2_COPYPEN};
+        canvas.brush.style = Gdi::BS_CLEAR;
+        canvas.rectangle(f.x() - 50, f.y() - 50, f.x() + 50, f.y() + 50);
+        canvas.pen = CanvasPen{Qt::blue, Gdi::PS_SOLID, 50, Gdi::R2_XORPEN};
+        const ShapeFile::Kind kind = ShapeFile::KindOf(s.ShapeType);
+        for (const MapTypes::TShpParts& part : s.Parts) {
+            QPolygon poly, marks;
+            for (const MapTypes::TShpPoint& p : part.Points) {
+                poly.append(moved(p.X, p.Y));
+                marks.append(View.MapToScreen(p.X, p.Y));
+            }
+            switch (kind) {
+            case ShapeFile::Kind::Poly:
+                if (s.ShapeType == 5 || s.ShapeType == 15 || s.ShapeType == 25) {
+                    canvas.brush = CanvasBrush{Qt::blue, Gdi::BS_SOLID};
+                    canvas.polygon(poly);
+                    canvas.brush.style = Gdi::BS_CLEAR;
+                } else {
+                    canvas.polyline(poly);
+                }
+                break;
+            case ShapeFile::Kind::Point:
+                for (const QPoint& p : poly)
+                    canvas.ellipse(p.x() - 2, p.y() - 2, p.x() + 2, p.y() + 2);
+                View.DrawVertexMarks(canvas, marks);
+                break;
+            case ShapeFile::Kind::Image: {
+                for (const QPoint& p : poly) {
+                    canvas.moveTo(p.x() - 500, p.y());
+                    canvas.lineTo(p.x() + 500, p.y());
+                    canvas.moveTo(p.x(), p.y() - 500);
+                    canvas.lineTo(p.x(), p.y() + 500);
+                }
+                canvas.polyline(QPolygon{moved(s.MinX, s.MinY), moved(s.MinX, s.MaxY), moved(s.MaxX, s.MaxY),
+                                         moved(s.MaxX, s.MinY), moved(s.MinX, s.MinY)});
+                break;
+            }
+            case ShapeFile::Kind::Other:
+                break;
+            }
+        }
+    }
+}

@@ -765,3 +765,25 @@ TEST(MapSelectionEdit, VertexOverlays) {
     EXPECT_EQ(f.doc.View.Extents.MaxPoint, (MapTypes::TMapPoint{1020, 2035, 0}));
     EXPECT_EQ(f.doc.View.Extents.MarkPoint, (MapTypes::TMapPoint{1010, 2017.5, 0}));
 }
+
+TEST(MapSelectionEdit, TransformSketchShowsTheDraggedObjects) {
+    WriteFixture f;
+    f.doc.View.CentreX = 1010;
+    f.doc.View.CentreY = 2010;
+    const int l = f.open(f.path("lines.shp"));
+    const auto before = folderState(f.dir.path());
+    selectWithFrame(f, l, {0});
+    f.doc.DragStart = f.doc.MapToPixel(1010, 2002);
+    const QPoint to = f.doc.MapToPixel(1014, 2002); // 4 m east by the centre
+    VectorPicture pic;
+    Canvas c(pic);
+    f.doc.DrawTransformSketch(c, to.x(), to.y(), 9);
+    QVector<QPolygon> lines;
+    for (const PictureRecord& r : pic.records())
+        if (r.kind == PictureRecord::Polyline && r.pen.color == Qt::blue)
+            lines.append(r.points);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], (QPolygon{f.doc.View.MapToScreen(1004, 2000), f.doc.View.MapToScreen(1014, 2005),
+                                  f.doc.View.MapToScreen(1024, 2000)}));
+    EXPECT_EQ(folderState(f.dir.path()), before) << "a sketch writes nothing";
+}
