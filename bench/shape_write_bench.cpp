@@ -98,8 +98,16 @@ void writeLayer(const QString& base, int n, bool points) {
 
 // The layer copied as the program reads and writes it.
 void copyLayer(const QString& from, const QString& to) {
-    const QVector<MapTypes::TMapObject> index = ShapeFile::ReadIndex(from + ".shx");
-    ShapeReader in(from + ".shp");
+    const QVector<ShapeFile::IndexEntry> index = ShapeFile::ReadIndexEntries(from + ".shx");
+    // Read through a mapping of the file, as the layer index reads it.
+    QFile source(from + ".shp");
+    if (!source.open(QIODevice::ReadOnly))
+        throw VlmError(source.fileName());
+    const uchar* mapped = source.map(0, source.size());
+    if (!mapped)
+        throw VlmError(source.fileName());
+    ShapeReader in(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), source.size()),
+                   source.fileName());
     DbaseReader rows(from + ".dbf");
     QFile shp(to + ".shp"), shx(to + ".shx"), dbf(to + ".dbf");
     for (QFile* f : {&shp, &shx, &dbf})
@@ -111,7 +119,7 @@ void copyLayer(const QString& from, const QString& to) {
     QVector<int32_t> starts;
     QVector<MapTypes::TMapPoint> points;
     for (qsizetype i = 0; i < index.size(); ++i) {
-        in.ReadHead(int(i + 1), index[i].ShxOffset, index[i].ContentLength);
+        in.ReadHead(int(i + 1), index[i].Offset, index[i].ContentLength);
         in.ReadParts(starts, points);
         w.Append(starts, points);
         t.Append();
