@@ -1,7 +1,10 @@
 #include "common/ShapeFile.h"
 
+#include "common/GreedGauges.h"
+#include "common/MapCode.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
+#include "platform/system/DbaseTable.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,7 +14,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -104,22 +110,41 @@ QVector<MapTypes::TMapObject> ReadIndex(const QString& path) {
     return ParseIndex(f.readAll(), path);
 }
 
-QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& path) {
+namespace {
+template <typename Put> qsizetype parseEntries(const QByteArray& bytes, const QString& path, Put put) {
     if (bytes.size() < HeaderSize)
         throw VlmError(QStringLiteral("Файл %1 короче заголовка индекса").arg(path));
-    QVector<MapTypes::TMapObject> objects;
     const qsizetype n = (bytes.size() - HeaderSize) / 8;
-    objects.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-        MapTypes::TMapObject o;
-        o.ShxOffset = be32(bytes, int(HeaderSize + 8 * i));
+        const int32_t offset = be32(bytes, int(HeaderSize + 8 * i));
         const int32_t words = be32(bytes, int(HeaderSize + 8 * i + 4));
         if (words < 0 || words > INT32_MAX / 2)
             throw VlmError(QStringLiteral("Файл %1: запись %2 индекса повреждена").arg(path).arg(i + 1));
-        o.ContentLength = words * 2;
-        objects.append(o);
+        put(i, offset, words * 2);
     }
+    return n;
+}
+} // namespace
+
+QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& path) {
+    QVector<MapTypes::TMapObject> objects(bytes.size() < HeaderSize ? 0 : (bytes.size() - HeaderSize) / 8);
+    parseEntries(bytes, path, [&objects](qsizetype i, int32_t offset, int32_t length) {
+        objects[i].ShxOffset = offset;
+        objects[i].ContentLength = length;
+    });
     return objects;
+}
+
+QVector<IndexEntry> ReadIndexEntries(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
+    const QByteArray bytes = f.readAll();
+    QVector<IndexEntry> entries(bytes.size() < HeaderSize ? 0 : (bytes.size() - HeaderSize) / 8);
+    parseEntries(bytes, path, [&entries](qsizetype i, int32_t offset, int32_t length) {
+        entries[i] = IndexEntry{offset, length};
+    });
+    return entries;
 }
 
 Kind KindOf(int32_t shapeType) {
@@ -143,7 +168,13 @@ Kind KindOf(int32_t shapeType) {
 }
 } // namespace ShapeFile
 
-ShapeReader::ShapeReader(const QString& path) : m_name(path) {
+namespace {
+double mapDecode(double value, int axis) {
+    return MapCode::DecodeCoordinate(axis, value);
+}
+} // namespace
+
+ShapeReader::ShapeReader(const QString& path) : Decode(mapDecode), m_name(path) {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
@@ -156,7 +187,7 @@ ShapeReader::ShapeReader(const QString& path) : m_name(path) {
     m_shapeType = le32(h, 32);
 }
 
-ShapeReader::ShapeReader(const QByteArray& bytes, const QString& name) : m_name(name) {
+ShapeReader::ShapeReader(const QByteArray& bytes, const QString& name) : Decode(mapDecode), m_name(name) {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
@@ -337,16 +368,139 @@ QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::
 }
 } // namespace ShapeFile
 
+namespace {
+bool codedHeader(const QByteArray& h) {
+    return be32(h, 0) != ShapeFile::PlainFileCode;
+}
+
+double encoded(bool coded, double v, int axis) {
+    return coded ? MapCode::EncodeCoordinate(axis, v) : v;
+}
+
+void requireFinite(const QString& name, std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v))
+            throw VlmError(QStringLiteral("Файл %1: координата не является числом").arg(name));
+}
+
+// The header's box from a write's true box: zeros when there is none.
+void putBox(QByteArray& h, const ShapeWriter::Box& box, bool coded) {
+    const double v[4] = {
+        box.Set ? encoded(coded, box.MinX, 0) : 0.0, box.Set ? encoded(coded, box.MinY, 1) : 0.0,
+        box.Set ? encoded(coded, box.MaxX, 0) : 0.0, box.Set ? encoded(coded, box.MaxY, 1) : 0.0};
+    for (int i = 0; i < 4; ++i)
+        ShapeFile::PutDouble(h, 36 + 8 * i, v[i]);
+}
+
+// The header's box as read (decoded in a coded file); unset when the file
+// holds no records or the box is all zeros.
+ShapeWriter::Box headerBox(const QByteArray& h, bool hasRecords) {
+    const bool coded = codedHeader(h);
+    ShapeWriter::Box b;
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = leDouble(h, 36 + 8 * i);
+    if (!hasRecords || (v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0))
+        return b;
+    auto dec = [coded](double x, int axis) { return coded ? MapCode::DecodeCoordinate(axis, x) : x; };
+    b.Set = true;
+    b.MinX = dec(v[0], 0), b.MinY = dec(v[1], 1), b.MaxX = dec(v[2], 0), b.MaxY = dec(v[3], 1);
+    return b;
+}
+
+void checkedSizes(const QString& shpPath, qint64 shpSize, const QString& shxPath, qint64 shxSize) {
+    if (shpSize % 2 != 0 || shpSize < ShapeFile::HeaderSize)
+        throw VlmError(QStringLiteral("Файл %1 повреждён").arg(shpPath));
+    if (shxSize < ShapeFile::HeaderSize || (shxSize - ShapeFile::HeaderSize) % 8 != 0)
+        throw VlmError(QStringLiteral("Файл %1 повреждён").arg(shxPath));
+}
+} // namespace
+
 namespace ShapeWriter {
+
+Box Box::Of(const MapTypes::TMapBox& b) {
+    Box r;
+    r.Set = true;
+    r.MinX = b.MinX, r.MinY = b.MinY, r.MaxX = b.MaxX, r.MaxY = b.MaxY;
+    return r;
+}
+
+QByteArray RecordContent(int32_t shapeType, const QVector<int32_t>& starts,
+                         const QVector<MapTypes::TMapPoint>& points, bool coded) {
+    using ShapeFile::PutDouble;
+    using ShapeFile::PutLE32;
+    if (points.isEmpty())
+        throw VlmError(QStringLiteral("Объект без точек не может быть записан"));
+    for (const MapTypes::TMapPoint& p : points)
+        requireFinite(QStringLiteral("слоя"), {p.X, p.Y});
+    constexpr double NoData = -1e39; // M below -10^38 means no value
+    const bool z = shapeType == 11 || shapeType == 13 || shapeType == 15;
+    const bool m = z || shapeType == 21 || shapeType == 23 || shapeType == 25;
+    switch (ShapeFile::KindOf(shapeType)) {
+    case ShapeFile::Kind::Point: {
+        QByteArray c(20 + (z ? 8 : 0) + (m ? 8 : 0), '\0');
+        PutLE32(c, 0, shapeType);
+        PutDouble(c, 4, encoded(coded, points[0].X, 0));
+        PutDouble(c, 12, encoded(coded, points[0].Y, 1));
+        if (m)
+            PutDouble(c, c.size() - 8, NoData);
+        return c;
+    }
+    case ShapeFile::Kind::Poly: {
+        if (starts.isEmpty() || starts[0] != 0)
+            throw VlmError(QStringLiteral("Объект: первая часть должна начинаться с точки 0"));
+        for (qsizetype i = 1; i < starts.size(); ++i)
+            if (starts[i] <= starts[i - 1] || starts[i] >= points.size())
+                throw VlmError(QStringLiteral("Объект: неверное начало части %1").arg(i + 1));
+        const qint64 n = points.size();
+        const qint64 size = ShapeFile::PolyHeadSize + 4 * qint64(starts.size()) + 16 * n +
+                            (z ? 16 + 8 * n : 0) + (m ? 16 + 8 * n : 0);
+        if (size / 2 > INT32_MAX / 2)
+            throw VlmError(QStringLiteral("Объект слишком велик"));
+        QByteArray c(size, '\0');
+        Box box;
+        for (const MapTypes::TMapPoint& p : points)
+            box.Widen(p.X, p.Y);
+        PutLE32(c, 0, shapeType);
+        PutDouble(c, 4, encoded(coded, box.MinX, 0));
+        PutDouble(c, 12, encoded(coded, box.MinY, 1));
+        PutDouble(c, 20, encoded(coded, box.MaxX, 0));
+        PutDouble(c, 28, encoded(coded, box.MaxY, 1));
+        PutLE32(c, 36, int32_t(starts.size()));
+        PutLE32(c, 40, int32_t(n));
+        qsizetype at = ShapeFile::PolyHeadSize;
+        for (int32_t st : starts) {
+            PutLE32(c, at, st);
+            at += 4;
+        }
+        for (const MapTypes::TMapPoint& p : points) {
+            PutDouble(c, at, encoded(coded, p.X, 0));
+            PutDouble(c, at + 8, encoded(coded, p.Y, 1));
+            at += 16;
+        }
+        at += z ? 16 + 8 * n : 0; // Z range and values: zeros
+        if (m)
+            for (qint64 k = 0; k < n + 2; ++k, at += 8)
+                PutDouble(c, at, NoData);
+        return c;
+    }
+    case ShapeFile::Kind::Image:
+    case ShapeFile::Kind::Other:
+        break;
+    }
+    throw VlmError(QStringLiteral("Тип объектов %1 не может быть записан").arg(shapeType));
+}
+
 int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,
-                     const MapTypes::TMapBox& box) {
+                     const MapTypes::TMapBox& box, bool boxCoded) {
+    requireFinite(shpPath, {box.MinX, box.MinY, box.MaxX, box.MaxY});
     QFile shp(shpPath), shx(shxPath);
     QByteArray h = readHeader(shp);
     QByteArray hx = readHeader(shx);
     const qint64 shpSize = shp.size(), shxSize = shx.size();
-    if (shpSize % 2 != 0 || (shxSize - ShapeFile::HeaderSize) % 8 != 0 ||
-        shpSize / 2 > INT32_MAX - content.size())
-        throw VlmError(QStringLiteral("Файл %1 повреждён").arg(shpSize % 2 ? shpPath : shxPath));
+    checkedSizes(shpPath, shpSize, shxPath, shxSize);
+    if (shpSize / 2 + 4 + content.size() / 2 > INT32_MAX)
+        throw VlmError(QStringLiteral("Файл %1 превышает предельный размер").arg(shpPath));
     const int32_t number = int32_t((shxSize - ShapeFile::HeaderSize) / 8 + 1);
     const int32_t offset = int32_t(shpSize / 2);
     const int32_t words = int32_t(content.size() / 2);
@@ -358,27 +512,348 @@ int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByte
     ShapeFile::PutBE32(entry, 0, offset);
     ShapeFile::PutBE32(entry, 4, words);
     writeAt(shx, shxSize, entry);
-    // The box and the lengths of both headers.
-    double b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = leDouble(h, 36 + 8 * i);
-    if (b[0] == 0 || box.MinX < b[0])
-        b[0] = box.MinX;
-    if (b[1] == 0 || box.MinY < b[1])
-        b[1] = box.MinY;
-    if (b[2] == 0 || box.MaxX > b[2])
-        b[2] = box.MaxX;
-    if (b[3] == 0 || box.MaxY > b[3])
-        b[3] = box.MaxY;
-    for (QByteArray* header : {&h, &hx}) {
+    // The box: a picture's is never coded, so it is kept as stored.
+    const bool coded = boxCoded && codedHeader(h);
+    Box b = coded ? headerBox(h, number > 1) : [&] {
+        Box plain;
+        double v[4];
         for (int i = 0; i < 4; ++i)
-            ShapeFile::PutDouble(*header, 36 + 8 * i, b[i]);
-    }
+            v[i] = leDouble(h, 36 + 8 * i);
+        if (number > 1 && !(v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0))
+            plain = Box::Of(MapTypes::TMapBox{v[0], v[1], v[2], v[3]});
+        return plain;
+    }();
+    b.Widen(Box::Of(box));
+    for (QByteArray* header : {&h, &hx})
+        putBox(*header, b, coded);
     ShapeFile::PutBE32(h, 24, int32_t((shpSize + rec.size() + content.size()) / 2));
     ShapeFile::PutBE32(hx, 24, int32_t((shxSize + 8) / 2));
     writeAt(shp, 0, h);
     writeAt(shx, 0, hx);
     return offset;
+}
+
+void RefreshHeaders(const QString& shpPath, const QString& shxPath, const Box& box) {
+    if (box.Set)
+        requireFinite(shpPath, {box.MinX, box.MinY, box.MaxX, box.MaxY});
+    QFile shp(shpPath), shx(shxPath);
+    QByteArray h = readHeader(shp);
+    QByteArray hx = readHeader(shx);
+    const bool coded = codedHeader(h);
+    putBox(h, box, coded);
+    putBox(hx, box, coded);
+    ShapeFile::PutBE32(h, 24, int32_t(std::min<qint64>(shp.size() / 2, INT32_MAX)));
+    ShapeFile::PutBE32(hx, 24, int32_t(std::min<qint64>(shx.size() / 2, INT32_MAX)));
+    writeAt(shp, 0, h);
+    writeAt(shx, 0, hx);
+}
+
+namespace {
+// Opens the record for a write-back: the file, its header, the record's
+// header and content checked against the file and the index.
+struct OpenRecord {
+    QFile file;
+    QByteArray header;
+    QByteArray content;
+    qint64 at = 0; // of the content
+    OpenRecord(const QString& path, int record, int32_t offsetWords, int32_t contentBytes) : file(path) {
+        header = readHeader(file);
+        at = qint64(offsetWords) * 2 + ShapeFile::RecordHeaderSize;
+        auto damaged = [&](const QString& why) {
+            throw VlmError(
+                QStringLiteral("Файл %1: запись %2 повреждена (%3)").arg(path).arg(record).arg(why));
+        };
+        if (offsetWords * qint64(2) < ShapeFile::HeaderSize || contentBytes < 0 ||
+            at + contentBytes > file.size())
+            damaged(QStringLiteral("смещение %1 и длина %2 за концом файла")
+                        .arg(offsetWords)
+                        .arg(contentBytes / 2));
+        file.seek(at - ShapeFile::RecordHeaderSize);
+        const QByteArray head = file.read(ShapeFile::RecordHeaderSize);
+        content = file.read(contentBytes);
+        if (head.size() != ShapeFile::RecordHeaderSize || content.size() != contentBytes)
+            damaged(QStringLiteral("ошибка чтения"));
+        if (qint64(be32(head, 4)) * 2 != contentBytes)
+            damaged(
+                QStringLiteral("длина в записи %1, в индексе %2").arg(be32(head, 4)).arg(contentBytes / 2));
+    }
+};
+} // namespace
+
+void WriteBack(const QString& shpPath, int record, int32_t offsetWords, int32_t contentBytes,
+               const MapTypes::TMapBox& box, const QVector<QVector<MapTypes::TMapPoint>>& parts) {
+    requireFinite(shpPath, {box.MinX, box.MinY, box.MaxX, box.MaxY});
+    for (const auto& part : parts)
+        for (const MapTypes::TMapPoint& p : part)
+            requireFinite(shpPath, {p.X, p.Y});
+    OpenRecord r(shpPath, record, offsetWords, contentBytes);
+    const bool coded = codedHeader(r.header);
+    QByteArray& c = r.content;
+    auto refuse = [&](const QString& why) {
+        throw VlmError(
+            QStringLiteral("Файл %1: запись %2 не записана (%3)").arg(shpPath).arg(record).arg(why));
+    };
+    switch (ShapeFile::KindOf(le32(r.header, 32))) {
+    case ShapeFile::Kind::Point:
+        if (c.size() < ShapeFile::PointContentSize)
+            refuse(QStringLiteral("запись короче точки"));
+        ShapeFile::PutDouble(c, 4, encoded(coded, box.MinX, 0));
+        ShapeFile::PutDouble(c, 12, encoded(coded, box.MinY, 1));
+        break;
+    case ShapeFile::Kind::Poly: {
+        if (c.size() < ShapeFile::PolyHeadSize)
+            refuse(QStringLiteral("запись короче заголовка"));
+        const int32_t numParts = le32(c, 36), numPoints = le32(c, 40);
+        if (numParts < 0 || numPoints < 0 ||
+            ShapeFile::PolyHeadSize + 4 * qint64(numParts) + 16 * qint64(numPoints) > c.size())
+            refuse(QStringLiteral("частей %1, точек %2").arg(numParts).arg(numPoints));
+        if (parts.size() != numParts)
+            refuse(QStringLiteral("частей %1 вместо %2").arg(parts.size()).arg(numParts));
+        for (int k = 0; k < numParts; ++k) {
+            const int32_t start = le32(c, ShapeFile::PolyHeadSize + 4 * k);
+            const int32_t end = k + 1 < numParts ? le32(c, ShapeFile::PolyHeadSize + 4 * (k + 1)) : numPoints;
+            if (end - start != parts[k].size())
+                refuse(QStringLiteral("в части %1 точек %2 вместо %3")
+                           .arg(k + 1)
+                           .arg(parts[k].size())
+                           .arg(end - start));
+        }
+        ShapeFile::PutDouble(c, 4, encoded(coded, box.MinX, 0));
+        ShapeFile::PutDouble(c, 12, encoded(coded, box.MinY, 1));
+        ShapeFile::PutDouble(c, 20, encoded(coded, box.MaxX, 0));
+        ShapeFile::PutDouble(c, 28, encoded(coded, box.MaxY, 1));
+        qsizetype at = ShapeFile::PolyHeadSize + 4 * qsizetype(numParts);
+        for (const auto& part : parts)
+            for (const MapTypes::TMapPoint& p : part) {
+                ShapeFile::PutDouble(c, at, encoded(coded, p.X, 0));
+                ShapeFile::PutDouble(c, at + 8, encoded(coded, p.Y, 1));
+                at += 16;
+            }
+        break;
+    }
+    case ShapeFile::Kind::Image:
+    case ShapeFile::Kind::Other:
+        refuse(QStringLiteral("тип объектов %1").arg(le32(r.header, 32)));
+    }
+    writeAt(r.file, r.at, c);
+}
+
+void WriteBackContent(const QString& shpPath, int record, int32_t offsetWords, int32_t contentBytes,
+                      const QByteArray& content) {
+    if (content.size() != contentBytes)
+        throw VlmError(QStringLiteral("Файл %1: запись %2 не записана (длина %3 вместо %4)")
+                           .arg(shpPath)
+                           .arg(record)
+                           .arg(content.size() / 2)
+                           .arg(contentBytes / 2));
+    OpenRecord r(shpPath, record, offsetWords, contentBytes);
+    writeAt(r.file, r.at, content);
+}
+
+ShapeFile::LayerFiles MarkedNames(const QString& shpPath, QChar mark) {
+    const QFileInfo info(shpPath);
+    QString name = info.fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    const QString base = info.dir().filePath(QString(mark) + name);
+    return ShapeFile::LayerFiles{base + QStringLiteral(".Shp"), base + QStringLiteral(".Shx"),
+                                 base + QStringLiteral(".Dbf")};
+}
+
+namespace {
+// The record's box from its content, by the file's shape type; unset for a
+// null record or one of another type.
+Box contentBox(const char* c, qint64 size, int32_t shapeType, bool coded) {
+    Box b;
+    auto num = [c](int at) {
+        uint64_t v = 0;
+        std::memcpy(&v, c + at, 8);
+        return std::bit_cast<double>(qFromLittleEndian(v));
+    };
+    uint32_t type = 0;
+    if (size >= 4)
+        std::memcpy(&type, c, 4);
+    if (size < 4 || type == 0)
+        return b;
+    auto dec = [coded](double x, int axis) { return coded ? MapCode::DecodeCoordinate(axis, x) : x; };
+    switch (ShapeFile::KindOf(shapeType)) {
+    case ShapeFile::Kind::Point:
+        if (size >= ShapeFile::PointContentSize)
+            b.Widen(dec(num(4), 0), dec(num(12), 1));
+        break;
+    case ShapeFile::Kind::Poly:
+        if (size >= ShapeFile::PolyHeadSize) {
+            b.Widen(dec(num(4), 0), dec(num(12), 1));
+            b.Widen(dec(num(20), 0), dec(num(28), 1));
+        }
+        break;
+    case ShapeFile::Kind::Image: // never coded
+        if (size >= ShapeFile::ImageHeadSize) {
+            b.Widen(num(4), num(12));
+            b.Widen(num(20), num(28));
+        }
+        break;
+    case ShapeFile::Kind::Other:
+        break;
+    }
+    return b;
+}
+
+// Removes the named files when it goes, unless released.
+struct Cleanup {
+    QStringList files;
+    ~Cleanup() {
+        for (const QString& f : files)
+            QFile::remove(f);
+    }
+};
+
+void copyOver(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(to));
+}
+} // namespace
+
+bool RemoveRecords(const ShapeFile::LayerFiles& files, QVector<int> indices) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    const QVector<MapTypes::TMapObject> objects = ShapeFile::ReadIndex(files.Shx);
+    const ShapeFile::LayerFiles temp = MarkedNames(files.Shp, QLatin1Char('~'));
+    const ShapeFile::LayerFiles backup = MarkedNames(files.Shp, QLatin1Char('`'));
+    Cleanup cleanup{{temp.Shp, temp.Shx, temp.Dbf}};
+
+    QFile in(files.Shp);
+    if (!in.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(files.Shp));
+    const QByteArray header = in.read(ShapeFile::HeaderSize);
+    if (header.size() != ShapeFile::HeaderSize)
+        throw VlmError(QStringLiteral("Файл %1 короче заголовка").arg(files.Shp));
+    const bool coded = codedHeader(header);
+    const int32_t shapeType = le32(header, 32);
+    QFile shp(temp.Shp), shx(temp.Shx);
+    for (QFile* f : {&shp, &shx})
+        if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw VlmError(QStringLiteral("Не удалось создать файл %1").arg(f->fileName()));
+    auto put = [](QFile& f, const QByteArray& bytes) {
+        if (f.write(bytes) != bytes.size())
+            throw VlmError(
+                QStringLiteral("Не удалось записать файл %1: %2").arg(f.fileName(), f.errorString()));
+    };
+    put(shp, header);
+    {
+        QFile shxIn(files.Shx);
+        if (!shxIn.open(QIODevice::ReadOnly))
+            throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(files.Shx));
+        put(shx, shxIn.read(ShapeFile::HeaderSize));
+    }
+
+    GreedGauges& gauges = GreedGauges::instance();
+    const bool showGauges = objects.size() > 100000;
+    struct CloseGauges {
+        bool shown;
+        ~CloseGauges() {
+            if (shown)
+                GreedGauges::instance().Close();
+        }
+    } closeGauges{showGauges};
+    if (showGauges) {
+        gauges.Show();
+        gauges.SetMax(100);
+    }
+    const qint64 size = in.size();
+    qint64 words = ShapeFile::HeaderSize / 2;
+    int32_t number = 0;
+    Box box;
+    auto next = indices.cbegin();
+    QByteArray entry(8, '\0');
+    QByteArray shpBuffer, shxBuffer;
+    for (qsizetype j = 0; j < objects.size(); ++j) {
+        while (next != indices.cend() && *next < j)
+            ++next;
+        if (next != indices.cend() && *next == j)
+            continue;
+        const MapTypes::TMapObject& o = objects[j];
+        const qint64 at = qint64(o.ShxOffset) * 2;
+        if (at < ShapeFile::HeaderSize || at + ShapeFile::RecordHeaderSize + o.ContentLength > size)
+            throw VlmError(
+                QStringLiteral("Файл %1: запись %2 повреждена (смещение %3 и длина %4 за концом файла)")
+                    .arg(files.Shp)
+                    .arg(j + 1)
+                    .arg(o.ShxOffset)
+                    .arg(o.ContentLength / 2));
+        in.seek(at);
+        QByteArray rec = in.read(ShapeFile::RecordHeaderSize + o.ContentLength);
+        if (rec.size() != ShapeFile::RecordHeaderSize + o.ContentLength)
+            throw VlmError(
+                QStringLiteral("Файл %1: запись %2 повреждена (ошибка чтения)").arg(files.Shp).arg(j + 1));
+        if (qint64(be32(rec, 4)) * 2 != o.ContentLength)
+            throw VlmError(QStringLiteral("Файл %1: запись %2 повреждена (длина в записи %3, в индексе %4)")
+                               .arg(files.Shp)
+                               .arg(j + 1)
+                               .arg(be32(rec, 4))
+                               .arg(o.ContentLength / 2));
+        if (words + rec.size() / 2 > INT32_MAX)
+            throw VlmError(QStringLiteral("Файл %1 превышает предельный размер").arg(temp.Shp));
+        ShapeFile::PutBE32(rec, 0, ++number);
+        ShapeFile::PutBE32(entry, 0, int32_t(words));
+        ShapeFile::PutBE32(entry, 4, o.ContentLength / 2);
+        box.Widen(
+            contentBox(rec.constData() + ShapeFile::RecordHeaderSize, o.ContentLength, shapeType, coded));
+        shpBuffer += rec;
+        shxBuffer += entry;
+        words += rec.size() / 2;
+        if (shpBuffer.size() >= (1 << 20)) {
+            put(shp, shpBuffer);
+            put(shx, shxBuffer);
+            shpBuffer.clear();
+            shxBuffer.clear();
+        }
+        if (showGauges && j % 1000 == 0) {
+            gauges.SetProgress(int(j * 100 / objects.size()));
+            if (gauges.Stopped())
+                return false;
+        }
+    }
+    put(shp, shpBuffer);
+    put(shx, shxBuffer);
+    shp.close();
+    shx.close();
+    in.close();
+    RefreshHeaders(temp.Shp, temp.Shx, box);
+
+    // The table: the rows of the removed records go, "ID" follows the rows'
+    // positions.
+    DbaseEditor table(files.Dbf);
+    QList<quint32> rows;
+    for (int i : indices)
+        if (i >= 0)
+            rows.append(quint32(i) + 1);
+    table.RemoveRecords(rows);
+    const int id = table.FieldIndex(QStringLiteral("ID"));
+    if (id >= 0)
+        for (quint32 r = 1; r <= table.RecordCount(); ++r)
+            table.SetValue(r, id, QString::number(r));
+    table.Save(temp.Dbf);
+    if (showGauges && gauges.Stopped())
+        return false;
+
+    // The state before the command, then the new files into place.
+    const QString live[3] = {files.Shp, files.Shx, files.Dbf};
+    const QString made[3] = {temp.Shp, temp.Shx, temp.Dbf};
+    const QString kept[3] = {backup.Shp, backup.Shx, backup.Dbf};
+    for (int i = 0; i < 3; ++i)
+        copyOver(live[i], kept[i]);
+    for (int i = 0; i < 3; ++i) {
+        if (std::rename(QFile::encodeName(made[i]).constData(), QFile::encodeName(live[i]).constData()) !=
+            0) {
+            for (int k = 0; k < i; ++k)
+                copyOver(kept[k], live[k]);
+            throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(live[i]));
+        }
+    }
+    return true;
 }
 } // namespace ShapeWriter
 

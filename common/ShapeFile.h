@@ -51,6 +51,14 @@ QString FindIgnoringCase(const QString& path);
 QVector<MapTypes::TMapObject> ReadIndex(const QString& path);
 // The same over the index's bytes; name is used in messages.
 QVector<MapTypes::TMapObject> ParseIndex(const QByteArray& bytes, const QString& name);
+// One entry of an index: the record's offset in 16-bit words and its
+// content length in bytes.
+struct IndexEntry {
+    int32_t Offset = 0;
+    int32_t ContentLength = 0;
+};
+// The entries alone, checked as ReadIndex checks them.
+QVector<IndexEntry> ReadIndexEntries(const QString& path);
 
 // The fields of the layout at a byte position: integers big- or
 // little-endian, doubles little-endian. The bytes must hold them.
@@ -67,8 +75,9 @@ Kind KindOf(int32_t shapeType);
 // One shape file open for reading records by their offsets. The header's
 // shape type decides how every record is read. In a coded file (file code
 // other than 9994) every coordinate read (box values and points) passes
-// through Decode with its axis, 0 for x and 1 for y. The file is closed
-// when the reader goes.
+// through Decode with its axis, 0 for x and 1 for y: the map codec
+// (MapCode::DecodeCoordinate) unless replaced. The file is closed when the
+// reader goes.
 class ShapeReader {
 public:
     // Opens the file and reads its header; throws VlmError naming the file
@@ -145,16 +154,16 @@ QVector<MapTypes::TMapBox> BlockBoxes(ShapeReader& shp, const QVector<MapTypes::
                                       int blockSize);
 } // namespace ShapeFile
 
-// Appending records to a layer's geometry and index files: each record goes
-// after the last, its index entry after the last entry, and both headers
-// get the new file lengths and the box widened by the record's (a box value
-// of 0 counts as unset). The header's file code is written back as stored.
+// Writing a layer's geometry and index files. Headers are written only
+// after the program's own writes: the file code and every field but the
+// length and the box stay as read; the length is the file's size in 16-bit
+// words; the box is the true box of the records (zeros when there are
+// none), so that a coordinate of 0 is a value like any other. In a coded
+// file (file code other than 9994) every coordinate written, the header box
+// included, is encoded with the map codec (MapCode). No write takes a value
+// that is not finite: it is refused with VlmError before anything is
+// written.
 namespace ShapeWriter {
-// Appends one record whose content (shape type and what follows) is
-// `content`; returns its offset in 16-bit words. Throws VlmError naming the
-// file when a file cannot be read, is no shapefile, or cannot be written.
-int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,
-                     const MapTypes::TMapBox& box);
 
 // A box that knows whether it holds anything, so that a coordinate of 0 is
 // a value like any other.
@@ -163,7 +172,62 @@ struct Box {
     double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
     void Widen(double x, double y);
     void Widen(const Box& other);
+    // A box read from a record: every value is kept, 0 included.
+    static Box Of(const MapTypes::TMapBox& box);
+    MapTypes::TMapBox Plain() const { return MapTypes::TMapBox{MinX, MinY, MaxX, MaxY}; }
 };
+
+// The content of a new record of the file's shape type over the parts
+// (0-based starts, ascending, the first 0) of the points (x, y): points
+// (1, 11, 21) take the first point; lines and polygons (3, 5, 13, 15, 23,
+// 25) all. Z and M types get their full layout: Z = 0 with its range 0 to
+// 0, M "no data" (below -10^38). Coded: every coordinate encoded. Throws
+// VlmError for another shape type, no points, or a value not finite.
+QByteArray RecordContent(int32_t shapeType, const QVector<int32_t>& starts,
+                         const QVector<MapTypes::TMapPoint>& points, bool coded);
+
+// Appends one record whose content (shape type and what follows) is
+// `content`; returns its offset in 16-bit words. The header box is widened
+// by `box` (the record's, plain; encoded here when boxCoded and the file
+// is coded) and the lengths follow the files' sizes. Throws VlmError naming
+// the file when a file cannot be read, is no shapefile, or cannot be
+// written.
+int32_t AppendRecord(const QString& shpPath, const QString& shxPath, const QByteArray& content,
+                     const MapTypes::TMapBox& box, bool boxCoded = false);
+
+// Rewrites both headers after a write: lengths from the files' sizes, the
+// box given (plain; encoded in a coded file; zeros when not Set).
+void RefreshHeaders(const QString& shpPath, const QString& shxPath, const Box& box);
+
+// Writes the coordinates of record `record` (1-based, for messages) back
+// in place: for point types the point, for lines and polygons the box and
+// every point, part after part. The record keeps its size, its part starts
+// and its Z and M values; the parts given must have the record's part
+// structure. Throws VlmError naming the file and the record when they do
+// not, when the record disagrees with its file, or for a value not finite;
+// nothing is written then.
+void WriteBack(const QString& shpPath, int record, int32_t offsetWords, int32_t contentBytes,
+               const MapTypes::TMapBox& box, const QVector<QVector<MapTypes::TMapPoint>>& parts);
+// Rewrites a record's content bytes in place (a picture record and its
+// entries); the content must keep its size.
+void WriteBackContent(const QString& shpPath, int record, int32_t offsetWords, int32_t contentBytes,
+                      const QByteArray& content);
+
+// The temporary ("~") and backup ("`") names of a layer's files: the
+// folder of the geometry file, the mark, and the file's name cut before its
+// first ".", with ".Shp", ".Shx" and ".Dbf".
+ShapeFile::LayerFiles MarkedNames(const QString& shpPath, QChar mark);
+
+// Removes records (0-based indices; repeats and indices past the end
+// ignored) from the three files of a layer in one pass. The kept records
+// are written in order to temporary files: numbered 1, 2, ..., each at the
+// running write position, the headers refreshed; the table's rows of the
+// removed records are removed and its "ID" set to each row's position.
+// Then the three files are copied to the backup names and the temporary
+// files renamed into place. A failure, or a stop asked for through
+// GreedGauges (shown over 100,000 records), leaves the three files as they
+// were: the result is false for a stop, a failure throws VlmError.
+bool RemoveRecords(const ShapeFile::LayerFiles& files, QVector<int> indices);
 
 // A new geometry file and its index written front to back on two devices:
 // both 100-byte headers first, then each record and its index entry, and

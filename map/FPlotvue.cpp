@@ -6,6 +6,7 @@
 #include "map/MapDocumentFile.h"
 #include "map/MapReport.h"
 
+#include "common/MapCode.h"
 #include "common/MapFunctionsSystem.h"
 #include "common/MapFunctionsText.h"
 #include "common/MapVlmUi.h"
@@ -80,6 +81,10 @@ const std::pair<int, const char*> kCursors[] = {
 
 TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     g_plotvue = this;
+    DeleteSelectedObjects = [this] {
+        if (m_doc.DeleteSelectedObjects())
+            Redraw();
+    };
     setObjectName(QStringLiteral("Plotvue"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_doc.WorkFolder = StartData().WorkPath.trimmed().isEmpty() ? QDir::currentPath() : StartData().WorkPath;
@@ -528,7 +533,8 @@ void PlotvueDocumentLink::DrawPolygonShadow(Canvas& canvas, const QPolygon& poin
 }
 
 double PlotvueDocumentLink::DecodeShapeCoordinate(double value, int axis) const {
-    return g_plotvue && g_plotvue->Doc().Decode ? g_plotvue->Doc().Decode(value, axis) : value;
+    return g_plotvue && g_plotvue->Doc().Decode ? g_plotvue->Doc().Decode(value, axis)
+                                                : MapCode::DecodeCoordinate(axis, value);
 }
 
 // ---- Documents

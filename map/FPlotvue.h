@@ -121,7 +121,8 @@ public:
 
     // Windows built elsewhere, set when they exist; until then their
     // commands are disabled: the print layout, the quick find box, the find
-    // window and its next match, and the deletion of the selected objects.
+    // window and its next match. The deletion of the selected objects is
+    // the document's own.
     std::function<void()> PrintLayout;
     std::function<void()> QuickFind;
     std::function<void()> FindWindow;

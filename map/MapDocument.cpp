@@ -1,5 +1,6 @@
 #include "map/MapDocument.h"
 
+#include "common/MapCode.h"
 #include "common/MapFunctionsText.h"
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
@@ -58,6 +59,7 @@ QString withExtension(const QString& name, const QString& ext) {
 } // namespace
 
 MapDocument::MapDocument() {
+    Decode = [](double value, int axis) { return MapCode::DecodeCoordinate(axis, value); };
     View.ObjectsPerBlock = BlockSize;
     DrawImageObject = [this](Canvas& c, const QString& name, int rop, int w, int h,
                              const MapTypes::TMapBox& box) { DrawPicture(c, name, rop, w, h, box); };
@@ -106,44 +108,7 @@ bool MapDocument::OpenLayerFile(const QString& FileName, int LayerIndex, bool Ne
         Prompt::error(QStringLiteral("Ошибка открытия слоя ") + l.FileName + QStringLiteral(" !"));
         return false;
     }
-    QVector<MapTypes::TMapObject> objects = ShapeFile::ReadIndex(files.Shx);
-    ShapeReader shp(files.Shp);
-    shp.Decode = Decode;
-    l.ShapeType = shp.ShapeType();
-    switch (shp.RecordKind()) {
-    case ShapeFile::Kind::Point:
-        l.ObjType = 1;
-        break;
-    case ShapeFile::Kind::Poly:
-        l.ObjType = (l.ShapeType == 5 || l.ShapeType == 15 || l.ShapeType == 25) ? 3 : 2;
-        break;
-    case ShapeFile::Kind::Image:
-        l.ObjType = 6;
-        break;
-    case ShapeFile::Kind::Other:
-        break;
-    }
-    // The header box of the geometry file.
-    {
-        QFile f(files.Shp);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray h = f.read(ShapeFile::HeaderSize);
-            if (h.size() == ShapeFile::HeaderSize) {
-                double v[4];
-                std::memcpy(v, h.constData() + 36, sizeof v);
-                if (shp.Coded() && Decode) {
-                    v[0] = Decode(v[0], 0), v[2] = Decode(v[2], 0);
-                    v[1] = Decode(v[1], 1), v[3] = Decode(v[3], 1);
-                }
-                l.MtMin = MapTypes::TMapPoint{v[0], v[1], 0};
-                l.MtMax = MapTypes::TMapPoint{v[2], v[3], 0};
-                l.Center = MapTypes::TMapPoint{(v[0] + v[2]) / 2, (v[1] + v[3]) / 2, 0};
-            }
-        }
-    }
-    l.BlockBoxes = ShapeFile::BlockBoxes(shp, objects, BlockSize);
-    l.Objects = objects;
-    return true;
+    return ReadLayerIndex(LayerIndex);
 }
 
 bool MapDocument::NewLayerFromTemplate(int ShapeType, const QString& NewName) {

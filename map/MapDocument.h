@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <array>
@@ -86,6 +87,7 @@ public:
     int RowWidth = 215;
 
     // A coordinate of a coded layer file decoded; axis 0 for x, 1 for y.
+    // The map codec (MapCode) unless replaced.
     std::function<double(double value, int axis)> Decode;
     // The register's database for database layers; none leaves them empty.
     DbConnection* Database = nullptr;
@@ -200,6 +202,8 @@ public:
     // each segment's length along it; returns the status text "L= … P= …
     // S= …" (length of the last segment, perimeter, area with the cursor).
     QString DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const;
+    // A length as users read it: rounded to two decimals, "," before them.
+    static QString TwoDecimals(double v);
     // The angle of a length label along the segment between two screen
     // points, in degrees: never upside down.
     static double RulerLabelAngle(QPoint From, QPoint To);
@@ -224,6 +228,82 @@ public:
     void DrawPicture(Canvas& canvas, const QString& FileName, int RopCode, int Width, int Height,
                      const MapTypes::TMapBox& Box);
     PictureLayers::RasterCut LastCut; // of the last picture drawn
+
+    // ---- Layer files
+    // Reads the layer's index into its objects (entries that existed keep
+    // their other fields), block boxes, object type, shape type, box and
+    // centre from the heads of the records; False and nothing changed when
+    // the ".Shp" or ".Shx" is missing. After the program's own writes
+    // (AfterWrite) both headers are refreshed: lengths from the files'
+    // sizes and the records' true box.
+    bool ReadLayerIndex(int Layer, bool AfterWrite = false);
+    // Shape replaced by the object's geometry: its box, parts and, for a
+    // picture, its size and reference entries (X, Y, pixel column in Z,
+    // row in Spare[0]). Empty when the file or the object is missing.
+    void ReadObjectGeometry(int Layer, int Index, MapTypes::TShpObject& Shape);
+    // Sets FieldName of the object's row, found by position (Index + 1),
+    // in the table beside the layer's ".Shp": a date for a date value, else
+    // the text. Nothing when there is no such table, field or row.
+    void SetObjectAttribute(int Layer, int Index, const QVariant& Value, const QString& FieldName);
+    // Writes the object's changed Shape back into its record in place and
+    // stamps "DATEEDIT"; the layer is re-read. False, nothing written,
+    // unless the file exists, the object is marked Changed and the layer is
+    // an editable file layer.
+    bool WriteObjectGeometry(int Layer, int Index);
+    // Appends the object being drawn (View.NewObject) to the editable
+    // active layer, with its row, and selects it. A polygon's ring is
+    // closed; a point layer stores (smallest X, smallest Y). False, nothing
+    // written, for header type 15, a picture layer or another type.
+    bool AppendNewObject();
+    // Removes the selected objects of the editable active layer from its
+    // three files in one pass (backups named with "`"); the layer is
+    // re-read and the selection emptied. False when nothing was removed.
+    bool DeleteSelectedObjects();
+
+    // ---- Selection frame and vertex editing
+    // The selection's frame lives in View.Extents: MinPoint and MaxPoint
+    // the frame, CentrePoint its centre, MarkPoint the rotation centre,
+    // Flag the mode (0 stretch and move, 1 rotate). Handles: 0 none, 1
+    // bottom-left, 2 left, 3 top-left, 4 top, 5 top-right, 6 right, 7
+    // bottom-right, 8 bottom, 9 centre.
+    QPoint DragStart; // the pixel of the mouse-down that began a drag
+    // The handle under the view's pixel (X, Y); where squares overlap the
+    // one tested last wins, the centre over all others.
+    uint8_t HitFrameHandle(int X, int Y) const;
+    // Out := the point (X, Y) moved by a drag of Handle from the pixel
+    // (DownX, DownY) to (CurX, CurY): map coordinates rounded to 3
+    // decimals, or with ScreenOut 1 logical units; with ScreenIn 1 (X, Y)
+    // is in logical units. A stretch across a frame of no width or height
+    // leaves that coordinate.
+    void TransformPoint(int DownX, int DownY, MapTypes::TMapPoint& Out, int RotateMode, int ScreenOut,
+                        int ScreenIn, uint8_t Handle, int CurY, int CurX, double Y, double X) const;
+    // Draws, in logical units, the selected objects as they would be after
+    // dragging Handle from DragStart to the pixel (X, Y): lines and
+    // polygons (filled blue, XOR) transformed, points as small circles,
+    // pictures as crosses at their entries and their box's outline.
+    void DrawTransformSketch(Canvas& canvas, int X, int Y, uint8_t Handle);
+    // Applies the drag from DragStart to the pixel (X, Y) to the selected
+    // objects of the editable active layer and writes them back. A stretch
+    // of a frame of no width or height is refused with a message naming
+    // the cause: False, nothing written.
+    bool TransformSelectedObjects(int X, int Y, uint8_t Handle);
+    // Moves the selected vertex of every selected object of the editable
+    // active layer to Point and writes the objects back; with Ctrl on a
+    // picture, the reference entry's pixel position instead. With Alt
+    // nothing is written. True when an entry lies on that layer.
+    bool MoveSelectedVertex(const MapTypes::TMapPoint& Point, Qt::KeyboardModifiers Shift);
+    // The frame over the selected objects' boxes; the rotation centre is
+    // its centre.
+    void CalcSelectionFrame();
+    // Draws, in logical units, the selected objects with their selected
+    // vertex at Point (every entry, of any layer, unless Alt is held) and
+    // the lengths of the segments beside it; with Ctrl on a picture, a
+    // cross at Point. Returns the status text: the picture's pixel under
+    // Point with Ctrl on a picture, else empty.
+    QString DrawVertexDrag(Canvas& canvas, const MapTypes::TMapPoint& Point, Qt::KeyboardModifiers Shift);
+    // Draws the outlines and vertex squares of the selected objects and
+    // puts the frame over their boxes.
+    void DrawSelectionVertices(Canvas& canvas);
 
     // ---- Picking
     // The objects of the visible, snappable layers under the map point

@@ -35,12 +35,6 @@ int roundInt(long double v) {
 constexpr int kNotXorPen = 10;
 constexpr int kMergePenNot = 14;
 
-// A length as users read it: two decimals after ",".
-QString twoDecimals(double v) {
-    return QString::number(double(VlmFunctions::RoundHalfEven((long double)v * 100) / 100), 'f', 2)
-        .replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 void startCanvas(Canvas& c) {
     c.setMapMode(Gdi::MM_HIMETRIC);
     c.setGraphicsMode(Gdi::GM_ADVANCED);
@@ -151,6 +145,11 @@ double MapDocument::RulerLabelAngle(QPoint From, QPoint To) {
     return a;
 }
 
+QString MapDocument::TwoDecimals(double v) {
+    return QString::number(double(VlmFunctions::RoundHalfEven((long double)v * 100) / 100.0L), 'f', 2)
+        .replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 QString MapDocument::DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const {
     const QVector<MapTypes::TMapPoint>& pts = Mouse.RulerPoints;
     canvas.pen.mode = kNotXorPen;
@@ -166,7 +165,8 @@ QString MapDocument::DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor
     auto label = [&](const QPoint& a, const QPoint& b, double length) {
         font.TextRotate = RulerLabelAngle(a, b);
         font.Align = 0;
-        View.DrawLabelText(canvas, (a.x() + b.x()) / 2, (a.y() + b.y()) / 2, D, font, twoDecimals(length));
+        View.DrawLabelText(canvas, (a.x() + b.x()) / 2, (a.y() + b.y()) / 2, D, font,
+                           MapDocument::TwoDecimals(length));
     };
     double perimeter = 0;
     for (int i = 0; i < pts.size(); ++i) {
@@ -203,7 +203,7 @@ QString MapDocument::DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor
         }
         S = double(std::abs(sum) / 2);
     }
-    auto text = [](double v) { return twoDecimals(v); };
+    auto text = [](double v) { return MapDocument::TwoDecimals(v); };
     return QStringLiteral("L= ") + text(last) + QStringLiteral(" P= ") + text(last + perimeter) +
            QStringLiteral(" S= ") + text(S);
 }

@@ -18,9 +18,10 @@ struct MapFixture {
     ScriptedPrompt prompt;
     MapDocument doc;
 
-    MapFixture() {
-        for (const QString& f : QDir(kLayerFixtures).entryList(QDir::Files))
-            QFile::copy(QDir(kLayerFixtures).filePath(f), dir.filePath(f));
+    // The files of `fixtures` that match `filters` (all when none).
+    explicit MapFixture(const QString& fixtures = kLayerFixtures, const QStringList& filters = {}) {
+        for (const QString& f : QDir(fixtures).entryList(filters, QDir::Files))
+            QFile::copy(QDir(fixtures).filePath(f), dir.filePath(f));
         for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
             QFile(dir.filePath(f)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         doc.LayerFolder = dir.path();

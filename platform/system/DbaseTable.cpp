@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 
 #include <QtEndian>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -522,6 +524,30 @@ quint32 DbaseEditor::AppendRecord() {
     m_bytes[2] = char(today.month());
     m_bytes[3] = char(today.day());
     return m_records;
+}
+
+quint32 DbaseEditor::RemoveRecords(QList<quint32> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QByteArray out = m_bytes.left(m_headerLength);
+    out.reserve(m_headerLength + qint64(m_records) * m_recordLength + 1);
+    quint32 kept = 0;
+    auto next = numbers.cbegin();
+    for (quint32 n = 1; n <= m_records; ++n) {
+        while (next != numbers.cend() && *next < n)
+            ++next;
+        if (next != numbers.cend() && *next == n)
+            continue;
+        out.append(m_bytes.constData() + m_headerLength + qint64(n - 1) * m_recordLength, m_recordLength);
+        ++kept;
+    }
+    out.append('\x1A');
+    const quint32 removed = m_records - kept;
+    m_records = kept;
+    const quint32 count = qToLittleEndian(kept);
+    std::memcpy(out.data() + 4, &count, 4);
+    m_bytes = out;
+    return removed;
 }
 
 void DbaseEditor::Save(const QString& path) const {

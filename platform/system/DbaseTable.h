@@ -134,6 +134,10 @@ public:
     bool SetDate(quint32 number, int field, const QDate& date);
     // Appends a blank record; returns its number.
     quint32 AppendRecord();
+    // Removes the records of these numbers (1-based; numbers past the end
+    // and repeats ignored) physically: the records after them move up.
+    // Returns how many were removed.
+    quint32 RemoveRecords(QList<quint32> numbers);
 
     QByteArray Bytes() const { return m_bytes; }
     // Writes the table whole under a temporary name and renames it into

@@ -128,3 +128,39 @@ TEST(DbaseEditor, LogicalValuesAndAppendedRecords) {
     EXPECT_EQ(back.Records[2][0], QStringLiteral("3"));
     EXPECT_EQ(back.Records[1][1], QStringLiteral("Клин"));
 }
+
+TEST(DbaseEditor, RemovesRecordsPhysically) {
+    Copy c;
+    DbaseEditor t(c.path);
+    const int code = t.FieldIndex(QStringLiteral("CODE"));
+    t.AppendRecord();
+    t.SetValue(3, code, QStringLiteral("33"));
+    struct Case {
+        QList<quint32> remove;
+        quint32 removed;
+        QStringList codes;
+    };
+    const QString first = t.Value(1, code), second = t.Value(2, code);
+    const Case cases[] = {
+        {{}, 0, {first, second, QStringLiteral("33")}},
+        {{2}, 1, {first, QStringLiteral("33")}},
+        {{3, 1, 3, 9}, 2, {second}}, // order, repeats and numbers past the end do not matter
+        {{1, 2, 3}, 3, {}},
+    };
+    for (const Case& k : cases) {
+        DbaseEditor e(t.Bytes(), c.path);
+        EXPECT_EQ(e.RemoveRecords(k.remove), k.removed);
+        e.Save();
+        DbaseReader r(c.path);
+        ASSERT_EQ(r.RecordCount(), quint32(k.codes.size()));
+        for (int i = 0; i < k.codes.size(); ++i)
+            EXPECT_EQ(r.Value(quint32(i + 1), code), k.codes[i]);
+        QFile f(c.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes.back(), '\x1A');
+        const int recordLength = quint8(bytes[10]) | quint8(bytes[11]) << 8;
+        EXPECT_EQ(bytes.size(), t.Bytes().size() - qsizetype(k.removed) * recordLength);
+        EXPECT_EQ(quint8(bytes[4]), quint8(k.codes.size()));
+    }
+}
