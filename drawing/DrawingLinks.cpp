@@ -2,6 +2,7 @@
 
 namespace DrawingLinks {
 LaterLink<bool(const QString&)> ListProject("ListProject");
+LaterLink<std::optional<PickedPoints>(const QString&, bool)> ListPoint("ListPoint");
 LaterLink<void()> Plotvue("Plotvue");
 LaterLink<void(int, int, int, int, double, double)> MoveTraverseLabel("MoveTraverseLabel");
 LaterLink<void()> MapPreView("MapPreView");
