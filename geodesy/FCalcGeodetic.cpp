@@ -93,12 +93,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolButtonDel = act(this, "ToolButtonDel", QStringLiteral("Удаление текущей записи"));
     ToolBar1->addAction(ToolButtonDel);
-    ToolButtonDel->setEnabled(false); // the record commands come with their own work
     DBNavigator = new DatasetNavigator(this);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     ToolBar1->addWidget(DBNavigator);
     ToolButtonAdd = act(this, "ToolButtonAdd", QStringLiteral("Создание новой записи"));
-    ToolButtonAdd->setEnabled(false);
     ToolButton3 = act(this, "ToolButton3", QStringLiteral("Изменение текущей записи"));
     ToolButton8 = act(this, "ToolButton8", QStringLiteral("Сохранение изменений"));
     ToolButton4 = act(this, "ToolButton4", QStringLiteral("Расчёт координат"));
@@ -125,6 +123,8 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     p1->addWidget(SpeedButton1);
     ToolBar1->addWidget(panel1);
     run(ToolButton8, [this] { ToolButton8Click(); });
+    run(ToolButtonAdd, [this] { ToolButtonAddClick(); });
+    run(ToolButtonDel, [this] { ToolButtonDelClick(); });
     run(ToolButton4, [this] { ToolButton4Click(); });
     run(TBLeft, [this] { TBLeftClick(); });
     run(TBRight, [this] { TBRightClick(); });
@@ -246,31 +246,32 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
         const struct {
             const char* column;
             const char* title;
-            int row, col;
-        } fields[] = {{"Move", "№ хода", 0, 0},
-                      {"SortNumber", " №  п/п", 0, 1},
-                      {"NPoint", "Имя   пункта ", 0, 2},
-                      {"Lcutg", "Измеренный угол", 0, 3},
-                      {"Lcutm", "", 0, 4},
-                      {"Lcutc", "", 0, 5},
-                      {"EdLcut", "Поправки", 0, 6},
-                      {"EdX", "dХ, см", 0, 7},
-                      {"EdY", "dY, см", 0, 8},
-                      {"X", "Координаты", 0, 9},
-                      {"Y", "", 0, 10},
-                      {"Z", "", 0, 11},
-                      {"Vcutg", "Вертикальный угол", 0, 12},
-                      {"Vcutm", "", 0, 13},
-                      {"Vcutc", "", 0, 14},
-                      {"L", "Измер. линия", 2, 2},
-                      {"Dcutg", "Дирекционный угол", 2, 3},
-                      {"Dcutm", "", 2, 4},
-                      {"Dcutc", "", 2, 5},
-                      {"EdL", "линии", 2, 6},
-                      {"V", "Накл. линия", 2, 9}};
+            int row, col, number;
+        } fields[] = {{"Move", "№ хода", 0, 0, 1},
+                      {"SortNumber", " №  п/п", 0, 1, 2},
+                      {"NPoint", "Имя   пункта ", 0, 2, 3},
+                      {"Lcutg", "Измеренный угол", 0, 3, 5},
+                      {"Lcutm", "", 0, 4, 6},
+                      {"Lcutc", "", 0, 5, 7},
+                      {"EdLcut", "Поправки", 0, 6, 15},
+                      {"EdX", "dХ, см", 0, 7, 16},
+                      {"EdY", "dY, см", 0, 8, 17},
+                      {"X", "Координаты", 0, 9, 4},
+                      {"Y", "", 0, 10, 9},
+                      {"Z", "", 0, 11, 10},
+                      {"Vcutg", "Вертикальный угол", 0, 12, 21},
+                      {"Vcutm", "", 0, 13, 22},
+                      {"Vcutc", "", 0, 14, 23},
+                      {"L", "Измер. линия", 2, 2, 8},
+                      {"Dcutg", "Дирекционный угол", 2, 3, 11},
+                      {"Dcutm", "", 2, 4, 12},
+                      {"Dcutc", "", 2, 5, 13},
+                      {"EdL", "линии", 2, 6, 14},
+                      {"V", "Накл. линия", 2, 9, 25}};
         for (const auto& f : fields) {
             auto* edit = new QLineEdit(DBCtrlGrid1->panel());
-            edit->setObjectName(QStringLiteral("Card") + QString::fromLatin1(f.column));
+            edit->setObjectName(QStringLiteral("DBEdit%1").arg(f.number));
+            m_cardEdits.insert(f.number, edit);
             edit->setToolTip(QString::fromUtf8(f.title));
             bindEdit(edit, Dm.TGeoProj, QString::fromLatin1(f.column));
             card->addWidget(edit, f.row, f.col);
@@ -279,6 +280,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     TabCntProj = new QTabBar(tabProj);
     TabCntProj->setObjectName(QStringLiteral("TabCntProj"));
     TabCntProj->setShape(QTabBar::RoundedSouth);
+    auto* cardHeader = new QWidget(tabProj);
+    cardHeader->setObjectName(QStringLiteral("Panel5"));
+    buildCardHeader(cardHeader);
+    projLayout->addWidget(cardHeader);
     projLayout->addWidget(DBCtrlGrid1, 1);
     projLayout->addWidget(TabCntProj);
     PageControl1->addTab(tabProj, QStringLiteral("Хода"));
@@ -344,6 +349,9 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     connect(DBCtrlGrid1, &DatasetCardGrid::doubleClicked, ToolButton13, &QAction::trigger);
     DBGrid3->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    DBCtrlGrid1->installEventFilter(this);
+    for (int n : {5, 6, 7})
+        m_cardEdits.value(n)->installEventFilter(this);
 
     MapStatusBar = new QStatusBar(this);
     MapStatusBar->setObjectName(QStringLiteral("MapStatusBar"));
@@ -356,6 +364,7 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     }
     layout->addWidget(MapStatusBar);
     buildMenu();
+    buildPopups();
     bindNavigator(Dm.TGeoProj);
 }
 
@@ -380,8 +389,10 @@ void TCalcGeodetic::buildMenu() {
     run(N22, [this] { N22Click(); });
 
     QMenu* traverse = menu(QStringLiteral("Теодолитный ход"));
-    item(traverse, "N23", QStringLiteral("Изменить направление хода"), false);
-    item(traverse, "N24", QStringLiteral("Рассчитать горизонтальное расстояние"), false);
+    nRotateWay = item(traverse, "nRotateWay", QStringLiteral("Изменить направление хода"));
+    nCalcHorL = item(traverse, "nCalcHorL", QStringLiteral("Рассчитать горизонтальное расстояние"));
+    run(nRotateWay, [this] { nRotateWayClick(); });
+    run(nCalcHorL, [this] { nCalcHorLClick(); });
 
     QMenu* parcel = menu(QStringLiteral("Участок"));
     N32 = item(parcel, "N32", QStringLiteral("Создать"), false);
@@ -481,10 +492,13 @@ void TCalcGeodetic::buildMenu() {
         item(text, "", QString::fromUtf8(t), false);
     item(exportMenu, "", QStringLiteral("координат в окно импорта"), false);
     QMenu* importMenu = menu(QStringLiteral("Импорт"));
-    for (const char* t :
-         {"измерений", "обменного файла", "исходных пунктов из участка", "данных из Инвент-Град",
-          "теодолитного хода", "теодолитного хода из участка", "пикетов/засечек из участка"})
+    for (const char* t : {"измерений", "обменного файла", "исходных пунктов из участка",
+                          "данных из Инвент-Град", "теодолитного хода"})
         item(importMenu, "", QString::fromUtf8(t), false);
+    N55 = item(importMenu, "N55", QStringLiteral("теодолитного хода из участка"));
+    N71 = item(importMenu, "N71", QStringLiteral("пикетов/засечек из участка"));
+    run(N55, [this] { N55Click(); });
+    run(N71, [this] { N71Click(); });
     nHelp = MainMenu1->addAction(QStringLiteral("?"));
     nHelp->setObjectName(QStringLiteral("nHelp"));
     nHelp->setShortcut(QKeySequence(Qt::Key_F1));
@@ -622,6 +636,10 @@ void TCalcGeodetic::PageControl1Change(int index) {
 }
 
 bool TCalcGeodetic::eventFilter(QObject* watched, QEvent* event) {
+    if (cardKey(watched, event))
+        return true;
+    if (watched == DBGrid1 && picketGridKey(event))
+        return true;
     if (event->type() == QEvent::FocusIn) {
         if (watched == DBGrid3)
             bindNavigator(Dm.TGeoStation);

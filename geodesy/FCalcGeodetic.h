@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -8,6 +9,7 @@ class Dataset;
 class DatasetCardGrid;
 class DatasetNavigator;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -72,6 +74,27 @@ public:
     QLabel* StatusPanels[7];
     // Menu items with handlers of their own.
     QAction *N1, *N22, *N32, *N33, *N35, *NShowLine, *NShowCut, *NSplitPnt, *nViewPoints, *nViewColor, *nHelp;
+    QAction *nRotateWay, *nCalcHorL, *N55, *N71;
+    // The pop-up menu of the grids and the one of the tab controls.
+    QMenu *PopupMenu, *pmMove;
+    QAction *MenuItemAdd, *MenuItemDel, *miRotateWay, *miMoveAdd, *miMoveEdit, *miMoveDel, *NMoveAdd,
+        *NMoveEdit, *NMoveDel;
+    // The station card's edits (DBEdit1 ... DBEdit25, by field) and the
+    // header's check boxes that choose which of them Tab visits.
+    QLineEdit* DBEdit(int number) const;
+    QCheckBox* CheckBoxes[21];
+
+    void ToolButtonAddClick();
+    void ToolButtonDelClick();
+    void NMoveAddClick();
+    void NMoveDelClick();
+    void PopupMenuPopup();
+    void nRotateWayClick();
+    void nCalcHorLClick();
+    void N55Click();
+    void N71Click();
+    // Index 1 to 21: the tab stop of one card edit from its check box; 0 all.
+    void ApplyTabStops(int Index);
 
     // Life cycle: shown, activated, closing (false: the window stays).
     void FormShow();
@@ -116,7 +139,13 @@ private:
     void schemeArea();
     void schemeOptionChanged(bool redrawFirst);
     void setDmsColumns(bool decimal);
+    void buildCardHeader(QWidget* header);
+    void buildPopups();
+    bool cardKey(QObject* watched, QEvent* event);
+    bool picketGridKey(QEvent* event);
+    Dataset* boundDataset() const;
     bool m_filling = false;
+    QHash<int, QLineEdit*> m_cardEdits;
 };
 
 namespace CalcGeodeticWindow {
