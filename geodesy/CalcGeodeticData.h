@@ -75,6 +75,20 @@ public:
     // asked before the picker opens; the parcel query is back on its parcel
     // afterwards, whatever happens.
     void N35Click(const std::function<int()>& pickParcel);
+    // The menu "Участок"'s commands that write the project's coordinates or
+    // heights as one note of a parcel: handler, the parcel list's caption,
+    // and the note's columns (a negative style or position is not written).
+    struct ParcelNoteCommand {
+        const char* handler;
+        QString prompt, note;
+        int layer, fontSize, pointStyle, textColor, textPos;
+    };
+    static const std::vector<ParcelNoteCommand>& ParcelNoteCommands();
+    // Runs one of them ("N48" ...): the right to edit points first, then the
+    // parcel that pickParcel answers with the command's caption (0: none);
+    // the note and its points in one transaction; the parcel query back on
+    // its parcel on every way out.
+    void SaveToParcel(const QString& handler, const std::function<int(const QString& caption)>& pickParcel);
 
     // --- Editing commands of the window ---
     // Pages of the window's tables.

@@ -42,6 +42,19 @@
 namespace {
 QPointer<TCalcGeodetic> g_window;
 
+// The parcel list with an empty Hint under the given caption; the chosen
+// parcel's key, 0 when none.
+int pickParcel(const QString& caption) {
+    auto* list = qobject_cast<TListObject*>(RegisterWindows::window(QStringLiteral("ListObject")));
+    if (!list)
+        return 0;
+    const QString was = list->windowTitle();
+    list->setWindowTitle(caption);
+    RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral(""));
+    list->setWindowTitle(was);
+    return list->SelIDObject;
+}
+
 QAction* act(QObject* owner, const char* name, const QString& text, const QString& tip = QString()) {
     auto* a = new QAction(text, owner);
     a->setObjectName(QString::fromLatin1(name));
@@ -399,12 +412,19 @@ void TCalcGeodetic::buildMenu() {
     N33 = item(parcel, "N33", QStringLiteral("Дополнить координатами"), false);
     N35 = item(parcel, "N35", QStringLiteral("Сохранить координаты в косметический слой"));
     run(N35, [this] { N35Click(); });
-    for (const char* text :
-         {"Сохранить высоты в косметический слой", "Добавить координаты пунктов",
-          "Добавить координаты теодолитного хода", "Добавить координаты пикетов",
-          "Добавить координаты текущего теодолитного хода", "Сохранить высоты текущего теодолитного хода",
-          "Добавить координаты текущей группы пикетов", "Сохранить высоты текущей группы пикетов"})
-        item(parcel, "", QString::fromUtf8(text), false);
+    const std::pair<const char*, const char*> toParcel[] = {
+        {"N48", "Сохранить высоты в косметический слой"},
+        {"N66", "Добавить координаты пунктов"},
+        {"N67", "Добавить координаты теодолитного хода"},
+        {"N68", "Добавить координаты пикетов"},
+        {"N73", "Добавить координаты текущего теодолитного хода"},
+        {"N76", "Сохранить высоты текущего теодолитного хода"},
+        {"N74", "Добавить координаты текущей группы пикетов"},
+        {"N75", "Сохранить высоты текущей группы пикетов"}};
+    for (const auto& [name, text] : toParcel)
+        run(item(parcel, name, QString::fromUtf8(text)), [this, handler = QString::fromLatin1(name)] {
+            Calc.SaveToParcel(handler, [](const QString& caption) { return pickParcel(caption); });
+        });
 
     N1 = MainMenu1->addAction(QStringLiteral("Расчёт"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -767,16 +787,8 @@ void TCalcGeodetic::NSplitPntClick() {
 }
 
 void TCalcGeodetic::N35Click() {
-    Calc.N35Click([] {
-        auto* list = qobject_cast<TListObject*>(RegisterWindows::window(QStringLiteral("ListObject")));
-        if (!list)
-            return 0;
-        const QString caption = list->windowTitle();
-        list->setWindowTitle(QStringLiteral("Выберите участок для создания косметического слоя"));
-        RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral(""));
-        list->setWindowTitle(caption);
-        return list->SelIDObject;
-    });
+    Calc.N35Click(
+        [] { return pickParcel(QStringLiteral("Выберите участок для создания косметического слоя")); });
 }
 
 void TCalcGeodetic::ShowSchemeTexts() {
