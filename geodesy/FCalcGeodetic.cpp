@@ -1,8 +1,10 @@
 #include "geodesy/FCalcGeodetic.h"
 
+#include "common/ScreenCursors.h"
 #include "data/Data3.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/LstProject.h"
+#include "geodesy/SchemeTools.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -24,10 +26,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
@@ -75,7 +79,9 @@ QTableView* grid(QWidget* owner, const char* name, Dataset* ds, const QStringLis
 }
 } // namespace
 
-SchemeImage::SchemeImage(TraverseSchemeData& scheme, QWidget* parent) : QWidget(parent), m_scheme(scheme) {
+SchemeImage::SchemeImage(TraverseSchemeData& scheme, SchemeTools& tools, QWidget* parent)
+    : QWidget(parent), m_scheme(scheme), m_tools(tools) {
+    setMouseTracking(true);
     setObjectName(QStringLiteral("MapImage"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -86,12 +92,92 @@ SchemeImage::SchemeImage(TraverseSchemeData& scheme, QWidget* parent) : QWidget(
 void SchemeImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    painter.save();
+    painter.translate(m_tools.PanOffset());
     if (const auto picture = m_scheme.Picture())
         picture->play(painter);
+    painter.restore();
+    if (m_tools.FrameMode != 0) {
+        painter.setPen(QPen(Qt::red, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_tools.FrameRect().adjusted(0, 0, -1, -1));
+    }
+    if (m_tools.LabelDragged()) {
+        const TSchemeLabel& l = m_scheme.SchemeLabels[size_t(m_tools.LabelHit.Index)];
+        QFont font(l.FontName.isEmpty() ? QStringLiteral("Arial") : l.FontName);
+        font.setPointSize(std::max(1, int(l.FontSize)));
+        painter.setFont(font);
+        painter.setPen(QColor(l.FontColor & 0xFF, (l.FontColor >> 8) & 0xFF, (l.FontColor >> 16) & 0xFF));
+        const QPoint at = QPoint(int(l.PosX), int(l.PosY)) + m_tools.LabelDragOffset();
+        painter.save();
+        painter.translate(at);
+        painter.rotate(-l.Angle);
+        const bool centred = l.Kind == TSchemeLabel::SideLength;
+        const QRect box = painter.fontMetrics().boundingRect(l.Text);
+        painter.drawText(centred ? -box.width() / 2 : 0, painter.fontMetrics().ascent(), l.Text);
+        painter.restore();
+    }
+}
+
+namespace {
+SchemeTools::Button buttonOf(Qt::MouseButton b) {
+    return b == Qt::LeftButton    ? SchemeTools::Button::Left
+           : b == Qt::RightButton ? SchemeTools::Button::Right
+           : b == Qt::NoButton    ? SchemeTools::Button::None
+                                  : SchemeTools::Button::Middle;
+}
+SchemeTools::Button heldOf(Qt::MouseButtons b) {
+    return b == Qt::LeftButton    ? SchemeTools::Button::Left
+           : b == Qt::RightButton ? SchemeTools::Button::Right
+           : b == Qt::NoButton    ? SchemeTools::Button::None
+                                  : SchemeTools::Button::Middle;
+}
+} // namespace
+
+void SchemeImage::ShowCursor() {
+    switch (m_tools.cursor) {
+    case SchemeTools::Cursor::ZoomIn:
+        setCursor(ScreenCursors::cursor(ScreenCursors::ZoomIn));
+        break;
+    case SchemeTools::Cursor::ZoomOut:
+        setCursor(ScreenCursors::cursor(ScreenCursors::ZoomOut));
+        break;
+    case SchemeTools::Cursor::HandMove:
+        setCursor(ScreenCursors::cursor(ScreenCursors::HandMove));
+        break;
+    case SchemeTools::Cursor::HandPoint:
+        setCursor(Qt::PointingHandCursor);
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+}
+
+void SchemeImage::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    CommandGuard::run([&] { m_tools.MouseDown(buttonOf(event->button()), at.x(), at.y()); });
+    ShowCursor();
+}
+
+void SchemeImage::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    CommandGuard::run([&] { m_tools.MouseMove(heldOf(event->buttons()), at.x(), at.y()); });
+    ShowCursor();
+    if (auto* w = qobject_cast<TCalcGeodetic*>(window()))
+        w->ShowSchemeTexts();
+    update();
+}
+
+void SchemeImage::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    CommandGuard::run([&] { m_tools.MouseUp(buttonOf(event->button()), at.x(), at.y()); });
+    ShowCursor();
+    update();
 }
 
 TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme, QWidget* parent)
-    : QDialog(parent), Dm(dm), Calc(calc), Scheme(scheme) {
+    : QDialog(parent), Dm(dm), Calc(calc), Scheme(scheme), Tools(std::make_unique<SchemeTools>(scheme, dm)) {
     setObjectName(QStringLiteral("CalcGeodetic"));
     setWindowTitle(QStringLiteral("Расчёт и уравнивание теодолитных ходов и пикетов"));
     auto* layout = new QVBoxLayout(this);
@@ -166,9 +252,6 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
         tools->addAction(a);
     }
     TBMove->setChecked(true);
-    // The mouse tools and positioning come with the scheme tools.
-    for (QAction* a : {TBZoom, TbLabel, ToolButton15})
-        a->setEnabled(false);
     TBShowGeoTable->setCheckable(true);
     TBShowGeoTable->setChecked(true);
     TBCalcGeoTable->setCheckable(true);
@@ -184,13 +267,38 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     EditScale = new QLineEdit(panel3);
     EditScale->setObjectName(QStringLiteral("EditScale"));
     EditScale->setMaximumWidth(80);
-    EditScale->setReadOnly(true);
     SpeedButton2 = new QToolButton(panel3);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setEnabled(false);
+    SpeedButton2->setText(QStringLiteral("▼"));
+    PMenuScale = new QMenu(this);
+    PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
+    for (int i = 1; i <= 17; ++i) {
+        const int d = SchemeTools::ScaleHints()[size_t(i - 1)];
+        QAction* a = PMenuScale->addAction(QStringLiteral("1:%1").arg(d));
+        a->setObjectName(QStringLiteral("NS%1").arg(i));
+        a->setStatusTip(QString::number(d));
+        run(a, [this, i] { NSClick(i); });
+    }
+    connect(SpeedButton2, &QToolButton::released, this,
+            [this] { CommandGuard::run([this] { SpeedButton2MouseUp(); }); });
+    EditScale->installEventFilter(this);
     p3->addWidget(EditScale);
     p3->addWidget(SpeedButton2);
     ToolBarZoom->addWidget(panel3);
+    run(TBZoom, [this] {
+        Tools->TBZoomClick();
+        MapImage->ShowCursor();
+        MapImage->update();
+    });
+    run(TBMove, [this] {
+        Tools->TBMoveClick();
+        MapImage->ShowCursor();
+    });
+    run(TbLabel, [this] {
+        Tools->TbLabelClick();
+        MapImage->ShowCursor();
+    });
+    run(ToolButton15, [this] { ToolButton15Click(); });
     run(ToolButton11, [this] { Scheme.SetScale(1, 0); });
     run(ToolButton10, [this] { Scheme.SetScale(2, 0); });
     run(ToolButton12, [this] { Scheme.FitAll(); });
@@ -210,7 +318,7 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     MapScrollBox = new QScrollArea(Splitter1);
     MapScrollBox->setObjectName(QStringLiteral("MapScrollBox"));
     MapScrollBox->setBackgroundRole(QPalette::Base);
-    MapImage = new SchemeImage(Scheme);
+    MapImage = new SchemeImage(Scheme, *Tools);
     MapScrollBox->setWidget(MapImage);
     MapScrollBox->setWidgetResizable(true);
     Panel4 = new QWidget(Splitter1);
@@ -360,6 +468,8 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     connect(DBCtrlGrid2, &DatasetCardGrid::entered, this, [this] { bindNavigator(Dm.TGeoHeight); });
     // A double click asks for the current object's view, which does nothing yet.
     connect(DBCtrlGrid1, &DatasetCardGrid::doubleClicked, ToolButton13, &QAction::trigger);
+    connect(DBGrid1, &QTableView::doubleClicked, this,
+            [this] { CommandGuard::run([this] { ToolButton15Click(); }); });
     DBGrid3->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     DBCtrlGrid1->installEventFilter(this);
@@ -466,9 +576,15 @@ void TCalcGeodetic::buildMenu() {
     run(item(picture, "N6", QStringLiteral("Предшествующий масштаб")), [this] { Scheme.ZoomHistory(1); });
     run(item(picture, "N7", QStringLiteral("Следующий масштаб")), [this] { Scheme.ZoomHistory(2); });
     run(item(picture, "N8", QStringLiteral("Все объекты")), [this] { Scheme.FitAll(); });
-    item(picture, "N9", QStringLiteral("Текущий объект"), false);
-    item(picture, "N10", QStringLiteral("Шкала"), false);
-    item(picture, "N11", QStringLiteral("Позиционирование на объект"), false);
+    run(item(picture, "N15", QStringLiteral("Текущий объект")), [this] { Tools->CentreOnData(2); });
+    QMenu* scales = picture->addMenu(QStringLiteral("Шкала"));
+    scales->setObjectName(QStringLiteral("N16"));
+    for (int i = 1; i <= 17; ++i) {
+        QAction* a = item(scales, "", QStringLiteral("1:%1").arg(SchemeTools::ScaleHints()[size_t(i - 1)]));
+        a->setObjectName(QStringLiteral("NM%1").arg(i));
+        run(a, [this, i] { NSClick(i); });
+    }
+    run(item(picture, "N17", QStringLiteral("Позиционирование на объект")), [this] { ToolButton15Click(); });
     QAction* in = item(picture, "N12", QStringLiteral("Увеличить"));
     in->setShortcut(QKeySequence(Qt::Key_F4));
     run(in, [this] { Scheme.SetScale(1, 0); });
@@ -658,6 +774,13 @@ void TCalcGeodetic::PageControl1Change(int index) {
 bool TCalcGeodetic::eventFilter(QObject* watched, QEvent* event) {
     if (cardKey(watched, event))
         return true;
+    if (watched == EditScale && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommandGuard::run([this] { EditScaleKeyUp(); });
+            return true;
+        }
+    }
     if (watched == DBGrid1 && picketGridKey(event))
         return true;
     if (event->type() == QEvent::FocusIn) {

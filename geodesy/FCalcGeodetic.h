@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class CalcGeodeticData;
 class Dataset;
@@ -24,18 +25,27 @@ class QToolBar;
 class QToolButton;
 class TDM3;
 class TraverseSchemeData;
+class SchemeTools;
 
-// The scheme's picture, replayed at the drawing area's size.
+// The scheme's picture, replayed at the drawing area's size, with what the
+// mouse tools show over it while a button is down: the panned picture, the
+// zoom frame or the dragged label.
 class SchemeImage : public QWidget {
     Q_OBJECT
 public:
-    explicit SchemeImage(TraverseSchemeData& scheme, QWidget* parent = nullptr);
+    SchemeImage(TraverseSchemeData& scheme, SchemeTools& tools, QWidget* parent = nullptr);
+    // The tools' cursor on the image.
+    void ShowCursor();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TraverseSchemeData& m_scheme;
+    SchemeTools& m_tools;
 };
 
 // "Расчёт и уравнивание теодолитных ходов и пикетов": the working window of
@@ -50,6 +60,7 @@ public:
     TDM3& Dm;
     CalcGeodeticData& Calc;
     TraverseSchemeData& Scheme;
+    std::unique_ptr<SchemeTools> Tools;
 
     QMenuBar* MainMenu1;
     QToolBar *ToolBar1, *ToolBarZoom;
@@ -61,6 +72,8 @@ public:
         *ToolButton12, *ToolButton13, *ToolButton15, *ToolButton17, *ToolButton18;
     QLineEdit* EditScale;
     QToolButton* SpeedButton2;
+    // The scale presets: PMenuScale's NS1 ... NS17 and "Шкала"'s NM1 ... NM17.
+    QMenu* PMenuScale;
     QScrollArea* MapScrollBox;
     SchemeImage* MapImage;
     QSplitter* Splitter1;
@@ -95,6 +108,12 @@ public:
     void N71Click();
     // Index 1 to 21: the tab stop of one card edit from its check box; 0 all.
     void ApplyTabStops(int Index);
+    // Scheme tools.
+    void NSClick(int i);
+    void EditScaleKeyUp();
+    void SpeedButton2MouseUp();
+    // "Позиционирование на объект": the current station's or picket's data.
+    void ToolButton15Click();
 
     // Life cycle: shown, activated, closing (false: the window stays).
     void FormShow();

@@ -6,6 +6,7 @@
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/FCalcGeodetic.h"
 #include "geodesy/LstPoint.h"
+#include "geodesy/SchemeTools.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetCardGridUi.h"
 #include "platform/dataset/DatasetModel.h"
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 // Check box i (from 1) governs the tab stop of this card edit.
@@ -231,4 +233,27 @@ bool TCalcGeodetic::picketGridKey(QEvent* event) {
     else if (at.column() + 1 < model->columnCount())
         target = model->fieldName(at.column() + 1);
     return !target.isEmpty() && go(target);
+}
+
+// --- Scheme tools ------------------------------------------------------------------------------
+
+void TCalcGeodetic::NSClick(int i) {
+    Tools->NSClick(i);
+}
+
+void TCalcGeodetic::EditScaleKeyUp() {
+    Tools->EditScaleEnter(EditScale->text());
+}
+
+void TCalcGeodetic::SpeedButton2MouseUp() {
+    QWidget* panel = SpeedButton2->parentWidget();
+    PMenuScale->popup(panel->mapToGlobal(QPoint(0, panel->height())));
+}
+
+void TCalcGeodetic::ToolButton15Click() {
+    Dataset* bound = boundDataset();
+    if (bound == Dm.TGeoProj)
+        Tools->CentreOnData(4);
+    else if (bound == Dm.TGeoPoint)
+        Tools->CentreOnData(1);
 }

@@ -138,6 +138,18 @@ VLM_MODULES_TEST(CalcCommandsWindow, MainRoad) {
         while (q.next())
             names << q.value(0).toString();
         EXPECT_EQ(names, (QStringList{u("A"), u("5"), u("1"), u("2")}));
+        // The scheme's presets, the typed scale and a zoom click.
+        w->PMenuScale->findChild<QAction*>(QStringLiteral("NS5"))->trigger();
+        EXPECT_EQ(w->EditScale->text(), QStringLiteral("500"));
+        EXPECT_DOUBLE_EQ(scheme.Scale, 200);
+        g.prompt.expect(QStringLiteral("abc"));
+        w->EditScale->setText(QStringLiteral("abc"));
+        key(w->EditScale, QEvent::KeyRelease, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(scheme.Scale, 200) << "the view kept";
+        w->TBZoom->trigger();
+        QTest::mouseClick(w->MapImage, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        EXPECT_DOUBLE_EQ(scheme.Scale, 400);
+        EXPECT_EQ(w->EditScale->text(), QStringLiteral("250"));
         w->accept();
         return int(QDialog::Accepted);
     });
