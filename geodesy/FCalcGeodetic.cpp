@@ -3,6 +3,7 @@
 #include "common/ScreenCursors.h"
 #include "data/Data3.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/CalcGeodeticReports.h"
 #include "geodesy/LstProject.h"
 #include "geodesy/SchemeTools.h"
 #include "geodesy/TraverseSchemeData.h"
@@ -618,10 +619,16 @@ void TCalcGeodetic::buildMenu() {
     });
 
     QMenu* print = menu(QStringLiteral("Печать"));
-    for (const char* text :
-         {"рисунка на чистом листе", "описания теодолитных ходов", "уравнивания теодолитных ходов",
-          "вычисления координат пикетов", "ведомости превышений и отметок", "изменить шаблон", "открыть"})
-        item(print, "", QString::fromUtf8(text), false);
+    const std::pair<const char*, const char*> statements[] = {{"N44", "рисунка на чистом листе"},
+                                                              {"N45", "описания теодолитных ходов"},
+                                                              {"N47", "уравнивания теодолитных ходов"},
+                                                              {"N46", "вычисления координат пикетов"},
+                                                              {"N54", "ведомости превышений и отметок"}};
+    for (const auto& [name, text] : statements)
+        run(item(print, name, QString::fromUtf8(text)),
+            [this, handler = QString::fromLatin1(name)] { GeodeticReports::RunFixed(handler, Scheme); });
+    run(item(print, "N57", QStringLiteral("изменить шаблон")), [this] { N57Click(); });
+    run(item(print, "N58", QStringLiteral("открыть")), [this] { N58Click(); });
     QMenu* exportMenu = menu(QStringLiteral("Экспорт"));
     QMenu* text = exportMenu->addMenu(QStringLiteral("в текстовый файл"));
     for (const char* t : {"координат", "измерений", "обменного файла"})

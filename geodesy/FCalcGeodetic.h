@@ -112,6 +112,9 @@ public:
     void NSClick(int i);
     void EditScaleKeyUp();
     void SpeedButton2MouseUp();
+    // "изменить шаблон" and "открыть": a template chosen from "Reports".
+    void N57Click();
+    void N58Click();
     // "Позиционирование на объект": the current station's or picket's data.
     void ToolButton15Click();
 

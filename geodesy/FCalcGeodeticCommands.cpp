@@ -4,6 +4,7 @@
 // grid and the card's tab stops.
 #include "data/Data3.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/CalcGeodeticReports.h"
 #include "geodesy/FCalcGeodetic.h"
 #include "geodesy/LstPoint.h"
 #include "geodesy/SchemeTools.h"
@@ -12,8 +13,16 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/report/ReportDesignerUi.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
+#include "shell/ReportRunner.h"
+#include "shell/StartData.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -256,4 +265,42 @@ void TCalcGeodetic::ToolButton15Click() {
         Tools->CentreOnData(4);
     else if (bound == Dm.TGeoPoint)
         Tools->CentreOnData(1);
+}
+
+// --- Statements --------------------------------------------------------------------------------
+
+namespace {
+// The template chosen in the main frame's open dialog, started in the work
+// folder's "Reports"; empty unless the user chose a file that exists.
+QString chooseTemplate() {
+    TFileDialog& dialog = TStart::OpenDialog1();
+    dialog.DefaultExt = QStringLiteral("*.frf");
+    dialog.Filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
+    dialog.InitialDir = QDir(StartData().WorkPath).filePath(QStringLiteral("Reports"));
+    dialog.FileName.clear();
+    if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
+        return QString();
+    return dialog.FileName;
+}
+} // namespace
+
+void TCalcGeodetic::N58Click() {
+    GeodeticReports::RunChosen(chooseTemplate(), Scheme);
+}
+
+void TCalcGeodetic::N57Click() {
+    const QString file = chooseTemplate();
+    if (file.isEmpty())
+        return;
+    TReportRunner& runner = ReportRunner();
+    // The merge base is offered while the designer is open and let go also
+    // when loading or designing fails.
+    runner.OpenMergeBase();
+    struct Close {
+        TReportRunner& r;
+        ~Close() { r.CloseMergeBase(); }
+    } close{runner};
+    runner.frReport().loadFromFile(file);
+    ReportDesignerDialog designer(runner.frReport(), this);
+    Modal::exec(&designer);
 }
