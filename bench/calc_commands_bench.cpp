@@ -4,17 +4,23 @@
 //   the larger at most 12 times the smaller; one recomputation and a
 //   constant number of statements per vertex;
 // - "Сохранить высоты в косметический слой" over 500 and 5,000 pickets:
-//   the larger at most 12 times the smaller.
+//   the larger at most 12 times the smaller;
+// - the picket statement to PDF, 500 and 5,000 pickets: the larger at most
+//   12 times the smaller.
 // Exits with 1 when a target is missed, 2 when something fails.
 #include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data3.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/CalcGeodeticReports.h"
+#include "geodesy/TraverseSchemeData.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/report/ReportExport.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
+#include "shell/ReportRunner.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -69,6 +75,11 @@ struct Register {
                                "VALUES (1, ?, ?, ?, ?, ?, ?)"));
             std::mt19937 gen(53);
             std::uniform_real_distribution<double> place(0, 5000), height(100, 200);
+            QSqlQuery groups(db);
+            groups.prepare(
+                QStringLiteral("INSERT INTO Geomove (ID_Geodetic, Type, Number) VALUES (1, 1, ?)"));
+            for (int group = 1; group <= (pickets + 49) / 50; ++group)
+                insert(groups, {group});
             for (int k = 0; k < pickets; ++k)
                 insert(pk, {1 + k / 50, k + 1, QStringLiteral("K%1").arg(k), 10000 + place(gen),
                             10000 + place(gen), height(gen)});
@@ -129,6 +140,27 @@ Figures heightsOfPickets(int pickets) {
     return f;
 }
 
+Figures picketStatement(int pickets) {
+    Register r(pickets);
+    TraverseSchemeData scheme(*r.dm3, *r.calc);
+    QTemporaryDir out;
+    Figures f;
+    int pages = 0;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        if (!engine.prepare())
+            throw VlmError(QStringLiteral("the statement was not prepared"));
+        pages = int(engine.prepared()->pages.size());
+        ReportExport::toPdf(*engine.prepared(), out.filePath(QStringLiteral("pickets.pdf")));
+    });
+    QElapsedTimer t;
+    t.start();
+    GeodeticReports::RunFixed(QStringLiteral("N46"), scheme);
+    f.ms = t.nsecsElapsed() / 1e6;
+    f.statements = quint64(pages);
+    ReportRunner().SetShowReport(nullptr);
+    return f;
+}
+
 int run() {
     Quiet quiet;
     Prompt::install(&quiet);
@@ -148,8 +180,16 @@ int run() {
                 "(%llu statements), x%.1f (target <= 12)%s\n",
                 h500.ms, (unsigned long long)h500.statements, h5000.ms, (unsigned long long)h5000.statements,
                 heightRatio, heightsOk ? "" : "  MISSED");
+    const Figures p500 = picketStatement(500), p5000 = picketStatement(5000);
+    const double pdfRatio = p5000.ms / p500.ms;
+    const bool pdfOk = pdfRatio <= 12 && p500.statements > 0;
+    std::printf(
+        "picket statement to PDF: 500 pickets %.1f ms (%llu pages), 5000 pickets %.1f ms (%llu pages), "
+        "x%.1f (target <= 12)%s\n",
+        p500.ms, (unsigned long long)p500.statements, p5000.ms, (unsigned long long)p5000.statements,
+        pdfRatio, pdfOk ? "" : "  MISSED");
     Prompt::install(nullptr);
-    return stationsOk && heightsOk ? 0 : 1;
+    return stationsOk && heightsOk && pdfOk ? 0 : 1;
 }
 
 } // namespace

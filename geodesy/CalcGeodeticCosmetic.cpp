@@ -91,14 +91,17 @@ void writeNote(const std::function<int()>& pickParcel, const NoteValues& values,
         if (values.textPos >= 0)
             note->fieldByName(QStringLiteral("TextPos")).setAsInteger(values.textPos);
         note->post();
-        for (const NotePoint& p : points) {
-            notePoints->append();
-            notePoints->fieldByName(QStringLiteral("X")).setAsFloat(p.x);
-            notePoints->fieldByName(QStringLiteral("Y")).setAsFloat(p.y);
-            notePoints->fieldByName(QStringLiteral("Z")).setAsFloat(p.z);
-            notePoints->fieldByName(QStringLiteral("Name")).setAsString(p.name);
-            notePoints->post();
-        }
+        // One prepared insert for the points, numbered as the dataset numbers them.
+        QList<QVariantHash> rows;
+        rows.reserve(qsizetype(points.size()));
+        for (const NotePoint& p : points)
+            rows.push_back({{QStringLiteral("X"), p.x},
+                            {QStringLiteral("Y"), p.y},
+                            {QStringLiteral("Z"), p.z},
+                            {QStringLiteral("Name"), p.name}});
+        if (!rows.isEmpty())
+            dm1.AppendVertices(notePoints, rows,
+                               {note->fieldByName(QStringLiteral("ID_Note")).Value(), QVariant()});
         tx.commit();
     } catch (...) {
         // The rows the datasets hold are those the rollback left.
