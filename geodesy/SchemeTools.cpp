@@ -161,6 +161,14 @@ void SchemeTools::dropLabel(int x, int y) {
     m_scheme.RedrawScheme();
 }
 
+// The view follows the mouse's displacement since the press.
+void SchemeTools::pan(int x, int y) {
+    const double s = m_scheme.Scale == 0 ? 1 : m_scheme.Scale;
+    m_scheme.CentreE -= (x - PressPoint.x()) * m_scheme.kx / s;
+    m_scheme.CentreN += (y - PressPoint.y()) * m_scheme.ky / s;
+    m_scheme.RedrawScheme();
+}
+
 void SchemeTools::MouseUp(Button button, int x, int y) {
     CurrentPoint = QPoint(x, y);
     if (tool == Tool::Label) {
@@ -172,10 +180,7 @@ void SchemeTools::MouseUp(Button button, int x, int y) {
             dropLabel(x, y);
         } else if (Pressed && FrameMode == 1 && button == Button::Right && moved()) {
             Pressed = false;
-            const double s = m_scheme.Scale == 0 ? 1 : m_scheme.Scale;
-            m_scheme.CentreE -= (x - PressPoint.x()) * m_scheme.kx / s;
-            m_scheme.CentreN += (y - PressPoint.y()) * m_scheme.ky / s;
-            m_scheme.RedrawScheme();
+            pan(x, y);
         }
         Pressed = false;
     } else if (Pressed) {
@@ -183,11 +188,8 @@ void SchemeTools::MouseUp(Button button, int x, int y) {
         Pressed = false;
         if (tool == Tool::Move) {
             if (FrameMode != 0 && moved()) {
-                const double s = m_scheme.Scale == 0 ? 1 : m_scheme.Scale;
-                m_scheme.CentreE -= (x - PressPoint.x()) * m_scheme.kx / s;
-                m_scheme.CentreN += (y - PressPoint.y()) * m_scheme.ky / s;
                 FrameMode = 0;
-                m_scheme.RedrawScheme();
+                pan(x, y);
             }
         } else if (tool == Tool::Zoom) {
             const bool rectangle = FrameMode != 0 && both;

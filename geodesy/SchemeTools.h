@@ -71,6 +71,7 @@ private:
     bool moved() const { return CurrentPoint != PressPoint; }
     void hover(int x, int y);
     void dropLabel(int x, int y);
+    void pan(int x, int y);
     TraverseSchemeData& m_scheme;
     TDM3& m_dm;
 };
