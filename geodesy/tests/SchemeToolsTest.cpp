@@ -181,3 +181,39 @@ VLM_MODULES_TEST(SchemeTools, LabelDragged) {
     p.drag(B::Left, {0, 0}, {20, 20});
     EXPECT_EQ(p.g.snapshot(), before);
 }
+
+// Centring on the data: the current picket keeps the scale; the stations
+// and pickets (zero coordinates left out) are fitted with a tenth's margin.
+VLM_MODULES_TEST(SchemeTools, CentreOnData) {
+    SchemeProject p(kind);
+    auto& s = p.scheme;
+    for (Dataset* ds : {p.g.dm3.SGeoProj, p.g.dm3.SGeoPoint, p.g.dm3.TGeoPoint})
+        ds->refresh();
+    p.tools.NSClick(6);
+    p.g.dm3.TGeoPoint->locate(QStringLiteral("NChildPoint"), u("К2"));
+    p.tools.CentreOnData(1);
+    EXPECT_DOUBLE_EQ(s.CentreE, p.g.dm3.TGeoPoint->fieldByName(QStringLiteral("Y")).AsFloat());
+    EXPECT_DOUBLE_EQ(s.CentreN, p.g.dm3.TGeoPoint->fieldByName(QStringLiteral("X")).AsFloat());
+    EXPECT_DOUBLE_EQ(s.Scale, 100);
+    double minE = 1e18, maxE = -1e18, minN = 1e18, maxN = -1e18;
+    QSqlQuery q = p.g.m.run("Select X, Y From Geoproject Union All Select X, Y From Geopoint");
+    while (q.next()) {
+        const double n = q.value(0).toDouble(), e = q.value(1).toDouble();
+        if (e != 0)
+            minE = std::min(minE, e), maxE = std::max(maxE, e);
+        if (n != 0)
+            minN = std::min(minN, n), maxN = std::max(maxN, n);
+    }
+    p.tools.CentreOnData(4);
+    EXPECT_DOUBLE_EQ(s.CentreE, (minE + maxE) / 2);
+    EXPECT_DOUBLE_EQ(s.CentreN, (minN + maxN) / 2);
+    EXPECT_DOUBLE_EQ(s.Scale, 100) << "mode 4 keeps the scale";
+    p.tools.CentreOnData(2);
+    EXPECT_DOUBLE_EQ(s.Scale, std::min(s.W / (1.1 * (maxE - minE)), s.H / (1.1 * (maxN - minN))));
+    // Without stations nothing happens.
+    p.g.m.run("Delete From Geoproject");
+    p.g.dm3.TGeoProj->refresh();
+    const double e = s.CentreE;
+    p.tools.CentreOnData(1);
+    EXPECT_EQ(s.CentreE, e);
+}
