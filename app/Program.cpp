@@ -18,6 +18,7 @@
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/FCalcGeodetic.h"
+#include "geodesy/LstPoint.h"
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "map/FPlotvue.h"
@@ -78,6 +79,8 @@ void FreeProgram() {
     GeodesyWindows::reset();
     DrawingLinks::Plotvue = nullptr;
     DrawingLinks::ParcelCard = nullptr;
+    DrawingLinks::ListPoint = nullptr;
+    ListPointWindow::Reset();
     FreeDrawVlm();
     delete ExportToIn4;
     delete SelExport;
@@ -200,6 +203,24 @@ int RunProgram(bool runLoop) {
     TListProject::ProjectChosen() = [](const QString& name) {
         if (DM3 && GeodeticCalc && GeodeticScheme)
             CalcGeodeticWindow::Ensure(*DM3, *GeodeticCalc, *GeodeticScheme)->Edit1->setText(name);
+    };
+    DrawingLinks::ListPoint = [](const QString& hint,
+                                 bool marking) -> std::optional<DrawingLinks::PickedPoints> {
+        const TListPoint* picker = ListPointWindow::Pick(hint, marking);
+        if (!picker)
+            return std::nullopt;
+        const ListPointData& r = picker->logic;
+        DrawingLinks::PickedPoints p;
+        p.Point.ID = r.ID_Point;
+        p.Point.Name = r.Name;
+        p.Point.Number = r.Number;
+        p.Point.SortNumber = r.SortNumber;
+        p.Point.X = r.X;
+        p.Point.Y = r.Y;
+        p.Point.H = r.Z;
+        p.ID_Polygon = r.ID_Polygon;
+        p.Marked = r.Points;
+        return p;
     };
     DrawingLinks::Plotvue = [] {
         if (Start)

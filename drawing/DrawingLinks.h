@@ -1,7 +1,10 @@
 #pragma once
 #include "common/LaterLink.h"
+#include "common/VlmTypes.h"
 
 #include <QString>
+#include <QVector>
+#include <optional>
 
 // How the drawing editor reaches the windows and models of later folders:
 // typed links that app/ installs once the folder that answers exists. Until
@@ -10,6 +13,17 @@ namespace DrawingLinks {
 // The list of geodetic computation projects shown modally with the hint
 // ("New"); true when it answers "Ok".
 extern LaterLink<bool(const QString& hint)> ListProject;
+// What the point picker of the current parcel answers on "Ok": the
+// confirmed vertex (ID its ID_Point, X, Y, H, Number, SortNumber, Name) with
+// its contour, and the marked vertices in the list's order.
+struct PickedPoints {
+    VlmTypes::TArrPoint Point;
+    int ID_Polygon = 0;
+    QVector<VlmTypes::TArrPoint> Marked;
+};
+// The point picker shown modally with the mode ("CalcXY1", "Cross1" ...) and
+// multi-row marking when asked; nothing when it was not confirmed.
+extern LaterLink<std::optional<PickedPoints>(const QString& hint, bool marking)> ListPoint;
 // The map-document window, shown without waiting.
 extern LaterLink<void()> Plotvue;
 // A traverse label (kinds 31 to 35) dragged by px, py pixels: the label's
@@ -27,7 +41,8 @@ extern LaterLink<void()> ParcelCard;
 extern LaterLink<void()> MapViewObjects;
 // The map print preview of the drawing, shown modally.
 extern LaterLink<void()> MapPreView;
-// A point chosen in the coordinate list TListPoint.
+// A point chosen in the point picker (ListPoint) for the calculation
+// windows.
 struct ChosenPoint {
     int ID_Point = 0;
     double SortNumber = 0;
@@ -35,9 +50,6 @@ struct ChosenPoint {
     double X = 0;
     double Y = 0;
 };
-// The coordinate list shown modally with the hint ("Line1", "Buffer2" ...):
-// its answer ("Ok", "Cancel" ...) and the point chosen.
-extern LaterLink<QString(const QString& hint, ChosenPoint& point)> ListPoint;
 // The calculation windows of a secant line and of a buffer zone, shown
 // modally over the two chosen points.
 extern LaterLink<void(const ChosenPoint& first, const ChosenPoint& second)> CalcLine;

@@ -505,22 +505,31 @@ void PolygonCommands::nSecantPolygonClick() {
 }
 
 namespace {
-// Picks two points with the coordinate list: a first pick not answered "Ok"
-// is asked again, "Cancel" ends it; a second pick not answered "Ok" starts
-// again from the first. False when ended, or when the list is not there.
+// Picks two points with the point picker: a first pick not confirmed ends
+// it; a second pick not confirmed starts again from the first. False when
+// ended, or when the picker is not there.
+bool pickOne(const QString& hint, DrawingLinks::ChosenPoint& point) {
+    const std::optional<DrawingLinks::PickedPoints> picked = DrawingLinks::ListPoint(hint, false);
+    if (!picked)
+        return false;
+    point.ID_Point = picked->Point.ID;
+    point.SortNumber = picked->Point.SortNumber;
+    point.Number = picked->Point.Number;
+    point.X = picked->Point.X;
+    point.Y = picked->Point.Y;
+    return true;
+}
+
 bool pickTwoPoints(const QString& first, const QString& second, DrawingLinks::ChosenPoint& a,
                    DrawingLinks::ChosenPoint& b) {
     if (!DrawingLinks::ListPoint.connected())
         return false;
     for (;;) {
         a = {};
-        const QString answer = DrawingLinks::ListPoint(first, a);
-        if (answer == QLatin1String("Cancel") || answer.isEmpty())
+        if (!pickOne(first, a))
             return false;
-        if (answer != QLatin1String("Ok"))
-            continue;
         b = {};
-        if (DrawingLinks::ListPoint(second, b) == QLatin1String("Ok"))
+        if (pickOne(second, b))
             return true;
     }
 }

@@ -8,8 +8,10 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class Dataset;
 class DbConnection;
 class TDM3;
 
@@ -73,6 +75,58 @@ public:
     // asked before the picker opens; the parcel query is back on its parcel
     // afterwards, whatever happens.
     void N35Click(const std::function<int()>& pickParcel);
+    // The menu "Участок"'s commands that write the project's coordinates or
+    // heights as one note of a parcel: handler, the parcel list's caption,
+    // and the note's columns (a negative style or position is not written).
+    struct ParcelNoteCommand {
+        const char* handler;
+        QString prompt, note;
+        int layer, fontSize, pointStyle, textColor, textPos;
+    };
+    static const std::vector<ParcelNoteCommand>& ParcelNoteCommands();
+    // Runs one of them ("N48" ...): the right to edit points first, then the
+    // parcel that pickParcel answers with the command's caption (0: none);
+    // the note and its points in one transaction; the parcel query back on
+    // its parcel on every way out.
+    void SaveToParcel(const QString& handler, const std::function<int(const QString& caption)>& pickParcel);
+
+    // --- Editing commands of the window ---
+    // Pages of the window's tables.
+    enum Page : int { PageFixed = 0, PageTraverses = 1, PagePickets = 2, PageLevelling = 3 };
+    // A new row in the dataset the navigator is bound to (its defaults
+    // come from the data module).
+    void ToolButtonAddClick(Dataset* bound);
+    // The bound dataset's current row deleted after its question; then,
+    // when the automatic recomputation is on, the project recomputed, all
+    // in one transaction.
+    void ToolButtonDelClick(Dataset* bound);
+    // A new traverse, picket group or levelling line numbered after the
+    // last one; its tab is selected.
+    void NMoveAddClick(int page);
+    // The traverse, group or line of the selected tab with its rows, after
+    // a warning when it has rows.
+    void NMoveDelClick(int page);
+    // What the pop-up menus of a page offer.
+    struct PopupState {
+        bool rotate = false, deleteRecord = false, deleteGroup = false;
+        QString create, change, remove;
+    };
+    PopupState PopupMenuPopup(int page) const;
+    // "Изменить направление хода": angles to the right become angles to
+    // the left and back on the current traverse; the project recomputed.
+    void nRotateWayClick(int page);
+    // "Рассчитать горизонтальное расстояние": horizontal lengths and heights
+    // of the current traverse from slope lengths and vertical angles.
+    void nCalcHorLClick();
+    // The vertices the point picker answers with (multi-row marking), or
+    // nothing when it was not confirmed.
+    using VertexPicker = std::function<std::optional<QVector<VlmTypes::TArrPoint>>()>;
+    // "теодолитного хода из участка": the marked vertices become stations
+    // after the current one.
+    void N55Click(const VertexPicker& pick);
+    // "пикетов/засечек из участка": the marked vertices become pickets of
+    // the current group, observed from its station.
+    void N71Click(const VertexPicker& pick);
 
     // --- The project computation ---
     void Recalculate(bool RefreshGrids, bool ShowProgress);

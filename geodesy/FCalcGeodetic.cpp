@@ -1,8 +1,11 @@
 #include "geodesy/FCalcGeodetic.h"
 
+#include "common/ScreenCursors.h"
 #include "data/Data3.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/CalcGeodeticReports.h"
 #include "geodesy/LstProject.h"
+#include "geodesy/SchemeTools.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -24,10 +27,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QSplitter>
@@ -41,6 +46,19 @@
 
 namespace {
 QPointer<TCalcGeodetic> g_window;
+
+// The parcel list with an empty Hint under the given caption; the chosen
+// parcel's key, 0 when none.
+int pickParcel(const QString& caption) {
+    auto* list = qobject_cast<TListObject*>(RegisterWindows::window(QStringLiteral("ListObject")));
+    if (!list)
+        return 0;
+    const QString was = list->windowTitle();
+    list->setWindowTitle(caption);
+    RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral(""));
+    list->setWindowTitle(was);
+    return list->SelIDObject;
+}
 
 QAction* act(QObject* owner, const char* name, const QString& text, const QString& tip = QString()) {
     auto* a = new QAction(text, owner);
@@ -62,7 +80,9 @@ QTableView* grid(QWidget* owner, const char* name, Dataset* ds, const QStringLis
 }
 } // namespace
 
-SchemeImage::SchemeImage(TraverseSchemeData& scheme, QWidget* parent) : QWidget(parent), m_scheme(scheme) {
+SchemeImage::SchemeImage(TraverseSchemeData& scheme, SchemeTools& tools, QWidget* parent)
+    : QWidget(parent), m_scheme(scheme), m_tools(tools) {
+    setMouseTracking(true);
     setObjectName(QStringLiteral("MapImage"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -73,12 +93,92 @@ SchemeImage::SchemeImage(TraverseSchemeData& scheme, QWidget* parent) : QWidget(
 void SchemeImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    painter.save();
+    painter.translate(m_tools.PanOffset());
     if (const auto picture = m_scheme.Picture())
         picture->play(painter);
+    painter.restore();
+    if (m_tools.FrameMode != 0) {
+        painter.setPen(QPen(Qt::red, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(m_tools.FrameRect().adjusted(0, 0, -1, -1));
+    }
+    if (m_tools.LabelDragged()) {
+        const TSchemeLabel& l = m_scheme.SchemeLabels[size_t(m_tools.LabelHit.Index)];
+        QFont font(l.FontName.isEmpty() ? QStringLiteral("Arial") : l.FontName);
+        font.setPointSize(std::max(1, int(l.FontSize)));
+        painter.setFont(font);
+        painter.setPen(QColor(l.FontColor & 0xFF, (l.FontColor >> 8) & 0xFF, (l.FontColor >> 16) & 0xFF));
+        const QPoint at = QPoint(int(l.PosX), int(l.PosY)) + m_tools.LabelDragOffset();
+        painter.save();
+        painter.translate(at);
+        painter.rotate(-l.Angle);
+        const bool centred = l.Kind == TSchemeLabel::SideLength;
+        const QRect box = painter.fontMetrics().boundingRect(l.Text);
+        painter.drawText(centred ? -box.width() / 2 : 0, painter.fontMetrics().ascent(), l.Text);
+        painter.restore();
+    }
+}
+
+namespace {
+SchemeTools::Button buttonOf(Qt::MouseButton b) {
+    return b == Qt::LeftButton    ? SchemeTools::Button::Left
+           : b == Qt::RightButton ? SchemeTools::Button::Right
+           : b == Qt::NoButton    ? SchemeTools::Button::None
+                                  : SchemeTools::Button::Middle;
+}
+SchemeTools::Button heldOf(Qt::MouseButtons b) {
+    return b == Qt::LeftButton    ? SchemeTools::Button::Left
+           : b == Qt::RightButton ? SchemeTools::Button::Right
+           : b == Qt::NoButton    ? SchemeTools::Button::None
+                                  : SchemeTools::Button::Middle;
+}
+} // namespace
+
+void SchemeImage::ShowCursor() {
+    switch (m_tools.cursor) {
+    case SchemeTools::Cursor::ZoomIn:
+        setCursor(ScreenCursors::cursor(ScreenCursors::ZoomIn));
+        break;
+    case SchemeTools::Cursor::ZoomOut:
+        setCursor(ScreenCursors::cursor(ScreenCursors::ZoomOut));
+        break;
+    case SchemeTools::Cursor::HandMove:
+        setCursor(ScreenCursors::cursor(ScreenCursors::HandMove));
+        break;
+    case SchemeTools::Cursor::HandPoint:
+        setCursor(Qt::PointingHandCursor);
+        break;
+    default:
+        unsetCursor();
+        break;
+    }
+}
+
+void SchemeImage::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    CommandGuard::run([&] { m_tools.MouseDown(buttonOf(event->button()), at.x(), at.y()); });
+    ShowCursor();
+}
+
+void SchemeImage::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    CommandGuard::run([&] { m_tools.MouseMove(heldOf(event->buttons()), at.x(), at.y()); });
+    ShowCursor();
+    if (auto* w = qobject_cast<TCalcGeodetic*>(window()))
+        w->ShowSchemeTexts();
+    update();
+}
+
+void SchemeImage::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    CommandGuard::run([&] { m_tools.MouseUp(buttonOf(event->button()), at.x(), at.y()); });
+    ShowCursor();
+    update();
 }
 
 TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme, QWidget* parent)
-    : QDialog(parent), Dm(dm), Calc(calc), Scheme(scheme) {
+    : QDialog(parent), Dm(dm), Calc(calc), Scheme(scheme), Tools(std::make_unique<SchemeTools>(scheme, dm)) {
     setObjectName(QStringLiteral("CalcGeodetic"));
     setWindowTitle(QStringLiteral("Расчёт и уравнивание теодолитных ходов и пикетов"));
     auto* layout = new QVBoxLayout(this);
@@ -93,12 +193,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolButtonDel = act(this, "ToolButtonDel", QStringLiteral("Удаление текущей записи"));
     ToolBar1->addAction(ToolButtonDel);
-    ToolButtonDel->setEnabled(false); // the record commands come with their own work
     DBNavigator = new DatasetNavigator(this);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     ToolBar1->addWidget(DBNavigator);
     ToolButtonAdd = act(this, "ToolButtonAdd", QStringLiteral("Создание новой записи"));
-    ToolButtonAdd->setEnabled(false);
     ToolButton3 = act(this, "ToolButton3", QStringLiteral("Изменение текущей записи"));
     ToolButton8 = act(this, "ToolButton8", QStringLiteral("Сохранение изменений"));
     ToolButton4 = act(this, "ToolButton4", QStringLiteral("Расчёт координат"));
@@ -125,6 +223,8 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     p1->addWidget(SpeedButton1);
     ToolBar1->addWidget(panel1);
     run(ToolButton8, [this] { ToolButton8Click(); });
+    run(ToolButtonAdd, [this] { ToolButtonAddClick(); });
+    run(ToolButtonDel, [this] { ToolButtonDelClick(); });
     run(ToolButton4, [this] { ToolButton4Click(); });
     run(TBLeft, [this] { TBLeftClick(); });
     run(TBRight, [this] { TBRightClick(); });
@@ -153,9 +253,6 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
         tools->addAction(a);
     }
     TBMove->setChecked(true);
-    // The mouse tools and positioning come with the scheme tools.
-    for (QAction* a : {TBZoom, TbLabel, ToolButton15})
-        a->setEnabled(false);
     TBShowGeoTable->setCheckable(true);
     TBShowGeoTable->setChecked(true);
     TBCalcGeoTable->setCheckable(true);
@@ -171,13 +268,38 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     EditScale = new QLineEdit(panel3);
     EditScale->setObjectName(QStringLiteral("EditScale"));
     EditScale->setMaximumWidth(80);
-    EditScale->setReadOnly(true);
     SpeedButton2 = new QToolButton(panel3);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setEnabled(false);
+    SpeedButton2->setText(QStringLiteral("▼"));
+    PMenuScale = new QMenu(this);
+    PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
+    for (int i = 1; i <= 17; ++i) {
+        const int d = SchemeTools::ScaleHints()[size_t(i - 1)];
+        QAction* a = PMenuScale->addAction(QStringLiteral("1:%1").arg(d));
+        a->setObjectName(QStringLiteral("NS%1").arg(i));
+        a->setStatusTip(QString::number(d));
+        run(a, [this, i] { NSClick(i); });
+    }
+    connect(SpeedButton2, &QToolButton::released, this,
+            [this] { CommandGuard::run([this] { SpeedButton2MouseUp(); }); });
+    EditScale->installEventFilter(this);
     p3->addWidget(EditScale);
     p3->addWidget(SpeedButton2);
     ToolBarZoom->addWidget(panel3);
+    run(TBZoom, [this] {
+        Tools->TBZoomClick();
+        MapImage->ShowCursor();
+        MapImage->update();
+    });
+    run(TBMove, [this] {
+        Tools->TBMoveClick();
+        MapImage->ShowCursor();
+    });
+    run(TbLabel, [this] {
+        Tools->TbLabelClick();
+        MapImage->ShowCursor();
+    });
+    run(ToolButton15, [this] { ToolButton15Click(); });
     run(ToolButton11, [this] { Scheme.SetScale(1, 0); });
     run(ToolButton10, [this] { Scheme.SetScale(2, 0); });
     run(ToolButton12, [this] { Scheme.FitAll(); });
@@ -197,7 +319,7 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     MapScrollBox = new QScrollArea(Splitter1);
     MapScrollBox->setObjectName(QStringLiteral("MapScrollBox"));
     MapScrollBox->setBackgroundRole(QPalette::Base);
-    MapImage = new SchemeImage(Scheme);
+    MapImage = new SchemeImage(Scheme, *Tools);
     MapScrollBox->setWidget(MapImage);
     MapScrollBox->setWidgetResizable(true);
     Panel4 = new QWidget(Splitter1);
@@ -246,31 +368,32 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
         const struct {
             const char* column;
             const char* title;
-            int row, col;
-        } fields[] = {{"Move", "№ хода", 0, 0},
-                      {"SortNumber", " №  п/п", 0, 1},
-                      {"NPoint", "Имя   пункта ", 0, 2},
-                      {"Lcutg", "Измеренный угол", 0, 3},
-                      {"Lcutm", "", 0, 4},
-                      {"Lcutc", "", 0, 5},
-                      {"EdLcut", "Поправки", 0, 6},
-                      {"EdX", "dХ, см", 0, 7},
-                      {"EdY", "dY, см", 0, 8},
-                      {"X", "Координаты", 0, 9},
-                      {"Y", "", 0, 10},
-                      {"Z", "", 0, 11},
-                      {"Vcutg", "Вертикальный угол", 0, 12},
-                      {"Vcutm", "", 0, 13},
-                      {"Vcutc", "", 0, 14},
-                      {"L", "Измер. линия", 2, 2},
-                      {"Dcutg", "Дирекционный угол", 2, 3},
-                      {"Dcutm", "", 2, 4},
-                      {"Dcutc", "", 2, 5},
-                      {"EdL", "линии", 2, 6},
-                      {"V", "Накл. линия", 2, 9}};
+            int row, col, number;
+        } fields[] = {{"Move", "№ хода", 0, 0, 1},
+                      {"SortNumber", " №  п/п", 0, 1, 2},
+                      {"NPoint", "Имя   пункта ", 0, 2, 3},
+                      {"Lcutg", "Измеренный угол", 0, 3, 5},
+                      {"Lcutm", "", 0, 4, 6},
+                      {"Lcutc", "", 0, 5, 7},
+                      {"EdLcut", "Поправки", 0, 6, 15},
+                      {"EdX", "dХ, см", 0, 7, 16},
+                      {"EdY", "dY, см", 0, 8, 17},
+                      {"X", "Координаты", 0, 9, 4},
+                      {"Y", "", 0, 10, 9},
+                      {"Z", "", 0, 11, 10},
+                      {"Vcutg", "Вертикальный угол", 0, 12, 21},
+                      {"Vcutm", "", 0, 13, 22},
+                      {"Vcutc", "", 0, 14, 23},
+                      {"L", "Измер. линия", 2, 2, 8},
+                      {"Dcutg", "Дирекционный угол", 2, 3, 11},
+                      {"Dcutm", "", 2, 4, 12},
+                      {"Dcutc", "", 2, 5, 13},
+                      {"EdL", "линии", 2, 6, 14},
+                      {"V", "Накл. линия", 2, 9, 25}};
         for (const auto& f : fields) {
             auto* edit = new QLineEdit(DBCtrlGrid1->panel());
-            edit->setObjectName(QStringLiteral("Card") + QString::fromLatin1(f.column));
+            edit->setObjectName(QStringLiteral("DBEdit%1").arg(f.number));
+            m_cardEdits.insert(f.number, edit);
             edit->setToolTip(QString::fromUtf8(f.title));
             bindEdit(edit, Dm.TGeoProj, QString::fromLatin1(f.column));
             card->addWidget(edit, f.row, f.col);
@@ -279,6 +402,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     TabCntProj = new QTabBar(tabProj);
     TabCntProj->setObjectName(QStringLiteral("TabCntProj"));
     TabCntProj->setShape(QTabBar::RoundedSouth);
+    auto* cardHeader = new QWidget(tabProj);
+    cardHeader->setObjectName(QStringLiteral("Panel5"));
+    buildCardHeader(cardHeader);
+    projLayout->addWidget(cardHeader);
     projLayout->addWidget(DBCtrlGrid1, 1);
     projLayout->addWidget(TabCntProj);
     PageControl1->addTab(tabProj, QStringLiteral("Хода"));
@@ -342,8 +469,13 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     connect(DBCtrlGrid2, &DatasetCardGrid::entered, this, [this] { bindNavigator(Dm.TGeoHeight); });
     // A double click asks for the current object's view, which does nothing yet.
     connect(DBCtrlGrid1, &DatasetCardGrid::doubleClicked, ToolButton13, &QAction::trigger);
+    connect(DBGrid1, &QTableView::doubleClicked, this,
+            [this] { CommandGuard::run([this] { ToolButton15Click(); }); });
     DBGrid3->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    DBCtrlGrid1->installEventFilter(this);
+    for (int n : {5, 6, 7})
+        m_cardEdits.value(n)->installEventFilter(this);
 
     MapStatusBar = new QStatusBar(this);
     MapStatusBar->setObjectName(QStringLiteral("MapStatusBar"));
@@ -356,6 +488,7 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     }
     layout->addWidget(MapStatusBar);
     buildMenu();
+    buildPopups();
     bindNavigator(Dm.TGeoProj);
 }
 
@@ -380,20 +513,29 @@ void TCalcGeodetic::buildMenu() {
     run(N22, [this] { N22Click(); });
 
     QMenu* traverse = menu(QStringLiteral("Теодолитный ход"));
-    item(traverse, "N23", QStringLiteral("Изменить направление хода"), false);
-    item(traverse, "N24", QStringLiteral("Рассчитать горизонтальное расстояние"), false);
+    nRotateWay = item(traverse, "nRotateWay", QStringLiteral("Изменить направление хода"));
+    nCalcHorL = item(traverse, "nCalcHorL", QStringLiteral("Рассчитать горизонтальное расстояние"));
+    run(nRotateWay, [this] { nRotateWayClick(); });
+    run(nCalcHorL, [this] { nCalcHorLClick(); });
 
     QMenu* parcel = menu(QStringLiteral("Участок"));
     N32 = item(parcel, "N32", QStringLiteral("Создать"), false);
     N33 = item(parcel, "N33", QStringLiteral("Дополнить координатами"), false);
     N35 = item(parcel, "N35", QStringLiteral("Сохранить координаты в косметический слой"));
     run(N35, [this] { N35Click(); });
-    for (const char* text :
-         {"Сохранить высоты в косметический слой", "Добавить координаты пунктов",
-          "Добавить координаты теодолитного хода", "Добавить координаты пикетов",
-          "Добавить координаты текущего теодолитного хода", "Сохранить высоты текущего теодолитного хода",
-          "Добавить координаты текущей группы пикетов", "Сохранить высоты текущей группы пикетов"})
-        item(parcel, "", QString::fromUtf8(text), false);
+    const std::pair<const char*, const char*> toParcel[] = {
+        {"N48", "Сохранить высоты в косметический слой"},
+        {"N66", "Добавить координаты пунктов"},
+        {"N67", "Добавить координаты теодолитного хода"},
+        {"N68", "Добавить координаты пикетов"},
+        {"N73", "Добавить координаты текущего теодолитного хода"},
+        {"N76", "Сохранить высоты текущего теодолитного хода"},
+        {"N74", "Добавить координаты текущей группы пикетов"},
+        {"N75", "Сохранить высоты текущей группы пикетов"}};
+    for (const auto& [name, text] : toParcel)
+        run(item(parcel, name, QString::fromUtf8(text)), [this, handler = QString::fromLatin1(name)] {
+            Calc.SaveToParcel(handler, [](const QString& caption) { return pickParcel(caption); });
+        });
 
     N1 = MainMenu1->addAction(QStringLiteral("Расчёт"));
     N1->setObjectName(QStringLiteral("N1"));
@@ -435,9 +577,15 @@ void TCalcGeodetic::buildMenu() {
     run(item(picture, "N6", QStringLiteral("Предшествующий масштаб")), [this] { Scheme.ZoomHistory(1); });
     run(item(picture, "N7", QStringLiteral("Следующий масштаб")), [this] { Scheme.ZoomHistory(2); });
     run(item(picture, "N8", QStringLiteral("Все объекты")), [this] { Scheme.FitAll(); });
-    item(picture, "N9", QStringLiteral("Текущий объект"), false);
-    item(picture, "N10", QStringLiteral("Шкала"), false);
-    item(picture, "N11", QStringLiteral("Позиционирование на объект"), false);
+    run(item(picture, "N15", QStringLiteral("Текущий объект")), [this] { Tools->CentreOnData(2); });
+    QMenu* scales = picture->addMenu(QStringLiteral("Шкала"));
+    scales->setObjectName(QStringLiteral("N16"));
+    for (int i = 1; i <= 17; ++i) {
+        QAction* a = item(scales, "", QStringLiteral("1:%1").arg(SchemeTools::ScaleHints()[size_t(i - 1)]));
+        a->setObjectName(QStringLiteral("NM%1").arg(i));
+        run(a, [this, i] { NSClick(i); });
+    }
+    run(item(picture, "N17", QStringLiteral("Позиционирование на объект")), [this] { ToolButton15Click(); });
     QAction* in = item(picture, "N12", QStringLiteral("Увеличить"));
     in->setShortcut(QKeySequence(Qt::Key_F4));
     run(in, [this] { Scheme.SetScale(1, 0); });
@@ -471,20 +619,29 @@ void TCalcGeodetic::buildMenu() {
     });
 
     QMenu* print = menu(QStringLiteral("Печать"));
-    for (const char* text :
-         {"рисунка на чистом листе", "описания теодолитных ходов", "уравнивания теодолитных ходов",
-          "вычисления координат пикетов", "ведомости превышений и отметок", "изменить шаблон", "открыть"})
-        item(print, "", QString::fromUtf8(text), false);
+    const std::pair<const char*, const char*> statements[] = {{"N44", "рисунка на чистом листе"},
+                                                              {"N45", "описания теодолитных ходов"},
+                                                              {"N47", "уравнивания теодолитных ходов"},
+                                                              {"N46", "вычисления координат пикетов"},
+                                                              {"N54", "ведомости превышений и отметок"}};
+    for (const auto& [name, text] : statements)
+        run(item(print, name, QString::fromUtf8(text)),
+            [this, handler = QString::fromLatin1(name)] { GeodeticReports::RunFixed(handler, Scheme); });
+    run(item(print, "N57", QStringLiteral("изменить шаблон")), [this] { N57Click(); });
+    run(item(print, "N58", QStringLiteral("открыть")), [this] { N58Click(); });
     QMenu* exportMenu = menu(QStringLiteral("Экспорт"));
     QMenu* text = exportMenu->addMenu(QStringLiteral("в текстовый файл"));
     for (const char* t : {"координат", "измерений", "обменного файла"})
         item(text, "", QString::fromUtf8(t), false);
     item(exportMenu, "", QStringLiteral("координат в окно импорта"), false);
     QMenu* importMenu = menu(QStringLiteral("Импорт"));
-    for (const char* t :
-         {"измерений", "обменного файла", "исходных пунктов из участка", "данных из Инвент-Град",
-          "теодолитного хода", "теодолитного хода из участка", "пикетов/засечек из участка"})
+    for (const char* t : {"измерений", "обменного файла", "исходных пунктов из участка",
+                          "данных из Инвент-Град", "теодолитного хода"})
         item(importMenu, "", QString::fromUtf8(t), false);
+    N55 = item(importMenu, "N55", QStringLiteral("теодолитного хода из участка"));
+    N71 = item(importMenu, "N71", QStringLiteral("пикетов/засечек из участка"));
+    run(N55, [this] { N55Click(); });
+    run(N71, [this] { N71Click(); });
     nHelp = MainMenu1->addAction(QStringLiteral("?"));
     nHelp->setObjectName(QStringLiteral("nHelp"));
     nHelp->setShortcut(QKeySequence(Qt::Key_F1));
@@ -622,6 +779,17 @@ void TCalcGeodetic::PageControl1Change(int index) {
 }
 
 bool TCalcGeodetic::eventFilter(QObject* watched, QEvent* event) {
+    if (cardKey(watched, event))
+        return true;
+    if (watched == EditScale && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommandGuard::run([this] { EditScaleKeyUp(); });
+            return true;
+        }
+    }
+    if (watched == DBGrid1 && picketGridKey(event))
+        return true;
     if (event->type() == QEvent::FocusIn) {
         if (watched == DBGrid3)
             bindNavigator(Dm.TGeoStation);
@@ -749,16 +917,8 @@ void TCalcGeodetic::NSplitPntClick() {
 }
 
 void TCalcGeodetic::N35Click() {
-    Calc.N35Click([] {
-        auto* list = qobject_cast<TListObject*>(RegisterWindows::window(QStringLiteral("ListObject")));
-        if (!list)
-            return 0;
-        const QString caption = list->windowTitle();
-        list->setWindowTitle(QStringLiteral("Выберите участок для создания косметического слоя"));
-        RegisterWindows::exec(QStringLiteral("ListObject"), QStringLiteral(""));
-        list->setWindowTitle(caption);
-        return list->SelIDObject;
-    });
+    Calc.N35Click(
+        [] { return pickParcel(QStringLiteral("Выберите участок для создания косметического слоя")); });
 }
 
 void TCalcGeodetic::ShowSchemeTexts() {

@@ -1,13 +1,16 @@
 #pragma once
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class CalcGeodeticData;
 class Dataset;
 class DatasetCardGrid;
 class DatasetNavigator;
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -22,18 +25,27 @@ class QToolBar;
 class QToolButton;
 class TDM3;
 class TraverseSchemeData;
+class SchemeTools;
 
-// The scheme's picture, replayed at the drawing area's size.
+// The scheme's picture, replayed at the drawing area's size, with what the
+// mouse tools show over it while a button is down: the panned picture, the
+// zoom frame or the dragged label.
 class SchemeImage : public QWidget {
     Q_OBJECT
 public:
-    explicit SchemeImage(TraverseSchemeData& scheme, QWidget* parent = nullptr);
+    SchemeImage(TraverseSchemeData& scheme, SchemeTools& tools, QWidget* parent = nullptr);
+    // The tools' cursor on the image.
+    void ShowCursor();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TraverseSchemeData& m_scheme;
+    SchemeTools& m_tools;
 };
 
 // "Расчёт и уравнивание теодолитных ходов и пикетов": the working window of
@@ -48,6 +60,7 @@ public:
     TDM3& Dm;
     CalcGeodeticData& Calc;
     TraverseSchemeData& Scheme;
+    std::unique_ptr<SchemeTools> Tools;
 
     QMenuBar* MainMenu1;
     QToolBar *ToolBar1, *ToolBarZoom;
@@ -59,6 +72,8 @@ public:
         *ToolButton12, *ToolButton13, *ToolButton15, *ToolButton17, *ToolButton18;
     QLineEdit* EditScale;
     QToolButton* SpeedButton2;
+    // The scale presets: PMenuScale's NS1 ... NS17 and "Шкала"'s NM1 ... NM17.
+    QMenu* PMenuScale;
     QScrollArea* MapScrollBox;
     SchemeImage* MapImage;
     QSplitter* Splitter1;
@@ -72,6 +87,36 @@ public:
     QLabel* StatusPanels[7];
     // Menu items with handlers of their own.
     QAction *N1, *N22, *N32, *N33, *N35, *NShowLine, *NShowCut, *NSplitPnt, *nViewPoints, *nViewColor, *nHelp;
+    QAction *nRotateWay, *nCalcHorL, *N55, *N71;
+    // The pop-up menu of the grids and the one of the tab controls.
+    QMenu *PopupMenu, *pmMove;
+    QAction *MenuItemAdd, *MenuItemDel, *miRotateWay, *miMoveAdd, *miMoveEdit, *miMoveDel, *NMoveAdd,
+        *NMoveEdit, *NMoveDel;
+    // The station card's edits (DBEdit1 ... DBEdit25, by field) and the
+    // header's check boxes that choose which of them Tab visits.
+    QLineEdit* DBEdit(int number) const;
+    QCheckBox* CheckBoxes[21];
+
+    void ToolButtonAddClick();
+    void ToolButtonDelClick();
+    void NMoveAddClick();
+    void NMoveDelClick();
+    void PopupMenuPopup();
+    void nRotateWayClick();
+    void nCalcHorLClick();
+    void N55Click();
+    void N71Click();
+    // Index 1 to 21: the tab stop of one card edit from its check box; 0 all.
+    void ApplyTabStops(int Index);
+    // Scheme tools.
+    void NSClick(int i);
+    void EditScaleKeyUp();
+    void SpeedButton2MouseUp();
+    // "изменить шаблон" and "открыть": a template chosen from "Reports".
+    void N57Click();
+    void N58Click();
+    // "Позиционирование на объект": the current station's or picket's data.
+    void ToolButton15Click();
 
     // Life cycle: shown, activated, closing (false: the window stays).
     void FormShow();
@@ -116,7 +161,13 @@ private:
     void schemeArea();
     void schemeOptionChanged(bool redrawFirst);
     void setDmsColumns(bool decimal);
+    void buildCardHeader(QWidget* header);
+    void buildPopups();
+    bool cardKey(QObject* watched, QEvent* event);
+    bool picketGridKey(QEvent* event);
+    Dataset* boundDataset() const;
     bool m_filling = false;
+    QHash<int, QLineEdit*> m_cardEdits;
 };
 
 namespace CalcGeodeticWindow {

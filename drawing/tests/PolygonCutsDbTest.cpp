@@ -304,9 +304,8 @@ DRAWING_DB_TEST(PickCommands, MergeBuffersAndPointsOnALine) {
 }
 
 TEST(CalculationPicks, TwoPointsThenTheWindow) {
-    // The list's answers in turn: a first pick not "Ok" is asked again; a
-    // second pick not "Ok" starts again from the first; "Cancel" (or no
-    // answer at all) ends it.
+    // The picker's answers in turn: a first pick not confirmed ends it; a
+    // second pick not confirmed starts again from the first.
     struct Case {
         const char* name;
         QStringList answers;
@@ -314,8 +313,6 @@ TEST(CalculationPicks, TwoPointsThenTheWindow) {
         QStringList hints;
     } cases[] = {
         {"both Ok", {"Ok", "Ok"}, 1, {"Line1", "Line2"}},
-        {"first again", {"Close", "Ok", "Ok"}, 1, {"Line1", "Line1", "Line2"}},
-        {"no answer ends it", {""}, 0, {"Line1"}},
         {"second Cancel starts over", {"Ok", "Cancel", "Ok", "Ok"}, 1, {"Line1", "Line2", "Line1", "Line2"}},
         {"first Cancel", {"Cancel"}, 0, {"Line1"}},
     };
@@ -323,10 +320,15 @@ TEST(CalculationPicks, TwoPointsThenTheWindow) {
         SCOPED_TRACE(c.name);
         int next = 0, windows = 0;
         QStringList hints;
-        DrawingLinks::ListPoint = [&](const QString& hint, DrawingLinks::ChosenPoint& p) {
+        DrawingLinks::ListPoint = [&](const QString& hint,
+                                      bool) -> std::optional<DrawingLinks::PickedPoints> {
             hints << hint;
-            p.ID_Point = next + 1;
-            return next < c.answers.size() ? c.answers[next++] : QStringLiteral("Cancel");
+            DrawingLinks::PickedPoints p;
+            p.Point.ID = next + 1;
+            const QString answer = next < c.answers.size() ? c.answers[next++] : QStringLiteral("Cancel");
+            if (answer != QLatin1String("Ok"))
+                return std::nullopt;
+            return p;
         };
         DrawingLinks::CalcLine = [&](const DrawingLinks::ChosenPoint& a, const DrawingLinks::ChosenPoint& b) {
             ++windows;

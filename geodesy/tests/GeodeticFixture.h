@@ -4,8 +4,14 @@
 #include "data/Data3.h"
 #include "data/tests/ModulesFixture.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "testsupport/ScriptedPrompt.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -68,6 +74,29 @@ struct GeoProject {
             QStringLiteral("Select %1 From Geomove Where ID_Geodetic = ? And Type = ? And Number = ?")
                 .arg(QString::fromLatin1(column)),
             {project, type, number});
+    }
+    // From now on the server refuses `operation` ("INSERT", "UPDATE",
+    // "DELETE") on `table` where `when` holds (NEW./OLD. columns).
+    void failOn(const char* table, const char* operation, const QString& when) const {
+        const QString cond = m.conn().dialect().adaptSql(when);
+        auto exec = [this](const QString& sql) {
+            QSqlQuery q(m.conn().database());
+            if (!q.exec(sql))
+                throw VlmError(sql + QStringLiteral(": ") + q.lastError().text());
+        };
+        const QString t = m.conn().dialect().adaptSql(QStringLiteral("\"%1\"").arg(QLatin1String(table)));
+        const QString op = QString::fromLatin1(operation);
+        if (m.isPg()) {
+            exec(QStringLiteral("CREATE OR REPLACE FUNCTION vlm_geodesy_failure() RETURNS trigger LANGUAGE "
+                                "plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$"));
+            exec(QStringLiteral("CREATE TRIGGER vlm_fail BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) EXECUTE "
+                                "FUNCTION vlm_geodesy_failure()")
+                     .arg(op, t, cond));
+        } else {
+            exec(QStringLiteral("CREATE TRIGGER vlm_fail BEFORE %1 ON %2 FOR EACH ROW WHEN %3 BEGIN SELECT "
+                                "RAISE(ABORT, 'injected failure'); END")
+                     .arg(op, t, cond));
+        }
     }
     // Every geodetic table as text, to prove that nothing changed.
     QStringList snapshot() const {
