@@ -116,6 +116,14 @@ const QHash<QString, const char*>& inert() {
         {"link/MapPreView", "map print preview opened by the drawing editor's map print, a map-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
         {"link/SelectSymbols", "the symbol picker of the plan and restriction cards, issue 55"},
+        {"link/TransformXY", "coordinate transformation window of the drawing editor, issue 58"},
+        {"link/CalcShift", "shift by a conversion key of the drawing editor, a geodesy issue"},
+        {"link/ClickPoint", "point creation window of the drawing editor, a geodesy issue"},
+        {"link/ImportPoints", "point-file import window of the drawing editor, issue 57"},
+        {"link/AddImportLine", "point-file import window of the drawing editor, issue 57"},
+        {"link/ListNote", "list of annotations of the drawing editor, a map-side issue"},
+        {"link/ListOther", "list of land used by others of the drawing editor, a map-side issue"},
+        {"link/ServitutCard", "servitude card of the drawing editor, issue 55"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;
