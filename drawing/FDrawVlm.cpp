@@ -11,6 +11,7 @@
 #include "drawing/DrawVlmItems.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
+#include "drawing/ParcelPanelUi.h"
 #include "drawing/PictureExport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -141,6 +142,7 @@ TDrawVlm::TDrawVlm() {
     buildPrintMenus();
     buildPickMenu();
     buildLabelMenus();
+    Parcel = new ParcelPanel(*this);
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 
     // The commands of other issues, disabled until they connect them.
