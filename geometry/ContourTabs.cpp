@@ -13,10 +13,12 @@ QStringList ContourTabCaptions(DbConnection& connection, int idObject) {
                                    QStringLiteral("SELECT {Area} FROM {Polygon} WHERE {ID_Object} = ? "
                                                   "ORDER BY {ID_Layer}, {Number}, {ID_Polygon}"),
                                    {idObject}, SqlText::Braced);
-        // An empty area still takes its tab, so that the tabs stay in step with the rows.
+        // A contour without an area yet still takes its tab, "Полигон" and
+        // its place, so that the tabs stay in step with the rows.
         while (q.next())
-            tabs << VlmFunctions::RoundVariant(q.value(0).isNull() ? 0.0 : q.value(0).toDouble(), 2, true)
-                        .toString();
+            tabs << (q.value(0).isNull()
+                         ? QStringLiteral("Полигон %1").arg(tabs.size() + 1)
+                         : VlmFunctions::RoundVariant(q.value(0).toDouble(), 2, true).toString());
     }
     if (tabs.isEmpty())
         tabs << QStringLiteral("Полигон 1");

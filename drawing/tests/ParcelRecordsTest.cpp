@@ -3,18 +3,21 @@
 // all or none), the adjacency grid's double click, the questions, and the
 // ways to another parcel with their common steps.
 #include "RecordsFixture.h"
+#include "drawing/DrawingLinks.h"
 
 using RecordsFixture::u;
 
 // Tabs follow the contour dataset's order (ID_Layer, Number), so the third
-// tab is the third row; a parcel without contours and an unsaved parcel
-// show the single tab "Полигон 1".
+// tab is the third row, and a contour without an area keeps its place; a
+// parcel without contours and an unsaved parcel show the single tab
+// "Полигон 1".
 VLM_MODULES_TEST(ContourTabs, TabsInTheContoursOrder) {
     RecordsDb db(kind);
     const int empty = db.addParcel(QStringLiteral("1"), 0);
     const int three = db.addParcel(QStringLiteral("2"), 0);
     for (const auto& [number, area] : {std::pair{3, 30.5}, std::pair{1, 10.0}, std::pair{2, 20.125}})
         db.build.contour({.ID_Object = three, .Number = number, .Area = area});
+    db.build.contour({.ID_Object = three, .Number = 4}); // no area yet
     ASSERT_TRUE(db.startOn(empty));
     db.rec.FillContourTabs();
     EXPECT_EQ(db.tabs, QStringList{u("Полигон 1")});
@@ -27,7 +30,7 @@ VLM_MODULES_TEST(ContourTabs, TabsInTheContoursOrder) {
 
     ASSERT_TRUE(db.parcels().locate(QStringLiteral("ID_Object"), three));
     db.rec.FillContourTabs();
-    EXPECT_EQ(db.tabs, (QStringList{u("10,00"), u("20,12"), u("30,50")}));
+    EXPECT_EQ(db.tabs, (QStringList{u("10,00"), u("20,12"), u("30,50"), u("Полигон 4")}));
     EXPECT_EQ(db.tab, 0);
     db.rec.TabControlPolygonChange(2);
     EXPECT_EQ(db.dm().TbPolygon->fieldByName(QStringLiteral("Number")).AsInteger(), 3);
@@ -130,6 +133,22 @@ VLM_MODULES_TEST(BoundaryPoints, WritesNeedTheRight) {
     EXPECT_TRUE(db.cards.isEmpty());
     EXPECT_EQ(db.count("Select Count(*) From Point"), 3);
     EXPECT_EQ(db.count("Select Count(*) From Polygon"), 1);
+
+    // The windows that change points: refused before they open; the import
+    // asks for the right to import.
+    QStringList opened;
+    DrawingLinks::TransformXY = [&](const QString& hint, const QString& item) { opened << hint + item; };
+    DrawingLinks::CalcShift = [&](const QString& hint) { opened << hint; };
+    DrawingLinks::ImportPoints = [&] { opened << QStringLiteral("import"); };
+    EXPECT_EQ(WorkingRows::message([&] { db.rec.N80Click(); }),
+              u("Нет прав на изменение координат и контуров"));
+    EXPECT_EQ(WorkingRows::message([&] { db.rec.N43Click(); }),
+              u("Нет прав на изменение координат и контуров"));
+    EXPECT_EQ(WorkingRows::message([&] { db.rec.N79Click(); }), u("Нет прав на импорт данных"));
+    EXPECT_TRUE(opened.isEmpty());
+    DrawingLinks::TransformXY = nullptr;
+    DrawingLinks::CalcShift = nullptr;
+    DrawingLinks::ImportPoints = nullptr;
 }
 
 // The adjacency grid: a double click opens the adjacency card only when the
