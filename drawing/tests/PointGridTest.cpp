@@ -6,9 +6,11 @@
 #include "drawing/ParcelPanelUi.h"
 #include "drawing/PointGridCommands.h"
 #include "platform/dataset/DatasetModel.h"
+#include "platform/dataset/DatasetNavigatorUi.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
@@ -79,6 +81,15 @@ VLM_MODULES_TEST(PointGridWindow, ClipboardKeysInTheWindow) {
     EXPECT_EQ(rows(db, contour).size(), 5);
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_TRUE(prompt.unexpected().isEmpty());
+
+    // The navigator and the record buttons follow the grid entered.
+    QFocusEvent vectors(QEvent::FocusIn);
+    QApplication::sendEvent(w.Parcel->DBGridVector, &vectors);
+    EXPECT_EQ(w.Parcel->DBNavigator->dataset(), db.dm().TbVector);
+    EXPECT_EQ(w.Parcel->Records.NavigatorGrid, ParcelRecords::Focus::Vectors);
+    QFocusEvent points(QEvent::FocusIn);
+    QApplication::sendEvent(grid, &points);
+    EXPECT_EQ(w.Parcel->DBNavigator->dataset(), db.dm().TbPoint);
     w.close();
 }
 
