@@ -2,6 +2,7 @@
 // the grid's keys in the offscreen window (either layout), pastes at the end
 // or after the current point, the duplication of a point by its number.
 #include "RecordsFixture.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
 #include "drawing/ParcelPanelUi.h"
 #include "drawing/PointGridCommands.h"
@@ -154,4 +155,25 @@ VLM_MODULES_TEST(PointGridWindow, DuplicateByNumber) {
     const QList<QVariantList> r = rows(db, contour);
     EXPECT_EQ(r[1], (QVariantList{2.0, 1.0, 5.0, 6.0})) << "the empty point in the middle is filled";
     EXPECT_EQ(r[2], (QVariantList{3.0, 2.0, 3.0, 4.0})) << "the last point stays as it was";
+}
+
+// The current point to the import window: its point line, with its first
+// adjacency's description as code, or an empty code without one.
+VLM_MODULES_TEST(PointGridWindow, CurrentPointToTheImportWindow) {
+    RecordsDb db(kind);
+    const int parcel = db.addParcel(QStringLiteral("1"), 0);
+    const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
+    const std::vector<int> keys = db.build.points(VertexTable::Parcel(), contour, {{7, 5000, 1000, 1.5}});
+    ASSERT_TRUE(db.startOn(parcel));
+    PointGridCommands grid(db.rec);
+    QStringList lines;
+    grid.N135Click();
+    EXPECT_TRUE(lines.isEmpty()) << "nothing without the import window";
+    DrawingLinks::AddImportLine = [&](const QString& line) { lines << line; };
+    ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), keys[0]));
+    grid.N135Click();
+    DrawingLinks::AddImportLine = nullptr;
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("00007"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("1,500   "))) << lines[0].toStdString();
 }
