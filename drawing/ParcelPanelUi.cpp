@@ -160,12 +160,19 @@ void ParcelPanel::build() {
 
 void ParcelPanel::buildMenus() {
     QMenuBar* bar = Window.menuBar();
-    QMenu* parcel = bar->addMenu(QStringLiteral("Участок"));
-    parcel->setObjectName(QStringLiteral("N11"));
-    QMenu* points = bar->addMenu(QStringLiteral("Координаты"));
-    points->setObjectName(QStringLiteral("fghfh1"));
-    QMenu* calc = bar->addMenu(QStringLiteral("Вычисления"));
-    calc->setObjectName(QStringLiteral("NCalculations"));
+    // A menu of the bar by its title: the one another part of the window
+    // made already, else a new one.
+    const auto barMenu = [bar](const QString& title, const char* name) {
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->text() == title)
+                return a->menu();
+        QMenu* m = bar->addMenu(title);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    QMenu* parcel = barMenu(QStringLiteral("Участок"), "N11");
+    QMenu* points = barMenu(QStringLiteral("Координаты"), "fghfh1");
+    QMenu* calc = barMenu(QStringLiteral("Вычисления"), "NCalculations");
     PopupMenu1 = new QMenu(&Window);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     pMenuPolygon = new QMenu(&Window);
