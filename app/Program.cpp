@@ -24,6 +24,7 @@
 #include "map/FPlotvue.h"
 #include "map/MapWindowsUi.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -80,6 +81,7 @@ void FreeProgram() {
     DrawingLinks::Plotvue = nullptr;
     DrawingLinks::ParcelCard = nullptr;
     DrawingLinks::ListPoint = nullptr;
+    DrawingLinks::ServitutCard = nullptr;
     ListPointWindow::Reset();
     FreeDrawVlm();
     delete ExportToIn4;
@@ -175,6 +177,13 @@ int RunProgram(bool runLoop) {
     ShellLinks::services().CloseRegistryInquiry = [] {
         if (DM4)
             DM4->CloseRegistryInquiry();
+    };
+    // The servitude under a double-click of the drawing editor, in its card.
+    DrawingLinks::ServitutCard = [](const QString& hint) {
+        if (!DM1 || !DM1->TbServitut->isActive() || DM1->TbServitut->isEmpty())
+            return false;
+        const int key = DM1->TbServitut->fieldByName(QStringLiteral("ID_Servitut")).AsInteger();
+        return MapWindows::EditServitude(key, hint) == QLatin1String("Ok");
     };
     CommandMap::DrawingEditor = [] {
         // The servitude a paste or a drawn contour stored, or the one under a

@@ -12,4 +12,12 @@ LaterLink<bool(const QString&)> OtherCard("OtherCard");
 LaterLink<void()> MapViewObjects("MapViewObjects");
 LaterLink<void(const ChosenPoint&, const ChosenPoint&)> CalcLine("CalcLine");
 LaterLink<void(const ChosenPoint&, const ChosenPoint&)> CalcBuffer("CalcBuffer");
+LaterLink<void(const QString&, const QString&)> TransformXY("TransformXY");
+LaterLink<void(const QString&)> CalcShift("CalcShift");
+LaterLink<void()> ClickPoint("ClickPoint");
+LaterLink<void()> ImportPoints("ImportPoints");
+LaterLink<void(const QString&)> AddImportLine("AddImportLine");
+LaterLink<void()> ListNote("ListNote");
+LaterLink<void()> ListOther("ListOther");
+LaterLink<bool(const QString&)> ServitutCard("ServitutCard");
 } // namespace DrawingLinks

@@ -54,4 +54,21 @@ struct ChosenPoint {
 // modally over the two chosen points.
 extern LaterLink<void(const ChosenPoint& first, const ChosenPoint& second)> CalcLine;
 extern LaterLink<void(const ChosenPoint& first, const ChosenPoint& second)> CalcBuffer;
+// The coordinate window with the hint ("5": the current contour's points,
+// "Full"): shown modally when item is empty, else its command item run
+// ("mPointToUp", "mLineToPoly", "mPolyLine") without showing it.
+extern LaterLink<void(const QString& hint, const QString& item)> TransformXY;
+// The window of the shift by a conversion key with the hint, modally.
+extern LaterLink<void(const QString& hint)> CalcShift;
+// The window creating a point, modally.
+extern LaterLink<void()> ClickPoint;
+// The point import window, modally; AddImportLine appends a point line to
+// its text pane without showing it.
+extern LaterLink<void()> ImportPoints;
+extern LaterLink<void(const QString& line)> AddImportLine;
+// The lists of annotations and of land used by others, modally.
+extern LaterLink<void()> ListNote;
+extern LaterLink<void()> ListOther;
+// The servitude card on DM1.TbServitut's current row with the hint; true on "Ok".
+extern LaterLink<bool(const QString& hint)> ServitutCard;
 } // namespace DrawingLinks

@@ -11,6 +11,7 @@
 #include "drawing/DrawVlmItems.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
+#include "drawing/ParcelPanelUi.h"
 #include "drawing/PictureExport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -140,8 +141,11 @@ TDrawVlm::TDrawVlm() {
     buildMenus();
     buildPrintMenus();
     buildPickMenu();
-    buildPolygonMenu();
     buildLabelMenus();
+    // The parcel panel makes the menus "Участок" and "Вычисления" that the
+    // polygon commands join.
+    Parcel = new ParcelPanel(*this);
+    buildPolygonMenu();
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 
     // The commands of other issues, disabled until they connect them.

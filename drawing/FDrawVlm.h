@@ -16,6 +16,7 @@
 #include <memory>
 
 class EditorView;
+class ParcelPanel;
 class PictureImage;
 class QAction;
 class QActionGroup;
@@ -67,6 +68,8 @@ public:
     QMenu* PMenuPick = nullptr;
     QMenu* PopupScreen = nullptr;
     QMenu* PMenuScale = nullptr;
+    // The parcel's records beside the picture.
+    ParcelPanel* Parcel = nullptr;
 
     // The window's look: what the pictures show now, as the screen shows it.
     QImage Grab(const QString& control) const;

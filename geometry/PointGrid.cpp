@@ -10,6 +10,7 @@
 #include "platform/sql/Transaction.h"
 
 #include <QRegularExpression>
+#include <QtCore/qnamespace.h>
 
 #include <cmath>
 #include <memory>
@@ -53,6 +54,29 @@ std::vector<PastedGroup> ParsePointLines(const QString& text) {
         if (g.size() > 1 && g.back().X == g.front().X && g.back().Y == g.front().Y)
             g.back().Number = g.front().Number;
     return groups;
+}
+
+GridClipboardKey ClipboardKeyOf(int key, bool ctrl) {
+    if (!ctrl)
+        return GridClipboardKey::None;
+    switch (key) {
+    case Qt::Key_C:
+    case 0x0421: // С
+    case 0x0441: // с
+        return GridClipboardKey::Copy;
+    case Qt::Key_X:
+    case 0x0427: // Ч
+    case 0x0447: // ч
+        return GridClipboardKey::Cut;
+    case Qt::Key_V:
+    case 0x041C: // М
+    case 0x043C: // м
+        return GridClipboardKey::Paste;
+    case Qt::Key_Delete:
+        return GridClipboardKey::Delete;
+    default:
+        return GridClipboardKey::None;
+    }
 }
 
 std::vector<double> PasteSortNumbers(double current, std::optional<double> next, size_t count) {
@@ -265,13 +289,13 @@ int CloseWithPoint(DbConnection& connection, PointTable table, int owner, int cu
     return key;
 }
 
-bool FillEmptyPoint(DbConnection& connection, PointTable table, int owner, int current) {
+bool FillEmptyPoint(DbConnection& connection, PointTable table, int owner, int current, int moreThan) {
     const PointTableNames n = NamesOf(table);
     Context ctx(connection);
     Transaction transaction(connection);
     SqlStatement& count = ctx.statement(QStringLiteral("SELECT COUNT(*) FROM {%T} WHERE {%O} = ?"), n);
     count.bind(0, owner).exec();
-    if (!count.next() || count.value(0).toInt() <= 3)
+    if (!count.next() || count.value(0).toInt() <= moreThan)
         return false;
     SqlStatement& cur =
         ctx.statement(QStringLiteral("SELECT {X}, {Y}, {Z}, {Number} FROM {%T} WHERE {%K} = ?"), n);

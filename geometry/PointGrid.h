@@ -47,6 +47,13 @@ using PastedGroup = std::vector<PastedPoint>;
 // the first point's number, which closes its ring.
 std::vector<PastedGroup> ParsePointLines(const QString& text);
 
+// The clipboard commands of a point grid's keys: Ctrl with the Latin letter
+// or the Cyrillic one on the same key (C or С copies, X or Ч cuts, V or М
+// pastes) whatever the layout, and Ctrl+Delete; other modifiers do not
+// matter. key is the key event's code.
+enum class GridClipboardKey { None, Copy, Cut, Paste, Delete };
+GridClipboardKey ClipboardKeyOf(int key, bool ctrl);
+
 // Sort positions of count points pasted after the row at current: steps of
 // 0.01 while they fit below the next row's position (none: always), else
 // spread evenly in the gap.
@@ -98,9 +105,9 @@ void ToggleMark(DbConnection& connection, PointTable table, int key);
 // A copy of the current point (number, name, coordinates) appended after the
 // last row of its contour; returns the new key, 0 when there is no current row.
 int CloseWithPoint(DbConnection& connection, PointTable table, int owner, int current);
-// A point with X + Y + Z exactly 0, in a contour of more than 3 rows, takes
-// the coordinates of the first row with its number; whether it changed.
-bool FillEmptyPoint(DbConnection& connection, PointTable table, int owner, int current);
+// A point with X + Y + Z exactly 0, in a contour of more than moreThan rows,
+// takes the coordinates of the first row with its number; whether it changed.
+bool FillEmptyPoint(DbConnection& connection, PointTable table, int owner, int current, int moreThan = 3);
 
 // A new soil group (same name, coefficient, score, kind and sign) for every
 // ring of the group's points; the group itself stays. Returns the new keys.

@@ -114,6 +114,13 @@ const QHash<QString, const char*>& inert() {
         {"link/CalcLine", "secant-line calculation window of the drawing editor, a geodesy-side issue"},
         {"link/CalcBuffer", "buffer-zone calculation window of the drawing editor, a geodesy-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
+        {"link/TransformXY", "coordinate transformation window of the drawing editor, issue 58"},
+        {"link/CalcShift", "shift by a conversion key of the drawing editor, a geodesy issue"},
+        {"link/ClickPoint", "point creation window of the drawing editor, a geodesy issue"},
+        {"link/ImportPoints", "point-file import window of the drawing editor, issue 57"},
+        {"link/AddImportLine", "point-file import window of the drawing editor, issue 57"},
+        {"link/ListNote", "list of annotations of the drawing editor, a map-side issue"},
+        {"link/ListOther", "list of land used by others of the drawing editor, a map-side issue"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;

@@ -234,6 +234,32 @@ GEOMETRY_DB_TEST(PointGrid, MarksClosingAndFilling) {
               (QVariantList{5.0, 6.0, 7.0}));
     t.exec("UPDATE LandPoint SET X = 0, Y = 0, Z = 0 WHERE ID_Point = ?", {plan[0]});
     EXPECT_FALSE(Db::FillEmptyPoint(t.conn, PointTable::Plan, land, plan[0])); // the first row is itself
+
+    // The drawing editor's grid asks for more than two rows: three suffice there.
+    const int three = t.addContour(c.parcel);
+    const std::vector<int> p3 =
+        t.points(VertexTable::Parcel(), three, {{7, 1, 2, 3}, {8, 4, 5, 0}, {7, 0, 0, 0}});
+    EXPECT_FALSE(Db::FillEmptyPoint(t.conn, PointTable::Parcel, three, p3[2]));
+    EXPECT_TRUE(Db::FillEmptyPoint(t.conn, PointTable::Parcel, three, p3[2], 2));
+    EXPECT_EQ(t.row("SELECT X, Y, Z FROM Point WHERE ID_Point = ?", {p3[2]}), (QVariantList{1.0, 2.0, 3.0}));
+}
+
+// Ctrl with the Latin letter or the Cyrillic one on the same key.
+TEST(PointGrid, ClipboardKeysInEitherLayout) {
+    using K = GridClipboardKey;
+    const struct {
+        int key;
+        bool ctrl;
+        K expected;
+    } cases[] = {
+        {Qt::Key_C, true, K::Copy},        {0x0421, true, K::Copy},     {0x0441, true, K::Copy},
+        {Qt::Key_X, true, K::Cut},         {0x0427, true, K::Cut},      {0x0447, true, K::Cut},
+        {Qt::Key_V, true, K::Paste},       {0x041C, true, K::Paste},    {0x043C, true, K::Paste},
+        {Qt::Key_Delete, true, K::Delete}, {Qt::Key_C, false, K::None}, {Qt::Key_Delete, false, K::None},
+        {Qt::Key_B, true, K::None},        {0x0410, true, K::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipboardKeyOf(c.key, c.ctrl), c.expected) << std::hex << c.key << ' ' << c.ctrl;
 }
 
 GEOMETRY_DB_TEST(PointGrid, SoilGroupSplitDeletionAndPlanPurpose) {

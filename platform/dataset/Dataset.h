@@ -155,6 +155,12 @@ public:
     // regard to case with LoCaseInsensitive (Cyrillic included) and by their
     // beginning with LoPartialKey. Returns false and stays put when none.
     bool locate(const QString& fields, const QVariant& values, LocateOptions options = 0);
+    // Moves to the nearest record after (forward) or before the current one
+    // that matches as locate does. A paged list asks the server once, in its
+    // order, and holds the rows around the record found, so a far record
+    // costs no more than the next one; otherwise the rows are walked. Returns
+    // false and stays put when none.
+    bool locateNext(const QString& fields, const QVariant& values, bool forward, LocateOptions options = 0);
     // Puts the rows in the order of setIndexFieldNames(indexFields), closing
     // and opening the dataset (an inactive one opens), and stays on the record
     // that was current. A record beyond the first page is found by its own

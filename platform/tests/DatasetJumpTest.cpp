@@ -378,3 +378,44 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, AReorderStaysOnAFarRecordAtTheCostOfANearOne
     EXPECT_TRUE(ds.isActive()) << "a closed list opens in the new order";
     EXPECT_EQ(ds.recNo(), 1);
 }
+
+// The nearest matching record after or before the current one, under orders
+// with ties, NULLs and downward columns (and an order by an expression,
+// walked): the record the server's order puts there; none leaves the
+// current record current.
+VLM_BOTH_BACKENDS_WITH(DatasetJump, NearestMatchOnEitherSide, itemTable) {
+    const int n = 1500;
+    fill(t, n);
+    const struct {
+        const char* sql;
+        const char* serverOrder;
+    } cases[] = {
+        {"Select * From Item Order By Name", "Name, ID_Item"},
+        {"Select * From Item Order By Note Desc, Grp", "Note DESC, Grp, ID_Item"},
+        {"Select * From Item Order By Grp * 2 + 1, ID_Item", "Grp * 2 + 1, ID_Item"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QList<qint64> order =
+            keys(t.column(QString("SELECT ID_Item FROM Item ORDER BY ") + c.serverOrder));
+        const QVariantList groups = t.column(QString("SELECT Grp FROM Item ORDER BY ") + c.serverOrder);
+        Dataset ds(nullptr, &t.conn);
+        ds.setSql(c.sql);
+        ds.open();
+        for (const int from : {700, 3, n - 2}) {
+            for (const bool forward : {true, false}) {
+                SCOPED_TRACE(std::to_string(from) + (forward ? " forward" : " back"));
+                int expected = -1;
+                for (int p = from + (forward ? 1 : -1); p >= 0 && p < n && expected < 0;
+                     p += forward ? 1 : -1)
+                    if (groups[p].toInt() == 5)
+                        expected = p;
+                ASSERT_TRUE(ds.locate("ID_Item", order[from]));
+                EXPECT_EQ(ds.locateNext("Grp", 5, forward), expected >= 0);
+                const int at = expected >= 0 ? expected : from;
+                EXPECT_EQ(key(ds), order[at]);
+                EXPECT_EQ(ds.recNo(), at + 1);
+            }
+        }
+    }
+}

@@ -123,20 +123,19 @@ protected:
         if (watched != m_grid || event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->modifiers() & Qt::ControlModifier))
-            return false;
-        switch (key->key()) {
-        case Qt::Key_C:
+        // The Latin letter or the Cyrillic one on the same key, whatever the layout.
+        switch (Geometry::ClipboardKeyOf(key->key(), key->modifiers() & Qt::ControlModifier)) {
+        case Geometry::GridClipboardKey::Copy:
             CommandGuard::run([this] {
                 QApplication::clipboard()->setText(MainGeometry::CopyRows(m_table, selectedKeys()));
             });
             return true;
-        case Qt::Key_X:
+        case Geometry::GridClipboardKey::Cut:
             CommandGuard::run([this] {
                 QApplication::clipboard()->setText(MainGeometry::CutRows(m_table, selectedKeys()));
             });
             return true;
-        case Qt::Key_V:
+        case Geometry::GridClipboardKey::Paste:
             CommandGuard::run(
                 [this] { MainGeometry::PasteRows(m_table, QApplication::clipboard()->text()); });
             return true;

@@ -5,6 +5,7 @@
 #include "data/AddressFromKoatu.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "geometry/ContourTabs.h"
 #include "geometry/GeometryRounding.h"
 #include "geometry/SegmentTools.h"
 #include "platform/VlmError.h"
@@ -413,13 +414,7 @@ void TMainData::RefreshParcelPanels() {
     // One tab per contour, captioned by its area.
     if (usable(dm.QbObject)) {
         const int key = keyOf(dm.QbObject, QStringLiteral("ID_Object"));
-        QStringList tabs;
-        if (key >= 1 && DM2)
-            DM2->FillStringsFromSql(
-                QStringLiteral("Select Area From Polygon Where (ID_Object = %1)").arg(key), tabs, true, true);
-        if (tabs.isEmpty())
-            tabs << QStringLiteral("Полигон 1");
-        PolygonTabs = tabs;
+        PolygonTabs = Geometry::Db::ContourTabCaptions(DbConnection::current(), key);
     }
 
     // The firm of the technical document and its employee.

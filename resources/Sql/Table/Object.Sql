@@ -54,3 +54,4 @@ Create Table "Object" (
 Create Index "SE_Object_IKN" On "Object" ("IKN");
 Create Index "SE_Object_Adr" On "Object" ("Address");
 Create Index "SE_Object_Name" On "Object" ("Name");
+Create Index "SE_Object_Ok" On "Object" ("Ok");
