@@ -532,6 +532,9 @@ VLM_MODULES_TEST(In4Import, TypedAddressRoundTripsIntoANewRegister) {
     }
     Modules m(kind);
     startEmpty(m);
+    // The holder's decision is of a kind the register knows.
+    m.run("Insert Into TypeDec (ID_TypeDec, Name, NameSmall1, NameSmall2) Values (1, ?, ?, ?)",
+          {u("Рішення"), u("Р"), u("РР")});
     ScriptedPrompt prompt;
     In4::Importer importer(*DM1, *DM2, {});
     const In4::FileResult checked = importer.Check(path);
@@ -670,7 +673,7 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
         "0010001",
         landUse(1, "4810136901:01:001:0001:1", "001.01", square(100, 10, 1)) +
             landUse(2, "2", "009", square(120, 10, 6)) +
-            // An encumbered part: no land use.
+            // An encumbered part without its type: no land use, and no servitude either.
             u("# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"-,П,Д,-,-,-,-\",\nAL=100.00,\nPL=40.00,\n"
               "ML=0.00,\n") +
             square(130, 10, 11) +
@@ -683,7 +686,8 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
     const In4::FileResult r = import(files.add(text));
     ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     ASSERT_EQ(r.Findings.size(), 1) << r.Report().toStdString();
-    EXPECT_EQ(r.Findings[0].Code, u("CL"));
+    EXPECT_EQ(r.Findings[0].Code, u("LM"));
+    EXPECT_EQ(count(m, "Servitut"), 0);
     const int parcel = m.value("Select ID_Object From Object").toInt();
 
     // The boundary: one contour in layer 0, its ring closed by the reader.
@@ -887,9 +891,13 @@ VLM_MODULES_TEST(In4Import, GeometryRoundTrip) {
         m.run("Delete From TypeLitera");
         for (const char* l : {"А", "Б", "В"})
             m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
+        m.run("Insert Into TypeDec (ID_TypeDec, Name, NameSmall1, NameSmall2) Values (1, ?, ?, ?)",
+              {u("Рішення"), u("Р"), u("РР")});
         const In4::FileResult r = import(first);
         ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
-        EXPECT_EQ(r.Findings.size(), 1) << r.Report().toStdString(); // the servitude part
+        // The servitude part has no type.
+        ASSERT_EQ(r.Findings.size(), 1) << r.Report().toStdString();
+        EXPECT_EQ(r.Findings[0].Code, u("LM"));
         EXPECT_EQ(count(m, "Land"), 2);
         const QString second = dir.filePath(u("b.In4"));
         {
