@@ -324,7 +324,7 @@ struct RightsImport::Private {
 
     // The person or legal entity of NM record k, found or added, with the
     // file's name.
-    int party(const RightsValues& r, int k, bool entity) {
+    int party(const RightsValues& r, int k, bool entity, int dkey) {
         const HolderValues& h = r.Holders[k];
         const QString table = entity ? QStringLiteral("Firm") : QStringLiteral("People");
         const char* key = entity ? "ID_Firm" : "ID_People";
@@ -336,6 +336,19 @@ struct RightsImport::Private {
         if (!found && !h.Name.isEmpty())
             found =
                 findText(table, key, nameColumn, h.Name, Where().eq(entity ? "ID_Code" : "Taxcode", S("0")));
+        if (!found && !h.Name.isEmpty()) {
+            // The same name holding this parcel by the same decision: an
+            // import made it, and a repeated one finds it again.
+            Where w;
+            w.parts << QStringLiteral("%1 In (Select %1 From UserRec Where ID_Object = ? And %2)")
+                           .arg(QString::fromLatin1(key),
+                                dkey > 0 ? QStringLiteral("ID_Decision = ?")
+                                         : QStringLiteral("(ID_Decision Is Null Or ID_Decision = 0)"));
+            w.binds << parcel;
+            if (dkey > 0)
+                w.binds << dkey;
+            found = findText(table, key, nameColumn, h.Name, w);
+        }
         if (found) {
             Values v;
             v.text(nameColumn, h.Name);
@@ -365,7 +378,7 @@ struct RightsImport::Private {
         const bool entity = r.Form >= 4;
         Dataset& rows = opened(dm1.TbUser);
         for (int k = 0; k < r.NameCount; ++k) {
-            const int who = party(r, k, entity);
+            const int who = party(r, k, entity, dkey);
             const int index = int(users.size()); // this row's place in the holder list
             Where w;
             w.eq("ID_Object", parcel).eq(entity ? "ID_Firm" : "ID_People", who);
@@ -863,9 +876,11 @@ void RightsImport::AfterParcelRow(const RightsValues& r, int parcel, int line) {
                         "Select ID_TypePerson From TypePerson Where Number = ? Order By ID_TypePerson"),
                     {r.Category})
                 .toInt();
-    for (int key : p.decisions)
+    // The codes a decision's holders get let the next decision find them.
+    for (int key : p.decisions) {
         p.holdersFor(r, key, category);
-    p.holderDetails(r, line);
+        p.holderDetails(r, line);
+    }
 
     p.techDoc(r.TechDoc);
     p.landDepartment(r.ZM);
