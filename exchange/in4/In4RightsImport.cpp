@@ -165,9 +165,11 @@ struct RightsImport::Private {
     // The same with a text compared without regard to letter case.
     int findText(const QString& table, const char* keyColumn, const char* column, const QString& text,
                  Where w = {}) {
-        w.parts << dialect().likeCondition(QString::fromLatin1(column));
-        w.binds << SqlDialect::likePattern(cut(table, QString::fromLatin1(column), text).toString(),
-                                           SqlDialect::Match::Exact);
+        // The prefix range lets an index on the column answer; the LIKE keeps the match exact.
+        const QString col = QString::fromLatin1(column);
+        const QString value = cut(table, col, text).toString();
+        w.parts << dialect().prefixCondition(col) + QStringLiteral(" And ") + dialect().likeCondition(col);
+        w.binds << dialect().prefixValues(value) << SqlDialect::likePattern(value, SqlDialect::Match::Exact);
         return find(table, keyColumn, w);
     }
     QVariant value(const QString& sql, const QVariantList& binds) {
