@@ -3,7 +3,12 @@
 // parts; a repeated import adds nothing, a failed one leaves nothing.
 #include "In4ImportFixture.h"
 #include "data/Data1.h"
+#include "exchange/in4/In4Export.h"
+#include "exchange/in4/In4Source.h"
+#include "platform/dataset/Dataset.h"
 #include "testsupport/ScriptedPrompt.h"
+
+#include <QRegularExpression>
 
 using namespace in4test;
 
@@ -393,4 +398,96 @@ VLM_MODULES_TEST(In4Rights, AFailedLinkRollsTheFileBack) {
     const In4::FileResult r = importer.Import(files.add(fullText()));
     EXPECT_NE(r.Error.indexOf(u("injected failure")), -1) << r.Error.toStdString();
     EXPECT_EQ(snapshot(), before);
+}
+
+namespace {
+// The lines of a file, its point numbers renumbered by first appearance.
+QStringList renumbered(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QHash<QString, int> numbers;
+    QStringList lines;
+    static const QRegularExpression np(QStringLiteral("NP=\"([^\"]*)\""));
+    for (QString l : CodePage::fromCp1251(f.readAll()).split(u("\r\n"))) {
+        const QRegularExpressionMatch m = np.match(l);
+        if (m.hasMatch()) {
+            const int n = numbers.value(m.captured(1), int(numbers.size()) + 1);
+            numbers.insert(m.captured(1), n);
+            l.replace(m.capturedStart(1), m.capturedLength(1), QString::number(n));
+        }
+        // The address text is composed anew from its items (lossy by format):
+        // of AU the country, postcode, street and numbers are compared.
+        if (l.startsWith(u("AU=\""))) {
+            const QStringList items = l.mid(4, l.size() - 6).split(QLatin1Char(','));
+            l = (items.mid(0, 2) + items.mid(items.size() - 4)).join(QLatin1Char(','));
+        }
+        lines << l;
+    }
+    return lines;
+}
+} // namespace
+
+// What the import stores the writer writes again, and reading that stores
+// the same: export, import into an emptied register, export once more. (The
+// file names one decision, the last holder's: a parcel held under two comes
+// back with the holders of that one.)
+VLM_MODULES_TEST(In4Rights, RoundTripThroughTheWriter) {
+    Modules m(kind);
+    startRights(m);
+    m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (1, '1.1', ?, ?)",
+          {u("приватна"), false});
+    m.run("Insert Into TypeUses (ID_TypeUses, Number, Name) Values (1, '1.8', ?)", {u("ОСГ")});
+    // The file names a servitude type by the register's own key.
+    m.run("Insert Into TypeServ (ID_TypeServ, Name) Values (3, ?)", {u("право проходу")});
+    ScriptedPrompt prompt;
+    Files files;
+    const QString parts =
+        u("# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"3,П,Д,01.03.2004,17,-,-\",\nAL=500.00,\nPL=90.00,\n"
+          "ML=0.00,\n") +
+        square(100, 10, 11);
+    {
+        In4::Importer importer(*DM1, *DM2, {});
+        importOk(
+            importer,
+            files.add(rightsText(
+                "4810136901", "0010001", u("GL=\"Коваль\",\nZM=\"Гнатюк\","),
+                u("NM=\"Петренко| Іваненко\",\nPF=\"1.1\",\nVP=\"1/2| 1/2\",\n"
+                  "KF=\"1234567890|2345678901\",\nPP=\"804|804,ПВ|ПВ,АБ 123456|ВГ 654321\",\n"
+                  "AU=\"804|804,56500|56500,-|-,-|-,с. Ясенове|с. Ясенове,вул. Садова|вул. "
+                  "Садова,7|8,-|-,1|2\",\n") +
+                    u("PZ=\"РС,05.03.2004,15,ААБ\",") +
+                    u("\nTD=\"В,01.12.2004,ТОВ Геодезист,Мельник\",\n"
+                      "EV=\"З,01.02.2003,12,З,1/2,-,-\",\nLM=\"3,П,Р,01.03.2004,15,-,150.50\",\n"
+                      "LS=\"05,Д,10,02.03.2004,16,-\",\nMO=\"7,01.04.2004,М-1,5000.00\",\n"
+                      "LE=\"ТОВ Нива,12345678,РС,05.03.2004,15,06.03.2004,Л1,кв.м.,2500,100.00,-,-,-\","),
+                parts)));
+    }
+    In4::WriterOptions options;
+    options.AutoLandUse = false;
+    options.Boundaries = 1;
+    options.Today = QDate(2025, 6, 1);
+    const auto exportOne = [&](const QString& name) {
+        const QString path = files.dir.filePath(name);
+        In4::ParcelReader reader(m.conn());
+        In4::WriteIn4File(reader, path, m.value("Select ID_Object From Object").toInt(), 0, options);
+        return path;
+    };
+    const QString first = exportOne(u("first.in4"));
+    for (const char* t : {"Vector",     "Point",    "Polygon",    "ObjShp",    "ServPoint", "Servitut",
+                          "Limination", "Mortgage", "LeasePoint", "LeasePoly", "Lease",     "Privilege",
+                          "TechDocLnk", "TechDoc",  "GosaktLnk",  "GosAkt",    "UserRec",   "Object",
+                          "Working",    "Decision", "People",     "Firm"})
+        m.run(u("Delete From ") + u(t));
+    for (Dataset* ds : {DM1->QbObject, DM1->TbUser, DM1->QbTechDoc, DM1->QbGosAkt, DM1->QbLease})
+        if (ds->isActive())
+            ds->refresh();
+    {
+        In4::Importer importer(*DM1, *DM2, {});
+        importOk(importer, first);
+    }
+    const QStringList before = renumbered(first), after = renumbered(exportOne(u("second.in4")));
+    EXPECT_EQ(after.join(u("\n")).toStdString(), before.join(u("\n")).toStdString());
+    // The file carries the rights it was given.
+    for (const char* code : {"NM=", "VP=", "KF=", "PP=", "PZ=", "TD=", "EV=", "LS=", "MO=", "LE=", "LM="})
+        EXPECT_TRUE(before.join(u("\n")).contains(u(code))) << code;
 }
