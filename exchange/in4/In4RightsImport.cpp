@@ -709,9 +709,14 @@ struct RightsImport::Private {
     int lease(const LeaseValues& l, RightsImport& self, int line) {
         const QVariant regDate = date(l.RegDate);
         const QVariant regNumber = l.RegNumber.isEmpty() ? QVariant() : QVariant(l.RegNumber.left(20));
+        // Among the leases that reach this parcel (their parcel rows are
+        // indexed by parcel), the one of its number, date and registration number.
+        Where w;
+        w.parts << QStringLiteral("ID_Lease In (Select ID_Lease From LeasePoly Where ID_Object = ?)");
+        w.binds << parcel;
         const int found =
             find(QStringLiteral("Lease"), "ID_Lease",
-                 Where().eq("ID_Kuatu", ikn.left(30)).eq("Reg_Date", regDate).eq("Reg_Number", regNumber));
+                 w.eq("ID_Kuatu", ikn.left(30)).eq("Reg_Date", regDate).eq("Reg_Number", regNumber));
         Dataset& leases = opened(dm1.QbLease);
         if (found) {
             if (!leases.locate(QStringLiteral("ID_Lease"), found)) {
