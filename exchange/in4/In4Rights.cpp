@@ -1,20 +1,15 @@
 #include "exchange/in4/In4Rights.h"
 
 #include "common/VlmFunctionsText.h"
+#include "exchange/in4/In4Util.h"
 #include "platform/VlmError.h"
 
 #include <algorithm>
 
 namespace In4 {
+using Util::S;
+using Util::trimmed;
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QString trimmed(const QString& text) {
-    return VlmFunctions::detail::trimText(text);
-}
-
 // One code's value with its place, for the texts of a refusal.
 class Source {
 public:

@@ -5,6 +5,7 @@
 #include "data/Data2.h"
 #include "data/Schema.h"
 #include "exchange/in4/In4ImportGeometry.h"
+#include "exchange/in4/In4Util.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -17,25 +18,8 @@
 #include <QDateTime>
 
 namespace In4 {
+using namespace Util;
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QString trimmed(const QString& text) {
-    return VlmFunctions::detail::trimText(text);
-}
-
-DatasetField& field(Dataset* ds, const char* name) {
-    return ds->fieldByName(QString::fromLatin1(name));
-}
-
-Dataset& opened(Dataset* ds) {
-    if (!ds->isActive())
-        ds->open();
-    return *ds;
-}
-
 // Column values in order, for an insert or an update.
 struct Values {
     QStringList columns;
@@ -390,12 +374,7 @@ struct RightsImport::Private {
                 w.parts << QStringLiteral("(ID_Decision Is Null Or ID_Decision = 0)");
             const int existing = find(QStringLiteral("UserRec"), "ID_User", w);
             if (existing) {
-                if (!rows.locate(QStringLiteral("ID_User"), existing)) {
-                    rows.refresh();
-                    if (!rows.locate(QStringLiteral("ID_User"), existing))
-                        throw VlmError(S("Запись владельца не найдена"));
-                }
-                rows.edit();
+                editRow(rows, "ID_User", existing, S("Запись владельца не найдена"));
             } else {
                 rows.append();
                 field(&rows, "ID_Object").setAsInteger(parcel);
@@ -719,12 +698,7 @@ struct RightsImport::Private {
                  w.eq("ID_Kuatu", ikn.left(30)).eq("Reg_Date", regDate).eq("Reg_Number", regNumber));
         Dataset& leases = opened(dm1.QbLease);
         if (found) {
-            if (!leases.locate(QStringLiteral("ID_Lease"), found)) {
-                leases.refresh();
-                if (!leases.locate(QStringLiteral("ID_Lease"), found))
-                    throw VlmError(S("Договор аренды не найден"));
-            }
-            leases.edit();
+            editRow(leases, "ID_Lease", found, S("Договор аренды не найден"));
         } else {
             leases.append();
         }
