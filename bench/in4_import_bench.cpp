@@ -1,10 +1,11 @@
 // Importing exchange files: the files of 10,000 parcels against those of 100
 // (twenty boundary points with a letter and its arrow on every fifth, an
 // address with a street, a normative valuation, two land uses of twenty
-// points, a servitude part and a lease part each), into an empty SQLite
-// register through the import run over the working data module. The large
-// run must cost at most 1.5 times per parcel what the small one costs and
-// run the same statements per file.
+// points, three holders under two decisions, a state act, the technical
+// documentation, a lease, a servitude part and a lease part each), into an
+// empty SQLite register through the import run over the working data
+// module. The large run must cost at most 1.5 times per parcel what the
+// small one costs and run the same statements per file.
 //
 //   in4_import_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "common/GreedGauges.h"
@@ -38,13 +39,33 @@ QString pointLine(int n, const QString& np, double x, double y, bool comma) {
 
 // The file of parcel `key` as the writer lays it out.
 QByteArray parcelFile(int key) {
-    QString t =
-        QStringLiteral("BL,\nDS=\"4810136901\",\nSD=\"01\",\nBC=\"%1\",\nSZ=\"кв.м.\",\nCS=\"1,-\",\n"
-                       "AB=2500.00,\nPB=200,\nMB=0.00,\n# Участок 1\nSR,\nSC=\"%1%2\",\n"
-                       "AD=\"с. Прибужжя,вул. Садова,10,-\",\nNM=\"-\",\nTM=\"Н,05.03.2004,1250.00,-\",\n"
-                       "MP=\"2\",\nAS=2500.00,\nPS=200,\nMS=0.00,\n")
-            .arg(key / 10000, 3, 10, QLatin1Char('0'))
-            .arg(key % 10000, 4, 10, QLatin1Char('0'));
+    QString t = QStringLiteral("BL,\nDS=\"4810136901\",\nSD=\"01\",\nBC=\"%1\",\nSZ=\"кв.м.\",\nCS=\"1,-\",\n"
+                               "AB=2500.00,\nPB=200,\nMB=0.00,\n# Участок 1\nSR,\nSC=\"%1%2\",\n"
+                               "AD=\"с. Прибужжя,вул. Садова,10,-\",\nTM=\"Н,05.03.2004,1250.00,-\",\n"
+                               "MP=\"2\",\nAS=2500.00,\nPS=200,\nMS=0.00,\n")
+                    .arg(key / 10000, 3, 10, QLatin1Char('0'))
+                    .arg(key % 10000, 4, 10, QLatin1Char('0'));
+    // Three holders under two decisions, their codes new in every file; the
+    // act new, the documentation and the decisions shared by every file.
+    const qint64 code = 1000000000LL + 3LL * key;
+    t += QStringLiteral("NM=\"Петренко %1| Іваненко %1| Сидоренко %1\",\nPF=\"1.1\",\nVP=\"1/3| 1/3| 1/3\",\n"
+                        "KF=\"%2|%3|%4\",\n"
+                        "AU=\"804|804|804,56500|56500|56500,-|-|-,-|-|-,с. Прибужжя|с. Прибужжя|с. Прибужжя,"
+                        "вул. Садова|вул. Садова|вул. Садова,%5|%5|%5,-|-|-,1|2|3\",\n"
+                        "PP=\"804|804|804,ПВ|ПВ|ПВ,АБ%6|АБ%7|АБ%8\",\n"
+                        "PZ=\"РС|РА,05.03.2004|06.04.2005,15|16,ААБ|-\",\nFL=\"К-17\",\n"
+                        "TD=\"В,01.12.2004,ТОВ Геодезист,Мельник\",\nGA=\"Б,ВГ%9,4812,7,03.02.2005\",\n"
+                        "EV=\"З,01.02.2003,12,З,1/2,-,-\",\n"
+                        "LE=\"ТОВ Нива,12345678,РС,05.03.2004,15,06.03.2004,Л%1,га.,0.25,100.00,-,-,-\",\n")
+             .arg(key)
+             .arg(code)
+             .arg(code + 1)
+             .arg(code + 2)
+             .arg(key % 100 + 1)
+             .arg((3 * key) % 1000000, 6, 10, QLatin1Char('0'))
+             .arg((3 * key + 1) % 1000000, 6, 10, QLatin1Char('0'))
+             .arg((3 * key + 2) % 1000000, 6, 10, QLatin1Char('0'))
+             .arg(key, 6, 10, QLatin1Char('0'));
     const double x0 = 5400000 + key * 10, y0 = 1300000;
     auto ring = [&](double cx, double cy, double r, int first, int n0) {
         QString s;
@@ -60,11 +81,15 @@ QByteArray parcelFile(int key) {
         t += QStringLiteral("# Угодие %1 (1)\nCL,\nCI=%1,\nLC=\"%1\",\nAL=500.00,\nPL=80.00,\nML=0.00,\n")
                  .arg(k + 1) +
              ring(x0 + 5 * k - 2.5, y0, 10, 100 + 20 * k, 1 + 21 * k);
-    t += QStringLiteral("# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"-,П,Д,-,-,-,-\",\nAL=300.00,\n"
-                        "PL=60.00,\nML=0.00,\n") +
+    t += QStringLiteral(
+             "# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"3,П,Д,01.03.2004,С%1,-,-\",\nAL=300.00,\n"
+             "PL=60.00,\nML=0.00,\n")
+             .arg(key) +
          ring(x0, y0 + 10, 8, 200, 1);
-    t += QStringLiteral("# Сервитуты 1 (2)\nCL,\nCI=1,\nLC=\"1\",\nLE=\"-,-,РС,-,-,-,-,кв.м.,300,-,-,-,-\",\n"
-                        "AL=300.00,\nPL=60.00,\nML=0.00,\n") +
+    t += QStringLiteral("# Сервитуты 1 (2)\nCL,\nCI=1,\nLC=\"1\",\nLE=\"ТОВ "
+                        "Нива,12345678,РС,-,-,07.03.2004,Ч%1,кв.м.,300,-,-,-,-\",\n"
+                        "AL=300.00,\nPL=60.00,\nML=0.00,\n")
+             .arg(key) +
          ring(x0, y0 - 10, 8, 300, 1);
     // A letter on every fifth boundary point: an arrow, the run, the next arrow.
     const QString letters[] = {QStringLiteral("А"), QStringLiteral("Б"), QStringLiteral("В"),
@@ -99,8 +124,16 @@ double run(const QString& folder, int count, double* statements) {
     DM2 = dm2.get();
     dm2->Create();
     QSqlDatabase db = dm2->Connection().database();
-    QSqlQuery(db).exec(QString::fromUtf8(
-        "Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, 'вулиця', 'вул.')"));
+    for (const char* sql :
+         {"Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, 'вулиця', 'вул.')",
+          "Insert Into Area (ID_Area, Name) Values (48, 'Миколаївська область')",
+          "Insert Into Region (ID_Area, ID_Region, Name) Values (48, 101, 'Вознесенський район')",
+          "Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name, ID_TypePlace) "
+          "Values (1, 48, 101, 36900, 'Прибужжя/с.', 'с')",
+          "Insert Into TypeDoc (ID_TypeDoc, Name, NameSmall1, NameSmall2) Values (1, 'Паспорт', 'П', 'ПВ')",
+          "Insert Into TypeTech (ID_TypeTech, Name, NameSmall) Values (1, 'Виконавча', 'В')",
+          "Insert Into TypeLegal (ID_TypeLegal, Groupe, Number, Name) Values (12, 'Б', '12', 'власність')"})
+        QSqlQuery(db).exec(QString::fromUtf8(sql));
     auto dm1 = std::make_unique<TDM1>();
     DM1 = dm1.get();
     dm1->Create();
@@ -123,8 +156,17 @@ double run(const QString& folder, int count, double* statements) {
     *statements = double(SqlStatementCounter::count(db)) / count;
     SqlStatementCounter::stop(db);
     // Every file stored its two land uses and its four letters.
-    for (const auto& [sql, each] :
-         {std::pair{"Select Count(*) From Land", 2}, {"Select Count(*) From Vector", 4}}) {
+    for (const auto& [sql, each] : {std::pair{"Select Count(*) From Land", 2},
+                                    {"Select Count(*) From Vector", 4},
+                                    {"Select Count(*) From UserRec", 6},
+                                    {"Select Count(*) From GosAkt", 1},
+                                    {"Select Count(*) From GosaktLnk", 6},
+                                    {"Select Count(*) From TechDocLnk", 6},
+                                    {"Select Count(*) From Lease", 2},
+                                    {"Select Count(*) From LeasePoint", 21},
+                                    {"Select Count(*) From Servitut", 1},
+                                    {"Select Count(*) From ServPoint", 21},
+                                    {"Select Count(*) From Privilege", 1}}) {
         QSqlQuery q(db);
         if (!q.exec(QString::fromLatin1(sql)) || !q.next() || q.value(0).toInt() != each * count) {
             std::fprintf(stderr, "%s: %d, expected %d\n", sql, q.value(0).toInt(), each * count);

@@ -18,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -42,6 +44,9 @@ QString markKey() {
 }
 QString stateKey() {
     return S("Менять в земельном участке состояние на активно");
+}
+QString zoneKey() {
+    return S("Код области для правила зоны");
 }
 
 QPushButton* button(QWidget* parent, QLayout* layout, const char* name, const char* caption) {
@@ -129,6 +134,20 @@ TImportIn4::TImportIn4(QWidget* parent) : QDialog(parent) {
     cbObjectAutoEditStatus = new QCheckBox(S("Менять в земельном участке состояние на \"активно\""), this);
     cbObjectAutoEditStatus->setObjectName(QStringLiteral("cbObjectAutoEditStatus"));
     layout->addWidget(cbObjectAutoEditStatus);
+    auto* zone = new QHBoxLayout;
+    LabelZoneOblast = new QLabel(S("Код области для правила зоны:"), this);
+    LabelZoneOblast->setObjectName(QStringLiteral("LabelZoneOblast"));
+    EdZoneOblast = new QLineEdit(this);
+    EdZoneOblast->setObjectName(QStringLiteral("EdZoneOblast"));
+    EdZoneOblast->setMaxLength(2);
+    EdZoneOblast->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), EdZoneOblast));
+    EdZoneOblast->setFixedWidth(40);
+    LabelZoneOblast->setBuddy(EdZoneOblast);
+    zone->addWidget(LabelZoneOblast);
+    zone->addWidget(EdZoneOblast);
+    zone->addStretch();
+    layout->addLayout(zone);
 
     auto* runButtons = new QHBoxLayout;
     runButtons->addStretch();
@@ -175,12 +194,14 @@ void TImportIn4::FormShow() {
     IniFile& ini = Settings::File();
     cbObjectAutoMark->setChecked(ini.ReadBool(section(), markKey(), false));
     cbObjectAutoEditStatus->setChecked(ini.ReadBool(section(), stateKey(), false));
+    EdZoneOblast->setText(ini.ReadString(section(), zoneKey(), QString()).trimmed());
 }
 
 void TImportIn4::FormClose() {
     IniFile& ini = Settings::File();
     ini.WriteBool(section(), markKey(), cbObjectAutoMark->isChecked());
     ini.WriteBool(section(), stateKey(), cbObjectAutoEditStatus->isChecked());
+    ini.WriteString(section(), zoneKey(), EdZoneOblast->text().trimmed());
 }
 
 void TImportIn4::done(int result) {
@@ -282,6 +303,8 @@ void TImportIn4::sbSaveClick() {
     In4::ImportOptions options;
     options.AutoMark = cbObjectAutoMark->isChecked();
     options.AutoEditStatus = cbObjectAutoEditStatus->isChecked();
+    // The import reads the zone rule's code from the settings.
+    Settings::File().WriteString(section(), zoneKey(), EdZoneOblast->text().trimmed());
     QList<In4::FileResult> results;
     {
         GaugesOnScreen onScreen;

@@ -6,6 +6,7 @@
 class QCheckBox;
 class QFileDialog;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -24,6 +25,9 @@ public:
     QLabel *Label1 = nullptr, *LabelFiles = nullptr, *Label2 = nullptr, *LabelOk = nullptr, *Label3 = nullptr,
            *LabelError = nullptr;
     QCheckBox *cbObjectAutoMark = nullptr, *cbObjectAutoEditStatus = nullptr;
+    // The two-digit oblast code of the zone rule for decisions (empty: off).
+    QLabel* LabelZoneOblast = nullptr;
+    QLineEdit* EdZoneOblast = nullptr;
     QFileDialog* OpenDialog = nullptr;
 
     // An empty list, the file dialog, then the options from the settings file.

@@ -3,6 +3,7 @@
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "exchange/in4/In4RightsImport.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -67,7 +68,15 @@ QString FileResult::Report() const {
 }
 
 Importer::Importer(TDM1& dm1, TDM2& dm2, const ImportOptions& options)
-    : m_dm1(dm1), m_dm2(dm2), m_options(options) {}
+    : m_dm1(dm1), m_dm2(dm2), m_options(options), m_rights(std::make_unique<RightsImport>(dm1, dm2)) {
+    m_rights->ZoneOblast = ZoneOblastFromSettings();
+}
+
+void Importer::SetZoneOblast(const QString& code) {
+    m_rights->ZoneOblast = code;
+}
+
+Importer::~Importer() = default;
 
 bool Importer::Exists(const QString& ikn) {
     QVariant n;
@@ -99,11 +108,16 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& 
         ParcelPlan plan;
         plan.Group = &g;
         plan.Row = ParcelRowOf(g, file.Path, findings);
+        plan.Rights = std::make_shared<const RightsValues>(RightsFromTables(g.BL, g.SR, file.Path));
         // Streets are kept for a full territorial code only.
         if (!plan.Row.Street.isEmpty() && g.Parcel->DS.trimmed().size() >= 10)
             plan.Street = StreetOfRow(g, plan.Row.Street, types, findings);
         plans.append(plan);
     }
+    m_parts.clear();
+    for (const PointGroup& g : file.Groups)
+        if (g.Kind == BlockCL && IsEncumberedPart(g))
+            m_parts.insert(&g, PartFromTable(g.CL, file.Path));
     QSet<QString> planned; // numbers this file stores before the current group
     for (ParcelPlan& plan : plans) {
         const PointGroup& g = *plan.Group;
@@ -192,8 +206,8 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, Geome
     q->post();
     const int id = field(q, "ID_Object").AsInteger();
 
-    if (Hooks.AfterParcelRow)
-        Hooks.AfterParcelRow(group, plan);
+    if (plan.Rights)
+        m_rights->AfterParcelRow(*plan.Rights, id, group.FirstLine);
     if (p.TM) {
         q->edit();
         const char* date = p.TM->Normative ? "DateTax" : "DateMarket";
@@ -204,10 +218,10 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, Geome
             field(q, cost).setAsFloat(*p.TM->Cost);
         q->post();
     }
-    if (Hooks.Privileges)
-        Hooks.Privileges(group, plan);
-    if (Hooks.Encumbrances)
-        Hooks.Encumbrances(group, plan);
+    if (plan.Rights) {
+        m_rights->Privileges(*plan.Rights);
+        m_rights->Encumbrances(*plan.Rights);
+    }
     geometry.StoreContour(group, id, plan.Overwrite != 0);
     return id;
 }
@@ -240,11 +254,7 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileRe
             if (!accepted)
                 break;
             if (IsEncumberedPart(g)) {
-                if (Hooks.EncumberedPart)
-                    Hooks.EncumberedPart(g);
-                else
-                    result.Findings.append(
-                        {g.FirstLine, S("часть участка под обременением не записана"), QStringLiteral("CL")});
+                m_rights->EncumberedPart(m_parts.value(&g), g);
                 break;
             }
             geometry.StoreLandUse(g, last, replaceLandUses);
@@ -264,12 +274,14 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileRe
 }
 
 void Importer::RereadAfterFailure() {
-    for (Dataset* ds : {m_dm1.QbObject, m_dm2.TbStreet, m_dm1.TbPolygon, m_dm1.TbPoint, m_dm1.TbVector,
-                        m_dm1.TbPlan, m_dm1.TbPlanPoint})
+    for (Dataset* ds :
+         {m_dm1.QbObject, m_dm2.TbStreet, m_dm1.TbPolygon, m_dm1.TbPoint, m_dm1.TbVector, m_dm1.TbPlan,
+          m_dm1.TbPlanPoint, m_dm1.TbUser, m_dm1.QbTechDoc, m_dm1.QbGosAkt, m_dm1.QbLease})
         if (editing(ds))
             ds->cancel();
-    // The geometry rolled back leaves the datasets that showed it.
-    for (Dataset* ds : {m_dm1.TbPolygon, m_dm1.TbPlan})
+    // The rows rolled back leave the datasets that showed them.
+    for (Dataset* ds : {m_dm1.TbPolygon, m_dm1.TbPlan, m_dm1.TbUser, m_dm1.QbTechDoc, m_dm1.QbGosAkt,
+                        m_dm1.QbLease, m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.QbDecision})
         if (ds && ds->isActive())
             ds->refresh();
     m_dm2.ReopenRegistryData();
@@ -334,12 +346,16 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
         const QList<ParcelPlan> plans = Plan(file, true, r.Findings);
         for (const ParcelPlan& plan : plans)
             r.Refused += plan.Refused ? 1 : 0;
+        m_rights->BeginFile();
+        m_rights->Findings.clear();
         Store(file, plans, r);
+        r.Findings += m_rights->Findings;
         r.Stored = true;
     } catch (const std::exception& e) {
         const auto* vlm = dynamic_cast<const VlmError*>(&e);
         r.Error = vlm ? vlm->message() : QString::fromLocal8Bit(e.what());
         r.Written = 0;
+        m_rights->FileFailed();
         RereadAfterFailure();
     }
     ReopenDocuments();

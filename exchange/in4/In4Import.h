@@ -1,12 +1,14 @@
 #pragma once
 #include "exchange/in4/In4ImportGeometry.h"
 #include "exchange/in4/In4Reader.h"
+#include "exchange/in4/In4Rights.h"
 #include "exchange/in4/In4Rules.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class GreedGauges;
 class TDM1;
@@ -48,24 +50,19 @@ struct ParcelPlan {
     int Overwrite = 0;    // ID_Object of the row to overwrite, 0: a new row
     ParcelRow Row;        // the row's texts, cut to their columns
     StrippedStreet Street;
+    std::shared_ptr<const RightsValues> Rights;
 };
 
-// The hooks for the steps stored elsewhere: decisions, holders and documents
-// of a parcel (after its row is posted), its privileges and its encumbrances
-// (after the valuation, before its contour), and the encumbered parts that
-// CL groups carrying LM, LS, LE or SL describe (their CL values and points).
-struct ImportHooks {
-    std::function<void(const PointGroup&, const ParcelPlan&)> AfterParcelRow; // before the valuation
-    std::function<void(const PointGroup&, const ParcelPlan&)> Privileges;
-    std::function<void(const PointGroup&, const ParcelPlan&)> Encumbrances;
-    std::function<void(const PointGroup&)> EncumberedPart;
-};
+class RightsImport;
 
 class Importer {
 public:
+    // The zone rule's oblast code comes from the settings.
     Importer(TDM1& dm1, TDM2& dm2, const ImportOptions& options);
-
-    ImportHooks Hooks;
+    ~Importer();
+    // The two-digit oblast code under which the zone of a parcel number
+    // classes its decisions (empty: no zone rule).
+    void SetZoneOblast(const QString& code);
 
     // Reads the file and applies every rule the import applies (the row's
     // required values and widths, the duplicate test) without a question,
@@ -78,8 +75,9 @@ public:
     FileResult Import(const QString& path, GreedGauges* gauges = nullptr);
 
 private:
-    // The parcel groups' rows (refusing the file as the import would) and
-    // the duplicate test; with ask, the messages and overwrite questions.
+    // The parcel groups' rows and rights and the encumbered parts (refusing
+    // the file as the import would) and the duplicate test; with ask, the
+    // messages and overwrite questions.
     QList<ParcelPlan> Plan(const In4File& file, bool ask, QList<Finding>& findings);
     QList<StreetType> StreetTypes();
     void Store(const In4File& file, const QList<ParcelPlan>& plans, FileResult& result);
@@ -92,6 +90,8 @@ private:
     TDM1& m_dm1;
     TDM2& m_dm2;
     ImportOptions m_options;
+    std::unique_ptr<RightsImport> m_rights; // lives for the run: its documents are shared
+    QHash<const PointGroup*, PartValues> m_parts;
 };
 
 // The run of the import window: every file in order with the gauges; the

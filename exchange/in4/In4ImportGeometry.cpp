@@ -5,6 +5,7 @@
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "exchange/in4/In4Util.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -16,15 +17,8 @@
 #include <cmath>
 
 namespace In4 {
+using namespace Util;
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-QString trimmed(const QString& text) {
-    return VlmFunctions::detail::trimText(text);
-}
-
 // Read as the register's number fields read a typed value: what cannot be
 // read gives def.
 double lenient(const QString& text, double def) {
@@ -33,16 +27,6 @@ double lenient(const QString& text, double def) {
     } catch (const VlmError&) {
         return def;
     }
-}
-
-DatasetField& field(Dataset* ds, const char* name) {
-    return ds->fieldByName(QString::fromLatin1(name));
-}
-
-Dataset& opened(Dataset* ds) {
-    if (!ds->isActive())
-        ds->open();
-    return *ds;
 }
 
 QString cut(const QString& text, int width) {

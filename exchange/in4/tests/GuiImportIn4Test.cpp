@@ -4,6 +4,7 @@
 #include "In4ExportFixture.h"
 #include "common/FGreed.h"
 #include "exchange/in4/FImportIn4.h"
+#include "exchange/in4/In4RightsImport.h"
 #include "platform/system/CodePage.h"
 #include "register/main/FMain.h"
 #include "register/tests/RegisterFixture.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -85,16 +87,21 @@ TEST(GuiImportIn4, EveryShowingStartsEmptyWithTheDialogOpen) {
     EXPECT_EQ(t.w->LabelFiles->text(), u("1"));
     t.w->cbObjectAutoMark->setChecked(true);
     t.w->cbObjectAutoEditStatus->setChecked(false);
+    EXPECT_EQ(t.w->EdZoneOblast->text(), QString());
+    t.w->EdZoneOblast->setText(u("48"));
     t.w->sbCloseClick();
 
     t.choose(QString());
     t.w->cbObjectAutoMark->setChecked(false);
     t.w->cbObjectAutoEditStatus->setChecked(true);
+    t.w->EdZoneOblast->clear();
     t.w->FormShow();
     EXPECT_EQ(t.w->ListView->topLevelItemCount(), 0);
     EXPECT_EQ(t.w->LabelFiles->text(), u("0"));
     EXPECT_TRUE(t.w->cbObjectAutoMark->isChecked());
     EXPECT_FALSE(t.w->cbObjectAutoEditStatus->isChecked());
+    EXPECT_EQ(t.w->EdZoneOblast->text(), u("48"));
+    EXPECT_EQ(In4::ZoneOblastFromSettings(), u("48"));
     EXPECT_EQ(t.modal.pending(), 0);
 
     // Nothing listed: the run only closes the window.

@@ -3,6 +3,7 @@
 // transaction per file.
 #include "In4DbFixture.h"
 #include "In4ExportFixture.h"
+#include "In4ImportFixture.h"
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "exchange/in4/In4Export.h"
@@ -28,86 +29,6 @@ using namespace in4test;
 static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
-
-namespace {
-const char* kDs = "4810136901";
-
-// A file of one parcel: BL values, SR values and one point.
-QString parcelText(const QString& bl, const QString& sr) {
-    return QStringLiteral("BL,\nDS=\"%1\",\nSD=\"01\",\n").arg(QString::fromLatin1(kDs)) + bl +
-           QStringLiteral("\n# Участок 1\nSR,\n") + sr + QStringLiteral("\nN=1,NP=\"1\",X=1.0,Y=2.0,H=0.0\n");
-}
-
-struct Files {
-    QTemporaryDir dir;
-    int n = 0;
-    QString add(const QString& text) {
-        const QString path = dir.filePath(QStringLiteral("f%1.in4").arg(++n));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        QByteArray bytes = CodePage::toCp1251(text);
-        bytes.replace("\n", "\r\n");
-        f.write(bytes);
-        return path;
-    }
-};
-
-void startEmpty(Modules& m) {
-    m.run("Delete From TypeStreet");
-    m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, ?, ?)",
-          {u("вулиця"), u("вул.")});
-    m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (2, ?, ?)",
-          {u("провулок"), u("пров.")});
-    // Geometry is stored with right 22 (an office server's login has only the rights of its role).
-    if (m.isPg())
-        m.grant(m.login(), 1, {21, 22, 51});
-    start(m, {});
-    DM2->TbTypeStreet->close();
-    DM2->TbTypeStreet->open();
-    DM1->AllowDuplicateIkn = false;
-    // Imported parcels are in state 1: the list shows them to a login that sees every state.
-    DM1->SeeAllParcels = true;
-    DM1->QbObject->close();
-    DM1->QbObject->open();
-}
-
-int count(Modules& m, const char* table) {
-    return m.value(QStringLiteral("Select Count(*) From %1").arg(QString::fromLatin1(table))).toInt();
-}
-
-int countIkn(Modules& m, const QString& ikn) {
-    return m.value(QStringLiteral("Select Count(*) From Object Where IKN = ?"), {ikn}).toInt();
-}
-
-QVariant column(Modules& m, const char* col, const QString& ikn) {
-    return m.value(QStringLiteral("Select %1 From Object Where IKN = ? Order By ID_Object")
-                       .arg(QString::fromLatin1(col)),
-                   {ikn});
-}
-
-In4::FileResult import(const QString& path, In4::ImportOptions o = {}) {
-    In4::Importer importer(*DM1, *DM2, o);
-    return importer.Import(path);
-}
-
-// A trigger that refuses an insert into the table when the condition holds.
-void refuseInsert(Modules& m, const QString& table, const QString& when) {
-    QSqlQuery q(m.conn().database());
-    if (m.isPg()) {
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION in4_refuse() RETURNS trigger LANGUAGE "
-                                          "plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$")));
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("CREATE TRIGGER in4_refuse BEFORE INSERT ON %1 FOR EACH ROW WHEN (%2) "
-                                  "EXECUTE FUNCTION in4_refuse()")
-                       .arg(table, when)));
-    } else {
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("CREATE TRIGGER in4_refuse BEFORE INSERT ON %1 FOR EACH ROW WHEN %2 "
-                                  "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
-                       .arg(table, when)));
-    }
-}
-} // namespace
 
 VLM_MODULES_TEST(In4Import, ParcelRowFromTheFile) {
     Modules m(kind);
@@ -532,6 +453,9 @@ VLM_MODULES_TEST(In4Import, TypedAddressRoundTripsIntoANewRegister) {
     }
     Modules m(kind);
     startEmpty(m);
+    // The holder's decision is of a kind the register knows.
+    m.run("Insert Into TypeDec (ID_TypeDec, Name, NameSmall1, NameSmall2) Values (1, ?, ?, ?)",
+          {u("Рішення"), u("Р"), u("РР")});
     ScriptedPrompt prompt;
     In4::Importer importer(*DM1, *DM2, {});
     const In4::FileResult checked = importer.Check(path);
@@ -557,59 +481,6 @@ VLM_MODULES_TEST(In4Import, TypedAddressRoundTripsIntoANewRegister) {
 }
 
 // ---- Geometry -------------------------------------------------------------------
-
-namespace {
-// A point line as the writer writes it; np empty: no NP piece.
-QString pointLine(int n, const char* np, const QString& x, const QString& y, bool comma = true) {
-    QString line = QStringLiteral("N=%1").arg(n);
-    if (*np)
-        line += QStringLiteral(",NP=\"%1\"").arg(u(np));
-    line += QStringLiteral(",X=%1,Y=%2,H=0.000,MX=0.00,MY=0.00,MH=0.00").arg(x, y);
-    return line + (comma ? QStringLiteral(",\n") : QStringLiteral("\n"));
-}
-
-// A parcel in hectares: SC, the boundary 50 x 50 m (its ring
-// left open for the reader to close), then more blocks.
-QString geometryFile(const char* sc, const QString& rest) {
-    return QStringLiteral("BL,\nDS=\"%1\",\nSD=\"01\",\nSZ=\"га.\",\nMB=0.00,\n# Участок 1\nSR,\nSC=\"%2\",\n"
-                          "AD=\"с. Ясенове,вул. Садова,1,-\",\nAS=0.2500,\nPS=200,\nMS=0.00,\n")
-               .arg(QString::fromLatin1(kDs), QString::fromLatin1(sc)) +
-           pointLine(1, "1", "100.000", "100.000") + pointLine(2, "2", "150.000", "100.000") +
-           pointLine(3, "3", "150.000", "150.000") + pointLine(4, "4", "100.000", "150.000", false) + rest;
-}
-
-QString landUse(int ci, const char* lc, const char* cn, const QString& points) {
-    return QStringLiteral("# Угодие %1 (1)\nCL,\nCI=%1,\nLC=\"%2\",\nCN=\"%3\",\nAL=0.1000,\nPL=140.00,\n"
-                          "ML=0.00,\n")
-               .arg(ci)
-               .arg(u(lc), u(cn)) +
-           points;
-}
-
-QString square(double x, double side, int first) {
-    QString s;
-    const double xs[] = {x, x + side, x + side, x, x};
-    const double ys[] = {100, 100, 100 + side, 100 + side, 100};
-    for (int i = 0; i < 5; ++i) {
-        const QByteArray np = QByteArray::number(i == 4 ? first : first + i);
-        s += pointLine(i + 1, np.constData(), QString::number(xs[i], 'f', 3), QString::number(ys[i], 'f', 3),
-                       i < 4);
-    }
-    return s;
-}
-
-QStringList rowsOf(Modules& m, const QString& sql, const QVariantList& binds = {}) {
-    QStringList out;
-    QSqlQuery q = m.run(sql, binds);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? u("null") : q.value(i).toString());
-        out << cells.join(u("|"));
-    }
-    return out;
-}
-} // namespace
 
 TEST(In4ImportGeometry, RingsOfAPointGroup) {
     using In4::PointRow;
@@ -670,7 +541,7 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
         "0010001",
         landUse(1, "4810136901:01:001:0001:1", "001.01", square(100, 10, 1)) +
             landUse(2, "2", "009", square(120, 10, 6)) +
-            // An encumbered part: no land use.
+            // An encumbered part without its type: no land use, and no servitude either.
             u("# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"-,П,Д,-,-,-,-\",\nAL=100.00,\nPL=40.00,\n"
               "ML=0.00,\n") +
             square(130, 10, 11) +
@@ -683,7 +554,8 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
     const In4::FileResult r = import(files.add(text));
     ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
     ASSERT_EQ(r.Findings.size(), 1) << r.Report().toStdString();
-    EXPECT_EQ(r.Findings[0].Code, u("CL"));
+    EXPECT_EQ(r.Findings[0].Code, u("LM"));
+    EXPECT_EQ(count(m, "Servitut"), 0);
     const int parcel = m.value("Select ID_Object From Object").toInt();
 
     // The boundary: one contour in layer 0, its ring closed by the reader.
@@ -887,9 +759,13 @@ VLM_MODULES_TEST(In4Import, GeometryRoundTrip) {
         m.run("Delete From TypeLitera");
         for (const char* l : {"А", "Б", "В"})
             m.run("Insert Into TypeLitera (Litera) Values (?)", {u(l)});
+        m.run("Insert Into TypeDec (ID_TypeDec, Name, NameSmall1, NameSmall2) Values (1, ?, ?, ?)",
+              {u("Рішення"), u("Р"), u("РР")});
         const In4::FileResult r = import(first);
         ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
-        EXPECT_EQ(r.Findings.size(), 1) << r.Report().toStdString(); // the servitude part
+        // The servitude part has no type.
+        ASSERT_EQ(r.Findings.size(), 1) << r.Report().toStdString();
+        EXPECT_EQ(r.Findings[0].Code, u("LM"));
         EXPECT_EQ(count(m, "Land"), 2);
         const QString second = dir.filePath(u("b.In4"));
         {
