@@ -357,7 +357,7 @@ private:
                     badBlob(block, QStringLiteral("длина значения по смещению %1 не совпадает").arg(start));
                 data = start + 9;
             } else {
-                if (type != 3 || index > 63)
+                if (type != 3 || index > 63 || start + 12 + 64 * 5 > mbSize)
                     badBlob(block,
                             QStringLiteral("блок .MB по смещению %1 без значения %2").arg(start).arg(index));
                 const char* entry = mb + start + 12 + 5 * index;
