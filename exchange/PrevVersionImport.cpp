@@ -106,6 +106,7 @@ private:
     void copySameNamed(const Row& source, const QString& target, const QStringList& targetColumns,
                        const std::function<void(const QString&, const QVariant&)>& set);
     bool Exists(const QString& ikn);
+    QVariant findFirm(const QString& column, const QString& name);
     void RemoveGeometry(int idObject);
 
     void ImportParcelRecord(const Row& p);
@@ -197,6 +198,17 @@ void Run::copySameNamed(const Row& source, const QString& target, const QStringL
         m_result.Details.append(
             S("Поля по совпадению имён %1: %2").arg(pair, copied.join(QStringLiteral(", "))));
     }
+}
+
+QVariant Run::findFirm(const QString& column, const QString& name) {
+    // Letter case aside, Cyrillic included, on both back ends.
+    SqlStatements st(m_conn);
+    SqlStatement& s =
+        st.run(QStringLiteral("SELECT {ID_Firm}, {%1} FROM {Firm} ORDER BY {ID_Firm}").arg(column));
+    while (s.next())
+        if (s.value(1).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return s.value(0);
+    return QVariant();
 }
 
 bool Run::Exists(const QString& ikn) {
@@ -346,15 +358,9 @@ void Run::ImportParcelFarm(const Row& p) {
     const QString name = text(k["Name_KSP"]);
     Dataset* q = m_dm1.QbObject;
     const QString ikn = q->fieldByName(QStringLiteral("IKN")).AsString();
-    QVariant firm =
-        value(QStringLiteral("SELECT {ID_Firm} FROM {Firm} WHERE UPPER({Name_Who}) = UPPER(?) ORDER BY "
-                             "{ID_Firm}"),
-              {name});
+    QVariant firm = findFirm(QStringLiteral("Name_Who"), name);
     if (isNull(firm))
-        firm =
-            value(QStringLiteral("SELECT {ID_Firm} FROM {Firm} WHERE UPPER({Name_Small}) = UPPER(?) ORDER BY "
-                                 "{ID_Firm}"),
-                  {name});
+        firm = findFirm(QStringLiteral("Name_Small"), name);
     if (isNull(firm))
         firm = insert(QStringLiteral("Firm"),
                       {{QStringLiteral("Name_Who"), name},
@@ -366,7 +372,7 @@ void Run::ImportParcelFarm(const Row& p) {
     m_dm2.LocateKoatuu(ikn, 0);
     QVariant advice;
     if (m_dm2.TbAdvice && m_dm2.TbAdvice->isActive() && !m_dm2.AdviceName.isEmpty())
-        advice = m_dm2.TbAdvice->fieldByName(QStringLiteral("ID_Advice")).Value();
+        advice = m_dm2.TbAdvice->fieldByName(QStringLiteral("ID_Code")).Value(); // the farms' link
     if (isNull(advice)) {
         m_result.Details.append(
             S("Участок %1: совет не найден, хозяйство \"%2\" не записано").arg(ikn, name));

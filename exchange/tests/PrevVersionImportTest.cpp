@@ -234,3 +234,148 @@ VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
     EXPECT_FALSE(gauges.state().Visible);
 }
 } // namespace
+
+namespace {
+// One parcel of the council 48-101-369 with its points; extra tables as JSON.
+QByteArray parcelWith(const char* subvlm, const char* points, const char* extra = "") {
+    return u(R"({"SubVlm.DB": [%1], "Poligon.db": [%2]%3})").arg(u(subvlm), u(points), u(extra)).toUtf8();
+}
+
+void council(Modules& m) {
+    m.run(u("Insert Into Area (ID_Area, Name) Values (48, 'Миколаївська')"));
+    m.run(u("Insert Into Region (ID_Area, ID_Region, Name) Values (48, 101, 'Вознесенський')"));
+    m.run(u(
+        "Insert Into Advice (ID_Code, ID_Area, ID_Region, ID_Advice, Name, ID_TypePlace) Values (7, 48, 101, "
+        "36900, 'Бузька с./рада', 'с')"));
+    DM2->TbArea->refresh();
+}
+
+QStringList rows(Modules& m, const QString& sql, const QVariantList& binds = {}) {
+    QStringList out;
+    QSqlQuery q = m.run(sql, binds);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(u("|"));
+    }
+    return out;
+}
+} // namespace
+
+VLM_MODULES_TEST(PrevVersionImport, ParcelRecordAndFarm) {
+    Modules m(kind);
+    startRegister(m, false);
+    council(m);
+    // The farm's firm is there under its short name, with its farm row.
+    m.run(u("Insert Into Firm (Name_Who, Name_Small) Values ('СТОВ Колос', 'КОЛОС')"));
+    const int firm = m.value(u("Select Max(ID_Firm) From Firm")).toInt();
+    m.run(u("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, PeopleOut) Values (3, 7, ?, 1)"), {firm});
+    QTemporaryDir dir;
+    ASSERT_TRUE(Vlm5Folder::Write(
+        dir.path(),
+        parcelWith(
+            R"({"Code": 1, "OK": "ю", "IdentificationCode": "4810136900:01:001:0001", "House": "Шкільна, 1",
+                       "Ixp1": 2000, "Ixp3": 100, "Ixp4": 50.5, "Flag1": true, "Ixp11": 2.5, "Ixp21": 5,
+                       "XMin": 10, "XMax": 20, "YMin": 30, "YMax": 50, "CostTax": 12.5,
+                       "DateCreate": "1999-05-04", "DateDestroy": "3000-01-01", "Note": "з нотаткою",
+                       "ID_Object": 999, "Ixp2": 3},
+                      {"Code": 2, "OK": "ю", "IdentificationCode": "4810136900:01:001:0002", "House": "Шкільна, 2",
+                       "Ixp21": 6},
+                      {"Code": 3, "OK": "ю", "IdentificationCode": "4810136900:01:001:0003", "House": "Шкільна, 3",
+                       "Ixp21": 7})",
+            "",
+            R"(, "KSP.DB": [{"Code": 1, "Code_KSP": 5, "Name_KSP": "Колос", "PeopleComplite": 12,
+                                     "AreaComplite": 340.5, "ID_Firm": 555, "Area": 77},
+                                    {"Code": 2, "Code_KSP": 7}])")));
+    ScriptedPrompt prompt;
+    prompt.expect(u("- земельных участков 3"));
+    GreedGauges gauges;
+    const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
+    ASSERT_TRUE(r.Finished) << r.Error.toStdString();
+    EXPECT_EQ(
+        rows(m,
+             u("Select IKN, Address, ID_Type, Area_Type, Area_Round, Area, Area_Ground, Area_Garden, "
+               "Area_Field, Area_Agro, Area_Build, XCenter, YCenter, CostTax, Note, Ok, ID_KSP From Object "
+               "Where ID_Object <> 999 Order By IKN"))
+            .first()
+            .toStdString(),
+        "4810136900:01:001:0001|Шкільна, 1|3|1|2|2000|100|50.5|0|150.5|1849.5|15|40|12.5|з нотаткою|ю|3");
+    EXPECT_EQ(m.value(u("Select Count(*) From Object Where ID_Object = 999")).toInt(), 0);
+    // A date the year repair cannot make is stored Null.
+    EXPECT_EQ(rows(m, u("Select DateTax, DateMarket From Object Where IKN = '4810136900:01:001:0001'"))
+                  .first()
+                  .left(10),
+              u("1999-05-04"));
+    EXPECT_TRUE(m.value(u("Select DateMarket From Object Where IKN = '4810136900:01:001:0001'")).isNull());
+    // The firm is reused and its farm row updated; no source key reaches it.
+    EXPECT_EQ(m.value(u("Select Count(*) From Firm")).toInt(), 1);
+    EXPECT_EQ(rows(m, u("Select ID_Ksp, ID_Advice, ID_Firm, PeopleOut, AreaOut, Area From Ksp"))
+                  .join(u("; "))
+                  .toStdString(),
+              u("3|7|%1|12|340.5|77").arg(firm).toStdString());
+    // No farm rows, or a Null name: no farm.
+    EXPECT_EQ(
+        rows(m, u("Select Coalesce(ID_KSP, 0) From Object Where IKN <> '4810136900:01:001:0001' Order By "
+                  "IKN")),
+        (QStringList{u("0"), u("0")}));
+}
+
+// A ring whose last point repeats the first point's number, letters on both
+// ends, point kinds; and the same points without numbers.
+VLM_MODULES_TEST(PrevVersionImport, ContourPointsAndDescriptions) {
+    Modules m(kind);
+    startRegister(m, false);
+    const char* points =
+        R"({"Code": 1, "SubVlm": 1, "PutNumber": "1.00", "Number": "1.00", "PntName": "п1", "X": 0, "Y": 0,
+            "Litera": "А", "Vector": 2, "Gradus": 35, "OpisMej": "межа", "PntType": 7, "ID_Point": 777},
+           {"Code": 2, "SubVlm": 1, "PutNumber": "2.00", "Number": "2.00", "X": 10, "Y": 0, "Litera": "А",
+            "SubLitera": "Б", "Vector": 4, "Gradus": 35, "SubVector": 1, "PntType": 7, "PntCount": 2},
+           {"Code": 3, "SubVlm": 1, "PutNumber": "3.50", "Number": "3.00", "X": 10, "Y": 10},
+           {"Code": 4, "SubVlm": 1, "PutNumber": "4.00", "Number": "1.00", "X": 0, "Y": 0, "Litera": "А",
+            "Vector": 3, "OpisMej": "закриття", "SubLitera": "В", "SubVector": 4, "SubGradus": -20})";
+    const char* kinds =
+        R"(, "PntTypes.Db": [{"Code": 1, "PntTypes": 7, "Name": "Межовий знак", "TextSymbol": "x",
+                                              "Buffer": 1.5, "Symbol": 4}])";
+    QTemporaryDir dir, plain;
+    ASSERT_TRUE(Vlm5Folder::Write(
+        dir.path(), parcelWith(R"({"Code": 1, "OK": "ю", "IdentificationCode": "1", "House": "з кільцем"})",
+                               points, kinds)));
+    QByteArray noNumbers = parcelWith(
+        R"({"Code": 1, "OK": "ю", "IdentificationCode": "2", "House": "без номерів"})", points, kinds);
+    noNumbers.insert(1, R"("_drop": {"Poligon.db": ["Number"]}, )");
+    ASSERT_TRUE(Vlm5Folder::Write(plain.path(), noNumbers));
+    GreedGauges gauges;
+    for (const QTemporaryDir* d : {&dir, &plain}) {
+        ScriptedPrompt prompt;
+        prompt.expect(u("успешно"));
+        const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, d->path(), gauges);
+        ASSERT_TRUE(r.Finished) << r.Error.toStdString();
+    }
+    const QString pointsSql = u(
+        "Select P.SortNumber, P.Number, P.Name, P.Litera, Coalesce(T.Name, '-'), Coalesce(P.Part, 0) From "
+        "Point P "
+        "Join Polygon G On G.ID_Polygon = P.ID_Polygon Join Object O On O.ID_Object = G.ID_Object Left Join "
+        "TypePoint T On T.ID_TypePoint = P.ID_TypePoint Where O.IKN = ? Order By P.SortNumber");
+    EXPECT_EQ(rows(m, pointsSql, {u("1")}),
+              (QStringList{u("1|1|п1|А|Межовий знак|0"), u("2|2||АБ|Межовий знак|2"), u("3.5|3|||-|0"),
+                           u("4|1||АВ|-|0")}));
+    EXPECT_EQ(rows(m, pointsSql, {u("2")}),
+              (QStringList{u("1|1|п1|А|Межовий знак|0"), u("2|2||АБ|Межовий знак|2"), u("3.5|3|||-|0"),
+                           u("4|4||АВ|-|0")}));
+    EXPECT_EQ(m.value(u("Select Count(*) From TypePoint")).toInt(), 1);
+    EXPECT_EQ(m.value(u("Select Count(*) From Point Where ID_Point = 777")).toInt(), 0);
+    const QString vectorsSql =
+        u("Select P.SortNumber, V.Litera, Coalesce(V.Vector, 0), V.Gradus, Coalesce(V.Opismej, '') From "
+          "Vector V "
+          "Join Point P On P.ID_Point = V.ID_Point Join Polygon G On G.ID_Polygon = P.ID_Polygon Join Object "
+          "O On "
+          "O.ID_Object = G.ID_Object Where O.IKN = ? Order By P.SortNumber, V.ID_Vector");
+    // The closing point's descriptions go to the first point's rows of the same letter.
+    EXPECT_EQ(rows(m, vectorsSql, {u("1")}),
+              (QStringList{u("1|А|2|90|закриття"), u("1|В|4|20|"), u("2|А|4|-35|"), u("2|Б|1|180|")}));
+    // Without numbers no ring closes: every description stays on its own point.
+    EXPECT_EQ(rows(m, vectorsSql, {u("2")}),
+              (QStringList{u("1|А|3|-90|межа"), u("2|А|4|-35|"), u("2|Б|1|180|"), u("4|А|2|90|закриття"),
+                           u("4|В|4|20|")}));
+}
