@@ -123,6 +123,36 @@ Territory TerritoryIndex::Locate(const QString& code) const {
     return t;
 }
 
+std::optional<QString> TerritoryIndex::AreaName(int area) const {
+    const auto it = m_areas.constFind(area);
+    return it == m_areas.constEnd() ? std::nullopt : std::optional<QString>(it.value());
+}
+
+std::optional<QString> TerritoryIndex::RegionName(int area, int region) const {
+    const auto it = m_regions.constFind({area, region});
+    return it == m_regions.constEnd() ? std::nullopt : std::optional<QString>(it.value());
+}
+
+std::optional<QString> TerritoryIndex::AdviceName(int area, int region, int advice) const {
+    const auto it = m_councils.constFind(councilKey(area, region, advice));
+    return it == m_councils.constEnd() ? std::nullopt : std::optional<QString>(it.value().Name);
+}
+
+TerritoryIndex::Names TerritoryIndex::NamesOf(const QString& code) const {
+    // Only digits count (at most five, so no part leaves 32 bits).
+    const auto number = [&](qsizetype from, qsizetype n, const QString& suffix) {
+        QString d;
+        for (const QChar c : code.mid(from, n))
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                d += c;
+        return (d + suffix).toInt();
+    };
+    const int area = number(0, 2, QString());
+    const int region = number(2, 3, QString());
+    const int advice = number(5, 3, QStringLiteral("00"));
+    return {AreaName(area), RegionName(area, region), AdviceName(area, region, advice)};
+}
+
 QString TerritoryIndex::AddressText(const QString& code) const {
     if (blank(code))
         return QString();

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <memory>
+#include <optional>
 
 class DbConnection;
 class QSqlDatabase;
@@ -27,6 +28,20 @@ public:
     // council with its kind, else the raion ("м. " before a name that holds
     // neither "район" nor "м."), else the oblast; empty when no oblast.
     QString AddressText(const QString& code) const;
+
+    // The directories' own names (the first row of each key), none where the
+    // row is missing: the oblast, the raion (or city of oblast rank) within
+    // it and the council within that raion.
+    std::optional<QString> AreaName(int area) const;
+    std::optional<QString> RegionName(int area, int region) const;
+    std::optional<QString> AdviceName(int area, int region, int advice) const;
+    // The same for the characters of a territorial code: 1-2 the oblast,
+    // 3-5 the raion, 6-8 followed by "00" the council, each read as a whole
+    // number (digits only; a short code gives 0 for what it lacks).
+    struct Names {
+        std::optional<QString> Area, Region, Advice;
+    };
+    Names NamesOf(const QString& code) const;
 
 private:
     struct Council {

@@ -103,3 +103,38 @@ VLM_MODULES_TEST(In4Territory, SameAnswersAsTheDirectoryLookUps) {
         EXPECT_EQ(t.Place.toStdString(), m.dm2->PlaceName.toStdString());
     }
 }
+
+VLM_MODULES_TEST(In4Territory, RawNamesByCode) {
+    Modules m(kind);
+    fillTerritory(m);
+    In4::TerritoryIndex index;
+    index.Load(m.conn().database(), m.conn().dialect());
+    struct Case {
+        const char* code;
+        const char *area, *region, *advice; // nullptr: no row
+    };
+    const Case cases[] = {
+        {"3200180100", "Київська область", "Баришівський район/р-н", "Лукаші/с."},
+        {"3200180600", "Київська область", "Баришівський район/р-н", "Гора/с-Ще"},
+        {"3200380100", "Київська область", "Переяслав-Хмельницький район", "Ковалин/с."},
+        {"3200199900", "Київська область", "Баришівський район/р-н", nullptr},
+        {"3211000000", "Київська область", "Біла Церква", nullptr},
+        {"3299980100", "Київська область", nullptr, nullptr},
+        {"0500100000", "Вінницька \"Поділля\"/обл.", "Барський район", nullptr},
+        {"9900180100", nullptr, nullptr, nullptr},
+        {"32", "Київська область", nullptr, nullptr},
+        {"", nullptr, nullptr, nullptr},
+    };
+    const auto text = [](const std::optional<QString>& s) { return s ? s->toStdString() : std::string("-"); };
+    const auto want = [](const char* s) { return s ? std::string(s) : std::string("-"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const In4::TerritoryIndex::Names n = index.NamesOf(QString::fromUtf8(c.code));
+        EXPECT_EQ(text(n.Area), want(c.area));
+        EXPECT_EQ(text(n.Region), want(c.region));
+        EXPECT_EQ(text(n.Advice), want(c.advice));
+    }
+    // The same rows by their keys.
+    EXPECT_FALSE(index.AdviceName(32, 1, 80100) == std::nullopt);
+    EXPECT_EQ(index.RegionName(32, 110).value_or(QString()).toStdString(), "Біла Церква");
+}
