@@ -6,6 +6,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Schema.h"
+#include "exchange/in4/In4Source.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -35,8 +36,9 @@ QString S(const char* text) {
 bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
+// An empty text, not Null, for a Null value (a required text column takes it).
 QString text(const QVariant& v) {
-    return isNull(v) ? QString() : v.toString();
+    return isNull(v) ? QStringLiteral("") : v.toString();
 }
 double number(const QVariant& v) {
     return isNull(v) ? 0.0 : v.toDouble();
@@ -87,7 +89,9 @@ class Run {
 public:
     Run(TDM1& dm1, TDM2& dm2, const TDM5& dm5, Result& result)
         : m_dm1(dm1), m_dm2(dm2), m_dm5(dm5), m_result(result), m_conn(dm2.Connection()),
-          m_dialect(m_conn.dialect()) {}
+          m_dialect(m_conn.dialect()) {
+        m_territory.Load(m_conn.database(), m_dialect);
+    }
 
     // The parcel of the row: false when the duplicate refusal skipped it.
     bool ImportParcel(const Row& parcel);
@@ -115,6 +119,17 @@ private:
     std::optional<int> ImportPointKind(const QVariant& kind);
     void ImportPointDescription(const Row& pt, bool second, int currentPoint);
 
+    void ImportHolders(int idObject, const QString& ikn, double area);
+    QVariant ImportHolderPerson(const Row& h);
+    QVariant ImportHolderFirm(const Row& h);
+    QVariant StreetOf(const Row& h);
+    // The use named by the row's "Act_TypeUses", found or added; Null when it names none.
+    QVariant ImportHolderUses(const Row& source, const Row& holder);
+    QVariant ImportHolderRow(const Row& h, bool firm, const QVariant& party, const QVariant& use,
+                             int idObject, const QString& ikn, double area);
+    void ImportAllocations(const Row& h, QVariant user);
+    int Threshold(const Row& h, const QString& ikn);
+
     TDM1& m_dm1;
     TDM2& m_dm2;
     const TDM5& m_dm5;
@@ -125,6 +140,7 @@ private:
     QSet<QString> m_copiedNoted;
     // The contour step's working values.
     Row m_parcel;
+    In4::TerritoryIndex m_territory;
     double m_ringStart = 0;
     int m_ringStartKey = 0;
 };
@@ -272,6 +288,8 @@ bool Run::ImportParcel(const Row& p) {
     m_ringStartKey = 0;
     m_parcel = p;
     ImportContour(id);
+    ImportHolders(id, q->fieldByName(QStringLiteral("IKN")).AsString(),
+                  q->fieldByName(QStringLiteral("Area")).AsFloat());
     return true;
 }
 
@@ -544,6 +562,285 @@ void Run::ImportPointDescription(const Row& pt, bool second, int currentPoint) {
         insert(QStringLiteral("Vector"), values, QStringLiteral("ID_Vector"));
     } else {
         update(QStringLiteral("Vector"), values, QStringLiteral("ID_Vector"), edit);
+    }
+}
+
+QVariant Run::StreetOf(const Row& h) {
+    const QVariant street = h["ID_Street"];
+    if (isNull(street))
+        return QVariant();
+    const Data5Table& streets = m_dm5.Table(QStringLiteral("TbStreets"));
+    for (int r : streets.Rows) {
+        if (Data5Key(streets.Value(r, QStringLiteral("Code_Streets"))) != Data5Key(street))
+            continue;
+        const Row s{&streets, r};
+        return m_dm2.FindOrAddStreet(text(s["ID_Kuatu"]), text(s["TypeStreet"]), text(s["NameStreet"]),
+                                     text(s["NAMEWHOM"]), text(s["CODE_INDEX"]), text(s["NOTE"]));
+    }
+    return QVariant();
+}
+
+void Run::ImportHolders(int idObject, const QString& ikn, double area) {
+    const Data5Table& holders = m_dm5.Table(QStringLiteral("TbVlm"));
+    for (int r : holders.RowsOf(m_parcel["Code"])) {
+        const Row h{&holders, r};
+        const bool firm = truth(h["Flag3"]);
+        const QVariant party = firm ? ImportHolderFirm(h) : ImportHolderPerson(h);
+        const QVariant use = ImportHolderUses(h, h);
+        const QVariant user = ImportHolderRow(h, firm, party, use, idObject, ikn, area);
+        ImportAllocations(h, user);
+    }
+}
+
+QVariant Run::ImportHolderPerson(const Row& h) {
+    QString taxCode = text(h["TaxCode"]);
+    if (taxCode.size() > 10)
+        taxCode = taxCode.left(10);
+    QVariant found;
+    if (!h.null("TaxCode"))
+        found =
+            value(QStringLiteral("SELECT {ID_People} FROM {People} WHERE {Taxcode} = ? ORDER BY {ID_People}"),
+                  {taxCode});
+    if (isNull(found) && !h.null("Family")) {
+        // Namesakes are told apart by what the source gives of names and birth date.
+        const QVariant born = repairedDate(h["DateBirthes1"]);
+        SqlStatements st(m_conn);
+        SqlStatement& s =
+            st.run(QStringLiteral("SELECT {ID_People}, {Family}, {Family2}, {Family3}, {DateBirthes} "
+                                  "FROM {People} ORDER BY {ID_People}"));
+        while (s.next() && isNull(found)) {
+            auto same = [&](int column, const char* source) {
+                return h.null(source) ||
+                       s.value(column).toString().compare(text(h[source]), Qt::CaseInsensitive) == 0;
+            };
+            if (same(1, "Family") && same(2, "Name") && same(3, "NameOld") &&
+                (isNull(born) || s.value(4).toDate() == born.toDateTime().date()))
+                found = s.value(0);
+        }
+    }
+    QVariantHash v;
+    // A Null source value clears nothing stored; a new person gets empty texts.
+    auto put = [&](const char* column, const QVariant& value, bool textColumn) {
+        if (!isNull(value))
+            v.insert(QString::fromLatin1(column), value);
+        else if (textColumn && isNull(found))
+            v.insert(QString::fromLatin1(column), QStringLiteral(""));
+    };
+    put("Family", h["Family"], true);
+    put("Family2", h["Name"], true);
+    put("Family3", h["NameOld"], true);
+    put("ID_Country", h["Country"], false);
+    put("ID_Kuatu", h["ID_Kuatu"], true);
+    put("ID_Street", StreetOf(h), false);
+    put("Num_House", h["NUM_HOUSE"], true);
+    put("Num_GrpHouse", h["NUM_GRPHOUSE"], true);
+    put("Num_Flat", h["NUM_FLAT"], true);
+    put("Address", h["Adr_House"], true);
+    put("Phone", h["Phone"], true);
+    put("Citizenship", h["Citizenship"], false);
+    if (!h.null("TaxCode"))
+        v.insert(QStringLiteral("Taxcode"), taxCode);
+    put("DateBirthes", repairedDate(h["DateBirthes1"]), false);
+    put("ID_TypeDoc", h["Code_TypeDoc"], false);
+    put("Pas_Serial", h["Pas_Serial"], true);
+    put("Pas_Number", h["Pas_Number"], true);
+    put("Pas_Date", repairedDate(h["Pas_DateV"]), false);
+    put("Pas_Take", h["PassportGiven"], true);
+    if (!isNull(found)) {
+        update(QStringLiteral("People"), v, QStringLiteral("ID_People"), found);
+        ++m_result.Count.HoldersChanged;
+        return found;
+    }
+    for (const char* c : {"ID_Country", "Citizenship"})
+        if (!v.contains(QString::fromLatin1(c)))
+            v.insert(QString::fromLatin1(c), 804);
+    if (!v.contains(QStringLiteral("ID_TypeDoc")))
+        v.insert(QStringLiteral("ID_TypeDoc"), 1);
+    ++m_result.Count.HoldersCreated;
+    return insert(QStringLiteral("People"), v, QStringLiteral("ID_People"));
+}
+
+QVariant Run::ImportHolderFirm(const Row& h) {
+    QVariant found;
+    if (!h.null("TaxCode"))
+        found = value(QStringLiteral("SELECT {ID_Firm} FROM {Firm} WHERE {ID_Code} = ? ORDER BY {ID_Firm}"),
+                      {text(h["TaxCode"])});
+    if (isNull(found) && !h.null("Family"))
+        found = findFirm(QStringLiteral("Name_Who"), text(h["Family"]));
+    QVariantHash v{{QStringLiteral("Name_Who"), text(h["Family"])},
+                   {QStringLiteral("Name_Small"), text(h["Family"])},
+                   {QStringLiteral("Name_Whom"), text(h["NameOld"])},
+                   {QStringLiteral("Name_Towhom"), text(h["Name"])},
+                   {QStringLiteral("ID_TypeFirm"), truth(h["Flag1"]) ? 1 : 0},
+                   {QStringLiteral("ID_Kuatu"), text(h["ID_Kuatu"])},
+                   {QStringLiteral("Num_House"), text(h["NUM_HOUSE"])},
+                   {QStringLiteral("Num_GrpHouse"), text(h["NUM_GRPHOUSE"])},
+                   {QStringLiteral("Num_Flat"), text(h["NUM_FLAT"])},
+                   {QStringLiteral("Address"), text(h["Adr_House"])},
+                   {QStringLiteral("Phone"), text(h["Phone"])},
+                   {QStringLiteral("Num_Doc"),
+                    (text(h["Pas_Serial"]) + QLatin1Char(' ') + text(h["Pas_Number"])).trimmed()}};
+    if (!h.null("Citizenship"))
+        v.insert(QStringLiteral("Citizenship"), h["Citizenship"]);
+    if (!h.null("Code_TypeDoc"))
+        v.insert(QStringLiteral("ID_TypeDoc"), h["Code_TypeDoc"]);
+    if (!h.null("TaxCode"))
+        v.insert(QStringLiteral("ID_Code"), text(h["TaxCode"]));
+    const QVariant street = StreetOf(h);
+    if (!isNull(street))
+        v.insert(QStringLiteral("ID_Street"), street);
+    const QVariant registered = repairedDate(h["Pas_DateR"]);
+    if (!isNull(registered))
+        v.insert(QStringLiteral("Date_Reg"), registered);
+    if (!isNull(found)) {
+        update(QStringLiteral("Firm"), v, QStringLiteral("ID_Firm"), found);
+        return found;
+    }
+    if (!v.contains(QStringLiteral("Citizenship")))
+        v.insert(QStringLiteral("Citizenship"), 804);
+    if (!v.contains(QStringLiteral("ID_TypeDoc")))
+        v.insert(QStringLiteral("ID_TypeDoc"), 19);
+    return insert(QStringLiteral("Firm"), v, QStringLiteral("ID_Firm"));
+}
+
+QVariant Run::ImportHolderUses(const Row& source, const Row& holder) {
+    if (source.null("Act_TypeUses"))
+        return QVariant();
+    const QString name = text(source["Act_TypeUses"]);
+    {
+        SqlStatements st(m_conn);
+        SqlStatement& s = st.run(QStringLiteral("SELECT {ID_Uses}, {Name} FROM {Uses} ORDER BY {ID_Uses}"));
+        while (s.next())
+            if (s.value(1).toString().compare(name, Qt::CaseInsensitive) == 0)
+                return s.value(0);
+    }
+    const QVariant id =
+        insert(QStringLiteral("Uses"), {{QStringLiteral("Name"), name}}, QStringLiteral("ID_Uses"));
+    const Data5Table& registrations = m_dm5.Table(QStringLiteral("TbRegistr"));
+    const QList<int> rows = registrations.RowsOf(holder["Code"]);
+    if (!rows.isEmpty()) {
+        const QVariant kind = registrations.Value(rows.first(), QStringLiteral("Code_Uses"));
+        if (!isNull(kind))
+            insert(QStringLiteral("UsesLnk"),
+                   {{QStringLiteral("ID_Uses"), id}, {QStringLiteral("ID_TypeUses"), kind}}, QString());
+    }
+    return id;
+}
+
+int Run::Threshold(const Row& h, const QString& ikn) {
+    QString place;
+    const Data5Table& cities = m_dm5.Table(QStringLiteral("TbCity"));
+    const QList<int> rows = cities.RowsOf(h["Adr_Sity"]);
+    if (!h.null("Adr_Sity") && !rows.isEmpty())
+        place = text(cities.Value(rows.first(), QStringLiteral("City"))).trimmed();
+    else
+        place = m_territory.Locate(ikn).Place;
+    const QString p = place.toUpper();
+    int threshold = 1000;
+    if (p.startsWith(S("С.")) || p.startsWith(S("СЕЛО")))
+        threshold = 2500;
+    if (p.startsWith(S("СМТ")) || p.startsWith(S("СЕЛИ")))
+        threshold = 1500;
+    if (p.startsWith(S("М.")) || p.startsWith(S("МІСТ")))
+        threshold = 1000;
+    return threshold;
+}
+
+QVariant Run::ImportHolderRow(const Row& h, bool firm, const QVariant& party, const QVariant& use,
+                              int idObject, const QString& ikn, double area) {
+    const QString partyColumn = firm ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People");
+    const QVariant found =
+        value(QStringLiteral("SELECT {ID_User} FROM {UserRec} WHERE {ID_Object} = ? AND {%1} = ? "
+                             "ORDER BY {ID_User}")
+                  .arg(partyColumn),
+              {idObject, party});
+    QVariantHash v{
+        {QStringLiteral("ID_Type"), 0}, {QStringLiteral("ID_Object"), idObject}, {partyColumn, party}};
+    int owner = firm ? 4 : 1;
+    if (!h.null("Personal")) {
+        const int personal = int(number(h["Personal"]));
+        static const int persons[] = {1, 3, 2};
+        static const int entities[] = {4, 6, 5, 7, 9, 11};
+        if (!firm && personal >= 0 && personal < 3)
+            owner = persons[personal];
+        if (firm && personal >= 0 && personal < 6)
+            owner = entities[personal];
+    }
+    v.insert(QStringLiteral("ID_TypeOwner"), owner);
+    v.insert(QStringLiteral("NameUser"),
+             firm ? value(QStringLiteral("SELECT {Name_Who} FROM {Firm} WHERE {ID_Firm} = ?"), {party})
+                  : value(QStringLiteral("SELECT {Family} FROM {People} WHERE {ID_People} = ?"), {party}));
+    // A date the repair cannot make leaves the stored one (the first date is required).
+    const QVariant first = repairedDate(h["DateFirst"]), last = repairedDate(h["DateLast"]);
+    if (!isNull(first))
+        v.insert(QStringLiteral("DateFirst"), first);
+    if (!h.null("DateLast"))
+        v.insert(QStringLiteral("DateLast"), last);
+    v.insert(QStringLiteral("Part"), text(h["Cut"]));
+    if (!h.null("Code_TPerson"))
+        v.insert(QStringLiteral("ID_TypePerson"), int(number(h["Code_TPerson"])) - 199);
+    int uses = 0;
+    if (!h.null("Act_TypeUses"))
+        uses = use.toInt();
+    else if (!h.null("Poligon2"))
+        uses = int(number(h["Poligon2"]));
+    if (uses == 0)
+        uses = area > Threshold(h, ikn) ? 6 : 0;
+    v.insert(QStringLiteral("ID_Uses"), uses);
+    const Data5Table& rights = m_dm5.Table(QStringLiteral("TbRight"));
+    for (int r : rights.RowsOf(m_parcel["Code"])) {
+        if (Data5Key(rights.Value(r, QStringLiteral("Code_Vlm"))) != Data5Key(h["Code"]))
+            continue;
+        const Row right{&rights, r};
+        if (!right.null("Date_Delete"))
+            v.insert(QStringLiteral("DateLast"), targetValue(right["Date_Delete"]));
+        if (truth(right["FlagParent"]))
+            v.insert(QStringLiteral("ID_Type"), 2);
+        break;
+    }
+    if (!isNull(found)) {
+        update(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"), found);
+        return found;
+    }
+    if (!v.contains(QStringLiteral("DateFirst")))
+        v.insert(QStringLiteral("DateFirst"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    return insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
+}
+
+void Run::ImportAllocations(const Row& h, QVariant user) {
+    const Data5Table& allocations = m_dm5.Table(QStringLiteral("TbAllocation"));
+    QStringList columns = targetColumns(QStringLiteral("UserRec"));
+    columns.removeAll(QStringLiteral("ID_User"));
+    QStringList braced;
+    for (const QString& c : columns)
+        braced.append(QStringLiteral("{%1}").arg(c));
+    for (int r : allocations.RowsOf(h["Code"])) {
+        const Row a{&allocations, r};
+        const QVariant use = ImportHolderUses(a, h);
+        // The copy starts from the row before: the holder's own, then the previous copy.
+        QVariantHash v;
+        {
+            SqlStatements st(m_conn);
+            SqlStatement& s = st.run(QStringLiteral("SELECT %1 FROM {UserRec} WHERE {ID_User} = ?")
+                                         .arg(braced.join(QStringLiteral(", "))),
+                                     {user});
+            if (!s.next())
+                return;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                v.insert(columns[i], s.value(int(i)));
+        }
+        const QVariant first = repairedDate(a["DateFirst"]);
+        if (!isNull(first))
+            v.insert(QStringLiteral("DateFirst"), first);
+        if (!a.null("DateLast"))
+            v.insert(QStringLiteral("DateLast"), repairedDate(a["DateLast"]));
+        if (!a.null("Act_TypeUses"))
+            v.insert(QStringLiteral("ID_Uses"), use);
+        else if (!a.null("Code_Uses"))
+            v.insert(QStringLiteral("ID_Uses"), int(number(a["Code_Uses"])));
+        else
+            v.insert(QStringLiteral("ID_Uses"), 0);
+        user = insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
     }
 }
 

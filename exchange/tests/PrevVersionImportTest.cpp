@@ -379,3 +379,101 @@ VLM_MODULES_TEST(PrevVersionImport, ContourPointsAndDescriptions) {
               (QStringList{u("1|А|3|-90|межа"), u("2|А|4|-35|"), u("2|Б|1|180|"), u("4|А|2|90|закриття"),
                            u("4|В|4|20|")}));
 }
+
+VLM_MODULES_TEST(PrevVersionImport, HoldersArePersonsFoundOrMade) {
+    Modules m(kind);
+    startRegister(m, false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(Vlm5Folder::Write(
+        dir.path(),
+        parcelWith(R"({"Code": 1, "OK": "ю", "IdentificationCode": "1", "House": "Шкільна, 1", "Ixp1": 500})",
+                   "",
+                   R"(, "Vlm.DB": [
+            {"Code": 1, "Poligon": 1, "TaxCode": "123456789012", "Family": "Петренко", "Name": "Іван",
+             "Phone": "111", "DateFirst": "2001-02-03", "Personal": 2},
+            {"Code": 2, "Poligon": 1, "Flag3": false, "Family": "Коваль", "Name": "Олена", "Personal": 3},
+            {"Code": 3, "Poligon": 1, "Family": "Коваль", "Name": "Марія", "Personal": 1},
+            {"Code": 4, "Poligon": 1},
+            {"Code": 5, "Poligon": 1, "TaxCode": "1234567890", "Family": "Петренко", "Cut": "1/2"}],
+          "Allocation.Db": [
+            {"Code": 1, "Code_Vlm": 1, "Decision_Date": "2001-01-01", "DateFirst": "2001-01-01",
+             "DateLast": "2002-01-01"},
+            {"Code": 2, "Code_Vlm": 1, "Decision_Date": "2001-06-01"},
+            {"Code": 3, "Code_Vlm": 5, "Decision_Date": "2003-01-01", "Code_Uses": 4}])")));
+    ScriptedPrompt prompt;
+    prompt.expect(u("- земельных участков 1\n- субъектов права    4\nИзменено: \n- земельных участков 0\n- "
+                    "субъектов права    1"));
+    GreedGauges gauges;
+    const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
+    ASSERT_TRUE(r.Finished) << r.Error.toStdString();
+    // A 12-character tax code is kept by its first 10; a Null value clears nothing.
+    EXPECT_EQ(
+        rows(m, u("Select Family, Family2, Coalesce(Taxcode, '-'), Phone From People Order By ID_People"))
+            .join(u("; "))
+            .toStdString(),
+        "Петренко|Іван|1234567890|111; Коваль|Олена|-|; Коваль|Марія|-|; ||-|");
+    const QString users =
+        u("Select Coalesce(P.Family, '?'), U.ID_TypeOwner, U.ID_Uses, Coalesce(U.Part, ''), "
+          "Substr(Cast(U.DateFirst As Varchar(30)), 1, 10), Coalesce(Substr(Cast(U.DateLast As Varchar(30)), "
+          "1, 10), "
+          "'-') From UserRec U Left Join People P On P.ID_People = U.ID_People Order By U.ID_User");
+    EXPECT_EQ(rows(m, users).join(u("; ")).toStdString(),
+              // The second source row of Петренко overwrites the first's holder row; every
+              // allocation adds a copy of the row before it, its own dates where given.
+              u("Петренко|1|0|1/2|2001-02-03|-; Петренко|2|0||2001-01-01|2002-01-01; "
+                "Петренко|2|0||2001-01-01|2002-01-01; Коваль|1|0||%1|-; Коваль|3|0||%1|-; |1|0||%1|-; "
+                "Петренко|1|4|1/2|2001-02-03|-")
+                  .arg(QDate::currentDate().toString(Qt::ISODate))
+                  .toStdString());
+}
+
+VLM_MODULES_TEST(PrevVersionImport, EntitiesUsesAndTheSettlementThreshold) {
+    Modules m(kind);
+    startRegister(m, false);
+    m.run(u("Insert Into Uses (Name) Values ('для будівництва')"));
+    QTemporaryDir dir;
+    QStringList parcels, holders;
+    const char* places[] = {"с. Бузьке", "м. Вознесенськ", "СМТ Олександрівка", "селище Нове",
+                            "село Ясна Зоря"};
+    for (int i = 1; i <= 7; ++i) {
+        parcels << u(R"({"Code": %1, "OK": "ю", "IdentificationCode": "%1", "House": "%1", "Ixp1": 2000})")
+                       .arg(i);
+        holders << u(R"({"Code": %1, "Poligon": %1, "Family": "Власник %1", "Adr_Sity": %2 %3})")
+                       .arg(i)
+                       .arg(i <= 5 ? i : 1)
+                       .arg(i == 1   ? u(R"(, "Flag3": true, "Personal": 7, "TaxCode": "12345678")")
+                            : i == 6 ? u(R"(, "Act_TypeUses": "ДЛЯ Будівництва")")
+                            : i == 7 ? u(R"(, "Act_TypeUses": "Сінокосіння")")
+                                     : QString());
+    }
+    QStringList cities;
+    for (int i = 0; i < 5; ++i)
+        cities << u(R"({"Code": %1, "City": "  %2 "})").arg(i + 1).arg(u(places[i]));
+    const QString extra = u(R"(, "Vlm.DB": [%1], "city.DB": [%2],
+        "Registr.Db": [{"Code": 1, "Code_Vlm": 6, "Code_Uses": 9}, {"Code": 2, "Code_Vlm": 7, "Code_Uses": 9}])")
+                              .arg(holders.join(u(",")), cities.join(u(",")));
+    ASSERT_TRUE(Vlm5Folder::Write(dir.path(),
+                                  u(R"({"SubVlm.DB": [%1]%2})").arg(parcels.join(u(",")), extra).toUtf8()));
+    ScriptedPrompt prompt;
+    prompt.expect(u("- земельных участков 7\n- субъектов права    6"));
+    GreedGauges gauges;
+    const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
+    ASSERT_TRUE(r.Finished) << r.Error.toStdString();
+    EXPECT_EQ(rows(m, u("Select O.IKN, U.ID_TypeOwner, U.ID_Uses, U.NameUser From UserRec U Join Object O On "
+                        "O.ID_Object = U.ID_Object Order By O.IKN"))
+                  .join(u("; "))
+                  .toStdString(),
+              // "с." keeps 2000 under 2500; "м." 1000, "СМТ" and "сели" 1500 give use 6.
+              u("1|4|0|Власник 1; 2|1|6|Власник 2; 3|1|6|Власник 3; 4|1|6|Власник 4; 5|1|0|Власник 5; "
+                "6|1|1|Власник 6; 7|1|2|Власник 7")
+                  .toStdString());
+    EXPECT_EQ(rows(m, u("Select ID_Code, Name_Who, ID_TypeFirm, Citizenship, ID_TypeDoc From Firm")),
+              QStringList{u("12345678|Власник 1|0|804|19")});
+    // A use in another letter case is reused without a link; a new one gets its link.
+    EXPECT_EQ(
+        rows(m, u("Select U.Name, Coalesce(L.ID_TypeUses, 0) From Uses U Left Join UsesLnk L On L.ID_Uses = "
+                  "U.ID_Uses Order By U.ID_Uses"))
+            .join(u("; "))
+            .toStdString(),
+        "для будівництва|0; Сінокосіння|9");
+}
