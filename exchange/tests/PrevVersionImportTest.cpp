@@ -41,7 +41,7 @@ void refuse(Modules& m, const QString& table, const QString& when) {
                      "BEGIN RAISE EXCEPTION 'injected failure'; END $$")));
         ASSERT_TRUE(q.exec(u("CREATE TRIGGER prev_refuse BEFORE INSERT ON %1 FOR EACH ROW WHEN (%2) EXECUTE "
                              "FUNCTION prev_refuse()")
-                               .arg(table.toLower(), when.toLower())));
+                               .arg(table, when)));
     } else {
         ASSERT_TRUE(
             q.exec(u("CREATE TRIGGER prev_refuse BEFORE INSERT ON %1 FOR EACH ROW WHEN %2 BEGIN SELECT "
@@ -218,9 +218,13 @@ VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir dir;
-    ASSERT_TRUE(Vlm5Folder::Write(dir.path(), parcels({u(kCode1), u(kCode2), u(kCode3)})));
-    // The third parcel's last point is refused, after its row and contour.
-    refuse(m, u("Point"), u("NEW.X = 2100 AND NEW.SortNumber = 5"));
+    ASSERT_TRUE(Vlm5Folder::Write(dir.path(),
+                                  parcels({u(kCode1), u(kCode2), u(kCode3)},
+                                          u(R"(, "Vlm.DB": [{"Code": 1, "Poligon": 1, "Family": "Власник 1"},
+                                              {"Code": 2, "Poligon": 2, "Family": "Власник 2"},
+                                              {"Code": 3, "Poligon": 3, "Family": "Власник 3"}])"))));
+    // The third parcel's holder row is refused, after its row, contour and person.
+    refuse(m, u("UserRec"), u("NEW.NameUser = 'Власник 3'"));
     GreedGauges gauges;
     const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
     EXPECT_FALSE(r.Finished);
@@ -231,6 +235,8 @@ VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
     EXPECT_EQ(objects(m, kCode3), 0);
     EXPECT_EQ(m.value(u("Select Count(*) From Polygon")).toInt(), 2);
     EXPECT_EQ(m.value(u("Select Count(*) From Point")).toInt(), 10);
+    EXPECT_EQ(m.value(u("Select Count(*) From People")).toInt(), 2);
+    EXPECT_EQ(m.value(u("Select Count(*) From UserRec")).toInt(), 2);
     EXPECT_FALSE(gauges.state().Visible);
 }
 } // namespace
