@@ -111,6 +111,10 @@ private:
                        const std::function<void(const QString&, const QVariant&)>& set);
     bool Exists(const QString& ikn);
     QVariant findFirm(const QString& column, const QString& name);
+    // The rows whose text column equals name, letter case aside (Cyrillic
+    // too), found through the column's index; each with the columns asked for.
+    QList<QVariantList> rowsNamed(const QString& table, const QString& column, const QString& name,
+                                  const QStringList& columns);
     void RemoveGeometry(int idObject);
 
     void ImportParcelRecord(const Row& p);
@@ -216,15 +220,32 @@ void Run::copySameNamed(const Row& source, const QString& target, const QStringL
     }
 }
 
-QVariant Run::findFirm(const QString& column, const QString& name) {
-    // Letter case aside, Cyrillic included, on both back ends.
+QList<QVariantList> Run::rowsNamed(const QString& table, const QString& column, const QString& name,
+                                   const QStringList& columns) {
+    QStringList braced;
+    for (const QString& c : columns)
+        braced.append(QStringLiteral("{%1}").arg(c));
     SqlStatements st(m_conn);
-    SqlStatement& s =
-        st.run(QStringLiteral("SELECT {ID_Firm}, {%1} FROM {Firm} ORDER BY {ID_Firm}").arg(column));
-    while (s.next())
-        if (s.value(1).toString().compare(name, Qt::CaseInsensitive) == 0)
-            return s.value(0);
-    return QVariant();
+    SqlStatement& s = st.run(QStringLiteral("SELECT %1, {%2} FROM {%3} WHERE %4 ORDER BY %5")
+                                 .arg(braced.join(QStringLiteral(", ")), column, table,
+                                      m_dialect.prefixCondition(column), braced.first()),
+                             m_dialect.prefixValues(name));
+    QList<QVariantList> rows;
+    while (s.next()) {
+        if (s.value(int(columns.size())).toString().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        QVariantList row;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            row.append(s.value(int(i)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVariant Run::findFirm(const QString& column, const QString& name) {
+    const QList<QVariantList> rows =
+        rowsNamed(QStringLiteral("Firm"), column, name, {QStringLiteral("ID_Firm")});
+    return rows.isEmpty() ? QVariant() : rows.first().first();
 }
 
 bool Run::Exists(const QString& ikn) {
@@ -604,18 +625,20 @@ QVariant Run::ImportHolderPerson(const Row& h) {
     if (isNull(found) && !h.null("Family")) {
         // Namesakes are told apart by what the source gives of names and birth date.
         const QVariant born = repairedDate(h["DateBirthes1"]);
-        SqlStatements st(m_conn);
-        SqlStatement& s =
-            st.run(QStringLiteral("SELECT {ID_People}, {Family}, {Family2}, {Family3}, {DateBirthes} "
-                                  "FROM {People} ORDER BY {ID_People}"));
-        while (s.next() && isNull(found)) {
+        const QList<QVariantList> namesakes =
+            rowsNamed(QStringLiteral("People"), QStringLiteral("Family"), text(h["Family"]),
+                      {QStringLiteral("ID_People"), QStringLiteral("Family2"), QStringLiteral("Family3"),
+                       QStringLiteral("DateBirthes")});
+        for (const QVariantList& p : namesakes) {
             auto same = [&](int column, const char* source) {
                 return h.null(source) ||
-                       s.value(column).toString().compare(text(h[source]), Qt::CaseInsensitive) == 0;
+                       p[column].toString().compare(text(h[source]), Qt::CaseInsensitive) == 0;
             };
-            if (same(1, "Family") && same(2, "Name") && same(3, "NameOld") &&
-                (isNull(born) || s.value(4).toDate() == born.toDateTime().date()))
-                found = s.value(0);
+            if (same(1, "Name") && same(2, "NameOld") &&
+                (isNull(born) || SqlDialect::dateFromDb(p[3]).date() == born.toDateTime().date())) {
+                found = p[0];
+                break;
+            }
         }
     }
     QVariantHash v;
@@ -707,13 +730,10 @@ QVariant Run::ImportHolderUses(const Row& source, const Row& holder) {
     if (source.null("Act_TypeUses"))
         return QVariant();
     const QString name = text(source["Act_TypeUses"]);
-    {
-        SqlStatements st(m_conn);
-        SqlStatement& s = st.run(QStringLiteral("SELECT {ID_Uses}, {Name} FROM {Uses} ORDER BY {ID_Uses}"));
-        while (s.next())
-            if (s.value(1).toString().compare(name, Qt::CaseInsensitive) == 0)
-                return s.value(0);
-    }
+    const QList<QVariantList> uses =
+        rowsNamed(QStringLiteral("Uses"), QStringLiteral("Name"), name, {QStringLiteral("ID_Uses")});
+    if (!uses.isEmpty())
+        return uses.first().first();
     const QVariant id =
         insert(QStringLiteral("Uses"), {{QStringLiteral("Name"), name}}, QStringLiteral("ID_Uses"));
     const Data5Table& registrations = m_dm5.Table(QStringLiteral("TbRegistr"));

@@ -4,6 +4,8 @@
 //
 //   vlm_pxfixture write <folder> < description.json
 //   vlm_pxfixture read <table.db>      (JSON on stdout)
+//   vlm_pxfixture scan <table.db>      (decodes every value; prints the rows
+//                                       and the milliseconds it took)
 //
 // Description: {"tables": [{"file": "A.DB", "codepage": 866, "blob": "A.MB",
 //   "fields": [{"name": "Name", "type": "A", "len": 20}, ...],
@@ -20,6 +22,7 @@ extern "C" {
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,7 +163,14 @@ void writeTable(const QString& folder, const QJsonObject& table) {
         if (PX_set_blob_file(doc, blob.constData()) < 0)
             fail("cannot create " + blob.toStdString());
     }
-    const QJsonArray rows = table["rows"].toArray();
+    // "repeat": the rows given are written round and round up to this many.
+    QJsonArray rows = table["rows"].toArray();
+    const int repeat = table["repeat"].toInt(0);
+    if (repeat > 0 && !rows.isEmpty()) {
+        const QJsonArray given = rows;
+        while (rows.size() < repeat)
+            rows.append(given[rows.size() % given.size()]);
+    }
     std::vector<QByteArray> keep;
     struct BcdValue {
         int row;
@@ -353,6 +363,55 @@ int readTable(const char* path) {
     return 0;
 }
 
+// Every value of every record decoded, nothing written: pxlib's reading time.
+void scanTable(const char* path) {
+    QElapsedTimer timer;
+    timer.start();
+    pxdoc_t* doc = PX_new2(onError, nullptr, nullptr, nullptr);
+    if (PX_open_file(doc, path) < 0)
+        fail(std::string("cannot open ") + path);
+    const int n = PX_get_num_fields(doc);
+    pxfield_t* f = PX_get_fields(doc);
+    QByteArray record(PX_get_recordsize(doc), '\0');
+    const int count = PX_get_num_records(doc);
+    long long checksum = 0;
+    for (int r = 0; r < count; ++r) {
+        if (!PX_get_record(doc, r, record.data()))
+            fail("cannot read a record");
+        int offset = 0;
+        for (int i = 0; i < n; ++i) {
+            char* data = record.data() + offset;
+            offset += f[i].px_flen;
+            switch (f[i].px_ftype) {
+            case pxfAlpha: {
+                char* text = nullptr;
+                if (PX_get_data_alpha(doc, data, f[i].px_flen, &text) > 0 && text) {
+                    checksum += qsizetype(std::strlen(text));
+                    doc->free(doc, text);
+                }
+                break;
+            }
+            case pxfNumber:
+            case pxfCurrency: {
+                double d = 0;
+                if (PX_get_data_double(doc, data, f[i].px_flen, &d) > 0)
+                    checksum += (long long)d;
+                break;
+            }
+            default: {
+                long l = 0;
+                if (PX_get_data_long(doc, data, f[i].px_flen, &l) > 0)
+                    checksum += l;
+                break;
+            }
+            }
+        }
+    }
+    PX_close(doc);
+    PX_delete(doc);
+    std::printf("%d %lld %lld\n", count, (long long)timer.elapsed(), checksum);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -373,6 +432,8 @@ int main(int argc, char** argv) {
             writeTable(QString::fromLocal8Bit(argv[2]), t.toObject());
     } else if (mode == "read") {
         readTable(argv[2]);
+    } else if (mode == "scan") {
+        scanTable(argv[2]);
     } else {
         fail("unknown mode " + mode);
     }
