@@ -13,6 +13,7 @@
 #include "drawing/FDrawVlm.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FSelExport.h"
+#include "exchange/PrevVersionImportUi.h"
 #include "exchange/ShapeImportUi.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
@@ -169,6 +170,8 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("ArcGISShp2"), [] { TSelExport::ArcGISShp2Click(); });
     ExchangeCommands::Install(QStringLiteral("DBFc1"), [] { TExportToDbf::DBFc1Click(); });
     ExchangeCommands::Install(QStringLiteral("ArcGISShp1"), [] { ShapeImportUi::ArcGISShp1Click(); });
+    ExchangeCommands::Install(QStringLiteral("mImportFromVLM5"),
+                              [] { PrevVersionImportUi::mImportFromVLM5Click(); });
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     ShellLinks::services().OpenRegistryInquiry = [](const QString& ikn) {
         if (DM4)

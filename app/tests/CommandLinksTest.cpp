@@ -94,7 +94,6 @@ const QHash<QString, const char*>& inert() {
         {"N156", "ArcView polygons export, issue 62"},
         {"N157", "ArcView polygons export, issue 62"},
         {"N158", "ArcView polygons export, issue 62"},
-        {"mImportFromVLM5", "previous-version import, issue 67"},
         {"AutoCADDxf1", "DXF import, issue 71"},
         {"DxfAutoCAD1", "DXF export, issue 71"},
         {"MapinfoMifMid1", "MIF/MID import, issue 71"},

@@ -1,0 +1,190 @@
+// The previous-version import: 20,000 marked parcels (five boundary points
+// with two descriptions, one holder each) against 2,000, into an empty SQLite
+// register; the large run must cost at most 1.5 times per parcel what the
+// small one costs. Then the Paradox reader on a table of 1,000,000 rows
+// against pxlib's reading of the same file (the fixture tool's scan), run
+// side by side: at most twice pxlib's time.
+//
+//   prev_version_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "common/GreedGauges.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "exchange/PrevVersionImport.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/ParadoxTable.h"
+#include "platform/system/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+struct Answers : PromptService {
+    MsgButton message(MsgType, const QString&, MsgButtons) override { return MbOk; }
+};
+
+QByteArray runTool(const QStringList& args, const QByteArray& input) {
+    QProcess p;
+    p.start(QStringLiteral(VLM_PXFIXTURE_PATH), args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "%s\n", p.readAllStandardError().constData());
+        std::exit(2);
+    }
+    return p.readAllStandardOutput();
+}
+
+QJsonObject schema() {
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral(VLM_VLM5_SCRIPT)});
+    p.waitForFinished(-1);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonArray row(const QJsonArray& fields, const QJsonObject& values) {
+    QJsonArray r;
+    for (const QJsonValue& f : fields)
+        r.append(values.value(f[QStringLiteral("name")].toString()));
+    return r;
+}
+
+void writeFolder(const QString& folder, int count) {
+    QJsonObject s = schema();
+    QJsonArray tables = s[QStringLiteral("tables")].toArray();
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        QJsonObject table = tables[t].toObject();
+        const QString file = table[QStringLiteral("file")].toString();
+        const QJsonArray fields = table[QStringLiteral("fields")].toArray();
+        QJsonArray rows;
+        for (int i = 1; i <= count; ++i) {
+            const double x = 5000 + (i % 100) * 50, y = 3000 + (i / 100) * 50;
+            if (file == QLatin1String("SubVlm.DB")) {
+                rows.append(row(fields, {{"Code", i},
+                                         {"OK", QString::fromUtf8("ю")},
+                                         {"IdentificationCode", QStringLiteral("4810136900:01:%1:%2")
+                                                                    .arg(i / 10000, 3, 10, QLatin1Char('0'))
+                                                                    .arg(i % 10000, 4, 10, QLatin1Char('0'))},
+                                         {"House", QString::fromUtf8("вул. Шкільна, %1").arg(i)},
+                                         {"Ixp1", 2000},
+                                         {"XMin", x},
+                                         {"YMin", y},
+                                         {"XMax", x + 40},
+                                         {"YMax", y + 40}}));
+            } else if (file == QLatin1String("Poligon.db")) {
+                const double xs[] = {0, 40, 40, 0, 0}, ys[] = {0, 0, 40, 40, 0};
+                const int numbers[] = {1, 2, 3, 4, 1};
+                for (int k = 0; k < 5; ++k) {
+                    QJsonObject p{{"Code", i * 10 + k},
+                                  {"SubVlm", i},
+                                  {"PutNumber", QStringLiteral("%1.00").arg(k + 1)},
+                                  {"Number", QStringLiteral("%1.00").arg(numbers[k])},
+                                  {"X", x + xs[k]},
+                                  {"Y", y + ys[k]}};
+                    if (k == 1) {
+                        p["Litera"] = QString::fromUtf8("А");
+                        p["Vector"] = 2;
+                        p["SubLitera"] = QString::fromUtf8("Б");
+                        p["SubVector"] = 1;
+                    }
+                    rows.append(row(fields, p));
+                }
+            } else if (file == QLatin1String("Vlm.DB")) {
+                rows.append(row(fields, {{"Code", i},
+                                         {"Poligon", i},
+                                         {"TaxCode", QStringLiteral("%1").arg(1000000000 + i)},
+                                         {"Family", QString::fromUtf8("Власник %1").arg(i)},
+                                         {"Name", QString::fromUtf8("Іван")}}));
+            }
+        }
+        table[QStringLiteral("rows")] = rows;
+        tables[t] = table;
+    }
+    s[QStringLiteral("tables")] = tables;
+    runTool({QStringLiteral("write"), folder}, QJsonDocument(s).toJson(QJsonDocument::Compact));
+}
+
+// Nanoseconds per parcel of importing `count` marked parcels into a fresh register.
+double importRun(const QString& base, int count) {
+    const QString folder = QDir(base).filePath(QStringLiteral("register-%1").arg(count));
+    const QString source = QDir(folder).filePath(QStringLiteral("vlm5"));
+    QDir().mkpath(source);
+    writeFolder(source, count);
+    Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
+    AppPaths::setWorkFolder(folder);
+    QDir::setCurrent(folder);
+    Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"),
+                         QStringLiteral("sa"));
+    auto dm2 = std::make_unique<TDM2>();
+    DM2 = dm2.get();
+    dm2->Create();
+    auto dm1 = std::make_unique<TDM1>();
+    DM1 = dm1.get();
+    dm1->Create();
+    GreedGauges gauges;
+    QElapsedTimer t;
+    t.start();
+    const PrevVersion::Result r = PrevVersion::ImportFolder(*dm1, *dm2, source, gauges);
+    const double ns = double(t.nsecsElapsed());
+    if (!r.Finished || r.Count.ParcelsCreated != count || r.Count.HoldersCreated != count) {
+        std::fprintf(stderr, "import of %d: %s\n", count, qPrintable(r.Error));
+        std::exit(2);
+    }
+    dm1.reset();
+    dm2.reset();
+    DM1 = nullptr;
+    DM2 = nullptr;
+    return ns / count;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Answers answers;
+    Prompt::install(&answers);
+    QTemporaryDir tmp;
+    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    QDir().mkpath(base);
+    const double small = importRun(base, 2000), large = importRun(base, 20000);
+    std::printf("import of  2000 parcels: %8.1f us per parcel\n", small / 1e3);
+    std::printf("import of 20000 parcels: %8.1f us per parcel\n", large / 1e3);
+    const double ratio = large / small;
+    std::printf("per-parcel ratio 20000/2000: %.2f (target <= 1.5)\n", ratio);
+
+    // A table of a million rows: a key, a text, a number and a date.
+    const QString tables = QDir(base).filePath(QStringLiteral("tables"));
+    QDir().mkpath(tables);
+    runTool({QStringLiteral("write"), tables},
+            R"({"tables": [{"file": "BIG.DB", "codepage": 1251, "repeat": 1000000,
+                "fields": [{"name": "Code", "type": "I"}, {"name": "Name", "type": "A", "len": 30},
+                           {"name": "S", "type": "N"}, {"name": "Day", "type": "D"}],
+                "rows": [[1, "Вулиця Шкільна", 12.5, "2001-02-03"], [2, "Провулок", null, null],
+                         [3, "Майдан Незалежності", -0.25, "1999-12-31"]]}]})");
+    const QString big = QDir(tables).filePath(QStringLiteral("BIG.DB"));
+    double ours = 1e300, theirs = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const ParadoxTable table = ParadoxTable::Read(big);
+        ours = std::min(ours, double(t.elapsed()));
+        if (table.Records.size() != 1000000)
+            std::exit(2);
+        const QList<QByteArray> scan =
+            runTool({QStringLiteral("scan"), big}, QByteArray()).trimmed().split(' ');
+        theirs = std::min(theirs, scan.value(1).toDouble());
+    }
+    std::printf("reading 1000000 rows: ours %.0f ms, pxlib %.0f ms, ratio %.2f (target <= 2)\n", ours, theirs,
+                ours / theirs);
+    return ratio <= 1.5 && ours <= 2 * theirs ? 0 : 1;
+}

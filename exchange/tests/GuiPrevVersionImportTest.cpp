@@ -1,0 +1,43 @@
+// The command of the register: the folder chosen through its "vlm.db", the
+// marked parcels imported, the final message shown.
+#include "data/Data1.h"
+#include "data/tests/ModulesFixture.h"
+#include "exchange/PrevVersionImportUi.h"
+#include "exchange/tests/Vlm5Folder.h"
+#include "platform/dataset/Dataset.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(GuiPrevVersionImport, FolderChosenByItsMainFile) {
+    Modules m(DbKind::SQLite);
+    m.startWorking();
+    DM1->SeeAllParcels = true;
+    ScriptedModalRunner modal;
+    ScriptedPrompt prompt;
+    QTemporaryDir dir;
+    ASSERT_TRUE(Vlm5Folder::Write(
+        dir.path(), R"({"SubVlm.DB": [{"Code": 1, "OK": "ю", "IdentificationCode": "7", "House": "Тиха, 7"}],
+                        "Vlm.DB": [{"Code": 1, "Poligon": 1, "Family": "Гнатюк"}]})"));
+    int help = -1;
+    QString title;
+    modal.expect(QStringLiteral("OpenDialog1"), [&](QDialog* d) {
+        help = TStart::OpenDialog1().HelpContext;
+        title = TStart::OpenDialog1().Title;
+        static_cast<QFileDialog*>(d)->selectFile(QDir(dir.path()).filePath(QStringLiteral("Vlm.DB")));
+        return int(QDialog::Accepted);
+    });
+    prompt.expect(QString::fromUtf8("- земельных участков 1\n- субъектов права    1"));
+    PrevVersionImportUi::mImportFromVLM5Click();
+    EXPECT_EQ(help, 19);
+    EXPECT_EQ(TStart::OpenDialog1().HelpContext, 0);
+    EXPECT_EQ(title, QString::fromUtf8("Импорт объектов из программы VLM v.5.2"));
+    EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From UserRec")).toInt(), 1);
+    EXPECT_TRUE(modal.unexpected().isEmpty());
+}
