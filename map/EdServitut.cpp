@@ -28,14 +28,15 @@ const Cards::CardSpec& servitudeSpec() {
 } // namespace
 
 TNewServitut::TNewServitut(QWidget* parent)
-    : TEncumbranceCard(servitudeSpec(),
-                       {QStringLiteral("ID_TypeServ"), DM2->TbTypeServ, QStringLiteral("ID_TypeServ"),
-                        QStringLiteral("TypeServ"), QStringLiteral("ListTypeServitut"),
-                        QStringLiteral("Список сервитотов")},
-                       {QStringLiteral("Сервитуты"), QStringLiteral("Вид сервитута"),
-                        QStringLiteral("Тип сервитута"), QStringLiteral("Начало действия сервитута"),
-                        QStringLiteral("Окончание действия сервитута"), true},
-                       DM1->TbServPoint, "DBGridServPoint", parent) {}
+    : TEncumbranceCard(
+          servitudeSpec(),
+          {QStringLiteral("ID_TypeServ"), DM2->TbTypeServ, QStringLiteral("ID_TypeServ"),
+           QStringLiteral("TypeServ"), QStringLiteral("ListTypeServitut"),
+           QStringLiteral("Список сервитотов")},
+          {QStringLiteral("Сервитуты"), QStringLiteral("Вид сервитута"), QStringLiteral("Тип сервитута"),
+           QStringLiteral("Начало действия сервитута"), QStringLiteral("Окончание действия сервитута"), true,
+           QStringLiteral("Адрес земельного участка"), QStringLiteral("Площадь земельного участка")},
+          DM1->TbServPoint, "DBGridServPoint", parent) {}
 
 void TNewServitut::SpeedButton13Click() {
     if (MapWindows::exec(QStringLiteral("SelectSymbols"), QStringLiteral("Servitut")) != QLatin1String("Ok"))

@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -93,6 +94,17 @@ VLM_MODULES_TEST(ServitudeCard, KindAndStartDateRequired) {
         EXPECT_EQ(d->windowTitle(), u("Создание нового сервитута"));
         EXPECT_EQ(db.serv().state(), Dataset::State::Insert);
         EXPECT_EQ(c->PageControl1->currentIndex(), 0);
+        // The parcel above the pages, as this card names it.
+        for (const auto& [name, label] : {std::pair{"PanelAddress", "Адрес земельного участка"},
+                                          {"PanelArea", "Площадь земельного участка"},
+                                          {"PanelPerimetr", "Периметр"}}) {
+            auto* field = c->findChild<QLineEdit*>(QString::fromLatin1(name));
+            QString caption;
+            for (QLabel* l : c->findChildren<QLabel*>())
+                if (field && l->buddy() == field)
+                    caption = l->text();
+            EXPECT_EQ(caption, u(label)) << name;
+        }
         for (const char* kindText : {"", "2"}) {
             if (*kindText) {
                 runner.expect("ListTypeServitut", [&](QDialog* l) {

@@ -28,19 +28,19 @@
 
 TDetailCard::TDetailCard(const Cards::CardSpec& spec, QWidget* parent) : TCardWindow(spec, parent) {}
 
-void TDetailCard::addParcelPanel(bool withHolder) {
+void TDetailCard::addParcelPanel(bool withHolder, const QString& addressLabel, const QString& areaLabel) {
     auto* panel = new QFormLayout;
-    const auto shown = [&](Dataset* ds, const char* column, const char* label, const char* name) {
+    const auto shown = [&](Dataset* ds, const char* column, const QString& label, const char* name) {
         auto* e = CardUi::readOnly(this, name);
         if (ds)
             bindEdit(e, ds, QString::fromLatin1(column));
-        panel->addRow(QString::fromUtf8(label), e);
+        panel->addRow(label, e);
     };
-    shown(DM1->QbObject, "Address", "Адрес", "PanelAddress");
-    shown(DM1->QbObject, "Area", "Площадь", "PanelArea");
-    shown(DM1->QbObject, "Perimetr", "Периметр", "PanelPerimetr");
+    shown(DM1->QbObject, "Address", addressLabel, "PanelAddress");
+    shown(DM1->QbObject, "Area", areaLabel, "PanelArea");
+    shown(DM1->QbObject, "Perimetr", QStringLiteral("Периметр"), "PanelPerimetr");
     if (withHolder)
-        shown(DM1->TbUser, "NameUser", "Субъект права", "PanelNameUser");
+        shown(DM1->TbUser, "NameUser", QStringLiteral("Субъект права"), "PanelNameUser");
     m_top->addLayout(panel);
 }
 

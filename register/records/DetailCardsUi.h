@@ -29,7 +29,10 @@ public:
 
 protected:
     // The parcel's address, area and perimeter, and the holder's name.
-    void addParcelPanel(bool withHolder);
+    // The parcel's address, area and perimeter, read-only, above the pages;
+    // the holder too when asked. The first two labels as the card names them.
+    void addParcelPanel(bool withHolder, const QString& addressLabel = QStringLiteral("Адрес"),
+                        const QString& areaLabel = QStringLiteral("Площадь"));
     // A read-only text of another table's row.
     QLabel* addInfo(const QString& label, const char* name);
     // An editable drop-down bound to the column's text.

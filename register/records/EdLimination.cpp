@@ -26,7 +26,7 @@ TEncumbranceCard::TEncumbranceCard(const Cards::CardSpec& spec, const Kind& kind
                                    Dataset* points, const char* pointGrid, QWidget* parent)
     : TDetailCard(spec, parent), m_kind(kind) {
     Dataset* ds = logic.dataset();
-    addParcelPanel(false);
+    addParcelPanel(false, texts.parcelAddress, texts.parcelArea);
     const auto on = [this](QPushButton* b, std::function<void()> command) {
         connect(b, &QPushButton::clicked, this, [command] { CommandGuard::run(command); });
     };

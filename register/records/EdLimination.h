@@ -26,6 +26,9 @@ public:
         QString dateFirst; // "Начало действия ограничения"
         QString dateLast;  // "Окончание действия ограничения"
         bool cost = false; // a "Стоимость" box before the area
+        // The parcel panel's labels.
+        QString parcelAddress = QStringLiteral("Адрес");
+        QString parcelArea = QStringLiteral("Площадь");
     };
     TEncumbranceCard(const Cards::CardSpec& spec, const Kind& kind, const Texts& texts, Dataset* points,
                      const char* pointGrid, QWidget* parent = nullptr);
