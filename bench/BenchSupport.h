@@ -9,6 +9,7 @@
 #include "platform/system/Registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -33,6 +34,23 @@ inline void useFolder(const QString& folder, const QString& login = QStringLiter
     AppPaths::setWorkFolder(folder);
     QDir::setCurrent(folder);
     Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, QStringLiteral("LastUser"), login);
+}
+
+// Seconds since the timer started.
+inline double seconds(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e9;
+}
+
+// GDAL's ogr2ogr run with the arguments: its seconds; throws with its
+// complaint when it fails.
+inline double ogr2ogr(const QStringList& args) {
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("ogr2ogr"), args);
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        throw VlmError(QStringLiteral("ogr2ogr: ") + QString::fromUtf8(p.readAllStandardError()));
+    return seconds(t);
 }
 
 inline bool complain(const QString& sql, const QSqlError& error) {

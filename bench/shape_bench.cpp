@@ -33,6 +33,9 @@
 #include <cstdio>
 
 namespace {
+using Bench::ogr2ogr;
+using Bench::seconds;
+
 constexpr double X0 = 5400000, Y0 = 300000;
 
 void exec(QSqlQuery& q) {
@@ -49,20 +52,6 @@ QVector<MapTypes::TMapPoint> octagon(int i) {
         p.append({x + d[k][0], y + d[k][1], 0});
     p.append(p.first());
     return p;
-}
-
-double seconds(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e9;
-}
-
-double ogr2ogr(const QStringList& args) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.start(QStringLiteral("ogr2ogr"), args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        throw VlmError(QStringLiteral("ogr2ogr: ") + QString::fromUtf8(p.readAllStandardError()));
-    return seconds(t);
 }
 
 // The shapefile of n parcels with a name and an address in Windows-1251.

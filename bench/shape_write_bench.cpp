@@ -5,6 +5,7 @@
 // the index refresh after a write-back at 100,000 and 1,000,000 records
 // (limit: 12 times). A divisor of the counts as the first argument (10: a
 // tenth) makes a quick run.
+#include "bench/BenchSupport.h"
 #include "common/ShapeFile.h"
 #include "map/MapDocument.h"
 #include "platform/VlmError.h"
@@ -20,19 +21,8 @@
 #include <cstdio>
 
 namespace {
-double seconds(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e9;
-}
-
-double ogr2ogr(const QStringList& args) {
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.start(QStringLiteral("ogr2ogr"), args);
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
-        throw VlmError(QStringLiteral("ogr2ogr: ") + QString::fromUtf8(p.readAllStandardError()));
-    return seconds(t);
-}
+using Bench::ogr2ogr;
+using Bench::seconds;
 
 QVector<MapTypes::TMapPoint> square(int i) {
     const double x = 300000 + 50 * (i % 1000), y = 5400000 + 50 * (i / 1000);

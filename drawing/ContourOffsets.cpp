@@ -107,14 +107,7 @@ void ContourCommands::N242Click() {
     const TSelLabelItem hit = Interaction.MenuLabelHit;
     if (hit.ID == 0)
         return;
-    TLabelRecord r;
-    if (ReadLabel)
-        r = ReadLabel(hit.Index);
-    else if (Interaction.Composer && hit.Index >= 0 &&
-             size_t(hit.Index) < Interaction.Composer->Labels.size())
-        r = Interaction.Composer->Labels[size_t(hit.Index)];
-    else
-        r = LabelIndex::ReadLabelRecord(LabelIndex::FileName(), hit.Index);
+    const TLabelRecord r = Interaction.LabelRecordAt(hit.Index, ReadLabel);
     Dataset* notes = DM1->TbNote;
     if (!notes || (r.Kind != 4 && r.Kind != 27))
         return;

@@ -148,14 +148,7 @@ void DrawingDoubleClick::label() {
     const TSelLabelItem& hit = Interaction.LabelHit;
     if (hit.ID == 0)
         return;
-    TLabelRecord r;
-    if (ReadLabel)
-        r = ReadLabel(hit.Index);
-    else if (Interaction.Composer && hit.Index >= 0 &&
-             size_t(hit.Index) < Interaction.Composer->Labels.size())
-        r = Interaction.Composer->Labels[size_t(hit.Index)];
-    else
-        r = LabelIndex::ReadLabelRecord(LabelIndex::FileName(), hit.Index);
+    const TLabelRecord r = Interaction.LabelRecordAt(hit.Index, ReadLabel);
     const int id = hit.ID;
     switch (hit.Kind) {
     case 4:

@@ -64,6 +64,15 @@ DrawingInteraction::~DrawingInteraction() {
     Host.N69Click = nullptr;
 }
 
+TLabelRecord DrawingInteraction::LabelRecordAt(int index,
+                                               const std::function<TLabelRecord(int)>& read) const {
+    if (read)
+        return read(index);
+    if (Composer && index >= 0 && size_t(index) < Composer->Labels.size())
+        return Composer->Labels[size_t(index)];
+    return LabelIndex::ReadLabelRecord(LabelIndex::FileName(), index);
+}
+
 // ---- tools ----
 
 int DrawingInteraction::ToolCursor(Tool tool) {

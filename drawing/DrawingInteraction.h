@@ -64,6 +64,9 @@ public:
     // The composition's label records and the overlays; optional.
     PictureComposer* Composer = nullptr;
     PictureOverlays* Overlays = nullptr;
+    // The label record at that index: through read when given, else the
+    // composition's, else the label file's.
+    TLabelRecord LabelRecordAt(int index, const std::function<TLabelRecord(int)>& read = {}) const;
 
     // ---- tool modes ----
     enum Tool { TbZoom, TbMove, TbPick, TbLabel, TbDraw, TbEdit, TbLen, TbOffset };

@@ -6,10 +6,7 @@
 
 #include "data/ModuleHost.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 
 using namespace WorkingRows;
@@ -233,21 +230,8 @@ TEST(PgBuildingModule, TwoWorkstationsStoreDistinctBarcodes) {
     VLM_REQUIRE_PG();
     Modules m(DbKind::PostgreSQL);
     m.grant(m.login(), 1, {21, 22, 51});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kBuildingWorkstation), m.pg->serverText());
-    environment.insert(QStringLiteral("VLM_TEST_BUILDINGS_LOGIN"), m.login());
-    QProcess programs[2];
-    for (QProcess& p : programs) {
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PgBuildingModule.TwoWorkstationsStoreDistinctBarcodes")});
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(600000));
-        const QString output = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    }
+    runTwoWorkstations(m, kBuildingWorkstation, "VLM_TEST_BUILDINGS_LOGIN",
+                       QStringLiteral("PgBuildingModule.TwoWorkstationsStoreDistinctBarcodes"));
     const QVariantList codes = TestDb::runAll(m.conn(), QStringLiteral("Select Barcode From Building"));
     EXPECT_EQ(codes.size(), 2 * kBuildings);
     QSet<QString> seen;

@@ -6,9 +6,6 @@
 #include "data/ModuleHost.h"
 #include "platform/dataset/Dataset.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 
 using namespace WorkingRows;
@@ -354,21 +351,8 @@ TEST(PgNumbering, TwoWorkstationsAtOnceShareNoNumber) {
     m.run("Delete From TypeStatus Where ID_TypeStatus = 0");
     m.run("Insert Into TypeStatus (ID_TypeStatus, Name) Values (0, 'new')");
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kWorkstation), m.pg->serverText());
-    environment.insert(QStringLiteral("VLM_TEST_NUMBERING_LOGIN"), m.login());
-    QProcess programs[2];
-    for (QProcess& p : programs) {
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PgNumbering.TwoWorkstationsAtOnceShareNoNumber")});
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(600000));
-        const QString output = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    }
+    runTwoWorkstations(m, kWorkstation, "VLM_TEST_NUMBERING_LOGIN",
+                       QStringLiteral("PgNumbering.TwoWorkstationsAtOnceShareNoNumber"));
 
     auto distinct = [&](const QString& sql, int expected) {
         const QVariantList values = TestDb::runAll(m.conn(), sql);

@@ -4,6 +4,9 @@
 #include "platform/dataset/Dataset.h"
 #include "testsupport/RegisterBuilder.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -11,6 +14,27 @@ namespace WorkingRows {
 
 inline QString u(const char* s) {
     return QString::fromUtf8(s);
+}
+
+// Two copies of this test program running the one test at once, as two
+// workstations on the same server: `server` names the variable that tells a
+// copy the server text, `login` the one with its login. Each copy must end
+// without a failure.
+inline void runTwoWorkstations(Modules& m, const char* server, const char* login, const QString& test) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(server), m.pg->serverText());
+    environment.insert(QString::fromLatin1(login), m.login());
+    QProcess programs[2];
+    for (QProcess& p : programs) {
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    }
+    for (QProcess& p : programs) {
+        ASSERT_TRUE(p.waitForFinished(600000));
+        const QString output = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    }
 }
 
 // A parcel; its key.
