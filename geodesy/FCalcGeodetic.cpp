@@ -18,6 +18,7 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/picture/VectorPicture.h"
+#include "register/main/GridMarksUi.h"
 #include "register/records/CardBaseUi.h"
 #include "register/records/LstObject.h"
 #include "shell/Help.h"
@@ -70,12 +71,17 @@ void run(QAction* a, std::function<void()> command) {
     QObject::connect(a, &QAction::triggered, a,
                      [command = std::move(command)] { CommandGuard::run(command); });
 }
+// A grid of the window: its mark column drawn as the registers draw theirs,
+// the readOnly columns shown but not edited.
 QTableView* grid(QWidget* owner, const char* name, Dataset* ds, const QStringList& columns,
-                 const QStringList& titles) {
+                 const QStringList& titles, const QStringList& readOnly = {}) {
     auto* view = new QTableView(owner);
     view->setObjectName(QString::fromLatin1(name));
     DatasetGridBinder* binder = bindGrid(view, ds, columns);
     binder->model()->setTitles(titles);
+    binder->model()->setReadOnlyColumns(readOnly);
+    view->setItemDelegate(new GridMarksDelegate(view, binder->model()));
+    GridMarks::ShowColumns(view, binder->model());
     return view;
 }
 } // namespace
@@ -348,7 +354,8 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
                    {"Flag", "SortNumber", "NPoint", "NSubPoint", "X", "Y", "Z", "Dcut", "Dcutg", "Dcutm",
                     "Dcutc", "L", "V"},
                    {"ю", "п. №", "Пункт ст.", "Пункт нав.", "X", "Y", "H", "Дир. угол", "Дир.°", "Дир.'",
-                    "Дир.''", "L гор.", "L накл."});
+                    "Дир.''", "L гор.", "L накл."},
+                   {"L", "V"});
     auto* tabStation = new QWidget;
     tabStation->setObjectName(QStringLiteral("TabGeoStation"));
     (new QVBoxLayout(tabStation))->addWidget(DBGrid3);
@@ -422,7 +429,8 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
                     "Vcutc", "hh",    "L",          "X",           "Y",         "Z"},
                    {"ю",       "Ход",    "п. №",   "Пункт",   "Пункт н.",   "L накл.", "Гор.угол",
                     "Гор.°",   "Гор.'",  "Гор.''", "h приб.", "Угол накл.", "Накл.°",  "Накл.'",
-                    "Накл.''", "h нав.", "L гор.", "X",       "Y",          "H"});
+                    "Накл.''", "h нав.", "L гор.", "X",       "Y",          "H"},
+                   {"Flag"});
     pointLayout->addWidget(DBGrid1, 1);
     pointLayout->addWidget(TabCntPoint);
     PageControl1->addTab(tabPoint, QStringLiteral("Пикеты"));

@@ -4,8 +4,11 @@
 #include "geodesy/ProjectCard.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetModel.h"
+#include "register/main/GridMarksUi.h"
 
 #include <QAction>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -29,6 +32,11 @@ TListProject::TListProject(QWidget* parent)
                    QStringLiteral("ID_Geodetic")},
                   parent) {
     setTitles({{"Flag", "ю"}, {"Name", "Наименование проекта"}, {"Date", "Дата"}, {"ID_Geodetic", "Код"}});
+    // The mark column drawn as the registers draw theirs.
+    if (auto* model = qobject_cast<DatasetModel*>(DBGrid1->model())) {
+        DBGrid1->setItemDelegate(new GridMarksDelegate(DBGrid1, model));
+        GridMarks::ShowColumns(DBGrid1, model);
+    }
     const struct {
         const char* name;
         const char* hint;

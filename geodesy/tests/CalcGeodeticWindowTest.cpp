@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
+#include "register/main/GridMarksUi.h"
 #include "register/records/CardBaseUi.h"
 #include "testsupport/ScriptedModalRunner.h"
 
@@ -73,6 +74,23 @@ VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
         EXPECT_FALSE(hidden(w->DBGrid1, "Lcut"));
         EXPECT_TRUE(hidden(w->DBGrid3, "Dcutc"));
         EXPECT_FALSE(hidden(w->DBGrid3, "Dcut"));
+        // Computed lengths and the picket's mark are shown, not typed over;
+        // the marks are drawn as the registers draw theirs.
+        const auto editable = [](QTableView* view, const char* field) {
+            auto* model = qobject_cast<DatasetModel*>(view->model());
+            const int column = model->columnOfField(QString::fromLatin1(field));
+            return (model->flags(model->index(0, column)) & Qt::ItemIsEditable) != Qt::NoItemFlags;
+        };
+        for (const auto& [view, field, expected] : {std::tuple{w->DBGrid3, "L", false},
+                                                    {w->DBGrid3, "V", false},
+                                                    {w->DBGrid3, "X", true},
+                                                    {w->DBGrid1, "Flag", false}}) {
+            if (qobject_cast<DatasetModel*>(view->model())->rowCount() > 0) {
+                EXPECT_EQ(editable(view, field), expected) << field;
+            }
+        }
+        EXPECT_NE(dynamic_cast<GridMarksDelegate*>(w->DBGrid3->itemDelegate()), nullptr);
+        EXPECT_NE(dynamic_cast<GridMarksDelegate*>(w->DBGrid1->itemDelegate()), nullptr);
         EXPECT_TRUE(w->TBLeft->isChecked());
 
         // "Расчёт": the stations get their coordinates, the traverse its tab,

@@ -114,7 +114,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     const int fi = fieldIndex(index.column());
     if (m_editable && fi >= 0 && m_dataset->canModify()) {
         const DatasetField& f = m_dataset->field(fi);
-        if (f.kind() == FieldKind::Data && !f.readOnly())
+        if (f.kind() == FieldKind::Data && !f.readOnly() &&
+            !m_readOnlyColumns.contains(f.name(), Qt::CaseInsensitive))
             fl |= Qt::ItemIsEditable;
     }
     return fl;

@@ -27,6 +27,9 @@ public:
     // Grids that must not change rows in place (the field list of a
     // read-only grid) turn editing off.
     void setEditable(bool editable) { m_editable = editable; }
+    // Columns of these fields are shown but never edited in this grid
+    // (computed values the dataset itself may still write).
+    void setReadOnlyColumns(const QStringList& fieldNames) { m_readOnlyColumns = fieldNames; }
     // The field shown in a column; null when the dataset is closed.
     QString fieldName(int column) const;
     int columnOfField(const QString& fieldName) const;
@@ -57,6 +60,7 @@ private:
     QStringList m_titles;
     std::vector<int> m_fieldIndexes;
     bool m_editable = true;
+    QStringList m_readOnlyColumns;
     bool m_inReset = false;
     QString m_error;
 };
