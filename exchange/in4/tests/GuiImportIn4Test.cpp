@@ -15,10 +15,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
