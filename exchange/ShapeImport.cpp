@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -122,9 +123,11 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
         reader.ReadHead(number, o.ShxOffset, o.ContentLength);
         reader.ReadParts(starts, points);
         Record r;
+        r.Parts.reserve(starts.size());
         for (qsizetype p = 0; p < starts.size(); ++p) {
             const qsizetype end = p + 1 < starts.size() ? starts[p + 1] : points.size();
             QVector<MapTypes::TMapPoint> part;
+            part.reserve(std::max<qsizetype>(0, end - starts[p]));
             for (qsizetype k = starts[p]; k < end; ++k) {
                 if (!std::isfinite(points[k].X) || !std::isfinite(points[k].Y))
                     throw VlmError(QStringLiteral("Файл %1, запись %2: точка %3 без конечных координат")
@@ -133,13 +136,13 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
                                        .arg(k + 1));
                 part.append({points[k].X, points[k].Y, 0});
             }
-            r.Parts.append(part);
+            r.Parts.append(std::move(part));
         }
         const quint32 row = quint32(number);
-        const QString name =
-            cell(table, row, nameField)
-                .value_or(QStringLiteral("Ділянка № %1").arg(number, 3, 10, QLatin1Char('0')));
-        r.Address = name;
+        if (auto name = cell(table, row, nameField))
+            r.Address = std::move(*name);
+        else
+            r.Address = QStringLiteral("Ділянка № %1").arg(number, 3, 10, QLatin1Char('0'));
         for (int field : addressFields)
             if (const auto v = cell(table, row, field))
                 r.Address = *v;
