@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -153,6 +154,15 @@ inline bool generateOnce(const QString& self, const QString& folder, int n) {
 }
 
 // The figure "name=value" of a run's line; 0 when the line has none.
+// A child run's figures as one line of "name=value" words, which figure()
+// reads back.
+inline void printFigures(const std::map<QString, double>& figures) {
+    QString line;
+    for (const auto& [name, value] : figures)
+        line += QStringLiteral("%1=%2 ").arg(name).arg(value, 0, 'f', 3);
+    std::printf("%s\n", qPrintable(line.trimmed()));
+}
+
 inline double figure(const QString& line, const char* name) {
     const QString key = QString::fromLatin1(name) + QLatin1Char('=');
     for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))

@@ -131,10 +131,7 @@ int run(const QString& folder) {
     });
     SqlStatementCounter::stop(db);
     DM4 = nullptr;
-    QString line;
-    for (const auto& [name, value] : f)
-        line += QStringLiteral("%1=%2 ").arg(name).arg(value, 0, 'f', 3);
-    std::printf("%s\n", qPrintable(line.trimmed()));
+    printFigures(f);
     return 0;
 }
 } // namespace
