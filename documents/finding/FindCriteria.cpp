@@ -650,9 +650,13 @@ Statement Build(const Criterion& c, const QString& value, const SqlDialect& dial
         case Match::EntryNumber: {
             // "000015" is entry 15: the stored text without its leading zeros.
             const auto n = wholeNumber(v);
-            if (n && *n >= 0)
+            // Entry 0 is a text of zeros only; an empty text is no entry number.
+            if (n && *n == 0)
+                any << QStringLiteral("(TRIM(") + column + QStringLiteral(") <> '' And LTRIM(TRIM(") +
+                           column + QStringLiteral("), '0') = '')");
+            else if (n && *n > 0)
                 any << named(QStringLiteral("LTRIM(TRIM(") + column + QStringLiteral("), '0') = ?"),
-                             {*n == 0 ? QString() : QString::number(*n)}, st);
+                             {QString::number(*n)}, st);
             else
                 any << nothing;
             break;
