@@ -372,8 +372,12 @@ void SchemaUpgrade::CreateWholeSchema(Classifiers classifiers) {
     const bool seed = classifiers == Classifiers::Seeded && !HasRegisterTables();
     const SchemaDdl::Options options = SchemaDdl::prepareDatabase(db, d);
     ScriptRunner runner(db, d);
+    // The register's tables read in one statement.
+    QSet<QString> existing;
+    for (const QString& name : d.tableNames(db))
+        existing.insert(name.toLower());
     for (const Schema::Table& t : Schema::tables()) {
-        if (d.tableExists(db, t.name))
+        if (existing.contains(t.name.toLower()))
             continue;
         const QString script = existingOf({QStringLiteral("Sql/") + t.name + QStringLiteral(".Sql"),
                                            QStringLiteral("Sql/Table/") + t.name + QStringLiteral(".Sql")});

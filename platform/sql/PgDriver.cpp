@@ -177,14 +177,14 @@ protected:
         if (!conn)
             return false;
         const QByteArray text = sql.toUtf8();
-        PgDriver::noteStatement(text.constData());
+        static_cast<const PgDriver*>(driver())->noteStatement(text.constData());
         return take(PQexec(conn, text.constData()), false);
     }
 
     bool prepare(const QString& sql) override {
         clearResult();
         m_prepared = PgDriver::numberedPlaceholders(sql).toUtf8();
-        PgDriver::noteStatement(m_prepared.constData());
+        static_cast<const PgDriver*>(driver())->noteStatement(m_prepared.constData());
         return true;
     }
 
@@ -427,19 +427,45 @@ quint64 PgDriver::definitionsGeneration() {
 // A word such as CREATE anywhere in the text counts, in a quoted text too:
 // a statement counted that changed nothing only costs one more read. Rights
 // and roles count too, since the reads show what the login may see, and so
-// does the search path, which names the tables' schema.
-void PgDriver::noteStatement(const char* sql) {
-    static const char* const words[] = {"create", "alter",         "drop",        "rollback", "grant",
+// does the search path, which names the tables' schema. A rollback undoes
+// what its transaction changed, so it counts when a counted statement ran
+// inside that transaction; the end of a transaction forgets it.
+void PgDriver::noteStatement(const char* sql) const {
+    static const char* const words[] = {"create", "alter",         "drop",        "grant",
                                         "revoke", "authorization", "search_path", "role"};
+    const char* start = sql;
+    while (*start == ' ' || *start == '\n' || *start == '\t' || *start == '\r')
+        ++start;
+    bool rollback = false;
+    bool savepoint = false;
+    bool changes = false;
     for (const char* p = sql; *p; ++p) {
         if (p != sql && nameChar(p[-1]))
             continue;
-        for (const char* word : words)
-            if (wordAt(p, word)) {
-                ++definitions;
-                return;
-            }
+        if (wordAt(p, "rollback"))
+            rollback = true;
+        else if (wordAt(p, "savepoint"))
+            savepoint = true;
+        else if (!changes)
+            for (const char* word : words)
+                if (wordAt(p, word)) {
+                    changes = true;
+                    break;
+                }
     }
+    // Outside a transaction a change is already kept; counting it as inside
+    // one costs at most one more read after the next rollback.
+    if (changes) {
+        ++definitions;
+        m_changedInTransaction = true;
+    }
+    if (rollback && m_changedInTransaction)
+        ++definitions;
+    // A transaction's end: a plain ROLLBACK, COMMIT, END or ABORT.
+    const bool ends = !savepoint && (wordAt(start, "rollback") || wordAt(start, "commit") ||
+                                     wordAt(start, "end") || wordAt(start, "abort"));
+    if (ends)
+        m_changedInTransaction = false;
 }
 
 std::shared_ptr<const PgDriver::CatalogRows> PgDriver::keptCatalog(const QString& key) const {
@@ -631,11 +657,14 @@ bool PgDriver::beginTransaction() {
 }
 
 bool PgDriver::commitTransaction() {
+    m_changedInTransaction = false;
     return runCommand("COMMIT", QStringLiteral("Could not commit transaction"), QSqlError::TransactionError);
 }
 
 bool PgDriver::rollbackTransaction() {
-    ++definitions;
+    if (m_changedInTransaction)
+        ++definitions;
+    m_changedInTransaction = false;
     return runCommand("ROLLBACK", QStringLiteral("Could not rollback transaction"),
                       QSqlError::TransactionError);
 }

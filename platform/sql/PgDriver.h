@@ -60,16 +60,19 @@ public:
     // Catalog rows read once for the whole session (every table's columns,
     // every table's indexes), by table name. They are kept until the session
     // closes or a statement of this program that may change a definition
-    // runs on any session (CREATE, ALTER, DROP, a rollback): then none is
+    // runs on any session (CREATE, ALTER, DROP, the rollback of a transaction
+    // that ran one): then none is
     // kept, and the next read fills the memo again.
     using CatalogRows = QHash<QString, QList<QVariantList>>;
     std::shared_ptr<const CatalogRows> keptCatalog(const QString& key) const;
     // Keeps rows read when definitionsGeneration() was `generation`.
     void keepCatalog(const QString& key, CatalogRows rows, quint64 generation) const;
     // Counts the statements of this program that may have changed a
-    // definition; `noteStatement` counts the text if it may.
+    // definition; `noteStatement` counts the text if it may. A rollback
+    // counts only when a definition may have changed inside the transaction
+    // it ends, so read-only snapshots ended by a rollback keep the memo.
     static quint64 definitionsGeneration();
-    static void noteStatement(const char* utf8Sql);
+    void noteStatement(const char* utf8Sql) const;
 
     // The statement with its "?" placeholders numbered "$1", "$2", ... in
     // order; question marks in quoted texts, quoted names and comments stay.
@@ -81,4 +84,6 @@ private:
     pg_conn* m_conn = nullptr;
     mutable QHash<QString, std::shared_ptr<const CatalogRows>> m_catalog;
     mutable quint64 m_catalogGeneration = 0;
+    // A definition may have changed inside the open transaction.
+    mutable bool m_changedInTransaction = false;
 };

@@ -703,13 +703,10 @@ public:
     }
 
     bool tableExists(const QSqlDatabase& db, const QString& table) const override {
-        return !catalogRows(db,
-                            QStringLiteral("SELECT 1 FROM pg_class c WHERE ") + schemaTable() +
-                                QStringLiteral(
-                                    " AND c.relname = lower(?) AND c.relkind IN ('r', 'v', 'f', 'p') AND ") +
-                                tableVisible(),
-                            bare(table))
-                    .isEmpty();
+        // The session keeps the names of every table, read in one statement.
+        if (const auto kept = keptRows(db, QStringLiteral("tables"), &tablesSql))
+            return kept->contains(bare(table).toLower());
+        return !catalogRows(db, tablesSql(true), bare(table)).isEmpty();
     }
 
     QStringList tableNames(const QSqlDatabase& db) const override {
@@ -849,6 +846,14 @@ private:
                    "ORDER BY c.relname, a.attnum");
     }
 
+    // The relations a statement may name as a table, the name first: one
+    // table's (its name bound to the "?") or every one's.
+    static QString tablesSql(bool oneTable) {
+        return QStringLiteral("SELECT c.relname FROM pg_class c WHERE ") + schemaTable() +
+               (oneTable ? QStringLiteral(" AND c.relname = lower(?)") : QString()) +
+               QStringLiteral(" AND c.relkind IN ('r', 'v', 'f', 'p') AND ") + tableVisible();
+    }
+
     // One row per indexed column in the index's order, the table's name
     // first; the column's name is null for an expression, which names no
     // column.
@@ -873,26 +878,32 @@ private:
     // another driver, is read by itself.
     static QList<QVariantList> tableRows(const QSqlDatabase& db, const QString& key, const QString& table,
                                          QString (*sql)(bool)) {
-        const QString name = bare(table).toLower();
-        if (const auto* pg = dynamic_cast<const PgDriver*>(db.driver())) {
-            std::shared_ptr<const PgDriver::CatalogRows> kept = pg->keptCatalog(key);
-            if (!kept) {
-                const quint64 generation = PgDriver::definitionsGeneration();
-                PgDriver::CatalogRows all;
-                for (QVariantList& row : catalogRows(db, sql(false), std::nullopt))
-                    all[row[0].toString()] << std::move(row);
-                if (!all.isEmpty()) {
-                    pg->keepCatalog(key, std::move(all), generation);
-                    kept = pg->keptCatalog(key);
-                }
-            }
-            if (kept) {
-                const auto it = kept->constFind(name);
-                if (it != kept->cend())
-                    return *it;
-            }
+        if (const auto kept = keptRows(db, key, sql)) {
+            const auto it = kept->constFind(bare(table).toLower());
+            if (it != kept->cend())
+                return *it;
         }
         return catalogRows(db, sql(true), bare(table));
+    }
+
+    // Every table's catalog rows of the kind, read once and kept for the
+    // session; none on another driver or when the read fails.
+    static std::shared_ptr<const PgDriver::CatalogRows> keptRows(const QSqlDatabase& db, const QString& key,
+                                                                 QString (*sql)(bool)) {
+        const auto* pg = dynamic_cast<const PgDriver*>(db.driver());
+        if (!pg)
+            return nullptr;
+        std::shared_ptr<const PgDriver::CatalogRows> kept = pg->keptCatalog(key);
+        if (kept)
+            return kept;
+        const quint64 generation = PgDriver::definitionsGeneration();
+        PgDriver::CatalogRows all;
+        for (QVariantList& row : catalogRows(db, sql(false), std::nullopt))
+            all[row[0].toString()] << std::move(row);
+        if (all.isEmpty())
+            return nullptr;
+        pg->keepCatalog(key, std::move(all), generation);
+        return pg->keptCatalog(key);
     }
 
     // The rows of a catalog read with its one value, if any, bound to its "?"; none

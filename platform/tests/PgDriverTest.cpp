@@ -168,7 +168,6 @@ TEST(PgDriver, StatementsThatMayChangeADefinitionAreCounted) {
         {"CREATE TABLE Deed (ID int)", true},
         {"  drop index deed_title", true},
         {"ALTER TABLE Deed ADD Pages int", true},
-        {"rollback", true},
         {"SELECT 1;DROP TABLE Deed", true},
         {"SELECT 1 FROM Deed WHERE X = 'create\n'", true},
         {"SELECT DateCreate, Created_By FROM Deed", false},
@@ -182,10 +181,47 @@ TEST(PgDriver, StatementsThatMayChangeADefinitionAreCounted) {
         {"", false},
     };
     for (const auto& c : cases) {
+        const PgDriver session;
         const quint64 before = PgDriver::definitionsGeneration();
-        PgDriver::noteStatement(c.sql);
+        session.noteStatement(c.sql);
         EXPECT_EQ(PgDriver::definitionsGeneration() != before, c.counted) << c.sql;
     }
+}
+
+// A rollback counts only when its transaction may have changed a definition:
+// the read-only snapshots that data sets end by a rollback keep the catalog.
+TEST(PgDriver, ARollbackCountsAfterAChangeInItsTransaction) {
+    const struct {
+        const char* sql;
+        bool counted;
+    } steps[] = {
+        {"BEGIN READ ONLY", false},
+        {"SELECT 1", false},
+        {"ROLLBACK", false},
+        {"BEGIN", false},
+        {"CREATE TABLE Deed (ID int)", true},
+        {"ROLLBACK TO SAVEPOINT before_deed", true},
+        {"ROLLBACK", true},
+        {"BEGIN READ ONLY", false},
+        {"rollback", false},
+        {"ALTER TABLE Deed ADD Pages int", true},
+        {"COMMIT", false},
+        {"ROLLBACK", false},
+    };
+    PgDriver session;
+    for (const auto& c : steps) {
+        const quint64 before = PgDriver::definitionsGeneration();
+        session.noteStatement(c.sql);
+        EXPECT_EQ(PgDriver::definitionsGeneration() != before, c.counted) << c.sql;
+    }
+    // The driver's own rollback follows the same rule.
+    quint64 before = PgDriver::definitionsGeneration();
+    session.rollbackTransaction();
+    EXPECT_EQ(PgDriver::definitionsGeneration(), before);
+    session.noteStatement("DROP TABLE Deed");
+    before = PgDriver::definitionsGeneration();
+    session.rollbackTransaction();
+    EXPECT_NE(PgDriver::definitionsGeneration(), before);
 }
 
 TEST(PgDriver, ValuesColumnsAndFailuresAsTheProgramReadsThem) {
