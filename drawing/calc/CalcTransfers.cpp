@@ -57,6 +57,8 @@ ContourPoints contourPoints(DrawingDocument& doc) {
             currentKey = points->fieldByName(QStringLiteral("ID_Point")).AsInteger();
     } catch (const VlmError&) {
     }
+    if (!currentKey)
+        currentKey = doc.Rows().TsPoint;
     DrawingSql sql(doc.Db());
     auto& q = sql.run(
         QStringLiteral("SELECT {ID_Point}, {SortNumber}, {Number} FROM {Point} WHERE {ID_Polygon} = ? "
