@@ -7,6 +7,7 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/calc/CalcTableCommands.h"
 #include "drawing/tests/RecordsFixture.h"
+#include "geometry/GeometryDb.h"
 #include "register/tests/LaterLinks.h"
 
 #include <QSqlQuery>
@@ -326,4 +327,32 @@ TRANSFER_TEST(RectangleIntoPlanContour) {
     ASSERT_EQ(stored.size(), 5u) << "the closing row is the ring's own";
     EXPECT_EQ(stored.front().Number, stored.back().Number);
     EXPECT_EQ(t.cards, QStringList{QStringLiteral("Plan %1 Edit").arg(plan)});
+}
+
+// The current point into the row below the current row, twice: two
+// successive points in two rows. The table into the import window: an
+// empty height becomes "0" and each row a point line.
+TRANSFER_TEST(PointsIntoTheTableAndOut) {
+    t.start(kFive);
+    t.calc.CurrentRow = 3;
+    t.calc.N26Click();
+    t.calc.N26Click();
+    EXPECT_EQ(t.calc.CurrentRow, 5);
+    EXPECT_EQ(CalcText::lenient(t.cell(4, 6)), 0);
+    EXPECT_EQ(CalcText::lenient(t.cell(5, 6)), 10);
+    EXPECT_EQ(CalcText::lenient(t.cell(5, 7)), 0);
+
+    t.clearTable();
+    t.row(2, 1.5, 2.25);
+    t.row(3, 3, 4);
+    t.cell(2, 8).clear();
+    t.cell(3, 13) = QStringLiteral(" код ");
+    QStringList lines;
+    Installed<void(const QString&)> import(DrawingLinks::AddImportLine,
+                                           [&](const QString& line) { lines << line; });
+    t.calc.c1Click();
+    EXPECT_EQ(t.cell(2, 8), QStringLiteral("0"));
+    const Precision::PrecisionSettings p = Geometry::Db::RecalcSettingsFromSettings().Precision;
+    EXPECT_EQ(lines, (QStringList{Geometry::FormatPointLine(QStringLiteral("1"), QString(), 1.5, 2.25, 0, p),
+                                  Geometry::FormatPointLine(QStringLiteral("2"), u8("код"), 3, 4, 0, p)}));
 }
