@@ -212,6 +212,18 @@ void CalcTablePanel::buildTools() {
         bar->addWidget(Label27);
         bar->addWidget(Label28);
     }
+    // The pick operations hold the pick tool down, from the button and from
+    // its menu.
+    if (QAction* tbPick = Window.findChild<QAction*>(QStringLiteral("TbPick"))) {
+        const auto holdPick = [tbPick] {
+            if (!tbPick->isChecked())
+                tbPick->trigger();
+        };
+        if (QAction* npick = Window.findChild<QAction*>(QStringLiteral("NPick")))
+            connect(npick, &QAction::triggered, this, holdPick);
+        if (QMenu* picks = menuNamed(Window, "PMenuTbPick"))
+            connect(picks, &QMenu::aboutToShow, this, holdPick);
+    }
     // Esc and Del of the edit mode.
     if (QAction* esc = Window.findChild<QAction*>(QStringLiteral("ActionCancelObject")))
         connect(esc, &QAction::triggered, this, [this, &calc] {

@@ -232,6 +232,15 @@ TEST(CalcTableComputations, ReductionRefusesBadBases) {
     }
     EXPECT_EQ(c.cell(2, 6), QStringLiteral("5")) << "the table keeps its rows";
 
+    // An empty box stops it the same way.
+    picker.onStep = [&](const QString& hint) {
+        if (hint == QLatin1String("PLine4"))
+            c.calc.Boxes[7].clear();
+    };
+    picker.answers = {at(0, 0, 1), at(10, 0, 3), at(100, 100), at(100, 120, 8)};
+    EXPECT_THROW(c.calc.N56Click(), VlmError);
+    EXPECT_EQ(c.cell(2, 6), QStringLiteral("5"));
+
     picker.onStep = nullptr;
     picker.answers = {at(0, 0), at(0, 0), at(100, 100), at(100, 120)};
     ScriptedPrompt prompt;
