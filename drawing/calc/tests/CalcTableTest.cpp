@@ -3,6 +3,7 @@
 // the computations over points chosen in the point picker.
 #include "CalcFixture.h"
 #include "drawing/DrawingLinks.h"
+#include "drawing/calc/CalcGridModel.h"
 #include "platform/picture/VectorPicture.h"
 #include "register/tests/LaterLinks.h"
 
@@ -285,4 +286,55 @@ TEST(CalcTableComputations, LinearIntersection) {
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_TRUE(c.cell(1, 2).isEmpty());
     EXPECT_TRUE(c.cell(2, 6).isEmpty());
+}
+
+// Coordinates of points: "Yes" clears the table keeping the new station
+// and target, "No" computes the typed traverse from them. The parallel
+// line: station 2 and the station-to-target vector added to it, below the
+// current row.
+TEST(CalcTableComputations, StationTargetAndParallel) {
+    CalcDb c(DbKind::SQLite);
+    ScriptedPicker picker;
+    c.cell(1, 1) = QStringLiteral("10");
+    c.cell(1, 2) = QStringLiteral("90");
+    for (MsgButton answer : {MbNo, MbYes}) {
+        ScriptedPrompt prompt;
+        prompt.expect(u8("Очистить информацию в таблице расчётов ?"), answer);
+        picker.answers = {at(0, 0), at(100, 0)};
+        c.calc.N58Click();
+        EXPECT_EQ(prompt.pending(), 0);
+        EXPECT_EQ(c.calc.Boxes[3], QStringLiteral("100"));
+        if (answer == MbNo) {
+            EXPECT_NEAR(c.num(2, 7), 10, 1e-5) << "the typed traverse from the new station";
+        } else {
+            EXPECT_TRUE(c.cell(1, 1).isEmpty());
+            EXPECT_TRUE(c.cell(2, 6).isEmpty());
+            EXPECT_EQ(c.cell(1, 6), QStringLiteral("0")) << "the station row from the kept boxes";
+        }
+    }
+
+    picker.answers = {at(0, 0), at(3, 4, 1), at(10, 10, 5)};
+    c.calc.CurrentRow = 4;
+    c.calc.N28Click();
+    EXPECT_EQ(c.cell(5, 6), QStringLiteral("10"));
+    EXPECT_NEAR(c.num(6, 6), 13, 1e-9);
+    EXPECT_NEAR(c.num(6, 7), 14, 1e-9);
+    EXPECT_NEAR(c.num(6, 8), 6, 1e-9);
+}
+
+// Rows of the grid move with their data; the row numbers and the columns
+// stay.
+TEST(CalcTableOverlay, MovedRowsCarryTheirData) {
+    CalcDb c(DbKind::SQLite);
+    CalcGridModel model(c.calc);
+    for (int r = 2; r <= 5; ++r)
+        c.cell(r, 6) = QString::number(r);
+    model.MoveRow(1, 3); // grid row 2 to row 4
+    QStringList column;
+    for (int r = 2; r <= 5; ++r)
+        column << c.cell(r, 6);
+    EXPECT_EQ(column, (QStringList{"3", "4", "2", "5"}));
+    EXPECT_EQ(model.headerData(3, Qt::Vertical).toString(), QStringLiteral("3"));
+    EXPECT_EQ(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("        X"));
+    EXPECT_EQ(model.index(3, 5).data().toString(), QStringLiteral("2")) << "model row 3 is grid row 4";
 }
