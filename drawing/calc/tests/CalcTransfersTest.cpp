@@ -356,3 +356,38 @@ TRANSFER_TEST(PointsIntoTheTableAndOut) {
     EXPECT_EQ(lines, (QStringList{Geometry::FormatPointLine(QStringLiteral("1"), QString(), 1.5, 2.25, 0, p),
                                   Geometry::FormatPointLine(QStringLiteral("2"), u8("код"), 3, 4, 0, p)}));
 }
+
+// With a note layer open for editing, the line by two points and an offset
+// becomes a line annotation "Новый объект" of that layer; the table stays.
+TRANSFER_TEST(ToolIntoLineAnnotation) {
+    t.start(kFive);
+    t.db.host.LVLayer.Caption = u8("ситуация");
+    t.db.host.LVLayer.EditImage = EditorHost::ImageEditable;
+    t.db.doc.LoadModel(true);
+    int object = -1;
+    for (int i = 0; i < t.db.doc.Model.Items.size(); ++i)
+        if (t.db.doc.Model.Items[i].LayerKind == LayerParcel)
+            object = i;
+    ASSERT_GE(object, 0);
+    const auto vertices = t.db.doc.Model.Items[object].Points;
+    t.calc.ChooseTool(QStringLiteral("n2PntToLine"));
+    for (int v : {0, 1}) {
+        VlmTypes::TSelObjectItem hit;
+        hit.ObjectIndex = object;
+        hit.VertexIndex = v;
+        hit.OnObject = hit.OnVertex = true;
+        t.calc.ConstructionPick(vertices[v].Y, vertices[v].X, hit);
+    }
+    t.calc.ConstructionPick(-2, 10, VlmTypes::TSelObjectItem());
+    QSqlQuery q =
+        t.db.m.run(QStringLiteral("Select ID_Type, ID_Layer, PenStyle, ID_Note From Note Where Note = ?"),
+                   {u8("Новый объект")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    EXPECT_EQ(q.value(1).toInt(), 2);
+    EXPECT_EQ(q.value(2).toInt(), 1);
+    const auto stored = t.points("NotePoint", "ID_Note", q.value(3).toInt());
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_NEAR(stored[0].Y, -2, 0.002) << "the marks on the side of the free pick";
+    EXPECT_LT(t.db.doc.LastCalcRow(), 2) << "no point rows";
+}
