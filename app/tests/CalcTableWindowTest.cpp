@@ -150,6 +150,15 @@ void construction(bool postgres) {
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LandPoint")).toInt(), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT Number) FROM LandPoint")).toInt(), 4)
         << "the closing point is numbered as the first";
+
+    // A keystroke in a cell reaches the table before the edit ends.
+    const QModelIndex cell = grid->model()->index(1, 0); // row 2, column 1 (L)
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* line = grid->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, QStringLiteral("12"));
+    EXPECT_EQ(editor->Host.StringGrid1[2][1], QStringLiteral("12"));
     editor->close();
 }
 } // namespace
