@@ -290,13 +290,11 @@ void CalcTablePanel::buildMenus() {
             command(i.popupName, QString::fromUtf8(i.caption), run, PopupMenu2);
         }
     }
-    for (const char* name : {"N55", "N133"})
+    if (QAction* a = Window.findChild<QAction*>(QStringLiteral("N55")))
+        LaterLinkBase::markItem(a, {&DrawingLinks::NewProject});
+    for (const char* name : {"c1", "N133"})
         if (QAction* a = Window.findChild<QAction*>(QString::fromLatin1(name)))
-            LaterLinkBase::markItem(a, {name == QByteArray("N55")
-                                            ? static_cast<const LaterLinkBase*>(&DrawingLinks::NewProject)
-                                            : &DrawingLinks::AddImportLine});
-    if (QAction* a = Window.findChild<QAction*>(QStringLiteral("c1")))
-        LaterLinkBase::markItem(a, {&DrawingLinks::AddImportLine});
+            LaterLinkBase::markItem(a, {&DrawingLinks::AddImportLine});
 
     // The current point into the table: the coordinate grid's popup and the
     // menu "Координаты".
