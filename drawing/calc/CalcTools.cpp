@@ -165,8 +165,13 @@ void CalcTableCommands::ConstructionPick(double E, double N, const TSelObjectIte
         else if (auto other = OtherTools.find(running); other != OtherTools.end() && other->second)
             other->second(E, N);
     }
-    if (Tool == kPoints)
+    if (Tool == kPoints) {
         endRun();
+    } else if (Ui.PickedCount >= tool->Picks) {
+        // The adjacency vector stays chosen: its next two picks add another.
+        endRun();
+        Ui.PickedCount = 0;
+    }
 }
 
 void CalcTableCommands::CancelTool() {

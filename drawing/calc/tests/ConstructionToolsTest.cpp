@@ -83,6 +83,11 @@ CALC_DB_TEST(ConstructionEngine, FreePicks) {
     c.calc.ConstructionPick(3, 3, CalcDb::hit(-1, -1, false));
     EXPECT_EQ(vectors, 1);
     EXPECT_TRUE(c.calc.Boxes[3].isEmpty()) << "a free pick fills no box";
+    EXPECT_FALSE(c.ui.NEditPoints) << "the vector tool stays chosen";
+    EXPECT_EQ(c.ui.PickedCount, 0);
+    c.pickVertex(o, 1);
+    c.calc.ConstructionPick(4, 4, CalcDb::hit(-1, -1, false));
+    EXPECT_EQ(vectors, 2) << "the next two picks add another";
 
     c.calc.ChooseTool(QStringLiteral("n2PntToLine"));
     c.calc.ConstructionPick(3, 3, CalcDb::hit(-1, -1, false));
