@@ -595,8 +595,9 @@ void DrawingInteraction::VlmImageMouseDown(const DrawMouseEvent& e) {
             if (Overlays)
                 Overlays->SaveWindowImage();
         } else if (e.Button == Qt::LeftButton) {
+            // The tool decides which picks may lie off the vertices.
             const Snapped s = snap(e.X, e.Y, false);
-            if (s.Hit.OnVertex && Host.ConstructionPick)
+            if (Host.ConstructionPick)
                 Host.ConstructionPick(s.E, s.N, s.Hit);
         }
         if (held(e, Qt::RightButton)) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <utility>
 
 // How the drawing editor reaches the windows and models of later folders:
 // typed links that app/ installs once the folder that answers exists. Until
@@ -71,4 +72,18 @@ extern LaterLink<void()> ListNote;
 extern LaterLink<void()> ListOther;
 // The servitude card on DM1.TbServitut's current row with the hint; true on "Ok".
 extern LaterLink<bool(const QString& hint)> ServitutCard;
+// The linear intersection's distances window with the hint ("Enter") over a
+// base of the given length: the two distances on "Ok" (it refuses a pair
+// shorter together than the base), nothing otherwise.
+extern LaterLink<std::optional<std::pair<double, double>>(const QString& hint, double base)> MarkCalc;
+// The window of the distance between bases with the hint ("Bazis1"), modally.
+extern LaterLink<void(const QString& hint)> CalcBazis;
+// The transformation of a rectangular system over the two chosen points,
+// modally.
+extern LaterLink<void(const VlmTypes::TArrPoint& first, const VlmTypes::TArrPoint& second)> CalcRotate;
+// The geodetic computation window set to left angles along the traverse.
+extern LaterLink<void()> CalcGeodeticLeftAngles;
+// The project card on a new geodetic project (HV false) with the hint
+// ("New"): the stored project's key on "Ok", nothing otherwise.
+extern LaterLink<std::optional<int>(const QString& hint)> NewProject;
 } // namespace DrawingLinks

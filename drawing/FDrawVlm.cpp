@@ -13,6 +13,7 @@
 #include "drawing/EditorViewUi.h"
 #include "drawing/ParcelPanelUi.h"
 #include "drawing/PictureExport.h"
+#include "drawing/calc/CalcTableUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -146,6 +147,7 @@ TDrawVlm::TDrawVlm() {
     // polygon commands join.
     Parcel = new ParcelPanel(*this);
     buildPolygonMenu();
+    CalcTable = new CalcTablePanel(*this);
     layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
 
     // The commands of other issues, disabled until they connect them.
@@ -458,7 +460,7 @@ void TDrawVlm::buildMenus() {
            [this] { Interaction.ActionViewAgro(); });
     action("ActionViewNote", QStringLiteral("Условных обозначений"),
            [this] { Interaction.ActionViewNote(); });
-    // The calculation table's commands belong to its own issue.
+    // The calculation table's commands join this menu.
     QMenu* table = menuBar()->addMenu(QStringLiteral("Таблица расчётов"));
     table->setObjectName(QStringLiteral("NCalcTable"));
     action(
@@ -468,7 +470,6 @@ void TDrawVlm::buildMenus() {
                 Host.N69Click();
         },
         QKeySequence(QStringLiteral("Ctrl+D")), table);
-    later("N68", QStringLiteral("Очистка списка углов и расстояний"), table);
 }
 
 void TDrawVlm::buildPrintMenus() {

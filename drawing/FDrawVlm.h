@@ -6,6 +6,7 @@
 #include "drawing/PictureLayers.h"
 #include "drawing/PictureOverlays.h"
 #include "drawing/PolygonCommands.h"
+#include "drawing/calc/CalcTableCommands.h"
 #include "drawing/popup/DrawingPopup.h"
 #include "drawing/popup/LabelPopup.h"
 #include "drawing/print/DrawingPrint.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class CalcTablePanel;
 class EditorView;
 class ParcelPanel;
 class PictureImage;
@@ -55,6 +57,7 @@ public:
     TDrawPopup Popup{Doc};
     TDrawLabelPopup LabelMenu{Doc, Interaction};
     PolygonCommands Polygons{Doc};
+    CalcTableCommands Calc{Doc, Interaction};
 
     EditorView* View = nullptr;
     PictureImage* TableImage = nullptr;
@@ -70,6 +73,8 @@ public:
     QMenu* PMenuScale = nullptr;
     // The parcel's records beside the picture.
     ParcelPanel* Parcel = nullptr;
+    // The calculation table and the construction tools.
+    CalcTablePanel* CalcTable = nullptr;
 
     // The window's look: what the pictures show now, as the screen shows it.
     QImage Grab(const QString& control) const;

@@ -120,6 +120,12 @@ const QHash<QString, const char*>& inert() {
         {"link/AddImportLine", "point-file import window of the drawing editor, issue 57"},
         {"link/ListNote", "list of annotations of the drawing editor, a map-side issue"},
         {"link/ListOther", "list of land used by others of the drawing editor, a map-side issue"},
+        {"link/MarkCalc", "linear intersection distances window of the drawing editor, a geodesy issue"},
+        {"link/CalcBazis", "distance between bases window of the drawing editor, a geodesy issue"},
+        {"link/CalcRotate", "rectangular system transformation window of the drawing editor, issue 58"},
+        {"link/CalcGeodeticLeftAngles",
+         "geodetic computation window of the drawing editor's traverse, a geodesy issue"},
+        {"link/NewProject", "geodetic project card of the drawing editor's traverse, a geodesy issue"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;

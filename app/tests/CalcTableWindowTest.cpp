@@ -1,0 +1,173 @@
+// The road of one construction through the whole program: a 10 m square
+// parcel, F6 opens the drawing editor, "Прямоугольник по двум точкам" takes
+// two vertex clicks and the width 5, the table shows the rectangle on the
+// right of the first side, and "Создание плана с координатами из таблицы
+// расчётов" makes one closed plan contour whose card opens with "Edit".
+#include "app/Program.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "drawing/EditorViewUi.h"
+#include "drawing/FDrawVlm.h"
+#include "drawing/calc/CalcTableUi.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/system/Registry.h"
+#include "register/main/FMain.h"
+#include "shell/FStart.h"
+#include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+#include "testsupport/TestDb.h"
+#include "testsupport/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+QVariant value(const QString& sql) {
+    QSqlQuery q(DM2->Connection().database());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void click(QWidget* w, QPoint p) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(w, &release);
+}
+
+void construction(bool postgres) {
+    std::unique_ptr<PgTestDatabase> pg;
+    if (postgres)
+        pg = std::make_unique<PgTestDatabase>();
+    TestEnv env;
+    if (pg) {
+        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
+        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
+        Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "DefaultLogin", pg->user());
+    }
+    ASSERT_EQ(RunProgram(false), 0);
+    struct Free {
+        ~Free() { FreeProgram(); }
+    } freeProgram;
+    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
+
+    RegisterBuilder b(DM2->Connection());
+    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
+    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
+    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10));
+    DM1->QbObject->refresh();
+    Start->wObjectClick();
+    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
+    ASSERT_NE(main, nullptr);
+    QApplication::processEvents();
+    for (Dataset* ds : {DM1->TbPolygon, DM1->TbPoint})
+        if (ds->isActive())
+            ds->refresh();
+    DM1->CanEditPoints = true;
+    QWidget* frame = main->window();
+    {
+        ScriptedModalRunner modal;
+        modal.expect(QStringLiteral("Info"), [](QDialog*) { return int(QDialog::Rejected); });
+        frame->show();
+        QApplication::setActiveWindow(frame);
+        QApplication::processEvents();
+    }
+    QApplication::setActiveWindow(frame);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_F6);
+    QApplication::processEvents();
+    ASSERT_NE(DrawVlm, nullptr);
+    TDrawVlm* editor = DrawVlm;
+    DrawingDocument& doc = editor->Doc;
+    QWidget* obj = editor->View->OBJImage;
+
+    // The tool from the menu behind NEdit; the width typed into the prompt.
+    QStringList asked;
+    editor->Calc.AskLine = [&asked](const QString& caption, QString& text) {
+        asked << caption + QLatin1Char(' ') + text;
+        text = QStringLiteral("5");
+        return true;
+    };
+    editor->findChild<QAction*>(QStringLiteral("n2PntToPoly"))->trigger();
+    editor->findChild<QAction*>(QStringLiteral("TbEdit"))->trigger();
+    EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Прямоугольник по двум точкам"));
+    click(obj, doc.WorldToScreen(1000, 5000));
+    // Without vertex snapping the box shows the clicked place.
+    EXPECT_NEAR(editor->findChild<QLineEdit*>(QStringLiteral("Edit3"))
+                    ->text()
+                    .replace(QLatin1Char(','), QLatin1Char('.'))
+                    .toDouble(),
+                5000, 0.5)
+        << "the first pick fills station 1";
+    const int first = doc.LastCalcRow() + 2;
+    click(obj, doc.WorldToScreen(1000, 5010));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Ширина, м 10")});
+    EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Перемещение"));
+
+    QTableView* grid = editor->findChild<QTableView*>(QStringLiteral("StringGrid1"));
+    ASSERT_NE(grid, nullptr);
+    auto shown = [&](int row, int col) {
+        return grid->model()
+            ->index(row - 1, col - 1)
+            .data()
+            .toString()
+            .replace(QLatin1Char(','), QLatin1Char('.'));
+    };
+    std::vector<std::pair<double, double>> rows;
+    for (int r = first; !shown(r, 6).isEmpty(); ++r)
+        rows.emplace_back(shown(r, 6).toDouble(), shown(r, 7).toDouble());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.front(), rows.back());
+    EXPECT_NEAR(rows[2].first, 5010, 0.002);
+    EXPECT_NEAR(rows[2].second, 1005, 0.002) << "east of the northward side: on its right";
+    EXPECT_FALSE(editor->Grab(QStringLiteral("TableImage")).isNull());
+
+    // Into a plan contour from the table's popup; its card opens on it.
+    QString cardHint;
+    {
+        ScriptedModalRunner modal;
+        modal.expect(QString(), [&](QDialog* d) {
+            cardHint = d->objectName();
+            return int(QDialog::Rejected);
+        });
+        editor->findChild<QAction*>(QStringLiteral("N162"))->trigger();
+        EXPECT_EQ(modal.pending(), 0);
+    }
+    EXPECT_EQ(cardHint, QStringLiteral("NewPlan"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Land")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LandPoint")).toInt(), 5);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT Number) FROM LandPoint")).toInt(), 4)
+        << "the closing point is numbered as the first";
+
+    // A keystroke in a cell reaches the table before the edit ends.
+    const QModelIndex cell = grid->model()->index(1, 0); // row 2, column 1 (L)
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* line = grid->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, QStringLiteral("12"));
+    EXPECT_EQ(editor->Host.StringGrid1[2][1], QStringLiteral("12"));
+    editor->close();
+}
+} // namespace
+
+TEST(GuiCalcTableWindow, ConstructionIntoPlanSqlite) {
+    construction(false);
+}
+
+TEST(GuiCalcTableWindow, ConstructionIntoPlanPostgres) {
+    VLM_REQUIRE_PG();
+    construction(true);
+}
