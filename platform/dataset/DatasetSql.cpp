@@ -664,8 +664,29 @@ QString Dataset::keysetCondition(const std::vector<PageSort>& order, const QVari
     if (terms.isEmpty())
         return QStringLiteral("1 = 0");
     QString cond = terms.join(QStringLiteral("\n OR "));
-    // A bound on the first column lets the server start from its index.
     const PageSort& first = order.front();
+    // With every value known, one direction and no NULL sorted after the
+    // values, the rows after are after as a row value too: a range that an
+    // index on the columns answers from its start, not only on the first.
+    bool rowBound = order.size() > 1;
+    for (size_t i = 0; rowBound && i < order.size(); ++i) {
+        const PageSort& s = order[i];
+        rowBound = !s.imprecise && s.desc == first.desc && !(s.nullable && s.nullsLast) &&
+                   !isNull(values.value(int(i)));
+    }
+    if (rowBound) {
+        QStringList columns, marks;
+        for (size_t i = 0; i < order.size(); ++i) {
+            columns << QStringLiteral("vlm_q.") + q(order[i].column);
+            marks << QStringLiteral(":vlm_a%1").arg(i);
+        }
+        const QString op = first.desc ? (inclusive ? QStringLiteral(" <= ") : QStringLiteral(" < "))
+                                      : (inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > "));
+        return QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')') + op +
+               QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QStringLiteral(") AND (") + cond +
+               QLatin1Char(')');
+    }
+    // A bound on the first column lets the server start from its index.
     const QVariant v0 = values.value(0);
     if (!isNull(v0) && !first.imprecise && !(first.nullable && first.nullsLast))
         cond = QStringLiteral("vlm_q.") + q(first.column) +
