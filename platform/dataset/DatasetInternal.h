@@ -35,6 +35,21 @@ QString sqlErrorText(const QSqlQuery& q, const QString& sql);
 inline bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
+// Whether rows after the values in an order of several columns are also
+// after them as a row value: every value known, one direction and no NULL
+// sorted after a value. Such a bound lets an index on the columns answer a
+// page or a count from its start rather than from the first column only.
+template <class Sorts> bool rowValueBounds(const Sorts& order, const QVariantList& values) {
+    if (order.size() < 2)
+        return false;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto& s = order[i];
+        if (s.imprecise || s.desc != order.front().desc || (s.nullable && s.nullsLast) ||
+            isNull(values.value(int(i))))
+            return false;
+    }
+    return true;
+}
 QStringList splitNames(const QString& names);
 // The names of ":Name" placeholders, outside quotes and comments; "::" casts are not placeholders.
 QStringList placeholders(const QString& sql);

@@ -665,16 +665,7 @@ QString Dataset::keysetCondition(const std::vector<PageSort>& order, const QVari
         return QStringLiteral("1 = 0");
     QString cond = terms.join(QStringLiteral("\n OR "));
     const PageSort& first = order.front();
-    // With every value known, one direction and no NULL sorted after the
-    // values, the rows after are after as a row value too: a range that an
-    // index on the columns answers from its start, not only on the first.
-    bool rowBound = order.size() > 1;
-    for (size_t i = 0; rowBound && i < order.size(); ++i) {
-        const PageSort& s = order[i];
-        rowBound = !s.imprecise && s.desc == first.desc && !(s.nullable && s.nullsLast) &&
-                   !isNull(values.value(int(i)));
-    }
-    if (rowBound) {
+    if (rowValueBounds(order, values)) {
         QStringList columns, marks;
         for (size_t i = 0; i < order.size(); ++i) {
             columns << QStringLiteral("vlm_q.") + q(order[i].column);
