@@ -65,6 +65,11 @@ QString S(const char* text) {
 }
 } // namespace
 
+Engine& SharedEngine() {
+    static Engine engine;
+    return engine;
+}
+
 double RoundResult(double value, int decimals) {
     if (decimals <= 0)
         return value;

@@ -115,6 +115,11 @@ private:
     template <typename Fn> void transform(Fn fn);
 };
 
+// The engine the tools share for the run: the drawing editor's
+// transformation tool puts its points into SourceObjects and reads
+// TargetObjects after the key window answered "Ok".
+Engine& SharedEngine();
+
 // The rounding of a result to decimals (class 0); none when decimals <= 0.
 double RoundResult(double value, int decimals);
 } // namespace CalcRotate
