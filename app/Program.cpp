@@ -251,7 +251,8 @@ int RunProgram(bool runLoop) {
                 return QPair<QString, QString>();
             return qMakePair(DrawVlm->Interaction.Texts.value(QStringLiteral("Edit1")),
                              DrawVlm->Interaction.Texts.value(QStringLiteral("Edit2")));
-        });
+        },
+        []() -> EditorHost* { return DrawVlm ? &DrawVlm->Host : nullptr; });
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "drawing/EditorHost.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -200,5 +201,25 @@ void AddClickPoint(const QString& x, const QString& y, const QString& z) {
         points->cancel();
         throw;
     }
+}
+void ClearCalcTable(EditorHost& host) {
+    for (size_t r = 1; r < host.StringGrid1.size(); ++r)
+        for (QString& cell : host.StringGrid1[r])
+            cell.clear();
+}
+
+void FillCalcTable(EditorHost& host, const QVector<VlmTypes::TVlmObjPoint>& points) {
+    ClearCalcTable(host);
+    size_t row = 2;
+    for (const VlmTypes::TVlmObjPoint& p : points) {
+        if (row >= host.StringGrid1.size())
+            break;
+        auto& cells = host.StringGrid1[row++];
+        cells[6] = VlmFunctions::FloatToStrLocale(p.X);
+        cells[7] = VlmFunctions::FloatToStrLocale(p.Y);
+        cells[8] = VlmFunctions::FloatToStrLocale(p.Z);
+    }
+    if (host.N69Click)
+        host.N69Click();
 }
 } // namespace CoordinateCommands

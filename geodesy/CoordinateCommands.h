@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class EditorHost;
 class MainRoutines;
 namespace MainGeometry {
 class BatchProgress;
@@ -63,4 +64,9 @@ void AddPlanMinPoly();
 // A new point of the current contour at X, Y, Z (the data module numbers
 // it); the texts read strictly.
 void AddClickPoint(const QString& x, const QString& y, const QString& z);
+// The drawing editor's calculation table: every row after the header
+// emptied; then the points from row 2 on, X, Y, Z in columns 6, 7 and 8,
+// and the table drawn.
+void ClearCalcTable(EditorHost& host);
+void FillCalcTable(EditorHost& host, const QVector<VlmTypes::TVlmObjPoint>& points);
 } // namespace CoordinateCommands

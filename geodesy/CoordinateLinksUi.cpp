@@ -1,6 +1,7 @@
 #include "geodesy/CoordinateLinksUi.h"
 
 #include "drawing/DrawingLinks.h"
+#include "geodesy/FCalcRotate.h"
 #include "geodesy/FCalcShift.h"
 #include "geodesy/FTransformXY.h"
 #include "platform/dialogs/ModalRunnerUi.h"
@@ -8,7 +9,19 @@
 
 namespace CoordinateLinks {
 void Install(std::function<CoordinateCommands::EditorRecalc()> editorRecalc,
-             std::function<QPair<QString, QString>()> cursor) {
+             std::function<QPair<QString, QString>()> cursor, std::function<EditorHost*()> editorHost) {
+    DrawingLinks::CalcRotate = [editorRecalc, editorHost] {
+        ShowCalcRotate(
+            editorRecalc(),
+            [editorHost](const QVector<VlmTypes::TVlmObjPoint>& points) {
+                if (EditorHost* host = editorHost ? editorHost() : nullptr)
+                    CoordinateCommands::FillCalcTable(*host, points);
+            },
+            [editorHost] {
+                if (EditorHost* host = editorHost ? editorHost() : nullptr)
+                    CoordinateCommands::ClearCalcTable(*host);
+            });
+    };
     CommandMap::TransformXY = [editorRecalc](CommandMap::TransformOf of) {
         ShowTransformXY(of == CommandMap::TransformOf::PlanPoints ? QStringLiteral("20")
                                                                   : QStringLiteral("5"),
@@ -29,6 +42,7 @@ void Install(std::function<CoordinateCommands::EditorRecalc()> editorRecalc,
 void Reset() {
     CommandMap::TransformXY = nullptr;
     DrawingLinks::TransformXY = nullptr;
+    DrawingLinks::CalcRotate = nullptr;
     DrawingLinks::CalcShift = nullptr;
     DrawingLinks::ClickPoint = nullptr;
 }

@@ -1,8 +1,10 @@
 // The coordinate tools' windows on their main roads, offscreen, through the
 // register's and the drawing editor's links.
 #include "drawing/DrawingLinks.h"
+#include "drawing/EditorHost.h"
 #include "geodesy/CommonPoints.h"
 #include "geodesy/CoordinateLinksUi.h"
+#include "geodesy/FCalcRotate.h"
 #include "geodesy/FCalcShift.h"
 #include "geodesy/FTransformXY.h"
 #include "register/CommandMap.h"
@@ -24,10 +26,12 @@
 namespace {
 struct Linked {
     int recalcs = 0;
+    EditorHost host;
     Linked() {
         CoordinateLinks::Install(
             [this]() -> CoordinateCommands::EditorRecalc { return [this] { ++recalcs; }; },
-            [] { return qMakePair(QStringLiteral("12,5"), QStringLiteral("7,25")); });
+            [] { return qMakePair(QStringLiteral("12,5"), QStringLiteral("7,25")); },
+            [this] { return &host; });
     }
     ~Linked() { CoordinateLinks::Reset(); }
 };
@@ -126,4 +130,46 @@ TEST(CoordinateWindows, KeyFittedFromPastedPointsAndApplied) {
     EXPECT_EQ(db.count("Select Count(*) From Point Where X >= 1000 And Y >= 2000"), 4);
     EXPECT_EQ(QFileInfo(CalcShift::KeysFile(folder.path())).size(), 296);
     EXPECT_TRUE(QFileInfo::exists(CommonPointStore::FileIn(folder.path())));
+}
+
+// The editor's conversion between rectangular systems: a typed rotation of
+// 90° about the station, computed into the calculation table from row 2,
+// then written over the parcel.
+TEST(CoordinateWindows, RotationComputedIntoTheTableAndWritten) {
+    RegisterDb db(DbKind::SQLite, QList<int>{1, 22});
+    const int parcel = db.addParcel(QStringLiteral("1"), 0);
+    db.addContour(parcel, {QPointF(100, 200), QPointF(110, 200), QPointF(110, 210), QPointF(100, 200)});
+    ASSERT_TRUE(db.startOn(parcel));
+    Linked links;
+    int drawn = 0;
+    links.host.N69Click = [&] { ++drawn; };
+    links.host.StringGrid1[900][6] = QStringLiteral("old");
+    ScriptedModalRunner runner;
+    ScriptedPrompt prompt;
+    runner.expect("CalcRotate", [&](QDialog* d) {
+        auto* w = static_cast<TCalcRotate*>(d);
+        EXPECT_EQ(w->EdRound->text(), QStringLiteral("3"));
+        w->LX1->setText(QStringLiteral("100"));
+        w->LY1->setText(QStringLiteral("200"));
+        w->LX2->setText(QStringLiteral("100"));
+        w->LY2->setText(QStringLiteral("200"));
+        w->ED2->setText(QStringLiteral("90"));
+        w->SpeedButton2->click();
+        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(links.host.StringGrid1[900][6], QString());
+        EXPECT_EQ(links.host.StringGrid1[1][6], QString());
+        EXPECT_EQ(links.host.StringGrid1[3][6], QStringLiteral("100"));
+        EXPECT_EQ(links.host.StringGrid1[3][7], QStringLiteral("210"));
+        EXPECT_EQ(links.host.StringGrid1[3][8], QStringLiteral("0"));
+        prompt.expect("перезаписать трансформированные координаты", MbOk);
+        w->SpeedButton7->click();
+        return w->result();
+    });
+    DrawingLinks::CalcRotate();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    // The point 10 m north of the station is now 10 m east of it.
+    EXPECT_EQ(db.count("Select Count(*) From Point Where X = 100 And Y = 210"), 1);
+    EXPECT_EQ(db.count("Select Count(*) From Point Where X = 90 And Y = 210"), 1);
+    EXPECT_EQ(links.recalcs, 1);
 }
