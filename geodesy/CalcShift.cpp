@@ -40,6 +40,7 @@ QVector<TSystemKey> ReadKeys(const QByteArray& bytes) {
         TSystemKey k;
         const int length = static_cast<unsigned char>(r[0]);
         k.NameBytes = QByteArray(r + 1, kNameSize);
+        k.NameLength = length;
         k.Name = CodePage::fromCp1251(k.NameBytes.left(length));
         k.Key.Cx = readDouble(r + 256);
         k.Key.Cy = readDouble(r + 264);
@@ -56,7 +57,11 @@ QByteArray WriteKeys(const QVector<TSystemKey>& keys) {
     for (int i = 0; i < keys.size(); ++i) {
         const TSystemKey& k = keys[i];
         char* r = out.data() + qsizetype(i) * kRecordSize;
-        QByteArray name = CodePage::toCp1251(k.Name).left(kNameSize);
+        // A name left as read keeps its bytes, even those Windows-1251 leaves undefined.
+        const bool asRead =
+            k.NameLength >= 0 && CodePage::fromCp1251(k.NameBytes.left(k.NameLength)) == k.Name;
+        QByteArray name =
+            asRead ? k.NameBytes.left(k.NameLength) : CodePage::toCp1251(k.Name).left(kNameSize);
         QByteArray bytes = k.NameBytes.left(kNameSize);
         bytes.resize(kNameSize, '\0');
         bytes.replace(0, name.size(), name);
@@ -176,6 +181,7 @@ void KeyChoice::Save(const QString& file) {
     TSystemKey record = MakeKey(Name, Typed());
     if (Index > 0) {
         record.NameBytes = keys[Index - 1].NameBytes;
+        record.NameLength = keys[Index - 1].NameLength;
         keys[Index - 1] = record;
     } else {
         keys.push_back(record);

@@ -20,6 +20,8 @@ struct TSystemKey {
     // The 255 name bytes as the file held them (zero for new records), so
     // that a record written back keeps what follows its name.
     QByteArray NameBytes = QByteArray(kNameSize, '\0');
+    // The length byte as read; -1 for new records.
+    int NameLength = -1;
     CalcTransform::TransformKey Key;
 };
 
