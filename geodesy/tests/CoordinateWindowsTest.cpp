@@ -173,3 +173,44 @@ TEST(CoordinateWindows, RotationComputedIntoTheTableAndWritten) {
     EXPECT_EQ(db.count("Select Count(*) From Point Where X = 90 And Y = 210"), 1);
     EXPECT_EQ(links.recalcs, 1);
 }
+
+// The common points: "Пометить" toggles the current row and moves on; rows
+// not active are left out of the fit; a kept table is emptied on "Yes";
+// "X, Y -> U,V" swaps the systems.
+TEST(CoordinateWindows, CommonPointsMarkedSwappedAndKept) {
+    QTemporaryDir folder;
+    ScriptedPrompt prompt;
+    {
+        TCalcTransform w;
+        w.Open(folder.path());
+        w.Paste(QStringLiteral("1 0 0 0 1000 2000 0\n2 100 0 0 1100 2000 0\n3 0 100 0 1000 2100 0\n"
+                               "4 50 50 0 9999 9999 0"));
+        ASSERT_EQ(w.DBGrid1->rowCount(), 4);
+        w.DBGrid1->setCurrentCell(3, 1);
+        w.N3->trigger();
+        EXPECT_EQ(w.DBGrid1->item(3, 0)->text(), QString());
+        w.Calculate();
+        EXPECT_EQ(w.edCx->text(), QStringLiteral("1000"));
+        w.DBGrid1->setCurrentCell(0, 1);
+        w.N3->trigger();
+        w.N3->trigger();
+        EXPECT_EQ(w.DBGrid1->currentRow(), 2);
+        EXPECT_EQ(w.DBGrid1->item(0, 0)->text(), QString());
+        EXPECT_EQ(w.DBGrid1->item(1, 0)->text(), QString());
+        prompt.expect("Недостаточно параметров");
+        w.Calculate();
+        EXPECT_EQ(w.edCx->text(), QString());
+        w.findChild<QAbstractButton*>(QStringLiteral("SpeedButton5"))->click();
+        EXPECT_EQ(w.DBGrid1->item(2, 2)->text(), QStringLiteral("1000"));
+        EXPECT_EQ(w.DBGrid1->item(2, 5)->text(), QStringLiteral("0"));
+    }
+    TCalcTransform kept;
+    prompt.expect("Очистить базу данных вычисления ключа перевода", MbNo);
+    kept.Open(folder.path());
+    EXPECT_EQ(kept.DBGrid1->rowCount(), 4);
+    TCalcTransform emptied;
+    prompt.expect("Очистить базу данных", MbYes);
+    emptied.Open(folder.path());
+    EXPECT_EQ(emptied.DBGrid1->rowCount(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+}
