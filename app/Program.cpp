@@ -18,6 +18,7 @@
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/CoordinateLinksUi.h"
 #include "geodesy/FCalcGeodetic.h"
 #include "geodesy/LstPoint.h"
 #include "geodesy/LstProject.h"
@@ -83,6 +84,7 @@ void FreeProgram() {
     DrawingLinks::ParcelCard = nullptr;
     DrawingLinks::ListPoint = nullptr;
     DrawingLinks::ServitutCard = nullptr;
+    CoordinateLinks::Reset();
     ListPointWindow::Reset();
     FreeDrawVlm();
     delete ExportToIn4;
@@ -234,6 +236,23 @@ int RunProgram(bool runLoop) {
         p.Marked = r.Points;
         return p;
     };
+    // The coordinate tools recalculate through the drawing editor while it exists.
+    CoordinateLinks::Install(
+        []() -> CoordinateCommands::EditorRecalc {
+            if (!DrawVlm)
+                return {};
+            return [] {
+                if (DrawVlm)
+                    DrawVlm->Doc.SpeedButton14Click();
+            };
+        },
+        [] {
+            if (!DrawVlm)
+                return QPair<QString, QString>();
+            return qMakePair(DrawVlm->Interaction.Texts.value(QStringLiteral("Edit1")),
+                             DrawVlm->Interaction.Texts.value(QStringLiteral("Edit2")));
+        },
+        []() -> EditorHost* { return DrawVlm ? &DrawVlm->Host : nullptr; });
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();

@@ -8,6 +8,7 @@
 //   geometry_commands_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
+#include "bench/MarkedParcelsBench.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/VlmVersion.h"
@@ -27,44 +28,6 @@
 
 namespace {
 using namespace Bench;
-
-int generate(const QString& folder, int parcels) {
-    if (!startNewRegister(folder))
-        return 1;
-    DbConnection c;
-    if (!openToFill(c, folder))
-        return 1;
-    QSqlDatabase db = c.database();
-    db.transaction();
-    QSqlQuery obj(db), poly(db), point(db);
-    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, ID_State, ID_Type, Ok) "
-                               "VALUES (?, ?, ?, 0, 0, 'ю')"));
-    poly.prepare(
-        QStringLiteral("INSERT INTO Polygon (ID_Polygon, ID_Object, ID_Layer, Number) VALUES (?, ?, 1, 1)"));
-    point.prepare(
-        QStringLiteral("INSERT INTO Point (ID_Polygon, SortNumber, Number, X, Y) VALUES (?, ?, ?, ?, ?)"));
-    for (int i = 1; i <= parcels; ++i) {
-        const double x0 = 5400000 + (i % 1000) * 100.0, y0 = 7300000 + (i / 1000) * 100.0;
-        if (!insert(obj, {i, iknOf(i), QStringLiteral("с. Іванівка, вул. Садова, %1").arg(i)}) ||
-            !insert(poly, {i, i}) || !insertSquare(point, i, x0, y0))
-            return 1;
-    }
-    return finishFill(db) ? 0 : 1;
-}
-
-struct Yes : PromptService {
-    MsgButton message(MsgType, const QString&, MsgButtons buttons) override {
-        return (buttons & MbOk) ? MbOk : MbYes;
-    }
-};
-
-struct NoGauge : MainGeometry::BatchProgress {
-    int steps = 0;
-    void begin(int) override {}
-    void step() override { ++steps; }
-    bool stopRequested() override { return false; }
-    void end() override {}
-};
 
 int run(const QString& folder) {
     Modules modules(folder);
@@ -93,7 +56,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (const std::optional<int> child = childMode(args, run, generate))
+    if (const std::optional<int> child = childMode(args, run, generateMarkedSquares))
         return *child;
 
     QTemporaryDir tmp;

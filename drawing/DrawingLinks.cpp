@@ -13,6 +13,7 @@ LaterLink<void()> MapViewObjects("MapViewObjects");
 LaterLink<void(const ChosenPoint&, const ChosenPoint&)> CalcLine("CalcLine");
 LaterLink<void(const ChosenPoint&, const ChosenPoint&)> CalcBuffer("CalcBuffer");
 LaterLink<void(const QString&, const QString&)> TransformXY("TransformXY");
+LaterLink<void()> CalcRotate("CalcRotate");
 LaterLink<void(const QString&)> CalcShift("CalcShift");
 LaterLink<void()> ClickPoint("ClickPoint");
 LaterLink<void()> ImportPoints("ImportPoints");

@@ -59,6 +59,9 @@ extern LaterLink<void(const ChosenPoint& first, const ChosenPoint& second)> Calc
 // "Full"): shown modally when item is empty, else its command item run
 // ("mPointToUp", "mLineToPoly", "mPolyLine") without showing it.
 extern LaterLink<void(const QString& hint, const QString& item)> TransformXY;
+// The conversion between rectangular systems over the current parcel,
+// modally.
+extern LaterLink<void()> CalcRotate;
 // The window of the shift by a conversion key with the hint, modally.
 extern LaterLink<void(const QString& hint)> CalcShift;
 // The window creating a point, modally.

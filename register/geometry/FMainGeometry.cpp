@@ -13,6 +13,7 @@
 #include "platform/report/ReportEngine.h"
 #include "register/DetailCommands.h"
 #include "register/SymbolPickers.h"
+#include "register/geometry/GreedProgressUi.h"
 #include "register/geometry/RegisterMainCommands.h"
 #include "register/main/FMain.h"
 #include "register/main/MainCommands.h"
@@ -41,31 +42,6 @@ namespace {
 QString S(const char* s) {
     return QString::fromUtf8(s);
 }
-
-// The shared progress window, one step per parcel; Esc closes it, which asks
-// the batch to stop after the parcel in hand.
-class GreedProgress : public MainGeometry::BatchProgress {
-public:
-    void begin(int maximum) override {
-        m_greed = TGreed::instance();
-        m_greed->PBar->setMaximum(maximum);
-        m_greed->PBar->setValue(0);
-        m_greed->show();
-        QCoreApplication::processEvents();
-    }
-    void step() override {
-        m_greed->PBar->setValue(m_greed->PBar->value() + 1);
-        QCoreApplication::processEvents();
-    }
-    bool stopRequested() override { return m_greed && !m_greed->isVisible(); }
-    void end() override {
-        if (m_greed)
-            m_greed->close();
-    }
-
-private:
-    TGreed* m_greed = nullptr;
-};
 
 // Rows of the parcel's points in the colour of their length check; the mark
 // column as its symbol.
@@ -199,7 +175,7 @@ void MainCommands::ConnectGeometry(TMain& main) {
     TMain* m = &main;
     auto batch = [m](void (*fn)(MainRoutines&, MainGeometry::BatchProgress&)) {
         return [m, fn] {
-            GreedProgress progress;
+            MainGeometry::GreedProgress progress;
             fn(*m, progress);
         };
     };

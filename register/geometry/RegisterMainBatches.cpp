@@ -13,6 +13,7 @@
 #include "platform/system/AppPaths.h"
 #include "register/MainRoutines.h"
 #include "register/Summaries.h"
+#include "register/geometry/ParcelBatch.h"
 #include "register/geometry/RegisterMainCommands.h"
 #include "register/geometry/RegisterMainCommandsInternal.h"
 #include "register/printing/RegisterPrinting.h"
@@ -27,98 +28,6 @@ namespace MainGeometry {
 using namespace Internal;
 
 namespace {
-const QString kMarked = QStringLiteral("ю");
-
-// The list as it was: filter, parcel and holder, put back on leaving.
-class ListKeeper {
-public:
-    explicit ListKeeper(MainRoutines& main)
-        : m_main(main), m_list(*TDM1::instance().QbObject), m_filter(m_list.filter()),
-          m_filtered(m_list.filtered()), m_parcel(currentKey(&m_list, "ID_Object")),
-          m_holder(currentKey(TDM1::instance().TbUser, "ID_User")) {}
-    ~ListKeeper() {
-        try {
-            if (m_list.filter() != m_filter || m_list.filtered() != m_filtered) {
-                m_list.setFiltered(false);
-                m_list.setFilter(m_filter);
-                m_list.setFiltered(m_filtered);
-            }
-            m_list.refresh();
-            if (m_parcel > 0)
-                m_list.locate(QStringLiteral("ID_Object"), m_parcel);
-            if (m_holder > 0 && TDM1::instance().TbUser->isActive())
-                TDM1::instance().TbUser->locate(QStringLiteral("ID_User"), m_holder);
-            m_main.RefreshParcelPanels();
-        } catch (...) {
-            // The error of the batch itself is the one to report.
-        }
-    }
-    ListKeeper(const ListKeeper&) = delete;
-    ListKeeper& operator=(const ListKeeper&) = delete;
-
-    // The parcels of the list under its filter; with markedOnly the list
-    // without a filter of its own shows the marked ones, and only marked
-    // parcels are taken.
-    std::vector<int> parcels(bool markedOnly) {
-        if (markedOnly && (!m_list.filtered() || m_list.filter().trimmed().isEmpty())) {
-            m_list.setFilter(QStringLiteral("Ok = '") + kMarked + QStringLiteral("'"));
-            m_list.setFiltered(true);
-        }
-        // One statement: rows others move while the batch works are met once.
-        const bool hasOk = m_list.findField(QStringLiteral("Ok")) != nullptr;
-        QStringList fields{QStringLiteral("ID_Object")};
-        if (hasOk)
-            fields << QStringLiteral("Ok");
-        std::vector<int> keys;
-        if (!m_list.findField(fields.first()))
-            return keys;
-        for (const QVariantList& row : m_list.rowsInOrder(fields)) {
-            if (markedOnly && (!hasOk || row.at(1).toString() != kMarked))
-                continue;
-            keys.push_back(row.at(0).toInt());
-        }
-        return keys;
-    }
-
-private:
-    MainRoutines& m_main;
-    Dataset& m_list;
-    QString m_filter;
-    bool m_filtered;
-    int m_parcel;
-    int m_holder;
-};
-
-// Runs fn on every parcel, one transaction each, one gauge step each; a
-// stop request ends the run after the parcel in hand. Returns the number of
-// parcels done (with fn returning bool, those it returned true for).
-template <typename Fn> int eachParcel(const std::vector<int>& parcels, BatchProgress& progress, Fn fn) {
-    DbConnection& c = DbConnection::current();
-    progress.begin(int(parcels.size()));
-    struct End {
-        BatchProgress& p;
-        ~End() { p.end(); }
-    } end{progress};
-    int done = 0;
-    for (int parcel : parcels) {
-        {
-            Transaction transaction(c);
-            if constexpr (std::is_same_v<decltype(fn(c, parcel)), bool>) {
-                if (fn(c, parcel))
-                    ++done;
-            } else {
-                fn(c, parcel);
-                ++done;
-            }
-            transaction.commit();
-        }
-        progress.step();
-        if (progress.stopRequested())
-            break;
-    }
-    return done;
-}
-
 void markedBatch(MainRoutines& main, BatchProgress& progress, const char* question,
                  void (*fn)(DbConnection&, int, const Geometry::Db::RecalcSettings&)) {
     TDM1& d = TDM1::instance();

@@ -1,0 +1,158 @@
+// The coordinate tools' hot paths:
+//  - a transformation key applied to 1,000,000 points in memory, side by
+//    side with PROJ's cct carrying the same points by the same key
+//    (+proj=helmert, text in and out, as cct works);
+//  - a key applied to 100 and to 1,000 marked parcels (one contour of five
+//    points each) on SQLite, each parcel collected, carried, written and
+//    recalculated in its own transaction; each size in a fresh process, the
+//    data modules and the register's logic started untimed.
+//
+// Targets: ApplyKey no slower than cct; 1,000 parcels at most 12 times the
+// 100-parcel run, and the statements per parcel the same at both sizes.
+//
+//   coordinate_tools_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchModules.h"
+#include "bench/BenchSupport.h"
+#include "bench/MarkedParcelsBench.h"
+#include "data/Data1.h"
+#include "geodesy/CalcRotate.h"
+#include "geodesy/CoordinateCommands.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
+#include "register/geometry/RegisterMainCommands.h"
+#include "register/main/RegisterMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+using namespace Bench;
+
+constexpr double kCx = 5400000.5, kCy = 1300000.25, kKof = 0.9998, kAngle = 123.456;
+
+int run(const QString& folder) {
+    Modules modules(folder);
+    TMainData main;
+    main.Create();
+    Yes yes;
+    Prompt::install(&yes);
+    NoGauge gauge;
+    const double a = kAngle * M_PI / 180;
+    QSqlDatabase db = DbConnection::current().database();
+    SqlStatementCounter::start(db);
+    QElapsedTimer t;
+    t.start();
+    CoordinateCommands::TransformMarked(
+        main, gauge, true,
+        [a](CalcRotate::Engine& e) { e.ApplyKey(3, kKof, kCx, kCy, std::cos(a), std::sin(a)); }, {});
+    const qint64 ns = t.nsecsElapsed();
+    const double statements = double(SqlStatementCounter::count(db));
+    printFigures({{QStringLiteral("batch_ms"), ns / 1e6},
+                  {QStringLiteral("parcels"), double(gauge.steps)},
+                  {QStringLiteral("per_parcel"), gauge.steps ? statements / gauge.steps : 0}});
+    Prompt::install(nullptr);
+    return 0;
+}
+
+// The key on a million points in memory and through cct; both in ms.
+bool keyOnMillion(double& ownMs, double& cctMs, double& worst) {
+    const int n = 1000000;
+    std::mt19937_64 random(58);
+    std::uniform_real_distribution<double> place(-20000, 20000);
+    VlmTypes::TVlmObj o;
+    o.Points.resize(n);
+    for (int i = 0; i < n; ++i)
+        o.Points[i] = {i, place(random), place(random), 0};
+    CalcRotate::Engine e;
+    e.SourceObjects = {o};
+    const double a = kAngle * M_PI / 180;
+    QElapsedTimer t;
+    t.start();
+    e.ApplyKey(0, kKof, kCx, kCy, std::cos(a), std::sin(a));
+    ownMs = t.nsecsElapsed() / 1e6;
+
+    const QString cct = QStandardPaths::findExecutable(QStringLiteral("cct"));
+    if (cct.isEmpty()) {
+        std::fprintf(stderr, "cct is missing: install proj-bin\n");
+        return false;
+    }
+    QByteArray input;
+    input.reserve(n * 48);
+    for (const VlmTypes::TVlmObjPoint& p : o.Points)
+        input += QByteArray::number(p.X, 'g', 17) + ' ' + QByteArray::number(p.Y, 'g', 17) + " 0 0\n";
+    QProcess proc;
+    const QStringList args{QStringLiteral("-d"),
+                           QStringLiteral("12"),
+                           QStringLiteral("+proj=helmert"),
+                           QStringLiteral("+x=%1").arg(kCx, 0, 'g', 17),
+                           QStringLiteral("+y=%1").arg(kCy, 0, 'g', 17),
+                           QStringLiteral("+s=%1").arg(kKof, 0, 'g', 17),
+                           QStringLiteral("+theta=%1").arg(-kAngle * 3600, 0, 'g', 17)};
+    t.restart();
+    proc.start(cct, args);
+    proc.write(input);
+    proc.closeWriteChannel();
+    proc.waitForFinished(-1);
+    const QByteArray out = proc.readAllStandardOutput();
+    cctMs = t.nsecsElapsed() / 1e6;
+    const QList<QByteArray> lines = out.split('\n');
+    worst = 0;
+    for (int i = 0; i < n && i < lines.size(); i += 997) {
+        const QList<QByteArray> w = lines[i].simplified().split(' ');
+        if (w.size() < 2)
+            return false;
+        worst = std::max({worst, std::fabs(w[0].toDouble() - e.TargetObjects[0].Points[i].X),
+                          std::fabs(w[1].toDouble() - e.TargetObjects[0].Points[i].Y)});
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (const std::optional<int> child = childMode(args, run, generateMarkedSquares))
+        return *child;
+
+    double own = 0, cct = 0, worst = 0;
+    if (!keyOnMillion(own, cct, worst))
+        return 2;
+    std::printf("ApplyKey on 1,000,000 points: %.1f ms; cct on the same points: %.1f ms; largest difference "
+                "%.2e m (target: ApplyKey no slower)\n",
+                own, cct, worst);
+
+    QTemporaryDir tmp;
+    const QString root = args.size() >= 2 ? args[1] : tmp.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    double ms[2] = {0, 0}, perParcel[2] = {0, 0};
+    const int sizes[2] = {100, 1000};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = QDir(root).filePath(QStringLiteral("n%1").arg(sizes[i]));
+        QDir().mkpath(folder);
+        if (!generateOnce(self, folder, sizes[i])) {
+            std::fprintf(stderr, "generating %d parcels failed\n", sizes[i]);
+            return 2;
+        }
+        const QString line = runChild(self, {QStringLiteral("--run"), folder}, {"batch_ms", "per_parcel"});
+        std::printf("  %s\n", qPrintable(line));
+        ms[i] = figure(line, "batch_ms");
+        perParcel[i] = figure(line, "per_parcel");
+    }
+    const double ratio = ms[1] / ms[0];
+    std::printf(
+        "Key on marked parcels: 100 parcels %.1f ms, 1,000 parcels %.1f ms, ratio %.2f (target <= 12); "
+        "statements per parcel %.2f and %.2f\n",
+        ms[0], ms[1], ratio, perParcel[0], perParcel[1]);
+    const bool ok = own <= cct && ratio <= 12 && std::fabs(perParcel[1] - perParcel[0]) < 0.5;
+    return ok ? 0 : 1;
+}
