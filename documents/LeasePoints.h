@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Dataset;
+
+// Copy, cut and paste of a leased contour's points (DM1.TbLeasePoint) as
+// plain text: one point line per point, an empty line between two contours.
+// Both lease point grids run these from their keys.
+namespace LeasePoints {
+
+// A point as read from a line.
+struct Point {
+    double Number = 0;
+    double X = 0, Y = 0, Z = 0;
+    QString Name;
+};
+using Object = std::vector<Point>;
+
+// The lines of the text, split at CR LF (a lone LF too) and trimmed; a
+// non-empty line is a point of the current object, an empty one ends it.
+// A line that does not read throws VlmError naming its line.
+std::vector<Object> Read(const QString& text);
+
+// The points of the keys, in that order, each as a CR LF and its point line
+// (the whole part of its number, its name as code): the text begins with an
+// empty line. No keys give an empty text.
+QString CopyText(Dataset& points, const std::vector<int>& keys);
+
+// The copied text goes to the clipboard first, then the points go with
+// their neighbours, all in one transaction.
+void Cut(Dataset& points, const std::vector<int>& keys,
+         const std::function<void(const QString&)>& toClipboard);
+
+inline QString PasteQuestion() {
+    return QStringLiteral("Добавить кординаты в конец списка (Да), или после текущей координаты (Нет) ?");
+}
+// Pastes the text's objects into the current contour after the question:
+// at the end (Yes) or after the current point (No), point by point; each
+// object's last point takes as its number its first point's rounded
+// position. A refused point stops the paste with its error; the points
+// posted before stay. Nothing to paste, or Cancel, does nothing. The number
+// of points posted.
+int Paste(Dataset& points, const QString& text);
+
+} // namespace LeasePoints
