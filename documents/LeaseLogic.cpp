@@ -178,6 +178,10 @@ bool CanChangeContour() {
     return CanLinkParcel() && Forms::hasRows(*DM1->TbLeasePoly);
 }
 
+QVariant ParcelArea(int object) {
+    return row(QStringLiteral("Select Area From Object Where ID_Object = ?"), {object}).value(0);
+}
+
 void StoreContour(bool append, const ParcelPick& pick) {
     Dataset& contours = *DM1->TbLeasePoly;
     if (!contours.isActive())

@@ -55,6 +55,8 @@ struct ParcelPick {
     QString address;
     QVariant area;
 };
+// The parcel's area; null when it is gone.
+QVariant ParcelArea(int object);
 // The chosen parcel into a new contour (append) or the current one.
 void StoreContour(bool append, const ParcelPick& pick);
 

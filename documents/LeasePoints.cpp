@@ -14,6 +14,8 @@
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <optional>
 
@@ -163,6 +165,29 @@ int Paste(Dataset& points, const QString& text) {
         throw;
     }
     return posted;
+}
+
+KeyCommand KeyCommandOf(const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Copy))
+        return KeyCommand::Copy;
+    if (key.matches(QKeySequence::Cut))
+        return KeyCommand::Cut;
+    if (key.matches(QKeySequence::Paste))
+        return KeyCommand::Paste;
+    // The key's own letter first, then the letter typed in the active layout.
+    for (int code : {key.key(), key.text().isEmpty() ? 0 : int(key.text().at(0).toUpper().unicode())}) {
+        switch (Geometry::ClipboardKeyOf(code, key.modifiers() & Qt::ControlModifier)) {
+        case Geometry::GridClipboardKey::Copy:
+            return KeyCommand::Copy;
+        case Geometry::GridClipboardKey::Cut:
+            return KeyCommand::Cut;
+        case Geometry::GridClipboardKey::Paste:
+            return KeyCommand::Paste;
+        default:
+            break;
+        }
+    }
+    return KeyCommand::None;
 }
 
 } // namespace LeasePoints

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <functional>
+
+class QKeyEvent;
 #include <vector>
 
 class Dataset;
@@ -43,5 +45,11 @@ inline QString PasteQuestion() {
 // posted before stay. Nothing to paste, or Cancel, does nothing. The number
 // of points posted.
 int Paste(Dataset& points, const QString& text);
+
+// The clipboard command of a key pressed in a point grid: Ctrl with C, X or
+// V, or with the Cyrillic letter the same key carries (С, Ч, М), whatever
+// the layout, and the platform's copy, cut and paste keys.
+enum class KeyCommand { None, Copy, Cut, Paste };
+KeyCommand KeyCommandOf(const QKeyEvent& key);
 
 } // namespace LeasePoints
