@@ -13,6 +13,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QKeyEvent;
 class QTableView;
 class QToolBar;
@@ -69,6 +70,12 @@ protected:
                         std::function<void(const QString&)> sort);
     // A popup item that first makes the grid followed, then runs the command.
     QAction* addGridItem(QMenu* menu, const QString& text, QTableView* grid, std::function<void()> run);
+    // The menu "Окна": the register windows' items, each clicking the main
+    // frame's item of its name (the window's own item does nothing), then
+    // the arrangements of the windows. Returns the register windows' items.
+    QList<QAction*> addWindowsMenu(QMenuBar* bar, const char* ownItem);
+    // The items take the enabled state of the main frame's items.
+    static void mirrorFrameItems(const QList<QAction*>& items);
     // A character typed into a grid; true when the window took it.
     virtual bool typed(QTableView*, const QString&) { return false; }
     bool eventFilter(QObject* watched, QEvent* event) override;
