@@ -3,6 +3,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
+#include "documents/ChoiceBoxesUi.h"
 #include "documents/LeasePointGridUi.h"
 #include "documents/RegisterWindowUi.h"
 #include "platform/dataset/Dataset.h"
@@ -68,6 +69,13 @@ QTableView* grid(QWidget* owner, const char* name, Dataset* ds, const QStringLis
 
 TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
+    m_choices = new ChoiceBoxes(this, [this] { return logic.dataset(); });
+    const auto choice = [this](const char* name, const char* column, const QStringList& items,
+                               const QList<QVariant>& values) {
+        QComboBox* box = m_choices->add(name, column, items, values);
+        fields.insert(QString::fromLatin1(name), box);
+        return box;
+    };
     logic.composed = [ds](const QString&) { return Leases::CanSave(*ds) ? QVariant(1) : QVariant(); };
     const Documents::TerritoryNames names = Documents::AddTerritoryNames(this, m_top);
     edNameObl = names.edNameObl;
@@ -234,41 +242,8 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
     resize(640, 700);
 }
 
-QComboBox* TNewLease::choice(const char* name, const char* column, const QStringList& items,
-                             const QList<QVariant>& values) {
-    auto* box = new QComboBox(this);
-    box->setObjectName(QString::fromLatin1(name));
-    box->addItems(items);
-    fields.insert(QString::fromLatin1(name), box);
-    const QString col = QString::fromLatin1(column);
-    m_choices << Choice{box, col, values};
-    connect(box, &QComboBox::activated, this, [this, col, values](int index) {
-        CommandGuard::run([&] {
-            Dataset* ds = logic.dataset();
-            if (!Forms::editing(*ds))
-                ds->edit();
-            ds->fieldByName(col).setValue(values.value(index));
-        });
-    });
-    return box;
-}
-
 void TNewLease::refresh() {
-    Dataset* ds = logic.dataset();
-    for (const Choice& c : m_choices) {
-        const QVariant v = ds->fieldByName(c.column).Value();
-        int index = -1;
-        for (int i = 0; i < c.values.size(); ++i)
-            if (!v.isNull() && v == c.values[i])
-                index = i;
-        if (!v.isNull() && index < 0 && c.values.value(0).typeId() == QMetaType::Bool)
-            index = v.toBool() ? 0 : 1;
-        else if (!v.isNull() && index < 0)
-            for (int i = 0; i < c.values.size(); ++i)
-                if (v.toInt() == c.values[i].toInt())
-                    index = i;
-        c.box->setCurrentIndex(index);
-    }
+    m_choices->refresh();
     // A new contract's points and neighbours are not edited here.
     const bool editable = logic.Hint == Forms::kEdit;
     for (QTableView* g : {DBGridLeasePoint, DBGridLeaseVector}) {

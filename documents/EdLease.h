@@ -5,6 +5,7 @@
 #include <QList>
 #include <QVariant>
 
+class ChoiceBoxes;
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -50,14 +51,7 @@ protected:
     void refresh() override;
 
 private:
-    struct Choice {
-        QComboBox* box;
-        QString column;
-        QList<QVariant> values;
-    };
-    QList<Choice> m_choices;
-    QComboBox* choice(const char* name, const char* column, const QStringList& items,
-                      const QList<QVariant>& values);
+    ChoiceBoxes* m_choices = nullptr;
     // The party's representative and account rows shown only for a legal entity.
     QList<QWidget*> m_firmOnly[2];
     QFormLayout* m_partyForm = nullptr;
