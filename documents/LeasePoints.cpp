@@ -1,6 +1,5 @@
 #include "documents/LeasePoints.h"
 
-#include "common/VlmFunctionsPoints.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -16,7 +15,6 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QRegularExpression>
 #include <optional>
 
 namespace LeasePoints {
@@ -32,32 +30,6 @@ void set(Dataset& ds, const char* field, const QVariant& v) {
     ds.fieldByName(QString::fromLatin1(field)).setValue(v);
 }
 } // namespace
-
-std::vector<Object> Read(const QString& text) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
-    std::vector<Object> objects;
-    bool open = false;
-    int lineNumber = 0;
-    for (const QString& raw : text.split(lineEnd)) {
-        ++lineNumber;
-        const QString line = raw.trimmed();
-        if (line.isEmpty()) {
-            open = false;
-            continue;
-        }
-        if (!open)
-            objects.emplace_back();
-        open = true;
-        VlmTypes::TMapPoint p{};
-        try {
-            VlmFunctions::ParsePointLine(line, p);
-        } catch (const VlmError& e) {
-            throw VlmError(QStringLiteral("Строка %1: %2").arg(lineNumber).arg(e.message()));
-        }
-        objects.back().push_back({double(p.Number), p.X, p.Y, p.H, p.Name});
-    }
-    return objects;
-}
 
 QString CopyText(Dataset& points, const std::vector<int>& keys) {
     if (keys.empty() || !points.isActive())

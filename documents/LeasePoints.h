@@ -1,4 +1,6 @@
 #pragma once
+#include "documents/LeasePointText.h"
+
 #include <QString>
 #include <functional>
 
@@ -11,19 +13,6 @@ class Dataset;
 // plain text: one point line per point, an empty line between two contours.
 // Both lease point grids run these from their keys.
 namespace LeasePoints {
-
-// A point as read from a line.
-struct Point {
-    double Number = 0;
-    double X = 0, Y = 0, Z = 0;
-    QString Name;
-};
-using Object = std::vector<Point>;
-
-// The lines of the text, split at CR LF (a lone LF too) and trimmed; a
-// non-empty line is a point of the current object, an empty one ends it.
-// A line that does not read throws VlmError naming its line.
-std::vector<Object> Read(const QString& text);
 
 // The points of the keys, in that order, each as a CR LF and its point line
 // (the whole part of its number, its name as code): the text begins with an
