@@ -4,6 +4,7 @@
 #include "documents/FLease.h"
 #include "documents/LeasePoints.h"
 #include "documents/tests/LeaseTestSupport.h"
+#include "platform/sql/Transaction.h"
 #include "register/DetailCommands.h"
 #include "register/records/LstObjUser.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -13,13 +14,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableView>
+#include <QTemporaryFile>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,4 +222,92 @@ VLM_MODULES_TEST(GuiLeases, ContractCard) {
     EXPECT_EQ(DocumentWindows::exec(QStringLiteral("NewLease"), QStringLiteral("Edit")),
               QStringLiteral("Cancel"));
     EXPECT_EQ(dm.QbLease->state(), Dataset::State::Browse);
+}
+
+namespace {
+// Debian's python3 (where python3-shapely installs), else the one on the path.
+QString systemPython() {
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                             : QStringLiteral("python3");
+}
+} // namespace
+
+// The recalculation button: the areas and perimeters of 200 generated
+// contours of the current contract agree with python3-shapely (a perimeter
+// is the sum of its sides, each stored rounded to the centimetre).
+VLM_MODULES_TEST(GuiLeases, RecalculationAgreesWithShapely) {
+    QProcess probe;
+    probe.start(systemPython(), {QStringLiteral("-c"), QStringLiteral("import shapely")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-shapely is not installed";
+    LeaseDb db(kind);
+    Modules& m = db.m;
+    const int lease =
+        db.lease("3510100000:01:001:0001", "3510115000000001", "1", u("А"), u("Б"), "2020-01-01");
+    const int parcel = db.parcel("3510100000:01:001:0001");
+    // Star-shaped rings of 3 to 12 vertices about scattered centres: simple
+    // polygons of every orientation and size.
+    QRandomGenerator random(61);
+    QString rings;
+    std::vector<int> contours;
+    Transaction fill(m.conn());
+    for (int c = 0; c < 200; ++c) {
+        const int poly = db.contour(lease, parcel);
+        contours.push_back(poly);
+        const int n = 3 + int(random.bounded(10));
+        const double cx = 5400000 + random.bounded(10000.0), cy = 1300000 + random.bounded(10000.0);
+        QStringList ring;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * (k + random.bounded(0.8)) / n, r = 5 + random.bounded(300.0);
+            const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+            db.build.insert(QStringLiteral("LeasePoint"),
+                            {QStringLiteral("ID_LeasePoly"), QStringLiteral("SortNumber"),
+                             QStringLiteral("Number"), QStringLiteral("X"), QStringLiteral("Y")},
+                            {poly, double(k + 1), double(k + 1), x, y});
+            ring << QStringLiteral("%1 %2").arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
+        }
+        rings += QString::number(poly) + QLatin1Char(';') + ring.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    fill.commit();
+    db.reread();
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::Lease)());
+    auto* win = static_cast<TLease*>(w.get());
+    w->show();
+    ASSERT_TRUE(db.dm().QbLease->locate(QStringLiteral("ID_Lease"), lease));
+    win->ToolButton2->trigger();
+
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(rings.toUtf8());
+    file.flush();
+    QProcess script;
+    script.start(systemPython(),
+                 {QStringLiteral("-c"),
+                  QStringLiteral(
+                      "import sys\nfrom shapely.geometry import LineString, Polygon\n"
+                      "for line in open(sys.argv[1]):\n"
+                      "    key, ring = line.strip().split(';')\n"
+                      "    p = Polygon([tuple(map(float, v.split())) for v in ring.split(',')])\n"
+                      "    c = list(p.exterior.coords)\n"
+                      "    sides = sum(round(LineString(c[i:i + 2]).length, 2) for i in range(len(c) - 1))\n"
+                      "    print(key, repr(p.area), repr(sides))\n"),
+                  file.fileName()});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    int checked = 0;
+    for (const QString& line : QString::fromUtf8(script.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() != 3)
+            continue;
+        const QVariantList key = {words[0].toInt()};
+        const double area =
+            m.value(QStringLiteral("Select Area From LeasePoly Where ID_LeasePoly = ?"), key).toDouble();
+        const double perimeter =
+            m.value(QStringLiteral("Select Perimetr From LeasePoly Where ID_LeasePoly = ?"), key).toDouble();
+        EXPECT_NEAR(area, words[1].toDouble(), 1e-6) << "contour " << words[0].toStdString();
+        EXPECT_NEAR(perimeter, words[2].toDouble(), 1e-6) << "contour " << words[0].toStdString();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 200);
 }
