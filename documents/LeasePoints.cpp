@@ -106,6 +106,10 @@ int Paste(Dataset& points, const QString& text) {
     }
     size_t next = 0;
     int posted = 0;
+    // One transaction for the paste, each point in a savepoint of its own: a
+    // refused point is undone alone, and the points posted before it are
+    // kept when the paste stops.
+    Transaction paste(DM2->Connection());
     try {
         for (const Object& object : objects) {
             if (atEnd && !points.isEmpty())
@@ -134,8 +138,10 @@ int Paste(Dataset& points, const QString& text) {
     } catch (...) {
         if (points.state() == Dataset::State::Insert || points.state() == Dataset::State::Edit)
             points.cancel();
+        paste.commit();
         throw;
     }
+    paste.commit();
     return posted;
 }
 
