@@ -131,13 +131,9 @@ void TNewCertUser::refresh() {
 
 void TNewCertUser::sbListPeopleClick() {
     Dataset* ds = logic.dataset();
-    const QVariant people = ds->fieldByName(QStringLiteral("ID_People")).Value();
-    if (!people.isNull() && people.toInt() > 0) {
-        if (!DM1->QbPeople->isActive())
-            DM1->QbPeople->open();
-        DM1->QbPeople->locate(QStringLiteral("ID_People"), people);
-    }
-    if (DirectoryWindows::exec(QStringLiteral("ListPeople"), QStringLiteral("Select")) != Forms::kOk)
+    if (!Documents::PickRow(DM1->QbPeople, QStringLiteral("ID_People"),
+                            ds->fieldByName(QStringLiteral("ID_People")).Value(),
+                            QStringLiteral("ListPeople")))
         return;
     Certificats::TakePerson(*ds);
     refresh();
@@ -145,13 +141,9 @@ void TNewCertUser::sbListPeopleClick() {
 
 void TNewCertUser::sbListDecisionClick() {
     Dataset* ds = logic.dataset();
-    const QVariant decision = ds->fieldByName(QStringLiteral("ID_Decision")).Value();
-    if (!decision.isNull() && decision.toInt() > 0) {
-        if (!DM1->QbDecision->isActive())
-            DM1->QbDecision->open();
-        DM1->QbDecision->locate(QStringLiteral("ID_Decision"), decision);
-    }
-    if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) != Forms::kOk)
+    if (!Documents::PickRow(DM1->QbDecision, QStringLiteral("ID_Decision"),
+                            ds->fieldByName(QStringLiteral("ID_Decision")).Value(),
+                            QStringLiteral("ListDecision")))
         return;
     Certificats::TakeDecision(*ds);
     refresh();

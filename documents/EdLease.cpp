@@ -297,13 +297,9 @@ void TNewLease::save() {
 void TNewLease::pickParty(Leases::Party party) {
     Dataset* ds = logic.dataset();
     if (!Leases::IsFirm(*ds, party)) {
-        const QVariant people = ds->fieldByName(Leases::PartyColumn(party, "People")).Value();
-        if (!people.isNull() && people.toInt() > 0) {
-            if (!DM1->QbPeople->isActive())
-                DM1->QbPeople->open();
-            DM1->QbPeople->locate(QStringLiteral("ID_People"), people);
-        }
-        if (DirectoryWindows::exec(QStringLiteral("ListPeople"), QStringLiteral("Select")) != Forms::kOk)
+        if (!Documents::PickRow(DM1->QbPeople, QStringLiteral("ID_People"),
+                                ds->fieldByName(Leases::PartyColumn(party, "People")).Value(),
+                                QStringLiteral("ListPeople")))
             return;
         Leases::TakePerson(*ds, party);
     } else {
@@ -366,13 +362,9 @@ void TNewLease::sbSelectKuatuClick() {
 
 void TNewLease::sbListDecisuionClick() {
     Dataset* ds = logic.dataset();
-    const QVariant decision = ds->fieldByName(QStringLiteral("ID_Decision")).Value();
-    if (!decision.isNull() && decision.toInt() > 0) {
-        if (!DM1->QbDecision->isActive())
-            DM1->QbDecision->open();
-        DM1->QbDecision->locate(QStringLiteral("ID_Decision"), decision);
-    }
-    if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) != Forms::kOk)
+    if (!Documents::PickRow(DM1->QbDecision, QStringLiteral("ID_Decision"),
+                            ds->fieldByName(QStringLiteral("ID_Decision")).Value(),
+                            QStringLiteral("ListDecision")))
         return;
     Leases::TakeDecision(*ds);
     ShowNames();

@@ -1,5 +1,6 @@
 #include "documents/RegisterWindowUi.h"
 
+#include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
@@ -48,6 +49,19 @@ bool PickParcelHolder(const QString& kuatu, ParcelHolder& pick) {
     pick = {picker->SelIDObject, picker->SelIDUser, picker->SelIKN, picker->SelAddress, picker->SelNameUser};
     return true;
 }
+bool PickRow(Dataset* list, const QString& keyField, const QVariant& key, const QString& listName) {
+    if (!key.isNull() && key.toInt() > 0) {
+        if (!list->isActive())
+            list->open();
+        list->locate(keyField, key);
+    }
+    const QString select = QStringLiteral("Select");
+    const QString answer = listName == QLatin1String("ListDecision")
+                               ? RegisterWindows::exec(listName, select)
+                               : DirectoryWindows::exec(listName, select);
+    return answer == Forms::kOk;
+}
+
 TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into) {
     auto* names = new QFormLayout;
     const auto box = [&](const char* caption, const char* name) {

@@ -38,6 +38,9 @@ struct TerritoryNames {
     QLineEdit *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
 };
 TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into);
+// A list picker ("ListPeople", "ListDecision") shown in "Select", first
+// positioned on the key when it is above 0; true when it answered "Ok".
+bool PickRow(Dataset* list, const QString& keyField, const QVariant& key, const QString& listName);
 } // namespace Documents
 
 // The frame of a documents register window (an MDI child): its toolbar, the
