@@ -487,6 +487,11 @@ Lease server ID_Lease
     Perimetr float; XMin float; YMin float; XMax float; YMax float; XCenter float; YCenter float; Visible bit;
     ID_RegNPeople int; ID_RegFPeople int; ID_Kuatu varchar(30); KindRentPay varchar(100);
     index SE_Lease_Barcode Barcode
+    index SE_Lease_Kuatu ID_Kuatu
+    index SE_Lease_Date DateFirst
+    index SE_Lease_Number Reg_Number
+    index SE_Lease_Leaser LeaserName
+    index SE_Lease_Lessor LessorName
 LeasePoly server ID_LeasePoly
     ID_LeasePoly int; ID_Lease int req; ID_Type int; ID_Object int req; Number int; @measures;
     Address varchar(200);

@@ -1,13 +1,20 @@
 #include "documents/DocumentWindowsUi.h"
 
 #include "documents/EdBookReg.h"
+#include "documents/EdCertUser.h"
+#include "documents/EdCertificat.h"
 #include "documents/EdGosakt.h"
+#include "documents/EdLease.h"
 #include "documents/EdRegCard.h"
 #include "documents/FBookReg.h"
+#include "documents/FCertificat.h"
 #include "documents/FGosakt.h"
+#include "documents/FLease.h"
 #include "documents/FRegCard.h"
+#include "documents/LstCertUser.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "register/DetailCommands.h"
 #include "register/records/ParcelDocuments.h"
 #include "shell/ShellLinks.h"
 
@@ -17,6 +24,14 @@ namespace {
 QDialog* make(const QString& name) {
     if (name == QLatin1String("NewGosakt"))
         return new TNewGosakt;
+    if (name == QLatin1String("NewLease"))
+        return new TNewLease;
+    if (name == QLatin1String("NewCertificat"))
+        return new TNewCertificat;
+    if (name == QLatin1String("NewCertUser"))
+        return new TNewCertUser;
+    if (name == QLatin1String("ListCertUser"))
+        return new TListCertUser;
     if (name == QLatin1String("NewRegCard"))
         return new TNewRegCard;
     if (name == QLatin1String("NewBookReg"))
@@ -59,6 +74,15 @@ void install() {
         return card(QStringLiteral("NewGosakt"), mode);
     };
     ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, [] { return new TRegCard; });
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Lease, [] { return new TLease; });
+    Details::LeaseCard = [](Details::CardMode mode) { return card(QStringLiteral("NewLease"), mode); };
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Certificat, [] { return new TCertificat; });
+    ParcelDocuments::CertificatCard = [](Details::CardMode mode) {
+        return card(QStringLiteral("NewCertificat"), mode);
+    };
+    ParcelDocuments::CertUserCard = [](Details::CardMode mode) {
+        return card(QStringLiteral("NewCertUser"), mode);
+    };
     ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, [] { return new TBookReg; });
     ParcelDocuments::RegCardCard = [](Details::CardMode mode) {
         return card(QStringLiteral("NewRegCard"), mode);
@@ -70,6 +94,11 @@ void reset() {
     ShellLinks::SetWindowFactory(RegisterWindowKind::Gosakt, nullptr);
     ParcelDocuments::GosaktCard = nullptr;
     ShellLinks::SetWindowFactory(RegisterWindowKind::RegCard, nullptr);
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Lease, nullptr);
+    Details::LeaseCard = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Certificat, nullptr);
+    ParcelDocuments::CertificatCard = nullptr;
+    ParcelDocuments::CertUserCard = nullptr;
     ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, nullptr);
     ParcelDocuments::RegCardCard = nullptr;
 }

@@ -213,43 +213,7 @@ TRegCard::TRegCard(QWidget* parent)
     nPrintCard->setObjectName(QStringLiteral("nPrintCard"));
     nPrintCard->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     connect(nPrintCard, &QAction::triggered, this, [] { CommandGuard::run([] { RegCards::PrintCard(); }); });
-    QMenu* windows = MainMenu1->addMenu(S("Окна"));
-    for (const auto& [item, caption] :
-         std::initializer_list<std::pair<const char*, const char*>>{{"wOrder", "Заказы"},
-                                                                    {"wCertificate", "Сертификаты"},
-                                                                    {"wObject", "Земельные участки"},
-                                                                    {"wBuilding", "Недвижимость"},
-                                                                    {"wTechDoc", "Техническая документация"},
-                                                                    {"wGosAkt", "Государственные акты"},
-                                                                    {"wLease", "Договора аренды"},
-                                                                    {"wBookReg", "Книги регистрации"},
-                                                                    {"wRegCard", "Регистрационные карточки"},
-                                                                    {"wMap", "Карта"}}) {
-        QAction* a = windows->addAction(S(caption));
-        a->setObjectName(QString::fromLatin1(item));
-        windowItems << a;
-        // The window's own item does nothing.
-        if (QLatin1String(item) != QLatin1String("wRegCard"))
-            connect(a, &QAction::triggered, this, [name = QString::fromLatin1(item)] {
-                if (QAction* frame = ShellLinks::MainFrameItem(name))
-                    frame->trigger();
-            });
-    }
-    windows->addSeparator();
-    const auto arrange = [this](const char* caption, std::function<void(QMdiArea*)> how) {
-        return std::pair{S(caption), [this, how] {
-                             for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-                                 if (auto* area = qobject_cast<QMdiArea*>(w)) {
-                                     how(area);
-                                     return;
-                                 }
-                         }};
-    };
-    for (const auto& [caption, run] : {arrange("Каскад", [](QMdiArea* a) { a->cascadeSubWindows(); }),
-                                       arrange("Мозаика", [](QMdiArea* a) { a->tileSubWindows(); }),
-                                       arrange("Вертикально", [](QMdiArea* a) { a->tileSubWindows(); }),
-                                       arrange("Горизонтально", [](QMdiArea* a) { a->tileSubWindows(); })})
-        windows->addAction(caption, this, run);
+    windowItems = addWindowsMenu(MainMenu1, "wRegCard");
 
     PopupMenuCards = new QMenu(this);
     PopupMenuCards->setObjectName(QStringLiteral("PopupMenuCards"));
@@ -306,9 +270,7 @@ void TRegCard::FormShow() {
     if (auto* right = findChild<QSplitter*>(QStringLiteral("PanelRight")))
         right->setSizes({p.PanelStatistics, p.PanelStatus, p.PanelStatFirms, p.PanelReplication});
     RegCards::PositionLists(p);
-    for (QAction* a : std::as_const(windowItems))
-        if (QAction* frame = ShellLinks::MainFrameItem(a->objectName()))
-            a->setEnabled(frame->isEnabled());
+    mirrorFrameItems(windowItems);
 }
 
 void TRegCard::appendCommand() {

@@ -1,5 +1,6 @@
 #include "documents/RegisterWindowUi.h"
 
+#include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
@@ -19,7 +20,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,6 +49,19 @@ bool PickParcelHolder(const QString& kuatu, ParcelHolder& pick) {
     pick = {picker->SelIDObject, picker->SelIDUser, picker->SelIKN, picker->SelAddress, picker->SelNameUser};
     return true;
 }
+bool PickRow(Dataset* list, const QString& keyField, const QVariant& key, const QString& listName) {
+    if (!key.isNull() && key.toInt() > 0) {
+        if (!list->isActive())
+            list->open();
+        list->locate(keyField, key);
+    }
+    const QString select = QStringLiteral("Select");
+    const QString answer = listName == QLatin1String("ListDecision")
+                               ? RegisterWindows::exec(listName, select)
+                               : DirectoryWindows::exec(listName, select);
+    return answer == Forms::kOk;
+}
+
 TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into) {
     auto* names = new QFormLayout;
     const auto box = [&](const char* caption, const char* name) {
@@ -143,6 +159,54 @@ void DocumentRegisterWindow::addSortButtons(const QList<Documents::SortOrder>& s
         connect(b, &QToolButton::clicked, this,
                 [sort, name = s.button] { CommandGuard::run([&] { sort(name); }); });
     }
+}
+
+QList<QAction*> DocumentRegisterWindow::addWindowsMenu(QMenuBar* bar, const char* ownItem) {
+    QList<QAction*> items;
+    QMenu* windows = bar->addMenu(QString::fromUtf8("Окна"));
+    for (const auto& [item, caption] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"wOrder", "Заказы"},
+                                                                    {"wCertificate", "Сертификаты"},
+                                                                    {"wObject", "Земельные участки"},
+                                                                    {"wBuilding", "Недвижимость"},
+                                                                    {"wTechDoc", "Техническая документация"},
+                                                                    {"wGosAkt", "Государственные акты"},
+                                                                    {"wLease", "Договора аренды"},
+                                                                    {"wBookReg", "Книги регистрации"},
+                                                                    {"wRegCard", "Регистрационные карточки"},
+                                                                    {"wMap", "Карта"}}) {
+        QAction* a = windows->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(item));
+        items << a;
+        // The window's own item does nothing.
+        if (QLatin1String(item) != QLatin1String(ownItem))
+            connect(a, &QAction::triggered, this, [name = QString::fromLatin1(item)] {
+                if (QAction* frame = ShellLinks::MainFrameItem(name))
+                    frame->trigger();
+            });
+    }
+    windows->addSeparator();
+    const auto arrange = [this](const char* caption, std::function<void(QMdiArea*)> how) {
+        return std::pair{QString::fromUtf8(caption), [this, how] {
+                             for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+                                 if (auto* area = qobject_cast<QMdiArea*>(w)) {
+                                     how(area);
+                                     return;
+                                 }
+                         }};
+    };
+    for (const auto& [caption, run] : {arrange("Каскад", [](QMdiArea* a) { a->cascadeSubWindows(); }),
+                                       arrange("Мозаика", [](QMdiArea* a) { a->tileSubWindows(); }),
+                                       arrange("Вертикально", [](QMdiArea* a) { a->tileSubWindows(); }),
+                                       arrange("Горизонтально", [](QMdiArea* a) { a->tileSubWindows(); })})
+        windows->addAction(caption, this, run);
+    return items;
+}
+
+void DocumentRegisterWindow::mirrorFrameItems(const QList<QAction*>& items) {
+    for (QAction* a : items)
+        if (QAction* frame = ShellLinks::MainFrameItem(a->objectName()))
+            a->setEnabled(frame->isEnabled());
 }
 
 bool DocumentRegisterWindow::eventFilter(QObject* watched, QEvent* event) {

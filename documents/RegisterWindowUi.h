@@ -13,6 +13,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QKeyEvent;
 class QTableView;
 class QToolBar;
@@ -37,6 +38,9 @@ struct TerritoryNames {
     QLineEdit *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
 };
 TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into);
+// A list picker ("ListPeople", "ListDecision") shown in "Select", first
+// positioned on the key when it is above 0; true when it answered "Ok".
+bool PickRow(Dataset* list, const QString& keyField, const QVariant& key, const QString& listName);
 } // namespace Documents
 
 // The frame of a documents register window (an MDI child): its toolbar, the
@@ -69,6 +73,12 @@ protected:
                         std::function<void(const QString&)> sort);
     // A popup item that first makes the grid followed, then runs the command.
     QAction* addGridItem(QMenu* menu, const QString& text, QTableView* grid, std::function<void()> run);
+    // The menu "Окна": the register windows' items, each clicking the main
+    // frame's item of its name (the window's own item does nothing), then
+    // the arrangements of the windows. Returns the register windows' items.
+    QList<QAction*> addWindowsMenu(QMenuBar* bar, const char* ownItem);
+    // The items take the enabled state of the main frame's items.
+    static void mirrorFrameItems(const QList<QAction*>& items);
     // A character typed into a grid; true when the window took it.
     virtual bool typed(QTableView*, const QString&) { return false; }
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -64,3 +64,8 @@ Create Table "Lease" (
     Constraint "PR_Lease" Primary Key ("ID_Lease")
 );
 Create Index "SE_Lease_Barcode" On "Lease" ("Barcode");
+Create Index "SE_Lease_Kuatu" On "Lease" ("ID_Kuatu");
+Create Index "SE_Lease_Date" On "Lease" ("DateFirst");
+Create Index "SE_Lease_Number" On "Lease" ("Reg_Number");
+Create Index "SE_Lease_Leaser" On "Lease" ("LeaserName");
+Create Index "SE_Lease_Lessor" On "Lease" ("LessorName");

@@ -1,0 +1,17 @@
+#pragma once
+#include "register/records/CardBaseUi.h"
+
+namespace Certificats {
+const Cards::PickerSpec& EntryListSpec();
+} // namespace Certificats
+
+// "Список субъектов права": the holder entries of the current certificate,
+// to choose the one a link names.
+class TListCertUser : public TListWindow {
+    Q_OBJECT
+public:
+    explicit TListCertUser(QWidget* parent = nullptr);
+
+protected:
+    void beforeShow() override;
+};
