@@ -1,5 +1,6 @@
 #pragma once
 #include "common/PrecisionRounding.h"
+#include "register/DetailCommands.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,5 +42,11 @@ QString NewParcelQuestion();
 // (made when the parcel has none), in one transaction. Needs the right to
 // edit geometry.
 void Store(TDM1& dm1, const Contents& contents);
+
+// The import of a file already read: the target parcel first (with an
+// empty register, or on Yes to the question, a new one on its card through
+// show; a cancelled card stores nothing), then the points. False when
+// nothing was stored for a cancelled card.
+bool Import(TDM1& dm1, const Contents& contents, const Details::ShowCard& show);
 
 } // namespace Tacheometry

@@ -4,6 +4,7 @@
 #include "exchange/tests/ImportModules.h"
 #include "platform/VlmError.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedPrompt.h"
 
 #include <QFile>
 
@@ -118,4 +119,48 @@ VLM_MODULES_TEST(Tacheometry, StoresAfterTheLastVertex) {
     EXPECT_THROW(Tacheometry::Store(*DM1, parse(Kind::Sokkia, fixture("station.ics"))), VlmError);
     EXPECT_EQ(tableSnapshot(m, "Point"), stored);
     EXPECT_NE(stored, before);
+}
+
+VLM_MODULES_TEST(Tacheometry, TargetParcelChosenFirst) {
+    Modules m(kind);
+    startRegister(m);
+    ScriptedPrompt prompt;
+    const Tacheometry::Contents contents = parse(Kind::TopCon, fixture("station.txt"));
+    Dataset& parcels = *DM1->QbObject;
+    QStringList shown;
+    // The card made a parcel, or was cancelled.
+    auto card = [&](bool ok) {
+        return [&, ok](const QString& name, const QString& mode) {
+            shown << name + ' ' + mode;
+            if (!ok) {
+                parcels.cancel();
+                return QStringLiteral("Cancel");
+            }
+            parcels.fieldByName("IKN").setAsString(QStringLiteral("0512300456:01:001:0009"));
+            parcels.fieldByName("Address").setAsString(u("вул. Нова, 9"));
+            parcels.post();
+            prompt.expect(u("Добавить собственника"), MbCancel);
+            return QStringLiteral("Ok");
+        };
+    };
+    // An empty register: the card without the question; cancelled, nothing.
+    EXPECT_FALSE(Tacheometry::Import(*DM1, contents, card(false)));
+    EXPECT_EQ(m.value("Select Count(*) From Point").toInt(), 0);
+    EXPECT_TRUE(Tacheometry::Import(*DM1, contents, card(true)));
+    EXPECT_EQ(shown, (QStringList{"NewObject New", "NewObject New"}));
+    const int first = parcels.fieldByName("ID_Object").AsInteger();
+    EXPECT_EQ(m.value("Select Count(*) From Point P Join Polygon G On G.ID_Polygon = P.ID_Polygon Where "
+                      "G.ID_Object = ?",
+                      {first})
+                  .toInt(),
+              3);
+    // No: into the current parcel; Yes, then a cancelled card: nothing.
+    prompt.expect(Tacheometry::NewParcelQuestion(), MbNo);
+    EXPECT_TRUE(Tacheometry::Import(*DM1, contents, card(false)));
+    EXPECT_EQ(m.value("Select Count(*) From Point").toInt(), 6);
+    prompt.expect(Tacheometry::NewParcelQuestion(), MbYes);
+    EXPECT_FALSE(Tacheometry::Import(*DM1, contents, card(false)));
+    EXPECT_EQ(m.value("Select Count(*) From Point").toInt(), 6);
+    EXPECT_EQ(parcels.fieldByName("ID_Object").AsInteger(), first);
+    EXPECT_EQ(prompt.pending(), 0);
 }
