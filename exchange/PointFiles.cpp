@@ -47,13 +47,6 @@ QStringList windowsLines(const QByteArray& bytes) {
     return out;
 }
 
-QStringList convertedLines(const QByteArray& bytes) {
-    QStringList out;
-    for (const QByteArray& l : rawLines(bytes))
-        out << CodePage::oemToAnsi(l);
-    return out;
-}
-
 long double lenient(const QString& text) {
     return VlmFunctions::StrToFloatLenient(text, 0);
 }
@@ -80,9 +73,10 @@ struct Writer {
     }
 };
 
-// Runs a reader's line step, naming the line (from 1) of a failure.
-void eachLine(const QStringList& lines, const std::function<void(qsizetype&)>& step) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+// Runs a reader's line step over n lines, naming the line (from 1) of a
+// failure.
+void eachLine(qsizetype n, const std::function<void(qsizetype&)>& step) {
+    for (qsizetype i = 0; i < n; ++i) {
         try {
             step(i);
         } catch (const VlmError& e) {
@@ -123,9 +117,9 @@ Result readPts(const QByteArray& bytes) {
 Result readCsv(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
-    const QStringList lines = convertedLines(bytes);
-    eachLine(lines, [&](qsizetype& i) {
-        const QStringList f = VlmFunctions::SplitToArray(lines.at(i), QLatin1Char(','));
+    const QList<QByteArray> lines = rawLines(bytes);
+    eachLine(lines.size(), [&](qsizetype& i) {
+        const QStringList f = VlmFunctions::SplitToArray(CodePage::oemToAnsi(lines.at(i)), QLatin1Char(','));
         if (f.size() > 3)
             w.numbered(f.at(0), lenient(f.at(1)), lenient(f.at(2)), lenient(f.at(3)));
     });
@@ -136,15 +130,16 @@ Result readCsv(const QByteArray& bytes, const Options& options) {
 Result readAre(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
-    const QStringList lines = convertedLines(bytes);
+    const QList<QByteArray> lines = rawLines(bytes);
     QString first, name, x, y, h;
     bool open = false;
     auto flush = [&] {
         if (open && !(x == QLatin1String("0") && y == QLatin1String("0")))
             w.numbered(name, lenient(x), lenient(y), lenient(h));
     };
-    eachLine(lines, [&](qsizetype& i) {
-        const VlmTypes::TTxtValues pair = VlmFunctions::SplitTextPair(lines.at(i), QLatin1Char('='));
+    eachLine(lines.size(), [&](qsizetype& i) {
+        const VlmTypes::TTxtValues pair =
+            VlmFunctions::SplitTextPair(CodePage::oemToAnsi(lines.at(i)), QLatin1Char('='));
         const QString code = pair.Left.trimmed();
         if (i == 0)
             first = code;
@@ -178,7 +173,7 @@ Result readWor(const QByteArray& bytes, const Options& options) {
     const QStringList lines = windowsLines(bytes);
     int polygon = 0;
     bool inRun = false;
-    eachLine(lines, [&](qsizetype& i) {
+    eachLine(lines.size(), [&](qsizetype& i) {
         const QString& line = lines.at(i);
         if (!line.startsWith(QLatin1Char('('))) {
             inRun = false;
@@ -216,9 +211,9 @@ Result readIn4(const QByteArray& bytes) {
 Result readI15(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
-    const QStringList lines = convertedLines(bytes);
-    eachLine(lines, [&](qsizetype& i) {
-        const QString& line = lines.at(i);
+    const QList<QByteArray> lines = rawLines(bytes);
+    eachLine(lines.size(), [&](qsizetype& i) {
+        const QString line = CodePage::oemToAnsi(lines.at(i));
         if (line.count(u'¦') < 8)
             return;
         QStringList f = line.split(u'¦');
@@ -234,9 +229,9 @@ Result readI15(const QByteArray& bytes, const Options& options) {
 Result readGbd(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
-    const QStringList lines = convertedLines(bytes);
-    eachLine(lines, [&](qsizetype& i) {
-        const QString& line = lines.at(i);
+    const QList<QByteArray> lines = rawLines(bytes);
+    eachLine(lines.size(), [&](qsizetype& i) {
+        const QString line = CodePage::oemToAnsi(lines.at(i));
         if (line.isEmpty() || line.at(0).toUpper() != QLatin1Char('P'))
             return;
         QStringList f = line.split(QLatin1Char(','));
@@ -270,13 +265,13 @@ QStringList catFields(const QString& line) {
 Result readCat(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
-    const QStringList lines = convertedLines(bytes);
-    eachLine(lines, [&](qsizetype& i) {
-        const QStringList a = catFields(lines.at(i));
+    const QList<QByteArray> lines = rawLines(bytes);
+    eachLine(lines.size(), [&](qsizetype& i) {
+        const QStringList a = catFields(CodePage::oemToAnsi(lines.at(i)));
         if (a.size() <= 5 || !nonZero(a.at(0)) || i + 1 >= lines.size())
             return;
         ++i;
-        const QStringList b = catFields(lines.at(i));
+        const QStringList b = catFields(CodePage::oemToAnsi(lines.at(i)));
         if (b.size() > 5 && (nonZero(a.at(3)) || nonZero(b.at(3))))
             w.numbered(a.at(1), lenient(a.at(3)), lenient(b.at(3)), 0);
     });
@@ -288,7 +283,7 @@ Result readIcs(const QByteArray& bytes, const Options& options) {
     Result r;
     Writer w{options, r};
     const QStringList lines = windowsLines(bytes);
-    eachLine(lines, [&](qsizetype& i) {
+    eachLine(lines.size(), [&](qsizetype& i) {
         QString line = lines.at(i);
         if (!line.startsWith(QLatin1Char(' ')) && !line.startsWith(QLatin1String("STORE")))
             return;
