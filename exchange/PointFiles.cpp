@@ -85,6 +85,38 @@ void eachLine(qsizetype n, const std::function<void(qsizetype&)>& step) {
     }
 }
 
+// The lines of a DOS text, converted as they are taken.
+struct DosLines {
+    QList<QByteArray> raw;
+    qsizetype taken = 0;
+    std::optional<QString> next() {
+        if (taken >= raw.size())
+            return std::nullopt;
+        return CodePage::oemToAnsi(raw.at(taken++));
+    }
+};
+
+// A DOS text translated into point lines: each line converted, then given
+// to step, which may take the lines after it; finish runs after the last.
+// The offset option becomes "только отрицательные".
+Result translated(const QByteArray& bytes, const Options& options,
+                  const std::function<void(const QString& line, Writer& w, DosLines& lines)>& step,
+                  const std::function<void(Writer& w)>& finish = {}) {
+    Result r;
+    Writer w{options, r};
+    DosLines lines{rawLines(bytes)};
+    try {
+        while (const std::optional<QString> line = lines.next())
+            step(*line, w, lines);
+        if (finish)
+            finish(w);
+    } catch (const VlmError& e) {
+        throw VlmError(QStringLiteral("Строка %1: %2").arg(qMax<qsizetype>(lines.taken, 1)).arg(e.message()));
+    }
+    r.Offset = Offset::NegativeOnly;
+    return r;
+}
+
 // A coordinate of WOR and ICS: its first "." made ",", converted strictly
 // and rounded to the coordinate decimals.
 long double coordinate(QString text, const Options& options) {
@@ -115,56 +147,43 @@ Result readPts(const QByteArray& bytes) {
 }
 
 Result readCsv(const QByteArray& bytes, const Options& options) {
-    Result r;
-    Writer w{options, r};
-    const QList<QByteArray> lines = rawLines(bytes);
-    eachLine(lines.size(), [&](qsizetype& i) {
-        const QStringList f = VlmFunctions::SplitToArray(CodePage::oemToAnsi(lines.at(i)), QLatin1Char(','));
+    return translated(bytes, options, [](const QString& line, Writer& w, DosLines&) {
+        const QStringList f = VlmFunctions::SplitToArray(line, QLatin1Char(','));
         if (f.size() > 3)
             w.numbered(f.at(0), lenient(f.at(1)), lenient(f.at(2)), lenient(f.at(3)));
     });
-    r.Offset = Offset::NegativeOnly;
-    return r;
 }
 
 Result readAre(const QByteArray& bytes, const Options& options) {
-    Result r;
-    Writer w{options, r};
-    const QList<QByteArray> lines = rawLines(bytes);
     QString first, name, x, y, h;
     bool open = false;
-    auto flush = [&] {
+    auto flush = [&](Writer& w) {
         if (open && !(x == QLatin1String("0") && y == QLatin1String("0")))
             w.numbered(name, lenient(x), lenient(y), lenient(h));
     };
-    eachLine(lines.size(), [&](qsizetype& i) {
-        const VlmTypes::TTxtValues pair =
-            VlmFunctions::SplitTextPair(CodePage::oemToAnsi(lines.at(i)), QLatin1Char('='));
-        const QString code = pair.Left.trimmed();
-        if (i == 0)
-            first = code;
-        if (i == 0 || code == first) {
-            flush();
-            open = true;
-            name.clear();
-            x = y = h = QStringLiteral("0");
-        }
-        if (code == QLatin1String("5"))
-            name = pair.Right;
-        else if (code == QLatin1String("37"))
-            x = pair.Right;
-        else if (code == QLatin1String("38"))
-            y = pair.Right;
-        else if (code == QLatin1String("39"))
-            h = pair.Right;
-    });
-    try {
-        flush();
-    } catch (const VlmError& e) {
-        throw VlmError(QStringLiteral("Строка %1: %2").arg(lines.size()).arg(e.message()));
-    }
-    r.Offset = Offset::NegativeOnly;
-    return r;
+    return translated(
+        bytes, options,
+        [&](const QString& line, Writer& w, DosLines&) {
+            const VlmTypes::TTxtValues pair = VlmFunctions::SplitTextPair(line, QLatin1Char('='));
+            const QString code = pair.Left.trimmed();
+            if (!open)
+                first = code;
+            if (!open || code == first) {
+                flush(w);
+                open = true;
+                name.clear();
+                x = y = h = QStringLiteral("0");
+            }
+            if (code == QLatin1String("5"))
+                name = pair.Right;
+            else if (code == QLatin1String("37"))
+                x = pair.Right;
+            else if (code == QLatin1String("38"))
+                y = pair.Right;
+            else if (code == QLatin1String("39"))
+                h = pair.Right;
+        },
+        flush);
 }
 
 Result readWor(const QByteArray& bytes, const Options& options) {
@@ -209,11 +228,7 @@ Result readIn4(const QByteArray& bytes) {
 }
 
 Result readI15(const QByteArray& bytes, const Options& options) {
-    Result r;
-    Writer w{options, r};
-    const QList<QByteArray> lines = rawLines(bytes);
-    eachLine(lines.size(), [&](qsizetype& i) {
-        const QString line = CodePage::oemToAnsi(lines.at(i));
+    return translated(bytes, options, [](const QString& line, Writer& w, DosLines&) {
         if (line.count(u'¦') < 8)
             return;
         QStringList f = line.split(u'¦');
@@ -222,16 +237,10 @@ Result readI15(const QByteArray& bytes, const Options& options) {
         if (nonZero(f.at(4)) || nonZero(f.at(6)))
             w.numbered(f.at(2), lenient(f.at(4)), lenient(f.at(6)), 0);
     });
-    r.Offset = Offset::NegativeOnly;
-    return r;
 }
 
 Result readGbd(const QByteArray& bytes, const Options& options) {
-    Result r;
-    Writer w{options, r};
-    const QList<QByteArray> lines = rawLines(bytes);
-    eachLine(lines.size(), [&](qsizetype& i) {
-        const QString line = CodePage::oemToAnsi(lines.at(i));
+    return translated(bytes, options, [](const QString& line, Writer& w, DosLines&) {
         if (line.isEmpty() || line.at(0).toUpper() != QLatin1Char('P'))
             return;
         QStringList f = line.split(QLatin1Char(','));
@@ -246,8 +255,6 @@ Result readGbd(const QByteArray& bytes, const Options& options) {
         if (nonZero(value(5)) || nonZero(value(6)))
             w.numbered(value(2), lenient(value(5)), lenient(value(6)), 0);
     });
-    r.Offset = Offset::NegativeOnly;
-    return r;
 }
 
 // The fields of a Digital table line that lie between two "¦", from 1.
@@ -263,20 +270,17 @@ QStringList catFields(const QString& line) {
 }
 
 Result readCat(const QByteArray& bytes, const Options& options) {
-    Result r;
-    Writer w{options, r};
-    const QList<QByteArray> lines = rawLines(bytes);
-    eachLine(lines.size(), [&](qsizetype& i) {
-        const QStringList a = catFields(CodePage::oemToAnsi(lines.at(i)));
-        if (a.size() <= 5 || !nonZero(a.at(0)) || i + 1 >= lines.size())
+    return translated(bytes, options, [](const QString& line, Writer& w, DosLines& lines) {
+        const QStringList a = catFields(line);
+        if (a.size() <= 5 || !nonZero(a.at(0)))
             return;
-        ++i;
-        const QStringList b = catFields(CodePage::oemToAnsi(lines.at(i)));
+        const std::optional<QString> second = lines.next();
+        if (!second)
+            return;
+        const QStringList b = catFields(*second);
         if (b.size() > 5 && (nonZero(a.at(3)) || nonZero(b.at(3))))
             w.numbered(a.at(1), lenient(a.at(3)), lenient(b.at(3)), 0);
     });
-    r.Offset = Offset::NegativeOnly;
-    return r;
 }
 
 Result readIcs(const QByteArray& bytes, const Options& options) {
