@@ -1,6 +1,7 @@
 // The point files of outside programs read into the import pane: fixtures
 // laid out by hand (data/points, make_points.py), one table row per reader.
 #include "exchange/PointFiles.h"
+#include "exchange/tests/ErrorText.h"
 #include "geometry/GeometryRounding.h"
 #include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
@@ -32,14 +33,6 @@ PointFiles::Result read(const char* name, const PointPane& pane = PointPane(), b
     if (!r)
         throw VlmError(QStringLiteral("no reader"));
     return *r;
-}
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 } // namespace
 

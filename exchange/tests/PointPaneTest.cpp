@@ -1,6 +1,7 @@
 // The import pane without its window: selections, reversing, offsets and
 // the lines read from the current parcel's points.
 #include "exchange/PointPane.h"
+#include "exchange/tests/ErrorText.h"
 #include "geometry/GeometryRounding.h"
 #include "platform/VlmError.h"
 
@@ -14,14 +15,6 @@ QString u(const char* s) {
 QString pl(int number, const QString& code) {
     return Geometry::FormatPointLine(QString::number(number), code, 100 + number, 200 + number, 0,
                                      Precision::PrecisionSettings());
-}
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // as a cosmetic annotation, on both back ends.
 #include "exchange/PointSave.h"
 #include "common/GreedGauges.h"
+#include "exchange/tests/ErrorText.h"
 #include "exchange/tests/ImportModules.h"
 #include "platform/VlmError.h"
 #include "testsupport/RegisterBuilder.h"
@@ -12,14 +13,6 @@ using PointSave::Target;
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 // A parcel whose contour is a closed ring numbered 1 to 7 and 1 again,
