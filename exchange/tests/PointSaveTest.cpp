@@ -223,3 +223,39 @@ VLM_MODULES_TEST(PointSave, AllOrNothing) {
     EXPECT_EQ(tableSnapshot(m, "Point"), points);
     (void)id;
 }
+
+// The current parcel's points read into the pane: numbered from 1, the
+// code text by the comment option, a second neighbour after the first.
+VLM_MODULES_TEST(PointPane, ReadsTheCurrentParcel) {
+    Modules m(kind);
+    startRegister(m);
+    const int id = ringParcel(m);
+    const RegisterBuilder build(m.conn());
+    const int second = m.value("Select ID_Point From Point P Join Polygon G On G.ID_Polygon = P.ID_Polygon "
+                               "Where G.ID_Object = ? "
+                               "And P.SortNumber = 2",
+                               {id})
+                           .toInt();
+    build.neighbour({.ID_Point = second, .Litera = u("А"), .OpisDel = u("Іваненко")});
+    build.neighbour({.ID_Point = second, .Litera = u("Б"), .OpisDel = u(" Петренко ")});
+    DM1->QbObject->refresh();
+    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), id));
+    const int current = DM1->TbPoint->recNo();
+
+    PointPane pane;
+    pane.Lines = {"header"};
+    pane.Comments = PointPane::Comment::Neighbour;
+    const Precision::PrecisionSettings precision;
+    pane.AppendPoints(pane.PointsOf(*DM1, PointPane::Source::Parcel), precision);
+    ASSERT_EQ(pane.Lines.size(), 9);
+    EXPECT_EQ(pane.Lines.at(1).mid(49), QString());
+    EXPECT_EQ(pane.Lines.at(2).mid(49), u("Іваненко   Петренко"));
+    EXPECT_EQ(pane.Lines.at(8).left(5), "00008");
+    // Reading again appends again; the grid stays where it was.
+    pane.Comments = PointPane::Comment::Number;
+    pane.AppendPoints(pane.PointsOf(*DM1, PointPane::Source::Parcel), precision);
+    ASSERT_EQ(pane.Lines.size(), 17);
+    EXPECT_EQ(pane.Lines.at(16).mid(49), "1");
+    EXPECT_EQ(pane.Lines.at(15).mid(49), "7");
+    EXPECT_EQ(DM1->TbPoint->recNo(), current);
+}
