@@ -69,12 +69,10 @@ QString Question(Target target) {
 
 QVector<Line> ParseLines(const PointPane& pane, bool withOffsets, GreedGauges* gauges) {
     const int start = pane.StartLine();
-    // The offset fields are checked before any line, so that a bad one
-    // stops the save whatever the lines hold.
-    if (withOffsets && pane.Offsets == PointPane::Offset::Given) {
-        pane.OffsetX();
-        pane.OffsetY();
-    }
+    // The offset fields are checked before any line, whichever option is on,
+    // so that a bad one stops the save whatever the lines hold.
+    pane.OffsetX();
+    pane.OffsetY();
     QVector<Line> out;
     for (qsizetype i = start; i < pane.Lines.size(); ++i) {
         if (gauges && (i - start) % 1024 == 0 && gauges->Stopped())

@@ -35,8 +35,10 @@ struct Line {
     long double X = 0, Y = 0, H = 0;
     QString Name;
 };
-// The lines from the start line on; blank lines are passed over. A line
-// that cannot be read throws VlmError "Строка N: …" (N from 1).
+// The lines from the start line on; blank lines are passed over. The
+// start line and both offset fields must be integers (VlmError naming the
+// field); a line that cannot be read throws VlmError "Строка N: …" (N from
+// 1).
 QVector<Line> ParseLines(const PointPane& pane, bool withOffsets, GreedGauges* gauges = nullptr);
 
 // The sort number and number the new vertices follow.

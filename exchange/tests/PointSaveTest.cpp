@@ -189,6 +189,14 @@ VLM_MODULES_TEST(PointSave, AllOrNothing) {
              return p;
          }(),
          "Смещение Y"},
+        // Checked also while the offsets take only negative values.
+        {"a bad unused offset",
+         [] {
+             PointPane p = paneOf(kThree);
+             p.Edit1 = QStringLiteral("1.5");
+             return p;
+         }(),
+         "Смещение Х"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.what);
