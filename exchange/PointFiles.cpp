@@ -20,30 +20,33 @@ using Offset = PointPane::Offset;
 constexpr std::array<const char*, kKinds> kEndings = {"XYZ", "PTS", "CSV", "ARE", "WOR", "DBF", "IN4",
                                                       "I15", "GBD", "CAT", "USR", "ICS", "ART", "TXT"};
 
-// The file's lines as bytes, broken at CR LF, LF or CR; a break at the end
-// starts no empty line.
-QList<QByteArray> rawLines(const QByteArray& bytes) {
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        lines << bytes.mid(start, i - start);
-        if (c == '\r' && i + 1 < n && bytes.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
+// Cuts a text's bytes into lines at CR LF, LF or CR, a break at the end
+// starting no empty line; a line given views the text, which must outlive it.
+struct LineCutter {
+    const QByteArray& bytes;
+    qsizetype at = 0;
+    qsizetype taken = 0;
+    std::optional<QByteArray> next() {
+        const qsizetype n = bytes.size();
+        if (at >= n)
+            return std::nullopt;
+        qsizetype end = at;
+        while (end < n && bytes.at(end) != '\r' && bytes.at(end) != '\n')
+            ++end;
+        const QByteArray line = QByteArray::fromRawData(bytes.constData() + at, end - at);
+        at = end;
+        if (at < n)
+            at += bytes.at(at) == '\r' && at + 1 < n && bytes.at(at + 1) == '\n' ? 2 : 1;
+        ++taken;
+        return line;
     }
-    if (start < n)
-        lines << bytes.mid(start);
-    return lines;
-}
+};
 
 QStringList windowsLines(const QByteArray& bytes) {
     QStringList out;
-    for (const QByteArray& l : rawLines(bytes))
-        out << CodePage::fromCp1251(l);
+    LineCutter cut{bytes};
+    while (const std::optional<QByteArray> l = cut.next())
+        out << CodePage::fromCp1251(*l);
     return out;
 }
 
@@ -87,12 +90,10 @@ void eachLine(qsizetype n, const std::function<void(qsizetype&)>& step) {
 
 // The lines of a DOS text, converted as they are taken.
 struct DosLines {
-    QList<QByteArray> raw;
-    qsizetype taken = 0;
+    LineCutter cut;
     std::optional<QString> next() {
-        if (taken >= raw.size())
-            return std::nullopt;
-        return CodePage::oemToAnsi(raw.at(taken++));
+        const std::optional<QByteArray> l = cut.next();
+        return l ? std::optional<QString>(CodePage::oemToAnsi(*l)) : std::nullopt;
     }
 };
 
@@ -104,14 +105,15 @@ Result translated(const QByteArray& bytes, const Options& options,
                   const std::function<void(Writer& w)>& finish = {}) {
     Result r;
     Writer w{options, r};
-    DosLines lines{rawLines(bytes)};
+    DosLines lines{{bytes}};
     try {
         while (const std::optional<QString> line = lines.next())
             step(*line, w, lines);
         if (finish)
             finish(w);
     } catch (const VlmError& e) {
-        throw VlmError(QStringLiteral("Строка %1: %2").arg(qMax<qsizetype>(lines.taken, 1)).arg(e.message()));
+        throw VlmError(
+            QStringLiteral("Строка %1: %2").arg(qMax<qsizetype>(lines.cut.taken, 1)).arg(e.message()));
     }
     r.Offset = Offset::NegativeOnly;
     return r;
@@ -220,9 +222,10 @@ Result readWor(const QByteArray& bytes, const Options& options) {
 
 Result readIn4(const QByteArray& bytes) {
     Result r;
-    for (const QByteArray& l : rawLines(bytes))
-        r.Lines << (l.startsWith("ST,SC=") || l.startsWith("CL,CI=") ? CodePage::oemToAnsi(l)
-                                                                     : CodePage::fromCp1251(l));
+    LineCutter cut{bytes};
+    while (const std::optional<QByteArray> l = cut.next())
+        r.Lines << (l->startsWith("ST,SC=") || l->startsWith("CL,CI=") ? CodePage::oemToAnsi(*l)
+                                                                       : CodePage::fromCp1251(*l));
     r.Offset = Offset::NegativeOnly;
     return r;
 }
