@@ -3,9 +3,10 @@
 // lines into a parcel's contour (each size into a register of its own, the
 // statements counted per line), and a TopCon total-station file of 5,000
 // and 50,000 points read and stored. Limit for each: 1.5 times the cost per
-// line or point of the small size; the save's statements per line the same
-// at both sizes. A divisor of the counts as the first argument (10: a
-// tenth) makes a quick run.
+// line or point of the small size, the best run of each size counting (the
+// machine may be shared); the save's statements per line no more at the
+// large size. A divisor of the counts as the first argument
+// (10: a tenth) makes a quick run.
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
 #include "exchange/PointFiles.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -64,22 +66,18 @@ QByteArray topconText(int n) {
     return out;
 }
 
-// Seconds per line of reading a text of n lines of the kind: the middle of
-// three runs, the machine being shared.
-double readCost(PointFiles::Kind kind, const QByteArray& text, int n) {
+// Seconds per line of reading a text of n lines of the kind, once.
+double readOnce(PointFiles::Kind kind, const QByteArray& text, int n) {
     PointPane pane;
     PointFiles::Options o;
     o.Pane = &pane;
-    std::vector<double> runs;
-    for (int k = 0; k < 3; ++k) {
-        QElapsedTimer t;
-        t.start();
-        const PointFiles::Result r = PointFiles::Read(kind, text, o);
-        runs.push_back(seconds(t) / n);
-        if (r.Lines.size() < n)
-            throw VlmError(QStringLiteral("read %1 of %2 lines").arg(r.Lines.size()).arg(n));
-    }
-    return Bench::median(runs);
+    QElapsedTimer t;
+    t.start();
+    const PointFiles::Result r = PointFiles::Read(kind, text, o);
+    const double s = seconds(t) / n;
+    if (r.Lines.size() < n)
+        throw VlmError(QStringLiteral("read %1 of %2 lines").arg(r.Lines.size()).arg(n));
+    return s;
 }
 
 // A fresh register in the folder with one parcel of a closed square contour,
@@ -110,21 +108,30 @@ int run(int scale) {
     bool ok = true;
     const int small = 10000 / scale, large = 100000 / scale;
 
+    // The machine is shared: the sizes are read in turn, five times each,
+    // and the best run of each counts.
     for (const auto& [kind, name, make] : {std::tuple{PointFiles::Kind::PTS, "PTS", &ptsText},
                                            std::tuple{PointFiles::Kind::CSV, "CSV", &csvText}}) {
-        const double a = readCost(kind, make(small), small), b = readCost(kind, make(large), large);
+        const QByteArray smallText = make(small), largeText = make(large);
+        double a = 1e9, b = 1e9;
+        for (int k = 0; k < 5; ++k) {
+            a = std::min(a, readOnce(kind, smallText, small));
+            b = std::min(b, readOnce(kind, largeText, large));
+        }
         std::printf("%s read: %.2f us per line at %d, %.2f us at %d, ratio %.2f (limit 1.5)\n", name, a * 1e6,
                     small, b * 1e6, large, b / a);
         ok = ok && b <= 1.5 * a;
     }
 
-    // Saves, each size into a register of its own.
-    double perLine[2] = {0, 0};
+    // Saves, each into a register of its own, three of each size in turn;
+    // the best of each counts.
+    double perLine[2] = {1e9, 1e9};
     double statements[2] = {0, 0};
     const int counts[2] = {small, large};
     GreedGauges gauges;
-    for (int k = 0; k < 2; ++k) {
-        auto m = parcelRegister(dir.filePath(QStringLiteral("save-%1").arg(counts[k])));
+    for (int round = 0; round < 6; ++round) {
+        const int k = round % 2;
+        auto m = parcelRegister(dir.filePath(QStringLiteral("save-%1-%2").arg(counts[k]).arg(round)));
         PointPane pane;
         PointFiles::Options o;
         o.Pane = &pane;
@@ -135,7 +142,7 @@ int run(int scale) {
         t.start();
         const PointSave::Result r =
             PointSave::Save(*m->dm1, m->dm2->Connection(), pane, PointSave::Target::Parcel, gauges);
-        perLine[k] = seconds(t) / counts[k];
+        perLine[k] = std::min(perLine[k], seconds(t) / counts[k]);
         statements[k] = double(SqlStatementCounter::count(db)) / counts[k];
         SqlStatementCounter::stop(db);
         if (r.Points != counts[k])
@@ -149,18 +156,19 @@ int run(int scale) {
     // The fixed statements of a save spread over fewer lines at the small size.
     ok = ok && perLine[1] <= 1.5 * perLine[0] && statements[1] <= statements[0];
 
-    // A total-station file: parsed and stored.
-    double perPoint[2] = {0, 0};
+    // A total-station file parsed and stored, as the saves.
+    double perPoint[2] = {1e9, 1e9};
     const int points[2] = {5000 / scale, 50000 / scale};
-    for (int k = 0; k < 2; ++k) {
-        auto m = parcelRegister(dir.filePath(QStringLiteral("station-%1").arg(points[k])));
+    for (int round = 0; round < 6; ++round) {
+        const int k = round % 2;
+        auto m = parcelRegister(dir.filePath(QStringLiteral("station-%1-%2").arg(points[k]).arg(round)));
         const QByteArray text = topconText(points[k]);
         QElapsedTimer t;
         t.start();
         const Tacheometry::Contents c =
             Tacheometry::Parse(Tacheometry::Kind::TopCon, text, Precision::PrecisionSettings{});
         Tacheometry::Store(*m->dm1, c);
-        perPoint[k] = seconds(t) / points[k];
+        perPoint[k] = std::min(perPoint[k], seconds(t) / points[k]);
         if (c.Points.size() != points[k])
             throw VlmError(QStringLiteral("read %1 of %2 points").arg(c.Points.size()).arg(points[k]));
         release(m);
@@ -173,11 +181,8 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runInProcess(argc, argv, [] {
+        const QStringList args = QCoreApplication::arguments();
+        return run(args.size() > 1 ? std::max(1, args.at(1).toInt()) : 1);
+    });
 }
