@@ -12,9 +12,11 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
 #include "exchange/FExpToDbf.h"
+#include "exchange/FImpPrism.h"
 #include "exchange/FSelExport.h"
 #include "exchange/PrevVersionImportUi.h"
 #include "exchange/ShapeImportUi.h"
+#include "exchange/TacheometryUi.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
@@ -85,6 +87,10 @@ void FreeProgram() {
     DrawingLinks::ListPoint = nullptr;
     DrawingLinks::ServitutCard = nullptr;
     CoordinateLinks::Reset();
+    CommandMap::ImportPoints = nullptr;
+    DrawingLinks::ImportPoints = nullptr;
+    DrawingLinks::AddImportLine = nullptr;
+    TImpPrism::Reset();
     ListPointWindow::Reset();
     FreeDrawVlm();
     delete ExportToIn4;
@@ -174,6 +180,13 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("ArcGISShp1"), [] { ShapeImportUi::ArcGISShp1Click(); });
     ExchangeCommands::Install(QStringLiteral("mImportFromVLM5"),
                               [] { PrevVersionImportUi::mImportFromVLM5Click(); });
+    // The point-file import window: the register's menu, toolbar and point
+    // grids, and the drawing editor.
+    ExchangeCommands::Install(QStringLiteral("mImportPoint"), [] { TImpPrism::mImportPointClick(); });
+    ExchangeCommands::Install(QStringLiteral("IcsDatTxt1"), [] { TacheometryUi::IcsDatTxt1Click(); });
+    CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
+    DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
+    DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     ShellLinks::services().OpenRegistryInquiry = [](const QString& ikn) {
         if (DM4)

@@ -94,9 +94,9 @@ public:
     // Appends rows to a vertex table of this module (TbPoint, TbPlanPoint,
     // TbAgroPoint, TbServPoint, TbLimPoint, TbNotePoint, TbLeasePoint) with
     // one prepared insert, in one transaction. Each row holds column values
-    // of the column types ("X", "Y", "Name" ...); its SortNumber and, when it
-    // holds no Number, its Number are one past the integer parts of the row
-    // before it, as an insert into the dataset numbers them. Refused without
+    // of the column types ("X", "Y", "Name" ...); its SortNumber and Number,
+    // where it holds none, are one past the integer parts of the row before
+    // it, as an insert into the dataset numbers them. Refused without
     // right 22 where the dataset refuses. The dataset then re-reads and stands
     // on the last new row. Returns the new rows' keys in order.
     QVariantList AppendVertices(Dataset* points, const QList<QVariantHash>& rows,

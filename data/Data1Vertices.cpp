@@ -122,11 +122,15 @@ QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& ro
     QVariantList keys;
     keys.reserve(rows.size());
     for (const QVariantHash& row : rows) {
-        const double nextSort = double(VertexNumbers::integerPart(sort) + 1);
-        QVariant given;
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+        QVariant given, givenSort;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
             if (it.key().compare(QLatin1String("Number"), Qt::CaseInsensitive) == 0)
                 given = it.value();
+            else if (it.key().compare(QLatin1String("SortNumber"), Qt::CaseInsensitive) == 0)
+                givenSort = it.value();
+        }
+        const QVariant nextSort =
+            givenSort.isNull() ? QVariant(double(VertexNumbers::integerPart(sort) + 1)) : givenSort;
         const QVariant nextNumber =
             given.isNull() ? QVariant(double(VertexNumbers::integerPart(number) + 1)) : given;
         insert.bind(0, parent).bind(1, nextSort).bind(2, nextNumber);

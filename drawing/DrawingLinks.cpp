@@ -23,7 +23,7 @@ LaterLink<void()> ListOther("ListOther");
 LaterLink<bool(const QString&)> ServitutCard("ServitutCard");
 LaterLink<std::optional<std::pair<double, double>>(const QString&, double)> MarkCalc("MarkCalc");
 LaterLink<void(const QString&)> CalcBazis("CalcBazis");
-LaterLink<void(const VlmTypes::TArrPoint&, const VlmTypes::TArrPoint&)> CalcRotate("CalcRotate");
+LaterLink<void(const VlmTypes::TArrPoint&, const VlmTypes::TArrPoint&)> CalcRotatePoints("CalcRotatePoints");
 LaterLink<void()> CalcGeodeticLeftAngles("CalcGeodeticLeftAngles");
 LaterLink<std::optional<int>(const QString&)> NewProject("NewProject");
 } // namespace DrawingLinks

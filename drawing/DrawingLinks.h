@@ -83,7 +83,7 @@ extern LaterLink<std::optional<std::pair<double, double>>(const QString& hint, d
 extern LaterLink<void(const QString& hint)> CalcBazis;
 // The transformation of a rectangular system over the two chosen points,
 // modally.
-extern LaterLink<void(const VlmTypes::TArrPoint& first, const VlmTypes::TArrPoint& second)> CalcRotate;
+extern LaterLink<void(const VlmTypes::TArrPoint& first, const VlmTypes::TArrPoint& second)> CalcRotatePoints;
 // The geodetic computation window set to left angles along the traverse.
 extern LaterLink<void()> CalcGeodeticLeftAngles;
 // The project card on a new geodetic project (HV false) with the hint

@@ -9,6 +9,7 @@ LaterLink<void()> DrawingEditor("DrawingEditor");
 LaterLink<void(ViewOf)> MapView("MapView");
 LaterLink<void(TransformOf)> TransformXY("TransformXY");
 LaterLink<void()> PutToRound("PutToRound");
+LaterLink<void()> ImportPoints("ImportPoints");
 LaterLink<bool()> ListProject("ListProject");
 LaterLink<void()> CalcGeodetic("CalcGeodetic");
 LaterLink<void()> Registration("Registration");

@@ -65,6 +65,9 @@ enum class TransformOf { ParcelVertices, PlanPoints };
 extern LaterLink<void(TransformOf)> TransformXY;
 // A point of the plan made a circle ("PutToRound", mode "Plan").
 extern LaterLink<void()> PutToRound;
+// The point-file import window ("ImpPrism"), from the toolbar and the point
+// grids' pop-ups.
+extern LaterLink<void()> ImportPoints;
 // The project list ("ListProject") in the mode "New"; true when it answers
 // "Ok".
 extern LaterLink<bool()> ListProject;

@@ -219,12 +219,12 @@ void CalcTableCommands::N56Click() {
 }
 
 void CalcTableCommands::N147Click() {
-    if (!DrawingLinks::CalcRotate.connected())
+    if (!DrawingLinks::CalcRotatePoints.connected())
         return;
     TArrPoint first, second;
     if (!pickSteps({QStringLiteral("Rotate1"), QStringLiteral("Rotate2")}, false,
                    [&](int step, const TArrPoint& p) { (step == 0 ? first : second) = p; }))
         return;
-    DrawingLinks::CalcRotate(first, second);
+    DrawingLinks::CalcRotatePoints(first, second);
     N69Click();
 }

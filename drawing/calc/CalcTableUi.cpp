@@ -334,7 +334,7 @@ void CalcTablePanel::buildMenus() {
         {"N147",
          "Преобразование прямоугольной системы координат",
          &CalcTableCommands::N147Click,
-         {&DrawingLinks::ListPoint, &DrawingLinks::CalcRotate}},
+         {&DrawingLinks::ListPoint, &DrawingLinks::CalcRotatePoints}},
     };
     for (const Computation& k : computations) {
         if (QAction* old = Window.findChild<QAction*>(QString::fromLatin1(k.name)))

@@ -4,6 +4,7 @@
 #include "common/GreedGauges.h"
 #include "data/tests/ModulesFixture.h"
 #include "exchange/ShapeExport.h"
+#include "exchange/tests/ImportModules.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/RegisterBuilder.h"
@@ -132,29 +133,6 @@ TEST(ShapeImport, RefusesDamagedOrForeignFileSets) {
 }
 
 namespace {
-QStringList snapshot(Modules& m, const char* table) {
-    QStringList rows;
-    QSqlQuery q = m.run(QStringLiteral("Select * From %1").arg(QString::fromLatin1(table)));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
-void startRegister(Modules& m) {
-    // The server's login of the test gets the rights the seeded administrator has.
-    if (m.isPg())
-        m.grant(m.login(), 1, {3, 22, 40, 41, 51});
-    m.startWorking();
-    DM1->SeeAllParcels = true;
-    DM1->QbObject->close();
-    DM1->QbObject->open();
-}
-
 // A trigger that refuses an insert into Object when the condition holds.
 void refuseObject(Modules& m, const QString& when) {
     QSqlQuery q(m.conn().database());
@@ -198,22 +176,22 @@ VLM_MODULES_TEST(ShapeImport, StoresEveryRecordOrNothing) {
     EXPECT_NE(m.value(QStringLiteral("Select Area From Polygon Where ID_Object = ?"), {id}).toDouble(), 0);
 
     // A record refused half-way through the file leaves the register as it was.
-    const QStringList objects = snapshot(m, "Object"), polygons = snapshot(m, "Polygon"),
-                      points = snapshot(m, "Point");
+    const QStringList objects = tableSnapshot(m, "Object"), polygons = tableSnapshot(m, "Polygon"),
+                      points = tableSnapshot(m, "Point");
     refuseObject(m, m.isPg() ? u("NEW.address = 'пров. Тихий'") : u("NEW.Address = 'пров. Тихий'"));
     const ShapeImport::Contents two = ShapeImport::Read(ShapeImport::FilesOf(input("polygons")));
     EXPECT_TRUE(
         errorOf([&] { ShapeImport::Apply(*DM1, m.conn(), two, gauges); }).contains(u("injected failure")));
-    EXPECT_EQ(snapshot(m, "Object"), objects);
-    EXPECT_EQ(snapshot(m, "Polygon"), polygons);
-    EXPECT_EQ(snapshot(m, "Point"), points);
+    EXPECT_EQ(tableSnapshot(m, "Object"), objects);
+    EXPECT_EQ(tableSnapshot(m, "Polygon"), polygons);
+    EXPECT_EQ(tableSnapshot(m, "Point"), points);
     EXPECT_FALSE(gauges.state().Visible);
 
     // A stop stores nothing either.
     gauges.Pump = [&gauges] { gauges.RequestStop(); };
     r = ShapeImport::Apply(*DM1, m.conn(), ShapeImport::Read(ShapeImport::FilesOf(input("noname"))), gauges);
     EXPECT_TRUE(r.Stopped);
-    EXPECT_EQ(snapshot(m, "Object"), objects);
+    EXPECT_EQ(tableSnapshot(m, "Object"), objects);
 }
 
 // A parcel exported, then imported: the same vertices and address.

@@ -147,6 +147,8 @@ void ConnectViews(TMain& main) {
                 {&CommandMap::TransformXY});
     connectItem(main, item(main, "nPlanToRound"), [] { CommandMap::PutToRound(); },
                 {&CommandMap::PutToRound});
+    for (const char* name : {"ToolButton4", "nImportPoint", "nImportPlan", "nImportAgro"})
+        connectItem(main, item(main, name), [] { CommandMap::ImportPoints(); }, {&CommandMap::ImportPoints});
     connectItem(main, item(main, "tbGeodetic"), [] { CommandMap::Geodetic(); },
                 {&CommandMap::ListProject, &CommandMap::CalcGeodetic});
     for (const char* name : {"TBRegistartion", "aRegistration"})

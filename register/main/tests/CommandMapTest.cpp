@@ -58,10 +58,6 @@ const QSet<QString> kInert = {
     "N156",
     "N157",
     "N158",
-    "nImportPoint",
-    "nImportPlan",
-    "nImportAgro",
-    "ToolButton4",
     "N1",
     "tbPlanCalc",
     "ToolButton24",
@@ -111,6 +107,7 @@ struct Shown {
                                                         : QStringLiteral("TransformXY:20"));
         };
         PutToRound = [this] { calls << QStringLiteral("PutToRound:Plan"); };
+        ImportPoints = [this] { calls << QStringLiteral("ImportPoints:"); };
         CalcGeodetic = [this] { calls << QStringLiteral("CalcGeodetic:"); };
         Registration = [this] { calls << QStringLiteral("Registration:"); };
         ListProject = [this] {
@@ -123,6 +120,7 @@ struct Shown {
         MapView = nullptr;
         TransformXY = nullptr;
         PutToRound = nullptr;
+        ImportPoints = nullptr;
         CalcGeodetic = nullptr;
         Registration = nullptr;
         ListProject = nullptr;
@@ -199,6 +197,10 @@ VLM_MODULES_TEST(GuiCommandMap, ViewsReachTheirWindows) {
         {"nTransformPount", "TransformXY:5"},
         {"nPlanTransform", "TransformXY:20"},
         {"nPlanToRound", "PutToRound:Plan"},
+        {"ToolButton4", "ImportPoints:"},
+        {"nImportPoint", "ImportPoints:"},
+        {"nImportPlan", "ImportPoints:"},
+        {"nImportAgro", "ImportPoints:"},
         {"TBRegistartion", "Registration:"},
         {"aRegistration", "Registration:"},
         {"tbShowLease", nullptr}, // no lease on this parcel

@@ -1,0 +1,244 @@
+// The point files of outside programs read into the import pane: fixtures
+// laid out by hand (data/points, make_points.py), one table row per reader.
+#include "exchange/PointFiles.h"
+#include "exchange/tests/ErrorText.h"
+#include "geometry/GeometryRounding.h"
+#include "platform/VlmError.h"
+#include "platform/system/DbaseTable.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+using Offset = PointPane::Offset;
+using PointFiles::Kind;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString fixture(const char* name) {
+    return QStringLiteral(VLM_TEST_DATA "/points/") + QString::fromLatin1(name);
+}
+QString line(const QString& number, const QString& code, long double x, long double y, long double h = 0) {
+    return Geometry::FormatPointLine(number, code, x, y, h, Precision::PrecisionSettings());
+}
+PointFiles::Result read(const char* name, const PointPane& pane = PointPane(), bool yx = false) {
+    PointFiles::Options o;
+    o.Pane = &pane;
+    o.MapInfoYX = yx;
+    const std::optional<PointFiles::Result> r = PointFiles::ReadFile(fixture(name), o);
+    if (!r)
+        throw VlmError(QStringLiteral("no reader"));
+    return *r;
+}
+} // namespace
+
+TEST(PointFiles, KindIsTheNamesLastThreeCharactersInAnyCase) {
+    EXPECT_EQ(PointFiles::KindOf(QStringLiteral("/a/b/survey.Pts ")), Kind::PTS);
+    EXPECT_EQ(PointFiles::KindOf(QStringLiteral("x.i15")), Kind::I15);
+    EXPECT_EQ(PointFiles::KindOf(QStringLiteral("dat.ics/points.are")), Kind::ARE);
+    // The ending alone decides, with or without a dot.
+    EXPECT_EQ(PointFiles::KindOf(QStringLiteral("mapwor")), Kind::WOR);
+    EXPECT_FALSE(PointFiles::KindOf(QStringLiteral("points.shp")));
+    EXPECT_FALSE(PointFiles::KindOf(QStringLiteral("ab")));
+}
+
+TEST(PointFiles, ReadsEveryKindByItsLayout) {
+    const struct {
+        const char* file;
+        QStringList lines;
+        int start;
+        std::optional<Offset> offset;
+        int dropped;
+    } cases[] = {
+        // Translated kinds: numbered from 1 or by the line's index.
+        {"pacsoft.csv",
+         {line("1", u("ПК1"), 5432100.10, 1234500.20, 101.5),
+          line("2", u("ПК3"), 5432102.10, 1234502.20, 102.5)},
+         0,
+         Offset::NegativeOnly,
+         0},
+        {"trimble.are",
+         {line("1", "T1", 5432100.5, 1234500.5, 100.25), line("2", "T3", 5432102.5, 1234502.5)},
+         0,
+         Offset::NegativeOnly,
+         0},
+        {"mapinfo.wor",
+         {line("2", "1", 1234500.5, 5432100.5), line("3", "1", 1234510.5, 5432110.5),
+          line("5", "2", 1234520.5, 5432120.5)},
+         0,
+         std::nullopt,
+         1},
+        {"powerset.ics",
+         {line("1", u("12         КТ"), 5432100.5, 1234500.5, 100.5),
+          line("2", "13", 5432101.5, 1234501.5, 101.5),
+          line("5", u("LONGLABEL01межа поля"), 5432104.5, 1234504.5, 104.5)},
+         0,
+         std::nullopt,
+         1},
+        {"digital.cat", {line("1", u("Т1"), 5432100.50, 1234500.50)}, 0, Offset::NegativeOnly, 0},
+        {"invent.i15",
+         {line("1", u("ПТ1"), 5432100.25, 1234500.25), line("2", u("ПТ3"), 5432102.25, 1234502.25)},
+         0,
+         Offset::NegativeOnly,
+         0},
+        {"invent.gbd",
+         {line("1", u("ТП1"), 5432100.75, 1234500.75), line("2", u("ТП2"), 5432101.75, 1234501.75)},
+         0,
+         Offset::NegativeOnly,
+         0},
+        {"arcview.dbf",
+         {line("1", "K1", 5432100.5, 1234500.5, 101.5), line("2", "K2", 5432101.5, -1234501.5, 102.5),
+          line("3", "K3", 5432102.5, 1234502.5, 103.5)},
+         0,
+         Offset::Given,
+         0},
+        // Kinds loaded unchanged.
+        {"points.xyz", {"X,Y,Z", "00001   100.000   200.000   0.000"}, 1, Offset::NegativeOnly, 0},
+        {"panorama.txt",
+         {"a", "b", "c", "d", "00001   100.000   200.000   0.000"},
+         4,
+         Offset::NegativeOnly,
+         0},
+        {"user.usr", {"1 100 200 3 name code"}, 0, Offset::NegativeOnly, 0},
+        {"plain.art", {"ART line"}, 0, Offset::NegativeOnly, 0},
+        {"invent.in4",
+         {u("BL,SZ=га,"), u("ST,SC=1,AD=вул. Польова,"), "N=1,X=1.5,Y=2.5,"},
+         0,
+         Offset::NegativeOnly,
+         0},
+        // Prism: the header ends at the first line beginning "0".
+        {"header.pts",
+         {"Prism points - survey of 2003", "N    X    Y    H",
+          "00001   5432100.123   1234500.456   101.250   A1",
+          "00002   5432110.000   1234510.000   101.500   A2",
+          "00003   5432120.000   1234520.000   101.750   A3"},
+         2,
+         Offset::NegativeOnly,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const PointFiles::Result r = read(c.file);
+        EXPECT_EQ(r.Lines, c.lines);
+        EXPECT_EQ(r.Start, c.start);
+        EXPECT_EQ(r.Offset, c.offset);
+        EXPECT_EQ(r.Dropped, c.dropped);
+    }
+}
+
+TEST(PointFiles, PrismHeaderAndMinusDetection) {
+    // No line beginning "0" among the first 18 of 20: start line 1.
+    EXPECT_EQ(read("noheader.pts").Start, 1);
+    const PointFiles::Result negative = read("negative.pts");
+    EXPECT_EQ(negative.Start, 1);
+    EXPECT_EQ(negative.Offset, Offset::Given);
+    const struct {
+        QStringList lines;
+        int start;
+        bool negative;
+    } cases[] = {
+        {{}, 0, false},
+        {{"a", "b", "c"}, 3, false},
+        {{"a - b", "0 1 2"}, 1, false},
+        {{"a -b", "0 1 2"}, 1, true},
+        // Lines after the one that ends the header count only as the
+        // second-to-last line.
+        {{"0 1 2", "1 -5 2", "2 3 4"}, 0, true},
+        {{"0 1 2", "1 -5 2", "2 3 4", "3 4 5"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join('|').toStdString());
+        const PointFiles::Header h = PointFiles::DetectHeader(c.lines, true);
+        EXPECT_EQ(h.Start, c.start);
+        EXPECT_EQ(h.Negative, c.negative);
+    }
+    // The table reader takes " - " as a minus too.
+    EXPECT_TRUE(PointFiles::DetectHeader({"a - b", "0"}, false).Negative);
+}
+
+TEST(PointFiles, OffsetsAndAxesOfMapInfoAndPowerSet) {
+    PointPane pane;
+    pane.Offsets = Offset::Given;
+    pane.Edit1 = QStringLiteral("10");
+    pane.Edit2 = QStringLiteral("-20");
+    EXPECT_EQ(read("mapinfo.wor", pane).Lines.first(), line("2", "1", 1234510.5, 5432080.5));
+    EXPECT_EQ(read("powerset.ics", pane).Lines.at(1), line("2", "13", 5432111.5, 1234481.5, 101.5));
+    // "YX": the first value of each pair is Y.
+    EXPECT_EQ(read("mapinfo.wor", PointPane(), true).Lines.first(), line("2", "1", 5432100.5, 1234500.5));
+    // A bad offset field is named.
+    pane.Edit1 = QStringLiteral("1e3");
+    EXPECT_TRUE(errorOf([&] { read("mapinfo.wor", pane); }).contains(u("Смещение Х")));
+    // Under "только отрицательные" a negative value gains a million.
+    PointFiles::Options o;
+    PointPane plain;
+    o.Pane = &plain;
+    EXPECT_EQ(PointFiles::Read(Kind::WOR, "(-5.5, 7)", o).Lines, QStringList{line("0", "1", 999994.5, 7)});
+}
+
+TEST(PointFiles, BadNumbersNameTheFileAndLine) {
+    PointFiles::Options o;
+    PointPane pane;
+    o.Pane = &pane;
+    EXPECT_TRUE(
+        errorOf([&] { PointFiles::Read(Kind::ICS, "x\n 1 abc 2 3\n", o); }).startsWith(u("Строка 2:")));
+    EXPECT_TRUE(
+        errorOf([&] { PointFiles::Read(Kind::CSV, "a,1,2,3\na,1.2.3,2,3", o); }).startsWith(u("Строка 2:")));
+    EXPECT_TRUE(errorOf([&] { read("missing.pts"); }).contains("missing.pts"));
+    // An ending no reader takes leaves the pane alone.
+    EXPECT_FALSE(PointFiles::ReadFile(fixture("make_points.py"), o));
+}
+
+TEST(PointFiles, LineBreaksAndEmptyFiles) {
+    PointFiles::Options o;
+    PointPane pane;
+    o.Pane = &pane;
+    for (const QByteArray& bytes : {QByteArray("a\r\nb\r\n"), QByteArray("a\nb"), QByteArray("a\rb\r")})
+        EXPECT_EQ(PointFiles::Read(Kind::USR, bytes, o).Lines, (QStringList{"a", "b"}));
+    for (int k = 0; k < PointFiles::kKinds; ++k) {
+        if (Kind(k) == Kind::DBF)
+            continue;
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(PointFiles::Read(Kind(k), QByteArray(), o).Lines.isEmpty());
+    }
+}
+
+TEST(PointFiles, GdalReadsThePacSoftFixtureAlike) {
+    const QString ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
+    if (ogr.isEmpty())
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    QTemporaryDir dir;
+    // GDAL's CSV driver reads the DOS text as 866 and the fields as they are,
+    // without a header line.
+    const QString out = dir.filePath(QStringLiteral("out.csv"));
+    QProcess p;
+    p.start(ogr,
+            {"-f", "CSV", out, fixture("pacsoft.csv"), "-oo", "HEADERS=NO", "-oo", "AUTODETECT_TYPE=NO"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromLatin1(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const PointFiles::Result ours = read("pacsoft.csv");
+    QStringList gdalPoints;
+    for (const QString& row : rows.mid(1)) {
+        const QStringList fields = QString(row).remove('"').trimmed().split(',');
+        if (fields.size() < 4 || fields.at(3).trimmed().isEmpty())
+            continue;
+        gdalPoints << QString::number(fields.at(1).toDouble(), 'f', 2) + ' ' +
+                          QString::number(fields.at(2).toDouble(), 'f', 2) + ' ' +
+                          QString::number(fields.at(3).toDouble(), 'f', 1);
+    }
+    QStringList ourPoints;
+    for (const QString& l : ours.Lines) {
+        auto num = [&](int from, int width) {
+            return l.mid(from, width).trimmed().replace(',', '.').toDouble();
+        };
+        ourPoints << QString::number(num(5, 15), 'f', 2) + ' ' + QString::number(num(20, 15), 'f', 2) + ' ' +
+                         QString::number(num(35, 11), 'f', 1);
+    }
+    EXPECT_EQ(ourPoints, gdalPoints);
+}
