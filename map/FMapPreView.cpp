@@ -248,7 +248,8 @@ void TMapPreView::nViewReportClick() {
         QString name;
         ~Drop() { runner.frReport().removeDataSource(name); }
     } drop{runner, table};
-    runner.RunReportTemplate(QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/Карта.frf")), true);
+    runner.RunReportTemplate(QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/Карта.frf")), true,
+                             {{QStringLiteral("Scale"), Report.PrintDenominator}});
 }
 
 namespace MapPreViewWindow {

@@ -2,7 +2,9 @@
 #include "drawing/tests/PictureFixture.h"
 #include "map/FMapPreView.h"
 #include "map/PMap.h"
+#include "platform/report/ReportExport.h"
 #include "platform/system/IniFile.h"
+#include "shell/ReportRunner.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -188,6 +190,21 @@ DRAWING_DB_TEST(MapPreView, DirectPrintGivesEverySheetWhateverTheRange) {
         EXPECT_FALSE(QFileInfo::exists(pdf)) << "a cancelled dialog prints nothing";
         b.modal.expect(QStringLiteral("PrintDialog"), print(true));
         w.nFastReport->trigger();
+        // The template gets the sheets of this layout.
+        w.tbPageBorder->click();
+        w.nViewReport->trigger();
+        const auto prepared = ReportRunner().frReport().prepared();
+        EXPECT_TRUE(prepared);
+        if (prepared) {
+            const QString text = ReportExport::toText(*prepared);
+            EXPECT_TRUE(text.contains(QStringLiteral("Масштаб 1:1000"))) << text.toStdString();
+            for (const char* row : {"1 ", "2 ", "3 ", "4 "})
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*") + QLatin1String(row))))
+                    << row;
+            // The heading "Зверху" and the top row's two frame sides.
+            EXPECT_EQ(text.count(QStringLiteral("верх")), 3) << text.toStdString();
+        }
+        EXPECT_FALSE(ReportRunner().frReport().findDataSource(QStringLiteral("dm1.TTemp"))) << "let go after";
         return int(QDialog::Rejected);
     });
     b.window();
