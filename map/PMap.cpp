@@ -81,6 +81,18 @@ bool on(const std::optional<bool>& f) {
     return f.value_or(false);
 }
 
+// Where a record can draw, in picture units: its points with room for the
+// pen, a text with room for its length in any direction and alignment.
+QRectF recordBounds(const PictureRecord& r) {
+    const QTransform& t = r.toPicture;
+    const double scale = std::sqrt(std::fabs(t.determinant()));
+    QRectF b = t.map(QPolygonF(r.points)).boundingRect();
+    double room = r.pen.width * scale + 100;
+    if (r.kind == PictureRecord::Text)
+        room += (r.text.size() + 2) * std::abs(r.font.height) * scale;
+    return b.adjusted(-room, -room, room, room);
+}
+
 } // namespace
 
 // ---- page settings
@@ -217,6 +229,31 @@ QTransform TiledMapReport::PictureToBand(double top, double left) const {
     return t * QTransform::fromTranslate(left + cx / 100, top - cy / 100);
 }
 
+std::shared_ptr<const VectorPicture> TiledMapReport::SheetPicture(size_t index) const {
+    if (!Picture || index >= Sheets.size())
+        return Picture;
+    if (m_boundsOf != Picture) {
+        m_bounds.clear();
+        m_bounds.reserve(Picture->records().size());
+        for (const PictureRecord& r : Picture->records())
+            m_bounds.push_back(recordBounds(r));
+        m_boundsOf = Picture;
+    }
+    // The sheet's paper in picture units.
+    const MapSheetRow& row = Sheets[index];
+    const QTransform toPage =
+        PictureToBand(row.X, row.Y) * QTransform::fromTranslate(Page.LeftMargin, Page.TopMargin);
+    const QRectF paper =
+        toPage.inverted().map(QPolygonF(QRectF(0, 0, Page.Width, Page.Length))).boundingRect();
+    auto part = std::make_shared<VectorPicture>(Picture->referenceDpi());
+    part->setSize(Picture->width(), Picture->height());
+    const auto& records = Picture->records();
+    for (size_t k = 0; k < records.size(); ++k)
+        if (m_bounds[k].intersects(paper))
+            part->append(PictureRecord(records[k]));
+    return part;
+}
+
 void TiledMapReport::PaintSheet(QPainter& p, size_t index, double dpm, bool decorations) const {
     if (index >= Sheets.size())
         return;
@@ -230,7 +267,7 @@ void TiledMapReport::PaintSheet(QPainter& p, size_t index, double dpm, bool deco
         const QTransform toDevice = PictureToBand(r.X, r.Y) *
                                     QTransform::fromTranslate(pg.LeftMargin, pg.TopMargin) *
                                     QTransform::fromScale(dpm, dpm);
-        Picture->play(p, toDevice, dpm * 25.4);
+        SheetPicture(index)->play(p, toDevice, dpm * 25.4);
     }
     if (decorations) {
         if (!PageOutWhite) {

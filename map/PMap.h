@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
@@ -118,6 +119,15 @@ public:
     static constexpr double MarkLength = 76 * 25.4 / 96;
     // The frame's line width, mm: 2 pixels of the screen.
     static constexpr double FrameWidth = 2 * 25.4 / 96;
+
+    // The part of the picture that can show on the sheet: the records whose
+    // bounds meet the sheet's paper, so that each sheet replays only its own.
+    std::shared_ptr<const VectorPicture> SheetPicture(size_t index) const;
+
+private:
+    // Each record's bounds in picture units, for the picture they were taken of.
+    mutable std::shared_ptr<const VectorPicture> m_boundsOf;
+    mutable std::vector<QRectF> m_bounds;
 };
 
 // The one report shared by the map print windows, kept for the run.

@@ -234,6 +234,9 @@ TEST(TiledMapPdf, EverySheetShowsItsPartOfThePicture) {
     r.PictureCentre = QPointF(15000, -20000);
     r.BuildSheets();
     ASSERT_EQ(r.Sheets.size(), 4u);
+    // Each sheet replays only what can show on its paper.
+    EXPECT_EQ(r.SheetPicture(0)->records().size(), 1u);
+    EXPECT_EQ(r.SheetPicture(3)->records().size(), 1u);
     const QString pdf = dir.filePath(QStringLiteral("sheets.pdf"));
     r.WritePdf(pdf, 300);
     EXPECT_EQ(pdfPageCount(pdf), 4);
