@@ -3,6 +3,7 @@
 #include "map/FMapPreView.h"
 #include "map/PMap.h"
 #include "platform/report/ReportExport.h"
+#include "platform/report/ReportPreviewUi.h"
 #include "platform/system/IniFile.h"
 #include "shell/ReportRunner.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -190,6 +192,33 @@ DRAWING_DB_TEST(MapPreView, DirectPrintGivesEverySheetWhateverTheRange) {
         EXPECT_FALSE(QFileInfo::exists(pdf)) << "a cancelled dialog prints nothing";
         b.modal.expect(QStringLiteral("PrintDialog"), print(true));
         w.nFastReport->trigger();
+        // The sheet viewer and the print of the tiled report: a cancelled
+        // print dialog prints nothing.
+        int viewed = 0;
+        b.modal.expect(QStringLiteral("ReportPreview"), [&](QDialog* v) {
+            viewed = static_cast<ReportPreviewDialog*>(v)->pageCount();
+            return int(QDialog::Rejected);
+        });
+        w.N19->trigger();
+        EXPECT_EQ(viewed, 4);
+        QFile::remove(pdf);
+        b.modal.expect(QStringLiteral("PrintDialog"), print(false));
+        w.N20->trigger();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        b.modal.expect(QStringLiteral("PrintDialog"), print(true));
+        w.N20->trigger();
+        EXPECT_TRUE(QFileInfo::exists(pdf));
+        // The page settings dialog sets the report's paper.
+        b.modal.expect(QStringLiteral("PageSettings"), [](QDialog* s) {
+            auto* paper = s->findChild<QComboBox*>(QStringLiteral("Paper"));
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A3")));
+            return int(QDialog::Accepted);
+        });
+        w.N17->trigger();
+        EXPECT_EQ(w.EditFormat->text(), QStringLiteral("A3"));
+        EXPECT_EQ(w.vEdit->text(), QStringLiteral("420 mm"));
+        EXPECT_EQ(w.StatusPanel1->text(), QStringLiteral("2: 2x1")) << "300 m on 267 x 390 mm bands";
+        menuItem(w.pMenuSelFormat, QStringLiteral("A4"))->trigger();
         // The template gets the sheets of this layout.
         w.tbPageBorder->click();
         w.nViewReport->trigger();
