@@ -76,6 +76,13 @@ std::vector<QImage> rasterise(const QString& pdf, int dpi) {
     return pages;
 }
 
+// The report's sheets written to a PDF in the folder, then rasterised at dpi.
+std::vector<QImage> printedSheets(const TiledMapReport& r, const QTemporaryDir& dir, int dpi) {
+    const QString pdf = dir.filePath(QStringLiteral("sheets.pdf"));
+    r.WritePdf(pdf, 300);
+    return rasterise(pdf, dpi);
+}
+
 bool dark(const QImage& img, double xMm, double yMm, int dpi) {
     const int x = int(xMm * dpi / 25.4), y = int(yMm * dpi / 25.4);
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height())
@@ -269,16 +276,13 @@ TEST(TiledMapPdf, AHundredMetreLineKeepsItsLengthAcrossTwoSheets) {
     r.PictureCentre = QPointF(15000, -5000);
     r.BuildSheets();
     ASSERT_EQ(r.Sheets.size(), 2u);
-    const QString pdf = dir.filePath(QStringLiteral("line.pdf"));
-    r.WritePdf(pdf, 300);
     const int dpi = 200;
-    const std::vector<QImage> pages = rasterise(pdf, dpi);
+    const std::vector<QImage> pages = printedSheets(r, dir, dpi);
     ASSERT_EQ(pages.size(), 2u);
     const int row = int((15 + r.Sheets[0].X + 50) * dpi / 25.4);
     // With white margins each sheet shows only its band's piece.
     r.PageOutWhite = false;
-    r.WritePdf(pdf, 300);
-    const std::vector<QImage> masked = rasterise(pdf, dpi);
+    const std::vector<QImage> masked = printedSheets(r, dir, dpi);
     ASSERT_EQ(masked.size(), 2u);
     const double start = firstDark(masked[0], row, true) - 0.5;
     const double end = firstDark(masked[1], row, true, true) + 0.5;
@@ -303,10 +307,8 @@ TEST(TiledMapPdf, FrameSidesAndMarksWhereFlagged) {
     r.PageArrow = true;
     r.BuildSheets();
     ASSERT_EQ(r.Sheets.size(), 2u);
-    const QString pdf = dir.filePath(QStringLiteral("frame.pdf"));
-    r.WritePdf(pdf, 300);
     const int dpi = 150;
-    const std::vector<QImage> pages = rasterise(pdf, dpi);
+    const std::vector<QImage> pages = printedSheets(r, dir, dpi);
     ASSERT_EQ(pages.size(), 2u);
     // Band edges: left 15, right 195, top 15, bottom 282 mm.
     const double midY = 150, nearTop = 15 + 5;
@@ -335,9 +337,7 @@ TEST(TiledMapPdf, ATurnOfNinetyDegreesPointsNorthEast) {
     r.Angle = 90;
     r.BuildSheets();
     ASSERT_EQ(r.Sheets.size(), 1u);
-    const QString pdf = dir.filePath(QStringLiteral("turn.pdf"));
-    r.WritePdf(pdf, 300);
-    const std::vector<QImage> pages = rasterise(pdf, 150);
+    const std::vector<QImage> pages = printedSheets(r, dir, 150);
     ASSERT_EQ(pages.size(), 1u);
     // The grid's centre: 15 + 90 across, 15 + 133.5 down.
     const double cx = 105, cy = 148.5;
