@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 const QString kSection = QStringLiteral("Печать карты");
 const QString kLeft = QStringLiteral("Отступ слева");
@@ -51,10 +53,11 @@ TMapPreView::TMapPreView(DrawingDocument& doc, PictureComposer& composer, QWidge
     setObjectName(QStringLiteral("MapPreView"));
     setWindowTitle(QStringLiteral("VLM 5 (Map Print PreView)"));
     setWindowState(windowState() | Qt::WindowMaximized);
-    // The picture area: twice the screen each way.
+    // The picture area: twice the screen each way, within a bitmap of a
+    // size every redraw can afford.
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
-        Layout.ImageWidth = 2 * s->size().width();
-        Layout.ImageHeight = 2 * s->size().height();
+        Layout.ImageWidth = std::min(4096, 2 * s->size().width());
+        Layout.ImageHeight = std::min(4096, 2 * s->size().height());
     }
 
     nViewReport =
