@@ -237,7 +237,8 @@ void TMapPreView::PrintDirect() {
     dialog.setMinMax(1, sheets);
     if (Modal::exec(&dialog) != QDialog::Accepted)
         return;
-    direct.PrintSheets(Printer, false);
+    // An aborted print stops after the sheet being printed.
+    direct.PrintSheets(Printer, false, [this] { return Printer.printerState() == QPrinter::Aborted; });
 }
 
 void TMapPreView::nViewReportClick() {

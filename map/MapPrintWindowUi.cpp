@@ -398,7 +398,7 @@ void MapPrintWindow::N20Click() {
     if (!confirmed)
         return;
     Report.BuildSheets();
-    Report.PrintSheets(Printer);
+    Report.PrintSheets(Printer, true, [this] { return Printer.printerState() == QPrinter::Aborted; });
 }
 
 bool MapPrintWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -329,6 +329,8 @@ int TiledMapReport::PrintSheets(QPagedPaintDevice& device, bool decorations,
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
+    // A printer keeps its own page afterwards: its printable margins are read from it.
+    const QPageLayout own = device.pageLayout();
     device.setPageLayout(layout);
     QPainter painter;
     if (!painter.begin(&device))
@@ -345,6 +347,7 @@ int TiledMapReport::PrintSheets(QPagedPaintDevice& device, bool decorations,
         ++printed;
     }
     painter.end();
+    device.setPageLayout(own);
     return printed;
 }
 
