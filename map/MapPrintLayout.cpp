@@ -80,22 +80,25 @@ void MapPrintLayout::DrawLayout(TiledMapReport& report) {
     c.rectangle(Right, Top - 50, Right + 50, Bottom - 50);
     c.rectangle(Left + 100, Bottom, Right + 50, Bottom - 50);
 
-    // Sheet numbers.
+    // Sheet numbers, written in device units so that their size follows the zoom only.
     Numbers.clear();
     if (PageNumber) {
         c.brush.style = Gdi::BS_CLEAR;
         c.setBkMode(Gdi::TRANSPARENT);
         c.font.color = QColor(128, 128, 128);
-        c.setFontSize(std::max(1, roundInt(z * 48)));
-        c.setTextAlign(Gdi::TA_CENTER | Gdi::TA_TOP);
         int n = 0;
         for (int r = 1; r <= R; ++r)
             for (int k = 1; k <= C; ++k) {
                 const QPoint anchor(lx(bandW * (k - 0.5) + page.LeftMargin),
                                     ly(bandH * (r - 0.5) + page.TopMargin));
                 Numbers.push_back(anchor);
+                const QPoint device = c.logicalToDevice(anchor);
+                c.setMapMode(Gdi::MM_TEXT);
+                c.setTextAlign(Gdi::TA_CENTER | Gdi::TA_TOP);
+                c.setFontSize(std::max(1, roundInt(z * 48)));
                 const QString text = QString::number(++n);
-                c.textOut(anchor.x(), anchor.y() + c.textHeight(text) / 2, text);
+                c.textOut(device.x(), device.y() - c.textHeight(text) / 2, text);
+                c.setMapMode(Gdi::MM_HIMETRIC);
             }
     }
 

@@ -46,6 +46,17 @@ TEST(MapPrintLayout, JoinsAndMarksFollowTheGrid) {
         EXPECT_EQ(l.Marks.size(), c.marks);
         EXPECT_EQ(l.Numbers.size(), size_t(r.SheetRows * r.SheetCols));
         ASSERT_TRUE(l.Picture);
+        // The first sheet's number shows grey around its anchor.
+        const QImage shown = l.Picture->toImage(96);
+        const QPoint at(qRound(l.Numbers[0].x() / l.UnitsPerPixelX),
+                        qRound(-l.Numbers[0].y() / l.UnitsPerPixelY));
+        int grey = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const QRgb px = shown.pixel(at + QPoint(dx, dy));
+                grey += qGray(px) < 200 && std::abs(qRed(px) - qBlue(px)) < 20;
+            }
+        EXPECT_GT(grey, 10) << "number 1 at " << at.x() << "," << at.y();
         // Every join runs inside the margins.
         for (const QLine& j : l.Joins) {
             EXPECT_GE(std::min(j.x1(), j.x2()), l.ML);
