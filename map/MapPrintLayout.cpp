@@ -43,7 +43,11 @@ void MapPrintLayout::DrawLayout(TiledMapReport& report) {
     ChosenOrientation = page.Orientation;
     report.CalcPageGrid();
     const int R = std::max(1, report.SheetRows), C = std::max(1, report.SheetCols);
-    SheetCount = QStringLiteral("%1: %2x%3").arg(R * C).arg(C).arg(R);
+    // The count says what prints; the layout still shows one sheet without a drawing.
+    SheetCount = QStringLiteral("%1: %2x%3")
+                     .arg(report.SheetRows * report.SheetCols)
+                     .arg(report.SheetCols)
+                     .arg(report.SheetRows);
     const double z = Zoom;
     const double bandH = page.BandHeight(), bandW = page.BandWidth();
 

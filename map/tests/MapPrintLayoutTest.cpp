@@ -33,6 +33,7 @@ TEST(MapPrintLayout, JoinsAndMarksFollowTheGrid) {
         {100, 100, "1: 1x1", 0, 0},
         {500, 500, "6: 3x2", 3, 10}, // a row line of 4 strokes, two column lines of 3
         {100, 600, "3: 1x3", 2, 4},
+        {0, 0, "0: 0x0", 0, 0}, // nothing to print: one empty sheet shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -44,7 +45,7 @@ TEST(MapPrintLayout, JoinsAndMarksFollowTheGrid) {
         EXPECT_EQ(l.SheetCount, QLatin1String(c.count));
         EXPECT_EQ(l.Joins.size(), c.joins);
         EXPECT_EQ(l.Marks.size(), c.marks);
-        EXPECT_EQ(l.Numbers.size(), size_t(r.SheetRows * r.SheetCols));
+        EXPECT_EQ(l.Numbers.size(), size_t(std::max(1, r.SheetRows) * std::max(1, r.SheetCols)));
         ASSERT_TRUE(l.Picture);
         // The first sheet's number shows grey around its anchor.
         const QImage shown = l.Picture->toImage(96);
