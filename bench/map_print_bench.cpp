@@ -1,5 +1,5 @@
 // The tiled map print into a PDF at 600 dpi. A drawing over 4 x 4 A4 sheets
-// must cost at most 1.5 times per sheet what a drawing of one sheet's size
+// must cost at most 1.5 times per sheet what a drawing of one sheet's paper
 // and the same density costs, and the peak resident memory must stay within
 // 300 MB: each sheet replays its own part of the picture as vectors, no
 // sheet goes through a large raster. Exits with 1 when a target is missed.
@@ -8,13 +8,14 @@
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -45,20 +46,28 @@ std::shared_ptr<VectorPicture> parcelMap(double w, double h) {
     return pic;
 }
 
-// Seconds to write the report's sheets; the best of `runs`.
+// The process's processor seconds: what the work costs, whatever else the
+// machine runs meanwhile.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Processor seconds to write the report's sheets; the best of `runs`.
 double timePdf(TiledMapReport& r, const QString& pdf, int runs) {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double start = cpuSeconds();
         r.WritePdf(pdf, 600);
-        best = std::min(best, Bench::seconds(t));
+        best = std::min(best, cpuSeconds() - start);
     }
     return best;
 }
 
-TiledMapReport reportOver(double widthMm, double heightMm) {
+TiledMapReport reportOver(double widthMm, double heightMm, bool singleSheet = false) {
     TiledMapReport r;
+    r.SingleSheet = singleSheet;
     r.Denominator = 1000;
     r.Picture = parcelMap(widthMm, heightMm);
     r.PictureCentre = QPointF(widthMm * 50, -heightMm * 50);
@@ -75,23 +84,32 @@ TiledMapReport reportOver(double widthMm, double heightMm) {
 int run() {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
-    // A4 bands of 180 x 267 mm; a hair less than the grid so that it stays 4 x 4.
-    TiledMapReport one = reportOver(179, 266);
+    // A4 bands of 180 x 267 mm; a hair less than the grid so that it stays
+    // 4 x 4. A sheet also prints the drawing in its margins, so the one
+    // sheet compared is a drawing as large as the paper.
+    TiledMapReport one = reportOver(209, 296, true);
     TiledMapReport grid = reportOver(4 * 180 - 1, 4 * 267 - 1);
     if (one.Sheets.size() != 1 || grid.Sheets.size() != 16) {
         std::fprintf(stderr, "unexpected grids: %zu and %zu sheets\n", one.Sheets.size(), grid.Sheets.size());
         return 2;
     }
-    timePdf(one, pdf, 1); // warm the fonts and caches
-    const double tOne = timePdf(one, pdf, 5);
+    timePdf(one, pdf, 2); // warm the fonts and caches
+    // Rounds that alternate the two, so that a busy spell of the machine
+    // weighs on both alike; the best of each.
+    double tOne = 1e9, tGrid = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        tOne = std::min(tOne, timePdf(one, pdf, 2));
+        tGrid = std::min(tGrid, timePdf(grid, pdf, 1));
+    }
+    timePdf(one, pdf, 1);
     const double sizeOne = QFileInfo(pdf).size() / 1e6;
-    const double tGrid = timePdf(grid, pdf, 3);
+    timePdf(grid, pdf, 1);
     const double sizeGrid = QFileInfo(pdf).size() / 1e6;
     const double perSheet = tGrid / 16;
     const double peak = peakMb();
-    std::printf("one sheet (%zu records): %.3f s, %.2f MB of PDF\n", one.Picture->records().size(), tOne,
-                sizeOne);
-    std::printf("4 x 4 sheets (%zu records): %.3f s, %.3f s per sheet, %.2f MB of PDF\n",
+    std::printf("one sheet (%zu records): %.3f s of processor, %.2f MB of PDF\n",
+                one.Picture->records().size(), tOne, sizeOne);
+    std::printf("4 x 4 sheets (%zu records): %.3f s of processor, %.3f s per sheet, %.2f MB of PDF\n",
                 grid.Picture->records().size(), tGrid, perSheet, sizeGrid);
     const bool timeOk = perSheet <= 1.5 * tOne;
     const bool memoryOk = peak <= 300;
