@@ -4,6 +4,7 @@
 #include "map/MapDocument.h"
 #include "map/MapReport.h"
 #include "map/PMap.h"
+#include "platform/VlmError.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/picture/VectorPicture.h"
 
@@ -25,6 +26,8 @@ TMapPrint::TMapPrint(MapDocument& doc, QWidget* parent) : MapPrintWindow(parent)
 
 void TMapPrint::FillReport() {
     TiledMapReport& r = Report;
+    if (!Doc.MainPicture())
+        throw VlmError(QStringLiteral("Карта ещё не нарисована: печатать нечего"));
     const std::shared_ptr<VectorPicture> picture = MapReport::ViewPicture(Doc);
     r.Picture = picture;
     r.PictureCentre = QPointF(picture->width() / 2.0, -picture->height() / 2.0);

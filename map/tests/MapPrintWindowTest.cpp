@@ -3,6 +3,7 @@
 #include "map/FMapPrint.h"
 #include "map/MapReport.h"
 #include "map/PMap.h"
+#include "platform/dialogs/CommandGuard.h"
 #include "platform/picture/VectorPicture.h"
 #include "testsupport/ScriptedModalRunner.h"
 
@@ -28,6 +29,15 @@ QRect darkBox(const QImage& img) {
     return box;
 }
 } // namespace
+
+TEST(MapPrintWindow, AMapNotYetDrawnIsNotLaidOut) {
+    MapFixture f;
+    ScriptedModalRunner modal;
+    f.prompt.expect(QStringLiteral("Карта ещё не нарисована: печатать нечего"));
+    EXPECT_FALSE(CommandGuard::run([&] { MapPrintWindows::Show(f.doc); }));
+    MapPrintWindows::Reset();
+    EXPECT_TRUE(modal.shown().isEmpty());
+}
 
 TEST(MapPrintWindow, LaysTheMapOnOneSheetAndPrintsIt) {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
