@@ -25,6 +25,8 @@
 #include "geodesy/LstPoint.h"
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
+#include "map/FMapPreView.h"
+#include "map/FMapPrint.h"
 #include "map/FPlotvue.h"
 #include "map/MapWindowsUi.h"
 #include "platform/dataset/Dataset.h"
@@ -83,6 +85,9 @@ void FreeProgram() {
     TListProject::ProjectChosen() = nullptr;
     GeodesyWindows::reset();
     DrawingLinks::Plotvue = nullptr;
+    DrawingLinks::MapPreView = nullptr;
+    MapPreViewWindow::Reset();
+    MapPrintWindows::Reset();
     DrawingLinks::ParcelCard = nullptr;
     DrawingLinks::ListPoint = nullptr;
     DrawingLinks::ServitutCard = nullptr;
@@ -150,6 +155,8 @@ int RunProgram(bool runLoop) {
     ShellLinks::SetWindowFactory(RegisterWindowKind::Plotvue, [] {
         auto* w = new TPlotvue;
         w->Doc().Database = DbConnection::main();
+        w->PrintLayout = [w] { MapPrintWindows::Show(w->Doc()); };
+        w->UpdateConnectedItems();
         w->OpenParcelCard = [](int id) {
             Dataset* parcels = DM1 ? DM1->QbObject : nullptr;
             if (!parcels)
@@ -269,6 +276,11 @@ int RunProgram(bool runLoop) {
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();
+    };
+    // The map print preview of the editor's composed drawing.
+    DrawingLinks::MapPreView = [] {
+        if (DrawVlm)
+            MapPreViewWindow::Show(DrawVlm->Doc, DrawVlm->Composer);
     };
     DrawingLinks::ParcelCard = [] {
         Records::EditParcel(

@@ -92,7 +92,6 @@ const QHash<QString, const char*>& inert() {
         {"link/MapViewObjects", "parcel view window of the drawing editor's selection, a map-side issue"},
         {"link/NoteCard", "annotation card of the drawing editor, a map-side issue"},
         {"link/OtherCard", "card of land used by others of the drawing editor, a map-side issue"},
-        {"link/MapPreView", "map print preview opened by the drawing editor's map print, a map-side issue"},
         {"link/CalcLine", "secant-line calculation window of the drawing editor, a geodesy-side issue"},
         {"link/CalcBuffer", "buffer-zone calculation window of the drawing editor, a geodesy-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
