@@ -311,6 +311,10 @@ public:
     // every hit.
     void PickObject(bool KeepSelection, TMapSelItem& Item, double X, double Y);
     QVector<TMapSelItem> Selection; // the window's selection items
+    // The object's box (a point's position for point shapes), all zeros when
+    // the layer has no such object. With Select the selection becomes this
+    // one object and the view is centred on the box.
+    MapTypes::TMapBox LocateObject(int Layer, int Index, bool Select);
 
     // What the information tool found at a press.
     struct InfoResult {
