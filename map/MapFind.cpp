@@ -67,7 +67,7 @@ void MapFind::close() {
 
 // The table a statement reads: the first name after its first FROM, a file
 // of the layer folder; failing that, the searched layer's table.
-std::shared_ptr<LayerSql> MapFind::sandboxFor(const QString& sql) const {
+std::shared_ptr<LayerSql> MapFind::sandboxFor(const QString& sql) {
     const QList<SqlToken> sig = SqlTokens::significant(SqlTokens::tokenize(sql));
     for (int i = 0; i + 1 < sig.size(); ++i) {
         if (!(sig[i].isWord("from") || sig[i].isWord("update")) || !sig[i + 1].isName())
@@ -77,16 +77,22 @@ std::shared_ptr<LayerSql> MapFind::sandboxFor(const QString& sql) const {
             break;
         const QString file = ShapeFileTable(m_doc.LayerFolder, name);
         if (!file.isEmpty())
-            return LayerSql::ForFile(file);
+            return sandbox(file);
         break;
     }
     if (const MapTypes::TMapLayer* l = layer()) {
         const QString file = LayerSettings::TablePath(*l, m_doc.LayerFolder);
         if (!file.isEmpty())
-            return LayerSql::ForFile(file);
+            return sandbox(file);
     }
     throw VlmError(QStringLiteral("Не можливо виконати SQL запрос:\n") + sql +
                    QStringLiteral("\nНе найдена таблица слоя"));
+}
+
+std::shared_ptr<LayerSql> MapFind::sandbox(const QString& file) {
+    std::shared_ptr<LayerSql> s = LayerSql::ForFile(file);
+    m_sandboxes.insert(QFileInfo(file).absoluteFilePath(), s);
+    return s;
 }
 
 QString MapFind::ShapeFileTable(const QString& folder, const QString& name) {
@@ -131,7 +137,7 @@ void MapFind::BuildLayerQuery() {
         OpenDatabase();
         return;
     }
-    std::shared_ptr<LayerSql> table = LayerSql::ForFile(file);
+    std::shared_ptr<LayerSql> table = sandbox(file);
     const QString from = QStringLiteral("From ") + quotedName(LayerSql::TableNameOf(l->FileName));
     QStringList shown{QStringLiteral("Select *"), from};
     QStringList runs = shown;
@@ -194,7 +200,7 @@ QStringList MapFind::FillValueList(const QString& field) {
     const QString file = LayerSettings::TablePath(*l, m_doc.LayerFolder);
     if (file.isEmpty())
         return {};
-    std::shared_ptr<LayerSql> table = LayerSql::ForFile(file);
+    std::shared_ptr<LayerSql> table = sandbox(file);
     const DbaseField* f = table->FieldOf(field.trimmed());
     if (!f)
         return {};

@@ -2,6 +2,7 @@
 #include "common/MapTypes.h"
 #include "map/LayerSql.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -95,7 +96,9 @@ private:
     static QString ShapeFileTable(const QString& folder, const QString& name);
     const MapTypes::TMapLayer* layer() const;
     QString tableName() const;
-    std::shared_ptr<LayerSql> sandboxFor(const QString& sql) const;
+    std::shared_ptr<LayerSql> sandboxFor(const QString& sql);
+    // The table file's sandbox, kept while this search lives.
+    std::shared_ptr<LayerSql> sandbox(const QString& file);
     void run(const QString& sql, const QVariantList& values);
     void close();
     MapTypes::TMapBox locateRow(int row, bool select);
@@ -111,6 +114,7 @@ private:
 
     MapDocument& m_doc;
     std::shared_ptr<LayerSql> m_table;
+    QHash<QString, std::shared_ptr<LayerSql>> m_sandboxes;
     LayerSql::Rows m_rows;
     bool m_open = false;
     QString m_statement; // what the query runs
