@@ -106,15 +106,8 @@ TFindPlotvue::TFindPlotvue(TPlotvue& map, QWidget* parent) : QDialog(parent), m_
             [this] { m_find.Current = dbMapGrid->currentRow(); });
     guarded(dbMapGrid, &QTableWidget::cellChanged, [this] {
         const int row = dbMapGrid->currentRow(), column = dbMapGrid->currentColumn();
-        if (QTableWidgetItem* it = dbMapGrid->item(row, column)) {
-            try {
-                m_find.SetCell(row, column, it->text());
-            } catch (...) {
-                showQuery();
-                throw;
-            }
-        }
-        showQuery();
+        if (QTableWidgetItem* it = dbMapGrid->item(row, column))
+            shownAfter([&] { m_find.SetCell(row, column, it->text()); });
     });
     connect(dbMapGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         N1->setEnabled(m_find.CanLocate());
@@ -190,31 +183,29 @@ void TFindPlotvue::boxChanged() {
     BuildLayerQuery();
 }
 
-void TFindPlotvue::BuildLayerQuery() {
+void TFindPlotvue::shownAfter(const std::function<void()>& command) {
+    // A statement that fails leaves the query closed: the grid says so too.
     try {
-        m_find.BuildLayerQuery();
+        command();
     } catch (...) {
         showQuery();
         throw;
     }
     showQuery();
+}
+
+void TFindPlotvue::BuildLayerQuery() {
+    shownAfter([this] { m_find.BuildLayerQuery(); });
 }
 
 void TFindPlotvue::OpenDatabase() {
     m_find.SqlText = MapMemo->toPlainText();
-    try {
-        m_find.OpenDatabase();
-    } catch (...) {
-        showQuery();
-        throw;
-    }
-    showQuery();
+    shownAfter([this] { m_find.OpenDatabase(); });
 }
 
 void TFindPlotvue::ExecuteQuery() {
     m_find.SqlText = MapMemo->toPlainText();
-    m_find.ExecuteQuery();
-    showQuery();
+    shownAfter([this] { m_find.ExecuteQuery(); });
 }
 
 void TFindPlotvue::mapChanged() {

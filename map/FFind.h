@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -52,6 +54,8 @@ public:
     QPushButton *BtnOpenDb, *BtnExecSql, *BtnFind, *BtnNext, *BtnClose;
 
 private:
+    // Runs the command, then shows the query as it stands, failed or not.
+    void shownAfter(const std::function<void()>& command);
     void showQuery();
     void showBoxes();
     void boxChanged();

@@ -248,12 +248,8 @@ bool MapFind::Edit(const QVector<int>& rows) {
         m_doc.View.ResetExtents();
         m_doc.Selection.clear();
         for (int row : rows) {
-            const MapTypes::TMapBox box = locateRow(row, false);
-            TMapSelItem item;
-            item.Layer = LayerIndex;
-            item.Object = m_rows.Values[row][idColumn()].toInt() - 1;
-            item.Selected = 1;
-            item.MinX = box.MinX, item.MinY = box.MinY, item.MaxX = box.MaxX, item.MaxY = box.MaxY;
+            const TMapSelItem item = TMapSelItem::Of(LayerIndex, m_rows.Values[row][idColumn()].toInt() - 1,
+                                                     locateRow(row, false));
             m_doc.Selection.append(item);
             m_doc.View.Extents.Items.append(item);
         }
@@ -322,11 +318,7 @@ void MapFind::keepBox(int layerIndex, int index, const MapTypes::TMapBox& box) {
     if (zeroBox(box))
         return;
     m_boxes << box;
-    TMapSelItem item;
-    item.Layer = layerIndex;
-    item.Object = index;
-    item.Selected = 1;
-    item.MinX = box.MinX, item.MinY = box.MinY, item.MaxX = box.MaxX, item.MaxY = box.MaxY;
+    const TMapSelItem item = TMapSelItem::Of(layerIndex, index, box);
     m_doc.Selection.append(item);
     m_doc.View.Extents.Items.append(item);
 }

@@ -12,11 +12,7 @@ MapTypes::TMapBox MapDocument::LocateObject(int Layer, int Index, bool Select) {
         return box;
     View.ResetExtents();
     Selection.clear();
-    TMapSelItem item;
-    item.Layer = Layer;
-    item.Object = Index;
-    item.Selected = 1;
-    item.MinX = box.MinX, item.MinY = box.MinY, item.MaxX = box.MaxX, item.MaxY = box.MaxY;
+    const TMapSelItem item = TMapSelItem::Of(Layer, Index, box);
     Selection.append(item);
     View.Extents.Items.append(item);
     View.CalcFullExtent();
