@@ -413,7 +413,7 @@ void TProLayer::OpenDatabase() {
     m_query.LayerIndex = Layer;
     m_query.SqlText = MapMemo->toPlainText();
     try {
-        m_query.OpenDatabase();
+        m_query.OpenDatabase(); // an empty box opens nothing
     } catch (...) {
         showRows();
         throw;

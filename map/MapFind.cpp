@@ -116,6 +116,10 @@ void MapFind::run(const QString& sql, const QVariantList& values) {
 }
 
 void MapFind::OpenDatabase() {
+    if (SqlText.trimmed().isEmpty()) {
+        close(); // nothing to run
+        return;
+    }
     if (!m_builtShown.isEmpty() && SqlText == m_builtShown)
         run(m_builtRun, m_builtValues);
     else
@@ -468,7 +472,8 @@ MapFind::QuickResult MapFind::WMCopyData(const QString& text) {
                 const MapTypes::TMapLayer& l = m_doc.View.Project.Layers[li];
                 const bool hasStreet = !l.FieldNameStreet.trimmed().isEmpty();
                 const bool hasHouse = !l.FieldNameHouse.trimmed().isEmpty();
-                if (!hasStreet && !hasHouse)
+                // A layer without its table has no rows of its own to offer.
+                if ((!hasStreet && !hasHouse) || LayerSettings::TablePath(l, m_doc.LayerFolder).isEmpty())
                     continue;
                 LayerIndex = li;
                 BuildLayerQuery();

@@ -5,6 +5,7 @@
 #include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,4 +253,20 @@ TEST(QuickFind, FirstLayerOfTheDocumentWhoseNameOccurs) {
         EXPECT_EQ(f.doc.Selection[0].Object, 1);
         EXPECT_EQ(f.find.LayerNamedIn(QStringLiteral("from \"ROADS.dbf\"")), 0);
     }
+}
+
+TEST(QuickFind, LayersWithoutTheirTableAreLeftOut) {
+    FindFixture f;
+    QFile::remove(f.path(QStringLiteral("roads.dbf")));
+    f.doc.View.Project.Layers[1].FieldNameStreet = QStringLiteral("NAME");
+    // The houses' statement, left in the SQL box, is not taken for the roads'.
+    const MapFind::QuickResult r = f.find.WMCopyData(QStringLiteral("Садова, 12"));
+    EXPECT_EQ(r.Found, 1);
+    ASSERT_EQ(f.find.SeekResults.size(), 1);
+    EXPECT_EQ(f.find.SeekResults[0].Layer, 0);
+    // Nothing to open is no error.
+    f.activate(1);
+    f.find.SqlText.clear();
+    f.find.Show();
+    EXPECT_FALSE(f.find.IsOpen());
 }
