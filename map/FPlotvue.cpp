@@ -195,6 +195,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     // and "?" help.
     menuBar()->addMenu(QStringLiteral("Проект"))->setObjectName(QStringLiteral("nFile"));
     QMenu* layer = menuBar()->addMenu(QStringLiteral("Слой"));
+    layer->setObjectName(QStringLiteral("N111"));
     layer->addAction(tbLayerInsert);
     layer->addAction(tbLayerDelete);
     menuBar()->addMenu(QStringLiteral("Поиск"))->setObjectName(QStringLiteral("menuSearch"));
@@ -229,6 +230,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     nAbout = help->addAction(QStringLiteral("О программе..."));
     nAbout->setObjectName(QStringLiteral("nAbout"));
     buildDocumentMenus();
+    createLayerDialogs();
 
     auto guarded = [this](QAction* a, std::function<void()> f) {
         connect(a, &QAction::triggered, this, [f] { CommandGuard::run(f); });

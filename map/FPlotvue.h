@@ -15,7 +15,10 @@ class QMenu;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFindPlotvue;
 class TMapVlm;
+class TProLayer;
+class TProLegend;
 
 // The map-document window: tool bars, the active-layer line with the layer
 // list that pops down under it, the map control, menus and six status
@@ -131,6 +134,17 @@ public:
     // The "Поиск" and "Печать..." items follow what is connected.
     void UpdateConnectedItems();
 
+    // The layer settings dialog and the hidden find window, made with the
+    // window; the legend editor, made on first use. The layer menu's
+    // "Параметры слоя" and "Параметры обозначений" open the first and the last.
+    TProLayer* ProLayer = nullptr;
+    TFindPlotvue* FindPlotvue = nullptr;
+    TProLegend* ProLegend = nullptr;
+    QAction* nPropertiesLayer = nullptr;
+    QAction* nProLegend = nullptr;
+    void nPropertiesLayerClick();
+    void nProLegendClick();
+
     QAction* nFileNew = nullptr;
     QAction* nFileOpen = nullptr;
     QAction* nFileSave = nullptr;
@@ -168,6 +182,8 @@ private:
     // Shows what the document holds after it was read or emptied.
     void showDocument();
     void buildDocumentMenus();
+    // Makes the layer dialogs and the find window and connects their commands.
+    void createLayerDialogs();
 
     MapDocument m_doc;
     bool m_activated = false;

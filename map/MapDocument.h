@@ -32,6 +32,16 @@ struct TMapSelItem : MapTypes::TSelItem {
     uint8_t OnVertex = 0;
     double VertexX = 0;
     double VertexY = 0;
+
+    // A selected object with its box.
+    static TMapSelItem Of(int32_t Layer, int32_t Object, const MapTypes::TMapBox& Box) {
+        TMapSelItem item;
+        item.Layer = Layer;
+        item.Object = Object;
+        item.Selected = 1;
+        item.MinX = Box.MinX, item.MinY = Box.MinY, item.MaxX = Box.MaxX, item.MaxY = Box.MaxY;
+        return item;
+    }
 };
 
 // One entry of the layer list: the layer's name and four image indices,
@@ -311,6 +321,10 @@ public:
     // every hit.
     void PickObject(bool KeepSelection, TMapSelItem& Item, double X, double Y);
     QVector<TMapSelItem> Selection; // the window's selection items
+    // The object's box (a point's position for point shapes), all zeros when
+    // the layer has no such object. With Select the selection becomes this
+    // one object and the view is centred on the box.
+    MapTypes::TMapBox LocateObject(int Layer, int Index, bool Select);
 
     // What the information tool found at a press.
     struct InfoResult {

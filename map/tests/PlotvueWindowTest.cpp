@@ -235,7 +235,7 @@ TEST(GuiPlotvue, DocumentRoad) {
     w->show();
     EXPECT_FALSE(welcome->isVisible());
     // What is not connected yet stays disabled.
-    for (QAction* a : {w->N25, w->N121, w->N35, w->N57, w->N132})
+    for (QAction* a : {w->N25, w->N132})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 
     modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("fields.shp"))));

@@ -427,6 +427,13 @@ QString DbaseEditor::Value(quint32 number, int field) const {
     return valueText(m_bytes.mid(at(number, field), m_fields[field].Width), m_fields[field], m_codePage);
 }
 
+bool DbaseEditor::Deleted(quint32 number) const {
+    if (number < 1 || number > m_records)
+        return false;
+    const qint64 at = m_headerLength + qint64(number - 1) * m_recordLength;
+    return at < m_bytes.size() && m_bytes[at] == '*';
+}
+
 QByteArray DbaseEditor::encoded(const QString& text) const {
     switch (m_codePage) {
     case DbaseCodePage::Cp866:

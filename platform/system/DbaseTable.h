@@ -122,6 +122,8 @@ public:
     DbaseCodePage CodePage() const { return m_codePage; }
     // As DbaseReader reads it; empty out of range.
     QString Value(quint32 number, int field) const;
+    // Whether record `number` (1-based) carries the deletion mark; false out of range.
+    bool Deleted(quint32 number) const;
 
     // Sets the value of record `number` (1-based) by its field's type:
     // C the text; N and F a number with "," or "." before the fraction,
