@@ -3,6 +3,7 @@
 #include "data/Data1.h"
 #include "map/EdServitut.h"
 #include "map/EdTypePoint.h"
+#include "map/FMapVlm.h"
 #include "map/FSLines.h"
 #include "map/FSStyles.h"
 #include "map/FSSymbol.h"
@@ -126,6 +127,7 @@ QToolButton* addDropDownStrip(QDialog* owner, QVBoxLayout* layout) {
 }
 
 void install() {
+    MapViewWindow::Install();
     SymbolPickers::TypePointList = [](SymbolPickers::TypePointMode mode) {
         return exec(QStringLiteral("ListTypePoint"),
                     mode == SymbolPickers::TypePointMode::Select ? Forms::kSelect : QString()) == Forms::kOk;
@@ -145,6 +147,7 @@ void reset() {
     SymbolPickers::TypePointList = nullptr;
     SymbolPickers::SelectSymbols = nullptr;
     Details::ServitudeCard = nullptr;
+    MapViewWindow::Reset();
     windows().reset();
 }
 
