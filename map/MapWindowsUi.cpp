@@ -1,6 +1,9 @@
 #include "map/MapWindowsUi.h"
 
 #include "data/Data1.h"
+#include "drawing/DrawingLinks.h"
+#include "drawing/popup/LabelPopup.h"
+#include "map/EdNote.h"
 #include "map/EdServitut.h"
 #include "map/EdTypePoint.h"
 #include "map/FMapVlm.h"
@@ -28,6 +31,8 @@ QDialog* make(const QString& name) {
         return new TNewTypePoint;
     if (name == QLatin1String("NewServitut"))
         return new TNewServitut;
+    if (name == QLatin1String("NewNote"))
+        return new TNewNote;
     if (name == QLatin1String("SelectStyles"))
         return new TSelectStyles;
     if (name == QLatin1String("SelectSymbols"))
@@ -78,6 +83,16 @@ QString exec(const QString& name, const QString& mode) {
         return run(symbols, symbols->Hint, mode);
     if (auto* lines = qobject_cast<TSelectLines*>(w))
         return run(lines, lines->Hint, mode);
+    if (auto* note = qobject_cast<TNewNote*>(w)) {
+        if (!mode.isNull())
+            note->Hint() = mode;
+        note->prepare();
+        // A new picture may have been chosen and saved already.
+        if (note->Hint() != Forms::kOk)
+            Modal::exec(note);
+        note->logic.closedWithoutAnswer();
+        return note->Hint();
+    }
     if (auto* servitude = qobject_cast<TNewServitut*>(w))
         return RegisterWindows::execWindow(servitude, mode);
     return QString();
@@ -128,6 +143,13 @@ QToolButton* addDropDownStrip(QDialog* owner, QVBoxLayout* layout) {
 
 void install() {
     MapViewWindow::Install();
+    DrawingLinks::NoteCard = [](const QString& hint) {
+        return exec(QStringLiteral("NewNote"), hint) == Forms::kOk;
+    };
+    TDrawLabelPopup::RefreshNoteSample = [] {
+        if (auto* card = qobject_cast<TNewNote*>(existing(QStringLiteral("NewNote"))))
+            card->ShowStyleNames();
+    };
     SymbolPickers::TypePointList = [](SymbolPickers::TypePointMode mode) {
         return exec(QStringLiteral("ListTypePoint"),
                     mode == SymbolPickers::TypePointMode::Select ? Forms::kSelect : QString()) == Forms::kOk;
@@ -148,6 +170,8 @@ void reset() {
     SymbolPickers::SelectSymbols = nullptr;
     Details::ServitudeCard = nullptr;
     MapViewWindow::Reset();
+    DrawingLinks::NoteCard = nullptr;
+    TDrawLabelPopup::RefreshNoteSample = nullptr;
     windows().reset();
 }
 
