@@ -4,12 +4,15 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/popup/LabelPopup.h"
 #include "map/EdNote.h"
+#include "map/EdOther.h"
 #include "map/EdServitut.h"
 #include "map/EdTypePoint.h"
 #include "map/FMapVlm.h"
 #include "map/FSLines.h"
 #include "map/FSStyles.h"
 #include "map/FSSymbol.h"
+#include "map/LstNote.h"
+#include "map/LstOther.h"
 #include "map/LstTypePoint.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/ModalRunnerUi.h"
@@ -33,6 +36,12 @@ QDialog* make(const QString& name) {
         return new TNewServitut;
     if (name == QLatin1String("NewNote"))
         return new TNewNote;
+    if (name == QLatin1String("NewOther"))
+        return new TNewOther;
+    if (name == QLatin1String("ListNote"))
+        return new TListNote;
+    if (name == QLatin1String("ListOther"))
+        return new TListOther;
     if (name == QLatin1String("SelectStyles"))
         return new TSelectStyles;
     if (name == QLatin1String("SelectSymbols"))
@@ -93,6 +102,18 @@ QString exec(const QString& name, const QString& mode) {
         note->logic.closedWithoutAnswer();
         return note->Hint();
     }
+    if (auto* other = qobject_cast<TNewOther*>(w)) {
+        if (!mode.isNull())
+            other->Hint() = mode;
+        other->prepare();
+        Modal::exec(other);
+        other->logic.closedWithoutAnswer();
+        return other->Hint();
+    }
+    if (auto* notes = qobject_cast<TListNote*>(w))
+        return run(notes, notes->Hint(), mode);
+    if (auto* others = qobject_cast<TListOther*>(w))
+        return run(others, others->Hint(), mode);
     if (auto* servitude = qobject_cast<TNewServitut*>(w))
         return RegisterWindows::execWindow(servitude, mode);
     return QString();
@@ -146,6 +167,11 @@ void install() {
     DrawingLinks::NoteCard = [](const QString& hint) {
         return exec(QStringLiteral("NewNote"), hint) == Forms::kOk;
     };
+    DrawingLinks::OtherCard = [](const QString& hint) {
+        return exec(QStringLiteral("NewOther"), hint) == Forms::kOk;
+    };
+    DrawingLinks::ListNote = [] { exec(QStringLiteral("ListNote"), QString()); };
+    DrawingLinks::ListOther = [] { exec(QStringLiteral("ListOther"), QString()); };
     TDrawLabelPopup::RefreshNoteSample = [] {
         if (auto* card = qobject_cast<TNewNote*>(existing(QStringLiteral("NewNote"))))
             card->ShowStyleNames();
@@ -171,6 +197,9 @@ void reset() {
     Details::ServitudeCard = nullptr;
     MapViewWindow::Reset();
     DrawingLinks::NoteCard = nullptr;
+    DrawingLinks::OtherCard = nullptr;
+    DrawingLinks::ListNote = nullptr;
+    DrawingLinks::ListOther = nullptr;
     TDrawLabelPopup::RefreshNoteSample = nullptr;
     windows().reset();
 }

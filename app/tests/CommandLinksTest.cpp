@@ -97,8 +97,6 @@ const QHash<QString, const char*>& inert() {
         {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
-        {"link/NoteCard", "annotation card of the drawing editor, a map-side issue"},
-        {"link/OtherCard", "card of land used by others of the drawing editor, a map-side issue"},
         {"link/MapPreView", "map print preview opened by the drawing editor's map print, a map-side issue"},
         {"link/CalcLine", "secant-line calculation window of the drawing editor, a geodesy-side issue"},
         {"link/CalcBuffer", "buffer-zone calculation window of the drawing editor, a geodesy-side issue"},
@@ -108,8 +106,6 @@ const QHash<QString, const char*>& inert() {
         {"link/ClickPoint", "point creation window of the drawing editor, a geodesy issue"},
         {"link/ImportPoints", "point-file import window of the drawing editor, issue 57"},
         {"link/AddImportLine", "point-file import window of the drawing editor, issue 57"},
-        {"link/ListNote", "list of annotations of the drawing editor, a map-side issue"},
-        {"link/ListOther", "list of land used by others of the drawing editor, a map-side issue"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;
