@@ -499,8 +499,8 @@ void TNewNote::SpeedButton27Click() {
     const QString file = OpenImageFile ? OpenImageFile() : pickImage();
     if (file.isEmpty())
         return;
-    const NoteRegistration::Result r = NoteRegistration::ParseFile(file);
-    NoteRegistration::Apply(r, *logic.dataset(), *DM1->TbNotePoint, DbConnection::current());
+    const NoteRegistration::Result r = NoteRegistration::ParseFile(file, NoteCardData::ReadPictureSize);
+    NoteCardData::ApplyRegistration(r, *logic.dataset(), *DM1->TbNotePoint, DbConnection::current());
     save();
 }
 

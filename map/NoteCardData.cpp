@@ -1,10 +1,13 @@
 #include "map/NoteCardData.h"
 
+#include "common/MapFunctionsBmp.h"
+#include "common/ReadTIFF.h"
 #include "common/ShapeFile.h"
 #include "map/PictureRegistration.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/sql/Transaction.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/StartData.h"
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 namespace NoteCardData {
@@ -113,6 +117,66 @@ void ExportPicture(const Dataset& note, Dataset& points, const QString& folder) 
         QFile::remove(target);
         if (!QFile::rename(aside.filePath(QStringLiteral("proba") + sfx), target))
             throw VlmError(S("Не удалось записать файл %1").arg(target));
+    }
+}
+
+std::optional<QSize> ReadPictureSize(const QString& file) {
+    const QString lower = file.toLower();
+    int w = 0, h = 0;
+    if (lower.contains(QLatin1String(".bmp"))) {
+        if (MapFunctions::GetBmpFileSize(file, w, h) && w > 0 && h > 0)
+            return QSize(w, h);
+        return std::nullopt;
+    }
+    if (lower.contains(QLatin1String(".tif"))) {
+        if (ReadTIFF::GetTIFFSize(file, w, h) && w > 0 && h > 0)
+            return QSize(w, h);
+        return std::nullopt;
+    }
+    QImageReader reader(file);
+    const QSize s = reader.size();
+    if (!s.isValid() || s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+void ApplyRegistration(const NoteRegistration::Result& r, Dataset& note, Dataset& points,
+                       DbConnection& connection) {
+    if (!r.Note && !r.ReplacePoints && r.Points.isEmpty())
+        return;
+    try {
+        Transaction t(connection);
+        if (note.state() != Dataset::State::Edit && note.state() != Dataset::State::Insert)
+            note.edit();
+        if (r.Note)
+            note.fieldByName(QStringLiteral("Note")).setValue(*r.Note);
+        note.post();
+        const QVariant key = note.fieldByName(QStringLiteral("ID_Note")).Value();
+        if (!points.isActive())
+            points.open();
+        if (r.ReplacePoints)
+            while (!points.isEmpty()) {
+                points.first();
+                points.deleteRecord();
+            }
+        for (const NoteRegistration::Point& p : r.Points) {
+            points.append();
+            // The new row is numbered after the last one by the points' own rule.
+            if (points.fieldByName(QStringLiteral("ID_Note")).IsNull())
+                points.fieldByName(QStringLiteral("ID_Note")).setValue(key);
+            points.fieldByName(QStringLiteral("Name")).setValue(p.Name);
+            points.fieldByName(QStringLiteral("X")).setValue(p.X);
+            points.fieldByName(QStringLiteral("Y")).setValue(p.Y);
+            points.fieldByName(QStringLiteral("Xpt")).setValue(p.Xpt);
+            points.fieldByName(QStringLiteral("Ypt")).setValue(p.Ypt);
+            points.post();
+        }
+        t.commit();
+    } catch (...) {
+        if (points.state() == Dataset::State::Insert || points.state() == Dataset::State::Edit)
+            points.cancel();
+        points.refresh();
+        throw;
     }
 }
 

@@ -1,7 +1,13 @@
 #pragma once
+#include "map/NoteRegistration.h"
+
+#include <QSize>
 #include <QString>
 
+#include <optional>
+
 class Dataset;
+class DbConnection;
 
 // The window-free parts of the annotation card: the names its read-only
 // style boxes show, the save check, and the export of a picture annotation
@@ -23,4 +29,12 @@ bool NoteBlank(const Dataset& note);
 // then put in place, so that a failure leaves the old ones. Throws VlmError
 // naming what is missing or cannot be written.
 void ExportPicture(const Dataset& note, Dataset& points, const QString& folder);
+// The size of a picture by its type: BMP and TIFF by their headers, any
+// other through the image readers; nullopt when it cannot be read.
+std::optional<QSize> ReadPictureSize(const QString& file);
+// Writes a registration into the annotation row being edited or inserted
+// and its points, in one transaction: Note set and the row posted, the
+// points replaced or appended. Nothing is kept of a failure.
+void ApplyRegistration(const NoteRegistration::Result& r, Dataset& note, Dataset& points,
+                       DbConnection& connection);
 } // namespace NoteCardData

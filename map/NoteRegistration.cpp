@@ -1,16 +1,10 @@
 #include "map/NoteRegistration.h"
 
-#include "common/MapFunctionsBmp.h"
-#include "common/ReadTIFF.h"
 #include "common/VlmFunctionsText.h"
 #include "platform/VlmError.h"
-#include "platform/dataset/Dataset.h"
-#include "platform/dataset/DatasetField.h"
-#include "platform/sql/Transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QStringList>
 
 namespace NoteRegistration {
@@ -151,26 +145,6 @@ Result rtr(const QString& file, const QByteArray& bytes) {
 }
 } // namespace
 
-std::optional<QSize> ReadPictureSize(const QString& file) {
-    const QString lower = file.toLower();
-    int w = 0, h = 0;
-    if (lower.contains(QLatin1String(".bmp"))) {
-        if (MapFunctions::GetBmpFileSize(file, w, h) && w > 0 && h > 0)
-            return QSize(w, h);
-        return std::nullopt;
-    }
-    if (lower.contains(QLatin1String(".tif"))) {
-        if (ReadTIFF::GetTIFFSize(file, w, h) && w > 0 && h > 0)
-            return QSize(w, h);
-        return std::nullopt;
-    }
-    QImageReader reader(file);
-    const QSize s = reader.size();
-    if (!s.isValid() || s.isEmpty())
-        return std::nullopt;
-    return s;
-}
-
 Result Parse(const QString& file, bool exists, const QByteArray& bytes, const PictureSize& size) {
     const QString upper = file.toUpper();
     if (exists) {
@@ -197,45 +171,6 @@ Result ParseFile(const QString& file, const PictureSize& size) {
         bytes = f.readAll();
     }
     return Parse(file, exists, bytes, size);
-}
-
-void Apply(const Result& r, Dataset& note, Dataset& points, DbConnection& connection) {
-    if (!r.Note && !r.ReplacePoints && r.Points.isEmpty())
-        return;
-    try {
-        Transaction t(connection);
-        if (note.state() != Dataset::State::Edit && note.state() != Dataset::State::Insert)
-            note.edit();
-        if (r.Note)
-            note.fieldByName(QStringLiteral("Note")).setValue(*r.Note);
-        note.post();
-        const QVariant key = note.fieldByName(QStringLiteral("ID_Note")).Value();
-        if (!points.isActive())
-            points.open();
-        if (r.ReplacePoints)
-            while (!points.isEmpty()) {
-                points.first();
-                points.deleteRecord();
-            }
-        for (const Point& p : r.Points) {
-            points.append();
-            // The new row is numbered after the last one by the points' own rule.
-            if (points.fieldByName(QStringLiteral("ID_Note")).IsNull())
-                points.fieldByName(QStringLiteral("ID_Note")).setValue(key);
-            points.fieldByName(QStringLiteral("Name")).setValue(p.Name);
-            points.fieldByName(QStringLiteral("X")).setValue(p.X);
-            points.fieldByName(QStringLiteral("Y")).setValue(p.Y);
-            points.fieldByName(QStringLiteral("Xpt")).setValue(p.Xpt);
-            points.fieldByName(QStringLiteral("Ypt")).setValue(p.Ypt);
-            points.post();
-        }
-        t.commit();
-    } catch (...) {
-        if (points.state() == Dataset::State::Insert || points.state() == Dataset::State::Edit)
-            points.cancel();
-        points.refresh();
-        throw;
-    }
 }
 
 } // namespace NoteRegistration

@@ -7,9 +7,6 @@
 #include <functional>
 #include <optional>
 
-class Dataset;
-class DbConnection;
-
 // How a picture annotation is placed on the plane: the chosen file is a
 // world file (".BMPW", ".JPGW", ".JPEGW", ".TIFW", ".TIFFW"), a MapInfo
 // ".TAB", an ".RTR" file, or the picture itself. The whole file is read
@@ -37,9 +34,6 @@ struct Result {
 
 // The size in pixels of a picture file; nullopt when it cannot be read.
 using PictureSize = std::function<std::optional<QSize>(const QString& file)>;
-// The size by the picture's type: BMP and TIFF by their headers, any other
-// through the image readers.
-std::optional<QSize> ReadPictureSize(const QString& file);
 
 // Reads the registration of `file` from its bytes (exists: whether the file
 // is there; a world, ".TAB" or ".RTR" name that is not falls through to
@@ -49,12 +43,6 @@ std::optional<QSize> ReadPictureSize(const QString& file);
 // cannot be read.
 Result Parse(const QString& file, bool exists, const QByteArray& bytes, const PictureSize& size);
 // The same from the file on disk.
-Result ParseFile(const QString& file, const PictureSize& size = ReadPictureSize);
-
-// Writes the result into the annotation row being edited or inserted and
-// its points, in one transaction: Note set and the row posted (and put back
-// into editing), the points replaced or appended. Nothing is kept of a
-// failure.
-void Apply(const Result& r, Dataset& note, Dataset& points, DbConnection& connection);
+Result ParseFile(const QString& file, const PictureSize& size);
 
 } // namespace NoteRegistration

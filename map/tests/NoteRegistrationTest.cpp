@@ -2,6 +2,7 @@
 // what each file gives, and the annotation's rows on both back ends, which
 // change all together or not at all.
 #include "map/NoteRegistration.h"
+#include "map/NoteCardData.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
@@ -24,6 +25,10 @@ QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& t
     return path;
 }
 
+NoteRegistration::Result parse(const QString& file) {
+    return NoteRegistration::ParseFile(file, NoteCardData::ReadPictureSize);
+}
+
 std::optional<QSize> fixedSize(const QString&) {
     return QSize(200, 100);
 }
@@ -34,7 +39,7 @@ TEST(NoteRegistration, FilesGiveNameAndPoints) {
     QTemporaryDir dir;
     QImage(200, 100, QImage::Format_RGB32).save(dir.filePath("plan.jpg"));
     const QString world = write(dir, "plan.jpgw", "0.5\n0\n0\n-0.5\n1000\n2000\n");
-    NoteRegistration::Result r = NoteRegistration::ParseFile(world);
+    NoteRegistration::Result r = parse(world);
     EXPECT_EQ(r.Note, dir.filePath("plan.jpg"));
     EXPECT_TRUE(r.ReplacePoints);
     EXPECT_EQ(r.Points, (QVector<Point>{{"Pt1", 2000, 1000, 0, 0}, {"Pt2", 1950, 1100, 200, 100}}));
@@ -64,11 +69,11 @@ TEST(NoteRegistration, FilesGiveNameAndPoints) {
     }
 
     // Five numbers or fewer change nothing; any other name is the picture.
-    r = NoteRegistration::ParseFile(write(dir, "short.jpgw", "1\n2\n3\n4\n5\n"));
+    r = parse(write(dir, "short.jpgw", "1\n2\n3\n4\n5\n"));
     EXPECT_FALSE(r.Note);
     EXPECT_TRUE(r.Points.isEmpty());
     for (const QString& name : {dir.filePath("photo.png"), dir.filePath("gone.jpgw")}) {
-        r = NoteRegistration::ParseFile(name);
+        r = parse(name);
         EXPECT_EQ(r.Note, name);
         EXPECT_FALSE(r.ReplacePoints);
     }
@@ -93,7 +98,7 @@ TEST(NoteRegistration, BadFilesNameTheirPlace) {
     for (const Case& c : cases) {
         const QString path = write(dir, QString::fromLatin1(c.name), c.text);
         try {
-            NoteRegistration::ParseFile(path);
+            parse(path);
             ADD_FAILURE() << c.name;
         } catch (const VlmError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
@@ -141,19 +146,18 @@ VLM_MODULES_TEST(NoteRegistrationDb, ReplacesAllOrNothing) {
     // A damaged picture beside its world file: nothing changes.
     write(dir, "p.jpg", "not a picture");
     notes.edit();
-    EXPECT_THROW(
-        NoteRegistration::Apply(NoteRegistration::ParseFile(write(dir, "p.jpgw", "1\n0\n0\n-1\n5\n6\n")),
-                                notes, *db.dm().TbNotePoint, db.m.conn()),
-        VlmError);
+    EXPECT_THROW(NoteCardData::ApplyRegistration(parse(write(dir, "p.jpgw", "1\n0\n0\n-1\n5\n6\n")), notes,
+                                                 *db.dm().TbNotePoint, db.m.conn()),
+                 VlmError);
     notes.cancel();
     EXPECT_EQ(db.stored(), QStringLiteral("old.jpg"));
     EXPECT_EQ(db.pointsOf(), old);
 
     // A ".RTR" file: its picture and its points, nothing of the old ones.
     notes.edit();
-    NoteRegistration::Apply(NoteRegistration::ParseFile(write(
-                                dir, "q.rtr", "File Name=q.bmp\nHeight=100\nCoord=10 20 5000.5 7000.25\n")),
-                            notes, *db.dm().TbNotePoint, db.m.conn());
+    NoteCardData::ApplyRegistration(
+        parse(write(dir, "q.rtr", "File Name=q.bmp\nHeight=100\nCoord=10 20 5000.5 7000.25\n")), notes,
+        *db.dm().TbNotePoint, db.m.conn());
     EXPECT_EQ(db.stored(), QStringLiteral("q.bmp"));
     EXPECT_EQ(db.pointsOf(), QStringList{QStringLiteral("Pt 1 7000.25 5000.5 10 80")});
 
@@ -169,7 +173,7 @@ VLM_MODULES_TEST(NoteRegistrationDb, ReplacesAllOrNothing) {
     r.Note = QStringLiteral("new.bmp");
     r.ReplacePoints = true;
     r.Points = {{"A", 1, 2, 3, 4}, {"B", 1, 2, 60, 4}};
-    EXPECT_THROW(NoteRegistration::Apply(r, notes, *db.dm().TbNotePoint, db.m.conn()), VlmError);
+    EXPECT_THROW(NoteCardData::ApplyRegistration(r, notes, *db.dm().TbNotePoint, db.m.conn()), VlmError);
     EXPECT_EQ(db.stored(), QStringLiteral("kept.bmp"));
     EXPECT_EQ(db.pointsOf(), QStringList{QStringLiteral("Pt 1 7000.25 5000.5 10 80")});
 }
