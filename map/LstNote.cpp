@@ -6,51 +6,22 @@
 #include "map/NoteLists.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
-#include "platform/dataset/DatasetModel.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QToolBar>
 #include <QToolButton>
 
-Dataset* TListNote::Logic::dataset() const {
-    return DM1 ? DM1->TbNote : nullptr;
-}
-
 TListNote::TListNote(QWidget* parent)
-    : Forms::ListWindow(QStringLiteral("ListNote"), QStringLiteral("Списк условных объектов и обозначений"),
+    : TParcelObjectList(QStringLiteral("ListNote"), QStringLiteral("Списк условных объектов и обозначений"),
                         parent) {
-    ToolButton3 = action("ToolButton3", QStringLiteral("Создать"), QStringLiteral("Создать новую запись"));
-    ToolButton26 =
-        action("ToolButton26", QStringLiteral("Изменить"), QStringLiteral("Изменить текущую запись"));
-    ToolButton1 = action("ToolButton1", QStringLiteral("Удалить"), QStringLiteral("Удалить текущую запись"));
-    tbRotate = action("tbRotate", QStringLiteral("Поворот"),
-                      QStringLiteral("Установить угол поворота для выбранных объектов"));
-    ToolButton2 = action("ToolButton2", QStringLiteral("Рисунок"),
-                         QStringLiteral("Формирование рисунка земельного участка"));
-    tbFirst = action("tbFirst", QStringLiteral("|<"), QStringLiteral("Первая запись"));
-    tbPrior = action("tbPrior", QStringLiteral("<"), QStringLiteral("Предыдущая запись"));
-    tbNext = action("tbNext", QStringLiteral(">"), QStringLiteral("Следующая запись"));
-    tbLast = action("tbLast", QStringLiteral(">|"), QStringLiteral("Последняя запись"));
-    for (QAction* a : {ToolButton3, ToolButton26, ToolButton1, tbRotate, ToolButton2})
-        ToolBar1->addAction(a);
-    ToolBar1->addSeparator();
-    for (QAction* a : {tbFirst, tbPrior, tbNext, tbLast})
-        ToolBar1->addAction(a);
-    navigates(tbFirst, tbPrior, tbNext, tbLast);
-    onTriggered(ToolButton3, [this] { CreateClick(); });
-    onTriggered(ToolButton26, [this] { EditClick(); });
-    onTriggered(ToolButton1, [this] { DeleteClick(); });
+    tbRotate = addCommand("tbRotate", QStringLiteral("Поворот"),
+                          QStringLiteral("Установить угол поворота для выбранных объектов"));
+    ToolButton2 = addCommand("ToolButton2", QStringLiteral("Рисунок"),
+                             QStringLiteral("Формирование рисунка земельного участка"));
     onTriggered(tbRotate, [this] { tbRotateClick(); });
-    addMenu({{QStringLiteral("Создать"), QKeySequence(), ToolButton3},
-             {QStringLiteral("Изменить"), QKeySequence(), ToolButton26},
-             {QStringLiteral("Удалить"), QKeySequence(), ToolButton1}},
-            false);
     // The two sort buttons have no order of their own.
     auto* sorts = new QHBoxLayout;
     for (const auto& [name, tip] : {std::pair{"SpeedButton1", "Сортировка по порядку создания"},
@@ -62,24 +33,14 @@ TListNote::TListNote(QWidget* parent)
     }
     sorts->addStretch(1);
     m_layout->insertLayout(1, sorts);
-    if (logic.dataset()) {
-        showColumns({QStringLiteral("Note"), QStringLiteral("NameLayer"), QStringLiteral("NameType")}, false,
-                    true, [this] {
-                        if (logic.hasRows())
-                            EditClick();
-                    });
-        if (auto* model = qobject_cast<DatasetModel*>(DBGrid1->model()))
-            model->setTitles({QStringLiteral("Условные объкты и обозначения"), QStringLiteral("Слой"),
-                              QStringLiteral("Тип объекта")});
-        DBGrid1->setColumnWidth(1, 80);
-        DBGrid1->setColumnWidth(2, 80);
-    }
+    showRows(DM1 ? DM1->TbNote : nullptr,
+             {QStringLiteral("Note"), QStringLiteral("NameLayer"), QStringLiteral("NameType")},
+             {QStringLiteral("Условные объкты и обозначения"), QStringLiteral("Слой"),
+              QStringLiteral("Тип объекта")},
+             true);
+    DBGrid1->setColumnWidth(1, 80);
+    DBGrid1->setColumnWidth(2, 80);
     resize(520, 420);
-}
-
-void TListNote::prepare() {
-    if (Dataset* ds = logic.dataset(); ds && !ds->isActive())
-        ds->open();
 }
 
 void TListNote::CreateClick() {
@@ -99,12 +60,8 @@ void TListNote::EditClick() {
     MapWindows::exec(QStringLiteral("NewNote"), Forms::kEdit);
 }
 
-void TListNote::DeleteClick() {
-    if (!logic.hasRows())
-        return;
-    Dataset* ds = logic.dataset();
-    if (Prompt::confirm(NoteLists::DeleteNoteQuestion(ds->fieldByName(QStringLiteral("Note")).AsString())))
-        ds->deleteRecord();
+QString TListNote::deleteQuestion(const QString& note) const {
+    return NoteLists::DeleteNoteQuestion(note);
 }
 
 void TListNote::tbRotateClick() {

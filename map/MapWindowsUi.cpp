@@ -110,10 +110,8 @@ QString exec(const QString& name, const QString& mode) {
         other->logic.closedWithoutAnswer();
         return other->Hint();
     }
-    if (auto* notes = qobject_cast<TListNote*>(w))
-        return run(notes, notes->Hint(), mode);
-    if (auto* others = qobject_cast<TListOther*>(w))
-        return run(others, others->Hint(), mode);
+    if (auto* list = qobject_cast<TParcelObjectList*>(w))
+        return run(list, list->Hint(), mode);
     if (auto* servitude = qobject_cast<TNewServitut*>(w))
         return RegisterWindows::execWindow(servitude, mode);
     return QString();
