@@ -1,6 +1,8 @@
 // The parcel view's loading, derived values, picture, status and mouse
 // tools, without its window; rows on both back ends.
 #include "map/ParcelView.h"
+#include "drawing/DrawingDocument.h"
+#include "drawing/EditorHost.h"
 #include "platform/picture/VectorPicture.h"
 #include "register/tests/RegisterFixture.h"
 #include "shell/StartData.h"
@@ -237,6 +239,58 @@ TEST(ParcelView, MouseTools) {
     EXPECT_TRUE(v.ShowStatus(0, 0).X.isEmpty());
     v.Scale = 500000;
     EXPECT_EQ(v.ShowStatus(0, 0).Scale, QStringLiteral("M 5:1"));
+}
+
+// "Objects": the editor's selected objects in selection order, each once,
+// fitted on their frame; a frame without width or height takes 1:200 on
+// that axis.
+TEST(ParcelView, EditorSelection) {
+    ProgramFolder folder;
+    EditorHost host;
+    DrawingDocument doc{host};
+    for (const QList<QPointF>& ring :
+         {kSquare, QList<QPointF>{{300, 200}, {300, 260}}, QList<QPointF>{{50, 70}}}) {
+        doc.Model.Items.append(VlmTypes::TArrPoly());
+        int n = 0;
+        for (const QPointF& p : ring) {
+            ++n;
+            doc.AppendVertex(int(doc.Model.Items.size()) - 1, n, n, n, QString::number(n), p.x(), p.y(), 0);
+        }
+        doc.RecalcObject(int(doc.Model.Items.size()) - 1);
+    }
+    ParcelView v;
+    v.SetControlSize(400, 300, 96);
+    v.Hint = QStringLiteral("Objects");
+    v.Editor = &doc;
+    v.Show.Points = v.Show.NumPoints = v.Show.Area = v.Show.Perimetr = false;
+    struct Case {
+        QList<int> selected;
+        double centreE, centreN;
+        int lines;
+        bool flatAcross;
+    };
+    for (const Case& c :
+         {Case{{0, 0}, 105, 205, 1, false}, Case{{1}, 300, 230, 1, true}, Case{{1, 0}, 200, 230, 2, false},
+          Case{{}, 0, 0, 0, true}, Case{{2}, 50, 70, 0, true}}) {
+        doc.Selection.Items.clear();
+        for (int i : c.selected) {
+            VlmTypes::TSelObjectItem item;
+            item.ObjectIndex = i;
+            doc.Selection.Items.append(item);
+        }
+        v.RefitPending = true;
+        v.LoadObjects();
+        v.DrawPicture();
+        EXPECT_TRUE(v.ViewObjects.Items.isEmpty());
+        EXPECT_DOUBLE_EQ(v.CentreE, c.centreE) << c.selected.size();
+        EXPECT_DOUBLE_EQ(v.CentreN, c.centreN) << c.selected.size();
+        EXPECT_EQ(lines(*v.Picture).size(), c.lines + 0) << c.selected.size();
+        if (c.flatAcross)
+            EXPECT_DOUBLE_EQ(v.Scale,
+                             c.selected.value(0, 2) == 2 ? 500 : std::min(500.0, v.WmfHeight / (60 * 1.1)));
+        else
+            EXPECT_GT(v.Scale, 0);
+    }
 }
 
 namespace {
