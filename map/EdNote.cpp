@@ -2,6 +2,7 @@
 
 #include "data/Data1.h"
 #include "drawing/popup/LabelPopup.h"
+#include "map/FSLines.h"
 #include "map/FSStyles.h"
 #include "map/FSSymbol.h"
 #include "map/MapWindowsUi.h"
@@ -12,13 +13,16 @@
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "register/records/DetailCardsUi.h"
 #include "shell/StartData.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,12 +42,26 @@ QString S(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QString pickImage() {
-    return QFileDialog::getOpenFileName(
-        nullptr, QString(), QString(),
-        S("All (*.jpg *.jpeg *.bmp *.tif *.tiff *.tab *.rtr *.bmpw *.jpgw *.jpegw *.tifw *.tiffw);;"
-          "JPEG Image File (*.jpg);;Bitmap Image File (*.bmp);;Mapinfo tab (*.tab);;RTR Data File (*.rtr);;"
-          "Tiff Image File (*.tif *.tiff);;World Image File (*.bmpw *.jpgw *.jpegw *.tifw *.tiffw)"));
+QString pickImage(QWidget* owner) {
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("OpenImageFile"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {S("All (*.jpg *.jpeg *.bmp *.tif *.tiff *.tab *.rtr *.bmpw *.jpgw *.jpegw *.tifw *.tiffw)"),
+         S("JPEG Image File (*.jpg)"), S("Bitmap Image File (*.bmp)"), S("Mapinfo tab (*.tab)"),
+         S("RTR Data File (*.rtr)"), S("Tiff Image File (*.tif *.tiff)"),
+         S("World Image File (*.bmpw *.jpgw *.jpegw *.tifw *.tiffw)")});
+    if (Modal::exec(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
+// Writes a column of the annotation, putting the row into editing first.
+void put(Dataset& note, const char* column, const QVariant& value) {
+    if (!Forms::editing(note))
+        note.edit();
+    note.fieldByName(QString::fromLatin1(column)).setValue(value);
 }
 
 int intOf(Dataset& ds, const char* column) {
@@ -88,6 +106,62 @@ TNewNote::TNewNote(QWidget* parent)
     };
     const auto popupUnder = [](QMenu* menu, QWidget* beside) {
         menu->popup(beside->mapToGlobal(QPoint(0, beside->height())));
+    };
+    // A box with its button beside it.
+    const auto beside = [](QLineEdit* box, QToolButton* b) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(box, 1);
+        row->addWidget(b);
+        return row;
+    };
+    // The colour dialog preset with the column's colour; on OK the column
+    // takes the chosen one.
+    const auto colour = [&, this](QWidget* owner, const char* name, const char* column) {
+        return button(owner, name, QStringLiteral("..."), [this, column] {
+            Dataset& note = *logic.dataset();
+            const QVariant stored = note.fieldByName(QString::fromLatin1(column)).Value();
+            int chosen = 0;
+            if (TDetailCard::chooseColour(this, stored.toInt() > 0 ? stored : QVariant(), chosen))
+                put(note, column, chosen);
+        });
+    };
+    // The font dialog preset with FontName; on OK its name and size.
+    const auto fontButton = [&, this](QWidget* owner, const char* name) {
+        return button(owner, name, QStringLiteral("..."), [this] {
+            Dataset& note = *logic.dataset();
+            QFontDialog dialog(this);
+            dialog.setObjectName(QStringLiteral("FontDialog1"));
+            dialog.setOption(QFontDialog::DontUseNativeDialog);
+            const QString family = note.fieldByName(QStringLiteral("FontName")).AsString();
+            if (!family.isEmpty())
+                dialog.setCurrentFont(QFont(family));
+            if (Modal::exec(&dialog) != QDialog::Accepted)
+                return;
+            put(note, "FontName", dialog.currentFont().family());
+            put(note, "FontSize", dialog.currentFont().pointSize());
+        });
+    };
+    // The line widths "1" to "9".
+    PMenuWidth = new QMenu(this);
+    PMenuWidth->setObjectName(QStringLiteral("PMenuWidth"));
+    for (int w = 1; w <= 9; ++w) {
+        QAction* a = PMenuWidth->addAction(QString::number(w));
+        a->setObjectName(QStringLiteral("N%1").arg(w) + QStringLiteral("10"));
+        connect(a, &QAction::triggered, this,
+                [this, w] { CommandGuard::run([this, w] { put(*logic.dataset(), "PenWidth", w); }); });
+    }
+    const auto widthButton = [&, this](QWidget* owner, const char* name) {
+        QToolButton* b = button(owner, name, QStringLiteral("..."), [] {});
+        connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(PMenuWidth, b); });
+        return b;
+    };
+    // The line-type picker below the line box; it writes PenStyle itself.
+    const auto linesButton = [&, this](QWidget* owner, const char* name, QWidget* under) {
+        return button(owner, name, QStringLiteral("..."), [this, under] {
+            QDialog* picker = MapWindows::window(QStringLiteral("SelectLines"));
+            MapWindows::placeUnder(picker, under);
+            MapWindows::exec(QStringLiteral("SelectLines"), QStringLiteral("Note"));
+        });
     };
 
     // Kind and layer.
@@ -158,7 +232,7 @@ TNewNote::TNewNote(QWidget* parent)
         note->installEventFilter(this);
         fields.insert(QStringLiteral("Note"), note);
         f->addRow(S("Текст"), note);
-        f->addRow(S("Шрифт"), edit(PanelText, "FontName"));
+        f->addRow(S("Шрифт"), beside(edit(PanelText, "FontName"), fontButton(PanelText, "ToolButton36")));
         SpeedButton16 = button(PanelText, "SpeedButton16", QStringLiteral("..."), [] {});
         auto* size = new QHBoxLayout;
         size->addWidget(edit(PanelText, "FontSize"), 1);
@@ -171,7 +245,8 @@ TNewNote::TNewNote(QWidget* parent)
         rotate->addWidget(edit(PanelText, "Rotate"), 1);
         rotate->addWidget(SpeedButton20);
         f->addRow(S("Поворот"), rotate);
-        f->addRow(S("Цвет"), edit(PanelText, "TextColor"));
+        f->addRow(S("Цвет"),
+                  beside(edit(PanelText, "TextColor"), colour(PanelText, "SpeedButton15", "TextColor")));
         auto* pos = new QHBoxLayout;
         const char* names[] = {"rbBottomS", "rbTopS", "rbLeftS", "rbRightS", "rbCenterS"};
         const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
@@ -204,8 +279,14 @@ TNewNote::TNewNote(QWidget* parent)
         auto* font = new QHBoxLayout;
         font->addWidget(edit(PanelSymbol, "FontName"), 1);
         font->addWidget(SpeedButton4);
+        font->addWidget(fontButton(PanelSymbol, "SpeedButton26"));
         f->addRow(S("Шрифт"), font);
-        f->addRow(S("Размер"), edit(PanelSymbol, "FontSize"));
+        SpeedButton17 = button(PanelSymbol, "SpeedButton17", QStringLiteral("..."), [] {});
+        f->addRow(S("Размер"), beside(edit(PanelSymbol, "FontSize"), SpeedButton17));
+        f->addRow(S("Цвет"),
+                  beside(edit(PanelSymbol, "TextColor"), colour(PanelSymbol, "SpeedButton18", "TextColor")));
+        f->addRow(S("Цвет фона"), beside(edit(PanelSymbol, "TextBgColor"),
+                                         colour(PanelSymbol, "SpeedButton21", "TextBgColor")));
         f->addRow(S("Поворот"), edit(PanelSymbol, "Rotate"));
         f->addRow(S("Смещение X"), edit(PanelSymbol, "MoveX"));
         f->addRow(S("Смещение Y"), edit(PanelSymbol, "MoveY"));
@@ -218,7 +299,8 @@ TNewNote::TNewNote(QWidget* parent)
     {
         auto* f = new QFormLayout(PanelPoints);
         f->addRow(S("Комментарий"), edit(PanelPoints, "Note"));
-        f->addRow(S("Цвет точек"), edit(PanelPoints, "PenColor"));
+        f->addRow(S("Цвет точек"),
+                  beside(edit(PanelPoints, "PenColor"), colour(PanelPoints, "SpeedButton6", "PenColor")));
         EditPointStyle = shown(PanelPoints, "EditPointStyle");
         SpeedButton28 = button(PanelPoints, "SpeedButton28", QStringLiteral("..."), [] {});
         auto* row = new QHBoxLayout;
@@ -233,9 +315,11 @@ TNewNote::TNewNote(QWidget* parent)
     {
         auto* f = new QFormLayout(PanelLine);
         f->addRow(S("Комментарий"), edit(PanelLine, "Note"));
-        f->addRow(S("Цвет"), edit(PanelLine, "PenColor"));
-        f->addRow(S("Стиль"), edit(PanelLine, "PenStyle"));
-        f->addRow(S("Толщина"), edit(PanelLine, "PenWidth"));
+        f->addRow(S("Цвет"),
+                  beside(edit(PanelLine, "PenColor"), colour(PanelLine, "SpeedButton12", "PenColor")));
+        QLineEdit* style = edit(PanelLine, "PenStyle");
+        f->addRow(S("Стиль"), beside(style, linesButton(PanelLine, "SpeedButton10", style)));
+        f->addRow(S("Толщина"), beside(edit(PanelLine, "PenWidth"), widthButton(PanelLine, "SpeedButton11")));
         f->addRow(S("Длина"), edit(PanelLine, "Perimetr", true));
         EditPointStyle1 = shown(PanelLine, "EditPointStyle1");
         SpeedButton29 = button(PanelLine, "SpeedButton29", QStringLiteral("..."), [] {});
@@ -266,11 +350,16 @@ TNewNote::TNewNote(QWidget* parent)
     {
         auto* f = new QFormLayout(PanelPolygon);
         f->addRow(S("Комментарий"), edit(PanelPolygon, "Note"));
-        f->addRow(S("Цвет линии"), edit(PanelPolygon, "PenColor"));
-        f->addRow(S("Толщина"), edit(PanelPolygon, "PenWidth"));
+        f->addRow(S("Цвет линии"),
+                  beside(edit(PanelPolygon, "PenColor"), colour(PanelPolygon, "SpeedButton14", "PenColor")));
+        QLineEdit* style = edit(PanelPolygon, "PenStyle");
+        f->addRow(S("Стиль"), beside(style, linesButton(PanelPolygon, "SpeedButton7", style)));
+        f->addRow(S("Толщина"),
+                  beside(edit(PanelPolygon, "PenWidth"), widthButton(PanelPolygon, "SpeedButton13")));
         f->addRow(S("Периметр"), edit(PanelPolygon, "Perimetr", true));
         f->addRow(S("Площадь"), edit(PanelPolygon, "Area", true));
-        f->addRow(S("Цвет заливки"), edit(PanelPolygon, "BrushColor"));
+        f->addRow(S("Цвет заливки"), beside(edit(PanelPolygon, "BrushColor"),
+                                            colour(PanelPolygon, "SpeedButton8", "BrushColor")));
         EditBrushStyle = shown(PanelPolygon, "EditBrushStyle");
         SpeedButton9 = button(PanelPolygon, "SpeedButton9", QStringLiteral("..."), [this] {
             if (MapWindows::exec(QStringLiteral("SelectSymbols"), QStringLiteral("Note")) == Forms::kOk)
@@ -368,8 +457,8 @@ TNewNote::TNewNote(QWidget* parent)
     PageControl1->addTab(m_pointsPage, S("Координаты"));
 
     // The style menus of the drawing editor, over their value tables.
-    connect(SpeedButton16, &QToolButton::clicked, this,
-            [=, this] { popupUnder(styleMenu("PMenuSize"), SpeedButton16); });
+    for (QToolButton* b : {SpeedButton16, SpeedButton17})
+        connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(styleMenu("PMenuSize"), b); });
     connect(SpeedButton20, &QToolButton::clicked, this,
             [=, this] { popupUnder(styleMenu("PMenuRotate"), SpeedButton20); });
     for (QToolButton* b : {SpeedButton28, SpeedButton29, SpeedButton30})
@@ -496,7 +585,7 @@ void TNewNote::SetLayer(const QVariant& layer) {
 }
 
 void TNewNote::SpeedButton27Click() {
-    const QString file = OpenImageFile ? OpenImageFile() : pickImage();
+    const QString file = OpenImageFile ? OpenImageFile() : pickImage(this);
     if (file.isEmpty())
         return;
     const NoteRegistration::Result r = NoteRegistration::ParseFile(file, NoteCardData::ReadPictureSize);

@@ -37,13 +37,13 @@ public:
     // the end symbols and the fill pattern.
     QLineEdit *EditPointStyle, *EditPointStyle1, *EditPointStyle2, *EditArrowFirst, *EditArrowLast,
         *EditBrushStyle;
-    QToolButton *SpeedButton4, *SpeedButton9, *SpeedButton16, *SpeedButton20, *SpeedButton28, *SpeedButton29,
-        *SpeedButton30, *SpeedButton31, *SpeedButton32, *SpeedButton27, *SpeedButton33;
+    QToolButton *SpeedButton4, *SpeedButton9, *SpeedButton16, *SpeedButton17, *SpeedButton20, *SpeedButton28,
+        *SpeedButton29, *SpeedButton30, *SpeedButton31, *SpeedButton32, *SpeedButton27, *SpeedButton33;
     QCheckBox *DBCheckBox2, *DBCheckBox3, *DBCheckBox5, *DBCheckBox7, *DBCheckBox9, *DBCheckBox10;
     QRadioButton* TextPosS[5]; // rbBottomS, rbTopS, rbLeftS, rbRightS, rbCenterS
     QRadioButton* TextPos[5];  // rbBottom, rbTop, rbLeft, rbRight, rbCenter
     QTableView *DBGridTable, *DBGridImage;
-    QMenu* PMenuTable;
+    QMenu *PMenuTable, *PMenuWidth;
 
     // The picture file chosen for "Выбор растрового изображения"; empty
     // when the choice is cancelled.

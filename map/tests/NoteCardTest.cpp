@@ -9,6 +9,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -65,14 +66,23 @@ VLM_MODULES_TEST(NoteCard, NewLineAndPicture) {
         styles->findChild<QAction*>("NPoint3")->trigger();
         styles->hide();
         EXPECT_EQ(c->EditPointStyle1->text(), u("квадрат с заливкой"));
+        // Width from its menu, colour from the colour dialog.
+        c->PMenuWidth->findChild<QAction*>("N310")->trigger();
+        runner.expect("ColorDialog1", [](QDialog* dialog) {
+            static_cast<QColorDialog*>(dialog)->setCurrentColor(QColor(0, 0, 255));
+            return int(QDialog::Accepted);
+        });
+        c->findChild<QToolButton*>("SpeedButton12")->click();
         notes.fieldByName("Note").setValue(u("Межа"));
         c->saveButton->click();
         return c->result();
     });
     EXPECT_TRUE(DrawingLinks::NoteCard(QStringLiteral("New")));
-    EXPECT_EQ(
-        db.count("Select Count(*) From Note Where ID_Type = 3 And PointStyle = 3 And Note = ?", {u("Межа")}),
-        1);
+    EXPECT_EQ(db.count("Select Count(*) From Note Where ID_Type = 3 And PointStyle = 3 And PenWidth = 3 And "
+                       "PenColor = ? "
+                       "And Note = ?",
+                       {0xFF0000, u("Межа")}),
+              1);
 
     // A picture: a damaged one is reported and changes nothing; a world file
     // beside a good one gives its two corners and saves the card.
