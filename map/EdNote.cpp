@@ -1,7 +1,11 @@
 #include "map/EdNote.h"
 
+#include "common/VlmFunctionsDraw.h"
+#include "common/VlmFunctionsText.h"
+#include "common/VlmSymbols.h"
 #include "data/Data1.h"
 #include "drawing/popup/LabelPopup.h"
+#include "geometry/DrawingPrimitives.h"
 #include "map/FSLines.h"
 #include "map/FSStyles.h"
 #include "map/FSSymbol.h"
@@ -15,6 +19,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/picture/Canvas.h"
 #include "platform/sql/DbConnection.h"
 #include "register/records/DetailCardsUi.h"
 #include "shell/StartData.h"
@@ -29,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -123,6 +130,7 @@ TNewNote::TNewNote(QWidget* parent)
             int chosen = 0;
             if (TDetailCard::chooseColour(this, stored.toInt() > 0 ? stored : QVariant(), chosen))
                 put(note, column, chosen);
+            DrawLineSamples();
         });
     };
     // The font dialog preset with FontName; on OK its name and size.
@@ -147,8 +155,12 @@ TNewNote::TNewNote(QWidget* parent)
     for (int w = 1; w <= 9; ++w) {
         QAction* a = PMenuWidth->addAction(QString::number(w));
         a->setObjectName(QStringLiteral("N%1").arg(w) + QStringLiteral("10"));
-        connect(a, &QAction::triggered, this,
-                [this, w] { CommandGuard::run([this, w] { put(*logic.dataset(), "PenWidth", w); }); });
+        connect(a, &QAction::triggered, this, [this, w] {
+            CommandGuard::run([this, w] {
+                put(*logic.dataset(), "PenWidth", w);
+                DrawLineSamples();
+            });
+        });
     }
     const auto widthButton = [&, this](QWidget* owner, const char* name) {
         QToolButton* b = button(owner, name, QStringLiteral("..."), [] {});
@@ -161,6 +173,7 @@ TNewNote::TNewNote(QWidget* parent)
             QDialog* picker = MapWindows::window(QStringLiteral("SelectLines"));
             MapWindows::placeUnder(picker, under);
             MapWindows::exec(QStringLiteral("SelectLines"), QStringLiteral("Note"));
+            DrawLineSamples();
         });
     };
 
@@ -320,6 +333,10 @@ TNewNote::TNewNote(QWidget* parent)
         QLineEdit* style = edit(PanelLine, "PenStyle");
         f->addRow(S("Стиль"), beside(style, linesButton(PanelLine, "SpeedButton10", style)));
         f->addRow(S("Толщина"), beside(edit(PanelLine, "PenWidth"), widthButton(PanelLine, "SpeedButton11")));
+        ImageLine = new QLabel(PanelLine);
+        ImageLine->setObjectName(QStringLiteral("ImageLine"));
+        ImageLine->setFixedSize(240, 49);
+        f->addRow(ImageLine);
         f->addRow(S("Длина"), edit(PanelLine, "Perimetr", true));
         EditPointStyle1 = shown(PanelLine, "EditPointStyle1");
         SpeedButton29 = button(PanelLine, "SpeedButton29", QStringLiteral("..."), [] {});
@@ -356,6 +373,10 @@ TNewNote::TNewNote(QWidget* parent)
         f->addRow(S("Стиль"), beside(style, linesButton(PanelPolygon, "SpeedButton7", style)));
         f->addRow(S("Толщина"),
                   beside(edit(PanelPolygon, "PenWidth"), widthButton(PanelPolygon, "SpeedButton13")));
+        ImageLine1 = new QLabel(PanelPolygon);
+        ImageLine1->setObjectName(QStringLiteral("ImageLine1"));
+        ImageLine1->setFixedSize(240, 49);
+        f->addRow(ImageLine1);
         f->addRow(S("Периметр"), edit(PanelPolygon, "Perimetr", true));
         f->addRow(S("Площадь"), edit(PanelPolygon, "Area", true));
         f->addRow(S("Цвет заливки"), beside(edit(PanelPolygon, "BrushColor"),
@@ -556,6 +577,7 @@ void TNewNote::ArrangePanels() {
     PanelTextLabel->setVisible(names && (type == 2 || type == 3 || type == 4 || type == 7));
     DBGridTable->setVisible(type > 0 && type != 7);
     DBGridImage->setVisible(type == 7);
+    DrawLineSamples();
 }
 
 void TNewNote::ShowStyleNames() {
@@ -566,6 +588,39 @@ void TNewNote::ShowStyleNames() {
         e->setText(point);
     EditArrowFirst->setText(NoteCardData::ArrowName(intOf(note, "ArrowFirst")));
     EditArrowLast->setText(NoteCardData::ArrowName(intOf(note, "ArrowLast")));
+    DrawLineSamples();
+}
+
+void TNewNote::DrawLineSamples() {
+    Dataset& note = *logic.dataset();
+    for (QLabel* image : {ImageLine, ImageLine1}) {
+        if (!image->isVisibleTo(this))
+            continue;
+        QPixmap sample(image->size());
+        sample.fill(Qt::white);
+        {
+            QPainter painter(&sample);
+            Canvas canvas(painter);
+            const int colour = intOf(note, "PenColor");
+            canvas.pen.color = colour > 0 ? VlmSymbols::ColorFromWindows(quint32(colour)) : QColor(Qt::black);
+            canvas.pen.width = std::max(1, intOf(note, "PenWidth"));
+            const int w = sample.width(), y = int(VlmFunctions::RoundHalfEven(sample.height() / 2.0));
+            if (intOf(note, "PenStyle") == 33) {
+                const QPolygon points({QPoint(0, y), QPoint(int(VlmFunctions::RoundHalfEven(w / 3.0)), y),
+                                       QPoint(int(VlmFunctions::RoundHalfEven(2.0 * w / 3.0)), y),
+                                       QPoint(w, y)});
+                const bool line = image == ImageLine;
+                VlmFunctions::DrawVertexCorners(canvas, points, canvas.pen.width, intOf(note, "PointStyle"),
+                                                intOf(note, "ArrowFirst"), intOf(note, "ArrowLast"),
+                                                line ? 500 : 1, line ? 1.0 : 500.0);
+            } else {
+                Geometry::DrawStyledLine(canvas, QPolygon({QPoint(0, y), QPoint(w, y)}),
+                                         intOf(note, "PenStyle"), canvas.pen.width, 1.0);
+            }
+        }
+        image->setPixmap(sample);
+        ++SampleDraws;
+    }
 }
 
 void TNewNote::SetKind(const QVariant& type) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QRadioButton;
@@ -43,6 +44,9 @@ public:
     QRadioButton* TextPosS[5]; // rbBottomS, rbTopS, rbLeftS, rbRightS, rbCenterS
     QRadioButton* TextPos[5];  // rbBottom, rbTop, rbLeft, rbRight, rbCenter
     QTableView *DBGridTable, *DBGridImage;
+    // The line samples of the line and polygon panels.
+    QLabel *ImageLine = nullptr, *ImageLine1 = nullptr;
+    int SampleDraws = 0;
     QMenu *PMenuTable, *PMenuWidth;
 
     // The picture file chosen for "Выбор растрового изображения"; empty
@@ -54,7 +58,9 @@ public:
     void prepare();
     // The panels for the kind and the layer.
     void ArrangePanels();
+    // The style names and the line samples.
     void ShowStyleNames();
+    void DrawLineSamples();
     // Choice and registration of the picture, then the save.
     void SpeedButton27Click();
     // The picture annotation into "proba" of the program folder.

@@ -12,6 +12,7 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -67,7 +68,10 @@ VLM_MODULES_TEST(NoteCard, NewLineAndPicture) {
         styles->hide();
         EXPECT_EQ(c->EditPointStyle1->text(), u("квадрат с заливкой"));
         // Width from its menu, colour from the colour dialog.
+        const int draws = c->SampleDraws;
         c->PMenuWidth->findChild<QAction*>("N310")->trigger();
+        EXPECT_GT(c->SampleDraws, draws);
+        EXPECT_FALSE(c->ImageLine->pixmap().isNull());
         runner.expect("ColorDialog1", [](QDialog* dialog) {
             static_cast<QColorDialog*>(dialog)->setCurrentColor(QColor(0, 0, 255));
             return int(QDialog::Accepted);
