@@ -1,11 +1,18 @@
 #include "map/MapWindowsUi.h"
 
 #include "data/Data1.h"
+#include "drawing/DrawingLinks.h"
+#include "drawing/popup/LabelPopup.h"
+#include "map/EdNote.h"
+#include "map/EdOther.h"
 #include "map/EdServitut.h"
 #include "map/EdTypePoint.h"
+#include "map/FMapVlm.h"
 #include "map/FSLines.h"
 #include "map/FSStyles.h"
 #include "map/FSSymbol.h"
+#include "map/LstNote.h"
+#include "map/LstOther.h"
 #include "map/LstTypePoint.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/ModalRunnerUi.h"
@@ -27,6 +34,14 @@ QDialog* make(const QString& name) {
         return new TNewTypePoint;
     if (name == QLatin1String("NewServitut"))
         return new TNewServitut;
+    if (name == QLatin1String("NewNote"))
+        return new TNewNote;
+    if (name == QLatin1String("NewOther"))
+        return new TNewOther;
+    if (name == QLatin1String("ListNote"))
+        return new TListNote;
+    if (name == QLatin1String("ListOther"))
+        return new TListOther;
     if (name == QLatin1String("SelectStyles"))
         return new TSelectStyles;
     if (name == QLatin1String("SelectSymbols"))
@@ -77,6 +92,26 @@ QString exec(const QString& name, const QString& mode) {
         return run(symbols, symbols->Hint, mode);
     if (auto* lines = qobject_cast<TSelectLines*>(w))
         return run(lines, lines->Hint, mode);
+    if (auto* note = qobject_cast<TNewNote*>(w)) {
+        if (!mode.isNull())
+            note->Hint() = mode;
+        note->prepare();
+        // A new picture may have been chosen and saved already.
+        if (note->Hint() != Forms::kOk)
+            Modal::exec(note);
+        note->logic.closedWithoutAnswer();
+        return note->Hint();
+    }
+    if (auto* other = qobject_cast<TNewOther*>(w)) {
+        if (!mode.isNull())
+            other->Hint() = mode;
+        other->prepare();
+        Modal::exec(other);
+        other->logic.closedWithoutAnswer();
+        return other->Hint();
+    }
+    if (auto* list = qobject_cast<TParcelObjectList*>(w))
+        return run(list, list->Hint(), mode);
     if (auto* servitude = qobject_cast<TNewServitut*>(w))
         return RegisterWindows::execWindow(servitude, mode);
     return QString();
@@ -126,6 +161,19 @@ QToolButton* addDropDownStrip(QDialog* owner, QVBoxLayout* layout) {
 }
 
 void install() {
+    MapViewWindow::Install();
+    DrawingLinks::NoteCard = [](const QString& hint) {
+        return exec(QStringLiteral("NewNote"), hint) == Forms::kOk;
+    };
+    DrawingLinks::OtherCard = [](const QString& hint) {
+        return exec(QStringLiteral("NewOther"), hint) == Forms::kOk;
+    };
+    DrawingLinks::ListNote = [] { exec(QStringLiteral("ListNote"), QString()); };
+    DrawingLinks::ListOther = [] { exec(QStringLiteral("ListOther"), QString()); };
+    TDrawLabelPopup::RefreshNoteSample = [] {
+        if (auto* card = qobject_cast<TNewNote*>(existing(QStringLiteral("NewNote"))))
+            card->ShowStyleNames();
+    };
     SymbolPickers::TypePointList = [](SymbolPickers::TypePointMode mode) {
         return exec(QStringLiteral("ListTypePoint"),
                     mode == SymbolPickers::TypePointMode::Select ? Forms::kSelect : QString()) == Forms::kOk;
@@ -145,6 +193,12 @@ void reset() {
     SymbolPickers::TypePointList = nullptr;
     SymbolPickers::SelectSymbols = nullptr;
     Details::ServitudeCard = nullptr;
+    MapViewWindow::Reset();
+    DrawingLinks::NoteCard = nullptr;
+    DrawingLinks::OtherCard = nullptr;
+    DrawingLinks::ListNote = nullptr;
+    DrawingLinks::ListOther = nullptr;
+    TDrawLabelPopup::RefreshNoteSample = nullptr;
     windows().reset();
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+#include "forms/FormWindowsUi.h"
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+// The annotation card on DM1.TbNote's current row (appended or put into
+// editing by its caller): kind and layer, the style panel of the kind, the
+// label panel, the point grids, and for pictures their registration and
+// export. "Ok" after a save, "Cancel" otherwise.
+class TNewNote : public Forms::CardWindow {
+    Q_OBJECT
+public:
+    explicit TNewNote(QWidget* parent = nullptr);
+
+    struct Logic : Forms::CardProtocol {
+        Dataset* dataset() const override;
+    } logic;
+    QString& Hint() { return logic.Hint; }
+
+    QLineEdit *NameType, *NameLayer;
+    QToolButton *SpeedButton3, *SpeedButton5;
+    QMenu *PSelectType, *PSelectLayer;
+    QTabWidget* PageControl1;
+    // The style panels of the kinds and the label panel.
+    QWidget *PanelText, *PanelSymbol, *PanelPoints, *PanelLine, *PanelPolygon, *PanelImage, *PanelTextLabel;
+    // Read-only style names: the point style (points, line, polygon panels),
+    // the end symbols and the fill pattern.
+    QLineEdit *EditPointStyle, *EditPointStyle1, *EditPointStyle2, *EditArrowFirst, *EditArrowLast,
+        *EditBrushStyle;
+    QToolButton *SpeedButton4, *SpeedButton9, *SpeedButton16, *SpeedButton17, *SpeedButton20, *SpeedButton28,
+        *SpeedButton29, *SpeedButton30, *SpeedButton31, *SpeedButton32, *SpeedButton27, *SpeedButton33;
+    QCheckBox *DBCheckBox2, *DBCheckBox3, *DBCheckBox5, *DBCheckBox7, *DBCheckBox9, *DBCheckBox10;
+    QRadioButton* TextPosS[5]; // rbBottomS, rbTopS, rbLeftS, rbRightS, rbCenterS
+    QRadioButton* TextPos[5];  // rbBottom, rbTop, rbLeft, rbRight, rbCenter
+    QTableView *DBGridTable, *DBGridImage;
+    // The line samples of the line and polygon panels.
+    QLabel *ImageLine = nullptr, *ImageLine1 = nullptr;
+    int SampleDraws = 0;
+    QMenu *PMenuTable, *PMenuWidth;
+
+    // The picture file chosen for "Выбор растрового изображения"; empty
+    // when the choice is cancelled.
+    static inline std::function<QString()> OpenImageFile;
+
+    // Before it shows: the first page, the caption of the mode, the panels,
+    // the style names and the label position; a new picture is chosen at once.
+    void prepare();
+    // The panels for the kind and the layer.
+    void ArrangePanels();
+    // The style names and the line samples.
+    void ShowStyleNames();
+    void DrawLineSamples();
+    // Choice and registration of the picture, then the save.
+    void SpeedButton27Click();
+    // The picture annotation into "proba" of the program folder.
+    void SpeedButton33Click();
+    void save() override;
+
+    // Kind (ID_Type, null for text) and layer (ID_Layer, null for
+    // "обозначения"); their names follow.
+    void SetKind(const QVariant& type);
+    void SetLayer(const QVariant& layer);
+
+protected:
+    Forms::CardProtocol& protocol() override { return logic; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStackedWidget* m_styles = nullptr;
+    QWidget* m_pointsPage = nullptr;
+    QMenu* styleMenu(const char* name);
+    void pointMenu(const QString& item);
+};
