@@ -6,6 +6,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Schema.h"
+#include "exchange/PrevVersionImportSteps.h"
 #include "exchange/in4/In4Source.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -33,54 +34,6 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-bool isNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-// An empty text, not Null, for a Null value (a required text column takes it).
-QString text(const QVariant& v) {
-    return isNull(v) ? QStringLiteral("") : v.toString();
-}
-double number(const QVariant& v) {
-    return isNull(v) ? 0.0 : v.toDouble();
-}
-bool truth(const QVariant& v) {
-    return !isNull(v) && v.toBool();
-}
-
-// A date of the source repaired as the register keeps it; Null for a date
-// the repair cannot make (no zero date is stored).
-QVariant repairedDate(const QVariant& v) {
-    if (isNull(v))
-        return QVariant();
-    const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-    try {
-        const QDate fixed = VlmFunctions::FixDateYear(d);
-        if (fixed.isValid())
-            return QDateTime(fixed, QTime(0, 0));
-    } catch (const VlmError&) {
-    }
-    return QVariant();
-}
-
-// A value of the source as a target column takes it.
-QVariant targetValue(const QVariant& v) {
-    if (isNull(v))
-        return QVariant();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    return v;
-}
-
-// One row of a source table.
-struct Row {
-    const Data5Table* T = nullptr;
-    int R = -1;
-    QVariant operator[](const char* column) const { return T->Value(R, QString::fromLatin1(column)); }
-    bool null(const char* column) const { return isNull((*this)[column]); }
-};
-
 QString duplicateText(const QString& ikn) {
     return S("Земельный участок с кадастровым номером ") + ikn + S(" уже присутствует в базе !");
 }
@@ -89,7 +42,7 @@ class Run {
 public:
     Run(TDM1& dm1, TDM2& dm2, const TDM5& dm5, Result& result)
         : m_dm1(dm1), m_dm2(dm2), m_dm5(dm5), m_result(result), m_conn(dm2.Connection()),
-          m_dialect(m_conn.dialect()) {
+          m_dialect(m_conn.dialect()), m_target(m_conn) {
         m_territory.Load(m_conn.database(), m_dialect);
     }
 
@@ -140,6 +93,7 @@ private:
     Result& m_result;
     DbConnection& m_conn;
     const SqlDialect& m_dialect;
+    Target m_target;
     QHash<QString, QStringList> m_columns;
     QSet<QString> m_copiedNoted;
     // The contour step's working values.
@@ -150,37 +104,15 @@ private:
 };
 
 QVariant Run::value(const QString& text, const QVariantList& binds) {
-    SqlStatements st(m_conn);
-    SqlStatement& s = st.run(text, binds);
-    return s.next() ? s.value(0) : QVariant();
+    return m_target.value(text, binds);
 }
 
 QVariant Run::insert(const QString& table, const QVariantHash& values, const QString& key) {
-    QStringList columns = values.keys();
-    columns.sort();
-    QVariantList binds;
-    for (const QString& c : columns)
-        binds.append(values.value(c));
-    QSqlDatabase d = db();
-    return m_dialect.insertRow(d, table, columns, binds, key);
+    return m_target.insert(table, values, key);
 }
 
 void Run::update(const QString& table, const QVariantHash& values, const QString& key, const QVariant& id) {
-    if (values.isEmpty())
-        return;
-    QStringList columns = values.keys();
-    columns.sort();
-    QStringList sets;
-    QVariantList binds;
-    for (const QString& c : columns) {
-        sets.append(QStringLiteral("{%1} = ?").arg(c));
-        binds.append(values.value(c));
-    }
-    binds.append(id);
-    SqlStatements st(m_conn);
-    st.run(
-        QStringLiteral("UPDATE {%1} SET %2 WHERE {%3} = ?").arg(table, sets.join(QStringLiteral(", ")), key),
-        binds);
+    m_target.update(table, values, key, id);
 }
 
 QStringList Run::targetColumns(const QString& table) {
@@ -216,36 +148,18 @@ void Run::copySameNamed(const Row& source, const QString& target, const QStringL
     if (!m_copiedNoted.contains(pair)) {
         m_copiedNoted.insert(pair);
         m_result.Details.append(
-            S("Поля по совпадению имён %1: %2").arg(pair, copied.join(QStringLiteral(", "))));
+            S("Поля по совпадению имён %1: %2")
+                .arg(pair, copied.isEmpty() ? S("нет") : copied.join(QStringLiteral(", "))));
     }
 }
 
 QList<QVariantList> Run::rowsNamed(const QString& table, const QString& column, const QString& name,
                                    const QStringList& columns) {
-    QStringList braced;
-    for (const QString& c : columns)
-        braced.append(QStringLiteral("{%1}").arg(c));
-    SqlStatements st(m_conn);
-    SqlStatement& s = st.run(QStringLiteral("SELECT %1, {%2} FROM {%3} WHERE %4 ORDER BY %5")
-                                 .arg(braced.join(QStringLiteral(", ")), column, table,
-                                      m_dialect.prefixCondition(column), braced.first()),
-                             m_dialect.prefixValues(name));
-    QList<QVariantList> rows;
-    while (s.next()) {
-        if (s.value(int(columns.size())).toString().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        QVariantList row;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row.append(s.value(int(i)));
-        rows.append(row);
-    }
-    return rows;
+    return m_target.rowsNamed(table, column, name, columns);
 }
 
 QVariant Run::findFirm(const QString& column, const QString& name) {
-    const QList<QVariantList> rows =
-        rowsNamed(QStringLiteral("Firm"), column, name, {QStringLiteral("ID_Firm")});
-    return rows.isEmpty() ? QVariant() : rows.first().first();
+    return m_target.findNamed(QStringLiteral("Firm"), column, name, QStringLiteral("ID_Firm"));
 }
 
 bool Run::Exists(const QString& ikn) {
