@@ -183,6 +183,7 @@ bool Run::ImportParcel(const Row& p) {
     // The refusal test looks at the code as stored, the search at it trimmed.
     if (!m_dm1.AllowDuplicateIkn && code.size() == 22 && Exists(code)) {
         Prompt::message(MsgType::Information, duplicateText(code), MbOk);
+        ++m_result.Refused;
         return false;
     }
     const QString ikn = code.trimmed();
@@ -789,6 +790,21 @@ QString FinalMessage(const Counters& c) {
            S("- субъектов права    ") + QString::number(c.HoldersChanged);
 }
 
+QString DetailsText(const Result& r) {
+    if (!r.Opened)
+        return QString();
+    const int imported = r.Count.ParcelsCreated + r.Count.ParcelsChanged;
+    QStringList lines{S("Подробности импорта из программы VLM v.5.2"),
+                      S("Отмечено земельных участков: %1, импортировано: %2, отказано (номер уже в базе): %3")
+                          .arg(r.Marked)
+                          .arg(imported)
+                          .arg(r.Refused)};
+    if (imported + r.Refused < r.Marked)
+        lines.append(S("Не импортировано: %1").arg(r.Marked - imported - r.Refused));
+    lines.append(r.Details);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString KspFolderSetting() {
     if (!Settings::IsFileOpen())
         return QString();
@@ -828,6 +844,8 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
     }
     result.Details = dm5.OrderNotes();
     const Data5Table& parcels = dm5.Table(QStringLiteral("TbSubVlm"));
+    result.Opened = true;
+    result.Marked = int(parcels.Rows.size());
     gauges.Show();
     gauges.SetMax(int(parcels.Rows.size()));
     const Geometry::Db::RecalcSettings settings = Geometry::Db::RecalcSettingsFromSettings();
@@ -839,6 +857,7 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             return result;
         }
         const Row parcel{&parcels, r};
+        const Counters before = result.Count;
         try {
             Transaction tx(conn);
             if (run.ImportParcel(parcel)) {
@@ -847,6 +866,7 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             }
             tx.commit();
         } catch (const VlmError& e) {
+            result.Count = before; // the parcel rolled back counts nowhere
             result.Error =
                 S("Земельный участок %1: %2").arg(text(parcel["IdentificationCode"]).trimmed(), e.message());
             return result;

@@ -132,6 +132,8 @@ VLM_MODULES_TEST(PrevVersionImport, RefusesOrOffersToOverwriteAnExistingCode) {
         EXPECT_EQ(gauges.state().PBar.Progress, 2);
         EXPECT_EQ(objects(m, kCode1), 1);
         EXPECT_EQ(objects(m, kCode2), 1);
+        EXPECT_TRUE(PrevVersion::DetailsText(r).contains(
+            u("Отмечено земельных участков: 2, импортировано: 1, отказано (номер уже в базе): 1")));
     }
     // With it the question names number and address: No adds a second parcel.
     DM1->AllowDuplicateIkn = true;
@@ -203,6 +205,7 @@ VLM_MODULES_TEST(PrevVersionImport, MissingTableStopsBeforeAnyWrite) {
     GreedGauges gauges;
     PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
     EXPECT_TRUE(r.Error.contains(u("Rights.DB"))) << r.Error.toStdString();
+    EXPECT_TRUE(PrevVersion::DetailsText(r).isEmpty());
     EXPECT_EQ(m.value(u("Select Count(*) From Object")).toInt(), 0);
     // The next run with the table there works.
     QTemporaryDir whole;
@@ -238,6 +241,13 @@ VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
     EXPECT_EQ(m.value(u("Select Count(*) From People")).toInt(), 2);
     EXPECT_EQ(m.value(u("Select Count(*) From UserRec")).toInt(), 2);
     EXPECT_FALSE(gauges.state().Visible);
+    // The parcel rolled back counts nowhere.
+    EXPECT_EQ(r.Count.ParcelsCreated, 2);
+    EXPECT_EQ(r.Count.HoldersCreated, 2);
+    EXPECT_TRUE(PrevVersion::DetailsText(r).contains(
+        u("Отмечено земельных участков: 3, импортировано: 2, отказано (номер уже в базе): 0\nНе "
+          "импортировано: 1")))
+        << PrevVersion::DetailsText(r).toStdString();
 }
 } // namespace
 
