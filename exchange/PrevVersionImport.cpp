@@ -6,7 +6,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Schema.h"
-#include "exchange/PrevVersionImportSteps.h"
+#include "exchange/PrevVersionImportRun.h"
 #include "exchange/in4/In4Source.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -38,70 +38,13 @@ QString duplicateText(const QString& ikn) {
     return S("Земельный участок с кадастровым номером ") + ikn + S(" уже присутствует в базе !");
 }
 
-class Run {
-public:
-    Run(TDM1& dm1, TDM2& dm2, const TDM5& dm5, Result& result)
-        : m_dm1(dm1), m_dm2(dm2), m_dm5(dm5), m_result(result), m_conn(dm2.Connection()),
-          m_dialect(m_conn.dialect()), m_target(m_conn) {
-        m_territory.Load(m_conn.database(), m_dialect);
-    }
+} // namespace
 
-    // The parcel of the row: false when the duplicate refusal skipped it.
-    bool ImportParcel(const Row& parcel);
-
-private:
-    QSqlDatabase db() { return m_conn.database(); }
-    SqlStatement& sql(SqlStatements& st, const QString& text, const QVariantList& binds) {
-        return st.run(text, binds);
-    }
-    QVariant value(const QString& text, const QVariantList& binds);
-    QVariant insert(const QString& table, const QVariantHash& values, const QString& key);
-    void update(const QString& table, const QVariantHash& values, const QString& key, const QVariant& id);
-    QStringList targetColumns(const QString& table);
-    // The same-name rule onto values: every column of the source row after
-    // the first whose name is a column of the target, keys and links aside.
-    void copySameNamed(const Row& source, const QString& target, const QStringList& targetColumns,
-                       const std::function<void(const QString&, const QVariant&)>& set);
-    bool Exists(const QString& ikn);
-    QVariant findFirm(const QString& column, const QString& name);
-    // The rows whose text column equals name, letter case aside (Cyrillic
-    // too), found through the column's index; each with the columns asked for.
-    QList<QVariantList> rowsNamed(const QString& table, const QString& column, const QString& name,
-                                  const QStringList& columns);
-    void RemoveGeometry(int idObject);
-
-    void ImportParcelRecord(const Row& p);
-    void ImportParcelFarm(const Row& p);
-    void ImportContour(int idObject);
-    std::optional<int> ImportPointKind(const QVariant& kind);
-    void ImportPointDescription(const Row& pt, bool second, int currentPoint);
-
-    void ImportHolders(int idObject, const QString& ikn, double area);
-    QVariant ImportHolderPerson(const Row& h);
-    QVariant ImportHolderFirm(const Row& h);
-    QVariant StreetOf(const Row& h);
-    // The use named by the row's "Act_TypeUses", found or added; Null when it names none.
-    QVariant ImportHolderUses(const Row& source, const Row& holder);
-    QVariant ImportHolderRow(const Row& h, bool firm, const QVariant& party, const QVariant& use,
-                             int idObject, const QString& ikn, double area);
-    void ImportAllocations(const Row& h, QVariant user);
-    int Threshold(const Row& h, const QString& ikn);
-
-    TDM1& m_dm1;
-    TDM2& m_dm2;
-    const TDM5& m_dm5;
-    Result& m_result;
-    DbConnection& m_conn;
-    const SqlDialect& m_dialect;
-    Target m_target;
-    QHash<QString, QStringList> m_columns;
-    QSet<QString> m_copiedNoted;
-    // The contour step's working values.
-    Row m_parcel;
-    In4::TerritoryIndex m_territory;
-    double m_ringStart = 0;
-    int m_ringStartKey = 0;
-};
+Run::Run(TDM1& dm1, TDM2& dm2, const TDM5& dm5, Result& result)
+    : m_dm1(dm1), m_dm2(dm2), m_dm5(dm5), m_result(result), m_conn(dm2.Connection()),
+      m_dialect(m_conn.dialect()), m_target(m_conn) {
+    m_territory.Load(m_conn.database(), m_dialect);
+}
 
 QVariant Run::value(const QString& text, const QVariantList& binds) {
     return m_target.value(text, binds);
@@ -127,22 +70,30 @@ QStringList Run::targetColumns(const QString& table) {
     return names;
 }
 
-void Run::copySameNamed(const Row& source, const QString& target, const QStringList& columns,
-                        const std::function<void(const QString&, const QVariant&)>& set) {
-    const QList<ParadoxField>& fields = source.T->Fields();
-    QStringList copied;
+QList<std::pair<int, QString>> Run::sameNamedColumns(const Data5Table& source, const QStringList& columns) {
+    const QList<ParadoxField>& fields = source.Fields();
+    QList<std::pair<int, QString>> pairs;
     for (qsizetype i = 1; i < fields.size(); ++i) {
         const QString& name = fields[i].Name;
         // The old database's keys and links never reach the new one.
         if (name.startsWith(QLatin1String("ID_"), Qt::CaseInsensitive) ||
-            name.compare(source.T->LinkField, Qt::CaseInsensitive) == 0)
+            name.compare(source.LinkField, Qt::CaseInsensitive) == 0)
             continue;
         for (const QString& c : columns)
             if (c.compare(name, Qt::CaseInsensitive) == 0) {
-                set(c, targetValue(source.T->Source->Records[source.R][i]));
-                copied.append(c);
+                pairs.append({int(i), c});
                 break;
             }
+    }
+    return pairs;
+}
+
+void Run::copySameNamed(const Row& source, const QString& target, const QStringList& columns,
+                        const std::function<void(const QString&, const QVariant&)>& set) {
+    QStringList copied;
+    for (const auto& [field, column] : sameNamedColumns(*source.T, columns)) {
+        set(column, targetValue(source.T->Source->Records[source.R][field]));
+        copied.append(column);
     }
     const QString pair = source.T->File + QStringLiteral(" -> ") + target;
     if (!m_copiedNoted.contains(pair)) {
@@ -176,6 +127,23 @@ void Run::RemoveGeometry(int idObject) {
                        "{ID_Object} = ?)"),
         {idObject});
     st.run(QStringLiteral("DELETE FROM {Polygon} WHERE {ID_Object} = ?"), {idObject});
+    // Plan contours with floors and points, soil groups with points,
+    // annotations with points: the import brings its own again.
+    struct Detail {
+        const char *Table, *Link, *Parent, *Key;
+    };
+    const Detail details[] = {{"Floor", "ID_Polygon", "Land", "ID_Land"},
+                              {"LandPoint", "ID_Land", "Land", "ID_Land"},
+                              {"GroundPoint", "ID_Ground", "Ground", "ID_Ground"},
+                              {"NotePoint", "ID_Note", "Note", "ID_Note"}};
+    for (const Detail& d : details)
+        st.run(QStringLiteral("DELETE FROM {%1} WHERE {%2} IN (SELECT {%3} FROM {%4} WHERE {ID_Object} = ?)")
+                   .arg(QLatin1String(d.Table), QLatin1String(d.Link), QLatin1String(d.Key),
+                        QLatin1String(d.Parent)),
+               {idObject});
+    for (const char* table : {"Land", "Ground", "Note"})
+        st.run(QStringLiteral("DELETE FROM {%1} WHERE {ID_Object} = ?").arg(QLatin1String(table)),
+               {idObject});
 }
 
 bool Run::ImportParcel(const Row& p) {
@@ -224,6 +192,11 @@ bool Run::ImportParcel(const Row& p) {
     m_ringStartKey = 0;
     m_parcel = p;
     ImportContour(id);
+    ImportPlanContours(id, q->fieldByName(QStringLiteral("Address")).AsString());
+    ImportSoilGroupContours(id);
+    ImportRoads(id);
+    ImportOtherObjects(id);
+    ImportAnnotations(id);
     ImportHolders(id, q->fieldByName(QStringLiteral("IKN")).AsString(),
                   q->fieldByName(QStringLiteral("Area")).AsFloat());
     return true;
@@ -778,8 +751,6 @@ void Run::ImportAllocations(const Row& h, QVariant user) {
         user = insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
     }
 }
-
-} // namespace
 
 QString FinalMessage(const Counters& c) {
     return S("Операция импорта из программы VLM v.5.2 успешно выполнена !") + QLatin1Char('\n') +

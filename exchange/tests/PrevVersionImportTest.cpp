@@ -8,6 +8,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/tests/ModulesFixture.h"
+#include "exchange/tests/PrevVersionFixture.h"
 #include "exchange/tests/Vlm5Folder.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -17,21 +18,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace PrevVersionFixture;
+
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-void startRegister(Modules& m, bool duplicates) {
-    if (m.isPg())
-        m.grant(m.login(), 1, {3, 22, 40, 41, 51});
-    m.startWorking();
-    DM1->SeeAllParcels = true;
-    DM1->AllowDuplicateIkn = duplicates;
-    DM1->QbObject->close();
-    DM1->QbObject->open();
-}
-
 // A refusal of inserts into a table when the condition holds.
 void refuse(Modules& m, const QString& table, const QString& when) {
     QSqlQuery q(m.conn().database());
@@ -252,11 +241,7 @@ VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
 } // namespace
 
 namespace {
-// One parcel of the council 48-101-369 with its points; extra tables as JSON.
-QByteArray parcelWith(const char* subvlm, const char* points, const char* extra = "") {
-    return u(R"({"SubVlm.DB": [%1], "Poligon.db": [%2]%3})").arg(u(subvlm), u(points), u(extra)).toUtf8();
-}
-
+// The council 48-101-369 with its territorial directories.
 void council(Modules& m) {
     m.run(u("Insert Into Area (ID_Area, Name) Values (48, 'Миколаївська')"));
     m.run(u("Insert Into Region (ID_Area, ID_Region, Name) Values (48, 101, 'Вознесенський')"));
@@ -266,17 +251,6 @@ void council(Modules& m) {
     DM2->TbArea->refresh();
 }
 
-QStringList rows(Modules& m, const QString& sql, const QVariantList& binds = {}) {
-    QStringList out;
-    QSqlQuery q = m.run(sql, binds);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(u("|"));
-    }
-    return out;
-}
 } // namespace
 
 VLM_MODULES_TEST(PrevVersionImport, ParcelRecordAndFarm) {
