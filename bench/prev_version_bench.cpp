@@ -1,9 +1,14 @@
 // The previous-version import: 20,000 marked parcels (five boundary points
 // with two descriptions, one holder each) against 2,000, into an empty SQLite
 // register; the large run must cost at most 1.5 times per parcel what the
-// small one costs. Then the Paradox reader on a table of 1,000,000 rows
-// against pxlib's reading of the same file (the fixture tool's scan), run
-// side by side: at most twice pxlib's time.
+// small one costs. The source folders are written once, before anything is
+// measured (a folder given on the command line keeps them for the next
+// run); only the import itself is timed. The register's connection keeps
+// its synchronous setting as the program leaves it; a second 2,000-parcel
+// run with synchronous OFF shows how much of a parcel is the sync of its
+// commit. Then the Paradox reader on a table of 1,000,000 rows against
+// pxlib's reading of the same file (the fixture tool's scan), run side by
+// side: at most twice pxlib's time.
 //
 //   prev_version_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "common/GreedGauges.h"
@@ -18,10 +23,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -115,12 +122,28 @@ void writeFolder(const QString& folder, int count) {
     runTool({QStringLiteral("write"), folder}, QJsonDocument(s).toJson(QJsonDocument::Compact));
 }
 
-// Nanoseconds per parcel of importing `count` marked parcels into a fresh register.
-double importRun(const QString& base, int count) {
-    const QString folder = QDir(base).filePath(QStringLiteral("register-%1").arg(count));
-    const QString source = QDir(folder).filePath(QStringLiteral("vlm5"));
-    QDir().mkpath(source);
-    writeFolder(source, count);
+// The source folder of `count` marked parcels, written unless an earlier run
+// left it complete.
+QString sourceFolder(const QString& base, int count) {
+    const QString source = QDir(base).filePath(QStringLiteral("vlm5-%1").arg(count));
+    const QString done = QDir(source).filePath(QStringLiteral("written"));
+    if (!QFile::exists(done)) {
+        QDir(source).removeRecursively();
+        QDir().mkpath(source);
+        writeFolder(source, count);
+        QFile stamp(done);
+        stamp.open(QIODevice::WriteOnly);
+    }
+    return source;
+}
+
+// Nanoseconds per parcel of importing the source folder's `count` marked
+// parcels into a fresh register.
+double importRun(const QString& base, const QString& source, int count, bool syncOff) {
+    const QString folder = QDir(base).filePath(
+        QStringLiteral("register-%1%2").arg(count).arg(QLatin1String(syncOff ? "-nosync" : "")));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
     Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
     AppPaths::setWorkFolder(folder);
     QDir::setCurrent(folder);
@@ -132,6 +155,11 @@ double importRun(const QString& base, int count) {
     auto dm1 = std::make_unique<TDM1>();
     DM1 = dm1.get();
     dm1->Create();
+    QSqlQuery pragma(dm2->Connection().database());
+    if (syncOff)
+        pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous"));
+    const int sync = pragma.next() ? pragma.value(0).toInt() : -1;
     GreedGauges gauges;
     QElapsedTimer t;
     t.start();
@@ -141,6 +169,9 @@ double importRun(const QString& base, int count) {
         std::fprintf(stderr, "import of %d: %s\n", count, qPrintable(r.Error));
         std::exit(2);
     }
+    std::printf("import of %5d parcels (synchronous %d): %8.1f us per parcel\n", count, sync,
+                ns / count / 1e3);
+    std::fflush(stdout);
     dm1.reset();
     dm2.reset();
     DM1 = nullptr;
@@ -156,22 +187,25 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     QDir().mkpath(base);
-    const double small = importRun(base, 2000), large = importRun(base, 20000);
-    std::printf("import of  2000 parcels: %8.1f us per parcel\n", small / 1e3);
-    std::printf("import of 20000 parcels: %8.1f us per parcel\n", large / 1e3);
-    const double ratio = large / small;
+    const QString small = sourceFolder(base, 2000), large = sourceFolder(base, 20000);
+    const double smallNs = importRun(base, small, 2000, false),
+                 largeNs = importRun(base, large, 20000, false);
+    const double ratio = largeNs / smallNs;
     std::printf("per-parcel ratio 20000/2000: %.2f (target <= 1.5)\n", ratio);
+    const double unsynced = importRun(base, small, 2000, true);
+    std::printf("sync of a parcel's commit: %.1f us of %.1f us\n", (smallNs - unsynced) / 1e3, smallNs / 1e3);
 
     // A table of a million rows: a key, a text, a number and a date.
     const QString tables = QDir(base).filePath(QStringLiteral("tables"));
     QDir().mkpath(tables);
-    runTool({QStringLiteral("write"), tables},
-            R"({"tables": [{"file": "BIG.DB", "codepage": 1251, "repeat": 1000000,
+    const QString big = QDir(tables).filePath(QStringLiteral("BIG.DB"));
+    if (!QFile::exists(big))
+        runTool({QStringLiteral("write"), tables},
+                R"({"tables": [{"file": "BIG.DB", "codepage": 1251, "repeat": 1000000,
                 "fields": [{"name": "Code", "type": "I"}, {"name": "Name", "type": "A", "len": 30},
                            {"name": "S", "type": "N"}, {"name": "Day", "type": "D"}],
                 "rows": [[1, "Вулиця Шкільна", 12.5, "2001-02-03"], [2, "Провулок", null, null],
                          [3, "Майдан Незалежності", -0.25, "1999-12-31"]]}]})");
-    const QString big = QDir(tables).filePath(QStringLiteral("BIG.DB"));
     double ours = 1e300, theirs = 1e300;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
