@@ -188,17 +188,23 @@ bool Run::ImportParcel(const Row& p) {
     }
     ImportParcelRecord(p);
     const int id = q->fieldByName(QStringLiteral("ID_Object")).AsInteger();
+    const QString stored = q->fieldByName(QStringLiteral("IKN")).AsString();
+    const QString address = q->fieldByName(QStringLiteral("Address")).AsString();
     m_ringStart = 0;
     m_ringStartKey = 0;
+    m_techDoc = m_stateAct = m_regCard = 0;
     m_parcel = p;
     ImportContour(id);
-    ImportPlanContours(id, q->fieldByName(QStringLiteral("Address")).AsString());
+    ImportPlanContours(id, address);
     ImportSoilGroupContours(id);
     ImportRoads(id);
     ImportOtherObjects(id);
     ImportAnnotations(id);
-    ImportHolders(id, q->fieldByName(QStringLiteral("IKN")).AsString(),
-                  q->fieldByName(QStringLiteral("Area")).AsFloat());
+    ImportServitutRows(id, stored, address, q->fieldByName(QStringLiteral("Area_Type")).AsInteger());
+    ImportOrendaLeases(stored);
+    ImportMortgages(id);
+    ImportTechDoc(id, stored);
+    ImportHolders(id, stored, q->fieldByName(QStringLiteral("Area")).AsFloat());
     return true;
 }
 
@@ -491,13 +497,45 @@ QVariant Run::StreetOf(const Row& h) {
 
 void Run::ImportHolders(int idObject, const QString& ikn, double area) {
     const Data5Table& holders = m_dm5.Table(QStringLiteral("TbVlm"));
+    const QString address = m_dm1.QbObject->fieldByName(QStringLiteral("Address")).AsString();
     for (int r : holders.RowsOf(m_parcel["Code"])) {
         const Row h{&holders, r};
         const bool firm = truth(h["Flag3"]);
         const QVariant party = firm ? ImportHolderFirm(h) : ImportHolderPerson(h);
         const QVariant use = ImportHolderUses(h, h);
         const QVariant user = ImportHolderRow(h, firm, party, use, idObject, ikn, area);
+        ImportHolderLinks(idObject, address, user);
         ImportAllocations(h, user);
+    }
+}
+
+void Run::ImportHolderLinks(int idObject, const QString& address, const QVariant& user) {
+    struct Link {
+        int Document;
+        const char *Table, *Key;
+    };
+    const Link links[] = {{m_techDoc, "TechDocLnk", "ID_TechDoc"},
+                          {m_stateAct, "GosaktLnk", "ID_Gosakt"},
+                          {m_regCard, "RegCardLnk", "ID_RegCard"}};
+    QVariant name;
+    for (const Link& l : links) {
+        if (l.Document < 1)
+            continue;
+        const QString table = QLatin1String(l.Table), key = QLatin1String(l.Key);
+        if (!isNull(value(QStringLiteral("SELECT {ID_User} FROM {%1} WHERE {%2} = ? AND {ID_Object} = ? AND "
+                                         "{ID_User} = ?")
+                              .arg(table, key),
+                          {l.Document, idObject, user})))
+            continue;
+        if (isNull(name))
+            name = value(QStringLiteral("SELECT {NameUser} FROM {UserRec} WHERE {ID_User} = ?"), {user});
+        insert(table,
+               {{key, l.Document},
+                {QStringLiteral("ID_Object"), idObject},
+                {QStringLiteral("Address"), address},
+                {QStringLiteral("ID_User"), user},
+                {QStringLiteral("NameUser"), name}},
+               QString());
     }
 }
 
@@ -838,6 +876,13 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             tx.commit();
         } catch (const VlmError& e) {
             result.Count = before; // the parcel rolled back counts nowhere
+            // The documents rolled back leave the datasets that showed them.
+            for (Dataset* ds : {dm1.QbLease, dm1.QbTechDoc, dm1.QbGosAkt, dm1.QbRegCard, dm1.QbCertificat})
+                if (ds && ds->isActive()) {
+                    if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
+                        ds->cancel();
+                    ds->refresh();
+                }
             result.Error =
                 S("Земельный участок %1: %2").arg(text(parcel["IdentificationCode"]).trimmed(), e.message());
             return result;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class Dataset;
 class TDM1;
 class TDM2;
 
@@ -68,6 +69,19 @@ private:
     void ImportOtherObjects(int idObject);
     void ImportAnnotations(int idObject);
 
+    // A new row posted through the register's dataset (its handlers give
+    // barcodes, normal forms and the edit log); the new row's key.
+    QVariant postNew(Dataset* ds, const QVariantHash& values, const QString& key);
+    // Kind, type, registration date and number of the servitudes,
+    // restrictions and leases the parcel holds.
+    QStringList EncumbranceKeys(int idObject, const QString& ikn);
+    void ImportServitutRows(int idObject, const QString& ikn, const QString& address, int areaType);
+    void ImportOrendaLeases(const QString& ikn);
+    void ImportMortgages(int idObject);
+    void ImportTechDoc(int idObject, const QString& ikn);
+    // The holder row's links to the documents the parcel's markers hold.
+    void ImportHolderLinks(int idObject, const QString& address, const QVariant& user);
+
     void ImportHolders(int idObject, const QString& ikn, double area);
     QVariant ImportHolderPerson(const Row& h);
     QVariant ImportHolderFirm(const Row& h);
@@ -93,6 +107,8 @@ private:
     In4::TerritoryIndex m_territory;
     double m_ringStart = 0;
     int m_ringStartKey = 0;
+    // The documents of the parcel its holders are linked to; 0 for none.
+    int m_techDoc = 0, m_stateAct = 0, m_regCard = 0;
 };
 
 } // namespace PrevVersion

@@ -37,7 +37,8 @@ struct Row {
 };
 
 // The first row of a component whose column equals value (numbers by value,
-// texts without regard to case); an empty Row when none.
+// a number kept as text too; texts without regard to case); an empty Row
+// when none.
 Row FirstRowWhere(const TDM5& dm5, const QString& component, const QString& column, const QVariant& value);
 
 // Statements on the register's tables, every value bound.
@@ -58,6 +59,9 @@ public:
                                   const QStringList& columns);
     // The key (first of columns) of the first row named so; Null when none.
     QVariant findNamed(const QString& table, const QString& column, const QString& name, const QString& key);
+    // A value as a statement binds it: dates in the dialect's stored form.
+    QVariant bindable(const QVariant& v) const;
+    QVariantList bindable(const QVariantList& values) const;
 
 private:
     DbConnection& m_conn;

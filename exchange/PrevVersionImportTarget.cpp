@@ -49,22 +49,48 @@ QVariant targetValue(const QVariant& v) {
     return v;
 }
 
+namespace {
+// A code kept as text in one table and as a number in another compares by value.
+QString codeKey(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return Data5Key(d);
+    }
+    return Data5Key(v);
+}
+} // namespace
+
 Row FirstRowWhere(const TDM5& dm5, const QString& component, const QString& column, const QVariant& value) {
     if (isNull(value))
         return {};
     const Data5Table& table = dm5.Table(component);
-    const QString key = Data5Key(value);
+    const QString key = codeKey(value);
     for (int r : table.Rows)
-        if (Data5Key(table.Value(r, column)) == key)
+        if (codeKey(table.Value(r, column)) == key)
             return {&table, r};
     return {};
 }
 
 Target::Target(DbConnection& conn) : m_conn(conn), m_dialect(conn.dialect()) {}
 
+QVariant Target::bindable(const QVariant& v) const {
+    // Dates in the form the register stores and compares them.
+    return v.typeId() == QMetaType::QDateTime ? m_dialect.dateValue(v.toDateTime()) : v;
+}
+
+QVariantList Target::bindable(const QVariantList& values) const {
+    QVariantList out;
+    out.reserve(values.size());
+    for (const QVariant& v : values)
+        out.append(bindable(v));
+    return out;
+}
+
 QVariant Target::value(const QString& sql, const QVariantList& binds) {
     SqlStatements st(m_conn);
-    SqlStatement& s = st.run(sql, binds);
+    SqlStatement& s = st.run(sql, bindable(binds));
     return s.next() ? s.value(0) : QVariant();
 }
 
@@ -73,7 +99,7 @@ QVariant Target::insert(const QString& table, const QVariantHash& values, const 
     columns.sort();
     QVariantList binds;
     for (const QString& c : columns)
-        binds.append(values.value(c));
+        binds.append(bindable(values.value(c)));
     QSqlDatabase d = m_conn.database();
     return m_dialect.insertRow(d, table, columns, binds, key);
 }
@@ -88,7 +114,7 @@ void Target::update(const QString& table, const QVariantHash& values, const QStr
     QVariantList binds;
     for (const QString& c : columns) {
         sets.append(QStringLiteral("{%1} = ?").arg(c));
-        binds.append(values.value(c));
+        binds.append(bindable(values.value(c)));
     }
     binds.append(id);
     SqlStatements st(m_conn);
