@@ -204,6 +204,7 @@ bool Run::ImportParcel(const Row& p) {
     ImportOrendaLeases(stored);
     ImportMortgages(id);
     ImportTechDoc(id, stored);
+    ImportStateAct(stored);
     ImportHolders(id, stored, q->fieldByName(QStringLiteral("Area")).AsFloat());
     return true;
 }
@@ -505,7 +506,7 @@ void Run::ImportHolders(int idObject, const QString& ikn, double area) {
         const QVariant use = ImportHolderUses(h, h);
         const QVariant user = ImportHolderRow(h, firm, party, use, idObject, ikn, area);
         ImportHolderLinks(idObject, address, user);
-        ImportAllocations(h, user);
+        ImportAllocations(h, user, ikn);
     }
 }
 
@@ -733,6 +734,7 @@ QVariant Run::ImportHolderRow(const Row& h, bool firm, const QVariant& party, co
     if (uses == 0)
         uses = area > Threshold(h, ikn) ? 6 : 0;
     v.insert(QStringLiteral("ID_Uses"), uses);
+    ImportHolderDecision(h, ikn, v);
     const Data5Table& rights = m_dm5.Table(QStringLiteral("TbRight"));
     for (int r : rights.RowsOf(m_parcel["Code"])) {
         if (Data5Key(rights.Value(r, QStringLiteral("Code_Vlm"))) != Data5Key(h["Code"]))
@@ -753,7 +755,7 @@ QVariant Run::ImportHolderRow(const Row& h, bool firm, const QVariant& party, co
     return insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
 }
 
-void Run::ImportAllocations(const Row& h, QVariant user) {
+void Run::ImportAllocations(const Row& h, QVariant user, const QString& ikn) {
     const Data5Table& allocations = m_dm5.Table(QStringLiteral("TbAllocation"));
     QStringList columns = targetColumns(QStringLiteral("UserRec"));
     columns.removeAll(QStringLiteral("ID_User"));
@@ -786,6 +788,7 @@ void Run::ImportAllocations(const Row& h, QVariant user) {
             v.insert(QStringLiteral("ID_Uses"), int(number(a["Code_Uses"])));
         else
             v.insert(QStringLiteral("ID_Uses"), 0);
+        ImportAllocationDecision(a, h, ikn, v);
         user = insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
     }
 }

@@ -4,6 +4,7 @@
 // by the part of the parcel they store.
 #include "exchange/PrevVersionImport.h"
 #include "exchange/PrevVersionImportSteps.h"
+#include "exchange/UkrainianEndings.h"
 #include "exchange/in4/In4Source.h"
 
 #include "platform/sql/DbConnection.h"
@@ -79,6 +80,18 @@ private:
     void ImportOrendaLeases(const QString& ikn);
     void ImportMortgages(int idObject);
     void ImportTechDoc(int idObject, const QString& ikn);
+    // The firm named so (the council or office), found or added.
+    QVariant FindOrAddCouncil(const UkrainianEndings::Names& names);
+    // The person of the name, found or added, employed by the firm in the position.
+    QVariant FindOrAddHead(const QString& name, const QString& position, const QVariant& firm);
+    void ImportStateAct(const QString& ikn);
+    // The decision of a holder or allocation row, found or added; it sets the
+    // holder row's first date and decision.
+    void ImportDecision(const Row& ministry, const QVariant& date, const QVariant& number, const Row& city,
+                        UkrainianEndings::CouncilVariant variant, bool flag2, std::optional<int> codeTake,
+                        const Row& holder, const QString& ikn, QVariantHash& user);
+    void ImportHolderDecision(const Row& h, const QString& ikn, QVariantHash& user);
+    void ImportAllocationDecision(const Row& a, const Row& h, const QString& ikn, QVariantHash& user);
     // The holder row's links to the documents the parcel's markers hold.
     void ImportHolderLinks(int idObject, const QString& address, const QVariant& user);
 
@@ -90,7 +103,7 @@ private:
     QVariant ImportHolderUses(const Row& source, const Row& holder);
     QVariant ImportHolderRow(const Row& h, bool firm, const QVariant& party, const QVariant& use,
                              int idObject, const QString& ikn, double area);
-    void ImportAllocations(const Row& h, QVariant user);
+    void ImportAllocations(const Row& h, QVariant user, const QString& ikn);
     int Threshold(const Row& h, const QString& ikn);
 
     TDM1& m_dm1;
