@@ -205,6 +205,7 @@ bool Run::ImportParcel(const Row& p) {
     ImportMortgages(id);
     ImportTechDoc(id, stored);
     ImportStateAct(stored);
+    ImportRegCard(stored);
     ImportHolders(id, stored, q->fieldByName(QStringLiteral("Area")).AsFloat());
     return true;
 }
@@ -506,7 +507,10 @@ void Run::ImportHolders(int idObject, const QString& ikn, double area) {
         const QVariant use = ImportHolderUses(h, h);
         const QVariant user = ImportHolderRow(h, firm, party, use, idObject, ikn, area);
         ImportHolderLinks(idObject, address, user);
-        ImportAllocations(h, user, ikn);
+        const QVariant current = ImportAllocations(h, user, ikn);
+        ImportLandShareCertificates(h, current, idObject);
+        ImportPrivileges(h, current);
+        ImportHolderDocuments(h, current);
     }
 }
 
@@ -755,7 +759,7 @@ QVariant Run::ImportHolderRow(const Row& h, bool firm, const QVariant& party, co
     return insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
 }
 
-void Run::ImportAllocations(const Row& h, QVariant user, const QString& ikn) {
+QVariant Run::ImportAllocations(const Row& h, QVariant user, const QString& ikn) {
     const Data5Table& allocations = m_dm5.Table(QStringLiteral("TbAllocation"));
     QStringList columns = targetColumns(QStringLiteral("UserRec"));
     columns.removeAll(QStringLiteral("ID_User"));
@@ -773,7 +777,7 @@ void Run::ImportAllocations(const Row& h, QVariant user, const QString& ikn) {
                                          .arg(braced.join(QStringLiteral(", "))),
                                      {user});
             if (!s.next())
-                return;
+                return user;
             for (qsizetype i = 0; i < columns.size(); ++i)
                 v.insert(columns[i], s.value(int(i)));
         }
@@ -791,6 +795,7 @@ void Run::ImportAllocations(const Row& h, QVariant user, const QString& ikn) {
         ImportAllocationDecision(a, h, ikn, v);
         user = insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
     }
+    return user;
 }
 
 QString FinalMessage(const Counters& c) {

@@ -103,7 +103,15 @@ private:
     QVariant ImportHolderUses(const Row& source, const Row& holder);
     QVariant ImportHolderRow(const Row& h, bool firm, const QVariant& party, const QVariant& use,
                              int idObject, const QString& ikn, double area);
-    void ImportAllocations(const Row& h, QVariant user, const QString& ikn);
+    // The holder row the allocations leave current: the last copy, or the holder's own.
+    QVariant ImportAllocations(const Row& h, QVariant user, const QString& ikn);
+    void ImportRegCard(const QString& ikn);
+    void ImportLandShareCertificates(const Row& h, const QVariant& user, int idObject);
+    // Date and number of the rows a holder row held before its step began.
+    QStringList HeldRows(const QString& table, const QString& date, const QString& number,
+                         const QVariant& user);
+    void ImportPrivileges(const Row& h, const QVariant& user);
+    void ImportHolderDocuments(const Row& h, const QVariant& user);
     int Threshold(const Row& h, const QString& ikn);
 
     TDM1& m_dm1;
