@@ -42,10 +42,7 @@ VLM_MODULES_TEST(PrevVersionActs, StateActCouncilsAndDecisions) {
     startRegister(m, false);
     QTemporaryDir dir;
     ASSERT_TRUE(Vlm5Folder::Write(dir.path(), kFolder));
-    ScriptedPrompt prompt;
-    prompt.expect(u("успешно"));
-    GreedGauges gauges;
-    const PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
+    const PrevVersion::Result r = importFolder(dir.path());
     ASSERT_TRUE(r.Finished) << r.Error.toStdString();
     // "№ 012345" and "12345" are one act: the second parcel is linked to it.
     EXPECT_EQ(

@@ -51,16 +51,6 @@ const char* kFolder = R"({
       {"Code": 4, "Alias": 1, "Date": "2006-06-06"},
       {"Code": 5, "Alias": 1, "Number": "Д2"}]})";
 
-PrevVersion::Result import(const QString& folder, bool overwrite) {
-    ScriptedPrompt prompt;
-    if (overwrite)
-        prompt.answerAll(MbYes);
-    else
-        prompt.expect(u("успешно"));
-    GreedGauges gauges;
-    return PrevVersion::ImportFolder(*DM1, *DM2, folder, gauges);
-}
-
 const char* kCounts =
     "Select (Select Count(*) From RegCard), (Select Count(*) From RegCardLnk), (Select Count(*) "
     "From Certificat), (Select Count(*) From CertUser), (Select Count(*) From Privilege), (Select "
@@ -72,7 +62,7 @@ VLM_MODULES_TEST(PrevVersionCards, CardsCertificatesPrivilegesDocuments) {
     startRegister(m, true);
     QTemporaryDir dir;
     ASSERT_TRUE(Vlm5Folder::Write(dir.path(), kFolder));
-    const PrevVersion::Result r = import(dir.path(), false);
+    const PrevVersion::Result r = importFolder(dir.path());
     ASSERT_TRUE(r.Finished) << r.Error.toStdString();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     // Blanks and "№" give the first card again; a "-" makes another; no
@@ -120,7 +110,7 @@ VLM_MODULES_TEST(PrevVersionCards, CardsCertificatesPrivilegesDocuments) {
     const QStringList once = rows(m, u(kCounts));
     EXPECT_EQ(joined(once), "2|3|3|3|2|4");
 
-    const PrevVersion::Result again = import(dir.path(), true);
+    const PrevVersion::Result again = importFolder(dir.path(), true);
     ASSERT_TRUE(again.Finished) << again.Error.toStdString();
     EXPECT_EQ(again.Count.ParcelsChanged, 4);
     EXPECT_EQ(joined(rows(m, u(kCounts))), joined(once));

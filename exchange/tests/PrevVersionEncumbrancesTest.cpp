@@ -52,16 +52,6 @@ const char* kFolder = R"({
     "Naz.DB": [{"Code": 5, "Name": "Петрук", "ID_Firms": 10}],
     "FIRMS.Db": [{"ID_Firm": 10, "Name_who": "ПП Землемір"}]})";
 
-PrevVersion::Result import(const QString& folder, bool overwrite) {
-    ScriptedPrompt prompt;
-    if (overwrite)
-        prompt.answerAll(MbYes);
-    else
-        prompt.expect(u("успешно"));
-    GreedGauges gauges;
-    return PrevVersion::ImportFolder(*DM1, *DM2, folder, gauges);
-}
-
 const char* kCounts =
     "Select (Select Count(*) From Servitut), (Select Count(*) From ServPoint), (Select Count(*) "
     "From Limination), (Select Count(*) From LimPoint), (Select Count(*) From Lease), (Select "
@@ -81,7 +71,7 @@ VLM_MODULES_TEST(PrevVersionEncumbrances, RowsOfEachKindAndTheTechnicalDocument)
           {QDateTime(QDate(2005, 1, 1), QTime(0, 0))});
     QTemporaryDir dir;
     ASSERT_TRUE(Vlm5Folder::Write(dir.path(), kFolder));
-    const PrevVersion::Result r = import(dir.path(), false);
+    const PrevVersion::Result r = importFolder(dir.path());
     ASSERT_TRUE(r.Finished) << r.Error.toStdString();
     // Two alike servitudes of one source both arrive; "ID_TypeDoc" 3 adds nothing.
     EXPECT_EQ(joined(rows(
@@ -127,7 +117,7 @@ VLM_MODULES_TEST(PrevVersionEncumbrances, RowsOfEachKindAndTheTechnicalDocument)
     EXPECT_EQ(joined(rows(m, u(kCounts))), "2|2|1|1|3|1|2|2|1|1");
 
     // Again with overwrite: nothing of the first run is added again.
-    const PrevVersion::Result again = import(dir.path(), true);
+    const PrevVersion::Result again = importFolder(dir.path(), true);
     ASSERT_TRUE(again.Finished) << again.Error.toStdString();
     EXPECT_EQ(again.Count.ParcelsChanged, 3);
     EXPECT_EQ(joined(rows(m, u(kCounts))), "2|2|1|1|3|1|2|2|1|1");

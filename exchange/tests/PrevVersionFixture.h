@@ -1,9 +1,13 @@
 #pragma once
 // What the tests of the previous-version import share: a register started
 // with the rights the import needs, and query rows as text.
+#include "common/GreedGauges.h"
 #include "data/Data1.h"
+#include "data/Data2.h"
 #include "data/tests/ModulesFixture.h"
+#include "exchange/PrevVersionImport.h"
 #include "platform/dataset/Dataset.h"
+#include "testsupport/ScriptedPrompt.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -30,6 +34,18 @@ inline void startRegister(Modules& m, bool duplicates) {
 // One parcel's folder: its "SubVlm.DB" and "Poligon.db" rows, extra tables as JSON.
 inline QByteArray parcelWith(const char* subvlm, const char* points, const char* extra = "") {
     return u(R"({"SubVlm.DB": [%1], "Poligon.db": [%2]%3})").arg(u(subvlm), u(points), u(extra)).toUtf8();
+}
+
+// Imports the folder: with overwrite every question is answered Yes,
+// otherwise the final message is the one prompt expected.
+inline PrevVersion::Result importFolder(const QString& folder, bool overwrite = false) {
+    ScriptedPrompt prompt;
+    if (overwrite)
+        prompt.answerAll(MbYes);
+    else
+        prompt.expect(u("успешно"));
+    GreedGauges gauges;
+    return PrevVersion::ImportFolder(*DM1, *DM2, folder, gauges);
 }
 
 // Every row of the query, its cells joined by "|".

@@ -43,14 +43,6 @@ const char* kObjects = R"(,
 const char* kParcel =
     R"({"Code": 1, "OK": "ю", "IdentificationCode": "4810136900:01:001:0001", "House": "Шкільна, 1"})";
 
-PrevVersion::Result import(const QString& folder, MsgButton overwrite = MbNone) {
-    ScriptedPrompt prompt;
-    if (overwrite != MbNone)
-        prompt.expect(u("Перезаписать"), overwrite);
-    prompt.expect(u("успешно"));
-    GreedGauges gauges;
-    return PrevVersion::ImportFolder(*DM1, *DM2, folder, gauges);
-}
 } // namespace
 
 VLM_MODULES_TEST(PrevVersionObjects, PlanAndSoilGroupContours) {
@@ -58,7 +50,7 @@ VLM_MODULES_TEST(PrevVersionObjects, PlanAndSoilGroupContours) {
     startRegister(m, false);
     QTemporaryDir dir;
     ASSERT_TRUE(Vlm5Folder::Write(dir.path(), parcelWith(kParcel, "", kObjects)));
-    const PrevVersion::Result r = import(dir.path());
+    const PrevVersion::Result r = importFolder(dir.path());
     ASSERT_TRUE(r.Finished) << r.Error.toStdString();
     // Land kinds from "Type6Zem", the zone and block from "CentralPointY", the
     // label point, and the building's columns (Null without a building).
@@ -113,7 +105,7 @@ VLM_MODULES_TEST(PrevVersionObjects, OverwriteKeepsOneSet) {
     startRegister(m, true);
     QTemporaryDir dir;
     ASSERT_TRUE(Vlm5Folder::Write(dir.path(), parcelWith(kParcel, "", kObjects)));
-    ASSERT_TRUE(import(dir.path()).Finished);
+    ASSERT_TRUE(importFolder(dir.path()).Finished);
     const QString counts =
         u("Select (Select Count(*) From Land), (Select Count(*) From Floor), (Select Count(*) "
           "From LandPoint), (Select Count(*) From Ground), (Select Count(*) From GroundPoint), "
@@ -121,7 +113,7 @@ VLM_MODULES_TEST(PrevVersionObjects, OverwriteKeepsOneSet) {
           "Other), (Select Count(*) From Object)");
     const QStringList once = rows(m, counts);
     EXPECT_EQ(once, QStringList{u("3|1|2|3|1|1|2|1|1")});
-    const PrevVersion::Result r = import(dir.path(), MbYes);
+    const PrevVersion::Result r = importFolder(dir.path(), true);
     ASSERT_TRUE(r.Finished) << r.Error.toStdString();
     EXPECT_EQ(r.Count.ParcelsChanged, 1);
     EXPECT_EQ(joined(rows(m, counts)), joined(once));
