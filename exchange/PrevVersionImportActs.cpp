@@ -145,22 +145,19 @@ void Run::ImportDecision(const Row& ministry, const QVariant& date, const QVaria
         return;
     const QString kuatu = ikn.left(10), name = text(ministry["Name"]), num = text(number);
     const QVariant day = repairedDate(date);
-    // Its own bound search: the decision list is never filtered for it.
+    // Its own bound search, through the number's index: the decision list is
+    // never filtered for it.
     QVariant found;
-    {
-        SqlStatements st(m_conn);
-        SqlStatement& s = st.run(
-            QStringLiteral(
-                "SELECT {ID_Decision}, {Name}, {Dec_Num}, {Dec_Date} FROM {Decision} WHERE {ID_Kuatu} = ? "
-                "ORDER BY {ID_Decision}"),
-            {kuatu});
-        while (s.next() && isNull(found))
-            if (s.value(1).toString().compare(name, Qt::CaseInsensitive) == 0 &&
-                s.value(2).toString().compare(num, Qt::CaseInsensitive) == 0 &&
-                isNull(s.value(3)) == isNull(day) &&
-                (isNull(day) || SqlDialect::dateFromDb(s.value(3)).date() == day.toDateTime().date()))
-                found = s.value(0);
-    }
+    for (const QVariantList& d :
+         m_target.rowsNamed(QStringLiteral("Decision"), QStringLiteral("Dec_Num"), num,
+                            {QStringLiteral("ID_Decision"), QStringLiteral("Name"),
+                             QStringLiteral("ID_Kuatu"), QStringLiteral("Dec_Date")}))
+        if (d[2].toString() == kuatu && d[1].toString().compare(name, Qt::CaseInsensitive) == 0 &&
+            isNull(d[3]) == isNull(day) &&
+            (isNull(day) || SqlDialect::dateFromDb(d[3]).date() == day.toDateTime().date())) {
+            found = d[0];
+            break;
+        }
     if (isNull(found)) {
         QVariantHash v{{QStringLiteral("Name"), name},
                        {QStringLiteral("ID_Kuatu"), kuatu},
