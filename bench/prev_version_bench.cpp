@@ -1,5 +1,6 @@
 // The previous-version import: 20,000 marked parcels (five boundary points
-// with two descriptions, one holder each) against 2,000, into an empty SQLite
+// with two descriptions, one holder each, a row in every other table)
+// against 2,000, into an empty SQLite
 // register; the large run must cost at most 1.5 times per parcel what the
 // small one costs. The source folders are written once, before anything is
 // measured (a folder given on the command line keeps them for the next
@@ -10,7 +11,8 @@
 // pxlib's reading of the same file (the fixture tool's scan), run side by
 // side: at most twice pxlib's time.
 //
-//   prev_version_bench [folder]   (default: a temporary folder, removed afterwards)
+//   prev_version_bench [folder [small large]]   (default: a temporary folder,
+//   removed afterwards; 2000 and 20000 parcels)
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -67,6 +69,114 @@ QJsonArray row(const QJsonArray& fields, const QJsonObject& values) {
     return r;
 }
 
+// The parcel's rows of the other tables: a plan contour with building,
+// floor and points, a soil group with points, a road, an other object and an
+// annotation, a servitude with points, a lease, a mortgage; its holder's
+// registration (card), allocation, certificate, privilege and document; the
+// directories once.
+QList<QJsonObject> otherRows(const QString& file, int i, double x, double y) {
+    auto f = [&](const char* name) { return file == QLatin1String(name); };
+    auto points = [&](const char* link, int count) {
+        QList<QJsonObject> r;
+        for (int k = 0; k < count; ++k)
+            r.append({{"Code", i * 10 + k},
+                      {link, i},
+                      {"SortNumber", QStringLiteral("%1.00").arg(k + 1)},
+                      {"X", x + k},
+                      {"Y", y + k}});
+        return r;
+    };
+    auto t = [](const char* s) { return QString::fromUtf8(s); };
+    if (f("PLAN.Db"))
+        return {{{"Code", i},
+                 {"AliasPlan", i},
+                 {"NamePlan", t("Будинок")},
+                 {"Type6Zem", 401},
+                 {"CentralPointY", 1234}}};
+    if (f("SUBPLAN.Db"))
+        return points("AliasSubPlan", 4);
+    if (f("Buildings.Db"))
+        return {{{"Code", i}, {"ID_Plan", i}, {"Type", 1}, {"Wear", 10}}};
+    if (f("Floors.Db"))
+        return {{{"Code", i}, {"ID_Plan", i}, {"Floor", 1}, {"Area", 50}}};
+    if (f("AGRO.Db"))
+        return {{{"Code", i}, {"AliasAgro", i}, {"NameAgro", t("ІІ")}, {"UseAgro", 1}}};
+    if (f("SUBAGRO.Db"))
+        return points("AliasSubAgro", 4);
+    if (f("Road.DB"))
+        return {{{"Code", i}, {"AliasCode", i}, {"X1", x}, {"Y1", y}}};
+    if (f("Note.Db"))
+        return {{{"Code", 2 * i}, {"SubVlm", i}, {"Type", 1}, {"X", x + 1}, {"Y", y + 1}, {"PntTypes", 1}},
+                {{"Code", 2 * i + 1}, {"SubVlm", i}, {"Type", 2}, {"Note", t("Напис")}, {"X", x}, {"Y", y}}};
+    if (f("SERVITUT.DB"))
+        return {{{"Code", i},
+                 {"AliasCode", i},
+                 {"ID_TypeServitut", 1},
+                 {"DocDate", "2004-01-01"},
+                 {"DocNumber", QStringLiteral("S%1").arg(i)}}};
+    if (f("PntOther.Db"))
+        return points("AliasOther", 3);
+    if (f("ORENDA.DB"))
+        return {{{"Code", i},
+                 {"AliasCode", i},
+                 {"FirstDate", "2005-01-01"},
+                 {"Family", t("Орендар %1").arg(i)},
+                 {"Tax", 10}}};
+    if (f("MORTGAGE.DB"))
+        return {{{"Code", i},
+                 {"AliasCode", i},
+                 {"FirstDate", "2006-01-01"},
+                 {"NumberDocument", QString::number(i)},
+                 {"Sum", 5}}};
+    if (f("Registr.Db"))
+        return {{{"Code", i},
+                 {"Code_Vlm", i},
+                 {"SerRegCard", t("АА")},
+                 {"NumRegCard", QString::number(i)},
+                 {"ID_TypeRight", 200},
+                 {"ID_Doing", 1}}};
+    if (f("Allocation.Db"))
+        return {{{"Code", i},
+                 {"Code_Vlm", i},
+                 {"Decision_Date", "2003-03-03"},
+                 {"Decision_Num", QStringLiteral("a%1").arg(i % 1000)},
+                 {"R_Name", 1},
+                 {"Decision_City", 1}}};
+    if (f("Certific.Db"))
+        return {{{"Code", i}, {"AliasCode", i}, {"Serial", t("ЯЯ")}, {"Number", QString::number(i)}}};
+    if (f("Privilege.Db"))
+        return {{{"Code", i},
+                 {"Code_Vlm", i},
+                 {"Reg_Date", "2007-01-01"},
+                 {"Reg_Number", QStringLiteral("P%1").arg(i)}}};
+    if (f("Cut.DB"))
+        return {{{"Code", i},
+                 {"Alias", i},
+                 {"Date", "2008-01-01"},
+                 {"Number", QStringLiteral("D%1").arg(i)},
+                 {"DateCreate", "2008-01-02"}}};
+    if (i != 1)
+        return {};
+    if (f("PntTypes.Db"))
+        return {{{"Code", 1}, {"PntTypes", 1}, {"Name", t("Стовп")}, {"TextSymbol", "o"}, {"Buffer", 0.5}}};
+    if (f("city.DB"))
+        return {{{"Code", 1},
+                 {"AccepDecision", t("Бузької сільської")},
+                 {"Region", t("Вознесенський район")},
+                 {"Area", t("Миколаївська область")},
+                 {"Boss", t("Голова")},
+                 {"WithGrounds", t("Вознесенського районного")},
+                 {"Uprav", t("відділу")},
+                 {"LandBoss", t("Начальник")}}};
+    if (f("Ministry.DB"))
+        return {{{"Code", 1}, {"Name", t("Бузька сільська рада")}}};
+    if (f("Naz.DB"))
+        return {{{"Code", 1}, {"Name", t("Виконавець")}, {"ID_Firms", 1}}};
+    if (f("FIRMS.Db"))
+        return {{{"ID_Firm", 1}, {"Name_who", t("ПП Виконавець")}}};
+    return {};
+}
+
 void writeFolder(const QString& folder, int count) {
     QJsonObject s = schema();
     QJsonArray tables = s[QStringLiteral("tables")].toArray();
@@ -79,6 +189,7 @@ void writeFolder(const QString& folder, int count) {
             const double x = 5000 + (i % 100) * 50, y = 3000 + (i / 100) * 50;
             if (file == QLatin1String("SubVlm.DB")) {
                 rows.append(row(fields, {{"Code", i},
+                                         {"Doing", "1"},
                                          {"OK", QString::fromUtf8("ю")},
                                          {"IdentificationCode", QStringLiteral("4810136900:01:%1:%2")
                                                                     .arg(i / 10000, 3, 10, QLatin1Char('0'))
@@ -112,7 +223,18 @@ void writeFolder(const QString& folder, int count) {
                                          {"Poligon", i},
                                          {"TaxCode", QStringLiteral("%1").arg(1000000000 + i)},
                                          {"Family", QString::fromUtf8("Власник %1").arg(i)},
-                                         {"Name", QString::fromUtf8("Іван")}}));
+                                         {"Name", QString::fromUtf8("Іван")},
+                                         {"Act_Number", QString::number(i)},
+                                         {"R_Date", "2002-03-04"},
+                                         {"R_Number", QStringLiteral("T%1").arg(i)},
+                                         {"Adr_Sity", 1},
+                                         {"R_Name", 1},
+                                         {"Act_Date", "2002-02-02"},
+                                         {"Act_NumberR", QString::number(i % 1000)},
+                                         {"IdentificationsCode", QString::number(100000 + i)}}));
+            } else {
+                for (const QJsonObject& r : otherRows(file, i, x, y))
+                    rows.append(row(fields, r));
             }
         }
         table[QStringLiteral("rows")] = rows;
@@ -187,12 +309,14 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
     QDir().mkpath(base);
-    const QString small = sourceFolder(base, 2000), large = sourceFolder(base, 20000);
-    const double smallNs = importRun(base, small, 2000, false),
-                 largeNs = importRun(base, large, 20000, false);
+    const int smallCount = argc > 2 ? std::atoi(argv[2]) : 2000,
+              largeCount = argc > 3 ? std::atoi(argv[3]) : 20000;
+    const QString small = sourceFolder(base, smallCount), large = sourceFolder(base, largeCount);
+    const double smallNs = importRun(base, small, smallCount, false),
+                 largeNs = importRun(base, large, largeCount, false);
     const double ratio = largeNs / smallNs;
-    std::printf("per-parcel ratio 20000/2000: %.2f (target <= 1.5)\n", ratio);
-    const double unsynced = importRun(base, small, 2000, true);
+    std::printf("per-parcel ratio %d/%d: %.2f (target <= 1.5)\n", largeCount, smallCount, ratio);
+    const double unsynced = importRun(base, small, smallCount, true);
     std::printf("sync of a parcel's commit: %.1f us of %.1f us\n", (smallNs - unsynced) / 1e3, smallNs / 1e3);
 
     // A table of a million rows: a key, a text, a number and a date.
