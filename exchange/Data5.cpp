@@ -216,12 +216,23 @@ const QMap<QString, QStringList>& TDM5::NamedColumns() {
             list("Code,R_Date,R_Number,Date,Sum,Flag3,TaxCode,Family,Name,NameOld,Country,ID_Kuatu,"
                  "ID_Street,NUM_HOUSE,NUM_GRPHOUSE,NUM_FLAT,Adr_House,Phone,Citizenship,DateBirthes1,"
                  "Code_TypeDoc,Pas_Serial,Pas_Number,Pas_DateV,PassportGiven,Flag1,Pas_DateR,"
-                 "Act_TypeUses,Personal,DateFirst,DateLast,Cut,Code_TPerson,Poligon2,Adr_Sity,R_Name");
-        m["TbRegistr"] =
-            list("Reg_NumTech,PayDocDate,PayDocNum,ExpertDate,ExpertNumber,ID_TypeTechDoc,Code_Uses");
+                 "Act_TypeUses,Personal,DateFirst,DateLast,Cut,Code_TPerson,Poligon2,Adr_Sity,R_Name,"
+                 "Act_Number,Naznach,ACT_PRAVO,Flag2,Act_Date,Act_NumberR,IdentificationsCode,DateBirthes2,"
+                 "Date_Infill,DateBirthes3,Date_Reg");
+        m["TbRegistr"] = list(
+            "Reg_NumTech,PayDocDate,PayDocNum,ExpertDate,ExpertNumber,ID_TypeTechDoc,Code_Uses,AktRegDate,"
+            "AktPassDate,AktRegBNum,AktRegRNum,DocCertified,Code_Take,SerRegCard,NumRegCard,ID_TypeRight,"
+            "ID_Doing,DateIn,RegNote,ChangesName");
         m["TbRight"] = list("Code_Vlm,Date_Delete,FlagParent");
-        m["TbCity"] = list("Code,City");
-        m["TbAllocation"] = list("Code,DateFirst,DateLast,Act_TypeUses,Code_Uses,R_Name,Decision_City");
+        m["TbCity"] = list("Code,City,AccepDecision,Region,Area,WriteBN,Boss,WithGrounds,Uprav,LandBoss");
+        m["TsCity"] = list("Code,AccepDecision,Region,Area,WriteBN,Boss");
+        m["TbMinistry"] = list("Code,Name");
+        m["TsMinistry"] = m["TbMinistry"];
+        m["TbAllocation"] = list("Code,DateFirst,DateLast,Act_TypeUses,Code_Uses,R_Name,Decision_City,"
+                                 "Decision_Date,Decision_Num,Code_Take");
+        m["TbCertific"] = list("Serial,Number,Date");
+        m["TbPrivilege"] = list("Reg_Date,Reg_Number,Priv_Cut,Reg_Type,Priv_Type");
+        m["TbCut"] = list("Date,Number,Rigth,Cut,DateReg,DateCreate,DateDestroy");
         return m;
     }();
     return columns;

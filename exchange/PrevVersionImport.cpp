@@ -6,6 +6,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Schema.h"
+#include "exchange/PrevVersionImportRun.h"
 #include "exchange/in4/In4Source.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -33,154 +34,28 @@ QString S(const char* text) {
     return QString::fromUtf8(text);
 }
 
-bool isNull(const QVariant& v) {
-    return !v.isValid() || v.isNull();
-}
-// An empty text, not Null, for a Null value (a required text column takes it).
-QString text(const QVariant& v) {
-    return isNull(v) ? QStringLiteral("") : v.toString();
-}
-double number(const QVariant& v) {
-    return isNull(v) ? 0.0 : v.toDouble();
-}
-bool truth(const QVariant& v) {
-    return !isNull(v) && v.toBool();
-}
-
-// A date of the source repaired as the register keeps it; Null for a date
-// the repair cannot make (no zero date is stored).
-QVariant repairedDate(const QVariant& v) {
-    if (isNull(v))
-        return QVariant();
-    const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-    try {
-        const QDate fixed = VlmFunctions::FixDateYear(d);
-        if (fixed.isValid())
-            return QDateTime(fixed, QTime(0, 0));
-    } catch (const VlmError&) {
-    }
-    return QVariant();
-}
-
-// A value of the source as a target column takes it.
-QVariant targetValue(const QVariant& v) {
-    if (isNull(v))
-        return QVariant();
-    if (v.typeId() == QMetaType::QDate)
-        return QDateTime(v.toDate(), QTime(0, 0));
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    return v;
-}
-
-// One row of a source table.
-struct Row {
-    const Data5Table* T = nullptr;
-    int R = -1;
-    QVariant operator[](const char* column) const { return T->Value(R, QString::fromLatin1(column)); }
-    bool null(const char* column) const { return isNull((*this)[column]); }
-};
-
 QString duplicateText(const QString& ikn) {
     return S("Земельный участок с кадастровым номером ") + ikn + S(" уже присутствует в базе !");
 }
 
-class Run {
-public:
-    Run(TDM1& dm1, TDM2& dm2, const TDM5& dm5, Result& result)
-        : m_dm1(dm1), m_dm2(dm2), m_dm5(dm5), m_result(result), m_conn(dm2.Connection()),
-          m_dialect(m_conn.dialect()) {
-        m_territory.Load(m_conn.database(), m_dialect);
-    }
+} // namespace
 
-    // The parcel of the row: false when the duplicate refusal skipped it.
-    bool ImportParcel(const Row& parcel);
-
-private:
-    QSqlDatabase db() { return m_conn.database(); }
-    SqlStatement& sql(SqlStatements& st, const QString& text, const QVariantList& binds) {
-        return st.run(text, binds);
-    }
-    QVariant value(const QString& text, const QVariantList& binds);
-    QVariant insert(const QString& table, const QVariantHash& values, const QString& key);
-    void update(const QString& table, const QVariantHash& values, const QString& key, const QVariant& id);
-    QStringList targetColumns(const QString& table);
-    // The same-name rule onto values: every column of the source row after
-    // the first whose name is a column of the target, keys and links aside.
-    void copySameNamed(const Row& source, const QString& target, const QStringList& targetColumns,
-                       const std::function<void(const QString&, const QVariant&)>& set);
-    bool Exists(const QString& ikn);
-    QVariant findFirm(const QString& column, const QString& name);
-    // The rows whose text column equals name, letter case aside (Cyrillic
-    // too), found through the column's index; each with the columns asked for.
-    QList<QVariantList> rowsNamed(const QString& table, const QString& column, const QString& name,
-                                  const QStringList& columns);
-    void RemoveGeometry(int idObject);
-
-    void ImportParcelRecord(const Row& p);
-    void ImportParcelFarm(const Row& p);
-    void ImportContour(int idObject);
-    std::optional<int> ImportPointKind(const QVariant& kind);
-    void ImportPointDescription(const Row& pt, bool second, int currentPoint);
-
-    void ImportHolders(int idObject, const QString& ikn, double area);
-    QVariant ImportHolderPerson(const Row& h);
-    QVariant ImportHolderFirm(const Row& h);
-    QVariant StreetOf(const Row& h);
-    // The use named by the row's "Act_TypeUses", found or added; Null when it names none.
-    QVariant ImportHolderUses(const Row& source, const Row& holder);
-    QVariant ImportHolderRow(const Row& h, bool firm, const QVariant& party, const QVariant& use,
-                             int idObject, const QString& ikn, double area);
-    void ImportAllocations(const Row& h, QVariant user);
-    int Threshold(const Row& h, const QString& ikn);
-
-    TDM1& m_dm1;
-    TDM2& m_dm2;
-    const TDM5& m_dm5;
-    Result& m_result;
-    DbConnection& m_conn;
-    const SqlDialect& m_dialect;
-    QHash<QString, QStringList> m_columns;
-    QSet<QString> m_copiedNoted;
-    // The contour step's working values.
-    Row m_parcel;
-    In4::TerritoryIndex m_territory;
-    double m_ringStart = 0;
-    int m_ringStartKey = 0;
-};
+Run::Run(TDM1& dm1, TDM2& dm2, const TDM5& dm5, Result& result)
+    : m_dm1(dm1), m_dm2(dm2), m_dm5(dm5), m_result(result), m_conn(dm2.Connection()),
+      m_dialect(m_conn.dialect()), m_target(m_conn) {
+    m_territory.Load(m_conn.database(), m_dialect);
+}
 
 QVariant Run::value(const QString& text, const QVariantList& binds) {
-    SqlStatements st(m_conn);
-    SqlStatement& s = st.run(text, binds);
-    return s.next() ? s.value(0) : QVariant();
+    return m_target.value(text, binds);
 }
 
 QVariant Run::insert(const QString& table, const QVariantHash& values, const QString& key) {
-    QStringList columns = values.keys();
-    columns.sort();
-    QVariantList binds;
-    for (const QString& c : columns)
-        binds.append(values.value(c));
-    QSqlDatabase d = db();
-    return m_dialect.insertRow(d, table, columns, binds, key);
+    return m_target.insert(table, values, key);
 }
 
 void Run::update(const QString& table, const QVariantHash& values, const QString& key, const QVariant& id) {
-    if (values.isEmpty())
-        return;
-    QStringList columns = values.keys();
-    columns.sort();
-    QStringList sets;
-    QVariantList binds;
-    for (const QString& c : columns) {
-        sets.append(QStringLiteral("{%1} = ?").arg(c));
-        binds.append(values.value(c));
-    }
-    binds.append(id);
-    SqlStatements st(m_conn);
-    st.run(
-        QStringLiteral("UPDATE {%1} SET %2 WHERE {%3} = ?").arg(table, sets.join(QStringLiteral(", ")), key),
-        binds);
+    m_target.update(table, values, key, id);
 }
 
 QStringList Run::targetColumns(const QString& table) {
@@ -195,57 +70,47 @@ QStringList Run::targetColumns(const QString& table) {
     return names;
 }
 
-void Run::copySameNamed(const Row& source, const QString& target, const QStringList& columns,
-                        const std::function<void(const QString&, const QVariant&)>& set) {
-    const QList<ParadoxField>& fields = source.T->Fields();
-    QStringList copied;
+QList<std::pair<int, QString>> Run::sameNamedColumns(const Data5Table& source, const QStringList& columns) {
+    const QList<ParadoxField>& fields = source.Fields();
+    QList<std::pair<int, QString>> pairs;
     for (qsizetype i = 1; i < fields.size(); ++i) {
         const QString& name = fields[i].Name;
         // The old database's keys and links never reach the new one.
         if (name.startsWith(QLatin1String("ID_"), Qt::CaseInsensitive) ||
-            name.compare(source.T->LinkField, Qt::CaseInsensitive) == 0)
+            name.compare(source.LinkField, Qt::CaseInsensitive) == 0)
             continue;
         for (const QString& c : columns)
             if (c.compare(name, Qt::CaseInsensitive) == 0) {
-                set(c, targetValue(source.T->Source->Records[source.R][i]));
-                copied.append(c);
+                pairs.append({int(i), c});
                 break;
             }
+    }
+    return pairs;
+}
+
+void Run::copySameNamed(const Row& source, const QString& target, const QStringList& columns,
+                        const std::function<void(const QString&, const QVariant&)>& set) {
+    QStringList copied;
+    for (const auto& [field, column] : sameNamedColumns(*source.T, columns)) {
+        set(column, targetValue(source.T->Source->Records[source.R][field]));
+        copied.append(column);
     }
     const QString pair = source.T->File + QStringLiteral(" -> ") + target;
     if (!m_copiedNoted.contains(pair)) {
         m_copiedNoted.insert(pair);
         m_result.Details.append(
-            S("Поля по совпадению имён %1: %2").arg(pair, copied.join(QStringLiteral(", "))));
+            S("Поля по совпадению имён %1: %2")
+                .arg(pair, copied.isEmpty() ? S("нет") : copied.join(QStringLiteral(", "))));
     }
 }
 
 QList<QVariantList> Run::rowsNamed(const QString& table, const QString& column, const QString& name,
                                    const QStringList& columns) {
-    QStringList braced;
-    for (const QString& c : columns)
-        braced.append(QStringLiteral("{%1}").arg(c));
-    SqlStatements st(m_conn);
-    SqlStatement& s = st.run(QStringLiteral("SELECT %1, {%2} FROM {%3} WHERE %4 ORDER BY %5")
-                                 .arg(braced.join(QStringLiteral(", ")), column, table,
-                                      m_dialect.prefixCondition(column), braced.first()),
-                             m_dialect.prefixValues(name));
-    QList<QVariantList> rows;
-    while (s.next()) {
-        if (s.value(int(columns.size())).toString().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        QVariantList row;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row.append(s.value(int(i)));
-        rows.append(row);
-    }
-    return rows;
+    return m_target.rowsNamed(table, column, name, columns);
 }
 
 QVariant Run::findFirm(const QString& column, const QString& name) {
-    const QList<QVariantList> rows =
-        rowsNamed(QStringLiteral("Firm"), column, name, {QStringLiteral("ID_Firm")});
-    return rows.isEmpty() ? QVariant() : rows.first().first();
+    return m_target.findNamed(QStringLiteral("Firm"), column, name, QStringLiteral("ID_Firm"));
 }
 
 bool Run::Exists(const QString& ikn) {
@@ -262,6 +127,23 @@ void Run::RemoveGeometry(int idObject) {
                        "{ID_Object} = ?)"),
         {idObject});
     st.run(QStringLiteral("DELETE FROM {Polygon} WHERE {ID_Object} = ?"), {idObject});
+    // Plan contours with floors and points, soil groups with points,
+    // annotations with points: the import brings its own again.
+    struct Detail {
+        const char *Table, *Link, *Parent, *Key;
+    };
+    const Detail details[] = {{"Floor", "ID_Polygon", "Land", "ID_Land"},
+                              {"LandPoint", "ID_Land", "Land", "ID_Land"},
+                              {"GroundPoint", "ID_Ground", "Ground", "ID_Ground"},
+                              {"NotePoint", "ID_Note", "Note", "ID_Note"}};
+    for (const Detail& d : details)
+        st.run(QStringLiteral("DELETE FROM {%1} WHERE {%2} IN (SELECT {%3} FROM {%4} WHERE {ID_Object} = ?)")
+                   .arg(QLatin1String(d.Table), QLatin1String(d.Link), QLatin1String(d.Key),
+                        QLatin1String(d.Parent)),
+               {idObject});
+    for (const char* table : {"Land", "Ground", "Note"})
+        st.run(QStringLiteral("DELETE FROM {%1} WHERE {ID_Object} = ?").arg(QLatin1String(table)),
+               {idObject});
 }
 
 bool Run::ImportParcel(const Row& p) {
@@ -269,6 +151,7 @@ bool Run::ImportParcel(const Row& p) {
     // The refusal test looks at the code as stored, the search at it trimmed.
     if (!m_dm1.AllowDuplicateIkn && code.size() == 22 && Exists(code)) {
         Prompt::message(MsgType::Information, duplicateText(code), MbOk);
+        ++m_result.Refused;
         return false;
     }
     const QString ikn = code.trimmed();
@@ -305,12 +188,25 @@ bool Run::ImportParcel(const Row& p) {
     }
     ImportParcelRecord(p);
     const int id = q->fieldByName(QStringLiteral("ID_Object")).AsInteger();
+    const QString stored = q->fieldByName(QStringLiteral("IKN")).AsString();
+    const QString address = q->fieldByName(QStringLiteral("Address")).AsString();
     m_ringStart = 0;
     m_ringStartKey = 0;
+    m_techDoc = m_stateAct = m_regCard = 0;
     m_parcel = p;
     ImportContour(id);
-    ImportHolders(id, q->fieldByName(QStringLiteral("IKN")).AsString(),
-                  q->fieldByName(QStringLiteral("Area")).AsFloat());
+    ImportPlanContours(id, address);
+    ImportSoilGroupContours(id);
+    ImportRoads(id);
+    ImportOtherObjects(id);
+    ImportAnnotations(id);
+    ImportServitutRows(id, stored, address, q->fieldByName(QStringLiteral("Area_Type")).AsInteger());
+    ImportOrendaLeases(stored);
+    ImportMortgages(id);
+    ImportTechDoc(id, stored);
+    ImportStateAct(stored);
+    ImportRegCard(stored);
+    ImportHolders(id, stored, q->fieldByName(QStringLiteral("Area")).AsFloat());
     return true;
 }
 
@@ -603,13 +499,48 @@ QVariant Run::StreetOf(const Row& h) {
 
 void Run::ImportHolders(int idObject, const QString& ikn, double area) {
     const Data5Table& holders = m_dm5.Table(QStringLiteral("TbVlm"));
+    const QString address = m_dm1.QbObject->fieldByName(QStringLiteral("Address")).AsString();
     for (int r : holders.RowsOf(m_parcel["Code"])) {
         const Row h{&holders, r};
         const bool firm = truth(h["Flag3"]);
         const QVariant party = firm ? ImportHolderFirm(h) : ImportHolderPerson(h);
         const QVariant use = ImportHolderUses(h, h);
         const QVariant user = ImportHolderRow(h, firm, party, use, idObject, ikn, area);
-        ImportAllocations(h, user);
+        ImportHolderLinks(idObject, address, user);
+        const QVariant current = ImportAllocations(h, user, ikn);
+        ImportLandShareCertificates(h, current, idObject);
+        ImportPrivileges(h, current);
+        ImportHolderDocuments(h, current);
+    }
+}
+
+void Run::ImportHolderLinks(int idObject, const QString& address, const QVariant& user) {
+    struct Link {
+        int Document;
+        const char *Table, *Key;
+    };
+    const Link links[] = {{m_techDoc, "TechDocLnk", "ID_TechDoc"},
+                          {m_stateAct, "GosaktLnk", "ID_Gosakt"},
+                          {m_regCard, "RegCardLnk", "ID_RegCard"}};
+    QVariant name;
+    for (const Link& l : links) {
+        if (l.Document < 1)
+            continue;
+        const QString table = QLatin1String(l.Table), key = QLatin1String(l.Key);
+        if (!isNull(value(QStringLiteral("SELECT {ID_User} FROM {%1} WHERE {%2} = ? AND {ID_Object} = ? AND "
+                                         "{ID_User} = ?")
+                              .arg(table, key),
+                          {l.Document, idObject, user})))
+            continue;
+        if (isNull(name))
+            name = value(QStringLiteral("SELECT {NameUser} FROM {UserRec} WHERE {ID_User} = ?"), {user});
+        insert(table,
+               {{key, l.Document},
+                {QStringLiteral("ID_Object"), idObject},
+                {QStringLiteral("Address"), address},
+                {QStringLiteral("ID_User"), user},
+                {QStringLiteral("NameUser"), name}},
+               QString());
     }
 }
 
@@ -807,6 +738,7 @@ QVariant Run::ImportHolderRow(const Row& h, bool firm, const QVariant& party, co
     if (uses == 0)
         uses = area > Threshold(h, ikn) ? 6 : 0;
     v.insert(QStringLiteral("ID_Uses"), uses);
+    ImportHolderDecision(h, ikn, v);
     const Data5Table& rights = m_dm5.Table(QStringLiteral("TbRight"));
     for (int r : rights.RowsOf(m_parcel["Code"])) {
         if (Data5Key(rights.Value(r, QStringLiteral("Code_Vlm"))) != Data5Key(h["Code"]))
@@ -827,7 +759,7 @@ QVariant Run::ImportHolderRow(const Row& h, bool firm, const QVariant& party, co
     return insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
 }
 
-void Run::ImportAllocations(const Row& h, QVariant user) {
+QVariant Run::ImportAllocations(const Row& h, QVariant user, const QString& ikn) {
     const Data5Table& allocations = m_dm5.Table(QStringLiteral("TbAllocation"));
     QStringList columns = targetColumns(QStringLiteral("UserRec"));
     columns.removeAll(QStringLiteral("ID_User"));
@@ -845,7 +777,7 @@ void Run::ImportAllocations(const Row& h, QVariant user) {
                                          .arg(braced.join(QStringLiteral(", "))),
                                      {user});
             if (!s.next())
-                return;
+                return user;
             for (qsizetype i = 0; i < columns.size(); ++i)
                 v.insert(columns[i], s.value(int(i)));
         }
@@ -860,11 +792,11 @@ void Run::ImportAllocations(const Row& h, QVariant user) {
             v.insert(QStringLiteral("ID_Uses"), int(number(a["Code_Uses"])));
         else
             v.insert(QStringLiteral("ID_Uses"), 0);
+        ImportAllocationDecision(a, h, ikn, v);
         user = insert(QStringLiteral("UserRec"), v, QStringLiteral("ID_User"));
     }
+    return user;
 }
-
-} // namespace
 
 QString FinalMessage(const Counters& c) {
     return S("Операция импорта из программы VLM v.5.2 успешно выполнена !") + QLatin1Char('\n') +
@@ -873,6 +805,21 @@ QString FinalMessage(const Counters& c) {
            QString::number(c.HoldersCreated) + QLatin1Char('\n') + S("Изменено: ") + QLatin1Char('\n') +
            S("- земельных участков ") + QString::number(c.ParcelsChanged) + QLatin1Char('\n') +
            S("- субъектов права    ") + QString::number(c.HoldersChanged);
+}
+
+QString DetailsText(const Result& r) {
+    if (!r.Opened)
+        return QString();
+    const int imported = r.Count.ParcelsCreated + r.Count.ParcelsChanged;
+    QStringList lines{S("Подробности импорта из программы VLM v.5.2"),
+                      S("Отмечено земельных участков: %1, импортировано: %2, отказано (номер уже в базе): %3")
+                          .arg(r.Marked)
+                          .arg(imported)
+                          .arg(r.Refused)};
+    if (imported + r.Refused < r.Marked)
+        lines.append(S("Не импортировано: %1").arg(r.Marked - imported - r.Refused));
+    lines.append(r.Details);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString KspFolderSetting() {
@@ -914,6 +861,8 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
     }
     result.Details = dm5.OrderNotes();
     const Data5Table& parcels = dm5.Table(QStringLiteral("TbSubVlm"));
+    result.Opened = true;
+    result.Marked = int(parcels.Rows.size());
     gauges.Show();
     gauges.SetMax(int(parcels.Rows.size()));
     const Geometry::Db::RecalcSettings settings = Geometry::Db::RecalcSettingsFromSettings();
@@ -925,6 +874,7 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             return result;
         }
         const Row parcel{&parcels, r};
+        const Counters before = result.Count;
         try {
             Transaction tx(conn);
             if (run.ImportParcel(parcel)) {
@@ -933,6 +883,14 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             }
             tx.commit();
         } catch (const VlmError& e) {
+            result.Count = before; // the parcel rolled back counts nowhere
+            // The documents rolled back leave the datasets that showed them.
+            for (Dataset* ds : {dm1.QbLease, dm1.QbTechDoc, dm1.QbGosAkt, dm1.QbRegCard, dm1.QbCertificat})
+                if (ds && ds->isActive()) {
+                    if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
+                        ds->cancel();
+                    ds->refresh();
+                }
             result.Error =
                 S("Земельный участок %1: %2").arg(text(parcel["IdentificationCode"]).trimmed(), e.message());
             return result;

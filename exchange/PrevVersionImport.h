@@ -26,6 +26,9 @@ struct Result {
     bool Finished = false; // every parcel done, the final message shown
     bool Stopped = false;  // Esc between parcels
     QString Error;         // the message that ended the run
+    bool Opened = false;   // the source tables were read
+    int Marked = 0;        // marked parcels of the folder
+    int Refused = 0;       // refused: the code is in the register already
     // The run's details: the named indexes that fell back, the columns the
     // same-name rule copied per table pair, farms that found no council.
     QStringList Details;
@@ -34,6 +37,10 @@ struct Result {
 // "Операция импорта из программы VLM v.5.2 успешно выполнена !" and the
 // four counters, with line feeds.
 QString FinalMessage(const Counters& count);
+
+// The run's details for the user at its end: the counts, then the details
+// gathered; empty when the source tables were never read.
+QString DetailsText(const Result& result);
 
 // The folder of "KSP.DB": the key "Каталог KSP.DB" of section "Импорт из
 // VLM 5.2" in "VLM.INI"; empty means the chosen folder.

@@ -7,6 +7,7 @@
 #include "data/Data2.h"
 #include "exchange/PrevVersionImport.h"
 #include "platform/VlmError.h"
+#include "platform/dialogs/Prompt.h"
 #include "register/MainRoutines.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -35,6 +36,10 @@ void mImportFromVLM5Click() {
         result = PrevVersion::ImportFolder(*DM1, *DM2, QFileInfo(dialog.FileName).absolutePath(),
                                            GreedGauges::instance(), [] { CurrentMain().ShowTotals(); });
     }
+    // The details come after the final message and before the error that ended the run.
+    const QString details = PrevVersion::DetailsText(result);
+    if (!details.isEmpty())
+        Prompt::information(details);
     if (!result.Error.isEmpty())
         throw VlmError(result.Error);
 }

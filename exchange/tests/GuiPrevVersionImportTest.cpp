@@ -1,5 +1,5 @@
 // The command of the register: the folder chosen through its "vlm.db", the
-// marked parcels imported, the final message shown.
+// marked parcels imported, the final message and the run's details shown.
 #include "data/Data1.h"
 #include "data/tests/ModulesFixture.h"
 #include "exchange/PrevVersionImportUi.h"
@@ -34,7 +34,16 @@ TEST(GuiPrevVersionImport, FolderChosenByItsMainFile) {
         return int(QDialog::Accepted);
     });
     prompt.expect(QString::fromUtf8("- земельных участков 1\n- субъектов права    1"));
+    prompt.expect(QString::fromUtf8("Подробности импорта"));
     PrevVersionImportUi::mImportFromVLM5Click();
+    // The details after the final message: counts, orders that fell back, columns copied by name.
+    ASSERT_EQ(prompt.shown().size(), 2);
+    const QString details = prompt.shown()[1].text;
+    for (const char* part :
+         {"Отмечено земельных участков: 1, импортировано: 1, отказано (номер уже в базе): 0",
+          "Poligon.db: индекс \"SubVlm\" не найден, порядок по полям SubVlm;PutNumber",
+          "Поля по совпадению имён SubVlm.DB -> Object: Ok, Coord_System"})
+        EXPECT_TRUE(details.contains(QString::fromUtf8(part))) << details.toStdString();
     EXPECT_EQ(help, 19);
     EXPECT_EQ(TStart::OpenDialog1().HelpContext, 0);
     EXPECT_EQ(title, QString::fromUtf8("Импорт объектов из программы VLM v.5.2"));

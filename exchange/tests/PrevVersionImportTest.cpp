@@ -8,6 +8,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/tests/ModulesFixture.h"
+#include "exchange/tests/PrevVersionFixture.h"
 #include "exchange/tests/Vlm5Folder.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -17,21 +18,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace PrevVersionFixture;
+
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-void startRegister(Modules& m, bool duplicates) {
-    if (m.isPg())
-        m.grant(m.login(), 1, {3, 22, 40, 41, 51});
-    m.startWorking();
-    DM1->SeeAllParcels = true;
-    DM1->AllowDuplicateIkn = duplicates;
-    DM1->QbObject->close();
-    DM1->QbObject->open();
-}
-
 // A refusal of inserts into a table when the condition holds.
 void refuse(Modules& m, const QString& table, const QString& when) {
     QSqlQuery q(m.conn().database());
@@ -132,6 +121,8 @@ VLM_MODULES_TEST(PrevVersionImport, RefusesOrOffersToOverwriteAnExistingCode) {
         EXPECT_EQ(gauges.state().PBar.Progress, 2);
         EXPECT_EQ(objects(m, kCode1), 1);
         EXPECT_EQ(objects(m, kCode2), 1);
+        EXPECT_TRUE(PrevVersion::DetailsText(r).contains(
+            u("Отмечено земельных участков: 2, импортировано: 1, отказано (номер уже в базе): 1")));
     }
     // With it the question names number and address: No adds a second parcel.
     DM1->AllowDuplicateIkn = true;
@@ -203,6 +194,7 @@ VLM_MODULES_TEST(PrevVersionImport, MissingTableStopsBeforeAnyWrite) {
     GreedGauges gauges;
     PrevVersion::Result r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
     EXPECT_TRUE(r.Error.contains(u("Rights.DB"))) << r.Error.toStdString();
+    EXPECT_TRUE(PrevVersion::DetailsText(r).isEmpty());
     EXPECT_EQ(m.value(u("Select Count(*) From Object")).toInt(), 0);
     // The next run with the table there works.
     QTemporaryDir whole;
@@ -238,15 +230,18 @@ VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
     EXPECT_EQ(m.value(u("Select Count(*) From People")).toInt(), 2);
     EXPECT_EQ(m.value(u("Select Count(*) From UserRec")).toInt(), 2);
     EXPECT_FALSE(gauges.state().Visible);
+    // The parcel rolled back counts nowhere.
+    EXPECT_EQ(r.Count.ParcelsCreated, 2);
+    EXPECT_EQ(r.Count.HoldersCreated, 2);
+    EXPECT_TRUE(PrevVersion::DetailsText(r).contains(
+        u("Отмечено земельных участков: 3, импортировано: 2, отказано (номер уже в базе): 0\nНе "
+          "импортировано: 1")))
+        << PrevVersion::DetailsText(r).toStdString();
 }
 } // namespace
 
 namespace {
-// One parcel of the council 48-101-369 with its points; extra tables as JSON.
-QByteArray parcelWith(const char* subvlm, const char* points, const char* extra = "") {
-    return u(R"({"SubVlm.DB": [%1], "Poligon.db": [%2]%3})").arg(u(subvlm), u(points), u(extra)).toUtf8();
-}
-
+// The council 48-101-369 with its territorial directories.
 void council(Modules& m) {
     m.run(u("Insert Into Area (ID_Area, Name) Values (48, 'Миколаївська')"));
     m.run(u("Insert Into Region (ID_Area, ID_Region, Name) Values (48, 101, 'Вознесенський')"));
@@ -256,17 +251,6 @@ void council(Modules& m) {
     DM2->TbArea->refresh();
 }
 
-QStringList rows(Modules& m, const QString& sql, const QVariantList& binds = {}) {
-    QStringList out;
-    QSqlQuery q = m.run(sql, binds);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(u("|"));
-    }
-    return out;
-}
 } // namespace
 
 VLM_MODULES_TEST(PrevVersionImport, ParcelRecordAndFarm) {
