@@ -4,6 +4,7 @@
 // right of the first side, and "Создание плана с координатами из таблицы
 // расчётов" makes one closed plan contour whose card opens with "Edit".
 #include "app/Program.h"
+#include "app/tests/ProgramDatabase.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "drawing/EditorViewUi.h"
@@ -49,15 +50,7 @@ void click(QWidget* w, QPoint p) {
 }
 
 void construction(bool postgres) {
-    std::unique_ptr<PgTestDatabase> pg;
-    if (postgres)
-        pg = std::make_unique<PgTestDatabase>();
-    TestEnv env;
-    if (pg) {
-        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
-        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
-        Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "DefaultLogin", pg->user());
-    }
+    ProgramDatabase database(postgres);
     ASSERT_EQ(RunProgram(false), 0);
     struct Free {
         ~Free() { FreeProgram(); }

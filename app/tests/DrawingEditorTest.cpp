@@ -5,6 +5,7 @@
 // right to change coordinates nothing is stored, and the state act of the
 // parcel's holder prints with its picture.
 #include "app/Program.h"
+#include "app/tests/ProgramDatabase.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "drawing/DrawVlmItems.h"
@@ -88,15 +89,7 @@ int pointRows() {
 }
 
 void mainRoad(bool postgres) {
-    std::unique_ptr<PgTestDatabase> pg;
-    if (postgres)
-        pg = std::make_unique<PgTestDatabase>();
-    TestEnv env;
-    if (pg) {
-        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
-        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
-        Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "DefaultLogin", pg->user());
-    }
+    ProgramDatabase database(postgres);
     ASSERT_EQ(RunProgram(false), 0);
     struct Free {
         ~Free() {

@@ -2,6 +2,7 @@
 // query is moved to the picked parcel and its card is shown for editing; a
 // parcel the query does not hold is refused, so the window names it.
 #include "app/Program.h"
+#include "app/tests/ProgramDatabase.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "map/FPlotvue.h"
@@ -21,15 +22,7 @@
 
 namespace {
 void parcelCard(bool postgres) {
-    std::unique_ptr<PgTestDatabase> pg;
-    if (postgres)
-        pg = std::make_unique<PgTestDatabase>();
-    TestEnv env;
-    if (pg) {
-        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "Server", pg->serverText());
-        Registry::writeValue(RegRoot::CurrentUser, RegKeys::Odbc, "LastUser", pg->user());
-        Registry::writeValue(RegRoot::LocalMachine, RegKeys::Product, "DefaultLogin", pg->user());
-    }
+    ProgramDatabase database(postgres);
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;
     ASSERT_EQ(RunProgram(false), 0);
