@@ -193,7 +193,11 @@ int SchemaUpgrade::CreateMissingIndexes() {
         QSqlQuery q = SqlRun::exec(
             m_connection,
             d.kind() == DbKind::PostgreSQL
-                ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                // The names pg_indexes shows for the schema, read from pg_class
+                // alone: a new session reads fewer catalogs.
+                ? QStringLiteral("SELECT c.relname FROM pg_class c WHERE c.relkind IN ('i', 'I') AND "
+                                 "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = "
+                                 "current_schema())")
                 : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"),
             {}, SqlText::Ready);
         QStringList r;
