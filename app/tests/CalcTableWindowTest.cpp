@@ -4,6 +4,7 @@
 // right of the first side, and "Создание плана с координатами из таблицы
 // расчётов" makes one closed plan contour whose card opens with "Edit".
 #include "app/Program.h"
+#include "app/tests/EditorFromRegister.h"
 #include "app/tests/ProgramDatabase.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -62,27 +63,8 @@ void construction(bool postgres) {
     const int contour = b.contour({.ID_Object = parcel, .Number = 1});
     b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10));
     DM1->QbObject->refresh();
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
-    ASSERT_NE(main, nullptr);
-    QApplication::processEvents();
-    for (Dataset* ds : {DM1->TbPolygon, DM1->TbPoint})
-        if (ds->isActive())
-            ds->refresh();
-    DM1->CanEditPoints = true;
-    QWidget* frame = main->window();
-    {
-        ScriptedModalRunner modal;
-        modal.expect(QStringLiteral("Info"), [](QDialog*) { return int(QDialog::Rejected); });
-        frame->show();
-        QApplication::setActiveWindow(frame);
-        QApplication::processEvents();
-    }
-    QApplication::setActiveWindow(frame);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_F6);
-    QApplication::processEvents();
-    ASSERT_NE(DrawVlm, nullptr);
-    TDrawVlm* editor = DrawVlm;
+    TDrawVlm* editor = EditorFromRegister();
+    ASSERT_NE(editor, nullptr);
     DrawingDocument& doc = editor->Doc;
     QWidget* obj = editor->View->OBJImage;
 

@@ -5,6 +5,7 @@
 // current item; F10 runs the coordinate cross-check and leaves its control
 // annotation with the progress window closed.
 #include "app/Program.h"
+#include "app/tests/EditorFromRegister.h"
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -42,24 +43,8 @@ TEST(GuiDrawingEditor, PolygonCommandsRoad) {
     b.plan(parcel, QStringLiteral("a"), SquareRing(5000, 1000, 10));
     b.plan(parcel, QStringLiteral("b"), SquareRing(5000, 1010, 10));
     DM1->QbObject->refresh();
-    Start->wObjectClick();
-    auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
-    ASSERT_NE(main, nullptr);
-    QApplication::processEvents();
-    DM1->CanEditPoints = true;
-    QWidget* frame = main->window();
-    {
-        ScriptedModalRunner modal;
-        modal.expect(QStringLiteral("Info"), [](QDialog*) { return int(QDialog::Rejected); });
-        frame->show();
-        QApplication::setActiveWindow(frame);
-        QApplication::processEvents();
-    }
-    QApplication::setActiveWindow(frame);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_F6);
-    QApplication::processEvents();
-    ASSERT_NE(DrawVlm, nullptr);
-    TDrawVlm* editor = DrawVlm;
+    TDrawVlm* editor = EditorFromRegister();
+    ASSERT_NE(editor, nullptr);
     DrawingDocument& doc = editor->Doc;
 
     // Both plan contours selected: merge and cut offered, the cut by a line not.
