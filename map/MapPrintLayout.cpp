@@ -113,8 +113,10 @@ void MapPrintLayout::DrawLayout(TiledMapReport& report) {
     MB = roundInt(page.BottomMargin * 100 * z + Bottom);
 
     // The picture at the report's placement: the drawing's centre on the
-    // centre of the grid of bands, turned clockwise.
+    // centre of the grid of bands, turned clockwise; it shows on the paper
+    // only.
     if (report.Picture) {
+        c.intersectClipRect(Left, Top, Right, Bottom);
         const QPointF centre = report.PictureCentre;
         QTransform t = QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform::fromScale(z, z);
         if (report.Angle != 0)
@@ -125,6 +127,7 @@ void MapPrintLayout::DrawLayout(TiledMapReport& report) {
             c.stretchDraw(0, 0, report.Picture->width(), -report.Picture->height(), report.Picture);
             c.resetWorldTransform();
         }
+        c.selectClipNone();
     }
 
     // The printer's printable area, turned with the page when the chosen

@@ -1,6 +1,7 @@
 // The sheet layout of the map print windows, without the windows.
 #include "map/MapPrintLayout.h"
 #include "map/PMap.h"
+#include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 
 #include <QPageLayout>
@@ -91,6 +92,34 @@ TEST(MapPrintLayout, TheSheetAreaIsCentredAndFitted) {
     EXPECT_DOUBLE_EQ(l.FitZoom(2, 1000, 500), byHeight * 0.9);
     l.Zoom = 0.756;
     EXPECT_EQ(l.ZoomText(), QStringLiteral("76%"));
+}
+
+// A drawing larger than the sheets shows on the paper only; the ground
+// around it keeps its grey.
+TEST(MapPrintLayout, ThePictureIsCutToThePaper) {
+    TiledMapReport r = gridOf(100, 100);
+    auto big = std::make_shared<VectorPicture>(96);
+    big->setSize(200000, 200000); // 2 m square at 1:1000
+    {
+        Canvas c(*big);
+        c.setMapMode(Gdi::MM_HIMETRIC);
+        c.pen.style = Gdi::PS_NULL;
+        c.brush = CanvasBrush{Qt::black, Gdi::BS_SOLID};
+        c.rectangle(0, 0, 200000, -200000);
+    }
+    r.Picture = big;
+    r.PictureCentre = QPointF(100000, -100000);
+    MapPrintLayout l;
+    l.Zoom = 0.25;
+    l.DrawLayout(r);
+    const QImage shown = l.Picture->toImage(96);
+    auto px = [&](int x, int y) {
+        return shown.pixel(qRound(x / l.UnitsPerPixelX), qRound(-y / l.UnitsPerPixelY));
+    };
+    const int midX = (l.Left + l.Right) / 2, midY = (l.Top + l.Bottom) / 2;
+    EXPECT_EQ(qGray(px(midX, midY)), 0) << "the paper shows the drawing";
+    EXPECT_EQ(QColor(px(l.Left - 300, midY)), QColor(0xEF, 0xEF, 0xEF)) << "left of the paper";
+    EXPECT_EQ(QColor(px(midX, l.Top + 300)), QColor(0xEF, 0xEF, 0xEF)) << "above the paper";
 }
 
 TEST(MapPrintLayout, PrinterMarginsAndPageTexts) {

@@ -120,7 +120,15 @@ PictureRecord Canvas::start(PictureRecord::Kind kind) const {
     r.brush = brush;
     r.opaque = m_bkMode == Gdi::OPAQUE;
     r.bkColor = m_bkColor;
+    r.clip = m_clip;
     return r;
+}
+
+void Canvas::intersectClipRect(int x1, int y1, int x2, int y2) {
+    const QPolygonF box = toPicture().map(QPolygonF(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized()));
+    m_clip = m_clip.isEmpty() ? box : m_clip.intersected(box);
+    if (m_clip.isEmpty()) // nothing left to draw into: a degenerate box keeps it so
+        m_clip = QPolygonF({QPointF(), QPointF(), QPointF()});
 }
 
 void Canvas::emitRecord(PictureRecord&& r) {
@@ -143,7 +151,7 @@ void Canvas::lineTo(int x, int y) {
         const std::ptrdiff_t lastIndex = std::ptrdiff_t(m_picture->records().size()) - 1;
         if (last && lastIndex == m_chain && last->kind == PictureRecord::Polyline &&
             !last->points.isEmpty() && last->points.back() == m_pos && last->pen == pen &&
-            last->toPicture == toPicture()) {
+            last->toPicture == toPicture() && last->clip == m_clip) {
             last->points.append(to);
             m_pos = to;
             return;

@@ -91,6 +91,13 @@ public:
     int textWidth(const QString& text) const { return textExtent(text).width(); }
     int textHeight(const QString& text) const { return textExtent(text).height(); }
 
+    // Later drawing shows only inside the logical rectangle (x1, y1)-(x2, y2)
+    // and every clip set before, as a device context's IntersectClipRect;
+    // the rectangle is taken through the mapping and transform of now.
+    void intersectClipRect(int x1, int y1, int x2, int y2);
+    // Later drawing is not clipped.
+    void selectClipNone() { m_clip.clear(); }
+
     QPoint logicalToDevice(const QPoint& p) const;
     QPoint deviceToLogical(const QPoint& p) const;
     // Logical units to the picture's 0.01 mm (y up), as records keep them.
@@ -116,5 +123,6 @@ private:
     int m_bkMode = Gdi::OPAQUE;
     QColor m_bkColor = Qt::white;
     QPoint m_pos;
+    QPolygonF m_clip;            // picture units
     std::ptrdiff_t m_chain = -1; // the record a run of lineTo calls extends
 };

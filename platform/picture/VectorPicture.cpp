@@ -71,6 +71,22 @@ public:
         const double scale = std::sqrt(std::abs(t.determinant()));
         if (!(scale > 0) || !std::isfinite(scale))
             return;
+        struct Clip {
+            QPainter& p;
+            bool on;
+            ~Clip() {
+                if (on)
+                    p.restore();
+            }
+        } clip{m_p, !r.clip.isEmpty()};
+        if (clip.on) {
+            m_p.save();
+            QPainterPath area;
+            area.addPolygon(pictureToPainter.map(r.clip));
+            area.closeSubpath();
+            m_p.setTransform(QTransform());
+            m_p.setClipPath(area, Qt::IntersectClip);
+        }
         // Mixing modes of the pen are raster operations: exact, without
         // smoothing, on images only.
         const bool mixed = r.pen.mode != Gdi::R2_COPYPEN && r.kind != PictureRecord::Text &&
@@ -508,6 +524,8 @@ QString VectorPicture::dump() const {
         }
         if (r.opaque && (r.kind == PictureRecord::Text || isHatch(r.brush.style)))
             s << " bk " << colorText(r.bkColor);
+        if (!r.clip.isEmpty())
+            s << " clip " << pointsText(r.clip.toPolygon());
         s << '\n';
     }
     return out;

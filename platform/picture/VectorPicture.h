@@ -37,6 +37,8 @@ struct PictureRecord {
     QImage image;
     QRect source;
     quint32 rop = Gdi::SRCCOPY;
+    // The canvas's clip at the time, in picture units; empty: none.
+    QPolygonF clip;
 };
 
 // A display list in hundredths of a millimetre with y up, the picture lying

@@ -288,6 +288,60 @@ TEST(PictureCanvas, StretchedPictureAndRasterOperations) {
         << pic.dump().toStdString();
 }
 
+// A clip cuts what is drawn after it, nested pictures included, whether the
+// canvas records or paints; clips set one after another intersect.
+TEST(PictureCanvas, ClipRectangleCutsLaterDrawing) {
+    auto black = std::make_shared<VectorPicture>();
+    black->setSize(1000, 1000);
+    {
+        Canvas s(*black);
+        s.setMapMode(Gdi::MM_HIMETRIC);
+        s.pen.style = Gdi::PS_NULL;
+        s.brush = CanvasBrush{Qt::black, Gdi::BS_SOLID};
+        s.rectangle(0, 0, 1000, -1000);
+    }
+    // 1 inch square at 96 dpi: 96 pixels; the clip keeps the middle 48.
+    auto draw = [&](Canvas& c) {
+        c.setMapMode(Gdi::MM_HIMETRIC);
+        c.intersectClipRect(635, -635, 2540, -2540);
+        c.intersectClipRect(0, 0, 1905, -1905);
+        c.setGraphicsMode(Gdi::GM_ADVANCED);
+        c.setWorldTransform(QTransform::fromTranslate(10, -10)); // the clip stays where it was set
+        c.stretchDraw(-10, 10, 2530, -2530, black);
+        c.resetWorldTransform();
+        c.selectClipNone();
+        c.pen = CanvasPen{Qt::black, Gdi::PS_SOLID, 0};
+        c.moveTo(0, -2500);
+        c.lineTo(2540, -2500); // after the clip: drawn whole
+    };
+    VectorPicture pic(96);
+    pic.setSize(2540, 2540);
+    {
+        Canvas c(pic);
+        draw(c);
+    }
+    QImage painted(96, 96, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter p(&painted);
+        Canvas c(p);
+        draw(c);
+    }
+    for (const QImage& img : {pic.toImage(96), painted}) {
+        EXPECT_FALSE(dark(img.pixel(10, 10)));
+        EXPECT_FALSE(dark(img.pixel(20, 48)));
+        EXPECT_TRUE(dark(img.pixel(26, 26)));
+        EXPECT_TRUE(dark(img.pixel(48, 48)));
+        EXPECT_TRUE(dark(img.pixel(69, 69)));
+        EXPECT_FALSE(dark(img.pixel(76, 48)));
+        EXPECT_FALSE(dark(img.pixel(48, 85)));
+        EXPECT_TRUE(dark(img.pixel(5, 94)));
+        EXPECT_TRUE(dark(img.pixel(90, 94)));
+    }
+    EXPECT_TRUE(pic.dump().contains(QStringLiteral("clip (635,-1905) (1905,-1905) (1905,-635) (635,-635)")))
+        << pic.dump().toStdString();
+}
+
 // A PDF has no raster operations: there the raster is composed over what the
 // picture drew beneath it, and the page shows what an image shows.
 TEST(RenderPictureCanvas, RasterOperationsOnPdfGiveTheColoursOfAnImage) {
