@@ -1,4 +1,5 @@
 #pragma once
+#include "map/MapBitmaps.h"
 #include "map/LegendClasses.h"
 
 #include <QDialog>
@@ -35,7 +36,7 @@ public:
     void Save();
 
     // The map window's picture of a number, for the samples of kind 3.
-    std::function<QImage(int)> BitmapList;
+    std::function<QImage(int)> BitmapList = MapBitmaps::Picture;
 
     int Layer = -1;
     LegendClasses::Grid Grid;

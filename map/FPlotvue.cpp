@@ -243,11 +243,11 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     guarded(TbViewLayers, [this] { m_doc.ViewAllLayers(); });
     guarded(tbPriorZoom, [this] {
         if (m_doc.ActiveLayer() >= 0)
-            m_doc.View.ZoomHistory(1), m_doc.Redraw();
+            m_doc.View.ZoomHistory(1), Redraw();
     });
     guarded(tbNextZoom, [this] {
         if (m_doc.ActiveLayer() >= 0)
-            m_doc.View.ZoomHistory(2), m_doc.Redraw();
+            m_doc.View.ZoomHistory(2), Redraw();
     });
     connect(EditScale, &QLineEdit::returnPressed, this, [this] {
         CommandGuard::run([this] {
@@ -314,6 +314,7 @@ MapTool TPlotvue::tool() const {
 }
 
 void TPlotvue::Redraw() {
+    m_doc.MarkSelection = PBZoom->isChecked();
     m_doc.Redraw();
 }
 

@@ -197,6 +197,9 @@ public:
         DrawImageObject;
     // Called when a drawing is done, to show it.
     std::function<void()> Redrawn;
+    // Set while the zoom-panel tool is active: the drawing marks each entry
+    // of the selection by the selection picture at the centre of its box.
+    bool MarkSelection = false;
     // The lower bar of the status gauge: the part of the layers drawn.
     std::function<void(double Lower, double Upper)> DrawProgress;
     // The shadow of a polygon, offset right and down by 4000 / denominator

@@ -6,6 +6,7 @@
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/PictureMapLayers.h"
+#include "map/MapBitmaps.h"
 #include "platform/VlmError.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
@@ -257,6 +258,10 @@ void MapDocument::Redraw() {
                 else if (l.MapType <= 1)
                     drawFileLayer(index, main, labels, Dint);
             }
+            if (MarkSelection)
+                for (const TMapSelItem& s : Selection)
+                    MapBitmaps::Draw(main, View.MapToScreen((s.MinX + s.MaxX) / 2, (s.MinY + s.MaxY) / 2),
+                                     MapBitmaps::SelectionMark, View.UnitsPerPixelX);
         } catch (...) {
             finish();
             throw;
@@ -282,6 +287,9 @@ void setUpPass(ShapeLayerPass& pass, MapDocument& doc, Canvas& labels, int D) {
     pass.ImageMarkHalf = 6;
     pass.LegendWidthFactor = doc.View.UnitsPerPixelX;
     pass.DrawShadow = [&doc](Canvas& c, const QPolygon& points) { doc.DrawPolygonShadow(c, points); };
+    pass.DrawPointPicture = [view](Canvas& c, const QPoint& at, int picture) {
+        MapBitmaps::Draw(c, at, picture, view->UnitsPerPixelX);
+    };
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // pixels of 0.25 mm at 1:1000, E 940..1140, N 1945..2095; a map point
 // (E, N) lies at pixel ((E - 940) * 4, (2095 - N) * 4).
 #include "MapFixture.h"
+#include "map/MapBitmaps.h"
 #include "platform/picture/VectorPicture.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,31 @@ TEST(MapRender, PointMarkAtItsPixel) {
     // The mark of (1060, 1980) at pixel (480, 460), blue.
     EXPECT_EQ(f.doc.Image().pixel(480, 460), qRgb(0, 0, 255));
     EXPECT_EQ(f.doc.Image().pixel(484, 460), kWhite);
+}
+
+// A picture-point layer draws the picture of PntBitmap centred on the point;
+// under the zoom-panel tool each selection entry gets the selection mark.
+TEST(MapRender, PointPicturesAndSelectionMarks) {
+    MapFixture f;
+    auto& l = f.doc.View.Project.Layers[f.open(QStringLiteral("marks.shp"))];
+    l.ViewPoints = true;
+    l.ObjType = 7;
+    l.PntBitmap = 18; // a red square
+    f.doc.Redraw();
+    const QImage& img = f.doc.Image();
+    EXPECT_EQ(QColor(img.pixel(480, 460)).red(), 0xC0);
+    EXPECT_EQ(QColor(img.pixel(483, 457)).red(), 0xC0) << "the square reaches 3 pixels out";
+    EXPECT_EQ(img.pixel(490, 460), kWhite);
+    l.PntBitmap = MapBitmaps::Count; // no such picture: nothing
+    f.doc.Redraw();
+    EXPECT_EQ(f.doc.Image().pixel(480, 460), kWhite);
+
+    f.doc.Selection = {TMapSelItem::Of(0, 0, MapTypes::TMapBox{1000, 2000, 1010, 2010})};
+    f.doc.Redraw();
+    EXPECT_EQ(f.doc.Image().pixel(260, 360), kWhite) << "no mark without the zoom-panel tool";
+    f.doc.MarkSelection = true;
+    f.doc.Redraw();
+    EXPECT_EQ(QColor(f.doc.Image().pixel(260, 360)).red(), 0xC0) << "the mark's centre at (1005, 2005)";
 }
 
 TEST(MapRender, ScaleRangeIsInclusive) {
