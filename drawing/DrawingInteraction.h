@@ -181,8 +181,12 @@ public:
     void SetScaleByName(const QString& name); // N1110, NZoomNN, N1x0000001
     void N93Click();
     void N192Click();
-    void PMenuScaleClick(const QString& hint);
     // What PMenuScale chooses: the document's ScaleMenuMode.
+    void PMenuScaleClick(const QString& hint);
+    // Mode "ScaleNote": the annotation being edited (DM1.TbNote, put into
+    // editing) takes the denominator as its Scale, "0" clears it; the
+    // annotation card posts it.
+    static void NoteScaleClick(const QString& hint);
     // The parcel's default scale (Scale of the current parcel row); null clears it.
     void WriteParcelScale(const QVariant& scale);
 

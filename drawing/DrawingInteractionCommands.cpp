@@ -4,6 +4,9 @@
 #include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
+#include "data/Data1.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/DrawingSql.h"
@@ -198,7 +201,24 @@ void DrawingInteraction::PMenuScaleClick(const QString& hint) {
         else
             WriteParcelScale(QVariant(QMetaType::fromType<double>()));
         N93Click();
+    } else if (Doc.ScaleMenuMode == QLatin1String("ScaleNote")) {
+        NoteScaleClick(d);
     }
+}
+
+void DrawingInteraction::NoteScaleClick(const QString& hint) {
+    QString d = hint;
+    d.remove(QLatin1Char('&'));
+    Dataset* note = DM1 ? DM1->TbNote : nullptr;
+    if (!note || !note->isActive() || note->isEmpty())
+        return;
+    if (note->state() != Dataset::State::Edit && note->state() != Dataset::State::Insert)
+        note->edit();
+    DatasetField& scale = note->fieldByName(QStringLiteral("Scale"));
+    if (d != QLatin1String("0"))
+        scale.setValue(VlmFunctions::StrToIntLenient(d));
+    else
+        scale.setValue(QVariant());
 }
 
 // ---- layers ----

@@ -4,6 +4,8 @@
 #include "common/VlmFunctionsText.h"
 #include "common/VlmSymbols.h"
 #include "data/Data1.h"
+#include "drawing/DrawingDocument.h"
+#include "drawing/DrawingInteraction.h"
 #include "drawing/popup/LabelPopup.h"
 #include "geometry/DrawingPrimitives.h"
 #include "map/FSLines.h"
@@ -303,9 +305,20 @@ TNewNote::TNewNote(QWidget* parent)
         f->addRow(S("Поворот"), edit(PanelSymbol, "Rotate"));
         f->addRow(S("Смещение X"), edit(PanelSymbol, "MoveX"));
         f->addRow(S("Смещение Y"), edit(PanelSymbol, "MoveY"));
-        f->addRow(S("Масштаб"), edit(PanelSymbol, "Scale"));
+        SpeedButton19 = button(PanelSymbol, "SpeedButton19", QStringLiteral("..."), [] {});
+        f->addRow(S("Масштаб"), beside(edit(PanelSymbol, "Scale"), SpeedButton19));
         DBCheckBox2 = check(PanelSymbol, "DBCheckBox2", "ShowNames", "имена точек");
         f->addRow(DBCheckBox2);
+        Image1 = new QLabel(PanelSymbol);
+        Image1->setObjectName(QStringLiteral("Image1"));
+        Image1->setFixedSize(240, 49);
+        Image1->setFrameShape(QFrame::Box);
+        Image1->installEventFilter(this);
+        f->addRow(Image1);
+        for (const char* box :
+             {"TextSymbol", "FontName", "FontSize", "TextColor", "Rotate", "Scale", "TextBgColor"})
+            if (auto* e = PanelSymbol->findChild<QLineEdit*>(QString::fromLatin1(box)))
+                connect(e, &QLineEdit::textChanged, this, [this] { DrawSymbolSample(); });
     }
     // Points.
     PanelPoints = panel("PanelPoints");
@@ -428,7 +441,8 @@ TNewNote::TNewNote(QWidget* parent)
     PanelTextLabel = new QWidget(objects);
     PanelTextLabel->setObjectName(QStringLiteral("PanelTextLabel"));
     {
-        auto* row = new QHBoxLayout(PanelTextLabel);
+        auto* f = new QFormLayout(PanelTextLabel);
+        auto* row = new QHBoxLayout;
         const char* names[] = {"rbBottom", "rbTop", "rbLeft", "rbRight", "rbCenter"};
         const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
         for (int i = 0; i < 5; ++i) {
@@ -436,6 +450,15 @@ TNewNote::TNewNote(QWidget* parent)
             TextPos[i]->setObjectName(QString::fromLatin1(names[i]));
             row->addWidget(TextPos[i]);
         }
+        f->addRow(S("Положение"), row);
+        SpeedButton23 = button(PanelTextLabel, "SpeedButton23", QStringLiteral("..."), [] {});
+        f->addRow(S("Размер"), beside(edit(PanelTextLabel, "FontSize"), SpeedButton23));
+        SpeedButton22 = colour(PanelTextLabel, "SpeedButton22", "TextColor");
+        f->addRow(S("Цвет"), beside(edit(PanelTextLabel, "TextColor"), SpeedButton22));
+        SpeedButton25 = colour(PanelTextLabel, "SpeedButton25", "TextBgColor");
+        f->addRow(S("Цвет фона"), beside(edit(PanelTextLabel, "TextBgColor"), SpeedButton25));
+        SpeedButton24 = button(PanelTextLabel, "SpeedButton24", QStringLiteral("..."), [] {});
+        f->addRow(S("Масштаб"), beside(edit(PanelTextLabel, "Scale"), SpeedButton24));
     }
     objectsLayout->addWidget(PanelTextLabel);
     PageControl1->addTab(objects, S("Объекты"));
@@ -478,8 +501,26 @@ TNewNote::TNewNote(QWidget* parent)
     PageControl1->addTab(m_pointsPage, S("Координаты"));
 
     // The style menus of the drawing editor, over their value tables.
-    for (QToolButton* b : {SpeedButton16, SpeedButton17})
+    for (QToolButton* b : {SpeedButton16, SpeedButton17, SpeedButton23})
         connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(styleMenu("PMenuSize"), b); });
+    // The scale pop-up of the drawing editor in its annotation mode.
+    PMenuScale = new QMenu(this);
+    PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
+    for (int i = 0; i <= 29; ++i) {
+        const int d = i == 0 ? 0 : DrawingDocument::ScaleDenominator(i - 1);
+        const QString hint = QString::number(d);
+        QAction* a = PMenuScale->addAction(i == 0 ? S("без масштабирования") : QStringLiteral("1:%1").arg(d));
+        a->setObjectName(QStringLiteral("nScale%1").arg(i));
+        a->setToolTip(hint);
+        connect(a, &QAction::triggered, this, [this, hint] {
+            CommandGuard::run([&] {
+                DrawingInteraction::NoteScaleClick(hint);
+                DrawSymbolSample();
+            });
+        });
+    }
+    for (QToolButton* b : {SpeedButton19, SpeedButton24})
+        connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(PMenuScale, b); });
     connect(SpeedButton20, &QToolButton::clicked, this,
             [=, this] { popupUnder(styleMenu("PMenuRotate"), SpeedButton20); });
     for (QToolButton* b : {SpeedButton28, SpeedButton29, SpeedButton30})
@@ -578,6 +619,8 @@ void TNewNote::ArrangePanels() {
     DBGridTable->setVisible(type > 0 && type != 7);
     DBGridImage->setVisible(type == 7);
     DrawLineSamples();
+    if (style == PanelSymbol)
+        DrawSymbolSample();
 }
 
 void TNewNote::ShowStyleNames() {
@@ -621,6 +664,41 @@ void TNewNote::DrawLineSamples() {
         image->setPixmap(sample);
         ++SampleDraws;
     }
+}
+
+void TNewNote::DrawSymbolSample() {
+    Dataset& note = *logic.dataset();
+    if (!Image1 || !note.isActive())
+        return;
+    auto box = [this](const char* name) {
+        const auto* e = PanelSymbol->findChild<QLineEdit*>(QString::fromLatin1(name));
+        return e ? e->text().trimmed() : QString();
+    };
+    const QString font = box("FontName");
+    const QString size = box("FontSize");
+    const QString colour = box("TextColor");
+    const QString symbol = box("TextSymbol");
+    QPixmap sample(Image1->size());
+    sample.fill(Qt::white);
+    {
+        QPainter painter(&sample);
+        Canvas canvas(painter);
+        canvas.font.name = font.isEmpty() ? note.fieldByName(QStringLiteral("FontName")).AsString() : font;
+        canvas.font.charset = Gdi::DEFAULT_CHARSET;
+        canvas.setFontSize(size.isEmpty()
+                               ? intOf(note, "FontSize")
+                               : int(VlmFunctions::RoundHalfEven(VlmFunctions::StrToFloatLenient(size, 0))));
+        const int textColour =
+            colour.isEmpty() ? intOf(note, "TextColor") : VlmFunctions::StrToIntLenient(colour);
+        canvas.font.color = VlmSymbols::ColorFromWindows(quint32(std::max(0, textColour)));
+        canvas.setBkMode(Gdi::TRANSPARENT);
+        const QString text =
+            symbol.isEmpty() ? note.fieldByName(QStringLiteral("TextSymbol")).AsString() : symbol;
+        const QSize extent = canvas.textExtent(text);
+        canvas.textOut((sample.width() - extent.width()) / 2, (sample.height() - extent.height()) / 2, text);
+    }
+    Image1->setPixmap(sample);
+    ++SymbolSampleDraws;
 }
 
 void TNewNote::SetKind(const QVariant& type) {
@@ -687,6 +765,8 @@ bool TNewNote::eventFilter(QObject* watched, QEvent* event) {
                 note->edit();
             note->fieldByName(QStringLiteral("Note")).setValue(QString::fromUtf8("ділянка № 1"));
         });
+    } else if (event->type() == QEvent::MouseButtonPress && watched == Image1) {
+        CommandGuard::run([this] { DrawSymbolSample(); });
     }
     return Forms::CardWindow::eventFilter(watched, event);
 }

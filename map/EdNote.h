@@ -40,6 +40,9 @@ public:
         *EditBrushStyle;
     QToolButton *SpeedButton4, *SpeedButton9, *SpeedButton16, *SpeedButton17, *SpeedButton20, *SpeedButton28,
         *SpeedButton29, *SpeedButton30, *SpeedButton31, *SpeedButton32, *SpeedButton27, *SpeedButton33;
+    // The scale pop-ups (symbol and label panels), the label panel's colour,
+    // background colour and size buttons.
+    QToolButton *SpeedButton19, *SpeedButton24, *SpeedButton22, *SpeedButton25, *SpeedButton23;
     QCheckBox *DBCheckBox2, *DBCheckBox3, *DBCheckBox5, *DBCheckBox7, *DBCheckBox9, *DBCheckBox10;
     QRadioButton* TextPosS[5]; // rbBottomS, rbTopS, rbLeftS, rbRightS, rbCenterS
     QRadioButton* TextPos[5];  // rbBottom, rbTop, rbLeft, rbRight, rbCenter
@@ -47,7 +50,10 @@ public:
     // The line samples of the line and polygon panels.
     QLabel *ImageLine = nullptr, *ImageLine1 = nullptr;
     int SampleDraws = 0;
-    QMenu *PMenuTable, *PMenuWidth;
+    // The symbol sample of the symbols panel.
+    QLabel* Image1 = nullptr;
+    int SymbolSampleDraws = 0;
+    QMenu *PMenuTable, *PMenuWidth, *PMenuScale;
 
     // The picture file chosen for "Выбор растрового изображения"; empty
     // when the choice is cancelled.
@@ -61,6 +67,9 @@ public:
     // The style names and the line samples.
     void ShowStyleNames();
     void DrawLineSamples();
+    // The symbol once, centred, in the font, size and colour of the boxes
+    // (the annotation's columns where a box is empty).
+    void DrawSymbolSample();
     // Choice and registration of the picture, then the save.
     void SpeedButton27Click();
     // The picture annotation into "proba" of the program folder.

@@ -9,6 +9,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFile>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,77 @@ VLM_MODULES_TEST(NoteCard, NewLineAndPicture) {
     EXPECT_EQ(db.count("Select Count(*) From NotePoint Where ID_Note = ? And Name = 'Pt2' And X = 1950 And "
                        "Y = 1100 And Xpt = 200 And Ypt = 100",
                        {key}),
+              1);
+    EXPECT_EQ(runner.pending(), 0);
+}
+
+// A symbol annotation: its sample follows the boxes, the scale pop-up of
+// the symbols panel writes and clears Scale, and the label panel of a
+// points annotation carries its size, colour and scale buttons.
+VLM_MODULES_TEST(NoteCard, SymbolSampleAndScalePopup) {
+    RegisterDb db(kind);
+    const int parcel = db.addParcel(QStringLiteral("1"), 0);
+    ASSERT_TRUE(db.startOn(parcel));
+    Installed installed;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    Dataset& notes = *db.dm().TbNote;
+    if (!notes.isActive())
+        notes.open();
+    notes.append();
+    runner.expect("NewNote", [&](QDialog* d) -> int {
+        auto* c = static_cast<TNewNote*>(d);
+        c->PSelectType->findChild<QAction*>("N10")->trigger();
+        EXPECT_TRUE(c->PanelSymbol->isVisibleTo(c));
+        auto dark = [&] {
+            const QImage img = c->Image1->pixmap().toImage();
+            int n = 0, sumX = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 128)
+                        ++n, sumX += x;
+            return std::pair{n, n ? sumX / n : -1};
+        };
+        EXPECT_EQ(dark().first, 0) << "no symbol yet";
+        c->PanelSymbol->findChild<QLineEdit*>("FontSize")->setText(QStringLiteral("20"));
+        c->PanelSymbol->findChild<QLineEdit*>("TextSymbol")->setText(QStringLiteral("#"));
+        const auto [pixels, centre] = dark();
+        EXPECT_GT(pixels, 20);
+        EXPECT_NEAR(centre, 120, 4) << "centred";
+        const int draws = c->SymbolSampleDraws;
+        QTest::mouseClick(c->Image1, Qt::LeftButton);
+        EXPECT_GT(c->SymbolSampleDraws, draws);
+
+        QAction* at500 = nullptr;
+        for (QAction* a : c->PMenuScale->actions())
+            if (a->text() == QStringLiteral("1:500"))
+                at500 = a;
+        EXPECT_TRUE(at500);
+        if (at500)
+            at500->trigger();
+        EXPECT_EQ(notes.fieldByName("Scale").AsInteger(), 500);
+        c->PMenuScale->findChild<QAction*>("nScale0")->trigger();
+        EXPECT_TRUE(notes.fieldByName("Scale").IsNull());
+        if (at500)
+            at500->trigger();
+
+        c->PSelectType->findChild<QAction*>("N3")->trigger();
+        c->DBCheckBox3->click();
+        EXPECT_TRUE(c->PanelTextLabel->isVisibleTo(c));
+        for (QToolButton* b : {c->SpeedButton22, c->SpeedButton23, c->SpeedButton24, c->SpeedButton25})
+            EXPECT_TRUE(b->isVisibleTo(c)) << b->objectName().toStdString();
+        runner.expect("ColorDialog1", [](QDialog* dialog) {
+            static_cast<QColorDialog*>(dialog)->setCurrentColor(QColor(0, 128, 0));
+            return int(QDialog::Accepted);
+        });
+        c->SpeedButton25->click();
+        notes.fieldByName("Note").setValue(u("Знак"));
+        c->saveButton->click();
+        return c->result();
+    });
+    EXPECT_TRUE(DrawingLinks::NoteCard(QStringLiteral("New")));
+    EXPECT_EQ(db.count("Select Count(*) From Note Where Note = ? And Scale = 500 And TextBgColor = ?",
+                       {u("Знак"), 0x008000}),
               1);
     EXPECT_EQ(runner.pending(), 0);
 }
