@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUuid>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -157,7 +158,9 @@ public:
     Works() : m_maker(maintenanceConnection().toUtf8()), m_dropper(maintenanceConnection().toUtf8()) {}
     ~Works() {
         // The copies made ahead for nobody go, then the dropping session
-        // finishes its queue before it closes.
+        // finishes its queue before it closes; what is dropped from now on
+        // is handed to the server without waiting for it to finish.
+        m_leaving = true;
         for (auto& [templateName, copy] : m_ahead) {
             try {
                 copy.made.get();
@@ -184,12 +187,12 @@ public:
 
     void drop(const QString& name) {
         DbConnection::closeAhead(name);
-        m_dropper.post([name](PGconn* conn) {
+        m_dropper.post([this, name](PGconn* conn) {
             try {
                 // A test's sessions close as it ends, but the server lets
                 // them go a moment later; a drop that finds one waits a
                 // tenth of a second before it looks again, so this looks more often.
-                for (int i = 0; i < 500; ++i) {
+                for (int i = 0; i < 500 && !leaving(); ++i) {
                     if (PQntuples(run(conn,
                                       QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE datname = $1"),
                                       {name})
@@ -197,7 +200,11 @@ public:
                         break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
-                run(conn, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+                const QString sql = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name);
+                if (leaving())
+                    handOver(sql);
+                else
+                    run(conn, sql);
             } catch (...) {
             }
         });
@@ -215,6 +222,19 @@ public:
     }
 
 private:
+    bool leaving() const { return m_leaving.load(); }
+
+    // The statement sent on a session of its own that closes at once: the
+    // server runs it to its end without the program waiting (a server
+    // notices a client gone only when it next talks to it), so a test
+    // program does not wait for its database to be dropped as it ends.
+    static void handOver(const QString& sql) {
+        PGconn* conn = PQconnectdb(maintenanceConnection().toUtf8().constData());
+        if (PQstatus(conn) == CONNECTION_OK)
+            PQsendQuery(conn, sql.toUtf8().constData());
+        PQfinish(conn);
+    }
+
     Copy start(const QString& templateName) {
         auto promise = std::make_shared<std::promise<void>>();
         Copy copy{newName(), promise->get_future().share()};
@@ -240,6 +260,7 @@ private:
         return copy;
     }
 
+    std::atomic<bool> m_leaving = false;
     Worker m_maker;
     Worker m_dropper;
     std::map<QString, Copy> m_ahead; // by template
