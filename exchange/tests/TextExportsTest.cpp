@@ -414,9 +414,43 @@ EXCHANGE_DB_TEST(TextExports, FilesFromTheRegister) {
                 "Сінокосіння\t03.02.2021\t\t\t\t"));
     EXPECT_EQ(lines[1].section(QLatin1Char('\t'), 3, 4), u("\t")); // no holder: empty name and address
 
-    // No marked parcel: an empty file; a stop keeps the previous file.
+    // A farm of the parcel: pastures take its pasture score and value; a
+    // document firm without the document's person on its staff names itself.
+    const int farmed = t.addParcel(u("5"), u("Хутір"), {{{1, 10, 20, 0}, {2, 30, 20, 0}, {1, 10, 20, 0}}});
+    t.insert("Ksp", {"ID_Ksp", "ID_Advice", "ID_Firm", "AgroPas", "CostPas", "AgroRil", "CostRil"},
+             {4, 1, firm, 44.5, 1200, 60, 2000});
+    t.set("Object", "ID_KSP", 4, "ID_Object", farmed);
+    t.soil({.ID_Object = farmed, .Name = u("А"), .ID_TypeLand = 13, .Agro = 31.5}, {{1, 10, 20, 0}});
+    t.soil({.ID_Object = farmed, .Name = u("Б"), .ID_TypeLand = 1}, {{1, 10, 20, 0}});
+    t.soil({.ID_Object = id, .Name = u("Б"), .ID_TypeLand = 1}, {{1, 10, 20, 0}});
+    const int farmer = t.holder({.ID_Object = farmed,
+                                 .ID_Type = 0,
+                                 .ID_TypeOwner = 1,
+                                 .ID_People = person,
+                                 .NameUser = u("Фермер"),
+                                 .DateFirst = t.date(2019, 1, 1)});
+    t.techDoc({.ID_Firm = firm, .ID_People = person, .ID_User = farmer, .ID_Object = farmed});
+    Export(t.conn, {farmed, id}, 2, path, o, gauges);
+    lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 4);
+    const QStringList farmScores[] = {
+        {u("44.5"), u("1200")}, {u("60"), u("2000")}, {u("0"), u("0")}, {u("0"), u("0")}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i].split(u(" #")).mid(12, 2), farmScores[i]) << lines[i].toStdString();
+    Export(t.conn, {farmed}, 0, path, o, gauges);
+    EXPECT_EQ(fileLines(path).value(0).split(u(" # ")).value(6), u("ТОВ Геодезія"));
+
+    // No marked parcel: an empty file; a stop keeps the previous file; no
+    // plan contour: an empty file.
     Export(t.conn, {}, 0, path, o, gauges);
     EXPECT_TRUE(readAll(path).isEmpty());
+    Export(t.conn, keys, 7, path, o, gauges);
+    const QByteArray previous = readAll(path);
+    GreedGauges stopping;
+    stopping.Pump = [&] { stopping.RequestStop(); };
+    EXPECT_TRUE(Export(t.conn, keys, 0, path, o, stopping).Stopped);
+    EXPECT_EQ(readAll(path), previous);
+    EXPECT_FALSE(stopping.state().Visible);
     QFile::remove(path);
     Export(t.conn, keys, 3, path, o, gauges);
     EXPECT_TRUE(QFile::exists(path));
