@@ -2,17 +2,14 @@
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsGeodesy.h"
-#include "exchange/OutputSet.h"
-#include "platform/VlmError.h"
+#include "exchange/TextExports.h"
 #include "platform/dataset/DatasetFormat.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
-#include "platform/system/CodePage.h"
 
 #include <QDate>
-#include <QFile>
 
 namespace CoordSheet {
 namespace {
@@ -145,45 +142,24 @@ std::optional<Parcel> ReadParcel(DbConnection& connection, int idObject) {
 Result Export(DbConnection& connection, const QList<int>& keys, const QString& path, bool store,
               const Options& options, GreedGauges& gauges) {
     Result result;
-    OutputSet out;
-    QFile& file = out.Add(path);
-    gauges.Show();
-    gauges.SetMax(int(keys.size()));
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
-    for (int id : keys) {
-        if (gauges.Stopped()) {
-            result.Stopped = true;
-            return result;
-        }
+    const int lines = TextExports::WriteSteps(path, int(keys.size()), gauges, [&](int i, QStringList& out) {
         std::optional<Parcel> parcel;
         if (store) {
-            Geometry::Db::RecalcContours(connection, id, options.Recalc);
-            parcel = ReadParcel(connection, id);
+            Geometry::Db::RecalcContours(connection, keys[i], options.Recalc);
+            parcel = ReadParcel(connection, keys[i]);
         } else {
             // The same recalculation, read and undone: nothing is written.
             Transaction undone(connection);
-            Geometry::Db::RecalcContours(connection, id, options.Recalc);
-            parcel = ReadParcel(connection, id);
+            Geometry::Db::RecalcContours(connection, keys[i], options.Recalc);
+            parcel = ReadParcel(connection, keys[i]);
             undone.rollback();
         }
         if (parcel) {
-            QByteArray bytes;
-            for (const QString& line : Block(*parcel, options))
-                bytes += CodePage::toCp1251(line) + "\r\n";
-            if (file.write(bytes) != bytes.size())
-                throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(path));
+            out = Block(*parcel, options);
             ++result.Parcels;
         }
-        gauges.Step();
-    }
-    if (gauges.Stopped()) {
-        result.Stopped = true;
-        return result;
-    }
-    out.Commit();
+    });
+    result.Stopped = lines < 0;
     return result;
 }
 

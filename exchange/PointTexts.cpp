@@ -46,64 +46,38 @@ TextExports::Parts contoursOnly() {
     p.Holders = false;
     return p;
 }
-struct Closer {
-    GreedGauges& g;
-    ~Closer() { g.Close(); }
-};
 } // namespace
 
 Result ExportGenerate(DbConnection& connection, const QList<int>& keys, const QString& path,
                       const Precision::PrecisionSettings& precision, GreedGauges& gauges) {
-    Result result;
     TextExports::ParcelSource source(connection, keys, contoursOnly(), QDate::currentDate());
-    QStringList lines;
-    {
-        gauges.Show();
-        gauges.SetMax(source.Count());
-        Closer closer{gauges};
-        for (auto chunk = source.NextChunk(); !chunk.isEmpty(); chunk = source.NextChunk())
-            for (const TextExports::ParcelRecord& p : chunk) {
-                if (gauges.Stopped()) {
-                    result.Stopped = true;
-                    return result;
-                }
-                lines << GenerateLines(p, precision);
-                gauges.Step();
-            }
-    }
-    lines << QStringLiteral("    END");
-    TextExports::WriteLines(path, lines);
-    result.Lines = int(lines.size());
-    return result;
+    QVector<TextExports::ParcelRecord> chunk;
+    qsizetype at = 0;
+    const int lines = TextExports::WriteSteps(path, source.Count(), gauges,
+                                              [&](int, QStringList& out) {
+                                                  if (at == chunk.size()) {
+                                                      chunk = source.NextChunk();
+                                                      at = 0;
+                                                  }
+                                                  if (at < chunk.size())
+                                                      out = GenerateLines(chunk[at++], precision);
+                                              },
+                                              {}, {QStringLiteral("    END")});
+    return {std::max(0, lines), lines < 0};
 }
 
 Result ExportPoints(DbConnection& connection, int idObject, const QString& path,
                     const Precision::PrecisionSettings& precision, GreedGauges& gauges) {
-    Result result;
     TextExports::ParcelSource source(connection, {idObject}, contoursOnly(), QDate::currentDate());
     const QVector<TextExports::ParcelRecord> records = source.NextChunk();
-    QStringList lines;
-    {
-        gauges.Show();
-        gauges.SetMax(records.isEmpty() ? 0 : int(records.first().Contours.size()));
-        Closer closer{gauges};
-        if (!records.isEmpty()) {
-            TextExports::ParcelRecord one = records.first();
-            const QVector<TextExports::Contour> contours = one.Contours;
-            for (const TextExports::Contour& c : contours) {
-                if (gauges.Stopped()) {
-                    result.Stopped = true;
-                    return result;
-                }
-                one.Contours = {c};
-                lines << PointLines(one, precision);
-                gauges.Step();
-            }
-        }
-    }
-    TextExports::WriteLines(path, lines);
-    result.Lines = int(lines.size());
-    return result;
+    TextExports::ParcelRecord one = records.value(0);
+    const QVector<TextExports::Contour> contours = one.Contours;
+    const int lines =
+        TextExports::WriteSteps(path, int(contours.size()), gauges, [&](int i, QStringList& out) {
+            one.Contours = {contours[i]};
+            out = PointLines(one, precision);
+        });
+    return {std::max(0, lines), lines < 0};
 }
 
 } // namespace PointTexts

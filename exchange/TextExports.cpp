@@ -2,6 +2,7 @@
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
+#include "exchange/KeyStatements.h"
 #include "exchange/OutputSet.h"
 #include "exchange/ShapeExport.h"
 #include "exchange/in4/In4Source.h"
@@ -93,20 +94,17 @@ struct ParcelSource::Private {
     QHash<int, Farm> farms;
     QHash<int, QList<int>> usesPurposes; // ID_Uses -> ID_TypeUses
     QHash<int, std::pair<QString, QString>> purposes;
-    std::map<std::pair<QString, int>, std::unique_ptr<SqlStatement>> lists;
+    Exchange::KeyStatements statements;
 
     Private(DbConnection& c, QList<int> k, Parts p, const QDate& t)
-        : db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p), today(t) {}
+        : db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p), today(t),
+          statements(db, dialect) {}
 
     void all(const char* sql, const std::function<void(const SqlStatement&)>& row) {
-        SqlStatement s(db, dialect, QString::fromLatin1(sql));
-        s.exec();
-        while (s.next())
-            row(s);
+        statements.All(sql, row);
     }
     template <typename T> static void keep(QHash<int, T>& hash, const QVariant& k, const T& value) {
-        if (!k.isNull() && !hash.contains(k.toInt()))
-            hash.insert(k.toInt(), value);
+        Exchange::KeepFirst(hash, k, value);
     }
     static std::optional<QString> found(const QHash<int, QString>& hash, const QVariant& k) {
         if (k.isNull())
@@ -158,22 +156,7 @@ struct ParcelSource::Private {
         territory.Load(db, dialect);
     }
 
-    // A statement whose every "(%1)" takes the chunk's keys.
-    SqlStatement& listed(const QString& sql, const QList<int>& chunk) {
-        auto& s = lists[{sql, int(chunk.size())}];
-        const int uses = int(sql.count(QStringLiteral("%1")));
-        if (!s) {
-            QStringList marks;
-            for (qsizetype i = 0; i < chunk.size(); ++i)
-                marks << QStringLiteral("?");
-            s = std::make_unique<SqlStatement>(db, dialect, sql.arg(marks.join(QStringLiteral(", "))));
-        }
-        for (int u = 0; u < uses; ++u)
-            for (int i = 0; i < chunk.size(); ++i)
-                s->bind(u * int(chunk.size()) + i, chunk[i]);
-        s->exec();
-        return *s;
-    }
+    SqlStatement& listed(const QString& sql, const QList<int>& chunk) { return statements.Run(sql, chunk); }
 
     static Vertex vertexOf(const SqlStatement& s, int from) {
         Vertex v;
@@ -973,56 +956,68 @@ QStringList Lines(const ParcelRecord& p, int variant, const Options& o) {
     return out;
 }
 
-void WriteLines(const QString& path, const QStringList& lines) {
+int WriteSteps(const QString& path, int steps, GreedGauges& gauges,
+               const std::function<void(int, QStringList&)>& step, const QStringList& head,
+               const QStringList& tail) {
     OutputSet out;
     QFile& file = out.Add(path);
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += CodePage::toCp1251(line) + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(path));
+    int written = 0;
+    const auto write = [&](const QStringList& lines) {
+        QByteArray bytes;
+        for (const QString& line : lines)
+            bytes += CodePage::toCp1251(line) + "\r\n";
+        if (file.write(bytes) != bytes.size())
+            throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(path));
+        written += int(lines.size());
+    };
+    write(head);
+    {
+        gauges.Show();
+        gauges.SetMax(steps);
+        struct Closer {
+            GreedGauges& g;
+            ~Closer() { g.Close(); }
+        } closer{gauges};
+        QStringList lines;
+        for (int i = 0; i < steps; ++i) {
+            if (gauges.Stopped())
+                return -1;
+            lines.clear();
+            step(i, lines);
+            write(lines);
+            gauges.Step();
+        }
+        if (gauges.Stopped())
+            return -1;
+    }
+    write(tail);
     out.Commit();
+    return written;
 }
 
 Result Export(DbConnection& connection, const QList<int>& keys, int variant, const QString& path,
               const Options& options, GreedGauges& gauges) {
     Result result;
     ParcelSource source(connection, keys, PartsOf(variant), options.Today);
-    OutputSet out;
-    QFile& file = out.Add(path);
-    const auto write = [&](const QString& line) {
-        const QByteArray bytes = CodePage::toCp1251(line) + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(path));
-        ++result.Lines;
-    };
+    QVector<ParcelRecord> chunk;
+    qsizetype at = 0;
     const QString header = Header(variant);
-    if (!header.isEmpty())
-        write(header);
-    result.Lines = 0;
-    gauges.Show();
-    gauges.SetMax(source.Count());
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
-    for (QVector<ParcelRecord> chunk = source.NextChunk(); !chunk.isEmpty(); chunk = source.NextChunk()) {
-        for (const ParcelRecord& p : chunk) {
-            if (gauges.Stopped()) {
-                result.Stopped = true;
-                return result;
+    const int lines = WriteSteps(
+        path, source.Count(), gauges,
+        [&](int, QStringList& out) {
+            if (at == chunk.size()) {
+                chunk = source.NextChunk();
+                at = 0;
             }
-            for (const QString& line : Lines(p, variant, options))
-                write(line);
-            ++result.Parcels;
-            gauges.Step();
-        }
-    }
-    if (gauges.Stopped()) {
-        result.Stopped = true;
-        return result;
-    }
-    out.Commit();
+            // Keys no longer in the register leave the last steps empty.
+            if (at < chunk.size()) {
+                out = Lines(chunk[at++], variant, options);
+                ++result.Parcels;
+            }
+        },
+        header.isEmpty() ? QStringList() : QStringList{header});
+    result.Stopped = lines < 0;
+    result.Lines = std::max(0, lines);
     return result;
 }
 

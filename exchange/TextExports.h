@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -190,8 +191,13 @@ struct Result {
 Result Export(DbConnection& connection, const QList<int>& keys, int variant, const QString& path,
               const Options& options, GreedGauges& gauges);
 
-// Writes lines into path as Windows-1251 text with CR LF, replacing it once
-// whole.
-void WriteLines(const QString& path, const QStringList& lines);
+// The frame of a text export: head, the lines of each of steps, then tail,
+// written as Windows-1251 text with CR LF beside path and put in its place
+// once whole; the gauges show the steps and close on every way out. The
+// number of lines written; -1 when a stop was asked for on the gauges, and
+// the old file then stays as it was. Throws VlmError naming the file.
+int WriteSteps(const QString& path, int steps, GreedGauges& gauges,
+               const std::function<void(int step, QStringList& lines)>& step, const QStringList& head = {},
+               const QStringList& tail = {});
 
 } // namespace TextExports
