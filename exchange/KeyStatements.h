@@ -41,4 +41,17 @@ template <typename T> void KeepFirst(QHash<int, T>& hash, const QVariant& key, c
         hash.insert(key.toInt(), value);
 }
 
+// The records read from the next chunk of keys that still yields any (keys
+// no longer in the register yield none); empty after the last key.
+template <typename Records, typename Read>
+Records NextRecords(const QList<int>& keys, int& next, int chunkSize, Read read) {
+    Records out;
+    while (out.isEmpty() && next < keys.size()) {
+        const QList<int> chunk = keys.mid(next, chunkSize);
+        next += int(chunk.size());
+        out = read(chunk);
+    }
+    return out;
+}
+
 } // namespace Exchange

@@ -351,13 +351,8 @@ int MarkedParcelSource::Count() const {
 }
 
 QVector<MarkedParcel> MarkedParcelSource::NextChunk() {
-    QVector<MarkedParcel> out;
-    while (out.isEmpty() && d->next < d->keys.size()) {
-        const QList<int> ids = d->keys.mid(d->next, ChunkSize);
-        d->next += int(ids.size());
-        out = d->chunk(ids);
-    }
-    return out;
+    return NextRecords<QVector<MarkedParcel>>(d->keys, d->next, ChunkSize,
+                                              [this](const QList<int>& ids) { return d->chunk(ids); });
 }
 
 bool ForEachParcel(MarkedParcelSource& source, GreedGauges& gauges,

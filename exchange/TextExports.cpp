@@ -618,13 +618,8 @@ int ParcelSource::Count() const {
 }
 
 QVector<ParcelRecord> ParcelSource::NextChunk() {
-    QVector<ParcelRecord> out;
-    while (out.isEmpty() && d->next < d->keys.size()) {
-        const QList<int> ids = d->keys.mid(d->next, ChunkSize);
-        d->next += int(ids.size());
-        out = d->chunk(ids);
-    }
-    return out;
+    return Exchange::NextRecords<QVector<ParcelRecord>>(
+        d->keys, d->next, ChunkSize, [this](const QList<int>& ids) { return d->chunk(ids); });
 }
 
 int CurrentHolder(const QVector<Holder>& holders, const QDate& today) {
