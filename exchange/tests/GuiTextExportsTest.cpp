@@ -1,14 +1,11 @@
 // The text exports on the user's main road: the save dialog with the
 // command's filter, then the marked parcels the list shows in the file.
-#include "data/tests/ModulesFixture.h"
 #include "exchange/TextExportsUi.h"
+#include "exchange/tests/MarkedRegister.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/system/CodePage.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
-#include "testsupport/RegisterBuilder.h"
-#include "testsupport/ScriptedModalRunner.h"
-#include "testsupport/ScriptedPrompt.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -29,28 +26,10 @@ QStringList fileLines(const QString& path) {
 } // namespace
 
 TEST(GuiTextExports, DialogThenTheMarkedParcels) {
-    Modules m{DbKind::SQLite};
-    ScriptedModalRunner modal;
-    ScriptedPrompt prompt;
-    QTemporaryDir dir;
-    const RegisterBuilder build(m.conn());
-    int n = 0;
-    for (const char* address : {"вул. Садова, 1", "вул. Садова, 2", "пров. Тихий, 3"}) {
-        const int id = build.parcel({.IKN = QString::number(++n),
-                                     .Address = u(address),
-                                     .ID_State = 0,
-                                     .ID_Type = 0,
-                                     .Area = 100,
-                                     .Area_Type = 0,
-                                     .Ok = n != 2 ? u("ю") : QVariant()});
-        build.points(VertexTable::Parcel(), build.contour({.ID_Object = id}),
-                     SquareRing(n * 100, n * 100, 10));
-    }
-    m.startWorking();
+    MarkedRegister r;
+    ScriptedModalRunner& modal = r.modal;
+    QTemporaryDir& dir = r.dir;
     Dataset* q = DM1->QbObject;
-    q->close();
-    q->setSql(u("Select * From Object Order By ID_Object"));
-    q->open();
     const int current = q->fieldByName(u("ID_Object")).AsInteger();
 
     // Cancelled: nothing is written, the help topic is back to 0.
