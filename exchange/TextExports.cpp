@@ -271,8 +271,8 @@ struct ParcelSource::Private {
         const QHash<int, PersonRow> people = byKey<PersonRow>(
             QStringLiteral("Select {ID_People}, {Family}, {Address}, {Taxcode}, {Citizenship}, {Pas_Serial}, "
                            "{Pas_Number}, {ID_TypeDoc} From {People} Where {ID_People} In "
-                           "(Select {ID_People} From {UserRec} Where {ID_Object} In (%1)) Or {ID_People} In "
-                           "(Select T.{ID_People} From {TechDoc} T Join {TechDocLnk} L On L.{ID_TechDoc} = "
+                           "(Select {ID_People} From {UserRec} Where {ID_Object} In (%1) Union "
+                           "Select T.{ID_People} From {TechDoc} T Join {TechDocLnk} L On L.{ID_TechDoc} = "
                            "T.{ID_TechDoc} Where L.{ID_Object} In (%1)) Order By {ID_People}"),
             ids, [](const SqlStatement& s) {
                 return PersonRow{s.value(1).toString(),
@@ -286,10 +286,10 @@ struct ParcelSource::Private {
         const QHash<int, FirmRow> firms = byKey<FirmRow>(
             QStringLiteral("Select {ID_Firm}, {Name_Who}, {Address}, {ID_Code}, {Citizenship}, {Num_Doc}, "
                            "{ID_TypeDoc} From {Firm} Where {ID_Firm} In "
-                           "(Select {ID_Firm} From {UserRec} Where {ID_Object} In (%1)) Or {ID_Firm} In "
-                           "(Select T.{ID_Firm} From {TechDoc} T Join {TechDocLnk} L On L.{ID_TechDoc} = "
-                           "T.{ID_TechDoc} Where L.{ID_Object} In (%1)) Or {ID_Firm} In "
-                           "(Select G.{Dec_Firm} From {GosAkt} G Join {GosaktLnk} L On L.{ID_Gosakt} = "
+                           "(Select {ID_Firm} From {UserRec} Where {ID_Object} In (%1) Union "
+                           "Select T.{ID_Firm} From {TechDoc} T Join {TechDocLnk} L On L.{ID_TechDoc} = "
+                           "T.{ID_TechDoc} Where L.{ID_Object} In (%1) Union "
+                           "Select G.{Dec_Firm} From {GosAkt} G Join {GosaktLnk} L On L.{ID_Gosakt} = "
                            "G.{ID_Gosakt} Where L.{ID_Object} In (%1)) Order By {ID_Firm}"),
             ids, [](const SqlStatement& s) {
                 return FirmRow{s.value(1).toString(), s.value(2).toString(), shown(s.value(3)),
