@@ -11,6 +11,8 @@
 
 #include <QDate>
 
+#include <cmath>
+
 namespace CoordSheet {
 namespace {
 QString right(const QString& text, int width) {
@@ -59,7 +61,7 @@ QStringList Block(const Parcel& p, const Options& o) {
             int d = 0, m = 0;
             QString s;
             AngleParts(v.DCut.value_or(0), d, m, s);
-            out << VertexLine(++running, int(v.Number), v.Litera,
+            out << VertexLine(++running, int(std::nearbyint(v.Number)), v.Litera,
                               DatasetFormat::formatFloat(v.X, o.CoordFormat),
                               DatasetFormat::formatFloat(v.Y, o.CoordFormat),
                               v.LenLine ? DatasetFormat::floatToText(*v.LenLine) : QString(), d, m, s);
