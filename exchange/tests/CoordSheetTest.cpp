@@ -4,6 +4,7 @@
 #include "exchange/CoordSheet.h"
 #include "ExchangeDb.h"
 #include "common/GreedGauges.h"
+#include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
 #include <QFile>
@@ -132,4 +133,16 @@ EXCHANGE_DB_TEST(CoordSheet, SheetsOfTheMarkedParcels) {
     EXPECT_EQ(lines[21], u("  Землекористувач: "));
     EXPECT_EQ(lines[27], CoordSheet::RuleLine());
     EXPECT_EQ(lines[30], QString());
+
+    // A recalculation that fails stops the run with its message: the parcel
+    // before it stays recalculated, the previous file stays.
+    const int broken =
+        t.addParcel(u("3"), u("вул. Садова, 3"), {{{1, 0, 0}, {2, 1.5e308, 0}, {3, -1.5e308, 1}, {1, 0, 0}}});
+    const int third = t.addParcel(u("4"), u("вул. Садова, 4"), {SquareRing(7000, 3000, 10)});
+    const QByteArray previous = readAll(kept);
+    const QStringList thirdBefore = t.snapshot(u("Point"));
+    EXPECT_THROW(CoordSheet::Export(t.conn, {third, broken}, kept, true, o, gauges), VlmError);
+    EXPECT_EQ(readAll(kept), previous);
+    EXPECT_NE(t.snapshot(u("Point")), thirdBefore);
+    EXPECT_FALSE(gauges.state().Visible);
 }
