@@ -17,6 +17,7 @@
 #include "exchange/PrevVersionImportUi.h"
 #include "exchange/ShapeImportUi.h"
 #include "exchange/TacheometryUi.h"
+#include "exchange/TextExportsUi.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
@@ -191,6 +192,20 @@ int RunProgram(bool runLoop) {
     // grids, and the drawing editor.
     ExchangeCommands::Install(QStringLiteral("mImportPoint"), [] { TImpPrism::mImportPointClick(); });
     ExchangeCommands::Install(QStringLiteral("IcsDatTxt1"), [] { TacheometryUi::IcsDatTxt1Click(); });
+    // The text exports of parcels, holders, coordinate sheets and points.
+    for (const auto& [item, run] : std::initializer_list<std::pair<const char*, void (*)()>>{
+             {"N154", TextExportsUi::N154Click},
+             {"N155", TextExportsUi::N155Click},
+             {"N156", TextExportsUi::N156Click},
+             {"N157", TextExportsUi::N157Click},
+             {"N158", TextExportsUi::N158Click},
+             {"N68", TextExportsUi::N68Click},
+             {"Expertise1", TextExportsUi::Expertise1Click},
+             {"N122", TextExportsUi::N122Click},
+             {"N70", TextExportsUi::N70Click},
+             {"ArcInfo1", TextExportsUi::ArcInfo1Click},
+             {"xt1", TextExportsUi::xt1Click}})
+        ExchangeCommands::Install(QString::fromLatin1(item), run);
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

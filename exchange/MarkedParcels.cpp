@@ -1,6 +1,7 @@
 #include "exchange/MarkedParcels.h"
 
 #include "common/GreedGauges.h"
+#include "exchange/KeyStatements.h"
 #include "exchange/in4/In4Source.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
@@ -46,21 +47,18 @@ struct MarkedParcelSource::Private {
     QHash<int, QString> legalNames, landNames, firmNames;
     QHash<int, Farm> farms;
 
-    std::map<std::pair<QString, int>, std::unique_ptr<SqlStatement>> lists; // by text and key count
+    KeyStatements statements;
     std::unique_ptr<SqlStatement> person, firm, decision, act, techDoc, worker;
 
     Private(DbConnection& c, QList<int> k, SourceParts p)
-        : connection(c), db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p) {}
+        : connection(c), db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p),
+          statements(db, dialect) {}
 
     void all(const char* sql, const std::function<void(const SqlStatement&)>& row) {
-        SqlStatement s(db, dialect, QString::fromLatin1(sql));
-        s.exec();
-        while (s.next())
-            row(s);
+        statements.All(sql, row);
     }
     template <typename T> static void keep(QHash<int, T>& hash, const QVariant& k, const T& value) {
-        if (!k.isNull() && !hash.contains(k.toInt()))
-            hash.insert(k.toInt(), value);
+        KeepFirst(hash, k, value);
     }
     std::unique_ptr<SqlStatement> prepare(const char* sql) {
         return std::make_unique<SqlStatement>(db, dialect, QString::fromLatin1(sql));
@@ -103,19 +101,7 @@ struct MarkedParcelSource::Private {
     }
 
     // A statement whose "(%1)" takes the chunk's keys.
-    SqlStatement& listed(const QString& sql, const QList<int>& chunk) {
-        auto& s = lists[{sql, int(chunk.size())}];
-        if (!s) {
-            QStringList marks;
-            for (qsizetype i = 0; i < chunk.size(); ++i)
-                marks << QStringLiteral("?");
-            s = std::make_unique<SqlStatement>(db, dialect, sql.arg(marks.join(QStringLiteral(", "))));
-        }
-        for (int i = 0; i < chunk.size(); ++i)
-            s->bind(i, chunk[i]);
-        s->exec();
-        return *s;
-    }
+    SqlStatement& listed(const QString& sql, const QList<int>& chunk) { return statements.Run(sql, chunk); }
 
     static bool first(SqlStatement& s, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i) {
@@ -365,13 +351,8 @@ int MarkedParcelSource::Count() const {
 }
 
 QVector<MarkedParcel> MarkedParcelSource::NextChunk() {
-    QVector<MarkedParcel> out;
-    while (out.isEmpty() && d->next < d->keys.size()) {
-        const QList<int> ids = d->keys.mid(d->next, ChunkSize);
-        d->next += int(ids.size());
-        out = d->chunk(ids);
-    }
-    return out;
+    return NextRecords<QVector<MarkedParcel>>(d->keys, d->next, ChunkSize,
+                                              [this](const QList<int>& ids) { return d->chunk(ids); });
 }
 
 bool ForEachParcel(MarkedParcelSource& source, GreedGauges& gauges,

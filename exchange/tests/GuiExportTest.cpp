@@ -5,6 +5,7 @@
 #include "exchange/FExpToDbf.h"
 #include "exchange/FSelExport.h"
 #include "exchange/ShapeImportUi.h"
+#include "exchange/tests/MarkedRegister.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/FStart.h"
@@ -24,33 +25,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// Three parcels, the first and the last marked, the list filtered by address.
-struct Register {
-    Modules m{DbKind::SQLite};
-    ScriptedModalRunner modal;
-    ScriptedPrompt prompt;
-    QTemporaryDir dir;
-    Register() {
-        const RegisterBuilder build(m.conn());
-        int n = 0;
-        for (const char* address : {"вул. Садова, 1", "вул. Садова, 2", "пров. Тихий, 3"}) {
-            const int id = build.parcel({.IKN = QString::number(++n),
-                                         .Address = u(address),
-                                         .ID_State = 0,
-                                         .ID_Type = 0,
-                                         .Area = 100,
-                                         .Area_Type = 0,
-                                         .Ok = n != 2 ? u("ю") : QVariant()});
-            build.points(VertexTable::Parcel(), build.contour({.ID_Object = id}),
-                         SquareRing(n * 100, n * 100, 10));
-        }
-        m.startWorking();
-        Dataset* q = DM1->QbObject;
-        q->close();
-        q->setSql(u("Select * From Object Order By ID_Object"));
-        q->open();
-    }
-};
+using Register = MarkedRegister;
 } // namespace
 
 TEST(GuiSelExport, KindThenFileThenTheMarkedParcels) {
