@@ -82,6 +82,14 @@ Point3 fromLine(const Point3& a, const Point3& b, double angle, double dist) {
     return {r.X, r.Y, r.H};
 }
 
+// The point dist further from end, away from its neighbour on the line.
+Point3 extended(const Point3& end, const Point3& neighbour, double dist) {
+    const ld dX = ld(end.X) - neighbour.X, dY = ld(end.Y) - neighbour.Y;
+    const ld len = std::hypot(dX, dY);
+    if (len == 0)
+        return end;
+    return {double(end.X + dist * dX / len), double(end.Y + dist * dY / len), end.Z};
+}
 } // namespace
 
 // The later legs are found through a grid of their extents, so that a long
@@ -221,8 +229,8 @@ QVector<Point3> Secant(const Points& points, int first, double firstSort, int se
     if (!early)
         line.push_back(crossing(3, starts[m - 1], ends[m - 1], chain[m], after, settings));
     if (beyond && line.size() >= 2) {
-        line.front() = fromLine(line.front(), line[1], 180, 10);
-        line.back() = fromLine(line.back(), line[line.size() - 2], 180, 10);
+        line.front() = extended(line.front(), line[1], 10);
+        line.back() = extended(line.back(), line[line.size() - 2], 10);
     }
     return CutLoops(line, settings);
 }
