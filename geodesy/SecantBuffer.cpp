@@ -92,31 +92,37 @@ Point3 extended(const Point3& end, const Point3& neighbour, double dist) {
 }
 } // namespace
 
-// The later legs are found through a grid of their extents, so that a long
-// line is not tested leg against leg.
+// The later legs are found through a grid of cells about a leg long, so
+// that a long line is not tested leg against leg; only the cells a leg's
+// extent touches are kept.
 QVector<Point3> CutLoops(const QVector<Point3>& p, const Precision::PrecisionSettings& settings) {
     const int n = p.size();
     if (n < 4)
         return p;
-    double minX = p[0].X, maxX = p[0].X, minY = p[0].Y, maxY = p[0].Y;
-    for (const Point3& q : p) {
-        minX = std::min(minX, q.X);
-        maxX = std::max(maxX, q.X);
-        minY = std::min(minY, q.Y);
-        maxY = std::max(maxY, q.Y);
+    double minX = p[0].X, maxX = p[0].X, minY = p[0].Y, maxY = p[0].Y, length = 0;
+    for (int j = 0; j < n; ++j) {
+        minX = std::min(minX, p[j].X);
+        maxX = std::max(maxX, p[j].X);
+        minY = std::min(minY, p[j].Y);
+        maxY = std::max(maxY, p[j].Y);
+        if (j + 1 < n)
+            length += std::hypot(p[j + 1].X - p[j].X, p[j + 1].Y - p[j].Y);
     }
-    const int side = std::max(1, int(std::sqrt(double(n))));
-    const double cw = std::max((maxX - minX) / side, 1e-9), ch = std::max((maxY - minY) / side, 1e-9);
-    const auto cellX = [&](double x) { return std::clamp(int((x - minX) / cw), 0, side - 1); };
-    const auto cellY = [&](double y) { return std::clamp(int((y - minY) / ch), 0, side - 1); };
-    std::vector<std::vector<int>> cells(size_t(side) * size_t(side));
-    for (int j = 0; j + 1 < n; ++j) {
-        const int x0 = cellX(std::min(p[j].X, p[j + 1].X)), x1 = cellX(std::max(p[j].X, p[j + 1].X));
-        const int y0 = cellY(std::min(p[j].Y, p[j + 1].Y)), y1 = cellY(std::max(p[j].Y, p[j + 1].Y));
-        for (int cx = x0; cx <= x1; ++cx)
-            for (int cy = y0; cy <= y1; ++cy)
-                cells[size_t(cx) * size_t(side) + size_t(cy)].push_back(j);
-    }
+    // A few very long legs among short ones cover at most 256 cells a side.
+    const double extent = std::max(maxX - minX, maxY - minY);
+    const double cell = std::max({length / (n - 1), extent / 256, 1e-9});
+    const auto cellOf = [&](double v, double origin) { return qint64(std::floor((v - origin) / cell)); };
+    const auto keyOf = [](qint64 cx, qint64 cy) { return (cx << 32) ^ (cy & 0xffffffff); };
+    std::unordered_map<qint64, std::vector<int>> cells;
+    const auto eachCell = [&](const Point3& a, const Point3& b, const auto& f) {
+        const qint64 x0 = cellOf(std::min(a.X, b.X), minX), x1 = cellOf(std::max(a.X, b.X), minX);
+        const qint64 y0 = cellOf(std::min(a.Y, b.Y), minY), y1 = cellOf(std::max(a.Y, b.Y), minY);
+        for (qint64 cx = x0; cx <= x1; ++cx)
+            for (qint64 cy = y0; cy <= y1; ++cy)
+                f(keyOf(cx, cy));
+    };
+    for (int j = 0; j + 1 < n; ++j)
+        eachCell(p[j], p[j + 1], [&](qint64 key) { cells[key].push_back(j); });
     QVector<Point3> out{p[0]};
     Point3 cur = p[0];
     int i = 0;
@@ -124,13 +130,13 @@ QVector<Point3> CutLoops(const QVector<Point3>& p, const Precision::PrecisionSet
     while (i + 1 < n) {
         const Point3& next = p[i + 1];
         candidates.clear();
-        const int x0 = cellX(std::min(cur.X, next.X)), x1 = cellX(std::max(cur.X, next.X));
-        const int y0 = cellY(std::min(cur.Y, next.Y)), y1 = cellY(std::max(cur.Y, next.Y));
-        for (int cx = x0; cx <= x1; ++cx)
-            for (int cy = y0; cy <= y1; ++cy)
-                for (int j : cells[size_t(cx) * size_t(side) + size_t(cy)])
+        eachCell(cur, next, [&](qint64 key) {
+            const auto found = cells.find(key);
+            if (found != cells.end())
+                for (int j : found->second)
                     if (j >= i + 2)
                         candidates.push_back(j);
+        });
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         bool cut = false;
