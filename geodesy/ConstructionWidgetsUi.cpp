@@ -39,6 +39,14 @@ QStatusBar* status(QWidget* owner, const QString& text) {
     s->showMessage(text);
     return s;
 }
+void calcCancel(QWidget* owner, QBoxLayout* layout, QToolButton*& calc, QToolButton*& cancel) {
+    auto* buttons = new QHBoxLayout;
+    calc = tool(owner, "btnCalc", QStringLiteral("Просчитать"));
+    cancel = tool(owner, "btnCancel", QStringLiteral("Отменить"));
+    buttons->addWidget(calc);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
 const TListPoint* pick(const QString& mode) {
     return ListPointWindow::Pick(mode, false);
 }
@@ -86,12 +94,7 @@ TTwoPointWindow::TTwoPointWindow(const char* name, const QString& caption, const
     layout->addLayout(width);
     m_extra = new QWidget(this);
     layout->addWidget(m_extra);
-    auto* buttons = new QHBoxLayout;
-    btnCalc = tool(this, "btnCalc", QStringLiteral("Просчитать"));
-    btnCancel = tool(this, "btnCancel", QStringLiteral("Отменить"));
-    buttons->addWidget(btnCalc);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    calcCancel(this, layout, btnCalc, btnCancel);
 
     const auto picker = [this](int row, const QString& mode) {
         CommandGuard::run([&] {

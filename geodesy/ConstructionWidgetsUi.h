@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
@@ -15,9 +16,12 @@ class TListPoint;
 // What the construction windows share: named controls and the picked point.
 namespace ConstructionWidgets {
 QLabel* label(QWidget* owner, const char* name, const QString& text = QString());
-QLineEdit* edit(QWidget* owner, const char* name, const QString& text);
+QLineEdit* edit(QWidget* owner, const char* name, const QString& text = QStringLiteral("0"));
 QToolButton* tool(QWidget* owner, const char* name, const QString& caption);
 QStatusBar* status(QWidget* owner, const QString& text);
+// "Просчитать" (btnCalc) and "Отменить" (btnCancel) side by side under the
+// layout's other rows.
+void calcCancel(QWidget* owner, QBoxLayout* layout, QToolButton*& calc, QToolButton*& cancel);
 // The point picker shown with the mode; the picker on "Ok", null otherwise.
 const TListPoint* pick(const QString& mode);
 // The current parcel's key; 0 without one.

@@ -27,12 +27,7 @@ TMarkCalc::TMarkCalc(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Расстояние от точки стояния до неизвестной"), Edit1);
     form->addRow(QStringLiteral("Расстояние от точки наведения до неизвестной"), Edit2);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    btnCalc = tool(this, "btnCalc", QStringLiteral("Просчитать"));
-    btnCancel = tool(this, "btnCancel", QStringLiteral("Отменить"));
-    buttons->addWidget(btnCalc);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    calcCancel(this, layout, btnCalc, btnCancel);
     layout->addWidget(status(this, QStringLiteral("Все поля данной формы являются обязательными")));
     connect(btnCalc, &QToolButton::clicked, this, [this] { CommandGuard::run([this] { Calculate(); }); });
     connect(btnCancel, &QToolButton::clicked, this, &QDialog::reject);

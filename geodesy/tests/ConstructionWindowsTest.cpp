@@ -240,6 +240,18 @@ VLM_MODULES_TEST(ConstructionWindows, PointToCircle) {
     EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(db.count("Select Count(*) From LandPoint Where ID_Land = ?", {land}), 5);
+
+    // A radius of "0" converts nothing: the contour stays as it is.
+    runner.expect("PutToRound", [&](QDialog* d) {
+        auto* w = static_cast<TPutToRound*>(d);
+        // The circle's four points give back its radius.
+        EXPECT_NEAR(w->Edit1->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 10, 1e-6);
+        w->Edit1->setText(QStringLiteral("0"));
+        w->SpeedButton3->click();
+        return w->result();
+    });
+    CommandMap::PutToRound();
+    EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(db.count("Select Count(*) From LandPoint Where ID_Land = ? And Number = 1", {land}), 2);
 
     links.pane.Lines = {QStringLiteral("00001 10 20 0"), QStringLiteral("00002 30 40 0")};
