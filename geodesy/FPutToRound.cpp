@@ -12,6 +12,7 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
+#include "register/geometry/RegisterMainCommandsInternal.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -241,12 +242,16 @@ QString TPutToRound::Circle(bool write) {
     const bool memo = Hint == QLatin1String("Memo1");
     if (!memo)
         Memo1->clear();
-    if (write && hasPlanPoint()) {
-        Dataset* d = planPoints();
-        const int land = d->fieldByName(QStringLiteral("ID_Land")).AsInteger();
+    Dataset* contours = DM1 ? DM1->TbPlan : nullptr;
+    if (write && contours)
+        MainGeometry::Internal::post({planPoints(), contours});
+    if (write && contours && contours->isActive() && !contours->isEmpty()) {
+        const int land = contours->fieldByName(QStringLiteral("ID_Land")).AsInteger();
         PointCircle::WritePlan(DbConnection::current(), land, *points);
-        d->refresh();
-        d->first();
+        if (Dataset* d = planPoints(); d && d->isActive()) {
+            d->refresh();
+            d->first();
+        }
         showPlanPoint();
     }
     for (const QString& line : PointCircle::Lines(*points, memo, PrecisionFromSettings()))
