@@ -145,6 +145,11 @@ VLM_MODULES_TEST(ConstructionWindows, BaseFittedAndRewritten) {
         EXPECT_EQ(links.cell(2, 6), QStringLiteral("-0,5"));
         EXPECT_EQ(links.cell(3, 6), QStringLiteral("100,5"));
         EXPECT_EQ(db.count("Select Count(*) From Point Where X = -0.5 Or X = 100.5"), right ? 2 : 0);
+        // Cancelling the first pick closes the window before it shows.
+        runner.expect("ListPoint", cancelPick());
+        DrawingLinks::CalcBazis(QStringLiteral("Bazis1"));
+        EXPECT_EQ(runner.pending(), 0);
+        EXPECT_EQ(runner.shown().count(QStringLiteral("CalcBazis")), 1);
         // The ring's closing point is a row of its own and stays.
         EXPECT_EQ(db.count("Select Count(*) From Point Where X = 0 And Y = 0"), right ? 1 : 2);
     }
