@@ -93,36 +93,45 @@ Point3 extended(const Point3& end, const Point3& neighbour, double dist) {
 } // namespace
 
 // The later legs are found through a grid of cells about a leg long, so
-// that a long line is not tested leg against leg; only the cells a leg's
-// extent touches are kept.
+// that a long line is not tested leg against leg; only the cells the legs
+// pass are kept.
 QVector<Point3> CutLoops(const QVector<Point3>& p, const Precision::PrecisionSettings& settings) {
     const int n = p.size();
     if (n < 4)
         return p;
-    double minX = p[0].X, maxX = p[0].X, minY = p[0].Y, maxY = p[0].Y, length = 0;
+    double minX = p[0].X, minY = p[0].Y, length = 0;
     for (int j = 0; j < n; ++j) {
         minX = std::min(minX, p[j].X);
-        maxX = std::max(maxX, p[j].X);
         minY = std::min(minY, p[j].Y);
-        maxY = std::max(maxY, p[j].Y);
         if (j + 1 < n)
             length += std::hypot(p[j + 1].X - p[j].X, p[j + 1].Y - p[j].Y);
     }
-    // A few very long legs among short ones cover at most 256 cells a side.
-    const double extent = std::max(maxX - minX, maxY - minY);
-    const double cell = std::max({length / (n - 1), extent / 256, 1e-9});
+    const double cell = std::max(length / (n - 1), 1e-9);
     const auto cellOf = [&](double v, double origin) { return qint64(std::floor((v - origin) / cell)); };
     const auto keyOf = [](qint64 cx, qint64 cy) { return (cx << 32) ^ (cy & 0xffffffff); };
     std::unordered_map<qint64, std::vector<int>> cells;
+    cells.reserve(size_t(n) * 4);
+    // The cells a leg passes: a long leg is taken in pieces no longer than a
+    // cell, each piece's extent touching at most four cells.
     const auto eachCell = [&](const Point3& a, const Point3& b, const auto& f) {
-        const qint64 x0 = cellOf(std::min(a.X, b.X), minX), x1 = cellOf(std::max(a.X, b.X), minX);
-        const qint64 y0 = cellOf(std::min(a.Y, b.Y), minY), y1 = cellOf(std::max(a.Y, b.Y), minY);
-        for (qint64 cx = x0; cx <= x1; ++cx)
-            for (qint64 cy = y0; cy <= y1; ++cy)
-                f(keyOf(cx, cy));
+        const int pieces = std::max(1, int(std::ceil(std::hypot(b.X - a.X, b.Y - a.Y) / cell)));
+        for (int k = 0; k < pieces; ++k) {
+            const double t0 = double(k) / pieces, t1 = double(k + 1) / pieces;
+            const double ax = a.X + (b.X - a.X) * t0, ay = a.Y + (b.Y - a.Y) * t0;
+            const double bx = a.X + (b.X - a.X) * t1, by = a.Y + (b.Y - a.Y) * t1;
+            const qint64 x0 = cellOf(std::min(ax, bx), minX), x1 = cellOf(std::max(ax, bx), minX);
+            const qint64 y0 = cellOf(std::min(ay, by), minY), y1 = cellOf(std::max(ay, by), minY);
+            for (qint64 cx = x0; cx <= x1; ++cx)
+                for (qint64 cy = y0; cy <= y1; ++cy)
+                    f(keyOf(cx, cy));
+        }
     };
     for (int j = 0; j + 1 < n; ++j)
-        eachCell(p[j], p[j + 1], [&](qint64 key) { cells[key].push_back(j); });
+        eachCell(p[j], p[j + 1], [&](qint64 key) {
+            std::vector<int>& legs = cells[key];
+            if (legs.empty() || legs.back() != j)
+                legs.push_back(j);
+        });
     QVector<Point3> out{p[0]};
     Point3 cur = p[0];
     int i = 0;
