@@ -291,7 +291,11 @@ int RunProgram(bool runLoop) {
                         if (DrawVlm)
                             DrawVlm->Calc.N69Click();
                     },
-                    [] { return DrawVlm ? DrawVlm->Calc.CurrentRow : 1; }};
+                    [] { return DrawVlm ? DrawVlm->Calc.CurrentRow : 1; },
+                    [] {
+                        if (DrawVlm)
+                            DrawVlm->Doc.SpeedButton14Click();
+                    }};
         },
         [] {
             TImpPrism* w = TImpPrism::instance();

@@ -11,7 +11,7 @@ class EditorHost;
 // The drawing editor's calculation table as the construction windows fill
 // it: the editor's host with its table, the table's own clearing ("Очистка
 // списка углов и расстояний") and drawing ("Прорисовка просчитаных
-// координат") and its current row. Without the editor Host is null and
+// координат"), its current row and its recalculation. Without the editor Host is null and
 // nothing is written.
 namespace ConstructionTable {
 struct Link {
@@ -19,6 +19,9 @@ struct Link {
     std::function<void()> Clear;
     std::function<void()> Draw;
     std::function<int()> CurrentRow;
+    // The editor's recalculation and redrawing of the parcel after its
+    // points were rewritten.
+    std::function<void()> Recalc;
 };
 
 void Clear(const Link& link);

@@ -254,6 +254,8 @@ void TCalcBazis::Rewrite() {
     }
     if (current)
         points->locate(QStringLiteral("ID_Point"), current);
+    if (t.Recalc)
+        t.Recalc();
     accept();
 }
 

@@ -24,14 +24,14 @@
 namespace {
 struct Linked {
     EditorHost host;
-    int drawn = 0;
+    int drawn = 0, recalcs = 0;
     PointCircle::ImportPane pane;
     QStringList written;
     Linked() {
         host.N69Click = [this] { ++drawn; };
         ConstructionLinks::Install(
             [this] {
-                return ConstructionTable::Link{&host, {}, {}, {}};
+                return ConstructionTable::Link{&host, {}, {}, {}, [this] { ++recalcs; }};
             },
             [this] { return pane; }, [this](const QStringList& l) { written = l; });
     }
@@ -145,6 +145,7 @@ VLM_MODULES_TEST(ConstructionWindows, BaseFittedAndRewritten) {
         EXPECT_EQ(links.cell(2, 6), QStringLiteral("-0,5"));
         EXPECT_EQ(links.cell(3, 6), QStringLiteral("100,5"));
         EXPECT_EQ(db.count("Select Count(*) From Point Where X = -0.5 Or X = 100.5"), right ? 2 : 0);
+        EXPECT_EQ(links.recalcs, right ? 1 : 0);
         // Cancelling the first pick closes the window before it shows.
         runner.expect("ListPoint", cancelPick());
         DrawingLinks::CalcBazis(QStringLiteral("Bazis1"));
