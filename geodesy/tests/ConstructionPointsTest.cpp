@@ -142,6 +142,11 @@ TEST(ConstructionPoints, SecantAlongTheBoundary) {
                                         rect[c.second - 1].SortNumber, 4, c.beyond, kPrecision),
                    c.want);
     }
+    // The last side turns out and the boundary beyond it comes back across
+    // the offset of the side before: the secant ends on that boundary.
+    const SecantBuffer::Points back = ringsOf({{{0, 0}, {50, 0}, {50, 100}, {60, 105}, {0, 90}}});
+    expectLine(SecantBuffer::Secant(back, 2, 2, 4, 4, 4, false, kPrecision), {{46, 0}, {46, 101.5}});
+
     // One vertex or a missing one gives nothing.
     EXPECT_TRUE(SecantBuffer::Secant(rect, 2, 2, 2, 2, 4, false, kPrecision).isEmpty());
     EXPECT_TRUE(SecantBuffer::Secant(rect, 2, 2, 99, 3, 4, false, kPrecision).isEmpty());
