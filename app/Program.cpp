@@ -21,6 +21,7 @@
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
 #include "geodesy/CalcGeodeticData.h"
+#include "geodesy/ConstructionLinksUi.h"
 #include "geodesy/CoordinateLinksUi.h"
 #include "geodesy/FCalcGeodetic.h"
 #include "geodesy/LstPoint.h"
@@ -93,6 +94,8 @@ void FreeProgram() {
     DrawingLinks::ListPoint = nullptr;
     DrawingLinks::ServitutCard = nullptr;
     CoordinateLinks::Reset();
+    ConstructionLinks::Reset();
+    TImpPrism::PutToRound = nullptr;
     CommandMap::ImportPoints = nullptr;
     DrawingLinks::ImportPoints = nullptr;
     DrawingLinks::AddImportLine = nullptr;
@@ -288,6 +291,48 @@ int RunProgram(bool runLoop) {
                              DrawVlm->Interaction.Texts.value(QStringLiteral("Edit2")));
         },
         []() -> EditorHost* { return DrawVlm ? &DrawVlm->Host : nullptr; });
+    // The construction windows fill the editor's calculation table while it
+    // exists; the point-to-circle window works on the point import pane.
+    ConstructionLinks::Install(
+        []() -> ConstructionTable::Link {
+            if (!DrawVlm)
+                return {};
+            return {&DrawVlm->Host,
+                    [] {
+                        if (DrawVlm)
+                            DrawVlm->Calc.N68Click();
+                    },
+                    [] {
+                        if (DrawVlm)
+                            DrawVlm->Calc.N69Click();
+                    },
+                    [] { return DrawVlm ? DrawVlm->Calc.CurrentRow : 1; },
+                    [] {
+                        if (DrawVlm)
+                            DrawVlm->Doc.SpeedButton14Click();
+                    }};
+        },
+        [] {
+            TImpPrism* w = TImpPrism::instance();
+            w->PaneFromControls();
+            const PointPane& pane = w->Pane;
+            PointCircle::ImportPane r;
+            r.Lines = pane.Lines;
+            r.StartLine = pane.StartLine();
+            r.OnlyNegative = pane.Offsets == PointPane::Offset::NegativeOnly;
+            r.Shift = pane.Offsets == PointPane::Offset::Given;
+            if (r.Shift) {
+                r.ShiftX = pane.OffsetX();
+                r.ShiftY = pane.OffsetY();
+            }
+            return r;
+        },
+        [](const QStringList& lines) {
+            TImpPrism* w = TImpPrism::instance();
+            w->Pane.Lines = lines;
+            w->ControlsFromPane();
+        });
+    TImpPrism::PutToRound = [](const QString& mode) { ConstructionLinks::ShowPutToRound(mode); };
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();

@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "geodesy/ConstructionWidgetsUi.h"
 #include "geodesy/LstPoint.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -29,18 +30,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit* edit(QWidget* owner, const char* name, const QString& text = QStringLiteral("0")) {
-    auto* e = new QLineEdit(text, owner);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-QToolButton* tool(QWidget* owner, const char* name, const QString& caption) {
-    auto* b = new QToolButton(owner);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolTip(caption);
-    return b;
-}
+using ConstructionWidgets::edit;
+using ConstructionWidgets::tool;
 void showDms(QLabel* const (&labels)[3], double degrees) {
     VlmTypes::TDms d;
     VlmFunctions::DegToDms(d, degrees);

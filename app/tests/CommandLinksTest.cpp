@@ -55,7 +55,6 @@ const QHash<QString, const char*>& inert() {
         {"wBuilding", "real-estate register, issue 66"},
         {"frame/wBuilding", "real-estate register, issue 66"},
         {"frame/tbBuilding", "real-estate register, issue 66"},
-        {"nPlanToRound", "point to circle, issue 68"},
         // Import and export of outside formats, until their issues land.
         {"AutoCADDxf1", "DXF import, issue 71"},
         {"DxfAutoCAD1", "DXF export, issue 71"},
@@ -69,12 +68,7 @@ const QHash<QString, const char*>& inert() {
         {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
-        {"link/CalcLine", "secant-line calculation window of the drawing editor, a geodesy-side issue"},
-        {"link/CalcBuffer", "buffer-zone calculation window of the drawing editor, a geodesy-side issue"},
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
-        {"link/PutToRoundPane", "point-to-circle window of the point import, a geodesy issue"},
-        {"link/MarkCalc", "linear intersection distances window of the drawing editor, a geodesy issue"},
-        {"link/CalcBazis", "distance between bases window of the drawing editor, a geodesy issue"},
         {"link/CalcRotatePoints",
          "rectangular system transformation over two chosen points, a geodesy issue"},
         {"link/CalcGeodeticLeftAngles",
