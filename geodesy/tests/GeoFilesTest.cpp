@@ -36,6 +36,12 @@ bool has(const GeoFileRows::Op& op, const char* column) {
             return true;
     return false;
 }
+void picket(GeoProject& g, int group, const QString& name) {
+    g.m.run("Insert Into Geopoint (ID_Geoproject, Move, SortNumber, NChildPoint) Values (?, ?, (Select "
+            "Count(*) + 1 "
+            "From Geopoint), ?)",
+            {g.project, group, name});
+}
 void grant(int right) {
     DM1->LoginRights.insert(right);
 }
@@ -247,4 +253,117 @@ VLM_MODULES_TEST(EquFile, FailuresKeepNoRow) {
                                          nullptr),
                  VlmError);
     EXPECT_EQ(g.snapshot(), before);
+}
+
+// --- Point and measurement files ---------------------------------------------------------------
+
+TEST(PrismFilesCompose, PointLinesAndTheirNumbers) {
+    QVector<PrismFiles::Row> rows(6);
+    for (int i = 0; i < 6; ++i) {
+        rows[i].Name = QStringLiteral(" T%1 ").arg(i + 1);
+        rows[i].X = 5000.5 + i;
+        rows[i].Y = 1234.25;
+        rows[i].Z = i == 0 ? 101.2345 : 0;
+    }
+    rows[2].X = rows[2].Y = rows[2].Z = 0;
+    const Precision::PrecisionSettings settings;
+    const QString third = PrismFiles::PointLine(3, rows[2], settings);
+    EXPECT_EQ(third, QStringLiteral("00003") + QStringLiteral("0,000").rightJustified(15) +
+                         QStringLiteral("0,000").rightJustified(15) +
+                         QStringLiteral("0,000").rightJustified(11) + QStringLiteral("   T3"));
+    EXPECT_EQ(PrismFiles::PointLine(1, rows[0], settings).mid(5, 15),
+              QStringLiteral("5000,500").rightJustified(15));
+    EXPECT_EQ(PrismFiles::PointLine(1, rows[0], settings).mid(35, 11),
+              QStringLiteral("101,234").rightJustified(11));
+
+    const QStringList file = linesOf(PrismFiles::ComposePts(rows, settings));
+    ASSERT_EQ(file.size(), 8);
+    EXPECT_EQ(file[0], QStringLiteral("!Export form Vlm6 To WinPrism"));
+    EXPECT_EQ(file[1], QString());
+    QStringList numbers;
+    for (int i = 2; i < file.size(); ++i)
+        numbers << file[i].left(5);
+    EXPECT_EQ(numbers, (QStringList{"00001", "00002", "00003", "00004", "00005", "00006"}));
+    numbers.clear();
+    for (const QString& l : PrismFiles::ImportWindowLines(rows, settings))
+        numbers << l.left(5);
+    EXPECT_EQ(numbers, (QStringList{"00001", "00002", "00004", "00005", "00006"}));
+}
+
+TEST(PrismFilesIcs, AnglesDistancesAndSkippedLines) {
+    const QByteArray file = cp("!Export form Vlm6 To PowerSet\r\n\r\n"
+                               "\"A\";12,5;120 30 15\r\n"
+                               "\"B\";7.25;120.5\r\n"
+                               "\"C\";;120,5\r\n"
+                               "no pair here\r\n"
+                               "\"D\";1;120 30 15.5\r\n"
+                               "\"\";3\r\n");
+    const GeoFileRows::Parsed p = PrismFiles::ParseIcs(file, QStringLiteral("m.ics"), 2);
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    ASSERT_EQ(p.ops.size(), 5);
+    EXPECT_EQ(valueOf(p.ops[0], "Move").toInt(), 2);
+    EXPECT_EQ(valueOf(p.ops[0], "NChildPoint").toString(), QStringLiteral("A"));
+    EXPECT_EQ(valueOf(p.ops[0], "L").toDouble(), 12.5);
+    EXPECT_EQ(valueOf(p.ops[0], "Lcutg").toInt(), 120);
+    EXPECT_EQ(valueOf(p.ops[0], "Lcutm").toInt(), 30);
+    EXPECT_EQ(valueOf(p.ops[0], "Lcutc").toDouble(), 15.0);
+    EXPECT_NEAR(valueOf(p.ops[0], "Lcut").toDouble(), 120.50416666666666, 1e-12);
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(valueOf(p.ops[i], "Lcutg").toInt(), 120);
+        EXPECT_EQ(valueOf(p.ops[i], "Lcutm").toInt(), 30);
+        EXPECT_NEAR(valueOf(p.ops[i], "Lcutc").toDouble(), 0, 1e-9);
+    }
+    EXPECT_FALSE(has(p.ops[2], "L")) << "an empty distance stores none";
+    EXPECT_EQ(valueOf(p.ops[3], "Lcutc").toDouble(), 15.5);
+    EXPECT_NEAR(valueOf(p.ops[3], "Lcut").toDouble(), 120 + 30 / 60.0 + 15.5 / 3600, 1e-12);
+    EXPECT_FALSE(has(p.ops[4], "NChildPoint"));
+    EXPECT_FALSE(has(p.ops[4], "L")) << "without a second \";\" the rest is the angle";
+    EXPECT_EQ(valueOf(p.ops[4], "Lcut").toDouble(), 3.0);
+
+    for (const char* bad : {"\"E\";1x;10\r\n", "\"E\";1;10.5 30 0\r\n", "\"E\";1;abc\r\n"}) {
+        SCOPED_TRACE(bad);
+        const GeoFileRows::Parsed b = PrismFiles::ParseIcs(cp("\r\n") + cp(bad), QStringLiteral("m.ics"), 0);
+        EXPECT_TRUE(b.ops.isEmpty());
+        EXPECT_TRUE(b.error.contains(QStringLiteral("строка 2"))) << b.error.toStdString();
+    }
+}
+
+VLM_MODULES_TEST(PrismFiles, MeasurementsWrittenAndReadBack) {
+    GeoProject g(kind);
+    grant(40);
+    grant(41);
+    g.station(1, u("С1"), 120.50430555555556, 100.5);
+    g.m.run("Update Geoproject Set Lcutg = 120, Lcutm = 30, Lcutc = 15.5 Where ID_Geodetic = ?", {g.project});
+    picket(g, 1, u("П1"));
+    g.m.run("Update Geopoint Set L = 10.25, Lcutg = 45, Lcutm = 0, Lcutc = 30 Where ID_Geoproject = ?",
+            {g.project});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.ics"));
+    GeoFileCommands::WriteIcs(g.dm3, path, nullptr);
+    const QStringList lines = linesOf(GeoFileCommands::ReadWhole(path));
+    EXPECT_EQ(lines.value(2), u("\"С1\";100,5;120 30 15,5"));
+    g.m.run("Delete From Geopoint Where ID_Geoproject = ?", {g.project});
+    g.dm3.TGeoPoint->refresh();
+    ASSERT_TRUE(GeoFileCommands::Import(
+        g.dm3, g.calc, PrismFiles::ParseIcs(GeoFileCommands::ReadWhole(path), path, 1), nullptr));
+    EXPECT_EQ(column(g, "Select NChildPoint, L, Lcutg, Lcutm From Geopoint Where ID_Geoproject = ? "
+                        "Order By SortNumber"),
+              (QStringList{u("С1|100.5|120|30"), u("П1|10.25|45|0")}));
+    const QStringList seconds =
+        column(g, "Select Lcutc From Geopoint Where ID_Geoproject = ? Order By SortNumber");
+    ASSERT_EQ(seconds.size(), 2);
+    EXPECT_NEAR(seconds[0].toDouble(), 15.5, 1e-6);
+    EXPECT_NEAR(seconds[1].toDouble(), 30, 1e-6);
+}
+
+VLM_MODULES_TEST(PrismFiles, ParcelPointByPage) {
+    GeoProject g(kind);
+    GeoFileCommands::AddParcelPoint(g.dm3, CalcGeodeticData::PagePickets, u("Т"), 1, 10, 20, 0);
+    EXPECT_EQ(g.m.value("Select Count(*) From Geopoint").toInt(), 0);
+    GeoFileCommands::AddParcelPoint(g.dm3, CalcGeodeticData::PageFixed, u("  "), 17, 10.5, 20.5, 3);
+    EXPECT_EQ(column(g, "Select NPoint, X, Y, Z From Geostation Where ID_Geodetic = ?"),
+              QStringList{u("17|10.5|20.5|3")});
+    GeoFileCommands::AddParcelPoint(g.dm3, CalcGeodeticData::PageTraverses, u(" Т5 "), 5, 1, 2, 0);
+    EXPECT_EQ(column(g, "Select NPoint From Geoproject Where ID_Geodetic = ?"), QStringList{u("Т5")});
 }
