@@ -12,9 +12,11 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlRun.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSqlQuery>
 
 namespace GeoFileCommands {
 
@@ -150,6 +152,28 @@ int CurrentPicketGroup(TDM3& dm) {
     if (ds && ds->filtered() && !ds->filter().isEmpty())
         return Data3::MoveOfFilter(ds->filter());
     return 0;
+}
+
+TotalStation::Start TotalStationStart(TDM3& dm) {
+    TotalStation::Start start;
+    const int project = dm.ProjectKey();
+    if (project == 0)
+        return start;
+    DbConnection& c = connectionOf(dm);
+    start.LastPicketGroup =
+        SqlRun::firstRow(c,
+                         QStringLiteral("Select Max(Number) From Geomove Where ID_Geodetic = ? And Type = 1"),
+                         {project})
+            .value(0)
+            .toInt();
+    QSqlQuery q = SqlRun::exec(
+        c, QStringLiteral("Select NPoint From Geoproject Where ID_Geodetic = ? Order By Move, SortNumber"),
+        {project});
+    while (q.next()) {
+        start.HasStations = true;
+        start.LastStation = q.value(0).toString();
+    }
+    return start;
 }
 
 void AddParcelPoint(TDM3& dm, int page, const QString& name, double number, double x, double y, double z) {

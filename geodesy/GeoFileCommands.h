@@ -1,5 +1,6 @@
 #pragma once
 #include "geodesy/GeoFileRows.h"
+#include "geodesy/TotalStation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +43,9 @@ bool Import(TDM3& dm, CalcGeodeticData& calc, const GeoFileRows::Parsed& parsed,
 // The number of the picket group the picket grid shows (its tab), 0 when
 // there is none.
 int CurrentPicketGroup(TDM3& dm);
+
+// What a total-station file continues from in the current project.
+TotalStation::Start TotalStationStart(TDM3& dm);
 
 // A parcel point as a fixed point (page of fixed points) or as a station of
 // the current traverse (page of traverses); any other page adds nothing.
