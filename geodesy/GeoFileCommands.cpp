@@ -20,6 +20,8 @@
 
 namespace GeoFileCommands {
 
+LaterLink<void(const QStringList&)> AddImportLines("ImportWindowLines");
+
 namespace {
 DbConnection& connectionOf(TDM3& dm) {
     return dm.TGeodetic->connection() ? *dm.TGeodetic->connection() : DbConnection::current();

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LaterLink.h"
 #include "geodesy/GeoFileRows.h"
 #include "geodesy/TotalStation.h"
 
@@ -30,6 +31,8 @@ QByteArray ReadWhole(const QString& path);
 void WriteEqu(TDM3& dm, const QString& path, GreedGauges* gauges);
 void WritePts(TDM3& dm, const QString& path, GreedGauges* gauges);
 void WriteIcs(TDM3& dm, const QString& path, GreedGauges* gauges);
+// The point import window: lines appended to its pane without showing it.
+extern LaterLink<void(const QStringList& lines)> AddImportLines;
 // The point lines the import window gains.
 QStringList ImportWindowLines(TDM3& dm);
 
