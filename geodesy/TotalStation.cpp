@@ -2,7 +2,6 @@
 
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
-#include "data/Data3.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
@@ -30,6 +29,11 @@ int integer(const QString& text) {
     } catch (const VlmError&) {
         return 0;
     }
+}
+
+// Point names compare trimmed and without regard to case.
+QString nameKey(const QString& name) {
+    return name.trimmed().toCaseFolded();
 }
 
 QStringList wordsOf(const QString& text) {
@@ -184,13 +188,13 @@ void parseTopcon(Builder& b, const QByteArray& bytes, const Start& start) {
             if (number(station.value(1)) != 0)
                 p.append({QStringLiteral("hp"), number(station.value(1))});
             b.add(Op::Kind::Append, Table::Picket, p);
-            if (Data3::NameKey(current) != Data3::NameKey(backName)) {
+            if (nameKey(current) != nameKey(backName)) {
                 if (hasStations)
                     ++traverse;
                 b.add(Op::Kind::Append, Table::Station,
                       {{QStringLiteral("Move"), traverse}, {QStringLiteral("NPoint"), backName}});
             } else {
-                const auto shot = shots.constFind(Data3::NameKey(name));
+                const auto shot = shots.constFind(nameKey(name));
                 if (shot != shots.constEnd()) {
                     Values e;
                     if (shot->Lcut != 0)
@@ -241,7 +245,7 @@ void parseTopcon(Builder& b, const QByteArray& bytes, const Start& start) {
                 shot.V = number(parts.value(5));
                 p.append({QStringLiteral("V"), shot.V});
             }
-            shots.insert(Data3::NameKey(parts.value(0)), shot);
+            shots.insert(nameKey(parts.value(0)), shot);
             b.add(Op::Kind::Append, Table::Picket, p);
         }
     }
