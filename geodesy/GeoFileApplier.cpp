@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace GeoFileRows {
 
@@ -80,6 +81,11 @@ void Applier::post(Table table) {
     }
     ds->post();
     m_lastKey[int(table)] = ds->fieldByName(QString::fromLatin1(keyOf(table))).Value();
+    if (const DatasetField* move = ds->findField(QStringLiteral("Move")))
+        m_lastMove[int(table)] = move->AsInteger();
+    if (table == Table::Move)
+        m_moves[std::clamp(ds->fieldByName(QStringLiteral("Type")).AsInteger(), 0, 2)].insert(
+            ds->fieldByName(QStringLiteral("Number")).AsInteger());
 }
 
 void Applier::append(Table table, const Values& values, int moveType) {
@@ -149,15 +155,11 @@ void Applier::apply(const Op& op) {
             append(op.table, op.values, op.moveType);
         break;
     case K::EnsureMoveOfLast: {
-        const Table from = op.table;
-        const QVariant key = m_lastKey[int(from)];
-        Dataset* ds = dataset(from, 0);
-        if (!key.isValid() || !ds->locate(QString::fromLatin1(keyOf(from)), key))
+        if (!m_lastKey[int(op.table)].isValid())
             break;
-        const int number = ds->fieldByName(QStringLiteral("Move")).AsInteger();
-        const Values match{{QStringLiteral("Number"), number}};
-        if (!locateLast(Table::Move, match, op.moveType))
-            append(Table::Move, match, op.moveType);
+        const int number = m_lastMove[int(op.table)];
+        if (!m_moves[std::clamp(op.moveType, 0, 2)].contains(number))
+            append(Table::Move, {{QStringLiteral("Number"), number}}, op.moveType);
         break;
     }
     }
@@ -175,6 +177,30 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
         ds->checkBrowseMode();
         ds->setFiltered(false);
     }
+    for (int type = 0; type < 3; ++type) {
+        m_moves[type].clear();
+        for (const QVariantList& row : dataset(Table::Move, type)->rowsInOrder({QStringLiteral("Number")}))
+            m_moves[type].insert(row.value(0).toInt());
+    }
+    // A posted row is re-read with the others once, at the end, and the
+    // project recomputed once: the grids' own after-post steps wait.
+    Dataset* const grids[] = {m_dm.TGeoStation, m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight};
+    struct HeldAfterPost {
+        Dataset* ds;
+        Dataset::Event held;
+    };
+    std::vector<HeldAfterPost> heldSteps;
+    for (Dataset* ds : grids) {
+        heldSteps.push_back({ds, ds->AfterPost});
+        ds->AfterPost = nullptr;
+    }
+    struct Release {
+        std::vector<HeldAfterPost>& steps;
+        ~Release() {
+            for (HeldAfterPost& h : steps)
+                h.ds->AfterPost = h.held;
+        }
+    } release{heldSteps};
     if (gauges) {
         gauges->Show();
         gauges->SetMax(int(std::min<qint64>(parsed.size, std::numeric_limits<int>::max())));
@@ -212,6 +238,8 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
                 }
             }
         }
+        for (Dataset* ds : grids)
+            ds->refresh();
         m_calc.Calculating = wasCalculating;
         if (m_appended[int(Table::Station)] || m_appended[int(Table::Picket)] ||
             m_appended[int(Table::Fixed)] || !parsed.ops.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -101,6 +102,10 @@ private:
     TDM3& m_dm;
     CalcGeodeticData& m_calc;
     QVariant m_lastKey[6];
+    // The Move of the last row posted per table, and the numbers of the
+    // traverses, picket groups and levelling lines the project has.
+    int m_lastMove[6] = {0, 0, 0, 0, 0, 0};
+    QSet<int> m_moves[3];
     int m_appended[6] = {0, 0, 0, 0, 0, 0};
 };
 

@@ -1,6 +1,7 @@
 // The exchange file, the point and measurement files of the calculation
 // window and the reading of files into a project: the parsers without a
 // database, the writers and the imports on both back ends.
+#include "common/GreedGauges.h"
 #include "geodesy/EquFile.h"
 #include "geodesy/GeoFileCommands.h"
 #include "geodesy/PrismFiles.h"
@@ -245,6 +246,13 @@ VLM_MODULES_TEST(EquFile, FailuresKeepNoRow) {
     } catch (const VlmError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("строка 7"))) << e.message().toStdString();
     }
+    EXPECT_EQ(g.snapshot(), before);
+    // The progress window's stop rolls the file back too.
+    GreedGauges gauges;
+    gauges.Pump = [&gauges] { gauges.RequestStop(); };
+    EXPECT_FALSE(GeoFileCommands::Import(g.dm3, g.calc, EquFile::Parse(good + good, QStringLiteral("s.equ")),
+                                         &gauges));
+    EXPECT_FALSE(gauges.state().Visible);
     EXPECT_EQ(g.snapshot(), before);
     // A database failure half-way rolls the whole file back.
     g.failOn("Geostation", "INSERT", QStringLiteral("NEW.NPoint = 'Р2'"));
