@@ -375,3 +375,21 @@ VLM_MODULES_TEST(PrismFiles, ParcelPointByPage) {
     GeoFileCommands::AddParcelPoint(g.dm3, CalcGeodeticData::PageTraverses, u(" Т5 "), 5, 1, 2, 0);
     EXPECT_EQ(column(g, "Select NPoint From Geoproject Where ID_Geodetic = ?"), QStringList{u("Т5")});
 }
+
+VLM_MODULES_TEST(EquFile, ForeignFileAddsNothingButRefreshesTheWindow) {
+    GeoProject g(kind);
+    grant(41);
+    g.fixed(u("Р1"), 1, 2);
+    int refills = 0, redraws = 0;
+    g.calc.RefillTabs = [&refills] { ++refills; };
+    g.calc.RedrawScheme = [&redraws] { ++redraws; };
+    const QStringList before = g.snapshot();
+    for (const QByteArray& file :
+         {cp("!Vlm6 обменный файл расчёта и уравнивания теодолитных ходов и пикетов\r\n"),
+          QByteArray("some foreign text;\r\nKEY=1;\r\n")})
+        EXPECT_TRUE(
+            GeoFileCommands::Import(g.dm3, g.calc, EquFile::Parse(file, QStringLiteral("f.equ")), nullptr));
+    EXPECT_EQ(g.snapshot(), before);
+    EXPECT_EQ(refills, 2);
+    EXPECT_EQ(redraws, 2);
+}
