@@ -24,6 +24,7 @@
 #include "geodesy/ConstructionLinksUi.h"
 #include "geodesy/CoordinateLinksUi.h"
 #include "geodesy/FCalcGeodetic.h"
+#include "geodesy/GeoFileCommands.h"
 #include "geodesy/LstPoint.h"
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
@@ -99,6 +100,7 @@ void FreeProgram() {
     CommandMap::ImportPoints = nullptr;
     DrawingLinks::ImportPoints = nullptr;
     DrawingLinks::AddImportLine = nullptr;
+    GeoFileCommands::AddImportLines = nullptr;
     TImpPrism::Reset();
     ListPointWindow::Reset();
     FreeDrawVlm();
@@ -212,6 +214,10 @@ int RunProgram(bool runLoop) {
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };
+    GeoFileCommands::AddImportLines = [](const QStringList& lines) {
+        for (const QString& line : lines)
+            TImpPrism::AddLine(line);
+    };
     ShellLinks::services().ImportFromIn4 = [] { TImportIn4::In41Click(); };
     ShellLinks::services().OpenRegistryInquiry = [](const QString& ikn) {
         if (DM4)

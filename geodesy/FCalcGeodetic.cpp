@@ -582,7 +582,7 @@ void TCalcGeodetic::buildMenu() {
     QAction* refresh = item(picture, "N5", QStringLiteral("Обновить экран"));
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     run(refresh, [this] { Scheme.RedrawScheme(); });
-    run(item(picture, "N6", QStringLiteral("Предшествующий масштаб")), [this] { Scheme.ZoomHistory(1); });
+    run(item(picture, "N11", QStringLiteral("Предшествующий масштаб")), [this] { Scheme.ZoomHistory(1); });
     run(item(picture, "N7", QStringLiteral("Следующий масштаб")), [this] { Scheme.ZoomHistory(2); });
     run(item(picture, "N8", QStringLiteral("Все объекты")), [this] { Scheme.FitAll(); });
     run(item(picture, "N15", QStringLiteral("Текущий объект")), [this] { Tools->CentreOnData(2); });
@@ -637,15 +637,8 @@ void TCalcGeodetic::buildMenu() {
             [this, handler = QString::fromLatin1(name)] { GeodeticReports::RunFixed(handler, Scheme); });
     run(item(print, "N57", QStringLiteral("изменить шаблон")), [this] { N57Click(); });
     run(item(print, "N58", QStringLiteral("открыть")), [this] { N58Click(); });
-    QMenu* exportMenu = menu(QStringLiteral("Экспорт"));
-    QMenu* text = exportMenu->addMenu(QStringLiteral("в текстовый файл"));
-    for (const char* t : {"координат", "измерений", "обменного файла"})
-        item(text, "", QString::fromUtf8(t), false);
-    item(exportMenu, "", QStringLiteral("координат в окно импорта"), false);
-    QMenu* importMenu = menu(QStringLiteral("Импорт"));
-    for (const char* t : {"измерений", "обменного файла", "исходных пунктов из участка",
-                          "данных из Инвент-Град", "теодолитного хода"})
-        item(importMenu, "", QString::fromUtf8(t), false);
+    buildFileMenus();
+    QMenu* importMenu = MainMenu1->findChild<QMenu*>(QStringLiteral("ImportMenu"));
     N55 = item(importMenu, "N55", QStringLiteral("теодолитного хода из участка"));
     N71 = item(importMenu, "N71", QStringLiteral("пикетов/засечек из участка"));
     run(N55, [this] { N55Click(); });

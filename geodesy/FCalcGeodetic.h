@@ -24,6 +24,10 @@ class QTableView;
 class QToolBar;
 class QToolButton;
 class TDM3;
+class TFileDialog;
+namespace GeoFileRows {
+struct Parsed;
+}
 class TraverseSchemeData;
 class SchemeTools;
 
@@ -118,6 +122,21 @@ public:
     // "Позиционирование на объект": the current station's or picket's data.
     void ToolButton15Click();
 
+    // "Экспорт" and "Импорт": the exchange, point and measurement files, the
+    // survey and total-station files, the import window and a parcel point.
+    QAction *N23, *N24, *N25, *N6, *N26, *N27, *N28, *N42, *N3;
+    void N23Click();
+    void N24Click();
+    void N25Click();
+    void N6Click();
+    void N26Click();
+    void N27Click();
+    void N28Click();
+    void N42Click();
+    void N3Click();
+    static TFileDialog& OpenDialog1();
+    static TFileDialog& SaveDialog1();
+
     // Life cycle: shown, activated, closing (false: the window stays).
     void FormShow();
     void FormActivate();
@@ -158,6 +177,9 @@ private:
     // HV posted, then the project computed.
     void setAngles(bool right);
     void buildMenu();
+    void buildFileMenus();
+    // A read file stored, then the grids' angle columns, tabs and scheme.
+    void importParsed(const GeoFileRows::Parsed& parsed);
     void schemeArea();
     void schemeOptionChanged(bool redrawFirst);
     void setDmsColumns(bool decimal);

@@ -1,0 +1,263 @@
+#include "geodesy/GeoFileRows.h"
+
+#include "common/GreedGauges.h"
+#include "common/VlmFunctionsGeodesy.h"
+#include "data/Data3.h"
+#include "geodesy/CalcGeodeticData.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/Transaction.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace GeoFileRows {
+
+namespace {
+const char* keyOf(Table t) {
+    switch (t) {
+    case Table::Fixed:
+        return "ID_Geostation";
+    case Table::Station:
+        return "ID_Geoproject";
+    case Table::Picket:
+        return "ID_Geopoint";
+    case Table::Levelling:
+        return "ID_Geoheight";
+    case Table::Move:
+        return "ID_Geomove";
+    case Table::Project:
+        return "ID_Geodetic";
+    }
+    return "";
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (b.typeId() == QMetaType::QString)
+        return Data3::NameKey(a.toString()) == Data3::NameKey(b.toString());
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toDouble() == b.toDouble();
+}
+
+void setValues(Dataset& ds, const Values& values) {
+    for (const Value& v : values) {
+        DatasetField& f = ds.fieldByName(v.column);
+        if (v.value.isNull())
+            f.Clear();
+        else
+            f.setValue(v.value);
+    }
+}
+} // namespace
+
+Dataset* Applier::dataset(Table table, int moveType) const {
+    switch (table) {
+    case Table::Fixed:
+        return m_dm.TGeoStation;
+    case Table::Station:
+        return m_dm.TGeoProj;
+    case Table::Picket:
+        return m_dm.TGeoPoint;
+    case Table::Levelling:
+        return m_dm.TGeoHeight;
+    case Table::Move:
+        return moveType == 0 ? m_dm.TGeomove : moveType == 1 ? m_dm.PGeomove : m_dm.HGeomove;
+    case Table::Project:
+        return m_dm.TGeodetic;
+    }
+    return nullptr;
+}
+
+void Applier::post(Table table) {
+    Dataset* ds = dataset(table, 0);
+    if (table == Table::Move) {
+        for (Dataset* d : {m_dm.TGeomove, m_dm.PGeomove, m_dm.HGeomove})
+            if (d->state() != Dataset::State::Browse)
+                ds = d;
+    }
+    ds->post();
+    m_lastKey[int(table)] = ds->fieldByName(QString::fromLatin1(keyOf(table))).Value();
+    if (const DatasetField* move = ds->findField(QStringLiteral("Move")))
+        m_lastMove[int(table)] = move->AsInteger();
+    if (table == Table::Move)
+        m_moves[std::clamp(ds->fieldByName(QStringLiteral("Type")).AsInteger(), 0, 2)].insert(
+            ds->fieldByName(QStringLiteral("Number")).AsInteger());
+}
+
+void Applier::append(Table table, const Values& values, int moveType) {
+    Dataset* ds = dataset(table, moveType);
+    ds->append();
+    if (table == Table::Move)
+        ds->fieldByName(QStringLiteral("Type")).setAsInteger(moveType);
+    setValues(*ds, values);
+    post(table);
+    ++m_appended[int(table)];
+}
+
+void Applier::edit(Table table, const Values& values, int moveType) {
+    Dataset* ds = dataset(table, moveType);
+    ds->edit();
+    setValues(*ds, values);
+    post(table);
+}
+
+bool Applier::locateLast(Table table, const Values& match, int moveType) {
+    Dataset* ds = dataset(table, moveType);
+    if (table == Table::Project)
+        return !ds->isEmpty();
+    const QString key = QString::fromLatin1(keyOf(table));
+    QStringList fields{key};
+    for (const Value& v : match)
+        fields << v.column;
+    QVariant found;
+    for (const QVariantList& row : ds->rowsInOrder(fields)) {
+        bool all = true;
+        for (int i = 0; i < match.size() && all; ++i)
+            all = sameValue(row.value(i + 1), match[i].value);
+        if (all)
+            found = row.value(0);
+    }
+    return found.isValid() && ds->locate(key, found);
+}
+
+void Applier::apply(const Op& op) {
+    using K = Op::Kind;
+    switch (op.kind) {
+    case K::Append:
+        append(op.table, op.values, op.moveType);
+        break;
+    case K::EditLast: {
+        const QVariant key = m_lastKey[int(op.table)];
+        Dataset* ds = dataset(op.table, op.moveType);
+        if (key.isValid() && ds->locate(QString::fromLatin1(keyOf(op.table)), key))
+            edit(op.table, op.values, op.moveType);
+        break;
+    }
+    case K::FindOrAppend:
+    case K::EditFoundOrAppend:
+        if (locateLast(op.table, op.match, op.moveType))
+            edit(op.table, op.values, op.moveType);
+        else if (op.kind == K::FindOrAppend)
+            append(op.table, op.match + op.values, op.moveType);
+        else
+            append(op.table, op.match + op.appendValues, op.moveType);
+        break;
+    case K::FindEdit:
+        if (locateLast(op.table, op.match, op.moveType))
+            edit(op.table, op.values, op.moveType);
+        break;
+    case K::AppendIfEmpty:
+        if (dataset(op.table, op.moveType)->isEmpty())
+            append(op.table, op.values, op.moveType);
+        break;
+    case K::EnsureMoveOfLast: {
+        if (!m_lastKey[int(op.table)].isValid())
+            break;
+        const int number = m_lastMove[int(op.table)];
+        if (!m_moves[std::clamp(op.moveType, 0, 2)].contains(number))
+            append(Table::Move, {{QStringLiteral("Number"), number}}, op.moveType);
+        break;
+    }
+    }
+}
+
+bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
+    for (QVariant& k : m_lastKey)
+        k = QVariant();
+    for (int& n : m_appended)
+        n = 0;
+    if (m_dm.ProjectKey() == 0)
+        throw VlmError(QStringLiteral("Не выбран проект"));
+    // Every traverse, group and line is visible while the file is read.
+    for (Dataset* ds : {m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight}) {
+        ds->checkBrowseMode();
+        ds->setFiltered(false);
+    }
+    for (int type = 0; type < 3; ++type) {
+        m_moves[type].clear();
+        for (const QVariantList& row : dataset(Table::Move, type)->rowsInOrder({QStringLiteral("Number")}))
+            m_moves[type].insert(row.value(0).toInt());
+    }
+    // A posted row is re-read with the others once, at the end, and the
+    // project recomputed once: the grids' own after-post steps wait.
+    Dataset* const grids[] = {m_dm.TGeoStation, m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight};
+    struct HeldAfterPost {
+        Dataset* ds;
+        Dataset::Event held;
+    };
+    std::vector<HeldAfterPost> heldSteps;
+    for (Dataset* ds : grids) {
+        heldSteps.push_back({ds, ds->AfterPost});
+        ds->AfterPost = nullptr;
+    }
+    struct Release {
+        std::vector<HeldAfterPost>& steps;
+        ~Release() {
+            for (HeldAfterPost& h : steps)
+                h.ds->AfterPost = h.held;
+        }
+    } release{heldSteps};
+    if (gauges) {
+        gauges->Show();
+        gauges->SetMax(int(std::min<qint64>(parsed.size, std::numeric_limits<int>::max())));
+    }
+    struct Closing {
+        GreedGauges* g;
+        ~Closing() {
+            if (g) {
+                g->SetProgress(0);
+                g->Close();
+            }
+        }
+    } closing{gauges};
+    const bool wasCalculating = m_calc.Calculating;
+    m_calc.Calculating = true;
+    struct Restore {
+        CalcGeodeticData& c;
+        bool was;
+        ~Restore() { c.Calculating = was; }
+    } restore{m_calc, wasCalculating};
+    Transaction tx(DbConnection::current());
+    try {
+        for (const Op& op : parsed.ops) {
+            apply(op);
+            if (gauges) {
+                gauges->SetProgress(int(std::min<qint64>(op.position, std::numeric_limits<int>::max())));
+                if (gauges->Stopped()) {
+                    tx.rollback();
+                    for (Dataset* ds : {m_dm.TGeoStation, m_dm.TGeodetic, m_dm.TGeomove, m_dm.PGeomove,
+                                        m_dm.HGeomove, m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight}) {
+                        ds->cancel();
+                        ds->refresh();
+                    }
+                    return false;
+                }
+            }
+        }
+        for (Dataset* ds : grids)
+            ds->refresh();
+        m_calc.Calculating = wasCalculating;
+        if (m_appended[int(Table::Station)] || m_appended[int(Table::Picket)] ||
+            m_appended[int(Table::Fixed)] || !parsed.ops.isEmpty())
+            m_calc.Recalculate(true, false);
+        if (m_appended[int(Table::Levelling)])
+            m_calc.RecalcLevelling(true);
+        tx.commit();
+    } catch (...) {
+        tx.rollback();
+        for (Dataset* ds : {m_dm.TGeoStation, m_dm.TGeodetic, m_dm.TGeomove, m_dm.PGeomove, m_dm.HGeomove,
+                            m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight}) {
+            if (ds->state() != Dataset::State::Browse)
+                ds->cancel();
+            ds->refresh();
+        }
+        throw;
+    }
+    return true;
+}
+
+} // namespace GeoFileRows
