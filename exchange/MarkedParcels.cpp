@@ -248,7 +248,7 @@ struct MarkedParcelSource::Private {
             SqlStatement& s = listed(
                 QStringLiteral(
                     "Select G.{ID_Object}, G.{ID_Ground}, G.{ID_TypeLand}, G.{Agro}, G.{Kof}, G.{Cost}, "
-                    "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Ground} G "
+                    "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number}, G.{Name} From {Ground} G "
                     "Left Join {GroundPoint} P On P.{ID_Ground} = G.{ID_Ground} "
                     "Where G.{ID_Object} In (%1) "
                     "Order By G.{ID_Object}, G.{Name}, G.{ID_Ground}, P.{SortNumber}, P.{ID_Point}"),
@@ -260,6 +260,7 @@ struct MarkedParcelSource::Private {
                     continue;
                 if (p->Soils.isEmpty() || s.value(1).toInt() != ground) {
                     SoilGroup g;
+                    g.Name = s.value(11).toString();
                     g.ID_TypeLand = key(s.value(2));
                     if (landNames.contains(g.ID_TypeLand) && !s.value(2).isNull())
                         g.LandName = landNames.value(g.ID_TypeLand);
@@ -328,7 +329,9 @@ struct MarkedParcelSource::Private {
                 r.firm = s.value(6);
                 r.decision = s.value(7);
                 const QDate last = dateOf(s.value(9));
-                r.inForce = key(s.value(8)) != 1 && last.isValid() && last >= today;
+                r.inForce =
+                    key(s.value(8)) != 1 &&
+                    (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
                 holders[s.value(0).toInt()].append(r);
             }
         }
@@ -337,7 +340,7 @@ struct MarkedParcelSource::Private {
             if (rows.isEmpty())
                 continue;
             qsizetype pick = 0;
-            if (parts.HolderRule == SourceParts::Which::Current) {
+            if (parts.HolderRule != SourceParts::Which::First) {
                 pick = rows.size() - 1;
                 for (qsizetype i = 0; i < rows.size(); ++i)
                     if (rows[i].inForce) {

@@ -1,0 +1,342 @@
+#include "exchange/MifMid.h"
+
+#include "common/GreedGauges.h"
+#include "common/VlmFunctionsText.h"
+#include "exchange/OutputSet.h"
+#include "platform/VlmError.h"
+#include "platform/system/CodePage.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace MifMid {
+namespace {
+constexpr qsizetype kFlushAt = 1 << 20;
+
+void put(QByteArray& out, const char* line) {
+    out.append(line);
+    out.append("\r\n");
+}
+
+void flush(QFile& file, QByteArray& buffer, const QString& target) {
+    if (buffer.isEmpty())
+        return;
+    if (file.write(buffer) != buffer.size())
+        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(target));
+    buffer.clear();
+}
+
+QByteArray coordinate(double v, const Precision::PrecisionSettings& precision) {
+    QString text = Precision::RoundByPrecisionText(v, Precision::Coordinates, 0, precision);
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        text[comma] = QLatin1Char('.');
+    return text.toLatin1();
+}
+} // namespace
+
+Targets TargetsOf(const QString& chosen) {
+    const QString suffix = chosen.right(4);
+    if (chosen.size() > 4 && suffix.compare(QLatin1String(".mif"), Qt::CaseInsensitive) == 0) {
+        QString mid = chosen;
+        // "mif" -> "mid" letter by letter: only the last letter changes.
+        const QChar f = chosen.back();
+        mid.back() = f.isUpper() ? QLatin1Char('D') : QLatin1Char('d');
+        return {chosen, mid};
+    }
+    return {chosen + QStringLiteral(".mif"), chosen + QStringLiteral(".mid")};
+}
+
+QByteArray Header() {
+    QByteArray out;
+    put(out, "Version 300");
+    put(out, "Charset \"WindowsCyrillic\"");
+    put(out, "Delimiter \",\"");
+    put(out, "CoordSys NonEarth Units \"m\" Bounds (-41628368.4929, -14681521.8736) (41628368.4929, "
+             "14681521.8736)");
+    put(out, "Columns 5");
+    put(out, "  ID Integer");
+    put(out, "  User Char(200)");
+    put(out, "  Address Char(200)");
+    put(out, "  Doc Char(20)");
+    put(out, "  Area Float");
+    put(out, "Data");
+    put(out, "");
+    return out;
+}
+
+QByteArray Region(const Exchange::Ring& ring, const Precision::PrecisionSettings& precision) {
+    QByteArray out;
+    out.reserve(40 + ring.size() * 28);
+    put(out, "Region  1");
+    out.append("  ").append(QByteArray::number(ring.size())).append("\r\n");
+    for (const Exchange::Vertex& v : ring)
+        out.append(coordinate(v.Y, precision)).append(' ').append(coordinate(v.X, precision)).append("\r\n");
+    put(out, "    Pen (2,2,255)");
+    put(out, "    Brush (5,16777168)");
+    return out;
+}
+
+QString Quoted(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QByteArray Row(int id, const QString& holder, const QString& name, const QString& document, double area) {
+    const QString line = QString::number(id) + QLatin1Char(',') + Quoted(holder) + QLatin1Char(',') +
+                         Quoted(name.left(255)) + QLatin1Char(',') + Quoted(document) + QLatin1Char(',') +
+                         VlmFunctions::FloatToStrDot(area) + QStringLiteral("\r\n");
+    return CodePage::toCp1251(line);
+}
+
+QVector<Exchange::Ring> RingsOf(const Exchange::Ring& points) {
+    QVector<Exchange::Ring> rings;
+    Exchange::Ring current;
+    for (const Exchange::Vertex& v : points) {
+        current.append(v);
+        const Exchange::Vertex& first = current.first();
+        if (current.size() > 1 && v.Number == first.Number && v.X == first.X && v.Y == first.Y) {
+            rings.append(current);
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        rings.append(current);
+    return rings;
+}
+
+ExportResult Export(DbConnection& connection, const QList<int>& keys, const QString& chosen, bool parcels,
+                    bool plans, const Precision::PrecisionSettings& precision, GreedGauges& gauges) {
+    ExportResult result;
+    const Targets t = TargetsOf(chosen);
+    Exchange::SourceParts parts;
+    parts.Contours = parcels;
+    parts.Plans = plans;
+    parts.Soils = plans;
+    parts.HolderRule = Exchange::SourceParts::Which::Located;
+    Exchange::MarkedParcelSource source(connection, keys, parts);
+
+    OutputSet out;
+    QFile& mif = out.Add(t.Mif);
+    QFile& mid = out.Add(t.Mid);
+    QByteArray mifText = Header(), midText;
+    int id = 0;
+    const bool whole = Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel& p) {
+        const QString holder = p.User ? p.User->NameUser : QString();
+        const QString document = p.User && p.User->ActFound ? p.User->BlankNum : QString();
+        auto write = [&](const Exchange::Ring& points, const QString& name, double area) {
+            for (const Exchange::Ring& ring : RingsOf(points)) {
+                for (const Exchange::Vertex& v : ring)
+                    if (!std::isfinite(v.X) || !std::isfinite(v.Y))
+                        throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
+                                           .arg(p.Address)
+                                           .arg(v.Number));
+                midText.append(Row(++id, holder, name, document, area));
+                mifText.append(Region(ring, precision));
+                ++result.Regions;
+            }
+        };
+        for (const Exchange::Ring& contour : p.Contours)
+            write(contour, p.Address, p.Area);
+        for (const Exchange::SoilGroup& g : p.Soils)
+            write(g.Points, g.Name, g.Area.value_or(0));
+        for (const Exchange::PlanContour& c : p.Plans)
+            write(c.Points, c.Name, c.Area.value_or(0));
+        if (mifText.size() > kFlushAt) {
+            flush(mif, mifText, t.Mif);
+            flush(mid, midText, t.Mid);
+        }
+    });
+    if (!whole) {
+        result.Stopped = true;
+        result.Regions = 0;
+        return result;
+    }
+    flush(mif, mifText, t.Mif);
+    flush(mid, midText, t.Mid);
+    out.Commit();
+    return result;
+}
+
+namespace {
+// The data part of a ".mif" text as words over its lines.
+class Words {
+public:
+    Words(const QByteArray& text, const QString& name) : m_text(text), m_name(name) {}
+
+    // The next line with a word on it; false at the end.
+    bool nextLine() {
+        while (m_at < m_text.size()) {
+            qsizetype end = m_text.indexOf('\n', m_at);
+            if (end < 0)
+                end = m_text.size();
+            m_line = m_text.mid(m_at, end - m_at).trimmed();
+            m_at = end + 1;
+            ++m_lineNo;
+            m_words = m_line.simplified().split(' ');
+            m_word = 0;
+            if (!m_line.isEmpty())
+                return true;
+        }
+        m_words.clear();
+        m_word = 0;
+        return false;
+    }
+    const QByteArray& line() const { return m_line; }
+    QByteArray keyword() const { return m_words.isEmpty() ? QByteArray() : m_words.first().toLower(); }
+    // The words left on the current line after the keyword.
+    qsizetype left() const { return m_words.size() - m_word; }
+    void skipWord() { ++m_word; }
+    // The next word, going on to the next lines when the current one is used up.
+    QByteArray word(const char* what) {
+        while (m_word >= m_words.size())
+            if (!nextLine())
+                fail(QStringLiteral("файл кончился, ожидалось: %1").arg(QLatin1String(what)));
+        return m_words[m_word++];
+    }
+    double number(const char* what) {
+        const QByteArray w = word(what);
+        bool ok = false;
+        const double v = w.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            fail(QStringLiteral("\"%1\" не число (%2)").arg(QString::fromLatin1(w), QLatin1String(what)));
+        return v;
+    }
+    int count(const char* what) {
+        const QByteArray w = word(what);
+        bool ok = false;
+        const int n = w.toInt(&ok);
+        if (!ok || n < 0)
+            fail(
+                QStringLiteral("\"%1\" не количество (%2)").arg(QString::fromLatin1(w), QLatin1String(what)));
+        return n;
+    }
+    [[noreturn]] void fail(const QString& what) const {
+        throw VlmError(QStringLiteral("Файл %1, строка %2: %3").arg(m_name).arg(m_lineNo).arg(what));
+    }
+    qsizetype offset() const { return m_at; }
+
+private:
+    const QByteArray& m_text;
+    QString m_name;
+    qsizetype m_at = 0;
+    int m_lineNo = 0;
+    QByteArray m_line;
+    QList<QByteArray> m_words;
+    qsizetype m_word = 0;
+};
+
+ImportedRun::Run points(Words& w, int n) {
+    ImportedRun::Run run;
+    for (int i = 0; i < n; ++i) {
+        ImportedRun::Point p;
+        p.x = w.number("координата x");
+        p.y = w.number("координата y");
+        run.append(p);
+    }
+    ImportedRun::Close(run);
+    return run;
+}
+
+void skipNumbers(Words& w, int n, const char* what) {
+    for (int i = 0; i < n; ++i)
+        w.number(what);
+}
+} // namespace
+
+QVector<ImportedRun::Run> Read(const QByteArray& text, const QString& name,
+                               const std::function<bool(qint64)>& progress, bool* stopped) {
+    QVector<ImportedRun::Run> runs;
+    if (stopped)
+        *stopped = false;
+    Words w(text, name);
+    bool data = false;
+    while (w.nextLine()) {
+        if (progress && !progress(w.offset())) {
+            if (stopped)
+                *stopped = true;
+            return {};
+        }
+        const QByteArray key = w.keyword();
+        if (!data) {
+            data = key.startsWith("data");
+            continue;
+        }
+        w.skipWord();
+        auto add = [&](ImportedRun::Run run) {
+            if (!run.isEmpty())
+                runs.append(std::move(run));
+        };
+        if (key == "region") {
+            const int polygons = w.count("число полигонов");
+            for (int i = 0; i < polygons; ++i)
+                add(points(w, w.count("число точек полигона")));
+        } else if (key == "pline") {
+            int sections = 1;
+            if (w.left() > 0 && w.line().simplified().split(' ').value(1).toLower() == "multiple") {
+                w.skipWord();
+                sections = w.count("число частей");
+            }
+            for (int i = 0; i < sections; ++i)
+                add(points(w, w.count("число точек линии")));
+        } else if (key == "line") {
+            add(points(w, 2));
+        } else if (key == "multipoint") {
+            add(points(w, w.count("число точек")));
+        } else if (key == "point") {
+            skipNumbers(w, 2, "координата точки");
+        } else if (key == "text") {
+            // The text itself is on this line or alone on the next one.
+            if (w.left() == 0)
+                w.nextLine();
+            w.nextLine();
+            skipNumbers(w, 4, "рамка текста");
+        } else if (key == "arc") {
+            skipNumbers(w, 6, "дуга");
+        } else if (key == "rect" || key == "ellipse") {
+            skipNumbers(w, 4, "прямоугольник");
+        } else if (key == "roundrect") {
+            skipNumbers(w, 5, "прямоугольник");
+        }
+        // Everything else (styles, "none", collection heads) is passed over.
+    }
+    return runs;
+}
+
+ImportedRun::Result Import(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw VlmError(QStringLiteral("Файл %1 не найден").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
+    const QByteArray text = file.readAll();
+    gauges.Show();
+    gauges.SetMax(int(std::min<qint64>(text.size(), 1 << 30)));
+    struct Closer {
+        GreedGauges& g;
+        ~Closer() { g.Close(); }
+    } closer{gauges};
+    bool stopped = false;
+    qint64 shown = 0;
+    const QVector<ImportedRun::Run> runs = Read(
+        text, path,
+        [&](qint64 at) {
+            if (at - shown >= 65536) {
+                shown = at;
+                gauges.SetProgress(int(std::min<qint64>(at, 1 << 30)));
+                return !gauges.Stopped();
+            }
+            return true;
+        },
+        &stopped);
+    if (stopped || gauges.Stopped())
+        return {0, true};
+    if (runs.isEmpty())
+        throw VlmError(QStringLiteral("В файле %1 нет точек линий, полилиний и областей").arg(path));
+    return ImportedRun::Save(dm1, connection, {runs}, path, gauges);
+}
+
+} // namespace MifMid
