@@ -10,7 +10,6 @@
 #include "platform/system/CodePage.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <cmath>
@@ -510,31 +509,12 @@ ExportResult ExportDxf(DbConnection& connection, const QList<int>& keys, const Q
 }
 
 ImportedRun::Result ImportDxf(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges) {
-    if (!QFileInfo(path).isFile())
-        throw VlmError(QStringLiteral("Файл %1 не найден").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
-    const QByteArray text = file.readAll();
-    gauges.Show();
-    gauges.SetMax(int(std::min<qint64>(text.size(), 1 << 30)));
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
-    bool stopped = false;
-    const QVector<QVector<ImportedRun::Run>> lists = Read(
-        text, path,
-        [&](qint64 at) {
-            gauges.SetProgress(int(std::min<qint64>(at, 1 << 30)));
-            return !gauges.Stopped();
+    return ImportedRun::ImportFile(
+        dm1, connection, path, gauges,
+        [&path](const QByteArray& text, const std::function<bool(qint64)>& progress, bool* stopped) {
+            return Read(text, path, progress, stopped);
         },
-        &stopped);
-    if (stopped || gauges.Stopped())
-        return {0, true};
-    if (lists.isEmpty())
-        throw VlmError(QStringLiteral("В файле %1 нет точек линий и полилиний").arg(path));
-    return ImportedRun::Save(dm1, connection, lists, path, gauges);
+        QStringLiteral("В файле %1 нет точек линий и полилиний").arg(path));
 }
 
 } // namespace Dxf

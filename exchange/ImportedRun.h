@@ -1,6 +1,9 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QVector>
+
+#include <functional>
 
 class DbConnection;
 class GreedGauges;
@@ -49,5 +52,17 @@ struct Result {
 };
 Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& parcels, const QString& address,
             GreedGauges& gauges);
+
+// What a reader makes of a file's bytes: lists of runs, one parcel each.
+// progress gets the offset reached and returns false to stop, which the
+// reader reports through stopped.
+using Reader = std::function<QVector<QVector<Run>>(
+    const QByteArray& text, const std::function<bool(qint64)>& progress, bool* stopped)>;
+// Reads the file whole, the gauges showing the offset reached, and stores
+// what read makes of it by Save with the path as the address. Throws
+// VlmError for a missing or unreadable file and, with noPoints, for a file
+// that gives no run; what read throws stores nothing.
+Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges,
+                  const Reader& read, const QString& noPoints);
 
 } // namespace ImportedRun

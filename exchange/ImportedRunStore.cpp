@@ -6,6 +6,10 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/Transaction.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cmath>
 
 namespace ImportedRun {
@@ -74,6 +78,40 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
         if (ds && ds->isActive())
             ds->refresh();
     return result;
+}
+
+Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges,
+                  const Reader& read, const QString& noPoints) {
+    if (!QFileInfo(path).isFile())
+        throw VlmError(QStringLiteral("Файл %1 не найден").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
+    const QByteArray text = file.readAll();
+    auto gauge = [](qint64 at) { return int(std::min<qint64>(at, 1 << 30)); };
+    gauges.Show();
+    gauges.SetMax(gauge(text.size()));
+    struct Closer {
+        GreedGauges& g;
+        ~Closer() { g.Close(); }
+    } closer{gauges};
+    bool stopped = false;
+    qint64 shown = 0;
+    const QVector<QVector<Run>> lists = read(
+        text,
+        [&](qint64 at) {
+            if (at - shown < 65536)
+                return true;
+            shown = at;
+            gauges.SetProgress(gauge(at));
+            return !gauges.Stopped();
+        },
+        &stopped);
+    if (stopped || gauges.Stopped())
+        return {0, true};
+    if (lists.isEmpty())
+        throw VlmError(noPoints);
+    return Save(dm1, connection, lists, path, gauges);
 }
 
 } // namespace ImportedRun

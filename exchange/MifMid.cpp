@@ -7,7 +7,6 @@
 #include "platform/system/CodePage.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -162,36 +161,16 @@ ExportResult Export(DbConnection& connection, const QList<int>& keys, const QStr
 }
 
 ImportedRun::Result Import(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw VlmError(QStringLiteral("Файл %1 не найден").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
-    const QByteArray text = file.readAll();
-    gauges.Show();
-    gauges.SetMax(int(std::min<qint64>(text.size(), 1 << 30)));
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
-    bool stopped = false;
-    qint64 shown = 0;
-    const QVector<ImportedRun::Run> runs = Read(
-        text, path,
-        [&](qint64 at) {
-            if (at - shown >= 65536) {
-                shown = at;
-                gauges.SetProgress(int(std::min<qint64>(at, 1 << 30)));
-                return !gauges.Stopped();
-            }
-            return true;
+    return ImportedRun::ImportFile(
+        dm1, connection, path, gauges,
+        [&path](const QByteArray& text, const std::function<bool(qint64)>& progress, bool* stopped) {
+            QVector<QVector<ImportedRun::Run>> lists;
+            const QVector<ImportedRun::Run> runs = Read(text, path, progress, stopped);
+            if (!runs.isEmpty())
+                lists.append(runs);
+            return lists;
         },
-        &stopped);
-    if (stopped || gauges.Stopped())
-        return {0, true};
-    if (runs.isEmpty())
-        throw VlmError(QStringLiteral("В файле %1 нет точек линий, полилиний и областей").arg(path));
-    return ImportedRun::Save(dm1, connection, {runs}, path, gauges);
+        QStringLiteral("В файле %1 нет точек линий, полилиний и областей").arg(path));
 }
 
 } // namespace MifMid

@@ -6,6 +6,7 @@
 #include "ExchangeDb.h"
 #include "ImportModules.h"
 #include "OutsideTools.h"
+#include "TestFiles.h"
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "platform/system/CodePage.h"
@@ -17,17 +18,6 @@
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // Pairs written as "code|value" lines, the codes trimmed.
@@ -540,28 +530,7 @@ TEST(DxfImport, GdalMadeFilesGiveGdalsCoordinates) {
     ToolRun run = runTool(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("DXF"), out, csv});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     ASSERT_TRUE(readAll(out).contains("LWPOLYLINE"));
-    const char* script = R"(
-import sys
-from osgeo import ogr
-ds = ogr.Open(sys.argv[1])
-out = []
-def run(g):
-    pts = [g.GetPoint(i) for i in range(g.GetPointCount())]
-    if pts and pts[-1][:2] != pts[0][:2]:
-        pts.append(pts[0])
-    out.append(';'.join('%.3f %.3f %g' % p for p in pts))
-def walk(g):
-    n = g.GetGeometryName()
-    if n in ('LINESTRING', 'LINEARRING'):
-        run(g)
-    elif n != 'POINT':
-        for i in range(g.GetGeometryCount()):
-            walk(g.GetGeometryRef(i))
-for f in ds.GetLayer(0):
-    walk(f.GetGeometryRef())
-print('\n'.join(out))
-)";
-    run = runTool(systemPython(), {QStringLiteral("-c"), QString::fromLatin1(script), out});
+    run = gdalRuns(out, true);
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(listsText(Dxf::Read(readAll(out), out)), run.out.trimmed());
 }

@@ -1,6 +1,7 @@
 // The MapInfo and AutoCAD commands on the user's main road: the file, the
 // questions or the options window, the marked parcels written; a written
 // file read back into a new parcel.
+#include "TestFiles.h"
 #include "data/tests/ModulesFixture.h"
 #include "exchange/FSdxf.h"
 #include "exchange/MifDxfUi.h"
@@ -24,11 +25,6 @@
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct Register {

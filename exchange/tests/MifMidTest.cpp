@@ -6,6 +6,7 @@
 #include "ExchangeDb.h"
 #include "ImportModules.h"
 #include "OutsideTools.h"
+#include "TestFiles.h"
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "platform/system/CodePage.h"
@@ -16,17 +17,6 @@
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // Runs as "x y" texts joined by ";", one run a line.
@@ -294,28 +284,7 @@ TEST(MifMidImport, GdalMadeFilesGiveGdalsVertices) {
                                     QStringLiteral("-dsco"), QStringLiteral("FORMAT=MIF")});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     // Python with GDAL reads the rings and lines, each open one closed by its first point.
-    const char* script = R"(
-import sys
-from osgeo import ogr
-ds = ogr.Open(sys.argv[1])
-out = []
-def run(g):
-    pts = [g.GetPoint_2D(i) for i in range(g.GetPointCount())]
-    if pts and pts[-1] != pts[0]:
-        pts.append(pts[0])
-    out.append(';'.join('%.3f %.3f' % p for p in pts))
-def walk(g):
-    n = g.GetGeometryName()
-    if n in ('LINESTRING', 'LINEARRING'):
-        run(g)
-    elif n != 'POINT':
-        for i in range(g.GetGeometryCount()):
-            walk(g.GetGeometryRef(i))
-for f in ds.GetLayer(0):
-    walk(f.GetGeometryRef())
-print('\n'.join(out))
-)";
-    run = runTool(systemPython(), {QStringLiteral("-c"), QString::fromLatin1(script), mif});
+    run = gdalRuns(mif, false);
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(runsText(MifMid::Read(readAll(mif), mif)), run.out.trimmed());
 }
