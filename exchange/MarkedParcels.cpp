@@ -335,6 +335,20 @@ struct MarkedParcelSource::Private {
                 holders[s.value(0).toInt()].append(r);
             }
         }
+        // The newest act of each parcel and holder, when the chunk reads them at once.
+        QHash<std::pair<int, int>, QString> acts;
+        if (parts.BriefHolder) {
+            SqlStatement& s = listed(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num} From "
+                                                    "{GosAkt} G Join {GosaktLnk} L On G.{ID_Gosakt} = "
+                                                    "L.{ID_Gosakt} Where L.{ID_Object} In (%1) "
+                                                    "Order By G.{ID_Gosakt} Desc"),
+                                     ids);
+            while (s.next()) {
+                const std::pair<int, int> k{key(s.value(0)), key(s.value(1))};
+                if (!acts.contains(k))
+                    acts.insert(k, s.value(2).toString());
+            }
+        }
         for (MarkedParcel& p : out) {
             QList<Row> rows = holders.take(p.ID_Object);
             if (rows.isEmpty())
@@ -349,7 +363,14 @@ struct MarkedParcelSource::Private {
                     }
             }
             Row& r = rows[pick];
-            fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision);
+            if (parts.BriefHolder) {
+                const auto act = acts.constFind({p.ID_Object, r.h.ID_User});
+                r.h.ActFound = act != acts.constEnd();
+                if (r.h.ActFound)
+                    r.h.BlankNum = *act;
+            } else {
+                fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision);
+            }
             p.User = r.h;
         }
         return out;

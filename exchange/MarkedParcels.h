@@ -77,6 +77,9 @@ struct SourceParts {
     // where a right without an end date is in force too.
     enum class Which { Current, First, Located } HolderRule = Which::Current;
     bool Territory = false; // region and farm names
+    // The holder's name and the number of its newest state act only, the
+    // acts read by chunks of keys.
+    bool BriefHolder = false;
 };
 
 class MarkedParcelSource {

@@ -28,6 +28,12 @@ void flush(QFile& file, QByteArray& buffer, const QString& target) {
 }
 
 QByteArray coordinate(double v, const Precision::PrecisionSettings& precision) {
+    const int d = Precision::PrecisionDecimals(Precision::Coordinates, 0, precision);
+    // Within 15 significant digits the fixed form of the rounded value is
+    // the padded text; beyond them the padded text itself.
+    if (std::fabs(v) < std::pow(10.0, 15 - d))
+        return QByteArray::number(Precision::RoundByPrecision(v, Precision::Coordinates, 0, precision), 'f',
+                                  d);
     QString text = Precision::RoundByPrecisionText(v, Precision::Coordinates, 0, precision);
     const qsizetype comma = text.indexOf(QLatin1Char(','));
     if (comma >= 0)
@@ -116,6 +122,7 @@ ExportResult Export(DbConnection& connection, const QList<int>& keys, const QStr
     parts.Plans = plans;
     parts.Soils = plans;
     parts.HolderRule = Exchange::SourceParts::Which::Located;
+    parts.BriefHolder = true;
     Exchange::MarkedParcelSource source(connection, keys, parts);
 
     OutputSet out;

@@ -77,6 +77,22 @@ TEST(MifMid, HeaderRegionAndRow) {
     EXPECT_EQ(row, "1,\"\",\"" + QByteArray(255, 'a') + "\",\"\",0\r\n");
 }
 
+TEST(MifMid, CoordinatesAsTheRoundedTextWithAPoint) {
+    for (int decimals : {0, 2, 3, 6}) {
+        Precision::PrecisionSettings precision;
+        precision.Decimals[Precision::Coordinates] = decimals;
+        for (double v : {0.0005, 0.0015, 2.0025, -2.125, 5400000.1235, 300000.4999995, 1e14 + 0.5,
+                         123456789012345.6, -7.0, 1e17}) {
+            const QByteArray region = MifMid::Region({{v, v, 1}}, precision);
+            QString text = Precision::RoundByPrecisionText(v, Precision::Coordinates, 0, precision);
+            text.replace(text.indexOf(QLatin1Char(',')), text.contains(QLatin1Char(',')) ? 1 : 0,
+                         QLatin1Char('.'));
+            EXPECT_EQ(region.split('\n')[2], (text + QLatin1Char(' ') + text).toLatin1() + "\r")
+                << v << " at " << decimals;
+        }
+    }
+}
+
 TEST(MifMid, RingsEndAtTheirFirstNumberAndPlace) {
     const Exchange::Ring points = {{0, 0, 1}, {0, 1, 2}, {1, 1, 3}, {0, 0, 1}, {5, 5, 4},
                                    {5, 6, 5}, {6, 6, 6}, {5, 5, 4}, {9, 9, 7}, {9, 8, 8}};
