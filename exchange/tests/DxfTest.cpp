@@ -534,3 +534,22 @@ TEST(DxfImport, GdalMadeFilesGiveGdalsCoordinates) {
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(listsText(Dxf::Read(readAll(out), out)), run.out.trimmed());
 }
+
+TEST(DxfImport, EzdxfOldStylePolylineGetsNoElevationVertex) {
+    if (!pythonHas("ezdxf"))
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r12.dxf"));
+    const char* script = R"(
+import sys, ezdxf
+doc = ezdxf.new('R12')
+msp = doc.modelspace()
+msp.add_polyline2d([(5, 5), (6, 5), (6, 6)], close=True)
+msp.add_text('LINE', dxfattribs={'layer': 'LINE'})
+doc.saveas(sys.argv[1])
+)";
+    const ToolRun run = runTool(systemPython(), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(listsText(Dxf::Read(readAll(path), path)),
+              u("5.000 5.000 0;6.000 5.000 0;6.000 6.000 0;5.000 5.000 0"));
+}
