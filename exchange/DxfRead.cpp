@@ -2,55 +2,77 @@
 #include "exchange/Dxf.h"
 #include "platform/VlmError.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace Dxf {
 
 // ---- Import ------------------------------------------------------------------
 
 namespace {
+// A trimmed line of the text, without a copy.
+struct Text {
+    const char* at = nullptr;
+    qsizetype size = 0;
+    bool operator==(const char* literal) const {
+        const size_t n = std::strlen(literal);
+        return size_t(size) == n && std::memcmp(at, literal, n) == 0;
+    }
+    QString shown() const { return QString::fromLatin1(at, std::min<qsizetype>(size, 40)); }
+};
+
 class Pairs {
 public:
     Pairs(const QByteArray& text, const QString& name) : m_text(text), m_name(name) {}
 
     // The next pair; false at the end of the text (a code without its value included).
     bool next() {
-        if (!line(m_codeText))
+        Text codeText;
+        if (!line(codeText))
             return false;
-        const int codeLine = m_lineNo;
-        bool ok = false;
-        code = m_codeText.toInt(&ok);
-        if (!ok)
-            fail(QStringLiteral("\"%1\" не код группы").arg(QString::fromLatin1(m_codeText.left(40))));
-        if (!line(value))
-            return false;
-        m_codeLine = codeLine;
-        return true;
+        const char* end = codeText.at + codeText.size;
+        const auto [rest, error] = std::from_chars(codeText.at, end, code);
+        if (codeText.size == 0 || error != std::errc() || rest != end)
+            fail(QStringLiteral("\"%1\" не код группы").arg(codeText.shown()));
+        return line(value);
     }
+    // The value as a number in the C locale: sign, decimals, exponent.
     double number() const {
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            fail(QStringLiteral("\"%1\" не число").arg(QString::fromLatin1(value.left(40))), m_lineNo);
+        const char* from = value.at;
+        const char* end = value.at + value.size;
+        if (from != end && *from == '+')
+            ++from;
+        double v = 0;
+        const auto [rest, error] = std::from_chars(from, end, v);
+        if (from == end || error != std::errc() || rest != end || !std::isfinite(v))
+            fail(QStringLiteral("\"%1\" не число").arg(value.shown()));
         return v;
     }
-    [[noreturn]] void fail(const QString& what, int lineNo = 0) const {
-        throw VlmError(
-            QStringLiteral("Файл %1, строка %2: %3").arg(m_name).arg(lineNo ? lineNo : m_lineNo).arg(what));
+    [[noreturn]] void fail(const QString& what) const {
+        throw VlmError(QStringLiteral("Файл %1, строка %2: %3").arg(m_name).arg(m_lineNo).arg(what));
     }
     qsizetype offset() const { return m_at; }
 
     int code = 0;
-    QByteArray value;
+    Text value;
 
 private:
-    bool line(QByteArray& into) {
-        if (m_at >= m_text.size())
+    bool line(Text& into) {
+        const qsizetype size = m_text.size();
+        if (m_at >= size)
             return false;
-        qsizetype end = m_text.indexOf('\n', m_at);
-        if (end < 0)
-            end = m_text.size();
-        into = m_text.mid(m_at, end - m_at).trimmed();
+        const char* data = m_text.constData();
+        const void* nl = std::memchr(data + m_at, '\n', size_t(size - m_at));
+        const qsizetype end = nl ? static_cast<const char*>(nl) - data : size;
+        qsizetype from = m_at, to = end;
+        while (from < to && std::isspace(static_cast<unsigned char>(data[from])))
+            ++from;
+        while (to > from && std::isspace(static_cast<unsigned char>(data[to - 1])))
+            --to;
+        into = {data + from, to - from};
         m_at = end + 1;
         ++m_lineNo;
         return true;
@@ -58,13 +80,12 @@ private:
     const QByteArray& m_text;
     QString m_name;
     qsizetype m_at = 0;
-    int m_lineNo = 0, m_codeLine = 0;
-    QByteArray m_codeText;
+    int m_lineNo = 0;
 };
 
 enum class Kind { None, Line, Polyline, Vertex, LwPolyline, Points, Other };
 
-Kind kindOf(const QByteArray& v) {
+Kind kindOf(const Text& v) {
     if (v == "LINE")
         return Kind::Line;
     if (v == "POLYLINE")
@@ -143,7 +164,7 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
         if (in.code == 0) {
             endEntity();
             expectName = false;
-            const QByteArray& v = in.value;
+            const Text& v = in.value;
             if (v == "SECTION") {
                 endPolyline();
                 kind = Kind::None;
