@@ -14,6 +14,7 @@
 #include "exchange/FExpToDbf.h"
 #include "exchange/FImpPrism.h"
 #include "exchange/FSelExport.h"
+#include "exchange/MifDxfUi.h"
 #include "exchange/PrevVersionImportUi.h"
 #include "exchange/ShapeImportUi.h"
 #include "exchange/TacheometryUi.h"
@@ -211,6 +212,10 @@ int RunProgram(bool runLoop) {
              {"ArcInfo1", TextExportsUi::ArcInfo1Click},
              {"xt1", TextExportsUi::xt1Click}})
         ExchangeCommands::Install(QString::fromLatin1(item), run);
+    ExchangeCommands::Install(QStringLiteral("MifMidMapinfo1"), [] { MifDxfUi::MifMidMapinfo1Click(); });
+    ExchangeCommands::Install(QStringLiteral("MapinfoMifMid1"), [] { MifDxfUi::MapinfoMifMid1Click(); });
+    ExchangeCommands::Install(QStringLiteral("DxfAutoCAD1"), [] { MifDxfUi::DxfAutoCAD1Click(); });
+    ExchangeCommands::Install(QStringLiteral("AutoCADDxf1"), [] { MifDxfUi::AutoCADDxf1Click(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

@@ -234,7 +234,7 @@ struct MarkedParcelSource::Private {
             SqlStatement& s = listed(
                 QStringLiteral(
                     "Select G.{ID_Object}, G.{ID_Ground}, G.{ID_TypeLand}, G.{Agro}, G.{Kof}, G.{Cost}, "
-                    "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Ground} G "
+                    "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number}, G.{Name} From {Ground} G "
                     "Left Join {GroundPoint} P On P.{ID_Ground} = G.{ID_Ground} "
                     "Where G.{ID_Object} In (%1) "
                     "Order By G.{ID_Object}, G.{Name}, G.{ID_Ground}, P.{SortNumber}, P.{ID_Point}"),
@@ -246,6 +246,7 @@ struct MarkedParcelSource::Private {
                     continue;
                 if (p->Soils.isEmpty() || s.value(1).toInt() != ground) {
                     SoilGroup g;
+                    g.Name = s.value(11).toString();
                     g.ID_TypeLand = key(s.value(2));
                     if (landNames.contains(g.ID_TypeLand) && !s.value(2).isNull())
                         g.LandName = landNames.value(g.ID_TypeLand);
@@ -314,8 +315,24 @@ struct MarkedParcelSource::Private {
                 r.firm = s.value(6);
                 r.decision = s.value(7);
                 const QDate last = dateOf(s.value(9));
-                r.inForce = key(s.value(8)) != 1 && last.isValid() && last >= today;
+                r.inForce =
+                    key(s.value(8)) != 1 &&
+                    (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
                 holders[s.value(0).toInt()].append(r);
+            }
+        }
+        // The newest act of each parcel and holder, when the chunk reads them at once.
+        QHash<std::pair<int, int>, QString> acts;
+        if (parts.BriefHolder) {
+            SqlStatement& s = listed(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num} From "
+                                                    "{GosAkt} G Join {GosaktLnk} L On G.{ID_Gosakt} = "
+                                                    "L.{ID_Gosakt} Where L.{ID_Object} In (%1) "
+                                                    "Order By G.{ID_Gosakt} Desc"),
+                                     ids);
+            while (s.next()) {
+                const std::pair<int, int> k{key(s.value(0)), key(s.value(1))};
+                if (!acts.contains(k))
+                    acts.insert(k, s.value(2).toString());
             }
         }
         for (MarkedParcel& p : out) {
@@ -323,7 +340,7 @@ struct MarkedParcelSource::Private {
             if (rows.isEmpty())
                 continue;
             qsizetype pick = 0;
-            if (parts.HolderRule == SourceParts::Which::Current) {
+            if (parts.HolderRule != SourceParts::Which::First) {
                 pick = rows.size() - 1;
                 for (qsizetype i = 0; i < rows.size(); ++i)
                     if (rows[i].inForce) {
@@ -332,7 +349,14 @@ struct MarkedParcelSource::Private {
                     }
             }
             Row& r = rows[pick];
-            fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision);
+            if (parts.BriefHolder) {
+                const auto act = acts.constFind({p.ID_Object, r.h.ID_User});
+                r.h.ActFound = act != acts.constEnd();
+                if (r.h.ActFound)
+                    r.h.BlankNum = *act;
+            } else {
+                fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision);
+            }
             p.User = r.h;
         }
         return out;

@@ -30,6 +30,7 @@ struct PlanContour {
 };
 
 struct SoilGroup {
+    QString Name;
     std::optional<QString> LandName; // of `TypeLand` by `ID_TypeLand`, when found
     int ID_TypeLand = 0;
     std::optional<double> Agro, Kof, Cost, Area, Perimetr;
@@ -72,9 +73,13 @@ struct MarkedParcel {
 struct SourceParts {
     bool Contours = false, Plans = false, Soils = false;
     // Which holder: the one whose right is in force today (else the last),
-    // or the first by `DateFirst`.
-    enum class Which { Current, First } HolderRule = Which::Current;
+    // or the first by `DateFirst`; Located as the register's current holder,
+    // where a right without an end date is in force too.
+    enum class Which { Current, First, Located } HolderRule = Which::Current;
     bool Territory = false; // region and farm names
+    // The holder's name and the number of its newest state act only, the
+    // acts read by chunks of keys.
+    bool BriefHolder = false;
 };
 
 class MarkedParcelSource {

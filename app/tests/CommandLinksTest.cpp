@@ -56,10 +56,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/wBuilding", "real-estate register, issue 66"},
         {"frame/tbBuilding", "real-estate register, issue 66"},
         // Import and export of outside formats, until their issues land.
-        {"AutoCADDxf1", "DXF import, issue 71"},
-        {"DxfAutoCAD1", "DXF export, issue 71"},
-        {"MapinfoMifMid1", "MIF/MID import, issue 71"},
-        {"MifMidMapinfo1", "MIF/MID export, issue 71"},
         {"N23", "In4 texts of outside programs, issue 72"},
         {"In42", "In4 texts of outside programs, issue 72"},
         {"Art1", "ART export, issue 72"},

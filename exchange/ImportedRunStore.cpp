@@ -1,0 +1,117 @@
+// Imported point runs stored as new parcels.
+#include "common/GreedGauges.h"
+#include "data/Data1.h"
+#include "exchange/ImportedRun.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/Transaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ImportedRun {
+namespace {
+void reread(TDM1& dm1) {
+    Dataset* q = dm1.QbObject;
+    if (q->state() == Dataset::State::Edit || q->state() == Dataset::State::Insert)
+        q->cancel();
+}
+} // namespace
+
+Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& parcels, const QString& address,
+            GreedGauges& gauges) {
+    Result result;
+    Dataset* q = dm1.QbObject;
+    int lastId = 0;
+    try {
+        Transaction tx(connection);
+        for (const QVector<Run>& runs : parcels) {
+            const QVector<Stored> points = Numbered(runs);
+            for (const Stored& p : points)
+                if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z))
+                    throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
+                                       .arg(address)
+                                       .arg(p.SortNumber));
+            if (gauges.Stopped()) {
+                result.Stopped = true;
+                break;
+            }
+            q->append();
+            q->fieldByName(QStringLiteral("Address")).setAsString(address);
+            q->fieldByName(QStringLiteral("IKN")).setAsString(QStringLiteral("б/н"));
+            q->post();
+            lastId = q->fieldByName(QStringLiteral("ID_Object")).AsInteger();
+            QList<QVariantHash> rows;
+            rows.reserve(points.size());
+            for (const Stored& p : points)
+                rows.append({{QStringLiteral("X"), p.X},
+                             {QStringLiteral("Y"), p.Y},
+                             {QStringLiteral("Z"), p.Z},
+                             {QStringLiteral("Number"), p.Number},
+                             {QStringLiteral("SortNumber"), p.SortNumber}});
+            if (!rows.isEmpty())
+                dm1.AppendVertices(dm1.TbPoint, rows);
+            ++result.Parcels;
+        }
+        if (result.Stopped) {
+            tx.rollback();
+            result.Parcels = 0;
+        } else {
+            tx.commit();
+        }
+    } catch (...) {
+        reread(dm1);
+        if (q->isActive())
+            q->refresh();
+        throw;
+    }
+    reread(dm1);
+    if (q->isActive()) {
+        q->refresh();
+        if (result.Parcels > 0)
+            q->locate(QStringLiteral("ID_Object"), lastId);
+    }
+    for (Dataset* ds : {dm1.TbPolygon, dm1.TbPoint})
+        if (ds && ds->isActive())
+            ds->refresh();
+    return result;
+}
+
+Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges,
+                  const Reader& read, const QString& noPoints) {
+    if (!QFileInfo(path).isFile())
+        throw VlmError(QStringLiteral("Файл %1 не найден").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
+    const QByteArray text = file.readAll();
+    auto gauge = [](qint64 at) { return int(std::min<qint64>(at, 1 << 30)); };
+    gauges.Show();
+    gauges.SetMax(gauge(text.size()));
+    struct Closer {
+        GreedGauges& g;
+        ~Closer() { g.Close(); }
+    } closer{gauges};
+    bool stopped = false;
+    qint64 shown = 0;
+    const QVector<QVector<Run>> lists = read(
+        text,
+        [&](qint64 at) {
+            if (at - shown < 65536)
+                return true;
+            shown = at;
+            gauges.SetProgress(gauge(at));
+            return !gauges.Stopped();
+        },
+        &stopped);
+    if (stopped || gauges.Stopped())
+        return {0, true};
+    if (lists.isEmpty())
+        throw VlmError(noPoints);
+    return Save(dm1, connection, lists, path, gauges);
+}
+
+} // namespace ImportedRun
