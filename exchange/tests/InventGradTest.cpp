@@ -13,6 +13,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+// Texts shown as text in failure messages.
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
