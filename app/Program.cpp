@@ -11,9 +11,11 @@
 #include "documents/DocumentWindowsUi.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
+#include "exchange/FExpArt.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FImpPrism.h"
 #include "exchange/FSelExport.h"
+#include "exchange/InventGradUi.h"
 #include "exchange/PrevVersionImportUi.h"
 #include "exchange/ShapeImportUi.h"
 #include "exchange/TacheometryUi.h"
@@ -101,6 +103,7 @@ void FreeProgram() {
     delete ExportToIn4;
     delete SelExport;
     delete ExportToDbf;
+    delete ExportArt;
     delete ImportIn4;
     delete Greed;
     delete FormSetup;
@@ -191,6 +194,9 @@ int RunProgram(bool runLoop) {
     // grids, and the drawing editor.
     ExchangeCommands::Install(QStringLiteral("mImportPoint"), [] { TImpPrism::mImportPointClick(); });
     ExchangeCommands::Install(QStringLiteral("IcsDatTxt1"), [] { TacheometryUi::IcsDatTxt1Click(); });
+    ExchangeCommands::Install(QStringLiteral("In42"), [] { InventGradUi::In42Click(); });
+    ExchangeCommands::Install(QStringLiteral("N23"), [] { InventGradUi::N23Click(); });
+    ExchangeCommands::Install(QStringLiteral("Art1"), [] { TExportArt::Art1Click(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

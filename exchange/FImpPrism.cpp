@@ -130,12 +130,13 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
     addItem(save, "N40", u("Координаты для текущего ограничения"), [this] { Save(Target::Restriction); });
     addItem(save, "N38", u("Координаты в косметический слой"), [this] { Save(Target::Note); });
     save->addSeparator();
+    addItem(save, "Dos1", u("Участки из Инвент-Град"), [this] { Dos1Click(); });
+    // "Участок из пользовательского формата" does nothing.
+    addItem(save, "USR2", u("Участок из пользовательского формата"), {})->setEnabled(false);
+    addItem(save, "AutoCad1", u("Участки из формата Art"), [this] { AutoCad1Click(); });
     const struct {
         const char *Name, *Caption;
     } later[] = {
-        {"Dos1", "Участки из Инвент-Град"},
-        {"USR2", "Участок из пользовательского формата"},
-        {"AutoCad1", "Участки из формата Art"},
         {"ArcView1", "Участки из ArcView"},
         {"ArcView2", "Внутрихозяйственный план из ArcView"},
         {"ArcViewVlm1", "Почвенную характеристику из ArcView"},
@@ -443,6 +444,12 @@ void TImpPrism::Save(PointSave::Target target) {
     if (!Prompt::confirm(PointSave::Question(target)))
         return;
     PaneFromControls();
+    RunStoring([&](GreedGauges& gauges) {
+        return !PointSave::Save(*DM1, DM2->Connection(), Pane, target, gauges).Stopped;
+    });
+}
+
+void TImpPrism::RunStoring(const std::function<bool(GreedGauges&)>& store) {
     GreedGauges gauges;
     ProgressBar1->setRange(0, int(qMax<qsizetype>(Pane.Lines.size() - 1, 1)));
     gauges.View = [this](const GreedGauges::State& s) {
@@ -458,8 +465,7 @@ void TImpPrism::Save(PointSave::Target target) {
             w->m_running = nullptr;
         }
     } reset{this};
-    const PointSave::Result r = PointSave::Save(*DM1, DM2->Connection(), Pane, target, gauges);
-    if (!r.Stopped)
+    if (store(gauges))
         accept();
 }
 

@@ -58,6 +58,14 @@ public:
     void N31Click();
     void N27Click();
     void Save(PointSave::Target target);
+    // "Участки из Инвент-Град": parcels, plan contours or soil groups from
+    // the pane's In4 text.
+    void Dos1Click();
+    // "Участки из формата Art": parcels from the pane's ART records.
+    void AutoCad1Click();
+    // Runs a command that stores the pane: its progress on ProgressBar1, Esc
+    // asking it to stop; the window closes when store returns true.
+    void RunStoring(const std::function<bool(GreedGauges&)>& store);
 
     // The pane to and from the controls.
     void PaneFromControls();
