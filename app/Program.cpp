@@ -16,6 +16,7 @@
 #include "exchange/FImpPrism.h"
 #include "exchange/FSelExport.h"
 #include "exchange/InventGradUi.h"
+#include "exchange/PointConversionsUi.h"
 #include "exchange/PrevVersionImportUi.h"
 #include "exchange/ShapeImportUi.h"
 #include "exchange/TacheometryUi.h"
@@ -197,6 +198,8 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("In42"), [] { InventGradUi::In42Click(); });
     ExchangeCommands::Install(QStringLiteral("N23"), [] { InventGradUi::N23Click(); });
     ExchangeCommands::Install(QStringLiteral("Art1"), [] { TExportArt::Art1Click(); });
+    ExchangeCommands::Install(QStringLiteral("PrismTransform1"),
+                              [] { PointConversionsUi::PrismTransform1Click(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

@@ -72,7 +72,6 @@ const QHash<QString, const char*>& inert() {
         {"DxfAutoCAD1", "DXF export, issue 71"},
         {"MapinfoMifMid1", "MIF/MID import, issue 71"},
         {"MifMidMapinfo1", "MIF/MID export, issue 71"},
-        {"PrismTransform1", "Prism Transform export, issue 72"},
         {"N148", "Excel vertex sheets, issue 73"},
         {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
