@@ -3,8 +3,6 @@
 #include "common/VlmFunctionsText.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
-#include "platform/system/IniFile.h"
-#include "shell/Settings.h"
 
 #include <QFile>
 #include <QSet>
@@ -450,16 +448,6 @@ Contents Interpret(const QVector<Record>& records, const ReadOptions& options) {
         }
     }
     return in.out;
-}
-
-QString TerritorialPrefix(const QString& currentIkn, const QString& configuredCode) {
-    return currentIkn.isEmpty() ? configuredCode : currentIkn.left(10);
-}
-
-QString ConfiguredOblastCode() {
-    return Settings::File()
-        .ReadString(u("Импорт из Инвент-Град"), u("Код области по умолчанию"), QStringLiteral("00"))
-        .trimmed();
 }
 
 QStringList FileLines(const QString& path) {

@@ -11,6 +11,8 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
+#include "platform/system/IniFile.h"
+#include "shell/Settings.h"
 
 #include <QDateTime>
 
@@ -176,6 +178,16 @@ void reread(Dataset* ds) {
         ds->refresh();
 }
 } // namespace
+
+QString TerritorialPrefix(const QString& currentIkn, const QString& configuredCode) {
+    return currentIkn.isEmpty() ? configuredCode : currentIkn.left(10);
+}
+
+QString ConfiguredOblastCode() {
+    return Settings::File()
+        .ReadString(u("Импорт из Инвент-Град"), u("Код области по умолчанию"), QStringLiteral("00"))
+        .trimmed();
+}
 
 ExportResult Export(DbConnection& connection, const QList<int>& keys, const QString& path, bool dos,
                     bool pieces, GreedGauges& gauges) {
