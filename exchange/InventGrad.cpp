@@ -454,17 +454,20 @@ QStringList FileLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw VlmError(u("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw VlmError(u("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
     QStringList lines;
-    while (!f.atEnd()) {
-        QByteArray l = f.readLine(kMaxLine + 2);
-        if (l.size() > kMaxLine && !l.endsWith('\n'))
+    for (QByteArray l : bytes.split('\n')) {
+        if (l.size() > kMaxLine)
             throw VlmError(u("Файл %1, строка %2: строка длиннее 16 МБ").arg(path).arg(lines.size() + 1));
-        while (l.endsWith('\n') || l.endsWith('\r'))
+        if (l.endsWith('\r'))
             l.chop(1);
         lines << fromCp1251(l);
     }
-    if (f.error() != QFileDevice::NoError)
-        throw VlmError(u("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
+    // A text ended by a line break has no line after it.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
