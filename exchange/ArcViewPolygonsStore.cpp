@@ -4,6 +4,7 @@
 #include "data/Data1.h"
 #include "data/FindOrAdd.h"
 #include "exchange/ArcViewPolygons.h"
+#include "exchange/StoreSupport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/Transaction.h"
@@ -36,18 +37,7 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
     Dataset* q = dm1.QbObject;
     gauges.Show();
     gauges.SetMax(int(polygons.size()));
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
-    auto reread = [](Dataset* ds) {
-        if (!ds)
-            return;
-        if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
-            ds->cancel();
-        if (ds->isActive())
-            ds->refresh();
-    };
+    StoreSupport::GaugesCloser closer{gauges};
     auto rows = [](const QVector<Vertex>& points) {
         QList<QVariantHash> out;
         for (const Vertex& v : points)
@@ -112,12 +102,12 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
         }
     } catch (...) {
         for (Dataset* ds : {dm1.TbUser, dm1.TbPlan, dm1.TbAgro, q})
-            reread(ds);
+            StoreSupport::Reread(ds);
         throw;
     }
     if (result.Stopped)
         for (Dataset* ds : {dm1.TbUser, dm1.TbPlan, dm1.TbAgro, q})
-            reread(ds);
+            StoreSupport::Reread(ds);
     return result;
 }
 

@@ -3,13 +3,13 @@
 #include "data/AccessRights.h"
 #include "data/Data1.h"
 #include "exchange/Art.h"
-#include "exchange/OutputSet.h"
+#include "exchange/PointConversions.h"
+#include "exchange/StoreSupport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
-#include "platform/system/CodePage.h"
 
 #include <QHash>
 
@@ -19,10 +19,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-struct Closer {
-    GreedGauges& g;
-    ~Closer() { g.Close(); }
-};
+using Closer = StoreSupport::GaugesCloser;
 } // namespace
 
 std::optional<QStringList> Build(DbConnection& connection, const QList<int>& keys, Variant variant,
@@ -88,14 +85,7 @@ std::optional<QStringList> Build(DbConnection& connection, const QList<int>& key
 }
 
 void Save(const QString& path, const QStringList& lines) {
-    OutputSet out;
-    QFile& file = out.Add(path);
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += CodePage::toCp1251(line) + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        throw VlmError(u("Не удалось записать файл %1").arg(path));
-    out.Commit();
+    PointConversions::SaveLines(path, lines);
 }
 
 ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& records, GreedGauges& gauges) {
@@ -106,12 +96,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
     gauges.Show();
     gauges.SetMax(int(records.size()));
     Closer closer{gauges};
-    auto reread = [&] {
-        if (q->state() == Dataset::State::Edit || q->state() == Dataset::State::Insert)
-            q->cancel();
-        if (q->isActive())
-            q->refresh();
-    };
+    auto reread = [q] { StoreSupport::Reread(q); };
     SqlStatements sql(connection);
     try {
         Transaction tx(connection);

@@ -5,6 +5,7 @@
 #include "data/Data1.h"
 #include "exchange/InventGrad.h"
 #include "exchange/OutputSet.h"
+#include "exchange/StoreSupport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
@@ -169,14 +170,7 @@ private:
     QHash<int, bool> m_firmKinds; // ID_TypeOwner -> ID_TypeUser
 };
 
-void reread(Dataset* ds) {
-    if (!ds)
-        return;
-    if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
-        ds->cancel();
-    if (ds->isActive())
-        ds->refresh();
-}
+using StoreSupport::Reread;
 } // namespace
 
 QString TerritorialPrefix(const QString& currentIkn, const QString& configuredCode) {
@@ -198,10 +192,7 @@ ExportResult Export(DbConnection& connection, const QList<int>& keys, const QStr
     QFile& file = out.Add(path);
     gauges.Show();
     gauges.SetMax(int(keys.size()));
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
+    StoreSupport::GaugesCloser closer{gauges};
     Parcel p;
     for (int id : keys) {
         if (gauges.Stopped()) {
@@ -236,10 +227,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
         throw VlmError(u("Нет текущего участка для угодий"));
     gauges.Show();
     gauges.SetMax(int(contents.Items.size()));
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
+    StoreSupport::GaugesCloser closer{gauges};
     auto vertexRows = [](const QVector<NewVertex>& points) {
         QList<QVariantHash> rows;
         for (const NewVertex& v : points) {
@@ -299,13 +287,13 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
         }
     } catch (...) {
         for (Dataset* ds : {dm1.TbPlan, dm1.TbAgro, q})
-            reread(ds);
+            Reread(ds);
         throw;
     }
     for (Dataset* ds : {dm1.TbPlan, dm1.TbAgro})
-        reread(ds);
+        Reread(ds);
     if (result.Stopped)
-        reread(q);
+        Reread(q);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "common/VlmFunctionsText.h"
 #include "exchange/OutputSet.h"
 #include "exchange/PointPane.h"
+#include "exchange/StoreSupport.h"
 #include "geometry/GeometryRounding.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -128,10 +129,7 @@ Result PrismExport(DbConnection& connection, const QList<int>& keys, const QStri
     QStringList lines = PrismHeader();
     gauges.Show();
     gauges.SetMax(int(keys.size()));
-    struct Closer {
-        GreedGauges& g;
-        ~Closer() { g.Close(); }
-    } closer{gauges};
+    StoreSupport::GaugesCloser closer{gauges};
     for (int id : keys) {
         if (gauges.Stopped()) {
             result.Stopped = true;

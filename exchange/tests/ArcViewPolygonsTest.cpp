@@ -5,26 +5,14 @@
 #include "common/GreedGauges.h"
 #include "exchange/PointPane.h"
 #include "exchange/tests/ImportModules.h"
+#include "exchange/tests/TextPrint.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/RegisterBuilder.h"
 
-// Texts shown as text in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 // A ring of four corners and its closing point, easting first.
 QStringList ring(double e, double n) {

@@ -1,19 +1,15 @@
 // The ART export window on the user's main road: the variant chosen, the
 // text built in the memo, the file named and written, the window closed; a
 // cancelled save keeps the text and the window.
-#include "data/tests/ModulesFixture.h"
 #include "exchange/FExpArt.h"
+#include "exchange/tests/OneMarkedParcel.h"
 #include "platform/dataset/Dataset.h"
 #include "shell/FSetup.h"
-#include "testsupport/RegisterBuilder.h"
-#include "testsupport/ScriptedModalRunner.h"
-#include "testsupport/ScriptedPrompt.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace {
 QString u(const char* s) {
@@ -22,24 +18,8 @@ QString u(const char* s) {
 } // namespace
 
 TEST(GuiExportArt, VariantThenTextThenFile) {
-    Modules m{DbKind::SQLite};
-    ScriptedModalRunner modal;
-    ScriptedPrompt prompt;
-    QTemporaryDir dir;
-    const RegisterBuilder build(m.conn());
-    const int id = build.parcel({.IKN = u("1"),
-                                 .Address = u("вул. Садова 1"),
-                                 .ID_State = 0,
-                                 .ID_Type = 0,
-                                 .Area = 100,
-                                 .Area_Type = 0,
-                                 .Ok = u("ю")});
-    build.points(VertexTable::Parcel(), build.contour({.ID_Object = id}), SquareRing(100, 100, 10));
-    m.startWorking();
-    Dataset* q = DM1->QbObject;
-    q->close();
-    q->setSql(u("Select * From Object Order By ID_Object"));
-    q->open();
+    OneMarkedParcel r;
+    auto& [m, modal, prompt, dir, id] = r;
 
     // Cancelled: the text stays in the memo and the window stays open.
     modal.expect(u("ExportArt"), [&](QDialog* d) {

@@ -2,20 +2,16 @@
 // marked parcels written through the save dialog and its two questions, the
 // file read back through the open dialog, and the point window's
 // "Участки из Инвент-Град" storing its pane and closing.
-#include "data/tests/ModulesFixture.h"
 #include "exchange/FImpPrism.h"
 #include "exchange/InventGradUi.h"
+#include "exchange/tests/OneMarkedParcel.h"
 #include "platform/dataset/Dataset.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
-#include "testsupport/RegisterBuilder.h"
-#include "testsupport/ScriptedModalRunner.h"
-#include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 namespace {
 QString u(const char* s) {
@@ -24,24 +20,9 @@ QString u(const char* s) {
 } // namespace
 
 TEST(GuiInventGrad, ExportThenImportThenPane) {
-    Modules m{DbKind::SQLite};
-    ScriptedModalRunner modal;
-    ScriptedPrompt prompt;
-    QTemporaryDir dir;
-    const RegisterBuilder build(m.conn());
-    const int id = build.parcel({.IKN = u("4810136900:01:001:0001"),
-                                 .Address = u("вул. Садова 1"),
-                                 .ID_State = 0,
-                                 .ID_Type = 0,
-                                 .Area = 100,
-                                 .Area_Type = 0,
-                                 .Ok = u("ю")});
-    build.points(VertexTable::Parcel(), build.contour({.ID_Object = id}), SquareRing(100, 100, 10));
-    m.startWorking();
+    OneMarkedParcel r;
+    auto& [m, modal, prompt, dir, id] = r;
     Dataset* q = DM1->QbObject;
-    q->close();
-    q->setSql(u("Select * From Object Order By ID_Object"));
-    q->open();
 
     const QString path = dir.filePath(u("ділянки.in4"));
     modal.expect(u("SaveDialog1"), [&](QDialog* d) {

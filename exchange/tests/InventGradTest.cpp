@@ -5,6 +5,7 @@
 #include "common/GreedGauges.h"
 #include "exchange/tests/ExchangeDb.h"
 #include "exchange/tests/ImportModules.h"
+#include "exchange/tests/TextPrint.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/RegisterBuilder.h"
@@ -13,22 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-// Texts shown as text in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VlmError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 // The file decoded by iconv from the code page.
 QString iconv(const QString& path, const char* codePage) {

@@ -5,17 +5,13 @@
 #include "common/GreedGauges.h"
 #include "exchange/PointPane.h"
 #include "exchange/tests/ExchangeDb.h"
+#include "exchange/tests/TextPrint.h"
 #include "geometry/GeometryRounding.h"
 #include "platform/VlmError.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-// Texts shown as text in failure messages.
-[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 QString u(const char* s) {
