@@ -11,10 +11,13 @@
 #include "documents/DocumentWindowsUi.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
+#include "exchange/FExpArt.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FImpPrism.h"
 #include "exchange/FSelExport.h"
 #include "exchange/MifDxfUi.h"
+#include "exchange/InventGradUi.h"
+#include "exchange/PointConversionsUi.h"
 #include "exchange/PrevVersionImportUi.h"
 #include "exchange/ShapeImportUi.h"
 #include "exchange/TacheometryUi.h"
@@ -108,6 +111,7 @@ void FreeProgram() {
     delete ExportToIn4;
     delete SelExport;
     delete ExportToDbf;
+    delete ExportArt;
     delete ImportIn4;
     delete Greed;
     delete FormSetup;
@@ -216,6 +220,11 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("MapinfoMifMid1"), [] { MifDxfUi::MapinfoMifMid1Click(); });
     ExchangeCommands::Install(QStringLiteral("DxfAutoCAD1"), [] { MifDxfUi::DxfAutoCAD1Click(); });
     ExchangeCommands::Install(QStringLiteral("AutoCADDxf1"), [] { MifDxfUi::AutoCADDxf1Click(); });
+    ExchangeCommands::Install(QStringLiteral("In42"), [] { InventGradUi::In42Click(); });
+    ExchangeCommands::Install(QStringLiteral("N23"), [] { InventGradUi::N23Click(); });
+    ExchangeCommands::Install(QStringLiteral("Art1"), [] { TExportArt::Art1Click(); });
+    ExchangeCommands::Install(QStringLiteral("PrismTransform1"),
+                              [] { PointConversionsUi::PrismTransform1Click(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

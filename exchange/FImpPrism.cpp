@@ -119,8 +119,8 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
     addItem(points, "N31", u("Упорядочить координаты по и против часовой стрелки"), [this] { N31Click(); });
     addItem(points, "N27", u("Преобразовать точки в окружности и сохранить"), [this] { N27Click(); });
 
-    // Saving; the commands that build parcels from outside texts and convert
-    // PTS files are shown, not yet built.
+    // Saving into the parcel, building parcels from outside texts and
+    // converting the pane for other programs.
     QMenu* save = MainMenu1->addMenu(u("Сохранить"));
     using PointSave::Target;
     addItem(save, "N8", u("Координаты для текущего участка"), [this] { Save(Target::Parcel); });
@@ -130,20 +130,19 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
     addItem(save, "N40", u("Координаты для текущего ограничения"), [this] { Save(Target::Restriction); });
     addItem(save, "N38", u("Координаты в косметический слой"), [this] { Save(Target::Note); });
     save->addSeparator();
-    const struct {
-        const char *Name, *Caption;
-    } later[] = {
-        {"Dos1", "Участки из Инвент-Град"},
-        {"USR2", "Участок из пользовательского формата"},
-        {"AutoCad1", "Участки из формата Art"},
-        {"ArcView1", "Участки из ArcView"},
-        {"ArcView2", "Внутрихозяйственный план из ArcView"},
-        {"ArcViewVlm1", "Почвенную характеристику из ArcView"},
-        {"ArcViewPts1", "ArcView из формата Pts"},
-        {"PTSSdr1", "Файл Sdr для электронного тахеометра из формата PTS"},
-    };
-    for (const auto& l : later)
-        addItem(save, l.Name, u(l.Caption), {})->setEnabled(false);
+    addItem(save, "Dos1", u("Участки из Инвент-Град"), [this] { Dos1Click(); });
+    // "Участок из пользовательского формата" does nothing.
+    addItem(save, "USR2", u("Участок из пользовательского формата"), {})->setEnabled(false);
+    addItem(save, "AutoCad1", u("Участки из формата Art"), [this] { AutoCad1Click(); });
+    addItem(save, "ArcView1", u("Участки из ArcView"),
+            [this] { ArcViewClick(ArcViewPolygons::Target::Parcels); });
+    addItem(save, "ArcView2", u("Внутрихозяйственный план из ArcView"),
+            [this] { ArcViewClick(ArcViewPolygons::Target::Plans); });
+    addItem(save, "ArcViewVlm1", u("Почвенную характеристику из ArcView"),
+            [this] { ArcViewClick(ArcViewPolygons::Target::Soils); });
+    addItem(save, "ArcViewPts1", u("ArcView из формата Pts"), [this] { ArcViewPts1Click(); });
+    addItem(save, "PTSSdr1", u("Файл Sdr для электронного тахеометра из формата PTS"),
+            [this] { PTSSdr1Click(); });
 
     // Options: radio groups, the first item of each checked.
     QMenu* options = MainMenu1->addMenu(u("Установки"));
@@ -443,6 +442,12 @@ void TImpPrism::Save(PointSave::Target target) {
     if (!Prompt::confirm(PointSave::Question(target)))
         return;
     PaneFromControls();
+    RunStoring([&](GreedGauges& gauges) {
+        return !PointSave::Save(*DM1, DM2->Connection(), Pane, target, gauges).Stopped;
+    });
+}
+
+void TImpPrism::RunStoring(const std::function<bool(GreedGauges&)>& store) {
     GreedGauges gauges;
     ProgressBar1->setRange(0, int(qMax<qsizetype>(Pane.Lines.size() - 1, 1)));
     gauges.View = [this](const GreedGauges::State& s) {
@@ -458,8 +463,7 @@ void TImpPrism::Save(PointSave::Target target) {
             w->m_running = nullptr;
         }
     } reset{this};
-    const PointSave::Result r = PointSave::Save(*DM1, DM2->Connection(), Pane, target, gauges);
-    if (!r.Stopped)
+    if (store(gauges))
         accept();
 }
 

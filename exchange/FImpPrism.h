@@ -1,5 +1,6 @@
 #pragma once
 #include "common/LaterLink.h"
+#include "exchange/ArcViewPolygons.h"
 #include "exchange/PointPane.h"
 #include "exchange/PointSave.h"
 
@@ -58,6 +59,22 @@ public:
     void N31Click();
     void N27Click();
     void Save(PointSave::Target target);
+    // "Участки из Инвент-Град": parcels, plan contours or soil groups from
+    // the pane's In4 text.
+    void Dos1Click();
+    // "Участки из формата Art": parcels from the pane's ART records.
+    void AutoCad1Click();
+    // "Участки из ArcView", "Внутрихозяйственный план из ArcView",
+    // "Почвенную характеристику из ArcView": the pane's polygons stored
+    void ArcViewClick(ArcViewPolygons::Target target);
+    // "ArcView из формата Pts" and "Файл Sdr для электронного тахеометра из
+    // формата PTS": the pane's lines converted, shown and offered for saving.
+    void ArcViewPts1Click();
+    void PTSSdr1Click();
+    static TFileDialog& SaveDialog1();
+    // Runs a command that stores the pane: its progress on ProgressBar1, Esc
+    // asking it to stop; the window closes when store returns true.
+    void RunStoring(const std::function<bool(GreedGauges&)>& store);
 
     // The pane to and from the controls.
     void PaneFromControls();
@@ -87,6 +104,7 @@ private:
     void fromFile(const QString& path);
     void appendFrom(PointPane::Source source);
     void setDropped(int dropped);
+    void ShowConverted(const QStringList& lines, const QString& ext, const QString& filter);
 
     QHash<QString, QAction*> m_items;
     QHash<QString, QToolButton*> m_buttons;

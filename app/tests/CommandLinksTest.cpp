@@ -56,10 +56,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/wBuilding", "real-estate register, issue 66"},
         {"frame/tbBuilding", "real-estate register, issue 66"},
         // Import and export of outside formats, until their issues land.
-        {"N23", "In4 texts of outside programs, issue 72"},
-        {"In42", "In4 texts of outside programs, issue 72"},
-        {"Art1", "ART export, issue 72"},
-        {"PrismTransform1", "Prism Transform export, issue 72"},
         {"N148", "Excel vertex sheets, issue 73"},
         {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
