@@ -252,6 +252,12 @@ void TDM1::RegisterNumber(Dataset* ds, const QString& table, const QString& key,
     chain(ds->AfterCancel, [this](Dataset& d) { m_proposed.remove(&d); });
 }
 
+void TDM1::ProposeNumber(Dataset* ds, const QString& column, const QString& number) {
+    ds->fieldByName(column).setAsString(number);
+    if (ds->state() == Dataset::State::Insert)
+        m_proposed[ds] = ds->fieldByName(column).AsString();
+}
+
 void TDM1::AttachNumbering() {
     NumberInParcel(TbPolygon, QStringLiteral("Polygon"), QStringLiteral("Number"), false);
     NumberInParcel(TbPlan, QStringLiteral("Land"), QStringLiteral("Number"), false);
