@@ -11,11 +11,13 @@
 #include "documents/FCertificat.h"
 #include "documents/FGosakt.h"
 #include "documents/FLease.h"
+#include "documents/FReg.h"
 #include "documents/FRegCard.h"
 #include "documents/FTechDoc.h"
 #include "documents/LstCertUser.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "register/CommandMap.h"
 #include "register/DetailCommands.h"
 #include "register/records/ParcelDocuments.h"
 #include "shell/ShellLinks.h"
@@ -46,6 +48,8 @@ QDialog* make(const QString& name) {
         return new TNewBookStat;
     if (name == QLatin1String("NewTechDoc"))
         return new TNewTechDoc;
+    if (name == QLatin1String("Registration"))
+        return new TRegistration;
     return DocumentFinding::make(name);
 }
 
@@ -95,6 +99,7 @@ void install() {
     ParcelDocuments::TechDocCard = [](Details::CardMode mode) {
         return card(QStringLiteral("NewTechDoc"), mode);
     };
+    CommandMap::Registration = [] { Registration::Run(); };
 }
 
 void reset() {
@@ -111,6 +116,7 @@ void reset() {
     ParcelDocuments::RegCardCard = nullptr;
     ShellLinks::SetWindowFactory(RegisterWindowKind::TechDoc, nullptr);
     ParcelDocuments::TechDocCard = nullptr;
+    CommandMap::Registration = nullptr;
 }
 
 } // namespace DocumentWindows
