@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -266,78 +267,78 @@ std::pair<QVariant, QVariant> saveSubject(const Boxes& b, int subjectStreet) {
     const QVariant country1 = keyByName("Country", "ID_Country", b.country1);
     const QVariant country2 = keyByName("Country", "ID_Country", b.country2);
     const QVariant typeDoc = keyByName("TypeDoc", "ID_TypeDoc", b.typeDoc);
-    if (!isFirm) {
-        QVariant key = value(*dm.TbUser, "ID_People");
-        bool current = exists("People", "ID_People", key);
+    // The row the subject is written into: the holder's own (written as
+    // typed), one found by code or by name and address (only its columns
+    // whose boxes hold text), or a new one. Its key after the post.
+    const auto write = [&](Dataset& rows, const char* keyField, const char* table,
+                           const std::function<QVariant()>& find,
+                           const std::function<void(Writer&)>& columns) {
+        QVariant key = value(*dm.TbUser, keyField);
+        const bool current = exists(table, keyField, key);
         if (!current)
-            key = !b.userCode.isEmpty()
-                      ? findRow("People", "ID_People", {{"Taxcode", b.userCode}})
-                      : findRow("People", "ID_People",
-                                {{"Family", b.userName}, {"ID_Kuatu", b.userIkn}, {"Num_House", b.userHouse}},
-                                streetCondition, streetBinds);
-        Dataset& persons = *dm.QbPeople;
-        ensureOpen(&persons);
-        if (persons.filtered())
-            persons.setFiltered(false);
-        const bool stored = standOn(&persons, "ID_People", key);
+            key = find();
+        ensureOpen(&rows);
+        if (rows.filtered())
+            rows.setFiltered(false);
+        const bool stored = standOn(&rows, keyField, key);
         if (stored)
-            persons.edit();
+            rows.edit();
         else
-            persons.append();
-        Writer w{persons, stored && !current};
-        w.text("Taxcode", b.userCode);
-        w.text("Family", b.userName);
-        w.text("Family2", b.family2);
-        w.text("Family3", b.family3);
-        w.text("Address", b.userAddress);
+            rows.append();
+        Writer w{rows, stored && !current};
         w.text("ID_Kuatu", b.userIkn);
         w.key("ID_Street", b.userStreet, streetKey);
+        w.text("Address", b.userAddress);
         w.text("Num_House", b.userHouse);
         w.text("Num_GrpHouse", b.userBlock);
         w.text("Num_Flat", b.userFlat);
-        w.named("ID_Country", country1);
         w.named("Citizenship", country2);
         w.named("ID_TypeDoc", typeDoc);
-        w.text("Pas_Serial", b.docSerial);
-        w.text("Pas_Number", b.docNumber);
-        w.text("Pas_Take", b.docTake);
-        w.date("Pas_Date", b.dateTake);
-        w.date("DateBirthes", b.birthes);
-        persons.post();
-        return {value(persons, "ID_People"), 0};
+        columns(w);
+        rows.post();
+        return value(rows, keyField);
+    };
+    if (!isFirm) {
+        const QVariant person = write(
+            *dm.QbPeople, "ID_People", "People",
+            [&] {
+                return !b.userCode.isEmpty() ? findRow("People", "ID_People", {{"Taxcode", b.userCode}})
+                                             : findRow("People", "ID_People",
+                                                       {{"Family", b.userName},
+                                                        {"ID_Kuatu", b.userIkn},
+                                                        {"Num_House", b.userHouse}},
+                                                       streetCondition, streetBinds);
+            },
+            [&](Writer& w) {
+                w.text("Taxcode", b.userCode);
+                w.text("Family", b.userName);
+                w.text("Family2", b.family2);
+                w.text("Family3", b.family3);
+                w.named("ID_Country", country1);
+                w.text("Pas_Serial", b.docSerial);
+                w.text("Pas_Number", b.docNumber);
+                w.text("Pas_Take", b.docTake);
+                w.date("Pas_Date", b.dateTake);
+                w.date("DateBirthes", b.birthes);
+            });
+        return {person, 0};
     }
-    QVariant key = value(*dm.TbUser, "ID_Firm");
-    bool current = exists("Firm", "ID_Firm", key);
-    if (!current)
-        key = !b.userCode.isEmpty()
-                  ? findRow("Firm", "ID_Firm", {{"ID_Code", b.userCode}})
-                  : findRow("Firm", "ID_Firm", {{"Name_Who", b.userName}, {"ID_Kuatu", b.userIkn}});
-    Dataset& firms = *dm.QbFirm;
-    ensureOpen(&firms);
-    if (firms.filtered())
-        firms.setFiltered(false);
-    const bool stored = standOn(&firms, "ID_Firm", key);
-    if (stored)
-        firms.edit();
-    else
-        firms.append();
-    Writer w{firms, stored && !current};
-    w.text("ID_Code", b.userCode);
-    w.text("Name_Who", b.userName);
-    w.text("Name_Towhom", b.family2);
-    w.text("Name_Whom", b.family3);
-    w.text("Address", b.userAddress);
-    w.text("ID_Kuatu", b.userIkn);
-    w.key("ID_Street", b.userStreet, streetKey);
-    w.text("Num_House", b.userHouse);
-    w.text("Num_GrpHouse", b.userBlock);
-    w.text("Num_Flat", b.userFlat);
-    w.named("Citizenship", country2);
-    w.named("ID_TypeDoc", typeDoc);
-    w.text("Num_Doc", b.docSerial);
-    w.date("Date_Reg", b.dateTake);
-    firms.post();
-    return {0, value(firms, "ID_Firm")};
+    const QVariant firm = write(
+        *dm.QbFirm, "ID_Firm", "Firm",
+        [&] {
+            return !b.userCode.isEmpty()
+                       ? findRow("Firm", "ID_Firm", {{"ID_Code", b.userCode}})
+                       : findRow("Firm", "ID_Firm", {{"Name_Who", b.userName}, {"ID_Kuatu", b.userIkn}});
+        },
+        [&](Writer& w) {
+            w.text("ID_Code", b.userCode);
+            w.text("Name_Who", b.userName);
+            w.text("Name_Towhom", b.family2);
+            w.text("Name_Whom", b.family3);
+            w.text("Num_Doc", b.docSerial);
+            w.date("Date_Reg", b.dateTake);
+        });
+    return {0, firm};
 }
 
 // A link of the current document with the parcel and holder, unless the
