@@ -159,6 +159,11 @@ public:
     // merge base was written), for callers that tell it only when the base
     // is really read.
     QString BuildMergeBaseOrRefusal(bool force);
+    // A register number the caller computed for the new row of ds (an act's
+    // Blank_Num, a card's C_Number), set and kept as the row's proposal: at
+    // post it moves on when another workstation stored it meanwhile.
+    void ProposeNumber(Dataset* ds, const QString& column, const QString& number);
+
     // The merge base's fields and its record as last written by
     // BuildMergeBase; empty when none was written.
     QStringList MergeBaseFields, MergeBaseValues;

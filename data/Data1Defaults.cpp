@@ -330,7 +330,9 @@ void TDM1::AttachCalculatedFields() {
             put(d, "NameTypeReg", S("зареєстровано"));
     });
 
-    QbTechDoc->addCalculatedField(QStringLiteral("Pay_Nds"), FieldType::Float);
+    QbTechDoc->addCalculatedField(QStringLiteral("Pay_Nds"), FieldType::Float)
+        .setDisplayFormat(QStringLiteral("0.00"));
+    QbTechDoc->addField(QStringLiteral("Pay_Sum")).setDisplayFormat(QStringLiteral("0.00"));
     chain(QbTechDoc->OnCalcFields, [](Dataset& d) {
         const QVariant sum = value(d, "Pay_Sum");
         if (!sum.isNull())

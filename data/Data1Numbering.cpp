@@ -177,19 +177,25 @@ void TDM1::BarcodeOnInsert(Dataset* ds, const QString& table, const QString& num
         const auto low = [](const QString& p) { return p + QStringLiteral("000000000"); };
         const auto high = [](const QString& p) { return p + QStringLiteral("999999999"); };
         LockForNumbering(table);
-        const QString sql =
-            QStringLiteral("Select BARCODE From %1 Where ((BARCODE > ?) And (BARCODE <= ?)) Or "
-                           "((BARCODE > ?) And (BARCODE <= ?))")
-                .arg(table == QLatin1String("Order") ? QStringLiteral("\"Order\"") : table);
-        QSqlQuery q =
-            SqlRun::exec(connection(), sql, {low(prefix), high(prefix), low(shortPrefix), high(shortPrefix)});
+        // Each form's range read from its top down: the first barcode of the
+        // form (its length, all digits) holds the greatest serial, so a
+        // district of many documents costs no more than one of few.
+        const QString sql = QStringLiteral("Select BARCODE From %1 Where BARCODE > ? And BARCODE <= ? "
+                                           "Order By BARCODE Desc")
+                                .arg(table == QLatin1String("Order") ? QStringLiteral("\"Order\"") : table);
         qint64 serial = 0;
-        while (q.next()) {
-            const QString stored = q.value(0).toString();
-            const bool ours = (stored.size() == prefix.size() + 9 && stored.startsWith(prefix)) ||
-                              (stored.size() == shortPrefix.size() + 9 && stored.startsWith(shortPrefix));
-            if (ours && allDigits(stored))
-                serial = std::max(serial, stored.right(9).toLongLong());
+        QStringList forms{prefix};
+        if (shortPrefix != prefix)
+            forms << shortPrefix;
+        for (const QString& p : std::as_const(forms)) {
+            QSqlQuery q = SqlRun::exec(connection(), sql, {low(p), high(p)});
+            while (q.next()) {
+                const QString stored = q.value(0).toString();
+                if (stored.size() == p.size() + 9 && stored.startsWith(p) && allDigits(stored)) {
+                    serial = std::max(serial, stored.right(9).toLongLong());
+                    break;
+                }
+            }
         }
         d.fieldByName(QStringLiteral("Barcode"))
             .setAsString(prefix + QStringLiteral("%1").arg(serial + 1, 9, 10, QLatin1Char('0')));
@@ -250,6 +256,12 @@ void TDM1::RegisterNumber(Dataset* ds, const QString& table, const QString& key,
     });
     chain(ds->AfterPost, [this](Dataset& d) { m_proposed.remove(&d); });
     chain(ds->AfterCancel, [this](Dataset& d) { m_proposed.remove(&d); });
+}
+
+void TDM1::ProposeNumber(Dataset* ds, const QString& column, const QString& number) {
+    ds->fieldByName(column).setAsString(number);
+    if (ds->state() == Dataset::State::Insert)
+        m_proposed[ds] = ds->fieldByName(column).AsString();
 }
 
 void TDM1::AttachNumbering() {

@@ -469,9 +469,14 @@ TechDoc server ID_TechDoc
     ID_People int; ID_TypeStatus int; ID_Kuatu varchar(30); Pay_Date datetime; Pay_Number varchar(20);
     Pay_Sum float; Pay_Note varchar(200); Exp_Date datetime; Exp_Number varchar(20); Exp_Note varchar(200);
     index SE_TechDoc_Barcode Barcode
+    index SE_TechDoc_Date Doc_Date
+    index SE_TechDoc_Number Doc_Number
+    index SE_TechDoc_Name Name
+    index SE_TechDoc_Kuatu ID_Kuatu
 TechDocLnk program ID_TechDoc,ID_User
     ID_TechDoc int req; ID_User int req; ID_Object int; Address varchar(200); NameUser varchar(200);
     index SE_TechDocLnk_Object ID_Object,ID_User
+    index SE_TechDocLnk_Name NameUser
     link ID_TechDoc
 Lease server ID_Lease
     ID_Lease int; Barcode varchar(20); ID_TypeLease int; ID_LessorType int; ID_LessorFirm int;

@@ -6,14 +6,18 @@
 #include "documents/EdGosakt.h"
 #include "documents/EdLease.h"
 #include "documents/EdRegCard.h"
+#include "documents/EdTechDoc.h"
 #include "documents/FBookReg.h"
 #include "documents/FCertificat.h"
 #include "documents/FGosakt.h"
 #include "documents/FLease.h"
+#include "documents/FReg.h"
 #include "documents/FRegCard.h"
+#include "documents/FTechDoc.h"
 #include "documents/LstCertUser.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "register/CommandMap.h"
 #include "register/DetailCommands.h"
 #include "register/records/ParcelDocuments.h"
 #include "shell/ShellLinks.h"
@@ -42,6 +46,10 @@ QDialog* make(const QString& name) {
         return new TNewBookOre;
     if (name == QLatin1String("NewBookStat"))
         return new TNewBookStat;
+    if (name == QLatin1String("NewTechDoc"))
+        return new TNewTechDoc;
+    if (name == QLatin1String("Registration"))
+        return new TRegistration;
     return DocumentFinding::make(name);
 }
 
@@ -87,6 +95,11 @@ void install() {
     ParcelDocuments::RegCardCard = [](Details::CardMode mode) {
         return card(QStringLiteral("NewRegCard"), mode);
     };
+    ShellLinks::SetWindowFactory(RegisterWindowKind::TechDoc, [] { return new TTechDoc; });
+    ParcelDocuments::TechDocCard = [](Details::CardMode mode) {
+        return card(QStringLiteral("NewTechDoc"), mode);
+    };
+    CommandMap::Registration = [] { Registration::Run(); };
 }
 
 void reset() {
@@ -101,6 +114,9 @@ void reset() {
     ParcelDocuments::CertUserCard = nullptr;
     ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, nullptr);
     ParcelDocuments::RegCardCard = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::TechDoc, nullptr);
+    ParcelDocuments::TechDocCard = nullptr;
+    CommandMap::Registration = nullptr;
 }
 
 } // namespace DocumentWindows

@@ -42,13 +42,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/nClose", "carries no command"},
         {"frame/tbOpenSql", "a drop-down without a command"},
         // Windows of later steps, until their issues land.
-        {"wTechDoc", "technical documentation register, issue 52"},
-        {"frame/wTechDoc", "technical documentation register, issue 52"},
-        {"tbNewTechDoc", "technical document card, issue 52"},
-        {"nTechDocEdit", "technical document card, issue 52"},
-        {"nTechDocAppend", "technical document card, issue 52"},
-        {"TBRegistartion", "land-right registration window, issue 52"},
-        {"aRegistration", "land-right registration window, issue 52"},
         {"wOrder", "work orders register, issue 66"},
         {"frame/wOrder", "work orders register, issue 66"},
         {"frame/tbOrder", "work orders register, issue 66"},

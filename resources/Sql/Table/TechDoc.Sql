@@ -22,3 +22,7 @@ Create Table "TechDoc" (
     Constraint "PR_TechDoc" Primary Key ("ID_TechDoc")
 );
 Create Index "SE_TechDoc_Barcode" On "TechDoc" ("Barcode");
+Create Index "SE_TechDoc_Date" On "TechDoc" ("Doc_Date");
+Create Index "SE_TechDoc_Number" On "TechDoc" ("Doc_Number");
+Create Index "SE_TechDoc_Name" On "TechDoc" ("Name");
+Create Index "SE_TechDoc_Kuatu" On "TechDoc" ("ID_Kuatu");

@@ -7,3 +7,4 @@ Create Table "TechDocLnk" (
     Constraint "PR_TechDocLnk" Primary Key ("ID_TechDoc", "ID_User")
 );
 Create Index "SE_TechDocLnk_Object" On "TechDocLnk" ("ID_Object", "ID_User");
+Create Index "SE_TechDocLnk_Name" On "TechDocLnk" ("NameUser");

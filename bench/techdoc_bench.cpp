@@ -1,0 +1,211 @@
+// The technical documentation register and the land-right registration over
+// a small and a large register: 1,000 and 300,000 parcels on SQLite, each
+// with a holder who is a person and a technical document linked to both.
+// Each size runs in a fresh process: the data modules start untimed, then
+// (timed) the register window is created and first shown, each sort button
+// pressed, a document number and a barcode found quickly; the registration
+// form's opening on a parcel in the middle, a save with a new technical
+// document, state act and card, and the subject search list for a
+// two-letter prefix. The statements of each step are counted.
+//
+// Target: every step on 300,000 parcels takes at most 1.5 times the
+// 1,000-parcel run with the same statements.
+//
+//   techdoc_bench [folder]   (default: a temporary folder)
+#include "bench/BenchModules.h"
+#include "bench/BenchSupport.h"
+#include "documents/FTechDoc.h"
+#include "documents/RegistrationForm.h"
+#include "documents/RegistrationSave.h"
+#include "documents/TechDocLogic.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace Bench;
+
+QString barcodeOf(int i) {
+    return QStringLiteral("5123406%1").arg(i, 9, 10, QLatin1Char('0'));
+}
+int scrambledOf(int i) {
+    return int((qint64(i) * 7919) % 1000003);
+}
+// Family names spread over the alphabet: two-letter prefixes hold a few
+// hundredths of them.
+QString familyOf(int i) {
+    static const QString first = QStringLiteral("АБВГДЕЖЗІКЛМНОПРСТУФХЦЧШ");
+    const int s = scrambledOf(i);
+    return QString(first.at(s % first.size())) + QString(first.at((s / 7) % first.size())).toLower() +
+           QStringLiteral("ренко %1").arg(s);
+}
+
+int generate(const QString& folder, int parcels) {
+    if (!startNewRegister(folder))
+        return 1;
+    DbConnection c;
+    if (!openToFill(c, folder))
+        return 1;
+    QSqlDatabase db = c.database();
+    db.transaction();
+    QSqlQuery q(db);
+    if (!exec(q,
+              QStringLiteral(
+                  "INSERT OR REPLACE INTO TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser, ID_TypeRight) "
+                  "VALUES (1, '1', 'приватна', 0, 1)")))
+        return 1;
+    QSqlQuery obj(db), person(db), holder(db), doc(db), link(db);
+    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, ID_Type) "
+                               "VALUES (?, ?, ?, 2500, 0, 0)"));
+    person.prepare(
+        QStringLiteral("INSERT INTO People (ID_People, Family, Taxcode, ID_Kuatu) VALUES (?, ?, ?, ?)"));
+    holder.prepare(
+        QStringLiteral("INSERT INTO UserRec (ID_User, ID_Object, ID_Type, ID_TypeOwner, ID_People, "
+                       "NameUser, DateFirst) VALUES (?, ?, 0, 1, ?, ?, '2001-02-03 00:00:00')"));
+    doc.prepare(
+        QStringLiteral("INSERT INTO TechDoc (ID_TechDoc, Barcode, ID_TypeDoc, Name, Doc_Date, Doc_Number, "
+                       "ID_Kuatu) VALUES (?, ?, 1, ?, ?, ?, ?)"));
+    link.prepare(QStringLiteral("INSERT INTO TechDocLnk (ID_TechDoc, ID_User, ID_Object, Address, NameUser) "
+                                "VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 1; i <= parcels; ++i) {
+        const QString ikn = iknOf(i), address = QStringLiteral("вул. Садова, %1").arg(i);
+        const int s = scrambledOf(i);
+        const QString family = familyOf(i);
+        if (!insert(obj, {i, ikn, address}) ||
+            !insert(person,
+                    {i, family, QStringLiteral("%1").arg(s, 10, 10, QLatin1Char('0')), ikn.left(10)}) ||
+            !insert(holder, {i, i, i, family}) ||
+            !insert(doc, {i, barcodeOf(i), QStringLiteral("Технічна документація %1").arg(s % 977),
+                          QStringLiteral("20%1-01-01 00:00:00").arg(10 + s % 15), QString::number(s), ikn}) ||
+            !insert(link, {i, i, i, address, family}))
+            return 1;
+    }
+    return finishFill(db) ? 0 : 1;
+}
+
+// Answers every question with Yes.
+struct YesPrompt : PromptService {
+    MsgButton message(MsgType, const QString&, MsgButtons) override { return MbYes; }
+};
+
+using Figures = std::map<QString, double>;
+
+int run(const QString& folder) {
+    Modules modules(folder);
+    const QSqlDatabase db = modules.dm2->Connection().database();
+    TDM1& dm1 = *modules.dm1;
+    YesPrompt yes;
+    Prompt::install(&yes);
+    Figures f;
+    QElapsedTimer t;
+    const auto step = [&](const QString& name, const std::function<void()>& body) {
+        SqlStatementCounter::start(db);
+        t.start();
+        body();
+        f[name + QStringLiteral("_ms")] = t.nsecsElapsed() / 1e6;
+        f[name + QStringLiteral("_statements")] = double(SqlStatementCounter::count(db));
+    };
+    std::unique_ptr<TTechDoc> docs;
+    step(QStringLiteral("techdoc_window"), [&] {
+        docs = std::make_unique<TTechDoc>();
+        docs->show();
+        QApplication::processEvents();
+    });
+    for (QToolButton* b : docs->sortButtons)
+        step(QStringLiteral("techdoc_") + b->objectName(), [&] { b->click(); });
+    QSqlQuery count(db);
+    if (!exec(count, QStringLiteral("SELECT MAX(ID_Object) FROM Object")) || !count.next())
+        return 1;
+    const int middle = count.value(0).toInt() / 2 + 1;
+    step(QStringLiteral("techdoc_find_number"),
+         [&] { TechDocs::FindNumber(*dm1.QbTechDoc, QString::number(scrambledOf(middle)).left(4)); });
+    step(QStringLiteral("techdoc_find_barcode"),
+         [&] { TechDocs::FindNumber(*dm1.QbTechDoc, barcodeOf(middle)); });
+    SqlStatementCounter::stop(db);
+    docs.reset();
+
+    Dataset& parcels = *dm1.QbObject;
+    if (!parcels.isActive())
+        parcels.open();
+    if (!parcels.locate(QStringLiteral("ID_Object"), middle))
+        return 1;
+    RegistrationSave::Panels panels;
+    step(QStringLiteral("registration_open"), [&] { panels = RegistrationSave::Open(); });
+    step(QStringLiteral("registration_save"), [&] {
+        RegistrationSave::NewTechDoc();
+        RegistrationSave::NewGosAkt();
+        RegistrationSave::NewRegCard();
+        RegistrationSave::Boxes b;
+        RegistrationForm::ShowSubject(true, b);
+        b.decName = QStringLiteral("Рішення сесії");
+        b.decNumber = QStringLiteral("12");
+        b.decIkn = iknOf(middle).left(10);
+        b.decDate = QStringLiteral("01.02.2020");
+        b.street = QStringLiteral("Садова");
+        RegistrationSave::Save(b, {true, true, true});
+    });
+    step(QStringLiteral("subject_search"), [&] {
+        if (RegistrationForm::SearchNames(familyOf(middle).left(2), false).isEmpty())
+            throw VlmError(QStringLiteral("no names found"));
+    });
+    SqlStatementCounter::stop(db);
+    Prompt::install(nullptr);
+    printFigures(f);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (const std::optional<int> child = childMode(args, run, generate))
+        return *child;
+
+    QTemporaryDir tmp;
+    const QString root = args.size() >= 2 ? args[1] : tmp.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    QString lines[2];
+    int k = 0;
+    for (const int n : {1000, 300000}) {
+        const QString folder = QDir(root).filePath(QStringLiteral("techdocs%1").arg(n));
+        if (!generateOnce(self, folder, n))
+            return 2;
+        lines[k] = runChild(self, {QStringLiteral("--run"), folder}, {"techdoc_window_ms"});
+        std::printf("%6d parcels: %s\n", n, qPrintable(lines[k]));
+        ++k;
+    }
+    bool ok = true;
+    for (const QString& word : lines[0].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString name = word.section(QLatin1Char('='), 0, 0);
+        const double small = figure(lines[0], name.toLatin1().constData());
+        const double large = figure(lines[1], name.toLatin1().constData());
+        if (name.endsWith(QLatin1String("_statements"))) {
+            const bool same = small == large;
+            std::printf("%-40s %8.0f vs %8.0f statements: %s\n", qPrintable(name), large, small,
+                        same ? "ok" : "FAILED");
+            ok = ok && same;
+            continue;
+        }
+        const double ratio = small > 0 ? large / small : 0;
+        const bool fine = ratio <= 1.5;
+        std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (target <= 1.5): %s\n", qPrintable(name), large, small,
+                    ratio, fine ? "ok" : "FAILED");
+        ok = ok && fine;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include "register/records/CardBaseUi.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace TechDocs {
+// The document card's spec.
+const Cards::CardSpec& CardSpec();
+} // namespace TechDocs
+
+// The card of one technical document.
+class TNewTechDoc : public TCardWindow {
+    Q_OBJECT
+public:
+    explicit TNewTechDoc(QWidget* parent = nullptr);
+
+    QComboBox* NAME;
+    QLineEdit *ID_Kuatu, *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
+    QLineEdit *EditTypeDoc, *EditFirm, *EditPeople;
+    QPushButton *sbListTypeTech, *sbSelectKuatu, *sbSelectFirm, *sbSelectPeople;
+
+    void ShowNames();
+    void save() override;
+    void sbListTypeTechClick();
+    void sbSelectKuatuClick();
+    void sbSelectFirmClick();
+    void sbSelectPeopleClick();
+
+protected:
+    void refresh() override;
+};

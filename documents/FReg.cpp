@@ -1,0 +1,777 @@
+#include "documents/FReg.h"
+
+#include "common/VlmFunctions.h"
+#include "data/AddressFromKoatu.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "directories/FDirectory.h"
+#include "documents/DocumentWindowsUi.h"
+#include "documents/RegistrationForm.h"
+#include "forms/FormProtocol.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetFormat.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
+#include "register/records/CardBaseUi.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+QString L(const char* s) {
+    return QString::fromLatin1(s);
+}
+QVariant value(const Dataset& ds, const char* field) {
+    return ds.fieldByName(L(field)).Value();
+}
+void setCombo(QComboBox* c, const QString& text) {
+    const QSignalBlocker block(c);
+    if (c->isEditable()) {
+        c->setCurrentIndex(c->findText(text));
+        c->setEditText(text);
+    } else {
+        c->setCurrentIndex(c->findText(text));
+    }
+}
+void fill(QComboBox* c, const char* sql) {
+    QStringList lines;
+    DM2->FillStringsFromSql(L(sql), lines, true, true);
+    const QSignalBlocker block(c);
+    const QString kept = c->currentText();
+    c->clear();
+    c->addItems(lines);
+    setCombo(c, kept);
+}
+} // namespace
+
+TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Registration"));
+    setWindowTitle(S("Регистрация собственности и пользования земельными участками"));
+    auto* top = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    top->addWidget(PageControl1, 1);
+
+    QFormLayout* form = nullptr;
+    const auto page = [&](const char* caption) {
+        auto* w = new QWidget(PageControl1);
+        form = new QFormLayout(w);
+        PageControl1->addTab(w, S(caption));
+        return w;
+    };
+    const auto edit = [&](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(L(name));
+        return e;
+    };
+    const auto bound = [&](const char* caption, const char* name, Dataset* ds, const char* column) {
+        QLineEdit* e = edit(name);
+        bindEdit(e, ds, L(column));
+        form->addRow(S(caption), e);
+        return e;
+    };
+    const auto free = [&](const char* caption, const char* name) {
+        QLineEdit* e = edit(name);
+        form->addRow(S(caption), e);
+        return e;
+    };
+    const auto combo = [&](const char* name, bool editable) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(L(name));
+        c->setEditable(editable);
+        if (editable)
+            c->setInsertPolicy(QComboBox::NoInsert);
+        return c;
+    };
+    const auto withButton = [&](const char* caption, QWidget* w, QPushButton* b) {
+        auto* r = new QHBoxLayout;
+        r->addWidget(w, 1);
+        r->addWidget(b);
+        form->addRow(S(caption), r);
+    };
+    const auto names = [&](QLineEdit*& obl, QLineEdit*& ray, QLineEdit*& advice, QLineEdit*& place,
+                           const char* prefix) {
+        QLineEdit** boxes[] = {&obl, &ray, &advice, &place};
+        const char* captions[] = {"Область", "Район", "Совет", "Нас.пункт"};
+        const char* suffixes[] = {"NameObl", "NameRay", "NameAdvice", "NamePlace"};
+        for (int i = 0; i < 4; ++i) {
+            *boxes[i] = CardUi::readOnly(this, (std::string(prefix) + suffixes[i]).c_str());
+            form->addRow(S(captions[i]), *boxes[i]);
+        }
+    };
+    TDM1& dm = *DM1;
+
+    // 0: the parcel.
+    page("Земельный участок");
+    SpeedButton13 = CardUi::button(
+        this, "SpeedButton13", S("Сформировать адрес участка из внесённой улицы, дома, корпуса и квартиры"));
+    Address = edit("Address");
+    bindEdit(Address, dm.QbObject, QStringLiteral("Address"));
+    withButton("Адрес земельного участка", Address, SpeedButton13);
+    IKN = edit("IKN");
+    IKN->setFrame(false);
+    bindEdit(IKN, dm.QbObject, QStringLiteral("IKN"));
+    sbSelectIKN = CardUi::button(this, "sbSelectIKN", S("Выбор кода КУАТУ"));
+    withButton("Кадастровый номер", IKN, sbSelectIKN);
+    names(edNameObl, edNameRay, edNameAdvice, edNamePlace, "ed");
+    cbTypeStreet = combo("cbTypeStreet", false);
+    form->addRow(S("Вид проезда"), cbTypeStreet);
+    cbStreet = combo("cbStreet", true);
+    form->addRow(S("Улица"), cbStreet);
+    Num_House = bound("Дом", "Num_House", dm.QbObject, "Num_House");
+    Num_GrpHouse = bound("Корпус", "Num_GrpHouse", dm.QbObject, "Num_GrpHouse");
+    Num_Flat = bound("Квартира", "Num_Flat", dm.QbObject, "Num_Flat");
+    Area = bound("Площадь участка", "Area", dm.QbObject, "Area");
+    Perimetr = bound("Периметр", "Perimetr", dm.QbObject, "Perimetr");
+    Area_Ground = bound("огород", "Area_Ground", dm.QbObject, "Area_Ground");
+    Area_Field = bound("сенокос", "Area_Field", dm.QbObject, "Area_Field");
+    Area_Garden = bound("сад", "Area_Garden", dm.QbObject, "Area_Garden");
+    sbCalcAreaBuild =
+        CardUi::button(this, "sbCalcAreaBuild", S("Подсчёт площади под проездами и постройками"));
+    Area_Build = edit("Area_Build");
+    bindEdit(Area_Build, dm.QbObject, QStringLiteral("Area_Build"));
+    withButton("застройку", Area_Build, sbCalcAreaBuild);
+
+    // 1: the right and its decision.
+    page("Право собственности");
+    DBLookupComboBox1 = combo("DBLookupComboBox1", false);
+    bindLookupCombo(DBLookupComboBox1, dm.TbUser, QStringLiteral("ID_TypeOwner"), DM2->TbTypeOwner,
+                    QStringLiteral("ID_TypeOwner"), QStringLiteral("NameFull"));
+    form->addRow(S("Форма собственности"), DBLookupComboBox1);
+    DateFirst = bound("Возникновение права", "DateFirst", dm.TbUser, "DateFirst");
+    DateLast = bound("Прекращение права", "DateLast", dm.TbUser, "DateLast");
+    Part = edit("Part");
+    bindEdit(Part, dm.TbUser, QStringLiteral("Part"));
+    labelPart = new QLabel(S("Часть"), this);
+    form->addRow(labelPart, Part);
+    SpeedButton4 = CardUi::button(this, "SpeedButton4", S("Список видов использования земель"));
+    edUses = CardUi::readOnly(this, "edUses");
+    withButton("Функциональное назначение", edUses, SpeedButton4);
+    SpeedButton5 = CardUi::button(this, "SpeedButton5", S("Видов категорий землепользователей (6Зем)"));
+    edTypePerson = CardUi::readOnly(this, "edTypePerson");
+    withButton("Вид землепользователя", edTypePerson, SpeedButton5);
+    form->addRow(new QLabel(S("Документ подтверждающий право собственности"), this));
+    meDecName = new QPlainTextEdit(this);
+    meDecName->setObjectName(QStringLiteral("meDecName"));
+    meDecName->setTabChangesFocus(true);
+    form->addRow(S("Наименование"), meDecName);
+    edDecNumber = free("Номер", "edDecNumber");
+    edDecBlank = free("Бланк номер", "edDecBlank");
+    edDecIKN = edit("edDecIKN");
+    edDecIKN->setFrame(false);
+    SpeedButton3 = CardUi::button(this, "SpeedButton3", S("Выбор кода КУАТУ"));
+    withButton("Код КУАТУ", edDecIKN, SpeedButton3);
+    edDecData = free("Дата", "edDecData");
+    edDecType = combo("edDecType", false);
+    form->addRow(S("Вид основания"), edDecType);
+    edDecFirm = free("Орган", "edDecFirm");
+    edDecPeople = free("представитель", "edDecPeople");
+    sbListDecisuion = CardUi::button(this, "sbListDecisuion", S("Список решений"));
+    form->addRow(QString(), sbListDecisuion);
+
+    // 2: the subject.
+    page("Субъект права");
+    edUserCode = edit("edUserCode");
+    labelCode = new QLabel(S("Индивидуальный номер/код"), this);
+    form->addRow(labelCode, edUserCode);
+    cbUserName = combo("cbUserName", true);
+    form->addRow(S("Владелец   (кто ?)"), cbUserName);
+    SpeedButton60 = CardUi::button(this, "SpeedButton60", S("Склонение фамилии"));
+    edFamily2 = edit("edFamily2");
+    withButton("Владельцу (кому ?)", edFamily2, SpeedButton60);
+    SpeedButton61 = CardUi::button(this, "SpeedButton61", S("Склонение фамилии"));
+    edFamily3 = edit("edFamily3");
+    withButton("Владельца (кого ?)", edFamily3, SpeedButton61);
+    SpeedButton9 = CardUi::button(
+        this, "SpeedButton9", S("Сформировать адрес владельца из внесённой улицы, дома, корпуса и квартиры"));
+    edUserAddress = edit("edUserAddress");
+    withButton("Адрес владельца", edUserAddress, SpeedButton9);
+    rdUserIKN = edit("rdUserIKN");
+    rdUserIKN->setFrame(false);
+    sbSelectIKN2 = CardUi::button(this, "sbSelectIKN2", S("Выбор кода КУАТУ"));
+    withButton("Код КУАТУ", rdUserIKN, sbSelectIKN2);
+    names(edUserNameObl, edUserNameRay, edUserNameAdvice, edUserNamePlace, "edUser");
+    cbUserTypeStreet = combo("cbUserTypeStreet", false);
+    form->addRow(S("Вид проезда"), cbUserTypeStreet);
+    cbUserStreet = combo("cbUserStreet", true);
+    form->addRow(S("Улица"), cbUserStreet);
+    edUserHouse = free("Дом", "edUserHouse");
+    edUserBlock = free("Корпус", "edUserBlock");
+    edUserFlat = free("Квартира", "edUserFlat");
+    cbCountry1 = combo("cbCountry1", false);
+    labelCountry1 = new QLabel(S("Страна проживания"), this);
+    form->addRow(labelCountry1, cbCountry1);
+    cbCountry2 = combo("cbCountry2", false);
+    labelCountry2 = new QLabel(S("Гражданство"), this);
+    form->addRow(labelCountry2, cbCountry2);
+    cbTypeDoc = combo("cbTypeDoc", false);
+    form->addRow(S("Тип документа"), cbTypeDoc);
+    edUserDocSer = edit("edUserDocSer");
+    edUserDocNum = edit("edUserDocNum");
+    {
+        auto* r = new QHBoxLayout;
+        r->addWidget(edUserDocSer);
+        r->addWidget(edUserDocNum, 1);
+        form->addRow(S("Документ серия/номер"), r);
+    }
+    edUserDocTake = edit("edUserDocTake");
+    labelTake = new QLabel(S("выдан"), this);
+    form->addRow(labelTake, edUserDocTake);
+    edUserDateTake = edit("edUserDateTake");
+    labelDateTake = new QLabel(S("дата выдачи"), this);
+    form->addRow(labelDateTake, edUserDateTake);
+    edUserBirthes = edit("edUserBirthes");
+    sbDateBirthes =
+        CardUi::button(this, "sbDateBirthes", S("Формирование даты рождения по идентификационному коду"));
+    labelBirthes = new QLabel(S("Дата рождения"), this);
+    {
+        auto* r = new QHBoxLayout;
+        r->addWidget(edUserBirthes, 1);
+        r->addWidget(sbDateBirthes);
+        form->addRow(labelBirthes, r);
+    }
+
+    // 3-5: the documents, each on a panel shown when there is one.
+    const auto panel = [&](const char* caption, const char* name, QWidget*& into, QPushButton*& create,
+                           const char* createName, const char* createHint) {
+        QWidget* p = page(caption);
+        create = CardUi::button(this, createName, S(createHint), S(createHint));
+        into = new QWidget(p);
+        into->setObjectName(L(name));
+        form = new QFormLayout(into);
+        auto* holder = static_cast<QFormLayout*>(p->layout());
+        holder->addRow(create);
+        holder->addRow(into);
+    };
+    panel("Техническая документация", "PanelTechDoc", PanelTechDoc, SpeedButton20, "SpeedButton20",
+          "Создать новую техническую документацию");
+    bound("Штрих-код ", "TechDocBarcode", dm.QbTechDoc, "Barcode")->setReadOnly(true);
+    bound("Наименование", "NAME", dm.QbTechDoc, "Name");
+    EditTypeDoc = CardUi::readOnly(this, "EditTypeDoc");
+    form->addRow(S("Вид документации"), EditTypeDoc);
+    bound("Кадастровый номер", "TechDocKuatu", dm.QbTechDoc, "ID_Kuatu");
+    bound("Номер документации", "DOC_NUMBER", dm.QbTechDoc, "Doc_Number");
+    bound("Дата принятия документов", "DOC_DATE", dm.QbTechDoc, "Doc_Date");
+    bound("Регистрационный номер", "TechDocRegNumber", dm.QbTechDoc, "Reg_Number");
+    bound("Дата выполнения работ", "TechDocRegDate", dm.QbTechDoc, "Reg_Date");
+    EditFirm = CardUi::readOnly(this, "EditFirm");
+    form->addRow(S("Исполнитель"), EditFirm);
+    EditPeople = CardUi::readOnly(this, "EditPeople");
+    form->addRow(S("Представитель"), EditPeople);
+    bound("Комментарии", "NOTE", dm.QbTechDoc, "Note");
+    bound("уплачено, сумма", "Pay_Sum", dm.QbTechDoc, "Pay_Sum");
+    bound("НДС в т.ч.", "Pay_Nds", dm.QbTechDoc, "Pay_Nds")->setReadOnly(true);
+
+    panel("Государственный акт", "PanelGosAkt", PanelGosAkt, SpeedButton17, "SpeedButton17",
+          "Создать новый государственный акт");
+    bound("Штрих-код", "GosAktBarcode", dm.QbGosAkt, "Barcode")->setReadOnly(true);
+    bound("Серия и номер государственного акта", "BLANK_NUM", dm.QbGosAkt, "Blank_Num");
+    bound("Кадастровый номер", "GosAktKuatu", dm.QbGosAkt, "ID_Kuatu");
+    bound("Дата регистрации", "DATE_REG", dm.QbGosAkt, "Date_Reg");
+    bound("Дата выдачи", "DATE_TAKE", dm.QbGosAkt, "Date_Take");
+    bound("Комментарии", "G_NOTE", dm.QbGosAkt, "G_Note");
+
+    panel("Регистрационная карточка", "PanelRegCard", PanelRegCard, SpeedButton19, "SpeedButton19",
+          "Создать новую регистрационную карточку");
+    bound("Штрих-код", "RegCardBarcode", dm.QbRegCard, "Barcode")->setReadOnly(true);
+    bound("Серия и номер карточки", "C_Number", dm.QbRegCard, "C_Number");
+    DBLookupComboBoxTypeLegal = combo("DBLookupComboBoxTypeLegal", false);
+    bindLookupCombo(DBLookupComboBoxTypeLegal, dm.QbRegCard, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
+                    QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
+    form->addRow(S("Правоустанавливающий документ"), DBLookupComboBoxTypeLegal);
+    ComboBoxTypeRight = combo("ComboBoxTypeRight", false);
+    form->addRow(S("Форма собственности"), ComboBoxTypeRight);
+    ComboBoxTypeUser = combo("ComboBoxTypeUser", false);
+    form->addRow(S("Субъект права"), ComboBoxTypeUser);
+    bound("Кадастровый номер", "RegCardIKN", dm.QbRegCard, "IKN");
+    bound("Дополнительная правовая и кадастровая информация", "CARD_NOTE", dm.QbRegCard, "Card_Note");
+    boxGosAkt = new QWidget(PanelRegCard);
+    boxGosAkt->setObjectName(QStringLiteral("boxGosAkt"));
+    {
+        auto* r = new QHBoxLayout(boxGosAkt);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->addWidget(new QLabel(S("Государственный акт"), boxGosAkt));
+        auto* act = new QLineEdit(boxGosAkt);
+        act->setObjectName(QStringLiteral("ID_GOSAKT"));
+        bindEdit(act, dm.QbRegCard, QStringLiteral("ID_Gosakt"));
+        r->addWidget(act, 1);
+    }
+    form->addRow(boxGosAkt);
+    boxLease = new QWidget(PanelRegCard);
+    boxLease->setObjectName(QStringLiteral("boxLease"));
+    {
+        auto* r = new QHBoxLayout(boxLease);
+        r->setContentsMargins(0, 0, 0, 0);
+        r->addWidget(new QLabel(S("Договор аредны"), boxLease));
+        auto* lease = new QLineEdit(boxLease);
+        lease->setObjectName(QStringLiteral("ID_Lease"));
+        bindEdit(lease, dm.QbRegCard, QStringLiteral("ID_Lease"));
+        r->addWidget(lease, 1);
+    }
+    form->addRow(boxLease);
+    bound("Комментарии", "C_Note", dm.QbRegCard, "C_Note");
+
+    auto* buttons = new QHBoxLayout;
+    SpeedButton1 = new QPushButton(S("Сохранить"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton2 = new QPushButton(S("Отменить"), this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    for (QPushButton* b : {SpeedButton1, SpeedButton2})
+        b->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(SpeedButton2);
+    top->addLayout(buttons);
+
+    PanelListUsers = new QFrame(this);
+    PanelListUsers->setObjectName(QStringLiteral("PanelListUsers"));
+    PanelListUsers->setFrameShape(QFrame::Box);
+    auto* listLayout = new QVBoxLayout(PanelListUsers);
+    listLayout->setContentsMargins(1, 1, 1, 1);
+    lbUserName = new QListWidget(PanelListUsers);
+    lbUserName->setObjectName(QStringLiteral("lbUserName"));
+    listLayout->addWidget(lbUserName);
+    PanelListUsers->resize(260, 180);
+    PanelListUsers->hide();
+
+    const auto on = [this](QPushButton* b, std::function<void()> command) {
+        connect(b, &QPushButton::clicked, this, [command] { CommandGuard::run(command); });
+    };
+    on(SpeedButton1, [this] { SpeedButton1Click(); });
+    on(SpeedButton2, [this] { SpeedButton2Click(); });
+    on(SpeedButton20, [this] { SpeedButton20Click(); });
+    on(SpeedButton17, [this] { SpeedButton17Click(); });
+    on(SpeedButton19, [this] { SpeedButton19Click(); });
+    on(SpeedButton13, [this] { SpeedButton13Click(); });
+    on(SpeedButton9, [this] { SpeedButton9Click(); });
+    on(sbDateBirthes, [this] { sbDateBirthesClick(); });
+    on(SpeedButton60, [this] { declension(true); });
+    on(SpeedButton61, [this] { declension(false); });
+    on(sbCalcAreaBuild, [] {
+        Dataset& p = *DM1->QbObject;
+        if (!Forms::editing(p))
+            p.edit();
+        const double agro = p.fieldByName(QStringLiteral("Area_Ground")).AsFloat() +
+                            p.fieldByName(QStringLiteral("Area_Garden")).AsFloat() +
+                            p.fieldByName(QStringLiteral("Area_Field")).AsFloat();
+        p.fieldByName(QStringLiteral("Area_Agro")).setValue(agro);
+        p.fieldByName(QStringLiteral("Area_Build"))
+            .setValue(p.fieldByName(QStringLiteral("Area")).AsFloat() - agro);
+    });
+    on(sbSelectIKN, [this] {
+        Dataset& p = *DM1->QbObject;
+        commitTyping();
+        const QString code = DM2->PickKoatuu(p.fieldByName(QStringLiteral("IKN")).AsString(), 0);
+        if (!Forms::editing(p))
+            p.edit();
+        p.fieldByName(QStringLiteral("IKN")).setAsString(code);
+        ShowSubjectKind();
+    });
+    on(SpeedButton3, [this] { edDecIKN->setText(DM2->PickKoatuu(edDecIKN->text(), 0)); });
+    on(sbSelectIKN2, [this] {
+        rdUserIKN->setText(DM2->PickKoatuu(rdUserIKN->text(), 0));
+        ShowSubjectKind();
+    });
+    on(sbListDecisuion, [this] {
+        if (RegisterWindows::exec(QStringLiteral("ListDecision"), QStringLiteral("Select")) != Forms::kOk)
+            return;
+        Dataset& holder = *DM1->TbUser;
+        if (!Forms::editing(holder))
+            holder.edit();
+        const QVariant key = value(*DM1->QbDecision, "ID_Decision");
+        holder.fieldByName(QStringLiteral("ID_Decision")).setValue(key);
+        RegistrationSave::Boxes b = boxes();
+        RegistrationForm::ShowDecision(key, b);
+        setBoxes(b);
+    });
+    connect(DBLookupComboBox1, &QComboBox::activated, this,
+            [this] { CommandGuard::run([this] { ShowSubjectKind(); }); });
+    connect(DBLookupComboBoxTypeLegal, &QComboBox::activated, this,
+            [this] { CommandGuard::run([this] { ShowRegCard(); }); });
+    for (auto [list, column] :
+         {std::pair{ComboBoxTypeRight, "ID_TypeRight"}, std::pair{ComboBoxTypeUser, "ID_TypeUser"}})
+        connect(list, &QComboBox::activated, this, [this, list, column](int index) {
+            CommandGuard::run([this, list, column, index] {
+                RegistrationForm::TakeKindLine(*DM1->QbRegCard, column, list->itemText(index));
+                ShowRegCard();
+            });
+        });
+    connect(IKN, &QLineEdit::textChanged, this, [this] {
+        if (isVisible() && !m_filling)
+            CommandGuard::run([this] { ShowSubjectKind(); });
+    });
+    for (QLineEdit* code : {rdUserIKN, edDecIKN})
+        connect(code, &QLineEdit::textChanged, this, [this] {
+            if (isVisible() && !m_filling)
+                CommandGuard::run([this] { ShowSubjectKind(); });
+        });
+    connect(edDecNumber, &QLineEdit::textEdited, this, [this] { searchTyped(edDecNumber); });
+    connect(cbUserName->lineEdit(), &QLineEdit::textEdited, this, [this] { searchTyped(cbUserName); });
+    connect(edUserCode, &QLineEdit::textEdited, this, [this] {
+        CommandGuard::run([this] {
+            RegistrationSave::Boxes b = boxes();
+            const bool firms = value(*DM1->TbUser, "ID_TypeOwner").toInt() > 3;
+            if (RegistrationForm::TakeCode(edUserCode->text(), firms, b))
+                setBoxes(b);
+        });
+    });
+    connect(lbUserName, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        CommandGuard::run([this, item] { searchClicked(lbUserName->row(item)); });
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { hideSearchList(); });
+    qApp->installEventFilter(this);
+    resize(640, 720);
+}
+
+TRegistration::~TRegistration() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+void TRegistration::commitTyping() {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w))
+            continue;
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(w, &out);
+    }
+}
+
+RegistrationSave::Boxes TRegistration::boxes() const {
+    RegistrationSave::Boxes b;
+    b.streetKind = cbTypeStreet->currentText();
+    b.street = cbStreet->currentText();
+    b.decName = meDecName->toPlainText();
+    b.decNumber = edDecNumber->text();
+    b.decBlank = edDecBlank->text();
+    b.decIkn = edDecIKN->text();
+    b.decDate = edDecData->text();
+    b.decType = edDecType->currentText();
+    b.decFirm = edDecFirm->text();
+    b.decPeople = edDecPeople->text();
+    b.userCode = edUserCode->text();
+    b.userName = cbUserName->currentText();
+    b.family2 = edFamily2->text();
+    b.family3 = edFamily3->text();
+    b.userAddress = edUserAddress->text();
+    b.userIkn = rdUserIKN->text();
+    b.userStreetKind = cbUserTypeStreet->currentText();
+    b.userStreet = cbUserStreet->currentText();
+    b.userHouse = edUserHouse->text();
+    b.userBlock = edUserBlock->text();
+    b.userFlat = edUserFlat->text();
+    b.country1 = cbCountry1->currentText();
+    b.country2 = cbCountry2->currentText();
+    b.typeDoc = cbTypeDoc->currentText();
+    b.docSerial = edUserDocSer->text();
+    b.docNumber = edUserDocNum->text();
+    b.docTake = edUserDocTake->text();
+    b.dateTake = edUserDateTake->text();
+    b.birthes = edUserBirthes->text();
+    return b;
+}
+
+void TRegistration::setBoxes(const RegistrationSave::Boxes& b) {
+    m_filling = true;
+    setCombo(cbTypeStreet, b.streetKind);
+    setCombo(cbStreet, b.street);
+    meDecName->setPlainText(b.decName);
+    edDecNumber->setText(b.decNumber);
+    edDecBlank->setText(b.decBlank);
+    edDecIKN->setText(b.decIkn);
+    edDecData->setText(b.decDate);
+    setCombo(edDecType, b.decType);
+    edDecFirm->setText(b.decFirm);
+    edDecPeople->setText(b.decPeople);
+    edUserCode->setText(b.userCode);
+    setCombo(cbUserName, b.userName);
+    edFamily2->setText(b.family2);
+    edFamily3->setText(b.family3);
+    edUserAddress->setText(b.userAddress);
+    rdUserIKN->setText(b.userIkn);
+    setCombo(cbUserTypeStreet, b.userStreetKind);
+    setCombo(cbUserStreet, b.userStreet);
+    edUserHouse->setText(b.userHouse);
+    edUserBlock->setText(b.userBlock);
+    edUserFlat->setText(b.userFlat);
+    setCombo(cbCountry1, b.country1);
+    setCombo(cbCountry2, b.country2);
+    setCombo(cbTypeDoc, b.typeDoc);
+    edUserDocSer->setText(b.docSerial);
+    edUserDocNum->setText(b.docNumber);
+    edUserDocTake->setText(b.docTake);
+    edUserDateTake->setText(b.dateTake);
+    edUserBirthes->setText(b.birthes);
+    m_filling = false;
+}
+
+void TRegistration::FormShow() {
+    hideSearchList();
+    m_panels = RegistrationSave::Open();
+    fill(cbTypeDoc, "Select Name From TypeDoc Order by ID_TypeDoc");
+    fill(cbTypeStreet, "Select Name From TypeStreet Order by Name");
+    fill(cbUserTypeStreet, "Select Name From TypeStreet Order by Name");
+    fill(cbStreet, "Select NameStreet From Street Group by NameStreet");
+    fill(cbUserStreet, "Select NameStreet From Street Group by NameStreet");
+    fill(cbCountry1, "Select Name From Country Order by Name");
+    fill(cbCountry2, "Select Name From Country Order by Name");
+    fill(edDecType, "Select Name From TypeDec Order by Name");
+    RegistrationSave::Boxes b;
+    RegistrationForm::ShowDecision(value(*DM1->TbUser, "ID_Decision"), b);
+    RegistrationForm::ShowSubject(true, b);
+    const auto [kind, street] = RegistrationForm::StreetNames(value(*DM1->QbObject, "ID_Street"));
+    b.streetKind = kind;
+    b.street = street;
+    setBoxes(b);
+    ShowSubjectKind();
+    PanelTechDoc->setVisible(m_panels.techDoc);
+    PanelGosAkt->setVisible(m_panels.gosAkt);
+    PanelRegCard->setVisible(m_panels.regCard);
+    if (m_panels.regCard)
+        ShowRegCard();
+    const auto firm = [](const QVariant& key, const char* sql) {
+        if (key.isNull() || key.toLongLong() <= 0)
+            return QString();
+        QVariant v;
+        DM2->GetSqlValue(L(sql), {key}, v);
+        return v.toString();
+    };
+    const Dataset& doc = *DM1->QbTechDoc;
+    EditTypeDoc->setText(firm(value(doc, "ID_TypeDoc"), "Select Name From TypeTech Where ID_TypeTech = ?"));
+    EditFirm->setText(firm(value(doc, "ID_Firm"), "Select Name_Who From Firm Where ID_Firm = ?"));
+    EditPeople->setText(firm(value(doc, "ID_People"), "Select Family From People Where ID_People = ?"));
+}
+
+void TRegistration::ShowSubjectKind() {
+    const bool person = RegistrationForm::IsPersonKind();
+    for (QWidget* w : std::initializer_list<QWidget*>{labelBirthes, edUserBirthes, sbDateBirthes, labelTake,
+                                                      edUserDocTake, edUserDocNum, labelCountry1, cbCountry1})
+        w->setVisible(person);
+    labelCountry2->setText(person ? S("Гражданство") : S("Регистрация"));
+    labelDateTake->setText(person ? S("дата выдачи") : S("дата регистрации"));
+    labelCode->setText(person ? S("Индивидуальный номер") : S("Код предприятия"));
+    QVariant right;
+    DM2->GetSqlValue(QStringLiteral("Select ID_TypeRight From TypeOwner Where ID_TypeOwner = ?"),
+                     {value(*DM1->TbUser, "ID_TypeOwner")}, right);
+    labelPart->setVisible(right.toInt() == 2);
+    Part->setVisible(right.toInt() == 2);
+    DM2->LocateKoatuu(IKN->text(), value(*DM1->QbObject, "ID_KSP").toInt());
+    edNameObl->setText(DM2->AreaName);
+    edNameRay->setText(DM2->RegionName);
+    edNameAdvice->setText(DM2->AdviceName);
+    edNamePlace->setText(DM2->PlaceName);
+    DM2->LocateKoatuu(rdUserIKN->text(), 0);
+    edUserNameObl->setText(DM2->AreaName);
+    edUserNameRay->setText(DM2->RegionName);
+    edUserNameAdvice->setText(DM2->AdviceName);
+    edUserNamePlace->setText(DM2->PlaceName);
+}
+
+void TRegistration::ShowRegCard() {
+    const RegistrationForm::CardKinds k = RegistrationForm::ShowRegCard(*DM1->QbRegCard);
+    boxGosAkt->setVisible(k.showAct);
+    boxLease->setVisible(k.showLease);
+    for (auto [list, lines, line] :
+         {std::tuple{ComboBoxTypeRight, k.rights, k.right}, std::tuple{ComboBoxTypeUser, k.users, k.user}}) {
+        const QSignalBlocker block(list);
+        list->clear();
+        list->addItems(lines);
+        list->setCurrentIndex(list->findText(line));
+    }
+}
+
+void TRegistration::SpeedButton1Click() {
+    commitTyping();
+    RegistrationSave::Save(boxes(), m_panels);
+    hideSearchList();
+    accept();
+}
+
+void TRegistration::SpeedButton2Click() {
+    RegistrationSave::Cancel();
+    hideSearchList();
+    QDialog::reject();
+}
+
+void TRegistration::reject() {
+    CommandGuard::run([this] { SpeedButton2Click(); });
+}
+
+void TRegistration::SpeedButton20Click() {
+    commitTyping();
+    RegistrationSave::NewTechDoc();
+    m_panels.techDoc = true;
+    PanelTechDoc->show();
+}
+
+void TRegistration::SpeedButton17Click() {
+    commitTyping();
+    RegistrationSave::NewGosAkt();
+    m_panels.gosAkt = true;
+    PanelGosAkt->show();
+}
+
+void TRegistration::SpeedButton19Click() {
+    commitTyping();
+    RegistrationSave::NewRegCard();
+    m_panels.regCard = true;
+    PanelRegCard->show();
+    ShowRegCard();
+}
+
+void TRegistration::composeAddress(bool parcel) {
+    commitTyping();
+    const QString current = parcel ? Address->text() : edUserAddress->text();
+    if (!current.isEmpty() &&
+        !Prompt::confirm(parcel ? S("Выполнить формирование значения для поля \"Адрес земельного участка\" ?")
+                                : S("Выполнить формирование значения для поля \"Адрес владельца\" ?")))
+        return;
+    const QString parcelIkn = value(*DM1->QbObject, "IKN").toString();
+    const QString code = parcel || rdUserIKN->text().isEmpty() ? parcelIkn : rdUserIKN->text();
+    const QString address =
+        parcel
+            ? RegistrationForm::ComposeAddress(AddressFromKoatu(*DM2, code),
+                                               RegistrationForm::StreetKindShort(cbTypeStreet->currentText()),
+                                               cbStreet->currentText(), Num_House->text(),
+                                               Num_GrpHouse->text(), Num_Flat->text())
+            : RegistrationForm::ComposeAddress(
+                  AddressFromKoatu(*DM2, code),
+                  RegistrationForm::StreetKindShort(cbUserTypeStreet->currentText()),
+                  cbUserStreet->currentText(), edUserHouse->text(), edUserBlock->text(), edUserFlat->text());
+    if (!parcel) {
+        edUserAddress->setText(address);
+        return;
+    }
+    Dataset& p = *DM1->QbObject;
+    if (!Forms::editing(p))
+        p.edit();
+    p.fieldByName(QStringLiteral("Address")).setAsString(address);
+}
+
+void TRegistration::SpeedButton13Click() {
+    composeAddress(true);
+}
+
+void TRegistration::SpeedButton9Click() {
+    composeAddress(false);
+}
+
+void TRegistration::sbDateBirthesClick() {
+    const QString code = edUserCode->text().trimmed();
+    const QDate date = RegistrationSave::BirthDateFromCode(code);
+    if (code.size() < 5 || !date.isValid()) {
+        Prompt::information(S("Для выполнения операции формирования даты рождения по идентификационному коду "
+                              "необходимо ввести значение идентификационного кода."));
+        return;
+    }
+    if (!Prompt::confirm(
+            S("Вы уверены, что хотите выполнить формирование даты рождения по идентификационному коду ?")))
+        return;
+    edUserBirthes->setText(DatasetFormat::dateToText(date));
+}
+
+void TRegistration::declension(bool dative) {
+    QLineEdit* box = dative ? edFamily2 : edFamily3;
+    if (!box->text().isEmpty())
+        return;
+    const QString name = cbUserName->currentText().trimmed();
+    box->setText(dative ? VlmFunctions::NamesToDative(name) : VlmFunctions::NamesToGenitiveShort(name));
+}
+
+void TRegistration::searchTyped(QWidget* box) {
+    CommandGuard::run([this, box] {
+        const bool decisions = box == edDecNumber;
+        const QString text = decisions ? edDecNumber->text() : cbUserName->currentText();
+        if (text.isEmpty()) {
+            hideSearchList();
+            return;
+        }
+        const QList<RegistrationForm::SearchLine> lines =
+            decisions ? RegistrationForm::SearchDecisions(edDecIKN->text(), text)
+                      : RegistrationForm::SearchNames(text, value(*DM1->TbUser, "ID_TypeOwner").toInt() > 3);
+        lbUserName->clear();
+        m_searchKeys.clear();
+        for (const RegistrationForm::SearchLine& l : lines) {
+            lbUserName->addItem(l.text);
+            m_searchKeys << l.key;
+        }
+        showSearchList(box);
+    });
+}
+
+void TRegistration::searchClicked(int row) {
+    if (row < 0 || row >= m_searchKeys.size())
+        return;
+    RegistrationSave::Boxes b = boxes();
+    if (m_searchUnder == edDecNumber) {
+        if (edDecNumber->text().isEmpty())
+            return;
+        Dataset& holder = *DM1->TbUser;
+        if (!Forms::editing(holder))
+            holder.edit();
+        holder.fieldByName(QStringLiteral("ID_Decision")).setValue(m_searchKeys.at(row));
+        RegistrationForm::ShowDecision(m_searchKeys.at(row), b);
+    } else {
+        RegistrationForm::TakeName(lbUserName->item(row)->text(),
+                                   value(*DM1->TbUser, "ID_TypeOwner").toInt() > 3, b);
+    }
+    setBoxes(b);
+    hideSearchList();
+}
+
+void TRegistration::showSearchList(QWidget* under) {
+    m_searchUnder = under;
+    const QPoint corner = under->mapTo(this, under->rect().topRight());
+    PanelListUsers->move(corner);
+    PanelListUsers->raise();
+    PanelListUsers->show();
+}
+
+void TRegistration::hideSearchList() {
+    PanelListUsers->hide();
+}
+
+bool TRegistration::eventFilter(QObject* watched, QEvent* event) {
+    // Every mouse move of the application: the list stays only while the
+    // mouse is over its box or over the list itself.
+    if (event->type() == QEvent::MouseMove && !PanelListUsers->isHidden() && m_searchUnder) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const auto over = [&at](QWidget* w) { return w->rect().contains(w->mapFromGlobal(at)); };
+        if (!over(m_searchUnder) && !over(PanelListUsers))
+            hideSearchList();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+namespace Registration {
+void Run() {
+    auto* form = qobject_cast<TRegistration*>(DocumentWindows::window(QStringLiteral("Registration")));
+    if (!form || !DM1 || !Forms::hasRows(*DM1->QbObject))
+        return;
+    form->FormShow();
+    Modal::exec(form);
+    // Closed some other way than its buttons: nothing stays half-edited.
+    if (form->result() != QDialog::Accepted)
+        RegistrationSave::Cancel();
+}
+} // namespace Registration
