@@ -164,6 +164,8 @@ void CalcTableCommands::ConstructionPick(double E, double N, const TSelObjectIte
             toolParallel(true);
         else if (auto other = OtherTools.find(running); other != OtherTools.end() && other->second)
             other->second(E, N);
+        else
+            runEditTool(running, E, N);
     }
     if (Tool == kPoints) {
         endRun();
