@@ -6,6 +6,7 @@
 #include "drawing/CentreLine.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/DrawingSql.h"
+#include "drawing/calc/CalcPoints.h"
 #include "drawing/calc/CalcTableCommands.h"
 #include "geometry/GeometryDb.h"
 #include "platform/dialogs/Prompt.h"
@@ -16,17 +17,9 @@ using namespace VlmTypes;
 using CalcText::full;
 
 namespace {
+using CalcPoints::point;
 TCalcPoint fromLine(double X1, double Y1, double X2, double Y2, double angle, double dist) {
-    TCalcPoint p;
-    VlmFunctions::PointFromLine(p, X1, Y1, 0, X2, Y2, 0, angle, dist);
-    return p;
-}
-TCalcPoint calcPoint(double X, double Y, double H) {
-    TCalcPoint p;
-    p.X = X;
-    p.Y = Y;
-    p.H = H;
-    return p;
+    return CalcPoints::fromLine(X1, Y1, 0, X2, Y2, 0, angle, dist);
 }
 } // namespace
 
@@ -91,7 +84,7 @@ void CalcTableCommands::toolAngle() {
 // conversion shows nothing more.
 void CalcTableCommands::toolTransform(bool byKey) {
     const Vertex v1 = pick(0), v2 = pick(1);
-    const TCalcPoint p1 = calcPoint(v1.X, v1.Y, v1.H), p2 = calcPoint(v2.X, v2.Y, v2.H);
+    const TCalcPoint p1 = point(v1.X, v1.Y, v1.H), p2 = point(v2.X, v2.Y, v2.H);
     if (byKey) {
         if (!ConvertByKey || !RotateByPoints)
             return;
@@ -165,7 +158,7 @@ void CalcTableCommands::toolCentreLine() {
         ring, s.VertexIndex, e.VertexIndex, Geometry::Db::RecalcSettingsFromSettings().Precision);
     std::vector<TCalcPoint> points;
     for (const CentreLine::PlanPoint& p : line)
-        points.push_back(calcPoint(p.X, p.Y, 0));
+        points.push_back(point(p.X, p.Y, 0));
     for (size_t i = 0; i < 6; ++i)
         Boxes[i].clear();
     WriteBlock(points);
