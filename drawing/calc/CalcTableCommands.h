@@ -103,6 +103,19 @@ public:
     // count with the world point of the last pick; a tool missing here ends
     // its run and writes nothing.
     std::map<QString, std::function<void(double E, double N)>> OtherTools;
+    // What the tools that change the drawing reach in the window: the strip
+    // cut of the parcel between two boundary points (ID_Point) with a width;
+    // the key conversion of two points of the parcel (its owner key), giving
+    // the converted points on "Ok"; the conversion between rectangular
+    // systems with its local points and, when given, its converted points
+    // filled in, shown modally. Without them the tool does nothing.
+    std::function<void(int key1, int key2, double width)> SecantCut;
+    std::function<std::optional<std::pair<VlmTypes::TCalcPoint, VlmTypes::TCalcPoint>>(
+        int owner, const VlmTypes::TCalcPoint& p1, const VlmTypes::TCalcPoint& p2)>
+        ConvertByKey;
+    std::function<void(const VlmTypes::TCalcPoint& l1, const VlmTypes::TCalcPoint& l2,
+                       const VlmTypes::TCalcPoint* e1, const VlmTypes::TCalcPoint* e2)>
+        RotateByPoints;
     QString Tool = QStringLiteral("NEditPoints");
     QString ToolCaption() const;
     // A tool item of PMenuTbEdit chosen.
@@ -182,6 +195,15 @@ private:
     void toolThreeToPoly();
     void toolTwoToPoly(bool askWidth);
     void toolCentreRect();
+    // The tools that change the drawing; false for a tool not among them.
+    bool runEditTool(const QString& name, double E, double N);
+    void toolLength();
+    void toolAngle();
+    void toolVector(double E, double N);
+    void toolTransform(bool byKey);
+    void toolSecant();
+    void toolArea();
+    void toolCentreLine();
     int m_noteKey = 0;
     // The prompt's text, kept between questions.
     QString m_answer;

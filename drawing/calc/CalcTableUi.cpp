@@ -53,6 +53,23 @@ CalcTablePanel::CalcTablePanel(TDrawVlm& window) : QObject(&window), Window(wind
     calc.FocusTable = [this] { StringGrid1->setFocus(); };
     calc.TableImageChanged = [this] { Refresh(); };
     calc.ToolChanged = [this] { Refresh(); };
+    calc.SecantCut = [this](int key1, int key2, double width) {
+        Window.Polygons.SecantCut(key1, key2, width);
+    };
+    // The conversion over two points; its converted points are typed there.
+    calc.RotateByPoints = [](const VlmTypes::TCalcPoint& l1, const VlmTypes::TCalcPoint& l2,
+                             const VlmTypes::TCalcPoint* e1, const VlmTypes::TCalcPoint*) {
+        if (e1 || !DrawingLinks::CalcRotatePoints)
+            return;
+        auto point = [](const VlmTypes::TCalcPoint& p) {
+            VlmTypes::TArrPoint v;
+            v.X = p.X;
+            v.Y = p.Y;
+            v.H = p.H;
+            return v;
+        };
+        DrawingLinks::CalcRotatePoints(point(l1), point(l2));
+    };
     // The plan contour and soil group cards on a new record, where no other
     // part of the window opens them.
     const auto card = [](const char* dataset, const char* key, const char* name) {

@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "data/Data1.h"
 #include "drawing/DrawingEditRows.h"
+#include "drawing/calc/CalcPoints.h"
 #include "drawing/calc/CalcTableCommands.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/SegmentTools.h"
@@ -22,19 +23,8 @@ using CalcText::lenient;
 namespace {
 const QString kPoints = QStringLiteral("NEditPoints");
 
-TCalcPoint fromLine(double X1, double Y1, double H1, double X2, double Y2, double H2, double angle,
-                    double dist) {
-    TCalcPoint p;
-    VlmFunctions::PointFromLine(p, X1, Y1, H1, X2, Y2, H2, angle, dist);
-    return p;
-}
-TCalcPoint point(double X, double Y, double H) {
-    TCalcPoint p;
-    p.X = X;
-    p.Y = Y;
-    p.H = H;
-    return p;
-}
+using CalcPoints::fromLine;
+using CalcPoints::point;
 } // namespace
 
 const std::vector<CalcTableCommands::ToolInfo>& CalcTableCommands::Tools() {
@@ -164,6 +154,8 @@ void CalcTableCommands::ConstructionPick(double E, double N, const TSelObjectIte
             toolParallel(true);
         else if (auto other = OtherTools.find(running); other != OtherTools.end() && other->second)
             other->second(E, N);
+        else
+            runEditTool(running, E, N);
     }
     if (Tool == kPoints) {
         endRun();

@@ -1,0 +1,184 @@
+#include "drawing/CentreLine.h"
+
+#include "common/VlmFunctionsGeodesy.h"
+#include "geometry/SegmentTools.h"
+
+#include <cmath>
+#include <optional>
+
+namespace CentreLine {
+
+namespace {
+double distance(const PlanPoint& a, const PlanPoint& b) {
+    return std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
+PlanPoint plan(const VlmTypes::TCalcPoint& p) {
+    return {p.X, p.Y};
+}
+
+// The point at Dist from P1 towards P2.
+PlanPoint along(const PlanPoint& p1, const PlanPoint& p2, double dist) {
+    VlmTypes::TCalcPoint r;
+    VlmFunctions::PointFromLine(r, p1.X, p1.Y, 0, p2.X, p2.Y, 0, 0, dist);
+    return plan(r);
+}
+
+// The end of the perpendicular dropped from Q of length Dist, turned by Turn
+// from the direction From -> To.
+PlanPoint perpendicular(const PlanPoint& q, const PlanPoint& from, const PlanPoint& to, double turn,
+                        double dist) {
+    const double d = VlmFunctions::DirectionPlusAngle(from.X, from.Y, 0, to.X, to.Y, 0, 0);
+    VlmTypes::TCalcPoint r;
+    VlmFunctions::PolarPoint(r, q.X, q.Y, 0, d, turn, dist);
+    return plan(r);
+}
+
+// The crossing of segment From -> To with Q -> R when it lies on both (the
+// crossing point rounded by class 1).
+std::optional<PlanPoint> cross(const PlanPoint& from, const PlanPoint& to, const PlanPoint& q,
+                               const PlanPoint& r, const Precision::PrecisionSettings& settings) {
+    const Geometry::SegmentCrossing c =
+        Geometry::IntersectSegments(2, from.X, from.Y, 0, to.X, to.Y, 0, q.X, q.Y, 0, r.X, r.Y, 0, settings);
+    if (c.Result != 1)
+        return std::nullopt;
+    return PlanPoint{c.Point.X, c.Point.Y};
+}
+
+double angleAt(const PlanPoint& neighbour, const PlanPoint& o, const PlanPoint& q) {
+    return std::fabs(VlmFunctions::AngleBetweenLines(neighbour.X, neighbour.Y, o.X, o.Y, q.X, q.Y, o.X, o.Y));
+}
+
+std::optional<PlanPoint> centreOf(const PlanPoint& q, const std::vector<PlanPoint>& o, bool forwardSide,
+                                  const PlanPoint& e, const Precision::PrecisionSettings& settings) {
+    const int n = int(o.size());
+    if (n < 2)
+        return std::nullopt;
+    int c = -1;
+    double dv = 0;
+    std::optional<PlanPoint> foot;
+    double df = 0;
+    for (int k = 1; k < n; ++k) {
+        const double d = distance(q, o[k]);
+        if (c < 0 || d < dv) {
+            c = k;
+            dv = d;
+        }
+        for (double turn : {90.0, -90.0}) {
+            const PlanPoint r = perpendicular(q, o[k], o[k - 1], turn, d);
+            if (const std::optional<PlanPoint> f = cross(o[k], o[k - 1], q, r, settings)) {
+                const double dist = distance(q, *f);
+                if (!foot || dist < df) {
+                    foot = f;
+                    df = dist;
+                }
+            }
+        }
+    }
+    if (foot && df < dv)
+        return along(q, *foot, df / 2);
+    // c starts at 1, so o[c - 1] always exists; past the end E stands in.
+    const PlanPoint& before = o[c - 1];
+    const PlanPoint& after = c + 1 < n ? o[c + 1] : e;
+    const double a1 = angleAt(before, o[c], q);
+    const double a2 = angleAt(after, o[c], q);
+    if (a1 >= 90 && a2 >= 90)
+        return along(q, o[c], dv / 2);
+    const double turn = forwardSide ? 90 : -90;
+    std::optional<PlanPoint> p;
+    if (a1 >= a2)
+        p = cross(o[c], after, q, perpendicular(q, o[c], after, turn, dv), settings);
+    else
+        p = cross(o[c], before, q, perpendicular(q, o[c], before, -turn, dv), settings);
+    if (!p)
+        return std::nullopt;
+    return along(q, *p, distance(q, *p) / 2);
+}
+
+struct Nearest {
+    int Index = -1;
+    double Distance = 0;
+};
+Nearest nearest(const std::vector<PlanPoint>& points, const std::vector<bool>& used, const PlanPoint& from) {
+    Nearest best;
+    for (int i = 0; i < int(points.size()); ++i) {
+        if (used[size_t(i)])
+            continue;
+        const double d = distance(from, points[size_t(i)]);
+        if (best.Index < 0 || d < best.Distance)
+            best = {i, d};
+    }
+    return best;
+}
+} // namespace
+
+Sides SplitOutline(const std::vector<PlanPoint>& Ring, int S, int E) {
+    Sides sides;
+    const int n = int(Ring.size());
+    if (S < 0 || S >= n || E < 0 || E >= n || S == E)
+        return sides;
+    auto walk = [&](int step, std::vector<PlanPoint>& side) {
+        PlanPoint last = Ring[size_t(S)];
+        for (int i = (S + step + n) % n; i != E; i = (i + step + n) % n) {
+            const PlanPoint& p = Ring[size_t(i)];
+            if (p == last)
+                continue;
+            side.push_back(p);
+            last = p;
+        }
+        // A closing point lying on E is E itself.
+        while (!side.empty() && side.back() == Ring[size_t(E)])
+            side.pop_back();
+    };
+    walk(1, sides.A);
+    walk(-1, sides.B);
+    return sides;
+}
+
+std::vector<PlanPoint> PairSide(const std::vector<PlanPoint>& Side, const std::vector<PlanPoint>& Other,
+                                bool ForwardSide, const PlanPoint& E,
+                                const Precision::PrecisionSettings& Settings) {
+    std::vector<PlanPoint> centres;
+    for (size_t j = 1; j + 1 < Side.size(); ++j)
+        if (const std::optional<PlanPoint> m = centreOf(Side[j], Other, ForwardSide, E, Settings))
+            centres.push_back(*m);
+    return centres;
+}
+
+std::vector<PlanPoint> OrderLine(const PlanPoint& S, std::vector<PlanPoint> MA, std::vector<PlanPoint> MB,
+                                 const PlanPoint& E) {
+    std::vector<PlanPoint> line{S};
+    std::vector<bool> usedA(MA.size(), false), usedB(MB.size(), false);
+    const size_t rounds = MA.size() + MB.size();
+    for (size_t round = 0; round < rounds; ++round) {
+        const PlanPoint last = line.back();
+        const Nearest a = nearest(MA, usedA, last);
+        const Nearest b = nearest(MB, usedB, last);
+        const double va = a.Distance, vb = b.Distance;
+        if (a.Index >= 0 && va > 0 && (va <= vb || vb == 0)) {
+            if (!(MA[size_t(a.Index)] == last))
+                line.push_back(MA[size_t(a.Index)]);
+            usedA[size_t(a.Index)] = true;
+        }
+        if (b.Index >= 0 && vb > 0 && (va > vb || va == 0)) {
+            if (!(MB[size_t(b.Index)] == line.back()))
+                line.push_back(MB[size_t(b.Index)]);
+            usedB[size_t(b.Index)] = true;
+        }
+    }
+    line.push_back(E);
+    return line;
+}
+
+std::vector<PlanPoint> Build(const std::vector<PlanPoint>& Ring, int S, int E,
+                             const Precision::PrecisionSettings& Settings) {
+    if (S < 0 || S >= int(Ring.size()) || E < 0 || E >= int(Ring.size()))
+        return {};
+    const PlanPoint s = Ring[size_t(S)];
+    const PlanPoint e = Ring[size_t(E)];
+    const Sides sides = SplitOutline(Ring, S, E);
+    return OrderLine(s, PairSide(sides.A, sides.B, true, e, Settings),
+                     PairSide(sides.B, sides.A, false, e, Settings), e);
+}
+
+} // namespace CentreLine

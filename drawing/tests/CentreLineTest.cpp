@@ -1,0 +1,161 @@
+// The centre line of an elongated polygon between two picked vertices.
+#include "drawing/CentreLine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using CentreLine::PlanPoint;
+using Line = std::vector<PlanPoint>;
+
+namespace {
+const Precision::PrecisionSettings precision;
+
+// A strip along X from 0 to length, Y from 0 to width: S the middle of the
+// south short side, then the west long side northwards, E the middle of the
+// north short side, then the east long side southwards. Each long side has
+// `perSide` vertices; with `staggered` the inner vertices of the east side
+// lie halfway between those of the west side.
+Line strip(double length, double width, int perSide, bool staggered) {
+    Line ring{{0, width / 2}};
+    const double step = length / (perSide - 1);
+    for (int i = 0; i < perSide; ++i)
+        ring.push_back({i * step, 0});
+    ring.push_back({length, width / 2});
+    for (int i = perSide - 1; i >= 0; --i) {
+        const bool inner = i > 0 && i < perSide - 1;
+        ring.push_back({i * step - (staggered && inner ? step / 2 : 0), width});
+    }
+    return ring;
+}
+
+// Distance from p to the segment a-b.
+double segmentDistance(const PlanPoint& p, const PlanPoint& a, const PlanPoint& b) {
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double len2 = dx * dx + dy * dy;
+    double u = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    return std::hypot(p.X - (a.X + u * dx), p.Y - (a.Y + u * dy));
+}
+
+bool inside(const PlanPoint& p, const Line& ring) {
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        if ((ring[i].Y > p.Y) != (ring[j].Y > p.Y) &&
+            p.X < (ring[j].X - ring[i].X) * (p.Y - ring[i].Y) / (ring[j].Y - ring[i].Y) + ring[i].X)
+            in = !in;
+    return in;
+}
+} // namespace
+
+TEST(CentreLine, SidesBetweenTheStartAndTheEnd) {
+    // A square with a repeated vertex and a closing point.
+    const Line ring{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    struct Case {
+        const char* name;
+        int s, e;
+        Line a, b;
+    };
+    const Case cases[] = {
+        {"opposite corners", 0, 3, {{10, 0}}, {{0, 10}}},
+        {"adjacent: one side empty", 0, 1, {}, {{0, 10}, {10, 10}}},
+        {"the same vertex twice", 3, 3, {}, {}},
+        {"start on the closing point", 5, 3, {{10, 0}}, {{0, 10}}},
+    };
+    for (const Case& c : cases) {
+        const CentreLine::Sides sides = CentreLine::SplitOutline(ring, c.s, c.e);
+        EXPECT_EQ(sides.A, c.a) << c.name;
+        EXPECT_EQ(sides.B, c.b) << c.name;
+    }
+}
+
+TEST(CentreLine, ShortOrMissingSidesGiveTheStartAndTheEnd) {
+    const Line square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    // The same vertex picked twice: S and E, the same point.
+    EXPECT_EQ(CentreLine::Build(square, 2, 2, precision), (Line{{10, 10}, {10, 10}}));
+    // S and E adjacent: side B's inner vertices find no partner on the empty side A.
+    const Line pentagon{{0, 0}, {10, 0}, {20, 5}, {10, 10}, {0, 10}};
+    EXPECT_EQ(CentreLine::Build(pentagon, 0, 1, precision), (Line{{0, 0}, {10, 0}}));
+}
+
+TEST(CentreLine, OrderingRounds) {
+    const PlanPoint s{0, 0}, e{30, 0};
+    struct Case {
+        const char* name;
+        Line ma, mb, expected;
+    };
+    const Case cases[] = {
+        {"an exact tie takes the forward side's candidate first",
+         {{10, 5}, {20, 5}},
+         {{10, -5}, {20, -5}},
+         {{0, 0}, {10, 5}, {20, 5}, {20, -5}, {10, -5}, {30, 0}}},
+        {"the nearer one wins each round",
+         {{5, 1}, {25, 1}},
+         {{15, -1}},
+         {{0, 0}, {5, 1}, {15, -1}, {25, 1}, {30, 0}}},
+        {"a midpoint on the last point is not appended again",
+         {{10, 1}, {10, 1}},
+         {},
+         {{0, 0}, {10, 1}, {30, 0}}},
+        {"a midpoint at distance 0 waits: the line goes on to E", {{0, 0}, {10, 1}}, {}, {{0, 0}, {30, 0}}},
+        {"a midpoint differing by any amount is appended", {{1e-9, 0}}, {}, {{0, 0}, {1e-9, 0}, {30, 0}}},
+        {"none", {}, {}, {{0, 0}, {30, 0}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CentreLine::OrderLine(s, c.ma, c.mb, e), c.expected) << c.name;
+}
+
+TEST(CentreLine, StaggeredStripEitherWayRound) {
+    Line ring = strip(100, 10, 10, true);
+    const int s = 0;
+    const int e = 11;
+    for (bool reversed : {false, true}) {
+        Line r = ring;
+        int rs = s, re = e;
+        if (reversed) {
+            std::reverse(r.begin(), r.end());
+            rs = int(r.size()) - 1 - s;
+            re = int(r.size()) - 1 - e;
+        }
+        const Line line = CentreLine::Build(r, rs, re, precision);
+        ASSERT_EQ(line.size(), 18u) << reversed;
+        EXPECT_EQ(line.front(), ring[s]);
+        EXPECT_EQ(line.back(), ring[e]);
+        for (size_t i = 1; i + 1 < line.size(); ++i) {
+            EXPECT_TRUE(inside(line[i], ring)) << reversed << " " << i;
+            EXPECT_NEAR(line[i].Y, 5, 1e-6) << "5 m from both long sides " << reversed << " " << i;
+            EXPECT_GT(line[i].X, line[i - 1].X - 1e-9) << "from S towards E " << i;
+        }
+    }
+}
+
+TEST(CentreLine, OppositeStripStaysInside) {
+    // Vertices exactly opposite: foot and vertex lie at the same distance, so
+    // only the place of what is written is checked.
+    const Line ring = strip(100, 10, 10, false);
+    const Line line = CentreLine::Build(ring, 0, 11, precision);
+    for (const PlanPoint& p : line) {
+        bool onEdge = false;
+        for (size_t i = 0; i < ring.size(); ++i)
+            onEdge = onEdge || segmentDistance(p, ring[i], ring[(i + 1) % ring.size()]) < 1e-9;
+        EXPECT_TRUE(inside(p, ring) || onEdge) << p.X << " " << p.Y;
+    }
+}
+
+TEST(CentreLine, RandomStripsStayFinite) {
+    std::mt19937 rng(114);
+    std::uniform_real_distribution<double> jitter(-2, 2), width(2, 30);
+    for (int run = 0; run < 100; ++run) {
+        const int perSide = 3 + int(rng() % 20);
+        Line ring = strip(50 + run, width(rng), perSide, run % 2);
+        for (PlanPoint& p : ring) {
+            p.X += 5400000 + jitter(rng);
+            p.Y += 1300000 + jitter(rng);
+        }
+        const int s = int(rng() % ring.size()), e = int(rng() % ring.size());
+        for (const PlanPoint& p : CentreLine::Build(ring, s, e, precision))
+            ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << run;
+    }
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Checks the area correction and the centre line, as written by
+vlm_drawing_shapely_tools, against python3-shapely:
+
+- the corrected 20 m square, rounded as stored, has the typed area within
+  what the rounding of its two moved vertices explains, after fewer than 50
+  passes;
+- the centre line of a 100 m by 10 m strip, walked either way round, is S,
+  sixteen midpoints and E; each midpoint lies inside the strip and 5 m from
+  both long sides (1e-6).
+
+Usage: check_construction_tools.py <vlm_drawing_shapely_tools>. Exits 77
+(skipped) when shapely is missing.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    from shapely.geometry import LineString, Point, Polygon
+except ImportError:
+    print("python3-shapely is missing for %s: skipped (scripts/setup.sh installs it)" % sys.executable)
+    sys.exit(77)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as d:
+        out = os.path.join(d, "tools.json")
+        subprocess.run([sys.argv[1], out], check=True)
+        with open(out, encoding="utf-8") as f:
+            cases = json.load(f)
+    failures = []
+    for case in cases["areas"]:
+        area = Polygon(case["ring"]).area
+        # Two vertices moved by at most half a millimetre each on 20 m sides.
+        if abs(area - case["target"]) > 2 * 20 * 0.0005 + 1e-6 or case["passes"] >= 50:
+            failures.append("area %s: %s after %s passes" % (case["target"], area, case["passes"]))
+    for n, case in enumerate(cases["strips"]):
+        polygon = Polygon(case["polygon"])
+        line = case["line"]
+        if len(line) != 18:
+            failures.append("strip %d: %d points" % (n, len(line)))
+            continue
+        west = LineString([(0, 0), (0, 100)])
+        east = LineString([(10, 0), (10, 100)])
+        for p in line[1:-1]:
+            pt = Point(p)
+            if not polygon.contains(pt):
+                failures.append("strip %d: %s outside" % (n, p))
+            if abs(pt.distance(west) - 5) > 1e-6 or abs(pt.distance(east) - 5) > 1e-6:
+                failures.append("strip %d: %s not 5 m from the long sides" % (n, p))
+    for f in failures:
+        print(f)
+    print("construction tools: %d failures" % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
