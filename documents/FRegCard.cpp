@@ -12,6 +12,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
 #include "shell/ShellLinks.h"
@@ -206,6 +207,13 @@ TRegCard::TRegCard(QWidget* parent)
     addGridItem(cardsMenu, S("Создать"), DBGridCard, [this] { appendCommand(); });
     addGridItem(cardsMenu, S("Изменить"), DBGridCard, [this] { editCommand(); });
     addGridItem(cardsMenu, S("Удалить"), DBGridCard, [this] { deleteCommand(); });
+    N25 = cardsMenu->addAction(S("Создать группу карточек"), this, [] {
+        CommandGuard::run([] {
+            Modal::exec(DocumentWindows::window(QStringLiteral("AddGroupeCards")));
+            RegCards::Requery(RegCards::CurrentFilter(), RegCards::CurrentOrder());
+        });
+    });
+    N25->setObjectName(QStringLiteral("N25"));
     QMenu* service = MainMenu1->addMenu(S("Сервис"));
     service->addAction(tbRecalcSum);
     QMenu* print = MainMenu1->addMenu(S("Печать"));
@@ -282,7 +290,19 @@ void TRegCard::appendCommand() {
         pickLink(true);
     } else if (grid == DBGridStatus) {
         DirectoryWindows::exec(QStringLiteral("NewTypeStatus"), Forms::kNew);
+    } else if (const QString card = batchEditor(grid); !card.isEmpty()) {
+        DocumentWindows::exec(card, Forms::kNew);
     }
+}
+
+QString TRegCard::batchEditor(QTableView* grid) const {
+    if (grid == DBGridStatistics)
+        return QStringLiteral("NewStatistics");
+    if (grid == DBGridStatFirms)
+        return QStringLiteral("NewStatFirms");
+    if (grid == DBGridReplication)
+        return QStringLiteral("NewReplication");
+    return QString();
 }
 
 void TRegCard::editCommand() {
@@ -296,6 +316,8 @@ void TRegCard::editCommand() {
         pickLink(false);
     else if (grid == DBGridStatus)
         DirectoryWindows::exec(QStringLiteral("NewTypeStatus"), Forms::kEdit);
+    else if (const QString card = batchEditor(grid); !card.isEmpty())
+        DocumentWindows::exec(card, Forms::kEdit);
 }
 
 void TRegCard::deleteCommand() {
@@ -357,8 +379,7 @@ void TRegCard::filterCommand(int item) {
         return;
     case 1: {
         // The replications' list comes with their editors.
-        if (!DirectoryWindows::window(QStringLiteral("ListReplication")) ||
-            DirectoryWindows::exec(QStringLiteral("ListReplication"), QString()) != Forms::kOk)
+        if (DocumentWindows::exec(QStringLiteral("ListReplication"), QString()) != Forms::kOk)
             return;
         for (QToolButton* b : std::as_const(sortButtons))
             b->setChecked(b->objectName() == QLatin1String("sbSortReplication"));
@@ -377,8 +398,7 @@ void TRegCard::setValuesCommand(int item) {
     QVariant value;
     switch (item) {
     case 0:
-        if (!DirectoryWindows::window(QStringLiteral("ListReplication")) ||
-            DirectoryWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
+        if (DocumentWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
             return;
         column = QStringLiteral("ID_Replication");
         value = DM1->QbReplication->fieldByName(QStringLiteral("ID_RepCard")).Value();

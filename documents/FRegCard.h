@@ -13,7 +13,7 @@ public:
 
     QMenuBar* MainMenu1;
     QAction *tbAppend, *tbEdit, *tbDelete, *tbFind, *tbFindNext, *tbSelect, *tbSave, *tbRecalcSum, *tbFilter,
-        *tbSetValues, *tbSetScan, *nPrintCard, *N39, *nUnSelectAllCards;
+        *tbSetValues, *tbSetScan, *nPrintCard, *N39, *nUnSelectAllCards, *N25;
     QTableView *DBGridCard, *DBGridCardsLnk, *DBGridStatistics, *DBGridStatus, *DBGridStatFirms,
         *DBGridReplication;
     QMenu *FilterMenu, *SetValuesMenu, *PopupMenuCards, *PopupMenuLinks;
@@ -42,5 +42,7 @@ protected:
 
 private:
     void pickLink(bool append);
+    // The editor of a statistics or replication grid's rows; empty for others.
+    QString batchEditor(QTableView* grid) const;
     int m_filter = 1, m_setValues = 0;
 };
