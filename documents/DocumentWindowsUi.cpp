@@ -15,6 +15,7 @@
 #include "documents/FGroupe.h"
 #include "documents/FLease.h"
 #include "documents/FRegCard.h"
+#include "documents/FScan.h"
 #include "documents/LstCertUser.h"
 #include "documents/LstRepCard.h"
 #include "documents/finding/FSeekDialogs.h"
@@ -57,6 +58,8 @@ QDialog* make(const QString& name) {
         return new TListReplication;
     if (name == QLatin1String("AddGroupeCards"))
         return new TAddGroupeCards;
+    if (name == QLatin1String("FormScan"))
+        return new TFormScan;
     return DocumentFinding::make(name);
 }
 

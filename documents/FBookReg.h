@@ -15,7 +15,7 @@ public:
         *ToolButton1, *tbExport, *tbImport, *tbImpFromExcel, *tbImpFromExcel2;
     QTableView *DBGrid, *DBGridLnk, *DBGrid1, *DBGridStatistics;
     QMenu *pMenu, *pMenuLinks, *pMenuObject, *PopupMenuStatistics;
-    QAction *nLinksAppend, *nLinksEdit, *nLinksDelete, *N2;
+    QAction *nLinksAppend, *nLinksEdit, *nLinksDelete, *N2, *N3, *N4;
     // The totals: "всего" and "в т.ч. паи", S15/P15 then 01 to 14.
     QList<QLabel*> totals, shares;
 
@@ -27,6 +27,11 @@ public:
     void nLinksEditClick();
     void nObjectAppendClick();
     void ShowTotals();
+    // The entries' field clipboard text: copy of the selected column, paste.
+    void N3Click();
+    static void N4Click();
+    // The waybill: the firm, the person, then the scanned books.
+    static void ToolButton1Click();
 
 protected:
     bool typed(QTableView* grid, const QString& text) override;
