@@ -1,8 +1,10 @@
 #include "documents/FBookReg.h"
 
+#include "common/FGreed.h"
 #include "data/Data1.h"
 #include "directories/FDirectory.h"
 #include "documents/BookLogic.h"
+#include "documents/BooksExchange.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/FScan.h"
 #include "documents/FieldClipboard.h"
@@ -17,11 +19,14 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -73,13 +78,15 @@ TBookReg::TBookReg(QWidget* parent)
             Books::PrintBook();
     });
     ToolButton1 = command("ToolButton1", S("Формирование накладной"), [] { ToolButton1Click(); });
-    tbExport = command("tbExport", S("Экспорт книг регистрации"), [] {});
-    tbImport = command("tbImport", S("Импорт книг регистрации"), [] {});
+    tbExport = command("tbExport", S("Экспорт книг регистрации"), [] { tbExportClick(); });
+    tbImport = command("tbImport", S("Импорт книг регистрации"), [] { tbImportClick(); });
     tbImpFromExcel = command("tbImpFromExcel",
                              S("Импорт книги регистрации из MS Excel (собственность, пользование)"), [] {});
     tbImpFromExcel2 = command("tbImpFromExcel2", S("Импорт книги регистрации из MS Excel (аренда)"), [] {});
-    for (QAction* a : {tbExport, tbImport, tbImpFromExcel, tbImpFromExcel2})
+    for (QAction* a : {tbImpFromExcel, tbImpFromExcel2})
         a->setEnabled(false);
+    tbExport->setEnabled(DM1->CanExportBooks);
+    tbImport->setEnabled(DM1->CanImportBooks);
     tbPrintBookReg->setEnabled(DM1->CanExportBooks);
 
     Dataset* books = DM1->QbBookReg;
@@ -419,4 +426,31 @@ void TBookReg::ToolButton1Click() {
                           S(" через ") + DM1->QbPeople->fieldByName(QStringLiteral("Family3")).AsString());
     scan->FormShow();
     Modal::exec(scan);
+}
+
+void TBookReg::tbExportClick() {
+    // Checked again here: the button's state may be older than the login's rights.
+    if (!DM1->CanExportBooks)
+        return;
+    TFileDialog& save = TStart::SaveDialog1();
+    save.DefaultExt = BooksExchange::BookFile();
+    save.InitialDir.clear();
+    save.Filter = S("База данных Paradox (*.db)|*.db");
+    if (!save.Execute())
+        return;
+    GreedOnScreen screen;
+    BooksExchange::Export(QFileInfo(save.FileName).absolutePath());
+}
+
+void TBookReg::tbImportClick() {
+    if (!DM1->CanImportBooks)
+        return;
+    TFileDialog& open = TStart::OpenDialog1();
+    open.DefaultExt = BooksExchange::BookFile();
+    open.InitialDir = QStringLiteral(".");
+    open.Filter = S("База данных Paradox (BookReg.db)|BookReg.db");
+    if (!open.Execute())
+        return;
+    GreedOnScreen screen;
+    BooksExchange::Import(QFileInfo(open.FileName).absolutePath());
 }

@@ -32,6 +32,9 @@ public:
     static void N4Click();
     // The waybill: the firm, the person, then the scanned books.
     static void ToolButton1Click();
+    // The Paradox pair: export of every book, import of a pair.
+    static void tbExportClick();
+    static void tbImportClick();
 
 protected:
     bool typed(QTableView* grid, const QString& text) override;

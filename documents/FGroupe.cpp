@@ -1,5 +1,6 @@
 #include "documents/FGroupe.h"
 
+#include "common/FGreed.h"
 #include "common/GreedGauges.h"
 #include "documents/CardBatches.h"
 #include "platform/dialogs/CommandGuard.h"
@@ -42,6 +43,7 @@ TAddGroupeCards::TAddGroupeCards(QWidget* parent) : QDialog(parent) {
 }
 
 void TAddGroupeCards::SpeedButton1Click() {
+    GreedOnScreen screen;
     GreedGauges& g = GreedGauges::instance();
     g.Show();
     CommandGuard::Cleanup close([&g] { g.Close(); });
