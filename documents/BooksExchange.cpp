@@ -1,6 +1,7 @@
 #include "documents/BooksExchange.h"
 
 #include "common/GreedGauges.h"
+#include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "platform/VlmError.h"
@@ -10,10 +11,12 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
+#include "platform/workbook/WorkbookReader.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -290,6 +293,119 @@ Summary Import(const QString& folder) {
     }
     g.Close();
     return s;
+}
+
+const QStringList& WorkbookColumns(Layout layout) {
+    static const QStringList ownership = {QStringLiteral("Number"),
+                                          QStringLiteral("ID_Kuatu"),
+                                          QStringLiteral("Address"),
+                                          QStringLiteral("User_Name"),
+                                          QStringLiteral("User_Code"),
+                                          QStringLiteral("User_Address"),
+                                          QStringLiteral("Area"),
+                                          QStringLiteral("TypeUses"),
+                                          QStringLiteral("Dec_Firm"),
+                                          QStringLiteral("Dec_Date"),
+                                          QStringLiteral("Doc_Number"),
+                                          QStringLiteral("Blank_Num"),
+                                          QString(),
+                                          QStringLiteral("Reg_Date"),
+                                          QStringLiteral("Reg_Number"),
+                                          QStringLiteral("Tech_Num"),
+                                          QStringLiteral("Reg_Name"),
+                                          QStringLiteral("Reg_Date"),
+                                          QString(),
+                                          QString()};
+    static const QStringList lease = {QStringLiteral("Number"),       QStringLiteral("ID_Kuatu"),
+                                      QStringLiteral("Address"),      QStringLiteral("Area"),
+                                      QStringLiteral("TypeUses"),     QStringLiteral("Ot_Name"),
+                                      QStringLiteral("Ot_Code"),      QStringLiteral("Ot_Address"),
+                                      QStringLiteral("User_Name"),    QStringLiteral("User_Code"),
+                                      QStringLiteral("User_Address"), QStringLiteral("Dog_Termin"),
+                                      QStringLiteral("Dec_Date"),     QStringLiteral("Doc_Number"),
+                                      QStringLiteral("Blank_Num"),    QStringLiteral("Reg_Date"),
+                                      QStringLiteral("Reg_Number"),   QStringLiteral("Tech_Num"),
+                                      QStringLiteral("Reg_Name"),     QString()};
+    return layout == Layout::Lease ? lease : ownership;
+}
+
+int ImportWorkbook(const QString& file, Layout layout) {
+    if (!DM1->CanImportBooks || !QFileInfo::exists(file))
+        return 0;
+    Dataset& books = *DM1->QbBookReg;
+    Dataset& entries = *DM1->TbBookRec;
+    if (!books.isActive() || books.isEmpty())
+        return 0;
+    WorkbookReader book(file);
+    book.selectSheet(book.activeSheet());
+    const QStringList& columns = WorkbookColumns(layout);
+    const QVariant bookKey = books.fieldByName(QStringLiteral("ID_Bookreg")).Value();
+    DbConnection& c = DM2->Connection();
+    const QString findEntry = QStringLiteral("Select Count(*) From BookRec Where ID_BookReg = ? And ") +
+                              c.dialect().likeCondition(QStringLiteral("Number"));
+    // A date cell reads as its date; other cells as their text.
+    const auto cellText = [&book](int row, int column) {
+        if (book.isDate(row, column)) {
+            const QDate d = book.date(row, column);
+            if (d.isValid())
+                return d.toString(QStringLiteral("dd.MM.yyyy"));
+        }
+        return book.cellText(row, column).trimmed();
+    };
+
+    GreedGauges& g = GreedGauges::instance();
+    g.Show();
+    CommandGuard::Cleanup close([&g] { g.Close(); });
+    g.SetMax(1000);
+    if (!entries.isActive())
+        entries.open();
+    int added = 0;
+    for (int row = 1;; ++row) {
+        const QString number = cellText(row, 1);
+        if (number.isEmpty())
+            break;
+        QStringList cells;
+        for (int col = 1; col <= 20; ++col)
+            cells << cellText(row, col);
+        const QVariantList n = SqlRun::firstRow(
+            c, findEntry, {bookKey, SqlDialect::likePattern(number, SqlDialect::Match::Exact)});
+        if (n.value(0).toInt() == 0) {
+            entries.append();
+            entries.fieldByName(QStringLiteral("ID_BookReg")).setValue(bookKey);
+            for (int col = 0; col < columns.size(); ++col) {
+                const QString& column = columns[col];
+                if (column.isEmpty())
+                    continue;
+                DatasetField* f = dataField(entries, column);
+                if (!f)
+                    continue;
+                QString value = cells[col];
+                if (layout == Layout::Ownership && col == 11) {
+                    // The series and the number of the blank.
+                    value = (cells[11] + QLatin1Char(' ') + cells[12]).trimmed();
+                }
+                if (value.isEmpty())
+                    continue;
+                if (column == QLatin1String("Area") || column == QLatin1String("Sub_Area")) {
+                    f->setAsFloat(double(VlmFunctions::StrToFloatLenient(value, 0)));
+                } else if (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Date) {
+                    if (value.size() != 10)
+                        continue;
+                    const QDate d = QDate::fromString(value, QStringLiteral("dd.MM.yyyy"));
+                    if (!d.isValid())
+                        throw VlmError(QStringLiteral("'%1' не является правильной датой").arg(value));
+                    f->setAsDateTime(QDateTime(d, QTime(0, 0)));
+                } else {
+                    f->setAsString(value);
+                }
+            }
+            entries.post();
+            ++added;
+        }
+        g.Step();
+    }
+    g.Close();
+    return added;
 }
 
 } // namespace BooksExchange

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Registration books moved between offices through the Paradox pair
 // "BookReg.db" and "BookRec.db", and entries taken into the current book
@@ -39,5 +40,20 @@ Summary Export(const QString& folder);
 // other database (firm, person, state, state act, lease) are never copied.
 // Needs right 41. A failure throws with the rows posted before it kept.
 Summary Import(const QString& folder);
+
+// The two column layouts of workbook entries.
+enum class Layout { Ownership, Lease };
+// The columns of cells 1 to 20 of the layout (empty: not used); cell 12 of
+// the ownership layout is Blank_Num with cell 13.
+const QStringList& WorkbookColumns(Layout layout);
+
+// Adds to the current book an entry for each row of the workbook's active
+// sheet (".xls" or ".xlsx") from row 1 until the first row whose first cell
+// is empty; a row whose number the book has already (case aside) is
+// skipped. Texts are trimmed; Area is read leniently; a date column takes a
+// text of exactly 10 characters (a date cell as its dd.MM.yyyy text), and a
+// 10-character text that is no date is an error. Needs right 41 and a
+// current book; the number of entries added.
+int ImportWorkbook(const QString& file, Layout layout);
 
 } // namespace BooksExchange
