@@ -80,13 +80,14 @@ TBookReg::TBookReg(QWidget* parent)
     ToolButton1 = command("ToolButton1", S("Формирование накладной"), [] { ToolButton1Click(); });
     tbExport = command("tbExport", S("Экспорт книг регистрации"), [] { tbExportClick(); });
     tbImport = command("tbImport", S("Импорт книг регистрации"), [] { tbImportClick(); });
-    tbImpFromExcel = command("tbImpFromExcel",
-                             S("Импорт книги регистрации из MS Excel (собственность, пользование)"), [] {});
-    tbImpFromExcel2 = command("tbImpFromExcel2", S("Импорт книги регистрации из MS Excel (аренда)"), [] {});
-    for (QAction* a : {tbImpFromExcel, tbImpFromExcel2})
-        a->setEnabled(false);
+    tbImpFromExcel =
+        command("tbImpFromExcel", S("Импорт книги регистрации из MS Excel (собственность, пользование)"),
+                [] { ImportFromExcel(BooksExchange::Layout::Ownership); });
+    tbImpFromExcel2 = command("tbImpFromExcel2", S("Импорт книги регистрации из MS Excel (аренда)"),
+                              [] { ImportFromExcel(BooksExchange::Layout::Lease); });
     tbExport->setEnabled(DM1->CanExportBooks);
-    tbImport->setEnabled(DM1->CanImportBooks);
+    for (QAction* a : {tbImport, tbImpFromExcel, tbImpFromExcel2})
+        a->setEnabled(DM1->CanImportBooks);
     tbPrintBookReg->setEnabled(DM1->CanExportBooks);
 
     Dataset* books = DM1->QbBookReg;
@@ -453,4 +454,17 @@ void TBookReg::tbImportClick() {
         return;
     GreedOnScreen screen;
     BooksExchange::Import(QFileInfo(open.FileName).absolutePath());
+}
+
+void TBookReg::ImportFromExcel(BooksExchange::Layout layout) {
+    if (!DM1->CanImportBooks || !Forms::hasRows(*DM1->QbBookReg))
+        return;
+    TFileDialog& open = TStart::OpenDialog1();
+    open.DefaultExt = QStringLiteral("*.xls");
+    open.InitialDir = QStringLiteral(".");
+    open.Filter = S("Файлы MS Excel (*.xls)|*.xls;*.xlsx");
+    if (!open.Execute() || !QFileInfo::exists(open.FileName))
+        return;
+    GreedOnScreen screen;
+    BooksExchange::ImportWorkbook(open.FileName, layout);
 }

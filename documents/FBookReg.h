@@ -1,4 +1,5 @@
 #pragma once
+#include "documents/BooksExchange.h"
 #include "documents/RegisterWindowUi.h"
 
 class QMenu;
@@ -35,6 +36,8 @@ public:
     // The Paradox pair: export of every book, import of a pair.
     static void tbExportClick();
     static void tbImportClick();
+    // Entries of the current book from a workbook in the layout.
+    static void ImportFromExcel(BooksExchange::Layout layout);
 
 protected:
     bool typed(QTableView* grid, const QString& text) override;

@@ -4,16 +4,29 @@
 #include "documents/BooksExchange.h"
 #include "common/GreedGauges.h"
 #include "data/tests/ModulesFixture.h"
+#include "directories/FDirectory.h"
+#include "documents/DocumentWindowsUi.h"
+#include "documents/FBookReg.h"
+#include "documents/FScan.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "register/records/CardBaseUi.h"
+#include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -33,7 +46,7 @@ struct ExchangeDb {
                             {QStringLiteral("Number"), QStringLiteral("ID_Type"), QStringLiteral("ID_Kuatu"),
                              QStringLiteral("Barcode"), QStringLiteral("ID_Firm"),
                              QStringLiteral("DateEdit")},
-                            {u(number), 1, u(kuatu), QStringLiteral("35101120000000%1").arg(number), firm,
+                            {u(number), 1, u(kuatu), QStringLiteral("351011200000000%1").arg(number), firm,
                              QDateTime(QDate(2020, 1, 1), QTime(8, 0))},
                             QStringLiteral("ID_Bookreg"));
     }
@@ -221,4 +234,78 @@ VLM_MODULES_TEST(BooksExchange, FailureKeepsWhatWasPosted) {
     db.m.run(QStringLiteral("Delete From BookRec"));
     EXPECT_EQ(BooksExchange::Import(dir.path()).books, -1);
     EXPECT_EQ(db.count("Select Count(*) From BookRec"), 0);
+}
+
+// The books window's road: the pair exported where the save dialog points,
+// then the waybill: the firm, the person and a scanned book.
+VLM_MODULES_TEST(GuiBooksExchange, WindowExportAndWaybill) {
+    ExchangeDb db(kind);
+    db.m.run(QStringLiteral("Delete From BookRec"));
+    db.m.run(QStringLiteral("Delete From BookReg"));
+    const int book = db.book("1", "3510100000");
+    db.entries(book, 2);
+    const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {u("ТОВ Нива")},
+                                     QStringLiteral("ID_Firm"));
+    const int person =
+        db.build.insert(QStringLiteral("People"), {QStringLiteral("Family"), QStringLiteral("Family3")},
+                        {u("Коваль"), u("Коваля")}, QStringLiteral("ID_People"));
+    for (Dataset* ds : {db.m.dm1->QbFirm, db.m.dm1->QbPeople}) {
+        ds->close();
+        ds->open();
+    }
+    db.reread();
+    DocumentWindows::install();
+    DirectoryWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::BookReg)());
+    auto* books = static_cast<TBookReg*>(w.get());
+    w->show();
+    ScriptedPrompt prompt;
+    QTemporaryDir dir;
+    {
+        ScriptedModalRunner runner;
+        runner.expect("SaveDialog1", [&](QDialog* d) {
+            static_cast<QFileDialog*>(d)->selectFile(QDir(dir.path()).filePath(u("BookReg.db")));
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(books->tbExport->isEnabled());
+        books->tbExport->trigger();
+        EXPECT_EQ(runner.pending(), 0);
+    }
+    EXPECT_EQ(ParadoxTable::Read(QDir(dir.path()).filePath(u("BookRec.db"))).Records.size(), 2);
+
+    ScriptedModalRunner runner;
+    runner.expect("ListFirm", [&](QDialog* l) {
+        EXPECT_TRUE(db.m.dm1->QbFirm->locate(QStringLiteral("ID_Firm"), firm));
+        static_cast<TDirectoryList*>(l)->tbSelect->trigger();
+        return l->result();
+    });
+    runner.expect("ListPeople", [&](QDialog* l) {
+        EXPECT_TRUE(db.m.dm1->QbPeople->locate(QStringLiteral("ID_People"), person));
+        static_cast<TDirectoryList*>(l)->tbSelect->trigger();
+        return l->result();
+    });
+    runner.expect("FormScan", [&](QDialog* d) {
+        auto* scan = static_cast<TFormScan*>(d);
+        EXPECT_EQ(scan->Label2->text(), u("подготовка накладной"));
+        EXPECT_EQ(scan->Label4->text(), u("передано ТОВ Нива через Коваля"));
+        runner.expect("NewForAll", [](QDialog* p) {
+            auto* prompt = static_cast<TNewForAll*>(p);
+            prompt->Edit->setText(QStringLiteral("3510112000000001"));
+            prompt->Hint = QStringLiteral("Ok");
+            return int(QDialog::Accepted);
+        });
+        typeInto(scan->MemoScan, QStringLiteral("3"));
+        EXPECT_EQ(scan->panels[1]->text(), u("Выбрано 1"));
+        return int(QDialog::Rejected);
+    });
+    books->ToolButton1->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select ID_Firm From BookReg Where ID_Bookreg = ?"), {book}).toInt(),
+              firm);
+    EXPECT_EQ(
+        db.m.value(QStringLiteral("Select ID_People From BookReg Where ID_Bookreg = ?"), {book}).toInt(),
+        person);
+    DocumentWindows::reset();
+    DirectoryWindows::reset();
+    ShellLinks::services().AskLine = nullptr;
 }
