@@ -71,6 +71,14 @@ void TFormScan::showPanels() {
 }
 
 bool TFormScan::eventFilter(QObject* watched, QEvent* event) {
+    if (m_asking && event->type() == QEvent::KeyPress) {
+        // A scanner's code is typed from left to right: each key goes to the
+        // end of the prompt's text, wherever the window's activation left
+        // the cursor.
+        auto* prompt = qobject_cast<TNewForAll*>(DirectoryWindows::existing(QStringLiteral("NewForAll")));
+        if (prompt && watched == prompt->Edit)
+            prompt->Edit->end(false);
+    }
     if (watched != MemoScan || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -81,7 +89,7 @@ bool TFormScan::eventFilter(QObject* watched, QEvent* event) {
         if (prompt && prompt->isVisible()) {
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
             if (text.size() == 1 && text.at(0).isDigit())
-                prompt->Edit->insert(text);
+                prompt->Edit->setText(prompt->Edit->text() + text);
             if (enter || prompt->Edit->text().trimmed().size() == 16) {
                 prompt->Hint = QStringLiteral("Ok");
                 prompt->accept();
@@ -99,6 +107,8 @@ bool TFormScan::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormScan::MemoScanKeyPress(const QString& digit) {
     QString code = digit;
+    if (auto* prompt = qobject_cast<TNewForAll*>(DirectoryWindows::window(QStringLiteral("NewForAll"))))
+        prompt->Edit->installEventFilter(this);
     m_asking = true;
     bool ok = false;
     {
