@@ -14,8 +14,9 @@ namespace {
 bool locate(Dataset& ds, const QString& code) {
     if (!ds.isActive())
         ds.open();
+    // Barcodes are digits: an exact look-up, which the barcode index answers.
     for (const QString& form : Documents::BarcodeForms(code))
-        if (ds.locate(QStringLiteral("Barcode"), form, Dataset::LoCaseInsensitive))
+        if (ds.locate(QStringLiteral("Barcode"), form))
             return true;
     return false;
 }
