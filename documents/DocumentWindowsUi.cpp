@@ -7,14 +7,20 @@
 #include "documents/EdLease.h"
 #include "documents/EdRegCard.h"
 #include "documents/EdTechDoc.h"
+#include "documents/EdRepCard.h"
+#include "documents/EdStatFirm.h"
+#include "documents/EdStatistics.h"
 #include "documents/FBookReg.h"
 #include "documents/FCertificat.h"
 #include "documents/FGosakt.h"
+#include "documents/FGroupe.h"
 #include "documents/FLease.h"
 #include "documents/FReg.h"
 #include "documents/FRegCard.h"
 #include "documents/FTechDoc.h"
+#include "documents/FScan.h"
 #include "documents/LstCertUser.h"
+#include "documents/LstRepCard.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/CommandMap.h"
@@ -50,6 +56,18 @@ QDialog* make(const QString& name) {
         return new TNewTechDoc;
     if (name == QLatin1String("Registration"))
         return new TRegistration;
+    if (name == QLatin1String("NewStatistics"))
+        return new TNewStatistics;
+    if (name == QLatin1String("NewStatFirms"))
+        return new TNewStatFirms;
+    if (name == QLatin1String("NewReplication"))
+        return new TNewReplication;
+    if (name == QLatin1String("ListReplication"))
+        return new TListReplication;
+    if (name == QLatin1String("AddGroupeCards"))
+        return new TAddGroupeCards;
+    if (name == QLatin1String("FormScan"))
+        return new TFormScan;
     return DocumentFinding::make(name);
 }
 
@@ -64,16 +82,13 @@ Forms::WindowRegistry& windows() {
 }
 
 QString exec(const QString& name, const QString& mode) {
-    auto* card = qobject_cast<TCardWindow*>(window(name));
-    if (!card)
+    QDialog* w = window(name);
+    if (!qobject_cast<TCardWindow*>(w) && !qobject_cast<TListWindow*>(w)) {
+        if (w)
+            Modal::exec(w);
         return Forms::kCancel;
-    if (!mode.isNull())
-        card->Hint() = mode;
-    card->prepare();
-    Modal::exec(card);
-    // Closed some other way than its buttons (a runner that just returns).
-    card->logic.closedWithoutAnswer();
-    return card->Hint();
+    }
+    return RegisterWindows::execWindow(w, mode);
 }
 
 void install() {

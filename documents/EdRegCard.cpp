@@ -1,4 +1,5 @@
 #include "documents/EdRegCard.h"
+#include "documents/DocumentWindowsUi.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -266,10 +267,7 @@ void TNewRegCard::ComboBoxDoingChange() {
 }
 
 void TNewRegCard::SpeedButton3Click() {
-    // The replications' list comes with their editors.
-    if (!DirectoryWindows::window(QStringLiteral("ListReplication")))
-        return;
-    if (DirectoryWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
+    if (DocumentWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
         return;
     Dataset* ds = logic.dataset();
     if (!Forms::editing(*ds))

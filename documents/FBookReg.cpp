@@ -1,8 +1,13 @@
 #include "documents/FBookReg.h"
 
+#include "common/FGreed.h"
 #include "data/Data1.h"
+#include "directories/FDirectory.h"
 #include "documents/BookLogic.h"
+#include "documents/BooksExchange.h"
 #include "documents/DocumentWindowsUi.h"
+#include "documents/FScan.h"
+#include "documents/FieldClipboard.h"
 #include "documents/RegCardLogic.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "forms/FormProtocol.h"
@@ -11,13 +16,19 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,14 +77,17 @@ TBookReg::TBookReg(QWidget* parent)
         if (DM1->CanExportBooks)
             Books::PrintBook();
     });
-    ToolButton1 = command("ToolButton1", S("Формирование накладной"), [] {});
-    tbExport = command("tbExport", S("Экспорт книг регистрации"), [] {});
-    tbImport = command("tbImport", S("Импорт книг регистрации"), [] {});
-    tbImpFromExcel = command("tbImpFromExcel",
-                             S("Импорт книги регистрации из MS Excel (собственность, пользование)"), [] {});
-    tbImpFromExcel2 = command("tbImpFromExcel2", S("Импорт книги регистрации из MS Excel (аренда)"), [] {});
-    for (QAction* a : {ToolButton1, tbExport, tbImport, tbImpFromExcel, tbImpFromExcel2})
-        a->setEnabled(false);
+    ToolButton1 = command("ToolButton1", S("Формирование накладной"), [] { ToolButton1Click(); });
+    tbExport = command("tbExport", S("Экспорт книг регистрации"), [] { tbExportClick(); });
+    tbImport = command("tbImport", S("Импорт книг регистрации"), [] { tbImportClick(); });
+    tbImpFromExcel =
+        command("tbImpFromExcel", S("Импорт книги регистрации из MS Excel (собственность, пользование)"),
+                [] { ImportFromExcel(BooksExchange::Layout::Ownership); });
+    tbImpFromExcel2 = command("tbImpFromExcel2", S("Импорт книги регистрации из MS Excel (аренда)"),
+                              [] { ImportFromExcel(BooksExchange::Layout::Lease); });
+    tbExport->setEnabled(DM1->CanExportBooks);
+    for (QAction* a : {tbImport, tbImpFromExcel, tbImpFromExcel2})
+        a->setEnabled(DM1->CanImportBooks);
     tbPrintBookReg->setEnabled(DM1->CanExportBooks);
 
     Dataset* books = DM1->QbBookReg;
@@ -195,6 +209,10 @@ TBookReg::TBookReg(QWidget* parent)
     N2 = pMenuLinks->addAction(S("Удаление всех записей"), this,
                                [] { CommandGuard::run([] { Books::DeleteAllEntries(); }); });
     N2->setObjectName(QStringLiteral("N2"));
+    N3 = pMenuLinks->addAction(S("Копировать"), this, [this] { CommandGuard::run([this] { N3Click(); }); });
+    N3->setObjectName(QStringLiteral("N3"));
+    N4 = pMenuLinks->addAction(S("Вставить"), this, [] { CommandGuard::run([] { N4Click(); }); });
+    N4->setObjectName(QStringLiteral("N4"));
     connect(pMenuLinks, &QMenu::aboutToShow, this, [this] {
         nLinksAppend->setEnabled(Forms::hasRows(*DM1->QbBookReg));
         nLinksEdit->setEnabled(Forms::hasRows(*DM1->QbBookReg) && Forms::hasRows(*DM1->TbBookRec));
@@ -377,4 +395,76 @@ bool TBookReg::typed(QTableView* grid, const QString& text) {
         return true;
     }
     return false;
+}
+
+void TBookReg::N3Click() {
+    const QModelIndex at = DBGridLnk->currentIndex();
+    auto* model = qobject_cast<DatasetModel*>(DBGridLnk->model());
+    const QString column = at.isValid() && model ? model->fieldName(at.column()) : QString();
+    QGuiApplication::clipboard()->setText(
+        FieldClipboard::CopyText(FieldClipboard::BookData(), column, *DM1->TbBookRec));
+}
+
+void TBookReg::N4Click() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        FieldClipboard::Paste(FieldClipboard::BookData(), text, *DM1->TbBookRec);
+}
+
+void TBookReg::ToolButton1Click() {
+    if (DirectoryWindows::exec(QStringLiteral("ListFirm"), QStringLiteral("Select")) != Forms::kOk)
+        return;
+    if (DirectoryWindows::exec(QStringLiteral("ListPeople"), QStringLiteral("Select")) != Forms::kOk)
+        return;
+    auto* scan = qobject_cast<TFormScan*>(DocumentWindows::window(QStringLiteral("FormScan")));
+    if (!scan)
+        return;
+    scan->session.mode = BarcodeScan::Waybill;
+    scan->session.assignId = DM1->QbFirm->fieldByName(QStringLiteral("ID_Firm")).AsInteger();
+    scan->session.assignId2 = DM1->QbPeople->fieldByName(QStringLiteral("ID_People")).AsInteger();
+    scan->Label2->setText(S("подготовка накладной"));
+    scan->Label4->setText(S("передано ") + DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString() +
+                          S(" через ") + DM1->QbPeople->fieldByName(QStringLiteral("Family3")).AsString());
+    scan->FormShow();
+    Modal::exec(scan);
+}
+
+void TBookReg::tbExportClick() {
+    // Checked again here: the button's state may be older than the login's rights.
+    if (!DM1->CanExportBooks)
+        return;
+    TFileDialog& save = TStart::SaveDialog1();
+    save.DefaultExt = BooksExchange::BookFile();
+    save.InitialDir.clear();
+    save.Filter = S("База данных Paradox (*.db)|*.db");
+    if (!save.Execute())
+        return;
+    GreedOnScreen screen;
+    BooksExchange::Export(QFileInfo(save.FileName).absolutePath());
+}
+
+void TBookReg::tbImportClick() {
+    if (!DM1->CanImportBooks)
+        return;
+    TFileDialog& open = TStart::OpenDialog1();
+    open.DefaultExt = BooksExchange::BookFile();
+    open.InitialDir = QStringLiteral(".");
+    open.Filter = S("База данных Paradox (BookReg.db)|BookReg.db");
+    if (!open.Execute())
+        return;
+    GreedOnScreen screen;
+    BooksExchange::Import(QFileInfo(open.FileName).absolutePath());
+}
+
+void TBookReg::ImportFromExcel(BooksExchange::Layout layout) {
+    if (!DM1->CanImportBooks || !Forms::hasRows(*DM1->QbBookReg))
+        return;
+    TFileDialog& open = TStart::OpenDialog1();
+    open.DefaultExt = QStringLiteral("*.xls");
+    open.InitialDir = QStringLiteral(".");
+    open.Filter = S("Файлы MS Excel (*.xls)|*.xls;*.xlsx");
+    if (!open.Execute() || !QFileInfo::exists(open.FileName))
+        return;
+    GreedOnScreen screen;
+    BooksExchange::ImportWorkbook(open.FileName, layout);
 }

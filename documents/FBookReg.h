@@ -1,4 +1,5 @@
 #pragma once
+#include "documents/BooksExchange.h"
 #include "documents/RegisterWindowUi.h"
 
 class QMenu;
@@ -15,7 +16,7 @@ public:
         *ToolButton1, *tbExport, *tbImport, *tbImpFromExcel, *tbImpFromExcel2;
     QTableView *DBGrid, *DBGridLnk, *DBGrid1, *DBGridStatistics;
     QMenu *pMenu, *pMenuLinks, *pMenuObject, *PopupMenuStatistics;
-    QAction *nLinksAppend, *nLinksEdit, *nLinksDelete, *N2;
+    QAction *nLinksAppend, *nLinksEdit, *nLinksDelete, *N2, *N3, *N4;
     // The totals: "всего" and "в т.ч. паи", S15/P15 then 01 to 14.
     QList<QLabel*> totals, shares;
 
@@ -27,6 +28,16 @@ public:
     void nLinksEditClick();
     void nObjectAppendClick();
     void ShowTotals();
+    // The entries' field clipboard text: copy of the selected column, paste.
+    void N3Click();
+    static void N4Click();
+    // The waybill: the firm, the person, then the scanned books.
+    static void ToolButton1Click();
+    // The Paradox pair: export of every book, import of a pair.
+    static void tbExportClick();
+    static void tbImportClick();
+    // Entries of the current book from a workbook in the layout.
+    static void ImportFromExcel(BooksExchange::Layout layout);
 
 protected:
     bool typed(QTableView* grid, const QString& text) override;

@@ -5,19 +5,25 @@
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
+#include "documents/FScan.h"
+#include "documents/FieldClipboard.h"
 #include "documents/RegCardLogic.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/LstObjUser.h"
 #include "shell/ShellLinks.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,9 +86,8 @@ TRegCard::TRegCard(QWidget* parent)
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    // The scanning dialog comes with its own window.
+    // The main part of the button carries no action; its menu does.
     tbSetScan = command("tbSetScan", S("Присвоение по штрих-кодам"), [] {});
-    tbSetScan->setEnabled(false);
     tbSave = command("tbSave", S("Сохранить изменения"), [this] { tbSaveClick(); });
     tbRecalcSum = command("tbRecalcSum", S("Пересчёт количества карточек"), [this] { tbRecalcSumClick(); });
 
@@ -119,6 +124,14 @@ TRegCard::TRegCard(QWidget* parent)
         });
     }
     tbSetValues->setMenu(SetValuesMenu);
+    SetScanMenu = new QMenu(this);
+    SetScanMenu->setObjectName(QStringLiteral("SetScanMenu"));
+    for (int i = 0; i < values.size(); ++i) {
+        QAction* a = SetScanMenu->addAction(values[i]);
+        connect(a, &QAction::triggered, this,
+                [this, i] { CommandGuard::run([this, i] { setScanCommand(i); }); });
+    }
+    tbSetScan->setMenu(SetScanMenu);
 
     RegCards::Requery(RegCards::CurrentFilter(), RegCards::CurrentOrder());
     addSortButtons(RegCards::Sorts(), QStringLiteral("sbSortNumber"),
@@ -206,6 +219,13 @@ TRegCard::TRegCard(QWidget* parent)
     addGridItem(cardsMenu, S("Создать"), DBGridCard, [this] { appendCommand(); });
     addGridItem(cardsMenu, S("Изменить"), DBGridCard, [this] { editCommand(); });
     addGridItem(cardsMenu, S("Удалить"), DBGridCard, [this] { deleteCommand(); });
+    N25 = cardsMenu->addAction(S("Создать группу карточек"), this, [] {
+        CommandGuard::run([] {
+            Modal::exec(DocumentWindows::window(QStringLiteral("AddGroupeCards")));
+            RegCards::Requery(RegCards::CurrentFilter(), RegCards::CurrentOrder());
+        });
+    });
+    N25->setObjectName(QStringLiteral("N25"));
     QMenu* service = MainMenu1->addMenu(S("Сервис"));
     service->addAction(tbRecalcSum);
     QMenu* print = MainMenu1->addMenu(S("Печать"));
@@ -226,6 +246,17 @@ TRegCard::TRegCard(QWidget* parent)
     N39 = PopupMenuCards->addAction(S("Пометить/снять"), this,
                                     [] { CommandGuard::run([] { RegCards::ToggleMark(*DM1->QbRegCard); }); });
     N39->setObjectName(QStringLiteral("N39"));
+    N57 = PopupMenuCards->addAction(S("Копировать"), this,
+                                    [this] { CommandGuard::run([this] { N57Click(); }); });
+    N57->setObjectName(QStringLiteral("N57"));
+    N57->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    N58 = PopupMenuCards->addAction(S("Вставить"), this, [] { CommandGuard::run([] { N58Click(); }); });
+    N58->setObjectName(QStringLiteral("N58"));
+    N58->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+    for (QAction* a : {N57, N58}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        DBGridCard->addAction(a);
+    }
     N39->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     N39->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(N39);
@@ -282,7 +313,19 @@ void TRegCard::appendCommand() {
         pickLink(true);
     } else if (grid == DBGridStatus) {
         DirectoryWindows::exec(QStringLiteral("NewTypeStatus"), Forms::kNew);
+    } else if (const QString card = batchEditor(grid); !card.isEmpty()) {
+        DocumentWindows::exec(card, Forms::kNew);
     }
+}
+
+QString TRegCard::batchEditor(QTableView* grid) const {
+    if (grid == DBGridStatistics)
+        return QStringLiteral("NewStatistics");
+    if (grid == DBGridStatFirms)
+        return QStringLiteral("NewStatFirms");
+    if (grid == DBGridReplication)
+        return QStringLiteral("NewReplication");
+    return QString();
 }
 
 void TRegCard::editCommand() {
@@ -296,6 +339,8 @@ void TRegCard::editCommand() {
         pickLink(false);
     else if (grid == DBGridStatus)
         DirectoryWindows::exec(QStringLiteral("NewTypeStatus"), Forms::kEdit);
+    else if (const QString card = batchEditor(grid); !card.isEmpty())
+        DocumentWindows::exec(card, Forms::kEdit);
 }
 
 void TRegCard::deleteCommand() {
@@ -357,8 +402,7 @@ void TRegCard::filterCommand(int item) {
         return;
     case 1: {
         // The replications' list comes with their editors.
-        if (!DirectoryWindows::window(QStringLiteral("ListReplication")) ||
-            DirectoryWindows::exec(QStringLiteral("ListReplication"), QString()) != Forms::kOk)
+        if (DocumentWindows::exec(QStringLiteral("ListReplication"), QString()) != Forms::kOk)
             return;
         for (QToolButton* b : std::as_const(sortButtons))
             b->setChecked(b->objectName() == QLatin1String("sbSortReplication"));
@@ -372,43 +416,52 @@ void TRegCard::filterCommand(int item) {
     }
 }
 
-void TRegCard::setValuesCommand(int item) {
-    QString column;
-    QVariant value;
+bool TRegCard::askValue(int item, QString& column, QVariant& value, QString& shown) {
     switch (item) {
     case 0:
-        if (!DirectoryWindows::window(QStringLiteral("ListReplication")) ||
-            DirectoryWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
-            return;
+        if (DocumentWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
+            return false;
         column = QStringLiteral("ID_Replication");
         value = DM1->QbReplication->fieldByName(QStringLiteral("ID_RepCard")).Value();
+        shown = DM1->QbReplication->fieldByName(QStringLiteral("Rep_Name")).AsString();
         break;
     case 1:
         if (DirectoryWindows::exec(QStringLiteral("ListFirm"), QStringLiteral("Select")) != Forms::kOk)
-            return;
+            return false;
         column = QStringLiteral("ID_Performer");
         value = DM1->QbFirm->fieldByName(QStringLiteral("ID_Firm")).Value();
+        shown = DM1->QbFirm->fieldByName(QStringLiteral("Name_Small")).AsString();
         break;
     case 2:
         if (DirectoryWindows::exec(QStringLiteral("ListTypeStatus"), QStringLiteral("Select")) != Forms::kOk)
-            return;
+            return false;
         column = QStringLiteral("ID_TypeStatus");
         value = DM2->TbTypeStatus->fieldByName(QStringLiteral("ID_TypeStatus")).Value();
+        shown = DM2->TbTypeStatus->fieldByName(QStringLiteral("Name")).AsString();
         break;
     default: {
         if (!DM2->TbArea->locate(QStringLiteral("ID_Area"), RegCards::OblastCode().toInt()))
-            return;
+            return false;
         if (DirectoryWindows::exec(QStringLiteral("ListRegion"), QStringLiteral("Select")) == Forms::kCancel)
-            return;
+            return false;
         QString code = RegCards::OblastCode() +
                        DM2->TbRegion->fieldByName(QStringLiteral("ID_Region")).AsString() +
                        QStringLiteral("00000");
         if (!ShellLinks::services().AskLine(S("Код КУАТУ"), code))
-            return;
+            return false;
         column = QStringLiteral("IKN");
         value = code;
+        shown = code;
     }
     }
+    return true;
+}
+
+void TRegCard::setValuesCommand(int item) {
+    QString column, shown;
+    QVariant value;
+    if (!askValue(item, column, value, shown))
+        return;
     const QList<int> keys = selectedCards();
     if (keys.isEmpty())
         return;
@@ -421,6 +474,41 @@ void TRegCard::setValuesCommand(int item) {
         return !g.Stopped();
     });
     g.Close();
+}
+
+void TRegCard::setScanCommand(int item) {
+    QString column, shown;
+    QVariant value;
+    if (!askValue(item, column, value, shown))
+        return;
+    static const char* const operations[] = {"присвоение репликации", "присвоение исполнителя",
+                                             "присвоение состояния", "присвоение кода КУАТУ"};
+    auto* scan = qobject_cast<TFormScan*>(DocumentWindows::window(QStringLiteral("FormScan")));
+    if (!scan)
+        return;
+    scan->session.mode = item + 1;
+    if (item == 3)
+        scan->session.assignText = value.toString();
+    else
+        scan->session.assignId = value.toInt();
+    scan->Label2->setText(S(operations[item]));
+    scan->Label4->setText(shown);
+    scan->FormShow();
+    Modal::exec(scan);
+}
+
+void TRegCard::N57Click() {
+    const QModelIndex at = DBGridCard->currentIndex();
+    auto* model = qobject_cast<DatasetModel*>(DBGridCard->model());
+    const QString column = at.isValid() && model ? model->fieldName(at.column()) : QString();
+    QGuiApplication::clipboard()->setText(
+        FieldClipboard::CopyText(FieldClipboard::CardData(), column, *DM1->QbRegCard));
+}
+
+void TRegCard::N58Click() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty())
+        FieldClipboard::Paste(FieldClipboard::CardData(), text, *DM1->QbRegCard);
 }
 
 bool TRegCard::typed(QTableView* grid, const QString& text) {

@@ -13,10 +13,10 @@ public:
 
     QMenuBar* MainMenu1;
     QAction *tbAppend, *tbEdit, *tbDelete, *tbFind, *tbFindNext, *tbSelect, *tbSave, *tbRecalcSum, *tbFilter,
-        *tbSetValues, *tbSetScan, *nPrintCard, *N39, *nUnSelectAllCards;
+        *tbSetValues, *tbSetScan, *nPrintCard, *N39, *nUnSelectAllCards, *N25, *N57, *N58;
     QTableView *DBGridCard, *DBGridCardsLnk, *DBGridStatistics, *DBGridStatus, *DBGridStatFirms,
         *DBGridReplication;
-    QMenu *FilterMenu, *SetValuesMenu, *PopupMenuCards, *PopupMenuLinks;
+    QMenu *FilterMenu, *SetValuesMenu, *SetScanMenu, *PopupMenuCards, *PopupMenuLinks;
     // The window items ("wOrder" ...), mirroring the main frame's.
     QList<QAction*> windowItems;
 
@@ -31,6 +31,11 @@ public:
     void filterCommand(int item);
     // The batch: 0 replication, 1 performer, 2 state, 3 territorial code.
     void setValuesCommand(int item);
+    // The same values applied to each card whose barcode is scanned.
+    void setScanCommand(int item);
+    // The field clipboard text of the selected column; its paste.
+    void N57Click();
+    static void N58Click();
     void QuickFind(const QString& typed);
     // The keys of the selected cards.
     QList<int> selectedCards() const;
@@ -42,5 +47,9 @@ protected:
 
 private:
     void pickLink(bool append);
+    // The editor of a statistics or replication grid's rows; empty for others.
+    QString batchEditor(QTableView* grid) const;
+    // Asks for the value of a batch: its column, the value and its shown text.
+    bool askValue(int item, QString& column, QVariant& value, QString& shown);
     int m_filter = 1, m_setValues = 0;
 };

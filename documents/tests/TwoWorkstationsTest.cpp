@@ -1,8 +1,9 @@
 // Two workstations at once, on PostgreSQL and on one SQLite file: acts,
 // cards and book entries made from the acts into one book never share a
 // barcode or number, and the card counters kept on every post equal a
-// fresh count.
+// fresh count; overlapping runs of cards store each number once.
 #include "data/tests/ModulesFixture.h"
+#include "documents/CardBatches.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegCardLogic.h"
 #include "documents/tests/DocumentsTestSupport.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,8 +24,9 @@ const char* const kFolder = "VLM_TEST_DOCUMENTS_FOLDER";
 const char* const kLogin = "VLM_TEST_DOCUMENTS_LOGIN";
 const int kDocuments = 50;
 
-// One workstation: acts with an entry of the book each, and cards.
-void workstation() {
+// This process as one workstation over the server or folder its parent
+// named: the modules started, then the body run.
+void asWorkstation(const std::function<void(TDM1& dm1, TDM2& dm2)>& body) {
     TestEnv env;
     const QString folder = qEnvironmentVariable(kFolder);
     if (!folder.isEmpty())
@@ -40,6 +43,17 @@ void workstation() {
         TDM1 dm1;
         DM1 = &dm1;
         dm1.Create();
+        body(dm1, dm2);
+        DM1 = nullptr;
+    } catch (const VlmError& e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    DM2 = nullptr;
+}
+
+// One workstation: acts with an entry of the book each, and cards.
+void workstation() {
+    asWorkstation([](TDM1& dm1, TDM2& dm2) {
         ASSERT_TRUE(dm1.QbBookReg->locate(QStringLiteral("Number"), QStringLiteral("1")));
         const QVariant performer =
             TestDb::runAll(dm2.Connection(), QStringLiteral("Select Max(ID_Firm) From Firm")).value(0);
@@ -65,11 +79,28 @@ void workstation() {
             cards.fieldByName(QStringLiteral("ID_Replication")).setValue(replication);
             cards.post();
         }
-        DM1 = nullptr;
-    } catch (const VlmError& e) {
-        ADD_FAILURE() << e.message().toStdString();
+    });
+}
+
+// Runs the test in two more processes at once, as two workstations.
+void runTwo(Modules& m, const QString& testName) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (m.isPg())
+        environment.insert(QString::fromLatin1(kServer), m.pg->serverText());
+    else
+        environment.insert(QString::fromLatin1(kFolder), m.env.workFolder());
+    environment.insert(QString::fromLatin1(kLogin), m.isPg() ? m.login() : QStringLiteral("sa"));
+    QProcess programs[2];
+    for (QProcess& p : programs) {
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
     }
-    DM2 = nullptr;
+    for (QProcess& p : programs) {
+        ASSERT_TRUE(p.waitForFinished(600000));
+        const QString output = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    }
 }
 
 void twoWorkstations(DbKind kind, const QString& testName) {
@@ -88,23 +119,7 @@ void twoWorkstations(DbKind kind, const QString& testName) {
     m.run(QStringLiteral("Delete From TypeStatus Where ID_TypeStatus = 0"));
     m.run(QStringLiteral("Insert Into TypeStatus (ID_TypeStatus, Name, RegCardSum) Values (0, 'new', 0)"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (m.isPg())
-        environment.insert(QString::fromLatin1(kServer), m.pg->serverText());
-    else
-        environment.insert(QString::fromLatin1(kFolder), m.env.workFolder());
-    environment.insert(QString::fromLatin1(kLogin), m.isPg() ? m.login() : QStringLiteral("sa"));
-    QProcess programs[2];
-    for (QProcess& p : programs) {
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(600000));
-        const QString output = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    }
+    runTwo(m, testName);
 
     const auto distinct = [&](const QString& sql, int expected) {
         const QVariantList values = TestDb::runAll(m.conn(), sql);
@@ -156,4 +171,42 @@ TEST(DbDocumentsTwoWorkstations, ShareNoNumberAndKeepTheCounters) {
         return workstation();
     twoWorkstations(DbKind::SQLite,
                     QStringLiteral("DbDocumentsTwoWorkstations.ShareNoNumberAndKeepTheCounters"));
+}
+
+// Two workstations creating the same run of cards at once store every
+// number once.
+namespace {
+void groupWorkstations(DbKind kind, const QString& testName) {
+    Modules m(kind);
+    if (m.isPg())
+        m.grant(m.login(), 1, {21, 22, 51});
+    m.run(QStringLiteral("Delete From RegCard"));
+    runTwo(m, testName);
+    const QVariantList numbers = TestDb::runAll(m.conn(), QStringLiteral("Select C_Number From RegCard"));
+    EXPECT_EQ(numbers.size(), 100);
+    QSet<QString> seen;
+    for (const QVariant& v : numbers)
+        seen.insert(v.toString().toUpper());
+    EXPECT_EQ(seen.size(), 100);
+}
+void groupWorkstation() {
+    asWorkstation([](TDM1&, TDM2&) {
+        const CardBatches::GroupResult r =
+            CardBatches::CreateGroup(QStringLiteral("ABC"), QStringLiteral("1"), QStringLiteral("100"));
+        EXPECT_EQ(r.created + r.existing, 100);
+    });
+}
+} // namespace
+
+TEST(PgCardGroupWorkstations, StoreEachNumberOnce) {
+    if (qEnvironmentVariableIsSet(kLogin))
+        return groupWorkstation();
+    VLM_REQUIRE_PG();
+    groupWorkstations(DbKind::PostgreSQL, QStringLiteral("PgCardGroupWorkstations.StoreEachNumberOnce"));
+}
+
+TEST(DbCardGroupWorkstations, StoreEachNumberOnce) {
+    if (qEnvironmentVariableIsSet(kLogin))
+        return groupWorkstation();
+    groupWorkstations(DbKind::SQLite, QStringLiteral("DbCardGroupWorkstations.StoreEachNumberOnce"));
 }

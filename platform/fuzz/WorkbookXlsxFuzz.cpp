@@ -10,11 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         auto book =
             WorkbookReader::fromXlsxBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+        (void)book->activeSheet();
         for (const QString& sheet : book->sheetNames()) {
             book->selectSheet(sheet);
             for (int r = 1; r <= 20; ++r)
-                for (int c = 1; c <= 5; ++c)
+                for (int c = 1; c <= 20; ++c) {
                     (void)book->cellText(r, c);
+                    (void)book->date(r, c);
+                }
         }
     } catch (const VlmError&) {
     }

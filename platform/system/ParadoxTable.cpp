@@ -445,3 +445,248 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name) {
             return dir.filePath(e);
     return QString();
 }
+
+// ---- Writing ----
+
+namespace {
+constexpr int kHeaderSize = 0x800;
+
+void putLe16(char* p, quint32 v) {
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+}
+void putLe32(char* p, quint32 v) {
+    putLe16(p, v & 0xFFFF);
+    putLe16(p + 2, v >> 16);
+}
+void putBe(char* p, quint64 v, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+        p[i] = char(v & 0xFF);
+        v >>= 8;
+    }
+}
+void putNumber(char* p, double d) {
+    if (d == 0)
+        d = 0.0; // a negative zero would read as Null
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    putBe(p, bits, 8);
+    if (d >= 0) {
+        p[0] = char(quint8(p[0]) ^ 0x80);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = char(~quint8(p[i]));
+    }
+}
+bool writable(ParadoxType t) {
+    switch (t) {
+    case ParadoxType::Alpha:
+    case ParadoxType::Date:
+    case ParadoxType::Short:
+    case ParadoxType::Long:
+    case ParadoxType::AutoIncrement:
+    case ParadoxType::Number:
+    case ParadoxType::Currency:
+    case ParadoxType::Logical:
+    case ParadoxType::Time:
+    case ParadoxType::Timestamp:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+ParadoxWriter::ParadoxWriter(const QString& path, const QString& tableName, const QList<ParadoxField>& fields,
+                             int codePage)
+    : m_file(new QFile(path)), m_path(path), m_fields(fields), m_codePage(codePage == 866 ? 866 : 1251) {
+    const CodePage::Page page = m_codePage == 866 ? CodePage::Page::Cp866 : CodePage::Page::Cp1251;
+    if (m_fields.isEmpty() || m_fields.size() > 255)
+        failed(QStringLiteral("число полей %1").arg(m_fields.size()));
+    for (ParadoxField& f : m_fields) {
+        if (!writable(f.Type))
+            failed(QStringLiteral("поле %1 этого типа не записывается").arg(f.Name));
+        const int fixed = fixedSize(f.Type);
+        if (fixed)
+            f.Size = fixed;
+        if (f.Size < 1 || f.Size > 255)
+            failed(QStringLiteral("поле %1 размером %2").arg(f.Name).arg(f.Size));
+        if (f.Name.isEmpty() || f.Name.size() > 25)
+            failed(QStringLiteral("имя поля \"%1\"").arg(f.Name));
+        m_recordSize += f.Size;
+    }
+    // Blocks of at least five records where they fit: the block numbers are
+    // 16 bits, so small blocks of wide records would soon run out.
+    for (int kb : {2, 4, 8, 16, 32}) {
+        m_blockSize = kb * 1024;
+        if ((m_blockSize - 6) / m_recordSize >= 5)
+            break;
+    }
+    m_perBlock = (m_blockSize - 6) / m_recordSize;
+    if (m_perBlock < 1)
+        failed(QStringLiteral("длина записи %1").arg(m_recordSize));
+
+    QByteArray h(kHeaderSize, '\0');
+    char* d = h.data();
+    putLe16(d, quint32(m_recordSize));
+    putLe16(d + 2, kHeaderSize);
+    d[4] = 2; // a table without a primary index
+    d[5] = char(m_blockSize / 1024);
+    putLe16(d + 0x21, quint32(m_fields.size()));
+    d[0x26] = char(0xFF);
+    d[0x28] = char(0xFF);
+    d[0x29] = 0x62; // sort order
+    d[0x2D] = 2;
+    d[0x2E] = 1;
+    d[0x39] = 0x0C; // Paradox 7
+    d[0x3E] = 0x1F;
+    d[0x3F] = 0x0F;
+    d[0x56] = 0x20;
+    putLe16(d + 0x58, 0x010C);
+    putLe16(d + 0x5A, 0x010C);
+    putLe16(d + 0x64, quint32(m_fields.size() + 1));
+    putLe16(d + 0x6A, quint32(m_codePage));
+    int pos = 0x78;
+    for (const ParadoxField& f : std::as_const(m_fields)) {
+        d[pos++] = char(f.Type);
+        d[pos++] = char(f.Size);
+    }
+    // The table-name and field-name pointers are the reader's own.
+    pos += 4 + int(m_fields.size()) * 4;
+    const QByteArray name = CodePage::fromUnicode(tableName, page).left(260);
+    std::memcpy(d + pos, name.constData(), size_t(name.size()));
+    pos += 261;
+    QByteArray names;
+    for (const ParadoxField& f : std::as_const(m_fields))
+        names += CodePage::fromUnicode(f.Name, page) + '\0';
+    for (int i = 0; i < m_fields.size(); ++i) {
+        char n[2];
+        putLe16(n, quint32(i + 1));
+        names += QByteArray(n, 2);
+    }
+    names += QByteArrayLiteral("ANSIINTL") + '\0';
+    if (pos + names.size() > kHeaderSize)
+        failed(QStringLiteral("имена полей не помещаются в заголовок"));
+    std::memcpy(d + pos, names.constData(), size_t(names.size()));
+
+    if (!m_file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+        failed(m_file->errorString());
+    if (m_file->write(h) != h.size())
+        failed(m_file->errorString());
+    m_block = QByteArray(m_blockSize, '\0');
+}
+
+ParadoxWriter::~ParadoxWriter() {
+    delete m_file;
+}
+
+void ParadoxWriter::failed(const QString& why) const {
+    throw VlmError(QStringLiteral("Не удалось записать таблицу Paradox %1: %2").arg(m_path, why));
+}
+
+void ParadoxWriter::append(const QVariantList& values) {
+    if (m_finished)
+        failed(QStringLiteral("таблица уже закрыта"));
+    if (m_blocks >= 0xFFFF && m_inBlock == 0)
+        failed(QStringLiteral("слишком много записей (%1)").arg(m_records));
+    const CodePage::Page page = m_codePage == 866 ? CodePage::Page::Cp866 : CodePage::Page::Cp1251;
+    char* p = m_block.data() + 6 + qsizetype(m_inBlock) * m_recordSize;
+    std::memset(p, 0, size_t(m_recordSize));
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const ParadoxField& f = m_fields[i];
+        const QVariant v = values.value(i);
+        if (!v.isValid() || v.isNull()) {
+            p += f.Size;
+            continue;
+        }
+        switch (f.Type) {
+        case ParadoxType::Alpha: {
+            const QByteArray bytes = CodePage::fromUnicode(v.toString(), page).left(f.Size);
+            std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+            break;
+        }
+        case ParadoxType::Short:
+            putBe(p, quint16(qint16(v.toInt())) ^ 0x8000u, 2);
+            break;
+        case ParadoxType::Long:
+        case ParadoxType::AutoIncrement:
+            putBe(p, quint32(qint32(v.toLongLong())) ^ 0x80000000u, 4);
+            break;
+        case ParadoxType::Date: {
+            const QDate date = v.toDate();
+            if (date.isValid())
+                putBe(p, quint32(qint32(date.toJulianDay() - kJulianOffset)) ^ 0x80000000u, 4);
+            break;
+        }
+        case ParadoxType::Time: {
+            const QTime time = v.toTime();
+            if (time.isValid())
+                putBe(p, quint32(time.msecsSinceStartOfDay()) ^ 0x80000000u, 4);
+            break;
+        }
+        case ParadoxType::Timestamp: {
+            const QDateTime at = v.toDateTime();
+            if (at.isValid())
+                putNumber(p, double((at.date().toJulianDay() - kJulianOffset) * 86400000 +
+                                    at.time().msecsSinceStartOfDay()));
+            break;
+        }
+        case ParadoxType::Number:
+        case ParadoxType::Currency:
+            putNumber(p, v.toDouble());
+            break;
+        case ParadoxType::Logical:
+            p[0] = char(0x80 | (v.toBool() ? 1 : 0));
+            break;
+        default:
+            break;
+        }
+        p += f.Size;
+    }
+    ++m_records;
+    if (++m_inBlock == m_perBlock)
+        flushBlock();
+}
+
+void ParadoxWriter::flushBlock() {
+    if (m_inBlock == 0)
+        return;
+    ++m_blocks;
+    char* b = m_block.data();
+    putLe16(b, 0); // the next block, set when it comes
+    putLe16(b + 2, quint32(m_blocks - 1));
+    putLe16(b + 4, quint32((m_inBlock - 1) * m_recordSize));
+    std::memset(b + 6 + qsizetype(m_inBlock) * m_recordSize, 0,
+                size_t(m_blockSize - 6 - m_inBlock * m_recordSize));
+    if (m_blocks > 1) {
+        // Links the block before to this one.
+        char next[2];
+        putLe16(next, quint32(m_blocks));
+        if (!m_file->seek(kHeaderSize + qint64(m_blocks - 2) * m_blockSize) || m_file->write(next, 2) != 2 ||
+            !m_file->seek(kHeaderSize + qint64(m_blocks - 1) * m_blockSize))
+            failed(m_file->errorString());
+    }
+    if (m_file->write(m_block) != m_block.size())
+        failed(m_file->errorString());
+    m_inBlock = 0;
+}
+
+void ParadoxWriter::finish() {
+    if (m_finished)
+        return;
+    flushBlock();
+    char h[0x40];
+    if (!m_file->seek(0) || m_file->read(h, sizeof h) != qint64(sizeof h))
+        failed(m_file->errorString());
+    const quint32 blocks = quint32(m_blocks);
+    putLe32(h + 6, m_records);
+    putLe16(h + 0x0A, blocks);
+    putLe16(h + 0x0C, blocks);
+    putLe16(h + 0x0E, blocks ? 1 : 0);
+    putLe16(h + 0x10, blocks);
+    putLe16(h + 0x3A, blocks);
+    if (!m_file->seek(0) || m_file->write(h, sizeof h) != qint64(sizeof h) || !m_file->flush())
+        failed(m_file->errorString());
+    m_file->close();
+    m_finished = true;
+}

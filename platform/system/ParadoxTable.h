@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+class QFile;
+
 // A Paradox table (".DB", with its memos and BLOBs in the ".MB" beside it),
 // read whole and read-only. Values come as QVariant: a Null value is an
 // invalid QVariant; alpha and memo fields are QString (in the table's code
@@ -61,6 +63,42 @@ struct ParadoxTable {
     static ParadoxTable Parse(const QByteArray& bytes, const QString& name,
                               const QByteArray& blobs = QByteArray(), const QString& blobName = QString(),
                               bool headerOnly = false);
+};
+
+// Writes a data table without a primary index (".DB", Paradox 7 header,
+// the given code page), record by record, so that a large table never sits
+// in memory. Field types: alpha (Size bytes), date, short, long,
+// auto-increment, number, currency, logical, time and timestamp; values as
+// ParadoxTable::Read gives them (an invalid QVariant is Null; a text longer
+// than its field is cut to the field). The file is complete only after
+// finish(); a writer destroyed before leaves a file without its records
+// counted, which the caller removes. Errors throw VlmError naming the file.
+class ParadoxWriter {
+public:
+    ParadoxWriter(const QString& path, const QString& tableName, const QList<ParadoxField>& fields,
+                  int codePage = 1251);
+    ~ParadoxWriter();
+    ParadoxWriter(const ParadoxWriter&) = delete;
+    ParadoxWriter& operator=(const ParadoxWriter&) = delete;
+
+    void append(const QVariantList& values);
+    void finish();
+    int recordSize() const { return m_recordSize; }
+    int blockSize() const { return m_blockSize; }
+
+private:
+    void flushBlock();
+    [[noreturn]] void failed(const QString& why) const;
+
+    QFile* m_file;
+    QString m_path;
+    QList<ParadoxField> m_fields;
+    int m_codePage;
+    int m_recordSize = 0, m_blockSize = 0, m_perBlock = 0;
+    QByteArray m_block;
+    int m_inBlock = 0, m_blocks = 0;
+    quint32 m_records = 0;
+    bool m_finished = false;
 };
 
 // The file of this name in the folder, its letter case ignored; empty when

@@ -4,7 +4,9 @@
 #include "platform/workbook/XlsCellStream.h"
 #include "platform/workbook/XlsReaderProcess.h"
 
+#include <QDate>
 #include <QFile>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <zip.h>
@@ -96,6 +98,62 @@ bool cellRef(QStringView ref, int& row, int& column) {
     return true;
 }
 
+// Whether a number format shows a date: its day or year parts outside
+// quoted texts, escapes and bracketed sections (colours, conditions, elapsed
+// times).
+bool dateFormat(const QString& code) {
+    bool quoted = false, bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (quoted) {
+            quoted = c != QLatin1Char('"');
+        } else if (bracket) {
+            bracket = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('[')) {
+            bracket = true;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else {
+            const QChar l = c.toLower();
+            if (l == QLatin1Char('d') || l == QLatin1Char('y'))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The cell styles (indexes of cellXfs) whose number format shows a date.
+void readDateStyles(const QByteArray& xml, QSet<int>& dates) {
+    QHash<int, QString> custom;
+    QList<int> formats;
+    QXmlStreamReader x(xml);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("numFmt"))
+            custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                          x.attributes().value(QLatin1String("formatCode")).toString());
+        else if (x.isStartElement() && x.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (x.isEndElement() && x.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        else if (inCellXfs && x.isStartElement() && x.name() == QLatin1String("xf"))
+            formats << x.attributes().value(QLatin1String("numFmtId")).toInt();
+    }
+    // Styles that cannot be read show no dates; the cells stay readable.
+    if (x.hasError())
+        return;
+    for (int i = 0; i < formats.size(); ++i) {
+        const int id = formats[i];
+        const bool builtIn =
+            (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+        if (custom.contains(id) ? dateFormat(custom.value(id)) : builtIn)
+            dates.insert(i);
+    }
+}
+
 QString resolveTarget(const QString& target) {
     QString t = target;
     if (t.startsWith(QLatin1Char('/')))
@@ -114,6 +172,12 @@ struct WorkbookReader::Impl {
     // .xls: the cells of every sheet, read by the reader process
     bool xls = false;
     QList<QHash<quint64, QVariant>> xlsSheets;
+    QList<QSet<quint64>> xlsDates;
+    // .xlsx: the active tab, the styles whose number format shows a date,
+    // and the 1904 date system.
+    int activeTab = 0;
+    QSet<int> dateStyles;
+    bool date1904 = false;
 };
 
 WorkbookReader::WorkbookReader(const QString& path) : m_path(path), m_impl(std::make_shared<Impl>()) {
@@ -161,20 +225,27 @@ void WorkbookReader::openXlsx(const QByteArray& bytes) {
     QHash<QString, QString> targets; // relationship id -> part
     if (zip.has(S("xl/_rels/workbook.xml.rels"))) {
         QXmlStreamReader x(zip.part(S("xl/_rels/workbook.xml.rels")));
-        while (x.readNextStartElement() || !x.atEnd()) {
+        // Every token in turn: relationships follow one another without
+        // blanks between them in some writers' files.
+        while (!x.atEnd()) {
+            x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
                 targets.insert(x.attributes().value(QLatin1String("Id")).toString(),
                                resolveTarget(x.attributes().value(QLatin1String("Target")).toString()));
-            if (x.hasError())
-                throw zip.damaged();
-            if (!x.isStartElement())
-                x.readNext();
         }
+        if (x.hasError())
+            throw zip.damaged();
     }
     {
         QXmlStreamReader x(zip.part(S("xl/workbook.xml")));
         while (!x.atEnd()) {
             x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("workbookView"))
+                m_impl->activeTab = x.attributes().value(QLatin1String("activeTab")).toInt();
+            if (x.isStartElement() && x.name() == QLatin1String("workbookPr")) {
+                const QString v = x.attributes().value(QLatin1String("date1904")).toString();
+                m_impl->date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            }
             if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
                 const QString name = x.attributes().value(QLatin1String("name")).toString();
                 QString rid;
@@ -188,6 +259,8 @@ void WorkbookReader::openXlsx(const QByteArray& bytes) {
         if (x.hasError())
             throw zip.damaged();
     }
+    if (zip.has(S("xl/styles.xml")))
+        readDateStyles(zip.part(S("xl/styles.xml")), m_impl->dateStyles);
     if (zip.has(S("xl/sharedStrings.xml"))) {
         QXmlStreamReader x(zip.part(S("xl/sharedStrings.xml")));
         QString text;
@@ -234,11 +307,16 @@ void WorkbookReader::takeXlsRun(const XlsReaderProcess::Run& run) {
     for (const XlsCellStream::Sheet& sheet : sheets) {
         m_sheetNames << QString::fromStdString(sheet.name);
         QHash<quint64, QVariant> cells;
+        QSet<quint64> dates;
         cells.reserve(qsizetype(sheet.cells.size()));
-        for (const XlsCellStream::Cell& c : sheet.cells)
-            cells.insert(cellKey(int(c.row), int(c.column)),
-                         c.isText ? QVariant(QString::fromStdString(c.text)) : QVariant(c.number));
+        for (const XlsCellStream::Cell& c : sheet.cells) {
+            const quint64 key = cellKey(int(c.row), int(c.column));
+            cells.insert(key, c.isText ? QVariant(QString::fromStdString(c.text)) : QVariant(c.number));
+            if (c.isDate)
+                dates.insert(key);
+        }
         m_impl->xlsSheets << cells;
+        m_impl->xlsDates << dates;
     }
 }
 
@@ -247,8 +325,10 @@ void WorkbookReader::selectSheet(const QString& name) {
     if (index < 0)
         throw VlmError(S("В файле ") + m_path + S(" нет листа \"") + name + S("\""));
     m_cells.clear();
+    m_dates.clear();
     if (m_impl->xls) {
         m_cells = m_impl->xlsSheets.value(index);
+        m_dates = m_impl->xlsDates.value(index);
         return;
     }
     const QString part = m_impl->sheetParts.value(name);
@@ -263,6 +343,8 @@ void WorkbookReader::selectSheet(const QString& name) {
         if (!cellRef(x.attributes().value(QLatin1String("r")), row, column))
             throw m_impl->zip->damaged();
         const QString type = x.attributes().value(QLatin1String("t")).toString();
+        const QString style = x.attributes().value(QLatin1String("s")).toString();
+        const bool dateStyle = !style.isEmpty() && m_impl->dateStyles.contains(style.toInt());
         QString raw;
         bool inlineText = false;
         while (!x.atEnd()) {
@@ -290,6 +372,8 @@ void WorkbookReader::selectSheet(const QString& name) {
             bool ok = false;
             const double d = raw.toDouble(&ok);
             value = ok ? QVariant(d) : QVariant(raw);
+            if (ok && dateStyle && type != QLatin1String("b"))
+                m_dates.insert(cellKey(row, column));
         }
         if (value.isValid())
             m_cells.insert(cellKey(row, column), value);
@@ -311,4 +395,28 @@ QString WorkbookReader::cellText(int row, int column) const {
         return QString::number(d, 'g', 15);
     }
     return v.toString();
+}
+
+QString WorkbookReader::activeSheet() const {
+    const int tab = m_impl->xls ? 0 : m_impl->activeTab;
+    return tab >= 0 && tab < m_sheetNames.size() ? m_sheetNames[tab] : m_sheetNames.value(0);
+}
+
+bool WorkbookReader::isDate(int row, int column) const {
+    return m_dates.contains(cellKey(row, column));
+}
+
+QDate WorkbookReader::date(int row, int column) const {
+    if (!isDate(row, column))
+        return QDate();
+    const QVariant v = cell(row, column);
+    if (m_impl->xls)
+        return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    const double serial = v.toDouble();
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958465)
+        return QDate();
+    // Serial days from 30 December 1899 (1 January 1904 in the 1904 system);
+    // the fraction is the time of day.
+    const QDate origin = m_impl->date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    return origin.addDays(qint64(std::floor(serial)));
 }

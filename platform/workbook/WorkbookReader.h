@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +26,9 @@ public:
     WorkbookReader& operator=(const WorkbookReader&) = delete;
 
     QStringList sheetNames() const { return m_sheetNames; }
+    // The sheet the workbook was saved on: an .xlsx's active tab, an .xls's
+    // first sheet (FreeXL does not tell its active one).
+    QString activeSheet() const;
     // Makes the named sheet (exact name) the one cells are read from.
     void selectSheet(const QString& name);
 
@@ -32,6 +37,11 @@ public:
     // The cell as text: a whole number without decimals, other numbers with
     // "." and no exponent for ordinary sizes; empty for an empty cell.
     QString cellText(int row, int column) const;
+    // Whether the cell holds a date: FreeXL's date and date-time cells of an
+    // .xls, the numbers of an .xlsx shown in a date format.
+    bool isDate(int row, int column) const;
+    // The date of such a cell; an invalid date for other cells.
+    QDate date(int row, int column) const;
 
     // Reads an .xlsx held in memory (the fuzz target's entry).
     static std::unique_ptr<WorkbookReader> fromXlsxBytes(const QByteArray& bytes);
@@ -50,5 +60,6 @@ private:
     QString m_path;
     QStringList m_sheetNames;
     QHash<quint64, QVariant> m_cells;
+    QSet<quint64> m_dates;
     std::shared_ptr<Impl> m_impl;
 };

@@ -7,7 +7,7 @@ namespace {
 constexpr std::uint32_t kVersion = 1;
 constexpr char kMagic[4] = {'V', 'X', 'L', 'S'};
 constexpr char kEnd[4] = {'E', 'N', 'D', '.'};
-enum : std::uint8_t { kNumber = 1, kText = 2 };
+enum : std::uint8_t { kNumber = 1, kText = 2, kDate = 3 };
 // Row, column and kind: the least a cell takes.
 constexpr std::size_t kMinCell = 9;
 
@@ -94,8 +94,9 @@ bool decodeSheets(Input& in, std::vector<Sheet>& sheets) {
                 if (!in.u64(bits))
                     return false;
                 std::memcpy(&cell.number, &bits, sizeof bits);
-            } else if (kind == kText) {
+            } else if (kind == kText || kind == kDate) {
                 cell.isText = true;
+                cell.isDate = kind == kDate;
                 if (!in.text(cell.text))
                     return false;
             } else {
@@ -118,7 +119,7 @@ std::string encode(const std::vector<Sheet>& sheets) {
             putU32(out, cell.row);
             putU32(out, cell.column);
             if (cell.isText) {
-                out.push_back(char(kText));
+                out.push_back(char(cell.isDate ? kDate : kText));
                 putText(out, cell.text);
             } else {
                 out.push_back(char(kNumber));

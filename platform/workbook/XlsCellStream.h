@@ -9,7 +9,8 @@
 //   "VXLS" u32 version
 //   u32 sheet count, then per sheet: u32 name length, name (UTF-8),
 //     u32 cell count, then per cell: u32 row, u32 column (both 1-based),
-//     u8 kind (1 number: f64; 2 text: u32 length, UTF-8 bytes)
+//     u8 kind (1 number: f64; 2 text: u32 length, UTF-8 bytes; 3 a date
+//     cell's text "yyyy-mm-dd[ hh:mm:ss]", as text)
 //   "END." u64 FNV-1a hash of every byte before it
 // A stream that breaks any of these rules, is cut short or carries bytes
 // after the hash is refused as a whole.
@@ -21,6 +22,7 @@ struct Cell {
     bool isText = false;
     double number = 0;
     std::string text;
+    bool isDate = false; // a date or date-time cell, its text as FreeXL gives it
 };
 
 struct Sheet {

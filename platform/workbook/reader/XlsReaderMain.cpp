@@ -53,6 +53,7 @@ int readSheets(const void* handle, std::vector<XlsCellStream::Sheet>& sheets) {
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME:
                     cell.isText = true;
+                    cell.isDate = v.type == FREEXL_CELL_DATE || v.type == FREEXL_CELL_DATETIME;
                     cell.text = v.value.text_value ? v.value.text_value : "";
                     break;
                 default:
