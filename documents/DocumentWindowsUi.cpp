@@ -5,11 +5,15 @@
 #include "documents/EdCertificat.h"
 #include "documents/EdGosakt.h"
 #include "documents/EdLease.h"
+#include "documents/EdOrder.h"
+#include "documents/EdOrderDoc.h"
 #include "documents/EdRegCard.h"
+#include "documents/EdVisit.h"
 #include "documents/FBookReg.h"
 #include "documents/FCertificat.h"
 #include "documents/FGosakt.h"
 #include "documents/FLease.h"
+#include "documents/FOrder.h"
 #include "documents/FRegCard.h"
 #include "documents/LstCertUser.h"
 #include "documents/finding/FSeekDialogs.h"
@@ -42,6 +46,12 @@ QDialog* make(const QString& name) {
         return new TNewBookOre;
     if (name == QLatin1String("NewBookStat"))
         return new TNewBookStat;
+    if (name == QLatin1String("NewOrder"))
+        return new TNewOrder;
+    if (name == QLatin1String("NewVisit"))
+        return new TNewVisit;
+    if (name == QLatin1String("NewOrderDoc"))
+        return new TNewOrderDoc(Orders::OrderDocCardSpec());
     return DocumentFinding::make(name);
 }
 
@@ -87,6 +97,7 @@ void install() {
     ParcelDocuments::RegCardCard = [](Details::CardMode mode) {
         return card(QStringLiteral("NewRegCard"), mode);
     };
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Order, [] { return new TOrder; });
 }
 
 void reset() {
@@ -101,6 +112,7 @@ void reset() {
     ParcelDocuments::CertUserCard = nullptr;
     ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, nullptr);
     ParcelDocuments::RegCardCard = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Order, nullptr);
 }
 
 } // namespace DocumentWindows
