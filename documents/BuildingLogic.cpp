@@ -12,6 +12,8 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlSelectGuard.h"
+#include "shell/ReportRunner.h"
+#include "shell/StartData.h"
 
 namespace Buildings {
 
@@ -222,6 +224,14 @@ bool DeleteOwner() {
         return false;
     owners->deleteRecord();
     return true;
+}
+
+QString RegCardTemplate() {
+    return StartData().WorkPath + S("\\Reports\\Регистрационная карточка недвижимости.frf");
+}
+
+void PrintRegCard() {
+    ReportRunner().RunReportTemplate(RegCardTemplate(), false);
 }
 
 void Reread() {

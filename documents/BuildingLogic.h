@@ -57,6 +57,13 @@ bool CanDelete();
 bool DeleteBuilding();
 bool DeleteOwner();
 
+// The current building's registration card: the template
+// "Регистрационная карточка недвижимости.frf" of the work folder's Reports
+// (the shipped one when the folder has none), prepared and shown; a missing
+// template gives the runner's message.
+QString RegCardTemplate();
+void PrintRegCard();
+
 // Close and reopen the buildings on the current one; the details read again.
 void Reread();
 

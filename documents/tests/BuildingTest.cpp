@@ -9,10 +9,14 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportExport.h"
 #include "platform/sql/SqlSelectGuard.h"
+#include "shell/ReportRunner.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,4 +198,34 @@ VLM_MODULES_TEST(Buildings, QueryPanelAndRights) {
     EXPECT_TRUE(Buildings::DeleteBuilding());
     EXPECT_EQ(db.count("Select Count(*) From Building"), 1);
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The shipped registration card shows the current building with its holders
+// and pledge.
+VLM_MODULES_TEST(Buildings, RegistrationCardTemplate) {
+    BuildingDb db(kind);
+    const int building =
+        db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"), "1234520000000001");
+    db.m.run("Update Building Set Name = ?, Area = 123.5 Where ID_Building = ?", {u("Клуня"), building});
+    db.m.run("Insert Into Owner (ID_Building, NameUser, Part, DateFirst) Values (?, ?, '1/2', ?)",
+             {building, u("Коваль"), QDateTime(QDate(2021, 5, 4), QTime())});
+    db.m.run("Insert Into Pledge (ID_Building, ID_Bank, Reg_Number, Cost) Values (?, 300001, 'З-7', 1000)",
+             {building});
+    Buildings::Rebuild(QString(), QStringLiteral("sbSortIKN"));
+    for (Dataset* ds : {db.dm4.TbOwner, db.dm4.TbBuildingSrv, db.dm4.TbRestriction, db.dm4.TbPledge})
+        if (!ds->isActive())
+            ds->open();
+    QString text, file;
+    ReportRunner().SetShowReport([&](ReportEngine& engine) {
+        file = QFileInfo(engine.fileName()).fileName();
+        ASSERT_TRUE(engine.prepare());
+        text = ReportExport::toText(*engine.prepared()).simplified();
+    });
+    ScriptedPrompt prompt;
+    Buildings::PrintRegCard();
+    ReportRunner().SetShowReport({});
+    EXPECT_EQ(file, u("Регистрационная карточка недвижимости.frf"));
+    for (const char* shown : {"1234567890:01:001:0001", "вул. Лісова, 1", "Клуня", "123,50", "Коваль", "1/2",
+                              "04.05.2021", "З-7", "300001"})
+        EXPECT_TRUE(text.contains(u(shown))) << shown << "\n" << text.toStdString();
 }
