@@ -2,6 +2,7 @@
 
 #include "data/AccessRights.h"
 #include "data/Data1.h"
+#include "data/Data2.h"
 #include "data/Data4.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
@@ -198,6 +199,53 @@ QString FindAddress(Dataset& buildings, const QString& answer) {
     if (Documents::LocatePrefix(buildings, QStringLiteral("Address"), {answer}))
         return QString();
     return S("Адрес объекта ") + answer + S(" не найден в базе !");
+}
+
+HolderTexts Holder() {
+    HolderTexts t;
+    Dataset* owners = DM4->TbOwner;
+    if (!owners || !owners->isActive() || owners->isEmpty() || owners->state() == Dataset::State::Insert)
+        return t;
+    const QVariant kind = owners->fieldByName(QStringLiteral("ID_TypeOwner")).Value();
+    const QVariantList type =
+        SqlRun::firstRow(DM2->Connection(),
+                         QStringLiteral("Select ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"), {kind});
+    if (kind.isNull() || type.isEmpty())
+        return t;
+    const auto date = [](const QVariant& v) {
+        return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    };
+    const auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    QString kuatu;
+    if (!type.first().toBool()) {
+        const QVariantList p = SqlRun::firstRow(
+            DM2->Connection(),
+            QStringLiteral(
+                "Select Family, Address, Taxcode, Pas_Date, Pas_Serial, Pas_Number, Pas_Take, ID_Kuatu "
+                "From People Where ID_People = ?"),
+            {owners->fieldByName(QStringLiteral("ID_People")).Value()});
+        if (p.isEmpty())
+            return t;
+        t = {text(p[0]), text(p[1]), text(p[2]), date(p[3]), text(p[4]), text(p[5]),
+             text(p[6]), {},         {},         {},         {}};
+        kuatu = text(p[7]);
+    } else {
+        const QVariantList f = SqlRun::firstRow(
+            DM2->Connection(),
+            QStringLiteral("Select Name_Who, Address, ID_Code, Date_Reg, ID_Number, ID_Kuatu From Firm Where "
+                           "ID_Firm = ?"),
+            {owners->fieldByName(QStringLiteral("ID_Firm")).Value()});
+        if (f.isEmpty())
+            return t;
+        t = {text(f[0]), text(f[1]), text(f[2]), date(f[3]), {}, text(f[4]), {}, {}, {}, {}, {}};
+        kuatu = text(f[5]);
+    }
+    DM2->LocateKoatuu(kuatu, 0);
+    t.area = DM2->AreaName;
+    t.region = DM2->RegionName;
+    t.advice = DM2->AdviceName;
+    t.place = DM2->PlaceName;
+    return t;
 }
 
 bool CanDelete() {

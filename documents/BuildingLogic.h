@@ -52,6 +52,17 @@ QString QuickFindCaption(QChar typed);
 QString FindNumber(Dataset& buildings, const QString& answer);
 QString FindAddress(Dataset& buildings, const QString& answer);
 
+// The holder panel's boxes for the current holder: a person's name,
+// address, tax code, passport date, series, number and issuer, or a legal
+// entity's name, address, code, registration date and number; and the
+// territory of their KOATUU code. Empty when the kind, the person or the
+// firm is not found.
+struct HolderTexts {
+    QString name, address, code, date, series, number, issuer;
+    QString area, region, advice, place;
+};
+HolderTexts Holder();
+
 // Deleting needs right 21, checked here; each asks first.
 bool CanDelete();
 bool DeleteBuilding();

@@ -229,3 +229,65 @@ VLM_MODULES_TEST(Buildings, RegistrationCardTemplate) {
                               "04.05.2021", "З-7", "300001"})
         EXPECT_TRUE(text.contains(u(shown))) << shown << "\n" << text.toStdString();
 }
+
+// A person holder shows the passport's series and issuer; a legal entity
+// its registration date and number, with the series and issuer empty; an
+// unknown kind shows nothing.
+VLM_MODULES_TEST(Buildings, HolderPanel) {
+    BuildingDb db(kind);
+    Modules& m = db.m;
+    m.run("Delete From TypeOwner");
+    m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (1, '1.1', 'особа', ?)",
+          {false});
+    m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (4, '2.1', 'юрособа', ?)",
+          {true});
+    const int building = db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"));
+    const int person =
+        db.build.insert(QStringLiteral("People"),
+                        {QStringLiteral("Family"), QStringLiteral("Pas_Serial"), QStringLiteral("Pas_Number"),
+                         QStringLiteral("Pas_Take"), QStringLiteral("Pas_Date"), QStringLiteral("Taxcode")},
+                        {u("Коваль"), u("АБ"), QStringLiteral("123456"), u("Райвідділ"),
+                         QDateTime(QDate(2001, 2, 3), QTime()), QStringLiteral("1234567890")},
+                        QStringLiteral("ID_People"));
+    const int firm = db.build.insert(
+        QStringLiteral("Firm"),
+        {QStringLiteral("Name_Who"), QStringLiteral("ID_Code"), QStringLiteral("ID_Number"),
+         QStringLiteral("Date_Reg"), QStringLiteral("Address")},
+        {u("ТОВ Дім"), QStringLiteral("0033"), 77, QDateTime(QDate(2010, 11, 12), QTime()), u("м. Біла")},
+        QStringLiteral("ID_Firm"));
+    const QDateTime first(QDate(2020, 1, 1), QTime());
+    m.run("Insert Into Owner (ID_Building, ID_TypeOwner, ID_People, NameUser, DateFirst) Values (?, 1, ?, "
+          "'a', ?)",
+          {building, person, first});
+    m.run("Insert Into Owner (ID_Building, ID_TypeOwner, ID_Firm, NameUser, DateFirst) Values (?, 4, ?, 'b', "
+          "?)",
+          {building, firm, first.addDays(1)});
+    m.run("Insert Into Owner (ID_Building, ID_TypeOwner, ID_Firm, NameUser, DateFirst) Values (?, 9, ?, 'c', "
+          "?)",
+          {building, firm, first.addDays(2)});
+    Buildings::Rebuild(QString(), QStringLiteral("sbSortIKN"));
+    Dataset& owners = *db.dm4.TbOwner;
+    if (!owners.isActive())
+        owners.open();
+    owners.first();
+    Buildings::HolderTexts t = Buildings::Holder();
+    EXPECT_EQ(t.name, u("Коваль"));
+    EXPECT_EQ(t.series, u("АБ"));
+    EXPECT_EQ(t.number, QStringLiteral("123456"));
+    EXPECT_EQ(t.issuer, u("Райвідділ"));
+    EXPECT_EQ(t.date, QStringLiteral("03.02.2001"));
+    EXPECT_EQ(t.code, QStringLiteral("1234567890"));
+    owners.next();
+    t = Buildings::Holder();
+    EXPECT_EQ(t.name, u("ТОВ Дім"));
+    EXPECT_EQ(t.address, u("м. Біла"));
+    EXPECT_EQ(t.code, QStringLiteral("0033"));
+    EXPECT_EQ(t.date, QStringLiteral("12.11.2010"));
+    EXPECT_EQ(t.number, QStringLiteral("77"));
+    EXPECT_TRUE(t.series.isEmpty());
+    EXPECT_TRUE(t.issuer.isEmpty());
+    owners.next();
+    t = Buildings::Holder();
+    EXPECT_TRUE(t.name.isEmpty());
+    EXPECT_TRUE(t.date.isEmpty());
+}
