@@ -10,6 +10,7 @@
 #include "documents/EdRegCard.h"
 #include "documents/EdVisit.h"
 #include "documents/FBookReg.h"
+#include "documents/FBuilding.h"
 #include "documents/FCertificat.h"
 #include "documents/FGosakt.h"
 #include "documents/FLease.h"
@@ -98,6 +99,7 @@ void install() {
         return card(QStringLiteral("NewRegCard"), mode);
     };
     ShellLinks::SetWindowFactory(RegisterWindowKind::Order, [] { return new TOrder; });
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Building, [] { return new TBuilding; });
 }
 
 void reset() {
@@ -113,6 +115,7 @@ void reset() {
     ShellLinks::SetWindowFactory(RegisterWindowKind::BookReg, nullptr);
     ParcelDocuments::RegCardCard = nullptr;
     ShellLinks::SetWindowFactory(RegisterWindowKind::Order, nullptr);
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Building, nullptr);
 }
 
 } // namespace DocumentWindows
