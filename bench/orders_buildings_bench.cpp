@@ -79,9 +79,11 @@ int generate(const QString& folder, int parcels) {
     return finishFill(db) ? 0 : 1;
 }
 
-// Answers every question with Yes.
+// Answers every question with OK (or Yes).
 struct YesPrompt : PromptService {
-    MsgButton message(MsgType, const QString&, MsgButtons) override { return MbYes; }
+    MsgButton message(MsgType, const QString&, MsgButtons buttons) override {
+        return buttons & MbOk ? MbOk : MbYes;
+    }
 };
 
 using Figures = std::map<QString, double>;
