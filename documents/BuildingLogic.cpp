@@ -88,8 +88,8 @@ Statement BuildStatement(const QString& filter, const QString& sortButton) {
         if (o.button == sortButton)
             order = o.orderLine;
     s.shown += order;
-    // Unmarked buildings (Null or empty) first on either back end.
-    s.run += sortButton == QLatin1String("sbSortOk") ? QStringLiteral("Order By Coalesce(OK, '')") : order;
+    // The mark's order as it stands, so that its index serves a long list.
+    s.run += order;
     return s;
 }
 

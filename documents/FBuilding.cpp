@@ -243,9 +243,10 @@ TBuilding::TBuilding(QWidget* parent)
         const IniFile ini(Settings::FileName());
         const int building = ini.ReadInteger(kInterface, QStringLiteral("Код объекта"), 0);
         const int holder = ini.ReadInteger(kInterface, QStringLiteral("Код субъекта права"), 0);
-        if (dm.QbBuilding->isActive() && dm.QbBuilding->recordCount() > 1)
+        // Looked for only when there is a key: a long list is not read to its end.
+        if (building > 0 && dm.QbBuilding->isActive() && !dm.QbBuilding->isEmpty())
             dm.QbBuilding->locate(QStringLiteral("ID_Building"), building);
-        if (dm.TbOwner->isActive() && dm.TbOwner->recordCount() > 1)
+        if (holder > 0 && dm.TbOwner->isActive() && !dm.TbOwner->isEmpty())
             dm.TbOwner->locate(QStringLiteral("ID_Owner"), holder);
         PanelUsers->resize(
             PanelUsers->width(),
