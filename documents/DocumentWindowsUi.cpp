@@ -53,6 +53,8 @@ QDialog* make(const QString& name) {
         return new TNewVisit;
     if (name == QLatin1String("NewOrderDoc"))
         return new TNewOrderDoc(Orders::OrderDocCardSpec());
+    if (name == QLatin1String("NewOwnerDoc"))
+        return new TNewOrderDoc(Orders::OwnerDocCardSpec());
     return DocumentFinding::make(name);
 }
 

@@ -29,6 +29,17 @@ const Cards::CardSpec& OrderDocCardSpec() {
     }();
     return spec;
 }
+const Cards::CardSpec& OwnerDocCardSpec() {
+    static const Cards::CardSpec spec = [] {
+        Cards::CardSpec s = OrderDocCardSpec();
+        s.name = QStringLiteral("NewOwnerDoc");
+        s.unit = QStringLiteral("EdOwnerDoc");
+        s.dataset = QStringLiteral("DM4.TbOwnerDoc");
+        s.table = QStringLiteral("OwnerDoc");
+        return s;
+    }();
+    return spec;
+}
 } // namespace Orders
 
 namespace {

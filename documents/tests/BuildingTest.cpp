@@ -5,6 +5,7 @@
 #include "data/Data4.h"
 #include "data/tests/ModulesFixture.h"
 #include "documents/BuildingLogic.h"
+#include "documents/DocumentWindowsUi.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -14,7 +15,11 @@
 #include "platform/sql/SqlSelectGuard.h"
 #include "shell/ReportRunner.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -290,4 +295,31 @@ VLM_MODULES_TEST(Buildings, HolderPanel) {
     t = Buildings::Holder();
     EXPECT_TRUE(t.name.isEmpty());
     EXPECT_TRUE(t.date.isEmpty());
+}
+
+// The holder's document card is the orders' document card over the
+// holder's documents: a kind typed new joins TypeBlank with the document,
+// an empty description takes its name.
+VLM_MODULES_TEST(GuiBuildings, HolderDocumentCard) {
+    BuildingDb db(kind);
+    const int building = db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"));
+    db.m.run("Insert Into Owner (ID_Building, NameUser, DateFirst) Values (?, 'a', ?)",
+             {building, QDateTime(QDate(2020, 1, 1), QTime())});
+    Buildings::Rebuild(QString(), QStringLiteral("sbSortIKN"));
+    for (Dataset* ds : {db.dm4.TbOwner, db.dm4.TbOwnerDoc})
+        if (!ds->isActive())
+            ds->open();
+    ScriptedModalRunner runner;
+    runner.expect("NewOwnerDoc", [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), u("Создание принятого документа"));
+        child<QComboBox>(d, "cbTypeBlank")->setEditText(u("Витяг"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    EXPECT_EQ(DocumentWindows::exec(QStringLiteral("NewOwnerDoc"), QStringLiteral("New")),
+              QStringLiteral("Ok"));
+    EXPECT_EQ(db.count("Select Count(*) From OwnerDoc Where NOTE = ?", {u("Витяг")}), 1);
+    EXPECT_EQ(db.count("Select Count(*) From TypeBlank Where Name = ?", {u("Витяг")}), 1);
+    EXPECT_EQ(db.dm4.TbOwnerDoc->recordCount(), 1);
+    DocumentWindows::reset();
 }
