@@ -49,12 +49,6 @@ const QHash<QString, const char*>& inert() {
         {"nTechDocAppend", "technical document card, issue 52"},
         {"TBRegistartion", "land-right registration window, issue 52"},
         {"aRegistration", "land-right registration window, issue 52"},
-        {"wOrder", "work orders register, issue 66"},
-        {"frame/wOrder", "work orders register, issue 66"},
-        {"frame/tbOrder", "work orders register, issue 66"},
-        {"wBuilding", "real-estate register, issue 66"},
-        {"frame/wBuilding", "real-estate register, issue 66"},
-        {"frame/tbBuilding", "real-estate register, issue 66"},
         {"nPlanToRound", "point to circle, issue 68"},
         // Import and export of outside formats, until their issues land.
         {"ArcInfo1", "ArcInfo polygons export, issue 62"},
