@@ -155,6 +155,11 @@ void TDM2::AttachHandlers() {
     NumberOnInsert(TbPlace, QStringLiteral("Place"), QStringLiteral("ID_Code"));
     NumberOnInsert(TbTypeStatus, QStringLiteral("TypeStatus"), QStringLiteral("ID_TypeStatus"));
     NumberOnInsert(TbTypeState, QStringLiteral("TypeState"), QStringLiteral("ID_TypeState"));
+    // The orders' kinds of work, visits and documents keep their keys in the
+    // table without an identity column: the next key is given here too.
+    NumberOnInsert(TbTypeWork, QStringLiteral("TypeWork"), QStringLiteral("ID_TypeWork"));
+    NumberOnInsert(TbTypeVisit, QStringLiteral("TypeVisit"), QStringLiteral("ID_TypeVisit"));
+    NumberOnInsert(TbTypeBlank, QStringLiteral("TypeBlank"), QStringLiteral("ID_TypeBlank"));
 
     TbTypeOwner->addCalculatedField(QStringLiteral("NameFull"), FieldType::String, 200);
     TbTypeOwner->OnCalcFields = [](Dataset& ds) {

@@ -518,6 +518,12 @@ Order server ID_Order
     Pay_Date datetime; Pay_Sum float; Pay_Note varchar(200);
     index SE_Order_Barcode Barcode
     index SE_Order_IKN ID_IKN
+    index SE_Order_Date DateTake
+    index SE_Order_Number Number
+    index SE_Order_Customer Customer,Number
+    index SE_Order_Complite DateComplite
+    index SE_Order_State ID_TypeState,Number
+    index SE_Order_Work ID_TypeWork,Number
 OrderLnk program ID_Order,ID_Code
     ID_Order int; ID_Code int; Name varchar(200);
     link ID_Order
@@ -538,6 +544,11 @@ Building server ID_Building
     Ok varchar(1); Note text; Floor int; Barcode varchar(20);
     index SE_Building_Barcode Barcode
     index SE_Building_Object ID_Object
+    index SE_Building_IKN ID_IKN
+    index SE_Building_Address Address
+    index SE_Building_Name Name
+    index SE_Building_Area Area
+    index SE_Building_Ok Ok
 BuildingLnk program ID_Building,ID_Land
     ID_Building int; ID_Land int; Name varchar(200); IKN varchar(50); Area float;
     link ID_Building

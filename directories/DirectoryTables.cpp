@@ -59,6 +59,12 @@ QList<ListConfig> makeLists() {
     r << l("ListTypeWorking", "DM2.TbTypeWorking", "Виды должностей сотрудников",
            cols({{"ID_TypeWorking", "Код"}, {"Name", "Наименование"}}), B, S1, D1, None,
            "Вы уверены, что хотите удалить вид должности сотрудников ", "Name", " ?");
+    r << l("ListTypeWork", "DM2.TbTypeWork", "Виды работ",
+           cols({{"ID_TypeWork", "Код"}, {"Name", "Наименование"}}), B, S1, D1, None,
+           "Вы уверены, что хотите удалить вид работ ", "Name", " ?");
+    r << l("ListTypeState", "DM2.TbTypeState", "Виды состояния заказов",
+           cols({{"ID_TypeState", "Код"}, {"Name", "Наименование"}}), B, S1, D1, None,
+           "Вы уверены, что хотите удалить вид состояния заказов ", "Name", " ?");
     r << l("ListWorking", "DM1.TbWorking", "Список сотрудников",
            cols({{"ID_Working", "Код"}, {"People", "Наименование"}}), B, S1, D1, None,
            "Вы уверены, что хотите удалить сотрудника ", "People", " ?");
@@ -236,6 +242,11 @@ QList<CardConfig> makeCards() {
     r << c("NewTypeWorking", fields({{"Код записи", "ID_TypeWorking"}, {"Наименование", "Name"}}),
            "Создание вида должности сотрудников", "Изменение вида должности сотрудников", L, req({"Name"}),
            kNameOnly, PC);
+    r << c("NewTypeWork", fields({{"Код записи", "ID_TypeWork"}, {"Наименование", "Name"}}),
+           "Создание вида работ", "Изменение вида работ", L, req({"Name"}), kNameOnly, P);
+    r << c("NewTypeState", fields({{"Код записи", "ID_TypeState"}, {"Наименование", "Name"}}),
+           "Создание вида состояния заказов", "Изменение вида состояния заказов", L, req({"Name"}), kNameOnly,
+           P);
     r << c("NewWorking",
            fields({{"Код записи", "ID_Working"},
                    {"Сотрудник", "ID_People"},
@@ -471,6 +482,8 @@ Dataset* dataset(const QString& path) {
         {"TbCountry", &TDM2::TbCountry},
         {"TbTypeDoc", &TDM2::TbTypeDoc},
         {"TbTypeWorking", &TDM2::TbTypeWorking},
+        {"TbTypeWork", &TDM2::TbTypeWork},
+        {"TbTypeState", &TDM2::TbTypeState},
         {"TbAdvice", &TDM2::TbAdvice},
         {"TbPlace", &TDM2::TbPlace},
         {"TbStreet", &TDM2::TbStreet},

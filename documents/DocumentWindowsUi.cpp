@@ -5,20 +5,25 @@
 #include "documents/EdCertificat.h"
 #include "documents/EdGosakt.h"
 #include "documents/EdLease.h"
+#include "documents/EdOrder.h"
+#include "documents/EdOrderDoc.h"
 #include "documents/EdRegCard.h"
-#include "documents/EdTechDoc.h"
 #include "documents/EdRepCard.h"
 #include "documents/EdStatFirm.h"
 #include "documents/EdStatistics.h"
+#include "documents/EdTechDoc.h"
+#include "documents/EdVisit.h"
 #include "documents/FBookReg.h"
+#include "documents/FBuilding.h"
 #include "documents/FCertificat.h"
 #include "documents/FGosakt.h"
 #include "documents/FGroupe.h"
 #include "documents/FLease.h"
+#include "documents/FOrder.h"
 #include "documents/FReg.h"
 #include "documents/FRegCard.h"
-#include "documents/FTechDoc.h"
 #include "documents/FScan.h"
+#include "documents/FTechDoc.h"
 #include "documents/LstCertUser.h"
 #include "documents/LstRepCard.h"
 #include "documents/finding/FSeekDialogs.h"
@@ -68,6 +73,14 @@ QDialog* make(const QString& name) {
         return new TAddGroupeCards;
     if (name == QLatin1String("FormScan"))
         return new TFormScan;
+    if (name == QLatin1String("NewOrder"))
+        return new TNewOrder;
+    if (name == QLatin1String("NewVisit"))
+        return new TNewVisit;
+    if (name == QLatin1String("NewOrderDoc"))
+        return new TNewOrderDoc(Orders::OrderDocCardSpec());
+    if (name == QLatin1String("NewOwnerDoc"))
+        return new TNewOrderDoc(Orders::OwnerDocCardSpec());
     return DocumentFinding::make(name);
 }
 
@@ -115,6 +128,8 @@ void install() {
         return card(QStringLiteral("NewTechDoc"), mode);
     };
     CommandMap::Registration = [] { Registration::Run(); };
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Order, [] { return new TOrder; });
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Building, [] { return new TBuilding; });
 }
 
 void reset() {
@@ -132,6 +147,8 @@ void reset() {
     ShellLinks::SetWindowFactory(RegisterWindowKind::TechDoc, nullptr);
     ParcelDocuments::TechDocCard = nullptr;
     CommandMap::Registration = nullptr;
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Order, nullptr);
+    ShellLinks::SetWindowFactory(RegisterWindowKind::Building, nullptr);
 }
 
 } // namespace DocumentWindows

@@ -42,12 +42,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/nClose", "carries no command"},
         {"frame/tbOpenSql", "a drop-down without a command"},
         // Windows of later steps, until their issues land.
-        {"wOrder", "work orders register, issue 66"},
-        {"frame/wOrder", "work orders register, issue 66"},
-        {"frame/tbOrder", "work orders register, issue 66"},
-        {"wBuilding", "real-estate register, issue 66"},
-        {"frame/wBuilding", "real-estate register, issue 66"},
-        {"frame/tbBuilding", "real-estate register, issue 66"},
         // Import and export of outside formats, until their issues land.
         {"N148", "Excel vertex sheets, issue 73"},
         {"DigitalDmf1", "Digital DMF import, issue 73"},

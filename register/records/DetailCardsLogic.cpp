@@ -240,7 +240,12 @@ bool OpenAttached(const QString& path) {
         Prompt::error(QStringLiteral("Не найден файл документа - ") + path);
         return false;
     }
-    const bool opened = opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The path comes from the shared database, written by any user: a
+    // program or a desktop entry is never started from here.
+    const bool runnable =
+        info.isExecutable() || info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
+    const bool opened =
+        !runnable && (opener() ? opener()(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path)));
     if (!opened)
         Prompt::error(QStringLiteral("Не удалось открыть файл документа - ") + path);
     return opened;

@@ -76,8 +76,9 @@ QString HolderColumn(const Dataset& limination);
 // ---- Right documents ----
 QStringList DocumentNames();
 // Opens the attached file: no dot, nothing; otherwise only an existing
-// regular file goes to the opener, else the "not found" message; an opener
-// that fails gives the "could not open" message. True when opened.
+// regular file goes to the opener, else the "not found" message; an
+// executable file or a desktop entry is refused, and an opener that fails,
+// with the "could not open" message. True when opened.
 bool OpenAttached(const QString& path);
 using FileOpener = std::function<bool(const QString& path)>;
 // Replaces the desktop opener (tests); an empty one restores it.

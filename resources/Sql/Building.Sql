@@ -24,3 +24,8 @@ Create Table "Building" (
 );
 Create Index "SE_Building_Barcode" On "Building" ("Barcode");
 Create Index "SE_Building_Object" On "Building" ("ID_Object");
+Create Index "SE_Building_IKN" On "Building" ("ID_IKN");
+Create Index "SE_Building_Address" On "Building" ("Address");
+Create Index "SE_Building_Name" On "Building" ("Name");
+Create Index "SE_Building_Area" On "Building" ("Area");
+Create Index "SE_Building_Ok" On "Building" ("Ok");

@@ -24,3 +24,9 @@ Create Table "Order" (
 );
 Create Index "SE_Order_Barcode" On "Order" ("Barcode");
 Create Index "SE_Order_IKN" On "Order" ("ID_IKN");
+Create Index "SE_Order_Date" On "Order" ("DateTake");
+Create Index "SE_Order_Number" On "Order" ("Number");
+Create Index "SE_Order_Customer" On "Order" ("Customer", "Number");
+Create Index "SE_Order_Complite" On "Order" ("DateComplite");
+Create Index "SE_Order_State" On "Order" ("ID_TypeState", "Number");
+Create Index "SE_Order_Work" On "Order" ("ID_TypeWork", "Number");

@@ -329,12 +329,22 @@ VLM_MODULES_TEST(DetailCards, PledgeBanks) {
 
 // The attached file: no dot, nothing; an existing file reaches the opener
 // as that one path, whatever it holds; a missing path or a folder gives
-// the message; an opener that fails, its own message.
+// the message; an executable script and a desktop entry never reach it;
+// an opener that fails, its own message.
 TEST(DetailCardFiles, OnlyExistingFilesReachTheOpener) {
     QTemporaryDir dir;
     const QString odd = dir.filePath(QStringLiteral("a;touch x.pdf"));
     QFile(odd).open(QIODevice::WriteOnly);
     QDir(dir.path()).mkdir(QStringLiteral("folder.d"));
+    const QString script = dir.filePath(QStringLiteral("run.sh"));
+    {
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\ntouch pwned\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    const QString entry = dir.filePath(QStringLiteral("viewer.Desktop"));
+    QFile(entry).open(QIODevice::WriteOnly);
     QStringList opened;
     bool opens = true;
     DetailCards::SetFileOpener([&](const QString& p) {
@@ -353,6 +363,8 @@ TEST(DetailCardFiles, OnlyExistingFilesReachTheOpener) {
         {dir.filePath(QStringLiteral("missing.pdf")), true, "Не найден файл документа - ", false},
         {dir.filePath(QStringLiteral("folder.d")), true, "Не найден файл документа - ", false},
         {odd, false, "Не удалось открыть файл документа - ", false},
+        {script, true, "Не удалось открыть файл документа - ", false},
+        {entry, true, "Не удалось открыть файл документа - ", false},
     };
     for (const Case& c : cases) {
         opened.clear();
@@ -360,7 +372,9 @@ TEST(DetailCardFiles, OnlyExistingFilesReachTheOpener) {
         if (c.message)
             prompt.expect(u(c.message) + c.path);
         EXPECT_EQ(DetailCards::OpenAttached(c.path), c.result) << c.path.toStdString();
-        EXPECT_EQ(opened, c.result || (c.message && !c.opens) ? QStringList{c.path} : QStringList())
+        const bool refused = c.path == script || c.path == entry;
+        EXPECT_EQ(opened,
+                  !refused && (c.result || (c.message && !c.opens)) ? QStringList{c.path} : QStringList())
             << c.path.toStdString();
     }
     EXPECT_EQ(prompt.pending(), 0);

@@ -1,0 +1,203 @@
+// The work orders and real-estate registers over a small and a large
+// register: 1,000 and 300,000 parcels on SQLite, each with a building with
+// one holder and a work order. Each size runs in a fresh process: the data
+// modules start untimed, then (timed) each window is created and first
+// shown, each sort button pressed, and an order and a building found by a
+// cadastral-number prefix, a barcode and a customer or an address prefix.
+// The statements of each step are counted. "Пометить все записи" runs over
+// the whole buildings table of a 30,000- and the 300,000-parcel register.
+//
+// Target: every step on 300,000 parcels takes at most 1.5 times the
+// 1,000-parcel run with the same statements; marking all at 300,000 costs at
+// most 12 times marking all at 30,000.
+//
+//   orders_buildings_bench [folder]   (default: a temporary folder)
+#include "bench/BenchModules.h"
+#include "bench/BenchSupport.h"
+#include "data/Data4.h"
+#include "documents/BuildingLogic.h"
+#include "documents/FBuilding.h"
+#include "documents/FOrder.h"
+#include "documents/OrderLogic.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace Bench;
+
+QString barcodeOf(int i, const char* kind) {
+    return QStringLiteral("51234%1%2").arg(QLatin1String(kind)).arg(i, 9, 10, QLatin1Char('0'));
+}
+
+int generate(const QString& folder, int parcels) {
+    if (!startNewRegister(folder))
+        return 1;
+    DbConnection c;
+    if (!openToFill(c, folder))
+        return 1;
+    QSqlDatabase db = c.database();
+    db.transaction();
+    QSqlQuery obj(db), building(db), owner(db), order(db);
+    obj.prepare(QStringLiteral("INSERT INTO Object (ID_Object, IKN, Address, Area, ID_State, ID_Type) "
+                               "VALUES (?, ?, ?, 2500, 0, 0)"));
+    building.prepare(
+        QStringLiteral("INSERT INTO Building (ID_Building, ID_Object, ID_IKN, Address, Name, Area, "
+                       "Barcode, ID_State) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"));
+    owner.prepare(QStringLiteral("INSERT INTO Owner (ID_Owner, ID_Building, NameUser, Part, ID_TypeOwner, "
+                                 "DateFirst) VALUES (?, ?, ?, '1', 1, '2001-02-03 00:00:00')"));
+    order.prepare(
+        QStringLiteral("INSERT INTO \"Order\" (ID_Order, Number, ID_IKN, Barcode, Customer, DateTake, "
+                       "Termin, ID_TypeState, ID_TypeWork, ID_TypePerson) "
+                       "VALUES (?, ?, ?, ?, ?, ?, 5, ?, ?, 0)"));
+    for (int i = 1; i <= parcels; ++i) {
+        const QString ikn = iknOf(i), address = QStringLiteral("вул. Садова, %1").arg(i);
+        const int scrambled = int((qint64(i) * 7919) % 1000003);
+        if (!insert(obj, {i, ikn, address}) ||
+            !insert(building, {i, i, ikn, address, QStringLiteral("Будинок %1").arg(scrambled),
+                               double(50 + scrambled % 500), barcodeOf(i, "20")}) ||
+            !insert(owner, {i, i, QStringLiteral("Власник %1").arg(scrambled)}) ||
+            !insert(order,
+                    {i, i, ikn, barcodeOf(i, "03"), QStringLiteral("Замовник %1").arg(scrambled),
+                     QStringLiteral("20%1-0%2-01 00:00:00").arg(10 + scrambled % 15).arg(1 + scrambled % 9),
+                     1 + scrambled % 5, 1 + scrambled % 7}))
+            return 1;
+    }
+    return finishFill(db) ? 0 : 1;
+}
+
+// Answers every question with OK (or Yes).
+struct YesPrompt : PromptService {
+    MsgButton message(MsgType, const QString&, MsgButtons buttons) override {
+        return buttons & MbOk ? MbOk : MbYes;
+    }
+};
+
+using Figures = std::map<QString, double>;
+
+int run(const QString& folder) {
+    Modules modules(folder);
+    TDM4 dm4;
+    DM4 = &dm4;
+    dm4.Create();
+    const QSqlDatabase db = modules.dm2->Connection().database();
+    TDM1& dm1 = *modules.dm1;
+    YesPrompt yes;
+    Prompt::install(&yes);
+    Figures f;
+    QElapsedTimer t;
+    const auto step = [&](const QString& name, const std::function<void()>& body) {
+        SqlStatementCounter::start(db);
+        t.start();
+        body();
+        f[name + QStringLiteral("_ms")] = t.nsecsElapsed() / 1e6;
+        f[name + QStringLiteral("_statements")] = double(SqlStatementCounter::count(db));
+    };
+    std::unique_ptr<TOrder> orders;
+    std::unique_ptr<TBuilding> buildings;
+    step(QStringLiteral("order_window"), [&] {
+        orders = std::make_unique<TOrder>();
+        orders->show();
+        QApplication::processEvents();
+    });
+    step(QStringLiteral("building_window"), [&] {
+        buildings = std::make_unique<TBuilding>();
+        buildings->show();
+        QApplication::processEvents();
+    });
+    for (QToolButton* b : orders->sortButtons)
+        step(QStringLiteral("order_") + b->objectName(), [&] { b->click(); });
+    for (QToolButton* b : buildings->sortButtons)
+        step(QStringLiteral("building_") + b->objectName(), [&] { b->click(); });
+    QSqlQuery count(db);
+    if (!exec(count, QStringLiteral("SELECT MAX(ID_Building) FROM Building")) || !count.next())
+        return 1;
+    const int middle = count.value(0).toInt() / 2 + 1;
+    const QString ikn = iknOf(middle);
+    const int scrambled = int((qint64(middle) * 7919) % 1000003);
+    const QString prefix = ikn.left(ikn.indexOf(QLatin1Char(':')) + 1);
+    orders->sortButtons.first()->click();
+    buildings->sortButtons.first()->click();
+    step(QStringLiteral("order_find_prefix"), [&] { Orders::FindNumber(*dm1.QbOrder, prefix); });
+    step(QStringLiteral("order_find_barcode"),
+         [&] { Orders::FindNumber(*dm1.QbOrder, barcodeOf(middle, "03")); });
+    step(QStringLiteral("order_find_customer"),
+         [&] { Orders::FindCustomer(*dm1.QbOrder, QStringLiteral("Замовник %1").arg(scrambled)); });
+    step(QStringLiteral("building_find_prefix"), [&] { Buildings::FindNumber(*dm4.QbBuilding, prefix); });
+    step(QStringLiteral("building_find_barcode"),
+         [&] { Buildings::FindNumber(*dm4.QbBuilding, barcodeOf(middle, "20")); });
+    step(QStringLiteral("building_find_address"),
+         [&] { Buildings::FindAddress(*dm4.QbBuilding, QStringLiteral("вул. Садова, %1").arg(middle)); });
+    SqlStatementCounter::stop(db);
+    t.start();
+    Buildings::MarkAll(true, QString(), Buildings::PressedAtStart());
+    f[QStringLiteral("mark_all_total_ms")] = t.nsecsElapsed() / 1e6;
+    Prompt::install(nullptr);
+    orders.reset();
+    buildings.reset();
+    DM4 = nullptr;
+    printFigures(f);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (const std::optional<int> child = childMode(args, run, generate))
+        return *child;
+
+    QTemporaryDir tmp;
+    const QString root = args.size() >= 2 ? args[1] : tmp.path();
+    const QString self = QCoreApplication::applicationFilePath();
+    std::map<int, QString> lines;
+    for (const int n : {1000, 30000, 300000}) {
+        const QString folder = QDir(root).filePath(QStringLiteral("orders%1").arg(n));
+        if (!generateOnce(self, folder, n))
+            return 2;
+        lines[n] =
+            runChild(self, {QStringLiteral("--run"), folder}, {"order_window_ms", "mark_all_total_ms"});
+        std::printf("%6d parcels: %s\n", n, qPrintable(lines[n]));
+    }
+    bool ok = true;
+    for (const QString& word : lines[1000].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString name = word.section(QLatin1Char('='), 0, 0);
+        if (name.startsWith(QLatin1String("mark_all")))
+            continue; // compared between 30,000 and 300,000 below
+        const double small = figure(lines[1000], name.toLatin1().constData());
+        const double large = figure(lines[300000], name.toLatin1().constData());
+        if (name.endsWith(QLatin1String("_statements"))) {
+            const bool same = small == large;
+            std::printf("%-40s %8.0f vs %8.0f statements: %s\n", qPrintable(name), large, small,
+                        same ? "ok" : "FAILED");
+            ok = ok && same;
+            continue;
+        }
+        const double ratio = small > 0 ? large / small : 0;
+        const bool fine = ratio <= 1.5;
+        std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (target <= 1.5): %s\n", qPrintable(name), large, small,
+                    ratio, fine ? "ok" : "FAILED");
+        ok = ok && fine;
+    }
+    const double mid = figure(lines[30000], "mark_all_total_ms"),
+                 big = figure(lines[300000], "mark_all_total_ms");
+    const double ratio = mid > 0 ? big / mid : 0;
+    const bool fine = ratio <= 12.0;
+    std::printf("%-40s %9.2f vs %9.2f ms, ratio %.2f (target <= 12): %s\n", "mark all 300000 vs 30000", big,
+                mid, ratio, fine ? "ok" : "FAILED");
+    return ok && fine ? 0 : 1;
+}

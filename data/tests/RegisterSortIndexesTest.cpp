@@ -1,0 +1,37 @@
+// The sort orders and quick-find prefixes of the work orders and the
+// real-estate register have their indexes, and a database made before them
+// gets them at start.
+#include "BackEnds.h"
+
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
+
+#include <gtest/gtest.h>
+
+VLM_BOTH_BACKENDS(Upgrade, OrderAndBuildingIndexesJoinOlderDatabases) {
+    const char* const indexes[][3] = {
+        {"Order", "SE_Order_Date", "DateTake"},
+        {"Order", "SE_Order_Number", "Number"},
+        {"Order", "SE_Order_Customer", "Customer,Number"},
+        {"Order", "SE_Order_Complite", "DateComplite"},
+        {"Order", "SE_Order_State", "ID_TypeState,Number"},
+        {"Order", "SE_Order_Work", "ID_TypeWork,Number"},
+        {"Building", "SE_Building_IKN", "ID_IKN"},
+        {"Building", "SE_Building_Address", "Address"},
+        {"Building", "SE_Building_Name", "Name"},
+        {"Building", "SE_Building_Area", "Area"},
+        {"Building", "SE_Building_Ok", "Ok"},
+    };
+    SchemaUpgrade u(t.conn);
+    u.CreateWholeSchema();
+    for (const auto& ix : indexes) {
+        const auto declared = Schema::index(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]));
+        ASSERT_TRUE(declared.has_value()) << ix[1];
+        EXPECT_EQ(declared->columns.join(QLatin1Char(',')), QString::fromLatin1(ix[2]));
+        t.exec(QStringLiteral("Drop Index \"%1\"").arg(QLatin1String(ix[1])));
+    }
+    EXPECT_EQ(u.CreateMissingIndexes(), int(std::size(indexes)));
+    for (const auto& ix : indexes)
+        EXPECT_TRUE(u.IndexExists(QString::fromLatin1(ix[0]), QString::fromLatin1(ix[1]))) << ix[1];
+    EXPECT_EQ(u.CreateMissingIndexes(), 0);
+}

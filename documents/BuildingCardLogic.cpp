@@ -1,0 +1,107 @@
+#include "documents/BuildingCardLogic.h"
+
+#include "data/Data2.h"
+#include "data/Data4.h"
+#include "directories/Seek.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/Transaction.h"
+
+#include <QVariantList>
+#include <vector>
+
+namespace BuildingCard {
+
+QString ComposeAddress(const QString& address, const AddressParts& p) {
+    if (!address.trimmed().isEmpty())
+        return address;
+    QString a;
+    for (const QString* level : {&p.settlement, &p.council, &p.raion, &p.oblast})
+        if (!level->isEmpty()) {
+            a = *level;
+            break;
+        }
+    a = (a + QLatin1Char(' ') + p.street).trimmed();
+    for (const QString* number : {&p.house, &p.block, &p.flat}) {
+        const QString value = number->trimmed();
+        if (value.isEmpty())
+            continue;
+        if (!a.isEmpty())
+            a += QLatin1Char(',');
+        a = (a + QLatin1Char(' ') + value).trimmed();
+    }
+    return a;
+}
+
+bool FilterStreets(const QString& ikn) {
+    const QString trimmed = ikn.trimmed();
+    if (trimmed.size() < 10)
+        return false;
+    QString digits;
+    for (const QChar c : trimmed)
+        if (c.isDigit())
+            digits += c;
+    Seek::SetStreetFilter(digits.left(10));
+    return true;
+}
+
+bool CanSave(const Dataset& b) {
+    const auto text = [&b](const char* f) {
+        return b.fieldByName(QString::fromLatin1(f)).AsString().trimmed();
+    };
+    const QVariant parcel = b.fieldByName(QStringLiteral("ID_Object")).Value();
+    return !text("Address").isEmpty() && !parcel.isNull() && parcel.toInt() != 0 && !text("ID_IKN").isEmpty();
+}
+
+int LinkPlans(const std::function<int()>& choose) {
+    const QVariant building = DM4->QbBuilding->fieldByName(QStringLiteral("ID_Building")).Value();
+    Dataset& plans = *DM4->QsPlan;
+    // The plans follow the building's parcel.
+    plans.close();
+    plans.open();
+    struct Plan {
+        QVariant land, ikn, name, area;
+    };
+    std::vector<Plan> all;
+    for (const QVariantList& r : plans.rowsInOrder({QStringLiteral("ID_Land"), QStringLiteral("COLUMN1"),
+                                                    QStringLiteral("Name"), QStringLiteral("Area")}))
+        all.push_back({r[0], r[1], r[2], r[3]});
+    if (all.empty())
+        return 0;
+    std::vector<Plan> chosen;
+    if (all.size() == 1) {
+        chosen = all;
+    } else {
+        const MsgButton answer =
+            Prompt::message(MsgType::Confirmation, PlansQuestion(), MbYes | MbNo | MbCancel);
+        if (answer == MbYes) {
+            chosen = all;
+        } else if (answer == MbNo) {
+            const int land = choose ? choose() : 0;
+            for (const Plan& p : all)
+                if (land > 0 && p.land.toInt() == land)
+                    chosen.push_back(p);
+        }
+    }
+    if (chosen.empty())
+        return 0;
+    Dataset& links = *DM4->TbBuildingLnk;
+    if (!links.isActive())
+        links.open();
+    Transaction t(DM2->Connection());
+    for (const Plan& p : chosen) {
+        links.append();
+        links.fieldByName(QStringLiteral("ID_Building")).setValue(building);
+        links.fieldByName(QStringLiteral("ID_Land")).setValue(p.land);
+        links.fieldByName(QStringLiteral("IKN")).setValue(p.ikn);
+        links.fieldByName(QStringLiteral("Name")).setValue(p.name);
+        links.fieldByName(QStringLiteral("Area")).setValue(p.area);
+        links.post();
+    }
+    t.commit();
+    return int(chosen.size());
+}
+
+} // namespace BuildingCard
