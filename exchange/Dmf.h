@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+class DbConnection;
+class GreedGauges;
+class TDM1;
+
 // The map files of the Digital program ("*.Dmf"), plain or compressed, read
 // from their bytes into layers and objects. Little-endian throughout; the
 // compressed form keeps its first 32 bytes and holds the rest as one zlib
@@ -80,5 +84,23 @@ File Read(const QByteArray& bytes, qint64 limit = kMaxInflated);
 // The entry an object of `layerCode` belongs to: the first of the fifth and
 // later entries with that code; null when there is none.
 const Layer* FindLayer(const File& file, std::int32_t layerCode);
+
+// What a file stored: one parcel when it has objects, its plan contours
+// and signs, and the points left out (X and Y both at most 0, or not finite).
+struct Result {
+    int Parcels = 0;
+    int Plans = 0;
+    int Signs = 0;
+    int SkippedPoints = 0;
+};
+
+// Stores the objects of a file as plan contours and signs of one new parcel
+// addressed `address` (the file's name), all in one transaction: a failure
+// stores nothing. The parcel stays current in QbObject.
+Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QString& address,
+             GreedGauges& gauges);
+
+// The closing message: empty unless points were left out.
+QString Summary(const Result& result);
 
 } // namespace Dmf

@@ -1,6 +1,8 @@
 // The Digital map file reader: fixtures laid out by make_dmf.py (data/dmf),
 // extended floats built byte by byte, broken files cut and patched here.
 #include "exchange/Dmf.h"
+#include "common/GreedGauges.h"
+#include "exchange/tests/ImportModules.h"
 #include "platform/VlmError.h"
 
 #include <QFile>
@@ -227,4 +229,70 @@ TEST(Dmf, CountsAndLengthsAreCheckedAgainstTheBytesLeft) {
         const QString e = errorOf(plain.left(n));
         EXPECT_FALSE(e.isEmpty()) << n;
     }
+}
+
+namespace {
+// The plan contours and signs of a parcel with their points, as texts.
+QStringList storedRows(Modules& m, const QVariant& parcel) {
+    QStringList out;
+    QSqlQuery q =
+        m.run(QStringLiteral("Select L.Name, P.X, P.Y, P.Z From Land L Left Join LandPoint P On "
+                             "P.ID_Land = L.ID_Land Where L.ID_Object = ? Order By L.ID_Land, P.SortNumber"),
+              {parcel});
+    while (q.next())
+        out << QStringLiteral("plan %1 %2 %3 %4")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString());
+    q = m.run(QStringLiteral(
+                  "Select N.Note, N.ID_Type, N.ID_Layer, N.PenStyle, N.FontName, N.FontSize, N.BrushStyle, "
+                  "N.ShowPoints, N.ShowNames, P.Name, P.X, P.Y From Note N Left Join NotePoint P On "
+                  "P.ID_Note = N.ID_Note Where N.ID_Object = ? Order By N.ID_Note, P.SortNumber"),
+              {parcel});
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 12; ++i)
+            cells << (i == 7 || i == 8 ? QString::number(q.value(i).toInt()) : q.value(i).toString());
+        out << QStringLiteral("sign ") + cells.join(QLatin1Char(' '));
+    }
+    return out;
+}
+} // namespace
+
+VLM_MODULES_TEST(Dmf, ObjectsBecomePlanContoursAndSignsOfOneParcel) {
+    Modules m(kind);
+    startRegister(m);
+    GreedGauges gauges;
+    const int before = m.value(QStringLiteral("Select Count(*) From Object")).toInt();
+
+    const Dmf::Result r = Dmf::Apply(*DM1, m.conn(), Dmf::Read(fixture("plain.dmf")), u("plain.dmf"), gauges);
+    EXPECT_EQ(r.Parcels, 1);
+    EXPECT_EQ(r.Plans, 1);
+    EXPECT_EQ(r.Signs, 3);
+    EXPECT_EQ(r.SkippedPoints, 2); // (0, 0) and (-1, -2); (0, 5) is stored
+    EXPECT_EQ(Dmf::Summary(r), u("Пропущено точек с X и Y не больше 0: 2"));
+    const QVariant plainId =
+        m.value(QStringLiteral("Select Max(ID_Object) From Object Where Address = ?"), {u("plain.dmf")});
+    const QStringList rows = storedRows(m, plainId);
+    const QStringList expected = {
+        u("plan Пашня 1234.5 678.25 1.5"),
+        u("plan Пашня 0 5 0"),
+        u("sign Колодец 1 2 2 1 Times New Roman 12 3 1 1 Колодец 1 100 200"),
+        u("sign Граница 2 2 1 Arial 10 1 0 0  10 20"),
+        u("sign Граница 2 2 1 Arial 10 1 0 0  30 40"),
+        u("sign Линия 1 2 1 Arial 10 1 0 0  5 6"),
+    };
+    EXPECT_EQ(rows, expected);
+
+    // The compressed twin stores the same rows under its own name.
+    Dmf::Apply(*DM1, m.conn(), Dmf::Read(fixture("packed.dmf")), u("packed.dmf"), gauges);
+    const QVariant packedId =
+        m.value(QStringLiteral("Select Max(ID_Object) From Object Where Address = ?"), {u("packed.dmf")});
+    EXPECT_NE(packedId, plainId);
+    EXPECT_EQ(storedRows(m, packedId), expected);
+    EXPECT_FALSE(gauges.state().Visible);
+
+    // No objects: no parcel.
+    EXPECT_EQ(Dmf::Apply(*DM1, m.conn(), Dmf::Read(fixture("empty.dmf")), u("empty.dmf"), gauges).Parcels, 0);
+    EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From Object")).toInt(), before + 2);
+    EXPECT_TRUE(Dmf::Summary(Dmf::Result()).isEmpty());
 }
