@@ -11,6 +11,7 @@
 #include "documents/DocumentWindowsUi.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
+#include "exchange/DmfUi.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FImpPrism.h"
 #include "exchange/FSelExport.h"
@@ -191,6 +192,7 @@ int RunProgram(bool runLoop) {
     // grids, and the drawing editor.
     ExchangeCommands::Install(QStringLiteral("mImportPoint"), [] { TImpPrism::mImportPointClick(); });
     ExchangeCommands::Install(QStringLiteral("IcsDatTxt1"), [] { TacheometryUi::IcsDatTxt1Click(); });
+    ExchangeCommands::Install(QStringLiteral("DigitalDmf1"), [] { DmfUi::DigitalDmf1Click(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

@@ -77,7 +77,6 @@ const QHash<QString, const char*>& inert() {
         {"Art1", "ART export, issue 72"},
         {"PrismTransform1", "Prism Transform export, issue 72"},
         {"N148", "Excel vertex sheets, issue 73"},
-        {"DigitalDmf1", "Digital DMF import, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
         {"link/CalcLine", "secant-line calculation window of the drawing editor, a geodesy-side issue"},
