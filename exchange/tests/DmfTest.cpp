@@ -296,3 +296,37 @@ VLM_MODULES_TEST(Dmf, ObjectsBecomePlanContoursAndSignsOfOneParcel) {
     EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From Object")).toInt(), before + 2);
     EXPECT_TRUE(Dmf::Summary(Dmf::Result()).isEmpty());
 }
+
+// A row refused half-way through the file leaves the register as it was.
+VLM_MODULES_TEST(Dmf, StoresTheWholeFileOrNothing) {
+    Modules m(kind);
+    startRegister(m);
+    GreedGauges gauges;
+    QSqlQuery q(m.conn().database());
+    if (m.isPg()) {
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dmf_refuse() RETURNS trigger LANGUAGE "
+                                          "plpgsql AS $$ BEGIN RAISE EXCEPTION 'injected failure'; END $$")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER dmf_refuse BEFORE INSERT ON note FOR EACH ROW WHEN "
+                                          "(NEW.id_type = 1) EXECUTE FUNCTION dmf_refuse()")));
+    } else {
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TRIGGER dmf_refuse BEFORE INSERT ON Note FOR EACH ROW WHEN "
+                                  "NEW.ID_Type = 1 BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+    }
+    const QStringList objects = tableSnapshot(m, "Object"), lands = tableSnapshot(m, "Land"),
+                      landPoints = tableSnapshot(m, "LandPoint"), notes = tableSnapshot(m, "Note"),
+                      notePoints = tableSnapshot(m, "NotePoint");
+    QString error;
+    try {
+        Dmf::Apply(*DM1, m.conn(), Dmf::Read(fixture("plain.dmf")), u("plain.dmf"), gauges);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(tableSnapshot(m, "Object"), objects);
+    EXPECT_EQ(tableSnapshot(m, "Land"), lands);
+    EXPECT_EQ(tableSnapshot(m, "LandPoint"), landPoints);
+    EXPECT_EQ(tableSnapshot(m, "Note"), notes);
+    EXPECT_EQ(tableSnapshot(m, "NotePoint"), notePoints);
+    EXPECT_FALSE(gauges.state().Visible);
+}
