@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+class TDM1;
+
 // Vertex rows of a worksheet: one vertex per row from row 1 down to the
 // first row whose first cell is empty; columns 1 to 6 are the number, the
 // letter, X, Y, Z and the surveyed distance to the previous point.
@@ -29,5 +31,11 @@ using CellSource = std::function<QVariant(int row, int column)>;
 // naming its row and column. A number cell is taken as its value; a text
 // cell is read as a number with "," (or ".") as separator.
 std::vector<VertexRow> ReadVertexRows(const CellSource& cell);
+
+// Appends the rows to the current contour of the current parcel (TbPoint),
+// after the vertex the table stands on, in one transaction; each keeps its
+// number from column 1. Contour values are not recalculated. Returns the
+// vertices stored.
+int StoreVertices(TDM1& dm1, const std::vector<VertexRow>& rows);
 
 } // namespace ExcelImport

@@ -1,6 +1,8 @@
 // Vertex rows of a worksheet, read from a grid of cells held here.
 #include "exchange/ExcelImport.h"
+#include "exchange/tests/ImportModules.h"
 #include "platform/VlmError.h"
+#include "testsupport/RegisterBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +96,33 @@ TEST(ExcelImport, ACellThatHoldsNoNumberNamesItsRowAndColumn) {
     std::vector<QVariant> noLetter = good;
     noLetter[1] = QVariant();
     EXPECT_TRUE(errorOf(rowsOf({noLetter})).isEmpty());
+}
+
+VLM_MODULES_TEST(ExcelImport, RowsJoinTheCurrentContourWithTheirNumbers) {
+    Modules m(kind);
+    startRegister(m);
+    const RegisterBuilder build(m.conn());
+    const int id = build.parcel({.IKN = QStringLiteral("4810136900:01:001:0001")});
+    const int polygon = build.contour({.ID_Object = id});
+    build.points(VertexTable::Parcel(), polygon, {{1, 101, 201}, {2, 102, 202}, {3, 103, 203}});
+    DM1->QbObject->refresh();
+    ASSERT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), id));
+
+    const Grid g =
+        rowsOf({{7.0, u("а"), 5000.5, 6000.5, 10.5, 12.25}, {u("8"), u(""), u("5001,5"), 6001.5, 11.0, 0.0}});
+    EXPECT_EQ(ExcelImport::StoreVertices(*DM1, ExcelImport::ReadVertexRows(source(g))), 2);
+    QSqlQuery q =
+        m.run(QStringLiteral("Select Number, Litera, X, Y, Z, OldLine From Point Where ID_Polygon = ? "
+                             "And Number >= 7 Order By Number"),
+              {polygon});
+    QStringList got;
+    while (q.next())
+        got << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+    const QStringList expected = {u("7 а 5000.5 6000.5 10.5 12.25"), u("8  5001.5 6001.5 11 0")};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(m.value(QStringLiteral("Select Count(*) From Point Where ID_Polygon = ?"), {polygon}).toInt(),
+              5);
+    EXPECT_EQ(ExcelImport::StoreVertices(*DM1, {}), 0);
 }
