@@ -12,6 +12,7 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
 #include "exchange/FExpArt.h"
+#include "exchange/DmfUi.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FImpPrism.h"
 #include "exchange/FSelExport.h"
@@ -225,6 +226,7 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("Art1"), [] { TExportArt::Art1Click(); });
     ExchangeCommands::Install(QStringLiteral("PrismTransform1"),
                               [] { PointConversionsUi::PrismTransform1Click(); });
+    ExchangeCommands::Install(QStringLiteral("DigitalDmf1"), [] { DmfUi::DigitalDmf1Click(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

@@ -2,10 +2,12 @@
 // marked parcels the list shows; the holders' list typed into its window.
 #include "common/ShapeFile.h"
 #include "data/tests/ModulesFixture.h"
+#include "exchange/DmfUi.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FSelExport.h"
 #include "exchange/ShapeImportUi.h"
 #include "exchange/tests/MarkedRegister.h"
+#include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/FStart.h"
@@ -15,6 +17,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,4 +100,36 @@ TEST(GuiShapeImport, ChosenFileBecomesParcels) {
     EXPECT_EQ(r.m.value(u("Select Count(*) From Object")).toInt(), before + 2);
     EXPECT_EQ(DM1->QbObject->fieldByName(u("Address")).AsString(), u("пров. Тихий"));
     EXPECT_TRUE(r.modal.unexpected().isEmpty());
+}
+
+TEST(GuiDmfImport, ChosenFileBecomesOneParcel) {
+    Register r;
+    DM1->SeeAllParcels = true;
+    const int before = r.m.value(u("Select Count(*) From Object")).toInt();
+    int help = -1;
+    r.modal.expect(u("OpenDialog1"), [&](QDialog* d) {
+        help = TStart::OpenDialog1().HelpContext;
+        static_cast<QFileDialog*>(d)->selectFile(QStringLiteral(VLM_TEST_DATA "/dmf/packed.dmf"));
+        return int(QDialog::Accepted);
+    });
+    r.prompt.expect(u("Пропущено точек с X и Y не больше 0: 2"));
+    DmfUi::DigitalDmf1Click();
+    EXPECT_EQ(help, 19);
+    EXPECT_EQ(TStart::OpenDialog1().HelpContext, 0);
+    EXPECT_EQ(r.m.value(u("Select Count(*) From Object")).toInt(), before + 1);
+    EXPECT_EQ(r.m.value(u("Select Count(*) From Object Where Address = 'packed.dmf'")).toInt(), 1);
+    EXPECT_FALSE(QFile::exists(QStringLiteral(VLM_TEST_DATA "/dmf/packed_tmp.dmf")));
+    EXPECT_TRUE(r.modal.unexpected().isEmpty());
+
+    // A stream that does not inflate stores nothing; a missing file is ignored.
+    const int land = r.m.value(u("Select Count(*) From Land")).toInt();
+    try {
+        DmfUi::ImportDmfFile(QStringLiteral(VLM_TEST_DATA "/dmf/truncated.dmf"));
+        ADD_FAILURE() << "no message";
+    } catch (const VlmError& e) {
+        EXPECT_EQ(e.message(), u("Ошибка при распаковке файла !"));
+    }
+    DmfUi::ImportDmfFile(QStringLiteral(VLM_TEST_DATA "/dmf/none.dmf"));
+    EXPECT_EQ(r.m.value(u("Select Count(*) From Object")).toInt(), before + 1);
+    EXPECT_EQ(r.m.value(u("Select Count(*) From Land")).toInt(), land);
 }

@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class TDM1;
+
+// Vertex rows of a worksheet: one vertex per row from row 1 down to the
+// first row whose first cell is empty; columns 1 to 6 are the number, the
+// letter, X, Y, Z and the surveyed distance to the previous point.
+namespace ExcelImport {
+
+struct VertexRow {
+    int Row = 0; // 1-based row of the sheet
+    double Number = 0;
+    QString Litera;
+    double X = 0;
+    double Y = 0;
+    double Z = 0;
+    double OldLine = 0;
+};
+
+// A cell of the sheet by 1-based row and column: a number cell as its
+// value, a text cell as its text, an empty cell as an invalid value.
+using CellSource = std::function<QVariant(int row, int column)>;
+
+// Every row read and checked before any is stored: a cell of columns 1, 3,
+// 4, 5 or 6 that holds no number (an empty one included) throws VlmError
+// naming its row and column. A number cell is taken as its value; a text
+// cell is read as a number with "," (or ".") as separator.
+std::vector<VertexRow> ReadVertexRows(const CellSource& cell);
+
+// Appends the rows to the current contour of the current parcel (TbPoint),
+// after the vertex the table stands on, in one transaction; each keeps its
+// number from column 1. Contour values are not recalculated. Returns the
+// vertices stored.
+int StoreVertices(TDM1& dm1, const std::vector<VertexRow>& rows);
+
+} // namespace ExcelImport
