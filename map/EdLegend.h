@@ -1,6 +1,6 @@
 #pragma once
-#include "map/MapBitmaps.h"
 #include "map/LegendClasses.h"
+#include "map/MapBitmaps.h"
 
 #include <QDialog>
 
