@@ -185,14 +185,7 @@ QString QuickFindCaption(QChar typed) {
 }
 
 QString FindNumber(Dataset& buildings, const QString& answer) {
-    if (answer.contains(QLatin1Char(':'))) {
-        if (Documents::LocatePrefix(buildings, QStringLiteral("ID_IKN"), {answer}))
-            return QString();
-        return S("Кадастровый номер ") + answer + S(" не найден в базе !");
-    }
-    if (Documents::LocatePrefix(buildings, QStringLiteral("Barcode"), Documents::BarcodeForms(answer)))
-        return QString();
-    return S("Штрихкод ") + answer + S(" не найден в базе !");
+    return Documents::FindCadastralOrBarcode(buildings, answer);
 }
 
 QString FindAddress(Dataset& buildings, const QString& answer) {

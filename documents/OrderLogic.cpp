@@ -145,14 +145,7 @@ QString FindNumber(Dataset& orders, const QString& answer) {
             return QString();
         return S("Номер заказа ") + answer + S(" не найден в базе !");
     }
-    if (answer.contains(QLatin1Char(':'))) {
-        if (Documents::LocatePrefix(orders, QStringLiteral("ID_IKN"), {answer}))
-            return QString();
-        return S("Кадастровый номер ") + answer + S(" не найден в базе !");
-    }
-    if (Documents::LocatePrefix(orders, QStringLiteral("Barcode"), Documents::BarcodeForms(answer)))
-        return QString();
-    return S("Штрихкод ") + answer + S(" не найден в базе !");
+    return Documents::FindCadastralOrBarcode(orders, answer);
 }
 
 QString FindCustomer(Dataset& orders, const QString& answer) {

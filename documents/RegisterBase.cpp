@@ -78,4 +78,15 @@ bool LocatePrefix(Dataset& list, const QString& column, const QStringList& texts
     return false;
 }
 
+QString FindCadastralOrBarcode(Dataset& list, const QString& answer) {
+    if (answer.contains(QLatin1Char(':'))) {
+        if (LocatePrefix(list, QStringLiteral("ID_IKN"), {answer}))
+            return QString();
+        return QString::fromUtf8("Кадастровый номер ") + answer + QString::fromUtf8(" не найден в базе !");
+    }
+    if (LocatePrefix(list, QStringLiteral("Barcode"), BarcodeForms(answer)))
+        return QString();
+    return QString::fromUtf8("Штрихкод ") + answer + QString::fromUtf8(" не найден в базе !");
+}
+
 } // namespace Documents

@@ -45,4 +45,8 @@ QStringList BarcodeForms(const QString& typed);
 // texts (case-sensitive); false when none does.
 bool LocatePrefix(Dataset& list, const QString& column, const QStringList& texts);
 
+// The quick find of a typed number: with ":" a cadastral number (`ID_IKN`),
+// otherwise a barcode in either form. Empty when found, else the message.
+QString FindCadastralOrBarcode(Dataset& list, const QString& answer);
+
 } // namespace Documents
