@@ -77,6 +77,25 @@ const std::pair<int, const char*> kCursors[] = {
     {23, "rotatetop.cur"},   {30, "polygon.cur"},  {31, "polygonline.cur"}, {32, "polygonedit.cur"},
     {33, "polygonmove.cur"}, {40, "pointnew.cur"},
 };
+
+// A tool's cursor: the program's own by its number, the system's sizing
+// cursors by the negative ones.
+QCursor toolCursor(int n) {
+    switch (n) {
+    case -6:
+        return Qt::SizeBDiagCursor;
+    case -7:
+        return Qt::SizeVerCursor;
+    case -8:
+        return Qt::SizeFDiagCursor;
+    case -9:
+        return Qt::SizeHorCursor;
+    case -22:
+        return Qt::SizeAllCursor;
+    default:
+        return n > 0 ? ScreenCursors::cursor(n) : QCursor(Qt::ArrowCursor);
+    }
+}
 } // namespace
 
 TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
@@ -103,6 +122,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
         g_plotvue = this;
         MapImage->setPicture(m_doc.Image());
         MapImage->SaveBackground();
+        showSelectionOverlay();
         ShowScaleStatus();
     };
 
@@ -118,6 +138,13 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     auto* tools = new QActionGroup(this);
     for (QAction* a : {PBZoom, TbLen, tbInfo, PBPick, pbDraw, pbEdit})
         tools->addAction(a);
+    // Each tool shows the selection its own way.
+    connect(tools, &QActionGroup::triggered, this, [this] {
+        if (!MapImage || MapImage->BackBuffer().isNull())
+            return;
+        MapImage->setPicture(MapImage->BackBuffer());
+        showSelectionOverlay();
+    });
     LVLayer = layerView(ToolBarMain, "LVLayer");
     LVLayer->setFixedSize(m_doc.RowWidth, m_doc.RowHeight + 4);
     LVLayer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -310,7 +337,38 @@ MapTool TPlotvue::tool() const {
         return MapTool::Ruler;
     if (tbInfo->isChecked())
         return MapTool::Info;
+    if (PBPick->isChecked())
+        return MapTool::Pick;
+    if (pbEdit->isChecked())
+        return MapTool::Edit;
     return MapTool::None;
+}
+
+void TPlotvue::showOverlay(MapOverlay What) {
+    if (What == MapOverlay::None)
+        return;
+    QString status;
+    MapImage->setPicture(m_doc.ComposeOverlay(What, MapImage->BackBuffer(), &status));
+    if (What == MapOverlay::VertexDrag)
+        StatusPanels[4]->setText(status);
+}
+
+void TPlotvue::showSelectionOverlay() {
+    if (m_doc.Selection.isEmpty() || !PBPick)
+        return;
+    switch (tool()) {
+    case MapTool::Pick:
+        showOverlay(MapOverlay::Frame);
+        break;
+    case MapTool::Edit:
+        showOverlay(MapOverlay::Vertices);
+        break;
+    case MapTool::Info:
+        showOverlay(MapOverlay::InfoMarks);
+        break;
+    default:
+        break;
+    }
 }
 
 void TPlotvue::Redraw() {
@@ -456,7 +514,7 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MapImage) {
         auto apply = [this](const MapMouseResult& r) {
             if (r.Cursor)
-                MapImage->SetCursorNow(ScreenCursors::cursor(r.Cursor));
+                MapImage->SetCursorNow(toolCursor(r.Cursor));
             if (r.Ruler) {
                 QImage img = m_doc.Image();
                 const int dpm = qRound(100000.0 / m_doc.View.UnitsPerPixelX);
@@ -473,6 +531,7 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
                 MapImage->view().BandEnd = m_doc.View.BandEnd;
                 MapImage->DrawRubberBand(r.Dx, r.Dy, r.Overlay);
             }
+            showOverlay(r.Show);
         };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -480,22 +539,29 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             const bool dbl = event->type() == QEvent::MouseButtonDblClick;
             CommandGuard::run([&] {
-                const MapMouseResult r = m_doc.MouseDown(tool(), e->button(), e->position().toPoint(), dbl);
+                const MapMouseResult r =
+                    m_doc.MouseDown(tool(), e->button(), e->position().toPoint(), dbl, e->modifiers());
                 apply(r);
-                if (r.Info)
+                if (r.Info) {
                     infoAt(e->position().toPoint());
+                    MapImage->setPicture(MapImage->BackBuffer());
+                    showSelectionOverlay();
+                }
             });
             return true;
         }
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
-            CommandGuard::run([&] { apply(m_doc.MouseMove(tool(), e->buttons(), e->position().toPoint())); });
+            CommandGuard::run([&] {
+                apply(m_doc.MouseMove(tool(), e->buttons(), e->position().toPoint(), e->modifiers()));
+            });
             ShowScaleStatus(e->position().toPoint());
             return true;
         }
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
-            CommandGuard::run([&] { apply(m_doc.MouseUp(tool(), e->button(), e->position().toPoint())); });
+            CommandGuard::run(
+                [&] { apply(m_doc.MouseUp(tool(), e->button(), e->position().toPoint(), e->modifiers())); });
             ShowScaleStatus(e->position().toPoint());
             return true;
         }

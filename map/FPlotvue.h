@@ -174,6 +174,11 @@ protected:
 
 private:
     MapTool tool() const;
+    // The document's overlay over the map control's back buffer.
+    void showOverlay(MapOverlay What);
+    // The selection as the active tool shows it: the frame, the vertices or
+    // the information marks.
+    void showSelectionOverlay();
     void mapResized();
     void fillEntry(QTreeWidgetItem* item, const TLayerEntry& e);
     void showPanel(bool show);

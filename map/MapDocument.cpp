@@ -280,6 +280,9 @@ MapDocument::ToolButtons MapDocument::UpdateToolButtons() const {
     ToolButtons b;
     const bool any = HasLayers();
     b.SaveProject = b.LayerDelete = b.Info = any;
+    // Selecting and editing act on the layers' objects; drawing new ones has
+    // no tool of its own.
+    b.Pick = b.Edit = any;
     return b;
 }
 
@@ -454,8 +457,10 @@ QStringList MapDocument::ScaleStatus(std::optional<QPoint> Mouse) const {
 
 // ---- Mouse
 
-MapMouseResult MapDocument::MouseDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick) {
+MapMouseResult MapDocument::MouseDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick,
+                                      Qt::KeyboardModifiers Shift) {
     MapMouseResult r;
+    Mouse.Shift = Shift;
     Mouse.Down = true;
     Mouse.Button = Button;
     Mouse.Press = P;
@@ -466,6 +471,9 @@ MapMouseResult MapDocument::MouseDown(MapTool Tool, Qt::MouseButton Button, QPoi
     case MapTool::Zoom:
         r.Cursor = Button == Qt::LeftButton ? 10 : 11;
         break;
+    case MapTool::Pick:
+    case MapTool::Edit:
+        return selectionDown(Tool, Button, P, DoubleClick);
     case MapTool::Ruler:
         if (Button == Qt::LeftButton && !DoubleClick) {
             if (!Mouse.Measuring) {
@@ -489,9 +497,13 @@ MapMouseResult MapDocument::MouseDown(MapTool Tool, Qt::MouseButton Button, QPoi
     return r;
 }
 
-MapMouseResult MapDocument::MouseMove(MapTool Tool, Qt::MouseButtons Held, QPoint P) {
+MapMouseResult MapDocument::MouseMove(MapTool Tool, Qt::MouseButtons Held, QPoint P,
+                                      Qt::KeyboardModifiers Shift) {
     MapMouseResult r;
+    Mouse.Shift = Shift;
     Mouse.Last = P;
+    if (Tool == MapTool::Pick || Tool == MapTool::Edit)
+        return selectionMove(Tool, Held, P);
     const bool left = Held & Qt::LeftButton, right = Held & Qt::RightButton;
     const bool one = left != right;
     const bool away = P != Mouse.Press;
@@ -532,9 +544,13 @@ MapMouseResult MapDocument::MouseMove(MapTool Tool, Qt::MouseButtons Held, QPoin
     return r;
 }
 
-MapMouseResult MapDocument::MouseUp(MapTool Tool, Qt::MouseButton Button, QPoint P) {
+MapMouseResult MapDocument::MouseUp(MapTool Tool, Qt::MouseButton Button, QPoint P,
+                                    Qt::KeyboardModifiers Shift) {
     MapMouseResult r;
+    Mouse.Shift = Shift;
     Mouse.Last = P;
+    if (Tool == MapTool::Pick || Tool == MapTool::Edit)
+        return selectionUp(Tool, Button, P);
     const bool both = P.x() != Mouse.Press.x() && P.y() != Mouse.Press.y();
     const bool moved = P != Mouse.Press;
     switch (Tool) {

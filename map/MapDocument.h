@@ -54,8 +54,21 @@ struct TLayerEntry {
     int Layer() const { return SubImages[3]; }
 };
 
-// The tools of the map window that act on the map.
-enum class MapTool { None, Zoom, Pan, Ruler, Info };
+// The tools of the map window that act on the map: the selection tool
+// frames, moves, stretches and turns the selected objects; the edit tool
+// drags their vertices.
+enum class MapTool { None, Zoom, Pan, Ruler, Info, Pick, Edit };
+
+// What the window shows over the back buffer for the selection.
+enum class MapOverlay {
+    None,
+    Frame,          // the selected objects with the frame and its handles
+    Sketch,         // the objects as the drag of a handle would leave them
+    RotationCentre, // the rotation centre being dragged
+    Vertices,       // the selected objects' outlines and vertices
+    VertexDrag,     // the dragged vertex with its segments' lengths
+    InfoMarks,      // the marks of the information tool's selection
+};
 
 // What a mouse event asks of the window.
 struct MapMouseResult {
@@ -65,6 +78,8 @@ struct MapMouseResult {
     bool Redraw = false; // the view changed
     bool Info = false;   // the information tool picked at the press point
     bool Ruler = false;  // the ruler is drawn to the mouse
+    MapOverlay Show = MapOverlay::None;
+    bool Written = false; // objects were written back to their layer
 };
 
 // The map document of the map window without the window: the layers and
@@ -176,10 +191,20 @@ public:
         QPoint Last;
         bool Measuring = false;
         QVector<MapTypes::TMapPoint> RulerPoints;
+        // The selection and edit tools: a drag of a frame handle or of a
+        // vertex under way, the handle pressed and the keys held.
+        bool Tracking = false;
+        uint8_t DownGrip = 0;
+        Qt::KeyboardModifiers Shift;
     } Mouse;
-    MapMouseResult MouseDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick = false);
-    MapMouseResult MouseMove(MapTool Tool, Qt::MouseButtons Held, QPoint P);
-    MapMouseResult MouseUp(MapTool Tool, Qt::MouseButton Button, QPoint P);
+    MapMouseResult MouseDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick = false,
+                             Qt::KeyboardModifiers Shift = {});
+    MapMouseResult MouseMove(MapTool Tool, Qt::MouseButtons Held, QPoint P, Qt::KeyboardModifiers Shift = {});
+    MapMouseResult MouseUp(MapTool Tool, Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift = {});
+    // The cursor of the selection tool over the pixel while no drag is under
+    // way: by the handle under it and the mode (negative numbers are the
+    // system's sizing cursors).
+    int PickCursor(QPoint P) const;
     // Ends a measurement (a double click with the drawing sub-tool down).
     void EndMeasure();
 
@@ -317,6 +342,25 @@ public:
     // Draws the outlines and vertex squares of the selected objects and
     // puts the frame over their boxes.
     void DrawSelectionVertices(Canvas& canvas);
+    // Draws, in logical units, the selected objects that meet the view
+    // (not in rotate mode) and the frame's handles: stretch handles on the
+    // corners and edge midpoints and the move handle on the centre, or in
+    // rotate mode the rotate handles inside the corners and on the edges and
+    // the rotation centre; each handle only when its point lies in the view.
+    void DrawSelectionFrame(Canvas& canvas);
+    // The rotation centre's picture centred on it.
+    void DrawRotationCentre(Canvas& canvas) const;
+    // Marks the objects the information tool selected: their outlines and
+    // vertices as the frame shows them.
+    void DrawInfoMarks(Canvas& canvas);
+
+    // ---- Overlays over the back buffer
+    // Base (the last complete drawing) with what Draw paints over it in
+    // logical units, one pixel being the view's units per pixel.
+    QImage PaintOver(const QImage& Base, const std::function<void(Canvas&)>& Draw) const;
+    // The overlay of the mouse state over Base; Status takes the text the
+    // overlay gives the status bar (the ruler's measures, a picture's pixel).
+    QImage ComposeOverlay(MapOverlay What, const QImage& Base, QString* Status = nullptr);
 
     // ---- Picking
     // The objects of the visible, snappable layers under the map point
@@ -342,6 +386,21 @@ public:
     InfoResult InfoAt(QPoint P);
 
 private:
+    // The selection and edit tools' share of the mouse events.
+    MapMouseResult selectionDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick);
+    MapMouseResult selectionMove(MapTool Tool, Qt::MouseButtons Held, QPoint P);
+    MapMouseResult selectionUp(MapTool Tool, Qt::MouseButton Button, QPoint P);
+    // The selection becomes the object under the pixel (none: empty), or
+    // with Add that object is added or, when selected, taken out.
+    void selectAt(QPoint P, bool Add);
+    // The selected objects' boxes from their records.
+    void refreshSelectionBoxes();
+    // The selected objects (of the view only when InView), each vertex
+    // placed by Place from map to logical units: lines, polygons filled blue
+    // (XOR), points as small circles, pictures as crosses at their entries
+    // with their box's outline.
+    void drawSelectedObjects(Canvas& canvas, const std::function<QPoint(double X, double Y)>& Place,
+                             bool InView);
     void drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int D);
     void drawFileLayer(int index, Canvas& main, Canvas& labels, int D);
     QString layerPath(const QString& name) const;

@@ -241,13 +241,22 @@ bool MapDocument::MoveSelectedVertex(const MapTypes::TMapPoint& Point, Qt::Keybo
             }
         } else {
             s.MinX = s.MinY = s.MaxX = s.MaxY = 0;
+            const bool rings = s.ShapeType == 5 || s.ShapeType == 15 || s.ShapeType == 25;
             int count = 0;
-            for (MapTypes::TShpParts& part : s.Parts)
-                for (MapTypes::TShpPoint& p : part.Points) {
-                    if (count++ == it.Vertex)
+            for (MapTypes::TShpParts& part : s.Parts) {
+                QVector<MapTypes::TShpPoint>& pts = part.Points;
+                const int first = count, last = count + int(pts.size()) - 1;
+                // A ring's first and last vertex are one point: both move.
+                const bool closed =
+                    rings && pts.size() > 2 && pts.first().X == pts.last().X && pts.first().Y == pts.last().Y;
+                const bool end = closed && (it.Vertex == first || it.Vertex == last);
+                for (int i = 0; i < pts.size(); ++i, ++count) {
+                    MapTypes::TShpPoint& p = pts[i];
+                    if (count == it.Vertex || (end && (count == first || count == last)))
                         p.X = Point.X, p.Y = Point.Y;
                     widen(s, p.X, p.Y);
                 }
+            }
             View.Extents.MarkPoint =
                 MapTypes::TMapPoint{s.MinX + (s.MaxX - s.MinX) / 2, s.MinY + (s.MaxY - s.MinY) / 2, 0};
         }
@@ -373,13 +382,24 @@ void MapDocument::DrawSelectionVertices(Canvas& canvas) {
 
 void MapDocument::DrawTransformSketch(Canvas& canvas, int X, int Y, uint8_t Handle) {
     const uint8_t mode = View.Extents.Flag;
-    auto moved = [&](double x, double y) {
-        const QPoint l = View.MapToScreen(x, y);
-        MapTypes::TMapPoint out;
-        TransformPoint(DragStart.x(), DragStart.y(), out, mode, 1, 1, Handle, Y, X, l.y(), l.x());
-        return QPoint(roundInt(out.X), roundInt(out.Y));
-    };
+    drawSelectedObjects(
+        canvas,
+        [&](double x, double y) {
+            const QPoint l = View.MapToScreen(x, y);
+            MapTypes::TMapPoint out;
+            TransformPoint(DragStart.x(), DragStart.y(), out, mode, 1, 1, Handle, Y, X, l.y(), l.x());
+            return QPoint(roundInt(out.X), roundInt(out.Y));
+        },
+        false);
+}
+
+void MapDocument::drawSelectedObjects(Canvas& canvas, const std::function<QPoint(double X, double Y)>& Place,
+                                      bool InView) {
+    const MapTypes::TMapBox view = ViewWindow();
     for (const TMapSelItem& it : Selection) {
+        if (InView &&
+            (it.MaxX < view.MinX || it.MinX > view.MaxX || it.MaxY < view.MinY || it.MinY > view.MaxY))
+            continue;
         MapTypes::TShpObject s;
         ReadObjectGeometry(it.Layer, it.Object, s);
         if (s.Parts.isEmpty() || s.Parts.first().Points.isEmpty())
@@ -394,7 +414,7 @@ void MapDocument::DrawTransformSketch(Canvas& canvas, int X, int Y, uint8_t Hand
         for (const MapTypes::TShpParts& part : s.Parts) {
             QPolygon poly, marks;
             for (const MapTypes::TShpPoint& p : part.Points) {
-                poly.append(moved(p.X, p.Y));
+                poly.append(Place(p.X, p.Y));
                 marks.append(View.MapToScreen(p.X, p.Y));
             }
             switch (kind) {
@@ -419,8 +439,8 @@ void MapDocument::DrawTransformSketch(Canvas& canvas, int X, int Y, uint8_t Hand
                     canvas.moveTo(p.x(), p.y() - 500);
                     canvas.lineTo(p.x(), p.y() + 500);
                 }
-                canvas.polyline(QPolygon{moved(s.MinX, s.MinY), moved(s.MinX, s.MaxY), moved(s.MaxX, s.MaxY),
-                                         moved(s.MaxX, s.MinY), moved(s.MinX, s.MinY)});
+                canvas.polyline(QPolygon{Place(s.MinX, s.MinY), Place(s.MinX, s.MaxY), Place(s.MaxX, s.MaxY),
+                                         Place(s.MaxX, s.MinY), Place(s.MinX, s.MinY)});
                 break;
             }
             case ShapeFile::Kind::Other:

@@ -370,3 +370,88 @@ TEST(GuiPlotvue, DocumentRoad) {
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_TRUE(QFileInfo(atEnd).isFile());
 }
+
+// The selection and edit tools on the map: a field selected, moved by its
+// frame, turned, and a vertex dragged; each release written to the layer.
+TEST(GuiPlotvue, SelectionRoad) {
+    TestEnv env;
+    MapFixture f(QStringLiteral(VLM_TEST_DATA "/writes"), {"holes.*"});
+    ScriptedModalRunner modal;
+    Frame frame;
+    PlotvueDocumentLink link;
+    link.ShowWindow();
+    ASSERT_TRUE(frame.window);
+    TPlotvue& w = *frame.window;
+    MapDocument& doc = w.Doc();
+    doc.LayerFolder = f.dir.path();
+    QApplication::processEvents();
+    modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("holes.shp"))));
+    w.tbLayerInsert->trigger();
+    ASSERT_EQ(doc.View.Project.Layers.size(), 1);
+    doc.ZoomByFactor(0, 1000);
+    doc.MoveViewCentre(1050, 2050);
+    TMapVlm* map = w.MapImage;
+    ASSERT_TRUE(w.PBPick->isEnabled());
+    ASSERT_TRUE(w.pbEdit->isEnabled());
+    auto vertex = [&](int i) {
+        MapTypes::TShpObject s;
+        doc.ReadObjectGeometry(0, 0, s);
+        QVector<MapTypes::TShpPoint> all;
+        for (const MapTypes::TShpParts& p : s.Parts)
+            all += p.Points;
+        return all.value(i);
+    };
+    auto isBlack = [&](double e, double n) { return at(map, doc.MapToPixel(e, n)) == qRgb(0, 0, 0); };
+
+    // A click on the field selects it: the frame's handles on its corners.
+    w.PBPick->trigger();
+    QTest::mouseClick(map, Qt::LeftButton, {}, doc.MapToPixel(1010, 2080));
+    ASSERT_EQ(doc.Selection.size(), 1);
+    EXPECT_TRUE(isBlack(1000, 2000));
+    EXPECT_TRUE(isBlack(1100, 2100));
+
+    // The centre handle dragged 40 pixels to the right moves it.
+    const QPoint centre = doc.MapToPixel(1050, 2050);
+    const double shift = doc.PixelToMap(centre + QPoint(40, 0)).X - doc.PixelToMap(centre).X;
+    QTest::mousePress(map, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(map, centre + QPoint(20, 0));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, centre + QPoint(40, 0));
+    EXPECT_NEAR(vertex(0).X, 1000 + shift, 0.02);
+    EXPECT_NEAR(vertex(0).Y, 2000, 0.001);
+    EXPECT_TRUE(isBlack(1000 + shift, 2000)) << "the frame follows";
+
+    // A second click on it switches to turning: the rotation centre shows.
+    QTest::mouseClick(map, Qt::LeftButton, {}, doc.MapToPixel(1010 + shift, 2080));
+    ASSERT_EQ(doc.View.Extents.Flag, 1);
+    const MapTypes::TMapPoint c = doc.View.Extents.MarkPoint;
+    const QRgb mark = at(map, doc.MapToPixel(c.X, c.Y) - QPoint(0, 5));
+    EXPECT_GT(qRed(mark), 150);
+    EXPECT_LT(qGreen(mark), 100);
+    // The top-right handle carried a quarter turn to the left.
+    const QPoint press = doc.MapToPixel(1100 + shift, 2100) + QPoint(-8, 8);
+    const MapTypes::TMapPoint s = doc.PixelToMap(press);
+    const QPoint release = doc.MapToPixel(c.X - (s.Y - c.Y), c.Y + (s.X - c.X));
+    QTest::mousePress(map, Qt::LeftButton, {}, press);
+    QTest::mouseMove(map, release);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, release);
+    EXPECT_NEAR(vertex(0).X, c.X + 50, 0.5);
+    EXPECT_NEAR(vertex(0).Y, c.Y - 50, 0.5);
+    EXPECT_EQ(vertex(0).X, vertex(4).X);
+
+    // The edit tool: a vertex dragged 20 pixels down.
+    w.pbEdit->trigger();
+    const MapTypes::TShpPoint v1 = vertex(1);
+    QTest::mouseClick(map, Qt::LeftButton, {}, doc.MapToPixel(v1.X, v1.Y));
+    const QPoint from = doc.MapToPixel(v1.X, v1.Y), to = from + QPoint(0, 20);
+    QTest::mousePress(map, Qt::LeftButton, {}, from);
+    QTest::mouseMove(map, to);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(vertex(1).X, doc.PixelToMap(to).X, 0.001);
+    EXPECT_NEAR(vertex(1).Y, doc.PixelToMap(to).Y, 0.001);
+    EXPECT_EQ(vertex(0).X, vertex(4).X);
+
+    // The zoom panel shows the drawing without the frame.
+    w.PBZoom->trigger();
+    EXPECT_EQ(map->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              map->BackBuffer().convertToFormat(QImage::Format_RGB32));
+}
