@@ -4,20 +4,60 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/records/DetailCardsLogic.h"
+#include "shell/FileDialogUi.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 QPointer<TEditInfo> g_editInfo;
-}
+
+// The values of a text field offered in a drop-down of up to 20 rows; a
+// value may still be typed. Other fields are edited as text.
+class FieldValuesDelegate : public QStyledItemDelegate {
+public:
+    FieldValuesDelegate(ObjectInfo& info, QObject* parent) : QStyledItemDelegate(parent), m_info(info) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QStringList values;
+        CommandGuard::run([&] { values = m_info.FieldValues(index.row()); });
+        if (values.isEmpty())
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("FieldValues"));
+        box->setEditable(true);
+        box->setMaxVisibleItems(20);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItems(values);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->setCurrentText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            model->setData(index, box->currentText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    ObjectInfo& m_info;
+};
+} // namespace
 
 TEditInfo::TEditInfo(TPlotvue& map, QWidget* parent) : QWidget(parent, Qt::Tool), m_info(map.Doc()) {
     setObjectName(QStringLiteral("EditInfo"));
@@ -45,10 +85,14 @@ TEditInfo::TEditInfo(TPlotvue& map, QWidget* parent) : QWidget(parent, Qt::Tool)
     BtnAssign = new QPushButton(QStringLiteral("="), this);
     BtnAssign->setObjectName(QStringLiteral("BtnAssign"));
     BtnAssign->setToolTip(QStringLiteral("Присвоить всем"));
+    BtnInsertFile = new QPushButton(QStringLiteral("..."), this);
+    BtnInsertFile->setObjectName(QStringLiteral("BtnInsertFile"));
+    BtnInsertFile->setToolTip(QStringLiteral("Вставить файл"));
     LabelLayer = new QLabel(this);
     LabelLayer->setObjectName(QStringLiteral("LabelLayer"));
-    for (QWidget* w : {static_cast<QWidget*>(BtnPrior), static_cast<QWidget*>(BtnNext),
-                       static_cast<QWidget*>(BtnAssign), static_cast<QWidget*>(LabelLayer)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(BtnPrior), static_cast<QWidget*>(BtnNext), static_cast<QWidget*>(BtnAssign),
+          static_cast<QWidget*>(BtnInsertFile), static_cast<QWidget*>(LabelLayer)})
         bar->addWidget(w);
     v->addLayout(bar);
     resize(360, 480);
@@ -65,6 +109,8 @@ TEditInfo::TEditInfo(TPlotvue& map, QWidget* parent) : QWidget(parent, Qt::Tool)
             m_info.AssignToAll(InfoListEdit->currentRow());
         });
     });
+    InfoListEdit->setItemDelegateForColumn(1, new FieldValuesDelegate(m_info, InfoListEdit));
+    connect(BtnInsertFile, &QPushButton::clicked, this, [this] { insertFile(); });
     connect(InfoListEdit, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         CommandGuard::run([this, row] {
             const QString value = InfoListEdit->item(row, 1) ? InfoListEdit->item(row, 1)->text() : QString();
@@ -132,6 +178,23 @@ void TEditInfo::moveTo(int index) {
         takeEdits();
         m_info.MoveTo(index);
         showFields();
+    });
+}
+
+void TEditInfo::insertFile() {
+    CommandGuard::run([this] {
+        const int row = InfoListEdit->currentRow();
+        if (row < 0 || row >= m_info.Fields.size())
+            return;
+        TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("InsertFileDialog"));
+        d.Title = QStringLiteral("Вставить файл");
+        d.Filter = QStringLiteral("All files (*.*)|*.*");
+        if (!d.Execute())
+            return;
+        takeEdits();
+        m_info.InsertFile(row, d.FileName);
+        showFields();
+        InfoListEdit->setCurrentCell(row, 1);
     });
 }
 

@@ -29,6 +29,7 @@ public:
     QPushButton* BtnPrior = nullptr;
     QPushButton* BtnNext = nullptr;
     QPushButton* BtnAssign = nullptr;
+    QPushButton* BtnInsertFile = nullptr;
 
     // The panel of the map window, made on first use.
     static TEditInfo* Open(TPlotvue& map);
@@ -41,6 +42,8 @@ private:
     void showFields();
     void takeEdits();
     void moveTo(int index);
+    // "Вставить файл": the current field takes a chosen file's name.
+    void insertFile();
 
     ObjectInfo m_info;
     bool m_filling = false;

@@ -1,5 +1,6 @@
 #include "map/ObjectInfo.h"
 
+#include "common/MapFunctionsText.h"
 #include "common/ShapeFile.h"
 #include "map/MapDocument.h"
 #include "platform/VlmError.h"
@@ -127,4 +128,32 @@ QString ObjectInfo::AttachedFile(const QString& value) const {
     if (QFileInfo(path).isRelative())
         path = QDir(m_doc.LayerFolder).filePath(path);
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+QStringList ObjectInfo::FieldValues(int field) const {
+    if (m_current < 0 || m_current >= m_doc.Selection.size() || field < 0 || field >= Fields.size())
+        return {};
+    const QString table = TablePath(m_doc.Selection[m_current].Layer);
+    if (table.isEmpty())
+        return {};
+    const DbaseEditor t(table);
+    const int column = t.FieldIndex(Fields[field].Name);
+    if (column < 0 || t.Fields()[column].Type != 'C')
+        return {};
+    QStringList values;
+    for (quint32 row = 1; row <= t.RecordCount(); ++row) {
+        if (t.Deleted(row))
+            continue;
+        const QString v = t.Value(row, column);
+        if (!v.trimmed().isEmpty())
+            values.append(v);
+    }
+    values.sort();
+    values.removeDuplicates();
+    return values;
+}
+
+void ObjectInfo::InsertFile(int field, const QString& path) {
+    if (field >= 0 && field < Fields.size())
+        Fields[field].Value = MapFunctions::RelativePath(path, m_doc.LayerFolder);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class MapDocument;
@@ -48,6 +49,13 @@ public:
     // The file of a field's value to open: a relative name in the layer
     // folder; empty unless it names an existing file with a ".".
     QString AttachedFile(const QString& value) const;
+    // The values the current object's table holds in field row `field`, for
+    // a text field: each non-empty value once, in ascending order; empty
+    // for other fields.
+    QStringList FieldValues(int field) const;
+    // Field row `field` takes the chosen file's name relative to the layer
+    // folder.
+    void InsertFile(int field, const QString& path);
 
 private:
     bool write(int item, const QVector<Field>& fields);

@@ -90,3 +90,22 @@ TEST(ObjectInfo, AttachedFilesOnlyWithADotAndInTheFolder) {
     EXPECT_EQ(f.info.AttachedFile(QStringLiteral("plots.dbf")), f.path(QStringLiteral("plots.dbf")));
     EXPECT_EQ(f.info.AttachedFile(QStringLiteral("missing.pdf")), QString());
 }
+
+TEST(ObjectInfo, ValueListsAndInsertedFiles) {
+    InfoFixture f;
+    // A text field offers its table's values, each once, in order; a blank
+    // value is no choice; other fields offer none.
+    DbaseEditor t(f.path(QStringLiteral("plots.dbf")));
+    t.SetValue(t.AppendRecord(), t.FieldIndex(QStringLiteral("NAME")), QStringLiteral("Город"));
+    t.AppendRecord();
+    t.Save();
+    EXPECT_EQ(f.info.FieldValues(f.row("NAME")), (QStringList{"Город", "Сад"}));
+    EXPECT_EQ(f.info.FieldValues(f.row("CODE")), QStringList());
+    EXPECT_EQ(f.info.FieldValues(-1), QStringList());
+    EXPECT_EQ(f.info.FieldValues(int(f.info.Fields.size())), QStringList());
+    // A file in the layer folder is named relative to it; one elsewhere keeps its path.
+    f.info.InsertFile(f.row("NAME"), f.path(QStringLiteral("docs/plan.pdf")));
+    EXPECT_EQ(f.info.Fields[f.row("NAME")].Value, QStringLiteral("docs/plan.pdf"));
+    f.info.InsertFile(f.row("NAME"), QStringLiteral("/srv/other/plan.pdf"));
+    EXPECT_EQ(f.info.Fields[f.row("NAME")].Value, QStringLiteral("/srv/other/plan.pdf"));
+}
