@@ -5,6 +5,7 @@
 #include "map/FFirstOpen.h"
 #include "map/MapDocumentFile.h"
 #include "map/MapReport.h"
+#include "map/MapWindowMoves.h"
 
 #include "common/MapCode.h"
 #include "common/MapFunctionsSystem.h"
@@ -245,9 +246,14 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
         QAction* a = windows->addAction(frame->text());
         a->setObjectName(QLatin1String(name));
         const QString target = QLatin1String(frameItem);
+        // The register moves to the parcel's document once its window is
+        // up, so that the window's own move on showing does not undo it.
         connect(a, &QAction::triggered, this, [target] {
-            if (QAction* f = ShellLinks::MainFrameItem(target))
-                f->trigger();
+            CommandGuard::run([&target] {
+                if (QAction* f = ShellLinks::MainFrameItem(target))
+                    f->trigger();
+                MapWindowMoves::Move(target);
+            });
         });
     }
     QMenu* help = menuBar()->addMenu(QStringLiteral("?"));
