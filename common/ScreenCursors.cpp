@@ -20,6 +20,24 @@ bool has(int number) {
 QCursor cursor(int number) {
     return table().value(number, QCursor(Qt::ArrowCursor));
 }
+QCursor toolCursor(int number) {
+    switch (number) {
+    case -6:
+        return Qt::SizeBDiagCursor;
+    case -7:
+        return Qt::SizeVerCursor;
+    case -8:
+        return Qt::SizeFDiagCursor;
+    case -9:
+        return Qt::SizeHorCursor;
+    case -21:
+        return Qt::PointingHandCursor;
+    case -22:
+        return Qt::SizeAllCursor;
+    default:
+        return number > 0 ? cursor(number) : QCursor(Qt::ArrowCursor);
+    }
+}
 void clear() {
     table().clear();
 }

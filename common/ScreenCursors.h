@@ -25,6 +25,10 @@ void install(int number, const QCursor& cursor);
 bool has(int number);
 // The cursor installed under the number, else the arrow.
 QCursor cursor(int number);
+// A tool's cursor: the installed one for a positive number, the system's
+// for the negative ones (-6 .. -9 sizing, -21 pointing hand, -22 moving),
+// else the arrow.
+QCursor toolCursor(int number);
 void clear();
 
 // Loads a picture file as the cursor of `number`, its hot spot at the centre.

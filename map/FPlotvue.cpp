@@ -79,24 +79,6 @@ const std::pair<int, const char*> kCursors[] = {
     {33, "polygonmove.cur"}, {40, "pointnew.cur"},
 };
 
-// A tool's cursor: the program's own by its number, the system's sizing
-// cursors by the negative ones.
-QCursor toolCursor(int n) {
-    switch (n) {
-    case -6:
-        return Qt::SizeBDiagCursor;
-    case -7:
-        return Qt::SizeVerCursor;
-    case -8:
-        return Qt::SizeFDiagCursor;
-    case -9:
-        return Qt::SizeHorCursor;
-    case -22:
-        return Qt::SizeAllCursor;
-    default:
-        return n > 0 ? ScreenCursors::cursor(n) : QCursor(Qt::ArrowCursor);
-    }
-}
 } // namespace
 
 TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
@@ -520,7 +502,7 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
     if (watched == MapImage) {
         auto apply = [this](const MapMouseResult& r) {
             if (r.Cursor)
-                MapImage->SetCursorNow(toolCursor(r.Cursor));
+                MapImage->SetCursorNow(ScreenCursors::toolCursor(r.Cursor));
             if (r.Ruler) {
                 QImage img = m_doc.Image();
                 const int dpm = qRound(100000.0 / m_doc.View.UnitsPerPixelX);
