@@ -148,11 +148,19 @@ void Draw(Canvas& canvas, const QPoint& centre, int index, double unitsPerPixel)
     const QImage image = Picture(index);
     if (image.isNull())
         return;
-    // y grows downwards in pixels and upwards in 0.01 mm: the sign follows the canvas.
     const int w = int(std::lround(image.width() * unitsPerPixel));
     const int h = int(std::lround(image.height() * unitsPerPixel));
     const int down = canvas.mapMode() == Gdi::MM_HIMETRIC ? -1 : 1;
-    canvas.stretchBlt(centre.x() - w / 2, centre.y() - down * h / 2, w, down * h, image, image.rect(),
-                      Gdi::SRCCOPY);
+    DrawImage(canvas, image, QPoint(centre.x() - w / 2, centre.y() - down * h / 2), unitsPerPixel,
+              unitsPerPixel);
+}
+
+void DrawImage(Canvas& canvas, const QImage& image, const QPoint& topLeft, double unitsPerPixelX,
+               double unitsPerPixelY) {
+    // y grows downwards in pixels and upwards in 0.01 mm: the sign follows the canvas.
+    const int w = int(std::lround(image.width() * unitsPerPixelX));
+    const int h = int(std::lround(image.height() * unitsPerPixelY));
+    const int down = canvas.mapMode() == Gdi::MM_HIMETRIC ? -1 : 1;
+    canvas.stretchBlt(topLeft.x(), topLeft.y(), w, down * h, image, image.rect(), Gdi::SRCCOPY);
 }
 } // namespace MapBitmaps

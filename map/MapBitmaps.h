@@ -16,4 +16,9 @@ QImage Picture(int index);
 // The picture centred on `centre`, one pixel of the image being
 // `unitsPerPixel` of the canvas's logical units; nothing for an unknown index.
 void Draw(Canvas& canvas, const QPoint& centre, int index, double unitsPerPixel = 1);
+// An image with its top-left corner at the logical point `topLeft`, one
+// pixel being `unitsPerPixelX` by `unitsPerPixelY` logical units; y grows
+// upwards in MM_HIMETRIC.
+void DrawImage(Canvas& canvas, const QImage& image, const QPoint& topLeft, double unitsPerPixelX,
+               double unitsPerPixelY);
 } // namespace MapBitmaps

@@ -1,4 +1,5 @@
 #include "map/MapFrameIcons.h"
+#include "map/MapBitmaps.h"
 
 #include "platform/picture/Canvas.h"
 
@@ -142,9 +143,9 @@ void Draw(Canvas& canvas, const QPoint& at, QPoint offset, int index, double uni
     if (image.isNull())
         return;
     const int down = canvas.mapMode() == Gdi::MM_HIMETRIC ? -1 : 1;
-    const int w = int(std::lround(Side * unitsPerPixelX)), h = int(std::lround(Side * unitsPerPixelY));
-    const int x = at.x() + int(std::lround(offset.x() * unitsPerPixelX));
-    const int y = at.y() + down * int(std::lround(offset.y() * unitsPerPixelY));
-    canvas.stretchBlt(x, y, w, down * h, image, image.rect(), Gdi::SRCCOPY);
+    MapBitmaps::DrawImage(canvas, image,
+                          QPoint(at.x() + int(std::lround(offset.x() * unitsPerPixelX)),
+                                 at.y() + down * int(std::lround(offset.y() * unitsPerPixelY))),
+                          unitsPerPixelX, unitsPerPixelY);
 }
 } // namespace MapFrameIcons
