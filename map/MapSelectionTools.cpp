@@ -79,30 +79,29 @@ MapMouseResult MapDocument::selectionDown(MapTool Tool, Qt::MouseButton Button, 
     if (Button != Qt::LeftButton || DoubleClick)
         return r;
     const bool add = Mouse.Shift & Qt::ShiftModifier;
+    // The selection tool grips a handle of the frame; the edit tool a
+    // vertex of a selected object.
+    bool grips = false;
     if (Tool == MapTool::Pick) {
         Mouse.DownGrip = add ? 0 : HitFrameHandle(P.x(), P.y());
-        if (Mouse.DownGrip > 0) {
-            Mouse.Tracking = true;
-            DragStart = P;
-            return r;
-        }
-        selectAt(P, add);
-        r.Show = MapOverlay::Frame;
+        grips = Mouse.DownGrip > 0;
+    } else {
+        const MapTypes::TMapPoint m = PixelToMap(P);
+        TMapSelItem hit;
+        PickObject(true, hit, m.X, m.Y);
+        for (TMapSelItem& it : Selection)
+            if (hit.Selected && hit.OnVertex && sameObject(it, hit)) {
+                it.Vertex = hit.Vertex;
+                grips = true;
+            }
+    }
+    if (grips) {
+        Mouse.Tracking = true;
+        DragStart = P;
         return r;
     }
-    // The edit tool: a press on a vertex of a selected object grips it.
-    const MapTypes::TMapPoint m = PixelToMap(P);
-    TMapSelItem hit;
-    PickObject(true, hit, m.X, m.Y);
-    for (TMapSelItem& it : Selection)
-        if (hit.Selected && hit.OnVertex && sameObject(it, hit)) {
-            it.Vertex = hit.Vertex;
-            Mouse.Tracking = true;
-            DragStart = P;
-            return r;
-        }
     selectAt(P, add);
-    r.Show = MapOverlay::Vertices;
+    r.Show = Tool == MapTool::Pick ? MapOverlay::Frame : MapOverlay::Vertices;
     return r;
 }
 
