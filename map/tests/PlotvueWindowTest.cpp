@@ -16,6 +16,7 @@
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
@@ -174,6 +175,28 @@ TEST(GuiPlotvue, MainRoad) {
             code = i;
     ASSERT_GE(code, 0);
     EXPECT_EQ(fieldsList->item(code, 1)->text(), QStringLiteral("7"));
+    // A text field offers the values its table holds; "Вставить файл" gives
+    // it a file's name relative to the layer folder.
+    int name = -1;
+    for (int i = 0; i < fieldsList->rowCount(); ++i)
+        if (fieldsList->item(i, 0)->text() == QLatin1String("name"))
+            name = i;
+    ASSERT_GE(name, 0);
+    fieldsList->setCurrentCell(name, 1);
+    fieldsList->editItem(fieldsList->item(name, 1));
+    auto* values = fieldsList->findChild<QComboBox*>(QStringLiteral("FieldValues"));
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->count(), 2);
+    EXPECT_EQ(values->itemText(0), QStringLiteral("Клин"));
+    EXPECT_EQ(values->currentText(), QStringLiteral("Поле"));
+    QTest::keyClick(values, Qt::Key_Escape);
+    const QString attached = f.path(QStringLiteral("plan.jpg"));
+    modal.expect(QStringLiteral("InsertFileDialog"), [attached](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(attached);
+        return int(QDialog::Accepted);
+    });
+    info->BtnInsertFile->click();
+    EXPECT_EQ(fieldsList->item(name, 1)->text(), QStringLiteral("plan.jpg"));
     fieldsList->item(code, 1)->setText(QStringLiteral("-12"));
     info->close();
     DbaseReader dbf(f.path(QStringLiteral("fields.dbf")));
