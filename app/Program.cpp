@@ -15,6 +15,7 @@
 #include "exchange/FExpArt.h"
 #include "exchange/FExpToDbf.h"
 #include "exchange/FImpPrism.h"
+#include "exchange/FImportXls.h"
 #include "exchange/FSelExport.h"
 #include "exchange/InventGradUi.h"
 #include "exchange/MifDxfUi.h"
@@ -227,6 +228,7 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("PrismTransform1"),
                               [] { PointConversionsUi::PrismTransform1Click(); });
     ExchangeCommands::Install(QStringLiteral("DigitalDmf1"), [] { DmfUi::DigitalDmf1Click(); });
+    ExchangeCommands::Install(QStringLiteral("N148"), [] { TImportXls::N148Click(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };
