@@ -13,6 +13,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlStatement.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/DbaseTable.h"
@@ -342,16 +343,15 @@ void Importer::Record(Pass& p, quint32 record) {
 
 QVariant Importer::decisionOf(const QString& koatuu, const QDate& date, const QString& number,
                               const QString& kind) {
+    const QVariant day = m_conn.dialect().dateValue(date);
     {
         SqlStatements st(m_conn);
-        SqlStatement& q = st.run(
-            QStringLiteral("SELECT {ID_Decision}, {Dec_Num}, {Dec_Date} FROM {Decision} WHERE {ID_Kuatu} = ? "
-                           "ORDER BY {ID_Decision}"),
-            {koatuu.left(10)});
-        // Dates compared as days: the two back ends keep them in their own forms.
+        SqlStatement& q =
+            st.run(QStringLiteral("SELECT {ID_Decision}, {Dec_Num} FROM {Decision} WHERE {Dec_Date} = ? "
+                                  "AND {ID_Kuatu} = ? ORDER BY {ID_Decision}"),
+                   {day, koatuu.left(10)});
         while (q.next())
-            if (q.value(2).toDateTime().date() == date &&
-                q.value(1).toString().toLower() == number.toLower()) {
+            if (q.value(1).toString().toLower() == number.toLower()) {
                 const QVariant key = q.value(0);
                 q.query().finish();
                 return key;
@@ -378,19 +378,18 @@ QVariant Importer::decisionOf(const QString& koatuu, const QDate& date, const QS
 
 QVariant Importer::stateActOf(const QString& koatuu, const QString& blank, const QString& subNumber,
                               const QDate& taken) {
+    // Blank numbers are kept in their normal form.
     const QString normal = VlmFunctions::IncRegistryNumber(blank, 0);
     {
         SqlStatements st(m_conn);
-        SqlStatement& q = st.run(QStringLiteral(
-            "SELECT {ID_Gosakt}, {Blank_Num} FROM {GosAkt} WHERE {Blank_Num} IS NOT NULL ORDER BY "
-            "{ID_Gosakt}"));
-        QVariant key;
-        while (q.next() && key.isNull())
-            if (q.value(1).toString().toLower() == normal.toLower())
-                key = q.value(0);
-        q.query().finish();
-        if (!key.isNull())
+        SqlStatement& q = st.run(
+            QStringLiteral("SELECT {ID_Gosakt} FROM {GosAkt} WHERE {Blank_Num} = ? ORDER BY {ID_Gosakt}"),
+            {normal});
+        if (q.next()) {
+            const QVariant key = q.value(0);
+            q.query().finish();
             return key;
+        }
     }
     Dataset& g = *m_dm1.QbGosAkt;
     if (!g.isActive())
@@ -521,6 +520,7 @@ Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gaug
         }
         gauges.SetProgress(n);
     }
+    reread(dm1);
     return result;
 }
 
