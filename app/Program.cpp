@@ -14,7 +14,9 @@
 #include "exchange/DmfUi.h"
 #include "exchange/FExpArt.h"
 #include "exchange/FExpToDbf.h"
+#include "exchange/FImpMisto.h"
 #include "exchange/FImpPrism.h"
+#include "exchange/FImportXls.h"
 #include "exchange/FSelExport.h"
 #include "exchange/InventGradUi.h"
 #include "exchange/MifDxfUi.h"
@@ -227,6 +229,9 @@ int RunProgram(bool runLoop) {
     ExchangeCommands::Install(QStringLiteral("PrismTransform1"),
                               [] { PointConversionsUi::PrismTransform1Click(); });
     ExchangeCommands::Install(QStringLiteral("DigitalDmf1"), [] { DmfUi::DigitalDmf1Click(); });
+    ExchangeCommands::Install(QStringLiteral("N148"), [] { TImportXls::N148Click(); });
+    ExchangeCommands::Install(QStringLiteral("nImportFromMisto"),
+                              [] { TImportMisto::nImportFromMistoClick(); });
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };

@@ -148,51 +148,70 @@ bool IsCompressed(const QByteArray& bytes) {
     return bytes.size() > kCompressedFlagOffset && bytes.at(kCompressedFlagOffset) == 'C';
 }
 
-QByteArray Inflate(const QByteArray& stream, qint64 limit) {
+namespace {
+// Inflates `size` bytes at `data`, appending to `out`; the body may add at
+// most `limit` bytes.
+void inflateInto(const char* data, qint64 size, qint64 limit, QByteArray& out) {
     const QString broken = QStringLiteral("Ошибка при распаковке файла !");
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         throw VlmError(broken);
-    QByteArray out;
-    out.reserve(qsizetype(std::min<qint64>(limit, std::max<qint64>(stream.size() * 4, 4096))));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
-    z.avail_in = uInt(stream.size());
-    constexpr qint64 kChunk = 1 << 16;
+    const qint64 base = out.size();
+    out.reserve(qsizetype(base + std::min<qint64>(limit, std::max<qint64>(size * 4, 4096)) + 1));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    // zlib counts its input in 32 bits: a longer stream goes in parts.
+    constexpr qint64 kMaxIn = qint64(1) << 30;
+    qint64 left = size;
+    z.avail_in = uInt(std::min(left, kMaxIn));
+    left -= z.avail_in;
+    constexpr qint64 kChunk = qint64(1) << 20;
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
         const qint64 used = out.size();
         // Room up to one byte past the limit: that byte tells a body longer
         // than the limit.
-        const qint64 room = std::min<qint64>(kChunk, limit + 1 - used);
+        const qint64 room = std::min<qint64>(kChunk, limit + 1 - (used - base));
         out.resize(qsizetype(used + room));
         z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
         z.avail_out = uInt(room);
+        if (z.avail_in == 0 && left > 0) {
+            z.avail_in = uInt(std::min(left, kMaxIn));
+            left -= z.avail_in;
+        }
         rc = inflate(&z, Z_NO_FLUSH);
         out.resize(qsizetype(used + room - z.avail_out));
-        if (out.size() > limit) {
+        if (out.size() - base > limit) {
             inflateEnd(&z);
             const qint64 mib = 1024 * 1024;
-            const QString size = limit % mib == 0 ? QStringLiteral("%1 МБ").arg(limit / mib)
+            const QString text = limit % mib == 0 ? QStringLiteral("%1 МБ").arg(limit / mib)
                                                   : QStringLiteral("%1 байт").arg(limit);
-            throw VlmError(QStringLiteral("Распакованный файл длиннее %1: файл не загружен.").arg(size));
+            throw VlmError(QStringLiteral("Распакованный файл длиннее %1: файл не загружен.").arg(text));
         }
         if (rc == Z_STREAM_END)
             break;
-        if (rc != Z_OK || (z.avail_in == 0 && z.avail_out != 0)) {
+        if (rc != Z_OK || (z.avail_in == 0 && left == 0 && z.avail_out != 0)) {
             // A broken stream, or one that ends before its end mark.
             inflateEnd(&z);
             throw VlmError(broken);
         }
     }
     inflateEnd(&z);
+}
+} // namespace
+
+QByteArray Inflate(const QByteArray& stream, qint64 limit) {
+    QByteArray out;
+    inflateInto(stream.constData(), stream.size(), limit, out);
     return out;
 }
 
 QByteArray Unpack(const QByteArray& bytes, qint64 limit) {
     if (!IsCompressed(bytes))
         return bytes;
+    // Inflated in place after the plain signature: no copy of either part.
     QByteArray plain(kPlainSignature, kSignatureSize);
-    plain += Inflate(bytes.mid(kSignatureSize), limit);
+    const qint64 size = std::max<qint64>(0, bytes.size() - kSignatureSize);
+    inflateInto(size > 0 ? bytes.constData() + kSignatureSize : "", size, limit, plain);
     return plain;
 }
 

@@ -45,9 +45,11 @@ double numberOf(const QVariant& v, int row, int column) {
 
 } // namespace
 
-std::vector<VertexRow> ReadVertexRows(const CellSource& cell) {
+std::vector<VertexRow> ReadVertexRows(const CellSource& cell, const RowProgress& progress) {
     std::vector<VertexRow> rows;
     for (int r = 1; !textOf(cell(r, 1)).isEmpty(); ++r) {
+        if (progress)
+            progress(r);
         VertexRow v;
         v.Row = r;
         v.Number = numberOf(cell(r, 1), r, 1);

@@ -25,17 +25,25 @@ struct VertexRow {
 // A cell of the sheet by 1-based row and column: a number cell as its
 // value, a text cell as its text, an empty cell as an invalid value.
 using CellSource = std::function<QVariant(int row, int column)>;
+// Told the 1-based row being read.
+using RowProgress = std::function<void(int row)>;
 
 // Every row read and checked before any is stored: a cell of columns 1, 3,
 // 4, 5 or 6 that holds no number (an empty one included) throws VlmError
 // naming its row and column. A number cell is taken as its value; a text
 // cell is read as a number with "," (or ".") as separator.
-std::vector<VertexRow> ReadVertexRows(const CellSource& cell);
+std::vector<VertexRow> ReadVertexRows(const CellSource& cell, const RowProgress& progress = {});
 
 // Appends the rows to the current contour of the current parcel (TbPoint),
 // after the vertex the table stands on, in one transaction; each keeps its
 // number from column 1. Contour values are not recalculated. Returns the
 // vertices stored.
 int StoreVertices(TDM1& dm1, const std::vector<VertexRow>& rows);
+
+// The vertex rows of the named sheet (exact name) of a workbook file
+// (".xls" or ".xlsx"), read and checked whole, then stored as above. Needs
+// the right to edit geometry and a current parcel; a file or sheet that
+// cannot be read throws VlmError naming it, and nothing is stored.
+int ImportVertexSheet(TDM1& dm1, const QString& path, const QString& sheet, const RowProgress& progress = {});
 
 } // namespace ExcelImport

@@ -12,7 +12,7 @@ packages=(
   unrtf fonts-liberation2 imagemagick libmagickcore-6.q16-6-extra librsvg2-bin proj-bin libtiff-tools locales-all
   python3-shapely qt6-translations-l10n adwaita-icon-theme
   shapelib python3-gdal python3-dbfread python3-dbf pxlib-dev python3-ezdxf
-  python3-numpy python3-scipy libeigen3-dev libsuitesparse-dev
+  python3-numpy python3-scipy libeigen3-dev libsuitesparse-dev python3-openpyxl python3-xlrd
   clang libclang-rt-14-dev xdotool
 )
 

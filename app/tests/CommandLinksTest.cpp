@@ -43,8 +43,6 @@ const QHash<QString, const char*>& inert() {
         {"frame/tbOpenSql", "a drop-down without a command"},
         // Windows of later steps, until their issues land.
         // Import and export of outside formats, until their issues land.
-        {"N148", "Excel vertex sheets, issue 73"},
-        {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
         {"link/CalcRotatePoints",

@@ -20,3 +20,18 @@ for name in sorted(os.listdir(data)):
     for pick in picks:
         with open(path, "rb") as f, open(os.path.join(out, "%02d-%s" % (pick, name)), "wb") as g:
             g.write(bytes([pick]) + f.read())
+
+# The Місто geometry files: the object file's length (4 bytes, little
+# endian), the object file, then the vertex file.
+import struct  # noqa: E402
+
+data = os.path.join(here, "..", "tests", "data", "misto", "MISTO", "DATA", "New_Metr")
+out = os.path.join(here, "seeds", "misto")
+os.makedirs(out, exist_ok=True)
+for n in (1, 2):
+    with open(os.path.join(data, "%d.obj" % n), "rb") as f:
+        objects = f.read()
+    with open(os.path.join(data, "%d.bin" % n), "rb") as f:
+        vertices = f.read()
+    with open(os.path.join(out, "pass%d" % n), "wb") as g:
+        g.write(struct.pack("<I", len(objects)) + objects + vertices)

@@ -126,3 +126,94 @@ VLM_MODULES_TEST(ExcelImport, RowsJoinTheCurrentContourWithTheirNumbers) {
               5);
     EXPECT_EQ(ExcelImport::StoreVertices(*DM1, {}), 0);
 }
+
+namespace {
+// The workbooks made by data/excel/make_workbooks.py.
+QString workbook(const char* suffix) {
+    return QStringLiteral(VLM_TEST_DATA "/excel/vertices.") + QString::fromLatin1(suffix);
+}
+
+// The parcel's contour with three vertices, the vertex table standing on the
+// second one.
+int parcelWithThreeVertices(Modules& m) {
+    startRegister(m);
+    const RegisterBuilder build(m.conn());
+    const int id = build.parcel({.IKN = QStringLiteral("4810136900:01:001:0002")});
+    const int polygon = build.contour({.ID_Object = id});
+    build.points(VertexTable::Parcel(), polygon, {{1, 101, 201}, {2, 102, 202}, {3, 103, 203}});
+    DM1->QbObject->refresh();
+    EXPECT_TRUE(DM1->QbObject->locate(QStringLiteral("ID_Object"), id));
+    EXPECT_TRUE(DM1->TbPoint->locate(QStringLiteral("Number"), 2));
+    return polygon;
+}
+
+QStringList vertices(Modules& m, int polygon) {
+    QSqlQuery q =
+        m.run(QStringLiteral("Select SortNumber, Number, Litera, X, Y, Z, Coalesce(OldLine, 0) From Point "
+                             "Where ID_Polygon = ? Order By SortNumber, ID_Point"),
+              {polygon});
+    QStringList got;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 7; ++i)
+            cells << q.value(i).toString();
+        got << cells.join(QLatin1Char(' '));
+    }
+    return got;
+}
+} // namespace
+
+// Both workbook formats give the same vertices: numbers from their cell
+// values (a format showing fewer digits loses none), texts with a decimal
+// comma, rows up to the first empty first cell; they follow the vertex the
+// table stands on.
+VLM_MODULES_TEST(ExcelImport, WorkbookRowsFollowTheCurrentVertex) {
+    const QStringList before = {u("1 1  101 201 0 0"), u("2 2  102 202 0 0"), u("3 3  103 203 0 0")};
+    const QStringList added = {
+        u("3 101 а 5432101.125 1234567.5 101.25 0"), u("4 102 б 5432111.125 1234577.5 101.5 14.14"),
+        u("5 103  5432121.75 1234587.25 102 14.2"), u("6 104.5 г 5432131 1234597 102.75 14.15")};
+    for (const char* suffix : {"xlsx", "xls"}) {
+        SCOPED_TRACE(suffix);
+        Modules m(kind);
+        const int polygon = parcelWithThreeVertices(m);
+        QList<int> rows;
+        EXPECT_EQ(
+            ExcelImport::ImportVertexSheet(*DM1, workbook(suffix), u("Лист1"), [&](int r) { rows << r; }), 4);
+        EXPECT_EQ(rows, (QList<int>{1, 2, 3, 4}));
+        // The new rows take their places from vertex 2 on (the next whole
+        // number up, as an insert after the current vertex numbers it);
+        // vertex 3 keeps its own.
+        QStringList expected = before;
+        expected << added;
+        EXPECT_EQ(vertices(m, polygon), expected);
+    }
+}
+
+// A bad cell names its row and column and nothing is stored; an empty
+// first cell imports nothing; a sheet or file that is not there is named.
+VLM_MODULES_TEST(ExcelImport, WorkbookFailuresStoreNothing) {
+    Modules m(kind);
+    const int polygon = parcelWithThreeVertices(m);
+    const QStringList before = vertices(m, polygon);
+    const auto failure = [&](const QString& path, const QString& sheet) {
+        try {
+            ExcelImport::ImportVertexSheet(*DM1, path, sheet);
+        } catch (const VlmError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    for (const char* suffix : {"xlsx", "xls"}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_EQ(failure(workbook(suffix), u("Лист2")),
+                  u("Строка 3, столбец 5: значение не является числом"));
+        EXPECT_EQ(ExcelImport::ImportVertexSheet(*DM1, workbook(suffix), u("Лист3")), 0);
+        EXPECT_TRUE(failure(workbook(suffix), u("лист1")).contains(u("лист1")));
+    }
+    EXPECT_FALSE(failure(workbook("none"), u("Лист1")).isEmpty());
+    EXPECT_EQ(vertices(m, polygon), before);
+
+    DM1->LoginRights.remove(22);
+    EXPECT_EQ(failure(workbook("xlsx"), u("Лист1")), u("Нет прав на изменение координат и контуров"));
+    EXPECT_EQ(vertices(m, polygon), before);
+}

@@ -163,14 +163,14 @@ int headerLengthOf(const QByteArray& bytes, qint64 size, const QString& name) {
 }
 
 Header parseHeader(const QByteArray& bytes, qint64 size, const QString& name,
-                   std::optional<DbaseCodePage> cpg) {
+                   std::optional<DbaseCodePage> cpg, DbaseCodePage fallback = DbaseCodePage::Cp1251) {
     Header h;
     h.headerLength = headerLengthOf(bytes, size, name);
     if (bytes.size() < h.headerLength)
         fail(name, QStringLiteral("файл короче заголовка"));
     h.records = le32(bytes, 4);
     h.recordLength = le16(bytes, 10);
-    h.page = cpg ? *cpg : DbaseCodePageOfDriver(quint8(bytes[29])).value_or(DbaseCodePage::Cp1251);
+    h.page = cpg ? *cpg : DbaseCodePageOfDriver(quint8(bytes[29])).value_or(fallback);
     int at = kHeaderSize;
     int width = 1; // the deletion flag
     bool terminated = false;
@@ -358,7 +358,7 @@ void DbaseTable::Write(const QString& path) const {
     writeWhole(cpgPath(path), QByteArrayLiteral("866"));
 }
 
-DbaseReader::DbaseReader(const QString& path) : m_file(path), m_name(path) {
+DbaseReader::DbaseReader(const QString& path, DbaseCodePage fallback) : m_file(path), m_name(path) {
     if (!m_file.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1: %2").arg(path, m_file.errorString()));
     const qint64 size = m_file.size();
@@ -366,7 +366,7 @@ DbaseReader::DbaseReader(const QString& path) : m_file(path), m_name(path) {
     const int headerLength = headerLengthOf(head, size, path);
     head += m_file.read(headerLength - head.size());
     m_bytesRead = head.size();
-    const Header h = parseHeader(head, size, path, cpgOf(path));
+    const Header h = parseHeader(head, size, path, cpgOf(path), fallback);
     m_fields = h.fields;
     m_offsets = h.offsets;
     m_records = h.records;

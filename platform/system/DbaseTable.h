@@ -71,8 +71,10 @@ struct DbaseTable {
 class DbaseReader {
 public:
     // Throws VlmError naming the file when it cannot be opened or its
-    // header is damaged or disagrees with the file's size.
-    explicit DbaseReader(const QString& path);
+    // header is damaged or disagrees with the file's size. `fallback` is
+    // the code page of a table that names none (no ".cpg", no known
+    // language driver).
+    explicit DbaseReader(const QString& path, DbaseCodePage fallback = DbaseCodePage::Cp1251);
     DbaseReader(const DbaseReader&) = delete;
     DbaseReader& operator=(const DbaseReader&) = delete;
 
