@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include "directories/Directory.h"
 #include "directories/Seek.h"
 #include "forms/FormWindowsUi.h"
+#include <functional>
 
 #include <QDialog>
 #include <QHash>

@@ -191,8 +191,11 @@ TEST(GuiDirectoryWindows, ScannerLineEndAfterABarcodeIsDropped) {
         qint64 after;
         int reach; // of two line ends (CR LF)
     } cases[] = {
-        {"Найти штрих-код", "", 0, 0},   {"Найти штрих-код", "", 100, 0}, {"Найти штрих-код", "", 101, 2},
-        {"Найти штрих-код", "x", 0, 2},  {"Номер", "", 0, 2},
+        {"Найти штрих-код", "", 0, 0},
+        {"Найти штрих-код", "", 100, 0},
+        {"Найти штрих-код", "", 101, 2},
+        {"Найти штрих-код", "x", 0, 2},
+        {"Номер", "", 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + " " + c.between + " " + std::to_string(c.after));

@@ -218,9 +218,10 @@ VLM_MODULES_TEST(GuiRegCards, WindowMainRoad) {
 // the district chosen and five zeros; an empty setting keeps "35".
 VLM_MODULES_TEST(GuiRegCards, KuatuValueFollowsTheOblastSetting) {
     CardsDb db(kind);
-    db.insert("RegCard", {"C_Number", "IKN", "Barcode", "ID_TypeStatus"},
-              {u("КВ000001"), QStringLiteral("3510100000:01:001:0001"), QStringLiteral("3510101000000001"), 0},
-              "ID_RegCard");
+    db.insert(
+        "RegCard", {"C_Number", "IKN", "Barcode", "ID_TypeStatus"},
+        {u("КВ000001"), QStringLiteral("3510100000:01:001:0001"), QStringLiteral("3510101000000001"), 0},
+        "ID_RegCard");
     for (const int area : {35, 46}) {
         db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (?, ?)"), {area, u("Область")});
         db.m.run(QStringLiteral("Insert Into Region (ID_Area, ID_Region, Name) Values (?, ?, ?)"),
