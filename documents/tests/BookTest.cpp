@@ -243,16 +243,19 @@ VLM_MODULES_TEST(GuiBooks, StatisticsRowTakesTheDistrictCode) {
         Dataset& stat = *db.dm().QbBookStat;
         stat.append();
         stat.fieldByName(QStringLiteral("S_Name")).setAsString(u("Своя назва"));
+        ScriptedPrompt prompt;
         ScriptedModalRunner runner;
         runner.expect("NewBookStat", [&](QDialog* d) {
             static_cast<TNewBookStat*>(d)->sbSelectKuatu->click();
             EXPECT_EQ(stat.fieldByName(QStringLiteral("IKN")).AsString(), QString::fromLatin1(c.ikn));
             EXPECT_EQ(stat.fieldByName(QStringLiteral("S_Name")).AsString(), u(c.name));
+            prompt.expect("Сохранить изменения?", MbNo);
             static_cast<TCardWindow*>(d)->reject();
             return d->result();
         });
         DocumentWindows::exec(QStringLiteral("NewBookStat"), QStringLiteral("New"));
         EXPECT_EQ(runner.pending(), 0);
+        EXPECT_EQ(prompt.pending(), 0);
         if (stat.state() != Dataset::State::Browse)
             stat.cancel();
         TDM2::ShowTerritoryList = nullptr;
