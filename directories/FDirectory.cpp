@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -1087,6 +1088,52 @@ void TDirectoryCard::save() {
 
 // ---- Prompt ----
 
+namespace {
+// Drops the CR and LF keys that follow a self-confirmed barcode closely;
+// any other key, or the first key after the window, ends the watch.
+class ScannerTail : public QObject {
+public:
+    static ScannerTail& instance() {
+        static ScannerTail* tail = [] {
+            auto* t = new ScannerTail;
+            QCoreApplication::instance()->installEventFilter(t);
+            return t;
+        }();
+        return *tail;
+    }
+    void arm() {
+        m_armed = true;
+        m_at = TNewForAll::Clock();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_armed || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool lineEnd = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                             key->text() == QLatin1String("\r") || key->text() == QLatin1String("\n");
+        if (lineEnd && TNewForAll::Clock() - m_at <= 100)
+            return true;
+        m_armed = false;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_armed = false;
+    qint64 m_at = 0;
+};
+} // namespace
+
+std::function<qint64()> TNewForAll::Clock = [] {
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+};
+
 TNewForAll::TNewForAll(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("NewForAll"));
     setWindowTitle(QStringLiteral("Найти штрих-код"));
@@ -1124,6 +1171,7 @@ bool TNewForAll::eventFilter(QObject* watched, QEvent* event) {
         }
         if (windowTitle().contains(QStringLiteral("штрих-код")) && Edit->text().trimmed().size() == 16) {
             Hint = QStringLiteral("Ok");
+            ScannerTail::instance().arm();
             QDialog::accept();
             return true;
         }

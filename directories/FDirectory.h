@@ -2,6 +2,7 @@
 #include "directories/Directory.h"
 #include "directories/Seek.h"
 #include "forms/FormWindowsUi.h"
+#include <functional>
 
 #include <QDialog>
 #include <QHash>
@@ -116,6 +117,11 @@ public:
     QLineEdit* Edit;
     QString Hint;
     void prepare();
+    // A scanner ends its code with CR (or CR LF): a CR or LF arriving within
+    // 100 ms of a self-confirmed barcode is the scanner's and is dropped, so
+    // that it reaches no window under the prompt. Milliseconds of a steady
+    // clock; tests set their own.
+    static std::function<qint64()> Clock;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

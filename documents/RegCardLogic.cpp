@@ -13,6 +13,7 @@
 #include "platform/sql/Transaction.h"
 #include "platform/system/IniFile.h"
 #include "register/printing/RegisterPrinting.h"
+#include "shell/Settings.h"
 
 #include <QDir>
 #include <QHash>
@@ -315,6 +316,11 @@ int AssignToCards(const QString& column, const QVariant& value, const QList<int>
         ++posted;
     }
     return posted;
+}
+
+QString OblastCode() {
+    const QString code = Settings::Text(Setting::edOblastCode).trimmed();
+    return code.isEmpty() ? QStringLiteral("35") : code;
 }
 
 QString PanelsFile() {

@@ -94,9 +94,8 @@ inline QString NoParcelMessage() {
 }
 void PrintCard();
 
-// The oblast whose districts the territorial code is composed of.
-inline QString OblastCode() {
-    return QStringLiteral("35");
-}
+// The oblast whose districts the territorial code is composed of: the
+// office's setting "Код области", "35" while it is empty.
+QString OblastCode();
 
 } // namespace RegCards

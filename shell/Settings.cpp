@@ -264,6 +264,8 @@ const SettingDef kDefs[] = {
      "", nullptr, nullptr, false},
     {Setting::edInfoName4, "edInfoName4", "Прочее", "Информационное окно", "Адресат 4", SettingKind::Text, "",
      nullptr, nullptr, false},
+    {Setting::edOblastCode, "edOblastCode", "Прочее", "Регистрация", "Код области", SettingKind::Text, "35",
+     nullptr, nullptr, false},
 };
 static_assert(std::size(kDefs) == size_t(Setting::Count), "one definition per setting");
 

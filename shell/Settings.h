@@ -133,6 +133,7 @@ enum class Setting : int {
     edInfoName3,
     edInfoMail4,
     edInfoName4,
+    edOblastCode,
     Count
 };
 

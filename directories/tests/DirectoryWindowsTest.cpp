@@ -160,6 +160,56 @@ TEST(GuiDirectoryWindows, OneLinePrompt) {
     EXPECT_FALSE(ShellLinks::services().AskLine(u("Номер"), text));
 }
 
+// The CR or LF a scanner sends after its code reaches no window when it comes
+// within 100 ms of the self-confirmed barcode; a later Enter, a key between,
+// or an Enter after a prompt answered by Enter reach the window as typed.
+TEST(GuiDirectoryWindows, ScannerLineEndAfterABarcodeIsDropped) {
+    Windows w;
+    ScriptedModalRunner runner;
+    DirectoryWindows::install();
+    qint64 now = 1000;
+    const auto clock = TNewForAll::Clock;
+    TNewForAll::Clock = [&] { return now; };
+    QLineEdit under;
+    under.show();
+    int enters = 0;
+    QObject::connect(&under, &QLineEdit::returnPressed, [&] { ++enters; });
+    const auto answer = [&](const char* caption, const QString& keys) {
+        runner.expect("NewForAll", [keys](QDialog* d) {
+            QTest::keyClicks(child<QLineEdit>(d, "Edit"), keys);
+            if (static_cast<TNewForAll*>(d)->Hint.isEmpty())
+                QTest::keyClick(child<QLineEdit>(d, "Edit"), Qt::Key_Return);
+            return d->result();
+        });
+        QString text;
+        EXPECT_TRUE(ShellLinks::services().AskLine(u(caption), text));
+        EXPECT_EQ(runner.pending(), 0);
+    };
+    const struct {
+        const char* caption;
+        const char* between; // a key typed under the prompt before the line ends
+        qint64 after;
+        int reach; // of two line ends (CR LF)
+    } cases[] = {
+        {"Найти штрих-код", "", 0, 0},
+        {"Найти штрих-код", "", 100, 0},
+        {"Найти штрих-код", "", 101, 2},
+        {"Найти штрих-код", "x", 0, 2},
+        {"Номер", "", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.between + " " + std::to_string(c.after));
+        answer(c.caption, QStringLiteral("1234567890123456"));
+        enters = 0;
+        now += c.after;
+        QTest::keyClicks(&under, QString::fromLatin1(c.between));
+        QTest::keyClick(&under, Qt::Key_Return);
+        QTest::keyClick(&under, Qt::Key_Enter);
+        EXPECT_EQ(enters, c.reach);
+    }
+    TNewForAll::Clock = clock;
+}
+
 // Typing in the person list: a Cyrillic letter opens the prompt holding it,
 // a Latin letter does nothing; a digit answered "3 123" looks the tax code
 // up by its digits and names the answer as typed when it is missing.

@@ -1,6 +1,7 @@
 // Registration books: the entries' quick find, deleting entries with their
 // links, copying an entry, the editors' checks and captions, the book's
 // barcode and firm, the window's defaults, and the seven templates.
+#include "data/Data2.h"
 #include "data/tests/ModulesFixture.h"
 #include "directories/FDirectory.h"
 #include "documents/BookLogic.h"
@@ -213,6 +214,52 @@ VLM_MODULES_TEST(GuiBooks, EntryEditors) {
     EXPECT_EQ(db.count("Select Count(*) From BookRec Where ID_BookReg = ?", lease), 1);
     EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The statistics row takes the first five digits of the district picked and
+// the district's name when it is longer than three letters.
+VLM_MODULES_TEST(GuiBooks, StatisticsRowTakesTheDistrictCode) {
+    BooksDb db(kind);
+    db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (35, ?)"), {u("Область")});
+    for (const auto& [id, name] : {std::pair{101, "Центральний район"}, std::pair{102, "Рай"}})
+        db.m.run(QStringLiteral("Insert Into Region (ID_Area, ID_Region, Name) Values (35, ?, ?)"),
+                 {id, u(name)});
+    db.m.dm2->TbArea->refresh();
+    const struct {
+        int region;
+        const char* ikn;
+        const char* name;
+    } cases[] = {{101, "35101", "Центральний район"}, {102, "35102", "Своя назва"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.region);
+        int step = 0;
+        TDM2::ShowTerritoryList = [&](const QString& list, const QString&) {
+            Dataset* ds = step++ == 0 ? db.m.dm2->TbArea : db.m.dm2->TbRegion;
+            EXPECT_TRUE(ds->locate(step == 1 ? QStringLiteral("ID_Area") : QStringLiteral("ID_Region"),
+                                   step == 1 ? 35 : c.region))
+                << list.toStdString();
+            return QStringLiteral("Ok");
+        };
+        Dataset& stat = *db.dm().QbBookStat;
+        stat.append();
+        stat.fieldByName(QStringLiteral("S_Name")).setAsString(u("Своя назва"));
+        ScriptedPrompt prompt;
+        ScriptedModalRunner runner;
+        runner.expect("NewBookStat", [&](QDialog* d) {
+            static_cast<TNewBookStat*>(d)->sbSelectKuatu->click();
+            EXPECT_EQ(stat.fieldByName(QStringLiteral("IKN")).AsString(), QString::fromLatin1(c.ikn));
+            EXPECT_EQ(stat.fieldByName(QStringLiteral("S_Name")).AsString(), u(c.name));
+            prompt.expect("Сохранить изменения?", MbNo);
+            static_cast<TCardWindow*>(d)->reject();
+            return d->result();
+        });
+        DocumentWindows::exec(QStringLiteral("NewBookStat"), QStringLiteral("New"));
+        EXPECT_EQ(runner.pending(), 0);
+        EXPECT_EQ(prompt.pending(), 0);
+        if (stat.state() != Dataset::State::Browse)
+            stat.cancel();
+        TDM2::ShowTerritoryList = nullptr;
+    }
 }
 
 // The book editor: a new book gets 16 digits of barcode with its code's five

@@ -13,6 +13,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "register/records/CardBaseUi.h"
 #include "register/records/ParcelDocuments.h"
+#include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -211,4 +212,48 @@ VLM_MODULES_TEST(GuiRegCards, WindowMainRoad) {
     prompt.expect(RegCards::NoParcelMessage());
     cards->nPrintCard->trigger();
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The "КУАТУ" value offered to the marked cards is the office's oblast code,
+// the district chosen and five zeros; an empty setting keeps "35".
+VLM_MODULES_TEST(GuiRegCards, KuatuValueFollowsTheOblastSetting) {
+    CardsDb db(kind);
+    db.insert(
+        "RegCard", {"C_Number", "IKN", "Barcode", "ID_TypeStatus"},
+        {u("КВ000001"), QStringLiteral("3510100000:01:001:0001"), QStringLiteral("3510101000000001"), 0},
+        "ID_RegCard");
+    for (const int area : {35, 46}) {
+        db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (?, ?)"), {area, u("Область")});
+        db.m.run(QStringLiteral("Insert Into Region (ID_Area, ID_Region, Name) Values (?, ?, ?)"),
+                 {area, 101, u("Район")});
+    }
+    db.m.dm2->TbArea->refresh();
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::RegCard)());
+    auto* cards = static_cast<TRegCard*>(w.get());
+    w->show();
+
+    const struct {
+        const char* setting;
+        const char* offered;
+    } cases[] = {{"46", "4610100000"}, {" 46 ", "4610100000"}, {"", "3510100000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Settings::SetText(Setting::edOblastCode, QString::fromLatin1(c.setting));
+        ScriptedModalRunner runner;
+        runner.expect("ListRegion", [&](QDialog* l) {
+            child<QAction>(l, "tbSelect")->trigger();
+            return l->result();
+        });
+        QString offered;
+        ShellLinks::services().AskLine = [&](const QString&, QString& text) {
+            offered = text;
+            return false;
+        };
+        cards->setValuesCommand(3);
+        EXPECT_EQ(runner.pending(), 0);
+        EXPECT_EQ(offered, QString::fromLatin1(c.offered));
+    }
+    Settings::SetText(Setting::edOblastCode, Settings::Definition(Setting::edOblastCode).Default());
+    EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From RegCard Where IKN Like '46%'")).toInt(), 0);
 }
