@@ -2,6 +2,7 @@
 
 #include "documents/EdBookReg.h"
 #include "documents/EdBuilding.h"
+#include "documents/EdBuildingSrv.h"
 #include "documents/EdCertUser.h"
 #include "documents/EdCertificat.h"
 #include "documents/EdGosakt.h"
@@ -9,8 +10,10 @@
 #include "documents/EdOrder.h"
 #include "documents/EdOrderDoc.h"
 #include "documents/EdOwner.h"
+#include "documents/EdPledge.h"
 #include "documents/EdRegCard.h"
 #include "documents/EdRepCard.h"
+#include "documents/EdRestriction.h"
 #include "documents/EdStatFirm.h"
 #include "documents/EdStatistics.h"
 #include "documents/EdTechDoc.h"
@@ -93,6 +96,12 @@ QDialog* make(const QString& name) {
         return new TNewOwner;
     if (name == QLatin1String("ListOwner"))
         return new TListOwner;
+    if (name == QLatin1String("NewBuildingSrv"))
+        return new TNewBuildingSrv;
+    if (name == QLatin1String("NewRestriction"))
+        return new TNewRestriction;
+    if (name == QLatin1String("NewPledge"))
+        return new TNewPledge;
     return DocumentFinding::make(name);
 }
 
