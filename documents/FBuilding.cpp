@@ -26,6 +26,7 @@
 #include "shell/Help.h"
 #include "shell/ReportRunner.h"
 #include "shell/Settings.h"
+#include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
 #include <QAction>
@@ -549,6 +550,11 @@ void TBuilding::buildMenus() {
         });
         a->setObjectName(QStringLiteral("n") + list);
     }
+    QMenu* service = MainMenu1->addMenu(S("Сервис"));
+    item(service, "N63", "Установки", [] {
+        if (ShellLinks::services().ShowSettings)
+            ShellLinks::services().ShowSettings();
+    });
     windowItems = addWindowsMenu(MainMenu1, "wBuilding");
     QMenu* help = MainMenu1->addMenu(S("?"));
     item(help, "nHelp", "Справка", [] { Help::ShowTopic(QStringLiteral("VLM6")); });
