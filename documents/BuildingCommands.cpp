@@ -11,8 +11,6 @@
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 
-#include <QVariantHash>
-
 namespace BuildingCommands {
 
 namespace {
@@ -132,46 +130,6 @@ bool DeletePledge() {
                      S("Вы уверены, что хотите удалить залог номер ") + field(ds, "Reg_Number") + S(" ?"));
 }
 
-namespace {
-// The marked buildings the list shows, in its order: the register's marked
-// keys first (through the mark's index), then those of them the list's
-// statement shows; unmarked buildings are neither read nor visited.
-QList<int> markedShown(Dataset& list) {
-    QList<int> keys;
-    const auto read = [&list](const QString& sql, const QVariantHash& extra) {
-        Dataset q(nullptr, list.connection());
-        q.setSql(sql);
-        for (const QString& name : q.paramNames())
-            q.setParam(name, extra.contains(name) ? extra.value(name) : list.param(name));
-        q.setReadOnly(true);
-        q.open();
-        QList<int> found;
-        for (q.first(); !q.eof(); q.next())
-            found << q.field(0).AsInteger();
-        return found;
-    };
-    const QVariantHash mark{{QStringLiteral("VlmMarked"), S("ю")}};
-    const QList<int> marked =
-        read(QStringLiteral("Select ID_Building From Building Where Ok = :VlmMarked"), mark);
-    if (marked.isEmpty())
-        return keys;
-    const QString shown =
-        QStringLiteral("Select vlm_b.ID_Building From (\n") + list.sql() + QStringLiteral("\n) vlm_b Where ");
-    if (marked.size() > 1000)
-        return read(shown + QStringLiteral("vlm_b.Ok = :VlmMarked"), mark);
-    QVariantHash byKey;
-    QStringList names;
-    for (qsizetype i = 0; i < marked.size(); ++i) {
-        const QString name = QStringLiteral("VlmKey%1").arg(i);
-        names << QLatin1Char(':') + name;
-        byKey.insert(name, marked.at(i));
-    }
-    return read(shown + QStringLiteral("vlm_b.ID_Building In (") + names.join(QLatin1Char(',')) +
-                    QLatin1Char(')'),
-                byKey);
-}
-} // namespace
-
 int PrintMarked(const QString& file, RegisterPrinting::BatchOutput& output,
                 const std::function<bool()>& stop) {
     Dataset& list = *DM4->QbBuilding;
@@ -205,7 +163,10 @@ int PrintMarked(const QString& file, RegisterPrinting::BatchOutput& output,
     int printed = 0;
     try {
         list.checkBrowseMode();
-        const QList<int> keys = markedShown(list);
+        // The marked buildings the list shows, in its order; unmarked ones are
+        // neither read nor visited.
+        const QList<int> keys = RegisterPrinting::MarkedShownKeys(list, QStringLiteral("Building"),
+                                                                  QStringLiteral("ID_Building"));
         output.ProgressBegin(int(keys.size()));
         progressShown = true;
         list.disableControls();

@@ -7,6 +7,7 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/FBuilding.h"
+#include "documents/tests/CardTestSupport.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -26,15 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void focus(QWidget* w) {
-    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(w, &in);
-}
-void setField(Dataset* ds, const char* field, const QVariant& v) {
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QString::fromLatin1(field)).setValue(v);
-}
 
 struct EncumbranceDb {
     Modules m;
