@@ -159,8 +159,11 @@ int run(const QString& folder) {
          [&] { Buildings::FindNumber(*dm4.QbBuilding, barcodeOf(middle, "20")); });
     step(QStringLiteral("building_find_address"),
          [&] { Buildings::FindAddress(*dm4.QbBuilding, QStringLiteral("вул. Садова, %1").arg(middle)); });
-    // One hundred buildings spread over the register, marked untimed.
+    // One hundred buildings spread over the register, marked untimed (a
+    // register kept from an earlier run has every building marked).
     QSqlQuery mark(db);
+    if (!exec(mark, QStringLiteral("UPDATE Building SET Ok = NULL WHERE Ok IS NOT NULL")))
+        return 1;
     const int every = qMax(1, count.value(0).toInt() / 100);
     if (!exec(mark, QStringLiteral("UPDATE Building SET Ok = '%1' WHERE ID_Building % %2 = 0")
                         .arg(QString::fromUtf8("ю"))
