@@ -160,8 +160,8 @@ void TNewBuilding::refresh() {
 void TNewBuilding::RefreshCard() {
     Dataset* ds = logic.dataset();
     const int street = ds->fieldByName(QStringLiteral("ID_Street")).AsInteger();
-    if (street != 0)
-        EditStreet->setText(DM2->GetStreetText(street));
+    // The card is kept between buildings: no street, no text.
+    EditStreet->setText(street != 0 ? DM2->GetStreetText(street) : QString());
     // The number as typed so far.
     DM2->LocateKoatuu(static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_IKN")))->text(), 0);
     edNameObl->setText(DM2->AreaName);

@@ -1,6 +1,6 @@
 #include "documents/FBuilding.h"
 
-#include "common/GreedGauges.h"
+#include "common/FGreed.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
@@ -30,6 +30,7 @@
 #include "shell/StartData.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -698,6 +699,22 @@ void TBuilding::RecordDelete() {
 
 void TBuilding::PrintMarked(const QString& file) {
     PrinterBatch batch(this);
-    BuildingCommands::PrintMarked(file, batch, [] { return GreedGauges::instance().Stopped(); });
+    // Esc (or the title bar) closes the progress window: the run stops
+    // after the building being printed.
+    bool stopped = false;
+    TGreed* greed = TGreed::instance();
+    const QMetaObject::Connection closed =
+        connect(greed, &QDialog::finished, this, [&stopped] { stopped = true; });
+    try {
+        BuildingCommands::PrintMarked(file, batch, [&stopped] {
+            QCoreApplication::processEvents();
+            return stopped;
+        });
+    } catch (...) {
+        disconnect(closed);
+        RefreshPanels();
+        throw;
+    }
+    disconnect(closed);
     RefreshPanels();
 }
