@@ -192,6 +192,11 @@ VLM_MODULES_TEST(GuiBuildingCards, NewBuildingAndItsCard) {
     });
     w->tbRecordNew->trigger();
     EXPECT_EQ(db.count("Select ID_Land From BuildingLnk Where ID_Building = ?", {first}), db.lands[2]);
+    prompt.expect(u("Вы уверены, что хотите удалить связь с объектом - Гараж ?"), MbCancel);
+    w->tbRecordDel->trigger();
+    prompt.expect(u("Вы уверены, что хотите удалить связь с объектом - Гараж ?"));
+    w->tbRecordDel->trigger();
+    EXPECT_EQ(db.count("Select Count(*) From BuildingLnk Where ID_Building = ?", {first}), 0);
     EXPECT_TRUE(runner.unexpected().isEmpty());
     EXPECT_TRUE(prompt.unexpected().isEmpty());
 }
