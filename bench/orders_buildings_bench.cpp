@@ -4,8 +4,10 @@
 // modules start untimed, then (timed) each window is created and first
 // shown, each sort button pressed, and an order and a building found by a
 // cadastral-number prefix, a barcode and a customer or an address prefix.
-// The statements of each step are counted. "Пометить все записи" runs over
-// the whole buildings table of a 30,000- and the 300,000-parcel register.
+// One hundred buildings spread over the list are marked (untimed) and
+// printed with "Печать по отмеченным" as one job into a PDF file. The
+// statements of each step are counted. "Пометить все записи" runs over the
+// whole buildings table of a 30,000- and the 300,000-parcel register.
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements; marking all at 300,000 costs at
@@ -15,6 +17,7 @@
 #include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "data/Data4.h"
+#include "documents/BuildingCommands.h"
 #include "documents/BuildingLogic.h"
 #include "documents/FBuilding.h"
 #include "documents/FOrder.h"
@@ -23,10 +26,13 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
+#include "register/printing/RegisterPrinting.h"
+#include "shell/ReportRunner.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPdfWriter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -88,6 +94,18 @@ struct YesPrompt : PromptService {
 
 using Figures = std::map<QString, double>;
 
+// The marked buildings' reports, one job into a PDF file.
+struct ToPdf : RegisterPrinting::BatchOutput {
+    QPdfWriter writer;
+    RegisterPrinting::PagedOutput paged{writer};
+    explicit ToPdf(const QString& file) : writer(file) {}
+    bool ChoosePrinter() override { return true; }
+    void Print(const PreparedReport& report) override { paged.Print(report); }
+    void ProgressBegin(int) override {}
+    void ProgressStep() override {}
+    void ProgressEnd() override {}
+};
+
 int run(const QString& folder) {
     Modules modules(folder);
     TDM4 dm4;
@@ -141,6 +159,23 @@ int run(const QString& folder) {
          [&] { Buildings::FindNumber(*dm4.QbBuilding, barcodeOf(middle, "20")); });
     step(QStringLiteral("building_find_address"),
          [&] { Buildings::FindAddress(*dm4.QbBuilding, QStringLiteral("вул. Садова, %1").arg(middle)); });
+    // One hundred buildings spread over the register, marked untimed (a
+    // register kept from an earlier run has every building marked).
+    QSqlQuery mark(db);
+    if (!exec(mark, QStringLiteral("UPDATE Building SET Ok = NULL WHERE Ok IS NOT NULL")))
+        return 1;
+    const int every = qMax(1, count.value(0).toInt() / 100);
+    if (!exec(mark, QStringLiteral("UPDATE Building SET Ok = '%1' WHERE ID_Building % %2 = 0")
+                        .arg(QString::fromUtf8("ю"))
+                        .arg(every)))
+        return 1;
+    const QString report = TReportRunner::TemplateFile(Buildings::RegCardTemplate());
+    int printed = 0;
+    step(QStringLiteral("building_print_marked"), [&] {
+        ToPdf pdf(QDir(folder).filePath(QStringLiteral("marked.pdf")));
+        printed = BuildingCommands::PrintMarked(report, pdf);
+    });
+    f[QStringLiteral("building_print_marked_count")] = printed;
     SqlStatementCounter::stop(db);
     t.start();
     Buildings::MarkAll(true, QString(), Buildings::PressedAtStart());
@@ -180,10 +215,9 @@ int main(int argc, char** argv) {
             continue; // compared between 30,000 and 300,000 below
         const double small = figure(lines[1000], name.toLatin1().constData());
         const double large = figure(lines[300000], name.toLatin1().constData());
-        if (name.endsWith(QLatin1String("_statements"))) {
+        if (name.endsWith(QLatin1String("_statements")) || name.endsWith(QLatin1String("_count"))) {
             const bool same = small == large;
-            std::printf("%-40s %8.0f vs %8.0f statements: %s\n", qPrintable(name), large, small,
-                        same ? "ok" : "FAILED");
+            std::printf("%-40s %8.0f vs %8.0f: %s\n", qPrintable(name), large, small, same ? "ok" : "FAILED");
             ok = ok && same;
             continue;
         }

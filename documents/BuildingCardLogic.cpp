@@ -1,5 +1,6 @@
 #include "documents/BuildingCardLogic.h"
 
+#include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
 #include "directories/Seek.h"
@@ -13,6 +14,21 @@
 #include <vector>
 
 namespace BuildingCard {
+
+namespace {
+QVariant value(const Dataset& ds, const char* field) {
+    const DatasetField* f = ds.findField(QString::fromLatin1(field));
+    return f ? f->Value() : QVariant();
+}
+void set(Dataset& ds, const char* field, const QVariant& v) {
+    if (ds.state() != Dataset::State::Edit && ds.state() != Dataset::State::Insert)
+        ds.edit();
+    ds.fieldByName(QString::fromLatin1(field)).setValue(v);
+}
+bool hasRows(Dataset* ds) {
+    return ds && ds->isActive() && !ds->isEmpty();
+}
+} // namespace
 
 QString ComposeAddress(const QString& address, const AddressParts& p) {
     if (!address.trimmed().isEmpty())
@@ -102,6 +118,103 @@ int LinkPlans(const std::function<int()>& choose) {
     }
     t.commit();
     return int(chosen.size());
+}
+
+void TakeParcel(Dataset& b, int object, const QString& ikn, const QString& address) {
+    set(b, "ID_Object", object);
+    set(b, "ID_IKN", ikn);
+    if (value(b, "Address").toString().trimmed().isEmpty())
+        set(b, "Address", address);
+    Dataset* parcels = DM1->QsObject;
+    if (!parcels->isActive())
+        parcels->open();
+    if (!parcels->locate(QStringLiteral("ID_Object"), object))
+        return;
+    if (value(b, "ID_Street").toInt() == 0)
+        set(b, "ID_Street", value(*parcels, "ID_Street"));
+    for (const char* number : {"Num_House", "Num_Grphouse", "Num_Flat"})
+        if (value(b, number).toString().trimmed().isEmpty())
+            set(b, number, value(*parcels, number));
+}
+
+QString ShowParcel(const Dataset& b) {
+    Dataset* parcels = DM1->QbObject;
+    const QVariant object = value(b, "ID_Object");
+    if (object.isNull() || object.toInt() <= 0 || !parcels->isActive())
+        return QString();
+    if (hasRows(parcels) && value(*parcels, "ID_Object").toInt() == object.toInt())
+        return value(*parcels, "Address").toString();
+    return parcels->locate(QStringLiteral("ID_Object"), object) ? value(*parcels, "Address").toString()
+                                                                : QString();
+}
+
+QString TakeStreet(Dataset& b) {
+    const QVariant street = value(*DM2->TbStreet, "ID_Street");
+    set(b, "ID_Street", street);
+    return DM2->GetStreetText(street.toInt());
+}
+
+namespace {
+void writeLink(Dataset& links, const PlanChoice& plan) {
+    links.fieldByName(QStringLiteral("ID_Land")).setValue(plan.land);
+    links.fieldByName(QStringLiteral("IKN")).setValue(plan.ikn);
+    links.fieldByName(QStringLiteral("Name")).setValue(plan.name);
+    links.fieldByName(QStringLiteral("Area")).setValue(plan.area);
+    links.post();
+}
+} // namespace
+
+void AppendLink(const PlanChoice& plan) {
+    Dataset& links = *DM4->TbBuildingLnk;
+    if (!links.isActive())
+        links.open();
+    links.append();
+    links.fieldByName(QStringLiteral("ID_Building")).setValue(value(*DM4->QbBuilding, "ID_Building"));
+    writeLink(links, plan);
+}
+
+void ChangeLink(const PlanChoice& plan) {
+    Dataset& links = *DM4->TbBuildingLnk;
+    if (!hasRows(&links))
+        return;
+    links.edit();
+    writeLink(links, plan);
+}
+
+namespace {
+void writeOwnerLink(Dataset& links) {
+    links.fieldByName(QStringLiteral("ID_Code")).setValue(value(*DM4->TsOwner, "ID_Owner"));
+    links.fieldByName(QStringLiteral("Name")).setValue(value(*DM4->TsOwner, "NameUser"));
+    links.post();
+}
+} // namespace
+
+void AppendOwnerLink() {
+    Dataset& links = *DM4->TbOwnerLnk;
+    if (!links.isActive())
+        links.open();
+    links.append();
+    links.fieldByName(QStringLiteral("ID_Owner")).setValue(value(*DM4->TbOwner, "ID_Owner"));
+    writeOwnerLink(links);
+}
+
+void ChangeOwnerLink() {
+    Dataset& links = *DM4->TbOwnerLnk;
+    if (!hasRows(&links))
+        return;
+    links.edit();
+    writeOwnerLink(links);
+}
+
+bool DeleteOwnerLink() {
+    Dataset& links = *DM4->TbOwnerLnk;
+    if (!hasRows(&links))
+        return false;
+    if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите удалить запись - ") +
+                         value(links, "Name").toString() + QStringLiteral(" ?")))
+        return false;
+    links.deleteRecord();
+    return true;
 }
 
 } // namespace BuildingCard

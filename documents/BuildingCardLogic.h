@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class Dataset;
@@ -46,5 +47,37 @@ inline QString PlansQuestion() {
 // none), none on "Отмена". All links are written in one transaction. The
 // links made.
 int LinkPlans(const std::function<int()>& choose);
+
+// The parcel chosen for the building: its key and number; an empty address
+// takes the parcel's, and when the parcel is found a zero street and each
+// empty house, block and flat number take the parcel's.
+void TakeParcel(Dataset& building, int object, const QString& ikn, const QString& address);
+
+// The parcel register (DM1.QbObject) stood on the building's parcel; the
+// parcel's address, empty when it is not found.
+QString ShowParcel(const Dataset& building);
+
+// The street list's choice (DM2.TbStreet) as the building's street; the
+// street box's text.
+QString TakeStreet(Dataset& building);
+
+// The plan object chosen in the plan list: its key, the parcel and plan
+// number, name and area.
+struct PlanChoice {
+    int land = 0;
+    QString ikn, name;
+    QVariant area;
+};
+// A link of the current building to the plan object appended and posted,
+// or the current link changed to it.
+void AppendLink(const PlanChoice& plan);
+void ChangeLink(const PlanChoice& plan);
+
+// The holder's links to other holders of the building: the entry chosen in
+// DM4.TsOwner appended, or put in place of the current link.
+void AppendOwnerLink();
+void ChangeOwnerLink();
+// Asks, then deletes the current link.
+bool DeleteOwnerLink();
 
 } // namespace BuildingCard

@@ -1,14 +1,19 @@
 #include "documents/DocumentWindowsUi.h"
 
 #include "documents/EdBookReg.h"
+#include "documents/EdBuilding.h"
+#include "documents/EdBuildingSrv.h"
 #include "documents/EdCertUser.h"
 #include "documents/EdCertificat.h"
 #include "documents/EdGosakt.h"
 #include "documents/EdLease.h"
 #include "documents/EdOrder.h"
 #include "documents/EdOrderDoc.h"
+#include "documents/EdOwner.h"
+#include "documents/EdPledge.h"
 #include "documents/EdRegCard.h"
 #include "documents/EdRepCard.h"
+#include "documents/EdRestriction.h"
 #include "documents/EdStatFirm.h"
 #include "documents/EdStatistics.h"
 #include "documents/EdTechDoc.h"
@@ -25,6 +30,8 @@
 #include "documents/FScan.h"
 #include "documents/FTechDoc.h"
 #include "documents/LstCertUser.h"
+#include "documents/LstOwner.h"
+#include "documents/LstPlan.h"
 #include "documents/LstRepCard.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "platform/dialogs/ModalRunnerUi.h"
@@ -81,6 +88,20 @@ QDialog* make(const QString& name) {
         return new TNewOrderDoc(Orders::OrderDocCardSpec());
     if (name == QLatin1String("NewOwnerDoc"))
         return new TNewOrderDoc(Orders::OwnerDocCardSpec());
+    if (name == QLatin1String("NewBuilding"))
+        return new TNewBuilding;
+    if (name == QLatin1String("ListPlan"))
+        return new TListPlan;
+    if (name == QLatin1String("NewOwner"))
+        return new TNewOwner;
+    if (name == QLatin1String("ListOwner"))
+        return new TListOwner;
+    if (name == QLatin1String("NewBuildingSrv"))
+        return new TNewBuildingSrv;
+    if (name == QLatin1String("NewRestriction"))
+        return new TNewRestriction;
+    if (name == QLatin1String("NewPledge"))
+        return new TNewPledge;
     return DocumentFinding::make(name);
 }
 

@@ -1,27 +1,44 @@
 #include "documents/FBuilding.h"
 
+#include "common/FGreed.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/Data4.h"
+#include "directories/FDirectory.h"
+#include "documents/BuildingCommands.h"
 #include "documents/BuildingLogic.h"
+#include "documents/DocumentWindowsUi.h"
+#include "documents/LstPlan.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/report/ReportDesignerUi.h"
 #include "platform/system/IniFile.h"
 #include "register/main/GridMarksUi.h"
+#include "register/printing/PrinterBatchUi.h"
 #include "register/records/DetailCardsLogic.h"
+#include "shell/FStart.h"
+#include "shell/FileDialogUi.h"
+#include "shell/Help.h"
+#include "shell/ReportRunner.h"
 #include "shell/Settings.h"
+#include "shell/ShellLinks.h"
+#include "shell/StartData.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -40,6 +57,26 @@ QStringList L(std::initializer_list<const char*> items) {
     return r;
 }
 const QString kInterface = QStringLiteral("Интерфейс");
+
+QString card(const char* name, const QString& mode) {
+    return DocumentWindows::exec(QString::fromLatin1(name), mode);
+}
+BuildingCommands::Card cardOf(const char* name) {
+    return [name](const QString& mode) { return card(name, mode); };
+}
+
+// The template chosen in the open dialog, started in the folder's
+// "Reports"; empty unless the user chose a file that exists.
+QString chooseTemplate(const QString& folder) {
+    TFileDialog& dialog = TStart::OpenDialog1();
+    dialog.DefaultExt = QStringLiteral("*.frf");
+    dialog.Filter = QString::fromUtf8("Открытие отчёта (*.frf)|*.frf");
+    dialog.InitialDir = folder + QStringLiteral("/Reports");
+    dialog.FileName.clear();
+    if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
+        return QString();
+    return dialog.FileName;
+}
 
 // The filter box runs the rebuild on Enter.
 class EnterFilter : public QObject {
@@ -66,13 +103,12 @@ private:
 TBuilding::TBuilding(QWidget* parent)
     : DocumentRegisterWindow(QStringLiteral("Building"), S(" Недвижимость"), parent),
       m_sort(Buildings::PressedAtStart()) {
-    tbRecordDel = command("tbRecordDel", S("Удалить"), [this] {
-        if (followedGrid() == DBGridObject)
-            Buildings::DeleteBuilding();
-        else if (followedGrid() == DBGridUser)
-            Buildings::DeleteOwner();
-        EnableCommands();
-    });
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    m_layout->setMenuBar(MainMenu1);
+    tbRecordNew = command("tbRecordNew", S("Создать новую запись"), [this] { RecordNew(); });
+    tbRecordEdit = command("tbRecordEdit", S("Изменить текущую запись"), [this] { RecordEdit(); });
+    tbRecordDel = command("tbRecordDel", S("Удалить"), [this] { RecordDelete(); });
     ToolButton5 =
         command("ToolButton5", S("Найти ..."), [] { DocumentFinding::Show(QStringLiteral("SeekBuilding")); });
     tbFindNext = command("tbFindNext", S("Продолжить поиск"),
@@ -200,6 +236,9 @@ TBuilding::TBuilding(QWidget* parent)
     };
     PopupMenuObject = new QMenu(this);
     PopupMenuObject->setObjectName(QStringLiteral("PopupMenuObject"));
+    nObjectNew = item(PopupMenuObject, "nObjectNew", "Создать", DBGridObject, [this] { mObjectNewClick(); });
+    nObjectEdit =
+        item(PopupMenuObject, "nObjectEdit", "Изменить", DBGridObject, [this] { mObjectEditClick(); });
     nObjectDel = item(PopupMenuObject, "nObjectDel", "Удалить", DBGridObject, [this] {
         Buildings::DeleteBuilding();
         EnableCommands();
@@ -212,29 +251,65 @@ TBuilding::TBuilding(QWidget* parent)
                          [] { Buildings::ClearMark(); });
     N181 = item(PopupMenuObject, "N181", "Убрать все пометки", DBGridObject,
                 [this] { Buildings::MarkAll(false, EditSQL->text(), m_sort); });
+    nObjectEdit->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    nObjectDel->setShortcut(QKeySequence(QStringLiteral("Ctrl+Del")));
     N179->setShortcut(QKeySequence(QStringLiteral("Shift+M")));
     nObjectMark->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     N181->setShortcut(QKeySequence(QStringLiteral("Alt+M")));
     PopupMenuUser = new QMenu(this);
     PopupMenuUser->setObjectName(QStringLiteral("PopupMenuUser"));
+    nUserNew = item(PopupMenuUser, "nUserNew", "Создать", DBGridUser, [this] { mUserNewClick(); });
+    nUserEdit = item(PopupMenuUser, "nUserEdit", "Изменить", DBGridUser, [this] { mUserEditClick(); });
     nUserDel = item(PopupMenuUser, "nUserDel", "Удалить", DBGridUser, [this] {
         Buildings::DeleteOwner();
         EnableCommands();
     });
-    pMenuListDoc = new QMenu(this);
-    pMenuListDoc->setObjectName(QStringLiteral("pMenuListDoc"));
+    nUserClone = item(PopupMenuUser, "nUserClone", "Дублировать", DBGridUser, [this] { mUserCloneClick(); });
+    // The detail grids' menus: create, change and delete on the grid.
+    const auto detailMenu = [this, &item](const char* name, QTableView* grid) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(name));
+        const QString prefix = QString::fromLatin1(name).mid(5);
+        item(m, "", "Создать", grid, [this] {
+            RecordNew();
+        })->setObjectName(QStringLiteral("n") + prefix + QStringLiteral("New"));
+        item(m, "", "Изменить", grid, [this] {
+            RecordEdit();
+        })->setObjectName(QStringLiteral("n") + prefix + QStringLiteral("Edit"));
+        item(m, "", "Удалить", grid, [this] {
+            RecordDelete();
+        })->setObjectName(QStringLiteral("n") + prefix + QStringLiteral("Del"));
+        return m;
+    };
+    pMenuPlan = detailMenu("pMenuPlan", DBGridPlan);
+    pMenuListDoc = detailMenu("pMenuListDoc", DBGridListDoc);
+    pMenuServitut = detailMenu("pMenuServitut", DBGridServitut);
+    pMenuRestriction = detailMenu("pMenuRestriction", DBGridRestriction);
+    pMenuPledge = detailMenu("pMenuPledge", DBGridPledge);
+    pMenuListDoc->addSeparator();
     MenuItem1 = item(pMenuListDoc, "MenuItem1", "Просмотр документа", DBGridListDoc, [] {
         Dataset* docs = DM4->TbOwnerDoc;
         if (Forms::hasRows(*DM4->TbOwner) && Forms::hasRows(*docs))
             DetailCards::OpenAttached(docs->fieldByName(QStringLiteral("AttachDoc")).AsString());
     });
     MenuItem1->setShortcut(QKeySequence(Qt::Key_F5));
-    for (auto [grid, m] : {std::pair{DBGridObject, PopupMenuObject}, std::pair{DBGridUser, PopupMenuUser},
-                           std::pair{DBGridListDoc, pMenuListDoc}}) {
+    for (auto [grid, m] :
+         {std::pair{DBGridObject, PopupMenuObject}, std::pair{DBGridUser, PopupMenuUser},
+          std::pair{DBGridPlan, pMenuPlan}, std::pair{DBGridListDoc, pMenuListDoc},
+          std::pair{DBGridServitut, pMenuServitut}, std::pair{DBGridRestriction, pMenuRestriction},
+          std::pair{DBGridPledge, pMenuPledge}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, m](const QPoint& at) { m->popup(grid->viewport()->mapToGlobal(at)); });
+        // A double click edits the row, or creates one in an empty grid.
+        connect(grid, &QTableView::doubleClicked, this, [this, grid] {
+            CommandGuard::run([this, grid] {
+                follow(grid);
+                RecordEdit();
+            });
+        });
     }
+    buildMenus();
     for (Dataset* ds : {dm.QbBuilding, dm.TbOwner})
         connect(ds, &Dataset::currentRowChanged, this, [this] { RefreshPanels(); });
 
@@ -285,9 +360,28 @@ void TBuilding::EnableCommands() {
     const bool buildings = Forms::hasRows(*DM4->QbBuilding);
     const bool owners = buildings && Forms::hasRows(*DM4->TbOwner);
     const bool canDelete = Buildings::CanDelete();
-    nObjectDel->setEnabled(canDelete && buildings);
-    nUserDel->setEnabled(canDelete && owners);
-    tbRecordDel->setEnabled(canDelete && (followedGrid() == DBGridUser ? owners : buildings));
+    for (QAction* a : {mObjectEdit, nObjectEdit, mUserNew, nUserNew})
+        a->setEnabled(buildings);
+    for (QAction* a : {mUserEdit, nUserEdit, mUserClone, nUserClone})
+        a->setEnabled(owners);
+    for (QAction* a : {mObjectDel, nObjectDel})
+        a->setEnabled(canDelete && buildings);
+    for (QAction* a : {mUserDel, nUserDel})
+        a->setEnabled(canDelete && owners);
+    // The toolbar follows the grid last entered.
+    QTableView* g = followedGrid();
+    const std::pair<QTableView*, Dataset*> grids[] = {
+        {DBGridObject, DM4->QbBuilding},      {DBGridUser, DM4->TbOwner},
+        {DBGridPlan, DM4->TbBuildingLnk},     {DBGridListDoc, DM4->TbOwnerDoc},
+        {DBGridServitut, DM4->TbBuildingSrv}, {DBGridRestriction, DM4->TbRestriction},
+        {DBGridPledge, DM4->TbPledge}};
+    bool rows = buildings;
+    for (const auto& [grid, data] : grids)
+        if (grid == g)
+            rows = buildings && Forms::hasRows(*data);
+    tbRecordNew->setEnabled(g == DBGridObject || !g || buildings);
+    tbRecordEdit->setEnabled(rows);
+    tbRecordDel->setEnabled(canDelete && rows);
 }
 
 void TBuilding::RebuildQuery() {
@@ -353,4 +447,274 @@ void TBuilding::QuickFind(const QString& typed) {
             return Buildings::FindNumber(*DM4->QbBuilding, answer);
         return Buildings::FindAddress(*DM4->QbBuilding, answer);
     });
+}
+
+void TBuilding::buildMenus() {
+    const auto item = [this](QMenu* menu, const char* name, const char* text, std::function<void()> run) {
+        QAction* a = menu->addAction(S(text));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { CommandGuard::run(run); });
+        return a;
+    };
+    QMenu* buildings = MainMenu1->addMenu(S("Недвижимость"));
+    mObjectNew = item(buildings, "mObjectNew", "Создать", [this] { mObjectNewClick(); });
+    mObjectEdit = item(buildings, "mObjectEdit", "Изменить", [this] { mObjectEditClick(); });
+    mObjectEdit->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    mObjectDel = item(buildings, "mObjectDel", "Удалить", [this] {
+        Buildings::DeleteBuilding();
+        EnableCommands();
+    });
+    buildings->addSeparator();
+    item(buildings, "N74", "Пометить все записи",
+         [this] { Buildings::MarkAll(true, EditSQL->text(), m_sort); });
+    item(buildings, "N75", "Пометить текущую запись", [] { Buildings::ToggleMark(); });
+    item(buildings, "N78", "Убрать все пометки с записей",
+         [this] { Buildings::MarkAll(false, EditSQL->text(), m_sort); });
+    QMenu* holders = MainMenu1->addMenu(S("Владелец"));
+    mUserNew = item(holders, "mUserNew", "Создать", [this] { mUserNewClick(); });
+    mUserEdit = item(holders, "mUserEdit", "Изменить", [this] { mUserEditClick(); });
+    mUserDel = item(holders, "mUserDel", "Удалить", [this] {
+        Buildings::DeleteOwner();
+        EnableCommands();
+    });
+    mUserClone = item(holders, "mUserClone", "Дублировать", [this] { mUserCloneClick(); });
+    QMenu* find = MainMenu1->addMenu(S("Поиск"));
+    find->addAction(ToolButton5);
+    find->addAction(tbFindNext);
+    MainMenu1->addMenu(S("Отбор"))->addAction(tbSelect);
+
+    QMenu* print = MainMenu1->addMenu(S("Печать"));
+    item(print, "N92", "Открыть", [] {
+        const QString file = chooseTemplate(StartData().StartPath);
+        if (!file.isEmpty())
+            ReportRunner().RunReportTemplate(file, true);
+    });
+    item(print, "N101", "Изменить", [this] {
+        const QString file = chooseTemplate(StartData().StartPath);
+        if (file.isEmpty())
+            return;
+        ReportRunner().frReport().loadFromFile(file);
+        ReportDesignerDialog designer(ReportRunner().frReport(), this);
+        Modal::exec(&designer);
+    });
+    item(print, "N95", "Создать", [this] {
+        if (DM1)
+            DM1->BuildMergeBase(false);
+        ReportRunner().frReport().clear();
+        ReportDesignerDialog designer(ReportRunner().frReport(), this);
+        Modal::exec(&designer);
+    });
+    N120 = item(print, "N120", "Печать по отмеченным", [this] {
+        const QString file = chooseTemplate(StartData().WorkPath);
+        if (!file.isEmpty())
+            PrintMarked(file);
+    });
+    print->addSeparator();
+    print->addAction(tbPrintRegCard);
+
+    // The reference lists, each shown modally in its mode.
+    QMenu* lists = MainMenu1->addMenu(S("Списки"));
+    const struct {
+        const char* text;
+        const char* list;
+        const char* mode;
+    } directories[] = {
+        {"Стран", "ListCountry", "Edit"},
+        {"Областей", "ListArea", "Edit"},
+        {"Районов", "ListRegion", "Edit"},
+        {"Советов", "ListAdvice", "Edit"},
+        {"Населённых пунктов", "ListPlace", "Edit"},
+        {"Проездов", "ListStreet", "ShowAll"},
+        {"Физических лиц", "ListPeople", "Edit"},
+        {"Юридических лиц", "ListFirm", "Edit"},
+        {"Решений", "ListDecision", nullptr},
+        {"Видов проездов", "ListTypeStreet", "Edit"},
+        {"Видов населённых пунктов", "ListTypePlace", "Edit"},
+        {"Видов должностей сотрудников", "ListTypeWorking", nullptr},
+        {"Видов регистрирующих органов", "ListTypeOrg", "Edit"},
+        {"Видов сервитутов", "ListTypeServitut", "Edit"},
+        {"Видов ограничений", "ListTypeLimit", "Edit"},
+        {"Видов основания предоставления", "ListTypeDec", "Edit"},
+        {"Видов форм собственности предприятний", "ListTypeFirm", "Edit"},
+        {"Видов документов регистрации предприятий", "ListTypeReg", "Edit"},
+        {"Видов документов подтверждающих личность", "ListTypeDoc", "Edit"},
+        {"Видов правоустанавливающих документов", "ListTypeLegal", "Edit"},
+    };
+    for (const auto& d : directories) {
+        const QString list = QString::fromLatin1(d.list);
+        const QString mode = d.mode ? QString::fromLatin1(d.mode) : QString();
+        QAction* a = item(lists, "", d.text, [list, mode] {
+            if (list == QLatin1String("ListDecision"))
+                RegisterWindows::exec(list, mode);
+            else if (DirectoryWindows::window(list))
+                DirectoryWindows::exec(list, mode);
+        });
+        a->setObjectName(QStringLiteral("n") + list);
+    }
+    QMenu* service = MainMenu1->addMenu(S("Сервис"));
+    item(service, "N63", "Установки", [] {
+        if (ShellLinks::services().ShowSettings)
+            ShellLinks::services().ShowSettings();
+    });
+    windowItems = addWindowsMenu(MainMenu1, "wBuilding");
+    QMenu* help = MainMenu1->addMenu(S("?"));
+    item(help, "nHelp", "Справка", [] { Help::ShowTopic(QStringLiteral("VLM6")); });
+}
+
+void TBuilding::showEvent(QShowEvent* event) {
+    DocumentRegisterWindow::showEvent(event);
+    mirrorFrameItems(windowItems);
+    applyRights();
+    EnableCommands();
+}
+
+bool TBuilding::eventFilter(QObject* watched, QEvent* event) {
+    const bool taken = DocumentRegisterWindow::eventFilter(watched, event);
+    // Entering a grid points the toolbar at it.
+    if (event->type() == QEvent::FocusIn && qobject_cast<QTableView*>(watched))
+        EnableCommands();
+    return taken;
+}
+
+void TBuilding::mObjectNewClick() {
+    BuildingCommands::NewBuilding(cardOf("NewBuilding"), cardOf("NewOwner"));
+    EnableCommands();
+    RefreshPanels();
+}
+
+void TBuilding::mObjectEditClick() {
+    BuildingCommands::EditBuilding(cardOf("NewBuilding"));
+    RefreshPanels();
+}
+
+void TBuilding::mUserNewClick() {
+    if (!Forms::hasRows(*DM4->QbBuilding))
+        return;
+    card("NewOwner", Forms::kNew);
+    EnableCommands();
+    RefreshPanels();
+}
+
+void TBuilding::mUserEditClick() {
+    if (!Forms::hasRows(*DM4->TbOwner))
+        return;
+    card("NewOwner", Forms::kEdit);
+    RefreshPanels();
+}
+
+void TBuilding::mUserCloneClick() {
+    BuildingCommands::CloneOwner(cardOf("NewOwner"));
+    EnableCommands();
+    RefreshPanels();
+}
+
+namespace {
+// The card of a detail grid of the building or holder.
+struct DetailGrid {
+    QTableView* grid;
+    Dataset* data;
+    const char* card;
+};
+} // namespace
+
+void TBuilding::RecordNew() {
+    QTableView* g = followedGrid();
+    if (g == DBGridObject || !g) {
+        mObjectNewClick();
+    } else if (g == DBGridUser) {
+        mUserNewClick();
+    } else if (g == DBGridPlan) {
+        BuildingCard::PlanChoice plan;
+        if (Forms::hasRows(*DM4->QbBuilding) && TListPlan::Choose(plan))
+            BuildingCard::AppendLink(plan);
+    } else if (g == DBGridListDoc) {
+        if (Forms::hasRows(*DM4->TbOwner))
+            card("NewOwnerDoc", Forms::kNew);
+    } else if (Forms::hasRows(*DM4->QbBuilding)) {
+        card(g == DBGridServitut      ? "NewBuildingSrv"
+             : g == DBGridRestriction ? "NewRestriction"
+                                      : "NewPledge",
+             Forms::kNew);
+    }
+    EnableCommands();
+}
+
+void TBuilding::RecordEdit() {
+    QTableView* g = followedGrid();
+    const DetailGrid details[] = {
+        {DBGridListDoc, DM4->TbOwnerDoc, "NewOwnerDoc"},
+        {DBGridServitut, DM4->TbBuildingSrv, "NewBuildingSrv"},
+        {DBGridRestriction, DM4->TbRestriction, "NewRestriction"},
+        {DBGridPledge, DM4->TbPledge, "NewPledge"},
+    };
+    if (g == DBGridObject || !g) {
+        if (Forms::hasRows(*DM4->QbBuilding))
+            mObjectEditClick();
+        else
+            mObjectNewClick();
+        return;
+    }
+    if (g == DBGridUser) {
+        if (Forms::hasRows(*DM4->TbOwner))
+            mUserEditClick();
+        else
+            mUserNewClick();
+        return;
+    }
+    if (g == DBGridPlan) {
+        BuildingCard::PlanChoice plan;
+        if (!Forms::hasRows(*DM4->TbBuildingLnk))
+            RecordNew();
+        else if (TListPlan::Choose(plan))
+            BuildingCard::ChangeLink(plan);
+        return;
+    }
+    for (const DetailGrid& d : details)
+        if (g == d.grid) {
+            if (Forms::hasRows(*d.data))
+                card(d.card, Forms::kEdit);
+            else
+                RecordNew();
+        }
+}
+
+void TBuilding::RecordDelete() {
+    QTableView* g = followedGrid();
+    if (g == DBGridObject || !g)
+        Buildings::DeleteBuilding();
+    else if (g == DBGridUser)
+        Buildings::DeleteOwner();
+    else if (g == DBGridPlan)
+        BuildingCommands::DeletePlanLink();
+    else if (g == DBGridListDoc)
+        BuildingCommands::DeleteOwnerDoc();
+    else if (g == DBGridServitut)
+        BuildingCommands::DeleteServitude();
+    else if (g == DBGridRestriction)
+        BuildingCommands::DeleteRestriction();
+    else if (g == DBGridPledge)
+        BuildingCommands::DeletePledge();
+    EnableCommands();
+}
+
+void TBuilding::PrintMarked(const QString& file) {
+    PrinterBatch batch(this);
+    // Esc (or the title bar) closes the progress window: the run stops
+    // after the building being printed.
+    bool stopped = false;
+    TGreed* greed = TGreed::instance();
+    const QMetaObject::Connection closed =
+        connect(greed, &QDialog::finished, this, [&stopped] { stopped = true; });
+    try {
+        BuildingCommands::PrintMarked(file, batch, [&stopped] {
+            QCoreApplication::processEvents();
+            return stopped;
+        });
+    } catch (...) {
+        disconnect(closed);
+        RefreshPanels();
+        throw;
+    }
+    disconnect(closed);
+    RefreshPanels();
 }

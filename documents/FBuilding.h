@@ -3,6 +3,7 @@
 #include "shell/ShellLinks.h"
 
 class QLabel;
+class QMenuBar;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -17,7 +18,9 @@ class TBuilding : public DocumentRegisterWindow, public BuildingWindowLink {
 public:
     explicit TBuilding(QWidget* parent = nullptr);
 
-    QAction *tbRecordDel, *ToolButton5, *tbFindNext, *tbSelect, *tbSave, *tbPrintRegCard;
+    QMenuBar* MainMenu1;
+    QAction *tbRecordNew, *tbRecordEdit, *tbRecordDel, *ToolButton5, *tbFindNext, *tbSelect, *tbSave,
+        *tbPrintRegCard;
     QTableView *DBGridObject, *DBGridUser, *DBGridPlan, *DBGridListDoc, *DBGridServitut, *DBGridRestriction,
         *DBGridPledge;
     QWidget* PanelUsers;
@@ -25,8 +28,13 @@ public:
     QLineEdit* EditSQL;
     QPlainTextEdit* MemoSQL;
     QPushButton* sbTableActive;
-    QMenu *PopupMenuObject, *PopupMenuUser, *pMenuListDoc;
-    QAction *nObjectDel, *N179, *nObjectMark, *nObjectUnMark, *N181, *nUserDel, *MenuItem1;
+    QMenu *PopupMenuObject, *PopupMenuUser, *pMenuListDoc, *pMenuPlan, *pMenuServitut, *pMenuRestriction,
+        *pMenuPledge;
+    QAction *nObjectNew, *nObjectEdit, *nObjectDel, *N179, *nObjectMark, *nObjectUnMark, *N181, *nUserNew,
+        *nUserEdit, *nUserDel, *nUserClone, *MenuItem1;
+    QAction *mObjectNew, *mObjectEdit, *mObjectDel, *mUserNew, *mUserEdit, *mUserDel, *mUserClone, *N120;
+    // The menu "Окна"'s register windows.
+    QList<QAction*> windowItems;
     // The holder's boxes by objectName ("edUserName", ...).
     QHash<QString, QLineEdit*> holderBoxes;
 
@@ -42,10 +50,25 @@ public:
     void QuickFind(const QString& typed);
     QString pressedSort() const { return m_sort; }
 
+    void mObjectNewClick();
+    void mObjectEditClick();
+    void mUserNewClick();
+    void mUserEditClick();
+    void mUserCloneClick();
+    // The create, edit and delete commands of the followed grid.
+    void RecordNew();
+    void RecordEdit();
+    void RecordDelete();
+    // "Печать по отмеченным" with the template chosen.
+    void PrintMarked(const QString& file);
+
 protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool typed(QTableView* grid, const QString& text) override;
 
 private:
     void applyRights();
+    void buildMenus();
     QString m_sort;
 };

@@ -1,6 +1,7 @@
 // The building card's rules without windows: the composed address, the
 // street list's settlement, the save's check and the plan objects linked to
 // a new building.
+#include "data/Data1.h"
 #include "data/Data4.h"
 #include "data/tests/ModulesFixture.h"
 #include "directories/Seek.h"
@@ -145,4 +146,72 @@ VLM_MODULES_TEST(BuildingCard, PlanLinks) {
         }
     }
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The chosen parcel fills an empty address, a zero street and the empty
+// numbers, and keeps what the building has; a holder's link to another
+// holder is made, changed to a third and deleted after its question.
+VLM_MODULES_TEST(BuildingCard, ParcelAndHolderLinks) {
+    CardDb db(kind);
+    Modules& m = db.m;
+    const int parcel =
+        db.build.parcel({.IKN = QStringLiteral("3510100000:01:001:0007"), .Address = u("с. Лука, 7")});
+    m.run("Update Object Set ID_Street = 41, Num_House = '7', Num_Grphouse = 'Б', Num_Flat = '3' Where "
+          "ID_Object = ?",
+          {parcel});
+    m.dm1->QsObject->close();
+    m.dm1->QsObject->open();
+    Dataset& b = *db.dm4.QbBuilding;
+    if (!b.isActive())
+        b.open();
+    const struct {
+        const char* address;
+        const char* house;
+        int street;
+        const char* expectAddress;
+        const char* expectHouse;
+        int expectStreet;
+    } cases[] = {
+        {"", "", 0, "с. Лука, 7", "7", 41},
+        {"Своя, 1", "1", 9, "Своя, 1", "1", 9},
+    };
+    for (const auto& c : cases) {
+        b.append();
+        b.fieldByName(QStringLiteral("Address")).setValue(u(c.address));
+        b.fieldByName(QStringLiteral("Num_House")).setValue(QString::fromLatin1(c.house));
+        b.fieldByName(QStringLiteral("ID_Street")).setValue(c.street);
+        BuildingCard::TakeParcel(b, parcel, QStringLiteral("3510100000:01:001:0007"), u("с. Лука, 7"));
+        EXPECT_EQ(b.fieldByName(QStringLiteral("ID_Object")).AsInteger(), parcel);
+        EXPECT_EQ(b.fieldByName(QStringLiteral("ID_IKN")).AsString(),
+                  QStringLiteral("3510100000:01:001:0007"));
+        EXPECT_EQ(b.fieldByName(QStringLiteral("Address")).AsString(), u(c.expectAddress));
+        EXPECT_EQ(b.fieldByName(QStringLiteral("Num_House")).AsString(), QString::fromLatin1(c.expectHouse));
+        EXPECT_EQ(b.fieldByName(QStringLiteral("Num_Grphouse")).AsString(), u("Б"));
+        EXPECT_EQ(b.fieldByName(QStringLiteral("ID_Street")).AsInteger(), c.expectStreet);
+        b.post();
+    }
+
+    Dataset& owners = *db.dm4.TbOwner;
+    std::vector<int> holders;
+    for (const char* name : {"Перший", "Другий", "Третій"}) {
+        owners.append();
+        owners.fieldByName(QStringLiteral("NameUser")).setValue(u(name));
+        owners.post();
+        holders.push_back(owners.fieldByName(QStringLiteral("ID_Owner")).AsInteger());
+    }
+    db.dm4.TsOwner->refresh();
+    ASSERT_TRUE(owners.locate(QStringLiteral("ID_Owner"), holders[0]));
+    ASSERT_TRUE(db.dm4.TsOwner->locate(QStringLiteral("ID_Owner"), holders[1]));
+    BuildingCard::AppendOwnerLink();
+    ASSERT_TRUE(db.dm4.TsOwner->locate(QStringLiteral("ID_Owner"), holders[2]));
+    BuildingCard::ChangeOwnerLink();
+    EXPECT_EQ(m.value("Select ID_Code From OwnerLnk Where ID_Owner = ?", {holders[0]}).toInt(), holders[2]);
+    EXPECT_EQ(m.value("Select Name From OwnerLnk Where ID_Owner = ?", {holders[0]}).toString(), u("Третій"));
+    EXPECT_EQ(m.value("Select Count(*) From OwnerLnk").toInt(), 1);
+    ScriptedPrompt prompt;
+    prompt.expect(u("Вы уверены, что хотите удалить запись - Третій ?"), MbCancel);
+    EXPECT_FALSE(BuildingCard::DeleteOwnerLink());
+    prompt.expect(u("Вы уверены, что хотите удалить запись - Третій ?"));
+    EXPECT_TRUE(BuildingCard::DeleteOwnerLink());
+    EXPECT_EQ(m.value("Select Count(*) From OwnerLnk").toInt(), 0);
 }

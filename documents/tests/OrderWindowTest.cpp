@@ -3,6 +3,7 @@
 #include "data/Data2.h"
 #include "documents/EdOrder.h"
 #include "documents/FOrder.h"
+#include "documents/tests/CardTestSupport.h"
 #include "documents/tests/OrderTestSupport.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -15,18 +16,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
-
-namespace {
-void focus(QWidget* w) {
-    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
-    QCoreApplication::sendEvent(w, &in);
-}
-void setField(Dataset* ds, const char* field, const QVariant& v) {
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QString::fromLatin1(field)).setValue(v);
-}
-} // namespace
 
 // Typing "1" and completing to "15" finds order 15; a new order is refused
 // for a legal entity without a firm, then saved for a person with its

@@ -192,30 +192,34 @@ void PagedOutput::Finish() {
 }
 
 QList<int> MarkedShownKeys(Dataset& parcels, int keysAtOnce) {
+    return MarkedShownKeys(parcels, QStringLiteral("Object"), QStringLiteral("ID_Object"), keysAtOnce);
+}
+
+QList<int> MarkedShownKeys(Dataset& rows, const QString& table, const QString& key, int keysAtOnce) {
     QList<int> keys;
-    if (!parcels.isActive())
+    if (!rows.isActive())
         return keys;
-    parcels.checkBrowseMode();
-    const DatasetField* id = parcels.findField(QStringLiteral("ID_Object"));
-    const DatasetField* ok = parcels.findField(QStringLiteral("Ok"));
+    rows.checkBrowseMode();
+    const DatasetField* id = rows.findField(key);
+    const DatasetField* ok = rows.findField(QStringLiteral("Ok"));
     if (!id || !ok)
         return keys;
-    if (parcels.filtered() && !parcels.filter().trimmed().isEmpty()) {
+    if (rows.filtered() && !rows.filter().trimmed().isEmpty()) {
         // The list's own filter decides which rows it shows; one statement,
         // so rows others move meanwhile are neither missed nor met twice.
-        for (const QVariantList& row : parcels.rowsInOrder({id->name(), ok->name()}))
+        for (const QVariantList& row : rows.rowsInOrder({id->name(), ok->name()}))
             if (row.at(1).toString() == S("ю"))
                 keys << row.at(0).toInt();
         return keys;
     }
-    // The marked parcels of the register first (no order, no list), then
+    // The marked rows of the register first (no order, no list), then
     // those of them the list's own text shows, in its order: unmarked
-    // parcels are neither read nor visited.
-    auto read = [&parcels](const QString& sql, const QVariantHash& extra) {
-        Dataset q(nullptr, parcels.connection());
+    // rows are neither read nor visited.
+    auto read = [&rows](const QString& sql, const QVariantHash& extra) {
+        Dataset q(nullptr, rows.connection());
         q.setSql(sql);
         for (const QString& name : q.paramNames())
-            q.setParam(name, extra.contains(name) ? extra.value(name) : parcels.param(name));
+            q.setParam(name, extra.contains(name) ? extra.value(name) : rows.param(name));
         q.setReadOnly(true);
         q.open();
         QList<int> found;
@@ -224,11 +228,12 @@ QList<int> MarkedShownKeys(Dataset& parcels, int keysAtOnce) {
         return found;
     };
     const QVariantHash mark{{QStringLiteral("VlmMarked"), S("ю")}};
-    const QList<int> marked =
-        read(QStringLiteral("Select ID_Object From Object Where Ok = :VlmMarked"), mark);
+    const QList<int> marked = read(QStringLiteral("Select ") + key + QStringLiteral(" From ") + table +
+                                       QStringLiteral(" Where Ok = :VlmMarked"),
+                                   mark);
     if (marked.isEmpty())
         return keys;
-    const QString list = QStringLiteral("Select vlm_b.ID_Object From (\n") + parcels.sql() +
+    const QString list = QStringLiteral("Select vlm_b.") + key + QStringLiteral(" From (\n") + rows.sql() +
                          QStringLiteral("\n) vlm_b Where ");
     // A short list of keys in one statement; many are taken by their mark.
     if (marked.size() > keysAtOnce)
@@ -240,8 +245,8 @@ QList<int> MarkedShownKeys(Dataset& parcels, int keysAtOnce) {
         names << QLatin1Char(':') + name;
         byKey.insert(name, marked.at(i));
     }
-    return read(list + QStringLiteral("vlm_b.ID_Object In (") + names.join(QLatin1Char(',')) +
-                    QLatin1Char(')'),
+    return read(list + QStringLiteral("vlm_b.") + key + QStringLiteral(" In (") +
+                    names.join(QLatin1Char(',')) + QLatin1Char(')'),
                 byKey);
 }
 

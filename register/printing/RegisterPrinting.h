@@ -74,6 +74,9 @@ private:
 // them the query's own text shows (by key up to keysAtOnce of them, else by
 // the mark), or its held rows when a filter of its own restricts them.
 QList<int> MarkedShownKeys(Dataset& parcels, int keysAtOnce = 1000);
+// The same for another register's list over its table and key column
+// ("Building", "ID_Building").
+QList<int> MarkedShownKeys(Dataset& rows, const QString& table, const QString& key, int keysAtOnce = 1000);
 
 // Prints the template once for every marked parcel the parcel query shows:
 // the template loaded, the printer chosen (nothing happens when the dialog
