@@ -61,6 +61,10 @@ void setCombo(QComboBox* c, const QString& text) {
         c->setCurrentIndex(c->findText(text));
     }
 }
+// A directory list shown for a choice; true when the user chose.
+bool chosen(const char* list) {
+    return DirectoryWindows::exec(L(list), QStringLiteral("Select")) == Forms::kOk;
+}
 void fill(QComboBox* c, const char* sql) {
     QStringList lines;
     DM2->FillStringsFromSql(L(sql), lines, true, true);
@@ -432,12 +436,8 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
             .setValue(p.fieldByName(QStringLiteral("Area")).AsFloat() - agro);
     });
     on(sbSelectIKN, [this] {
-        Dataset& p = *DM1->QbObject;
         commitTyping();
-        const QString code = DM2->PickKoatuu(p.fieldByName(QStringLiteral("IKN")).AsString(), 0);
-        if (!Forms::editing(p))
-            p.edit();
-        p.fieldByName(QStringLiteral("IKN")).setAsString(code);
+        RegistrationPickers::PickCode(*DM1->QbObject, "IKN");
         ShowSubjectKind();
     });
     on(SpeedButton3, [this] { edDecIKN->setText(DM2->PickKoatuu(edDecIKN->text(), 0)); });
@@ -710,7 +710,7 @@ void TRegistration::ShowHolder() {
 }
 
 void TRegistration::SpeedButton4Click() {
-    if (DirectoryWindows::exec(QStringLiteral("ListUses"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListUses"))
         return;
     Dataset& holder = *DM1->TbUser;
     if (!Forms::editing(holder))
@@ -720,7 +720,7 @@ void TRegistration::SpeedButton4Click() {
 }
 
 void TRegistration::SpeedButton5Click() {
-    if (DirectoryWindows::exec(QStringLiteral("ListTypePerson"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListTypePerson"))
         return;
     Dataset& holder = *DM1->TbUser;
     if (!Forms::editing(holder))
@@ -735,12 +735,12 @@ void TRegistration::sbFindKuatuClick() {
     Modal::exec(m_seekPlace);
     if (m_seekPlace->Hint != Forms::kOk)
         return;
+    // The code box's change shows the names.
     rdUserIKN->setText(m_seekPlace->KoatuuCode());
-    ShowSubjectKind();
 }
 
 void TRegistration::SpeedButton6Click() {
-    if (DirectoryWindows::exec(QStringLiteral("ListTypeTech"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListTypeTech"))
         return;
     TechDocs::TakeKind(*DM1->QbTechDoc);
     ShowTechDoc();
@@ -748,13 +748,11 @@ void TRegistration::SpeedButton6Click() {
 
 void TRegistration::sbSelectKuatuClick() {
     commitTyping();
-    Dataset& doc = *DM1->QbTechDoc;
-    RegistrationPickers::TakeCode(doc, "ID_Kuatu",
-                                  DM2->PickKoatuu(doc.fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0));
+    RegistrationPickers::PickCode(*DM1->QbTechDoc, "ID_Kuatu");
 }
 
 void TRegistration::SpeedButton7Click() {
-    if (DirectoryWindows::exec(QStringLiteral("ListFirm"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListFirm"))
         return;
     TechDocs::TakeFirm(*DM1->QbTechDoc);
     ShowTechDoc();
@@ -763,27 +761,25 @@ void TRegistration::SpeedButton7Click() {
 void TRegistration::SpeedButton8Click() {
     if (!TechDocs::LocateFirm(*DM1->QbTechDoc))
         return;
-    if (DirectoryWindows::exec(QStringLiteral("ListWorking"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListWorking"))
         return;
     TechDocs::TakeWorking(*DM1->QbTechDoc);
     ShowTechDoc();
 }
 
 void TRegistration::SpeedButton10Click() {
-    if (DirectoryWindows::exec(QStringLiteral("ListTypeStatus"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListTypeStatus"))
         return;
     RegistrationPickers::TakeStatus(*DM1->QbGosAkt);
 }
 
 void TRegistration::SpeedButton11Click() {
     commitTyping();
-    Dataset& act = *DM1->QbGosAkt;
-    RegistrationPickers::TakeCode(act, "ID_Kuatu",
-                                  DM2->PickKoatuu(act.fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0));
+    RegistrationPickers::PickCode(*DM1->QbGosAkt, "ID_Kuatu");
 }
 
 void TRegistration::selectActFirm(int body) {
-    if (DirectoryWindows::exec(QStringLiteral("ListFirm"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListFirm"))
         return;
     Gosakts::TakeFirm(*DM1->QbGosAkt, body == 1 ? QStringLiteral("Dec_Firm") : QStringLiteral("Lnd_Firm"));
     ShowGosAkt();
@@ -794,7 +790,7 @@ void TRegistration::selectActPeople(int body) {
     Dataset& act = *DM1->QbGosAkt;
     if (!Gosakts::LocateFirm(act, body == 1 ? QStringLiteral("Dec_Firm") : QStringLiteral("Lnd_Firm")))
         return;
-    if (DirectoryWindows::exec(QStringLiteral("ListWorking"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListWorking"))
         return;
     Gosakts::TakeWorking(act, body == 1 ? QStringLiteral("Dec_People") : QStringLiteral("Lnd_People"));
     ShowGosAkt();
@@ -802,9 +798,7 @@ void TRegistration::selectActPeople(int body) {
 
 void TRegistration::SpeedButton14Click() {
     commitTyping();
-    Dataset& card = *DM1->QbRegCard;
-    RegistrationPickers::TakeCode(card, "IKN",
-                                  DM2->PickKoatuu(card.fieldByName(QStringLiteral("IKN")).AsString(), 0));
+    RegistrationPickers::PickCode(*DM1->QbRegCard, "IKN");
     ShowRegCard();
 }
 
@@ -815,7 +809,7 @@ void TRegistration::SpeedButton12Click() {
 }
 
 void TRegistration::SpeedButton15Click() {
-    if (DirectoryWindows::exec(QStringLiteral("ListFirm"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListFirm"))
         return;
     RegistrationPickers::TakeFirm(*DM1->QbRegCard, "ID_Firm");
     ShowRegCard();
@@ -825,14 +819,14 @@ void TRegistration::SpeedButton15Click() {
 void TRegistration::SpeedButton16Click() {
     if (!RegistrationPickers::LocateFirm(*DM1->QbRegCard))
         return;
-    if (DirectoryWindows::exec(QStringLiteral("ListWorking"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListWorking"))
         return;
     RegistrationPickers::TakeWorking(*DM1->QbRegCard);
     ShowRegCard();
 }
 
 void TRegistration::SpeedButton18Click() {
-    if (DirectoryWindows::exec(QStringLiteral("ListFirm"), QStringLiteral("Select")) != Forms::kOk)
+    if (!chosen("ListFirm"))
         return;
     RegistrationPickers::TakeFirm(*DM1->QbRegCard, "ID_Performer");
     ShowRegCard();

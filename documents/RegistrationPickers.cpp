@@ -20,7 +20,8 @@ void put(Dataset& ds, const char* field, const QVariant& v) {
 }
 } // namespace
 
-void TakeCode(Dataset& row, const char* column, const QString& code) {
+void PickCode(Dataset& row, const char* column) {
+    const QString code = DM2->PickKoatuu(row.fieldByName(QString::fromLatin1(column)).AsString(), 0);
     put(row, column, code);
 }
 

@@ -9,8 +9,9 @@ class Dataset;
 // with it.
 namespace RegistrationPickers {
 
-// A code chosen through the territory lists into the row's column.
-void TakeCode(Dataset& row, const char* column, const QString& code);
+// A code composed through the territory lists, starting from the row's
+// own, into the row's column.
+void PickCode(Dataset& row, const char* column);
 // The kind of state current in DM2.TbTypeStatus into the row's ID_TypeStatus.
 void TakeStatus(Dataset& row);
 
