@@ -195,15 +195,95 @@ VLM_MODULES_TEST(RegistrationForm, SubjectFoundByItsCode) {
     db.dm().TbUser->cancel();
 }
 
+namespace {
+void reread(Dataset* ds) {
+    if (ds->isActive())
+        ds->close();
+    ds->open();
+}
+
+// The directory rows the pickers choose from: a kind of state, of technical
+// document, of land use and of land user, a replication, a territory, a
+// body with two employees and a performer of works.
+struct PickerRows {
+    int status = 91, typeTech = 92, uses = 0, typePerson = 93, replication = 0;
+    int body = 0, first = 0, second = 0, performer = 0;
+    explicit PickerRows(FormDb& db) {
+        RegisterBuilder& b = db.build;
+        b.insert(QStringLiteral("TypeStatus"), {QStringLiteral("ID_TypeStatus"), QStringLiteral("Name")},
+                 {status, u("Видано")});
+        b.insert(QStringLiteral("TypeTech"), {QStringLiteral("ID_TypeTech"), QStringLiteral("Name")},
+                 {typeTech, u("Проект відведення")});
+        uses = b.insert(QStringLiteral("Uses"), {QStringLiteral("Name")}, {u("Для городництва")},
+                        QStringLiteral("ID_Uses"));
+        b.insert(QStringLiteral("TypePerson"),
+                 {QStringLiteral("ID_TypePerson"), QStringLiteral("Number"), QStringLiteral("Name")},
+                 {typePerson, QStringLiteral("07"), u("Фермери")});
+        replication =
+            b.insert(QStringLiteral("RepCard"), {QStringLiteral("Rep_Name"), QStringLiteral("Rep_Number")},
+                     {u("Перша"), 1}, QStringLiteral("ID_RepCard"));
+        db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (32, ?)"), {u("Київська")});
+        db.m.run(QStringLiteral("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, ?)"),
+                 {u("Баришівський район")});
+        body = b.firm({.Name_Who = u("Держгеокадастр")});
+        first = b.person({.Family = u("Мельник")});
+        second = b.person({.Family = u("Шевчук")});
+        b.employee(body, first);
+        b.employee(body, second);
+        performer = b.firm({.Name_Who = u("Геосервіс")});
+        db.m.run(QStringLiteral("Update Firm Set ID_TypeFirm = 7 Where ID_Firm = ?"), {performer});
+        TDM1& dm = db.dm();
+        for (Dataset* ds : {DM2->TbTypeStatus, DM2->TbTypeTech, DM2->TbUses, DM2->TbTypePerson, DM2->TbArea,
+                            DM2->TbRegion, dm.QbFirm, dm.QbReplication})
+            reread(ds);
+    }
+};
+
+// A directory list answered by choosing the row whose key is given, or
+// closed without a choice (a null key).
+void choose(ScriptedModalRunner& runner, const char* list, Dataset* rows, const char* column,
+            const QVariant& key) {
+    runner.expect(list, [rows, column, key, list](QDialog* l) {
+        if (key.isNull()) {
+            l->reject();
+            return l->result();
+        }
+        EXPECT_TRUE(rows->locate(QString::fromLatin1(column), key)) << list;
+        if (auto* replications = qobject_cast<TListReplication*>(l))
+            replications->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+        else
+            child<QAction>(l, "tbSelect")->trigger();
+        return l->result();
+    });
+}
+// The territory lists: Київська, then Баришівський район, stopping there.
+void chooseRegion(ScriptedModalRunner& runner) {
+    runner.expect("ListArea", [](QDialog* l) {
+        EXPECT_TRUE(DM2->TbArea->locate(QStringLiteral("ID_Area"), 32));
+        child<QAction>(l, "tbSelect")->trigger();
+        return l->result();
+    });
+    runner.expect("ListRegion", [](QDialog* l) {
+        child<QAction>(l, "tbStopHere")->trigger();
+        return l->result();
+    });
+}
+} // namespace
+
 // The form's main road from the register's command: the subject typed with
 // its names declined into empty boxes only, the search list shown under the
 // name and hidden when the mouse leaves box and list, the birth date from
-// the tax number, the parcel's address composed, a technical document
-// created; the save stores it all and closes.
+// the tax number, the parcel's address composed, the three documents
+// created, a pick on every tab; the save stores it all and closes.
 VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
     FormDb db(kind, 1);
     db.build.person({.Family = u("Коваль")});
     db.build.person({.Family = u("Ковтун")});
+    PickerRows rows(db);
+    db.m.run(QStringLiteral("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Place, Name, ID_TypePlace) "
+                            "Values (1, 32, 1, 12, ?, ?)"),
+             {u("Лукаші"), u("с")});
+    TDM1& dm = db.dm();
     DocumentWindows::install();
     ASSERT_TRUE(CommandMap::Registration.connected());
     ScriptedPrompt prompt;
@@ -262,6 +342,29 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
 
         f->SpeedButton20->click();
         EXPECT_FALSE(f->PanelTechDoc->isHidden());
+        f->SpeedButton17->click();
+        f->SpeedButton19->click();
+
+        // One pick on each tab.
+        f->MarkLand->trigger();
+        choose(runner, "ListUses", DM2->TbUses, "ID_Uses", rows.uses);
+        f->SpeedButton4->click();
+        runner.expect("SeekPlace", [](QDialog* s) {
+            auto* seek = static_cast<TSeekPlace*>(s);
+            seek->Edit1->setText(u("Лукаші"));
+            seek->sbFindKuatu->click();
+            seek->StringGrid1->setCurrentCell(1, 0);
+            seek->ChooseRow();
+            return s->result();
+        });
+        f->sbFindKuatu->click();
+        choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body);
+        f->SpeedButton7->click();
+        choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body);
+        choose(runner, "ListWorking", dm.TbWorking, "ID_People", rows.second);
+        f->sbSelectFirm2->click();
+        choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.performer);
+        f->SpeedButton18->click();
         f->SpeedButton1->click();
         return d->result();
     });
@@ -280,83 +383,20 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
     EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From TechDocLnk Where ID_Object = ?"), {db.parcel})
                   .toInt(),
               1);
+    const auto stored = [&](const char* sql, const QVariantList& binds = {}) {
+        return db.m.value(QString::fromLatin1(sql), binds);
+    };
+    EXPECT_EQ(stored("Select Ok From Object Where ID_Object = ?", {db.parcel}).toString(), u("ю"));
+    EXPECT_EQ(stored("Select ID_Uses From UserRec Where ID_User = ?", {db.holder}).toInt(), rows.uses);
+    EXPECT_EQ(stored("Select ID_Kuatu From People Where ID_People = ?", {people}).toString(),
+              QStringLiteral("3200100012"));
+    EXPECT_EQ(stored("Select ID_Firm From TechDoc").toInt(), rows.body);
+    EXPECT_EQ(stored("Select ID_People From TechDoc").toInt(), rows.first);
+    EXPECT_EQ(stored("Select Lnd_Firm From GosAkt").toInt(), rows.body);
+    EXPECT_EQ(stored("Select Lnd_People From GosAkt").toInt(), rows.second);
+    EXPECT_EQ(stored("Select ID_Performer From RegCard").toInt(), rows.performer);
     EXPECT_EQ(db.dm().QbObject->state(), Dataset::State::Browse);
 }
-
-namespace {
-void reread(Dataset* ds) {
-    if (ds->isActive())
-        ds->close();
-    ds->open();
-}
-
-// The directory rows the pickers choose from: a kind of state, of technical
-// document, of land use and of land user, a replication, a territory, a
-// body with two employees and a performer of works.
-struct PickerRows {
-    int status = 91, typeTech = 92, uses = 0, typePerson = 93, replication = 0;
-    int body = 0, first = 0, second = 0, performer = 0;
-    explicit PickerRows(FormDb& db) {
-        RegisterBuilder& b = db.build;
-        b.insert(QStringLiteral("TypeStatus"), {QStringLiteral("ID_TypeStatus"), QStringLiteral("Name")},
-                 {status, u("Видано")});
-        b.insert(QStringLiteral("TypeTech"), {QStringLiteral("ID_TypeTech"), QStringLiteral("Name")},
-                 {typeTech, u("Проект відведення")});
-        uses = b.insert(QStringLiteral("Uses"), {QStringLiteral("Name")}, {u("Для городництва")},
-                        QStringLiteral("ID_Uses"));
-        b.insert(QStringLiteral("TypePerson"),
-                 {QStringLiteral("ID_TypePerson"), QStringLiteral("Number"), QStringLiteral("Name")},
-                 {typePerson, QStringLiteral("07"), u("Фермери")});
-        replication =
-            b.insert(QStringLiteral("RepCard"), {QStringLiteral("Rep_Name"), QStringLiteral("Rep_Number")},
-                     {u("Перша"), 1}, QStringLiteral("ID_RepCard"));
-        db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (32, ?)"), {u("Київська")});
-        db.m.run(QStringLiteral("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, ?)"),
-                 {u("Баришівський район")});
-        body = b.firm({.Name_Who = u("Держгеокадастр")});
-        first = b.person({.Family = u("Коваль")});
-        second = b.person({.Family = u("Шевчук")});
-        b.employee(body, first);
-        b.employee(body, second);
-        performer = b.firm({.Name_Who = u("Геосервіс")});
-        db.m.run(QStringLiteral("Update Firm Set ID_TypeFirm = 7 Where ID_Firm = ?"), {performer});
-        TDM1& dm = db.dm();
-        for (Dataset* ds : {DM2->TbTypeStatus, DM2->TbTypeTech, DM2->TbUses, DM2->TbTypePerson, DM2->TbArea,
-                            DM2->TbRegion, dm.QbFirm, dm.QbReplication})
-            reread(ds);
-    }
-};
-
-// A directory list answered by choosing the row whose key is given, or
-// closed without a choice (a null key).
-void choose(ScriptedModalRunner& runner, const char* list, Dataset* rows, const char* column,
-            const QVariant& key) {
-    runner.expect(list, [rows, column, key, list](QDialog* l) {
-        if (key.isNull()) {
-            l->reject();
-            return l->result();
-        }
-        EXPECT_TRUE(rows->locate(QString::fromLatin1(column), key)) << list;
-        if (auto* replications = qobject_cast<TListReplication*>(l))
-            replications->buttons.value(QStringLiteral("ToolButton2"))->trigger();
-        else
-            child<QAction>(l, "tbSelect")->trigger();
-        return l->result();
-    });
-}
-// The territory lists: Київська, then Баришівський район, stopping there.
-void chooseRegion(ScriptedModalRunner& runner) {
-    runner.expect("ListArea", [](QDialog* l) {
-        EXPECT_TRUE(DM2->TbArea->locate(QStringLiteral("ID_Area"), 32));
-        child<QAction>(l, "tbSelect")->trigger();
-        return l->result();
-    });
-    runner.expect("ListRegion", [](QDialog* l) {
-        child<QAction>(l, "tbStopHere")->trigger();
-        return l->result();
-    });
-}
-} // namespace
 
 // The parcel's mark is set only where it is missing and cleared only where
 // it is the mark; the card's body is found only when it names one that
@@ -485,7 +525,7 @@ VLM_MODULES_TEST(GuiRegistration, PickersWriteTheirChoices) {
              },
              dm.QbRegCard, "ID_Firm", rows.body, f->EditRegFirm, "Держгеокадастр"},
             {f->SpeedButton16, [&] { choose(runner, "ListWorking", dm.TbWorking, "ID_People", rows.first); },
-             dm.QbRegCard, "ID_People", rows.first, f->EditRegPeople, "Коваль"},
+             dm.QbRegCard, "ID_People", rows.first, f->EditRegPeople, "Мельник"},
             {f->SpeedButton18, [&] { choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.performer); },
              dm.QbRegCard, "ID_Performer", rows.performer, nullptr, nullptr},
         };
