@@ -679,7 +679,7 @@ void TRegistration::ShowRegCard() {
         list->addItems(lines);
         list->setCurrentIndex(list->findText(line));
     }
-    const RegCardCard::Lookups names = RegCardCard::ShowCardLookups(*DM1->QbRegCard);
+    const RegCardCard::Names names = RegCardCard::ShowNames(*DM1->QbRegCard);
     EditRegFirm->setText(names.regFirm);
     EditRegPeople->setText(names.regPeople);
     const QSignalBlocker block(ComboBoxDoing);
