@@ -268,6 +268,17 @@ void chooseRegion(ScriptedModalRunner& runner) {
         return l->result();
     });
 }
+// The settlement search: the first settlement found by the text's start.
+void chooseSettlement(ScriptedModalRunner& runner, const char* text) {
+    runner.expect("SeekPlace", [text](QDialog* s) {
+        auto* seek = static_cast<TSeekPlace*>(s);
+        seek->Edit1->setText(u(text));
+        seek->sbFindKuatu->click();
+        seek->StringGrid1->setCurrentCell(1, 0);
+        seek->ChooseRow();
+        return s->result();
+    });
+}
 } // namespace
 
 // The form's main road from the register's command: the subject typed with
@@ -349,14 +360,7 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
         f->MarkLand->trigger();
         choose(runner, "ListUses", DM2->TbUses, "ID_Uses", rows.uses);
         f->SpeedButton4->click();
-        runner.expect("SeekPlace", [](QDialog* s) {
-            auto* seek = static_cast<TSeekPlace*>(s);
-            seek->Edit1->setText(u("Лукаші"));
-            seek->sbFindKuatu->click();
-            seek->StringGrid1->setCurrentCell(1, 0);
-            seek->ChooseRow();
-            return s->result();
-        });
+        chooseSettlement(runner, "Лукаші");
         f->sbFindKuatu->click();
         choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body);
         f->SpeedButton7->click();
@@ -552,14 +556,7 @@ VLM_MODULES_TEST(GuiRegistration, PickersWriteTheirChoices) {
         f->SpeedButton14->click();
         EXPECT_TRUE(column(dm.QbRegCard, "IKN").toString().startsWith(QStringLiteral("3200100000")));
 
-        runner.expect("SeekPlace", [](QDialog* s) {
-            auto* seek = static_cast<TSeekPlace*>(s);
-            seek->Edit1->setText(u("Лука"));
-            seek->sbFindKuatu->click();
-            seek->StringGrid1->setCurrentCell(1, 0);
-            seek->ChooseRow();
-            return s->result();
-        });
+        chooseSettlement(runner, "Лука");
         f->sbFindKuatu->click();
         EXPECT_EQ(f->rdUserIKN->text(), QStringLiteral("3200100012"));
         EXPECT_EQ(f->edUserNameObl->text(), u("Київська"));
