@@ -6,7 +6,11 @@
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
+#include "documents/GosaktLogic.h"
+#include "documents/RegCardCard.h"
 #include "documents/RegistrationForm.h"
+#include "documents/RegistrationPickers.h"
+#include "documents/TechDocLogic.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
@@ -15,8 +19,11 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "register/finding/FSeekPlace.h"
 #include "register/records/CardBaseUi.h"
+#include "register/records/HolderLogic.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -24,6 +31,7 @@
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,6 +60,10 @@ void setCombo(QComboBox* c, const QString& text) {
     } else {
         c->setCurrentIndex(c->findText(text));
     }
+}
+// A directory list shown for a choice; true when the user chose.
+bool chosen(const char* list) {
+    return DirectoryWindows::exec(L(list), QStringLiteral("Select")) == Forms::kOk;
 }
 void fill(QComboBox* c, const char* sql) {
     QStringList lines;
@@ -210,6 +222,8 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     rdUserIKN->setFrame(false);
     sbSelectIKN2 = CardUi::button(this, "sbSelectIKN2", S("Выбор кода КУАТУ"));
     withButton("Код КУАТУ", rdUserIKN, sbSelectIKN2);
+    sbFindKuatu = CardUi::button(this, "sbFindKuatu", S("Найти населённый пункт ..."));
+    form->addRow(QString(), sbFindKuatu);
     names(edUserNameObl, edUserNameRay, edUserNameAdvice, edUserNamePlace, "edUser");
     cbUserTypeStreet = combo("cbUserTypeStreet", false);
     form->addRow(S("Вид проезда"), cbUserTypeStreet);
@@ -267,17 +281,31 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
           "Создать новую техническую документацию");
     bound("Штрих-код ", "TechDocBarcode", dm.QbTechDoc, "Barcode")->setReadOnly(true);
     bound("Наименование", "NAME", dm.QbTechDoc, "Name");
-    EditTypeDoc = CardUi::readOnly(this, "EditTypeDoc");
-    form->addRow(S("Вид документации"), EditTypeDoc);
-    bound("Кадастровый номер", "TechDocKuatu", dm.QbTechDoc, "ID_Kuatu");
+    const auto picked = [&](const char* caption, const char* name, QPushButton*& b, const char* buttonName,
+                            const char* hint) {
+        QLineEdit* e = CardUi::readOnly(this, name);
+        b = CardUi::button(this, buttonName, S(hint));
+        withButton(caption, e, b);
+        return e;
+    };
+    const auto boundWithButton = [&](const char* caption, const char* name, Dataset* ds, const char* column,
+                                     QPushButton*& b, const char* buttonName, const char* hint) {
+        QLineEdit* e = edit(name);
+        bindEdit(e, ds, L(column));
+        b = CardUi::button(this, buttonName, S(hint));
+        withButton(caption, e, b);
+        return e;
+    };
+    EditTypeDoc =
+        picked("Вид документации", "EditTypeDoc", SpeedButton6, "SpeedButton6", "Список видов документации");
+    boundWithButton("Кадастровый номер", "TechDocKuatu", dm.QbTechDoc, "ID_Kuatu", sbSelectKuatu,
+                    "sbSelectKuatu", "Список населённых пунктов");
     bound("Номер документации", "DOC_NUMBER", dm.QbTechDoc, "Doc_Number");
     bound("Дата принятия документов", "DOC_DATE", dm.QbTechDoc, "Doc_Date");
     bound("Регистрационный номер", "TechDocRegNumber", dm.QbTechDoc, "Reg_Number");
     bound("Дата выполнения работ", "TechDocRegDate", dm.QbTechDoc, "Reg_Date");
-    EditFirm = CardUi::readOnly(this, "EditFirm");
-    form->addRow(S("Исполнитель"), EditFirm);
-    EditPeople = CardUi::readOnly(this, "EditPeople");
-    form->addRow(S("Представитель"), EditPeople);
+    EditFirm = picked("Исполнитель", "EditFirm", SpeedButton7, "SpeedButton7", "Список юридических лиц");
+    EditPeople = picked("Представитель", "EditPeople", SpeedButton8, "SpeedButton8", "Список представителей");
     bound("Комментарии", "NOTE", dm.QbTechDoc, "Note");
     bound("уплачено, сумма", "Pay_Sum", dm.QbTechDoc, "Pay_Sum");
     bound("НДС в т.ч.", "Pay_Nds", dm.QbTechDoc, "Pay_Nds")->setReadOnly(true);
@@ -286,9 +314,23 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
           "Создать новый государственный акт");
     bound("Штрих-код", "GosAktBarcode", dm.QbGosAkt, "Barcode")->setReadOnly(true);
     bound("Серия и номер государственного акта", "BLANK_NUM", dm.QbGosAkt, "Blank_Num");
-    bound("Кадастровый номер", "GosAktKuatu", dm.QbGosAkt, "ID_Kuatu");
+    boundWithButton("Кадастровый номер", "GosAktKuatu", dm.QbGosAkt, "ID_Kuatu", SpeedButton11,
+                    "SpeedButton11", "Список населённых пунктов");
+    EditDecFirm = picked("Орган заверивший госакт", "EditDecFirm", sbSelectFirm1, "sbSelectFirm1",
+                         "Список юридических лиц");
+    EditDecPeople =
+        picked("Представитель", "EditDecPeople", sbSelectPeople1, "sbSelectPeople1", "Список представителей");
+    EditLndFirm = picked("Орган земельных ресурсов", "EditLndFirm", sbSelectFirm2, "sbSelectFirm2",
+                         "Список юридических лиц");
+    EditLndPeople =
+        picked("Представитель", "EditLndPeople", sbSelectPeople2, "sbSelectPeople2", "Список представителей");
     bound("Дата регистрации", "DATE_REG", dm.QbGosAkt, "Date_Reg");
     bound("Дата выдачи", "DATE_TAKE", dm.QbGosAkt, "Date_Take");
+    GosAktTypeStatus = combo("GosAktTypeStatus", false);
+    bindLookupCombo(GosAktTypeStatus, dm.QbGosAkt, QStringLiteral("ID_TypeStatus"), DM2->TbTypeStatus,
+                    QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
+    SpeedButton10 = CardUi::button(this, "SpeedButton10", S("Список видов состояний карточки"));
+    withButton("Состояние", GosAktTypeStatus, SpeedButton10);
     bound("Комментарии", "G_NOTE", dm.QbGosAkt, "G_Note");
 
     panel("Регистрационная карточка", "PanelRegCard", PanelRegCard, SpeedButton19, "SpeedButton19",
@@ -303,7 +345,17 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     form->addRow(S("Форма собственности"), ComboBoxTypeRight);
     ComboBoxTypeUser = combo("ComboBoxTypeUser", false);
     form->addRow(S("Субъект права"), ComboBoxTypeUser);
-    bound("Кадастровый номер", "RegCardIKN", dm.QbRegCard, "IKN");
+    boundWithButton("Кадастровый номер", "RegCardIKN", dm.QbRegCard, "IKN", SpeedButton14, "SpeedButton14",
+                    "Список населённых пунктов");
+    RegCardReplication = combo("RegCardReplication", false);
+    bindLookupCombo(RegCardReplication, dm.QbRegCard, QStringLiteral("ID_Replication"), dm.QbReplication,
+                    QStringLiteral("ID_RepCard"), QStringLiteral("Rep_Name"));
+    SpeedButton12 = CardUi::button(this, "SpeedButton12", S("Список репликаций"));
+    withButton("Репликация", RegCardReplication, SpeedButton12);
+    EditRegFirm = picked("Орган государственной регистрации", "EditRegFirm", SpeedButton15, "SpeedButton15",
+                         "Список юридических лиц");
+    EditRegPeople =
+        picked("Регистратор", "EditRegPeople", SpeedButton16, "SpeedButton16", "Список представителей");
     bound("Дополнительная правовая и кадастровая информация", "CARD_NOTE", dm.QbRegCard, "Card_Note");
     boxGosAkt = new QWidget(PanelRegCard);
     boxGosAkt->setObjectName(QStringLiteral("boxGosAkt"));
@@ -329,6 +381,11 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         r->addWidget(lease, 1);
     }
     form->addRow(boxLease);
+    // The performer is only shown here; its button stores it.
+    ComboBoxDoing = combo("ComboBoxDoing", false);
+    ComboBoxDoing->setMaxVisibleItems(20);
+    SpeedButton18 = CardUi::button(this, "SpeedButton18", S("Список физических лиц"));
+    withButton("Исполнитель кадастровых работ", ComboBoxDoing, SpeedButton18);
     bound("Комментарии", "C_Note", dm.QbRegCard, "C_Note");
 
     auto* buttons = new QHBoxLayout;
@@ -379,12 +436,8 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
             .setValue(p.fieldByName(QStringLiteral("Area")).AsFloat() - agro);
     });
     on(sbSelectIKN, [this] {
-        Dataset& p = *DM1->QbObject;
         commitTyping();
-        const QString code = DM2->PickKoatuu(p.fieldByName(QStringLiteral("IKN")).AsString(), 0);
-        if (!Forms::editing(p))
-            p.edit();
-        p.fieldByName(QStringLiteral("IKN")).setAsString(code);
+        RegistrationPickers::PickCode(*DM1->QbObject, "IKN");
         ShowSubjectKind();
     });
     on(SpeedButton3, [this] { edDecIKN->setText(DM2->PickKoatuu(edDecIKN->text(), 0)); });
@@ -404,6 +457,42 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         RegistrationForm::ShowDecision(key, b);
         setBoxes(b);
     });
+    on(SpeedButton4, [this] { SpeedButton4Click(); });
+    on(SpeedButton5, [this] { SpeedButton5Click(); });
+    on(sbFindKuatu, [this] { sbFindKuatuClick(); });
+    on(SpeedButton6, [this] { SpeedButton6Click(); });
+    on(sbSelectKuatu, [this] { sbSelectKuatuClick(); });
+    on(SpeedButton7, [this] { SpeedButton7Click(); });
+    on(SpeedButton8, [this] { SpeedButton8Click(); });
+    on(SpeedButton10, [this] { SpeedButton10Click(); });
+    on(SpeedButton11, [this] { SpeedButton11Click(); });
+    on(sbSelectFirm1, [this] { selectActFirm(1); });
+    on(sbSelectPeople1, [this] { selectActPeople(1); });
+    on(sbSelectFirm2, [this] { selectActFirm(2); });
+    on(sbSelectPeople2, [this] { selectActPeople(2); });
+    on(SpeedButton14, [this] { SpeedButton14Click(); });
+    on(SpeedButton12, [this] { SpeedButton12Click(); });
+    on(SpeedButton15, [this] { SpeedButton15Click(); });
+    on(SpeedButton16, [this] { SpeedButton16Click(); });
+    on(SpeedButton18, [this] { SpeedButton18Click(); });
+    const auto action = [this](const char* name, const char* caption, const char* keys, bool mark) {
+        auto* a = new QAction(S(caption), this);
+        a->setObjectName(L(name));
+        a->setShortcut(QKeySequence(L(keys)));
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, mark] {
+            CommandGuard::run([this, mark] {
+                commitTyping();
+                if (mark)
+                    RegistrationPickers::MarkLand(*DM1->QbObject);
+                else
+                    RegistrationPickers::UnMarkLand(*DM1->QbObject);
+            });
+        });
+        return a;
+    };
+    MarkLand = action("MarkLand", "Пометка участка", "Ctrl+Alt+M", true);
+    UnMarkLand = action("UnMarkLand", "Снятие пометки с участка", "Ctrl+Alt+U", false);
     connect(DBLookupComboBox1, &QComboBox::activated, this,
             [this] { CommandGuard::run([this] { ShowSubjectKind(); }); });
     connect(DBLookupComboBoxTypeLegal, &QComboBox::activated, this,
@@ -549,17 +638,9 @@ void TRegistration::FormShow() {
     PanelRegCard->setVisible(m_panels.regCard);
     if (m_panels.regCard)
         ShowRegCard();
-    const auto firm = [](const QVariant& key, const char* sql) {
-        if (key.isNull() || key.toLongLong() <= 0)
-            return QString();
-        QVariant v;
-        DM2->GetSqlValue(L(sql), {key}, v);
-        return v.toString();
-    };
-    const Dataset& doc = *DM1->QbTechDoc;
-    EditTypeDoc->setText(firm(value(doc, "ID_TypeDoc"), "Select Name From TypeTech Where ID_TypeTech = ?"));
-    EditFirm->setText(firm(value(doc, "ID_Firm"), "Select Name_Who From Firm Where ID_Firm = ?"));
-    EditPeople->setText(firm(value(doc, "ID_People"), "Select Family From People Where ID_People = ?"));
+    ShowTechDoc();
+    ShowGosAkt();
+    ShowHolder();
 }
 
 void TRegistration::ShowSubjectKind() {
@@ -598,6 +679,157 @@ void TRegistration::ShowRegCard() {
         list->addItems(lines);
         list->setCurrentIndex(list->findText(line));
     }
+    const RegCardCard::Names names = RegCardCard::ShowNames(*DM1->QbRegCard);
+    EditRegFirm->setText(names.regFirm);
+    EditRegPeople->setText(names.regPeople);
+    const QSignalBlocker block(ComboBoxDoing);
+    ComboBoxDoing->clear();
+    ComboBoxDoing->addItems(names.performers);
+    ComboBoxDoing->setCurrentIndex(names.performer);
+}
+
+void TRegistration::ShowTechDoc() {
+    const TechDocs::Names n = TechDocs::ShowNames(*DM1->QbTechDoc, QString());
+    EditTypeDoc->setText(n.typeDoc);
+    EditFirm->setText(n.firm);
+    EditPeople->setText(n.people);
+}
+
+void TRegistration::ShowGosAkt() {
+    const Gosakts::Names n = Gosakts::ShowNames(*DM1->QbGosAkt, QString());
+    EditDecFirm->setText(n.decFirm);
+    EditDecPeople->setText(n.decPeople);
+    EditLndFirm->setText(n.lndFirm);
+    EditLndPeople->setText(n.lndPeople);
+}
+
+void TRegistration::ShowHolder() {
+    const Holders::Info info = Holders::ShowHolderInfo(*DM1->TbUser);
+    edUses->setText(info.uses);
+    edTypePerson->setText(info.person);
+}
+
+void TRegistration::SpeedButton4Click() {
+    if (!chosen("ListUses"))
+        return;
+    Dataset& holder = *DM1->TbUser;
+    if (!Forms::editing(holder))
+        holder.edit();
+    Holders::TakeKey(holder, "ID_Uses", value(*DM2->TbUses, "ID_Uses"));
+    ShowHolder();
+}
+
+void TRegistration::SpeedButton5Click() {
+    if (!chosen("ListTypePerson"))
+        return;
+    Dataset& holder = *DM1->TbUser;
+    if (!Forms::editing(holder))
+        holder.edit();
+    Holders::TakeKey(holder, "ID_TypePerson", value(*DM2->TbTypePerson, "ID_TypePerson"));
+    ShowHolder();
+}
+
+void TRegistration::sbFindKuatuClick() {
+    if (!m_seekPlace)
+        m_seekPlace = new TSeekPlace(this);
+    Modal::exec(m_seekPlace);
+    if (m_seekPlace->Hint != Forms::kOk)
+        return;
+    // The code box's change shows the names.
+    rdUserIKN->setText(m_seekPlace->KoatuuCode());
+}
+
+void TRegistration::SpeedButton6Click() {
+    if (!chosen("ListTypeTech"))
+        return;
+    TechDocs::TakeKind(*DM1->QbTechDoc);
+    ShowTechDoc();
+}
+
+void TRegistration::sbSelectKuatuClick() {
+    commitTyping();
+    RegistrationPickers::PickCode(*DM1->QbTechDoc, "ID_Kuatu");
+}
+
+void TRegistration::SpeedButton7Click() {
+    if (!chosen("ListFirm"))
+        return;
+    TechDocs::TakeFirm(*DM1->QbTechDoc);
+    ShowTechDoc();
+}
+
+void TRegistration::SpeedButton8Click() {
+    if (!TechDocs::LocateFirm(*DM1->QbTechDoc))
+        return;
+    if (!chosen("ListWorking"))
+        return;
+    TechDocs::TakeWorking(*DM1->QbTechDoc);
+    ShowTechDoc();
+}
+
+void TRegistration::SpeedButton10Click() {
+    if (!chosen("ListTypeStatus"))
+        return;
+    RegistrationPickers::TakeStatus(*DM1->QbGosAkt);
+}
+
+void TRegistration::SpeedButton11Click() {
+    commitTyping();
+    RegistrationPickers::PickCode(*DM1->QbGosAkt, "ID_Kuatu");
+}
+
+void TRegistration::selectActFirm(int body) {
+    if (!chosen("ListFirm"))
+        return;
+    Gosakts::TakeFirm(*DM1->QbGosAkt, body == 1 ? QStringLiteral("Dec_Firm") : QStringLiteral("Lnd_Firm"));
+    ShowGosAkt();
+    selectActPeople(body);
+}
+
+void TRegistration::selectActPeople(int body) {
+    Dataset& act = *DM1->QbGosAkt;
+    if (!Gosakts::LocateFirm(act, body == 1 ? QStringLiteral("Dec_Firm") : QStringLiteral("Lnd_Firm")))
+        return;
+    if (!chosen("ListWorking"))
+        return;
+    Gosakts::TakeWorking(act, body == 1 ? QStringLiteral("Dec_People") : QStringLiteral("Lnd_People"));
+    ShowGosAkt();
+}
+
+void TRegistration::SpeedButton14Click() {
+    commitTyping();
+    RegistrationPickers::PickCode(*DM1->QbRegCard, "IKN");
+    ShowRegCard();
+}
+
+void TRegistration::SpeedButton12Click() {
+    if (DocumentWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
+        return;
+    RegistrationPickers::TakeReplication(*DM1->QbRegCard);
+}
+
+void TRegistration::SpeedButton15Click() {
+    if (!chosen("ListFirm"))
+        return;
+    RegistrationPickers::TakeFirm(*DM1->QbRegCard, "ID_Firm");
+    ShowRegCard();
+    SpeedButton16Click();
+}
+
+void TRegistration::SpeedButton16Click() {
+    if (!RegistrationPickers::LocateFirm(*DM1->QbRegCard))
+        return;
+    if (!chosen("ListWorking"))
+        return;
+    RegistrationPickers::TakeWorking(*DM1->QbRegCard);
+    ShowRegCard();
+}
+
+void TRegistration::SpeedButton18Click() {
+    if (!chosen("ListFirm"))
+        return;
+    RegistrationPickers::TakeFirm(*DM1->QbRegCard, "ID_Performer");
+    ShowRegCard();
 }
 
 void TRegistration::SpeedButton1Click() {
@@ -622,6 +854,7 @@ void TRegistration::SpeedButton20Click() {
     RegistrationSave::NewTechDoc();
     m_panels.techDoc = true;
     PanelTechDoc->show();
+    ShowTechDoc();
 }
 
 void TRegistration::SpeedButton17Click() {
@@ -629,6 +862,7 @@ void TRegistration::SpeedButton17Click() {
     RegistrationSave::NewGosAkt();
     m_panels.gosAkt = true;
     PanelGosAkt->show();
+    ShowGosAkt();
 }
 
 void TRegistration::SpeedButton19Click() {

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -11,6 +12,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TSeekPlace;
 class QWidget;
 
 // "Регистрация собственности и пользования земельными участками": the
@@ -43,13 +45,24 @@ public:
     QComboBox *cbUserName, *cbUserTypeStreet, *cbUserStreet, *cbCountry1, *cbCountry2, *cbTypeDoc;
     QLabel *labelCode, *labelCountry2, *labelDateTake, *labelBirthes, *labelTake, *labelCountry1;
     QPushButton *SpeedButton60, *SpeedButton61, *SpeedButton9, *sbDateBirthes, *sbSelectIKN2;
+    QPushButton* sbFindKuatu;
     // Documents.
     QWidget *PanelTechDoc, *PanelGosAkt, *PanelRegCard;
     QLineEdit *EditTypeDoc, *EditFirm, *EditPeople;
+    QPushButton *SpeedButton6, *sbSelectKuatu, *SpeedButton7, *SpeedButton8;
+    QLineEdit *EditDecFirm, *EditDecPeople, *EditLndFirm, *EditLndPeople;
+    QComboBox* GosAktTypeStatus;
+    QPushButton *SpeedButton10, *SpeedButton11, *sbSelectFirm1, *sbSelectPeople1, *sbSelectFirm2,
+        *sbSelectPeople2;
     QComboBox *ComboBoxTypeRight, *ComboBoxTypeUser, *DBLookupComboBoxTypeLegal;
+    QComboBox *RegCardReplication, *ComboBoxDoing;
+    QLineEdit *EditRegFirm, *EditRegPeople;
+    QPushButton *SpeedButton14, *SpeedButton12, *SpeedButton15, *SpeedButton16, *SpeedButton18;
     QWidget *boxGosAkt, *boxLease;
     QPushButton *SpeedButton20, *SpeedButton17, *SpeedButton19;
     QPushButton *SpeedButton1, *SpeedButton2;
+    // "Пометка участка" (Ctrl+Alt+M) and "Снятие пометки с участка" (Ctrl+Alt+U).
+    QAction *MarkLand, *UnMarkLand;
     // The floating search list.
     QFrame* PanelListUsers;
     QListWidget* lbUserName;
@@ -67,6 +80,27 @@ public:
     void declension(bool dative);
     void ShowSubjectKind();
     void ShowRegCard();
+    void ShowTechDoc();
+    void ShowGosAkt();
+    void ShowHolder();
+    // The pickers of the holder, the subject and the three documents.
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void sbFindKuatuClick();
+    void SpeedButton6Click();
+    void sbSelectKuatuClick();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton10Click();
+    void SpeedButton11Click();
+    // The act's body (1: Dec_Firm, 2: Lnd_Firm) and its representative.
+    void selectActFirm(int body);
+    void selectActPeople(int body);
+    void SpeedButton14Click();
+    void SpeedButton12Click();
+    void SpeedButton15Click();
+    void SpeedButton16Click();
+    void SpeedButton18Click();
     // The form's free boxes as one record, and back.
     RegistrationSave::Boxes boxes() const;
     void setBoxes(const RegistrationSave::Boxes& b);
@@ -84,6 +118,7 @@ private:
     void searchClicked(int row);
     void composeAddress(bool parcel);
     RegistrationSave::Panels m_panels;
+    TSeekPlace* m_seekPlace = nullptr;
     QWidget* m_searchUnder = nullptr;
     QList<QVariant> m_searchKeys;
     bool m_filling = false;

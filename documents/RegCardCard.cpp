@@ -92,14 +92,11 @@ Lookups ShowCardLookups(Dataset& card) {
     l.right = indexOfKey(l.rights, integer(card, "ID_TypeRight"));
     l.user = indexOfKey(l.users, integer(card, "ID_TypeUser"));
 
-    l.regFirm = nameOf("Firm", "ID_Firm", "Name_Who", card.fieldByName(QStringLiteral("ID_Firm")).Value());
-    if (!l.regFirm.isEmpty())
-        l.regPeople =
-            nameOf("People", "ID_People", "Family", card.fieldByName(QStringLiteral("ID_People")).Value());
-    l.performers =
-        lines(QStringLiteral("Select Name_Who From Firm Where ID_TypeFirm = 7 Order By Name_Who"), {});
-    l.performer = l.performers.indexOf(
-        nameOf("Firm", "ID_Firm", "Name_Who", card.fieldByName(QStringLiteral("ID_Performer")).Value()));
+    const Names names = ShowNames(card);
+    l.regFirm = names.regFirm;
+    l.regPeople = names.regPeople;
+    l.performers = names.performers;
+    l.performer = names.performer;
 
     Dataset* links = DM1->TbRegCardLnk;
     const int parcel = Forms::hasRows(*links) ? integer(*links, "ID_Object") : 0;
@@ -112,6 +109,19 @@ Lookups ShowCardLookups(Dataset& card) {
         nameOf("GosAkt", "ID_Gosakt", "Blank_Num", card.fieldByName(QStringLiteral("ID_Gosakt")).Value());
     l.act = act.isEmpty() ? -1 : l.acts.indexOf(act);
     return l;
+}
+
+Names ShowNames(const Dataset& card) {
+    Names n;
+    n.regFirm = nameOf("Firm", "ID_Firm", "Name_Who", card.fieldByName(QStringLiteral("ID_Firm")).Value());
+    if (!n.regFirm.isEmpty())
+        n.regPeople =
+            nameOf("People", "ID_People", "Family", card.fieldByName(QStringLiteral("ID_People")).Value());
+    n.performers =
+        lines(QStringLiteral("Select Name_Who From Firm Where ID_TypeFirm = 7 Order By Name_Who"), {});
+    n.performer = n.performers.indexOf(
+        nameOf("Firm", "ID_Firm", "Name_Who", card.fieldByName(QStringLiteral("ID_Performer")).Value()));
+    return n;
 }
 
 QVariant ActForText(const QString& text) {

@@ -32,6 +32,15 @@ struct Lookups {
 // editing.
 Lookups ShowCardLookups(Dataset& card);
 
+// The card's registration body and registrar, and the performers of works
+// (firms of kind 7) with the index of the card's own; -1 for none.
+struct Names {
+    QString regFirm, regPeople;
+    QStringList performers;
+    int performer = -1;
+};
+Names ShowNames(const Dataset& card);
+
 // The key of a "key name" line (its first two characters); 0 for none.
 int LineKey(const QString& line);
 

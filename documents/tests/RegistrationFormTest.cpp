@@ -8,21 +8,27 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/FReg.h"
+#include "documents/LstRepCard.h"
+#include "documents/RegistrationPickers.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/CommandMap.h"
+#include "register/finding/FSeekPlace.h"
 #include "register/records/CardBaseUi.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,15 +195,106 @@ VLM_MODULES_TEST(RegistrationForm, SubjectFoundByItsCode) {
     db.dm().TbUser->cancel();
 }
 
+namespace {
+void reread(Dataset* ds) {
+    if (ds->isActive())
+        ds->close();
+    ds->open();
+}
+
+// The directory rows the pickers choose from: a kind of state, of technical
+// document, of land use and of land user, a replication, a territory, a
+// body with two employees and a performer of works.
+struct PickerRows {
+    int status = 91, typeTech = 92, uses = 0, typePerson = 93, replication = 0;
+    int body = 0, first = 0, second = 0, performer = 0;
+    explicit PickerRows(FormDb& db) {
+        RegisterBuilder& b = db.build;
+        b.insert(QStringLiteral("TypeStatus"), {QStringLiteral("ID_TypeStatus"), QStringLiteral("Name")},
+                 {status, u("Видано")});
+        b.insert(QStringLiteral("TypeTech"), {QStringLiteral("ID_TypeTech"), QStringLiteral("Name")},
+                 {typeTech, u("Проект відведення")});
+        uses = b.insert(QStringLiteral("Uses"), {QStringLiteral("Name")}, {u("Для городництва")},
+                        QStringLiteral("ID_Uses"));
+        b.insert(QStringLiteral("TypePerson"),
+                 {QStringLiteral("ID_TypePerson"), QStringLiteral("Number"), QStringLiteral("Name")},
+                 {typePerson, QStringLiteral("07"), u("Фермери")});
+        replication =
+            b.insert(QStringLiteral("RepCard"), {QStringLiteral("Rep_Name"), QStringLiteral("Rep_Number")},
+                     {u("Перша"), 1}, QStringLiteral("ID_RepCard"));
+        db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (32, ?)"), {u("Київська")});
+        db.m.run(QStringLiteral("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, ?)"),
+                 {u("Баришівський район")});
+        body = b.firm({.Name_Who = u("Держгеокадастр")});
+        first = b.person({.Family = u("Мельник")});
+        second = b.person({.Family = u("Шевчук")});
+        b.employee(body, first);
+        b.employee(body, second);
+        performer = b.firm({.Name_Who = u("Геосервіс")});
+        db.m.run(QStringLiteral("Update Firm Set ID_TypeFirm = 7 Where ID_Firm = ?"), {performer});
+        TDM1& dm = db.dm();
+        for (Dataset* ds : {DM2->TbTypeStatus, DM2->TbTypeTech, DM2->TbUses, DM2->TbTypePerson, DM2->TbArea,
+                            DM2->TbRegion, dm.QbFirm, dm.QbReplication})
+            reread(ds);
+    }
+};
+
+// A directory list answered by choosing the row whose key is given, or
+// closed without a choice (a null key).
+void choose(ScriptedModalRunner& runner, const char* list, Dataset* rows, const char* column,
+            const QVariant& key) {
+    runner.expect(list, [rows, column, key, list](QDialog* l) {
+        if (key.isNull()) {
+            l->reject();
+            return l->result();
+        }
+        EXPECT_TRUE(rows->locate(QString::fromLatin1(column), key)) << list;
+        if (auto* replications = qobject_cast<TListReplication*>(l))
+            replications->buttons.value(QStringLiteral("ToolButton2"))->trigger();
+        else
+            child<QAction>(l, "tbSelect")->trigger();
+        return l->result();
+    });
+}
+// The territory lists: Київська, then Баришівський район, stopping there.
+void chooseRegion(ScriptedModalRunner& runner) {
+    runner.expect("ListArea", [](QDialog* l) {
+        EXPECT_TRUE(DM2->TbArea->locate(QStringLiteral("ID_Area"), 32));
+        child<QAction>(l, "tbSelect")->trigger();
+        return l->result();
+    });
+    runner.expect("ListRegion", [](QDialog* l) {
+        child<QAction>(l, "tbStopHere")->trigger();
+        return l->result();
+    });
+}
+// The settlement search: the first settlement found by the text's start.
+void chooseSettlement(ScriptedModalRunner& runner, const char* text) {
+    runner.expect("SeekPlace", [text](QDialog* s) {
+        auto* seek = static_cast<TSeekPlace*>(s);
+        seek->Edit1->setText(u(text));
+        seek->sbFindKuatu->click();
+        seek->StringGrid1->setCurrentCell(1, 0);
+        seek->ChooseRow();
+        return s->result();
+    });
+}
+} // namespace
+
 // The form's main road from the register's command: the subject typed with
 // its names declined into empty boxes only, the search list shown under the
 // name and hidden when the mouse leaves box and list, the birth date from
-// the tax number, the parcel's address composed, a technical document
-// created; the save stores it all and closes.
+// the tax number, the parcel's address composed, the three documents
+// created, a pick on every tab; the save stores it all and closes.
 VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
     FormDb db(kind, 1);
     db.build.person({.Family = u("Коваль")});
     db.build.person({.Family = u("Ковтун")});
+    PickerRows rows(db);
+    db.m.run(QStringLiteral("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Place, Name, ID_TypePlace) "
+                            "Values (1, 32, 1, 12, ?, ?)"),
+             {u("Лукаші"), u("с")});
+    TDM1& dm = db.dm();
     DocumentWindows::install();
     ASSERT_TRUE(CommandMap::Registration.connected());
     ScriptedPrompt prompt;
@@ -256,6 +353,22 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
 
         f->SpeedButton20->click();
         EXPECT_FALSE(f->PanelTechDoc->isHidden());
+        f->SpeedButton17->click();
+        f->SpeedButton19->click();
+
+        // One pick on each tab.
+        f->MarkLand->trigger();
+        choose(runner, "ListUses", DM2->TbUses, "ID_Uses", rows.uses);
+        f->SpeedButton4->click();
+        chooseSettlement(runner, "Лукаші");
+        f->sbFindKuatu->click();
+        choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body);
+        f->SpeedButton7->click();
+        choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body);
+        choose(runner, "ListWorking", dm.TbWorking, "ID_People", rows.second);
+        f->sbSelectFirm2->click();
+        choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.performer);
+        f->SpeedButton18->click();
         f->SpeedButton1->click();
         return d->result();
     });
@@ -274,5 +387,194 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
     EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From TechDocLnk Where ID_Object = ?"), {db.parcel})
                   .toInt(),
               1);
+    const auto stored = [&](const char* sql, const QVariantList& binds = {}) {
+        return db.m.value(QString::fromLatin1(sql), binds);
+    };
+    EXPECT_EQ(stored("Select Ok From Object Where ID_Object = ?", {db.parcel}).toString(), u("ю"));
+    EXPECT_EQ(stored("Select ID_Uses From UserRec Where ID_User = ?", {db.holder}).toInt(), rows.uses);
+    EXPECT_EQ(stored("Select ID_Kuatu From People Where ID_People = ?", {people}).toString(),
+              QStringLiteral("3200100012"));
+    EXPECT_EQ(stored("Select ID_Firm From TechDoc").toInt(), rows.body);
+    EXPECT_EQ(stored("Select ID_People From TechDoc").toInt(), rows.first);
+    EXPECT_EQ(stored("Select Lnd_Firm From GosAkt").toInt(), rows.body);
+    EXPECT_EQ(stored("Select Lnd_People From GosAkt").toInt(), rows.second);
+    EXPECT_EQ(stored("Select ID_Performer From RegCard").toInt(), rows.performer);
     EXPECT_EQ(db.dm().QbObject->state(), Dataset::State::Browse);
+}
+
+// The parcel's mark is set only where it is missing and cleared only where
+// it is the mark; the card's body is found only when it names one that
+// exists, and a chosen firm goes into the column asked for.
+VLM_MODULES_TEST(RegistrationForm, MarkAndCardPicks) {
+    FormDb db(kind, 1);
+    PickerRows rows(db);
+    Dataset& parcel = *db.dm().QbObject;
+    const struct {
+        const char* before;
+        bool mark;
+        bool changed;
+        const char* after; // nullptr: null
+    } marks[] = {{nullptr, true, true, "ю"},  {"ю", true, false, "ю"},  {"x", true, true, "ю"},
+                 {"ю", false, true, nullptr}, {"x", false, false, "x"}, {nullptr, false, false, nullptr}};
+    for (const auto& c : marks) {
+        parcel.cancel();
+        db.m.run(QStringLiteral("Update Object Set Ok = ? Where ID_Object = ?"),
+                 {c.before ? QVariant(u(c.before)) : QVariant(QMetaType(QMetaType::QString)), db.parcel});
+        parcel.refresh();
+        ASSERT_TRUE(parcel.locate(QStringLiteral("ID_Object"), db.parcel));
+        const bool changed =
+            c.mark ? RegistrationPickers::MarkLand(parcel) : RegistrationPickers::UnMarkLand(parcel);
+        EXPECT_EQ(changed, c.changed) << c.before << c.mark;
+        const QVariant ok = parcel.fieldByName(QStringLiteral("Ok")).Value();
+        EXPECT_EQ(ok.toString(), c.after ? u(c.after) : QString()) << c.before << c.mark;
+    }
+    // A mark set is stored by the parcel's own post.
+    parcel.cancel();
+    RegistrationPickers::MarkLand(parcel);
+    parcel.post();
+    EXPECT_EQ(db.m.value(QStringLiteral("Select Ok From Object Where ID_Object = ?"), {db.parcel}).toString(),
+              u("ю"));
+
+    Dataset& card = *db.dm().QbRegCard;
+    if (!card.isActive())
+        card.open();
+    card.append();
+    for (const QVariant& none : {QVariant(), QVariant(0), QVariant(rows.performer + 1000)}) {
+        card.fieldByName(QStringLiteral("ID_Firm")).setValue(none);
+        EXPECT_FALSE(RegistrationPickers::LocateFirm(card)) << none.toInt();
+    }
+    ASSERT_TRUE(db.dm().QbFirm->locate(QStringLiteral("ID_Firm"), rows.performer));
+    RegistrationPickers::TakeFirm(card, "ID_Performer");
+    EXPECT_EQ(card.fieldByName(QStringLiteral("ID_Performer")).AsInteger(), rows.performer);
+    ASSERT_TRUE(db.dm().QbFirm->locate(QStringLiteral("ID_Firm"), rows.body));
+    RegistrationPickers::TakeFirm(card, "ID_Firm");
+    db.dm().QbFirm->first();
+    ASSERT_TRUE(RegistrationPickers::LocateFirm(card));
+    EXPECT_EQ(db.dm().QbFirm->fieldByName(QStringLiteral("ID_Firm")).AsInteger(), rows.body);
+    card.cancel();
+}
+
+// Every picker of the form, on a registration with all three documents: a
+// choice writes its key into its row and the form shows the name; a list
+// closed without a choice and a representative list of a document without
+// a body change nothing. Cancel then stores none of it.
+VLM_MODULES_TEST(GuiRegistration, PickersWriteTheirChoices) {
+    FormDb db(kind, 1);
+    PickerRows rows(db);
+    db.m.run(QStringLiteral("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Place, Name, ID_TypePlace) "
+                            "Values (1, 32, 1, 12, ?, ?)"),
+             {u("Лукаші"), u("с")});
+    DocumentWindows::install();
+    DirectoryWindows::install();
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    TDM1& dm = db.dm();
+    runner.expect("Registration", [&](QDialog* d) {
+        auto* f = static_cast<TRegistration*>(d);
+        d->show();
+        f->SpeedButton20->click();
+        f->SpeedButton17->click();
+        f->SpeedButton19->click();
+        const auto column = [](Dataset* ds, const char* name) {
+            return ds->fieldByName(QString::fromLatin1(name)).Value();
+        };
+        const struct {
+            QPushButton* button;
+            std::function<void()> script;
+            Dataset* row;
+            const char* column;
+            QVariant expected; // null: stays as it was
+            QLineEdit* shown;
+            const char* name;
+        } picks[] = {
+            {f->SpeedButton4, [&] { choose(runner, "ListUses", DM2->TbUses, "ID_Uses", rows.uses); },
+             dm.TbUser, "ID_Uses", rows.uses, f->edUses, "Для городництва"},
+            {f->SpeedButton5,
+             [&] { choose(runner, "ListTypePerson", DM2->TbTypePerson, "ID_TypePerson", rows.typePerson); },
+             dm.TbUser, "ID_TypePerson", rows.typePerson, f->edTypePerson, "07 Фермери"},
+            {f->SpeedButton6,
+             [&] { choose(runner, "ListTypeTech", DM2->TbTypeTech, "ID_TypeTech", QVariant()); },
+             dm.QbTechDoc, "ID_TypeDoc", QVariant(), nullptr, nullptr},
+            {f->SpeedButton6,
+             [&] { choose(runner, "ListTypeTech", DM2->TbTypeTech, "ID_TypeTech", rows.typeTech); },
+             dm.QbTechDoc, "ID_TypeDoc", rows.typeTech, f->EditTypeDoc, "Проект відведення"},
+            {f->SpeedButton8, [] {}, dm.QbTechDoc, "ID_People", QVariant(), f->EditPeople, ""},
+            // The body's first employee comes with it; the list changes him.
+            {f->SpeedButton7, [&] { choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body); },
+             dm.QbTechDoc, "ID_People", rows.first, f->EditFirm, "Держгеокадастр"},
+            {f->SpeedButton8, [&] { choose(runner, "ListWorking", dm.TbWorking, "ID_People", rows.second); },
+             dm.QbTechDoc, "ID_People", rows.second, f->EditPeople, "Шевчук"},
+            {f->sbSelectKuatu, [&] { chooseRegion(runner); }, dm.QbTechDoc, "ID_Kuatu",
+             QStringLiteral("3200100000:01:001:0001"), nullptr, nullptr},
+            {f->SpeedButton10,
+             [&] { choose(runner, "ListTypeStatus", DM2->TbTypeStatus, "ID_TypeStatus", rows.status); },
+             dm.QbGosAkt, "ID_TypeStatus", rows.status, nullptr, nullptr},
+            {f->SpeedButton11, [&] { chooseRegion(runner); }, dm.QbGosAkt, "ID_Kuatu",
+             QStringLiteral("3200100000:01:001:0001"), nullptr, nullptr},
+            {f->sbSelectPeople2, [] {}, dm.QbGosAkt, "Lnd_People", QVariant(), f->EditLndPeople, ""},
+            {f->sbSelectFirm1,
+             [&] {
+                 choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body);
+                 choose(runner, "ListWorking", dm.TbWorking, "ID_People", rows.second);
+             },
+             dm.QbGosAkt, "Dec_People", rows.second, f->EditDecPeople, "Шевчук"},
+            {f->SpeedButton12,
+             [&] { choose(runner, "ListReplication", dm.QbReplication, "ID_RepCard", rows.replication); },
+             dm.QbRegCard, "ID_Replication", rows.replication, nullptr, nullptr},
+            {f->SpeedButton16, [] {}, dm.QbRegCard, "ID_People", QVariant(), f->EditRegPeople, ""},
+            {f->SpeedButton15,
+             [&] {
+                 choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.body);
+                 choose(runner, "ListWorking", dm.TbWorking, "ID_People", QVariant());
+             },
+             dm.QbRegCard, "ID_Firm", rows.body, f->EditRegFirm, "Держгеокадастр"},
+            {f->SpeedButton16, [&] { choose(runner, "ListWorking", dm.TbWorking, "ID_People", rows.first); },
+             dm.QbRegCard, "ID_People", rows.first, f->EditRegPeople, "Мельник"},
+            {f->SpeedButton18, [&] { choose(runner, "ListFirm", dm.QbFirm, "ID_Firm", rows.performer); },
+             dm.QbRegCard, "ID_Performer", rows.performer, nullptr, nullptr},
+        };
+        for (const auto& p : picks) {
+            const std::string name = p.button->objectName().toStdString() + " " + p.column;
+            const QVariant before = column(p.row, p.column);
+            p.script();
+            p.button->click();
+            EXPECT_EQ(runner.pending(), 0) << name;
+            const QVariant v = column(p.row, p.column);
+            if (p.expected.isNull()) {
+                EXPECT_EQ(v, before) << name;
+            } else {
+                EXPECT_EQ(v.toString(), p.expected.toString()) << name;
+            }
+            if (p.shown) {
+                EXPECT_EQ(p.shown->text(), u(p.name)) << name;
+            }
+        }
+        EXPECT_EQ(f->EditDecFirm->text(), u("Держгеокадастр"));
+        EXPECT_EQ(f->ComboBoxDoing->currentText(), u("Геосервіс"));
+        EXPECT_TRUE(column(dm.QbRegCard, "IKN").toString().startsWith(QStringLiteral("3510100000")));
+        chooseRegion(runner);
+        f->SpeedButton14->click();
+        EXPECT_TRUE(column(dm.QbRegCard, "IKN").toString().startsWith(QStringLiteral("3200100000")));
+
+        chooseSettlement(runner, "Лука");
+        f->sbFindKuatu->click();
+        EXPECT_EQ(f->rdUserIKN->text(), QStringLiteral("3200100012"));
+        EXPECT_EQ(f->edUserNameObl->text(), u("Київська"));
+
+        f->MarkLand->trigger();
+        EXPECT_EQ(column(dm.QbObject, "Ok").toString(), u("ю"));
+        f->UnMarkLand->trigger();
+        EXPECT_TRUE(column(dm.QbObject, "Ok").toString().isEmpty());
+        f->MarkLand->trigger();
+        f->SpeedButton2->click();
+        return d->result();
+    });
+    CommandMap::Registration();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    for (const char* sql :
+         {"Select Count(*) From TechDoc", "Select Count(*) From GosAkt", "Select Count(*) From RegCard",
+          "Select Count(*) From Object Where Ok Is Not Null And Ok <> ''",
+          "Select Count(*) From UserRec Where ID_Uses Is Not Null And ID_Uses <> 0"})
+        EXPECT_EQ(db.m.value(QString::fromLatin1(sql)).toInt(), 0) << sql;
 }
