@@ -204,6 +204,8 @@ private:
     void toolSecant();
     void toolArea();
     void toolCentreLine();
+    void toolNewVector(double E, double N);
+    void writeVector(int idPoint, double r);
     int m_noteKey = 0;
     // The prompt's text, kept between questions.
     QString m_answer;
