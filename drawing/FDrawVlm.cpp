@@ -183,6 +183,7 @@ TDrawVlm::TDrawVlm() {
             // The plan and soil-group cards open once the window installs them.
             on[QStringLiteral("N149")] = on.value(QStringLiteral("N149")) && bool(Host.TNewPlan);
             on[QStringLiteral("N150")] = on.value(QStringLiteral("N150")) && bool(Host.TNewAgro);
+            on[QStringLiteral("N151")] = on.value(QStringLiteral("N151")) && bool(Host.TNewPoints);
             enableByLinks(on);
         }
         QAction* chosen = PopupMenus::exec(menu, screen);
@@ -716,7 +717,7 @@ void TDrawVlm::buildLabelMenus() {
     PopupScreen->addSeparator();
     label("N149", "изменить параметры плана", &TDrawLabelPopup::N149Click);
     label("N150", "изменить параметры агрогруппы", &TDrawLabelPopup::N150Click);
-    later("N151", QStringLiteral("изменить параметры смежества"), PopupScreen)->setProperty("later", true);
+    label("N151", "изменить параметры смежества", &TDrawLabelPopup::N151Click);
     for (const char* name : {"N118"})
         LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
     for (const char* name : {"N95", "N96"})

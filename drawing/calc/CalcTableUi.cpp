@@ -75,23 +75,30 @@ CalcTablePanel::CalcTablePanel(TDrawVlm& window) : QObject(&window), Window(wind
         else
             DrawingLinks::CalcRotatePoints(point(l1), point(l2));
     };
-    // The plan contour and soil group cards on a new record, where no other
+    // The plan contour, soil group and point cards on a record, where no other
     // part of the window opens them.
     const auto card = [](const char* dataset, const char* key, const char* name) {
         return [dataset, key, name](int id, const QString& hint) {
             TDM1& dm = TDM1::instance();
-            Dataset* rows = QByteArray(dataset) == "TbPlan" ? dm.TbPlan : dm.TbAgro;
+            const QByteArray which(dataset);
+            Dataset* rows = which == "TbPlan" ? dm.TbPlan : which == "TbAgro" ? dm.TbAgro : dm.TbPoint;
             if (!rows->isActive())
                 rows->open();
             rows->refresh();
-            if (rows->locate(QString::fromLatin1(key), id))
-                RegisterWindows::exec(QString::fromLatin1(name), hint);
+            if (!rows->locate(QString::fromLatin1(key), id))
+                return;
+            // The point card edits the row it is shown on.
+            if (rows == dm.TbPoint)
+                rows->edit();
+            RegisterWindows::exec(QString::fromLatin1(name), hint);
         };
     };
     if (!Window.Host.TNewPlan)
         Window.Host.TNewPlan = card("TbPlan", "ID_Land", "NewPlan");
     if (!Window.Host.TNewAgro)
         Window.Host.TNewAgro = card("TbAgro", "ID_Ground", "NewAgro");
+    if (!Window.Host.TNewPoints)
+        Window.Host.TNewPoints = card("TbPoint", "ID_Point", "NewPoints");
     Refresh();
 }
 
