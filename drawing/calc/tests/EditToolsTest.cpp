@@ -168,7 +168,8 @@ CALC_DB_TEST(EditTools, AdjacencyVector) {
     EXPECT_DOUBLE_EQ(added[1].toDouble(), 90);
     EXPECT_EQ(added[2].toString(), u8("Є")) << "the letter after the parcel's largest, Е";
     EXPECT_EQ(c.t.row(QStringLiteral("Select Litera From Point Where ID_Point = ?"), {point})[0].toString(),
-              u8("ГЄ")) << "in alphabet order, not by code";
+              u8("ГЄ"))
+        << "in alphabet order, not by code";
     EXPECT_FALSE(c.ui.NEditPoints) << "the tool stays chosen";
     EXPECT_EQ(c.ui.PickedCount, 0);
     EXPECT_TRUE(c.calc.PickedHits.empty());
