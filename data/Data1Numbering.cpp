@@ -8,6 +8,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/ModuleHost.h"
+#include "data/VectorLetters.h"
 #include "data/VertexNumbers.h"
 
 #include "common/VlmFunctions.h"
@@ -119,38 +120,58 @@ void TDM1::NumberVertices(Dataset* ds, std::function<void()> makeParent) {
     });
 }
 
+namespace {
+// The letter after the largest one that sql (one bound owner) lists, in the
+// order of the letter directory; "А" for the first.
+QString nextLetter(DbConnection& connection, const QString& sql, const QVariant& owner) {
+    QSqlQuery q = SqlRun::exec(connection, sql, {owner});
+    QString largest;
+    bool any = false;
+    while (q.next()) {
+        if (q.value(0).isNull())
+            continue;
+        const QString l = q.value(0).toString();
+        if (!any || letterOrder().compare(l, largest) > 0)
+            largest = l;
+        any = true;
+    }
+    QString letter = S("А");
+    if (any) {
+        QStringList letters;
+        QSqlQuery t = SqlRun::exec(connection, QStringLiteral("Select Litera From TypeLitera"));
+        while (t.next())
+            if (!t.value(0).isNull())
+                letters << t.value(0).toString();
+        VectorLetters::Sort(letters);
+        for (qsizetype i = 0; i < letters.size(); ++i)
+            if (letters[i].compare(largest, Qt::CaseInsensitive) == 0 ||
+                letters[i].toUpper() == largest.toUpper()) {
+                letter = letters[std::min(i + 1, letters.size() - 1)];
+                break;
+            }
+    }
+    return letter;
+}
+
+const char* const kParcelLetters =
+    "Select Distinct L.Litera From Polygon O, Point P, Vector L Where O.ID_Object = ? "
+    "And P.ID_Polygon = O.ID_Polygon And L.ID_Point = P.ID_Point";
+} // namespace
+
+void VectorLetters::Sort(QStringList& letters) {
+    std::sort(letters.begin(), letters.end(),
+              [](const QString& a, const QString& b) { return letterOrder().compare(a, b) < 0; });
+}
+
+QString VectorLetters::Next(DbConnection& connection, int idObject) {
+    return nextLetter(connection, QString::fromLatin1(kParcelLetters), idObject);
+}
+
 // The letter after the largest one used in the parcel (or lease), in the
 // order of the letter directory; "А" for the first.
 void TDM1::LetterOnNew(Dataset* ds, const QString& sql, std::function<QVariant()> owner, bool integerGradus) {
     chain(ds->OnNewRecord, [this, sql, owner, integerGradus](Dataset& d) {
-        QSqlQuery q = SqlRun::exec(connection(), sql, {owner()});
-        QString largest;
-        bool any = false;
-        while (q.next()) {
-            if (q.value(0).isNull())
-                continue;
-            const QString l = q.value(0).toString();
-            if (!any || letterOrder().compare(l, largest) > 0)
-                largest = l;
-            any = true;
-        }
-        QString letter = S("А");
-        if (any) {
-            QStringList letters;
-            QSqlQuery t = SqlRun::exec(connection(), QStringLiteral("Select Litera From TypeLitera"));
-            while (t.next())
-                if (!t.value(0).isNull())
-                    letters << t.value(0).toString();
-            std::sort(letters.begin(), letters.end(),
-                      [](const QString& a, const QString& b) { return letterOrder().compare(a, b) < 0; });
-            for (qsizetype i = 0; i < letters.size(); ++i)
-                if (letters[i].compare(largest, Qt::CaseInsensitive) == 0 ||
-                    letters[i].toUpper() == largest.toUpper()) {
-                    letter = letters[std::min(i + 1, letters.size() - 1)];
-                    break;
-                }
-        }
-        d.fieldByName(QStringLiteral("Litera")).setAsString(letter);
+        d.fieldByName(QStringLiteral("Litera")).setAsString(nextLetter(connection(), sql, owner()));
         if (integerGradus)
             d.fieldByName(QStringLiteral("Gradus")).setAsInteger(180);
         else
@@ -321,10 +342,8 @@ void TDM1::AttachNumbering() {
     });
 
     LetterOnNew(
-        TbVector,
-        QStringLiteral("Select Distinct L.Litera From Polygon O, Point P, Vector L Where O.ID_Object = ? "
-                       "And P.ID_Polygon = O.ID_Polygon And L.ID_Point = P.ID_Point"),
-        [this] { return fieldValue(QbObject, "ID_Object"); }, false);
+        TbVector, QString::fromLatin1(kParcelLetters), [this] { return fieldValue(QbObject, "ID_Object"); },
+        false);
     LetterOnNew(
         TbLeaseVector,
         QStringLiteral("Select Distinct L.Litera From LeasePoly O, LeasePoint P, LeaseVector L Where "

@@ -136,6 +136,9 @@ public:
     uint8_t PointRotation = 1;
     // The parcel's Rotate, degrees, read with the parcel.
     double Rotate = 0;
+    // The turn (Rotate, degrees) of each picture note by its key, read with
+    // the notes.
+    QHash<int, double> PictureTurns;
     double ExtentMinE = 0, ExtentMinN = 0, ExtentMaxE = 0, ExtentMaxN = 0;
 
     QPoint WorldToMetafile(double E, double N) const;

@@ -9,6 +9,7 @@
 #include "drawing/DrawingEditRows.h"
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureOverlays.h"
+#include "drawing/RubberFigures.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
@@ -384,8 +385,8 @@ void DrawingInteraction::drawRubberLine(bool ruler) {
     const QPointF w = Doc.ScreenToWorld(CursorX, CursorY);
     const double length = std::hypot(w.x() - StartE, w.y() - StartN);
     c.font.color = Qt::black;
-    c.setBkMode(Gdi::TRANSPARENT);
-    c.textOut((AnchorX + CursorX) / 2, (AnchorY + CursorY) / 2, fixed(length, 2));
+    RubberFigures::MeasureText(c, QPoint(AnchorX, AnchorY), QPoint(CursorX, CursorY),
+                               RubberFigures::LengthText(length));
 }
 
 // ---- press ----
@@ -766,23 +767,7 @@ void DrawingInteraction::VlmImageMouseMove(const DrawMouseEvent& e) {
             Texts[QStringLiteral("StatusBar4")] =
                 QStringLiteral("Смещение: X = ") + trunc3(dN) + QStringLiteral(" Y = ") + trunc3(dE) +
                 QStringLiteral(" L = ") + QString::number(RoundPixel(std::hypot(dN, dE)));
-            restoreWindow();
-            if (LabelDragging && Overlays && Composer) {
-                Canvas c(*Overlays->Transient);
-                c.font.color = Qt::black;
-                c.setBkMode(Gdi::TRANSPARENT);
-                for (const TSelLabelItem& l : SelectedLabels.Items) {
-                    if (l.Index < 0 || size_t(l.Index) >= Composer->Labels.size())
-                        continue;
-                    const TLabelRecord& r = Composer->Labels[size_t(l.Index)];
-                    if (r.OwnerKey == 0)
-                        continue;
-                    CursorX = e.X;
-                    CursorY = e.Y;
-                    c.textOut(RoundPixel(r.Value(9) - SelectedLabels.Anchor[0] + e.X),
-                              RoundPixel(r.Value(10) - SelectedLabels.Anchor[1] + e.Y), r.Text);
-                }
-            }
+            drawLabelDrag(e);
         }
         if (left && !LabelDragging && std::abs(DownX - e.X) > 2 && std::abs(DownY - e.Y) > 2)
             ShowFrameShapes(e.X, e.Y, 2);
@@ -829,6 +814,18 @@ void DrawingInteraction::VlmImageMouseMove(const DrawMouseEvent& e) {
                 if (Panel13Visible) {
                     Texts[QStringLiteral("Label170")] = coordText(w.y());
                     Texts[QStringLiteral("Label171")] = coordText(w.x());
+                    // The picture's pixel under the cursor: its size is kept
+                    // on its far corner point.
+                    int width = 0, height = 0;
+                    for (const TArrPoint& v : o.Points) {
+                        width = std::max(width, v.Xpt);
+                        height = std::max(height, v.Ypt);
+                    }
+                    Texts[QStringLiteral("Label172")] =
+                        QString::number(RoundPixel(width / (o.Max[0] - o.Min[0]) * (w.x() - o.Min[0])));
+                    Texts[QStringLiteral("Label173")] =
+                        QString::number(RoundPixel(height / (o.Min[1] - o.Max[1]) * (w.y() - o.Max[1])));
+                    Texts[QStringLiteral("lerRotate")] = fixed(Doc.PictureTurns.value(o.ID), 2);
                 }
             } else {
                 Panel13Visible = false;
@@ -839,24 +836,12 @@ void DrawingInteraction::VlmImageMouseMove(const DrawMouseEvent& e) {
         if (left && Tracking && EditHit.OnVertex) {
             AnchorX = e.X;
             AnchorY = e.Y;
-            // The vertex in its new place between its neighbours.
-            restoreWindow();
-            if (Overlays && EditHit.ObjectIndex >= 0 && EditHit.ObjectIndex < Doc.Model.Items.size()) {
-                const TArrPoly& o = Doc.Model.Items[EditHit.ObjectIndex];
-                const int k = EditHit.VertexIndex;
-                Canvas c(*Overlays->Transient);
-                c.pen = CanvasPen{Qt::red, Gdi::PS_SOLID, 1, Gdi::R2_COPYPEN};
-                c.brush.style = Gdi::BS_CLEAR;
-                if (k > 0 && k - 1 < o.Points.size()) {
-                    c.moveTo(Doc.WorldToScreen(o.Points[k - 1].Y, o.Points[k - 1].X));
-                    c.lineTo(e.X, e.Y);
-                }
-                c.rectangle(e.X - 3, e.Y - 3, e.X + 3, e.Y + 3);
-                if (k >= 0 && k + 1 < o.Points.size()) {
-                    c.moveTo(e.X, e.Y);
-                    c.lineTo(Doc.WorldToScreen(o.Points[k + 1].Y, o.Points[k + 1].X));
-                }
-            }
+            drawVertexDrag(e);
+        }
+        if (!NEditPoints && ToolRubberShown && ToolRubberShown()) {
+            AnchorX = e.X;
+            AnchorY = e.Y;
+            drawToolRubber(e);
         }
         if (right) {
             SetObjCursor(12);

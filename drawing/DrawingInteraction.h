@@ -222,6 +222,12 @@ public:
     std::shared_ptr<VectorPicture> TableImage;
     std::shared_ptr<VectorPicture> EnteredPointsPicture() const;
     std::function<void()> TableImageChanged;
+    // The chosen construction tool's rubber figure, installed by the
+    // calculation table: whether the tool shows one at its current pick, and
+    // its strokes on a canvas in window pixels (red pen set) towards the
+    // cursor at (X, Y), world point (E, N).
+    std::function<bool()> ToolRubberShown;
+    std::function<void(Canvas& c, int X, int Y, double E, double N)> ToolRubber;
 
 private:
     struct Snapped {
@@ -250,6 +256,9 @@ private:
     // Rubber figures: a canvas in window pixels on the transient layer.
     void restoreWindow();
     void drawRubberLine(bool ruler);
+    void drawVertexDrag(const DrawMouseEvent& e);
+    void drawToolRubber(const DrawMouseEvent& e);
+    void drawLabelDrag(const DrawMouseEvent& e);
     void drawMovedOutlines(int X, int Y, int Grip);
 };
 

@@ -15,6 +15,9 @@ LaterLink<void(const ChosenPoint&, const ChosenPoint&)> CalcBuffer("CalcBuffer")
 LaterLink<void(const QString&, const QString&)> TransformXY("TransformXY");
 LaterLink<void()> CalcRotate("CalcRotate");
 LaterLink<void(const QString&)> CalcShift("CalcShift");
+LaterLink<std::optional<std::pair<VlmTypes::TCalcPoint, VlmTypes::TCalcPoint>>(
+    int, const VlmTypes::TCalcPoint&, const VlmTypes::TCalcPoint&)>
+    ConvertByKey("ConvertByKey");
 LaterLink<void()> ClickPoint("ClickPoint");
 LaterLink<void()> ImportPoints("ImportPoints");
 LaterLink<void(const QString&)> AddImportLine("AddImportLine");
@@ -24,6 +27,9 @@ LaterLink<bool(const QString&)> ServitutCard("ServitutCard");
 LaterLink<std::optional<std::pair<double, double>>(const QString&, double)> MarkCalc("MarkCalc");
 LaterLink<void(const QString&)> CalcBazis("CalcBazis");
 LaterLink<void(const VlmTypes::TArrPoint&, const VlmTypes::TArrPoint&)> CalcRotatePoints("CalcRotatePoints");
+LaterLink<void(const VlmTypes::TArrPoint&, const VlmTypes::TArrPoint&, const VlmTypes::TArrPoint&,
+               const VlmTypes::TArrPoint&)>
+    CalcRotateReduced("CalcRotateReduced");
 LaterLink<void()> CalcGeodeticLeftAngles("CalcGeodeticLeftAngles");
 LaterLink<std::optional<int>(const QString&)> NewProject("NewProject");
 } // namespace DrawingLinks

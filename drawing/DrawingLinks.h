@@ -64,6 +64,11 @@ extern LaterLink<void(const QString& hint, const QString& item)> TransformXY;
 extern LaterLink<void()> CalcRotate;
 // The window of the shift by a conversion key with the hint, modally.
 extern LaterLink<void(const QString& hint)> CalcShift;
+// The key window in its combined mode over two points of the parcel (its
+// key): the converted points when a key was applied, nothing when cancelled.
+extern LaterLink<std::optional<std::pair<VlmTypes::TCalcPoint, VlmTypes::TCalcPoint>>(
+    int owner, const VlmTypes::TCalcPoint& first, const VlmTypes::TCalcPoint& second)>
+    ConvertByKey;
 // The window creating a point, modally.
 extern LaterLink<void()> ClickPoint;
 // The point import window, modally; AddImportLine appends a point line to
@@ -84,6 +89,10 @@ extern LaterLink<void(const QString& hint)> CalcBazis;
 // The transformation of a rectangular system over the two chosen points,
 // modally.
 extern LaterLink<void(const VlmTypes::TArrPoint& first, const VlmTypes::TArrPoint& second)> CalcRotatePoints;
+// The same with the two points' reduced coordinates filled in as well.
+extern LaterLink<void(const VlmTypes::TArrPoint& first, const VlmTypes::TArrPoint& second,
+                      const VlmTypes::TArrPoint& reducedFirst, const VlmTypes::TArrPoint& reducedSecond)>
+    CalcRotateReduced;
 // The geodetic computation window set to left angles along the traverse.
 extern LaterLink<void()> CalcGeodeticLeftAngles;
 // The project card on a new geodetic project (HV false) with the hint

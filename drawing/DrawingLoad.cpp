@@ -244,18 +244,20 @@ void DrawingDocument::loadNotes(const CurrentRows& rows) {
         int ID;
         QString Note;
         int Layer, Type, PointStyle;
-        double Area, Perimetr, X, Y;
+        double Area, Perimetr, X, Y, Rotate;
     };
     QVector<NoteRow> notes;
+    PictureTurns.clear();
     {
         auto& q =
             sql.run(QStringLiteral("SELECT {ID_Note}, {Note}, {ID_Layer}, {ID_Type}, {PointStyle}, {Area}, "
-                                   "{Perimetr}, {X}, {Y} FROM {Note} WHERE {ID_Object} = ? "
+                                   "{Perimetr}, {X}, {Y}, {Rotate} FROM {Note} WHERE {ID_Object} = ? "
                                    "ORDER BY {SortNumber}, {ID_Note}"),
                     {rows.ID_Object});
         while (q.next())
             notes.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(),
-                          q.value(4).toInt(), q.number(5), q.number(6), q.number(7), q.number(8)});
+                          q.value(4).toInt(), q.number(5), q.number(6), q.number(7), q.number(8),
+                          q.number(9)});
     }
     if (notes.isEmpty())
         return;
@@ -281,6 +283,7 @@ void DrawingDocument::loadNotes(const CurrentRows& rows) {
         const int obj = int(Model.Items.size()) - 1;
         const QVector<PointRow> pts = points.value(n.ID);
         if (n.Type == ObjectPicture) {
+            PictureTurns.insert(n.ID, n.Rotate);
             if (Host.LoadPicture)
                 Host.LoadPicture(obj);
             if (pts.isEmpty() && Host.PlacePictureDefault)

@@ -125,6 +125,10 @@ public:
     // The cards a paste opens on its new row (key), with their Hint.
     std::function<void(int key, const QString& Hint)> TNewAgro;
     std::function<void(int key, const QString& Hint)> TNewPlan;
+    // The point card on the current contour's point of that key, put into
+    // editing first, modally with the hint; nothing when the point is not
+    // among the contour's.
+    std::function<void(int key, const QString& Hint)> TNewPoints;
     std::function<void(int key, const QString& Hint)> TNewServitut;
     std::function<void(int key, const QString& Hint)> TNewLimination;
     // The construction tool's pick (easting, northing, hit) and the

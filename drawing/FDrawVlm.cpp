@@ -4,6 +4,7 @@
 #include "drawing/FDrawVlm.h"
 
 #include "common/ScreenCursors.h"
+#include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/FListData.h"
 #include "directories/FDirectory.h"
@@ -11,6 +12,7 @@
 #include "drawing/DrawVlmItems.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
+#include "drawing/LayerIcons.h"
 #include "drawing/ParcelPanelUi.h"
 #include "drawing/PictureExport.h"
 #include "drawing/calc/CalcTableUi.h"
@@ -27,14 +29,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -69,18 +74,9 @@ QCursor cursorOf(int n) {
     }
 }
 
-// The icons of the layer lists as marks.
-QString mark(int image) {
-    switch (image) {
-    case EditorHost::ImageShown:
-        return QStringLiteral("●");
-    case EditorHost::ImageSelectable:
-        return QStringLiteral("↖");
-    case EditorHost::ImageEditable:
-        return QStringLiteral("✎");
-    default:
-        return QStringLiteral("·");
-    }
+// A layer list's column icon by its image number.
+QIcon layerIcon(int image) {
+    return QIcon(QPixmap::fromImage(LayerIcons::Image(image)));
 }
 
 const char* const kLabels[] = {"Label100", "Label101", "Label102", "Label103", "Label104", "Label105",
@@ -148,7 +144,18 @@ TDrawVlm::TDrawVlm() {
     Parcel = new ParcelPanel(*this);
     buildPolygonMenu();
     CalcTable = new CalcTablePanel(*this);
-    layout->addWidget(findChild<QWidget*>(QStringLiteral("PanelInfo")));
+    // Splitter3 parts the picture and the information panel, which it never
+    // makes taller than 100 pixels.
+    auto* splitter = new QSplitter(Qt::Vertical, central);
+    splitter->setObjectName(QStringLiteral("Splitter3"));
+    layout->removeWidget(View);
+    splitter->addWidget(View);
+    QWidget* info = findChild<QWidget*>(QStringLiteral("PanelInfo"));
+    info->setMaximumHeight(100);
+    splitter->addWidget(info);
+    splitter->setStretchFactor(0, 1);
+    splitter->setCollapsible(0, false);
+    layout->addWidget(splitter, 1);
 
     // The commands of other issues, disabled until they connect them.
     for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
@@ -176,6 +183,7 @@ TDrawVlm::TDrawVlm() {
             // The plan and soil-group cards open once the window installs them.
             on[QStringLiteral("N149")] = on.value(QStringLiteral("N149")) && bool(Host.TNewPlan);
             on[QStringLiteral("N150")] = on.value(QStringLiteral("N150")) && bool(Host.TNewAgro);
+            on[QStringLiteral("N151")] = on.value(QStringLiteral("N151")) && bool(Host.TNewPoints);
             enableByLinks(on);
         }
         QAction* chosen = PopupMenus::exec(menu, screen);
@@ -443,7 +451,9 @@ void TDrawVlm::buildMenus() {
     // The parcel's default scale: the popup opens over the scale display.
     action("SpeedButton4", QStringLiteral("Масштаб по умолчанию"), [this] {
         Doc.ScaleMenuMode = QStringLiteral("ScaleDefault");
-        QWidget* at = statusBar();
+        auto* at = findChild<QWidget*>(QStringLiteral("Bevel2"));
+        if (!at)
+            at = statusBar();
         if (QAction* chosen = PopupMenus::exec(PMenuScale, at->mapToGlobal(QPoint(0, at->height()))))
             chosen->trigger();
     });
@@ -707,7 +717,7 @@ void TDrawVlm::buildLabelMenus() {
     PopupScreen->addSeparator();
     label("N149", "изменить параметры плана", &TDrawLabelPopup::N149Click);
     label("N150", "изменить параметры агрогруппы", &TDrawLabelPopup::N150Click);
-    later("N151", QStringLiteral("изменить параметры смежества"), PopupScreen)->setProperty("later", true);
+    label("N151", "изменить параметры смежества", &TDrawLabelPopup::N151Click);
     for (const char* name : {"N118"})
         LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
     for (const char* name : {"N95", "N96"})
@@ -767,6 +777,18 @@ void TDrawVlm::buildPanels() {
         l->setObjectName(QStringLiteral("StatusBar%1").arg(i));
         status->addWidget(l, i >= 4 ? 1 : 0);
     }
+    // The parcel's default scale, framed by Bevel2.
+    auto* bevel = new QFrame(status);
+    bevel->setObjectName(QStringLiteral("Bevel2"));
+    bevel->setFrameShape(QFrame::StyledPanel);
+    bevel->setFrameShadow(QFrame::Sunken);
+    auto* scaleRow = new QHBoxLayout(bevel);
+    scaleRow->setContentsMargins(2, 0, 2, 0);
+    scaleRow->addWidget(new QLabel(QStringLiteral("1 : "), bevel));
+    auto* scale = new QLabel(bevel);
+    scale->setObjectName(QStringLiteral("DBText1"));
+    scaleRow->addWidget(scale);
+    status->addPermanentWidget(bevel);
     setStatusBar(status);
 }
 
@@ -775,9 +797,12 @@ void TDrawVlm::fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerR
     if (!item)
         item = new QTreeWidgetItem(tree);
     item->setText(0, r.Caption);
-    item->setText(1, mark(r.ShownImage));
-    item->setText(2, mark(r.SelectImage));
-    item->setText(3, mark(r.EditImage));
+    const int images[] = {r.ShownImage, r.SelectImage, r.EditImage};
+    for (int column = 1; column <= 3; ++column) {
+        const int image = images[column - 1];
+        if (item->data(column, Qt::UserRole) != image)
+            item->setIcon(column, layerIcon(image));
+    }
     item->setText(4, QString::number(r.Key));
     item->setData(1, Qt::UserRole, r.ShownImage);
     item->setData(2, Qt::UserRole, r.SelectImage);
@@ -1009,6 +1034,14 @@ void TDrawVlm::Sync() {
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
             a->setEnabled(Print.Enabled(QString::fromLatin1(name)));
     setWindowTitle(Composer.Caption.isEmpty() ? QStringLiteral("Земельный участок") : Composer.Caption);
+    // DBText1 shows the current parcel's default scale.
+    if (auto* scale = findChild<QLabel*>(QStringLiteral("DBText1"))) {
+        Dataset* parcel = DM1 ? DM1->QbObject : nullptr;
+        const DatasetField* field = parcel && parcel->isActive() && !parcel->isEmpty()
+                                        ? parcel->findField(QStringLiteral("Scale"))
+                                        : nullptr;
+        scale->setText(field ? field->displayText() : QString());
+    }
     syncLayers();
 }
 

@@ -158,6 +158,23 @@ void Engine::ApplyKey(int Round, double Kof, double Cx, double Cy, double CosA, 
     });
 }
 
+void Engine::SetPointPair(int owner, const TVlmObjPoint& p1, const TVlmObjPoint& p2) {
+    ID_Object = owner;
+    TVlmObj o;
+    o.Owner = owner;
+    o.Kind = KindContour;
+    o.Points = {p1, p2};
+    o.Points[0].Key = o.Points[1].Key = 0;
+    SourceObjects = {o};
+    TargetObjects.clear();
+}
+
+std::optional<std::pair<TVlmObjPoint, TVlmObjPoint>> Engine::TargetPointPair() const {
+    if (TargetObjects.isEmpty() || TargetObjects[0].Points.size() < 2)
+        return std::nullopt;
+    return std::pair{TargetObjects[0].Points[0], TargetObjects[0].Points[1]};
+}
+
 void Engine::ShiftObjects(double DX, double DY, double DZ) {
     transform([&](TVlmObjPoint& p) {
         p.X += DX;

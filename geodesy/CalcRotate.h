@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <optional>
+#include <utility>
 
 class DbConnection;
 
@@ -98,6 +99,13 @@ public:
     // The source carried by a key, rounded to Round decimals when Round > 0.
     void ApplyKey(int Round, double Kof, double Cx, double Cy, double CosA, double SinA);
     void ShiftObjects(double DX, double DY, double DZ);
+    // The source set to one contour of the parcel owner holding the two
+    // points (keys 0), the target emptied: what the key window converts
+    // for the drawing editor's transformation tool.
+    void SetPointPair(int owner, const TVlmObjPoint& p1, const TVlmObjPoint& p2);
+    // The two points of that contour as converted; nothing before a
+    // conversion.
+    std::optional<std::pair<TVlmObjPoint, TVlmObjPoint>> TargetPointPair() const;
     void SwapObjectsXY();
     // Writes TargetObjects into the tables of the parcel ID_Object in one
     // transaction: an error rolls it all back and reaches the caller as

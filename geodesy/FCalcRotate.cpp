@@ -259,9 +259,24 @@ void TCalcRotate::showEvent(QShowEvent* event) {
     CalcAngles(true);
 }
 
+void TCalcRotate::SetPoints(const VlmTypes::TArrPoint& l1, const VlmTypes::TArrPoint& l2,
+                            const VlmTypes::TArrPoint* e1, const VlmTypes::TArrPoint* e2) {
+    const auto put = [](const VlmTypes::TArrPoint& p, QLineEdit* x, QLineEdit* y, QLineEdit* z) {
+        x->setText(VlmFunctions::FloatToStrLocale(p.X));
+        y->setText(VlmFunctions::FloatToStrLocale(p.Y));
+        z->setText(VlmFunctions::FloatToStrLocale(p.H));
+    };
+    put(l1, LX1, LY1, LZ1);
+    put(l2, LX2, LY2, LZ2);
+    if (e1)
+        put(*e1, EX1, EY1, EZ1);
+    if (e2)
+        put(*e2, EX2, EY2, EZ2);
+}
+
 void ShowCalcRotate(const CoordinateCommands::EditorRecalc& recalc,
                     std::function<void(const QVector<VlmTypes::TVlmObjPoint>&)> fillTable,
-                    std::function<void()> clearTable) {
+                    std::function<void()> clearTable, const std::function<void(TCalcRotate&)>& prepare) {
     static QPointer<TCalcRotate> window;
     if (!window)
         window = new TCalcRotate;
@@ -274,6 +289,8 @@ void ShowCalcRotate(const CoordinateCommands::EditorRecalc& recalc,
                            : 0;
     if (parcel > 0)
         CalcRotate::SharedEngine().CollectObjects(DbConnection::current(), parcel);
+    if (prepare)
+        prepare(*window);
     window->CalcAngles(true);
     Modal::exec(window);
 }

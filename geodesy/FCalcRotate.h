@@ -43,6 +43,10 @@ public:
     void Calculate(); // "Просчитать"
     void Rewrite();   // "Перезаписать"
     void RewriteMarked();
+    // The station and target in the conditional system (LX1 ... LZ2) and,
+    // when given, the reduced ones (EX1 ... EZ2), as full-precision texts.
+    void SetPoints(const VlmTypes::TArrPoint& l1, const VlmTypes::TArrPoint& l2,
+                   const VlmTypes::TArrPoint* e1 = nullptr, const VlmTypes::TArrPoint* e2 = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,7 +58,8 @@ private:
     bool m_showing = false;
 };
 
-// Shows the window modally over the current parcel.
+// Shows the window modally over the current parcel; prepare fills its boxes
+// first when given.
 void ShowCalcRotate(const CoordinateCommands::EditorRecalc& recalc,
                     std::function<void(const QVector<VlmTypes::TVlmObjPoint>&)> fillTable,
-                    std::function<void()> clearTable);
+                    std::function<void()> clearTable, const std::function<void(TCalcRotate&)>& prepare = {});

@@ -45,8 +45,6 @@ const QHash<QString, const char*>& inert() {
         // Import and export of outside formats, until their issues land.
         // Links no item goes through.
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
-        {"link/CalcRotatePoints",
-         "rectangular system transformation over two chosen points, a geodesy issue"},
         {"link/CalcGeodeticLeftAngles",
          "geodetic computation window of the drawing editor's traverse, a geodesy issue"},
         {"link/NewProject", "geodetic project card of the drawing editor's traverse, a geodesy issue"},

@@ -2,6 +2,7 @@
 // the length of a side, the angle at a vertex, the transformations over two
 // picked points, the secant cut, the area correction and the centre line.
 #include "common/VlmFunctionsGeodesy.h"
+#include "data/VectorLetters.h"
 #include "drawing/AreaCorrection.h"
 #include "drawing/CentreLine.h"
 #include "drawing/DrawingLinks.h"
@@ -10,6 +11,7 @@
 #include "drawing/calc/CalcTableCommands.h"
 #include "geometry/GeometryDb.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/Transaction.h"
 
 #include <cmath>
 
@@ -38,11 +40,10 @@ bool CalcTableCommands::runEditTool(const QString& name, double E, double N) {
         toolArea();
     else if (name == QLatin1String("nCentreLine"))
         toolCentreLine();
-    else {
-        (void)E;
-        (void)N;
+    else if (name == QLatin1String("nNewVector"))
+        toolNewVector(E, N);
+    else
         return false;
-    }
     return true;
 }
 
@@ -162,4 +163,60 @@ void CalcTableCommands::toolCentreLine() {
     for (size_t i = 0; i < 6; ++i)
         Boxes[i].clear();
     WriteBlock(points);
+}
+
+// The adjacency vector at a boundary point of the current contour towards
+// the free pick: a vector row with the next letter of the parcel and its
+// turn from the point's cut, and the point's letters joined again, in one
+// transaction. Any other vertex writes nothing; the picture is composed
+// either way.
+void CalcTableCommands::toolNewVector(double E, double N) {
+    const TSelObjectItem& hit = PickedHits[0];
+    const auto& items = Doc.Model.Items;
+    const bool onVertex = hit.ObjectIndex >= 0 && hit.ObjectIndex < items.size() && hit.VertexIndex >= 0 &&
+                          hit.VertexIndex < items[hit.ObjectIndex].Points.size();
+    if (onVertex && items[hit.ObjectIndex].LayerKind == LayerParcel) {
+        const TArrPoint& v = items[hit.ObjectIndex].Points[hit.VertexIndex];
+        double r = VlmFunctions::DirectionAngle(v.X, v.Y, N, E);
+        while (r >= 360)
+            r -= 360;
+        while (r < 0)
+            r += 360;
+        writeVector(v.ID, r);
+    }
+    Doc.SpeedButton1Click();
+}
+
+void CalcTableCommands::writeVector(int idPoint, double r) {
+    DbConnection& c = Doc.Db();
+    DrawingSql sql(c);
+    auto& point = sql.run(QStringLiteral("SELECT {DCut}, {CutIn} FROM {Point} WHERE {ID_Point} = ? AND "
+                                         "{ID_Polygon} = ?"),
+                          {idPoint, Doc.Rows().ID_Polygon});
+    if (!point.next())
+        return;
+    if (!Doc.PointsRight()) {
+        Prompt::error(QStringLiteral("Нет прав на изменение координат и контуров"));
+        return;
+    }
+    double a = point.number(0) - 180 + point.number(1);
+    if (a < 0)
+        a += 360;
+    if (a > 360)
+        a -= 360;
+    const double gradus = -std::round((a - r - 180) * 100) / 100;
+    Transaction transaction(c);
+    const QString letter = VectorLetters::Next(c, Doc.Rows().ID_Object);
+    sql.run(
+        QStringLiteral("INSERT INTO {Vector} ({ID_Point}, {Litera}, {Vector}, {Gradus}) VALUES (?, ?, ?, ?)"),
+        {idPoint, letter, 4, gradus});
+    QStringList letters;
+    auto& rows = sql.run(QStringLiteral("SELECT {Litera} FROM {Vector} WHERE {ID_Point} = ?"), {idPoint});
+    while (rows.next())
+        if (!rows.value(0).isNull())
+            letters << rows.value(0).toString();
+    VectorLetters::Sort(letters);
+    sql.run(QStringLiteral("UPDATE {Point} SET {Litera} = ? WHERE {ID_Point} = ?"),
+            {letters.join(QString()).left(5), idPoint});
+    transaction.commit();
 }

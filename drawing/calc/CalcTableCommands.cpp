@@ -99,11 +99,15 @@ CalcTableCommands::CalcTableCommands(DrawingDocument& doc, DrawingInteraction& u
     Host.ConstructionPick = [this](double E, double N, const TSelObjectItem& hit) {
         ConstructionPick(E, N, hit);
     };
+    Ui.ToolRubberShown = [this] { return ToolRubberShown(); };
+    Ui.ToolRubber = [this](Canvas& c, int, int, double E, double N) { DrawToolRubber(c, E, N); };
 }
 
 CalcTableCommands::~CalcTableCommands() {
     Host.N69Click = nullptr;
     Host.ConstructionPick = nullptr;
+    Ui.ToolRubberShown = nullptr;
+    Ui.ToolRubber = nullptr;
 }
 
 QString& CalcTableCommands::cell(int row, int col) {

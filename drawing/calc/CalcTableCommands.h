@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class Canvas;
 class VectorPicture;
 
 namespace CalcText {
@@ -118,6 +119,11 @@ public:
         RotateByPoints;
     QString Tool = QStringLiteral("NEditPoints");
     QString ToolCaption() const;
+    // The rubber figure of the tool at its free last pick (the line by two
+    // points, the adjacency vector): whether it shows one now, and its strokes
+    // towards the cursor's world point on a canvas in window pixels.
+    bool ToolRubberShown() const;
+    void DrawToolRubber(Canvas& c, double E, double N);
     // A tool item of PMenuTbEdit chosen.
     void ChooseTool(const QString& name);
     void NEditPointsClick();
@@ -204,6 +210,8 @@ private:
     void toolSecant();
     void toolArea();
     void toolCentreLine();
+    void toolNewVector(double E, double N);
+    void writeVector(int idPoint, double r);
     int m_noteKey = 0;
     // The prompt's text, kept between questions.
     QString m_answer;

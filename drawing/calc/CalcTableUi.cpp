@@ -56,11 +56,13 @@ CalcTablePanel::CalcTablePanel(TDrawVlm& window) : QObject(&window), Window(wind
     calc.SecantCut = [this](int key1, int key2, double width) {
         Window.Polygons.SecantCut(key1, key2, width);
     };
-    // The conversion over two points; its converted points are typed there.
+    // The conversion of the two picks by a key, and the conversion over
+    // two points with the converted ones filled in when there are some.
+    calc.ConvertByKey = [](int owner, const VlmTypes::TCalcPoint& p1, const VlmTypes::TCalcPoint& p2) {
+        return DrawingLinks::ConvertByKey(owner, p1, p2);
+    };
     calc.RotateByPoints = [](const VlmTypes::TCalcPoint& l1, const VlmTypes::TCalcPoint& l2,
-                             const VlmTypes::TCalcPoint* e1, const VlmTypes::TCalcPoint*) {
-        if (e1 || !DrawingLinks::CalcRotatePoints)
-            return;
+                             const VlmTypes::TCalcPoint* e1, const VlmTypes::TCalcPoint* e2) {
         auto point = [](const VlmTypes::TCalcPoint& p) {
             VlmTypes::TArrPoint v;
             v.X = p.X;
@@ -68,25 +70,35 @@ CalcTablePanel::CalcTablePanel(TDrawVlm& window) : QObject(&window), Window(wind
             v.H = p.H;
             return v;
         };
-        DrawingLinks::CalcRotatePoints(point(l1), point(l2));
+        if (e1 && e2)
+            DrawingLinks::CalcRotateReduced(point(l1), point(l2), point(*e1), point(*e2));
+        else
+            DrawingLinks::CalcRotatePoints(point(l1), point(l2));
     };
-    // The plan contour and soil group cards on a new record, where no other
+    // The plan contour, soil group and point cards on a record, where no other
     // part of the window opens them.
     const auto card = [](const char* dataset, const char* key, const char* name) {
         return [dataset, key, name](int id, const QString& hint) {
             TDM1& dm = TDM1::instance();
-            Dataset* rows = QByteArray(dataset) == "TbPlan" ? dm.TbPlan : dm.TbAgro;
+            const QByteArray which(dataset);
+            Dataset* rows = which == "TbPlan" ? dm.TbPlan : which == "TbAgro" ? dm.TbAgro : dm.TbPoint;
             if (!rows->isActive())
                 rows->open();
             rows->refresh();
-            if (rows->locate(QString::fromLatin1(key), id))
-                RegisterWindows::exec(QString::fromLatin1(name), hint);
+            if (!rows->locate(QString::fromLatin1(key), id))
+                return;
+            // The point card edits the row it is shown on.
+            if (rows == dm.TbPoint)
+                rows->edit();
+            RegisterWindows::exec(QString::fromLatin1(name), hint);
         };
     };
     if (!Window.Host.TNewPlan)
         Window.Host.TNewPlan = card("TbPlan", "ID_Land", "NewPlan");
     if (!Window.Host.TNewAgro)
         Window.Host.TNewAgro = card("TbAgro", "ID_Ground", "NewAgro");
+    if (!Window.Host.TNewPoints)
+        Window.Host.TNewPoints = card("TbPoint", "ID_Point", "NewPoints");
     Refresh();
 }
 
@@ -197,9 +209,14 @@ void CalcTablePanel::buildTools() {
         if (name == QLatin1String("NEditPoints"))
             command(
                 t.Name, QString::fromUtf8(t.Caption), [&calc] { calc.NEditPointsClick(); }, PMenuTbEdit);
-        else
-            command(
+        else {
+            QAction* a = command(
                 t.Name, QString::fromUtf8(t.Caption), [&calc, name] { calc.ChooseTool(name); }, PMenuTbEdit);
+            if (name == QLatin1String("nEditTransform"))
+                LaterLinkBase::markItem(a, {&DrawingLinks::ConvertByKey, &DrawingLinks::CalcRotateReduced});
+            else if (name == QLatin1String("NEditShiftAndRotate"))
+                LaterLinkBase::markItem(a, {&DrawingLinks::CalcRotatePoints});
+        }
         if (name == QLatin1String("nCloneObject") || name == QLatin1String("nEditTransform"))
             PMenuTbEdit->addSeparator();
     }

@@ -394,6 +394,15 @@ void TDrawLabelPopup::N150Click() {
     editCard(Doc.Host.TNewAgro);
 }
 
+// The adjacency letter's point, by the label's point key.
+void TDrawLabelPopup::N151Click() {
+    const Keys k = keysOf(In.MenuLabelHit);
+    if (!Doc.Host.TNewPoints)
+        return;
+    const Afterwards after([this] { recompose(); });
+    Doc.Host.TNewPoints(k.PointKey, QStringLiteral("Edit"));
+}
+
 void TDrawLabelPopup::StyleClick(const StyleMenu& menu, const StyleItem& item) {
     if (!DM1 || !DM1->TbNote || !DM1->TbNote->isActive() || DM1->TbNote->isEmpty())
         return;

@@ -90,6 +90,7 @@ public:
     // The cards of the plan contour and of the soil group.
     void N149Click();
     void N150Click();
+    void N151Click();
 
     // A style menu's item: writes its column of DM1.TbNote (into editing
     // unless already edited or inserted) and refreshes the card's sample.

@@ -11,9 +11,11 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/report/ReportDataSource.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
+#include "platform/system/ParadoxTable.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
 #include "shell/Settings.h"
@@ -194,6 +196,48 @@ void CopyPicture() {
 QString TemplatePath(const QString& name) {
     return RegisterPrinting::TemplatePath(name);
 }
+
+std::shared_ptr<ReportMemoryDataSource> MarkedPreviousParcels(const QString& folder) {
+    const auto read = [&folder](const QString& name) {
+        const QString file = FindFileIgnoringCase(folder, name + S(".DB"));
+        if (file.isEmpty())
+            throw VlmError(S("Не найден файл - ") + QDir(folder).filePath(name + S(".DB")));
+        return ParadoxTable::Read(file);
+    };
+    const ParadoxTable vlm = read(S("Vlm"));
+    const ParadoxTable sub = read(S("SubVlm"));
+    const int poligon = vlm.FieldIndex(S("Poligon"));
+    const int code = sub.FieldIndex(S("Code"));
+    const int ok = sub.FieldIndex(S("OK"));
+    if (poligon < 0 || code < 0 || ok < 0)
+        throw VlmError(S("В таблицах Vlm и SubVlm нет полей Poligon, Code или OK"));
+    QStringList fields;
+    for (const ParadoxField& f : vlm.Fields)
+        fields << f.Name;
+    QList<int> subColumns;
+    for (int i = 0; i < sub.Fields.size(); ++i)
+        if (vlm.FieldIndex(sub.Fields[i].Name) < 0) {
+            fields << sub.Fields[i].Name;
+            subColumns << i;
+        }
+    // The parcels by their code in the order stored, then the marked rows.
+    QHash<QString, QList<int>> byCode;
+    for (int i = 0; i < vlm.Records.size(); ++i)
+        if (vlm.Records[i].value(poligon).isValid())
+            byCode[vlm.Records[i].value(poligon).toString()] << i;
+    auto out = std::make_shared<ReportMemoryDataSource>(fields);
+    for (const QVariantList& s : sub.Records) {
+        if (s.value(ok).toString() != S("ю") || !s.value(code).isValid())
+            continue;
+        for (int g : byCode.value(s.value(code).toString())) {
+            QVariantList row = vlm.Records[g];
+            for (int i : subColumns)
+                row << s.value(i);
+            out->addRow(row);
+        }
+    }
+    return out;
+}
 } // namespace DrawingPrint
 
 using namespace DrawingPrint;
@@ -215,9 +259,6 @@ void TDrawPrint::RunItem(const PrintItem& item) {
 bool TDrawPrint::Enabled(const QString& name) const {
     const PrintItem* item = FindPrintItem(name);
     const QString command = item ? QString::fromLatin1(item->Name) : name;
-    // The previous version's tables have no reader here yet.
-    if (command == QLatin1String("N246") || command == QLatin1String("N247"))
-        return false;
     if (command == QLatin1String("N239"))
         return DrawingLinks::MapPreView.connected();
     if (command == QLatin1String("N241"))
@@ -253,8 +294,21 @@ bool TDrawPrint::Run(const QString& name) {
         }
     if (!item)
         return false;
-    RunItem(*item);
+    if (command == QLatin1String("N246") || command == QLatin1String("N247"))
+        PreviousVersionClick(*item);
+    else
+        RunItem(*item);
     return true;
+}
+
+void TDrawPrint::PreviousVersionClick(const PrintItem& item) {
+    ComposeForPrint();
+    const std::shared_ptr<ReportMemoryDataSource> parcels = MarkedPreviousParcels(StartData().StartPath);
+    ReportEngine& engine = ReportRunner().frReport();
+    const QString name = QStringLiteral("dm1.QuerySQL");
+    engine.setDataSource(name, parcels);
+    const Afterwards release([&engine, name] { engine.removeDataSource(name); });
+    ReportRunner().RunReportTemplate(TemplatePath(QString::fromUtf8(item.Template)), item.Merge);
 }
 
 HolderKeys TDrawPrint::holder() const {

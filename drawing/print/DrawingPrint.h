@@ -4,11 +4,13 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <span>
 
 class Dataset;
 class DrawingDocument;
 class ReportEngine;
+class ReportMemoryDataSource;
 
 // The documents the drawing editor prints: one table of print commands run
 // by one routine, the commands that do more than run their template, and
@@ -64,6 +66,12 @@ void CopyPicture();
 
 // The working folder's "\Reports\" + name.
 QString TemplatePath(const QString& name);
+// The previous version's marked parcels from the local tables "Vlm" and
+// "SubVlm" of the folder: every SubVlm row whose OK is "ю" with each Vlm row
+// whose Poligon equals its Code; the fields of Vlm, then those of SubVlm
+// that Vlm does not name. Throws VlmError naming a table that is missing or
+// cannot be read.
+std::shared_ptr<ReportMemoryDataSource> MarkedPreviousParcels(const QString& folder);
 } // namespace DrawingPrint
 
 // The print commands of one drawing editor over its document, its data
@@ -80,8 +88,8 @@ public:
     void RunItem(const DrawingPrint::PrintItem& item);
     // Runs a print or document command by its name; false for another name.
     bool Run(const QString& name);
-    // Whether the command can run now (the map while its preview exists;
-    // the previous version's marked parcels while their reader exists).
+    // Whether the command can run now (the map while its preview exists,
+    // the reports and documents while their dialogs exist).
     bool Enabled(const QString& name) const;
 
     void N61Click();
@@ -94,6 +102,9 @@ public:
     void N188Click();
     void MicrosoftWord1Click();
     void N241Click();
+    // The decision (N246) and the acceptance act (N247) over the previous
+    // version's marked parcels, offered to the template as "dm1.QuerySQL".
+    void PreviousVersionClick(const DrawingPrint::PrintItem& item);
 
     // The open dialog of a template ("*.frf" in the working folder's
     // "Reports"); an empty answer when cancelled.

@@ -1,5 +1,6 @@
 // The editor's tools that write: finishing a drawn object, grip and vertex
 // drags, and the commit of dragged labels, on both back ends.
+#include "common/VlmFunctionsGeodesy.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/PictureOverlays.h"
 #include "drawing/tests/PictureFixture.h"
@@ -406,4 +407,87 @@ DRAWING_DB_TEST(Interaction, LabelReleaseWithoutMovementWritesAndRecomposes) {
     EXPECT_DOUBLE_EQ(t.value("Select Sx From Object Where ID_Object = ?", {k.c.parcel}).toDouble(), 1.5);
     EXPECT_EQ(t.value("Select Sy From Object Where ID_Object = ?", {k.c.parcel}).toDouble(), 0)
         << "written: a Null offset becomes 0";
+}
+
+// The turning labels and the line caption: an adjacency letter's Gradus
+// grows and the parcel's Rotate falls by the turn about their reference
+// point; a line note's caption slides along its line by the distance
+// dragged, backwards while it nears the caption's point.
+DRAWING_DB_TEST(Interaction, LabelTurnsAndLineCaption) {
+    Tools k(t);
+    const int contour = t.addContour(k.c.parcel);
+    const std::vector<int> pts = t.addBoundary(contour, SquareRing(5000, 1000, 10));
+    const int line =
+        t.note(k.c.parcel, 2, ObjectLine, QStringLiteral("лінія"), {{1, 5001, 1001}, {2, 5009, 1009}});
+    t.exec(QStringLiteral("Insert Into Vector (ID_Point, Litera, Vector, Gradus) Values (?, ?, 1, 10)"),
+           {pts[1], QStringLiteral("Б")});
+    t.exec(QStringLiteral("Insert Into Vector (ID_Point, Litera, Vector, Gradus) Values (?, ?, 1, 10)"),
+           {pts[1], QStringLiteral("В")});
+    t.exec(QStringLiteral("Update Object Set Rotate = 5 Where ID_Object = ?"), {k.c.parcel});
+    t.exec(QStringLiteral("Update Note Set MoveLine = 0 Where ID_Note = ?"), {line});
+    k.c.recalc();
+    k.d.Down = DrawingInteraction::TbLabel;
+    t.doc->PixelsPerMetre = 8.3;
+    t.doc->AspectX = 2;
+    t.doc->AspectY = 2;
+    const QPoint from(100, 100), to(120, 80);
+    auto record = [](int kind, int owner, int sub, const QString& text) {
+        TLabelRecord r;
+        r.OwnerKey = owner;
+        r.VertexKey = sub;
+        r.Kind = kind;
+        r.Text = text;
+        r.Value(13) = r.Value(14) = 90;
+        r.Value(15) = r.Value(16) = 110;
+        return r;
+    };
+    auto turn = [](double cx, double cy, QPointF p, QPointF q) {
+        return std::round(VlmFunctions::AngleBetweenLines(cx, cy, p.x(), p.y(), cx, cy, q.x(), q.y()));
+    };
+
+    // The letter "В" at pixel (100, 80): the turn from straight below to the right.
+    TLabelRecord letter = record(7, contour, pts[1], QStringLiteral("В"));
+    letter.Value(11) = 200; // pixel 100 at 2 units a pixel
+    letter.Value(12) = -160;
+    k.c.pc->Labels = {letter};
+    k.drag(from, to);
+    const double a7 = turn(100, 80, from, to);
+    ASSERT_NE(a7, 0);
+    EXPECT_DOUBLE_EQ(
+        t.value("Select Gradus From Vector Where ID_Point = ? And Litera = ?", {pts[1], QStringLiteral("В")})
+            .toDouble(),
+        10 + a7);
+    EXPECT_DOUBLE_EQ(
+        t.value("Select Gradus From Vector Where ID_Point = ? And Litera = ?", {pts[1], QStringLiteral("Б")})
+            .toDouble(),
+        10)
+        << "the other letter stays";
+
+    // The north handle at (12, 10) in metres of the picture.
+    TLabelRecord north = record(20, k.c.parcel, 0, QString());
+    north.Value(11) = 12;
+    north.Value(12) = 10;
+    k.c.pc->Labels = {north};
+    k.drag(from, to);
+    const double a20 = turn(12, 10, QPointF(from) / 8.3, QPointF(to) / 8.3);
+    EXPECT_NEAR(t.value("Select Rotate From Object Where ID_Object = ?", {k.c.parcel}).toDouble(), 5 - a20,
+                1e-9);
+
+    // The line caption, its reference point far from its text: the first
+    // drag nears the caption's point, the second leaves it, with MoveLine
+    // already below 0.
+    const QPointF w1 = t.doc->ScreenToWorld(from.x(), from.y()), w2 = t.doc->ScreenToWorld(to.x(), to.y());
+    const double s = std::hypot(w2.x() - w1.x(), w2.y() - w1.y());
+    TLabelRecord caption = record(25, line, 0, QStringLiteral("лінія"));
+    caption.Value(11) = caption.Value(12) = -1000;
+    caption.Value(1) = w2.y(); // northing, easting of the caption's point
+    caption.Value(2) = w2.x();
+    k.c.pc->Labels = {caption};
+    k.drag(from, to);
+    EXPECT_NEAR(t.value("Select MoveLine From Note Where ID_Note = ?", {line}).toDouble(), -s, 1e-6);
+    caption.Value(1) = w1.y();
+    caption.Value(2) = w1.x();
+    k.c.pc->Labels = {caption};
+    k.drag(from, to);
+    EXPECT_NEAR(t.value("Select MoveLine From Note Where ID_Note = ?", {line}).toDouble(), -2 * s, 1e-6);
 }

@@ -4,11 +4,14 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureOverlays.h"
+#include "drawing/RubberFigures.h"
+#include "platform/picture/VectorPicture.h"
 #include "shell/StartData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 using namespace VlmTypes;
 
@@ -539,4 +542,81 @@ TEST(Interaction, CancelledProjectListLeavesTheTraverseHiddenButRecalculates) {
     EXPECT_GT(recalculated, 0);
     t.d.ListLayersDblClick(EditorHost::RowTraverse, 140);
     EXPECT_EQ(hints.size(), 1) << "a double click right of the caption does nothing";
+}
+
+// ---- rubber figures ----
+
+// Measurement texts turn along their segment and stay upright.
+TEST(Interaction, MeasurementTextTurn) {
+    const struct {
+        QPoint a, b;
+        double turn;
+    } cases[] = {
+        {{0, 0}, {10, 0}, 0},   {{10, 0}, {0, 0}, 0},   {{0, 0}, {0, 10}, 90},   {{0, 10}, {0, 0}, 270},
+        {{0, 0}, {10, 10}, 45}, {{10, 10}, {0, 0}, 45}, {{0, 10}, {10, 0}, 315}, {{10, 0}, {0, 10}, -45},
+    };
+    for (const auto& k : cases)
+        EXPECT_NEAR(RubberFigures::TextTurn(k.a, k.b), k.turn, 1e-9)
+            << k.a.x() << "," << k.a.y() << " -> " << k.b.x() << "," << k.b.y();
+}
+
+// A dragged vertex shows its sides with the lengths from its neighbours to
+// the cursor; with Alt the side from the vertex itself and the next one.
+TEST(Interaction, VertexDragShowsTheSideLengths) {
+    Editor t;
+    t.activate("участок");
+    // (990, 500) .. (995, 505): pixels (100, 150), (150, 150), (150, 100), (100, 100).
+    const int o = t.square(LayerParcel, 990, 500, 5);
+    t.d.SetTool(DrawingInteraction::TbEdit);
+    const auto texts = [&](Qt::KeyboardModifiers m) {
+        t.d.EditHit = TSelObjectItem();
+        t.d.EditHit.ObjectIndex = o;
+        t.d.EditHit.OnObject = true;
+        t.d.VlmImageMouseDown(t.ev(150, 150, Qt::LeftButton, m));
+        EXPECT_TRUE(t.d.Tracking);
+        // The cursor's world point is (996, 498).
+        t.d.VlmImageMouseMove(t.ev(160, 170, Qt::LeftButton, m));
+        QStringList out;
+        int rectangles = 0;
+        for (const PictureRecord& r : t.ov.Transient->records()) {
+            if (r.kind == PictureRecord::Text)
+                out << r.text;
+            rectangles += r.kind == PictureRecord::Rectangle;
+        }
+        EXPECT_EQ(rectangles, 1);
+        t.d.Tracking = false;
+        return out;
+    };
+    EXPECT_EQ(texts({}), (QStringList{QStringLiteral("6,32"), QStringLiteral("7,07")}));
+    EXPECT_EQ(texts(Qt::AltModifier), (QStringList{QStringLiteral("2,24"), QStringLiteral("7,07")}));
+}
+
+// Dragged adjacency letters and north handles show their direction stroke
+// from their centre, 40 pixels in the drawing's orange.
+TEST(Interaction, LabelDragStrokes) {
+    Editor t;
+    TLabelRecord letter = label(5, LabelKind::AdjacencyLetter, 0, 0, 10, 10);
+    letter.Value(8) = std::numbers::pi / 2;
+    letter.Value(11) = 300; // page units: pixel (30, 20) with 10 units a pixel
+    letter.Value(12) = -200;
+    TLabelRecord north = label(6, LabelKind::NorthHandle, 0, 0, 10, 10);
+    north.Value(8) = 0;
+    north.Value(11) = 10; // metres: pixel (100, 50)
+    north.Value(12) = 5;
+    t.pc.Labels = {letter, north};
+    t.d.SetTool(DrawingInteraction::TbLabel);
+    t.d.SelectedLabels.Items = {TSelLabelItem{5, letter.Kind, 0, {}}, TSelLabelItem{6, north.Kind, 1, {}}};
+    t.d.LabelDragging = true;
+    t.d.StartE = 1000;
+    t.d.StartN = 500;
+    t.d.DownX = t.d.DownY = 200;
+    // Without a turn of the cursor about the centres.
+    t.d.VlmImageMouseMove(t.ev(200, 200));
+    QList<QPolygon> strokes;
+    for (const PictureRecord& r : t.ov.Transient->records())
+        if (r.kind == PictureRecord::Polyline && r.pen.color == Gdi::colorFromRef(33023))
+            strokes << r.points;
+    ASSERT_EQ(strokes.size(), 2);
+    EXPECT_EQ(strokes[0], (QPolygon{QPoint(30, 20), QPoint(70, 20)}));
+    EXPECT_EQ(strokes[1], (QPolygon{QPoint(100, 50), QPoint(100, 90)}));
 }

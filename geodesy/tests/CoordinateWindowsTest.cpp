@@ -174,6 +174,68 @@ TEST(CoordinateWindows, RotationComputedIntoTheTableAndWritten) {
     EXPECT_EQ(links.recalcs, 1);
 }
 
+// The drawing editor's transformation by key: cancelled, the key window
+// hands back nothing; "Рассчитать" converts the two points alone (no table
+// written) and hands them back; the rotation window then shows both pairs.
+TEST(CoordinateWindows, TwoPointsConvertedByKeyIntoTheRotation) {
+    RegisterDb db(DbKind::SQLite, QList<int>{1, 22});
+    const int parcel = db.addParcel(QStringLiteral("1"), 0);
+    db.addContour(parcel, {QPointF(100, 200), QPointF(110, 200), QPointF(110, 210), QPointF(100, 200)});
+    ASSERT_TRUE(db.startOn(parcel));
+    QTemporaryDir folder;
+    TStartData start;
+    start.StartPath = start.WorkPath = folder.path();
+    SetStartData(&start);
+    Linked links;
+    ScriptedModalRunner runner;
+    const VlmTypes::TCalcPoint p1{1, 100, 200, 5}, p2{1, 110, 200, 6};
+
+    runner.expect("CalcShift", [](QDialog* d) {
+        auto* w = static_cast<TCalcShift*>(d);
+        EXPECT_TRUE(w->SpeedButton4->isEnabled());
+        EXPECT_FALSE(w->SpeedButton7->isEnabled());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(DrawingLinks::ConvertByKey(parcel, p1, p2).has_value());
+
+    runner.expect("CalcShift", [](QDialog* d) {
+        auto* w = static_cast<TCalcShift*>(d);
+        w->edCx->setText(QStringLiteral("1000"));
+        w->edCy->setText(QStringLiteral("2000"));
+        w->SpeedButton4->click();
+        return w->result();
+    });
+    const auto converted = DrawingLinks::ConvertByKey(parcel, p1, p2);
+    EXPECT_EQ(runner.pending(), 0);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_DOUBLE_EQ(converted->first.X, 1100);
+    EXPECT_DOUBLE_EQ(converted->first.Y, 2200);
+    EXPECT_DOUBLE_EQ(converted->first.H, 5);
+    EXPECT_DOUBLE_EQ(converted->second.X, 1110);
+    EXPECT_DOUBLE_EQ(converted->second.H, 6);
+    EXPECT_EQ(db.count("Select Count(*) From Point Where X >= 1000"), 0) << "no table is written";
+
+    runner.expect("CalcRotate", [](QDialog* d) {
+        auto* w = static_cast<TCalcRotate*>(d);
+        EXPECT_EQ(w->LX1->text(), QStringLiteral("100"));
+        EXPECT_EQ(w->LY2->text(), QStringLiteral("200"));
+        EXPECT_EQ(w->LZ2->text(), QStringLiteral("6"));
+        EXPECT_EQ(w->EX1->text(), QStringLiteral("1100"));
+        EXPECT_EQ(w->EY1->text(), QStringLiteral("2200"));
+        EXPECT_EQ(w->EX2->text(), QStringLiteral("1110"));
+        return int(QDialog::Rejected);
+    });
+    auto arr = [](const VlmTypes::TCalcPoint& p) {
+        VlmTypes::TArrPoint a;
+        a.X = p.X;
+        a.Y = p.Y;
+        a.H = p.H;
+        return a;
+    };
+    DrawingLinks::CalcRotateReduced(arr(p1), arr(p2), arr(converted->first), arr(converted->second));
+    EXPECT_EQ(runner.pending(), 0);
+}
+
 // The common points: "Пометить" toggles the current row and moves on; rows
 // not active are left out of the fit; a kept table is emptied on "Yes";
 // "X, Y -> U,V" swaps the systems.

@@ -1,6 +1,8 @@
 // The construction-tool engine of the edit mode (picks, free picks, restart,
 // Esc and Del, the boxes) and the tools that compute points.
 #include "CalcFixture.h"
+#include "platform/picture/Canvas.h"
+#include "platform/picture/VectorPicture.h"
 
 #include <cmath>
 
@@ -268,4 +270,47 @@ CALC_DB_TEST(ConstructionTools, RefusedInputsAndCircles) {
         const bool swapped = std::fabs(got[0].second - k.rows[0].second) > 1e-6;
         expectNear(swapped ? std::vector<Pt>{got[1], got[0]} : got, k.rows);
     }
+}
+
+// The rubber figures of the free last picks: the adjacency vector's stroke
+// from 3 to 40 pixels towards the cursor; the line by two points shows the
+// figure its pick then writes, with |t| on its last side.
+CALC_DB_TEST(ConstructionEngine, RubberFigures) {
+    const int o = c.object({{0, 0}, {10, 0}, {10, 10}});
+    // 10 pixels a metre about (E 0, N 0).
+    c.doc().AspectX = c.doc().AspectY = 10;
+    c.doc().CentreE = c.doc().CentreN = 0;
+    VectorPicture picture;
+    c.calc.ChooseTool(QStringLiteral("nNewVector"));
+    EXPECT_FALSE(c.calc.ToolRubberShown());
+    c.pickVertex(o, 0);
+    ASSERT_TRUE(c.calc.ToolRubberShown());
+    {
+        Canvas canvas(picture);
+        c.calc.DrawToolRubber(canvas, 5, 0); // due east of the vertex
+    }
+    ASSERT_EQ(picture.records().size(), 1u);
+    const QPoint v = c.doc().WorldToScreen(0, 0);
+    EXPECT_EQ(picture.records()[0].points, (QPolygon{v + QPoint(3, 0), v + QPoint(40, 0)}));
+    EXPECT_EQ(picture.records()[0].pen.color, Gdi::colorFromRef(33023));
+
+    VectorPicture line;
+    c.calc.ChooseTool(QStringLiteral("n2PntToLine"));
+    c.pickVertex(o, 0);
+    EXPECT_FALSE(c.calc.ToolRubberShown()) << "only at the third pick";
+    c.pickVertex(o, 1);
+    ASSERT_TRUE(c.calc.ToolRubberShown());
+    {
+        Canvas canvas(line);
+        c.calc.DrawToolRubber(canvas, 3, 10); // 3 m east of the second vertex
+    }
+    c.calc.ConstructionPick(3, 10, CalcDb::hit(-1, -1, false));
+    const auto written = c.lastBlock();
+    ASSERT_EQ(written.size(), 4u);
+    QPolygon expected;
+    for (const auto& [x, y] : written)
+        expected << c.doc().WorldToScreen(y, x);
+    ASSERT_GE(line.records().size(), 2u);
+    EXPECT_EQ(line.records()[0].points, expected);
+    EXPECT_EQ(line.records().back().text, QStringLiteral("3,00"));
 }

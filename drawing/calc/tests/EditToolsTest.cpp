@@ -128,6 +128,85 @@ CALC_DB_TEST(EditTools, LockedLayerChangesNothing) {
     EXPECT_FALSE(c.doc().Model.Items.isEmpty()) << "the model is loaded again";
 }
 
+// The adjacency vector: at a boundary point with the cut 90 and the inner
+// angle 270, a pick due east gives the turn 90 under the parcel's next
+// letter, and the point's letters are joined again; the tool stays chosen.
+// Picks on a plan or soil-group vertex write nothing but end the pair;
+// without the right to change points nothing is written either.
+CALC_DB_TEST(EditTools, AdjacencyVector) {
+    const int o = parcelSquare(c);
+    ASSERT_GE(o, 0);
+    c.t.exec(QStringLiteral("Delete From TypeLitera"));
+    for (const char* l : {"Д", "Б", "А", "Є", "В", "Е", "Г"})
+        c.t.exec(QStringLiteral("Insert Into TypeLitera (Litera) Values (?)"), {u8(l)});
+    const QVariantList first =
+        c.t.row(QStringLiteral("Select ID_Point From Point Where ID_Polygon = ? And SortNumber = 1"),
+                {c.t.rows.ID_Polygon});
+    const QVariantList second =
+        c.t.row(QStringLiteral("Select ID_Point From Point Where ID_Polygon = ? And SortNumber = 2"),
+                {c.t.rows.ID_Polygon});
+    const int point = first[0].toInt();
+    c.t.exec(QStringLiteral("Update Point Set DCut = 90, CutIn = 270, Litera = ? Where ID_Point = ?"),
+             {u8("Г"), point});
+    c.t.exec(QStringLiteral("Insert Into Vector (ID_Point, Litera, Vector, Gradus) Values (?, ?, 1, 0)"),
+             {point, u8("Г")});
+    // The largest letter of the parcel sits on another point.
+    c.t.exec(QStringLiteral("Insert Into Vector (ID_Point, Litera, Vector, Gradus) Values (?, ?, 1, 0)"),
+             {second[0], u8("Е")});
+    const auto& p = c.doc().Model.Items[o].Points[0];
+    ASSERT_EQ(p.ID, point);
+    const double E = p.Y + 10, N = p.X;
+
+    c.calc.ChooseTool(QStringLiteral("nNewVector"));
+    c.pickVertex(o, 0);
+    c.calc.ConstructionPick(E, N, CalcDb::hit(-1, -1, false));
+    const QVariantList added =
+        c.t.row(QStringLiteral("Select Vector, Gradus, Litera From Vector Where ID_Point = ? And Vector = 4"),
+                {point});
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_EQ(added[0].toInt(), 4);
+    EXPECT_DOUBLE_EQ(added[1].toDouble(), 90);
+    EXPECT_EQ(added[2].toString(), u8("Є")) << "the letter after the parcel's largest, Е";
+    EXPECT_EQ(c.t.row(QStringLiteral("Select Litera From Point Where ID_Point = ?"), {point})[0].toString(),
+              u8("ГЄ"))
+        << "in alphabet order, not by code";
+    EXPECT_FALSE(c.ui.NEditPoints) << "the tool stays chosen";
+    EXPECT_EQ(c.ui.PickedCount, 0);
+    EXPECT_TRUE(c.calc.PickedHits.empty());
+
+    // A plan vertex: no table changes, the pair ends.
+    c.t.plan(c.t.rows.ID_Object, QStringLiteral("1"), SquareRing(5400100, 1300100, 10));
+    c.doc().LoadModel(true);
+    int plan = -1;
+    for (int i = 0; i < c.doc().Model.Items.size(); ++i)
+        if (c.doc().Model.Items[i].LayerKind == LayerPlan)
+            plan = i;
+    ASSERT_GE(plan, 0);
+    const QStringList vectors = c.t.snapshot("Vector"), points = c.t.snapshot("Point");
+    c.pickVertex(plan, 0);
+    c.calc.ConstructionPick(E, N, CalcDb::hit(-1, -1, false));
+    EXPECT_EQ(c.t.snapshot("Vector"), vectors);
+    EXPECT_EQ(c.t.snapshot("Point"), points);
+    EXPECT_EQ(c.ui.PickedCount, 0);
+    EXPECT_FALSE(c.ui.NEditPoints);
+
+    // Without the right: the refusal, nothing written.
+    c.doc().CanEditPoints = [] { return false; };
+    ScriptedPrompt prompt;
+    prompt.expect(QStringLiteral("Нет прав на изменение координат и контуров"));
+    const int parcelVertex = [&] {
+        for (int i = 0; i < c.doc().Model.Items.size(); ++i)
+            if (c.doc().Model.Items[i].LayerKind == LayerParcel && c.doc().Model.Items[i].ID_Polygon)
+                return i;
+        return -1;
+    }();
+    c.pickVertex(parcelVertex, 0);
+    c.calc.ConstructionPick(E, N, CalcDb::hit(-1, -1, false));
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(c.t.snapshot("Vector"), vectors);
+    EXPECT_EQ(c.t.snapshot("Point"), points);
+}
+
 // The transformation by key: cancelled in the key conversion, the rotation
 // is not shown; accepted, it gets both pairs. Shift and rotate shows the
 // rotation with the picks alone.

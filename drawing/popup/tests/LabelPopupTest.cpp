@@ -270,3 +270,24 @@ VLM_MODULES_TEST(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus) {
     EXPECT_EQ(db.m.value("Select X From Note Where Note = 'вулиця Шевченка'").toDouble(), 12.5);
     EXPECT_EQ(prompt.pending(), 0);
 }
+
+// An adjacency letter opens the card of its point (the label's point key,
+// not its contour) with "Edit", and the picture is composed again.
+DRAWING_DB_TEST(LabelPopup, AdjacencyLetterOpensItsPoint) {
+    Labels l(t);
+    QFile f(LabelIndex::FileName());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    TLabelRecord r;
+    r.OwnerKey = 5;
+    r.VertexKey = 77;
+    r.Kind = KindPoint;
+    r.Text = QStringLiteral("А");
+    f.write(LabelIndex::Encode(r));
+    f.close();
+    l.in.MenuLabelHit = {5, KindPoint, 3, {}};
+    std::vector<std::pair<int, QString>> cards;
+    t.host.TNewPoints = [&](int key, const QString& hint) { cards.emplace_back(key, hint); };
+    l.popup.N151Click();
+    EXPECT_EQ(cards, (std::vector<std::pair<int, QString>>{{77, QStringLiteral("Edit")}}));
+    EXPECT_EQ(l.composed, 1);
+}

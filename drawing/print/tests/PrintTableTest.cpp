@@ -4,6 +4,7 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/print/DrawingPrint.h"
 #include "platform/VlmError.h"
+#include "platform/system/ParadoxTable.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -23,8 +24,11 @@ struct RecordingRunner : TReportRunner {
     std::vector<Run> runs;
     RecordingRunner() { SetReportRunner(this); }
     ~RecordingRunner() override { SetReportRunner(nullptr); }
+    std::function<void()> during; // run inside each template run
     void RunReportTemplate(const QString& path, bool merge, const QVariantHash&) override {
         runs.push_back({path, merge, StartData().PrintMode});
+        if (during)
+            during();
     }
 };
 
@@ -161,14 +165,49 @@ TEST(PrintTable, MapKeepsThePrintFlagWhileItsPreviewIsOpen) {
     DrawingLinks::MapPreView = nullptr;
 }
 
-TEST(PrintTable, PreviousVersionItemsStayDisabled) {
+// The previous version's marked parcels go to the decision and the act as
+// "dm1.QuerySQL": each marked SubVlm row with its Vlm parcels; the source
+// goes again after the run. Without the tables nothing runs.
+TEST(PrintTable, PreviousVersionItemsOfferTheMarkedParcels) {
     PrintBench b;
-    for (const char* item : {"N246", "N247"}) {
-        EXPECT_FALSE(b.print.Enabled(QString::fromLatin1(item)));
-        b.print.Run(QString::fromLatin1(item));
+    EXPECT_THROW(b.print.Run(QStringLiteral("N247")), VlmError);
+    EXPECT_TRUE(b.runner.runs.empty()) << "no tables: nothing runs";
+    {
+        ParadoxWriter vlm(b.start.filePath("VLM.DB"), QStringLiteral("Vlm"),
+                          {{QStringLiteral("Poligon"), ParadoxType::Long, 4},
+                           {QStringLiteral("Name"), ParadoxType::Alpha, 20}});
+        vlm.append({1, QStringLiteral("перша")});
+        vlm.append({2, QStringLiteral("друга")});
+        vlm.append({2, QStringLiteral("друга, ще")});
+        vlm.finish();
+        ParadoxWriter sub(b.start.filePath("SubVlm.DB"), QStringLiteral("SubVlm"),
+                          {{QStringLiteral("Code"), ParadoxType::Long, 4},
+                           {QStringLiteral("OK"), ParadoxType::Alpha, 1},
+                           {QStringLiteral("Name"), ParadoxType::Alpha, 20},
+                           {QStringLiteral("Area"), ParadoxType::Number, 8}});
+        sub.append({2, QStringLiteral("ю"), QStringLiteral("x"), 1.5});
+        sub.append({1, QString(), QStringLiteral("y"), 2.5});
+        sub.append({3, QStringLiteral("ю"), QStringLiteral("z"), 3.5});
+        sub.finish();
     }
-    EXPECT_TRUE(b.runner.runs.empty());
-    EXPECT_TRUE(b.composedIn.empty());
+    QStringList seen;
+    b.runner.during = [&] {
+        auto source = ReportRunner().frReport().findDataSource(QStringLiteral("dm1.QuerySQL"));
+        ASSERT_NE(source, nullptr);
+        for (source->first(); !source->eof(); source->next())
+            seen << source->fieldValue(QStringLiteral("Name")).toString() + QLatin1Char('/') +
+                        source->fieldValue(QStringLiteral("Area")).toString();
+    };
+    b.print.Run(QStringLiteral("N246"));
+    ASSERT_EQ(b.runner.runs.size(), 1u);
+    EXPECT_EQ(b.runner.runs[0].path,
+              b.reports(QStringLiteral("Решение для передачи земельных участков в собственность.frf")));
+    EXPECT_EQ(b.runner.runs[0].printMode, 0);
+    EXPECT_EQ(b.composedIn, (std::vector<int>{1, 1}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("друга/1.5"), QStringLiteral("друга, ще/1.5")}));
+    b.runner.during = nullptr;
+    auto gone = ReportRunner().frReport().findDataSource(QStringLiteral("dm1.QuerySQL"));
+    EXPECT_TRUE(!gone || gone->recordCount() != 2) << "the marked parcels are not left behind";
 }
 
 TEST(PrintTable, OpenAndDesignTemplates) {
