@@ -135,7 +135,16 @@ int run(const QString& folder) {
     const int scrambled = int((qint64(middle) * 7919) % 1000003);
     step(QStringLiteral("lease_find_prefix"),
          [&] { Leases::FindNumber(*dm1.QbLease, ikn.left(ikn.indexOf(QLatin1Char(':')) + 1)); });
-    step(QStringLiteral("lease_find_barcode"), [&] { Leases::FindNumber(*dm1.QbLease, barcodeOf(middle)); });
+    // The barcode of a contract a quarter down the list as it is sorted now:
+    // far from the rows the prefix find left held, whatever the list's length.
+    QSqlQuery quarter(db);
+    if (!exec(quarter,
+              QStringLiteral("SELECT ID_Lease FROM Lease ORDER BY LessorName, ID_Lease LIMIT 1 OFFSET %1")
+                  .arg(count.value(0).toInt() / 4)) ||
+        !quarter.next())
+        return 1;
+    const int far = quarter.value(0).toInt();
+    step(QStringLiteral("lease_find_barcode"), [&] { Leases::FindNumber(*dm1.QbLease, barcodeOf(far)); });
     step(QStringLiteral("cert_find_prefix"), [&] {
         Certificats::FindNumber(*dm1.QbCertificat,
                                 QStringLiteral("ЗЕ-%1").arg(scrambled, 7, 10, QLatin1Char('0')).left(7));

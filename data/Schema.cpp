@@ -506,6 +506,7 @@ LeasePoint server ID_LeasePoint
     ID_LeasePoint int; ID_LeasePoly int req; SortNumber float req; Number float req;
     Name varchar(20); X float; Y float; Z float; LenLine float; CutIn float; DCut float; Movenx float;
     Moveny float; Movelx float; Movely float; Flag varchar(1); Mark varchar(1); Litera varchar(5);
+    index SE_LeasePoint_Sort ID_LeasePoly,SortNumber
     link ID_LeasePoly
 LeaseVector server ID_LeaseVector
     ID_LeaseVector int; ID_LeasePoint int req; Litera varchar(5); Vector int; Gradus int;

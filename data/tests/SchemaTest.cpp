@@ -136,6 +136,7 @@ TEST(SchemaList, NamedIndexesOfTheRegisterExist) {
         {"BookRec", "SE_BookRec_Kuatu", "ID_Kuatu"},
         {"Order", "SE_Order_IKN", "ID_IKN"},
         {"LeasePoly", "SE_LeasePoly_Object", "ID_Object"},
+        {"LeasePoint", "SE_LeasePoint_Sort", "ID_LeasePoly,SortNumber"},
         {"OwnerDoc", "SE_OwnerDoc", "ID_Owner,DateTake"},
         {"Pledge", "SE_Pledge", "ID_Building,DateFirst"},
         {"Restriction", "SE_Restriction", "ID_Building,DateFirst"},

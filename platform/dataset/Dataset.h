@@ -320,6 +320,19 @@ private:
     std::vector<PageSort> reversedOrder() const;
     QString keysetCondition(const std::vector<PageSort>& order, const QVariantList& values,
                             QHash<QString, QVariant>& params, bool inclusive) const;
+    // The rows after values in an order as parts that do not overlap, each
+    // one a range an index on the order's columns serves: NULLs sorted after
+    // the values are parts of their own. One part where one condition is as good.
+    QStringList keysetParts(const std::vector<PageSort>& order, const QVariantList& values,
+                            QHash<QString, QVariant>& params, bool inclusive) const;
+    // Up to :vlm_limit rows after values in an order, read part by part;
+    // extra: a further condition of the rows.
+    QString keysetRowsSql(const std::vector<PageSort>& order, const QVariantList& values,
+                          QHash<QString, QVariant>& params, bool inclusive, const QString& extra = {}) const;
+    // The count of those rows, as a sum of the parts' counts.
+    QString keysetCountSql(const std::vector<PageSort>& order, const QVariantList& values,
+                           QHash<QString, QVariant>& params, bool inclusive, const QString& extra = {}) const;
+    QString orderBySql(const std::vector<PageSort>& order) const;
     QSqlQuery& fetchQuery(const QString& sql, const QHash<QString, QVariant>& params);
     QHash<QString, QVariant> baseParams() const;
     void prepareAndBind(QSqlQuery& query, const QString& sql, const QHash<QString, QVariant>& params) const;

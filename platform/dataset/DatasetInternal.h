@@ -39,12 +39,16 @@ inline bool isNull(const QVariant& v) {
 // after them as a row value: every value known, one direction and no NULL
 // sorted after a value. Such a bound lets an index on the columns answer a
 // page or a count from its start rather than from the first column only.
-template <class Sorts> bool rowValueBounds(const Sorts& order, const QVariantList& values) {
+// With nullsAfter, columns whose NULLs sort after the values may be among
+// them: a row value leaves those rows out (its comparison stops at the
+// first NULL it meets), so they are asked for apart.
+template <class Sorts>
+bool rowValueBounds(const Sorts& order, const QVariantList& values, bool nullsAfter = false) {
     if (order.size() < 2)
         return false;
     for (size_t i = 0; i < order.size(); ++i) {
         const auto& s = order[i];
-        if (s.imprecise || s.desc != order.front().desc || (s.nullable && s.nullsLast) ||
+        if (s.imprecise || s.desc != order.front().desc || (!nullsAfter && s.nullable && s.nullsLast) ||
             isNull(values.value(int(i))))
             return false;
     }

@@ -760,16 +760,15 @@ int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key, bool with
     std::vector<QVariantList> sorts, earlierSorts;
     params = m_openParams;
     params.insert(QStringLiteral("vlm_limit"), limit);
-    const int after = readPage(rowsSql(keysetCondition(m_pageOrder, sort, params, true), m_pageOrder, true),
-                               params, rows, sorts, false);
+    const int after = readPage(keysetRowsSql(m_pageOrder, sort, params, true), params, rows, sorts, false);
     if ((!key.isEmpty() || !withEarlier) && (rows.empty() || keyValues(rows.front().values) != key))
         return -1;
     int earlierRead = 0;
     if (withEarlier) {
         params = m_openParams;
         params.insert(QStringLiteral("vlm_limit"), limit / 2);
-        earlierRead = readPage(rowsSql(keysetCondition(back, sort, params, false), back, true), params,
-                               earlier, earlierSorts, false);
+        earlierRead =
+            readPage(keysetRowsSql(back, sort, params, false), params, earlier, earlierSorts, false);
     }
 
     ++m_reads;
@@ -808,8 +807,7 @@ bool Dataset::fetchBefore() {
     params.insert(QStringLiteral("vlm_limit"), limit);
     std::vector<Row> rows;
     std::vector<QVariantList> sorts;
-    const int n = readPage(rowsSql(keysetCondition(back, m_before, params, false), back, true), params, rows,
-                           sorts, true);
+    const int n = readPage(keysetRowsSql(back, m_before, params, false), params, rows, sorts, true);
     m_backChunk = std::min(m_backChunk * 2, kMaxChunk);
     const int k = int(rows.size());
     if (n < limit) {
@@ -885,9 +883,8 @@ int Dataset::rowsBefore() const {
     if (m_base >= 0)
         return m_base;
     QHash<QString, QVariant> params = m_openParams;
-    QString where =
-        QLatin1Char('(') + keysetCondition(reversedOrder(), m_before, params, false) + QLatin1Char(')');
     // Rows posted here are shown where they were, not where they sort now.
+    QStringList notWritten;
     int w = 0;
     for (const QVariantList& key : m_written) {
         QStringList same;
@@ -898,11 +895,11 @@ int Dataset::rowsBefore() const {
                         QStringLiteral(" = :") + p;
             params.insert(p, key.value(int(j)));
         }
-        where += QStringLiteral(" AND NOT (") + same.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        notWritten << QStringLiteral("NOT (") + same.join(QStringLiteral(" AND ")) + QLatin1Char(')');
         ++w;
     }
     const QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q\nWHERE ") + where;
+        keysetCountSql(reversedOrder(), m_before, params, false, notWritten.join(QStringLiteral(" AND ")));
     QSqlQuery qy(conn().database());
     qy.setForwardOnly(true);
     prepareAndBind(qy, sql, params);

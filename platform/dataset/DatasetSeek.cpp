@@ -35,10 +35,8 @@ bool Dataset::locateNext(const QString& fields, const QVariant& values, bool for
         }
         if (!sort.isEmpty()) {
             const std::vector<PageSort> order = forward ? m_pageOrder : reversedOrder();
-            const QString after = keysetCondition(order, sort, params, false);
             params.insert(QStringLiteral("vlm_limit"), 1);
-            const QString sql = rowsSql(
-                QLatin1Char('(') + cond + QStringLiteral(") AND (") + after + QLatin1Char(')'), order, true);
+            const QString sql = keysetRowsSql(order, sort, params, false, cond);
             QSqlQuery qy(conn().database());
             qy.setForwardOnly(true);
             prepareAndBind(qy, sql, params);

@@ -580,17 +580,23 @@ QStringList Dataset::resultColumns(const QString& sql) {
 // One page: the first, or the one after the last row read.
 QString Dataset::pageSql(bool after, QHash<QString, QVariant>& params) const {
     params.insert(QStringLiteral("vlm_limit"), m_chunk);
-    return rowsSql(after ? keysetCondition(m_pageOrder, m_after, params, false) : QString(), m_pageOrder,
-                   true);
+    return after ? keysetRowsSql(m_pageOrder, m_after, params, false) : rowsSql(QString(), m_pageOrder, true);
 }
 
 // The rows of the statement that meet a condition, in an order, perhaps
 // limited to :vlm_limit rows.
 QString Dataset::rowsSql(const QString& where, const std::vector<PageSort>& order, bool limit) const {
-    const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
     QString sql = QStringLiteral("SELECT * FROM (\n") + m_openSql + QStringLiteral("\n) vlm_q");
     if (!where.isEmpty())
         sql += QStringLiteral("\nWHERE ") + where;
+    sql += orderBySql(order);
+    if (limit)
+        sql += QStringLiteral("\nLIMIT :vlm_limit");
+    return sql;
+}
+
+QString Dataset::orderBySql(const std::vector<PageSort>& order) const {
+    const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
     QStringList o;
     for (const PageSort& s : order) {
         QString t = QStringLiteral("vlm_q.") + q(s.column) + (s.desc ? QStringLiteral(" DESC") : QString());
@@ -599,11 +605,7 @@ QString Dataset::rowsSql(const QString& where, const std::vector<PageSort>& orde
             t += s.nullsLast ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
         o << t;
     }
-    if (!o.isEmpty())
-        sql += QStringLiteral("\nORDER BY ") + o.join(QStringLiteral(", "));
-    if (limit)
-        sql += QStringLiteral("\nLIMIT :vlm_limit");
-    return sql;
+    return o.isEmpty() ? QString() : QStringLiteral("\nORDER BY ") + o.join(QStringLiteral(", "));
 }
 
 // The page order read backwards: downward columns upward, NULLs at the other end.

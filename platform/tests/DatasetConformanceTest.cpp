@@ -974,3 +974,64 @@ TEST_P(DatasetConformance, RefreshAfterColumnAddedToAnOpenTable) {
     ds.first();
     EXPECT_EQ(ds.fieldByName("Note2").AsString(), "nІваненко");
 }
+
+// A record far down a list sorted by a column with NULLs and ties, upward
+// or downward, lands on its place: the rows before it, read and counted from
+// where it stands, are those the server puts before it, NULLs included, and
+// walking back and on from it meets every row in the server's order.
+TEST_P(DatasetConformance, AFarRecordAmongNullsAndTiesHasTheRowsBeforeItInOrder) {
+    exec("DELETE FROM Person");
+    QSqlDatabase db = conn().database();
+    db.transaction();
+    QList<QVariantList> rows;
+    const int n = 1200;
+    for (int i = 1; i <= n; ++i) {
+        const QVariant town = i % 5 == 0 ? QVariant() : QVariant(QString("Місто %1").arg(i % 7));
+        const QVariant kind = i % 3 == 0 ? QVariant() : QVariant(i % 4);
+        rows << QVariantList{QString("P%1").arg(i), town, kind};
+    }
+    insertRows(conn(), "Person", {"Name", "Town", "Kind"}, rows);
+    db.commit();
+    struct Case {
+        const char* index;
+        const char* serverOrder;
+    };
+    const Case cases[] = {
+        {"Town", "Town, ID_Person"},
+        {"Town DESC", "Town DESC, ID_Person"},
+        {"Town;Kind", "Town, Kind, ID_Person"},
+        {"Kind DESC;Town DESC", "Kind DESC, Town DESC, ID_Person"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        QList<qint64> order;
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QString("SELECT ID_Person FROM Person ORDER BY ") + c.serverOrder));
+        while (q.next())
+            order << q.value(0).toLongLong();
+        ASSERT_EQ(order.size(), n);
+        Dataset ds;
+        person(ds);
+        ds.setIndexFieldNames(c.index);
+        ds.open();
+        // Either end, rows among NULLs and rows among values.
+        for (int pos : {n - 1, 0, n / 2, 7, n - 8, n / 3, 2 * n / 3 + 1}) {
+            SCOPED_TRACE(pos);
+            ASSERT_TRUE(ds.locate("ID_Person", order[pos]));
+            EXPECT_EQ(ds.fieldByName("ID_Person").AsLargeInt(), order[pos]);
+            EXPECT_EQ(ds.recNo(), pos + 1);
+            EXPECT_LT(ds.bufferedCount(), n / 2) << "the rows around it only";
+        }
+        int pos = 2 * n / 3 + 1;
+        for (int i = 0; i < 450; ++i) {
+            ds.prior();
+            --pos;
+            ASSERT_EQ(ds.fieldByName("ID_Person").AsLargeInt(), order[pos]) << "back at " << pos;
+        }
+        EXPECT_EQ(ds.recNo(), pos + 1);
+        for (ds.next(), ++pos; !ds.eof(); ds.next(), ++pos)
+            ASSERT_EQ(ds.fieldByName("ID_Person").AsLargeInt(), order[pos]) << "on at " << pos;
+        EXPECT_EQ(pos, n);
+        EXPECT_EQ(ds.recordCount(), n);
+    }
+}

@@ -19,4 +19,4 @@ Create Table "LeasePoint" (
     "Litera" VarChar(5),
     Constraint "PR_LeasePoint" Primary Key ("ID_LeasePoint")
 );
-Create Index "IX_LeasePoint_ID_LeasePoly" On "LeasePoint" ("ID_LeasePoly");
+Create Index "SE_LeasePoint_Sort" On "LeasePoint" ("ID_LeasePoly", "SortNumber");

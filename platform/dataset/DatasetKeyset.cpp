@@ -1,0 +1,74 @@
+// Rows after a row in a list's order, read or counted so that an index on
+// the order's columns answers from where the row stands rather than from the
+// start of the list.
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetInternal.h"
+
+using namespace DatasetInternal;
+
+// A row value (c1, ..., cn) > (v1, ..., vn) is exact for the rows whose
+// comparison is decided before a NULL: both servers compare from the left
+// and stop at the first unequal pair. The rows it leaves out are those equal
+// to the values up to a column whose NULL sorts after its value: each such
+// column's rows are one more part, a range of the same index.
+QStringList Dataset::keysetParts(const std::vector<PageSort>& order, const QVariantList& values,
+                                 QHash<QString, QVariant>& params, bool inclusive) const {
+    const QString cond = keysetCondition(order, values, params, inclusive);
+    bool nullsAfter = false;
+    for (const PageSort& s : order)
+        nullsAfter = nullsAfter || (s.nullable && s.nullsLast);
+    if (!nullsAfter || !rowValueBounds(order, values, true))
+        return {cond};
+    QStringList columns, marks, equal;
+    QStringList parts;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const QString c = QStringLiteral("vlm_q.") + q(order[i].column);
+        const QString p = QStringLiteral(":vlm_a%1").arg(i);
+        columns << c;
+        marks << p;
+        if (order[i].nullable && order[i].nullsLast)
+            parts << QStringList(equal + QStringList{c + QStringLiteral(" IS NULL")})
+                         .join(QStringLiteral(" AND "));
+        equal << c + QStringLiteral(" = ") + p;
+    }
+    const bool desc = order.front().desc;
+    const QString op = desc ? (inclusive ? QStringLiteral(" <= ") : QStringLiteral(" < "))
+                            : (inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > "));
+    parts.prepend(QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')') + op +
+                  QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    return parts;
+}
+
+QString Dataset::keysetRowsSql(const std::vector<PageSort>& order, const QVariantList& values,
+                               QHash<QString, QVariant>& params, bool inclusive, const QString& extra) const {
+    const QStringList parts = keysetParts(order, values, params, inclusive);
+    const auto where = [&](const QString& part) {
+        return extra.isEmpty()
+                   ? part
+                   : QLatin1Char('(') + extra + QStringLiteral(") AND (") + part + QLatin1Char(')');
+    };
+    if (parts.size() == 1)
+        return rowsSql(where(parts.front()), order, true);
+    // The first rows of each part, in order; the first of them all are the page.
+    QStringList reads;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        reads << QStringLiteral("SELECT * FROM (\n") + rowsSql(where(parts[i]), order, true) +
+                     QStringLiteral("\n) vlm_p%1").arg(i);
+    return QStringLiteral("SELECT * FROM (\n") + reads.join(QStringLiteral("\nUNION ALL\n")) +
+           QStringLiteral("\n) vlm_q") + orderBySql(order) + QStringLiteral("\nLIMIT :vlm_limit");
+}
+
+QString Dataset::keysetCountSql(const std::vector<PageSort>& order, const QVariantList& values,
+                                QHash<QString, QVariant>& params, bool inclusive,
+                                const QString& extra) const {
+    const QStringList parts = keysetParts(order, values, params, inclusive);
+    QStringList counts;
+    for (const QString& part : parts)
+        counts << QStringLiteral("(SELECT COUNT(*) FROM (\n") + m_openSql +
+                      QStringLiteral("\n) vlm_q\nWHERE ") +
+                      (extra.isEmpty()
+                           ? part
+                           : QLatin1Char('(') + extra + QStringLiteral(") AND (") + part + QLatin1Char(')')) +
+                      QLatin1Char(')');
+    return QStringLiteral("SELECT ") + counts.join(QStringLiteral("\n + "));
+}
