@@ -1,11 +1,16 @@
 #include "geodesy/CoordinateLinksUi.h"
 
+#include "common/VlmFunctionsText.h"
 #include "drawing/DrawingLinks.h"
 #include "geodesy/FCalcRotate.h"
 #include "geodesy/FCalcShift.h"
 #include "geodesy/FTransformXY.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/CommandMap.h"
+
+#include <QLineEdit>
+
+#include <tuple>
 
 namespace CoordinateLinks {
 void Install(std::function<CoordinateCommands::EditorRecalc()> editorRecalc,
@@ -20,6 +25,30 @@ void Install(std::function<CoordinateCommands::EditorRecalc()> editorRecalc,
             [editorHost] {
                 if (EditorHost* host = editorHost ? editorHost() : nullptr)
                     CoordinateCommands::ClearCalcTable(*host);
+            });
+    };
+    // The two points chosen in the drawing are the station and the target
+    // of the conditional system, typed at full precision.
+    DrawingLinks::CalcRotatePoints = [editorRecalc, editorHost](const VlmTypes::TArrPoint& first,
+                                                                const VlmTypes::TArrPoint& second) {
+        ShowCalcRotate(
+            editorRecalc(),
+            [editorHost](const QVector<VlmTypes::TVlmObjPoint>& points) {
+                if (EditorHost* host = editorHost ? editorHost() : nullptr)
+                    CoordinateCommands::FillCalcTable(*host, points);
+            },
+            [editorHost] {
+                if (EditorHost* host = editorHost ? editorHost() : nullptr)
+                    CoordinateCommands::ClearCalcTable(*host);
+            },
+            [&first, &second](TCalcRotate& w) {
+                const auto text = [](double v) { return VlmFunctions::FloatToStrLocale(v); };
+                for (const auto& [p, x, y, z] :
+                     {std::tuple{&first, w.LX1, w.LY1, w.LZ1}, std::tuple{&second, w.LX2, w.LY2, w.LZ2}}) {
+                    x->setText(text(p->X));
+                    y->setText(text(p->Y));
+                    z->setText(text(p->H));
+                }
             });
     };
     CommandMap::TransformXY = [editorRecalc](CommandMap::TransformOf of) {
@@ -43,6 +72,7 @@ void Reset() {
     CommandMap::TransformXY = nullptr;
     DrawingLinks::TransformXY = nullptr;
     DrawingLinks::CalcRotate = nullptr;
+    DrawingLinks::CalcRotatePoints = nullptr;
     DrawingLinks::CalcShift = nullptr;
     DrawingLinks::ClickPoint = nullptr;
 }

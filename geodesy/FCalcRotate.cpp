@@ -261,7 +261,7 @@ void TCalcRotate::showEvent(QShowEvent* event) {
 
 void ShowCalcRotate(const CoordinateCommands::EditorRecalc& recalc,
                     std::function<void(const QVector<VlmTypes::TVlmObjPoint>&)> fillTable,
-                    std::function<void()> clearTable) {
+                    std::function<void()> clearTable, const std::function<void(TCalcRotate&)>& prepare) {
     static QPointer<TCalcRotate> window;
     if (!window)
         window = new TCalcRotate;
@@ -274,6 +274,8 @@ void ShowCalcRotate(const CoordinateCommands::EditorRecalc& recalc,
                            : 0;
     if (parcel > 0)
         CalcRotate::SharedEngine().CollectObjects(DbConnection::current(), parcel);
+    if (prepare)
+        prepare(*window);
     window->CalcAngles(true);
     Modal::exec(window);
 }

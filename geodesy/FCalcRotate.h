@@ -54,7 +54,8 @@ private:
     bool m_showing = false;
 };
 
-// Shows the window modally over the current parcel.
+// Shows the window modally over the current parcel; prepare, when given,
+// fills its boxes first.
 void ShowCalcRotate(const CoordinateCommands::EditorRecalc& recalc,
                     std::function<void(const QVector<VlmTypes::TVlmObjPoint>&)> fillTable,
-                    std::function<void()> clearTable);
+                    std::function<void()> clearTable, const std::function<void(TCalcRotate&)>& prepare = {});

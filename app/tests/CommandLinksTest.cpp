@@ -47,8 +47,6 @@ const QHash<QString, const char*>& inert() {
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
         {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
-        {"link/CalcRotatePoints",
-         "rectangular system transformation over two chosen points, a geodesy issue"},
         {"link/CalcGeodeticLeftAngles",
          "geodetic computation window of the drawing editor's traverse, a geodesy issue"},
         {"link/NewProject", "geodetic project card of the drawing editor's traverse, a geodesy issue"},
