@@ -46,10 +46,6 @@ const QHash<QString, const char*>& inert() {
         {"N148", "Excel vertex sheets, issue 73"},
         {"nImportFromMisto", "the Місто folder import, issue 73"},
         // Links no item goes through.
-        {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
-        {"link/CalcGeodeticLeftAngles",
-         "geodetic computation window of the drawing editor's traverse, a geodesy issue"},
-        {"link/NewProject", "geodetic project card of the drawing editor's traverse, a geodesy issue"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;
