@@ -34,6 +34,8 @@
 #include "geodesy/GeoFileCommands.h"
 #include "geodesy/LstPoint.h"
 #include "geodesy/LstProject.h"
+#include "geodesy/ProjectCreateUi.h"
+#include "geodesy/TraverseLabelMove.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "map/FMapPreView.h"
 #include "map/FMapPrint.h"
@@ -91,6 +93,9 @@ void FreeProgram() {
     CommandMap::ListProject = nullptr;
     CommandMap::CalcGeodetic = nullptr;
     DrawingLinks::ListProject = nullptr;
+    DrawingLinks::NewProject = nullptr;
+    DrawingLinks::CalcGeodeticLeftAngles = nullptr;
+    DrawingLinks::MoveTraverseLabel = nullptr;
     CalcGeodeticWindow::Reset();
     TListProject::ProjectChosen() = nullptr;
     GeodesyWindows::reset();
@@ -278,6 +283,20 @@ int RunProgram(bool runLoop) {
     CommandMap::CalcGeodetic = [] {
         if (DM3 && GeodeticCalc && GeodeticScheme)
             CalcGeodeticWindow::Show(*DM3, *GeodeticCalc, *GeodeticScheme);
+    };
+    // A traverse drawn from the calculation table: the calculation window
+    // set to left angles, and a new project for it.
+    DrawingLinks::CalcGeodeticLeftAngles = [] {
+        if (DM3 && GeodeticCalc && GeodeticScheme)
+            CalcGeodeticWindow::Ensure(*DM3, *GeodeticCalc, *GeodeticScheme)->TBRight->trigger();
+    };
+    DrawingLinks::NewProject = [](const QString& hint) { return ProjectCreate::Run(hint); };
+    // A traverse label dragged in the drawing editor moves in the scheme's
+    // objects, which the editor draws, and in its row.
+    DrawingLinks::MoveTraverseLabel = [](int kind, int key, int object, int entry, double px, double py) {
+        if (GeodeticScheme)
+            TraverseLabelMove::Apply(DbConnection::current(), GeodeticScheme->SchemeObjects, kind, key,
+                                     object, entry, px, py);
     };
     TListProject::ProjectChosen() = [](const QString& name) {
         if (DM3 && GeodeticCalc && GeodeticScheme)

@@ -41,6 +41,7 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace {
 const QString kStreetList = QStringLiteral("ListStreet");
@@ -1125,6 +1126,83 @@ private:
 };
 } // namespace
 
+// Watches the application's keys for a prompt being shown.
+class PromptKeyHold : public QObject {
+public:
+    explicit PromptKeyHold(TNewForAll* prompt) : QObject(prompt), m_prompt(prompt) {}
+    void start() {
+        m_held.clear();
+        m_holding = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void stop() {
+        QCoreApplication::instance()->removeEventFilter(this);
+        m_holding = false;
+        std::vector<Held> rest = std::move(m_held);
+        m_held.clear();
+        for (Held& h : rest)
+            if (h.target)
+                QCoreApplication::postEvent(h.target, h.event.release());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!m_holding || m_giving)
+            return QObject::eventFilter(watched, event);
+        const QEvent::Type type = event->type();
+        QLineEdit* line = m_prompt->Edit;
+        if (watched == line &&
+            (type == QEvent::FocusIn || type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+            // The line has the keyboard: what was kept comes first.
+            give();
+            return QObject::eventFilter(watched, event);
+        }
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+            !m_prompt->isAncestorOf(static_cast<QWidget*>(watched))) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            m_held.push_back({static_cast<QWidget*>(watched), std::unique_ptr<QKeyEvent>(key->clone())});
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Held {
+        QPointer<QWidget> target;
+        std::unique_ptr<QKeyEvent> event;
+    };
+    // Hands the kept keys to the line in order while the prompt is still
+    // unanswered; what follows its answer stays kept for stop().
+    void give() {
+        m_holding = false;
+        m_giving = true;
+        std::vector<Held> keys = std::move(m_held);
+        m_held.clear();
+        std::size_t i = 0;
+        for (; i < keys.size() && m_prompt->Hint.isEmpty(); ++i)
+            QCoreApplication::sendEvent(m_prompt->Edit, keys[i].event.get());
+        for (; i < keys.size(); ++i)
+            m_held.push_back(std::move(keys[i]));
+        m_giving = false;
+    }
+
+    TNewForAll* m_prompt;
+    std::vector<Held> m_held;
+    bool m_holding = false;
+    bool m_giving = false;
+};
+
+void TNewForAll::holdKeys() {
+    if (!m_hold)
+        m_hold = new PromptKeyHold(this);
+    m_hold->start();
+}
+
+void TNewForAll::releaseKeys() {
+    if (m_hold)
+        m_hold->stop();
+}
+
 std::function<qint64()> TNewForAll::Clock = [] {
     static const QElapsedTimer started = [] {
         QElapsedTimer t;
@@ -1311,7 +1389,12 @@ QString exec(const QString& name, const QString& mode) {
     }
     if (auto* prompt = qobject_cast<TNewForAll*>(w)) {
         prompt->prepare();
-        Modal::exec(prompt);
+        prompt->holdKeys();
+        {
+            CommandGuard::Cleanup released([prompt] { prompt->releaseKeys(); });
+            Modal::exec(prompt);
+        }
+        prompt->releaseKeys();
         return prompt->Hint;
     }
     if (w)

@@ -8,9 +8,11 @@
 #include "app/tests/ProgramDatabase.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/FDrawVlm.h"
 #include "drawing/calc/CalcTableUi.h"
+#include "geodesy/FCalcGeodetic.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
@@ -22,9 +24,11 @@
 #include "testsupport/TestDb.h"
 #include "testsupport/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QSqlQuery>
@@ -125,6 +129,62 @@ void construction(bool postgres) {
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LandPoint")).toInt(), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT Number) FROM LandPoint")).toInt(), 4)
         << "the closing point is numbered as the first";
+
+    // A traverse from the table: the calculation window turns to left
+    // angles and a new project opens in its card; a cancelled card writes
+    // nothing, a saved one gets the traverse.
+    for (const bool save : {false, true}) {
+        ScriptedModalRunner modal;
+        modal.expect("NewProject", [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Создание проекта"));
+            if (!save) {
+                d->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
+                return int(QDialog::Rejected);
+            }
+            for (const QChar c : QStringLiteral("Ход 1"))
+                for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QKeyEvent key(t, 0, Qt::NoModifier, QString(c));
+                    QApplication::sendEvent(d->findChild<QLineEdit*>(QStringLiteral("DBEdit1")), &key);
+                }
+            d->findChild<QAbstractButton*>(QStringLiteral("SpeedButton1"))->click();
+            return d->result();
+        });
+        editor->findChild<QAction*>(QStringLiteral("N55"))->trigger();
+        EXPECT_EQ(modal.pending(), 0);
+        ASSERT_NE(CalcGeodeticWindow::Existing(), nullptr);
+        EXPECT_TRUE(CalcGeodeticWindow::Existing()->TBRight->isChecked());
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Geostation")).toInt(), save ? 2 : 0);
+    }
+    const QVariant hv = value(QStringLiteral("SELECT HV FROM Geodetic WHERE Name = 'Ход 1'"));
+    EXPECT_TRUE(hv.isValid() && !hv.isNull() && !hv.toBool()) << "a stored project with HV false";
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Geoproject p JOIN Geodetic g ON "
+                                   "g.ID_Geodetic = p.ID_Geodetic WHERE g.Name = 'Ход 1'"))
+                  .toInt(),
+              4);
+
+    // The conversion over two points picked from the list: its window opens
+    // with them as the station and the target of the conditional system.
+    {
+        DrawingLinks::ListPoint = [](const QString& hint, bool) -> std::optional<DrawingLinks::PickedPoints> {
+            DrawingLinks::PickedPoints p;
+            p.Point.X = hint == QLatin1String("Rotate1") ? 5000.25 : 5010.5;
+            p.Point.Y = 1000.125;
+            p.Point.H = hint == QLatin1String("Rotate1") ? 3 : 0;
+            return p;
+        };
+        ScriptedModalRunner modal;
+        QStringList boxes;
+        modal.expect("CalcRotate", [&](QDialog* d) {
+            for (const char* name : {"LX1", "LY1", "LZ1", "LX2", "LY2", "LZ2"})
+                boxes << d->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+            return int(QDialog::Rejected);
+        });
+        editor->findChild<QAction*>(QStringLiteral("N147"))->trigger();
+        EXPECT_EQ(modal.pending(), 0);
+        EXPECT_EQ(boxes,
+                  (QStringList{QStringLiteral("5000,25"), QStringLiteral("1000,125"), QStringLiteral("3"),
+                               QStringLiteral("5010,5"), QStringLiteral("1000,125"), QStringLiteral("0")}));
+    }
 
     // A keystroke in a cell reaches the table before the edit ends.
     const QModelIndex cell = grid->model()->index(1, 0); // row 2, column 1 (L)

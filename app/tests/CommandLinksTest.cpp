@@ -44,10 +44,6 @@ const QHash<QString, const char*>& inert() {
         // Windows of later steps, until their issues land.
         // Import and export of outside formats, until their issues land.
         // Links no item goes through.
-        {"link/MoveTraverseLabel", "traverse model of the geodetic calculation, issue 47"},
-        {"link/CalcGeodeticLeftAngles",
-         "geodetic computation window of the drawing editor's traverse, a geodesy issue"},
-        {"link/NewProject", "geodetic project card of the drawing editor's traverse, a geodesy issue"},
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;

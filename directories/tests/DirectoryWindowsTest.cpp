@@ -210,6 +210,75 @@ TEST(GuiDirectoryWindows, ScannerLineEndAfterABarcodeIsDropped) {
     TNewForAll::Clock = clock;
 }
 
+// A scanner types on while the prompt opens: keys that reach the window
+// below before the prompt has the keyboard are the prompt's, in the order
+// typed, from its focus or its first own key on; keys typed after its answer
+// go back to the window below (a scanner's line end there is dropped).
+TEST(GuiDirectoryWindows, KeysTypedWhileThePromptOpensReachItInOrder) {
+    Windows w;
+    ScriptedModalRunner runner;
+    DirectoryWindows::install();
+    const auto clock = TNewForAll::Clock;
+    TNewForAll::Clock = [] { return qint64(5000); };
+    QLineEdit below;
+    below.show();
+    int enters = 0;
+    QObject::connect(&below, &QLineEdit::returnPressed, [&] { ++enters; });
+    // '\r' is Enter, '|' gives the prompt's line the focus.
+    const auto type = [](QWidget* target, QLineEdit* line, const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            if (*k == '|') {
+                QFocusEvent in(QEvent::FocusIn);
+                QCoreApplication::sendEvent(line, &in);
+            } else if (*k == '\r') {
+                QTest::keyClick(target, Qt::Key_Return);
+            } else {
+                QTest::keyClicks(target, QString(QLatin1Char(*k)));
+            }
+        }
+    };
+    const struct {
+        const char* caption;
+        const char* start;
+        const char* typedBelow; // before the line's own keys
+        const char* typedInLine;
+        bool answered;
+        const char* text;
+        const char* leftBelow;
+    } cases[] = {
+        {"Номер", "1", "23", "4\r", true, "1234", ""},
+        {"Номер", "", "12|", "", false, "12", ""},
+        {"Номер", "", "5\r|", "", true, "5", ""},
+        {"Найти штрих-код", "3", "510101000000001\r|", "", true, "3510101000000001", ""},
+        {"Найти штрих-код", "3", "51010100000000", "1", true, "3510101000000001", ""},
+        {"Найти штрих-код", "3", "51010100000000127|", "", true, "3510101000000001", "27"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.typedBelow + " " + c.typedInLine);
+        below.clear();
+        enters = 0;
+        runner.expect("NewForAll", [&](QDialog* d) {
+            QLineEdit* line = child<QLineEdit>(d, "Edit");
+            type(&below, line, c.typedBelow);
+            type(line, line, c.typedInLine);
+            return d->result();
+        });
+        QString text = QString::fromLatin1(c.start);
+        EXPECT_EQ(ShellLinks::services().AskLine(u(c.caption), text), c.answered);
+        EXPECT_EQ(
+            static_cast<TNewForAll*>(DirectoryWindows::existing(QStringLiteral("NewForAll")))->Edit->text(),
+            QString::fromLatin1(c.text));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(below.text(), QString::fromLatin1(c.leftBelow));
+        EXPECT_EQ(enters, 0);
+        EXPECT_EQ(runner.pending(), 0);
+    }
+    // Once answered, the prompt holds nothing: keys reach the window below.
+    QTest::keyClicks(&below, QStringLiteral("9"));
+    EXPECT_EQ(below.text(), QStringLiteral("279"));
+    TNewForAll::Clock = clock;
+}
+
 // Typing in the person list: a Cyrillic letter opens the prompt holding it,
 // a Latin letter does nothing; a digit answered "3 123" looks the tax code
 // up by its digits and names the answer as typed when it is missing.

@@ -236,6 +236,43 @@ TEST(CoordinateWindows, TwoPointsConvertedByKeyIntoTheRotation) {
     EXPECT_EQ(runner.pending(), 0);
 }
 
+// The conversion over two points chosen in the drawing: the window opens
+// with them as the station and the target of the conditional system, and a
+// typed rotation about the station is written over the parcel.
+TEST(CoordinateWindows, RotationOverTwoChosenPoints) {
+    RegisterDb db(DbKind::SQLite, QList<int>{1, 22});
+    const int parcel = db.addParcel(QStringLiteral("1"), 0);
+    db.addContour(parcel, {QPointF(100, 200), QPointF(110, 200), QPointF(110, 210), QPointF(100, 200)});
+    ASSERT_TRUE(db.startOn(parcel));
+    Linked links;
+    ScriptedModalRunner runner;
+    ScriptedPrompt prompt;
+    runner.expect("CalcRotate", [&](QDialog* d) {
+        auto* w = static_cast<TCalcRotate*>(d);
+        QStringList boxes;
+        for (QLineEdit* e : {w->LX1, w->LY1, w->LZ1, w->LX2, w->LY2, w->LZ2})
+            boxes << e->text();
+        EXPECT_EQ(boxes, (QStringList{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("1,25"),
+                                      QStringLiteral("110,5"), QStringLiteral("200"), QStringLiteral("0")}));
+        w->ED2->setText(QStringLiteral("90"));
+        w->SpeedButton2->click();
+        prompt.expect("перезаписать трансформированные координаты", MbOk);
+        w->SpeedButton7->click();
+        return w->result();
+    });
+    VlmTypes::TArrPoint first, second;
+    first.X = 100;
+    first.Y = 200;
+    first.H = 1.25;
+    second.X = 110.5;
+    second.Y = 200;
+    DrawingLinks::CalcRotatePoints(first, second);
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(db.count("Select Count(*) From Point Where X = 100 And Y = 210"), 1);
+    EXPECT_EQ(links.recalcs, 1);
+}
+
 // The common points: "Пометить" toggles the current row and moves on; rows
 // not active are left out of the fit; a kept table is emptied on "Yes";
 // "X, Y -> U,V" swaps the systems.
