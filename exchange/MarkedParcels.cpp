@@ -163,9 +163,11 @@ struct MarkedParcelSource::Private {
                 listed(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
                                       "{ID_KSP}, {DateTax} From {Object} Where {ID_Object} In (%1)"),
                        ids);
-            QHash<int, MarkedParcel> read;
+            QVector<MarkedParcel> read;
+            read.reserve(ids.size());
+            QHash<int, qsizetype> readAt;
             while (s.next()) {
-                MarkedParcel p;
+                MarkedParcel& p = read.emplace_back();
                 p.ID_Object = s.value(0).toInt();
                 p.IKN = s.value(1).toString();
                 p.Address = s.value(2).toString();
@@ -173,12 +175,12 @@ struct MarkedParcelSource::Private {
                 p.AreaBTI = number(s.value(4));
                 p.ID_KSP = key(s.value(5));
                 p.DateTax = dateOf(s.value(6));
-                read.insert(p.ID_Object, p);
+                readAt.insert(p.ID_Object, read.size() - 1);
             }
             for (int id : ids)
-                if (read.contains(id) && !at.contains(id)) {
+                if (const auto it = readAt.constFind(id); it != readAt.constEnd() && !at.contains(id)) {
                     at.insert(id, int(out.size()));
-                    out.append(read.take(id));
+                    out.append(std::move(read[*it]));
                 }
         }
         auto parcel = [&](const QVariant& id) -> MarkedParcel* {
@@ -290,22 +292,33 @@ struct MarkedParcelSource::Private {
                 }
             }
         }
-        // Holders: the first, or the one in force today, else the last.
+        // Holders: the first, or the one in force today, else the last; the
+        // rows of a parcel come together, so the pick is made as they pass.
         struct Row {
             Holder h;
             QVariant typeOwner, people, firm, decision;
             bool inForce = false;
         };
-        QHash<int, QList<Row>> holders;
+        QHash<int, Row> holders;
         {
-            SqlStatement& s =
-                listed(QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, "
-                                      "{ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, "
-                                      "{ID_Type}, {DateLast} From {UserRec} Where {ID_Object} In (%1) "
-                                      "Order By {ID_Object}, {DateFirst}, {ID_User}"),
-                       ids);
+            // The brief holder needs no party, decision or kind.
+            SqlStatement& s = listed(
+                parts.BriefHolder
+                    ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, Null, Null, Null, "
+                                     "Null, {ID_Type}, {DateLast} From {UserRec} Where {ID_Object} In (%1) "
+                                     "Order By {ID_Object}, {DateFirst}, {ID_User}")
+                    : QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, "
+                                     "{ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, "
+                                     "{ID_Type}, {DateLast} From {UserRec} Where {ID_Object} In (%1) "
+                                     "Order By {ID_Object}, {DateFirst}, {ID_User}"),
+                ids);
             const QDate today = QDate::currentDate();
             while (s.next()) {
+                const int object = s.value(0).toInt();
+                const auto kept = holders.constFind(object);
+                if (kept != holders.constEnd() &&
+                    (parts.HolderRule == SourceParts::Which::First || kept->inForce))
+                    continue;
                 Row r;
                 r.h.ID_User = s.value(1).toInt();
                 r.h.NameUser = s.value(2).toString();
@@ -318,7 +331,7 @@ struct MarkedParcelSource::Private {
                 r.inForce =
                     key(s.value(8)) != 1 &&
                     (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
-                holders[s.value(0).toInt()].append(r);
+                holders.insert(object, std::move(r));
             }
         }
         // The newest act of each parcel and holder, when the chunk reads them at once.
@@ -336,19 +349,10 @@ struct MarkedParcelSource::Private {
             }
         }
         for (MarkedParcel& p : out) {
-            QList<Row> rows = holders.take(p.ID_Object);
-            if (rows.isEmpty())
+            const auto it = holders.find(p.ID_Object);
+            if (it == holders.end())
                 continue;
-            qsizetype pick = 0;
-            if (parts.HolderRule != SourceParts::Which::First) {
-                pick = rows.size() - 1;
-                for (qsizetype i = 0; i < rows.size(); ++i)
-                    if (rows[i].inForce) {
-                        pick = i;
-                        break;
-                    }
-            }
-            Row& r = rows[pick];
+            Row& r = *it;
             if (parts.BriefHolder) {
                 const auto act = acts.constFind({p.ID_Object, r.h.ID_User});
                 r.h.ActFound = act != acts.constEnd();
@@ -357,7 +361,7 @@ struct MarkedParcelSource::Private {
             } else {
                 fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision);
             }
-            p.User = r.h;
+            p.User = std::move(r.h);
         }
         return out;
     }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <charconv>
 #include <cmath>
 
 namespace MifMid {
@@ -24,21 +25,88 @@ void flush(QFile& file, QByteArray& buffer, const QString& target) {
         return;
     if (file.write(buffer) != buffer.size())
         throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(target));
-    buffer.clear();
+    buffer.resize(0); // keeps its room for the next part
 }
 
-QByteArray coordinate(double v, const Precision::PrecisionSettings& precision) {
-    const int d = Precision::PrecisionDecimals(Precision::Coordinates, 0, precision);
-    // Within 15 significant digits the fixed form of the rounded value is
-    // the padded text; beyond them the padded text itself.
-    if (std::fabs(v) < std::pow(10.0, 15 - d))
-        return QByteArray::number(Precision::RoundByPrecision(v, Precision::Coordinates, 0, precision), 'f',
-                                  d);
-    QString text = Precision::RoundByPrecisionText(v, Precision::Coordinates, 0, precision);
-    const qsizetype comma = text.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        text[comma] = QLatin1Char('.');
-    return text.toLatin1();
+// Coordinates as the rounded text with a point: within 15 significant
+// digits the fixed form of the rounded value (the padded text), written
+// straight into the output; beyond them the padded text itself.
+class CoordinateText {
+public:
+    explicit CoordinateText(const Precision::PrecisionSettings& precision)
+        : m_precision(precision),
+          m_decimals(Precision::PrecisionDecimals(Precision::Coordinates, 0, precision)),
+          m_limit(std::pow(10.0, 15 - m_decimals)) {}
+
+    void append(QByteArray& out, double v) const {
+        if (std::fabs(v) < m_limit) {
+            // + 0.0: a value rounded to zero from below is written "0".
+            const double rounded = VlmFunctions::RoundDecimals(m_decimals, v) + 0.0;
+            char text[64];
+            const auto r =
+                std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, m_decimals);
+            out.append(text, r.ptr - text);
+            return;
+        }
+        QString padded = Precision::RoundByPrecisionText(v, Precision::Coordinates, 0, m_precision);
+        const qsizetype comma = padded.indexOf(QLatin1Char(','));
+        if (comma >= 0)
+            padded[comma] = QLatin1Char('.');
+        out.append(padded.toLatin1());
+    }
+
+private:
+    const Precision::PrecisionSettings& m_precision;
+    int m_decimals;
+    double m_limit;
+};
+
+void appendRegion(QByteArray& out, const Exchange::Vertex* begin, const Exchange::Vertex* end,
+                  const CoordinateText& coordinates) {
+    put(out, "Region  1");
+    out.append("  ").append(QByteArray::number(qsizetype(end - begin))).append("\r\n");
+    for (const Exchange::Vertex* v = begin; v != end; ++v) {
+        coordinates.append(out, v->Y);
+        out.append(' ');
+        coordinates.append(out, v->X);
+        out.append("\r\n");
+    }
+    put(out, "    Pen (2,2,255)");
+    put(out, "    Brush (5,16777168)");
+}
+
+// A text field in Windows-1251: the quotes doubled in the encoded bytes
+// (the quote is the same byte there).
+QByteArray quotedCp1251(const QString& text) {
+    QByteArray out = CodePage::toCp1251(text);
+    out.replace('"', "\"\"");
+    out.prepend('"');
+    out.append('"');
+    return out;
+}
+
+void appendRow(QByteArray& out, int id, const QByteArray& holder, const QByteArray& name,
+               const QByteArray& document, double area) {
+    out.append(QByteArray::number(id)).append(',').append(holder).append(',').append(name).append(',');
+    out.append(document).append(',').append(VlmFunctions::FloatToStrDot(area).toLatin1()).append("\r\n");
+}
+
+// Calls ring with the bounds of each ring of a contour's points: a ring
+// ends at a later point carrying the ring's first number and place, and at
+// the contour's end.
+template <typename Visit> void forEachRing(const Exchange::Ring& points, Visit ring) {
+    const Exchange::Vertex* const data = points.constData();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const Exchange::Vertex& first = data[start];
+        const Exchange::Vertex& v = data[i];
+        if (i > start && v.Number == first.Number && v.X == first.X && v.Y == first.Y) {
+            ring(data + start, data + i + 1);
+            start = i + 1;
+        }
+    }
+    if (start < points.size())
+        ring(data + start, data + points.size());
 }
 } // namespace
 
@@ -75,12 +143,7 @@ QByteArray Header() {
 QByteArray Region(const Exchange::Ring& ring, const Precision::PrecisionSettings& precision) {
     QByteArray out;
     out.reserve(40 + ring.size() * 28);
-    put(out, "Region  1");
-    out.append("  ").append(QByteArray::number(ring.size())).append("\r\n");
-    for (const Exchange::Vertex& v : ring)
-        out.append(coordinate(v.Y, precision)).append(' ').append(coordinate(v.X, precision)).append("\r\n");
-    put(out, "    Pen (2,2,255)");
-    put(out, "    Brush (5,16777168)");
+    appendRegion(out, ring.constData(), ring.constData() + ring.size(), CoordinateText(precision));
     return out;
 }
 
@@ -91,25 +154,16 @@ QString Quoted(const QString& text) {
 }
 
 QByteArray Row(int id, const QString& holder, const QString& name, const QString& document, double area) {
-    const QString line = QString::number(id) + QLatin1Char(',') + Quoted(holder) + QLatin1Char(',') +
-                         Quoted(name.left(255)) + QLatin1Char(',') + Quoted(document) + QLatin1Char(',') +
-                         VlmFunctions::FloatToStrDot(area) + QStringLiteral("\r\n");
-    return CodePage::toCp1251(line);
+    QByteArray out;
+    appendRow(out, id, quotedCp1251(holder), quotedCp1251(name.left(255)), quotedCp1251(document), area);
+    return out;
 }
 
 QVector<Exchange::Ring> RingsOf(const Exchange::Ring& points) {
     QVector<Exchange::Ring> rings;
-    Exchange::Ring current;
-    for (const Exchange::Vertex& v : points) {
-        current.append(v);
-        const Exchange::Vertex& first = current.first();
-        if (current.size() > 1 && v.Number == first.Number && v.X == first.X && v.Y == first.Y) {
-            rings.append(current);
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        rings.append(current);
+    forEachRing(points, [&rings](const Exchange::Vertex* begin, const Exchange::Vertex* end) {
+        rings.append(Exchange::Ring(begin, end));
+    });
     return rings;
 }
 
@@ -129,21 +183,25 @@ ExportResult Export(DbConnection& connection, const QList<int>& keys, const QStr
     QFile& mif = out.Add(t.Mif);
     QFile& mid = out.Add(t.Mid);
     QByteArray mifText = Header(), midText;
+    mifText.reserve(kFlushAt + (64 << 10));
+    midText.reserve(kFlushAt / 2);
+    const CoordinateText coordinates(precision);
     int id = 0;
     const bool whole = Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel& p) {
-        const QString holder = p.User ? p.User->NameUser : QString();
-        const QString document = p.User && p.User->ActFound ? p.User->BlankNum : QString();
+        const QByteArray holder = quotedCp1251(p.User ? p.User->NameUser : QString());
+        const QByteArray document = quotedCp1251(p.User && p.User->ActFound ? p.User->BlankNum : QString());
         auto write = [&](const Exchange::Ring& points, const QString& name, double area) {
-            for (const Exchange::Ring& ring : RingsOf(points)) {
-                for (const Exchange::Vertex& v : ring)
-                    if (!std::isfinite(v.X) || !std::isfinite(v.Y))
-                        throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
-                                           .arg(p.Address)
-                                           .arg(v.Number));
-                midText.append(Row(++id, holder, name, document, area));
-                mifText.append(Region(ring, precision));
+            for (const Exchange::Vertex& v : points)
+                if (!std::isfinite(v.X) || !std::isfinite(v.Y))
+                    throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
+                                       .arg(p.Address)
+                                       .arg(v.Number));
+            const QByteArray quotedName = quotedCp1251(name.left(255));
+            forEachRing(points, [&](const Exchange::Vertex* begin, const Exchange::Vertex* end) {
+                appendRow(midText, ++id, holder, quotedName, document, area);
+                appendRegion(mifText, begin, end, coordinates);
                 ++result.Regions;
-            }
+            });
         };
         for (const Exchange::Ring& contour : p.Contours)
             write(contour, p.Address, p.Area);

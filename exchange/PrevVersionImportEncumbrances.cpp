@@ -149,11 +149,13 @@ void Run::ImportOrendaLeases(const QString& ikn) {
         QVariant found;
         const QVariant firstDate = repairedDate(o["FirstDate"]);
         if (!isNull(firstDate)) {
+            // The date as a closed range: an equality would let SQLite search
+            // by the date's index, which holds every lease of a common date.
             SqlStatements st(m_conn);
             SqlStatement& s =
                 st.run(QStringLiteral("SELECT {ID_Lease}, {LeaserName} FROM {Lease} WHERE {ID_Kuatu} = ? "
-                                      "AND {DateFirst} = ? ORDER BY {ID_Lease}"),
-                       m_target.bindable(QVariantList{ikn, firstDate}));
+                                      "AND {DateFirst} >= ? AND {DateFirst} <= ? ORDER BY {ID_Lease}"),
+                       m_target.bindable(QVariantList{ikn, firstDate, firstDate}));
             while (s.next() && isNull(found))
                 if (s.value(1).toString().compare(text(o["Family"]), Qt::CaseInsensitive) == 0)
                     found = s.value(0);

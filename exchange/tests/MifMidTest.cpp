@@ -82,7 +82,7 @@ TEST(MifMid, CoordinatesAsTheRoundedTextWithAPoint) {
         Precision::PrecisionSettings precision;
         precision.Decimals[Precision::Coordinates] = decimals;
         for (double v : {0.0005, 0.0015, 2.0025, -2.125, 5400000.1235, 300000.4999995, 1e14 + 0.5,
-                         123456789012345.6, -7.0, 1e17}) {
+                         123456789012345.6, -7.0, 1e17, -0.0000004, -0.4, 5400000.125}) {
             const QByteArray region = MifMid::Region({{v, v, 1}}, precision);
             QString text = Precision::RoundByPrecisionText(v, Precision::Coordinates, 0, precision);
             text.replace(text.indexOf(QLatin1Char(',')), text.contains(QLatin1Char(',')) ? 1 : 0,
