@@ -8,6 +8,7 @@
 #include "documents/DocumentWindowsUi.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegCardCard.h"
+#include "documents/RegistrationChoiceUi.h"
 #include "documents/RegistrationForm.h"
 #include "documents/RegistrationPickers.h"
 #include "documents/TechDocLogic.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -131,6 +133,17 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
             form->addRow(S(captions[i]), *boxes[i]);
         }
     };
+    const auto choice = [&](const char* caption, const char* name, Dataset* ds, const char* column,
+                            std::initializer_list<const char*> items) {
+        QComboBox* c = combo(name, false);
+        QStringList lines;
+        for (const char* item : items)
+            lines << S(item);
+        new RegistrationChoiceBinder(c, ds, L(column), lines);
+        form->addRow(S(caption), c);
+        return c;
+    };
+    const auto heading = [&](const char* caption) { form->addRow(new QLabel(S(caption), this)); };
     TDM1& dm = *DM1;
 
     // 0: the parcel.
@@ -155,6 +168,9 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     Num_Flat = bound("Квартира", "Num_Flat", dm.QbObject, "Num_Flat");
     Area = bound("Площадь участка", "Area", dm.QbObject, "Area");
     Perimetr = bound("Периметр", "Perimetr", dm.QbObject, "Perimetr");
+    choice("Единица измерения площади", "Area_Type", dm.QbObject, "Area_Type",
+           {"квадратные метры", "гектары"});
+    heading("В том числе, под:");
     Area_Ground = bound("огород", "Area_Ground", dm.QbObject, "Area_Ground");
     Area_Field = bound("сенокос", "Area_Field", dm.QbObject, "Area_Field");
     Area_Garden = bound("сад", "Area_Garden", dm.QbObject, "Area_Garden");
@@ -163,9 +179,37 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     Area_Build = edit("Area_Build");
     bindEdit(Area_Build, dm.QbObject, QStringLiteral("Area_Build"));
     withButton("застройку", Area_Build, sbCalcAreaBuild);
+    heading("Денежная оценка:");
+    bound("налоговая", "CostTax", dm.QbObject, "CostTax");
+    bound("дата", "DateTax", dm.QbObject, "DateTax");
+    bound("рыночная", "CostMarket", dm.QbObject, "CostMarket");
+    bound("дата", "DateMarket", dm.QbObject, "DateMarket");
+    choice("Система координат", "Coord_system", dm.QbObject, "Coord_System",
+           {"СК 42 (6° - зона)", "СК 42 (3° - зона)", "СК 63", "местная", "WGS 84"});
+    {
+        QComboBox* param = combo("Coord_param", true);
+        for (const char* item : {"30", "33", "Х", "С", "Р", "Т", "6315"})
+            param->addItem(S(item));
+        bindEdit(param->lineEdit(), dm.QbObject, QStringLiteral("Coord_Param"));
+        // A line chosen from the list is no typing: it is written at once.
+        connect(param, &QComboBox::activated, this, [param] {
+            CommandGuard::run([param] {
+                Dataset& parcel = *DM1->QbObject;
+                if (parcel.state() == Dataset::State::Browse)
+                    parcel.edit();
+                parcel.fieldByName(QStringLiteral("Coord_Param")).setAsString(param->currentText());
+            });
+        });
+        form->addRow(S("Параметры системы координат"), param);
+    }
+    choice("Способ определения координат", "Coord_definition", dm.QbObject, "Coord_Definition",
+           {"геодезическими измерениями", "GPS - съёмкой", "оцифровкой картографической основы",
+            "фотограмметрическими методами"});
 
     // 1: the right and its decision.
     page("Право собственности");
+    choice("Вид записи", "ID_Type", dm.TbUser, "ID_Type",
+           {"возникновение права", "прекращение права", "переход права"});
     DBLookupComboBox1 = combo("DBLookupComboBox1", false);
     bindLookupCombo(DBLookupComboBox1, dm.TbUser, QStringLiteral("ID_TypeOwner"), DM2->TbTypeOwner,
                     QStringLiteral("ID_TypeOwner"), QStringLiteral("NameFull"));
@@ -307,13 +351,27 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     EditFirm = picked("Исполнитель", "EditFirm", SpeedButton7, "SpeedButton7", "Список юридических лиц");
     EditPeople = picked("Представитель", "EditPeople", SpeedButton8, "SpeedButton8", "Список представителей");
     bound("Комментарии", "NOTE", dm.QbTechDoc, "Note");
+    heading("Государственная землеустроительная экспертиза ");
+    bound("дата", "Exp_Date", dm.QbTechDoc, "Exp_Date");
+    bound("номер", "Exp_Number", dm.QbTechDoc, "Exp_Number");
+    bound("примечания", "Exp_Note", dm.QbTechDoc, "Exp_Note");
+    heading("Платёжный документ");
+    bound("дата", "Pay_Date", dm.QbTechDoc, "Pay_Date");
+    bound("номер", "Pay_Number", dm.QbTechDoc, "Pay_Number");
     bound("уплачено, сумма", "Pay_Sum", dm.QbTechDoc, "Pay_Sum");
     bound("НДС в т.ч.", "Pay_Nds", dm.QbTechDoc, "Pay_Nds")->setReadOnly(true);
+    bound("примечания", "Pay_Note", dm.QbTechDoc, "Pay_Note");
 
     panel("Государственный акт", "PanelGosAkt", PanelGosAkt, SpeedButton17, "SpeedButton17",
           "Создать новый государственный акт");
     bound("Штрих-код", "GosAktBarcode", dm.QbGosAkt, "Barcode")->setReadOnly(true);
     bound("Серия и номер государственного акта", "BLANK_NUM", dm.QbGosAkt, "Blank_Num");
+    {
+        QComboBox* legal = combo("ID_TYPELEGAL", false);
+        bindLookupCombo(legal, dm.QbGosAkt, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
+                        QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
+        form->addRow(S("Форма государственного акта"), legal);
+    }
     boundWithButton("Кадастровый номер", "GosAktKuatu", dm.QbGosAkt, "ID_Kuatu", SpeedButton11,
                     "SpeedButton11", "Список населённых пунктов");
     EditDecFirm = picked("Орган заверивший госакт", "EditDecFirm", sbSelectFirm1, "sbSelectFirm1",
@@ -324,6 +382,9 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
                          "Список юридических лиц");
     EditLndPeople =
         picked("Представитель", "EditLndPeople", sbSelectPeople2, "sbSelectPeople2", "Список представителей");
+    heading("Зарегистрировано в книге записей");
+    bound("номер", "REG_NUMBER", dm.QbGosAkt, "Reg_Number");
+    bound("за номером", "REG_SUBNUM", dm.QbGosAkt, "Reg_SubNum");
     bound("Дата регистрации", "DATE_REG", dm.QbGosAkt, "Date_Reg");
     bound("Дата выдачи", "DATE_TAKE", dm.QbGosAkt, "Date_Take");
     GosAktTypeStatus = combo("GosAktTypeStatus", false);
@@ -331,12 +392,27 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
                     QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
     SpeedButton10 = CardUi::button(this, "SpeedButton10", S("Список видов состояний карточки"));
     withButton("Состояние", GosAktTypeStatus, SpeedButton10);
+    bound("дата", "G_DATE", dm.QbGosAkt, "G_Date");
     bound("Комментарии", "G_NOTE", dm.QbGosAkt, "G_Note");
 
     panel("Регистрационная карточка", "PanelRegCard", PanelRegCard, SpeedButton19, "SpeedButton19",
           "Создать новую регистрационную карточку");
+    {
+        QComboBox* status = combo("RegCardTypeStatus", false);
+        bindLookupCombo(status, dm.QbRegCard, QStringLiteral("ID_TypeStatus"), DM2->TbTypeStatus,
+                        QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
+        form->addRow(S("Состояние карточки"), status);
+    }
+    bound("Дата состояния", "C_Date", dm.QbRegCard, "C_Date");
     bound("Штрих-код", "RegCardBarcode", dm.QbRegCard, "Barcode")->setReadOnly(true);
     bound("Серия и номер карточки", "C_Number", dm.QbRegCard, "C_Number");
+    bound("Регистрационный номер", "RegCardRegNumber", dm.QbRegCard, "Reg_Number");
+    {
+        auto* landBook = new QCheckBox(S("Поземельная книга сформирована"), this);
+        landBook->setObjectName(QStringLiteral("LandBook"));
+        bindCheckBox(landBook, dm.QbRegCard, QStringLiteral("Landbook"));
+        form->addRow(QString(), landBook);
+    }
     DBLookupComboBoxTypeLegal = combo("DBLookupComboBoxTypeLegal", false);
     bindLookupCombo(DBLookupComboBoxTypeLegal, dm.QbRegCard, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
                     QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
@@ -356,7 +432,12 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
                          "Список юридических лиц");
     EditRegPeople =
         picked("Регистратор", "EditRegPeople", SpeedButton16, "SpeedButton16", "Список представителей");
+    bound("Дата заполнения", "DATE_FILL", dm.QbRegCard, "Date_Fill");
+    bound("Дата сверки", "DATE_EDIT", dm.QbRegCard, "Date_Edit");
+    bound("Дата приёмки", "DATE_INPUT", dm.QbRegCard, "Date_Input");
+    bound("Дата регистрации", "RegCardRegDate", dm.QbRegCard, "Reg_Date");
     bound("Дополнительная правовая и кадастровая информация", "CARD_NOTE", dm.QbRegCard, "Card_Note");
+    bound("Изменения кадастровой информации", "CARD_EDIT", dm.QbRegCard, "Card_Edit");
     boxGosAkt = new QWidget(PanelRegCard);
     boxGosAkt->setObjectName(QStringLiteral("boxGosAkt"));
     {

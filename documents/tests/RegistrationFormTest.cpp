@@ -21,6 +21,7 @@
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -285,12 +286,60 @@ void chooseSettlement(ScriptedModalRunner& runner, const char* text) {
 // its names declined into empty boxes only, the search list shown under the
 // name and hidden when the mouse leaves box and list, the birth date from
 // the tax number, the parcel's address composed, the three documents
-// created, a pick on every tab; the save stores it all and closes.
+// created, a value in every bound box and a pick on every tab; the save
+// stores it all and closes.
 VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
     FormDb db(kind, 1);
     db.build.person({.Family = u("Коваль")});
     db.build.person({.Family = u("Ковтун")});
     PickerRows rows(db);
+    const int typeLegal = 7;
+    db.build.insert(QStringLiteral("TypeLegal"), {QStringLiteral("ID_TypeLegal"), QStringLiteral("Name")},
+                    {typeLegal, u("Державний акт на право власності")});
+    reread(DM2->TbTypeLegal);
+    // Each bound box of the tabs: what is typed or chosen in it, and where
+    // the save puts it.
+    enum Tab { Parcel = 0, Right = 1, TechDoc = 3, Act = 4, Card = 5 };
+    const QString parcelRow = QStringLiteral("Object Where ID_Object = %1").arg(db.parcel);
+    const QString holderRow = QStringLiteral("UserRec Where ID_User = %1").arg(db.holder);
+    const struct {
+        Tab tab;
+        const char* box;
+        const char* typed; // the text typed, or the line chosen in a list
+        QString row;       // table and row read back
+        const char* column;
+        QVariant stored;
+    } boxes[] = {
+        {Parcel, "Area_Type", "гектары", parcelRow, "Area_Type", 1},
+        {Parcel, "CostTax", "1500", parcelRow, "CostTax", 1500.0},
+        {Parcel, "DateTax", "05.03.2021", parcelRow, "DateTax", QDate(2021, 3, 5)},
+        {Parcel, "CostMarket", "2500", parcelRow, "CostMarket", 2500.0},
+        {Parcel, "DateMarket", "06.03.2021", parcelRow, "DateMarket", QDate(2021, 3, 6)},
+        {Parcel, "Coord_system", "WGS 84", parcelRow, "Coord_System", 4},
+        {Parcel, "Coord_param", "6315", parcelRow, "Coord_Param", QStringLiteral("6315")},
+        {Parcel, "Coord_definition", "оцифровкой картографической основы", parcelRow, "Coord_Definition", 2},
+        {Right, "ID_Type", "переход права", holderRow, "ID_Type", 2},
+        {TechDoc, "Exp_Date", "07.03.2021", QStringLiteral("TechDoc"), "Exp_Date", QDate(2021, 3, 7)},
+        {TechDoc, "Exp_Number", "E-7", QStringLiteral("TechDoc"), "Exp_Number", QStringLiteral("E-7")},
+        {TechDoc, "Exp_Note", "висновок", QStringLiteral("TechDoc"), "Exp_Note", u("висновок")},
+        {TechDoc, "Pay_Date", "08.03.2021", QStringLiteral("TechDoc"), "Pay_Date", QDate(2021, 3, 8)},
+        {TechDoc, "Pay_Number", "P-8", QStringLiteral("TechDoc"), "Pay_Number", QStringLiteral("P-8")},
+        {TechDoc, "Pay_Note", "квитанція", QStringLiteral("TechDoc"), "Pay_Note", u("квитанція")},
+        {Act, "ID_TYPELEGAL", "Державний акт на право власності", QStringLiteral("GosAkt"), "ID_TypeLegal",
+         typeLegal},
+        {Act, "REG_NUMBER", "12", QStringLiteral("GosAkt"), "Reg_Number", QStringLiteral("12")},
+        {Act, "REG_SUBNUM", "34", QStringLiteral("GosAkt"), "Reg_SubNum", QStringLiteral("34")},
+        {Act, "G_DATE", "09.03.2021", QStringLiteral("GosAkt"), "G_Date", QDate(2021, 3, 9)},
+        {Card, "RegCardTypeStatus", "Видано", QStringLiteral("RegCard"), "ID_TypeStatus", rows.status},
+        {Card, "C_Date", "10.03.2021", QStringLiteral("RegCard"), "C_Date", QDate(2021, 3, 10)},
+        {Card, "RegCardRegNumber", "R-1", QStringLiteral("RegCard"), "Reg_Number", QStringLiteral("R-1")},
+        {Card, "LandBook", "", QStringLiteral("RegCard"), "Landbook", true},
+        {Card, "DATE_FILL", "11.03.2021", QStringLiteral("RegCard"), "Date_Fill", QDate(2021, 3, 11)},
+        {Card, "DATE_EDIT", "12.03.2021", QStringLiteral("RegCard"), "Date_Edit", QDate(2021, 3, 12)},
+        {Card, "DATE_INPUT", "13.03.2021", QStringLiteral("RegCard"), "Date_Input", QDate(2021, 3, 13)},
+        {Card, "RegCardRegDate", "14.03.2021", QStringLiteral("RegCard"), "Reg_Date", QDate(2021, 3, 14)},
+        {Card, "CARD_EDIT", "змінено", QStringLiteral("RegCard"), "Card_Edit", u("змінено")},
+    };
     db.m.run(QStringLiteral("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Place, Name, ID_TypePlace) "
                             "Values (1, 32, 1, 12, ?, ?)"),
              {u("Лукаші"), u("с")});
@@ -356,6 +405,32 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
         f->SpeedButton17->click();
         f->SpeedButton19->click();
 
+        for (const auto& b : boxes) {
+            f->PageControl1->setCurrentIndex(b.tab);
+            QWidget* w = f->findChild<QWidget*>(QString::fromLatin1(b.box));
+            if (!w) {
+                ADD_FAILURE() << b.box;
+                continue;
+            }
+            if (auto* check = qobject_cast<QCheckBox*>(w)) {
+                check->click();
+            } else if (auto* c = qobject_cast<QComboBox*>(w); c && c->findText(u(b.typed)) >= 0) {
+                const int line = c->findText(u(b.typed));
+                c->setCurrentIndex(line);
+                emit c->activated(line);
+            } else {
+                auto* e = c ? c->lineEdit() : qobject_cast<QLineEdit*>(w);
+                if (!e) {
+                    ADD_FAILURE() << b.box;
+                    continue;
+                }
+                e->setFocus();
+                e->selectAll();
+                typeInto(e, u(b.typed));
+            }
+        }
+        f->PageControl1->setCurrentIndex(0);
+
         // One pick on each tab.
         f->MarkLand->trigger();
         choose(runner, "ListUses", DM2->TbUses, "ID_Uses", rows.uses);
@@ -400,6 +475,23 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
     EXPECT_EQ(stored("Select Lnd_People From GosAkt").toInt(), rows.second);
     EXPECT_EQ(stored("Select ID_Performer From RegCard").toInt(), rows.performer);
     EXPECT_EQ(db.dm().QbObject->state(), Dataset::State::Browse);
+    for (const auto& b : boxes) {
+        const QVariant v =
+            db.m.value(QStringLiteral("Select %1 From %2").arg(QLatin1String(b.column), b.row));
+        switch (b.stored.typeId()) {
+        case QMetaType::QDate:
+            EXPECT_EQ(v.toDateTime().date(), b.stored.toDate()) << b.box;
+            break;
+        case QMetaType::Bool:
+            EXPECT_EQ(v.toBool(), b.stored.toBool()) << b.box;
+            break;
+        case QMetaType::QString:
+            EXPECT_EQ(v.toString(), b.stored.toString()) << b.box;
+            break;
+        default:
+            EXPECT_DOUBLE_EQ(v.toDouble(), b.stored.toDouble()) << b.box;
+        }
+    }
 }
 
 // The parcel's mark is set only where it is missing and cleared only where
