@@ -169,6 +169,7 @@ Network chain(int stations) {
 struct Timing {
     double ms = 1e18;
     long faults = 0;
+    int iterations = 0; // of the system adjustment
 };
 
 long minorFaults() {
@@ -193,7 +194,7 @@ Timing timeIt(const std::function<Network()>& make, const std::function<void(Cal
         work(calc);
         const double ms = t.nsecsElapsed() / 1e6;
         if (ms < best.ms)
-            best = {ms, minorFaults() - faults};
+            best = {ms, minorFaults() - faults, calc.SystemIterations()};
     }
     return best;
 }
@@ -273,10 +274,15 @@ int run() {
         const double ratio = large.ms / small.ms;
         const bool fast = large.ms <= scipy, scales = ratio <= 12;
         ok = ok && fast && scales;
-        std::printf("%s: 200 stations %.2f ms, 2000 stations %.2f ms (x%.1f, target <= 12; %ld and %ld pages "
-                    "touched first), scipy spsolve %.2f ms%s%s\n",
-                    what, small.ms, large.ms, ratio, small.faults, large.faults, scipy,
-                    fast ? "" : "  SLOWER THAN SCIPY", scales ? "" : "  SCALES BADLY");
+        std::printf(
+            "%s: 200 stations %.2f ms, 2000 stations %.2f ms (x%.1f, target <= 12; %ld and %ld pages "
+            "touched first%s), scipy spsolve %.2f ms%s%s\n",
+            what, small.ms, large.ms, ratio, small.faults, large.faults,
+            qPrintable(
+                large.iterations
+                    ? QStringLiteral(", %1 and %2 iterations").arg(small.iterations).arg(large.iterations)
+                    : QString()),
+            scipy, fast ? "" : "  SLOWER THAN SCIPY", scales ? "" : "  SCALES BADLY");
     };
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
