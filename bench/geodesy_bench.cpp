@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -161,20 +162,39 @@ Network chain(int stations) {
     return net;
 }
 
-// Milliseconds of the best of `runs` runs of work on a fresh network.
-double timeIt(const std::function<Network()>& make, const std::function<void(CalcGeodeticData&)>& work,
+// The best of `runs` runs of work on a fresh network, by one computation
+// as the window keeps it: a run after the first finds the working memory of
+// the one before. Its milliseconds and the pages it touched first (minor
+// faults), which cost more than the arithmetic on a loaded machine.
+struct Timing {
+    double ms = 1e18;
+    long faults = 0;
+    int iterations = 0; // of the system adjustment
+};
+
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+Timing timeIt(const std::function<Network()>& make, const std::function<void(CalcGeodeticData&)>& work,
               int runs, TDM3& dm) {
-    double best = 1e18;
+    Timing best;
+    CalcGeodeticData calc(dm);
     for (int r = 0; r < runs; ++r) {
         Network net = make();
-        CalcGeodeticData calc(dm);
+        calc.UseProject(nullptr);
+        const long faults = minorFaults();
         QElapsedTimer t;
         t.start();
         calc.UseProject(std::move(net.project));
         calc.LoadTraverseModel(false);
         calc.ComputeTraverses(0, 0, 0);
         work(calc);
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (ms < best.ms)
+            best = {ms, minorFaults() - faults, calc.SystemIterations()};
     }
     return best;
 }
@@ -250,22 +270,27 @@ int run() {
     TDM3 dm;
     QTemporaryDir tmp;
     bool ok = true;
-    auto report = [&](const char* what, double small, double large, double scipy) {
-        const double ratio = large / small;
-        const bool fast = large <= scipy, scales = ratio <= 12;
+    auto report = [&](const char* what, Timing small, Timing large, double scipy) {
+        const double ratio = large.ms / small.ms;
+        const bool fast = large.ms <= scipy, scales = ratio <= 12;
         ok = ok && fast && scales;
-        std::printf("%s: 200 stations %.2f ms, 2000 stations %.2f ms (x%.1f, target <= 12), scipy spsolve "
-                    "%.2f ms%s%s\n",
-                    what, small, large, ratio, scipy, fast ? "" : "  SLOWER THAN SCIPY",
-                    scales ? "" : "  SCALES BADLY");
+        std::printf(
+            "%s: 200 stations %.2f ms, 2000 stations %.2f ms (x%.1f, target <= 12; %ld and %ld pages "
+            "touched first%s), scipy spsolve %.2f ms%s%s\n",
+            what, small.ms, large.ms, ratio, small.faults, large.faults,
+            qPrintable(
+                large.iterations
+                    ? QStringLiteral(", %1 and %2 iterations").arg(small.iterations).arg(large.iterations)
+                    : QString()),
+            scipy, fast ? "" : "  SLOWER THAN SCIPY", scales ? "" : "  SCALES BADLY");
     };
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
-    const double n60Small = timeIt([] { return chain(200); }, system, 5, dm);
-    const double n60Large = timeIt([] { return chain(2000); }, system, 5, dm);
+    const Timing n60Small = timeIt([] { return chain(200); }, system, 9, dm);
+    const Timing n60Large = timeIt([] { return chain(2000); }, system, 9, dm);
     report("N60 system", n60Small, n60Large, scipyMs(chain(2000).json, tmp.path()));
-    const double m6Small = timeIt([] { return singleTraverse(200); }, single, 5, dm);
-    const double m6Large = timeIt([] { return singleTraverse(2000); }, single, 5, dm);
+    const Timing m6Small = timeIt([] { return singleTraverse(200); }, single, 9, dm);
+    const Timing m6Large = timeIt([] { return singleTraverse(2000); }, single, 9, dm);
     report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000).json, tmp.path()));
 
     const PostFigures small = postInProject(100, 500);

@@ -2,6 +2,7 @@
 
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
+#include "data/Data3Lookups.h"
 #include "data/ModuleDatasets.h"
 #include "data/SchemaUpgrade.h"
 #include "platform/dataset/Dataset.h"
@@ -123,6 +124,60 @@ KnownPoint findByName(Dataset& ds, const QString& nameField, const QString& name
     }
     return p;
 }
+
+// The first held row named like the point.
+KnownPoint findHeld(const Data3::HeldRows& rows, const QString& name, bool withDirection,
+                    bool withMove = false) {
+    KnownPoint p;
+    const Data3::HeldRows::Row* row = rows.firstNamed(name);
+    if (!row)
+        return p;
+    p.found = true;
+    p.X = rows.number(*row, QStringLiteral("X"));
+    p.Y = rows.number(*row, QStringLiteral("Y"));
+    p.Z = rows.number(*row, QStringLiteral("Z"));
+    if (withDirection) {
+        p.Dcut = rows.number(*row, QStringLiteral("Dcut"));
+        p.Dcutg = rows.value(*row, QStringLiteral("Dcutg"));
+        p.Dcutm = rows.value(*row, QStringLiteral("Dcutm"));
+        p.Dcutc = rows.value(*row, QStringLiteral("Dcutc"));
+    }
+    if (withMove)
+        p.Move = rows.integer(*row, QStringLiteral("Move"));
+    return p;
+}
+
+// The last row of a look-up list in its order: held, or read afresh
+// through its cursor.
+class LastRow {
+public:
+    LastRow(Dataset& cursor, const Data3::HeldRows* held) : m_cursor(cursor), m_held(held) {
+        if (held) {
+            m_row = held->last();
+            return;
+        }
+        cursor.refresh();
+        cursor.last();
+    }
+    bool exists() const { return m_held ? m_row != nullptr : !m_cursor.isEmpty(); }
+    double number(const char* column) const {
+        const QString c = QString::fromLatin1(column);
+        return m_held ? m_held->number(*m_row, c) : m_cursor.fieldByName(c).AsFloat();
+    }
+    int integer(const char* column) const {
+        const QString c = QString::fromLatin1(column);
+        return m_held ? m_held->integer(*m_row, c) : m_cursor.fieldByName(c).AsInteger();
+    }
+    QString text(const char* column) const {
+        const QString c = QString::fromLatin1(column);
+        return m_held ? m_held->text(*m_row, c) : m_cursor.fieldByName(c).AsString();
+    }
+
+private:
+    Dataset& m_cursor;
+    const Data3::HeldRows* m_held;
+    const Data3::HeldRows::Row* m_row = nullptr;
+};
 
 void setDirection(Dataset& ds, double dcut) {
     VlmTypes::TDms r;
@@ -267,6 +322,7 @@ TDM3::TDM3(QObject* parent)
 }
 
 TDM3::~TDM3() {
+    m_held.reset();
     m_datasets->clear();
     if (DM3 == this)
         DM3 = nullptr;
@@ -312,6 +368,23 @@ int TDM3::ProjectLens() const {
     if (!TGeodetic->isActive() || TGeodetic->isEmpty())
         return 0;
     return TGeodetic->fieldByName(QStringLiteral("Lens")).AsInteger();
+}
+
+TDM3::HoldLookups::HoldLookups(TDM3& dm) : m_dm(dm) {
+    if (dm.m_held)
+        return;
+    auto held = std::make_unique<Data3::HeldLookups>();
+    held->fixed.load(*dm.CGeoStation);
+    held->stations.load(*dm.CGeoProj);
+    held->pickets.load(*dm.CGeoPoint);
+    held->levelling.load(*dm.SGeoHeight);
+    dm.m_held = std::move(held);
+    m_outer = true;
+}
+
+TDM3::HoldLookups::~HoldLookups() {
+    if (m_outer)
+        m_dm.m_held.reset();
 }
 
 void TDM3::recalculateAfterPost() {
@@ -360,11 +433,9 @@ void TDM3::installHandlers() {
 
     // Fixed points.
     TGeoStation->OnNewRecord = [this](Dataset& ds) {
-        SGeoStation->refresh();
-        SGeoStation->last();
-        const double last =
-            SGeoStation->isEmpty() ? 0 : SGeoStation->fieldByName(QStringLiteral("SortNumber")).AsFloat();
-        ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(last + 1);
+        const LastRow last(*SGeoStation, m_held ? &m_held->fixed : nullptr);
+        ds.fieldByName(QStringLiteral("SortNumber"))
+            .setAsFloat((last.exists() ? last.number("SortNumber") : 0) + 1);
     };
     TGeoStation->BeforePost = [this](Dataset& ds) {
         Data3::SyncAngleForms(ds, QStringLiteral("Dcut"), ProjectDegree());
@@ -373,9 +444,14 @@ void TDM3::installHandlers() {
         const QString sub = ds.fieldByName(QStringLiteral("NSubPoint")).AsString().trimmed();
         if (sub.isEmpty())
             return;
-        SGeoStation->refresh();
-        CGeoStation->refresh();
-        const KnownPoint p = findByName(*SGeoStation, QStringLiteral("NPoint"), sub, false);
+        KnownPoint p;
+        if (m_held) {
+            p = findHeld(m_held->fixed, sub, false);
+        } else {
+            SGeoStation->refresh();
+            CGeoStation->refresh();
+            p = findByName(*SGeoStation, QStringLiteral("NPoint"), sub, false);
+        }
         if (!p.found)
             return;
         const double x = fieldOf(ds, "X"), y = fieldOf(ds, "Y"), z = fieldOf(ds, "Z");
@@ -385,6 +461,10 @@ void TDM3::installHandlers() {
         ds.fieldByName(QStringLiteral("V")).setAsFloat(std::sqrt(dx * dx + dy * dy + dz * dz));
     };
     TGeoStation->AfterPost = [this](Dataset& ds) {
+        if (m_held) {
+            m_held->fixed.put(ds);
+            return;
+        }
         refreshSelf(ds);
         recalculateAfterPost();
     };
@@ -396,26 +476,24 @@ void TDM3::installHandlers() {
             SGeoProj->setFilter(ds.filter());
             SGeoProj->setFiltered(true);
         }
-        SGeoProj->refresh();
-        SGeoProj->last();
-        const bool rows = !SGeoProj->isEmpty();
+        // A filtered grid's last row is read through the filter.
+        const LastRow last(*SGeoProj, m_held && !filtered ? &m_held->stations : nullptr);
+        const bool rows = last.exists();
         if (rows) {
-            const QString last = SGeoProj->fieldByName(QStringLiteral("NPoint")).AsString();
-            if (!last.trimmed().isEmpty())
-                ds.fieldByName(QStringLiteral("NPoint")).setAsString(Data3::NextPointName(last));
+            const QString name = last.text("NPoint");
+            if (!name.trimmed().isEmpty())
+                ds.fieldByName(QStringLiteral("NPoint")).setAsString(Data3::NextPointName(name));
         } else if (TGeoStation->isActive() && !TGeoStation->isEmpty()) {
             const QString fixed = TGeoStation->fieldByName(QStringLiteral("NPoint")).AsString();
             if (!fixed.isEmpty())
                 ds.fieldByName(QStringLiteral("NPoint")).setAsString(fixed);
         }
-        ds.fieldByName(QStringLiteral("SortNumber"))
-            .setAsFloat(rows ? fieldOf(*SGeoProj, "SortNumber") + 1 : 1);
-        ds.fieldByName(QStringLiteral("Move"))
-            .setAsInteger(rows ? SGeoProj->fieldByName(QStringLiteral("Move")).AsInteger() : 1);
+        ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(rows ? last.number("SortNumber") + 1 : 1);
+        ds.fieldByName(QStringLiteral("Move")).setAsInteger(rows ? last.integer("Move") : 1);
         if (rows)
             for (const char* h : {"hp", "hh"})
-                if (fieldOf(*SGeoProj, h) != 0)
-                    ds.fieldByName(QString::fromLatin1(h)).setAsFloat(fieldOf(*SGeoProj, h));
+                if (last.number(h) != 0)
+                    ds.fieldByName(QString::fromLatin1(h)).setAsFloat(last.number(h));
         if (filtered) {
             ds.fieldByName(QStringLiteral("Move")).setAsInteger(Data3::MoveOfFilter(ds.filter()));
             SGeoProj->setFiltered(false);
@@ -425,15 +503,19 @@ void TDM3::installHandlers() {
         const int degree = ProjectDegree();
         for (const char* a : {"Dcut", "Lcut", "Vcut"})
             Data3::SyncAngleForms(ds, QString::fromLatin1(a), degree);
-        SGeoStation->refresh();
-        CGeoStation->refresh();
+        if (!m_held) {
+            SGeoStation->refresh();
+            CGeoStation->refresh();
+        }
         const QString name = ds.fieldByName(QStringLiteral("NPoint")).AsString().trimmed();
         if (name.isEmpty())
             return;
-        const KnownPoint fixed = findByName(*SGeoStation, QStringLiteral("NPoint"), name, true);
+        const KnownPoint fixed = m_held ? findHeld(m_held->fixed, name, true)
+                                        : findByName(*SGeoStation, QStringLiteral("NPoint"), name, true);
         if (fixed.found) {
             const QString sub = ds.fieldByName(QStringLiteral("NSubPoint")).AsString().trimmed();
-            const KnownPoint orient = findByName(*CGeoStation, QStringLiteral("NPoint"), sub, false);
+            const KnownPoint orient = m_held ? findHeld(m_held->fixed, sub, false)
+                                             : findByName(*CGeoStation, QStringLiteral("NPoint"), sub, false);
             if (orient.found) {
                 setDirection(ds, VlmFunctions::DirectionPlusAngle(fixed.X, fixed.Y, fixed.Z, orient.X,
                                                                   orient.Y, orient.Z, 0));
@@ -446,17 +528,24 @@ void TDM3::installHandlers() {
             setCoordinates(ds, fixed);
         }
         // A traverse starts from the computed coordinates of an earlier one's point.
-        SGeoProj->refresh();
-        CGeoProj->refresh();
+        if (!m_held) {
+            SGeoProj->refresh();
+            CGeoProj->refresh();
+        }
         const bool nearTop = TGeoProj->recNo() <= 2 || TGeoProj->recordCount() <= 1;
         if (!nearTop)
             return;
-        const KnownPoint other = findByName(*CGeoProj, QStringLiteral("NPoint"), name, false, true);
+        const KnownPoint other = m_held ? findHeld(m_held->stations, name, false, true)
+                                        : findByName(*CGeoProj, QStringLiteral("NPoint"), name, false, true);
         if (other.found && other.Move != ds.fieldByName(QStringLiteral("Move")).AsInteger() &&
             (other.X != 0 || other.Y != 0))
             setCoordinates(ds, other);
     };
     TGeoProj->AfterPost = [this](Dataset& ds) {
+        if (m_held) {
+            m_held->stations.put(ds);
+            return;
+        }
         refreshSelf(ds);
         recalculateAfterPost();
     };
@@ -466,16 +555,15 @@ void TDM3::installHandlers() {
         CurrentMove = ds.isEmpty() ? 1 : ds.fieldByName(QStringLiteral("Move")).AsInteger();
     };
     TGeoPoint->OnNewRecord = [this](Dataset& ds) {
-        SGeoPoint->refresh();
-        SGeoPoint->last();
-        if (!SGeoPoint->isEmpty()) {
-            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(fieldOf(*SGeoPoint, "SortNumber") + 1);
+        const LastRow last(*SGeoPoint, m_held ? &m_held->pickets : nullptr);
+        if (last.exists()) {
+            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(last.number("SortNumber") + 1);
             ds.fieldByName(QStringLiteral("Move")).setAsInteger(CurrentMove);
-            const QString last = SGeoPoint->fieldByName(QStringLiteral("NChildPoint")).AsString();
-            if (!last.trimmed().isEmpty())
-                ds.fieldByName(QStringLiteral("NChildPoint")).setAsString(Data3::NextPointName(last));
-            if (fieldOf(*SGeoPoint, "hh") != 0)
-                ds.fieldByName(QStringLiteral("hh")).setAsFloat(fieldOf(*SGeoPoint, "hh"));
+            const QString name = last.text("NChildPoint");
+            if (!name.trimmed().isEmpty())
+                ds.fieldByName(QStringLiteral("NChildPoint")).setAsString(Data3::NextPointName(name));
+            if (last.number("hh") != 0)
+                ds.fieldByName(QStringLiteral("hh")).setAsFloat(last.number("hh"));
         } else {
             ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(1);
             ds.fieldByName(QStringLiteral("Move")).setAsInteger(1);
@@ -502,6 +590,10 @@ void TDM3::installHandlers() {
                 .setAsFloat(VlmFunctions::ReduceDistance(lens, 2, v, fieldOf(ds, "Vcut")));
     };
     TGeoPoint->AfterPost = [this](Dataset& ds) {
+        if (m_held) {
+            m_held->pickets.put(ds);
+            return;
+        }
         refreshSelf(ds);
         if (TBCalcGeoTable && TBCalcGeoTable())
             recalculateAfterPost();
@@ -512,16 +604,14 @@ void TDM3::installHandlers() {
         CurrentMove = ds.isEmpty() ? 1 : ds.fieldByName(QStringLiteral("Move")).AsInteger();
     };
     TGeoHeight->OnNewRecord = [this](Dataset& ds) {
-        SGeoHeight->refresh();
-        SGeoHeight->last();
-        if (!SGeoHeight->isEmpty()) {
-            const QString last = SGeoHeight->fieldByName(QStringLiteral("NPoint")).AsString();
-            if (!last.trimmed().isEmpty())
-                ds.fieldByName(QStringLiteral("NPoint")).setAsString(Data3::NextPointName(last));
-            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(fieldOf(*SGeoHeight, "SortNumber") + 1);
-            ds.fieldByName(QStringLiteral("Move"))
-                .setAsInteger(SGeoHeight->fieldByName(QStringLiteral("Move")).AsInteger());
-            const int support = SGeoHeight->fieldByName(QStringLiteral("Support")).AsInteger();
+        const LastRow last(*SGeoHeight, m_held ? &m_held->levelling : nullptr);
+        if (last.exists()) {
+            const QString name = last.text("NPoint");
+            if (!name.trimmed().isEmpty())
+                ds.fieldByName(QStringLiteral("NPoint")).setAsString(Data3::NextPointName(name));
+            ds.fieldByName(QStringLiteral("SortNumber")).setAsFloat(last.number("SortNumber") + 1);
+            ds.fieldByName(QStringLiteral("Move")).setAsInteger(last.integer("Move"));
+            const int support = last.integer("Support");
             if (support != 0)
                 ds.fieldByName(QStringLiteral("Support")).setAsInteger(support);
         } else {
@@ -537,6 +627,10 @@ void TDM3::installHandlers() {
             ds.fieldByName(QStringLiteral("Move")).setAsInteger(Data3::MoveOfFilter(ds.filter()));
     };
     TGeoHeight->AfterPost = [this](Dataset& ds) {
+        if (m_held) {
+            m_held->levelling.put(ds);
+            return;
+        }
         refreshSelf(ds);
         if (!calculating() && RecalcLevelling)
             RecalcLevelling(0);

@@ -6,6 +6,9 @@
 
 class Dataset;
 class ModuleDatasets;
+namespace Data3 {
+struct HeldLookups;
+}
 
 // The geodetic data module: projects of traverses, pickets and levelling.
 // Created after the working data module; it creates its tables when they are
@@ -53,12 +56,32 @@ public:
     int ProjectDegree() const;
     int ProjectLens() const;
 
+    // While one is alive the handlers look the current project's fixed
+    // points, stations, pickets and levelling points up in lists read once
+    // when it starts and kept in step with every post of the grids, instead
+    // of reading the tables again for each new row; nor are the grids re-read
+    // after their posts (whoever holds re-reads them at the end). For rows
+    // written through the grids' posts only, as a file read into the project
+    // is. An inner hold shares the outer one's lists.
+    class HoldLookups {
+    public:
+        explicit HoldLookups(TDM3& dm);
+        ~HoldLookups();
+        HoldLookups(const HoldLookups&) = delete;
+        HoldLookups& operator=(const HoldLookups&) = delete;
+
+    private:
+        TDM3& m_dm;
+        bool m_outer = false;
+    };
+
 private:
     void installHandlers();
     bool calculating() const { return Calculating && Calculating(); }
     void recalculateAfterPost();
 
     std::unique_ptr<ModuleDatasets> m_datasets;
+    std::unique_ptr<Data3::HeldLookups> m_held;
 };
 
 extern TDM3* DM3;

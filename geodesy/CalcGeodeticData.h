@@ -202,6 +202,8 @@ private:
 
     TDM3& m_dm;
     std::unique_ptr<Project> m_project;
+    struct SystemWorkspace;
+    std::shared_ptr<SystemWorkspace> m_system;
     int m_writes = 0;
     int m_iterations = 0;
 };

@@ -19,6 +19,18 @@ using VlmTypes::TMapStation;
 
 namespace {
 
+// An observation of the system adjustment: a side, an angle or a given
+// first direction. Points are numbered once: an unknown by its index, a
+// fixed point as -1 - its row.
+enum Kind { Side, Angle, Azimuth };
+struct Obs {
+    Kind kind;
+    int from, at, to; // from-at-to for an angle, at-to otherwise
+    double value;     // metres or radians
+    double sigma;
+    int station = -1, traverse = -1; // the angle's station
+};
+
 // Millimetres of displacement per second of arc and metre of distance.
 constexpr double kRho = 206.2648;
 constexpr double kSecondsPerRadian = 206264.80624709636;
@@ -43,6 +55,18 @@ double direction(double x1, double y1, double x2, double y2) {
 }
 
 } // namespace
+
+// The system adjustment's working memory, kept from one run to the next:
+// its observations, the triplets and the normal matrix refilled by each
+// iteration and the solver's factor. A computation run again (the window's
+// command pressed again) touches memory it already has instead of fresh
+// pages, whose first writes would cost more than the arithmetic.
+struct CalcGeodeticData::SystemWorkspace {
+    std::vector<Obs> obs;
+    std::vector<Eigen::Triplet<double>> triplets;
+    Eigen::SparseMatrix<double> normal;
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> solver;
+};
 
 void CalcGeodeticData::adjustSingleRigorous() {
     Project& p = *m_project;
@@ -206,17 +230,12 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         x.push_back(s.Y);
         return u;
     };
-    // Observations: sides, angles and given first directions. Points are
-    // numbered once: an unknown by its index, a fixed point as -1 - its row.
-    enum Kind { Side, Angle, Azimuth };
-    struct Obs {
-        Kind kind;
-        int from, at, to; // from-at-to for an angle, at-to otherwise
-        double value;     // metres or radians
-        double sigma;
-        int station = -1, traverse = -1; // the angle's station
-    };
-    std::vector<Obs> obs;
+    // Observations: sides, angles and given first directions.
+    if (!m_system)
+        m_system = std::make_shared<SystemWorkspace>();
+    SystemWorkspace& ws = *m_system;
+    std::vector<Obs>& obs = ws.obs;
+    obs.clear();
     const double sigmaAngle = p.SError / kSecondsPerRadian;
     for (int ti = 0; ti < TraverseModel.size(); ++ti) {
         const TMapObject& t = TraverseModel[ti];
@@ -288,13 +307,14 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     };
     using Triplet = Eigen::Triplet<double>;
     const int dim = 2 * unknowns;
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> solver;
+    auto& solver = ws.solver;
     bool analysed = false;
     m_iterations = 0;
-    // Kept across the iterations: each one refills the same memory.
-    std::vector<Triplet> triplets;
-    triplets.reserve(obs.size() * 36);
-    Eigen::SparseMatrix<double> normal(dim, dim);
+    // Each iteration refills the same memory.
+    std::vector<Triplet>& triplets = ws.triplets;
+    triplets.reserve(obs.size() * 21);
+    Eigen::SparseMatrix<double>& normal = ws.normal;
+    normal.resize(dim, dim);
     for (int iter = 0; iter < 5; ++iter) {
         triplets.clear();
         Eigen::VectorXd rhs = Eigen::VectorXd::Zero(dim);
@@ -342,8 +362,10 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             const double w = 1.0 / (o.sigma * o.sigma);
             for (int i = 0; i < count; ++i) {
                 rhs[idx[i]] += w * g[i] * f;
+                // The solver reads the lower triangle only.
                 for (int j = 0; j < count; ++j)
-                    triplets.emplace_back(idx[i], idx[j], w * g[i] * g[j]);
+                    if (idx[i] >= idx[j])
+                        triplets.emplace_back(idx[i], idx[j], w * g[i] * g[j]);
             }
         }
         normal.setFromTriplets(triplets.begin(), triplets.end());

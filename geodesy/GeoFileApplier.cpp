@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace GeoFileRows {
@@ -183,16 +184,21 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
             m_moves[type].insert(row.value(0).toInt());
     }
     // A posted row is re-read with the others once, at the end, and the
-    // project recomputed once: the grids' own after-post steps wait.
+    // project recomputed once: the grids' own after-post steps wait. The
+    // rows the module's rules look up are read once and held as they are
+    // posted, unless each row is to look them up afresh.
     Dataset* const grids[] = {m_dm.TGeoStation, m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight};
     struct HeldAfterPost {
         Dataset* ds;
         Dataset::Event held;
     };
     std::vector<HeldAfterPost> heldSteps;
-    for (Dataset* ds : grids) {
-        heldSteps.push_back({ds, ds->AfterPost});
-        ds->AfterPost = nullptr;
+    std::optional<TDM3::HoldLookups> lookups;
+    if (m_lookUpEachRow) {
+        for (Dataset* ds : grids) {
+            heldSteps.push_back({ds, ds->AfterPost});
+            ds->AfterPost = nullptr;
+        }
     }
     struct Release {
         std::vector<HeldAfterPost>& steps;
@@ -223,11 +229,14 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
     } restore{m_calc, wasCalculating};
     Transaction tx(DbConnection::current());
     try {
+        if (!m_lookUpEachRow)
+            lookups.emplace(m_dm);
         for (const Op& op : parsed.ops) {
             apply(op);
             if (gauges) {
                 gauges->SetProgress(int(std::min<qint64>(op.position, std::numeric_limits<int>::max())));
                 if (gauges->Stopped()) {
+                    lookups.reset();
                     tx.rollback();
                     for (Dataset* ds : {m_dm.TGeoStation, m_dm.TGeodetic, m_dm.TGeomove, m_dm.PGeomove,
                                         m_dm.HGeomove, m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight}) {
@@ -238,6 +247,7 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
                 }
             }
         }
+        lookups.reset();
         for (Dataset* ds : grids)
             ds->refresh();
         m_calc.Calculating = wasCalculating;
@@ -248,6 +258,7 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
             m_calc.RecalcLevelling(true);
         tx.commit();
     } catch (...) {
+        lookups.reset();
         tx.rollback();
         for (Dataset* ds : {m_dm.TGeoStation, m_dm.TGeodetic, m_dm.TGeomove, m_dm.PGeomove, m_dm.HGeomove,
                             m_dm.TGeoProj, m_dm.TGeoPoint, m_dm.TGeoHeight}) {

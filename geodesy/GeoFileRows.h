@@ -89,6 +89,10 @@ class Applier {
 public:
     Applier(TDM3& dm, CalcGeodeticData& calc) : m_dm(dm), m_calc(calc) {}
     bool Run(const Parsed& parsed, GreedGauges* gauges);
+    // The module's rules look the project's points up afresh for every row
+    // instead of in lists held for the file (slower; the rows come out the
+    // same).
+    void LookUpEachRow(bool each) { m_lookUpEachRow = each; }
     // Rows appended by the last run, per table.
     int Appended(Table table) const { return m_appended[int(table)]; }
 
@@ -107,6 +111,7 @@ private:
     int m_lastMove[6] = {0, 0, 0, 0, 0, 0};
     QSet<int> m_moves[3];
     int m_appended[6] = {0, 0, 0, 0, 0, 0};
+    bool m_lookUpEachRow = false;
 };
 
 } // namespace GeoFileRows

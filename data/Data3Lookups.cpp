@@ -1,0 +1,141 @@
+#include "data/Data3Lookups.h"
+
+#include "data/Data3.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+
+#include <cmath>
+
+namespace Data3 {
+
+HeldRows::HeldRows(const QStringList& order, const QString& key, const QString& nameColumn,
+                   const QStringList& columns)
+    : m_order(order), m_key(key), m_nameColumn(nameColumn), m_rows(m_less) {
+    m_columns = order;
+    m_keyIndex = int(m_columns.size());
+    m_columns << key;
+    if (!nameColumn.isEmpty()) {
+        m_nameIndex = int(m_columns.size());
+        m_columns << nameColumn;
+    }
+    for (const QString& c : columns)
+        if (!m_columns.contains(c, Qt::CaseInsensitive))
+            m_columns << c;
+}
+
+bool HeldRows::Less::operator()(const SortKey& a, const SortKey& b) const {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i].null != b[i].null)
+            return nullsLast ? b[i].null : a[i].null;
+        if (!a[i].null && a[i].value != b[i].value)
+            return a[i].value < b[i].value;
+    }
+    return a.size() < b.size();
+}
+
+HeldRows::SortKey HeldRows::sortKeyOf(const Row& row) const {
+    SortKey k;
+    k.reserve(size_t(m_keyIndex + 1));
+    for (int i = 0; i <= m_keyIndex; ++i) {
+        const QVariant& v = row.at(i);
+        k.push_back(v.isNull() ? Part{true, 0} : Part{false, v.toDouble()});
+    }
+    return k;
+}
+
+void HeldRows::insert(Row row) {
+    const qint64 key = row.at(m_keyIndex).toLongLong();
+    if (const auto old = m_byKey.constFind(key); old != m_byKey.constEnd()) {
+        if (m_nameIndex >= 0) {
+            const auto named = m_byName.find(NameKey(m_rows.at(*old).at(m_nameIndex).toString()));
+            if (named != m_byName.end()) {
+                named->erase(*old);
+                if (named->empty())
+                    m_byName.erase(named);
+            }
+        }
+        m_rows.erase(*old);
+    }
+    SortKey k = sortKeyOf(row);
+    if (m_nameIndex >= 0) {
+        const QString name = NameKey(row.at(m_nameIndex).toString());
+        if (!name.isEmpty()) {
+            auto named = m_byName.find(name);
+            if (named == m_byName.end())
+                named = m_byName.insert(name, std::set<SortKey, Less>(m_less));
+            named->insert(k);
+        }
+    }
+    m_byKey.insert(key, k);
+    m_rows.insert_or_assign(std::move(k), std::move(row));
+}
+
+void HeldRows::load(Dataset& cursor) {
+    const DbConnection* c = cursor.connection();
+    // NULLs sort first upwards on SQLite, last on PostgreSQL.
+    m_less.nullsLast = c && c->dialect().kind() == DbKind::PostgreSQL;
+    m_rows = std::map<SortKey, Row, Less>(m_less);
+    m_byKey.clear();
+    m_byName.clear();
+    for (QVariantList& row : cursor.rowsInOrder(m_columns))
+        insert(std::move(row));
+}
+
+void HeldRows::put(Dataset& ds) {
+    Row row;
+    row.reserve(m_columns.size());
+    for (const QString& c : std::as_const(m_columns))
+        row << ds.fieldByName(c).Value();
+    insert(std::move(row));
+}
+
+const HeldRows::Row* HeldRows::last() const {
+    return m_rows.empty() ? nullptr : &m_rows.rbegin()->second;
+}
+
+const HeldRows::Row* HeldRows::firstNamed(const QString& name) const {
+    const QString key = NameKey(name);
+    if (key.isEmpty())
+        return nullptr;
+    const auto named = m_byName.constFind(key);
+    if (named == m_byName.constEnd() || named->empty())
+        return nullptr;
+    return &m_rows.at(*named->begin());
+}
+
+QVariant HeldRows::value(const Row& row, const QString& column) const {
+    return row.value(m_columns.indexOf(column));
+}
+
+double HeldRows::number(const Row& row, const QString& column) const {
+    const QVariant v = value(row, column);
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+int HeldRows::integer(const Row& row, const QString& column) const {
+    const QVariant v = value(row, column);
+    if (v.isNull())
+        return 0;
+    return v.metaType().id() == QMetaType::Double ? int(std::nearbyint(v.toDouble())) : v.toInt();
+}
+
+QString HeldRows::text(const Row& row, const QString& column) const {
+    const QVariant v = value(row, column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+HeldLookups::HeldLookups()
+    : fixed({QStringLiteral("SortNumber")}, QStringLiteral("ID_Geostation"), QStringLiteral("NPoint"),
+            {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("Dcut"),
+             QStringLiteral("Dcutg"), QStringLiteral("Dcutm"), QStringLiteral("Dcutc")}),
+      stations({QStringLiteral("Move"), QStringLiteral("SortNumber")}, QStringLiteral("ID_Geoproject"),
+               QStringLiteral("NPoint"),
+               {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("hp"),
+                QStringLiteral("hh")}),
+      pickets({QStringLiteral("Move"), QStringLiteral("SortNumber")}, QStringLiteral("ID_Geopoint"),
+              QString(), {QStringLiteral("NChildPoint"), QStringLiteral("hh")}),
+      levelling({QStringLiteral("Move"), QStringLiteral("SortNumber")}, QStringLiteral("ID_Geoheight"),
+                QString(), {QStringLiteral("NPoint"), QStringLiteral("Support")}) {}
+
+} // namespace Data3
