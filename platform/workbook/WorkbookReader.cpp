@@ -338,7 +338,13 @@ void WorkbookReader::selectSheet(const QString& name) {
     const QString part = m_impl->sheetParts.value(name);
     if (part.isEmpty() || !m_impl->zip->has(part))
         throw m_impl->zip->damaged();
-    QXmlStreamReader x(m_impl->zip->part(part));
+    const QByteArray xml = m_impl->zip->part(part);
+    // Room for as many cells as the part could hold at two dozen bytes a
+    // cell: pages never written cost nothing, regrowing does.
+    const std::size_t room = std::size_t(std::min<qsizetype>(xml.size() / 24, qsizetype(1) << 22));
+    m_cells.keys.reserve(room);
+    m_cells.values.reserve(room);
+    QXmlStreamReader x(xml);
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.name() != QLatin1String("c"))
