@@ -5,7 +5,13 @@
 
 #include <zlib.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -139,7 +145,13 @@ double DecodeExtended(const unsigned char* b) {
     } else {
         // mantissa × 2^(exponent − bias − 63); denormals use the exponent 1.
         const int e = (exponent == 0 ? 1 : exponent) - 16383 - 63;
-        v = std::ldexp(double(mantissa), e);
+        if (e >= -1013 && e <= 937) {
+            // The scale is a normal power of two and so is the product of
+            // any mantissa: the same value as ldexp, without its call.
+            v = double(mantissa) * std::bit_cast<double>(std::uint64_t(1023 + e) << 52);
+        } else {
+            v = std::ldexp(double(mantissa), e);
+        }
     }
     return negative ? -v : v;
 }
@@ -149,6 +161,24 @@ bool IsCompressed(const QByteArray& bytes) {
 }
 
 namespace {
+// Asks for large pages under the room reserved for a large body: one page
+// fault for each 2 MiB written instead of one for each 4 KiB. Only a hint;
+// nothing changes where the system declines it.
+void adviseLargePages(QByteArray& out) {
+#ifdef __linux__
+    constexpr qint64 kLarge = qint64(2) << 20;
+    if (out.capacity() < 2 * kLarge)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(out.data());
+    const std::uintptr_t first = (begin + kLarge - 1) & ~std::uintptr_t(kLarge - 1);
+    const std::uintptr_t end = (begin + std::uintptr_t(out.capacity())) & ~std::uintptr_t(kLarge - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(out);
+#endif
+}
+
 // Inflates `size` bytes at `data`, appending to `out`; the body may add at
 // most `limit` bytes.
 void inflateInto(const char* data, qint64 size, qint64 limit, QByteArray& out) {
@@ -158,6 +188,7 @@ void inflateInto(const char* data, qint64 size, qint64 limit, QByteArray& out) {
         throw VlmError(broken);
     const qint64 base = out.size();
     out.reserve(qsizetype(base + std::min<qint64>(limit, std::max<qint64>(size * 4, 4096)) + 1));
+    adviseLargePages(out);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     // zlib counts its input in 32 bits: a longer stream goes in parts.
     constexpr qint64 kMaxIn = qint64(1) << 30;

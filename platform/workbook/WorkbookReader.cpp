@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <zip.h>
 
 namespace {
@@ -171,7 +173,7 @@ struct WorkbookReader::Impl {
     QStringList shared;
     // .xls: the cells of every sheet, read by the reader process
     bool xls = false;
-    QList<QHash<quint64, QVariant>> xlsSheets;
+    QList<Cells> xlsSheets;
     QList<QSet<quint64>> xlsDates;
     // .xlsx: the active tab, the styles whose number format shows a date,
     // and the 1904 date system.
@@ -306,15 +308,17 @@ void WorkbookReader::takeXlsRun(const XlsReaderProcess::Run& run) {
     m_impl->xls = true;
     for (const XlsCellStream::Sheet& sheet : sheets) {
         m_sheetNames << QString::fromStdString(sheet.name);
-        QHash<quint64, QVariant> cells;
+        Cells cells;
         QSet<quint64> dates;
-        cells.reserve(qsizetype(sheet.cells.size()));
+        cells.keys.reserve(sheet.cells.size());
+        cells.values.reserve(sheet.cells.size());
         for (const XlsCellStream::Cell& c : sheet.cells) {
             const quint64 key = cellKey(int(c.row), int(c.column));
-            cells.insert(key, c.isText ? QVariant(QString::fromStdString(c.text)) : QVariant(c.number));
+            cells.add(key, c.isText ? QVariant(QString::fromStdString(c.text)) : QVariant(c.number));
             if (c.isDate)
                 dates.insert(key);
         }
+        cells.finish();
         m_impl->xlsSheets << cells;
         m_impl->xlsDates << dates;
     }
@@ -324,7 +328,7 @@ void WorkbookReader::selectSheet(const QString& name) {
     const qsizetype index = m_sheetNames.indexOf(name);
     if (index < 0)
         throw VlmError(S("В файле ") + m_path + S(" нет листа \"") + name + S("\""));
-    m_cells.clear();
+    m_cells = Cells();
     m_dates.clear();
     if (m_impl->xls) {
         m_cells = m_impl->xlsSheets.value(index);
@@ -334,16 +338,23 @@ void WorkbookReader::selectSheet(const QString& name) {
     const QString part = m_impl->sheetParts.value(name);
     if (part.isEmpty() || !m_impl->zip->has(part))
         throw m_impl->zip->damaged();
-    QXmlStreamReader x(m_impl->zip->part(part));
+    const QByteArray xml = m_impl->zip->part(part);
+    // Room for as many cells as the part could hold at two dozen bytes a
+    // cell: pages never written cost nothing, regrowing does.
+    const std::size_t room = std::size_t(std::min<qsizetype>(xml.size() / 24, qsizetype(1) << 22));
+    m_cells.keys.reserve(room);
+    m_cells.values.reserve(room);
+    QXmlStreamReader x(xml);
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.name() != QLatin1String("c"))
             continue;
         int row = 0, column = 0;
-        if (!cellRef(x.attributes().value(QLatin1String("r")), row, column))
+        const QXmlStreamAttributes attributes = x.attributes();
+        if (!cellRef(attributes.value(QLatin1String("r")), row, column))
             throw m_impl->zip->damaged();
-        const QString type = x.attributes().value(QLatin1String("t")).toString();
-        const QString style = x.attributes().value(QLatin1String("s")).toString();
+        const QStringView type = attributes.value(QLatin1String("t"));
+        const QStringView style = attributes.value(QLatin1String("s"));
         const bool dateStyle = !style.isEmpty() && m_impl->dateStyles.contains(style.toInt());
         QString raw;
         bool inlineText = false;
@@ -376,14 +387,53 @@ void WorkbookReader::selectSheet(const QString& name) {
                 m_dates.insert(cellKey(row, column));
         }
         if (value.isValid())
-            m_cells.insert(cellKey(row, column), value);
+            m_cells.add(cellKey(row, column), std::move(value));
     }
+    m_cells.finish();
     if (x.hasError())
         throw m_impl->zip->damaged();
 }
 
 QVariant WorkbookReader::cell(int row, int column) const {
-    return m_cells.value(cellKey(row, column));
+    const QVariant* v = m_cells.find(cellKey(row, column));
+    return v ? *v : QVariant();
+}
+
+void WorkbookReader::Cells::add(quint64 key, QVariant value) {
+    if (!keys.empty() && key <= keys.back())
+        ordered = false;
+    keys.push_back(key);
+    values.push_back(std::move(value));
+}
+
+void WorkbookReader::Cells::finish() {
+    if (ordered)
+        return;
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<quint64> k;
+    std::vector<QVariant> v;
+    k.reserve(keys.size());
+    v.reserve(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // Of equal keys the last added stands.
+        if (i + 1 < order.size() && keys[order[i + 1]] == keys[order[i]])
+            continue;
+        k.push_back(keys[order[i]]);
+        v.push_back(std::move(values[order[i]]));
+    }
+    keys = std::move(k);
+    values = std::move(v);
+    ordered = true;
+}
+
+const QVariant* WorkbookReader::Cells::find(quint64 key) const {
+    const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+    if (at == keys.end() || *at != key)
+        return nullptr;
+    return &values[std::size_t(at - keys.begin())];
 }
 
 QString WorkbookReader::cellText(int row, int column) const {

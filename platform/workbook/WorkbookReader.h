@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace XlsReaderProcess {
 struct Run;
@@ -51,6 +52,18 @@ public:
     static std::unique_ptr<WorkbookReader> fromXlsRun(const QString& path, const XlsReaderProcess::Run& run);
 
     struct Impl;
+    // The cells of one sheet: keys (row, column) in order beside their
+    // values, looked up by halving.
+    struct Cells {
+        std::vector<quint64> keys;
+        std::vector<QVariant> values;
+        bool ordered = true;
+        void add(quint64 key, QVariant value);
+        // Puts the keys in order after out-of-order additions; of a cell
+        // given twice the later value stands.
+        void finish();
+        const QVariant* find(quint64 key) const;
+    };
 
 private:
     WorkbookReader() = default;
@@ -59,7 +72,7 @@ private:
     void takeXlsRun(const XlsReaderProcess::Run& run);
     QString m_path;
     QStringList m_sheetNames;
-    QHash<quint64, QVariant> m_cells;
+    Cells m_cells;
     QSet<quint64> m_dates;
     std::shared_ptr<Impl> m_impl;
 };
