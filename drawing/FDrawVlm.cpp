@@ -53,27 +53,6 @@ PopupMenus::Runner& popupRunner() {
     return r;
 }
 
-QCursor cursorOf(int n) {
-    switch (n) {
-    case -2:
-        return Qt::ArrowCursor;
-    case -6:
-        return Qt::SizeBDiagCursor;
-    case -7:
-        return Qt::SizeVerCursor;
-    case -8:
-        return Qt::SizeFDiagCursor;
-    case -9:
-        return Qt::SizeHorCursor;
-    case -21:
-        return Qt::PointingHandCursor;
-    case -22:
-        return Qt::SizeAllCursor;
-    default:
-        return n > 0 ? ScreenCursors::cursor(n) : QCursor(Qt::ArrowCursor);
-    }
-}
-
 // A layer list's column icon by its image number.
 QIcon layerIcon(int image) {
     return QIcon(QPixmap::fromImage(LayerIcons::Image(image)));
@@ -982,7 +961,7 @@ bool TDrawVlm::eventFilter(QObject* watched, QEvent* event) {
 
 void TDrawVlm::Sync() {
     DrawingInteraction& d = Interaction;
-    View->OBJImage->setCursor(cursorOf(d.Cursor));
+    View->OBJImage->setCursor(ScreenCursors::toolCursor(d.Cursor));
     for (int i = 0; i < 4; ++i) {
         Shapes[size_t(i)]->setGeometry(d.FrameShapes[size_t(i)].normalized());
         Shapes[size_t(i)]->setVisible(d.FrameShapesVisible);
