@@ -127,6 +127,9 @@ QTableView* DocumentRegisterWindow::addGrid(const char* name, Dataset* dataset, 
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+    // No record numbers, as in the parcel register: numbering a row found far
+    // down a long list would count every row before it.
+    grid->verticalHeader()->hide();
     DatasetGridBinder* binder = bindGrid(grid, dataset, columns);
     binder->model()->setEditable(false);
     binder->model()->setTitles(titles);
