@@ -191,15 +191,6 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         for (const char* item : {"30", "33", "Х", "С", "Р", "Т", "6315"})
             param->addItem(S(item));
         bindEdit(param->lineEdit(), dm.QbObject, QStringLiteral("Coord_Param"));
-        // A line chosen from the list is no typing: it is written at once.
-        connect(param, &QComboBox::activated, this, [param] {
-            CommandGuard::run([param] {
-                Dataset& parcel = *DM1->QbObject;
-                if (parcel.state() == Dataset::State::Browse)
-                    parcel.edit();
-                parcel.fieldByName(QStringLiteral("Coord_Param")).setAsString(param->currentText());
-            });
-        });
         form->addRow(S("Параметры системы координат"), param);
     }
     choice("Способ определения координат", "Coord_definition", dm.QbObject, "Coord_Definition",

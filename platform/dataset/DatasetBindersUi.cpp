@@ -98,6 +98,18 @@ DatasetEditBinder::DatasetEditBinder(QLineEdit* edit, Dataset* dataset, const QS
         if (m_dirty && CommandGuard::run([this]() { store(); }))
             reload();
     });
+    // The line of an editable drop-down: a line chosen from its list is no
+    // typing, so it is written at once.
+    if (auto* combo = qobject_cast<QComboBox*>(edit->parentWidget()); combo && combo->lineEdit() == edit) {
+        connect(combo, &QComboBox::activated, this, [this]() {
+            if (m_loading)
+                return;
+            m_dirty = true;
+            if (beginChange())
+                CommandGuard::run([this]() { store(); });
+            reload();
+        });
+    }
     load();
 }
 

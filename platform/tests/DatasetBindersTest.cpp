@@ -94,6 +94,38 @@ TEST_P(DatasetBinders, AnEditShowsTheFieldAndWritesWhatTheUserTyped) {
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
 }
 
+// The line of an editable drop-down: a line chosen from the list is written
+// as typing would be; a read-only dataset keeps its value.
+TEST_P(DatasetBinders, AnEditableDropDownWritesTheLineChosen) {
+    QWidget window;
+    auto* town = new QComboBox(&window);
+    town->setEditable(true);
+    town->addItems({"Київ", "Одеса"});
+    persons.open();
+    bindEdit(town->lineEdit(), &persons, "Town");
+    EXPECT_EQ(town->lineEdit()->text(), "Київ");
+    town->setCurrentIndex(1);
+    emit town->activated(1);
+    EXPECT_EQ(persons.state(), Dataset::State::Edit);
+    EXPECT_EQ(persons.fieldByName("Town").AsString(), "Одеса");
+    persons.post();
+    EXPECT_EQ(scalar("SELECT Town FROM Person WHERE ID_Person = 1").toString(), "Одеса");
+
+    Dataset ro;
+    ro.setConnection(&conn());
+    ro.setTableName("Person");
+    ro.setReadOnly(true);
+    ro.open();
+    auto* roTown = new QComboBox(&window);
+    roTown->setEditable(true);
+    roTown->addItems({"Львів"});
+    bindEdit(roTown->lineEdit(), &ro, "Town");
+    emit roTown->activated(0);
+    EXPECT_EQ(ro.state(), Dataset::State::Browse);
+    EXPECT_EQ(roTown->lineEdit()->text(), "Одеса");
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
+}
+
 TEST_P(DatasetBinders, MemoCheckBoxAndLookupCombo) {
     QWidget window;
     auto* memo = new QPlainTextEdit(&window);
