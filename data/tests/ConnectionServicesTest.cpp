@@ -233,8 +233,9 @@ VLM_MODULES_TEST(ConnectionServices, EditKindsHaveWords) {
 }
 
 VLM_MODULES_TEST(ConnectionServices, EachRunLeavesOneRowCompletedAtTheEnd) {
-    auto m = std::make_unique<Modules>(kind);
+    // Taken before the run starts: a loaded machine may take seconds to start.
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    auto m = std::make_unique<Modules>(kind);
     const int first = m->dm2->RunId;
     EXPECT_GT(first, 0);
     EXPECT_TRUE(m->value("Select DateOut From EventUser Where ID_EventUser = ?", {first}).isNull());
