@@ -234,6 +234,7 @@ TEST(CoordinateWindows, TwoPointsConvertedByKeyIntoTheRotation) {
     };
     DrawingLinks::CalcRotateReduced(arr(p1), arr(p2), arr(converted->first), arr(converted->second));
     EXPECT_EQ(runner.pending(), 0);
+    SetStartData(nullptr);
 }
 
 // The conversion over two points chosen in the drawing: the window opens
@@ -254,6 +255,9 @@ TEST(CoordinateWindows, RotationOverTwoChosenPoints) {
             boxes << e->text();
         EXPECT_EQ(boxes, (QStringList{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("1,25"),
                                       QStringLiteral("110,5"), QStringLiteral("200"), QStringLiteral("0")}));
+        // The window is kept: the second system's boxes of an earlier use stay.
+        for (QLineEdit* e : {w->EX1, w->EY1, w->EZ1, w->EX2, w->EY2, w->EZ2})
+            e->clear();
         w->ED2->setText(QStringLiteral("90"));
         w->SpeedButton2->click();
         prompt.expect("перезаписать трансформированные координаты", MbOk);
