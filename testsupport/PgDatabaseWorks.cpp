@@ -164,11 +164,7 @@ public:
         for (auto& [templateName, copy] : m_ahead) {
             try {
                 copy.made.get();
-                DbConnection::closeAhead(copy.name);
-                bool kept = false;
-                m_maker.run([&](PGconn* conn) { kept = putInPool(conn, templateName, copy.name); });
-                if (!kept)
-                    drop(copy.name);
+                drop(copy.name);
             } catch (...) {
             }
         }
@@ -180,10 +176,6 @@ public:
         if (auto it = m_ahead.find(templateName); it != m_ahead.end()) {
             copy = it->second;
             m_ahead.erase(it);
-        } else if (const QString pooled = fromPool(templateName); !pooled.isEmpty()) {
-            std::promise<void> ready;
-            ready.set_value();
-            copy = {pooled, ready.get_future().share()};
         } else {
             copy = start(templateName);
         }
@@ -232,76 +224,6 @@ public:
 private:
     bool leaving() const { return m_leaving.load(); }
 
-    // Copies made ahead that their program did not use wait, under a name
-    // of their template's with a suffix, for the next program that wants one:
-    // renaming a database takes a millisecond where copying a template takes
-    // a checkpoint. Two programs may reach for one; the second finds it gone.
-    static QString poolPattern(const QString& templateName) {
-        QString escaped = templateName;
-        escaped.replace(QLatin1Char('!'), QStringLiteral("!!"))
-            .replace(QLatin1Char('_'), QStringLiteral("!_"));
-        return escaped + QStringLiteral("!_p!_%");
-    }
-    static constexpr int kPoolSize = 16;
-    // The copies a program asks the server to add to the pool when it finds
-    // fewer than this many there.
-    static constexpr int kPoolFill = 4;
-    static QString poolName(const QString& templateName) {
-        return templateName + QStringLiteral("_p_") + newName().right(8);
-    }
-
-    // Claims a pooled copy by renaming it to a test's name; asks the server
-    // for new pooled copies when few were there, without waiting for them.
-    QString fromPool(const QString& templateName) {
-        QString claimed;
-        m_maker.run([&](PGconn* conn) noexcept {
-            try {
-                const Result found =
-                    run(conn,
-                        QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE $1 "
-                                       "ESCAPE '!' ORDER BY random() LIMIT %1")
-                            .arg(kPoolFill),
-                        {poolPattern(templateName)});
-                const int left = PQntuples(found.get());
-                for (int i = 0; i < kPoolFill - left + 1 && i < 2; ++i)
-                    handOver(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
-                                 .arg(poolName(templateName), templateName) +
-                             fileCopy(conn));
-                for (int i = 0; i < left && claimed.isEmpty(); ++i) {
-                    const QString name = newName();
-                    const QString sql = QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
-                                            .arg(QString::fromUtf8(PQgetvalue(found.get(), i, 0)), name);
-                    const Result renamed(PQexec(conn, sql.toUtf8().constData()), &PQclear);
-                    if (PQresultStatus(renamed.get()) == PGRES_COMMAND_OK)
-                        claimed = name;
-                }
-            } catch (...) {
-                // No pool to draw from: the copy is made.
-            }
-        });
-        return claimed;
-    }
-
-    // Renames the unused copy into the pool unless the pool is full; false
-    // when it stays as it is (to be dropped).
-    static bool putInPool(PGconn* conn, const QString& templateName, const QString& name) {
-        const Result count =
-            run(conn, QStringLiteral("SELECT count(*) FROM pg_database WHERE datname LIKE $1 ESCAPE '!'"),
-                {poolPattern(templateName)});
-        if (QByteArray(PQgetvalue(count.get(), 0, 0)).toInt() >= kPoolSize)
-            return false;
-        const QString pooled = poolName(templateName);
-        const QByteArray sql = QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(name, pooled).toUtf8();
-        // The copy's own session, just closed, lingers a moment on the server.
-        for (int i = 0; i < 100; ++i) {
-            const Result renamed(PQexec(conn, sql.constData()), &PQclear);
-            if (PQresultStatus(renamed.get()) == PGRES_COMMAND_OK)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
     // The statement sent on a session of its own that closes at once: the
     // server runs it to its end without the program waiting (a server
     // notices a client gone only when it next talks to it), so a test
@@ -313,21 +235,20 @@ private:
         PQfinish(conn);
     }
 
-    // The clause that copies the template's files whole: since version 15
-    // the server by default writes the whole copy to its write-ahead log,
-    // several times slower when tests make their databases side by side.
-    static QString fileCopy(PGconn* conn) {
-        return PQserverVersion(conn) >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
-    }
-
     Copy start(const QString& templateName) {
         auto promise = std::make_shared<std::promise<void>>();
         Copy copy{newName(), promise->get_future().share()};
         m_maker.post([promise, name = copy.name, templateName](PGconn* conn) {
             try {
+                // The clause that copies the template's files whole: since
+                // version 15 the server by default writes the whole copy
+                // to its write-ahead log, several times slower when tests
+                // make their databases side by side.
+                const QString strategy =
+                    PQserverVersion(conn) >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
                 run(conn,
                     QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2").arg(name, templateName) +
-                        fileCopy(conn));
+                        strategy);
                 // The test's own session, opened here: a server takes longer
                 // to start a session than to run most tests' statements.
                 DbConnection::openAhead(ConnectionTarget::fromServer(serverText(name), QString()), user());
