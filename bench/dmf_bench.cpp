@@ -4,6 +4,7 @@
 // inflating the same zlib stream; limit 2 times zlib-flate's time (medians
 // of three runs). A divisor of the size as the first argument makes a quick
 // run.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 #include "exchange/Dmf.h"
 #include "platform/VlmError.h"
@@ -148,11 +149,5 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runWithDivisor(argc, argv, run);
 }

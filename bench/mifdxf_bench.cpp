@@ -7,6 +7,7 @@
 // our 100,000-polyline DXF and 100,000-region MIF into runs (limit: ogr2ogr
 // -f Memory of the same file). A divisor of the counts as the first argument
 // (10: a tenth) makes a quick run.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 #include "bench/OctagonParcels.h"
 #include "common/GreedGauges.h"
@@ -129,11 +130,5 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runWithDivisor(argc, argv, run);
 }

@@ -3,6 +3,7 @@
 // holders among a hundred names, decisions among a hundred) into fresh
 // registers; limit 1.5 times the cost per record. A divisor of the counts
 // as the first argument makes a quick run.
+#include "bench/BenchMain.h"
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
 #include "exchange/Misto.h"
@@ -159,11 +160,5 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runWithDivisor(argc, argv, run);
 }

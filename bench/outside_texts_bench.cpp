@@ -3,6 +3,7 @@
 // the import of those texts into fresh registers (the same limit), and the
 // ArcView polygon import of 1,000 and 10,000 parcels with holders (the same
 // limit). A divisor of the counts as the first argument makes a quick run.
+#include "bench/BenchMain.h"
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
 #include "data/SchemaUpgrade.h"
@@ -173,11 +174,5 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runWithDivisor(argc, argv, run);
 }

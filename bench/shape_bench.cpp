@@ -7,6 +7,7 @@
 // 100,000 parcels and the import of 1,000 and 10,000 records into a fresh
 // register (limit: 1.5 times the cost per parcel and per record). A divisor
 // of the counts as the first argument (10: a tenth) makes a quick run.
+#include "bench/BenchMain.h"
 #include "bench/BenchModules.h"
 #include "bench/OctagonParcels.h"
 #include "common/GreedGauges.h"
@@ -123,11 +124,5 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runWithDivisor(argc, argv, run);
 }

@@ -5,6 +5,7 @@
 // and the coordinate sheet, recalculation kept, at the same sizes (limit:
 // 1.5 times the cost per parcel); each figure the better of two runs. A
 // divisor of the counts as the first argument (10: a tenth) makes a quick run.
+#include "bench/BenchMain.h"
 #include "common/GreedGauges.h"
 #include "data/SchemaUpgrade.h"
 #include "exchange/CoordSheet.h"
@@ -184,11 +185,5 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runWithDivisor(argc, argv, run);
 }

@@ -3,6 +3,7 @@
 // checks it, side by side with GDAL's ogr2ogr converting the same workbook
 // to CSV; limit 1.5 times ogr2ogr's time (medians of three runs). A divisor
 // of the row count as the first argument makes a quick run.
+#include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 #include "exchange/ExcelImport.h"
 #include "platform/VlmError.h"
@@ -60,11 +61,5 @@ int run(int scale) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        return run(argc > 1 ? std::max(1, QString::fromLatin1(argv[1]).toInt()) : 1);
-    } catch (const VlmError& e) {
-        std::fprintf(stderr, "%s\n", e.message().toUtf8().constData());
-        return 2;
-    }
+    return Bench::runWithDivisor(argc, argv, run);
 }
