@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/PendingEdits.h"
+#include "platform/dialogs/BlockedKeysUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
@@ -1129,13 +1130,19 @@ private:
 // Watches the application's keys for a prompt being shown.
 class PromptKeyHold : public QObject {
 public:
-    explicit PromptKeyHold(TNewForAll* prompt) : QObject(prompt), m_prompt(prompt) {}
+    explicit PromptKeyHold(TNewForAll* prompt)
+        : QObject(prompt), m_prompt(prompt),
+          m_blocked(prompt, [this](QWidget* target, std::unique_ptr<QKeyEvent> key) {
+              route(target, std::move(key));
+          }) {}
     void start() {
         m_held.clear();
         m_holding = true;
         QCoreApplication::instance()->installEventFilter(this);
+        m_blocked.start();
     }
     void stop() {
+        m_blocked.stop();
         QCoreApplication::instance()->removeEventFilter(this);
         m_holding = false;
         std::vector<Held> rest = std::move(m_held);
@@ -1171,6 +1178,16 @@ private:
         QPointer<QWidget> target;
         std::unique_ptr<QKeyEvent> event;
     };
+    // A key the windowing system gave a window the prompt blocks: kept while
+    // the prompt opens, typed into its line while it is unanswered, kept for
+    // stop() after its answer.
+    void route(QWidget* target, std::unique_ptr<QKeyEvent> key) {
+        if (!m_holding && m_prompt->Hint.isEmpty()) {
+            QCoreApplication::sendEvent(m_prompt->Edit, key.get());
+            return;
+        }
+        m_held.push_back({target, std::move(key)});
+    }
     // Hands the kept keys to the line in order while the prompt is still
     // unanswered; what follows its answer stays kept for stop().
     void give() {
@@ -1187,6 +1204,7 @@ private:
     }
 
     TNewForAll* m_prompt;
+    BlockedKeys m_blocked;
     std::vector<Held> m_held;
     bool m_holding = false;
     bool m_giving = false;

@@ -13,7 +13,7 @@ packages=(
   python3-shapely qt6-translations-l10n adwaita-icon-theme
   shapelib python3-gdal python3-dbfread python3-dbf pxlib-dev python3-ezdxf
   python3-numpy python3-scipy libeigen3-dev libsuitesparse-dev python3-openpyxl python3-xlrd
-  clang libclang-rt-14-dev xdotool qpdf
+  clang libclang-rt-14-dev xdotool qpdf libxcb1-dev
 )
 
 install_packages() {

@@ -9,6 +9,7 @@
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/sql/SqlDialect.h"
 #include "register/records/CardBaseUi.h"
 #include "shell/ShellLinks.h"
@@ -16,9 +17,14 @@
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,4 +161,79 @@ VLM_MODULES_TEST(GuiBarcodeScan, MemoScansCodes) {
         panels << l->text();
     EXPECT_EQ(panels, (QStringList{u("Отсканировано 3"), u("Выбрано 2"), u("Не найдено 1")}));
     EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From RegCard Where ID_Replication = 3")).toInt(), 2);
+}
+
+// A keyboard-wedge scanner on a real X screen (ctest runs this under
+// xvfb-run): sixteen digits and Enter typed at 5 ms a key into the memo
+// reach the prompt the first digit opens, in order, and count once.
+TEST(GuiXvfbScan, ScannerKeysCountOnce) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X screen (ctest runs it under xvfb-run)";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is missing";
+    ScanDb db(DbKind::SQLite);
+    db.card("КВ000001", "3510101000000001");
+    RegCards::Requery({}, RegCards::InitialOrder());
+    DirectoryWindows::install();
+    auto* scan = qobject_cast<TFormScan*>(DocumentWindows::window(QStringLiteral("FormScan")));
+    ASSERT_TRUE(scan);
+    scan->session.mode = BarcodeScan::Replication;
+    scan->session.assignId = 3;
+    scan->FormShow();
+    scan->show();
+    scan->activateWindow();
+    scan->MemoScan->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(scan));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan->MemoScan->hasFocus(); }));
+
+    // The prompts run as the program runs them, each one counted.
+    struct RealModal : ModalRunner {
+        ModalRunner* before = Modal::current();
+        int prompts = 0;
+        QStringList codes;
+        ~RealModal() override { Modal::install(before); }
+        int exec(QDialog* d) override {
+            auto* prompt = qobject_cast<TNewForAll*>(d);
+            prompts += prompt ? 1 : 0;
+            const int result = d->exec();
+            if (prompt)
+                codes << prompt->Edit->text();
+            return result;
+        }
+    } shows;
+    Modal::install(&shows);
+    // A prompt still open after ten seconds is closed, so the test ends.
+    QString stuck;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (auto* p = qobject_cast<TNewForAll*>(DirectoryWindows::existing(QStringLiteral("NewForAll"))))
+            if (p->isVisible()) {
+                stuck = p->Edit->text();
+                p->reject();
+            }
+    });
+    watchdog.start(10000);
+    QProcess typing;
+    typing.start(xdotool, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
+                           QStringLiteral("3510101000000001\n")});
+    ASSERT_TRUE(typing.waitForStarted());
+    const auto panels = [&] {
+        QStringList texts;
+        for (QLabel* l : scan->panels)
+            texts << l->text();
+        return texts;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panels().value(0) == u("Отсканировано 1"); }, 5000));
+    // The Enter after the code opens nothing and counts nothing.
+    QTest::qWait(200);
+    scan->hide();
+    EXPECT_TRUE(stuck.isNull()) << "prompt left open with " << stuck.toStdString();
+    EXPECT_EQ(shows.prompts, 1);
+    EXPECT_EQ(shows.codes, QStringList{u("3510101000000001")});
+    EXPECT_EQ(panels(), (QStringList{u("Отсканировано 1"), u("Выбрано 1"), u("Не найдено 0")}));
+    EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From RegCard Where ID_Replication = 3")).toInt(), 1);
+    EXPECT_TRUE(scan->MemoScan->toPlainText().isEmpty());
 }
