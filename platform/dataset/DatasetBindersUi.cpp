@@ -325,8 +325,8 @@ void DatasetLookupComboBinder::refill() {
     if (!c)
         return;
     if (m_paged) {
-        m_paged->invalidate();
-        m_stale = false;
+        m_stale = true;
+        load();
         return;
     }
     const bool wasLoading = m_loading;
@@ -354,8 +354,7 @@ void DatasetLookupComboBinder::load() {
     QComboBox* c = combo();
     if (!c)
         return;
-    if (m_stale)
-        refill();
+    dropStale();
     m_loading = true;
     int found = -1;
     if (m_paged) {
@@ -373,13 +372,25 @@ void DatasetLookupComboBinder::load() {
     m_loading = false;
 }
 
+// Rows read before the list dataset changed go (a paged list reads them
+// again when asked; a plain one at once).
+void DatasetLookupComboBinder::dropStale() {
+    if (!m_stale)
+        return;
+    if (!m_paged) {
+        refill();
+        return;
+    }
+    m_paged->invalidate();
+    m_stale = false;
+}
+
 // The rows around the current key, unless they are held already.
 void DatasetLookupComboBinder::openRows() {
     QComboBox* c = combo();
     if (!m_paged || !c)
         return;
-    if (m_stale)
-        refill();
+    dropStale();
     const QVariant key = currentKey();
     if (m_paged->isOpen() && (key.isNull() || m_paged->rowOfKey(key) >= 0))
         return;

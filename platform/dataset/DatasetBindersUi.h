@@ -132,7 +132,8 @@ public:
     DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset, const QString& fieldName,
                              Dataset* listDataset, const QString& keyField, const QString& listField,
                              bool paged = false);
-    // Reads the list again (after the list dataset changed).
+    // Reads the list again (after the list dataset changed); a paged combo
+    // shows its key alone again and reads its rows when they are next wanted.
     void refill();
     // The rows of a paged combo; null for a plain one.
     DatasetLookupList* pagedList() const { return m_paged; }
@@ -143,6 +144,7 @@ protected:
 private:
     QComboBox* combo() const;
     QVariant currentKey() const;
+    void dropStale();
     void openRows();
     void fetchBeforeTop();
     QPointer<Dataset> m_list;
