@@ -435,10 +435,16 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         auto* r = new QHBoxLayout(boxGosAkt);
         r->setContentsMargins(0, 0, 0, 0);
         r->addWidget(new QLabel(S("Государственный акт"), boxGosAkt));
-        auto* act = new QLineEdit(boxGosAkt);
+        // The acts by their numbers, read a window at a time; the key beside.
+        auto* act = new DatasetLookupBox(boxGosAkt);
         act->setObjectName(QStringLiteral("ID_GOSAKT"));
-        bindEdit(act, dm.QbRegCard, QStringLiteral("ID_Gosakt"));
+        m_actList = bindPagedLookupCombo(act, dm.QbRegCard, QStringLiteral("ID_Gosakt"), dm.QbGosAkt,
+                                         QStringLiteral("ID_Gosakt"), QStringLiteral("Blank_Num"));
         r->addWidget(act, 1);
+        auto* key = new QLineEdit(boxGosAkt);
+        key->setObjectName(QStringLiteral("DBEditGosAkt"));
+        bindEdit(key, dm.QbRegCard, QStringLiteral("ID_Gosakt"));
+        r->addWidget(key);
     }
     form->addRow(boxGosAkt);
     boxLease = new QWidget(PanelRegCard);
@@ -447,10 +453,16 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         auto* r = new QHBoxLayout(boxLease);
         r->setContentsMargins(0, 0, 0, 0);
         r->addWidget(new QLabel(S("Договор аредны"), boxLease));
-        auto* lease = new QLineEdit(boxLease);
+        // The leases by their barcodes, read a window at a time; the key beside.
+        auto* lease = new DatasetLookupBox(boxLease);
         lease->setObjectName(QStringLiteral("ID_Lease"));
-        bindEdit(lease, dm.QbRegCard, QStringLiteral("ID_Lease"));
+        m_leaseList = bindPagedLookupCombo(lease, dm.QbRegCard, QStringLiteral("ID_Lease"), dm.QbLease,
+                                           QStringLiteral("ID_Lease"), QStringLiteral("Barcode"));
         r->addWidget(lease, 1);
+        auto* key = new QLineEdit(boxLease);
+        key->setObjectName(QStringLiteral("DBEditLease"));
+        bindEdit(key, dm.QbRegCard, QStringLiteral("ID_Lease"));
+        r->addWidget(key);
     }
     form->addRow(boxLease);
     // The performer is only shown here; its button stores it.
@@ -713,6 +725,8 @@ void TRegistration::FormShow() {
     ShowTechDoc();
     ShowGosAkt();
     ShowHolder();
+    for (DatasetLookupComboBinder* list : {m_actList, m_leaseList})
+        list->refill();
 }
 
 void TRegistration::ShowSubjectKind() {

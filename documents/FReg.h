@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class DatasetLookupComboBinder;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -121,6 +122,8 @@ private:
     TSeekPlace* m_seekPlace = nullptr;
     QWidget* m_searchUnder = nullptr;
     QList<QVariant> m_searchKeys;
+    // The card's act and lease boxes: their lists are read anew at each showing.
+    DatasetLookupComboBinder *m_actList = nullptr, *m_leaseList = nullptr;
     bool m_filling = false;
 };
 

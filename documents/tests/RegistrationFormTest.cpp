@@ -670,3 +670,96 @@ VLM_MODULES_TEST(GuiRegistration, PickersWriteTheirChoices) {
           "Select Count(*) From UserRec Where ID_Uses Is Not Null And ID_Uses <> 0"})
         EXPECT_EQ(db.m.value(QString::fromLatin1(sql)).toInt(), 0) << sql;
 }
+
+namespace {
+// Drops a box down and chooses the line with the text, as a click does.
+void chooseLine(QComboBox* box, const QString& text) {
+    box->showPopup();
+    const int line = box->findText(text);
+    EXPECT_GE(line, 0) << text.toStdString();
+    if (line >= 0) {
+        box->setCurrentIndex(line);
+        emit box->activated(line);
+    }
+    box->hidePopup();
+}
+} // namespace
+
+// The card's act is chosen from the acts by number under a legal ground
+// other than 22, its lease from the leases by barcode under 22; the save
+// stores both keys. Opened again, the form shows the card's act number and
+// lease barcode, each read by its key alone, and a key of no act shows
+// nothing.
+VLM_MODULES_TEST(GuiRegistration, ActAndLeaseChosenFromTheirLists) {
+    FormDb db(kind, 1);
+    for (auto [key, name] : {std::pair{5, "Державний акт"}, std::pair{22, "Договір оренди"}})
+        db.build.insert(QStringLiteral("TypeLegal"), {QStringLiteral("ID_TypeLegal"), QStringLiteral("Name")},
+                        {key, u(name)});
+    reread(DM2->TbTypeLegal);
+    QList<int> acts, leases;
+    for (int i = 1; i <= 3; ++i) {
+        acts << db.build.insert(QStringLiteral("GosAkt"), {QStringLiteral("Blank_Num")},
+                                {u("ЯЯ%1").arg(i, 6, 10, QLatin1Char('0'))}, QStringLiteral("ID_Gosakt"));
+        leases << db.build.insert(QStringLiteral("Lease"),
+                                  {QStringLiteral("Barcode"), QStringLiteral("ID_Kuatu")},
+                                  {QStringLiteral("35101150000%1").arg(i), kIkn}, QStringLiteral("ID_Lease"));
+    }
+    DocumentWindows::install();
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("Registration", [&](QDialog* d) {
+        auto* f = static_cast<TRegistration*>(d);
+        d->show();
+        f->SpeedButton19->click();
+        f->PageControl1->setCurrentIndex(5);
+        auto* act = f->findChild<QComboBox*>(QStringLiteral("ID_GOSAKT"));
+        auto* lease = f->findChild<QComboBox*>(QStringLiteral("ID_Lease"));
+        if (!act || !lease) {
+            ADD_FAILURE() << "no act or lease box";
+            return d->result();
+        }
+        EXPECT_EQ(act->currentIndex(), -1);
+        chooseLine(f->DBLookupComboBoxTypeLegal, u("Державний акт"));
+        EXPECT_FALSE(f->boxGosAkt->isHidden());
+        EXPECT_TRUE(f->boxLease->isHidden());
+        chooseLine(act, u("ЯЯ000002"));
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("DBEditGosAkt"))->text(), QString::number(acts[1]));
+        chooseLine(f->DBLookupComboBoxTypeLegal, u("Договір оренди"));
+        EXPECT_TRUE(f->boxGosAkt->isHidden());
+        EXPECT_FALSE(f->boxLease->isHidden());
+        chooseLine(lease, QStringLiteral("351011500003"));
+        EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("DBEditLease"))->text(),
+                  QString::number(leases[2]));
+        f->SpeedButton1->click();
+        return d->result();
+    });
+    CommandMap::Registration();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select ID_Gosakt From RegCard")).toInt(), acts[1]);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select ID_Lease From RegCard")).toInt(), leases[2]);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select ID_TypeLegal From RegCard")).toInt(), 22);
+
+    // Opened again on the card: each box holds its key's line alone.
+    runner.expect("Registration", [&](QDialog* d) {
+        auto* f = static_cast<TRegistration*>(d);
+        auto* act = f->findChild<QComboBox*>(QStringLiteral("ID_GOSAKT"));
+        auto* lease = f->findChild<QComboBox*>(QStringLiteral("ID_Lease"));
+        EXPECT_EQ(act->currentText(), u("ЯЯ000002"));
+        EXPECT_EQ(act->count(), 1);
+        EXPECT_EQ(lease->currentText(), QStringLiteral("351011500003"));
+        EXPECT_EQ(lease->count(), 1);
+        auto* key = f->findChild<QLineEdit*>(QStringLiteral("DBEditGosAkt"));
+        key->selectAll();
+        typeInto(key, QStringLiteral("99999"));
+        emit key->returnPressed();
+        EXPECT_EQ(act->currentText(), QString());
+        EXPECT_EQ(act->currentIndex(), -1);
+        f->SpeedButton2->click();
+        return d->result();
+    });
+    CommandMap::Registration();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select ID_Gosakt From RegCard")).toInt(), acts[1])
+        << "cancel stores nothing";
+}

@@ -2,6 +2,7 @@
 
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetLookupList.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
@@ -12,9 +13,12 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 
 namespace {
 bool editing(const Dataset* ds) {
@@ -236,12 +240,50 @@ void DatasetCheckBoxBinder::load() {
 
 // --- Lookup combo box ----------------------------------------------------------------------
 
+void DatasetLookupBox::showPopup() {
+    emit rowsWanted();
+    QComboBox::showPopup();
+}
+
+void DatasetLookupBox::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        emit rowsWanted();
+        break;
+    default:
+        break;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void DatasetLookupBox::wheelEvent(QWheelEvent* event) {
+    emit rowsWanted();
+    QComboBox::wheelEvent(event);
+}
+
 DatasetLookupComboBinder::DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset,
                                                    const QString& fieldName, Dataset* listDataset,
-                                                   const QString& keyField, const QString& listField)
+                                                   const QString& keyField, const QString& listField,
+                                                   bool paged)
     : DatasetFieldBinder(combo, dataset, fieldName), m_list(listDataset), m_keyField(keyField),
       m_listField(listField) {
     combo->setEditable(false);
+    if (paged) {
+        m_paged = new DatasetLookupList(listDataset, keyField, listField, this);
+        combo->setModel(m_paged);
+        if (auto* box = qobject_cast<DatasetLookupBox*>(combo))
+            connect(box, &DatasetLookupBox::rowsWanted, this, [this]() { openRows(); });
+        QScrollBar* bar = combo->view()->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (value == bar->minimum())
+                fetchBeforeTop();
+        });
+    }
     auto stale = [this]() {
         if (m_loading)
             return;
@@ -273,10 +315,20 @@ QComboBox* DatasetLookupComboBinder::combo() const {
     return static_cast<QComboBox*>(m_widget.data());
 }
 
+QVariant DatasetLookupComboBinder::currentKey() const {
+    const DatasetField* f = field();
+    return f && !f->IsNull() ? f->Value() : QVariant();
+}
+
 void DatasetLookupComboBinder::refill() {
     QComboBox* c = combo();
     if (!c)
         return;
+    if (m_paged) {
+        m_stale = true;
+        load();
+        return;
+    }
     const bool wasLoading = m_loading;
     m_loading = true;
     c->clear();
@@ -302,12 +354,14 @@ void DatasetLookupComboBinder::load() {
     QComboBox* c = combo();
     if (!c)
         return;
-    if (m_stale)
-        refill();
+    dropStale();
     m_loading = true;
-    const DatasetField* f = field();
     int found = -1;
-    if (f && !f->IsNull()) {
+    if (m_paged) {
+        const QVariant key = currentKey();
+        if (!CommandGuard::run([this, &key, &found]() { found = m_paged->showKey(key); }))
+            found = -1;
+    } else if (const DatasetField* f = field(); f && !f->IsNull()) {
         const QString key = f->AsString();
         for (int i = 0; i < c->count() && found < 0; ++i)
             if (c->itemData(i).toString() == key)
@@ -316,6 +370,51 @@ void DatasetLookupComboBinder::load() {
     c->setCurrentIndex(found);
     c->setEnabled(editable());
     m_loading = false;
+}
+
+// Rows read before the list dataset changed go (a paged list reads them
+// again when asked; a plain one at once).
+void DatasetLookupComboBinder::dropStale() {
+    if (!m_stale)
+        return;
+    if (!m_paged) {
+        refill();
+        return;
+    }
+    m_paged->invalidate();
+    m_stale = false;
+}
+
+// The rows around the current key, unless they are held already.
+void DatasetLookupComboBinder::openRows() {
+    QComboBox* c = combo();
+    if (!m_paged || !c)
+        return;
+    dropStale();
+    const QVariant key = currentKey();
+    if (m_paged->isOpen() && (key.isNull() || m_paged->rowOfKey(key) >= 0))
+        return;
+    int row = -1;
+    if (!CommandGuard::run([this, &key, &row]() { row = m_paged->openAround(key); }))
+        row = -1;
+    m_loading = true;
+    c->setCurrentIndex(row);
+    m_loading = false;
+}
+
+// The list scrolled to its first row held: the rows before it are read and
+// put in front, the view staying on the rows it showed.
+void DatasetLookupComboBinder::fetchBeforeTop() {
+    QComboBox* c = combo();
+    if (!m_paged || !c || !m_paged->canFetchBefore())
+        return;
+    QAbstractItemView* view = c->view();
+    const QModelIndex top = view->indexAt(QPoint(1, 1));
+    const int topRow = top.isValid() ? top.row() : 0;
+    int added = 0;
+    CommandGuard::run([this, &added]() { added = m_paged->fetchBefore(); });
+    if (added > 0)
+        view->scrollTo(m_paged->index(topRow + added), QAbstractItemView::PositionAtTop);
 }
 
 // --- Grid ------------------------------------------------------------------------------------
@@ -390,6 +489,12 @@ DatasetLookupComboBinder* bindLookupCombo(QComboBox* combo, Dataset* dataset, co
                                           Dataset* listDataset, const QString& keyField,
                                           const QString& listField) {
     return new DatasetLookupComboBinder(combo, dataset, fieldName, listDataset, keyField, listField);
+}
+
+DatasetLookupComboBinder* bindPagedLookupCombo(DatasetLookupBox* combo, Dataset* dataset,
+                                               const QString& fieldName, Dataset* listDataset,
+                                               const QString& keyField, const QString& listField) {
+    return new DatasetLookupComboBinder(combo, dataset, fieldName, listDataset, keyField, listField, true);
 }
 
 DatasetGridBinder* bindGrid(QTableView* view, Dataset* dataset, const QStringList& columns) {

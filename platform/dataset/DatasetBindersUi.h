@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dataset/Dataset.h"
 
+#include <QComboBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,9 +10,9 @@
 
 class Dataset;
 class DatasetField;
+class DatasetLookupList;
 class DatasetModel;
 class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
@@ -100,23 +101,55 @@ private:
     QVariant m_checked, m_unchecked;
 };
 
+// A drop-down that says when its rows are wanted (before its list is shown,
+// and before a key or the wheel steps through them), so that a list read a
+// window at a time reads them only then.
+class DatasetLookupBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+
+signals:
+    void rowsWanted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
 // QComboBox (DBLookupComboBox): lists listField of the rows of listDataset
 // and writes the chosen row's keyField into the bound field.
+//
+// A plain combo holds every row of the list, read again whenever the list
+// dataset changes. A paged one (a DatasetLookupBox over a long list) holds
+// the current key alone, its text read by that key, and reads the rows
+// around it only when they are wanted, more as its list is scrolled either
+// way (DatasetLookupList).
 class DatasetLookupComboBinder : public DatasetFieldBinder {
     Q_OBJECT
 public:
     DatasetLookupComboBinder(QComboBox* combo, Dataset* dataset, const QString& fieldName,
-                             Dataset* listDataset, const QString& keyField, const QString& listField);
-    // Reads the list again (after the list dataset changed).
+                             Dataset* listDataset, const QString& keyField, const QString& listField,
+                             bool paged = false);
+    // Reads the list again (after the list dataset changed); a paged combo
+    // shows its key alone again and reads its rows when they are next wanted.
     void refill();
+    // The rows of a paged combo; null for a plain one.
+    DatasetLookupList* pagedList() const { return m_paged; }
 
 protected:
     void load() override;
 
 private:
     QComboBox* combo() const;
+    QVariant currentKey() const;
+    void dropStale();
+    void openRows();
+    void fetchBeforeTop();
     QPointer<Dataset> m_list;
     QString m_keyField, m_listField;
+    DatasetLookupList* m_paged = nullptr;
     bool m_stale = true;
 };
 
@@ -148,4 +181,8 @@ DatasetCheckBoxBinder* bindCheckBox(QCheckBox* box, Dataset* dataset, const QStr
 DatasetLookupComboBinder* bindLookupCombo(QComboBox* combo, Dataset* dataset, const QString& fieldName,
                                           Dataset* listDataset, const QString& keyField,
                                           const QString& listField);
+// The paged combo of a key over a long list (acts, leases).
+DatasetLookupComboBinder* bindPagedLookupCombo(DatasetLookupBox* combo, Dataset* dataset,
+                                               const QString& fieldName, Dataset* listDataset,
+                                               const QString& keyField, const QString& listField);
 DatasetGridBinder* bindGrid(QTableView* view, Dataset* dataset, const QStringList& columns = QStringList());
