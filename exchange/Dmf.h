@@ -12,7 +12,7 @@ class TDM1;
 // The map files of the Digital program ("*.Dmf"), plain or compressed, read
 // from their bytes into layers and objects. Little-endian throughout; the
 // compressed form keeps its first 32 bytes and holds the rest as one zlib
-// stream, inflated here in memory.
+// stream, inflated here in memory and read as it inflates.
 namespace Dmf {
 
 constexpr int kHeaderSize = 946;
