@@ -12,7 +12,7 @@ class TDM1;
 // The map files of the Digital program ("*.Dmf"), plain or compressed, read
 // from their bytes into layers and objects. Little-endian throughout; the
 // compressed form keeps its first 32 bytes and holds the rest as one zlib
-// stream, inflated here in memory.
+// stream, inflated here in memory and read as it inflates.
 namespace Dmf {
 
 constexpr int kHeaderSize = 946;
@@ -22,6 +22,8 @@ constexpr int kMaxNameBytes = 256;        // longer object names are cut
 constexpr int kPointSize = 34;
 // The largest inflated body accepted; a longer one is refused whole.
 constexpr qint64 kMaxInflated = qint64(512) * 1024 * 1024;
+// The step in which `Read` inflates a compressed body.
+constexpr qint64 kInflateChunk = qint64(256) * 1024;
 
 struct Layer {
     std::int32_t Kind = 0; // lowest byte: sub-kind; highest byte: class
@@ -78,8 +80,11 @@ QByteArray Unpack(const QByteArray& bytes, qint64 limit = kMaxInflated);
 
 // The layers and objects of a file (plain or compressed). Every count and
 // length is checked against the bytes left; a file that breaks them throws
-// VlmError naming the section and its offset.
-File Read(const QByteArray& bytes, qint64 limit = kMaxInflated);
+// VlmError naming the section and its offset. The compressed body is read as
+// it inflates, at most `chunk` bytes at a time, and is never held whole; a
+// broken stream or one past `limit` throws as `Inflate` does, before any
+// fault of the contents.
+File Read(const QByteArray& bytes, qint64 limit = kMaxInflated, qint64 chunk = kInflateChunk);
 
 // The entry an object of `layerCode` belongs to: the first of the fifth and
 // later entries with that code; null when there is none.

@@ -232,6 +232,176 @@ TEST(Dmf, CountsAndLengthsAreCheckedAgainstTheBytesLeft) {
 }
 
 namespace {
+// Everything read from a file, or the message it was refused with.
+QStringList outcome(const QByteArray& bytes, qint64 limit = Dmf::kMaxInflated,
+                    qint64 chunk = Dmf::kInflateChunk) {
+    QStringList out;
+    try {
+        const Dmf::File f = Dmf::Read(bytes, limit, chunk);
+        for (const Dmf::Layer& l : f.Layers)
+            out << QStringLiteral("layer %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(l.Kind)
+                       .arg(l.Code)
+                       .arg(l.PenColor)
+                       .arg(l.PenWidth)
+                       .arg(l.BrushColor)
+                       .arg(l.FontSize)
+                       .arg(l.BrushStyle)
+                       .arg(l.Name, l.FontName);
+        for (const Dmf::Object& o : f.Objects) {
+            QString line = QStringLiteral("object %1 %2:").arg(o.LayerCode).arg(o.Name);
+            for (const Dmf::Point& p : o.Points)
+                line += QStringLiteral(" %1 %2 %3")
+                            .arg(p.X, 0, 'g', 17)
+                            .arg(p.Y, 0, 'g', 17)
+                            .arg(p.Z, 0, 'g', 17);
+            out << line;
+        }
+    } catch (const VlmError& e) {
+        out << e.message();
+    }
+    return out;
+}
+
+// The compressed twin of a plain file.
+QByteArray packedOf(const QByteArray& plain) {
+    QByteArray packed = plain.left(Dmf::kSignatureSize);
+    packed[Dmf::kCompressedFlagOffset] = 'C';
+    return packed + deflate(plain.mid(Dmf::kSignatureSize));
+}
+
+std::int32_t get32(const QByteArray& b, qsizetype at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | std::uint8_t(b[at + i]);
+    return std::int32_t(v);
+}
+
+// Where the parts of a sound plain file start.
+struct Offsets {
+    qsizetype FirstLayer, Properties, Parameters, FirstObject, SecondObject;
+};
+
+Offsets offsetsOf(const QByteArray& plain) {
+    Offsets o{};
+    o.FirstLayer = Dmf::kHeaderSize + 21;
+    o.Properties = Dmf::kHeaderSize + 4 + get32(plain, Dmf::kHeaderSize);
+    o.Parameters = o.Properties + 4 + get32(plain, o.Properties);
+    qsizetype at = o.Parameters + 8;
+    for (int i = 0; i < get32(plain, o.Parameters + 4); ++i)
+        at += 4 + get32(plain, at);
+    o.FirstObject = at;
+    o.SecondObject = at + 4 + get32(plain, at);
+    return o;
+}
+
+// Steps of the inflated body: a byte at a time, around a point's 34 bytes,
+// odd ones that cut every record somewhere, and the default.
+const qint64 kChunks[] = {1, 2, 3, 5, 7, 13, 33, 34, 35, 58, 64, 255, 1000, 4096, Dmf::kInflateChunk};
+} // namespace
+
+// Records straddle the steps in which the compressed body inflates at every
+// place: layers, names and points read the same as from the plain twin.
+TEST(Dmf, CompressedBodyReadsAlikeInAnyInflateSteps) {
+    for (const char* name : {"plain.dmf", "fewlayers.dmf", "longname.dmf", "empty.dmf"}) {
+        const QByteArray plain = fixture(name);
+        const QStringList expected = outcome(plain);
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_FALSE(expected.last().startsWith(u("Файл DMF"))) << name;
+        const QByteArray packed = packedOf(plain);
+        for (const qint64 chunk : kChunks)
+            EXPECT_EQ(outcome(packed, Dmf::kMaxInflated, chunk), expected)
+                << name << " in steps of " << chunk;
+    }
+    const QStringList fixtureTwin = outcome(fixture("packed.dmf"), Dmf::kMaxInflated, 1);
+    EXPECT_EQ(fixtureTwin, outcome(fixture("plain.dmf")));
+}
+
+// A damaged body read while inflating is refused with the very message (its
+// offset included) of its plain twin, or reads the same, wherever the steps
+// fall; records shorter than their fields send the reading back.
+TEST(Dmf, DamagedBodiesReadAlikePlainAndCompressed) {
+    const QByteArray plain = fixture("plain.dmf");
+    const Offsets at = offsetsOf(plain);
+    ASSERT_EQ(get32(plain, 46), 8);
+    ASSERT_LT(at.SecondObject, plain.size());
+    struct Patch {
+        const char* What;
+        qsizetype At;
+        std::int32_t Value;
+    };
+    const Patch patches[] = {
+        {"object count past the bytes", 46, 1000},
+        {"negative object count", 46, -1},
+        {"fewer objects than there are", 46, 3},
+        {"layer section longer than the file", Dmf::kHeaderSize, 0x7FFFFFFF},
+        {"layer section shorter than its head", Dmf::kHeaderSize, 10},
+        {"layer records past the section", Dmf::kHeaderSize + 4, 0x7FFFFFFF},
+        {"first layer record of no length", at.FirstLayer, 0},
+        {"first layer record longer than the file", at.FirstLayer, 0x7FFFFFF0},
+        {"property section of no length", at.Properties, 0},
+        {"property section longer than the file", at.Properties, 0x7FFFFFF0},
+        {"parameter longer than the file", at.Parameters + 8, 0x7FFFFFF0},
+        {"first object of no length", at.FirstObject, 0},
+        {"first object shorter than its fields", at.FirstObject, 40},
+        {"first object longer than the file", at.FirstObject, 0x7FFFFFF0},
+        {"points past the bytes", at.FirstObject + 10, 0x10000000},
+        {"negative point count", at.FirstObject + 10, -2},
+        {"name past the bytes", at.SecondObject + 54, 0x7FFFFFF0},
+        {"name of 300 bytes", at.SecondObject + 54, 300},
+    };
+    for (const Patch& p : patches) {
+        QByteArray b = plain;
+        put32(b, p.At, p.Value);
+        const QStringList expected = outcome(b);
+        const QByteArray packed = packedOf(b);
+        for (const qint64 chunk : kChunks)
+            EXPECT_EQ(outcome(packed, Dmf::kMaxInflated, chunk), expected)
+                << p.What << " in steps of " << chunk;
+    }
+    // Every cut of the body, as a sound stream of a short body.
+    for (qsizetype n = Dmf::kSignatureSize; n < plain.size(); ++n) {
+        const QByteArray cut = plain.left(n);
+        const QStringList expected = outcome(cut);
+        ASSERT_EQ(expected.size(), 1);
+        const QByteArray packed = packedOf(cut);
+        for (const qint64 chunk : {qint64(1), qint64(34), qint64(57), Dmf::kInflateChunk})
+            EXPECT_EQ(outcome(packed, Dmf::kMaxInflated, chunk), expected)
+                << "cut at " << n << " in steps of " << chunk;
+    }
+}
+
+// What is wrong with the stream is told before what is wrong with the body,
+// even when the body goes wrong long before the stream does; the rest of the
+// stream past the last object is inflated and checked too.
+TEST(Dmf, StreamFaultsComeBeforeFaultsOfTheBody) {
+    const QString broken = u("Ошибка при распаковке файла !");
+    QByteArray damaged = fixture("plain.dmf");
+    put32(damaged, 46, -1); // refused at the header
+    damaged += QByteArray(4000, 'x');
+    const qint64 body = damaged.size() - Dmf::kSignatureSize;
+    ASSERT_TRUE(outcome(damaged).first().startsWith(u("Файл DMF повреждён")));
+    const QByteArray sound = fixture("plain.dmf") + QByteArray(4000, 'x');
+    for (const qint64 chunk : {qint64(1), qint64(100), Dmf::kInflateChunk}) {
+        EXPECT_EQ(outcome(packedOf(damaged), body - 1, chunk),
+                  QStringList{u("Распакованный файл длиннее %1 байт: файл не загружен.").arg(body - 1)})
+            << chunk;
+        EXPECT_EQ(outcome(packedOf(damaged).chopped(10), Dmf::kMaxInflated, chunk), QStringList{broken})
+            << chunk;
+        EXPECT_EQ(outcome(packedOf(damaged), body, chunk), outcome(damaged)) << chunk;
+
+        // Eight objects read, then a tail past the limit or cut short.
+        EXPECT_EQ(outcome(packedOf(sound), body - 1, chunk),
+                  QStringList{u("Распакованный файл длиннее %1 байт: файл не загружен.").arg(body - 1)})
+            << chunk;
+        EXPECT_EQ(outcome(packedOf(sound).chopped(10), Dmf::kMaxInflated, chunk), QStringList{broken})
+            << chunk;
+        EXPECT_EQ(outcome(packedOf(sound), body, chunk), outcome(fixture("plain.dmf"))) << chunk;
+    }
+    EXPECT_EQ(outcome(fixture("truncated.dmf"), Dmf::kMaxInflated, 1), QStringList{broken});
+}
+
+namespace {
 // The plan contours and signs of a parcel with their points, as texts.
 QStringList storedRows(Modules& m, const QVariant& parcel) {
     QStringList out;
