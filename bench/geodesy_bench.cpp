@@ -162,10 +162,14 @@ Network chain(int stations) {
     return net;
 }
 
-// The best of `runs` runs of work on a fresh network, by one computation
+// The best of `runs` samples of work on fresh networks, by one computation
 // as the window keeps it: a run after the first finds the working memory of
-// the one before. Its milliseconds and the pages it touched first (minor
-// faults), which cost more than the arithmetic on a loaded machine.
+// the one before. A sample sums `batch` runs in a row, each on a network of
+// its own, so that a small network is timed over as long a stretch as a
+// large one and the pauses of a loaded machine fall on both alike (the best
+// single run of a short computation is the one no pause met). Its
+// milliseconds a run and the pages a run touched first (minor faults),
+// which cost more than the arithmetic on a loaded machine.
 struct Timing {
     double ms = 1e18;
     long faults = 0;
@@ -179,22 +183,27 @@ long minorFaults() {
 }
 
 Timing timeIt(const std::function<Network()>& make, const std::function<void(CalcGeodeticData&)>& work,
-              int runs, TDM3& dm) {
+              int runs, int batch, TDM3& dm) {
     Timing best;
     CalcGeodeticData calc(dm);
     for (int r = 0; r < runs; ++r) {
-        Network net = make();
-        calc.UseProject(nullptr);
-        const long faults = minorFaults();
-        QElapsedTimer t;
-        t.start();
-        calc.UseProject(std::move(net.project));
-        calc.LoadTraverseModel(false);
-        calc.ComputeTraverses(0, 0, 0);
-        work(calc);
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (ms < best.ms)
-            best = {ms, minorFaults() - faults, calc.SystemIterations()};
+        double ms = 0;
+        long faults = 0;
+        for (int b = 0; b < batch; ++b) {
+            Network net = make();
+            calc.UseProject(nullptr);
+            const long before = minorFaults();
+            QElapsedTimer t;
+            t.start();
+            calc.UseProject(std::move(net.project));
+            calc.LoadTraverseModel(false);
+            calc.ComputeTraverses(0, 0, 0);
+            work(calc);
+            ms += t.nsecsElapsed() / 1e6;
+            faults += minorFaults() - before;
+        }
+        if (ms / batch < best.ms)
+            best = {ms / batch, faults / batch, calc.SystemIterations()};
     }
     return best;
 }
@@ -275,8 +284,8 @@ int run() {
         const bool fast = large.ms <= scipy, scales = ratio <= 12;
         ok = ok && fast && scales;
         std::printf(
-            "%s: 200 stations %.2f ms, 2000 stations %.2f ms (x%.1f, target <= 12; %ld and %ld pages "
-            "touched first%s), scipy spsolve %.2f ms%s%s\n",
+            "%s: 200 stations %.2f ms (a run of 10 in a row), 2000 stations %.2f ms (x%.1f, target <= 12; "
+            "%ld and %ld pages touched first%s), scipy spsolve %.2f ms%s%s\n",
             what, small.ms, large.ms, ratio, small.faults, large.faults,
             qPrintable(
                 large.iterations
@@ -286,11 +295,12 @@ int run() {
     };
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
-    const Timing n60Small = timeIt([] { return chain(200); }, system, 9, dm);
-    const Timing n60Large = timeIt([] { return chain(2000); }, system, 9, dm);
+    // Ten 200-station runs in a row against one 2,000-station run.
+    const Timing n60Small = timeIt([] { return chain(200); }, system, 9, 10, dm);
+    const Timing n60Large = timeIt([] { return chain(2000); }, system, 9, 1, dm);
     report("N60 system", n60Small, n60Large, scipyMs(chain(2000).json, tmp.path()));
-    const Timing m6Small = timeIt([] { return singleTraverse(200); }, single, 9, dm);
-    const Timing m6Large = timeIt([] { return singleTraverse(2000); }, single, 9, dm);
+    const Timing m6Small = timeIt([] { return singleTraverse(200); }, single, 9, 10, dm);
+    const Timing m6Large = timeIt([] { return singleTraverse(2000); }, single, 9, 1, dm);
     report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000).json, tmp.path()));
 
     const PostFigures small = postInProject(100, 500);

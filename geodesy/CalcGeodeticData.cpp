@@ -294,7 +294,11 @@ void CalcGeodeticData::LoadTraverseModel(bool CurrentOnly) {
             o.Move = s.Move;
             o.Key = s.Move;
             o.Kind = 6;
-            TraverseModel.push_back(o);
+            // The traverse's rows follow one another.
+            const auto end = std::find_if(p.stations.begin() + (&s - p.stations.data()), p.stations.end(),
+                                          [&](const Station& r) { return r.Move != s.Move; });
+            o.Stations.reserve(qsizetype(end - p.stations.begin() - (&s - p.stations.data())));
+            TraverseModel.push_back(std::move(o));
         }
         first = false;
         previous = s.Move;
@@ -323,18 +327,58 @@ void CalcGeodeticData::LoadTraverseModel(bool CurrentOnly) {
     }
 }
 
+int CalcGeodeticData::stationRow(const TMapStation& s, int guess) const {
+    const Project& p = *m_project;
+    if (guess >= 0 && size_t(guess) < p.stations.size() && p.stations[size_t(guess)].key == int(s.Key))
+        return guess;
+    auto it = p.stationByKey.constFind(int(s.Key));
+    return it == p.stationByKey.constEnd() ? -1 : *it;
+}
+
+bool CalcGeodeticData::namedAsRow(const TMapStation& s, int row) const {
+    if (row < 0)
+        return false;
+    const QString& name = m_project->stations[size_t(row)].NPoint;
+    return s.Name.isSharedWith(name) || s.Name == name;
+}
+
+const QString& CalcGeodeticData::stationKey(const TMapStation& s, int row, QString& scratch) const {
+    if (namedAsRow(s, row))
+        return m_project->stations[size_t(row)].NameKey;
+    scratch = nameKey(s.Name);
+    return scratch;
+}
+
+const FixedPoint* CalcGeodeticData::stationFixed(const TMapStation& s, int row) const {
+    const Project& p = *m_project;
+    if (!namedAsRow(s, row))
+        return p.fixedPoint(s.Name);
+    const int f = p.stations[size_t(row)].FixedRow;
+    return f < 0 ? nullptr : &p.fixed[size_t(f)];
+}
+
 void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
     Project& p = *m_project;
-    for (TMapObject& t : TraverseModel) {
+    std::vector<const FixedPoint*> fixedAt;
+    std::vector<int> rowAt;
+    QString scratch;
+    int next = 0; // the row the next station likely comes from
+    for (int ti = 0; ti < TraverseModel.size(); ++ti) {
+        TMapObject& t = TraverseModel[ti];
         t.SideCount = t.AngleCount = t.DirectionCount = t.StartIndex = t.EndIndex = 0;
         t.LengthSum = t.TheoreticalSum = t.AngleSum = t.AngleMisclosure = t.AnglePermissible = 0;
         t.SumDX = t.SumDY = t.MisclosureX = t.MisclosureY = t.LinearMisclosure = t.RelativeDenominator = 0;
         QVector<TMapStation>& st = t.Stations;
         const int n = int(st.size());
-        // Each station's fixed point, looked up once.
-        std::vector<const FixedPoint*> fixedAt(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            fixedAt[size_t(i)] = p.fixedPoint(st[i].Name);
+        // Each station's project row and fixed point, looked up once.
+        fixedAt.resize(size_t(n));
+        rowAt.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            rowAt[size_t(i)] = stationRow(st[i], next);
+            if (rowAt[size_t(i)] >= 0)
+                next = rowAt[size_t(i)] + 1;
+            fixedAt[size_t(i)] = stationFixed(st[i], rowAt[size_t(i)]);
+        }
         auto fixedOf = [&](int i) { return fixedAt[size_t(i)]; };
         for (int i = 0; i < n; ++i) {
             TMapStation& s = st[i];
@@ -342,7 +386,7 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
             const double beta = s.Lcut + KA * s.EdLcut / 3600.0;
             // a. The first two stations start from an earlier traverse's point.
             if (i < 2) {
-                auto it = p.stationsByName.constFind(nameKey(s.Name));
+                auto it = p.stationsByName.constFind(stationKey(s, rowAt[size_t(i)], scratch));
                 if (it != p.stationsByName.constEnd() && it->size() > 1) {
                     const Station* best = nullptr;
                     for (int k : *it) {
@@ -389,14 +433,13 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                 const TMapStation& prev = st[i - 1];
                 if ((prev.X != 0 || prev.Y != 0) && prev.L != 0) {
                     const double d = prev.L + KL * prev.EdL / 100.0;
-                    if (m_targets) {
-                        auto target = m_targets->constFind(int(s.Key));
-                        if (target != m_targets->constEnd()) {
+                    if (m_targets && size_t(ti) < m_targets->size() &&
+                        size_t(i) < (*m_targets)[size_t(ti)].size())
+                        if (const auto& target = (*m_targets)[size_t(ti)][size_t(i)]) {
                             const double theta = wrap360(prev.Dcut) * M_PI / 180.0;
                             s.EdX = round2((target->first - prev.X - d * std::cos(theta)) * 100);
                             s.EdY = round2((target->second - prev.Y - d * std::sin(theta)) * 100);
                         }
-                    }
                     VlmTypes::TCalcPoint r;
                     VlmFunctions::PolarPoint(r, prev.X + KI * s.EdX / 100.0, prev.Y + KI * s.EdY / 100.0, s.Z,
                                              prev.Dcut, 0, d);
@@ -438,11 +481,11 @@ void CalcGeodeticData::ComputeTraverses(int KA, int KI, int KL) {
                 t.EndIndex = i;
         }
         // Later traverses start from these coordinates.
-        for (const TMapStation& s : st) {
-            auto it = p.stationByKey.constFind(int(s.Key));
-            if (it == p.stationByKey.constEnd())
+        for (int i = 0; i < n; ++i) {
+            if (rowAt[size_t(i)] < 0)
                 continue;
-            Station& row = p.stations[size_t(*it)];
+            const TMapStation& s = st[i];
+            Station& row = p.stations[size_t(rowAt[size_t(i)])];
             row.X = s.X;
             row.Y = s.Y;
             row.Z = s.Z;

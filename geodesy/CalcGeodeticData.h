@@ -14,6 +14,9 @@
 class Dataset;
 class DbConnection;
 class TDM3;
+namespace GeodeticRows {
+struct FixedPoint;
+}
 
 // The computations of a geodetic project without their window: the
 // traverse model and its computation, the adjustments of traverses, the
@@ -195,10 +198,25 @@ private:
     void carryLevelledHeights();
     void adjustNodal();
     void adjustSingleRigorous();
+    // The project row of a station of the traverse model (by its key), or
+    // -1: the row guess when that is the one (the model holds the rows in
+    // their order), otherwise found by the key.
+    int stationRow(const VlmTypes::TMapStation& s, int guess = -1) const;
+    // Whether the station still carries the name of that row.
+    bool namedAsRow(const VlmTypes::TMapStation& s, int row) const;
+    // Its name key: the row's, made once when the project was indexed,
+    // while the station carries that row's name; otherwise made from its
+    // name into scratch.
+    const QString& stationKey(const VlmTypes::TMapStation& s, int row, QString& scratch) const;
+    // Its fixed point, the same way.
+    const GeodeticRows::FixedPoint* stationFixed(const VlmTypes::TMapStation& s, int row) const;
+    // Where the system adjustment puts each station of the traverse model,
+    // by traverse and station; none for a station it leaves alone.
+    using Targets = std::vector<std::vector<std::optional<std::pair<double, double>>>>;
     // While set, the computation gives every station it reaches by a side
     // the increment corrections (rounded to 0.01 cm, the rounding carried
-    // forward) that bring it onto its target; keys are ID_Geoproject.
-    const QHash<int, std::pair<double, double>>* m_targets = nullptr;
+    // forward) that bring it onto its target.
+    const Targets* m_targets = nullptr;
 
     TDM3& m_dm;
     std::unique_ptr<Project> m_project;

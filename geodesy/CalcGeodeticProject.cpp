@@ -160,6 +160,7 @@ void CalcGeodeticData::Project::load(DbConnection& c, int project) {
             s.SortNumber = q.value(2).toDouble();
             s.NPoint = q.value(3).toString();
             s.NameKey = nameKey(s.NPoint);
+            s.FixedRow = s.NameKey.isEmpty() ? -1 : fixedByName.value(s.NameKey, -1);
             s.L = q.value(4).toDouble();
             s.Lcut = q.value(5).toDouble();
             s.mnX = q.value(6).toDouble();
@@ -281,6 +282,10 @@ void CalcGeodeticData::Project::index() {
     fixedByName.clear();
     stationsByName.clear();
     stationByKey.clear();
+    // Sized once instead of growing row by row.
+    fixedByName.reserve(qsizetype(fixed.size()));
+    stationsByName.reserve(qsizetype(stations.size()));
+    stationByKey.reserve(qsizetype(stations.size()));
     for (size_t i = 0; i < fixed.size(); ++i) {
         fixed[i].NameKey = nameKey(fixed[i].NPoint);
         if (!fixed[i].NameKey.isEmpty() && !fixedByName.contains(fixed[i].NameKey))
@@ -289,6 +294,7 @@ void CalcGeodeticData::Project::index() {
     for (size_t i = 0; i < stations.size(); ++i) {
         Station& s = stations[i];
         s.NameKey = nameKey(s.NPoint);
+        s.FixedRow = s.NameKey.isEmpty() ? -1 : fixedByName.value(s.NameKey, -1);
         stationByKey.insert(s.key, int(i));
         if (!s.NameKey.isEmpty())
             stationsByName[s.NameKey].push_back(int(i));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 
 using namespace GeodeticRows;
@@ -54,18 +55,153 @@ double direction(double x1, double y1, double x2, double y2) {
     return std::atan2(y2 - y1, x2 - x1);
 }
 
+// The pattern of the normal matrix N = AᵀPA of the system adjustment: its
+// upper triangle by columns, each point's X and Y next to each other. The
+// points are renumbered once a run by minimum degree on the graph of points
+// observed together, so that the factor stays sparse and is factorized in
+// the matrix's own order; every iteration then adds its products into the
+// same entries instead of sorting a list of them again.
+struct NormalPattern {
+    Eigen::SparseMatrix<double> matrix;
+    std::vector<int> rank; // the new number of each point
+    // Points observed together with each point (adjacency by points).
+    std::vector<int> start, adjacent;
+
+    void build(const std::vector<Obs>& obs, int points) {
+        // The graph of points, both ways, each point with itself (the
+        // ordering takes a point without that entry for a dense one).
+        start.assign(size_t(points) + 1, 1);
+        start[0] = 0;
+        forEachPair(obs, [&](int a, int b) {
+            ++start[size_t(a) + 1];
+            ++start[size_t(b) + 1];
+        });
+        for (int u = 0; u < points; ++u)
+            start[size_t(u) + 1] += start[size_t(u)];
+        adjacent.resize(size_t(start[size_t(points)]));
+        {
+            std::vector<int> fill(start.begin(), start.end() - 1);
+            for (int u = 0; u < points; ++u)
+                adjacent[size_t(fill[size_t(u)]++)] = u;
+            forEachPair(obs, [&](int a, int b) {
+                adjacent[size_t(fill[size_t(a)]++)] = b;
+                adjacent[size_t(fill[size_t(b)]++)] = a;
+            });
+        }
+        // Sorted and each neighbour once.
+        int out = 0;
+        for (int u = 0; u < points; ++u) {
+            const auto from = adjacent.begin() + start[size_t(u)],
+                       to = adjacent.begin() + start[size_t(u) + 1];
+            std::sort(from, to);
+            const int begin = out;
+            for (auto it = from; it != to; ++it)
+                if (it == from || *it != *(it - 1))
+                    adjacent[size_t(out++)] = *it;
+            start[size_t(u)] = begin;
+        }
+        start[size_t(points)] = out;
+        adjacent.resize(size_t(out));
+
+        // Minimum degree on the graph of points.
+        rank.resize(size_t(points));
+        {
+            Eigen::SparseMatrix<double> graph(points, points);
+            graph.resizeNonZeros(out);
+            std::copy(start.begin(), start.end(), graph.outerIndexPtr());
+            std::copy(adjacent.begin(), adjacent.end(), graph.innerIndexPtr());
+            std::fill_n(graph.valuePtr(), out, 1.0);
+            Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
+            Eigen::AMDOrdering<int>()(graph, order);
+            if (order.size() == points)
+                for (int k = 0; k < points; ++k)
+                    rank[size_t(order.indices()[k])] = k;
+            else
+                std::iota(rank.begin(), rank.end(), 0);
+        }
+
+        // The upper triangle in the new order: column 2q holds the rows
+        // 2r, 2r + 1 of every neighbour r < q, then 2q; column 2q + 1 the
+        // same rows, then 2q and 2q + 1.
+        std::vector<int> old(static_cast<size_t>(points));
+        for (int u = 0; u < points; ++u)
+            old[size_t(rank[size_t(u)])] = u;
+        std::vector<int> lower;
+        const int dim = 2 * points;
+        matrix.resize(dim, dim);
+        std::vector<int> outer(size_t(dim) + 1, 0), inner;
+        inner.reserve(size_t(4 * out + 3 * points));
+        for (int q = 0; q < points; ++q) {
+            const int u = old[size_t(q)];
+            lower.clear();
+            for (int k = start[size_t(u)]; k < start[size_t(u) + 1]; ++k)
+                if (rank[size_t(adjacent[size_t(k)])] < q)
+                    lower.push_back(rank[size_t(adjacent[size_t(k)])]);
+            std::sort(lower.begin(), lower.end());
+            for (int c = 0; c < 2; ++c) {
+                for (int r : lower) {
+                    inner.push_back(2 * r);
+                    inner.push_back(2 * r + 1);
+                }
+                inner.push_back(2 * q);
+                if (c == 1)
+                    inner.push_back(2 * q + 1);
+                outer[size_t(2 * q + c) + 1] = int(inner.size());
+            }
+        }
+        matrix.resizeNonZeros(Eigen::Index(inner.size()));
+        std::copy(outer.begin(), outer.end(), matrix.outerIndexPtr());
+        std::copy(inner.begin(), inner.end(), matrix.innerIndexPtr());
+        clearValues();
+    }
+
+    void clearValues() { std::fill_n(matrix.valuePtr(), matrix.nonZeros(), 0.0); }
+
+    // Adds the block of points a <= b: (wgxa, wgya)ᵀ · (gxb, gyb).
+    void addBlock(int a, int b, double wgxa, double wgya, double gxb, double gyb) {
+        const int* outer = matrix.outerIndexPtr();
+        const int* inner = matrix.innerIndexPtr();
+        double* v = matrix.valuePtr();
+        const int c0 = outer[2 * b], c1 = outer[2 * b + 1], c2 = outer[2 * b + 2];
+        if (a == b) {
+            v[c1 - 1] += wgxa * gxb; // (2b, 2b)
+            v[c2 - 2] += wgxa * gyb; // (2b, 2b + 1)
+            v[c2 - 1] += wgya * gyb; // (2b + 1, 2b + 1)
+            return;
+        }
+        const int k = int(std::lower_bound(inner + c0, inner + c1, 2 * a) - inner);
+        v[k] += wgxa * gxb;               // (2a, 2b)
+        v[k + 1] += wgya * gxb;           // (2a + 1, 2b)
+        v[k + c1 - c0] += wgxa * gyb;     // (2a, 2b + 1)
+        v[k + c1 - c0 + 1] += wgya * gyb; // (2a + 1, 2b + 1)
+    }
+
+private:
+    // Each pair of distinct unknown points of an observation.
+    template <class F> static void forEachPair(const std::vector<Obs>& obs, F f) {
+        for (const Obs& o : obs) {
+            const int pts[3] = {o.at, o.to, o.kind == Angle ? o.from : -1};
+            for (int i = 0; i < 3; ++i)
+                for (int j = i + 1; j < 3; ++j)
+                    if (pts[i] >= 0 && pts[j] >= 0 && pts[i] != pts[j])
+                        f(pts[i], pts[j]);
+        }
+    }
+};
+
 } // namespace
 
 // The system adjustment's working memory, kept from one run to the next:
-// its observations, the triplets and the normal matrix refilled by each
-// iteration and the solver's factor. A computation run again (the window's
-// command pressed again) touches memory it already has instead of fresh
-// pages, whose first writes would cost more than the arithmetic.
+// its observations, the normal matrix refilled by each iteration, the
+// right-hand side and the solver's factor. A computation run again (the
+// window's command pressed again) touches memory it already has instead of
+// fresh pages, whose first writes would cost more than the arithmetic.
 struct CalcGeodeticData::SystemWorkspace {
     std::vector<Obs> obs;
-    std::vector<Eigen::Triplet<double>> triplets;
-    Eigen::SparseMatrix<double> normal;
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> solver;
+    NormalPattern pattern;
+    Eigen::VectorXd rhs, dx;
+    // The points come in the pattern's order already.
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> solver;
 };
 
 void CalcGeodeticData::adjustSingleRigorous() {
@@ -213,8 +349,7 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     QHash<QString, int> unknownOf;
     std::vector<double> x;     // X, Y of each unknown, from the raw computation
     std::vector<QString> name; // of each unknown point
-    auto pointOf = [&](const TMapStation& s) -> int {
-        const QString key = nameKey(s.Name);
+    auto pointOf = [&](const QString& key, const TMapStation& s) -> int {
         auto it = unknownOf.constFind(key);
         if (it != unknownOf.constEnd()) {
             if (x[size_t(2 * *it)] == 0 && x[size_t(2 * *it + 1)] == 0) {
@@ -237,17 +372,36 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     std::vector<Obs>& obs = ws.obs;
     obs.clear();
     const double sigmaAngle = p.SError / kSecondsPerRadian;
+    std::vector<int> id;
+    std::vector<bool> isFixed;
+    std::vector<const QString*> keys;
+    std::vector<QString> scratch;
+    int next = 0; // the row the next station likely comes from
+    // Each station of the model, one after another: its fixed point as
+    // -1 - its row, its unknown point, or kNoPoint when not reached here.
+    constexpr int kNoPoint = std::numeric_limits<int>::min();
+    std::vector<int> pointAt;
+    pointAt.reserve(p.stations.size());
+    unknownOf.reserve(qsizetype(p.stations.size()));
+    x.reserve(2 * p.stations.size());
+    name.reserve(p.stations.size());
     for (int ti = 0; ti < TraverseModel.size(); ++ti) {
         const TMapObject& t = TraverseModel[ti];
         const QVector<TMapStation>& st = t.Stations;
         const int n = int(st.size());
-        std::vector<int> id(size_t(n), 0);
-        std::vector<bool> isFixed(size_t(n), false);
+        id.assign(size_t(n), 0);
+        isFixed.assign(size_t(n), false);
+        keys.resize(size_t(n));
+        scratch.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            auto it = p.fixedByName.constFind(nameKey(st[i].Name));
-            isFixed[size_t(i)] = it != p.fixedByName.constEnd();
-            if (isFixed[size_t(i)])
-                id[size_t(i)] = -1 - *it;
+            const int row = stationRow(st[i], next);
+            if (row >= 0)
+                next = row + 1;
+            keys[size_t(i)] = &stationKey(st[i], row, scratch[size_t(i)]);
+            const FixedPoint* f = stationFixed(st[i], row);
+            isFixed[size_t(i)] = f != nullptr;
+            if (f)
+                id[size_t(i)] = -1 - int(f - p.fixed.data());
         }
         // A fixed point is known wherever it stands; another point where
         // the raw computation reached it.
@@ -255,10 +409,12 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             return isFixed[size_t(i)] ||
                    (!(i >= 3 && isFixed[size_t(i - 1)]) && (st[i].X != 0 || st[i].Y != 0));
         };
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             if (!isFixed[size_t(i)] && reached(i))
-                id[size_t(i)] = pointOf(st[i]);
-        auto same = [&](int a, int b) { return nameKey(st[a].Name) == nameKey(st[b].Name); };
+                id[size_t(i)] = pointOf(*keys[size_t(i)], st[i]);
+            pointAt.push_back(isFixed[size_t(i)] || reached(i) ? id[size_t(i)] : kNoPoint);
+        }
+        auto same = [&](int a, int b) { return *keys[size_t(a)] == *keys[size_t(b)]; };
         for (int i = 0; i + 1 < n; ++i)
             if (st[i].L != 0 && reached(i) && reached(i + 1) && !same(i, i + 1))
                 obs.push_back({Side, 0, id[size_t(i)], id[size_t(i + 1)], st[i].L, st[i].L / p.MError});
@@ -293,6 +449,29 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             throw NotAdjusted{QStringLiteral("часть системы ходов не связана с твёрдыми пунктами (пункт %1)")
                                   .arg(name[size_t(u)])};
 
+    // The points renumbered in the order that keeps the factor sparse, and
+    // the normal matrix's pattern in that order (NormalPattern).
+    ws.pattern.build(obs, unknowns);
+    const std::vector<int>& rank = ws.pattern.rank;
+    for (Obs& o : obs) {
+        if (o.at >= 0)
+            o.at = rank[size_t(o.at)];
+        if (o.to >= 0)
+            o.to = rank[size_t(o.to)];
+        if (o.kind == Angle && o.from >= 0)
+            o.from = rank[size_t(o.from)];
+    }
+    {
+        std::vector<double> ordered(x.size());
+        for (int u = 0; u < unknowns; ++u) {
+            ordered[size_t(2 * rank[size_t(u)])] = x[size_t(2 * u)];
+            ordered[size_t(2 * rank[size_t(u)] + 1)] = x[size_t(2 * u + 1)];
+        }
+        x.swap(ordered);
+        for (auto it = unknownOf.begin(); it != unknownOf.end(); ++it)
+            *it = rank[size_t(*it)];
+    }
+
     auto coord = [&](int id, double& px, double& py, int& u) {
         if (id < 0) {
             const FixedPoint& f = p.fixed[size_t(-1 - id)];
@@ -305,31 +484,35 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             py = x[size_t(2 * u + 1)];
         }
     };
-    using Triplet = Eigen::Triplet<double>;
     const int dim = 2 * unknowns;
+    Eigen::SparseMatrix<double>& normal = ws.pattern.matrix;
     auto& solver = ws.solver;
-    bool analysed = false;
+    solver.analyzePattern(normal);
     m_iterations = 0;
-    // Each iteration refills the same memory.
-    std::vector<Triplet>& triplets = ws.triplets;
-    triplets.reserve(obs.size() * 21);
-    Eigen::SparseMatrix<double>& normal = ws.normal;
-    normal.resize(dim, dim);
+    Eigen::VectorXd& rhs = ws.rhs;
+    Eigen::VectorXd& dxs = ws.dx;
     for (int iter = 0; iter < 5; ++iter) {
-        triplets.clear();
-        Eigen::VectorXd rhs = Eigen::VectorXd::Zero(dim);
+        ws.pattern.clearValues();
+        rhs.setZero(dim);
         for (const Obs& o : obs) {
-            int idx[6];
-            double g[6];
+            // The observation's unknown points (each once) and its gradient
+            // by their X and Y.
+            int pt[3];
+            double gx[3], gy[3];
             int count = 0;
             double f = 0;
-            auto add = [&](int u, double gx, double gy) {
+            auto add = [&](int u, double dgx, double dgy) {
                 if (u < 0)
                     return;
-                idx[count] = 2 * u;
-                g[count++] = gx;
-                idx[count] = 2 * u + 1;
-                g[count++] = gy;
+                for (int k = 0; k < count; ++k)
+                    if (pt[k] == u) {
+                        gx[k] += dgx;
+                        gy[k] += dgy;
+                        return;
+                    }
+                pt[count] = u;
+                gx[count] = dgx;
+                gy[count++] = dgy;
             };
             double xa, ya, xb, yb;
             int ua, ub;
@@ -361,22 +544,17 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             }
             const double w = 1.0 / (o.sigma * o.sigma);
             for (int i = 0; i < count; ++i) {
-                rhs[idx[i]] += w * g[i] * f;
-                // The solver reads the lower triangle only.
+                rhs[2 * pt[i]] += w * gx[i] * f;
+                rhs[2 * pt[i] + 1] += w * gy[i] * f;
                 for (int j = 0; j < count; ++j)
-                    if (idx[i] >= idx[j])
-                        triplets.emplace_back(idx[i], idx[j], w * g[i] * g[j]);
+                    if (pt[i] <= pt[j])
+                        ws.pattern.addBlock(pt[i], pt[j], w * gx[i], w * gy[i], gx[j], gy[j]);
             }
-        }
-        normal.setFromTriplets(triplets.begin(), triplets.end());
-        if (!analysed) {
-            solver.analyzePattern(normal);
-            analysed = true;
         }
         solver.factorize(normal);
         if (solver.info() != Eigen::Success)
             throw NotAdjusted{QStringLiteral("система нормальных уравнений вырождена")};
-        const Eigen::VectorXd dxs = solver.solve(rhs);
+        dxs = solver.solve(rhs);
         if (solver.info() != Eigen::Success || !dxs.allFinite())
             throw NotAdjusted{QStringLiteral("система нормальных уравнений вырождена")};
         for (int i = 0; i < dim; ++i)
@@ -388,19 +566,34 @@ void CalcGeodeticData::AdjustSystemRigorous() {
 
     // Corrections: the adjusted angles less the measured ones, then the
     // increments that put each station on its adjusted place.
-    QHash<int, std::pair<double, double>> targets;
-    for (int ti = 0; ti < TraverseModel.size(); ++ti)
-        for (TMapStation& s : TraverseModel[ti].Stations) {
+    Targets targets(size_t(TraverseModel.size()));
+    size_t at = 0;
+    QString key;
+    for (int ti = 0; ti < TraverseModel.size(); ++ti) {
+        QVector<TMapStation>& st = TraverseModel[ti].Stations;
+        targets[size_t(ti)].resize(size_t(st.size()));
+        for (int i = 0; i < st.size(); ++i, ++at) {
+            TMapStation& s = st[i];
             s.EdL = s.EdLcut = s.EdX = s.EdY = 0;
-            // A fixed point reached by a side lands on its own coordinates.
-            if (const FixedPoint* f = p.fixedPoint(s.Name)) {
-                targets.insert(int(s.Key), {f->X, f->Y});
-                continue;
+            int point = pointAt[at];
+            if (point == kNoPoint) {
+                // Not reached here: where the point of its name went, if anywhere.
+                auto it = unknownOf.constFind(stationKey(s, stationRow(s), key));
+                if (it == unknownOf.constEnd())
+                    continue;
+                point = *it;
+            } else if (point >= 0) {
+                point = rank[size_t(point)];
             }
-            auto it = unknownOf.constFind(nameKey(s.Name));
-            if (it != unknownOf.constEnd())
-                targets.insert(int(s.Key), {x[size_t(2 * *it)], x[size_t(2 * *it + 1)]});
+            // A fixed point reached by a side lands on its own coordinates.
+            if (point < 0) {
+                const FixedPoint& f = p.fixed[size_t(-1 - point)];
+                targets[size_t(ti)][size_t(i)] = std::pair{f.X, f.Y};
+            } else {
+                targets[size_t(ti)][size_t(i)] = std::pair{x[size_t(2 * point)], x[size_t(2 * point + 1)]};
+            }
         }
+    }
     for (const Obs& o : obs) {
         if (o.kind != Angle)
             continue;
