@@ -2,8 +2,9 @@
 // register: 1,000 and 300,000 parcels on SQLite, each with a building with
 // one holder and a work order. Each size runs in a fresh process: the data
 // modules start untimed, then (timed) each window is created and first
-// shown, each sort button pressed, and an order and a building found by a
-// cadastral-number prefix, a barcode and a customer or an address prefix.
+// shown, each sort button pressed with the current record in the middle of
+// the register, and an order and a building found, from the first record, by
+// a cadastral-number prefix, a barcode and a customer or an address prefix.
 // One hundred buildings spread over the list are marked (untimed) and
 // printed with "Печать по отмеченным" as one job into a PDF file. The
 // statements of each step are counted. "Пометить все записи" runs over the
@@ -136,28 +137,42 @@ int run(const QString& folder) {
         buildings->show();
         QApplication::processEvents();
     });
-    for (QToolButton* b : orders->sortButtons)
-        step(QStringLiteral("order_") + b->objectName(), [&] { b->click(); });
-    for (QToolButton* b : buildings->sortButtons)
-        step(QStringLiteral("building_") + b->objectName(), [&] { b->click(); });
     QSqlQuery count(db);
     if (!exec(count, QStringLiteral("SELECT MAX(ID_Building) FROM Building")) || !count.next())
         return 1;
     const int middle = count.value(0).toInt() / 2 + 1;
     const QString ikn = iknOf(middle);
     const int scrambled = int((qint64(middle) * 7919) % 1000003);
+    // The first part of the middle building's number: shared by a few
+    // buildings of a large register, so the find stands on the first of them.
     const QString prefix = ikn.left(ikn.indexOf(QLatin1Char(':')) + 1);
+    // The sorts keep the current record: it stands in the middle of the
+    // register (untimed), far from where any order begins, at every size.
+    if (!dm1.QbOrder->locate(QStringLiteral("ID_Order"), middle) ||
+        !dm4.QbBuilding->locate(QStringLiteral("ID_Building"), middle))
+        return 1;
+    for (QToolButton* b : orders->sortButtons)
+        step(QStringLiteral("order_") + b->objectName(), [&] { b->click(); });
+    for (QToolButton* b : buildings->sortButtons)
+        step(QStringLiteral("building_") + b->objectName(), [&] { b->click(); });
     orders->sortButtons.first()->click();
     buildings->sortButtons.first()->click();
-    step(QStringLiteral("order_find_prefix"), [&] { Orders::FindNumber(*dm1.QbOrder, prefix); });
-    step(QStringLiteral("order_find_barcode"),
+    // Each find starts on the first record (untimed): it always moves, and
+    // as far at every size.
+    const auto find = [&](const QString& name, Dataset* list, const std::function<void()>& body) {
+        list->first();
+        step(name, body);
+    };
+    find(QStringLiteral("order_find_prefix"), dm1.QbOrder, [&] { Orders::FindNumber(*dm1.QbOrder, prefix); });
+    find(QStringLiteral("order_find_barcode"), dm1.QbOrder,
          [&] { Orders::FindNumber(*dm1.QbOrder, barcodeOf(middle, "03")); });
-    step(QStringLiteral("order_find_customer"),
+    find(QStringLiteral("order_find_customer"), dm1.QbOrder,
          [&] { Orders::FindCustomer(*dm1.QbOrder, QStringLiteral("Замовник %1").arg(scrambled)); });
-    step(QStringLiteral("building_find_prefix"), [&] { Buildings::FindNumber(*dm4.QbBuilding, prefix); });
-    step(QStringLiteral("building_find_barcode"),
+    find(QStringLiteral("building_find_prefix"), dm4.QbBuilding,
+         [&] { Buildings::FindNumber(*dm4.QbBuilding, prefix); });
+    find(QStringLiteral("building_find_barcode"), dm4.QbBuilding,
          [&] { Buildings::FindNumber(*dm4.QbBuilding, barcodeOf(middle, "20")); });
-    step(QStringLiteral("building_find_address"),
+    find(QStringLiteral("building_find_address"), dm4.QbBuilding,
          [&] { Buildings::FindAddress(*dm4.QbBuilding, QStringLiteral("вул. Садова, %1").arg(middle)); });
     // One hundred buildings spread over the register, marked untimed (a
     // register kept from an earlier run has every building marked).

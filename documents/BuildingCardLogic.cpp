@@ -154,6 +154,12 @@ QString TakeStreet(Dataset& b) {
     return DM2->GetStreetText(street.toInt());
 }
 
+QString StreetText(const QString& typedKey) {
+    bool number = false;
+    const int key = typedKey.trimmed().toInt(&number);
+    return number && key != 0 ? DM2->GetStreetText(key) : QString();
+}
+
 namespace {
 void writeLink(Dataset& links, const PlanChoice& plan) {
     links.fieldByName(QStringLiteral("ID_Land")).setValue(plan.land);

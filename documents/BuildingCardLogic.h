@@ -60,6 +60,9 @@ QString ShowParcel(const Dataset& building);
 // The street list's choice (DM2.TbStreet) as the building's street; the
 // street box's text.
 QString TakeStreet(Dataset& building);
+// The street box's text for the key as typed: the street's type and name;
+// empty for an empty or zero key and for text that is no key.
+QString StreetText(const QString& typedKey);
 
 // The plan object chosen in the plan list: its key, the parcel and plan
 // number, name and area.

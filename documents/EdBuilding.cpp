@@ -96,7 +96,7 @@ TNewBuilding::TNewBuilding(QWidget* parent) : TDetailCard(Buildings::BuildingCar
     edNamePlace = names("Нас.пункт", "edNamePlace");
     EditStreet = CardUi::readOnly(this, "EditStreet");
     sbStreet = CardUi::button(this, "sbStreet", S("Список проездов"));
-    row("Улица", EditStreet, sbStreet);
+    addStreetKey(S("Улица"), QStringLiteral("ID_Street"), EditStreet, sbStreet, [this] { RefreshCard(); });
     addEdit(S("дома"), QStringLiteral("Num_House"));
     addEdit(S("корпуса"), QStringLiteral("Num_Grphouse"));
     QLineEdit* flat = addEdit(S("квартиры"), QStringLiteral("Num_Flat"));
@@ -158,11 +158,10 @@ void TNewBuilding::refresh() {
 }
 
 void TNewBuilding::RefreshCard() {
-    Dataset* ds = logic.dataset();
-    const int street = ds->fieldByName(QStringLiteral("ID_Street")).AsInteger();
-    // The card is kept between buildings: no street, no text.
-    EditStreet->setText(street != 0 ? DM2->GetStreetText(street) : QString());
-    // The number as typed so far.
+    // The street key and the number as typed so far; no key, no text (the
+    // card is kept between buildings).
+    EditStreet->setText(
+        BuildingCard::StreetText(static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Street")))->text()));
     DM2->LocateKoatuu(static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_IKN")))->text(), 0);
     edNameObl->setText(DM2->AreaName);
     edNameRay->setText(DM2->RegionName);

@@ -288,3 +288,80 @@ VLM_MODULES_TEST(GuiBuildingCards, HoldersAndChosenPlans) {
     EXPECT_TRUE(runner.unexpected().isEmpty());
     EXPECT_TRUE(prompt.unexpected().isEmpty());
 }
+
+// The street key typed in its box shows the street at once: its type's
+// short name and name, the name alone without a type, nothing for an empty,
+// zero, unknown or non-numeric key. A street chosen in the list fills the
+// key box, and the key typed last is what the building keeps.
+VLM_MODULES_TEST(GuiBuildingCards, StreetKeyTyped) {
+    EstateDb db(kind);
+    Modules& m = db.m;
+    m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (3, 'вулиця', 'вул.')");
+    m.run("Insert Into Street (ID_Street, ID_Kuatu, ID_TypeStreet, NameStreet) Values (41, '3510100000', 3, "
+          "'Садова')");
+    m.run("Insert Into Street (ID_Street, ID_Kuatu, NameStreet) Values (42, '3510100000', 'Лісова')");
+    m.dm2->TbTypeStreet->close();
+    m.dm2->TbTypeStreet->open();
+    m.dm2->TbStreet->close();
+    m.dm2->TbStreet->open();
+    const int building =
+        db.build.insert(QStringLiteral("Building"),
+                        {QStringLiteral("ID_Object"), QStringLiteral("ID_IKN"), QStringLiteral("Address"),
+                         QStringLiteral("ID_Street")},
+                        {db.lone, QStringLiteral("3510100000:01:001:0001"), u("с. Лука, 1"), 41},
+                        QStringLiteral("ID_Building"));
+    db.dm4.QbBuilding->close();
+    db.dm4.QbBuilding->open();
+    auto w = db.window();
+    Dataset* list = db.dm4.QbBuilding;
+    ASSERT_TRUE(list->locate(QStringLiteral("ID_Building"), building));
+
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewBuilding", [&](QDialog* d) {
+        auto* key = child<QLineEdit>(d, "ID_Street");
+        auto* text = child<QLineEdit>(d, "EditStreet");
+        EXPECT_EQ(key->text(), QStringLiteral("41"));
+        EXPECT_EQ(text->text(), u("вул. Садова"));
+        const struct {
+            const char* typed;
+            const char* shown;
+        } cases[] = {
+            {"42", "Лісова"},       {"4", ""},  {"", ""},         {"0", ""}, {"x", ""},
+            {" 41", "вул. Садова"}, {"99", ""}, {"42", "Лісова"},
+        };
+        for (const auto& c : cases) {
+            key->selectAll();
+            key->del();
+            typeInto(key, QString::fromLatin1(c.typed));
+            EXPECT_EQ(text->text(), u(c.shown)) << c.typed;
+        }
+        // Refreshed by another box, the street follows the key typed.
+        choose(child<QComboBox>(d, "cbType"), 1);
+        EXPECT_EQ(text->text(), u("Лісова"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    w->mObjectEdit->trigger();
+    EXPECT_EQ(db.count("Select ID_Street From Building Where ID_Building = ?", {building}), 42);
+
+    runner.expect("NewBuilding", [&](QDialog* d) {
+        auto* key = child<QLineEdit>(d, "ID_Street");
+        EXPECT_EQ(child<QLineEdit>(d, "EditStreet")->text(), u("Лісова"));
+        runner.expect("ListStreet", [&](QDialog* l) {
+            m.dm2->TbStreet->locate(QStringLiteral("ID_Street"), 41);
+            child<QAction>(l, "tbSelect")->trigger();
+            return l->result();
+        });
+        child<QPushButton>(d, "sbStreet")->click();
+        EXPECT_EQ(key->text(), QStringLiteral("41"));
+        EXPECT_EQ(child<QLineEdit>(d, "EditStreet")->text(), u("вул. Садова"));
+        child<QPushButton>(d, "SpeedButton1")->click();
+        return d->result();
+    });
+    w->mObjectEdit->trigger();
+    EXPECT_EQ(db.count("Select ID_Street From Building Where ID_Building = ?", {building}), 41);
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_TRUE(runner.unexpected().isEmpty());
+    EXPECT_TRUE(prompt.unexpected().isEmpty());
+}

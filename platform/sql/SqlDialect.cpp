@@ -447,16 +447,24 @@ void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_set_auxdata(ctx, 0, made.release(), deleteLikePattern);
 }
 
+// Texts come as the file stores them (UTF-8): an index over a column of few
+// values (a mark, a kind) compares equal texts most of the time, and these
+// need neither a conversion nor the collator.
 int sqliteCollate(void* arg, int len1, const void* s1, int len2, const void* s2) {
+    if (len1 == len2 && std::memcmp(s1, s2, size_t(len1)) == 0)
+        return 0;
     const auto* collator = static_cast<const QCollator*>(arg);
-    const QString a = QString::fromRawData(static_cast<const QChar*>(s1), len1 / 2);
-    const QString b = QString::fromRawData(static_cast<const QChar*>(s2), len2 / 2);
+    const QString a = QString::fromUtf8(static_cast<const char*>(s1), len1);
+    const QString b = QString::fromUtf8(static_cast<const char*>(s2), len2);
     const int r = collator->compare(a, b);
     if (r != 0)
         return r < 0 ? -1 : 1;
     // Equal only when identical, so that keys and "=" keep their meaning.
     const int c = a.compare(b, Qt::CaseSensitive);
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    const int bytes = std::memcmp(s1, s2, size_t(std::min(len1, len2)));
+    return bytes != 0 ? (bytes < 0 ? -1 : 1) : (len1 < len2 ? -1 : 1);
 }
 
 void destroyCollator(void* arg) {
@@ -643,7 +651,7 @@ public:
         sqlite3_busy_timeout(h, 60000);
         auto* collator = new QCollator(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
         collator->setCaseSensitivity(Qt::CaseSensitive);
-        sqlite3_create_collation_v2(h, "vlm_uk", SQLITE_UTF16, collator, sqliteCollate, destroyCollator);
+        sqlite3_create_collation_v2(h, "vlm_uk", SQLITE_UTF8, collator, sqliteCollate, destroyCollator);
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);

@@ -164,6 +164,20 @@ QLineEdit* TCardWindow::addPicked(const QString& label, const QString& editName,
     return edit;
 }
 
+QLineEdit* TCardWindow::addStreetKey(const QString& label, const QString& column, QLineEdit* text,
+                                     QPushButton* button, std::function<void()> typed) {
+    QLineEdit* key = addEdit(label, column);
+    CardUi::takeRow(m_form, key);
+    auto* row = new QHBoxLayout;
+    row->addWidget(key);
+    row->addWidget(text, 1);
+    row->addWidget(button);
+    m_form->addRow(label, row);
+    // Only what the user types: a record shown fills the box without it.
+    connect(key, &QLineEdit::textEdited, this, [typed = std::move(typed)] { CommandGuard::run(typed); });
+    return key;
+}
+
 void TCardWindow::prepare() {
     const QString caption = logic.show();
     if (!caption.isNull())

@@ -57,6 +57,12 @@ protected:
     // A read-only text beside a picker button; returns the text box.
     QLineEdit* addPicked(const QString& label, const QString& editName, QPushButton*& button,
                          const QString& buttonName, const QString& hint);
+    // The street row: the key typed in a box bound to the column, the
+    // street's read-only text and the street list's button. While the user
+    // types in the key box, `typed` runs (the card shows the street's text
+    // for the key as it stands). Returns the key box.
+    QLineEdit* addStreetKey(const QString& label, const QString& column, QLineEdit* text, QPushButton* button,
+                            std::function<void()> typed);
     Forms::CardProtocol& protocol() override { return logic; }
     // The member's composed texts, refreshed on show.
     virtual void refresh() {}

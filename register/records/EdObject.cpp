@@ -79,19 +79,10 @@ TNewObject::TNewObject(QWidget* parent) : TCardWindow(*Cards::card(QStringLitera
     iknRow->addWidget(ikn, 1);
     iknRow->addWidget(sbSelectKuatu);
     m_form->addRow(QStringLiteral("Кадастровый номер"), iknRow);
-    QLineEdit* street = addEdit(QStringLiteral("Улица"), QStringLiteral("ID_Street"));
-    CardUi::takeRow(m_form, street);
     EditStreet = readOnly(this, "EditStreet");
     SpeedButton6 = button(this, "SpeedButton6", QStringLiteral("Список улиц (проездов)"));
-    auto* streetRow = new QHBoxLayout;
-    streetRow->addWidget(street);
-    streetRow->addWidget(EditStreet, 1);
-    streetRow->addWidget(SpeedButton6);
-    m_form->addRow(QStringLiteral("Улица"), streetRow);
-    connect(street, &QLineEdit::textChanged, this, [this, street] {
-        if (street->hasFocus())
-            CommandGuard::run([this] { ShowAddressInfo(); });
-    });
+    addStreetKey(QStringLiteral("Улица"), QStringLiteral("ID_Street"), EditStreet, SpeedButton6,
+                 [this] { ShowAddressInfo(); });
     addEdit(QStringLiteral("дома"), QStringLiteral("Num_House"));
     addEdit(QStringLiteral("корпуса"), QStringLiteral("Num_GrpHouse"));
     addEdit(QStringLiteral("квартиры"), QStringLiteral("Num_Flat"));

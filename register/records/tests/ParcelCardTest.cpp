@@ -308,8 +308,9 @@ VLM_MODULES_TEST(ParcelList, SortButtonsFollowTheirIndexAndKeepTheRow) {
 
 // The street picker on a number with a territory: the list shows only that
 // territory's streets; the chosen street is written and shown, a cancelled
-// list writes nothing. A double-click on the holders opens the holder card
-// on the holder in "Edit"; on a parcel without holders it opens nothing.
+// list writes nothing; a key typed in the street's box shows its street. A
+// double-click on the holders opens the holder card on the holder in
+// "Edit"; on a parcel without holders it opens nothing.
 VLM_MODULES_TEST(ParcelCard, StreetChosenAndHolderOpenedByDoubleClick) {
     RegisterDb db(kind);
     const int own = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
@@ -319,6 +320,7 @@ VLM_MODULES_TEST(ParcelCard, StreetChosenAndHolderOpenedByDoubleClick) {
         db.m.run("Insert Into Street (ID_Kuatu, NameStreet) Values (?, ?)",
                  {QString::fromLatin1(code), u(name)});
     const int street = db.m.value("Select ID_Street From Street Where ID_Kuatu = '0512300456'").toInt();
+    const int other = db.m.value("Select ID_Street From Street Where ID_Kuatu = '0512300457'").toInt();
     db.start();
     db.m.dm2->TbStreet->refresh();
     openParcels(db);
@@ -343,6 +345,15 @@ VLM_MODULES_TEST(ParcelCard, StreetChosenAndHolderOpenedByDoubleClick) {
         });
         card->SpeedButton6->click();
         EXPECT_EQ(parcels.fieldByName("ID_Street").AsInteger(), street);
+        EXPECT_EQ(card->EditStreet->text(), u("Садова"));
+        // A key typed in the street's box shows its street at once.
+        auto* key = child<QLineEdit>(d, "ID_Street");
+        EXPECT_EQ(key->text(), QString::number(street));
+        key->clear();
+        typeInto(key, QString::number(other));
+        EXPECT_EQ(card->EditStreet->text(), u("Чужа"));
+        key->clear();
+        typeInto(key, QString::number(street));
         EXPECT_EQ(card->EditStreet->text(), u("Садова"));
 
         runner.expect("NewUser", [&](QDialog* h) {
