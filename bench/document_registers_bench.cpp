@@ -151,13 +151,27 @@ int run(const QString& folder) {
         return 1;
     const int middle = count.value(0).toInt() / 2 + 1;
     const QString ikn = iknOf(middle);
+    // The barcodes of an act and a card a quarter down each list as it is
+    // sorted now: far from the rows held, whatever the list's length, and
+    // from the record the prefix find then looks for.
+    const auto quarterDown = [&](const QString& sql) {
+        QSqlQuery quarter(db);
+        return exec(quarter, sql.arg(count.value(0).toInt() / 4)) && quarter.next() ? quarter.value(0).toInt()
+                                                                                    : -1;
+    };
+    const int farAct = quarterDown(QStringLiteral(
+        "SELECT ID_Gosakt FROM GosAkt ORDER BY ID_TypeLegal, Blank_Num, ID_Gosakt LIMIT 1 OFFSET %1"));
+    const int farCard = quarterDown(
+        QStringLiteral("SELECT ID_RegCard FROM RegCard ORDER BY Flag, ID_RegCard LIMIT 1 OFFSET %1"));
+    if (farAct < 0 || farCard < 0)
+        return 1;
     step(QStringLiteral("acts_find_barcode"),
-         [&] { Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('3'), barcodeOf("02", middle)); });
+         [&] { Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('3'), barcodeOf("02", farAct)); });
     step(QStringLiteral("acts_find_prefix"), [&] {
         Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('5'), ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
     });
     step(QStringLiteral("cards_find_barcode"),
-         [&] { RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('3'), barcodeOf("01", middle)); });
+         [&] { RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('3'), barcodeOf("01", farCard)); });
     step(QStringLiteral("cards_find_prefix"), [&] {
         RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('5'), ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
     });

@@ -133,8 +133,17 @@ int run(const QString& folder) {
     const int middle = count.value(0).toInt() / 2 + 1;
     step(QStringLiteral("techdoc_find_number"),
          [&] { TechDocs::FindNumber(*dm1.QbTechDoc, QString::number(scrambledOf(middle)).left(4)); });
+    // The barcode of a document a quarter down the list as it is sorted now:
+    // far from the rows the number find left held, whatever the list's length.
+    QSqlQuery quarter(db);
+    if (!exec(quarter, QStringLiteral("SELECT ID_TechDoc FROM TechDoc ORDER BY ID_Kuatu, ID_TechDoc "
+                                      "LIMIT 1 OFFSET %1")
+                           .arg(count.value(0).toInt() / 4)) ||
+        !quarter.next())
+        return 1;
+    const int far = quarter.value(0).toInt();
     step(QStringLiteral("techdoc_find_barcode"),
-         [&] { TechDocs::FindNumber(*dm1.QbTechDoc, barcodeOf(middle)); });
+         [&] { TechDocs::FindNumber(*dm1.QbTechDoc, barcodeOf(far)); });
     SqlStatementCounter::stop(db);
     docs.reset();
 

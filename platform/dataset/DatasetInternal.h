@@ -3,6 +3,8 @@
 // page cache, states and events); not for use outside platform/dataset.
 #include "platform/dataset/DatasetField.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +56,52 @@ bool rowValueBounds(const Sorts& order, const QVariantList& values, bool nullsAf
     }
     return true;
 }
+// Rows after (s1, ..., key) = (v1, ..., k) in an order (with inclusive, that
+// row too): for some i, the columns before i equal and column i after. NULLs
+// sort where the order puts them, so "after" and "equal" say so for a NULL
+// value. Rows before a row are the rows after it in the reversed order. Each
+// term is a conjunction (no OR), and no two terms share a row: each is one
+// range of an index on the order's columns.
+template <class Sorts, class Quote>
+QStringList keysetTerms(const Sorts& order, const QVariantList& values, QHash<QString, QVariant>& params,
+                        bool inclusive, const Quote& q) {
+    QStringList terms;
+    QStringList equal;
+    const auto add = [&](const QString& last) {
+        terms << QStringList(equal + QStringList{last}).join(QStringLiteral(" AND "));
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto& s = order[i];
+        const QString c = QStringLiteral("vlm_q.") + q(s.column);
+        const QVariant v = values.value(int(i));
+        const QString p = QStringLiteral(":vlm_a%1").arg(i);
+        if (s.imprecise && !isNull(v)) {
+            // The value read is the stored one rounded: every row from a
+            // little before it on is asked for, and those read already are
+            // skipped as they come again (the page's tail).
+            params.insert(p.mid(1), v.toDateTime().addMSecs(s.desc ? 2 : -2));
+            add(c + (s.desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + p);
+            if (s.nullable && s.nullsLast)
+                add(c + QStringLiteral(" IS NULL"));
+            equal.clear();
+            break;
+        }
+        if (isNull(v)) {
+            if (!s.nullsLast)
+                add(c + QStringLiteral(" IS NOT NULL"));
+        } else {
+            params.insert(p.mid(1), v);
+            add(c + (s.desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + p);
+            if (s.nullable && s.nullsLast)
+                add(c + QStringLiteral(" IS NULL"));
+        }
+        equal << (isNull(v) ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = ") + p);
+    }
+    if (inclusive && !equal.isEmpty())
+        terms << equal.join(QStringLiteral(" AND "));
+    return terms;
+}
+
 QStringList splitNames(const QString& names);
 // The names of ":Name" placeholders, outside quotes and comments; "::" casts are not placeholders.
 QStringList placeholders(const QString& sql);

@@ -14,11 +14,23 @@ using namespace DatasetInternal;
 QStringList Dataset::keysetParts(const std::vector<PageSort>& order, const QVariantList& values,
                                  QHash<QString, QVariant>& params, bool inclusive) const {
     const QString cond = keysetCondition(order, values, params, inclusive);
+    if (rowValueBounds(order, values))
+        return {cond};
     bool nullsAfter = false;
     for (const PageSort& s : order)
         nullsAfter = nullsAfter || (s.nullable && s.nullsLast);
-    if (!nullsAfter || !rowValueBounds(order, values, true))
-        return {cond};
+    if (!nullsAfter || !rowValueBounds(order, values, true)) {
+        // No row value bounds the rows (a NULL among the values, directions
+        // that differ, a rounded time): the condition's terms, each a range
+        // from where the row stands. As one condition the server would walk
+        // the index from its start, or from the first column's value through
+        // every row that shares it, to the first row after.
+        if (order.size() < 2)
+            return {cond};
+        const QStringList terms =
+            keysetTerms(order, values, params, inclusive, [this](const QString& name) { return q(name); });
+        return terms.isEmpty() ? QStringList{cond} : terms;
+    }
     QStringList columns, marks, equal;
     QStringList parts;
     for (size_t i = 0; i < order.size(); ++i) {

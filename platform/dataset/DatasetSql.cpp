@@ -619,52 +619,15 @@ std::vector<Dataset::PageSort> Dataset::reversedOrder() const {
 }
 
 // Rows after (s1, ..., key) = (v1, ..., k) in an order (with inclusive, that
-// row too): for some i, the columns before i equal and column i after. NULLs
-// sort where the order puts them, so "after" and "equal" say so for a NULL
-// value. Rows before a row are the rows after it in the reversed order.
+// row too), as the terms of DatasetInternal::keysetTerms joined.
 QString Dataset::keysetCondition(const std::vector<PageSort>& order, const QVariantList& values,
                                  QHash<QString, QVariant>& params, bool inclusive) const {
-    QStringList terms;
-    QStringList equal;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const PageSort& s = order[i];
-        const QString c = QStringLiteral("vlm_q.") + q(s.column);
-        const QVariant v = values.value(int(i));
-        const QString p = QStringLiteral(":vlm_a%1").arg(i);
-        QString after;
-        if (s.imprecise && !isNull(v)) {
-            // The value read is the stored one rounded: every row from a
-            // little before it on is asked for, and those read already are
-            // skipped as they come again (the page's tail).
-            params.insert(p.mid(1), v.toDateTime().addMSecs(s.desc ? 2 : -2));
-            after = c + (s.desc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + p;
-            if (s.nullable && s.nullsLast)
-                after = QLatin1Char('(') + after + QStringLiteral(" OR ") + c + QStringLiteral(" IS NULL)");
-            terms << QLatin1Char('(') +
-                         QStringList(equal + QStringList{after}).join(QStringLiteral(" AND ")) +
-                         QLatin1Char(')');
-            equal.clear();
-            break;
-        }
-        if (isNull(v)) {
-            if (!s.nullsLast)
-                after = c + QStringLiteral(" IS NOT NULL");
-        } else {
-            params.insert(p.mid(1), v);
-            after = c + (s.desc ? QStringLiteral(" < ") : QStringLiteral(" > ")) + p;
-            if (s.nullable && s.nullsLast)
-                after = QLatin1Char('(') + after + QStringLiteral(" OR ") + c + QStringLiteral(" IS NULL)");
-        }
-        if (!after.isEmpty())
-            terms << QLatin1Char('(') +
-                         QStringList(equal + QStringList{after}).join(QStringLiteral(" AND ")) +
-                         QLatin1Char(')');
-        equal << (isNull(v) ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = ") + p);
-    }
-    if (inclusive && !equal.isEmpty())
-        terms << QLatin1Char('(') + equal.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    QStringList terms =
+        keysetTerms(order, values, params, inclusive, [this](const QString& name) { return q(name); });
     if (terms.isEmpty())
         return QStringLiteral("1 = 0");
+    for (QString& t : terms)
+        t = QLatin1Char('(') + t + QLatin1Char(')');
     QString cond = terms.join(QStringLiteral("\n OR "));
     const PageSort& first = order.front();
     if (rowValueBounds(order, values)) {

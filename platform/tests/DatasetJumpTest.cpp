@@ -82,6 +82,11 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, AFarRecordLandsOnItsPlaceInAnyOrder, itemTab
          "Note DESC, Grp, ID_Item", true},
         {"Item", "", "Note", "Note, ID_Item", true},
         {"Item", "", "Grp DESC;Note", "Grp DESC, Note, ID_Item", true},
+        // A NULL within the order read from each term's own range: after a
+        // column of ties, and leading in both directions.
+        {"Item", "", "Grp;Note", "Grp, Note, ID_Item", true},
+        {"Item", "", "Note DESC;Grp DESC", "Note DESC, Grp DESC, ID_Item", true},
+        {"Item", "", "Note;Grp DESC", "Note, Grp DESC, ID_Item", true},
         {"", "Select * From Item Order By Grp * 2 + 1, ID_Item", "", "Grp * 2 + 1, ID_Item", false},
     };
     for (const Case& c : cases) {
@@ -95,7 +100,9 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, AFarRecordLandsOnItsPlaceInAnyOrder, itemTab
             ds.setSql(c.sql);
         ds.setIndexFieldNames(c.index);
         ds.open();
-        for (int pos : {n - 1, 250, n * 3 / 4, 5, n / 2}) {
+        // Keys 1400 and 2107 have a NULL Note.
+        for (int pos :
+             {n - 1, 250, n * 3 / 4, 5, int(order.indexOf(1400)), int(order.indexOf(2107)), n / 2}) {
             SCOPED_TRACE(pos);
             ASSERT_TRUE(ds.locate("ID_Item", order[pos]));
             EXPECT_EQ(key(ds), order[pos]);
