@@ -3,6 +3,8 @@
 // start of the list.
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetInternal.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 
 using namespace DatasetInternal;
 
@@ -33,13 +35,19 @@ QStringList Dataset::keysetParts(const std::vector<PageSort>& order, const QVari
     }
     QStringList columns, marks, equal;
     QStringList parts;
+    const bool sqlite = conn().dialect().kind() == DbKind::SQLite;
     for (size_t i = 0; i < order.size(); ++i) {
         const QString c = QStringLiteral("vlm_q.") + q(order[i].column);
         const QString p = QStringLiteral(":vlm_a%1").arg(i);
         columns << c;
         marks << p;
+        // A NULL test is marked unlikely on SQLite: statistics gathered
+        // while the column was all NULL or all one value would have the
+        // planner scan the table for it rather than take the column's index.
         if (order[i].nullable && order[i].nullsLast)
-            parts << QStringList(equal + QStringList{c + QStringLiteral(" IS NULL")})
+            parts << QStringList(equal + QStringList{sqlite ? QStringLiteral("unlikely(") + c +
+                                                                  QStringLiteral(" IS NULL)")
+                                                            : c + QStringLiteral(" IS NULL")})
                          .join(QStringLiteral(" AND "));
         equal << c + QStringLiteral(" = ") + p;
     }
