@@ -327,6 +327,7 @@ void Dataset::ensureSchema() const {
         m_requiredColumns.clear();
         m_primaryKey.clear();
         m_schemaLoaded = true;
+        m_writeColumnsKnown = false;
         m_keyIdxKnown = false;
         if (!table.isEmpty()) {
             DbConnection& c = conn();
@@ -419,6 +420,9 @@ void Dataset::bindFields(const QSqlQuery& query) {
 
     m_fields = data;
     m_dataFieldCount = int(data.size());
+    for (WriteStatement& w : m_writeStatements)
+        w.mapped = false; // the fields the returned columns fill are found again
+    m_writeColumnsKnown = false;
     bool hasOther = false;
     for (auto& o : m_ownedFields)
         if (o->kind() != FieldKind::Data) {
@@ -516,6 +520,7 @@ void Dataset::close() {
     beginReset();
     m_state = State::Inactive;
     m_fetchQueries.clear();
+    m_writeStatements.clear();
     m_schemaLoaded = false; // read again at the next need: columns may have been added
     m_loadedRows = 0;
     m_keptRows = 0;

@@ -418,7 +418,15 @@ private:
     void rereadAfterRollback();
     void beginInsert(bool append);
     void writeRecord();
-    void mergeReturned(QSqlQuery& query, QVector<QVariant>& values);
+    // A writing statement kept prepared (m_writeStatements).
+    struct WriteStatement {
+        QString sql;
+        std::unique_ptr<QSqlQuery> query;
+        QStringList names;              // its placeholders
+        bool mapped = false;            // returnedField known
+        std::vector<int> returnedField; // per returned column: the data field it fills, -1: none
+    };
+    void mergeReturned(WriteStatement& statement, QVector<QVariant>& values);
     void setCurrent(int row);
     void beginReset();
     void endReset();
@@ -463,6 +471,14 @@ private:
     mutable QStringList m_identityColumns; // lower case
     mutable QStringList m_requiredColumns; // lower case
     mutable QStringList m_primaryKey;
+    // Per data field: its column of the update table quoted for the server,
+    // empty when the table has none; worked out once for the posts.
+    struct WriteColumn {
+        QString quoted;
+        bool identity = false;
+    };
+    mutable std::vector<WriteColumn> m_writeColumns;
+    mutable bool m_writeColumnsKnown = false;
 
     State m_state = State::Inactive;
     std::vector<Row> m_rows;
@@ -505,6 +521,14 @@ private:
     // Prepared once and run for every page on PostgreSQL.
     std::vector<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_fetchQueries;
     quint64 m_fetchGeneration = 0; // the SQLite schema generation they were prepared in
+    // Writing statements (INSERT, UPDATE, DELETE), prepared at their first use
+    // and run again for every later row of the same shape: a long series of
+    // posts prepares each text once.
+    std::vector<WriteStatement> m_writeStatements; // the last used at the back
+    quint64 m_writeGeneration = 0;
+    // Runs a writing statement with the values; throws VlmError with the
+    // server's message and the statement.
+    WriteStatement& runWrite(const QString& sql, const QHash<QString, QVariant>& params);
     int m_loadedRows = 0;
     int m_keptRows = 0;
     int m_maxLoadedRows = 0;

@@ -8,6 +8,7 @@
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlTokens.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -706,31 +707,34 @@ void Dataset::writeRecord() {
     const QString table = updateTable();
     Row& r = m_rows[size_t(rowIndexOf(m_cur))];
     const bool inserting = m_state == State::Insert;
-    auto tableColumn = [&](const DatasetField& f) -> QString {
-        for (const QString& col : m_tableColumns)
-            if (col.compare(f.name(), Qt::CaseInsensitive) == 0)
-                return col;
-        return QString();
-    };
+    if (!m_writeColumnsKnown || m_writeColumns.size() != size_t(m_dataFieldCount)) {
+        m_writeColumns.assign(size_t(m_dataFieldCount), WriteColumn());
+        for (int i = 0; i < m_dataFieldCount; ++i)
+            for (const QString& col : m_tableColumns)
+                if (col.compare(field(i).name(), Qt::CaseInsensitive) == 0) {
+                    m_writeColumns[size_t(i)] = {q(col), m_identityColumns.contains(col.toLower())};
+                    break;
+                }
+        m_writeColumnsKnown = true;
+    }
     QHash<QString, QVariant> params;
     QString sql;
     bool allInTable = true;
     if (inserting) {
         QStringList cols, marks;
         for (int i = 0; i < m_dataFieldCount; ++i) {
-            const DatasetField& f = field(i);
-            const QString col = tableColumn(f);
-            if (col.isEmpty()) {
+            const WriteColumn& col = m_writeColumns[size_t(i)];
+            if (col.quoted.isEmpty()) {
                 allInTable = false;
                 continue;
             }
             const QVariant& v = r.values[i];
-            if (isNull(v) && (m_identityColumns.contains(col.toLower()) || !m_assigned[size_t(i)]))
+            if (isNull(v) && (col.identity || !m_assigned[size_t(i)]))
                 continue;
             const QString p = QStringLiteral("vlm_v%1").arg(cols.size());
-            cols << q(col);
+            cols << col.quoted;
             marks << QLatin1Char(':') + p;
-            params.insert(p, toDb(d, f, v));
+            params.insert(p, toDb(d, field(i), v));
         }
         sql = QStringLiteral("INSERT INTO ") + q(table) +
               (cols.isEmpty()
@@ -741,9 +745,8 @@ void Dataset::writeRecord() {
     } else {
         QStringList sets, where;
         for (int i = 0; i < m_dataFieldCount; ++i) {
-            const DatasetField& f = field(i);
-            const QString col = tableColumn(f);
-            if (col.isEmpty()) {
+            const WriteColumn& col = m_writeColumns[size_t(i)];
+            if (col.quoted.isEmpty()) {
                 allInTable = false;
                 continue;
             }
@@ -752,31 +755,30 @@ void Dataset::writeRecord() {
             if (isNull(v) == isNull(o) && (isNull(v) || v == o))
                 continue;
             const QString p = QStringLiteral("vlm_v%1").arg(sets.size());
-            sets << q(col) + QStringLiteral(" = :") + p;
-            params.insert(p, toDb(d, f, v));
+            sets << col.quoted + QStringLiteral(" = :") + p;
+            params.insert(p, toDb(d, field(i), v));
         }
         if (sets.isEmpty())
             return;
         for (size_t j = 0; j < keyIdx().size(); ++j) {
-            const DatasetField& f = field(keyIdx()[j]);
+            const int k = keyIdx()[j];
+            const DatasetField& f = field(k);
             const QString p = QStringLiteral("vlm_k%1").arg(j);
-            where << q(tableColumn(f).isEmpty() ? f.name() : tableColumn(f)) + QStringLiteral(" = :") + p;
-            params.insert(p, toDb(d, f, m_orig.value(keyIdx()[j])));
+            const QString& col = k < m_dataFieldCount ? m_writeColumns[size_t(k)].quoted : QString();
+            where << (col.isEmpty() ? q(f.name()) : col) + QStringLiteral(" = :") + p;
+            params.insert(p, toDb(d, f, m_orig.value(k)));
         }
         sql = QStringLiteral("UPDATE ") + q(table) + QStringLiteral(" SET ") +
               sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
               where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING *");
     }
-    QSqlQuery qy(c.database());
-    prepareAndBind(qy, sql, params);
-    execOrThrow(qy, sql);
-    if (qy.next())
-        mergeReturned(qy, r.values);
-    else if (!inserting) {
-        qy.finish();
+    WriteStatement& w = runWrite(sql, params);
+    const bool returned = w.query->next();
+    if (returned)
+        mergeReturned(w, r.values);
+    w.query->finish();
+    if (!returned && !inserting)
         throw VlmError(msgRowGone());
-    }
-    qy.finish();
     if (!allInTable) {
         const QVector<QVariant> fresh = reReadByKey(keyValues(r.values));
         for (int i = 0; i < std::min(int(fresh.size()), m_dataFieldCount); ++i)
@@ -784,19 +786,91 @@ void Dataset::writeRecord() {
     }
 }
 
-void Dataset::mergeReturned(QSqlQuery& query, QVector<QVariant>& values) {
-    const QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        DatasetField* f = findField(rec.fieldName(i));
-        if (!f || f->kind() != FieldKind::Data)
+namespace {
+// Whether a kept statement can run again on the connection: not when the
+// connection was closed meanwhile (SQLite's statements are then finalized)
+// or is another one now.
+bool stillPrepared(const QSqlQuery& query, const QSqlDatabase& db) {
+    if (query.driver() != db.driver())
+        return false;
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return true;
+    sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
+    const QVariant c = db.driver() ? db.driver()->handle() : QVariant();
+    return st && c.isValid() && qstrcmp(c.typeName(), "sqlite3*") == 0 &&
+           sqlite3_db_handle(st) == *static_cast<sqlite3* const*>(c.constData());
+}
+} // namespace
+
+Dataset::WriteStatement& Dataset::runWrite(const QString& sql, const QHash<QString, QVariant>& params) {
+    const QSqlDatabase db = conn().database();
+    if (conn().dialect().kind() != DbKind::PostgreSQL &&
+        m_writeGeneration != SqlDialect::sqliteSchemaGeneration()) {
+        // A table changed shape since these were prepared: RETURNING * may
+        // give other columns.
+        m_writeStatements.clear();
+        m_writeGeneration = SqlDialect::sqliteSchemaGeneration();
+    }
+    auto found = std::find_if(m_writeStatements.begin(), m_writeStatements.end(),
+                              [&](const WriteStatement& w) { return w.sql == sql; });
+    if (found != m_writeStatements.end() && !stillPrepared(*found->query, db)) {
+        m_writeStatements.erase(found);
+        found = m_writeStatements.end();
+    }
+    if (found == m_writeStatements.end()) {
+        // A few shapes at most alternate (the fields given in a new row, those changed in an edit).
+        if (m_writeStatements.size() >= 8)
+            m_writeStatements.erase(m_writeStatements.begin());
+        WriteStatement w;
+        w.sql = sql;
+        w.query = std::make_unique<QSqlQuery>(db);
+        w.query->setForwardOnly(true);
+        if (!w.query->prepare(sql))
+            throw VlmError(sqlErrorText(*w.query, sql));
+        w.names = placeholders(sql);
+        m_writeStatements.push_back(std::move(w));
+    } else if (found + 1 != m_writeStatements.end()) {
+        std::rotate(found, found + 1, m_writeStatements.end());
+    }
+    WriteStatement& w = m_writeStatements.back();
+    for (const QString& name : w.names)
+        w.query->bindValue(QLatin1Char(':') + name, params.value(name.toLower()));
+    if (!w.query->exec()) {
+        // Prepared afresh next time: nothing of a failed run is carried on.
+        const QString msg = sqlErrorText(*w.query, sql);
+        m_writeStatements.pop_back();
+        throw VlmError(msg);
+    }
+    return w;
+}
+
+void Dataset::mergeReturned(WriteStatement& statement, QVector<QVariant>& values) {
+    QSqlQuery& query = *statement.query;
+    // On PostgreSQL another workstation may change the table's columns
+    // unseen: the returned columns are matched to the fields every time.
+    if (!statement.mapped || conn().dialect().kind() == DbKind::PostgreSQL) {
+        const QSqlRecord rec = query.record();
+        statement.returnedField.assign(size_t(rec.count()), -1);
+        for (int i = 0; i < rec.count(); ++i) {
+            const DatasetField* f = findField(rec.fieldName(i));
+            if (f && f->kind() == FieldKind::Data)
+                statement.returnedField[size_t(i)] = f->index();
+        }
+        statement.mapped = true;
+    }
+    for (size_t i = 0; i < statement.returnedField.size(); ++i) {
+        const int fi = statement.returnedField[i];
+        if (fi < 0)
             continue;
-        QVariant v = query.value(i);
+        const DatasetField* f = m_fields[size_t(fi)];
+        QVariant v = query.value(int(i));
         if (isDateType(f->dataType()) && !isNull(v))
             v = SqlDialect::dateFromDb(v);
         try {
-            values[f->index()] = f->normalize(v);
+            values[fi] = f->normalize(v);
         } catch (const VlmError&) {
-            values[f->index()] = v;
+            values[fi] = v;
         }
     }
 }

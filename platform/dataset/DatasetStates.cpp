@@ -401,10 +401,10 @@ void Dataset::deleteRecord() {
         const QString sql = QStringLiteral("DELETE FROM ") + q(updateTable()) + QStringLiteral(" WHERE ") +
                             where.join(QStringLiteral(" AND "));
         {
-            QSqlQuery qy(c.database());
-            prepareAndBind(qy, sql, params);
-            execOrThrow(qy, sql);
-            if (qy.numRowsAffected() == 0)
+            QSqlQuery& qy = *runWrite(sql, params).query;
+            const int affected = qy.numRowsAffected();
+            qy.finish();
+            if (affected == 0)
                 throw VlmError(msgRowGone());
         }
         int pos = m_cur;

@@ -46,6 +46,14 @@ bool ownOpen(const QString& connection) {
     return openCounts().value(connection) > 0;
 }
 
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    const char* type = handle.typeName();
+    if (!type || std::strcmp(type, "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
 QString nextSavepointName() {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("vlm_sp%1").arg(++counter);
@@ -83,6 +91,18 @@ Transaction::~Transaction() {
 }
 
 void Transaction::run(const QString& sql) {
+    if (sqlite3* h = sqliteHandle(m_db)) {
+        // Straight to SQLite: a savepoint around each posted row costs no
+        // more than the statement itself.
+        char* error = nullptr;
+        if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString reason = QString::fromUtf8(error ? error : sqlite3_errmsg(h));
+            sqlite3_free(error);
+            throw VlmError(failure(sql, QSqlError(QStringLiteral("Unable to execute statement"), reason,
+                                                  QSqlError::StatementError)));
+        }
+        return;
+    }
     QSqlQuery q(m_db);
     if (!q.exec(sql))
         throw VlmError(failure(sql, q.lastError()));

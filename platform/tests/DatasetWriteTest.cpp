@@ -3,9 +3,12 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlStatementCounter.h"
 #include "platform/sql/Transaction.h"
 #include "testsupport/InsertRows.h"
 #include "testsupport/TestDb.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -217,6 +220,125 @@ VLM_BOTH_BACKENDS_WITH(DatasetWrites, ARowDeletedElsewhereIsReported, schema) {
         EXPECT_EQ(items.fieldByName("ID_Item").AsInteger(), 2);
         TestDb::runAll(*other, "INSERT INTO Item (ID_Item, Grp, Name) VALUES (2, 2, 'item 2')");
     }
+}
+
+// Posts and deletes one after another, of the same shape or another (the
+// fields a new row gives, the field an edit changes), each write only its
+// own values; a refused one leaves the next to go through; a trigger or a
+// column the table gains between two posts holds from the next one on, and
+// so does a connection closed and opened again.
+VLM_BOTH_BACKENDS_WITH(DatasetWrites, WritesInARowKeepToTheirOwnValues, schema) {
+    Dataset items;
+    table(items, t, "Item");
+    enum Kind { Add, Edit, Delete, DeletedElsewhere, Fail, StopFailing, AddColumn, Reopen };
+    struct Step {
+        Kind kind;
+        int grp;          // Add: the new row's; Edit, Delete: the row's (its Grp); Fail: the refused Grp
+        const char* name; // Add, Edit: nullptr leaves Name untouched
+        int newGrp;       // Edit: 0 leaves Grp untouched
+        const char* refused;
+    };
+    const Step steps[] = {
+        {Add, 10, "a", 0, nullptr},        {Add, 11, "b", 0, nullptr},
+        {Add, 12, nullptr, 0, nullptr},    {Add, 13, "c", 0, nullptr},
+        {Edit, 1, "x", 0, nullptr},        {Edit, 2, "y", 0, nullptr},
+        {Edit, 3, nullptr, 30, nullptr},   {Edit, 10, "a2", 0, nullptr},
+        {Fail, 99, nullptr, 0, nullptr},   {Add, 99, "z", 0, "injected failure"},
+        {Add, 14, "d", 0, nullptr},        {StopFailing, 0, nullptr, 0, nullptr},
+        {Add, 99, "z", 0, nullptr},        {AddColumn, 0, nullptr, 0, nullptr},
+        {Add, 15, "e", 0, nullptr},        {Reopen, 0, nullptr, 0, nullptr},
+        {Edit, 15, "e2", 0, nullptr},      {Add, 16, "f", 0, nullptr},
+        {Edit, 11, nullptr, 21, nullptr},  {Delete, 4, nullptr, 0, nullptr},
+        {Delete, 5, nullptr, 0, nullptr},  {DeletedElsewhere, 12, nullptr, 0, kRowGone},
+        {Delete, 13, nullptr, 0, nullptr},
+    };
+    auto other = t.another();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QString("step %1 of Grp %2").arg(int(s.kind)).arg(s.grp).toStdString());
+        std::string why = "accepted";
+        switch (s.kind) {
+        case Add:
+            items.append();
+            items.fieldByName("Grp").setAsInteger(s.grp);
+            if (s.name)
+                items.fieldByName("Name").setAsString(s.name);
+            why = refusal([&] { items.post(); });
+            if (s.refused)
+                items.cancel();
+            else
+                EXPECT_EQ(items.fieldByName("Name").AsString(), s.name ? s.name : "")
+                    << "the values the server returned";
+            break;
+        case Edit:
+            if (!items.locate("Grp", s.grp))
+                break;
+            items.edit();
+            if (s.name)
+                items.fieldByName("Name").setAsString(s.name);
+            if (s.newGrp)
+                items.fieldByName("Grp").setAsInteger(s.newGrp);
+            why = refusal([&] { items.post(); });
+            break;
+        case DeletedElsewhere:
+            TestDb::runAll(*other, "DELETE FROM Item WHERE Grp = ?", {s.grp});
+            [[fallthrough]];
+        case Delete:
+            ASSERT_TRUE(items.locate("Grp", s.grp));
+            why = refusal([&] { items.deleteRecord(); });
+            break;
+        case Fail:
+            t.failOn("Item", "INSERT", QString("NEW.Grp = %1").arg(s.grp));
+            break;
+        case StopFailing:
+            t.stopFailing("Item", "INSERT");
+            break;
+        case Reopen: {
+            QSqlDatabase db = t.db();
+            db.close();
+            ASSERT_TRUE(db.open());
+            break;
+        }
+        case AddColumn:
+            t.exec("ALTER TABLE Item ADD Extra " + t.d().columnType(SqlType::Int, 0) + " DEFAULT 7");
+            break;
+        }
+        if (s.refused)
+            EXPECT_NE(why.find(s.refused), std::string::npos) << why;
+        else
+            EXPECT_EQ(why, "accepted");
+    }
+    QStringList rows;
+    for (const QVariant& row : TestDb::runAll(
+             *other, "SELECT Grp || '|' || COALESCE(Name, '') || '|' || Extra FROM Item ORDER BY Grp"))
+        rows << row.toString();
+    EXPECT_EQ(rows.join(' ').toStdString(),
+              "1|x|7 2|y|7 10|a2|7 14|d|7 15|e2|7 16|f|7 21|b|7 30|item 3|7 99|z|7");
+}
+
+// On SQLite every post counts its statements, the ones run again as well:
+// a series of rows of one shape counts alike for each.
+TEST(DatasetWritesCounted, ARepeatedPostCountsAsTheFirst) {
+    auto t = TestDb::sqlite();
+    schema(*t);
+    Dataset items;
+    table(items, *t, "Item");
+    ASSERT_TRUE(SqlStatementCounter::start(t->db()));
+    std::vector<quint64> counts;
+    {
+        Transaction tx(t->db());
+        for (int i = 0; i < 4; ++i) {
+            const quint64 before = SqlStatementCounter::count(t->db());
+            items.append();
+            items.fieldByName("Grp").setAsInteger(20 + i);
+            items.post();
+            counts.push_back(SqlStatementCounter::count(t->db()) - before);
+        }
+        tx.commit();
+    }
+    SqlStatementCounter::stop(t->db());
+    EXPECT_EQ(t->count("Item", "Grp >= 20"), 4);
+    EXPECT_GE(counts[0], 1u);
+    EXPECT_EQ(std::count(counts.begin(), counts.end(), counts[0]), 4) << counts[0] << " " << counts[3];
 }
 
 // A lookup field is empty for a key that has no row; a failing read of the
