@@ -102,6 +102,28 @@ public:
     QVariantList AppendVertices(Dataset* points, const QList<QVariantHash>& rows,
                                 const VertexPlace& place = {});
 
+    // --- Many rows posted one after another ---
+    // A dataset of this module that is read again after each save (the
+    // point lists and other detail lists) is not while this lives: a posted
+    // row stays where it was appended, and the dataset is read once, on its
+    // current record, by Finish (or when the scope ends, errors then
+    // ignored: the error that ended the run is the one to report). Posting n
+    // rows so costs n writes instead of n reads of a growing list. Nested
+    // scopes on one dataset read it once, at the outer one's end.
+    class RereadAtEnd {
+    public:
+        RereadAtEnd(TDM1& dm, Dataset& ds);
+        ~RereadAtEnd();
+        RereadAtEnd(const RereadAtEnd&) = delete;
+        RereadAtEnd& operator=(const RereadAtEnd&) = delete;
+        void Finish();
+
+    private:
+        TDM1& m_dm;
+        Dataset& m_ds;
+        bool m_outer = false;
+    };
+
     // --- Datasets ---
     // Parcels and their parts.
     Dataset *QbObject = nullptr, *QsObject = nullptr, *QiObject = nullptr;
@@ -227,6 +249,9 @@ private:
     QVariantList m_cardCarry, m_orderCarry;
     // The parent a first vertex of a table needs, appended and posted.
     QHash<Dataset*, std::function<void()>> m_makeVertexParent;
+    // Datasets whose re-read after a save waits for a RereadAtEnd scope's
+    // end; true once a post was left unread.
+    QHash<Dataset*, bool> m_rereadHeld;
     bool m_deletingPoint = false;
     bool m_propagated = false;
 

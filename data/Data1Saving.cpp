@@ -147,7 +147,44 @@ void TDM1::AttachSaving() {
           TbRoad,     TbOther,     TbOtherPoint, TbNote,      TbNotePoint,  TbVisit,      TbOrderDoc,
           TbServitut, TbServPoint, TbLimination, TbLimPoint,  TbLeasePoly,  TbLeasePoint, TbLeaseVector,
           TbCertUser, QbPeople,    QbFirm,       QbDecision,  QbCertificat, TbUser})
-        chain(ds->AfterPost, [](Dataset& d) { d.refresh(); });
+        chain(ds->AfterPost, [this](Dataset& d) {
+            if (const auto held = m_rereadHeld.find(&d); held != m_rereadHeld.end()) {
+                *held = true;
+                return;
+            }
+            d.refresh();
+        });
+}
+
+TDM1::RereadAtEnd::RereadAtEnd(TDM1& dm, Dataset& ds) : m_dm(dm), m_ds(ds) {
+    if (m_dm.m_rereadHeld.contains(&ds))
+        return;
+    m_dm.m_rereadHeld.insert(&ds, false);
+    m_outer = true;
+}
+
+void TDM1::RereadAtEnd::Finish() {
+    if (!m_outer)
+        return;
+    m_outer = false;
+    const bool pending = m_dm.m_rereadHeld.take(&m_ds);
+    if (pending && m_ds.isActive())
+        m_ds.refresh();
+}
+
+TDM1::RereadAtEnd::~RereadAtEnd() {
+    if (!m_outer)
+        return;
+    // A record left in edit or insert is not posted by the read.
+    if (m_ds.state() != Dataset::State::Browse) {
+        m_dm.m_rereadHeld.remove(&m_ds);
+        return;
+    }
+    try {
+        Finish();
+    } catch (...) {
+        // The run's own error, if any, is on its way; a later read shows the rows.
+    }
 }
 
 // The values a parcel had before this save enter its cost history, once each.

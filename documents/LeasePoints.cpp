@@ -106,6 +106,10 @@ int Paste(Dataset& points, const QString& text) {
     }
     size_t next = 0;
     int posted = 0;
+    // Each posted point stays where it was appended; the list is read once,
+    // when the paste ends. The point before the next one and the object's
+    // last point are the ones just posted, as they would be after a read.
+    TDM1::RereadAtEnd reread(TDM1::instance(), points);
     // One transaction for the paste, each point in a savepoint of its own: a
     // refused point is undone alone, and the points posted before it are
     // kept when the paste stops.
@@ -142,6 +146,7 @@ int Paste(Dataset& points, const QString& text) {
         throw;
     }
     paste.commit();
+    reread.Finish();
     return posted;
 }
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 // Every sort button re-reads the contracts in its order and stays on the
 // contract; a digit's answer finds by cadastral number (with ":") or by
 // barcode, and a miss names what was sought.
@@ -399,4 +402,133 @@ VLM_MODULES_TEST(LeasePoints, RefusedPointKeepsThoseBefore) {
         m.value(QStringLiteral("Select Count(*) From LeasePoint Where ID_LeasePoly = ?"), {poly}).toInt(), 2);
     EXPECT_EQ(dm.TbLeasePoint->state(), Dataset::State::Browse);
     EXPECT_EQ(dm.TbLeasePoint->recordCount(), 2);
+}
+
+// A paste leaves the rows, the list and its current point exactly as
+// entering the same points one by one in the grid does (each post read back
+// at once), at the end or after a point, in a contour made for the first one.
+VLM_MODULES_TEST(LeasePoints, PasteEqualsPointByPointEntry) {
+    LeaseDb db(kind);
+    Modules& m = db.m;
+    TDM1& dm = db.dm();
+    struct Case {
+        const char* name;
+        MsgButton answer;
+        const char* text;
+        int heldPoints;                             // points the contour holds before; -1: no contour
+        int after;                                  // with No: the index of the point pasted after
+        std::vector<std::vector<double>> positions; // with No: per object
+    };
+    const Case cases[] = {
+        {"at the end, two objects", MbYes, "11 1 1\r\n12 2 2 0 A\r\n\r\n21 3,5 3.25 7\r\n22 4 4", 3, 0, {}},
+        {"after the second point", MbNo, "1 5 5\r\n2 6 6\r\n3 7 7", 3, 1, {{2.01, 2.02, 2.03}}},
+        {"after the second point, two objects",
+         MbNo,
+         "1 5 5\r\n\r\n2 6 6\r\n3 7 7",
+         3,
+         1,
+         {{2.01}, {2.02, 2.03}}},
+        {"a contour made for the first point", MbYes, "5 10 10\r\n6 20 20\r\n7 30 10", -1, 0, {}},
+    };
+    int serial = 0;
+    // A contract with its contour and points, current in the lists; the contour's key.
+    const auto prepare = [&](const Case& c) {
+        ++serial;
+        const QByteArray ikn =
+            QStringLiteral("3510100000:01:002:%1").arg(serial, 4, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray barcode =
+            QStringLiteral("35101150000%1").arg(serial, 5, 10, QLatin1Char('0')).toLatin1();
+        const int parcel =
+            db.build.parcel({.IKN = QString::fromLatin1(ikn), .Address = u("вул. Садова, 1"), .ID_State = 0});
+        const int lease = db.lease(ikn.constData(), barcode.constData(), "1", u("А"), u("Б"), "2020-01-01");
+        int poly = 0;
+        std::vector<int> keys;
+        if (c.heldPoints >= 0) {
+            poly = db.contour(lease, parcel);
+            keys = db.points(poly, c.heldPoints);
+        }
+        db.reread();
+        dm.QbObject->refresh();
+        EXPECT_TRUE(dm.QbObject->locate(QStringLiteral("ID_Object"), parcel));
+        EXPECT_TRUE(dm.QbLease->locate(QStringLiteral("ID_Lease"), lease));
+        if (poly)
+            EXPECT_TRUE(dm.TbLeasePoly->locate(QStringLiteral("ID_LeasePoly"), poly));
+        if (c.answer == MbNo)
+            EXPECT_TRUE(dm.TbLeasePoint->locate(QStringLiteral("ID_LeasePoint"), keys[size_t(c.after)]));
+        return lease;
+    };
+    // The contract's points as stored, and as the list shows them with its current one.
+    const auto stored = [&](int lease) {
+        QStringList r;
+        QSqlQuery q = m.run(QStringLiteral("Select P.SortNumber, P.Number, P.X, P.Y, P.Z, P.Name "
+                                           "From LeasePoint P, LeasePoly K Where K.ID_Lease = ? And "
+                                           "P.ID_LeasePoly = K.ID_LeasePoly Order By P.SortNumber"),
+                            {lease});
+        while (q.next())
+            r << QStringLiteral("%1 %2 %3 %4 %5 [%6]")
+                     .arg(q.value(0).toDouble())
+                     .arg(q.value(1).toDouble())
+                     .arg(q.value(2).toDouble())
+                     .arg(q.value(3).toDouble())
+                     .arg(q.value(4).toDouble())
+                     .arg(q.value(5).toString());
+        return r;
+    };
+    const auto shown = [&] {
+        Dataset& p = *dm.TbLeasePoint;
+        const auto at = [&] {
+            return QStringLiteral("%1:%2")
+                .arg(p.fieldByName(QStringLiteral("SortNumber")).AsFloat())
+                .arg(p.fieldByName(QStringLiteral("Number")).AsFloat());
+        };
+        QStringList r{QStringLiteral("current ") + at()};
+        p.first();
+        while (!p.eof()) {
+            r << at();
+            p.next();
+        }
+        return r;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int pasted = prepare(c);
+        ScriptedPrompt prompt;
+        prompt.expect(LeasePoints::PasteQuestion(), c.answer);
+        const std::vector<LeasePoints::Object> objects = LeasePoints::Read(QString::fromUtf8(c.text));
+        int count = 0;
+        for (const auto& o : objects)
+            count += int(o.size());
+        EXPECT_EQ(LeasePoints::Paste(*dm.TbLeasePoint, QString::fromUtf8(c.text)), count);
+        EXPECT_EQ(prompt.pending(), 0);
+        const QStringList pastedShown = shown();
+
+        // The same points entered one by one.
+        const int entered = prepare(c);
+        Dataset& p = *dm.TbLeasePoint;
+        for (size_t o = 0; o < objects.size(); ++o) {
+            if (c.answer == MbYes && !p.isEmpty())
+                p.last();
+            double first = -1;
+            for (size_t k = 0; k < objects[o].size(); ++k) {
+                const LeasePoints::Point& pt = objects[o][k];
+                p.append();
+                if (c.answer == MbNo)
+                    p.fieldByName(QStringLiteral("SortNumber")).setValue(c.positions[o][k]);
+                p.fieldByName(QStringLiteral("Number")).setValue(pt.Number);
+                p.fieldByName(QStringLiteral("X")).setValue(pt.X);
+                p.fieldByName(QStringLiteral("Y")).setValue(pt.Y);
+                p.fieldByName(QStringLiteral("Z")).setValue(pt.Z);
+                p.fieldByName(QStringLiteral("Name")).setValue(pt.Name);
+                p.post();
+                if (first < 0)
+                    first = std::round(p.fieldByName(QStringLiteral("SortNumber")).AsFloat());
+            }
+            p.edit();
+            p.fieldByName(QStringLiteral("Number")).setValue(first);
+            p.post();
+        }
+        EXPECT_EQ(stored(pasted), stored(entered));
+        EXPECT_EQ(stored(pasted).size(), std::max(c.heldPoints, 0) + count);
+        EXPECT_EQ(pastedShown, shown());
+    }
 }
