@@ -33,15 +33,16 @@ KeyStatements::KeyStatements(const QSqlDatabase& db, const SqlDialect& dialect)
 
 KeyStatements::~KeyStatements() = default;
 
-SqlStatement& KeyStatements::prepared(const QString& sql, int count, const QString& condition) {
+SqlStatement& KeyStatements::prepared(const QString& sql, int count) {
     auto& s = m_prepared[{sql, count}];
     if (!s)
-        s = std::make_unique<SqlStatement>(m_db, m_dialect, sql.arg(condition));
+        s = std::make_unique<SqlStatement>(
+            m_db, m_dialect, sql.arg(count >= 0 ? marks(count) : QStringLiteral("Between ? And ?")));
     return *s;
 }
 
 SqlStatement& KeyStatements::Run(const QString& sql, const QList<int>& chunk) {
-    SqlStatement& s = prepared(sql, int(chunk.size()), marks(chunk.size()));
+    SqlStatement& s = prepared(sql, int(chunk.size()));
     const int uses = int(sql.count(QStringLiteral("%1")));
     for (int u = 0; u < uses; ++u)
         for (int i = 0; i < chunk.size(); ++i)
@@ -54,8 +55,7 @@ SqlStatement& KeyStatements::RunSpan(const QString& sql, const QList<int>& chunk
     int least = 0, greatest = 0;
     if (!closeTogether(chunk, least, greatest))
         return Run(sql.arg(QStringLiteral("In (%1)")), chunk);
-    // Count 0 stands for the stretch: no list of keys has it.
-    SqlStatement& s = prepared(sql, 0, QStringLiteral("Between ? And ?"));
+    SqlStatement& s = prepared(sql, -1);
     const int uses = int(sql.count(QStringLiteral("%1")));
     for (int u = 0; u < uses; ++u) {
         s.bind(2 * u, least);

@@ -37,7 +37,9 @@ public:
     void All(const char* sql, const std::function<void(const SqlStatement&)>& row);
 
 private:
-    SqlStatement& prepared(const QString& sql, int count, const QString& condition);
+    // The text prepared with "%1" as count question marks, or as the
+    // stretch for a count of -1.
+    SqlStatement& prepared(const QString& sql, int count);
 
     QSqlDatabase m_db;
     const SqlDialect& m_dialect;
