@@ -65,6 +65,11 @@ SqlStatement& KeyStatements::RunSpan(const QString& sql, const QList<int>& chunk
     return s;
 }
 
+bool KeyStatements::CloseTogether(const QList<int>& chunk) {
+    int least = 0, greatest = 0;
+    return closeTogether(chunk, least, greatest);
+}
+
 void KeyStatements::All(const char* sql, const std::function<void(const SqlStatement&)>& row) {
     SqlStatement s(m_db, m_dialect, QString::fromLatin1(sql));
     s.exec();

@@ -33,6 +33,8 @@ public:
     // "In (?, ...)". Rows of keys between them that are not in the chunk
     // come too: the caller passes over them.
     SqlStatement& RunSpan(const QString& sql, const QList<int>& chunk);
+    // Whether RunSpan reads the chunk as one stretch.
+    static bool CloseTogether(const QList<int>& chunk);
     // Runs a text without values and hands every row to row.
     void All(const char* sql, const std::function<void(const SqlStatement&)>& row);
 

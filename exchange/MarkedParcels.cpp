@@ -213,12 +213,19 @@ struct MarkedParcelSource::Private {
         // The rows of a contour come together.
         points.clear();
         sortNumbers.clear();
+        // Contours whose keys lie close together are read as one stretch of
+        // the points' index; else by the parcels' keys.
+        const QList<int> contours = placeOf.keys();
         SqlStatement& s =
-            spanned(QStringLiteral("Select P.{ID_Polygon}, P.{X}, P.{Y}, P.{Number}, P.{SortNumber} "
-                                   "From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
-                                   "Where G.{ID_Object} %1 "
-                                   "Order By G.{ID_Object}, G.{ID_Polygon}, P.{ID_Point}"),
-                    ids);
+            KeyStatements::CloseTogether(contours)
+                ? spanned(QStringLiteral("Select {ID_Polygon}, {X}, {Y}, {Number}, {SortNumber} From {Point} "
+                                         "Where {ID_Polygon} %1 Order By {ID_Polygon}, {ID_Point}"),
+                          contours)
+                : spanned(QStringLiteral("Select P.{ID_Polygon}, P.{X}, P.{Y}, P.{Number}, P.{SortNumber} "
+                                         "From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
+                                         "Where G.{ID_Object} %1 "
+                                         "Order By G.{ID_Object}, G.{ID_Polygon}, P.{ID_Point}"),
+                          ids);
         int polygon = 0;
         Place* place = nullptr;
         while (s.next()) {
