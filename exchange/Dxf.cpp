@@ -2,6 +2,7 @@
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
+#include "exchange/KeyStatements.h"
 #include "exchange/OutputSet.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -164,7 +165,8 @@ class Source {
 public:
     static constexpr int ChunkSize = 500;
     Source(DbConnection& c, const QList<int>& keys, const DxfOptions& o)
-        : m_db(c.database()), m_dialect(c.dialect()), m_keys(keys), m_options(o) {}
+        : m_db(c.database()), m_dialect(c.dialect()), m_keys(keys), m_options(o),
+          m_statements(m_db, m_dialect) {}
 
     QVector<Parcel> next() {
         QVector<Parcel> out;
@@ -178,19 +180,9 @@ public:
     int count() const { return int(m_keys.size()); }
 
 private:
-    SqlStatement& listed(const QString& sql, const QList<int>& ids) {
-        auto& s = m_lists[{sql, int(ids.size())}];
-        if (!s) {
-            QStringList marks;
-            for (qsizetype i = 0; i < ids.size(); ++i)
-                marks << QStringLiteral("?");
-            s = std::make_unique<SqlStatement>(m_db, m_dialect, sql.arg(marks.join(QStringLiteral(", "))));
-        }
-        for (int i = 0; i < ids.size(); ++i)
-            s->bind(i, ids[i]);
-        s->exec();
-        return *s;
-    }
+    // A statement whose "%1" takes the condition on its key column; rows
+    // of parcels outside the chunk are passed over.
+    SqlStatement& listed(const QString& sql, const QList<int>& ids) { return m_statements.RunSpan(sql, ids); }
 
     // Points of an owner table grouped by owner into the parcels' lists.
     void owned(const QString& sql, const QList<int>& ids, QHash<int, int>& at, QVector<Parcel>& out,
@@ -228,7 +220,7 @@ private:
         QHash<int, int> at;
         {
             SqlStatement& s = listed(QStringLiteral("Select {ID_Object}, {Address}, {Area}, {Perimetr}, "
-                                                    "{Area_Type} From {Object} Where {ID_Object} In (%1)"),
+                                                    "{Area_Type} From {Object} Where {ID_Object} %1"),
                                      ids);
             QHash<int, Parcel> read;
             while (s.next()) {
@@ -248,7 +240,7 @@ private:
         }
         owned(QStringLiteral("Select G.{ID_Object}, G.{ID_Polygon}, P.{ID_Point}, P.{Number}, P.{X}, P.{Y}, "
                              "P.{Z}, P.{LenLine}, P.{CutIn}, P.{DCut}, P.{Litera} From {Polygon} G "
-                             "Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} Where G.{ID_Object} In (%1) "
+                             "Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} Where G.{ID_Object} %1 "
                              "Order By G.{ID_Object}, G.{ID_Layer}, G.{Number}, G.{ID_Polygon}, "
                              "P.{SortNumber}, P.{ID_Point}"),
               ids, at, out, &Parcel::Contours, true);
@@ -256,13 +248,13 @@ private:
             owned(QStringLiteral(
                       "Select G.{ID_Object}, G.{ID_Ground}, P.{ID_Point}, P.{Number}, P.{X}, "
                       "P.{Y}, P.{Z} From {Ground} G Left Join {GroundPoint} P On "
-                      "P.{ID_Ground} = G.{ID_Ground} Where G.{ID_Object} In (%1) "
+                      "P.{ID_Ground} = G.{ID_Ground} Where G.{ID_Object} %1 "
                       "Order By G.{ID_Object}, G.{Name}, G.{ID_Ground}, P.{SortNumber}, P.{ID_Point}"),
                   ids, at, out, &Parcel::Soils, false);
             owned(
                 QStringLiteral("Select L.{ID_Object}, L.{ID_Land}, P.{ID_Point}, P.{Number}, P.{X}, "
                                "P.{Y}, P.{Z} From {Land} L Left Join {LandPoint} P On "
-                               "P.{ID_Land} = L.{ID_Land} Where L.{ID_Object} In (%1) "
+                               "P.{ID_Land} = L.{ID_Land} Where L.{ID_Object} %1 "
                                "Order By L.{ID_Object}, L.{Name}, L.{ID_Land}, P.{SortNumber}, P.{ID_Point}"),
                 ids, at, out, &Parcel::Plans, false);
         }
@@ -276,7 +268,7 @@ private:
                 listed(QStringLiteral("Select V.{ID_Point}, V.{Gradus} From {Vector} V "
                                       "Join {Point} P On P.{ID_Point} = V.{ID_Point} "
                                       "Join {Polygon} G On G.{ID_Polygon} = P.{ID_Polygon} "
-                                      "Where G.{ID_Object} In (%1) Order By V.{ID_Point}, V.{Litera}, "
+                                      "Where G.{ID_Object} %1 Order By V.{ID_Point}, V.{Litera}, "
                                       "V.{ID_Vector}"),
                        ids);
             while (s.next())
@@ -291,7 +283,7 @@ private:
     QList<int> m_keys;
     DxfOptions m_options;
     int m_next = 0;
-    std::map<std::pair<QString, int>, std::unique_ptr<SqlStatement>> m_lists;
+    Exchange::KeyStatements m_statements;
 };
 
 struct Box {

@@ -26,10 +26,23 @@ public:
 
     // Runs the text over the chunk; its rows are read from the result.
     SqlStatement& Run(const QString& sql, const QList<int>& chunk);
+    // Runs the text over the chunk, every "%1" standing for the condition
+    // on the key column written before it ("Where G.{ID_Object} %1"):
+    // "Between ? And ?" over the least and the greatest key when the keys
+    // lie close together, read as one stretch of the column's index, else
+    // "In (?, ...)". Rows of keys between them that are not in the chunk
+    // come too: the caller passes over them.
+    SqlStatement& RunSpan(const QString& sql, const QList<int>& chunk);
+    // Whether RunSpan reads the chunk as one stretch.
+    static bool CloseTogether(const QList<int>& chunk);
     // Runs a text without values and hands every row to row.
     void All(const char* sql, const std::function<void(const SqlStatement&)>& row);
 
 private:
+    // The text prepared with "%1" as count question marks, or as the
+    // stretch for a count of -1.
+    SqlStatement& prepared(const QString& sql, int count);
+
     QSqlDatabase m_db;
     const SqlDialect& m_dialect;
     std::map<std::pair<QString, int>, std::unique_ptr<SqlStatement>> m_prepared;

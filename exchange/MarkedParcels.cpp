@@ -8,8 +8,13 @@
 #include "platform/sql/SqlStatement.h"
 
 #include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <numeric>
 
 namespace Exchange {
 namespace {
@@ -25,6 +30,29 @@ QDate dateOf(const QVariant& v) {
     if (v.isNull())
         return QDate();
     return SqlDialect::dateFromDb(v).date();
+}
+
+// The ring of points read by key, ordered by their places, the later key
+// after the earlier on the same place; a place that is no number
+// (PostgreSQL keeps one) after all others.
+Ring inPlaceOrder(const Vertex* points, const double* sort, qsizetype count) {
+    const auto before = [sort](qsizetype a, qsizetype b) {
+        const double x = sort[a], y = sort[b];
+        return std::isnan(x) ? false : std::isnan(y) || x < y;
+    };
+    bool ordered = true;
+    for (qsizetype i = 1; i < count && ordered; ++i)
+        ordered = !before(i, i - 1);
+    if (ordered)
+        return Ring(points, points + count);
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), before);
+    Ring ring;
+    ring.reserve(count);
+    for (qsizetype i : order)
+        ring.append(points[i]);
+    return ring;
 }
 
 struct Farm {
@@ -48,6 +76,8 @@ struct MarkedParcelSource::Private {
     QHash<int, Farm> farms;
 
     KeyStatements statements;
+    std::vector<Vertex> points; // of a chunk's contours, as read
+    std::vector<double> sortNumbers;
     std::unique_ptr<SqlStatement> person, firm, decision, act, techDoc, worker;
 
     Private(DbConnection& c, QList<int> k, SourceParts p)
@@ -100,8 +130,10 @@ struct MarkedParcelSource::Private {
                     "Where W.{ID_Firm} = ? And W.{ID_People} = ? Order By W.{ID_Working}");
     }
 
-    // A statement whose "(%1)" takes the chunk's keys.
-    SqlStatement& listed(const QString& sql, const QList<int>& chunk) { return statements.Run(sql, chunk); }
+    // A statement whose "%1" takes the condition on its key column.
+    SqlStatement& spanned(const QString& sql, const QList<int>& chunk) {
+        return statements.RunSpan(sql, chunk);
+    }
 
     static bool first(SqlStatement& s, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i) {
@@ -152,6 +184,72 @@ struct MarkedParcelSource::Private {
         }
     }
 
+    // The contours of the chunk in their order, then their points by
+    // contour and key, each contour's points put in place order here: the
+    // register reads both in the order of its indexes and sorts no points.
+    // A contour without points is left out.
+    template <typename ParcelOf>
+    void readContours(const QList<int>& ids, QVector<MarkedParcel>& out, ParcelOf parcel) {
+        struct Place {
+            MarkedParcel* parcel = nullptr;
+            qsizetype contour = 0;
+            qsizetype begin = 0, count = 0; // its points in the chunk's
+        };
+        std::vector<Place> places;
+        QHash<int, qsizetype> placeOf; // ID_Polygon -> index in places
+        {
+            SqlStatement& s =
+                spanned(QStringLiteral("Select {ID_Object}, {ID_Polygon} From {Polygon} "
+                                       "Where {ID_Object} %1 "
+                                       "Order By {ID_Object}, {ID_Layer}, {Number}, {ID_Polygon}"),
+                        ids);
+            while (s.next())
+                if (MarkedParcel* p = parcel(s.value(0))) {
+                    placeOf.insert(s.value(1).toInt(), qsizetype(places.size()));
+                    places.push_back({p, p->Contours.size()});
+                    p->Contours.append(Ring());
+                }
+        }
+        // The rows of a contour come together.
+        points.clear();
+        sortNumbers.clear();
+        // Contours whose keys lie close together are read as one stretch of
+        // the points' index; else by the parcels' keys.
+        const QList<int> contours = placeOf.keys();
+        SqlStatement& s =
+            KeyStatements::CloseTogether(contours)
+                ? spanned(QStringLiteral("Select {ID_Polygon}, {X}, {Y}, {Number}, {SortNumber} From {Point} "
+                                         "Where {ID_Polygon} %1 Order By {ID_Polygon}, {ID_Point}"),
+                          contours)
+                : spanned(QStringLiteral("Select P.{ID_Polygon}, P.{X}, P.{Y}, P.{Number}, P.{SortNumber} "
+                                         "From {Polygon} G Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} "
+                                         "Where G.{ID_Object} %1 "
+                                         "Order By G.{ID_Object}, G.{ID_Polygon}, P.{ID_Point}"),
+                          ids);
+        int polygon = 0;
+        Place* place = nullptr;
+        while (s.next()) {
+            const int id = s.value(0).toInt();
+            if (!place || id != polygon) {
+                polygon = id;
+                const auto it = placeOf.constFind(id);
+                place = it == placeOf.constEnd() ? nullptr : &places[size_t(*it)];
+                if (!place)
+                    continue;
+                if (place->count == 0)
+                    place->begin = qsizetype(points.size());
+            }
+            points.push_back({s.number(1), s.number(2), key(s.value(3))});
+            sortNumbers.push_back(s.number(4));
+            ++place->count;
+        }
+        for (const Place& p : places)
+            p.parcel->Contours[p.contour] =
+                inPlaceOrder(points.data() + p.begin, sortNumbers.data() + p.begin, p.count);
+        for (MarkedParcel& p : out)
+            p.Contours.removeIf([](const Ring& r) { return r.isEmpty(); });
+    }
+
     static Ring* ringOf(QHash<int, Ring*>& rings, const QVariant& k) { return rings.value(key(k), nullptr); }
 
     QVector<MarkedParcel> chunk(const QList<int>& ids) {
@@ -160,15 +258,19 @@ struct MarkedParcelSource::Private {
         out.reserve(ids.size());
         {
             SqlStatement& s =
-                listed(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
-                                      "{ID_KSP}, {DateTax} From {Object} Where {ID_Object} In (%1)"),
-                       ids);
+                spanned(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
+                                       "{ID_KSP}, {DateTax} From {Object} Where {ID_Object} %1"),
+                        ids);
             QVector<MarkedParcel> read;
             read.reserve(ids.size());
             QHash<int, qsizetype> readAt;
+            const QSet<int> wanted(ids.cbegin(), ids.cend());
             while (s.next()) {
+                const int id = s.value(0).toInt();
+                if (!wanted.contains(id))
+                    continue;
                 MarkedParcel& p = read.emplace_back();
-                p.ID_Object = s.value(0).toInt();
+                p.ID_Object = id;
                 p.IKN = s.value(1).toString();
                 p.Address = s.value(2).toString();
                 p.Area = s.number(3);
@@ -187,33 +289,16 @@ struct MarkedParcelSource::Private {
             const auto it = at.constFind(key(id));
             return it == at.constEnd() ? nullptr : &out[*it];
         };
-        if (parts.Contours) {
-            SqlStatement& s =
-                listed(QStringLiteral(
-                           "Select G.{ID_Object}, G.{ID_Polygon}, P.{X}, P.{Y}, P.{Number} From {Polygon} G "
-                           "Join {Point} P On P.{ID_Polygon} = G.{ID_Polygon} Where G.{ID_Object} In (%1) "
-                           "Order By G.{ID_Object}, G.{ID_Layer}, G.{Number}, G.{ID_Polygon}, "
-                           "P.{SortNumber}, P.{ID_Point}"),
-                       ids);
-            int polygon = 0;
-            while (s.next()) {
-                MarkedParcel* p = parcel(s.value(0));
-                if (!p)
-                    continue;
-                if (p->Contours.isEmpty() || s.value(1).toInt() != polygon)
-                    p->Contours.append(Ring());
-                polygon = s.value(1).toInt();
-                p->Contours.last().append({s.number(2), s.number(3), key(s.value(4))});
-            }
-        }
+        if (parts.Contours)
+            readContours(ids, out, parcel);
         if (parts.Plans) {
-            SqlStatement& s =
-                listed(QStringLiteral(
-                           "Select L.{ID_Object}, L.{ID_Land}, L.{Name}, L.{Text}, L.{Floors}, "
-                           "L.{RatableValue}, L.{Area}, L.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Land} L "
-                           "Left Join {LandPoint} P On P.{ID_Land} = L.{ID_Land} Where L.{ID_Object} In (%1) "
-                           "Order By L.{ID_Object}, L.{Name}, L.{ID_Land}, P.{SortNumber}, P.{ID_Point}"),
-                       ids);
+            SqlStatement& s = spanned(
+                QStringLiteral(
+                    "Select L.{ID_Object}, L.{ID_Land}, L.{Name}, L.{Text}, L.{Floors}, "
+                    "L.{RatableValue}, L.{Area}, L.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Land} L "
+                    "Left Join {LandPoint} P On P.{ID_Land} = L.{ID_Land} Where L.{ID_Object} %1 "
+                    "Order By L.{ID_Object}, L.{Name}, L.{ID_Land}, P.{SortNumber}, P.{ID_Point}"),
+                ids);
             int land = 0;
             while (s.next()) {
                 MarkedParcel* p = parcel(s.value(0));
@@ -233,12 +318,12 @@ struct MarkedParcelSource::Private {
             }
         }
         if (parts.Soils) {
-            SqlStatement& s = listed(
+            SqlStatement& s = spanned(
                 QStringLiteral(
                     "Select G.{ID_Object}, G.{ID_Ground}, G.{ID_TypeLand}, G.{Agro}, G.{Kof}, G.{Cost}, "
                     "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number}, G.{Name} From {Ground} G "
                     "Left Join {GroundPoint} P On P.{ID_Ground} = G.{ID_Ground} "
-                    "Where G.{ID_Object} In (%1) "
+                    "Where G.{ID_Object} %1 "
                     "Order By G.{ID_Object}, G.{Name}, G.{ID_Ground}, P.{SortNumber}, P.{ID_Point}"),
                 ids);
             int ground = 0;
@@ -302,19 +387,21 @@ struct MarkedParcelSource::Private {
         QHash<int, Row> holders;
         {
             // The brief holder needs no party, decision or kind.
-            SqlStatement& s = listed(
+            SqlStatement& s = spanned(
                 parts.BriefHolder
-                    ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, Null, Null, Null, "
-                                     "Null, {ID_Type}, {DateLast} From {UserRec} Where {ID_Object} In (%1) "
+                    ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, {ID_Type}, "
+                                     "{DateLast} From {UserRec} Where {ID_Object} %1 "
                                      "Order By {ID_Object}, {DateFirst}, {ID_User}")
-                    : QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, "
-                                     "{ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, "
-                                     "{ID_Type}, {DateLast} From {UserRec} Where {ID_Object} In (%1) "
+                    : QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, {ID_Type}, "
+                                     "{DateLast}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision} "
+                                     "From {UserRec} Where {ID_Object} %1 "
                                      "Order By {ID_Object}, {DateFirst}, {ID_User}"),
                 ids);
             const QDate today = QDate::currentDate();
             while (s.next()) {
                 const int object = s.value(0).toInt();
+                if (!at.contains(object))
+                    continue;
                 const auto kept = holders.constFind(object);
                 if (kept != holders.constEnd() &&
                     (parts.HolderRule == SourceParts::Which::First || kept->inForce))
@@ -323,25 +410,27 @@ struct MarkedParcelSource::Private {
                 r.h.ID_User = s.value(1).toInt();
                 r.h.NameUser = s.value(2).toString();
                 r.h.Part = s.value(3).toString();
-                r.typeOwner = s.value(4);
-                r.people = s.value(5);
-                r.firm = s.value(6);
-                r.decision = s.value(7);
-                const QDate last = dateOf(s.value(9));
+                const QDate last = dateOf(s.value(5));
                 r.inForce =
-                    key(s.value(8)) != 1 &&
+                    key(s.value(4)) != 1 &&
                     (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
+                if (!parts.BriefHolder) {
+                    r.typeOwner = s.value(6);
+                    r.people = s.value(7);
+                    r.firm = s.value(8);
+                    r.decision = s.value(9);
+                }
                 holders.insert(object, std::move(r));
             }
         }
         // The newest act of each parcel and holder, when the chunk reads them at once.
         QHash<std::pair<int, int>, QString> acts;
         if (parts.BriefHolder) {
-            SqlStatement& s = listed(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num} From "
-                                                    "{GosAkt} G Join {GosaktLnk} L On G.{ID_Gosakt} = "
-                                                    "L.{ID_Gosakt} Where L.{ID_Object} In (%1) "
-                                                    "Order By G.{ID_Gosakt} Desc"),
-                                     ids);
+            SqlStatement& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num} From "
+                                                     "{GosAkt} G Join {GosaktLnk} L On G.{ID_Gosakt} = "
+                                                     "L.{ID_Gosakt} Where L.{ID_Object} %1 "
+                                                     "Order By G.{ID_Gosakt} Desc"),
+                                      ids);
             while (s.next()) {
                 const std::pair<int, int> k{key(s.value(0)), key(s.value(1))};
                 if (!acts.contains(k))

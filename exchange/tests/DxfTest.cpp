@@ -292,6 +292,14 @@ EXCHANGE_DB_TEST(DxfExport, ContoursAndTheirRings) {
     EXPECT_TRUE(out.contains("   0\r\nSEQEND\r\n  8\r\nPolygon\r\n   0\r\nPOLYLINE\r\n"));
     EXPECT_TRUE(out.contains("   0\r\nSEQEND\r\n   0\r\nENDSEC\r\n"));
 
+    // Parcels as the keys come; one between them not asked for stays out.
+    const int p3 = t.addParcel(u("3"), u("в"), {SquareRing(5400100, 300100, 10)});
+    out = exported(t, {p3, p1}, o, path);
+    EXPECT_EQ(out.count("POLYLINE"), 2);
+    EXPECT_LT(out.indexOf("   10\r\n300100\r\n   20\r\n5400100"),
+              out.indexOf("   10\r\n300000\r\n   20\r\n5400000"));
+    EXPECT_FALSE(out.contains("   10\r\n100\r\n")) << out.toStdString();
+
     // Soil groups and plan contours on their layers, only with FlagExp.
     t.soil({.ID_Object = p1, .Name = u("г")}, SquareRing(5400001, 300001, 2));
     std::vector<RowPoint> plan = SquareRing(5400002, 300002, 1);

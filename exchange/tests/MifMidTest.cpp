@@ -257,6 +257,102 @@ EXCHANGE_DB_TEST(MifMidExport, FilesFromTheRegister) {
     EXPECT_EQ(readAll(chosen), MifMid::Header());
 }
 
+// The order of the files whatever the order of the rows in the register:
+// parcels as the keys come (a repeated key once, a key no longer there left
+// out), contours by layer and number, points by place and then by key; an
+// unmarked parcel among the marked ones stays out; the holder in force and
+// its newest act.
+EXCHANGE_DB_TEST(MifMidExport, OrderOfParcelsContoursAndPoints) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("order.mif"));
+    GreedGauges gauges;
+    using Places = QList<QPointF>; // (X, Y) as the register holds them
+    auto region = [](const Places& ring) {
+        QByteArray out = "Region  1\r\n  " + QByteArray::number(ring.size()) + "\r\n";
+        for (const QPointF& p : ring)
+            out += QByteArray::number(p.y(), 'f', 3) + ' ' + QByteArray::number(p.x(), 'f', 3) + "\r\n";
+        return out + "    Pen (2,2,255)\r\n    Brush (5,16777168)\r\n";
+    };
+    auto ringOf = [](const Places& places) {
+        std::vector<RowPoint> r;
+        for (int i = 0; i < places.size(); ++i)
+            r.push_back({double(i + 1 < places.size() ? i + 1 : 1), places[i].x(), places[i].y()});
+        return r;
+    };
+    const Places square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    auto moved = [](Places ring, double by) {
+        for (QPointF& p : ring)
+            p += QPointF(by, by);
+        return ring;
+    };
+
+    // A: contours of layer 2, then layer 1 numbered 2, then layer 1 numbered 1.
+    const int a = t.parcel({.IKN = u("1"), .Address = u("A"), .ID_Type = 0, .Area = 10, .Ok = u("ю")});
+    t.points(VertexTable::Parcel(), t.contour({.ID_Object = a, .ID_Layer = 2, .Number = 1}),
+             ringOf(moved(square, 10)));
+    t.points(VertexTable::Parcel(), t.contour({.ID_Object = a, .ID_Layer = 1, .Number = 2}),
+             ringOf(moved(square, 20)));
+    // Places 1, 2, 3, 4 made 1, 4, 1.5, 4: the second and third change
+    // places, and the fourth follows the second as the later key.
+    const std::vector<int> third =
+        t.points(VertexTable::Parcel(), t.contour({.ID_Object = a, .ID_Layer = 1, .Number = 1}),
+                 ringOf({{30, 30}, {31, 30}, {31, 31}, {30, 30}}));
+    t.set(u("Point"), u("SortNumber"), 4, u("ID_Point"), third[1]);
+    t.set(u("Point"), u("SortNumber"), 1.5, u("ID_Point"), third[2]);
+    const int unmarked = t.addParcel(u("2"), u("U"), {ringOf(moved(square, 40))}, false, 20);
+    t.holder({.ID_Object = unmarked, .ID_Type = 0, .NameUser = u("U"), .DateFirst = t.date(2004, 1, 1)});
+    const int b = t.addParcel(u("3"), u("B"), {ringOf(moved(square, 50))}, true, 30);
+    t.holder({.ID_Object = b,
+              .ID_Type = 0,
+              .NameUser = u("ended"),
+              .DateFirst = t.date(2004, 1, 1),
+              .DateLast = t.date(2005, 1, 1)});
+    const int inForce =
+        t.holder({.ID_Object = b, .ID_Type = 0, .NameUser = u("in force"), .DateFirst = t.date(2010, 1, 1)});
+    t.holder({.ID_Object = b, .ID_Type = 0, .NameUser = u("later"), .DateFirst = t.date(2012, 1, 1)});
+    t.act({.Blank_Num = u("OLD"), .Link = {inForce, b}});
+    t.act({.Blank_Num = u("NEW"), .Link = {inForce, b}});
+    Places inner = moved(square, 61);
+    inner.replace(1, {61.5, 61});
+    const int c = t.addParcel(u("4"), u("C"), {ringOf(moved(square, 60))}, true, 40);
+    t.points(VertexTable::Parcel(), t.contour({.ID_Object = c}), ringOf(inner));
+
+    const QByteArray regionsA = region({{30, 30}, {31, 31}, {31, 30}, {30, 30}}) + region(moved(square, 20)) +
+                                region(moved(square, 10));
+    const QByteArray regionsB = region(moved(square, 50));
+    const QByteArray regionsC = region(moved(square, 60)) + region(inner);
+    auto rows = [](const QList<QByteArray>& parcels) {
+        QByteArray out;
+        int id = 0;
+        for (const QByteArray& p : parcels)
+            for (const QByteArray& line : p.split('\n'))
+                out += QByteArray::number(++id) + ',' + line + "\r\n";
+        return out;
+    };
+    const QByteArray rowsA = "\"\",\"A\",\"\",10\n\"\",\"A\",\"\",10\n\"\",\"A\",\"\",10";
+    const QByteArray rowsB = "\"in force\",\"B\",\"NEW\",30";
+    const QByteArray rowsC = "\"\",\"C\",\"\",40\n\"\",\"C\",\"\",40";
+    const struct {
+        const char* name;
+        QList<int> keys;
+        QByteArray regions;
+        QList<QByteArray> rows;
+    } cases[] = {
+        {"keys as they come", {c, a, c, 999999, b}, regionsC + regionsA + regionsB, {rowsC, rowsA, rowsB}},
+        {"keys in order around an unmarked one",
+         {a, b, c},
+         regionsA + regionsB + regionsC,
+         {rowsA, rowsB, rowsC}},
+        {"keys backwards", {c, b, a}, regionsC + regionsB + regionsA, {rowsC, rowsB, rowsA}},
+        {"a key no longer there first", {999999, b}, regionsB, {rowsB}},
+    };
+    for (const auto& k : cases) {
+        MifMid::Export(t.conn, k.keys, chosen, true, false, kPrecision, gauges);
+        EXPECT_EQ(readAll(chosen), MifMid::Header() + k.regions) << k.name;
+        EXPECT_EQ(readAll(dir.filePath(QStringLiteral("order.mid"))), rows(k.rows)) << k.name;
+    }
+}
+
 EXCHANGE_DB_TEST(MifMidExport, GdalReadsOurFiles) {
     const QString ogrinfo = toolPath(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())

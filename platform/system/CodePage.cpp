@@ -70,6 +70,9 @@ char16_t charToUnicode(unsigned char c, Page page) {
 unsigned char unicodeToChar(char16_t u, Page page) {
     if (u < 0x80)
         return static_cast<unsigned char>(u);
+    // А..я lie in a row in Windows-1251: 0xC0..0xFF.
+    if (page == Page::Cp1251 && u >= 0x0410 && u <= 0x044F)
+        return static_cast<unsigned char>(0xC0 + (u - 0x0410));
     const auto& t = table(page);
     for (int i = 0; i < 128; ++i)
         if (t[i] == u)
