@@ -65,44 +65,21 @@ void AddBuildingPanel(TCardWindow* card, QBoxLayout* into, bool withArea) {
 
 TBuildingEncumbrance::TBuildingEncumbrance(const Cards::CardSpec& spec, const Kind& kind, const Texts& texts,
                                            QWidget* parent)
-    : TDetailCard(spec, parent), m_kind(kind) {
-    Dataset* ds = logic.dataset();
+    : TEncumbranceRows(spec, parent), m_kind(kind) {
     AddBuildingPanel(this, m_top, true);
-    DBLookupComboBox1 = new QComboBox(this);
-    DBLookupComboBox1->setObjectName(kind.column);
-    bindLookupCombo(DBLookupComboBox1, ds, kind.column, kind.directory, kind.key, QStringLiteral("Name"));
-    fields.insert(kind.column, DBLookupComboBox1);
-    sbKind = CardUi::button(this, kind.button, kind.listHint);
-    auto* kindRow = new QHBoxLayout;
-    kindRow->addWidget(DBLookupComboBox1, 1);
-    kindRow->addWidget(sbKind);
-    m_form->addRow(texts.kind, kindRow);
-    QButtonGroup* term =
-        addRadio(texts.term, QStringLiteral("ID_TypeTermin"), {S("постоянный"), S("временный")}, {0, 1});
-    connect(term, &QButtonGroup::idClicked, this,
-            [this] { CommandGuard::run([this] { ShowLinkedNames(); }); });
-    addEdit(texts.dateFirst, QStringLiteral("DateFirst"));
-    DateLastEdit = addEdit(texts.dateLast, QStringLiteral("DateLast"));
-    LabelDateLast = qobject_cast<QLabel*>(m_form->labelForField(DateLastEdit));
+    addKind(texts.kind, kind.column, kind.directory, kind.key, sbKind, kind.button, kind.listHint);
+    addTermAndDates(texts.term, texts.dateFirst, texts.dateLast);
     if (texts.cost)
         addEdit(S("Стоимость"), QStringLiteral("Cost"));
     addEdit(S("Площадь, м.кв."), QStringLiteral("Area"));
     addRadio(S("Основание"), QStringLiteral("ID_TypeDec"), {S("договор"), S("решение суда")}, {0, 1});
     addEdit(S("Дата регистрации"), QStringLiteral("Reg_Date"));
     addEdit(S("Регистрационный номер"), QStringLiteral("Reg_Number"), 10);
-    DBLookupComboBox2 = new QComboBox(this);
-    DBLookupComboBox2->setObjectName(QStringLiteral("ID_TypeUser"));
-    bindLookupCombo(DBLookupComboBox2, ds, QStringLiteral("ID_TypeUser"), DM2->TbTypeUser,
-                    QStringLiteral("ID_TypeUser"), QStringLiteral("Name"));
-    fields.insert(QStringLiteral("ID_TypeUser"), DBLookupComboBox2);
-    WatchEmptyClassifier(DBLookupComboBox2, DM2->TbTypeUser, S("Вид субъекта"), QStringLiteral("TypeUser"));
-    m_form->addRow(S("Вид субъекта"), DBLookupComboBox2);
-    connect(DBLookupComboBox2, &QComboBox::activated, this, [this] {
-        CommandGuard::run([this] {
-            commitTyping();
-            ShowLinkedNames();
-        });
+    addSubjectKind([this] {
+        commitTyping();
+        ShowLinkedNames();
     });
+    fields.insert(QStringLiteral("ID_TypeUser"), DBLookupComboBox2);
     EditUser = addPicked(S("Субъект права"), QStringLiteral("EditUser"), sbListUsers,
                          QStringLiteral("sbListUsers"), S("Список субъектов права"));
     EditDecision = addPicked(S("Документ подтверждающий право"), QStringLiteral("EditDecision"),
@@ -130,19 +107,11 @@ void TBuildingEncumbrance::refresh() {
 }
 
 void TBuildingEncumbrance::ShowLinkedNames() {
-    const DetailCards::LiminationInfo info = DetailCards::ShowLiminationInfo(*logic.dataset());
-    // Hidden or shown, the stored end date stays.
-    DateLastEdit->setVisible(info.endDateShown);
-    if (LabelDateLast)
-        LabelDateLast->setVisible(info.endDateShown);
-    EditDecision->setText(info.decision);
-    EditUser->setText(info.holder);
+    showEncumbrance();
 }
 
 void TBuildingEncumbrance::sbKindClick() {
-    if (DirectoryWindows::exec(m_kind.list, QStringLiteral("Select")) != Forms::kOk)
-        return;
-    store(m_kind.column, m_kind.directory->fieldByName(m_kind.key).Value());
+    pickKind(m_kind.list, m_kind.column, m_kind.directory, m_kind.key);
 }
 
 TNewBuildingSrv::TNewBuildingSrv(QWidget* parent)

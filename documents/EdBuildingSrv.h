@@ -1,12 +1,12 @@
 #pragma once
-#include "register/records/DetailCardsUi.h"
+#include "register/records/EncumbranceCardUi.h"
 
 class QLabel;
 
 // What the building's servitude and restriction cards share: the building
 // encumbered, the kind, term, dates, ground, registration, the subject in
 // whose favour it is set, the document of the right and the comments.
-class TBuildingEncumbrance : public TDetailCard {
+class TBuildingEncumbrance : public TEncumbranceRows {
     Q_OBJECT
 public:
     struct Kind {
@@ -23,14 +23,11 @@ public:
     TBuildingEncumbrance(const Cards::CardSpec& spec, const Kind& kind, const Texts& texts,
                          QWidget* parent = nullptr);
 
-    QComboBox *DBLookupComboBox1, *DBLookupComboBox2;
-    QLabel* LabelDateLast;
-    QLineEdit *DateLastEdit, *EditUser, *EditDecision;
     QPushButton *sbKind, *sbListUsers, *sbListDecisuion;
 
     // The end date shown for a temporary term, the document's and the
     // subject's texts.
-    void ShowLinkedNames();
+    void ShowLinkedNames() override;
     void sbKindClick();
 
 protected:

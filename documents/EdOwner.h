@@ -1,11 +1,5 @@
 #pragma once
-#include "register/records/CardBaseUi.h"
-
-class QButtonGroup;
-class QComboBox;
-class QLabel;
-class QMenu;
-class QTableView;
+#include "register/records/HolderCardUi.h"
 
 namespace Buildings {
 const Cards::CardSpec& OwnerCardSpec();
@@ -14,26 +8,15 @@ const Cards::CardSpec& OwnerCardSpec();
 // The card of one holder of a building: the entry's kind, the form of
 // ownership, the dates and share, the person or legal entity, the document
 // of the right and the links to the building's other holders.
-class TNewOwner : public TCardWindow {
+class TNewOwner : public THolderCard {
     Q_OBJECT
 public:
     explicit TNewOwner(QWidget* parent = nullptr);
 
-    QLineEdit *EditObject, *EditUser, *EditDecision;
-    QButtonGroup* DBRadioGroup1;
-    QComboBox* DBLookupComboBox1;
-    QLabel* LabelPart;
-    QWidget* PanelLink;
-    QTableView* DBGridLink;
-    QMenu* PopupLinks;
-    QPushButton *sbListUsers, *sbListDecisuion, *sbAppend, *sbDelete, *abListEvent;
-
-    void ShowHolderInfo();
-    void sbListUsersClick();
-    void sbListDecisuionClick();
-    void nLinksAppendClick();
-    void nLinksEditClick();
-    void nLinksDeleteClick();
+    void sbListUsersClick() override;
+    void nLinksAppendClick() override;
+    void nLinksEditClick() override;
+    void nLinksDeleteClick() override;
     void save() override;
 
 protected:

@@ -15,6 +15,7 @@
 #include "drawing/LayerIcons.h"
 #include "drawing/ParcelPanelUi.h"
 #include "drawing/PictureExport.h"
+#include "drawing/ScaleMenuUi.h"
 #include "drawing/calc/CalcTableUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -418,15 +419,10 @@ void TDrawVlm::buildMenus() {
     later("N200", QStringLiteral("Свойства обозначения"), PopupScreen);
     PMenuScale = new QMenu(this);
     PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
-    for (int i = 0; i <= 29; ++i) {
-        const int d = i == 0 ? 0 : DrawingDocument::ScaleDenominator(i - 1);
-        const QString hint = QString::number(d);
-        QAction* a = action(
-            "", i == 0 ? QStringLiteral("без масштабирования") : QStringLiteral("1:%1").arg(d),
-            [this, hint] { Interaction.PMenuScaleClick(hint); }, {}, PMenuScale);
-        a->setObjectName(QStringLiteral("nScale%1").arg(i));
-        a->setToolTip(hint);
-    }
+    FillScaleMenu([this](const QString& caption, const QString& hint) {
+        return action(
+            "", caption, [this, hint] { Interaction.PMenuScaleClick(hint); }, {}, PMenuScale);
+    });
     // The parcel's default scale: the popup opens over the scale display.
     action("SpeedButton4", QStringLiteral("Масштаб по умолчанию"), [this] {
         Doc.ScaleMenuMode = QStringLiteral("ScaleDefault");

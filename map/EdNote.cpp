@@ -6,6 +6,7 @@
 #include "data/Data1.h"
 #include "drawing/DrawingDocument.h"
 #include "drawing/DrawingInteraction.h"
+#include "drawing/ScaleMenuUi.h"
 #include "drawing/popup/LabelPopup.h"
 #include "geometry/DrawingPrimitives.h"
 #include "map/FSLines.h"
@@ -506,19 +507,16 @@ TNewNote::TNewNote(QWidget* parent)
     // The scale pop-up of the drawing editor in its annotation mode.
     PMenuScale = new QMenu(this);
     PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
-    for (int i = 0; i <= 29; ++i) {
-        const int d = i == 0 ? 0 : DrawingDocument::ScaleDenominator(i - 1);
-        const QString hint = QString::number(d);
-        QAction* a = PMenuScale->addAction(i == 0 ? S("без масштабирования") : QStringLiteral("1:%1").arg(d));
-        a->setObjectName(QStringLiteral("nScale%1").arg(i));
-        a->setToolTip(hint);
+    FillScaleMenu([this](const QString& caption, const QString& hint) {
+        QAction* a = PMenuScale->addAction(caption);
         connect(a, &QAction::triggered, this, [this, hint] {
             CommandGuard::run([&] {
                 DrawingInteraction::NoteScaleClick(hint);
                 DrawSymbolSample();
             });
         });
-    }
+        return a;
+    });
     for (QToolButton* b : {SpeedButton19, SpeedButton24})
         connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(PMenuScale, b); });
     connect(SpeedButton20, &QToolButton::clicked, this,

@@ -4,8 +4,7 @@
 // right of the first side, and "Создание плана с координатами из таблицы
 // расчётов" makes one closed plan contour whose card opens with "Edit".
 #include "app/Program.h"
-#include "app/tests/EditorFromRegister.h"
-#include "app/tests/ProgramDatabase.h"
+#include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "drawing/DrawingLinks.h"
@@ -45,29 +44,11 @@ QVariant value(const QString& sql) {
     return q.next() ? q.value(0) : QVariant();
 }
 
-void click(QWidget* w, QPoint p) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QApplication::sendEvent(w, &release);
-}
-
 void construction(bool postgres) {
-    ProgramDatabase database(postgres);
-    ASSERT_EQ(RunProgram(false), 0);
-    struct Free {
-        ~Free() { FreeProgram(); }
-    } freeProgram;
-    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
-
-    RegisterBuilder b(DM2->Connection());
-    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
-    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
-    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10));
-    DM1->QbObject->refresh();
-    TDrawVlm* editor = EditorFromRegister();
+    RunningProgram program(postgres);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 10, square);
     ASSERT_NE(editor, nullptr);
     DrawingDocument& doc = editor->Doc;
     QWidget* obj = editor->View->OBJImage;
@@ -82,7 +63,7 @@ void construction(bool postgres) {
     editor->findChild<QAction*>(QStringLiteral("n2PntToPoly"))->trigger();
     editor->findChild<QAction*>(QStringLiteral("TbEdit"))->trigger();
     EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Прямоугольник по двум точкам"));
-    click(obj, doc.WorldToScreen(1000, 5000));
+    Click(obj, doc.WorldToScreen(1000, 5000));
     // Without vertex snapping the box shows the clicked place.
     EXPECT_NEAR(editor->findChild<QLineEdit*>(QStringLiteral("Edit3"))
                     ->text()
@@ -91,7 +72,7 @@ void construction(bool postgres) {
                 5000, 0.5)
         << "the first pick fills station 1";
     const int first = doc.LastCalcRow() + 2;
-    click(obj, doc.WorldToScreen(1000, 5010));
+    Click(obj, doc.WorldToScreen(1000, 5010));
     EXPECT_EQ(asked, QStringList{QStringLiteral("Ширина, м 10")});
     EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Перемещение"));
 

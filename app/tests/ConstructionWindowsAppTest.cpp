@@ -4,8 +4,7 @@
 // "Секущей линии" picks the ends of a side and puts the secant into the
 // calculation table.
 #include "app/Program.h"
-#include "app/tests/EditorFromRegister.h"
-#include "app/tests/ProgramDatabase.h"
+#include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "drawing/FDrawVlm.h"
@@ -40,19 +39,10 @@ double number(const QString& text) {
 }
 
 void constructionWindows(bool postgres) {
-    ProgramDatabase database(postgres);
-    ASSERT_EQ(RunProgram(false), 0);
-    struct Free {
-        ~Free() { FreeProgram(); }
-    } freeProgram;
-    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
-
-    RegisterBuilder b(DM2->Connection());
-    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
-    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
-    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10));
-    DM1->QbObject->refresh();
-    TDrawVlm* editor = EditorFromRegister();
+    RunningProgram program(postgres);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 10, square);
     ASSERT_NE(editor, nullptr);
     auto& grid = editor->Host.StringGrid1;
 

@@ -5,8 +5,7 @@
 // the tool; "Преобразование по ключу" on two vertices converts them in the
 // key window and opens the rotation window with both pairs.
 #include "app/Program.h"
-#include "app/tests/EditorFromRegister.h"
-#include "app/tests/ProgramDatabase.h"
+#include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "drawing/EditorViewUi.h"
@@ -48,31 +47,16 @@ QVariantList row(const QString& sql, const QVariantList& binds = {}) {
     return out;
 }
 
-void click(QWidget* w, QPoint p) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
-                      Qt::LeftButton, {});
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), Qt::LeftButton,
-                        Qt::NoButton, {});
-    QApplication::sendEvent(w, &release);
-}
-
 void editTools(bool postgres) {
-    ProgramDatabase database(postgres);
-    ASSERT_EQ(RunProgram(false), 0);
-    struct Free {
-        ~Free() { FreeProgram(); }
-    } freeProgram;
-    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
-
-    RegisterBuilder b(DM2->Connection());
-    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
-    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
-    const std::vector<int> keys = b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10));
-    QSqlQuery(DM2->Connection().database())
-        .exec(QStringLiteral("UPDATE Object SET Scale = 500 WHERE ID_Object = %1").arg(parcel));
-    DM1->QbObject->refresh();
-    TDrawVlm* editor = EditorFromRegister();
+    RunningProgram program(postgres);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(
+        QStringLiteral("вул. Польова, 3"), 10, square, [](RegisterBuilder&, const SquareParcel& s) {
+            QSqlQuery(DM2->Connection().database())
+                .exec(QStringLiteral("UPDATE Object SET Scale = 500 WHERE ID_Object = %1").arg(s.parcel));
+        });
+    const std::vector<int>& keys = square.points;
     ASSERT_NE(editor, nullptr);
     DrawingDocument& doc = editor->Doc;
     QWidget* obj = editor->View->OBJImage;
@@ -81,8 +65,8 @@ void editTools(bool postgres) {
     editor->MapLayersPanel->show();
     QApplication::processEvents();
     QTreeWidget* list = editor->ListLayers;
-    click(list->viewport(), QPoint(20, list->visualItemRect(list->topLevelItem(0)).center().y()));
-    click(editor->LVLayer->viewport(), QPoint(200, 5));
+    Click(list->viewport(), QPoint(20, list->visualItemRect(list->topLevelItem(0)).center().y()));
+    Click(editor->LVLayer->viewport(), QPoint(200, 5));
     ASSERT_EQ(editor->Host.LVLayer.EditImage, EditorHost::ImageEditable);
     editor->MapLayersPanel->hide();
     // The layer rows show their icons, the status bar the parcel's default
@@ -108,13 +92,13 @@ void editTools(bool postgres) {
     editor->findChild<QAction*>(QStringLiteral("TbEdit"))->trigger();
     editor->findChild<QAction*>(QStringLiteral("NEditLength"))->trigger();
     EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Длинна"));
-    click(obj, doc.WorldToScreen(1000, 5000));
-    click(obj, doc.WorldToScreen(1000, 5010));
+    Click(obj, doc.WorldToScreen(1000, 5000));
+    Click(obj, doc.WorldToScreen(1000, 5010));
     EXPECT_EQ(asked, QStringList{QStringLiteral("Длинна, м 10")});
     // The vertex picked (the first or the closing one) now lies 5 m from the second.
     EXPECT_GE(row(QStringLiteral("SELECT COUNT(*) FROM Point WHERE ID_Polygon = ? AND X > 5004.999 AND "
                                  "X < 5005.001 AND Y > 999.999 AND Y < 1000.001"),
-                  {contour})
+                  {square.contour})
                   .value(0)
                   .toInt(),
               1);
@@ -125,8 +109,8 @@ void editTools(bool postgres) {
     QSqlQuery(DM2->Connection().database())
         .exec(QStringLiteral("UPDATE Point SET DCut = 90, CutIn = 270 WHERE ID_Point = %1").arg(keys[1]));
     editor->findChild<QAction*>(QStringLiteral("nNewVector"))->trigger();
-    click(obj, doc.WorldToScreen(1000, 5010));
-    click(obj, doc.WorldToScreen(1004, 5010));
+    Click(obj, doc.WorldToScreen(1000, 5010));
+    Click(obj, doc.WorldToScreen(1004, 5010));
     const QVariantList vector =
         row(QStringLiteral("SELECT Vector, Gradus, Litera FROM Vector WHERE ID_Point = ?"), {keys[1]});
     ASSERT_EQ(vector.size(), 3);
@@ -156,8 +140,8 @@ void editTools(bool postgres) {
         return int(QDialog::Rejected);
     });
     editor->findChild<QAction*>(QStringLiteral("nEditTransform"))->trigger();
-    click(obj, doc.WorldToScreen(1000, 5010));
-    click(obj, doc.WorldToScreen(1010, 5010));
+    Click(obj, doc.WorldToScreen(1000, 5010));
+    Click(obj, doc.WorldToScreen(1010, 5010));
     EXPECT_EQ(runner.pending(), 0);
     EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Перемещение"));
     EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*) FROM Point WHERE X >= 6000")).value(0).toInt(), 0)

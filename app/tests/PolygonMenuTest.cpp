@@ -5,7 +5,7 @@
 // current item; F10 runs the coordinate cross-check and leaves its control
 // annotation with the progress window closed.
 #include "app/Program.h"
-#include "app/tests/EditorFromRegister.h"
+#include "app/tests/ProgramFixture.h"
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -29,21 +29,14 @@
 #include <gtest/gtest.h>
 
 TEST(GuiDrawingEditor, PolygonCommandsRoad) {
-    TestEnv env;
-    ASSERT_EQ(RunProgram(false), 0);
-    struct Free {
-        ~Free() { FreeProgram(); }
-    } freeProgram;
-    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
-
-    RegisterBuilder b(DM2->Connection());
-    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 5"), .ID_State = 0});
-    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
-    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 20));
-    b.plan(parcel, QStringLiteral("a"), SquareRing(5000, 1000, 10));
-    b.plan(parcel, QStringLiteral("b"), SquareRing(5000, 1010, 10));
-    DM1->QbObject->refresh();
-    TDrawVlm* editor = EditorFromRegister();
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(
+        QStringLiteral("вул. Польова, 5"), 20, square, [](RegisterBuilder& b, const SquareParcel& s) {
+            b.plan(s.parcel, QStringLiteral("a"), SquareRing(5000, 1000, 10));
+            b.plan(s.parcel, QStringLiteral("b"), SquareRing(5000, 1010, 10));
+        });
     ASSERT_NE(editor, nullptr);
     DrawingDocument& doc = editor->Doc;
 
@@ -85,7 +78,7 @@ TEST(GuiDrawingEditor, PolygonCommandsRoad) {
     EXPECT_FALSE(GreedGauges::instance().state().Visible);
     QSqlQuery q(DM2->Connection().database());
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM Note WHERE ID_Object = ? AND Note = ?"));
-    q.addBindValue(parcel);
+    q.addBindValue(square.parcel);
     q.addBindValue(CrossCheck::ControlText());
     ASSERT_TRUE(q.exec() && q.next());
     EXPECT_EQ(q.value(0).toInt(), 1);

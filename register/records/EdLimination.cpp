@@ -24,31 +24,17 @@
 
 TEncumbranceCard::TEncumbranceCard(const Cards::CardSpec& spec, const Kind& kind, const Texts& texts,
                                    Dataset* points, const char* pointGrid, QWidget* parent)
-    : TDetailCard(spec, parent), m_kind(kind) {
-    Dataset* ds = logic.dataset();
+    : TEncumbranceRows(spec, parent), m_kind(kind) {
     addParcelPanel(false, texts.parcelAddress, texts.parcelArea);
     const auto on = [this](QPushButton* b, std::function<void()> command) {
         connect(b, &QPushButton::clicked, this, [command] { CommandGuard::run(command); });
     };
 
     page(texts.page);
-    DBLookupComboBox1 = new QComboBox(this);
-    DBLookupComboBox1->setObjectName(kind.column);
-    bindLookupCombo(DBLookupComboBox1, ds, kind.column, kind.directory, kind.key, QStringLiteral("Name"));
-    fields.insert(kind.column, DBLookupComboBox1);
+    addKind(texts.kind, kind.column, kind.directory, kind.key, sbListTypeServitut, "sbListTypeServitut",
+            kind.listHint);
     WatchEmptyClassifier(DBLookupComboBox1, kind.directory, texts.kind, kind.table);
-    sbListTypeServitut = CardUi::button(this, "sbListTypeServitut", kind.listHint);
-    auto* kindRow = new QHBoxLayout;
-    kindRow->addWidget(DBLookupComboBox1, 1);
-    kindRow->addWidget(sbListTypeServitut);
-    m_form->addRow(texts.kind, kindRow);
-    QButtonGroup* termin = addRadio(texts.term, QStringLiteral("ID_TypeTermin"),
-                                    {QStringLiteral("постоянный"), QStringLiteral("временный")}, {0, 1});
-    connect(termin, &QButtonGroup::idClicked, this,
-            [this] { CommandGuard::run([this] { ShowLinkedNames(); }); });
-    addEdit(texts.dateFirst, QStringLiteral("DateFirst"));
-    DateLastEdit = addEdit(texts.dateLast, QStringLiteral("DateLast"));
-    LabelDateLast = qobject_cast<QLabel*>(m_form->labelForField(DateLastEdit));
+    addTermAndDates(texts.term, texts.dateFirst, texts.dateLast);
     addRadio(QStringLiteral("Основание"), QStringLiteral("ID_TypeDec"),
              {QStringLiteral("договор"), QStringLiteral("решение суда")}, {0, 1});
     EditDecision =
@@ -57,15 +43,7 @@ TEncumbranceCard::TEncumbranceCard(const Cards::CardSpec& spec, const Kind& kind
     addEdit(QStringLiteral("Дата регистрации"), QStringLiteral("Reg_Date"));
     addEdit(QStringLiteral("Регистрационный номер"), QStringLiteral("Reg_Number"));
     addMemo(QStringLiteral("Комментарии регистратора"), QStringLiteral("Note"));
-    DBLookupComboBox2 = new QComboBox(this);
-    DBLookupComboBox2->setObjectName(QStringLiteral("ID_TypeUser"));
-    bindLookupCombo(DBLookupComboBox2, ds, QStringLiteral("ID_TypeUser"), DM2->TbTypeUser,
-                    QStringLiteral("ID_TypeUser"), QStringLiteral("Name"));
-    WatchEmptyClassifier(DBLookupComboBox2, DM2->TbTypeUser, QStringLiteral("Вид субъекта"),
-                         QStringLiteral("TypeUser"));
-    m_form->addRow(QStringLiteral("Вид субъекта"), DBLookupComboBox2);
-    connect(DBLookupComboBox2, &QComboBox::activated, this,
-            [this] { CommandGuard::run([this] { ShowLinkedNames(); }); });
+    addSubjectKind([this] { ShowLinkedNames(); });
     EditUser = addPicked(QStringLiteral("Субъект права"), QStringLiteral("EditUser"), sbListUsers,
                          QStringLiteral("sbListUsers"), QStringLiteral("Список субъектов права"));
     if (texts.cost)
@@ -134,14 +112,7 @@ void TEncumbranceCard::refresh() {
 }
 
 void TEncumbranceCard::ShowLinkedNames() {
-    const DetailCards::LiminationInfo info = DetailCards::ShowLiminationInfo(*logic.dataset());
-    // Hidden or shown, the stored end date stays.
-    DateLastEdit->setVisible(info.endDateShown);
-    if (LabelDateLast)
-        LabelDateLast->setVisible(info.endDateShown);
-    EditDecision->setText(info.decision);
-    EditUser->setText(info.holder);
-    EditBrushStyle->setText(info.fill);
+    EditBrushStyle->setText(showEncumbrance().fill);
 }
 
 void TEncumbranceCard::ShowSwatches() {
@@ -150,9 +121,7 @@ void TEncumbranceCard::ShowSwatches() {
 }
 
 void TEncumbranceCard::sbListTypeServitutClick() {
-    if (DirectoryWindows::exec(m_kind.list, QStringLiteral("Select")) != QLatin1String("Ok"))
-        return;
-    store(m_kind.column, m_kind.directory->fieldByName(m_kind.key).Value());
+    pickKind(m_kind.list, m_kind.column, m_kind.directory, m_kind.key);
 }
 
 void TEncumbranceCard::sbListUsersClick() {

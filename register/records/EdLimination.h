@@ -1,5 +1,5 @@
 #pragma once
-#include "register/records/DetailCardsUi.h"
+#include "register/records/EncumbranceCardUi.h"
 
 #include <functional>
 
@@ -9,7 +9,7 @@ class QLabel;
 // What the restriction and servitude cards share: the kind, term, ground,
 // decision, registration, the holder in whose favour it is set, area, its
 // outline and how it is drawn, over the same columns.
-class TEncumbranceCard : public TDetailCard {
+class TEncumbranceCard : public TEncumbranceRows {
     Q_OBJECT
 public:
     struct Kind {
@@ -33,17 +33,14 @@ public:
     TEncumbranceCard(const Cards::CardSpec& spec, const Kind& kind, const Texts& texts, Dataset* points,
                      const char* pointGrid, QWidget* parent = nullptr);
 
-    QComboBox *DBLookupComboBox1, *DBLookupComboBox2;
-    QLabel* LabelDateLast;
-    QLineEdit *DateLastEdit, *EditDecision, *EditUser, *EditBrushStyle, *BrushColorEdit, *PenColorEdit,
-        *PenSizeEdit;
+    QLineEdit *EditBrushStyle, *BrushColorEdit, *PenColorEdit, *PenSizeEdit;
     QFrame *ShapeBrush, *ShapePen;
     QPushButton *sbListTypeServitut, *sbListDecisuion, *sbListUsers, *SpeedButton88, *SpeedButton13,
         *SpeedButton3;
 
     // The end date shown for a temporary one, the decision's, the holder's
     // and the fill's texts.
-    void ShowLinkedNames();
+    void ShowLinkedNames() override;
     void sbListTypeServitutClick();
     void sbListUsersClick();
     void sbListDecisuionClick();

@@ -1,0 +1,76 @@
+#pragma once
+// What the program's window tests start from: the program run on a new
+// register of the test's back end and freed when the test ends, however it
+// ends; the drawing editor opened on a square parcel; a mouse click.
+#include "app/Program.h"
+#include "app/tests/EditorFromRegister.h"
+#include "app/tests/ProgramDatabase.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "platform/sql/DbConnection.h"
+#include "testsupport/RegisterBuilder.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// The program started on the test's own database; freed when this goes.
+class RunningProgram {
+public:
+    explicit RunningProgram(bool postgres) : database(postgres), m_code(RunProgram(false)) {}
+    ~RunningProgram() {
+        if (m_code == 0)
+            FreeProgram();
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Whether it came up connected to its register.
+    testing::AssertionResult up() const {
+        if (m_code != 0)
+            return testing::AssertionFailure() << "RunProgram returned " << m_code;
+        if (!DM2 || !DM2->DatabaseConnected())
+            return testing::AssertionFailure() << "no database connection";
+        return testing::AssertionSuccess();
+    }
+
+    ProgramDatabase database;
+
+private:
+    int m_code;
+};
+
+// A parcel with one contour, a square of `side` m with its corner at
+// (5000, 1000): the keys of the parcel, its contour and its vertices.
+struct SquareParcel {
+    int parcel = 0;
+    int contour = 0;
+    std::vector<int> points;
+};
+
+// The drawing editor opened by F6 on a new square parcel at `address`;
+// `more` adds to the register before the parcel list is read again.
+inline TDrawVlm*
+EditorOnSquareParcel(const QString& address, double side, SquareParcel& made,
+                     const std::function<void(RegisterBuilder&, const SquareParcel&)>& more = {}) {
+    RegisterBuilder b(DM2->Connection());
+    made.parcel = b.parcel({.Address = address, .ID_State = 0});
+    made.contour = b.contour({.ID_Object = made.parcel, .Number = 1});
+    made.points = b.points(VertexTable::Parcel(), made.contour, SquareRing(5000, 1000, side));
+    if (more)
+        more(b, made);
+    DM1->QbObject->refresh();
+    return EditorFromRegister();
+}
+
+// A press and release of the button at p.
+inline void Click(QWidget* w, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(w->mapToGlobal(p)), button, button, {});
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(w->mapToGlobal(p)), button,
+                        Qt::NoButton, {});
+    QApplication::sendEvent(w, &release);
+}
