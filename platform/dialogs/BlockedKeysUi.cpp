@@ -39,7 +39,9 @@ void BlockedKeys::start() {
     QCoreApplication::processEvents();
 }
 
-void BlockedKeys::stop() { m_on = false; }
+void BlockedKeys::stop() {
+    m_on = false;
+}
 
 bool BlockedKeys::keyFromSymbols(unsigned first, unsigned second, bool numLock, Key* out) {
     if (first >= '0' && first <= '9') {
