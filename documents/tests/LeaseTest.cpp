@@ -451,10 +451,12 @@ VLM_MODULES_TEST(LeasePoints, PasteEqualsPointByPointEntry) {
         dm.QbObject->refresh();
         EXPECT_TRUE(dm.QbObject->locate(QStringLiteral("ID_Object"), parcel));
         EXPECT_TRUE(dm.QbLease->locate(QStringLiteral("ID_Lease"), lease));
-        if (poly)
+        if (poly) {
             EXPECT_TRUE(dm.TbLeasePoly->locate(QStringLiteral("ID_LeasePoly"), poly));
-        if (c.answer == MbNo)
+        }
+        if (c.answer == MbNo) {
             EXPECT_TRUE(dm.TbLeasePoint->locate(QStringLiteral("ID_LeasePoint"), keys[size_t(c.after)]));
+        }
         return lease;
     };
     // The contract's points as stored, and as the list shows them with its current one.
