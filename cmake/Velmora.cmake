@@ -185,3 +185,18 @@ function(vlm_check_includes)
     endif()
   endforeach()
 endfunction()
+
+# A test program's GuiXvfb* tests on a real X screen of 1366x768, under
+# xvfb-run; they skip anywhere else (offscreen, or without xvfb-run).
+function(vlm_xvfb_test name exe)
+  find_program(VLM_XVFB_RUN xvfb-run)
+  if(VLM_XVFB_RUN)
+    add_test(NAME ${name}
+      COMMAND ${VLM_XVFB_RUN} -a -s "-screen 0 1366x768x24" $<TARGET_FILE:${exe}> --gtest_filter=GuiXvfb*)
+    set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+      SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  else()
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run is missing: skipped")
+    set_tests_properties(${name} PROPERTIES LABELS gui SKIP_REGULAR_EXPRESSION "skipped")
+  endif()
+endfunction()
