@@ -8,6 +8,7 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/FBuilding.h"
+#include "documents/tests/BuildingWindowsFixture.h"
 #include "documents/tests/CardTestSupport.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
@@ -37,16 +38,11 @@ void choose(QComboBox* box, int index) {
 
 // The modules with the buildings module, a parcel with plan objects and a
 // person who may hold a building; the windows made are dropped at the end.
-struct EstateDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    TDM4 dm4;
+struct EstateDb : BuildingWindowsDb {
     int lone = 0, many = 0, person = 0, decision = 0;
     std::vector<int> lands;
-    explicit EstateDb(DbKind kind) : m(kind) {
-        m.startWorking();
-        DM4 = &dm4;
-        dm4.Create();
+    explicit EstateDb(DbKind kind) : BuildingWindowsDb(kind) {
+        openBuildings();
         m.run("Insert Into TypeLand (ID_TypeLand, Name, ID_Type) Values (901, 'забудова', 8)");
         lone = build.parcel({.IKN = QStringLiteral("3510100000:01:001:0001"), .Address = u("с. Лука, 1")});
         many = build.parcel({.IKN = QStringLiteral("3510100000:01:001:0002"), .Address = u("с. Лука, 2")});
@@ -62,15 +58,7 @@ struct EstateDb {
             ds->close();
             ds->open();
         }
-        m.dm1->LoginRights = {AccessRights::DeleteAndBulkEdit};
-        DocumentWindows::install();
-    }
-    ~EstateDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        if (DM4 == &dm4)
-            DM4 = nullptr;
+        installWindows();
     }
     int plan(int parcel, const char* ikn, const char* name) {
         return build.insert(QStringLiteral("Land"),
@@ -78,12 +66,6 @@ struct EstateDb {
                              QStringLiteral("ID_TypeLand"), QStringLiteral("Area")},
                             {parcel, QString::fromLatin1(ikn), u(name), 901, 10.5},
                             QStringLiteral("ID_Land"));
-    }
-    int count(const char* sql, const QVariantList& binds = {}) { return m.value(sql, binds).toInt(); }
-    std::unique_ptr<TBuilding> window() {
-        auto* w = static_cast<TBuilding*>(ShellLinks::GetWindowFactory(RegisterWindowKind::Building)());
-        w->show();
-        return std::unique_ptr<TBuilding>(w);
     }
 };
 } // namespace

@@ -7,6 +7,7 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/FBuilding.h"
+#include "documents/tests/BuildingWindowsFixture.h"
 #include "documents/tests/CardTestSupport.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
@@ -28,13 +29,9 @@
 
 namespace {
 
-struct EncumbranceDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    TDM4 dm4;
+struct EncumbranceDb : BuildingWindowsDb {
     int building = 0;
-    explicit EncumbranceDb(DbKind kind) : m(kind) {
-        m.startWorking();
+    explicit EncumbranceDb(DbKind kind) : BuildingWindowsDb(kind) {
         building = build.insert(
             QStringLiteral("Building"), {QStringLiteral("ID_IKN"), QStringLiteral("Address")},
             {QStringLiteral("3510100000:01:001:0001"), u("вул. Лісова, 1")}, QStringLiteral("ID_Building"));
@@ -44,23 +41,8 @@ struct EncumbranceDb {
             ds->close();
             ds->open();
         }
-        DM4 = &dm4;
-        dm4.Create();
-        m.dm1->LoginRights = {AccessRights::DeleteAndBulkEdit};
-        DocumentWindows::install();
-    }
-    ~EncumbranceDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        if (DM4 == &dm4)
-            DM4 = nullptr;
-    }
-    int count(const char* sql, const QVariantList& binds = {}) { return m.value(sql, binds).toInt(); }
-    std::unique_ptr<TBuilding> window() {
-        auto* w = static_cast<TBuilding*>(ShellLinks::GetWindowFactory(RegisterWindowKind::Building)());
-        w->show();
-        return std::unique_ptr<TBuilding>(w);
+        openBuildings();
+        installWindows();
     }
 };
 } // namespace
