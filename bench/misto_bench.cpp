@@ -120,17 +120,6 @@ void makeFolder(const QString& root, int n) {
     }
 }
 
-struct Register {
-    Bench::Modules m;
-    explicit Register(const QString& folder) : m((QDir().mkpath(folder), folder)) {}
-    ~Register() {
-        m.dm1.reset();
-        m.dm2.reset();
-        DM1 = nullptr;
-        DM2 = nullptr;
-    }
-};
-
 int run(int scale) {
     QTemporaryDir dir;
     AppPaths::setWorkFolder(dir.path());
@@ -141,14 +130,14 @@ int run(int scale) {
         const QString folder = dir.filePath(QStringLiteral("misto-%1").arg(counts[k]));
         // Half the records in each pass.
         makeFolder(folder, counts[k] / 2);
-        Register r(dir.filePath(QStringLiteral("register-%1").arg(counts[k])));
+        Bench::Modules r(dir.filePath(QStringLiteral("register-%1").arg(counts[k])));
         TDM9 dm9;
         Misto::Run run;
         run.Folder = folder;
         run.Fixed = {QStringLiteral("4810136900"), QStringLiteral("м. Город")};
         QElapsedTimer t;
         t.start();
-        const Misto::Result result = Misto::Import(*r.m.dm1, *r.m.dm2, dm9, run, gauges);
+        const Misto::Result result = Misto::Import(*r.dm1, *r.dm2, dm9, run, gauges);
         per[k] = seconds(t) / counts[k];
         if (result.Parcels != counts[k] || result.Contours != counts[k])
             throw VlmError(QStringLiteral("stored %1 of %2").arg(result.Parcels).arg(counts[k]));

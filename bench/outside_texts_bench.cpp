@@ -97,17 +97,6 @@ QStringList polygonText(int n) {
     return out;
 }
 
-struct Register {
-    Bench::Modules m;
-    explicit Register(const QString& folder) : m((QDir().mkpath(folder), folder)) {}
-    ~Register() {
-        m.dm1.reset();
-        m.dm2.reset();
-        DM1 = nullptr;
-        DM2 = nullptr;
-    }
-};
-
 bool report(const char* what, const int counts[2], const double per[2]) {
     std::printf("%s: %.1f us per parcel at %d, %.1f us at %d, ratio %.2f (limit 1.5)\n", what, per[0] * 1e6,
                 counts[0], per[1] * 1e6, counts[1], per[1] / per[0]);
@@ -138,12 +127,12 @@ int run(int scale) {
 
     double importPer[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
-        Register r(dir.filePath(QStringLiteral("in4-%1").arg(counts[k])));
+        Bench::Modules r(dir.filePath(QStringLiteral("in4-%1").arg(counts[k])));
         InventGrad::ReadOptions o;
         o.Prefix = QStringLiteral("48");
         t.start();
         const InventGrad::ImportResult result = InventGrad::Store(
-            *r.m.dm1, r.m.dm2->Connection(),
+            *r.dm1, r.dm2->Connection(),
             InventGrad::Interpret(InventGrad::Records(InventGrad::FileLines(texts[k]), 0, o.rules), o),
             gauges);
         importPer[k] = seconds(t) / counts[k];
@@ -155,12 +144,12 @@ int run(int scale) {
 
     double polygonPer[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
-        Register r(dir.filePath(QStringLiteral("arcview-%1").arg(counts[k])));
+        Bench::Modules r(dir.filePath(QStringLiteral("arcview-%1").arg(counts[k])));
         PointPane pane;
         const QStringList text = polygonText(counts[k]);
         t.start();
         const ArcViewPolygons::Result result =
-            ArcViewPolygons::Store(*r.m.dm1, r.m.dm2->Connection(),
+            ArcViewPolygons::Store(*r.dm1, r.dm2->Connection(),
                                    ArcViewPolygons::Read(text, pane, ArcViewPolygons::Target::Parcels, {}),
                                    ArcViewPolygons::Target::Parcels, gauges);
         polygonPer[k] = seconds(t) / counts[k];

@@ -95,14 +95,6 @@ std::unique_ptr<Bench::Modules> parcelRegister(const QString& folder) {
     return m;
 }
 
-void release(std::unique_ptr<Bench::Modules>& m) {
-    m->dm1.reset();
-    m->dm2.reset();
-    DM1 = nullptr;
-    DM2 = nullptr;
-    m.reset();
-}
-
 int run(int scale) {
     QTemporaryDir dir;
     bool ok = true;
@@ -147,7 +139,7 @@ int run(int scale) {
         SqlStatementCounter::stop(db);
         if (r.Points != counts[k])
             throw VlmError(QStringLiteral("saved %1 of %2 lines").arg(r.Points).arg(counts[k]));
-        release(m);
+        m.reset();
     }
     std::printf("save: %.1f us per line at %d, %.1f us at %d, ratio %.2f (limit 1.5); "
                 "statements per line %.4f and %.4f\n",
@@ -171,7 +163,7 @@ int run(int scale) {
         perPoint[k] = std::min(perPoint[k], seconds(t) / points[k]);
         if (c.Points.size() != points[k])
             throw VlmError(QStringLiteral("read %1 of %2 points").arg(c.Points.size()).arg(points[k]));
-        release(m);
+        m.reset();
     }
     std::printf("total station: %.1f us per point at %d, %.1f us at %d, ratio %.2f (limit 1.5)\n",
                 perPoint[0] * 1e6, points[0], perPoint[1] * 1e6, points[1], perPoint[1] / perPoint[0]);

@@ -110,10 +110,6 @@ int run(int scale) {
         if (r.Parcels != importCounts[k])
             throw VlmError(
                 QStringLiteral("import stored %1 of %2 parcels").arg(r.Parcels).arg(importCounts[k]));
-        m.dm1.reset();
-        m.dm2.reset();
-        DM1 = nullptr;
-        DM2 = nullptr;
     }
     std::printf("import: %.1f us per record at %d, %.1f us at %d, ratio %.2f (limit 1.5)\n",
                 perRecord[0] * 1e6, importCounts[0], perRecord[1] * 1e6, importCounts[1],
