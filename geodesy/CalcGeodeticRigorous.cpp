@@ -196,6 +196,20 @@ private:
     }
 };
 
+// The sparse LDLᵀ factorization of the normal matrix, whose points come in
+// the pattern's order already. Its pattern is analysed once a run as the
+// matrix stands: the solver's own analysis would copy the matrix twice
+// (once whole, once as its upper triangle) for an ordering that keeps it.
+class Solver
+    : public Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> {
+public:
+    void analyzeOrdered(const Eigen::SparseMatrix<double>& upper) {
+        m_P.resize(0);
+        m_Pinv.resize(0);
+        analyzePattern_preordered(upper, true);
+    }
+};
+
 } // namespace
 
 // The system adjustment's working memory, kept from one run to the next:
@@ -207,8 +221,7 @@ struct CalcGeodeticData::SystemWorkspace {
     std::vector<Obs> obs;
     NormalPattern pattern;
     Eigen::VectorXd rhs, dx;
-    // The points come in the pattern's order already.
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> solver;
+    Solver solver;
 };
 
 void CalcGeodeticData::adjustSingleRigorous() {
@@ -494,7 +507,7 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     const int dim = 2 * unknowns;
     Eigen::SparseMatrix<double>& normal = ws.pattern.matrix;
     auto& solver = ws.solver;
-    solver.analyzePattern(normal);
+    solver.analyzeOrdered(normal);
     m_iterations = 0;
     Eigen::VectorXd& rhs = ws.rhs;
     Eigen::VectorXd& dxs = ws.dx;
