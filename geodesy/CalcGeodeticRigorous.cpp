@@ -511,8 +511,20 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     m_iterations = 0;
     Eigen::VectorXd& rhs = ws.rhs;
     Eigen::VectorXd& dxs = ws.dx;
+    // The normal matrix is built and factorized anew until the points have
+    // moved less than a centimetre in all since its last factorization (the
+    // first steps take the raw coordinates' metres and millimetres off). A
+    // later step is solved with the factor kept: the matrix has changed by
+    // about that move over the sides' lengths, some ten-thousandths, and the
+    // step, of micrometres, is off by that share of itself. Its right-hand
+    // side is always computed anew, so the iteration still ends on the
+    // least-squares solution.
+    constexpr double kKeepFactor = 0.01;
+    double moved = std::numeric_limits<double>::infinity();
     for (int iter = 0; iter < 5; ++iter) {
-        ws.pattern.clearValues();
+        const bool refactor = !(moved < kKeepFactor);
+        if (refactor)
+            ws.pattern.clearValues();
         rhs.setZero(dim);
         for (const Obs& o : obs) {
             // The observation's unknown points (each once) and its gradient
@@ -566,12 +578,16 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             for (int i = 0; i < count; ++i) {
                 rhs[2 * pt[i]] += w * gx[i] * f;
                 rhs[2 * pt[i] + 1] += w * gy[i] * f;
-                for (int j = 0; j < count; ++j)
-                    if (pt[i] <= pt[j])
-                        ws.pattern.addBlock(pt[i], pt[j], w * gx[i], w * gy[i], gx[j], gy[j]);
+                if (refactor)
+                    for (int j = 0; j < count; ++j)
+                        if (pt[i] <= pt[j])
+                            ws.pattern.addBlock(pt[i], pt[j], w * gx[i], w * gy[i], gx[j], gy[j]);
             }
         }
-        solver.factorize(normal);
+        if (refactor) {
+            solver.factorize(normal);
+            moved = 0;
+        }
         if (solver.info() != Eigen::Success)
             throw NotAdjusted{QStringLiteral("система нормальных уравнений вырождена")};
         dxs = solver.solve(rhs);
@@ -580,8 +596,10 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         for (int i = 0; i < dim; ++i)
             x[size_t(i)] += dxs[i];
         ++m_iterations;
-        if (dxs.cwiseAbs().maxCoeff() < 1e-4)
+        const double step = dxs.cwiseAbs().maxCoeff();
+        if (step < 1e-4)
             break;
+        moved += step;
     }
 
     // Corrections: the adjusted angles less the measured ones, then the
