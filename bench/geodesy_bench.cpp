@@ -177,7 +177,9 @@ Network chain(int stations, bool forScipy = false) {
 // large one and the pauses of a loaded machine fall on both alike (the best
 // single run of a short computation is the one no pause met). Its
 // milliseconds a run and the pages a run touched first (minor faults),
-// which cost more than the arithmetic on a loaded machine.
+// which cost more than the arithmetic on a loaded machine. Twenty samples:
+// with nine, the best of the 2,000-station runs still moved by a tenth from
+// one run of the benchmark to the next on a machine loaded by other builds.
 struct Timing {
     double ms = 1e18;
     long faults = 0;
@@ -281,6 +283,8 @@ PostFigures postInProject(int stations, int pickets) {
     return best;
 }
 
+constexpr int kSamples = 20;
+
 int run() {
     QuietPrompt quiet;
     Prompt::install(&quiet);
@@ -304,11 +308,11 @@ int run() {
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
     // Ten 200-station runs in a row against one 2,000-station run.
-    const Timing n60Small = timeIt([] { return chain(200); }, system, 9, 10, dm);
-    const Timing n60Large = timeIt([] { return chain(2000); }, system, 9, 1, dm);
+    const Timing n60Small = timeIt([] { return chain(200); }, system, kSamples, 10, dm);
+    const Timing n60Large = timeIt([] { return chain(2000); }, system, kSamples, 1, dm);
     report("N60 system", n60Small, n60Large, scipyMs(chain(2000, true).json, tmp.path()));
-    const Timing m6Small = timeIt([] { return singleTraverse(200); }, single, 9, 10, dm);
-    const Timing m6Large = timeIt([] { return singleTraverse(2000); }, single, 9, 1, dm);
+    const Timing m6Small = timeIt([] { return singleTraverse(200); }, single, kSamples, 10, dm);
+    const Timing m6Large = timeIt([] { return singleTraverse(2000); }, single, kSamples, 1, dm);
     report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000, true).json, tmp.path()));
 
     const PostFigures small = postInProject(100, 500);
