@@ -404,6 +404,23 @@ int main(int argc, char** argv) {
         record("system", right,
                {{"traverses", rays}, {"fixed", ptsJson(fixedPts)}, {"serror", 5}, {"merror", 5000}},
                run(dm, std::move(star), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
+
+        // One unknown point between two pairs of fixed points: a graph of
+        // points without an edge.
+        const Pt E{tag + "E", 3000, 3000}, F{tag + "F", 3000, 3150}, P{tag + "P", 3060, 3260},
+            G{tag + "G", 3010, 3380}, H{tag + "H", 2900, 3470};
+        auto one = newProject(right);
+        for (const Pt& f : {E, F, G, H})
+            one->addFixed(f.name, f.x, f.y, f.name == G.name ? dir(G, H) : 0);
+        const std::vector<Pt> pts{E, F, P, G, H};
+        const auto o = observe(pts, right, true, true, 5, 0.01);
+        addTraverse(*one, 1, o);
+        record("system", right,
+               {{"traverses", QJsonArray{QJsonObject{{"truth", ptsJson(pts)}, {"observations", obsJson(o)}}}},
+                {"fixed", ptsJson({E, F, G, H})},
+                {"serror", 5},
+                {"merror", 5000}},
+               run(dm, std::move(one), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
     }
 
     QFile out(QString::fromLocal8Bit(argv[1]));
