@@ -170,16 +170,14 @@ Network chain(int stations, bool forScipy = false) {
     return net;
 }
 
-// The best of `runs` samples of work on fresh networks, by one computation
-// as the window keeps it: a run after the first finds the working memory of
-// the one before. A sample sums `batch` runs in a row, each on a network of
-// its own, so that a small network is timed over as long a stretch as a
-// large one and the pauses of a loaded machine fall on both alike (the best
-// single run of a short computation is the one no pause met). Its
-// milliseconds a run and the pages a run touched first (minor faults),
-// which cost more than the arithmetic on a loaded machine. Twenty samples:
-// with nine, the best of the 2,000-station runs still moved by a tenth from
-// one run of the benchmark to the next on a machine loaded by other builds.
+// Samples of work on fresh networks of one size, by one computation as the
+// window keeps it: a run after the first finds the working memory of the
+// one before. A sample sums `batch` runs in a row, each on a network of its
+// own, so that a small network is timed over as long a stretch as a large
+// one and the pauses of a loaded machine fall on both alike (the best
+// single run of a short computation is the one no pause met). The best
+// sample's milliseconds a run and the pages a run touched first (minor
+// faults), which cost more than the arithmetic on a loaded machine.
 struct Timing {
     double ms = 1e18;
     long faults = 0;
@@ -192,30 +190,56 @@ long minorFaults() {
     return u.ru_minflt;
 }
 
-Timing timeIt(const std::function<Network()>& make, const std::function<void(CalcGeodeticData&)>& work,
-              int runs, int batch, TDM3& dm) {
-    Timing best;
-    CalcGeodeticData calc(dm);
-    for (int r = 0; r < runs; ++r) {
+using Work = std::function<void(CalcGeodeticData&)>;
+
+class Sampler {
+public:
+    Sampler(TDM3& dm, std::function<Network()> make, Work work, int batch)
+        : m_calc(dm), m_make(std::move(make)), m_work(std::move(work)), m_batch(batch) {}
+
+    void sample() {
         double ms = 0;
         long faults = 0;
-        for (int b = 0; b < batch; ++b) {
-            Network net = make();
-            calc.UseProject(nullptr);
+        for (int b = 0; b < m_batch; ++b) {
+            Network net = m_make();
+            m_calc.UseProject(nullptr);
             const long before = minorFaults();
             QElapsedTimer t;
             t.start();
-            calc.UseProject(std::move(net.project));
-            calc.LoadTraverseModel(false);
-            calc.ComputeTraverses(0, 0, 0);
-            work(calc);
+            m_calc.UseProject(std::move(net.project));
+            m_calc.LoadTraverseModel(false);
+            m_calc.ComputeTraverses(0, 0, 0);
+            m_work(m_calc);
             ms += t.nsecsElapsed() / 1e6;
             faults += minorFaults() - before;
         }
-        if (ms / batch < best.ms)
-            best = {ms / batch, faults / batch, calc.SystemIterations()};
+        if (ms / m_batch < best.ms)
+            best = {ms / m_batch, faults / m_batch, m_calc.SystemIterations()};
     }
-    return best;
+
+    Timing best;
+
+private:
+    CalcGeodeticData m_calc;
+    std::function<Network()> m_make;
+    Work m_work;
+    int m_batch;
+};
+
+// Ten 200-station runs in a row against one 2,000-station run: the best of
+// twenty samples of each, taken in turn, so that the load of the machine
+// over the benchmark's run falls on both sizes alike. (Nine samples of one
+// size and then nine of the other left the 2,000-station figure moving by a
+// tenth from one run of the benchmark to the next on a machine loaded by
+// other builds.)
+std::pair<Timing, Timing> timeSizes(std::function<Network()> small, std::function<Network()> large,
+                                    const Work& work, TDM3& dm) {
+    Sampler s(dm, std::move(small), work, 10), l(dm, std::move(large), work, 1);
+    for (int r = 0; r < 20; ++r) {
+        s.sample();
+        l.sample();
+    }
+    return {s.best, l.best};
 }
 
 double scipyMs(const QJsonObject& network, const QString& folder) {
@@ -283,8 +307,6 @@ PostFigures postInProject(int stations, int pickets) {
     return best;
 }
 
-constexpr int kSamples = 20;
-
 int run() {
     QuietPrompt quiet;
     Prompt::install(&quiet);
@@ -307,12 +329,11 @@ int run() {
     };
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
-    // Ten 200-station runs in a row against one 2,000-station run.
-    const Timing n60Small = timeIt([] { return chain(200); }, system, kSamples, 10, dm);
-    const Timing n60Large = timeIt([] { return chain(2000); }, system, kSamples, 1, dm);
+    const auto [n60Small, n60Large] =
+        timeSizes([] { return chain(200); }, [] { return chain(2000); }, system, dm);
     report("N60 system", n60Small, n60Large, scipyMs(chain(2000, true).json, tmp.path()));
-    const Timing m6Small = timeIt([] { return singleTraverse(200); }, single, kSamples, 10, dm);
-    const Timing m6Large = timeIt([] { return singleTraverse(2000); }, single, kSamples, 1, dm);
+    const auto [m6Small, m6Large] =
+        timeSizes([] { return singleTraverse(200); }, [] { return singleTraverse(2000); }, single, dm);
     report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000, true).json, tmp.path()));
 
     const PostFigures small = postInProject(100, 500);
