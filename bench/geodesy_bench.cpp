@@ -47,7 +47,8 @@ double uniform(double a, double b) {
     return gen.uniform(a, b);
 }
 
-// A traverse's observations through pts (angles with 3" errors, sides with 5 mm).
+// A traverse's observations through pts (angles with 3" errors, sides with
+// 5 mm), and into json for the scipy side when it is given.
 void observe(Project& p, int move, const std::vector<Pt>& pts, bool right, bool sightedStart, bool sightedEnd,
              QJsonArray* json) {
     const int n = int(pts.size());
@@ -64,7 +65,8 @@ void observe(Project& p, int move, const std::vector<Pt>& pts, bool right, bool 
         if (i == 0)
             dcut = dir(pts[0], pts[1]);
         p.addStation(move, pts[i].name, lcut, l, dcut);
-        obs.append(QJsonObject{{"name", pts[i].name}, {"lcut", lcut}, {"l", l}, {"dcut", dcut}});
+        if (json)
+            obs.append(QJsonObject{{"name", pts[i].name}, {"lcut", lcut}, {"l", l}, {"dcut", dcut}});
     }
     if (json)
         json->append(QJsonObject{{"observations", obs}});
@@ -74,9 +76,12 @@ std::vector<Pt> walk(Pt from, double heading, int count, const QString& prefix) 
     return GeneratedNetworks::walk(gen, from, heading, count, prefix, 25, 90, 160);
 }
 
+// A generated network; its JSON (fixed points and observations) only for
+// the scipy side: a timed network is made without it, so that what its
+// making leaves in the caches is the project alone, at either size.
 struct Network {
     std::unique_ptr<Project> project;
-    QJsonObject json; // for the scipy side: fixed points and observations
+    QJsonObject json;
 };
 
 std::unique_ptr<Project> newProject() {
@@ -96,7 +101,7 @@ QJsonArray fixedJson(const std::vector<Pt>& pts) {
 }
 
 // One traverse of n stations between two fixed points, oriented at both ends.
-Network singleTraverse(int n) {
+Network singleTraverse(int n, bool forScipy = false) {
     Network net{newProject(), {}};
     const Pt B{"B", 5000, 4850}, A{"A", 5000, 5000};
     std::vector<Pt> pts{B, A};
@@ -111,22 +116,24 @@ Network singleTraverse(int n) {
     net.project->addFixed(C.name, C.x, C.y, dir(C, D));
     net.project->addFixed(D.name, D.x, D.y);
     QJsonArray traverses;
-    observe(*net.project, 1, pts, true, true, true, &traverses);
-    net.json = QJsonObject{
-        {"fixed", fixedJson({A, B, C, D})}, {"traverses", traverses}, {"serror", 5}, {"merror", 5000}};
+    observe(*net.project, 1, pts, true, true, true, forScipy ? &traverses : nullptr);
+    if (forScipy)
+        net.json = QJsonObject{
+            {"fixed", fixedJson({A, B, C, D})}, {"traverses", traverses}, {"serror", 5}, {"merror", 5000}};
     return net;
 }
 
 // A chain of traverses of 100 stations through nodal points, the next
 // starting from the previous one's last side, with a second traverse
 // beside each link: stations in all.
-Network chain(int stations) {
+Network chain(int stations, bool forScipy = false) {
     Network net{newProject(), {}};
     const int links = std::max(1, stations / 200);
     const Pt B{"B", 5000, 4850}, A{"A", 5000, 5000};
     net.project->addFixed(B.name, B.x, B.y);
     net.project->addFixed(A.name, A.x, A.y);
     QJsonArray traverses;
+    QJsonArray* json = forScipy ? &traverses : nullptr;
     Pt prev = B, start = A;
     std::vector<Pt> fixedPts{A, B};
     int move = 0;
@@ -145,8 +152,8 @@ Network chain(int stations) {
                             start.y + (node.y - start.y) * f});
         }
         side.push_back(node);
-        observe(*net.project, ++move, pts, true, true, false, &traverses);
-        observe(*net.project, ++move, side, true, true, false, &traverses);
+        observe(*net.project, ++move, pts, true, true, false, json);
+        observe(*net.project, ++move, side, true, true, false, json);
         prev = main[main.size() - 2];
         start = node;
     }
@@ -156,20 +163,21 @@ Network chain(int stations) {
     net.project->addFixed(D.name, D.x, D.y);
     fixedPts.push_back(C);
     fixedPts.push_back(D);
-    observe(*net.project, ++move, {prev, start, C, D}, true, true, true, &traverses);
-    net.json = QJsonObject{
-        {"fixed", fixedJson(fixedPts)}, {"traverses", traverses}, {"serror", 5}, {"merror", 5000}};
+    observe(*net.project, ++move, {prev, start, C, D}, true, true, true, json);
+    if (forScipy)
+        net.json = QJsonObject{
+            {"fixed", fixedJson(fixedPts)}, {"traverses", traverses}, {"serror", 5}, {"merror", 5000}};
     return net;
 }
 
-// The best of `runs` samples of work on fresh networks, by one computation
-// as the window keeps it: a run after the first finds the working memory of
-// the one before. A sample sums `batch` runs in a row, each on a network of
-// its own, so that a small network is timed over as long a stretch as a
-// large one and the pauses of a loaded machine fall on both alike (the best
-// single run of a short computation is the one no pause met). Its
-// milliseconds a run and the pages a run touched first (minor faults),
-// which cost more than the arithmetic on a loaded machine.
+// Samples of work on fresh networks of one size, by one computation as the
+// window keeps it: a run after the first finds the working memory of the
+// one before. A sample sums `batch` runs in a row, each on a network of its
+// own, so that a small network is timed over as long a stretch as a large
+// one and the pauses of a loaded machine fall on both alike (the best
+// single run of a short computation is the one no pause met). The best
+// sample's milliseconds a run and the pages a run touched first (minor
+// faults), which cost more than the arithmetic on a loaded machine.
 struct Timing {
     double ms = 1e18;
     long faults = 0;
@@ -182,30 +190,56 @@ long minorFaults() {
     return u.ru_minflt;
 }
 
-Timing timeIt(const std::function<Network()>& make, const std::function<void(CalcGeodeticData&)>& work,
-              int runs, int batch, TDM3& dm) {
-    Timing best;
-    CalcGeodeticData calc(dm);
-    for (int r = 0; r < runs; ++r) {
+using Work = std::function<void(CalcGeodeticData&)>;
+
+class Sampler {
+public:
+    Sampler(TDM3& dm, std::function<Network()> make, Work work, int batch)
+        : m_calc(dm), m_make(std::move(make)), m_work(std::move(work)), m_batch(batch) {}
+
+    void sample() {
         double ms = 0;
         long faults = 0;
-        for (int b = 0; b < batch; ++b) {
-            Network net = make();
-            calc.UseProject(nullptr);
+        for (int b = 0; b < m_batch; ++b) {
+            Network net = m_make();
+            m_calc.UseProject(nullptr);
             const long before = minorFaults();
             QElapsedTimer t;
             t.start();
-            calc.UseProject(std::move(net.project));
-            calc.LoadTraverseModel(false);
-            calc.ComputeTraverses(0, 0, 0);
-            work(calc);
+            m_calc.UseProject(std::move(net.project));
+            m_calc.LoadTraverseModel(false);
+            m_calc.ComputeTraverses(0, 0, 0);
+            m_work(m_calc);
             ms += t.nsecsElapsed() / 1e6;
             faults += minorFaults() - before;
         }
-        if (ms / batch < best.ms)
-            best = {ms / batch, faults / batch, calc.SystemIterations()};
+        if (ms / m_batch < best.ms)
+            best = {ms / m_batch, faults / m_batch, m_calc.SystemIterations()};
     }
-    return best;
+
+    Timing best;
+
+private:
+    CalcGeodeticData m_calc;
+    std::function<Network()> m_make;
+    Work m_work;
+    int m_batch;
+};
+
+// Ten 200-station runs in a row against one 2,000-station run: the best of
+// twenty samples of each, taken in turn, so that the load of the machine
+// over the benchmark's run falls on both sizes alike. (Nine samples of one
+// size and then nine of the other left the 2,000-station figure moving by a
+// tenth from one run of the benchmark to the next on a machine loaded by
+// other builds.)
+std::pair<Timing, Timing> timeSizes(std::function<Network()> small, std::function<Network()> large,
+                                    const Work& work, TDM3& dm) {
+    Sampler s(dm, std::move(small), work, 10), l(dm, std::move(large), work, 1);
+    for (int r = 0; r < 20; ++r) {
+        s.sample();
+        l.sample();
+    }
+    return {s.best, l.best};
 }
 
 double scipyMs(const QJsonObject& network, const QString& folder) {
@@ -295,13 +329,12 @@ int run() {
     };
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };
-    // Ten 200-station runs in a row against one 2,000-station run.
-    const Timing n60Small = timeIt([] { return chain(200); }, system, 9, 10, dm);
-    const Timing n60Large = timeIt([] { return chain(2000); }, system, 9, 1, dm);
-    report("N60 system", n60Small, n60Large, scipyMs(chain(2000).json, tmp.path()));
-    const Timing m6Small = timeIt([] { return singleTraverse(200); }, single, 9, 10, dm);
-    const Timing m6Large = timeIt([] { return singleTraverse(2000); }, single, 9, 1, dm);
-    report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000).json, tmp.path()));
+    const auto [n60Small, n60Large] =
+        timeSizes([] { return chain(200); }, [] { return chain(2000); }, system, dm);
+    report("N60 system", n60Small, n60Large, scipyMs(chain(2000, true).json, tmp.path()));
+    const auto [m6Small, m6Large] =
+        timeSizes([] { return singleTraverse(200); }, [] { return singleTraverse(2000); }, single, dm);
+    report("mode 6 traverse", m6Small, m6Large, scipyMs(singleTraverse(2000, true).json, tmp.path()));
 
     const PostFigures small = postInProject(100, 500);
     const PostFigures large = postInProject(1000, 5000);

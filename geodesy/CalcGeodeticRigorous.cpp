@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <suitesparse/amd.h>
 
 using namespace GeodeticRows;
 using VlmTypes::TMapObject;
@@ -57,21 +58,24 @@ double direction(double x1, double y1, double x2, double y2) {
 
 // The pattern of the normal matrix N = AᵀPA of the system adjustment: its
 // upper triangle by columns, each point's X and Y next to each other. The
-// points are renumbered once a run by minimum degree on the graph of points
-// observed together, so that the factor stays sparse and is factorized in
-// the matrix's own order; every iteration then adds its products into the
-// same entries instead of sorting a list of them again.
+// points are renumbered once a run by approximate minimum degree
+// (SuiteSparse AMD) on the graph of points observed together, so that the
+// factor stays sparse and is factorized in the matrix's own order; every
+// iteration then adds its products into the same entries instead of sorting
+// a list of them again. Its buffers are kept from one run to the next.
 struct NormalPattern {
     Eigen::SparseMatrix<double> matrix;
     std::vector<int> rank; // the new number of each point
-    // Points observed together with each point (adjacency by points).
+    // Points observed together with each point (adjacency by points,
+    // without the point itself).
     std::vector<int> start, adjacent;
+    // The ordering's working memory.
+    std::vector<int> iw, pe, len, nv, next, last, head, elen, degree, w;
+    std::vector<int> lower;
 
     void build(const std::vector<Obs>& obs, int points) {
-        // The graph of points, both ways, each point with itself (the
-        // ordering takes a point without that entry for a dense one).
-        start.assign(size_t(points) + 1, 1);
-        start[0] = 0;
+        // The graph of points, both ways.
+        start.assign(size_t(points) + 1, 0);
         forEachPair(obs, [&](int a, int b) {
             ++start[size_t(a) + 1];
             ++start[size_t(b) + 1];
@@ -80,9 +84,8 @@ struct NormalPattern {
             start[size_t(u) + 1] += start[size_t(u)];
         adjacent.resize(size_t(start[size_t(points)]));
         {
-            std::vector<int> fill(start.begin(), start.end() - 1);
-            for (int u = 0; u < points; ++u)
-                adjacent[size_t(fill[size_t(u)]++)] = u;
+            std::vector<int>& fill = next; // borrowed before the ordering
+            fill.assign(start.begin(), start.end() - 1);
             forEachPair(obs, [&](int a, int b) {
                 adjacent[size_t(fill[size_t(a)]++)] = b;
                 adjacent[size_t(fill[size_t(b)]++)] = a;
@@ -102,37 +105,20 @@ struct NormalPattern {
         }
         start[size_t(points)] = out;
         adjacent.resize(size_t(out));
-
-        // Minimum degree on the graph of points.
-        rank.resize(size_t(points));
-        {
-            Eigen::SparseMatrix<double> graph(points, points);
-            graph.resizeNonZeros(out);
-            std::copy(start.begin(), start.end(), graph.outerIndexPtr());
-            std::copy(adjacent.begin(), adjacent.end(), graph.innerIndexPtr());
-            std::fill_n(graph.valuePtr(), out, 1.0);
-            Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
-            Eigen::AMDOrdering<int>()(graph, order);
-            if (order.size() == points)
-                for (int k = 0; k < points; ++k)
-                    rank[size_t(order.indices()[k])] = k;
-            else
-                std::iota(rank.begin(), rank.end(), 0);
-        }
+        order(points);
 
         // The upper triangle in the new order: column 2q holds the rows
         // 2r, 2r + 1 of every neighbour r < q, then 2q; column 2q + 1 the
         // same rows, then 2q and 2q + 1.
-        std::vector<int> old(static_cast<size_t>(points));
-        for (int u = 0; u < points; ++u)
-            old[size_t(rank[size_t(u)])] = u;
-        std::vector<int> lower;
         const int dim = 2 * points;
         matrix.resize(dim, dim);
-        std::vector<int> outer(size_t(dim) + 1, 0), inner;
-        inner.reserve(size_t(4 * out + 3 * points));
+        matrix.resizeNonZeros(Eigen::Index(2 * out + 3 * points));
+        int* outer = matrix.outerIndexPtr();
+        int* inner = matrix.innerIndexPtr();
+        outer[0] = 0;
+        int size = 0;
         for (int q = 0; q < points; ++q) {
-            const int u = old[size_t(q)];
+            const int u = last[size_t(q)];
             lower.clear();
             for (int k = start[size_t(u)]; k < start[size_t(u) + 1]; ++k)
                 if (rank[size_t(adjacent[size_t(k)])] < q)
@@ -140,19 +126,40 @@ struct NormalPattern {
             std::sort(lower.begin(), lower.end());
             for (int c = 0; c < 2; ++c) {
                 for (int r : lower) {
-                    inner.push_back(2 * r);
-                    inner.push_back(2 * r + 1);
+                    inner[size++] = 2 * r;
+                    inner[size++] = 2 * r + 1;
                 }
-                inner.push_back(2 * q);
+                inner[size++] = 2 * q;
                 if (c == 1)
-                    inner.push_back(2 * q + 1);
-                outer[size_t(2 * q + c) + 1] = int(inner.size());
+                    inner[size++] = 2 * q + 1;
+                outer[2 * q + c + 1] = size;
             }
         }
-        matrix.resizeNonZeros(Eigen::Index(inner.size()));
-        std::copy(outer.begin(), outer.end(), matrix.outerIndexPtr());
-        std::copy(inner.begin(), inner.end(), matrix.innerIndexPtr());
         clearValues();
+    }
+
+    // rank by approximate minimum degree on the graph: amd_2 works on a
+    // copy of it with room to grow, as its documentation asks, and leaves
+    // the points in their new order in last. A point observed with very
+    // many others (a node of dozens of traverses) it puts at the end.
+    void order(int points) {
+        rank.resize(size_t(points));
+        if (points == 0)
+            return;
+        const int nz = start[size_t(points)];
+        const int iwlen = nz + nz / 5 + 2 * points + 1;
+        iw.resize(size_t(iwlen));
+        std::copy(adjacent.begin(), adjacent.end(), iw.begin());
+        pe.assign(start.begin(), start.end() - 1);
+        len.resize(size_t(points));
+        for (int u = 0; u < points; ++u)
+            len[size_t(u)] = start[size_t(u) + 1] - start[size_t(u)];
+        for (std::vector<int>* v : {&nv, &next, &last, &head, &elen, &degree, &w})
+            v->resize(size_t(points));
+        amd_2(points, pe.data(), iw.data(), len.data(), iwlen, nz, nv.data(), next.data(), last.data(),
+              head.data(), elen.data(), degree.data(), w.data(), nullptr, nullptr);
+        for (int k = 0; k < points; ++k)
+            rank[size_t(last[size_t(k)])] = k;
     }
 
     void clearValues() { std::fill_n(matrix.valuePtr(), matrix.nonZeros(), 0.0); }
@@ -189,6 +196,20 @@ private:
     }
 };
 
+// The sparse LDLᵀ factorization of the normal matrix, whose points come in
+// the pattern's order already. Its pattern is analysed once a run as the
+// matrix stands: the solver's own analysis would copy the matrix twice
+// (once whole, once as its upper triangle) for an ordering that keeps it.
+class Solver
+    : public Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> {
+public:
+    void analyzeOrdered(const Eigen::SparseMatrix<double>& upper) {
+        m_P.resize(0);
+        m_Pinv.resize(0);
+        analyzePattern_preordered(upper, true);
+    }
+};
+
 } // namespace
 
 // The system adjustment's working memory, kept from one run to the next:
@@ -200,8 +221,7 @@ struct CalcGeodeticData::SystemWorkspace {
     std::vector<Obs> obs;
     NormalPattern pattern;
     Eigen::VectorXd rhs, dx;
-    // The points come in the pattern's order already.
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper, Eigen::NaturalOrdering<int>> solver;
+    Solver solver;
 };
 
 void CalcGeodeticData::adjustSingleRigorous() {
@@ -487,12 +507,24 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     const int dim = 2 * unknowns;
     Eigen::SparseMatrix<double>& normal = ws.pattern.matrix;
     auto& solver = ws.solver;
-    solver.analyzePattern(normal);
+    solver.analyzeOrdered(normal);
     m_iterations = 0;
     Eigen::VectorXd& rhs = ws.rhs;
     Eigen::VectorXd& dxs = ws.dx;
+    // The normal matrix is built and factorized anew until the points have
+    // moved less than a centimetre in all since its last factorization (the
+    // first steps take the raw coordinates' metres and millimetres off). A
+    // later step is solved with the factor kept: the matrix has changed by
+    // about that move over the sides' lengths, some ten-thousandths, and the
+    // step, of micrometres, is off by that share of itself. Its right-hand
+    // side is always computed anew, so the iteration still ends on the
+    // least-squares solution.
+    constexpr double kKeepFactor = 0.01;
+    double moved = std::numeric_limits<double>::infinity();
     for (int iter = 0; iter < 5; ++iter) {
-        ws.pattern.clearValues();
+        const bool refactor = !(moved < kKeepFactor);
+        if (refactor)
+            ws.pattern.clearValues();
         rhs.setZero(dim);
         for (const Obs& o : obs) {
             // The observation's unknown points (each once) and its gradient
@@ -546,12 +578,16 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             for (int i = 0; i < count; ++i) {
                 rhs[2 * pt[i]] += w * gx[i] * f;
                 rhs[2 * pt[i] + 1] += w * gy[i] * f;
-                for (int j = 0; j < count; ++j)
-                    if (pt[i] <= pt[j])
-                        ws.pattern.addBlock(pt[i], pt[j], w * gx[i], w * gy[i], gx[j], gy[j]);
+                if (refactor)
+                    for (int j = 0; j < count; ++j)
+                        if (pt[i] <= pt[j])
+                            ws.pattern.addBlock(pt[i], pt[j], w * gx[i], w * gy[i], gx[j], gy[j]);
             }
         }
-        solver.factorize(normal);
+        if (refactor) {
+            solver.factorize(normal);
+            moved = 0;
+        }
         if (solver.info() != Eigen::Success)
             throw NotAdjusted{QStringLiteral("система нормальных уравнений вырождена")};
         dxs = solver.solve(rhs);
@@ -560,8 +596,10 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         for (int i = 0; i < dim; ++i)
             x[size_t(i)] += dxs[i];
         ++m_iterations;
-        if (dxs.cwiseAbs().maxCoeff() < 1e-4)
+        const double step = dxs.cwiseAbs().maxCoeff();
+        if (step < 1e-4)
             break;
+        moved += step;
     }
 
     // Corrections: the adjusted angles less the measured ones, then the

@@ -6,7 +6,8 @@
 //    one with connecting angles (mode 1), without them (mode 2, run twice)
 //    and by least squares (mode 6);
 //  - three traverses into one nodal point (mode 5);
-//  - systems of traverses by least squares;
+//  - systems of traverses by least squares, with loops at nodal points and
+//    a node of many traverses;
 //  - levelling lines and the shares of their misclosure.
 // Usage: vlm_geodesy_oracle_cases <output.json>. The seed is fixed.
 #include "data/Data3.h"
@@ -333,6 +334,93 @@ int main(int argc, char** argv) {
                         {"h0", h0},
                         {"h1", closing},
                         {"result", QJsonObject{{"corrections", corrections}, {"heights", heights}}}});
+    }
+
+    // Systems whose points need reordering to keep the factor sparse: a
+    // chain of loops, each pair of traverses leaving a nodal point and
+    // meeting at the next, and a star of sixty traverses into one node,
+    // observed with more points than the ordering keeps in its degree lists.
+    for (bool right : {true, false}) {
+        const QString tag = right ? QStringLiteral("cr") : QStringLiteral("cl");
+        const Pt B{tag + "B", 2000, 1850}, A{tag + "A", 2000, 2000};
+        auto p = newProject(right);
+        p->addFixed(B.name, B.x, B.y);
+        p->addFixed(A.name, A.x, A.y);
+        QJsonArray sys;
+        int move = 0;
+        auto add = [&](const std::vector<Pt>& pts, bool sightedEnd) {
+            const auto o = observe(pts, right, true, sightedEnd, 5, 0.01);
+            addTraverse(*p, ++move, o);
+            sys.append(QJsonObject{{"truth", ptsJson(pts)}, {"observations", obsJson(o)}});
+        };
+        Pt prev = B, start = A;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<Pt> main = walk(start, 90 + uniform(-20, 20), 6, tag + QStringLiteral("m%1_").arg(k));
+            main.back().name = tag + QStringLiteral("N%1").arg(k);
+            const Pt node = main.back();
+            std::vector<Pt> side{prev, start};
+            for (int i = 1; i <= 4; ++i)
+                side.push_back({tag + QStringLiteral("s%1_%2").arg(k).arg(i),
+                                start.x + (node.x - start.x) * i / 5 + 120 + uniform(-20, 20),
+                                start.y + (node.y - start.y) * i / 5 + uniform(-20, 20)});
+            side.push_back(node);
+            std::vector<Pt> line{prev, start};
+            line.insert(line.end(), main.begin(), main.end());
+            add(line, false);
+            add(side, false);
+            prev = main[main.size() - 2];
+            start = node;
+        }
+        const Pt C{tag + "C", start.x + 150, start.y + 60}, D{tag + "D", start.x + 300, start.y + 140};
+        p->addFixed(C.name, C.x, C.y, dir(C, D));
+        p->addFixed(D.name, D.x, D.y);
+        add({prev, start, C, D}, true);
+        record("system", right,
+               {{"traverses", sys}, {"fixed", ptsJson({A, B, C, D})}, {"serror", 5}, {"merror", 5000}},
+               run(dm, std::move(p), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
+
+        const Pt N{tag + "star", 5000, 5000};
+        auto star = newProject(right);
+        QJsonArray rays;
+        std::vector<Pt> fixedPts;
+        for (int t = 0; t < 60; ++t) {
+            const double a = 2 * M_PI * t / 60;
+            const Pt S{tag + QStringLiteral("A%1").arg(t), N.x + 400 * std::cos(a), N.y + 400 * std::sin(a)};
+            const Pt R{tag + QStringLiteral("B%1").arg(t), N.x + 550 * std::cos(a), N.y + 550 * std::sin(a)};
+            star->addFixed(R.name, R.x, R.y);
+            star->addFixed(S.name, S.x, S.y);
+            fixedPts.push_back(R);
+            fixedPts.push_back(S);
+            std::vector<Pt> pts{R, S};
+            for (int i = 1; i <= 2; ++i)
+                pts.push_back({tag + QStringLiteral("r%1_%2").arg(t).arg(i),
+                               S.x + (N.x - S.x) * i / 3 + uniform(-30, 30),
+                               S.y + (N.y - S.y) * i / 3 + uniform(-30, 30)});
+            pts.push_back(N);
+            const auto o = observe(pts, right, true, false, 5, 0.01);
+            addTraverse(*star, t + 1, o);
+            rays.append(QJsonObject{{"truth", ptsJson(pts)}, {"observations", obsJson(o)}});
+        }
+        record("system", right,
+               {{"traverses", rays}, {"fixed", ptsJson(fixedPts)}, {"serror", 5}, {"merror", 5000}},
+               run(dm, std::move(star), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
+
+        // One unknown point between two pairs of fixed points: a graph of
+        // points without an edge.
+        const Pt E{tag + "E", 3000, 3000}, F{tag + "F", 3000, 3150}, P{tag + "P", 3060, 3260},
+            G{tag + "G", 3010, 3380}, H{tag + "H", 2900, 3470};
+        auto one = newProject(right);
+        for (const Pt& f : {E, F, G, H})
+            one->addFixed(f.name, f.x, f.y, f.name == G.name ? dir(G, H) : 0);
+        const std::vector<Pt> pts{E, F, P, G, H};
+        const auto o = observe(pts, right, true, true, 5, 0.01);
+        addTraverse(*one, 1, o);
+        record("system", right,
+               {{"traverses", QJsonArray{QJsonObject{{"truth", ptsJson(pts)}, {"observations", obsJson(o)}}}},
+                {"fixed", ptsJson({E, F, G, H})},
+                {"serror", 5},
+                {"merror", 5000}},
+               run(dm, std::move(one), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
     }
 
     QFile out(QString::fromLocal8Bit(argv[1]));
