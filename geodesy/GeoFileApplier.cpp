@@ -250,6 +250,8 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
         lookups.reset();
         for (Dataset* ds : grids)
             ds->refresh();
+        for (Dataset* ds : {m_dm.TGeomove, m_dm.PGeomove, m_dm.HGeomove})
+            ds->refresh();
         m_calc.Calculating = wasCalculating;
         if (m_appended[int(Table::Station)] || m_appended[int(Table::Picket)] ||
             m_appended[int(Table::Fixed)] || !parsed.ops.isEmpty())

@@ -62,7 +62,12 @@ QStringList imported(DbKind kind, const Scenario& s, bool eachRow) {
     }
     if (!eachRow && s.check)
         s.check(g);
-    return g.snapshot();
+    QStringList all = g.snapshot();
+    // The traverses, groups and lines as the window's lists show them.
+    for (Dataset* ds : {g.dm3.TGeomove, g.dm3.PGeomove, g.dm3.HGeomove})
+        for (ds->first(); !ds->eof(); ds->next())
+            all << ds->objectName() + QLatin1Char(' ') + ds->fieldByName(QStringLiteral("Number")).AsString();
+    return all;
 }
 
 // Fixed points of one name in an order other than their keys', a computed
@@ -138,6 +143,10 @@ VLM_MODULES_TEST(GeoFileLookups, HeldListsGiveTheRowsOfFreshLookUps) {
         {"an empty project",
          [](GeoProject&) {},
          {equ("NV;\r\nDG;\r\nPN;\r\nST;NST=\"Р1\";PTX=10;PTY=20;\r\nPN;\r\nPN;NST=\"Р1\";\r\n")},
+         {}},
+        {"traverses, groups and lines added out of their order",
+         [](GeoProject&) {},
+         {equ("PN;MVT=5;\r\nPN;MVT=2;\r\nDG;MVT=4;\r\nDG;MVT=3;\r\nNV;MVT=7;\r\nNV;MVT=6;\r\n")},
          {}},
     };
     for (const Scenario& s : scenarios) {
