@@ -159,7 +159,7 @@ double ta5r(int records) {
 }
 
 // Times each size is read and written; the two sizes take turns.
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 int run() {
     Quiet quiet;
