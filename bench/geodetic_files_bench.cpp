@@ -6,6 +6,9 @@
 //   smaller;
 // - reading a 3Та5р file of 1,000 and of 10,000 records: the larger at most
 //   12 times the smaller.
+// Each size is timed several times, the sizes taking turns, and every figure
+// is the median of its runs: one timing caught by other work on the machine
+// does not decide a target.
 // Exits with 1 when a target is missed, 2 when something fails.
 #include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 using namespace Bench;
@@ -154,20 +158,36 @@ double ta5r(int records) {
     return ms;
 }
 
+// Times each size is read and written; the two sizes take turns.
+constexpr int kRuns = 5;
+
 int run() {
     Quiet quiet;
     Prompt::install(&quiet);
-    const Figures e1 = exchange(1000), e10 = exchange(10000);
-    const double rate = e10.rows / (e10.readMs / 1000);
-    const double readRatio = e10.readMs / e1.readMs, writeRatio = e10.writeMs / e1.writeMs;
+    std::vector<double> read1, read10, write1, write10, ta1, ta10;
+    for (int i = 0; i < kRuns; ++i) {
+        const Figures e1 = exchange(1000), e10 = exchange(10000);
+        read1.push_back(e1.readMs);
+        read10.push_back(e10.readMs);
+        write1.push_back(e1.writeMs);
+        write10.push_back(e10.writeMs);
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        ta1.push_back(ta5r(1000));
+        ta10.push_back(ta5r(10000));
+    }
+    const double r1 = median(read1), r10 = median(read10), w1 = median(write1), w10 = median(write10);
+    const double rate = 10000 / (r10 / 1000);
+    const double readRatio = r10 / r1, writeRatio = w10 / w1;
     const bool readOk = rate >= 2000 && readRatio <= 12, writeOk = writeRatio <= 12;
+    std::printf("medians of %d runs of each size:\n", kRuns);
     std::printf(
         "exchange file read: 1000 rows %.1f ms, 10000 rows %.1f ms (%.0f rows/s, target >= 2000), x%.1f "
         "(target <= 12)%s\n",
-        e1.readMs, e10.readMs, rate, readRatio, readOk ? "" : "  MISSED");
-    std::printf("exchange file written: 1000 rows %.1f ms, 10000 rows %.1f ms, x%.1f (target <= 12)%s\n",
-                e1.writeMs, e10.writeMs, writeRatio, writeOk ? "" : "  MISSED");
-    const double t1 = ta5r(1000), t10 = ta5r(10000);
+        r1, r10, rate, readRatio, readOk ? "" : "  MISSED");
+    std::printf("exchange file written: 1000 rows %.1f ms, 10000 rows %.1f ms, x%.1f (target <= 12)%s\n", w1,
+                w10, writeRatio, writeOk ? "" : "  MISSED");
+    const double t1 = median(ta1), t10 = median(ta10);
     const bool taOk = t10 / t1 <= 12;
     std::printf("3Та5р file read: 1000 records %.1f ms, 10000 records %.1f ms, x%.1f (target <= 12)%s\n", t1,
                 t10, t10 / t1, taOk ? "" : "  MISSED");

@@ -652,8 +652,14 @@ void TDM3::installHandlers() {
         cascade(TmGeoHeight, QStringLiteral("Geoheight"), QStringLiteral("ID_Geoproject"));
 
     // The other cursors see a post at once.
-    for (Dataset* ds :
-         {TGeodetic, SGeoStation, CGeoStation, SGeoProj, CGeoProj, TmGeoProj, SGeoPoint, CGeoPoint,
-          TmGeoPoint, SGeoHeight, PGeoHeight, TmGeoHeight, TGeomove, PGeomove, HGeomove})
+    for (Dataset* ds : {TGeodetic, SGeoStation, CGeoStation, SGeoProj, CGeoProj, TmGeoProj, SGeoPoint,
+                        CGeoPoint, TmGeoPoint, SGeoHeight, PGeoHeight, TmGeoHeight})
         ds->AfterPost = refreshSelf;
+    // A traverse, group or line a file adds is read again with the others at
+    // the file's end, not after each post.
+    for (Dataset* ds : {TGeomove, PGeomove, HGeomove})
+        ds->AfterPost = [this](Dataset& d) {
+            if (!m_held)
+                d.refresh();
+        };
 }

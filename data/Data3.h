@@ -59,10 +59,11 @@ public:
     // While one is alive the handlers look the current project's fixed
     // points, stations, pickets and levelling points up in lists read once
     // when it starts and kept in step with every post of the grids, instead
-    // of reading the tables again for each new row; nor are the grids re-read
-    // after their posts (whoever holds re-reads them at the end). For rows
-    // written through the grids' posts only, as a file read into the project
-    // is. An inner hold shares the outer one's lists.
+    // of reading the tables again for each new row; nor are the grids and the
+    // lists of traverses, groups and lines re-read after their posts
+    // (whoever holds re-reads them at the end). For rows written through the
+    // grids' posts only, as a file read into the project is. An inner hold
+    // shares the outer one's lists.
     class HoldLookups {
     public:
         explicit HoldLookups(TDM3& dm);

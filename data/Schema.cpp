@@ -229,11 +229,13 @@ Geoproject server ID_Geoproject
     Lcutg int; Lcutm int; Lcutc float; V float; Vcut float; Vcutg int; Vcutm int; Vcutc float; Flag varchar(1);
     Move int; EdL float; EdLcut float; EdX float; EdY float; mnX float; mnY float; mlX float; mlY float;
     mcX float; mcY float;
+    index SE_Geoproject_Move ID_Geodetic,Move,SortNumber
     link ID_Geodetic
 Geopoint server ID_Geopoint
     ID_Geopoint int; ID_Geoproject int; SortNumber float; NChildPoint varchar(50); X float; Y float; Z float;
     hp float; hh float; L float; Lcut float; Lcutg int; Lcutm int; Lcutc float; V float; Vcut float; Vcutg int;
     Vcutm int; Vcutc float; Flag varchar(1); Move int; NSubPoint varchar(50); MoveX float; MoveY float;
+    index SE_Geopoint_Move ID_Geoproject,Move,SortNumber
     link ID_Geoproject
 Geostation server ID_Geostation
     ID_Geostation int; ID_Geodetic int; SortNumber float; NPoint varchar(50); NSubPoint varchar(50); X float;
@@ -243,6 +245,7 @@ Geostation server ID_Geostation
 Geoheight server ID_Geoheight
     ID_Geoheight int; ID_Geoproject int; Move int; SortNumber float; NPoint varchar(50); Exces float;
     Support int; Correction float; Z float; Flag varchar(1); CorExces float;
+    index SE_Geoheight_Move ID_Geoproject,Move,SortNumber
     link ID_Geoproject
 
 # Territory, farms and land use

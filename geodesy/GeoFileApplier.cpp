@@ -10,9 +10,12 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 
+#include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace GeoFileRows {
@@ -44,6 +47,36 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.toDouble() == b.toDouble();
 }
 
+// A value as a find compares it: a name trimmed and without regard to case
+// when the value sought is text, a number otherwise. Two values compare
+// alike when their texts are equal.
+QString comparedText(const QVariant& v, bool name) {
+    if (name)
+        return QLatin1Char('S') + Data3::NameKey(v.toString());
+    if (v.isNull())
+        return QStringLiteral("N");
+    const double d = v.toDouble();
+    return QLatin1Char('D') + QString::number(d == 0 ? 0.0 : d, 'g', 17);
+}
+
+// The columns a table's rows are in order by in its grid or list, before
+// the key (the project's column, the same for all, left out).
+QStringList orderOf(Table t) {
+    switch (t) {
+    case Table::Fixed:
+        return {QStringLiteral("SortNumber")};
+    case Table::Station:
+    case Table::Picket:
+    case Table::Levelling:
+        return {QStringLiteral("Move"), QStringLiteral("SortNumber")};
+    case Table::Move:
+        return {QStringLiteral("Number")};
+    case Table::Project:
+        break;
+    }
+    return {};
+}
+
 void setValues(Dataset& ds, const Values& values) {
     for (const Value& v : values) {
         DatasetField& f = ds.fieldByName(v.column);
@@ -54,6 +87,106 @@ void setValues(Dataset& ds, const Values& values) {
     }
 }
 } // namespace
+
+// One table's rows of the project (of one kind of move), by the values of
+// the columns a find compares: for each compared text the rows having it in
+// the dataset's order (sort columns, then the key, NULLs where the server
+// puts them), so that the last of them is found without reading the table.
+struct Applier::Finder {
+    struct Part {
+        bool null = false;
+        double value = 0;
+    };
+    using SortKey = std::vector<Part>;
+    struct Less {
+        bool nullsLast = false;
+        bool operator()(const SortKey& a, const SortKey& b) const {
+            for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+                if (a[i].null != b[i].null)
+                    return nullsLast ? b[i].null : a[i].null;
+                if (!a[i].null && a[i].value != b[i].value)
+                    return a[i].value < b[i].value;
+            }
+            return a.size() < b.size();
+        }
+    };
+    struct Row {
+        SortKey order;
+        QString compared;
+    };
+
+    Table table;
+    int moveType;
+    QStringList columns; // the sort columns, the key, then the compared ones
+    int keyIndex;
+    std::vector<bool> names; // per compared column: compared as a name
+    Less less;
+    QHash<qint64, Row> byKey;
+    QHash<QString, std::set<SortKey, Less>> byText;
+
+    Finder(Table t, int type, const QString& key, const Values& match, bool nullsLast)
+        : table(t), moveType(type), columns(orderOf(t)), less{nullsLast} {
+        keyIndex = int(columns.size());
+        columns << key;
+        for (const Value& v : match) {
+            columns << v.column;
+            names.push_back(v.value.typeId() == QMetaType::QString);
+        }
+    }
+    bool fits(Table t, int type, const Values& match) const {
+        if (t != table || type != moveType || size_t(match.size()) != names.size())
+            return false;
+        for (int i = 0; i < match.size(); ++i)
+            if (columns[keyIndex + 1 + i] != match[i].column ||
+                names[size_t(i)] != (match[i].value.typeId() == QMetaType::QString))
+                return false;
+        return true;
+    }
+    // The compared text of values sought; empty when nothing can match.
+    QString sought(const Values& match) const {
+        QStringList parts;
+        for (int i = 0; i < match.size(); ++i) {
+            const QVariant& v = match[i].value;
+            if (!names[size_t(i)] && !v.isNull() && std::isnan(v.toDouble()))
+                return QString();
+            parts << comparedText(v, names[size_t(i)]);
+        }
+        return parts.join(QChar(0x1F));
+    }
+    // A row's values in `columns`' order.
+    void put(const QVariantList& values) {
+        const qint64 key = values.at(keyIndex).toLongLong();
+        Row row;
+        for (int i = 0; i <= keyIndex; ++i) {
+            const QVariant& v = values.at(i);
+            row.order.push_back(v.isNull() ? Part{true, 0} : Part{false, v.toDouble()});
+        }
+        QStringList parts;
+        for (size_t i = 0; i < names.size(); ++i)
+            parts << comparedText(values.at(keyIndex + 1 + int(i)), names[i]);
+        row.compared = parts.join(QChar(0x1F));
+        if (const auto old = byKey.constFind(key); old != byKey.constEnd()) {
+            const auto rows = byText.find(old->compared);
+            if (rows != byText.end()) {
+                rows->erase(old->order);
+                if (rows->empty())
+                    byText.erase(rows);
+            }
+        }
+        auto rows = byText.find(row.compared);
+        if (rows == byText.end())
+            rows = byText.insert(row.compared, std::set<SortKey, Less>(less));
+        rows->insert(row.order);
+        byKey.insert(key, std::move(row));
+    }
+    // The key of the last row in order having the compared text.
+    std::optional<qint64> last(const QString& text) const {
+        const auto rows = byText.constFind(text);
+        if (text.isEmpty() || rows == byText.constEnd() || rows->empty())
+            return std::nullopt;
+        return qint64(rows->rbegin()->back().value);
+    }
+};
 
 Dataset* Applier::dataset(Table table, int moveType) const {
     switch (table) {
@@ -82,6 +215,14 @@ void Applier::post(Table table) {
     }
     ds->post();
     m_lastKey[int(table)] = ds->fieldByName(QString::fromLatin1(keyOf(table))).Value();
+    const int type = table == Table::Move ? ds->fieldByName(QStringLiteral("Type")).AsInteger() : 0;
+    for (const std::shared_ptr<Finder>& f : m_finders)
+        if (f->table == table && (table != Table::Move || f->moveType == type)) {
+            QVariantList values;
+            for (const QString& c : std::as_const(f->columns))
+                values << ds->fieldByName(c).Value();
+            f->put(values);
+        }
     if (const DatasetField* move = ds->findField(QStringLiteral("Move")))
         m_lastMove[int(table)] = move->AsInteger();
     if (table == Table::Move)
@@ -106,10 +247,42 @@ void Applier::edit(Table table, const Values& values, int moveType) {
     post(table);
 }
 
+Applier::Finder& Applier::finder(Table table, const Values& match, int moveType) {
+    const int type = table == Table::Move ? moveType : 0;
+    for (const std::shared_ptr<Finder>& f : m_finders)
+        if (f->fits(table, type, match))
+            return *f;
+    Dataset* ds = dataset(table, moveType);
+    const DbConnection* c = ds->connection();
+    // NULLs sort first upwards on SQLite, last on PostgreSQL.
+    auto f = std::make_shared<Finder>(table, type, QString::fromLatin1(keyOf(table)), match,
+                                      c && c->dialect().kind() == DbKind::PostgreSQL);
+    for (const QVariantList& row : ds->rowsInOrder(f->columns))
+        f->put(row);
+    m_finders.push_back(f);
+    return *f;
+}
+
+// The dataset's row of the key made current; the row just posted already is.
+bool Applier::moveTo(Dataset& ds, Table table, const QVariant& key) {
+    const QString column = QString::fromLatin1(keyOf(table));
+    if (!ds.isEmpty() && ds.state() == Dataset::State::Browse) {
+        const QVariant current = ds.fieldByName(column).Value();
+        if (!current.isNull() && current.toLongLong() == key.toLongLong())
+            return true;
+    }
+    return ds.locate(column, key);
+}
+
 bool Applier::locateLast(Table table, const Values& match, int moveType) {
     Dataset* ds = dataset(table, moveType);
     if (table == Table::Project)
         return !ds->isEmpty();
+    if (!m_lookUpEachRow) {
+        Finder& f = finder(table, match, moveType);
+        const std::optional<qint64> key = f.last(f.sought(match));
+        return key && moveTo(*ds, table, QVariant(*key));
+    }
     const QString key = QString::fromLatin1(keyOf(table));
     QStringList fields{key};
     for (const Value& v : match)
@@ -134,7 +307,7 @@ void Applier::apply(const Op& op) {
     case K::EditLast: {
         const QVariant key = m_lastKey[int(op.table)];
         Dataset* ds = dataset(op.table, op.moveType);
-        if (key.isValid() && ds->locate(QString::fromLatin1(keyOf(op.table)), key))
+        if (key.isValid() && moveTo(*ds, op.table, key))
             edit(op.table, op.values, op.moveType);
         break;
     }
@@ -171,6 +344,7 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
         k = QVariant();
     for (int& n : m_appended)
         n = 0;
+    m_finders.clear();
     if (m_dm.ProjectKey() == 0)
         throw VlmError(QStringLiteral("Не выбран проект"));
     // Every traverse, group and line is visible while the file is read.
@@ -249,6 +423,8 @@ bool Applier::Run(const Parsed& parsed, GreedGauges* gauges) {
         }
         lookups.reset();
         for (Dataset* ds : grids)
+            ds->refresh();
+        for (Dataset* ds : {m_dm.TGeomove, m_dm.PGeomove, m_dm.HGeomove})
             ds->refresh();
         m_calc.Calculating = wasCalculating;
         if (m_appended[int(Table::Station)] || m_appended[int(Table::Picket)] ||

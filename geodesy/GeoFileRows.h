@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+#include <vector>
 
 class CalcGeodeticData;
 class Dataset;
@@ -97,10 +99,13 @@ public:
     int Appended(Table table) const { return m_appended[int(table)]; }
 
 private:
+    struct Finder;
     void apply(const Op& op);
     void append(Table table, const Values& values, int moveType);
     void edit(Table table, const Values& values, int moveType);
     bool locateLast(Table table, const Values& match, int moveType);
+    Finder& finder(Table table, const Values& match, int moveType);
+    bool moveTo(Dataset& ds, Table table, const QVariant& key);
     void post(Table table);
     Dataset* dataset(Table table, int moveType) const;
     TDM3& m_dm;
@@ -112,6 +117,9 @@ private:
     QSet<int> m_moves[3];
     int m_appended[6] = {0, 0, 0, 0, 0, 0};
     bool m_lookUpEachRow = false;
+    // The rows the file's finds compare, read at the first find of a kind
+    // and kept in step with the posts.
+    std::vector<std::shared_ptr<Finder>> m_finders;
 };
 
 } // namespace GeoFileRows

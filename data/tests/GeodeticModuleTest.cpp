@@ -1,11 +1,14 @@
 // The geodetic data module's handlers: defaults, numbering, angle forms,
 // known points, cascades and the recomputation hooks.
 #include "data/Data3.h"
+#include "data/Schema.h"
+#include "data/SchemaUpgrade.h"
 #include "data/tests/ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
 
 #include <QDate>
+#include <QSqlQuery>
 
 namespace {
 
@@ -324,4 +327,50 @@ VLM_MODULES_TEST(GeodeticModule, PostsStartTheRecomputationInTheirTransaction) {
     EXPECT_EQ(Geo::get(g.dm3.TGeoStation, "X").toDouble(), 500);
     EXPECT_EQ(g.value("Select Count(*) From Geostation Where X = 500 Or Z = 77").toInt(), 0);
     g.dm3.TGeoStation->cancel();
+}
+
+// The rows of one traverse, picket group or levelling line are found through
+// an index in their order (a new traverse re-reads its rows without reading
+// the project's other rows, a deleted one removes them so); a register made
+// before those indexes gets them at start.
+VLM_MODULES_TEST(GeodeticModule, RowsOfOneLineAreFoundByTheirIndex) {
+    Geo g(kind);
+    const char* const lines[][3] = {
+        {"Geoproject", "SE_Geoproject_Move", "ID_Geodetic"},
+        {"Geopoint", "SE_Geopoint_Move", "ID_Geoproject"},
+        {"Geoheight", "SE_Geoheight_Move", "ID_Geoproject"},
+    };
+    SchemaUpgrade upgrade(g.m.conn());
+    for (const auto& [table, index, project] : lines) {
+        SCOPED_TRACE(index);
+        const QString t = QString::fromLatin1(table), ix = QString::fromLatin1(index),
+                      p = QString::fromLatin1(project);
+        const auto declared = Schema::index(t, ix);
+        ASSERT_TRUE(declared.has_value());
+        EXPECT_EQ(declared->columns.join(QLatin1Char(',')), p + QStringLiteral(",Move,SortNumber"));
+        EXPECT_TRUE(upgrade.IndexExists(t, ix));
+        if (!g.m.isPg()) {
+            const QString key = QStringLiteral("ID_") + t;
+            for (const QString& sql :
+                 {QStringLiteral(
+                      "Select * From %1 Where %2 = ? And Move = ? Order By %2, Move, SortNumber, %3"),
+                  QStringLiteral("Delete From %1 Where %2 = ? And Move = ?")}) {
+                QSqlQuery q(g.m.conn().database());
+                ASSERT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.arg(t, p, key)));
+                q.addBindValue(1);
+                q.addBindValue(2);
+                ASSERT_TRUE(q.exec());
+                QString plan;
+                while (q.next())
+                    plan += q.value(3).toString() + QLatin1Char('\n');
+                EXPECT_TRUE(plan.contains(ix + QStringLiteral(" (") + p + QStringLiteral("=? AND Move=?)")))
+                    << plan.toStdString();
+                EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << plan.toStdString();
+            }
+        }
+        g.m.run(QStringLiteral("Drop Index \"%1\"").arg(ix));
+    }
+    EXPECT_EQ(upgrade.CreateMissingIndexes(), int(std::size(lines)));
+    for (const auto& [table, index, project] : lines)
+        EXPECT_TRUE(upgrade.IndexExists(QString::fromLatin1(table), QString::fromLatin1(index))) << index;
 }

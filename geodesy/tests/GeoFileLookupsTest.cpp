@@ -4,6 +4,7 @@
 #include "geodesy/EquFile.h"
 #include "geodesy/GeoFileCommands.h"
 #include "geodesy/GeoFileRows.h"
+#include "geodesy/InventGradSurvey.h"
 #include "geodesy/TotalStation.h"
 #include "geodesy/tests/GeodeticFixture.h"
 #include "platform/system/CodePage.h"
@@ -28,6 +29,11 @@ QByteArray ta5r(const char* kind, const char* name, const char* a, const char* b
 using File = std::function<GeoFileRows::Parsed(GeoProject&)>;
 File equ(const char* text) {
     return [text](GeoProject&) { return EquFile::Parse(cp(text), QStringLiteral("f.equ")); };
+}
+File inventGrad(const char* utf8, InventGradSurvey::Kind kind) {
+    return [utf8, kind](GeoProject&) {
+        return InventGradSurvey::Parse(CodePage::toCp866(QString::fromUtf8(utf8)), kind);
+    };
 }
 File station(const QByteArray& bytes, TotalStation::Format format) {
     return [bytes, format](GeoProject& g) {
@@ -62,7 +68,12 @@ QStringList imported(DbKind kind, const Scenario& s, bool eachRow) {
     }
     if (!eachRow && s.check)
         s.check(g);
-    return g.snapshot();
+    QStringList all = g.snapshot();
+    // The traverses, groups and lines as the window's lists show them.
+    for (Dataset* ds : {g.dm3.TGeomove, g.dm3.PGeomove, g.dm3.HGeomove})
+        for (ds->first(); !ds->eof(); ds->next())
+            all << ds->objectName() + QLatin1Char(' ') + ds->fieldByName(QStringLiteral("Number")).AsString();
+    return all;
 }
 
 // Fixed points of one name in an order other than their keys', a computed
@@ -138,6 +149,78 @@ VLM_MODULES_TEST(GeoFileLookups, HeldListsGiveTheRowsOfFreshLookUps) {
         {"an empty project",
          [](GeoProject&) {},
          {equ("NV;\r\nDG;\r\nPN;\r\nST;NST=\"Р1\";PTX=10;PTY=20;\r\nPN;\r\nPN;NST=\"Р1\";\r\n")},
+         {}},
+        {"levelling points, fixed points and traverses found by name and number",
+         seeded,
+         {inventGrad("           хiд  1\r\n"
+                     "│ 1 │ Н1 │       │   │\r\n"
+                     "│   │    │ 1.250 │ 2 │\r\n"
+                     "│ 2 │ н2 │       │   │\r\n"
+                     "│   │    │ -.5   │   │\r\n"
+                     "│ 3 │  н1 │       │   │\r\n"
+                     "│   │    │ 0.75  │ 4 │\r\n"
+                     "           хiд  2\r\n"
+                     "│ 1 │ Н2 │       │   │\r\n"
+                     "│ 2 │ Н1 │       │   │\r\n"
+                     "│   │    │ 2.5   │   │\r\n",
+                     InventGradSurvey::Kind::U03),
+          inventGrad("           хiд  2\r\n"
+                     "│ Н1 │   │       │        │ 100.000 │\r\n"
+                     "│    │ 3 │ 1.250 │ 1.2480 │         │\r\n"
+                     "│ Н7 │   │       │        │ 101.248 │\r\n"
+                     "│ н2 │   │       │        │ 99.5    │\r\n",
+                     InventGradSurvey::Kind::U05),
+          inventGrad("│ 1 │ Р1 │ 101.250 │\r\n│ 2 │ Р3 │ 99.000 │\r\n│ 3 │ р9 │ 55.5 │\r\n",
+                     InventGradSurvey::Kind::U02),
+          inventGrad("           хiд  1\r\n"
+                     "   кутова нев`язка в минутах:3\r\n"
+                     "   довжина ходу в метрах: 1250.5\r\n"
+                     "           хiд  2\r\n"
+                     "   кутова нев`язка в минутах:-2\r\n",
+                     InventGradSurvey::Kind::R07)},
+         [](GeoProject& g) {
+             // The last of the two fixed points named Р3 in order (SortNumber 7).
+             EXPECT_EQ(cell(g, "Select NPoint From Geostation Where ID_Geodetic = ? And Z = 99"), u("р3"));
+             // Each file counts its lines from 1: the heights' file finds Н1 and н2 of line 1 and adds
+             // Н7; the points named again in a line change their row, line 2 has rows of its own.
+             EXPECT_EQ(cell(g, "Select Count(*) From Geoheight Where ID_Geoproject = ? And Move = 1"),
+                       QStringLiteral("3"));
+             EXPECT_EQ(cell(g, "Select Count(*) From Geoheight Where ID_Geoproject = ? And Move = 2"),
+                       QStringLiteral("2"));
+             for (const auto& [column, value] : {std::pair{"Exces", 1250.0}, std::pair{"Z", 100.0}})
+                 EXPECT_EQ(g.m.value(QStringLiteral("Select %1 From Geoheight Where ID_Geoproject = ? And "
+                                                    "Move = 1 And NPoint = 'Н1'")
+                                         .arg(QLatin1String(column)),
+                                     {g.project})
+                               .toDouble(),
+                           value)
+                     << column;
+             EXPECT_NEAR(g.m.value("Select DifAngular From Geomove Where ID_Geodetic = ? And Type = 0 And "
+                                   "Number = 2",
+                                   {g.project})
+                             .toDouble(),
+                         -2.0 / 60, 1e-12);
+         }},
+        {"picket groups and their last pickets found by number",
+         seeded,
+         {station("For 3305|x|PI1 1 T1|X 5000.5 m|Y 3000.25 m|Z 100 m|\r\n"
+                  "For 3305|x|TI 1|hi 1.5 m|ht 1.7 m|- - -|\r\n"
+                  "For 3305|x|PI1 P7|SD 25.5 m|Hz 123.4530 d|V2 91.0000 d|\r\n"
+                  "For 3305|x|PI2 2 T9|X 1 m|Y 1 m|Z 1 m|\r\n"
+                  "For 3305|x|TI 1|hi 1.4 m|ht 1.6 m|- - -|\r\n"
+                  "For 3305|x|PI2 P8|HD 12 m|\r\n"
+                  "For 3305|x|PI1 3 T3|X 7 m|Y 8 m|Z 9 m|\r\n"
+                  "For 3305|x|TI 1|hi 1.3 m|ht 1.2 m|- - -|\r\n",
+                  TotalStation::Format::Trimble)},
+         [](GeoProject& g) {
+             // The second station of group 1 and its heights go to the group's last picket.
+             EXPECT_EQ(cell(g, "Select NSubPoint || '|' || hp || '|' || hh From Geopoint Where "
+                               "ID_Geoproject = ? And NChildPoint = 'P7'"),
+                       QStringLiteral("T3|1.3|1.2"));
+         }},
+        {"traverses, groups and lines added out of their order",
+         [](GeoProject&) {},
+         {equ("PN;MVT=5;\r\nPN;MVT=2;\r\nDG;MVT=4;\r\nDG;MVT=3;\r\nNV;MVT=7;\r\nNV;MVT=6;\r\n")},
          {}},
     };
     for (const Scenario& s : scenarios) {

@@ -12,4 +12,4 @@ Create Table "Geoheight" (
     "CorExces" Float,
     Constraint "PR_Geoheight" Primary Key ("ID_Geoheight")
 );
-Create Index "IX_Geoheight_ID_Geoproject" On "Geoheight" ("ID_Geoproject");
+Create Index "SE_Geoheight_Move" On "Geoheight" ("ID_Geoproject", "Move", "SortNumber");

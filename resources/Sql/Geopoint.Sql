@@ -25,4 +25,4 @@ Create Table "Geopoint" (
     "MoveY" Float,
     Constraint "PR_Geopoint" Primary Key ("ID_Geopoint")
 );
-Create Index "IX_Geopoint_ID_Geoproject" On "Geopoint" ("ID_Geoproject");
+Create Index "SE_Geopoint_Move" On "Geopoint" ("ID_Geoproject", "Move", "SortNumber");

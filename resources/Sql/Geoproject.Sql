@@ -37,4 +37,4 @@ Create Table "Geoproject" (
     "mcY" Float,
     Constraint "PR_Geoproject" Primary Key ("ID_Geoproject")
 );
-Create Index "IX_Geoproject_ID_Geodetic" On "Geoproject" ("ID_Geodetic");
+Create Index "SE_Geoproject_Move" On "Geoproject" ("ID_Geodetic", "Move", "SortNumber");
