@@ -326,6 +326,7 @@ void Dataset::ensureSchema() const {
         m_identityColumns.clear();
         m_requiredColumns.clear();
         m_primaryKey.clear();
+        m_indexLeads.clear();
         m_schemaLoaded = true;
         m_writeColumnsKnown = false;
         m_keyIdxKnown = false;
@@ -339,9 +340,12 @@ void Dataset::ensureSchema() const {
                 else if (!col.nullable)
                     m_requiredColumns << col.name.toLower();
             }
-            for (const CatalogIndex& ix : c.dialect().indexes(db, table))
+            for (const CatalogIndex& ix : c.dialect().indexes(db, table)) {
                 if (ix.primary)
                     m_primaryKey = ix.columns;
+                if (!ix.columns.isEmpty())
+                    m_indexLeads << ix.columns.front().toLower();
+            }
         }
     }
     if (!m_keyIdxKnown && !m_fields.empty())

@@ -307,6 +307,7 @@ private:
         bool nullable = true;
         bool key = false;       // a column of the key
         bool imprecise = false; // read back rounded (times on PostgreSQL, to the millisecond)
+        bool rowid = false;     // the row number of the one table read (an identity column on SQLite)
     };
     // Whether a row read before may come again in the next page: its sort
     // values as the last row's, or, from the first rounded one on, close to it.
@@ -323,8 +324,11 @@ private:
     // The rows after values in an order as parts that do not overlap, each
     // one a range an index on the order's columns serves: NULLs sorted after
     // the values are parts of their own. One part where one condition is as good.
+    // inSequence (when given) tells whether the parts follow one another in
+    // the order, so that reading them one after another reads the rows in order.
     QStringList keysetParts(const std::vector<PageSort>& order, const QVariantList& values,
-                            QHash<QString, QVariant>& params, bool inclusive) const;
+                            QHash<QString, QVariant>& params, bool inclusive,
+                            bool* inSequence = nullptr) const;
     // Up to :vlm_limit rows after values in an order, read part by part;
     // extra: a further condition of the rows.
     QString keysetRowsSql(const std::vector<PageSort>& order, const QVariantList& values,
@@ -471,6 +475,7 @@ private:
     mutable QStringList m_identityColumns; // lower case
     mutable QStringList m_requiredColumns; // lower case
     mutable QStringList m_primaryKey;
+    mutable QStringList m_indexLeads; // lower case: the first column of each index
     // Per data field: its column of the update table quoted for the server,
     // empty when the table has none; worked out once for the posts.
     struct WriteColumn {

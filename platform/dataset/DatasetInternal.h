@@ -61,16 +61,22 @@ bool rowValueBounds(const Sorts& order, const QVariantList& values, bool nullsAf
 // sort where the order puts them, so "after" and "equal" say so for a NULL
 // value. Rows before a row are the rows after it in the reversed order. Each
 // term is a conjunction (no OR), and no two terms share a row: each is one
-// range of an index on the order's columns.
+// range of an index on the order's columns. columns (when given) receives
+// each term's column: the one it reads after the value, order.size() for
+// the row itself.
 template <class Sorts, class Quote>
 QStringList keysetTerms(const Sorts& order, const QVariantList& values, QHash<QString, QVariant>& params,
-                        bool inclusive, const Quote& q) {
+                        bool inclusive, const Quote& q, std::vector<size_t>* columns = nullptr) {
     QStringList terms;
     QStringList equal;
+    size_t column = 0;
     const auto add = [&](const QString& last) {
         terms << QStringList(equal + QStringList{last}).join(QStringLiteral(" AND "));
+        if (columns)
+            columns->push_back(column);
     };
     for (size_t i = 0; i < order.size(); ++i) {
+        column = i;
         const auto& s = order[i];
         const QString c = QStringLiteral("vlm_q.") + q(s.column);
         const QVariant v = values.value(int(i));
@@ -97,8 +103,11 @@ QStringList keysetTerms(const Sorts& order, const QVariantList& values, QHash<QS
         }
         equal << (isNull(v) ? c + QStringLiteral(" IS NULL") : c + QStringLiteral(" = ") + p);
     }
-    if (inclusive && !equal.isEmpty())
+    if (inclusive && !equal.isEmpty()) {
         terms << equal.join(QStringLiteral(" AND "));
+        if (columns)
+            columns->push_back(order.size());
+    }
     return terms;
 }
 

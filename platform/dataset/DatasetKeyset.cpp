@@ -14,7 +14,40 @@ using namespace DatasetInternal;
 // to the values up to a column whose NULL sorts after its value: each such
 // column's rows are one more part, a range of the same index.
 QStringList Dataset::keysetParts(const std::vector<PageSort>& order, const QVariantList& values,
-                                 QHash<QString, QVariant>& params, bool inclusive) const {
+                                 QHash<QString, QVariant>& params, bool inclusive, bool* inSequence) const {
+    if (inSequence)
+        *inSequence = false;
+    // SQLite seeks a row value by the index's named columns only, never by
+    // the row number stored after them: a row value ending in the row number
+    // would walk every row sharing the other values up to the row. Each term
+    // is a range of its own there; read from the last column's term back to
+    // the first column's, they follow one another in the order, so a read
+    // stops once it has its rows. Only where an index serves the first
+    // column: without one each term would scan the table.
+    if (inSequence && order.size() >= 2 && order.back().rowid &&
+        m_indexLeads.contains(order.front().column.toLower())) {
+        std::vector<size_t> columns;
+        const QStringList terms = keysetTerms(
+            order, values, params, inclusive, [this](const QString& name) { return q(name); }, &columns);
+        if (!terms.isEmpty()) {
+            QStringList parts;
+            for (size_t c = order.size() + 1; c-- > 0;)
+                for (qsizetype i = 0; i < terms.size(); ++i) {
+                    if (columns[size_t(i)] != c)
+                        continue;
+                    // A NULL test is unlikely, as below.
+                    const QString isNull = c < order.size() ? QStringLiteral("vlm_q.") + q(order[c].column) +
+                                                                  QStringLiteral(" IS NULL")
+                                                            : QString();
+                    parts << (!isNull.isEmpty() && terms[i].endsWith(isNull)
+                                  ? terms[i].chopped(isNull.size()) + QStringLiteral("unlikely(") + isNull +
+                                        QLatin1Char(')')
+                                  : terms[i]);
+                }
+            *inSequence = true;
+            return parts;
+        }
+    }
     const QString cond = keysetCondition(order, values, params, inclusive);
     if (rowValueBounds(order, values))
         return {cond};
@@ -61,7 +94,8 @@ QStringList Dataset::keysetParts(const std::vector<PageSort>& order, const QVari
 
 QString Dataset::keysetRowsSql(const std::vector<PageSort>& order, const QVariantList& values,
                                QHash<QString, QVariant>& params, bool inclusive, const QString& extra) const {
-    const QStringList parts = keysetParts(order, values, params, inclusive);
+    bool inSequence = false;
+    const QStringList parts = keysetParts(order, values, params, inclusive, &inSequence);
     const auto where = [&](const QString& part) {
         return extra.isEmpty()
                    ? part
@@ -74,6 +108,10 @@ QString Dataset::keysetRowsSql(const std::vector<PageSort>& order, const QVarian
     for (qsizetype i = 0; i < parts.size(); ++i)
         reads << QStringLiteral("SELECT * FROM (\n") + rowsSql(where(parts[i]), order, true) +
                      QStringLiteral("\n) vlm_p%1").arg(i);
+    // Parts in sequence are read one after another (SQLite runs the arms of
+    // a UNION ALL in turn and stops at the limit); others are merged.
+    if (inSequence)
+        return reads.join(QStringLiteral("\nUNION ALL\n")) + QStringLiteral("\nLIMIT :vlm_limit");
     return QStringLiteral("SELECT * FROM (\n") + reads.join(QStringLiteral("\nUNION ALL\n")) +
            QStringLiteral("\n) vlm_q") + orderBySql(order) + QStringLiteral("\nLIMIT :vlm_limit");
 }
@@ -81,7 +119,8 @@ QString Dataset::keysetRowsSql(const std::vector<PageSort>& order, const QVarian
 QString Dataset::keysetCountSql(const std::vector<PageSort>& order, const QVariantList& values,
                                 QHash<QString, QVariant>& params, bool inclusive,
                                 const QString& extra) const {
-    const QStringList parts = keysetParts(order, values, params, inclusive);
+    bool inSequence = false; // a sum does not mind the order
+    const QStringList parts = keysetParts(order, values, params, inclusive, &inSequence);
     QStringList counts;
     for (const QString& part : parts)
         counts << QStringLiteral("(SELECT COUNT(*) FROM (\n") + m_openSql +

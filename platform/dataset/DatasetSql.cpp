@@ -542,6 +542,7 @@ void Dataset::planReading() {
         s.nullsLast = nulls == 0 ? pg != desc : nulls == 2;
         s.nullable = !notNull(c);
         s.key = keysAll.contains(c);
+        s.rowid = catalogue && d.kind() == DbKind::SQLite && m_identityColumns.contains(c.toLower());
         sorts.push_back(s);
         keysLeft.removeAll(c);
     };
