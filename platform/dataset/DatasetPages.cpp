@@ -816,8 +816,10 @@ bool Dataset::fetchBefore() {
         if (m_allFetched)
             m_written.clear();
     } else {
+        // A full page, and the rows counted before it are all read now: the
+        // server tells whether more came meanwhile when asked again.
         if (m_base > 0)
-            m_base = std::max(m_base - k, 1);
+            m_base = m_base > k ? m_base - k : -1;
         m_before = sorts.back();
     }
     if (k == 0)
@@ -904,7 +906,7 @@ int Dataset::rowsBefore() const {
     qy.setForwardOnly(true);
     prepareAndBind(qy, sql, params);
     execOrThrow(qy, sql);
-    // A full page was read before the first row held: there is one at least.
-    m_base = std::max(qy.next() ? qy.value(0).toInt() : 0, 1);
+    // None: the rows held are those from the first (fetchBefore reads nothing more).
+    m_base = qy.next() ? qy.value(0).toInt() : 0;
     return m_base;
 }
