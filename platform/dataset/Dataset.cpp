@@ -487,12 +487,22 @@ Dataset::Row Dataset::readRow(const QSqlQuery& query, const std::vector<int>& co
 // --- Opening -------------------------------------------------------------------
 
 void Dataset::open() {
+    openRows(nullptr);
+}
+
+Dataset::OpenedAt Dataset::openRows(const KeptRecord* kept) {
     if (isActive())
-        return;
+        return OpenedAt::NotTried;
     fire(BeforeOpen);
     beginReset();
+    int pos = -1;
+    bool tried = false;
     try {
-        resetCursor();
+        prepareCursor();
+        if (kept)
+            pos = readAroundKept(*kept, tried);
+        if (pos < 0)
+            fetchChunk();
     } catch (...) {
         m_rows.clear();
         m_visible.clear();
@@ -504,10 +514,15 @@ void Dataset::open() {
         throw;
     }
     m_state = State::Browse;
-    ensureVisible(0);
-    m_cur = visCount() > 0 ? 0 : -1;
-    m_bof = true;
-    m_eof = m_cur < 0;
+    if (pos >= 0) {
+        m_cur = pos;
+        m_bof = m_eof = false;
+    } else {
+        ensureVisible(0);
+        m_cur = visCount() > 0 ? 0 : -1;
+        m_bof = true;
+        m_eof = m_cur < 0;
+    }
     endReset();
     emitState();
     emitCurrent();
@@ -515,6 +530,7 @@ void Dataset::open() {
     fire(AfterOpen);
     if (!isEmpty())
         fire(AfterScroll);
+    return pos >= 0 ? OpenedAt::Placed : tried ? OpenedAt::Missed : OpenedAt::NotTried;
 }
 
 void Dataset::close() {
@@ -1041,37 +1057,41 @@ bool Dataset::locate(const QString& fields, const QVariant& values, LocateOption
 }
 
 void Dataset::reorder(const QString& indexFields) {
-    QStringList names;
-    QVector<QVariant> values;
-    QVariantList key;
+    KeptRecord kept;
     if (isActive() && m_cur >= 0 && !keyIdx().empty()) {
         checkBrowseMode();
-        values = valuesOf(rowIndexOf(m_cur));
-        key = rowKey(m_rows[size_t(rowIndexOf(m_cur))]);
+        kept.values = valuesOf(rowIndexOf(m_cur));
+        kept.key = rowKey(m_rows[size_t(rowIndexOf(m_cur))]);
         for (const DatasetField* f : fields())
-            names << f->name();
+            kept.names << f->name();
     }
     close();
     setIndexFieldNames(indexFields);
-    open();
-    if (key.isEmpty() || keyIdx().empty())
+    const QVariantList& key = kept.key;
+    if (key.isEmpty()) {
+        open();
+        return;
+    }
+    // Opened on the record where its values sort it, or else on the first record.
+    const OpenedAt opened = openRows(&kept);
+    if (opened == OpenedAt::Placed || keyIdx().empty())
         return;
     fire(BeforeScroll);
     int found = -1;
     for (int i = 0; found < 0 && i < visCount(); ++i)
         if (rowKey(m_rows[size_t(rowIndexOf(i))]) == key)
             found = i;
-    if (found < 0 && jumpable()) {
+    if (found < 0 && opened == OpenedAt::NotTried && jumpable()) {
         // The record's place in the new order is its own values.
         QVariantList sort;
         for (const PageSort& s : m_pageOrder) {
             const DatasetField* f = findField(s.column);
-            const int at = f ? int(names.indexOf(f->name())) : -1;
+            const int at = f ? int(kept.names.indexOf(f->name())) : -1;
             if (at < 0) {
                 sort.clear();
                 break;
             }
-            sort << toDb(conn().dialect(), *f, values.value(at));
+            sort << toDb(conn().dialect(), *f, kept.values.value(at));
         }
         if (!sort.isEmpty())
             found = jumpInReset(sort, key, false);

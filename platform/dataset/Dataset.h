@@ -342,7 +342,25 @@ private:
     void prepareAndBind(QSqlQuery& query, const QString& sql, const QHash<QString, QVariant>& params) const;
     void execOrThrow(QSqlQuery& query, const QString& sql) const;
     void resetCursor();
+    // resetCursor without reading: the statement and its order planned, nothing held.
+    void prepareCursor();
     void resetCursorInReset();
+    // The record a re-sort keeps: its values as the fields then named them.
+    struct KeptRecord {
+        QStringList names;
+        QVector<QVariant> values;
+        QVariantList key;
+    };
+    enum class OpenedAt { NotTried, Missed, Placed };
+    // Opens on the first record, or with kept on that record when the rows
+    // can be read around it in one statement (Placed).
+    OpenedAt openRows(const KeptRecord* kept);
+    // The page from the kept record on, with the first page when the record
+    // is in it, as one statement that also binds the fields; the record's
+    // position among the rows then
+    // held, -1 when it is not there (nothing held then). Runs inside a reset
+    // of the rows, after prepareCursor.
+    int readAroundKept(const KeptRecord& kept, bool& tried);
     bool fetchChunk();
     void bindFromQuery(const QSqlQuery& query);
     // Jumps: a record found by the server (or by reading through the rows)

@@ -146,8 +146,13 @@ void DatasetModel::setTitles(const QStringList& titles) {
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (orientation == Qt::Vertical)
+    if (orientation == Qt::Vertical) {
+        // While the rows are replaced a view only sizes its header: the
+        // rows before those held far down are counted when they are shown.
+        if (m_inReset && m_dataset && !m_dataset->holdsFromFirst())
+            return section + 1;
         return section + (m_dataset ? m_dataset->rowsBefore() : 0) + 1;
+    }
     if (section < m_titles.size() && !m_titles.at(section).isEmpty())
         return m_titles.at(section);
     const int fi = fieldIndex(section);

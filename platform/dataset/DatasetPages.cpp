@@ -164,6 +164,11 @@ void Dataset::trimLoaded(int anchor) {
 }
 
 void Dataset::resetCursor() {
+    prepareCursor();
+    fetchChunk();
+}
+
+void Dataset::prepareCursor() {
     ++m_reads;
     m_rows.clear();
     m_visible.clear();
@@ -185,7 +190,6 @@ void Dataset::resetCursor() {
     m_needBind = true;
     m_loadedRows = 0;
     m_keptRows = 0;
-    fetchChunk();
 }
 
 void Dataset::rememberKey(const QVector<QVariant>& values) {
@@ -797,6 +801,141 @@ int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key, bool with
     return rows.empty() ? int(m_rows.size()) - 1 : k;
 }
 
+// A re-sort keeping its record reads, as one statement, the page from the
+// record on (where its own values sort it) and, when the record is in it,
+// the first page of the new order. Within the first page the record is shown
+// among the rows from the first, as after opening; farther down the rows
+// from it on are held and those before it come as navigation asks for them,
+// as after a jump. Either way one statement, however long the list.
+int Dataset::readAroundKept(const KeptRecord& kept, bool& tried) {
+    tried = false;
+    if (m_pageOrder.empty() || m_calcValues || (m_filtered && !m_filterText.trimmed().isEmpty()))
+        return -1;
+    const bool pg = conn().dialect().kind() == DbKind::PostgreSQL;
+    // The record's place in the new order, from the fields bound before:
+    // times read back rounded cannot be continued from exactly.
+    QVariantList sort;
+    for (const PageSort& s : m_pageOrder) {
+        const DatasetField* f = findField(s.column);
+        const int at = f ? int(kept.names.indexOf(f->name())) : -1;
+        if (at < 0 || f->kind() != FieldKind::Data ||
+            (pg && !s.key && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::Time)))
+            return -1;
+        sort << toDb(conn().dialect(), *f, kept.values.value(at));
+    }
+    const int limit = kFirstChunk;
+    QHash<QString, QVariant> params = m_openParams;
+    params.insert(QStringLiteral("vlm_limit"), limit);
+    params.insert(QStringLiteral("vlm_nth"), limit - 1);
+    // The first page is read only when the record is in it: when the last
+    // row of that page (its sort columns only, which the order's index
+    // holds) does not sort before the record. Farther down only the page
+    // from the record on is read.
+    QStringList sortColumns;
+    for (const PageSort& s : m_pageOrder)
+        sortColumns << QStringLiteral("vlm_q.") + q(s.column);
+    const QString near = QStringLiteral("NOT EXISTS (SELECT 1 FROM (\nSELECT ") +
+                         sortColumns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (\n") + m_openSql +
+                         QStringLiteral("\n) vlm_q") + orderBySql(m_pageOrder) +
+                         QStringLiteral("\nLIMIT 1 OFFSET :vlm_nth\n) vlm_q WHERE ") +
+                         keysetCondition(reversedOrder(), sort, params, false) + QLatin1Char(')');
+    // SQLite gives the rows of UNION ALL one part after the other, each in
+    // its own order: sorting them again would copy every row through a
+    // sorter. PostgreSQL may run the parts side by side, so its rows are put
+    // in order; the record and the rows from it on are found either way.
+    const QString sql = QStringLiteral("SELECT * FROM (\nSELECT * FROM (\n") +
+                        rowsSql(QString(), m_pageOrder, true) + QStringLiteral("\n) vlm_t\nWHERE ") + near +
+                        QStringLiteral("\nUNION ALL\nSELECT * FROM (\n") +
+                        keysetRowsSql(m_pageOrder, sort, params, true) +
+                        QStringLiteral("\n) vlm_k\n) vlm_q") + (pg ? orderBySql(m_pageOrder) : QString());
+    tried = true;
+    QSqlQuery& qy = fetchQuery(sql, params);
+    if (m_needBind)
+        bindFromQuery(qy);
+    if (!jumpable()) {
+        qy.finish();
+        return -1;
+    }
+    std::vector<Row> rows;
+    std::vector<QVariantList> sorts;
+    std::vector<QVariantList> keys;
+    while (qy.next()) {
+        Row r = readRow(qy, m_columnToField);
+        r.fromServer = true;
+        keys.push_back(keyValues(r.values));
+        sorts.push_back(sortValuesOf(qy));
+        rows.push_back(std::move(r));
+    }
+    if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError) {
+        const QString msg = sqlErrorText(qy, sql);
+        m_fetchQueries.clear();
+        throw VlmError(msg);
+    }
+    qy.finish();
+    // The page from the record on starts with its last appearance; an
+    // earlier one is its place in the first page.
+    int first = -1, from = -1;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == kept.key) {
+            if (first < 0)
+                first = int(i);
+            from = int(i);
+        }
+    if (from < 0)
+        return -1;
+    // That page starts at the record only when the server compares its
+    // stored values equal to those bound: not so when it changed elsewhere
+    // meanwhile, or (SQLite compares the stored text) a time was stored in
+    // another spelling than the one bound.
+    for (size_t i = 0; i < m_pageOrder.size(); ++i) {
+        const QVariant& bound = sort.value(int(i));
+        QVariant stored = sorts[size_t(from)].value(int(i));
+        if (pg) {
+            const DatasetField& f = fieldByName(m_pageOrder[i].column);
+            stored = toDb(conn().dialect(), f, rows[size_t(from)].values.value(f.index()));
+        }
+        if (isNull(stored) != isNull(bound) || (!isNull(stored) && stored != bound))
+            return -1;
+    }
+    // In the first page: the rows before it there are all the rows before
+    // it. Else only the page from it on was read.
+    const bool fromFirst = first < from;
+    if (!fromFirst && from != 0)
+        return -1;
+    m_rows.clear();
+    m_visible.clear();
+    QVariantList lastSort;
+    int fromRecord = 0; // rows held from the record on
+    const auto hold = [&](size_t i) {
+        calculate(rows[i], State::Browse);
+        rows[i].id = m_nextRowId++;
+        m_rows.push_back(std::move(rows[i]));
+        lastSort = sorts[i];
+    };
+    if (fromFirst)
+        for (int i = 0; i < first; ++i)
+            hold(size_t(i));
+    // Rows both pages hold come twice (next to each other when sorted).
+    for (size_t i = size_t(from); i < rows.size(); ++i) {
+        if (i > size_t(from) && keys[i] == keys[i - 1])
+            continue;
+        hold(i);
+        ++fromRecord;
+    }
+    m_serverEnd = int(m_rows.size());
+    m_loadedRows = m_serverEnd;
+    m_written.clear();
+    m_tail.clear();
+    m_base = fromFirst ? 0 : -1;
+    m_before = fromFirst ? QVariantList() : sorts[size_t(from)];
+    m_backChunk = kFirstChunk;
+    // The page from the record on came whole: there are rows after it.
+    m_allFetched = fromRecord < limit;
+    m_after = m_allFetched ? QVariantList() : lastSort;
+    m_chunk = fromFirst ? std::min(2 * kFirstChunk, kMaxChunk) : kFirstChunk;
+    return fromFirst ? first : 0;
+}
+
 // Reads a page of the rows before those held and puts it in front.
 bool Dataset::fetchBefore() {
     if (m_base == 0 || m_before.isEmpty() || m_calcValues || !isActive())
@@ -816,8 +955,10 @@ bool Dataset::fetchBefore() {
         if (m_allFetched)
             m_written.clear();
     } else {
+        // A full page, and the rows counted before it are all read now: the
+        // server tells whether more came meanwhile when asked again.
         if (m_base > 0)
-            m_base = std::max(m_base - k, 1);
+            m_base = m_base > k ? m_base - k : -1;
         m_before = sorts.back();
     }
     if (k == 0)
@@ -904,7 +1045,7 @@ int Dataset::rowsBefore() const {
     qy.setForwardOnly(true);
     prepareAndBind(qy, sql, params);
     execOrThrow(qy, sql);
-    // A full page was read before the first row held: there is one at least.
-    m_base = std::max(qy.next() ? qy.value(0).toInt() : 0, 1);
+    // None: the rows held are those from the first (fetchBefore reads nothing more).
+    m_base = qy.next() ? qy.value(0).toInt() : 0;
     return m_base;
 }

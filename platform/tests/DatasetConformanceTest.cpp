@@ -4,6 +4,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetRegistry.h"
+#include "platform/sql/SqlStatementCounter.h"
 #include "testsupport/InsertRows.h"
 
 #include <QDateTime>
@@ -1033,5 +1034,152 @@ TEST_P(DatasetConformance, AFarRecordAmongNullsAndTiesHasTheRowsBeforeItInOrder)
             ASSERT_EQ(ds.fieldByName("ID_Person").AsLargeInt(), order[pos]) << "on at " << pos;
         EXPECT_EQ(pos, n);
         EXPECT_EQ(ds.recordCount(), n);
+    }
+}
+
+// Put in another order, a list stays on its record and opens the new order
+// at it: near the top among the rows from the first, farther down with the
+// rows from it on, the rows before it coming as navigation asks. Wherever it
+// lands the re-sort costs the same statements, and the record is current
+// when the open's AfterScroll comes. NULLs, ties, downward columns and an
+// order with a time; a filtered list, and an order by a time on PostgreSQL
+// (read back rounded), are read through to the record and keep it too. A record deleted
+// elsewhere leaves the list on its first record; one whose sort value
+// changed elsewhere is still the one kept, where it sorts now.
+TEST_P(DatasetConformance, AReSortKeepingARecordOpensTheNewOrderAtIt) {
+    exec("DELETE FROM Person");
+    QSqlDatabase db = conn().database();
+    db.transaction();
+    QList<QVariantList> rows;
+    const int n = 1200;
+    const QDateTime day(QDate(2020, 3, 1), QTime(8, 30));
+    for (int i = 1; i <= n; ++i)
+        rows << QVariantList{QString("P%1").arg(i, 4, 10, QChar('0')),
+                             i % 5 == 0 ? QVariant() : QVariant(QString("Місто %1").arg(i % 7)),
+                             i % 3 == 0 ? QVariant() : QVariant(i % 4),
+                             i % 4 == 0 ? QVariant() : conn().dialect().dateValue(day.addDays(i % 50))};
+    insertRows(conn(), "Person", {"Name", "Town", "Kind", "Born"}, rows);
+    db.commit();
+    const auto serverOrder = [&](const QString& order, const QString& where = QString()) {
+        QList<qint64> keys;
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec("SELECT ID_Person FROM Person" +
+                           (where.isEmpty() ? QString() : " WHERE " + where) + " ORDER BY " + order));
+        while (q.next())
+            keys << q.value(0).toLongLong();
+        return keys;
+    };
+    const auto key = [](Dataset& ds) { return ds.fieldByName("ID_Person").AsLargeInt(); };
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* serverOrder;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {"Name", "Town", "Town, ID_Person", nullptr},
+        {"Town", "Town DESC;Kind", "Town DESC, Kind, ID_Person", nullptr},
+        {"Name DESC", "Kind DESC;Town", "Kind DESC, Town, ID_Person", nullptr},
+        {"Town;Kind", "Name DESC", "Name DESC, ID_Person", nullptr},
+        {"Name", "Born;Name", "Born, Name, ID_Person", nullptr},
+        {"Name", "Kind;Name DESC", "Kind, Name DESC, ID_Person", "Town = 'Місто 3'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.to) + (c.filter ? " filtered" : ""));
+        const QList<qint64> order =
+            serverOrder(c.serverOrder, c.filter ? QString::fromUtf8(c.filter) : QString());
+        const bool paged =
+            !c.filter && !(GetParam() == DbKind::PostgreSQL && QString(c.to).startsWith("Born"));
+        std::vector<quint64> statements;
+        // Either end, in the first page and just past it, far down.
+        for (int pos : {0, 150, 199, 200, 201, 700, int(order.size()) - 1}) {
+            if (pos >= order.size())
+                continue;
+            SCOPED_TRACE(pos);
+            Dataset ds;
+            person(ds);
+            ds.setIndexFieldNames(c.from);
+            if (c.filter) {
+                ds.setFilter(QString::fromUtf8(c.filter));
+                ds.setFiltered(true);
+            }
+            ds.open();
+            ASSERT_TRUE(ds.locate("ID_Person", order[pos]));
+            qint64 atScroll = -1;
+            int scrolls = 0;
+            ds.AfterScroll = [&](Dataset& d) {
+                atScroll = key(d);
+                ++scrolls;
+            };
+            SqlStatementCounter::start(db);
+            ds.reorder(c.to);
+            statements.push_back(SqlStatementCounter::count(db));
+            SqlStatementCounter::stop(db);
+            ds.AfterScroll = nullptr;
+            ASSERT_EQ(key(ds), order[pos]);
+            EXPECT_EQ(atScroll, order[pos]) << "the last AfterScroll is on the record";
+            EXPECT_GE(scrolls, 1);
+            EXPECT_EQ(ds.recNo(), pos + 1);
+            EXPECT_FALSE(ds.bof());
+            EXPECT_FALSE(ds.eof());
+            if (paged) {
+                EXPECT_LT(ds.bufferedCount(), n / 2) << "the rows around it only";
+                if (pos <= 150) {
+                    EXPECT_TRUE(ds.holdsFromFirst()) << "near the top: the rows from the first";
+                }
+                if (pos >= 700) {
+                    EXPECT_FALSE(ds.holdsFromFirst()) << "far down: the rows from it on";
+                }
+            }
+            if (ds.holdsFromFirst()) {
+                EXPECT_EQ(ds.currentRow(), pos);
+                EXPECT_EQ(ds.rowValue(0, ds.fieldByName("ID_Person").index()).toLongLong(), order[0]);
+            } else {
+                EXPECT_EQ(ds.currentRow(), 0);
+            }
+            // Back and on from it in the new order.
+            int at = pos;
+            for (; at > std::max(0, pos - 230); --at) {
+                ds.prior();
+                ASSERT_EQ(key(ds), order[at - 1]) << "back at " << at - 1;
+            }
+            for (; at < std::min(int(order.size()) - 1, pos + 230); ++at) {
+                ds.next();
+                ASSERT_EQ(key(ds), order[at + 1]) << "on at " << at + 1;
+            }
+            EXPECT_EQ(ds.recNo(), at + 1);
+        }
+        for (quint64 s : statements) {
+            if (paged) {
+                EXPECT_EQ(s, statements.front()) << "as many statements wherever the record lands";
+            }
+        }
+    }
+
+    // Deleted or changed elsewhere before the re-sort.
+    const QList<qint64> byTown = serverOrder("Town, ID_Person");
+    const qint64 gone = byTown[900], moved = byTown[950];
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        const qint64 kept = deleted ? gone : moved;
+        Dataset ds;
+        person(ds);
+        ds.setIndexFieldNames("Name");
+        ds.open();
+        ASSERT_TRUE(ds.locate("ID_Person", kept));
+        if (deleted)
+            exec("DELETE FROM Person WHERE ID_Person = ?", {kept});
+        else
+            exec("UPDATE Person SET Town = ? WHERE ID_Person = ?", {QString("Місто 00"), kept});
+        ds.reorder("Town");
+        const QList<qint64> now = serverOrder("Town, ID_Person");
+        if (deleted) {
+            EXPECT_EQ(ds.recNo(), 1);
+            EXPECT_EQ(key(ds), now[0]);
+        } else {
+            EXPECT_EQ(key(ds), kept);
+            EXPECT_EQ(ds.fieldByName("Town").AsString(), "Місто 00");
+            EXPECT_EQ(ds.recNo(), now.indexOf(kept) + 1);
+        }
     }
 }

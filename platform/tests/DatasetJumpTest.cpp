@@ -330,8 +330,8 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, GridsLookupsAndFiltersAroundAFarRecord, item
 }
 
 // Put in another order, a list stays on its record. A record far down the new
-// order is read with the rows from it on: a statement more than a near one and
-// no more rows, and a refresh on it afterwards costs what one near the top
+// order is read with the rows from it on in the one statement that reads a
+// near one, and a refresh on it afterwards costs what one near the top
 // does. From there the list walks back and on in the new order. A record whose
 // sort value another workstation changed meanwhile is still the one kept.
 VLM_BOTH_BACKENDS_WITH(DatasetJump, AReorderStaysOnAFarRecordAtTheCostOfANearOne, itemTable) {
@@ -367,7 +367,7 @@ VLM_BOTH_BACKENDS_WITH(DatasetJump, AReorderStaysOnAFarRecordAtTheCostOfANearOne
         EXPECT_EQ(ds.recNo(), at + 1);
     }
     if (!t.isPg()) {
-        EXPECT_EQ(reorders[1], reorders[0] + 1) << "the first page, then the page from the record";
+        EXPECT_EQ(reorders[1], reorders[0]) << "the first page and the page from the record at once";
         EXPECT_EQ(refreshes[1], refreshes[0]);
     }
 

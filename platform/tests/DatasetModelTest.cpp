@@ -3,11 +3,13 @@
 #include "platform/dataset/DatasetModel.h"
 #include "DatasetTestDb.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/SqlStatementCounter.h"
 #include "testsupport/InsertRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QLoggingCategory>
 #include <QSignalSpy>
+#include <QTableView>
 
 namespace {
 
@@ -43,6 +45,39 @@ protected:
         DatasetDb::TearDown();
     }
 };
+
+// A view sizes its row header while the model's rows are replaced: a
+// re-sort onto a record far down costs no count of the rows before it then
+// (the statements of the same re-sort without a view), and the number the
+// header shows is the record's position once it is asked for.
+TEST_P(DatasetModelDb, ARowHeaderCountsFarRowsWhenShownOnly) {
+    QSqlDatabase db = conn().database();
+    std::vector<quint64> statements;
+    for (const bool withView : {false, true}) {
+        SCOPED_TRACE(withView);
+        Dataset ds;
+        ds.setConnection(&conn());
+        ds.setTableName("Person");
+        ds.setIndexFieldNames("Name");
+        ds.open();
+        ASSERT_TRUE(ds.locate("ID_Person", 451));
+        DatasetModel model(&ds);
+        QTableView view;
+        if (withView) {
+            view.setModel(&model);
+            view.show();
+        }
+        SqlStatementCounter::start(db);
+        ds.reorder("Kind;Name");
+        statements.push_back(SqlStatementCounter::count(db));
+        SqlStatementCounter::stop(db);
+        ASSERT_EQ(ds.fieldByName("ID_Person").AsInteger(), 451);
+        EXPECT_FALSE(ds.holdsFromFirst());
+        EXPECT_EQ(model.headerData(ds.currentRow(), Qt::Vertical).toInt(), 351);
+        EXPECT_EQ(ds.recNo(), 351);
+    }
+    EXPECT_EQ(statements[1], statements[0]);
+}
 
 TEST_P(DatasetModelDb, FollowsEveryChangeOfTheDataset) {
     Dataset ds;
