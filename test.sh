@@ -38,17 +38,30 @@ stop_pg() {
 }
 trap stop_pg EXIT
 
+# The cluster lives in memory when there is room: every test copies a
+# database of some 800 files and drops it again, which a disk's file system
+# makes several times slower. The tests reach it through its Unix socket.
+pg_base=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 4194304 ]; then
+  pg_base=/dev/shm
+fi
+
 if [ -z "${VLM_TEST_PG:-}" ] && [ -x "$pg_bin/initdb" ]; then
-  pg_dir="$(mktemp -d /tmp/vlm-pg.XXXXXX)"
+  pg_dir="$(mktemp -d "$pg_base/vlm-pg.XXXXXX")"
   chmod 755 "$pg_dir"
   [ "$(id -u)" -eq 0 ] && chown "$pg_user" "$pg_dir"
   port=$(( 20000 + RANDOM % 20000 ))
   as_pg "$pg_bin/initdb" -D "$pg_dir/data" -U "$pg_user" --auth=trust -E UTF8 --locale=C.UTF-8 >"$pg_dir/initdb.log" 2>&1 \
     || as_pg "$pg_bin/initdb" -D "$pg_dir/data" -U "$pg_user" --auth=trust -E UTF8 >"$pg_dir/initdb.log" 2>&1
-  as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w \
+  # The server starts a process for every session, and each process's first
+  # touch of a memory page is dear on a virtual machine: the server's malloc
+  # takes its memory in large pages where the system gives them (ignored
+  # elsewhere).
+  GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
+    as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w \
     -o "-c listen_addresses=127.0.0.1 -p $port -k $pg_dir -c fsync=off -c max_connections=200" start >/dev/null
-  export VLM_TEST_PG="host=127.0.0.1 port=$port user=$pg_user dbname=postgres"
-  echo "PostgreSQL test server on 127.0.0.1:$port"
+  export VLM_TEST_PG="host=$pg_dir port=$port user=$pg_user dbname=postgres"
+  echo "PostgreSQL test server on 127.0.0.1:$port and $pg_dir"
 fi
 
 cd "$build"

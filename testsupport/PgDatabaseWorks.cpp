@@ -18,6 +18,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace PgDatabaseWorks {
 
@@ -52,19 +54,13 @@ Result run(PGconn* conn, const QString& sql, const QStringList& values = {}) {
 
 using Job = std::function<void(PGconn*)>;
 
-// A thread with a session of its own that runs the jobs given to it in
-// order; when it goes away it runs what is still queued first.
+// A thread with a session of its own, opened when the first job comes, that
+// runs the jobs given to it in order. finish() runs what is still queued and
+// hands the session over instead of closing it.
 class Worker {
 public:
     explicit Worker(QByteArray conninfo) : m_conninfo(std::move(conninfo)), m_thread([this] { loop(); }) {}
-    ~Worker() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
+    ~Worker() { PQfinish(finish()); }
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
 
@@ -93,9 +89,22 @@ public:
         finished.get();
     }
 
+    // Runs the queued jobs, stops the thread and gives its session (null
+    // when none was opened) to the caller, who closes it.
+    PGconn* finish() {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+        }
+        return std::exchange(m_conn, nullptr);
+    }
+
 private:
     void loop() {
-        PGconn* conn = PQconnectdb(m_conninfo.constData());
         for (;;) {
             Job job;
             {
@@ -106,12 +115,16 @@ private:
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
-            job(conn);
+            // A session costs the server a process: a worker given no
+            // work opens none.
+            if (!m_conn)
+                m_conn = PQconnectdb(m_conninfo.constData());
+            job(m_conn);
         }
-        PQfinish(conn);
     }
 
     QByteArray m_conninfo;
+    PGconn* m_conn = nullptr; // the thread's until finish() has joined it
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
@@ -158,8 +171,8 @@ public:
     Works() : m_maker(maintenanceConnection().toUtf8()), m_dropper(maintenanceConnection().toUtf8()) {}
     ~Works() {
         // The copies made ahead for nobody go, then the dropping session
-        // finishes its queue before it closes; what is dropped from now on
-        // is handed to the server without waiting for it to finish.
+        // finishes its queue; what is dropped from now on is handed to the
+        // server without waiting for it to finish.
         m_leaving = true;
         for (auto& [templateName, copy] : m_ahead) {
             try {
@@ -169,6 +182,7 @@ public:
             }
         }
         DbConnection::closeAhead(QString());
+        handOver();
     }
 
     QString take(const QString& templateName) {
@@ -187,7 +201,14 @@ public:
 
     void drop(const QString& name) {
         DbConnection::closeAhead(name);
-        m_dropper.post([this, name](PGconn* conn) {
+        const QString sql = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name);
+        // The last database of the program goes as the program ends, on a
+        // session it has anyway.
+        if (leaving() || !anotherTestFollows()) {
+            leaveOver(sql);
+            return;
+        }
+        m_dropper.post([this, name, sql](PGconn* conn) {
             try {
                 // A test's sessions close as it ends, but the server lets
                 // them go a moment later; a drop that finds one waits a
@@ -200,9 +221,8 @@ public:
                         break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
-                const QString sql = QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name);
                 if (leaving())
-                    handOver(sql);
+                    leaveOver(sql);
                 else
                     run(conn, sql);
             } catch (...) {
@@ -224,15 +244,37 @@ public:
 private:
     bool leaving() const { return m_leaving.load(); }
 
-    // The statement sent on a session of its own that closes at once: the
-    // server runs it to its end without the program waiting (a server
-    // notices a client gone only when it next talks to it), so a test
-    // program does not wait for its database to be dropped as it ends.
-    static void handOver(const QString& sql) {
-        PGconn* conn = PQconnectdb(maintenanceConnection().toUtf8().constData());
-        if (PQstatus(conn) == CONNECTION_OK)
-            PQsendQuery(conn, sql.toUtf8().constData());
-        PQfinish(conn);
+    void leaveOver(const QString& sql) {
+        std::lock_guard<std::mutex> lock(m_leftMutex);
+        m_leftOver.push_back(sql);
+    }
+
+    // The drops left when the program ends are handed to the server: each
+    // is sent on a session that closes at once, and the server runs it to
+    // its end without the program waiting (a server notices a client gone
+    // only when it next talks to it). The program's two sessions, idle by
+    // now, carry them; a further one (rare) gets a session of its own. The
+    // server starts a process for every session, which costs more than
+    // most tests.
+    void handOver() {
+        std::vector<PGconn*> idle;
+        for (Worker* worker : {&m_dropper, &m_maker})
+            if (PGconn* conn = worker->finish())
+                idle.push_back(conn);
+        for (const QString& sql : m_leftOver) {
+            PGconn* conn = nullptr;
+            if (!idle.empty()) {
+                conn = idle.back();
+                idle.pop_back();
+            } else {
+                conn = PQconnectdb(maintenanceConnection().toUtf8().constData());
+            }
+            if (PQstatus(conn) == CONNECTION_OK)
+                PQsendQuery(conn, sql.toUtf8().constData());
+            PQfinish(conn);
+        }
+        for (PGconn* conn : idle)
+            PQfinish(conn);
     }
 
     Copy start(const QString& templateName) {
@@ -261,6 +303,8 @@ private:
     }
 
     std::atomic<bool> m_leaving = false;
+    std::mutex m_leftMutex;
+    std::vector<QString> m_leftOver; // drops for handOver()
     Worker m_maker;
     Worker m_dropper;
     std::map<QString, Copy> m_ahead; // by template

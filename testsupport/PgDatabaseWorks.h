@@ -4,8 +4,9 @@
 // database of the next one is copied from the same template, and the
 // database of a finished test is dropped behind it. A test never waits for a
 // drop, and waits for a copy only when none was made ahead. What is left
-// (a copy made ahead for nobody, drops still queued) is dropped when the
-// program ends.
+// (the last test's database, a copy made ahead for nobody, drops still
+// queued) is handed to the server as the program ends, on the sessions it
+// already has: every session costs the server a process of its own.
 #include <QCoreApplication>
 #include <QString>
 #include <memory>
