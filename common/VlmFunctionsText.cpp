@@ -349,6 +349,56 @@ double RoundDecimals(int digits, long double x) {
     return static_cast<double>(whole + frac / p);
 }
 
+void AppendRoundedFixed(QByteArray& out, int digits, double x) {
+    // Up to three decimals RoundDecimals works on the exact product of the
+    // fraction and 10^digits (it fits the 64 bits of a long double): the
+    // same product is the sum of a double and its error here, and the digits
+    // are written from the whole part and the rounded product.
+    static constexpr double kPower[] = {1, 10, 100, 1000};
+    static constexpr double kLimit[] = {1e15, 1e14, 1e13, 1e12};
+    if (digits < 0 || digits > 3 || !(std::fabs(x) < kLimit[digits])) {
+        // Room for the 309 digits of the greatest double, its sign and point.
+        QByteArray text(320 + std::max(digits, 0), Qt::Uninitialized);
+        const auto r = std::to_chars(text.data(), text.data() + text.size(), RoundDecimals(digits, x) + 0.0,
+                                     std::chars_format::fixed, std::max(digits, 0));
+        out.append(text.constData(), r.ptr - text.constData());
+        return;
+    }
+    const double p = kPower[digits];
+    const double whole = std::trunc(x);
+    const double fraction = x - whole; // exact
+    const double product = fraction * p;
+    const double error = std::fma(fraction, p, -product); // product + error is exact
+    double n = std::floor(product);
+    // The sign of the exact product's distance above n + 0.5: below a
+    // quarter the subtraction may round but the error cannot turn it.
+    const double above = (product - n - 0.5) + error;
+    if (above > 0 || (above == 0 && std::fmod(n, 2.0) != 0))
+        n += 1;
+    qint64 w = qint64(whole), f = qint64(n);
+    const qint64 unit = qint64(p);
+    if (f == unit || f == -unit) {
+        w += f / unit;
+        f = 0;
+    }
+    char text[40];
+    char* end = text + sizeof text;
+    char* at = end;
+    quint64 a = quint64(f < 0 ? -f : f);
+    for (int i = 0; i < digits; ++i, a /= 10)
+        *--at = char('0' + a % 10);
+    if (digits > 0)
+        *--at = '.';
+    a = quint64(w < 0 ? -w : w);
+    do {
+        *--at = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (w < 0 || f < 0)
+        *--at = '-';
+    out.append(at, end - at);
+}
+
 QVariant RoundVariant(const QVariant& v, int digits, bool asText) {
     return RoundVariant(static_cast<double>(variantNumber(v)), digits, asText);
 }
