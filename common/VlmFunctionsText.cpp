@@ -272,7 +272,12 @@ QString FloatToStrGeneral(long double x, QChar sep) {
     if (x == 0)
         return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x); // "-d.dddddddddddddde+XX"
+    // "-d.dddddddddddddde+XX", correctly rounded: a double's value by
+    // std::to_chars, the same digits as printf's at a fraction of its cost.
+    if (const double d = static_cast<double>(x); static_cast<long double>(d) == x)
+        *std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::scientific, 14).ptr = '\0';
+    else
+        std::snprintf(buf, sizeof buf, "%.14Le", x);
     const char* p = buf;
     const bool negative = *p == '-';
     if (negative)
@@ -365,17 +370,20 @@ void AppendRoundedFixed(QByteArray& out, int digits, double x) {
         return;
     }
     const double p = kPower[digits];
-    const double whole = std::trunc(x);
-    const double fraction = x - whole; // exact
+    // Below 10^15 the casts are the whole part and, for the product, the
+    // floor after one step down below zero.
+    qint64 w = qint64(x);
+    const double fraction = x - double(w); // exact
     const double product = fraction * p;
     const double error = std::fma(fraction, p, -product); // product + error is exact
-    double n = std::floor(product);
-    // The sign of the exact product's distance above n + 0.5: below a
+    qint64 f = qint64(product);
+    if (double(f) > product)
+        --f;
+    // The sign of the exact product's distance above f + 0.5: below a
     // quarter the subtraction may round but the error cannot turn it.
-    const double above = (product - n - 0.5) + error;
-    if (above > 0 || (above == 0 && std::fmod(n, 2.0) != 0))
-        n += 1;
-    qint64 w = qint64(whole), f = qint64(n);
+    const double above = (product - double(f) - 0.5) + error;
+    if (above > 0 || (above == 0 && (f & 1) != 0))
+        ++f;
     const qint64 unit = qint64(p);
     if (f == unit || f == -unit) {
         w += f / unit;

@@ -161,7 +161,16 @@ TEST(VlmFunctionsFormat, ShortestText) {
                  {0.0001L, "0,0001"},
                  {0.00012L, "0,00012"},
                  {0.00001L, "1E-5"},
-                 {1.5e-7L, "1,5E-7"}};
+                 {1.5e-7L, "1,5E-7"},
+                 // Ties at the sixteenth digit go to the even one.
+                 {1000000000000005.0, "1E15"},
+                 {1000000000000015.0, "1,00000000000002E15"},
+                 {123456789012345.5, "123456789012346"},
+                 {123456789012344.5, "123456789012344"},
+                 {0.1 + 0.2, "0,3"},
+                 {5e-324, "4,94065645841247E-324"},
+                 {-1.7976931348623157e308, "-1,79769313486232E308"},
+                 {1 + 1e-17L, "1"}}; // beyond a double's digits
     for (const auto& c : cases)
         EXPECT_EQ(FloatToStrLocale(c.x), u(c.expected)) << c.expected;
     EXPECT_EQ(FloatToStrDot(12.5L), u("12.5"));
