@@ -272,7 +272,12 @@ QString FloatToStrGeneral(long double x, QChar sep) {
     if (x == 0)
         return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x); // "-d.dddddddddddddde+XX"
+    // "-d.dddddddddddddde+XX", correctly rounded: a double's value by
+    // std::to_chars, the same digits as printf's at a fraction of its cost.
+    if (const double d = static_cast<double>(x); static_cast<long double>(d) == x)
+        *std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::scientific, 14).ptr = '\0';
+    else
+        std::snprintf(buf, sizeof buf, "%.14Le", x);
     const char* p = buf;
     const bool negative = *p == '-';
     if (negative)
@@ -347,6 +352,59 @@ double RoundDecimals(int digits, long double x) {
     const long double p = powerOfTen(digits);
     const long double frac = RoundHalfEvenValue((x - whole) * p);
     return static_cast<double>(whole + frac / p);
+}
+
+void AppendRoundedFixed(QByteArray& out, int digits, double x) {
+    // Up to three decimals RoundDecimals works on the exact product of the
+    // fraction and 10^digits (it fits the 64 bits of a long double): the
+    // same product is the sum of a double and its error here, and the digits
+    // are written from the whole part and the rounded product.
+    static constexpr double kPower[] = {1, 10, 100, 1000};
+    static constexpr double kLimit[] = {1e15, 1e14, 1e13, 1e12};
+    if (digits < 0 || digits > 3 || !(std::fabs(x) < kLimit[digits])) {
+        // Room for the 309 digits of the greatest double, its sign and point.
+        QByteArray text(320 + std::max(digits, 0), Qt::Uninitialized);
+        const auto r = std::to_chars(text.data(), text.data() + text.size(), RoundDecimals(digits, x) + 0.0,
+                                     std::chars_format::fixed, std::max(digits, 0));
+        out.append(text.constData(), r.ptr - text.constData());
+        return;
+    }
+    const double p = kPower[digits];
+    // Below 10^15 the casts are the whole part and, for the product, the
+    // floor after one step down below zero.
+    qint64 w = qint64(x);
+    const double fraction = x - double(w); // exact
+    const double product = fraction * p;
+    const double error = std::fma(fraction, p, -product); // product + error is exact
+    qint64 f = qint64(product);
+    if (double(f) > product)
+        --f;
+    // The sign of the exact product's distance above f + 0.5: below a
+    // quarter the subtraction may round but the error cannot turn it.
+    const double above = (product - double(f) - 0.5) + error;
+    if (above > 0 || (above == 0 && (f & 1) != 0))
+        ++f;
+    const qint64 unit = qint64(p);
+    if (f == unit || f == -unit) {
+        w += f / unit;
+        f = 0;
+    }
+    char text[40];
+    char* end = text + sizeof text;
+    char* at = end;
+    quint64 a = quint64(f < 0 ? -f : f);
+    for (int i = 0; i < digits; ++i, a /= 10)
+        *--at = char('0' + a % 10);
+    if (digits > 0)
+        *--at = '.';
+    a = quint64(w < 0 ? -w : w);
+    do {
+        *--at = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (w < 0 || f < 0)
+        *--at = '-';
+    out.append(at, end - at);
 }
 
 QVariant RoundVariant(const QVariant& v, int digits, bool asText) {

@@ -65,6 +65,10 @@ QString FormatMoney(double v);
 // Integer part of x plus its fractional part rounded to digits decimals,
 // ties to even (2.125 -> 2.12, -2.125 -> -2.12).
 double RoundDecimals(int digits, long double x);
+// RoundDecimals(digits, x) in fixed notation with a point and
+// max(digits, 0) decimals, appended to out as std::to_chars writes that
+// double, a negative zero as "0": -2.125 with 2 -> "-2.12", -0.001 -> "0.00".
+void AppendRoundedFixed(QByteArray& out, int digits, double x);
 // RoundDecimals of a variant number. Without asText the result is the
 // double; with asText its shortest text, padded with zeros to exactly digits
 // decimals when digits > 0 ("3" with 2 digits -> "3,00").

@@ -182,12 +182,14 @@ public:
 private:
     // A statement whose "%1" takes the condition on its key column; rows
     // of parcels outside the chunk are passed over.
-    SqlStatement& listed(const QString& sql, const QList<int>& ids) { return m_statements.RunSpan(sql, ids); }
+    Exchange::KeyRows& listed(const QString& sql, const QList<int>& ids) {
+        return m_statements.RunSpan(sql, ids);
+    }
 
     // Points of an owner table grouped by owner into the parcels' lists.
     void owned(const QString& sql, const QList<int>& ids, QHash<int, int>& at, QVector<Parcel>& out,
                QVector<Points> Parcel::*list, bool drafting) {
-        SqlStatement& s = listed(sql, ids);
+        Exchange::KeyRows& s = listed(sql, ids);
         int owner = 0;
         while (s.next()) {
             const auto it = at.constFind(s.value(0).toInt());
@@ -219,9 +221,9 @@ private:
         QVector<Parcel> out;
         QHash<int, int> at;
         {
-            SqlStatement& s = listed(QStringLiteral("Select {ID_Object}, {Address}, {Area}, {Perimetr}, "
-                                                    "{Area_Type} From {Object} Where {ID_Object} %1"),
-                                     ids);
+            Exchange::KeyRows& s = listed(QStringLiteral("Select {ID_Object}, {Address}, {Area}, {Perimetr}, "
+                                                         "{Area_Type} From {Object} Where {ID_Object} %1"),
+                                          ids);
             QHash<int, Parcel> read;
             while (s.next()) {
                 Parcel p;
@@ -264,7 +266,7 @@ private:
                 for (Points& c : p.Contours)
                     for (Point& q : c)
                         points.insert(q.ID_Point, &q);
-            SqlStatement& s =
+            Exchange::KeyRows& s =
                 listed(QStringLiteral("Select V.{ID_Point}, V.{Gradus} From {Vector} V "
                                       "Join {Point} P On P.{ID_Point} = V.{ID_Point} "
                                       "Join {Polygon} G On G.{ID_Polygon} = P.{ID_Polygon} "

@@ -21,11 +21,6 @@ namespace {
 int key(const QVariant& v) {
     return v.isNull() ? 0 : v.toInt();
 }
-std::optional<double> number(const QVariant& v) {
-    if (v.isNull())
-        return std::nullopt;
-    return v.toDouble();
-}
 QDate dateOf(const QVariant& v) {
     if (v.isNull())
         return QDate();
@@ -78,15 +73,17 @@ struct MarkedParcelSource::Private {
     KeyStatements statements;
     std::vector<Vertex> points; // of a chunk's contours, as read
     std::vector<double> sortNumbers;
+    // The records of a chunk as read, before they are put in the keys' order;
+    // kept with its room, as the chunks' records are, so that no chunk takes
+    // fresh memory.
+    QVector<MarkedParcel> read;
     std::unique_ptr<SqlStatement> person, firm, decision, act, techDoc, worker;
 
     Private(DbConnection& c, QList<int> k, SourceParts p)
         : connection(c), db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p),
           statements(db, dialect) {}
 
-    void all(const char* sql, const std::function<void(const SqlStatement&)>& row) {
-        statements.All(sql, row);
-    }
+    void all(const char* sql, const std::function<void(const KeyRows&)>& row) { statements.All(sql, row); }
     template <typename T> static void keep(QHash<int, T>& hash, const QVariant& k, const T& value) {
         KeepFirst(hash, k, value);
     }
@@ -96,17 +93,17 @@ struct MarkedParcelSource::Private {
 
     void loadDirectories() {
         all("Select {ID_TypeOwner}, {ID_TypeUser} From {TypeOwner} Order By {ID_TypeOwner}",
-            [&](const SqlStatement& s) { keep(ownerKinds, s.value(0), s.value(1).toBool()); });
+            [&](const KeyRows& s) { keep(ownerKinds, s.value(0), s.value(1).toBool()); });
         all("Select {ID_TypeLegal}, {Name} From {TypeLegal} Order By {ID_TypeLegal}",
-            [&](const SqlStatement& s) { keep(legalNames, s.value(0), s.value(1).toString()); });
+            [&](const KeyRows& s) { keep(legalNames, s.value(0), s.value(1).toString()); });
         if (parts.Soils)
             all("Select {ID_TypeLand}, {Name} From {TypeLand} Order By {ID_TypeLand}",
-                [&](const SqlStatement& s) { keep(landNames, s.value(0), s.value(1).toString()); });
+                [&](const KeyRows& s) { keep(landNames, s.value(0), s.value(1).toString()); });
         if (parts.Territory || parts.Soils) {
             all("Select {ID_Ksp}, {ID_Firm}, {AgroRil}, {CostRil}, {AgroPas}, {CostPas}, {AgroSad}, "
                 "{CostSad}, "
                 "{AgroSin}, {CostSin} From {Ksp} Order By {ID_Ksp}",
-                [&](const SqlStatement& s) {
+                [&](const KeyRows& s) {
                     keep(farms, s.value(0),
                          Farm{key(s.value(1)), s.number(2), s.number(3), s.number(4), s.number(5),
                               s.number(6), s.number(7), s.number(8), s.number(9)});
@@ -131,9 +128,7 @@ struct MarkedParcelSource::Private {
     }
 
     // A statement whose "%1" takes the condition on its key column.
-    SqlStatement& spanned(const QString& sql, const QList<int>& chunk) {
-        return statements.RunSpan(sql, chunk);
-    }
+    KeyRows& spanned(const QString& sql, const QList<int>& chunk) { return statements.RunSpan(sql, chunk); }
 
     static bool first(SqlStatement& s, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i) {
@@ -198,14 +193,13 @@ struct MarkedParcelSource::Private {
         std::vector<Place> places;
         QHash<int, qsizetype> placeOf; // ID_Polygon -> index in places
         {
-            SqlStatement& s =
-                spanned(QStringLiteral("Select {ID_Object}, {ID_Polygon} From {Polygon} "
-                                       "Where {ID_Object} %1 "
-                                       "Order By {ID_Object}, {ID_Layer}, {Number}, {ID_Polygon}"),
-                        ids);
+            KeyRows& s = spanned(QStringLiteral("Select {ID_Object}, {ID_Polygon} From {Polygon} "
+                                                "Where {ID_Object} %1 "
+                                                "Order By {ID_Object}, {ID_Layer}, {Number}, {ID_Polygon}"),
+                                 ids);
             while (s.next())
-                if (MarkedParcel* p = parcel(s.value(0))) {
-                    placeOf.insert(s.value(1).toInt(), qsizetype(places.size()));
+                if (MarkedParcel* p = parcel(s.integer(0))) {
+                    placeOf.insert(s.integer(1), qsizetype(places.size()));
                     places.push_back({p, p->Contours.size()});
                     p->Contours.append(Ring());
                 }
@@ -216,7 +210,7 @@ struct MarkedParcelSource::Private {
         // Contours whose keys lie close together are read as one stretch of
         // the points' index; else by the parcels' keys.
         const QList<int> contours = placeOf.keys();
-        SqlStatement& s =
+        KeyRows& s =
             KeyStatements::CloseTogether(contours)
                 ? spanned(QStringLiteral("Select {ID_Polygon}, {X}, {Y}, {Number}, {SortNumber} From {Point} "
                                          "Where {ID_Polygon} %1 Order By {ID_Polygon}, {ID_Point}"),
@@ -229,7 +223,7 @@ struct MarkedParcelSource::Private {
         int polygon = 0;
         Place* place = nullptr;
         while (s.next()) {
-            const int id = s.value(0).toInt();
+            const int id = s.integer(0);
             if (!place || id != polygon) {
                 polygon = id;
                 const auto it = placeOf.constFind(id);
@@ -239,7 +233,7 @@ struct MarkedParcelSource::Private {
                 if (place->count == 0)
                     place->begin = qsizetype(points.size());
             }
-            points.push_back({s.number(1), s.number(2), key(s.value(3))});
+            points.push_back({s.number(1), s.number(2), s.integer(3)});
             sortNumbers.push_back(s.number(4));
             ++place->count;
         }
@@ -250,49 +244,58 @@ struct MarkedParcelSource::Private {
             p.Contours.removeIf([](const Ring& r) { return r.isEmpty(); });
     }
 
-    static Ring* ringOf(QHash<int, Ring*>& rings, const QVariant& k) { return rings.value(key(k), nullptr); }
-
-    QVector<MarkedParcel> chunk(const QList<int>& ids) {
+    // Fills out (empty, its room kept from the chunk before) with the
+    // records of the chunk's keys.
+    void chunk(const QList<int>& ids, QVector<MarkedParcel>& out) {
         QHash<int, int> at; // ID_Object -> index in out
-        QVector<MarkedParcel> out;
         out.reserve(ids.size());
         {
-            SqlStatement& s =
-                spanned(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
-                                       "{ID_KSP}, {DateTax} From {Object} Where {ID_Object} %1"),
-                        ids);
-            QVector<MarkedParcel> read;
+            KeyRows& s = spanned(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
+                                                "{ID_KSP}, {DateTax} From {Object} Where {ID_Object} %1"),
+                                 ids);
+            read.clear();
             read.reserve(ids.size());
             QHash<int, qsizetype> readAt;
             const QSet<int> wanted(ids.cbegin(), ids.cend());
             while (s.next()) {
-                const int id = s.value(0).toInt();
+                const int id = s.integer(0);
                 if (!wanted.contains(id))
                     continue;
                 MarkedParcel& p = read.emplace_back();
                 p.ID_Object = id;
-                p.IKN = s.value(1).toString();
-                p.Address = s.value(2).toString();
+                p.IKN = s.text(1);
+                p.Address = s.text(2);
                 p.Area = s.number(3);
-                p.AreaBTI = number(s.value(4));
-                p.ID_KSP = key(s.value(5));
-                p.DateTax = dateOf(s.value(6));
+                p.AreaBTI = s.optionalNumber(4);
+                p.ID_KSP = s.integer(5);
+                if (!s.isNull(6))
+                    p.DateTax = dateOf(s.value(6));
                 readAt.insert(p.ID_Object, read.size() - 1);
             }
-            for (int id : ids)
-                if (const auto it = readAt.constFind(id); it != readAt.constEnd() && !at.contains(id)) {
-                    at.insert(id, int(out.size()));
-                    out.append(std::move(read[*it]));
-                }
+            const bool inOrder = read.size() == ids.size() &&
+                                 std::equal(ids.cbegin(), ids.cend(), read.cbegin(),
+                                            [](int id, const MarkedParcel& p) { return p.ID_Object == id; });
+            if (inOrder) {
+                // The rows came in the keys' order: the records stay where they were read.
+                for (int i = 0; i < ids.size(); ++i)
+                    at.insert(ids[i], i);
+                read.swap(out);
+            } else {
+                for (int id : ids)
+                    if (const auto it = readAt.constFind(id); it != readAt.constEnd() && !at.contains(id)) {
+                        at.insert(id, int(out.size()));
+                        out.append(std::move(read[*it]));
+                    }
+            }
         }
-        auto parcel = [&](const QVariant& id) -> MarkedParcel* {
-            const auto it = at.constFind(key(id));
+        auto parcel = [&](int id) -> MarkedParcel* {
+            const auto it = at.constFind(id);
             return it == at.constEnd() ? nullptr : &out[*it];
         };
         if (parts.Contours)
             readContours(ids, out, parcel);
         if (parts.Plans) {
-            SqlStatement& s = spanned(
+            KeyRows& s = spanned(
                 QStringLiteral(
                     "Select L.{ID_Object}, L.{ID_Land}, L.{Name}, L.{Text}, L.{Floors}, "
                     "L.{RatableValue}, L.{Area}, L.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Land} L "
@@ -301,24 +304,24 @@ struct MarkedParcelSource::Private {
                 ids);
             int land = 0;
             while (s.next()) {
-                MarkedParcel* p = parcel(s.value(0));
+                MarkedParcel* p = parcel(s.integer(0));
                 if (!p)
                     continue;
-                if (p->Plans.isEmpty() || s.value(1).toInt() != land)
-                    p->Plans.append({s.value(2).toString(),
-                                     s.value(3).toString(),
-                                     number(s.value(4)),
-                                     number(s.value(5)),
-                                     number(s.value(6)),
-                                     number(s.value(7)),
+                if (p->Plans.isEmpty() || s.integer(1) != land)
+                    p->Plans.append({s.text(2),
+                                     s.text(3),
+                                     s.optionalNumber(4),
+                                     s.optionalNumber(5),
+                                     s.optionalNumber(6),
+                                     s.optionalNumber(7),
                                      {}});
-                land = s.value(1).toInt();
-                if (!s.value(10).isNull())
-                    p->Plans.last().Points.append({s.number(8), s.number(9), key(s.value(10))});
+                land = s.integer(1);
+                if (!s.isNull(10))
+                    p->Plans.last().Points.append({s.number(8), s.number(9), s.integer(10)});
             }
         }
         if (parts.Soils) {
-            SqlStatement& s = spanned(
+            KeyRows& s = spanned(
                 QStringLiteral(
                     "Select G.{ID_Object}, G.{ID_Ground}, G.{ID_TypeLand}, G.{Agro}, G.{Kof}, G.{Cost}, "
                     "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number}, G.{Name} From {Ground} G "
@@ -328,20 +331,20 @@ struct MarkedParcelSource::Private {
                 ids);
             int ground = 0;
             while (s.next()) {
-                MarkedParcel* p = parcel(s.value(0));
+                MarkedParcel* p = parcel(s.integer(0));
                 if (!p)
                     continue;
-                if (p->Soils.isEmpty() || s.value(1).toInt() != ground) {
+                if (p->Soils.isEmpty() || s.integer(1) != ground) {
                     SoilGroup g;
-                    g.Name = s.value(11).toString();
-                    g.ID_TypeLand = key(s.value(2));
-                    if (landNames.contains(g.ID_TypeLand) && !s.value(2).isNull())
+                    g.Name = s.text(11);
+                    g.ID_TypeLand = s.integer(2);
+                    if (landNames.contains(g.ID_TypeLand) && !s.isNull(2))
                         g.LandName = landNames.value(g.ID_TypeLand);
-                    g.Agro = number(s.value(3));
-                    g.Kof = number(s.value(4));
-                    g.Cost = number(s.value(5));
-                    g.Area = number(s.value(6));
-                    g.Perimetr = number(s.value(7));
+                    g.Agro = s.optionalNumber(3);
+                    g.Kof = s.optionalNumber(4);
+                    g.Cost = s.optionalNumber(5);
+                    g.Area = s.optionalNumber(6);
+                    g.Perimetr = s.optionalNumber(7);
                     if (const auto farm = farms.constFind(p->ID_KSP); p->ID_KSP && farm != farms.constEnd()) {
                         switch (g.ID_TypeLand) {
                         case 10:
@@ -359,9 +362,9 @@ struct MarkedParcelSource::Private {
                     }
                     p->Soils.append(g);
                 }
-                ground = s.value(1).toInt();
-                if (!s.value(10).isNull())
-                    p->Soils.last().Points.append({s.number(8), s.number(9), key(s.value(10))});
+                ground = s.integer(1);
+                if (!s.isNull(10))
+                    p->Soils.last().Points.append({s.number(8), s.number(9), s.integer(10)});
             }
         }
         if (parts.Territory) {
@@ -387,7 +390,7 @@ struct MarkedParcelSource::Private {
         QHash<int, Row> holders;
         {
             // The brief holder needs no party, decision or kind.
-            SqlStatement& s = spanned(
+            KeyRows& s = spanned(
                 parts.BriefHolder
                     ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, {ID_Type}, "
                                      "{DateLast} From {UserRec} Where {ID_Object} %1 "
@@ -399,7 +402,7 @@ struct MarkedParcelSource::Private {
                 ids);
             const QDate today = QDate::currentDate();
             while (s.next()) {
-                const int object = s.value(0).toInt();
+                const int object = s.integer(0);
                 if (!at.contains(object))
                     continue;
                 const auto kept = holders.constFind(object);
@@ -407,12 +410,12 @@ struct MarkedParcelSource::Private {
                     (parts.HolderRule == SourceParts::Which::First || kept->inForce))
                     continue;
                 Row r;
-                r.h.ID_User = s.value(1).toInt();
-                r.h.NameUser = s.value(2).toString();
-                r.h.Part = s.value(3).toString();
-                const QDate last = dateOf(s.value(5));
+                r.h.ID_User = s.integer(1);
+                r.h.NameUser = s.text(2);
+                r.h.Part = s.text(3);
+                const QDate last = s.isNull(5) ? QDate() : dateOf(s.value(5));
                 r.inForce =
-                    key(s.value(4)) != 1 &&
+                    s.integer(4) != 1 &&
                     (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
                 if (!parts.BriefHolder) {
                     r.typeOwner = s.value(6);
@@ -426,15 +429,15 @@ struct MarkedParcelSource::Private {
         // The newest act of each parcel and holder, when the chunk reads them at once.
         QHash<std::pair<int, int>, QString> acts;
         if (parts.BriefHolder) {
-            SqlStatement& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num} From "
-                                                     "{GosAkt} G Join {GosaktLnk} L On G.{ID_Gosakt} = "
-                                                     "L.{ID_Gosakt} Where L.{ID_Object} %1 "
-                                                     "Order By G.{ID_Gosakt} Desc"),
-                                      ids);
+            KeyRows& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num} From "
+                                                "{GosAkt} G Join {GosaktLnk} L On G.{ID_Gosakt} = "
+                                                "L.{ID_Gosakt} Where L.{ID_Object} %1 "
+                                                "Order By G.{ID_Gosakt} Desc"),
+                                 ids);
             while (s.next()) {
-                const std::pair<int, int> k{key(s.value(0)), key(s.value(1))};
+                const std::pair<int, int> k{s.integer(0), s.integer(1)};
                 if (!acts.contains(k))
-                    acts.insert(k, s.value(2).toString());
+                    acts.insert(k, s.text(2));
             }
         }
         for (MarkedParcel& p : out) {
@@ -452,7 +455,6 @@ struct MarkedParcelSource::Private {
             }
             p.User = std::move(r.h);
         }
-        return out;
     }
 };
 
@@ -467,9 +469,14 @@ int MarkedParcelSource::Count() const {
     return int(d->keys.size());
 }
 
-QVector<MarkedParcel> MarkedParcelSource::NextChunk() {
-    return NextRecords<QVector<MarkedParcel>>(d->keys, d->next, ChunkSize,
-                                              [this](const QList<int>& ids) { return d->chunk(ids); });
+bool MarkedParcelSource::NextChunk(QVector<MarkedParcel>& into) {
+    into.clear();
+    while (into.isEmpty() && d->next < d->keys.size()) {
+        const QList<int> chunk = d->keys.mid(d->next, ChunkSize);
+        d->next += int(chunk.size());
+        d->chunk(chunk, into);
+    }
+    return !into.isEmpty();
 }
 
 bool ForEachParcel(MarkedParcelSource& source, GreedGauges& gauges,
@@ -480,7 +487,8 @@ bool ForEachParcel(MarkedParcelSource& source, GreedGauges& gauges,
         GreedGauges& g;
         ~Closer() { g.Close(); }
     } closer{gauges};
-    for (QVector<MarkedParcel> chunk = source.NextChunk(); !chunk.isEmpty(); chunk = source.NextChunk()) {
+    QVector<MarkedParcel> chunk;
+    while (source.NextChunk(chunk)) {
         for (const MarkedParcel& p : chunk) {
             if (gauges.Stopped())
                 return false;

@@ -92,9 +92,10 @@ public:
     MarkedParcelSource& operator=(const MarkedParcelSource&) = delete;
 
     int Count() const;
-    // The records of the next chunk of keys, in their order (a key no
-    // longer in the register is left out); empty at the end.
-    QVector<MarkedParcel> NextChunk();
+    // Fills into with the records of the next chunk of keys, in their order
+    // (a key no longer in the register is left out); false at the end. The
+    // room of into is used again, chunk after chunk.
+    bool NextChunk(QVector<MarkedParcel>& into);
 
 private:
     struct Private;

@@ -8,7 +8,6 @@
 
 #include <QFile>
 
-#include <charconv>
 #include <cmath>
 
 namespace MifMid {
@@ -40,12 +39,7 @@ public:
 
     void append(QByteArray& out, double v) const {
         if (std::fabs(v) < m_limit) {
-            // + 0.0: a value rounded to zero from below is written "0".
-            const double rounded = VlmFunctions::RoundDecimals(m_decimals, v) + 0.0;
-            char text[64];
-            const auto r =
-                std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, m_decimals);
-            out.append(text, r.ptr - text);
+            VlmFunctions::AppendRoundedFixed(out, m_decimals, v);
             return;
         }
         QString padded = Precision::RoundByPrecisionText(v, Precision::Coordinates, 0, m_precision);

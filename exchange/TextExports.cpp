@@ -100,7 +100,7 @@ struct ParcelSource::Private {
         : db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p), today(t),
           statements(db, dialect) {}
 
-    void all(const char* sql, const std::function<void(const SqlStatement&)>& row) {
+    void all(const char* sql, const std::function<void(const Exchange::KeyRows&)>& row) {
         statements.All(sql, row);
     }
     template <typename T> static void keep(QHash<int, T>& hash, const QVariant& k, const T& value) {
@@ -115,13 +115,13 @@ struct ParcelSource::Private {
 
     void loadDirectories() {
         auto names = [&](const char* sql, QHash<int, QString>& into) {
-            all(sql, [&](const SqlStatement& s) { keep(into, s.value(0), s.value(1).toString()); });
+            all(sql, [&](const Exchange::KeyRows& s) { keep(into, s.value(0), s.value(1).toString()); });
         };
         if (parts.Soils) {
             names("Select {ID_TypeLand}, {Name} From {TypeLand} Order By {ID_TypeLand}", landNames);
             all("Select {ID_Ksp}, {AgroRil}, {CostRil}, {AgroPas}, {CostPas}, {AgroSad}, {CostSad}, "
                 "{AgroSin}, {CostSin} From {Ksp} Order By {ID_Ksp}",
-                [&](const SqlStatement& s) {
+                [&](const Exchange::KeyRows& s) {
                     Farm f;
                     for (int i = 0; i < 8; ++i)
                         f.Values[i] = s.value(i + 1);
@@ -133,7 +133,7 @@ struct ParcelSource::Private {
         if (!parts.Soils)
             names("Select {ID_TypeLand}, {Name} From {TypeLand} Order By {ID_TypeLand}", landNames);
         all("Select {ID_TypeOwner}, {ID_TypeUser} From {TypeOwner} Order By {ID_TypeOwner}",
-            [&](const SqlStatement& s) { keep(ownerKinds, s.value(0), s.value(1).toBool()); });
+            [&](const Exchange::KeyRows& s) { keep(ownerKinds, s.value(0), s.value(1).toBool()); });
         names("Select {ID_TypeLegal}, {Name} From {TypeLegal} Order By {ID_TypeLegal}", legalNames);
         names("Select {ID_TypeRight}, {Name} From {TypeRight} Order By {ID_TypeRight}", rightNames);
         names("Select {ID_TypeUser}, {Name} From {TypeUser} Order By {ID_TypeUser}", userNames);
@@ -142,23 +142,25 @@ struct ParcelSource::Private {
         names("Select {ID_TypeStreet}, {Name} From {TypeStreet} Order By {ID_TypeStreet}", streetTypes);
         names("Select {ID_Uses}, {Name} From {Uses} Order By {ID_Uses}", usesNames);
         all("Select {ID_Uses}, {ID_TypeUses} From {UsesLnk} Order By {ID_Uses}, {ID_TypeUses}",
-            [&](const SqlStatement& s) {
+            [&](const Exchange::KeyRows& s) {
                 if (!s.value(0).isNull() && !s.value(1).isNull())
                     usesPurposes[s.value(0).toInt()].append(s.value(1).toInt());
             });
         all("Select {ID_TypeUses}, {Number}, {Name} From {TypeUses} Order By {ID_TypeUses}",
-            [&](const SqlStatement& s) {
+            [&](const Exchange::KeyRows& s) {
                 keep(purposes, s.value(0), std::pair{s.value(1).toString(), s.value(2).toString()});
             });
         all("Select K.{ID_Ksp}, F.{Name_Who} From {Ksp} K Left Join {Firm} F On F.{ID_Firm} = K.{ID_Firm} "
             "Order By K.{ID_Ksp}",
-            [&](const SqlStatement& s) { keep(kspNames, s.value(0), s.value(1).toString()); });
+            [&](const Exchange::KeyRows& s) { keep(kspNames, s.value(0), s.value(1).toString()); });
         territory.Load(db, dialect);
     }
 
-    SqlStatement& listed(const QString& sql, const QList<int>& chunk) { return statements.Run(sql, chunk); }
+    Exchange::KeyRows& listed(const QString& sql, const QList<int>& chunk) {
+        return statements.Run(sql, chunk);
+    }
 
-    static Vertex vertexOf(const SqlStatement& s, int from) {
+    static Vertex vertexOf(const Exchange::KeyRows& s, int from) {
         Vertex v;
         v.X = s.number(from);
         v.Y = s.number(from + 1);
@@ -172,7 +174,7 @@ struct ParcelSource::Private {
     }
 
     void readContours(const QList<int>& ids, const std::function<ParcelRecord*(const QVariant&)>& parcel) {
-        SqlStatement& s =
+        Exchange::KeyRows& s =
             listed(QStringLiteral(
                        "Select G.{ID_Object}, G.{ID_Polygon}, P.{X}, P.{Y}, P.{Z}, P.{Number}, P.{Name}, "
                        "P.{Litera}, P.{LenLine}, P.{DCut}, P.{ID_Point} From {Polygon} G "
@@ -194,7 +196,7 @@ struct ParcelSource::Private {
     }
 
     void readSoils(const QList<int>& ids, const std::function<ParcelRecord*(const QVariant&)>& parcel) {
-        SqlStatement& s = listed(
+        Exchange::KeyRows& s = listed(
             QStringLiteral("Select G.{ID_Object}, G.{ID_Ground}, P.{X}, P.{Y}, P.{Z}, P.{Number}, P.{Name}, "
                            "P.{Litera}, P.{LenLine}, P.{DCut}, P.{ID_Point}, G.{ID_TypeLand}, G.{Agro}, "
                            "G.{Kof}, G.{Cost}, G.{Area} From {Ground} G "
@@ -225,7 +227,7 @@ struct ParcelSource::Private {
     }
 
     void readPlans(const QList<int>& ids, const std::function<ParcelRecord*(const QVariant&)>& parcel) {
-        SqlStatement& s = listed(
+        Exchange::KeyRows& s = listed(
             QStringLiteral("Select L.{ID_Object}, L.{ID_Land}, P.{X}, P.{Y}, P.{Z}, P.{Number}, P.{Name}, "
                            "P.{Litera}, P.{LenLine}, P.{DCut}, P.{ID_Point}, L.{Name}, L.{Text}, L.{Floors}, "
                            "L.{RatableValue} From {Land} L "
@@ -255,16 +257,18 @@ struct ParcelSource::Private {
     // Rows by key: the first row of each key.
     template <typename T>
     QHash<int, T> byKey(const QString& sql, const QList<int>& ids,
-                        const std::function<T(const SqlStatement&)>& make) {
+                        const std::function<T(const Exchange::KeyRows&)>& make) {
         QHash<int, T> out;
-        SqlStatement& s = listed(sql, ids);
+        Exchange::KeyRows& s = listed(sql, ids);
         while (s.next())
             if (!s.value(0).isNull() && !out.contains(s.value(0).toInt()))
                 out.insert(s.value(0).toInt(), make(s));
         return out;
     }
     // Rows by a pair of keys: the first row of each pair.
-    static std::pair<int, int> pairOf(const SqlStatement& s) { return {key(s.value(0)), key(s.value(1))}; }
+    static std::pair<int, int> pairOf(const Exchange::KeyRows& s) {
+        return {key(s.value(0)), key(s.value(1))};
+    }
 
     void readHolders(const QList<int>& ids, QVector<ParcelRecord>& out,
                      const std::function<ParcelRecord*(const QVariant&)>& parcel) {
@@ -274,7 +278,7 @@ struct ParcelSource::Private {
                            "(Select {ID_People} From {UserRec} Where {ID_Object} In (%1) Union "
                            "Select T.{ID_People} From {TechDoc} T Join {TechDocLnk} L On L.{ID_TechDoc} = "
                            "T.{ID_TechDoc} Where L.{ID_Object} In (%1)) Order By {ID_People}"),
-            ids, [](const SqlStatement& s) {
+            ids, [](const Exchange::KeyRows& s) {
                 return PersonRow{s.value(1).toString(),
                                  s.value(2).toString(),
                                  s.value(3).toString(),
@@ -291,7 +295,7 @@ struct ParcelSource::Private {
                            "T.{ID_TechDoc} Where L.{ID_Object} In (%1) Union "
                            "Select G.{Dec_Firm} From {GosAkt} G Join {GosaktLnk} L On L.{ID_Gosakt} = "
                            "G.{ID_Gosakt} Where L.{ID_Object} In (%1)) Order By {ID_Firm}"),
-            ids, [](const SqlStatement& s) {
+            ids, [](const Exchange::KeyRows& s) {
                 return FirmRow{s.value(1).toString(), s.value(2).toString(), shown(s.value(3)),
                                shown(s.value(4)),     shown(s.value(5)),     s.value(6)};
             });
@@ -304,12 +308,12 @@ struct ParcelSource::Private {
                 "Select {ID_Decision}, {Name}, {Dec_Date}, {Dec_Num}, {ID_Typeorgan} From {Decision} "
                 "Where {ID_Decision} In (Select {ID_Decision} From {UserRec} Where {ID_Object} In "
                 "(%1)) Order By {ID_Decision}"),
-            ids, [](const SqlStatement& s) {
+            ids, [](const Exchange::KeyRows& s) {
                 return DecisionRow{shown(s.value(1)), dateShown(s.value(2)), shown(s.value(3)), s.value(4)};
             });
         QHash<std::pair<int, int>, QString> workers;
         {
-            SqlStatement& s =
+            Exchange::KeyRows& s =
                 listed(QStringLiteral(
                            "Select W.{ID_Firm}, W.{ID_People}, P.{Family} From {Working} W Join {People} P "
                            "On P.{ID_People} = W.{ID_People} Where W.{ID_Firm} In (Select T.{ID_Firm} From "
@@ -326,7 +330,7 @@ struct ParcelSource::Private {
         };
         QHash<std::pair<int, int>, Act> acts;
         {
-            SqlStatement& s = listed(
+            Exchange::KeyRows& s = listed(
                 QStringLiteral(
                     "Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num}, G.{Reg_Number}, G.{Reg_SubNum}, "
                     "G.{Date_Take}, G.{Date_Reg}, G.{ID_TypeLegal}, G.{Dec_Firm} From {GosAkt} G "
@@ -345,7 +349,7 @@ struct ParcelSource::Private {
         };
         QHash<std::pair<int, int>, Doc> docs;
         {
-            SqlStatement& s =
+            Exchange::KeyRows& s =
                 listed(QStringLiteral(
                            "Select L.{ID_Object}, L.{ID_User}, T.{ID_Firm}, T.{ID_People}, T.{Doc_Date}, "
                            "T.{Pay_Date}, T.{Pay_Number}, T.{Pay_Sum} From {TechDoc} T Join {TechDocLnk} L "
@@ -359,7 +363,7 @@ struct ParcelSource::Private {
         }
         QHash<std::pair<int, int>, std::pair<QString, QString>> certs;
         {
-            SqlStatement& s = listed(
+            Exchange::KeyRows& s = listed(
                 QStringLiteral("Select U.{ID_Object}, U.{ID_People}, C.{Cert_Num}, C.{Cert_Date} From "
                                "{Certificat} C Join {CertUser} U On C.{ID_Certificat} = U.{ID_Certificat} "
                                "Where U.{ID_Object} In (%1) "
@@ -370,7 +374,7 @@ struct ParcelSource::Private {
                     certs.insert(pairOf(s), {s.value(2).toString(), dateShown(s.value(3))});
         }
         {
-            SqlStatement& s = listed(
+            Exchange::KeyRows& s = listed(
                 QStringLiteral("Select L.{ID_Object}, R.{C_Number}, R.{ID_TypeRight}, R.{ID_TypeUser}, "
                                "R.{Card_Note}, R.{Date_Fill}, R.{Date_Edit}, R.{Date_Input}, R.{Reg_Date} "
                                "From {RegCard} R Join {RegCardLnk} L On R.{ID_RegCard} = L.{ID_RegCard} "
@@ -393,7 +397,7 @@ struct ParcelSource::Private {
             }
         }
         {
-            SqlStatement& s =
+            Exchange::KeyRows& s =
                 listed(QStringLiteral(
                            "Select S.{ID_Street}, S.{NameStreet}, S.{ID_TypeStreet} From {Street} S Where "
                            "S.{ID_Street} In (Select {ID_Street} From {Object} Where {ID_Object} In (%1)) "
@@ -415,7 +419,7 @@ struct ParcelSource::Private {
             }
         }
 
-        SqlStatement& s = listed(
+        Exchange::KeyRows& s = listed(
             QStringLiteral("Select {ID_Object}, {ID_User}, {ID_Type}, {NameUser}, {Part}, {DateFirst}, "
                            "{DateLast}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, {ID_Uses} "
                            "From {UserRec} Where {ID_Object} In (%1) "
@@ -524,7 +528,7 @@ struct ParcelSource::Private {
         out.reserve(ids.size());
         streetKeys.clear();
         {
-            SqlStatement& s =
+            Exchange::KeyRows& s =
                 listed(QStringLiteral(
                            "Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, {ID_KSP}, {CostTax}, "
                            "{DateTax}, {Note}, {ID_Street}, {Num_House}, {Num_Grphouse}, {Num_Flat}, "

@@ -6,6 +6,11 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 using namespace VlmFunctions;
 
 namespace {
@@ -156,7 +161,16 @@ TEST(VlmFunctionsFormat, ShortestText) {
                  {0.0001L, "0,0001"},
                  {0.00012L, "0,00012"},
                  {0.00001L, "1E-5"},
-                 {1.5e-7L, "1,5E-7"}};
+                 {1.5e-7L, "1,5E-7"},
+                 // Ties at the sixteenth digit go to the even one.
+                 {1000000000000005.0, "1E15"},
+                 {1000000000000015.0, "1,00000000000002E15"},
+                 {123456789012345.5, "123456789012346"},
+                 {123456789012344.5, "123456789012344"},
+                 {0.1 + 0.2, "0,3"},
+                 {5e-324, "4,94065645841247E-324"},
+                 {-1.7976931348623157e308, "-1,79769313486232E308"},
+                 {1 + 1e-17L, "1"}}; // beyond a double's digits
     for (const auto& c : cases)
         EXPECT_EQ(FloatToStrLocale(c.x), u(c.expected)) << c.expected;
     EXPECT_EQ(FloatToStrDot(12.5L), u("12.5"));
@@ -221,6 +235,67 @@ TEST(VlmFunctionsFormat, RoundDecimalsAndRoundVariant) {
         EXPECT_EQ(RoundVariant(c.v, c.digits, true).toString(), u(c.expected)) << c.expected;
     // Padding stops after 43 zeros.
     EXPECT_EQ(RoundVariant(1, 50, true).toString(), u("1,") + QString(43, QLatin1Char('0')));
+}
+
+TEST(VlmFunctionsFormat, AppendRoundedFixed) {
+    const struct {
+        int digits;
+        double x;
+        const char* expected;
+    } cases[] = {{3, 0, "0.000"},
+                 {3, -0.0, "0.000"},
+                 {3, -0.0004, "0.000"}, // rounded to zero from below
+                 {3, -0.0006, "-0.001"},
+                 {2, 2.125, "2.12"}, // ties to the even neighbour
+                 {2, -2.125, "-2.12"},
+                 {2, 2.375, "2.38"},
+                 {3, 5400000.0625, "5400000.062"},
+                 {3, 2.0005, "2.001"}, // just above the tie in binary
+                 {3, 300000.9996, "300001.000"},
+                 {3, -300000.9996, "-300001.000"},
+                 {2, -0.999, "-1.00"},
+                 {0, 2.5, "2"}, // the fraction alone: 0.5 goes to 0
+                 {0, -3.5, "-3"},
+                 {0, 3.6, "4"},
+                 {1, 99999999999999.94, "99999999999999.9"},
+                 {3, 999999999999.9996, "1000000000000.000"},
+                 {3, 1e12, "1000000000000.000"}, // from here by the rounded double
+                 {3, 1e22, "10000000000000000000000.000"},
+                 {6, -2.0000005, "-2.000001"}};
+    for (const auto& c : cases) {
+        QByteArray out("x");
+        AppendRoundedFixed(out, c.digits, c.x);
+        EXPECT_EQ(out, QByteArray("x") + c.expected) << c.x << " at " << c.digits;
+    }
+    // The text of the rounded double as std::to_chars writes it.
+    QByteArray nan, greatest;
+    AppendRoundedFixed(nan, 3, std::nan(""));
+    EXPECT_EQ(nan, "nan");
+    AppendRoundedFixed(greatest, 3, -std::numeric_limits<double>::max());
+    EXPECT_EQ(greatest.size(), 1 + 309 + 4);
+    EXPECT_TRUE(greatest.startsWith("-17976931348623157") && greatest.endsWith(".000"));
+    std::uint64_t state = 42;
+    const auto random = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(state >> 11) / double(1ULL << 53);
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = i % 5;
+        // Any fraction, the millimetres of surveyed coordinates, and
+        // sixteenths (exact ties at up to three decimals).
+        const double scale = std::pow(10.0, i % 13);
+        double x = (random() - 0.5) * scale;
+        if (i % 3 == 1)
+            x = std::round(x * 1000) / 1000;
+        else if (i % 3 == 2)
+            x = std::round(x * 16) / 16;
+        char text[64];
+        const auto r = std::to_chars(text, text + sizeof text, RoundDecimals(digits, x) + 0.0,
+                                     std::chars_format::fixed, digits);
+        QByteArray out;
+        AppendRoundedFixed(out, digits, x);
+        ASSERT_EQ(out, QByteArray(text, r.ptr - text)) << x << " at " << digits;
+    }
 }
 
 TEST(VlmFunctionsText, QuotingAndSplitting) {
