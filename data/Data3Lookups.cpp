@@ -24,7 +24,7 @@ HeldRows::HeldRows(const QStringList& order, const QString& key, const QString& 
             m_columns << c;
 }
 
-bool HeldRows::Less::operator()(const SortKey& a, const SortKey& b) const {
+bool HeldSortLess::operator()(const HeldSortKey& a, const HeldSortKey& b) const {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
         if (a[i].null != b[i].null)
             return nullsLast ? b[i].null : a[i].null;

@@ -11,6 +11,18 @@ class Dataset;
 
 namespace Data3 {
 
+// A held row's place in a look-up cursor's order: its sort values, then the
+// key; a NULL first or last as the server puts it.
+struct HeldSortPart {
+    bool null = false;
+    double value = 0;
+};
+using HeldSortKey = std::vector<HeldSortPart>;
+struct HeldSortLess {
+    bool nullsLast = false;
+    bool operator()(const HeldSortKey& a, const HeldSortKey& b) const;
+};
+
 // One table's rows of the current project held in memory, in the order of
 // the module's look-up cursors (their sort columns, then the key, NULLs
 // where the server puts them), with the columns the row rules read. While a
@@ -45,15 +57,9 @@ public:
     QString text(const Row& row, const QString& column) const;
 
 private:
-    struct Part {
-        bool null = false;
-        double value = 0;
-    };
-    using SortKey = std::vector<Part>;
-    struct Less {
-        bool nullsLast = false;
-        bool operator()(const SortKey& a, const SortKey& b) const;
-    };
+    using Part = HeldSortPart;
+    using SortKey = HeldSortKey;
+    using Less = HeldSortLess;
     SortKey sortKeyOf(const Row& row) const;
     void insert(Row row);
 

@@ -3,6 +3,7 @@
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "data/Data3.h"
+#include "data/Data3Lookups.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -93,23 +94,9 @@ void setValues(Dataset& ds, const Values& values) {
 // the dataset's order (sort columns, then the key, NULLs where the server
 // puts them), so that the last of them is found without reading the table.
 struct Applier::Finder {
-    struct Part {
-        bool null = false;
-        double value = 0;
-    };
-    using SortKey = std::vector<Part>;
-    struct Less {
-        bool nullsLast = false;
-        bool operator()(const SortKey& a, const SortKey& b) const {
-            for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-                if (a[i].null != b[i].null)
-                    return nullsLast ? b[i].null : a[i].null;
-                if (!a[i].null && a[i].value != b[i].value)
-                    return a[i].value < b[i].value;
-            }
-            return a.size() < b.size();
-        }
-    };
+    using Part = Data3::HeldSortPart;
+    using SortKey = Data3::HeldSortKey;
+    using Less = Data3::HeldSortLess;
     struct Row {
         SortKey order;
         QString compared;
