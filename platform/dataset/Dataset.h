@@ -373,6 +373,8 @@ private:
                     Row& row, QVariantList& sort);
     int readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,
                  std::vector<QVariantList>& sorts, bool skipWritten);
+    int readFetched(QSqlQuery& qy, const QString& sql, std::vector<Row>& rows,
+                    std::vector<QVariantList>& sorts, bool skipWritten);
     int jumpTo(const QVariantList& sort, const QVariantList& key, bool withEarlier = true);
     int jumpInReset(const QVariantList& sort, const QVariantList& key, bool withEarlier);
     int jumpToPosition(int pos);

@@ -723,7 +723,16 @@ bool Dataset::firstMatch(const std::vector<int>& fieldIdx, const QVariantList& v
 // server gave, counted.
 int Dataset::readPage(const QString& sql, const QHash<QString, QVariant>& params, std::vector<Row>& rows,
                       std::vector<QVariantList>& sorts, bool skipWritten) {
-    QSqlQuery& qy = fetchQuery(sql, params);
+    const int n = readFetched(fetchQuery(sql, params), sql, rows, sorts, skipWritten);
+    for (Row& r : rows)
+        calculate(r, State::Browse);
+    return n;
+}
+
+// The rows of a statement run by fetchQuery, with their sort values, not
+// yet calculated; the rows the server gave, counted.
+int Dataset::readFetched(QSqlQuery& qy, const QString& sql, std::vector<Row>& rows,
+                         std::vector<QVariantList>& sorts, bool skipWritten) {
     int n = 0;
     while (qy.next()) {
         ++n;
@@ -740,8 +749,6 @@ int Dataset::readPage(const QString& sql, const QHash<QString, QVariant>& params
         throw VlmError(msg);
     }
     qy.finish();
-    for (Row& r : rows)
-        calculate(r, State::Browse);
     return n;
 }
 
@@ -858,20 +865,11 @@ int Dataset::readAroundKept(const KeptRecord& kept, bool& tried) {
     }
     std::vector<Row> rows;
     std::vector<QVariantList> sorts;
+    readFetched(qy, sql, rows, sorts, false);
     std::vector<QVariantList> keys;
-    while (qy.next()) {
-        Row r = readRow(qy, m_columnToField);
-        r.fromServer = true;
+    keys.reserve(rows.size());
+    for (const Row& r : rows)
         keys.push_back(keyValues(r.values));
-        sorts.push_back(sortValuesOf(qy));
-        rows.push_back(std::move(r));
-    }
-    if (qy.lastError().isValid() && qy.lastError().type() != QSqlError::NoError) {
-        const QString msg = sqlErrorText(qy, sql);
-        m_fetchQueries.clear();
-        throw VlmError(msg);
-    }
-    qy.finish();
     // The page from the record on starts with its last appearance; an
     // earlier one is its place in the first page.
     int first = -1, from = -1;
