@@ -34,39 +34,58 @@ bool HeldSortLess::operator()(const HeldSortKey& a, const HeldSortKey& b) const 
     return a.size() < b.size();
 }
 
-HeldRows::SortKey HeldRows::sortKeyOf(const Row& row) const {
-    SortKey k;
-    k.reserve(size_t(m_keyIndex + 1));
-    for (int i = 0; i <= m_keyIndex; ++i) {
-        const QVariant& v = row.at(i);
-        k.push_back(v.isNull() ? Part{true, 0} : Part{false, v.toDouble()});
+HeldSortKey HeldSortKeyOf(const QVariantList& values, int count) {
+    HeldSortKey k;
+    k.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QVariant& v = values.at(i);
+        k.push_back(v.isNull() ? HeldSortPart{true, 0} : HeldSortPart{false, v.toDouble()});
     }
     return k;
 }
 
+void HeldTextIndex::reset(HeldSortLess less) {
+    m_less = less;
+    m_textOf.clear();
+    m_byText.clear();
+}
+
+void HeldTextIndex::put(qint64 key, const QString& text, const HeldSortKey& order) {
+    if (const auto old = m_textOf.constFind(key); old != m_textOf.constEnd()) {
+        const auto rows = m_byText.find(old->first);
+        if (rows != m_byText.end()) {
+            rows->erase(old->second);
+            if (rows->empty())
+                m_byText.erase(rows);
+        }
+        m_textOf.erase(old);
+    }
+    if (text.isEmpty())
+        return;
+    auto rows = m_byText.find(text);
+    if (rows == m_byText.end())
+        rows = m_byText.insert(text, std::set<HeldSortKey, HeldSortLess>(m_less));
+    rows->insert(order);
+    m_textOf.insert(key, {text, order});
+}
+
+const HeldSortKey* HeldTextIndex::first(const QString& text) const {
+    const auto rows = m_byText.constFind(text);
+    return text.isEmpty() || rows == m_byText.constEnd() || rows->empty() ? nullptr : &*rows->begin();
+}
+
+const HeldSortKey* HeldTextIndex::last(const QString& text) const {
+    const auto rows = m_byText.constFind(text);
+    return text.isEmpty() || rows == m_byText.constEnd() || rows->empty() ? nullptr : &*rows->rbegin();
+}
+
 void HeldRows::insert(Row row) {
     const qint64 key = row.at(m_keyIndex).toLongLong();
-    if (const auto old = m_byKey.constFind(key); old != m_byKey.constEnd()) {
-        if (m_nameIndex >= 0) {
-            const auto named = m_byName.find(NameKey(m_rows.at(*old).at(m_nameIndex).toString()));
-            if (named != m_byName.end()) {
-                named->erase(*old);
-                if (named->empty())
-                    m_byName.erase(named);
-            }
-        }
+    if (const auto old = m_byKey.constFind(key); old != m_byKey.constEnd())
         m_rows.erase(*old);
-    }
-    SortKey k = sortKeyOf(row);
-    if (m_nameIndex >= 0) {
-        const QString name = NameKey(row.at(m_nameIndex).toString());
-        if (!name.isEmpty()) {
-            auto named = m_byName.find(name);
-            if (named == m_byName.end())
-                named = m_byName.insert(name, std::set<SortKey, Less>(m_less));
-            named->insert(k);
-        }
-    }
+    SortKey k = HeldSortKeyOf(row, m_keyIndex + 1);
+    if (m_nameIndex >= 0)
+        m_byName.put(key, NameKey(row.at(m_nameIndex).toString()), k);
     m_byKey.insert(key, k);
     m_rows.insert_or_assign(std::move(k), std::move(row));
 }
@@ -77,7 +96,7 @@ void HeldRows::load(Dataset& cursor) {
     m_less.nullsLast = c && c->dialect().kind() == DbKind::PostgreSQL;
     m_rows = std::map<SortKey, Row, Less>(m_less);
     m_byKey.clear();
-    m_byName.clear();
+    m_byName.reset(m_less);
     for (QVariantList& row : cursor.rowsInOrder(m_columns))
         insert(std::move(row));
 }
@@ -95,13 +114,8 @@ const HeldRows::Row* HeldRows::last() const {
 }
 
 const HeldRows::Row* HeldRows::firstNamed(const QString& name) const {
-    const QString key = NameKey(name);
-    if (key.isEmpty())
-        return nullptr;
-    const auto named = m_byName.constFind(key);
-    if (named == m_byName.constEnd() || named->empty())
-        return nullptr;
-    return &m_rows.at(*named->begin());
+    const SortKey* k = m_byName.first(NameKey(name));
+    return k ? &m_rows.at(*k) : nullptr;
 }
 
 QVariant HeldRows::value(const Row& row, const QString& column) const {

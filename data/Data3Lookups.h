@@ -22,6 +22,27 @@ struct HeldSortLess {
     bool nullsLast = false;
     bool operator()(const HeldSortKey& a, const HeldSortKey& b) const;
 };
+// The sort key of a row's first `count` values (its sort values, then its key).
+HeldSortKey HeldSortKeyOf(const QVariantList& values, int count);
+
+// Held rows' sort keys by a text they are looked up by (a name, the values
+// a find compares), each text's in order. A row put again under another
+// text moves; an empty text is not looked up.
+class HeldTextIndex {
+public:
+    // Empties the index and sets the order.
+    void reset(HeldSortLess less);
+    void put(qint64 key, const QString& text, const HeldSortKey& order);
+    // The first or last sort key in order of the rows having the text; null
+    // when there is none.
+    const HeldSortKey* first(const QString& text) const;
+    const HeldSortKey* last(const QString& text) const;
+
+private:
+    HeldSortLess m_less;
+    QHash<qint64, std::pair<QString, HeldSortKey>> m_textOf; // what each key was put under
+    QHash<QString, std::set<HeldSortKey, HeldSortLess>> m_byText;
+};
 
 // One table's rows of the current project held in memory, in the order of
 // the module's look-up cursors (their sort columns, then the key, NULLs
@@ -60,7 +81,6 @@ private:
     using Part = HeldSortPart;
     using SortKey = HeldSortKey;
     using Less = HeldSortLess;
-    SortKey sortKeyOf(const Row& row) const;
     void insert(Row row);
 
     QStringList m_order;
@@ -72,7 +92,7 @@ private:
     Less m_less;
     std::map<SortKey, Row, Less> m_rows;
     QHash<qint64, SortKey> m_byKey;
-    QHash<QString, std::set<SortKey, Less>> m_byName;
+    HeldTextIndex m_byName;
 };
 
 // The lists the geodetic module's rules look up while they are held: fixed

@@ -94,25 +94,16 @@ void setValues(Dataset& ds, const Values& values) {
 // the dataset's order (sort columns, then the key, NULLs where the server
 // puts them), so that the last of them is found without reading the table.
 struct Applier::Finder {
-    using Part = Data3::HeldSortPart;
-    using SortKey = Data3::HeldSortKey;
-    using Less = Data3::HeldSortLess;
-    struct Row {
-        SortKey order;
-        QString compared;
-    };
-
     Table table;
     int moveType;
     QStringList columns; // the sort columns, the key, then the compared ones
     int keyIndex;
     std::vector<bool> names; // per compared column: compared as a name
-    Less less;
-    QHash<qint64, Row> byKey;
-    QHash<QString, std::set<SortKey, Less>> byText;
+    Data3::HeldTextIndex byText;
 
     Finder(Table t, int type, const QString& key, const Values& match, bool nullsLast)
-        : table(t), moveType(type), columns(orderOf(t)), less{nullsLast} {
+        : table(t), moveType(type), columns(orderOf(t)) {
+        byText.reset(Data3::HeldSortLess{nullsLast});
         keyIndex = int(columns.size());
         columns << key;
         for (const Value& v : match) {
@@ -142,36 +133,16 @@ struct Applier::Finder {
     }
     // A row's values in `columns`' order.
     void put(const QVariantList& values) {
-        const qint64 key = values.at(keyIndex).toLongLong();
-        Row row;
-        for (int i = 0; i <= keyIndex; ++i) {
-            const QVariant& v = values.at(i);
-            row.order.push_back(v.isNull() ? Part{true, 0} : Part{false, v.toDouble()});
-        }
         QStringList parts;
         for (size_t i = 0; i < names.size(); ++i)
             parts << comparedText(values.at(keyIndex + 1 + int(i)), names[i]);
-        row.compared = parts.join(QChar(0x1F));
-        if (const auto old = byKey.constFind(key); old != byKey.constEnd()) {
-            const auto rows = byText.find(old->compared);
-            if (rows != byText.end()) {
-                rows->erase(old->order);
-                if (rows->empty())
-                    byText.erase(rows);
-            }
-        }
-        auto rows = byText.find(row.compared);
-        if (rows == byText.end())
-            rows = byText.insert(row.compared, std::set<SortKey, Less>(less));
-        rows->insert(row.order);
-        byKey.insert(key, std::move(row));
+        byText.put(values.at(keyIndex).toLongLong(), parts.join(QChar(0x1F)),
+                   Data3::HeldSortKeyOf(values, keyIndex + 1));
     }
     // The key of the last row in order having the compared text.
     std::optional<qint64> last(const QString& text) const {
-        const auto rows = byText.constFind(text);
-        if (text.isEmpty() || rows == byText.constEnd() || rows->empty())
-            return std::nullopt;
-        return qint64(rows->rbegin()->back().value);
+        const Data3::HeldSortKey* k = byText.last(text);
+        return k ? std::optional<qint64>(qint64(k->back().value)) : std::nullopt;
     }
 };
 
