@@ -18,6 +18,17 @@
 namespace {
 DbConnection* g_main = nullptr;
 
+// Every date read from a register becomes a local time, and with TZ unset
+// the C library checks the system's zone file again on each such
+// conversion (a file status call per value). Naming that same file once,
+// before anything else runs, keeps the zone read at start.
+[[maybe_unused]] const bool g_zoneNamed = [] {
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return false;
+    qputenv("TZ", ":/etc/localtime");
+    return true;
+}();
+
 bool looksLikePostgres(const QString& s) {
     if (s.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
         s.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
