@@ -14,12 +14,24 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent)
         endResetModel();
         m_inReset = false;
     });
-    connect(dataset, &Dataset::rowsAboutToBeInserted, this,
-            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
-    connect(dataset, &Dataset::rowsInserted, this, [this]() { endInsertRows(); });
-    connect(dataset, &Dataset::rowsAboutToBeRemoved, this,
-            [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
-    connect(dataset, &Dataset::rowsRemoved, this, [this]() { endRemoveRows(); });
+    // Whoever hears of rows coming or going (a view, a tester) may ask for
+    // more rows at once: none are read until the rows announced are in.
+    connect(dataset, &Dataset::rowsAboutToBeInserted, this, [this](int first, int last) {
+        ++m_rowsChanging;
+        beginInsertRows(QModelIndex(), first, last);
+    });
+    connect(dataset, &Dataset::rowsInserted, this, [this]() {
+        endInsertRows();
+        --m_rowsChanging;
+    });
+    connect(dataset, &Dataset::rowsAboutToBeRemoved, this, [this](int first, int last) {
+        ++m_rowsChanging;
+        beginRemoveRows(QModelIndex(), first, last);
+    });
+    connect(dataset, &Dataset::rowsRemoved, this, [this]() {
+        endRemoveRows();
+        --m_rowsChanging;
+    });
     connect(dataset, &Dataset::rowChanged, this, [this](int row) {
         const int rows = rowCount();
         const int cols = columnCount();
@@ -160,7 +172,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_dataset && !m_inReset && m_dataset->canFetchAfter();
+    return !parent.isValid() && m_dataset && !m_inReset && m_rowsChanging == 0 && m_dataset->canFetchAfter();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {

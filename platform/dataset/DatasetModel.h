@@ -62,5 +62,6 @@ private:
     bool m_editable = true;
     QStringList m_readOnlyColumns;
     bool m_inReset = false;
+    int m_rowsChanging = 0;
     QString m_error;
 };
