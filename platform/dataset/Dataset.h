@@ -89,6 +89,12 @@ public:
     // Rows held with all their values; rows farther from the cursor keep only
     // their key and are read again when needed. 0: by the number of fields.
     void setMaxLoadedRows(int rows) { m_maxLoadedRows = rows; }
+    // How many rows a grid showing this dataset shows (0: it shows none any
+    // more). While any grid shows it, the first page read after an open, a
+    // re-sort or a jump is about two screens of the tallest of them rather
+    // than the page read for a list no one looks at; the grid asks for more
+    // as it scrolls.
+    void setShownRows(const QObject* viewer, int rows);
     // A table (or query) that shows the rows whose detailFields equal the
     // master's masterFields ("ID_Object" / "ID_Object"); it is re-read whenever the
     // master moves to another record, and a new row takes the master's
@@ -557,6 +563,10 @@ private:
     int m_loadedRows = 0;
     int m_keptRows = 0;
     int m_maxLoadedRows = 0;
+    std::vector<std::pair<const QObject*, int>> m_shownRows;
+    // The first page: two screens of the tallest grid showing the rows, the
+    // whole first page when none does.
+    int firstChunk() const;
 
     QString m_filterText;
     bool m_filtered = false;

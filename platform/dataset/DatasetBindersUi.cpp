@@ -441,7 +441,27 @@ DatasetGridBinder::DatasetGridBinder(QTableView* view, Dataset* dataset, const Q
         if (!e.isEmpty())
             Prompt::error(e);
     });
+    view->viewport()->installEventFilter(this);
+    tellShownRows();
     syncView();
+}
+
+DatasetGridBinder::~DatasetGridBinder() {
+    if (m_dataset)
+        m_dataset->setShownRows(this, 0);
+}
+
+bool DatasetGridBinder::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && m_view && watched == m_view->viewport())
+        tellShownRows();
+    return QObject::eventFilter(watched, event);
+}
+
+void DatasetGridBinder::tellShownRows() {
+    if (!m_view || !m_dataset)
+        return;
+    const int rowHeight = std::max(1, m_view->verticalHeader()->defaultSectionSize());
+    m_dataset->setShownRows(this, m_view->viewport()->height() / rowHeight + 1);
 }
 
 void DatasetGridBinder::syncView() {

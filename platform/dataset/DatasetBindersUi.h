@@ -160,12 +160,18 @@ class DatasetGridBinder : public QObject {
 public:
     // columns: field names in order (empty: every visible field).
     DatasetGridBinder(QTableView* view, Dataset* dataset, const QStringList& columns = QStringList());
+    ~DatasetGridBinder() override;
     DatasetModel* model() const { return m_model; }
     // Column widths from the fields' display widths.
     void fitColumns();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void syncView();
+    // Tells the dataset how many rows the view shows.
+    void tellShownRows();
 
     QPointer<QTableView> m_view;
     QPointer<Dataset> m_dataset;

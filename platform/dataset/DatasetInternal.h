@@ -19,7 +19,9 @@ namespace DatasetInternal {
 
 // The first page is small so that a list opens at once; later pages grow so
 // that walking a long list needs few statements.
-constexpr int kFirstChunk = 200;
+constexpr int kFirstChunk = 50;
+// The least first page while a grid shows the rows (two screens of a short grid).
+constexpr int kScreenChunk = 20;
 constexpr int kMaxChunk = 20000;
 // Rows a jump reads from a far record on while no grid follows (half as many before it).
 constexpr int kQuietJump = 2;

@@ -163,6 +163,28 @@ void Dataset::trimLoaded(int anchor) {
     }
 }
 
+void Dataset::setShownRows(const QObject* viewer, int rows) {
+    const auto it = std::find_if(m_shownRows.begin(), m_shownRows.end(),
+                                 [viewer](const auto& v) { return v.first == viewer; });
+    if (rows <= 0) {
+        if (it != m_shownRows.end())
+            m_shownRows.erase(it);
+    } else if (it != m_shownRows.end()) {
+        it->second = rows;
+    } else {
+        m_shownRows.emplace_back(viewer, rows);
+    }
+}
+
+int Dataset::firstChunk() const {
+    int shown = 0;
+    for (const auto& v : m_shownRows)
+        shown = std::max(shown, v.second);
+    if (shown == 0)
+        return kFirstChunk;
+    return std::clamp(2 * shown, kScreenChunk, kFirstChunk);
+}
+
 void Dataset::resetCursor() {
     prepareCursor();
     fetchChunk();
@@ -175,14 +197,14 @@ void Dataset::prepareCursor() {
     m_serverEnd = 0;
     m_base = 0;
     m_before.clear();
-    m_backChunk = kFirstChunk;
+    m_backChunk = firstChunk();
     m_cur = -1;
     m_openParams = baseParams();
     m_lastMasterValues = masterValues();
     m_masterValuesKnown = true;
     planReading();
     m_allFetched = false;
-    m_chunk = kFirstChunk;
+    m_chunk = firstChunk();
     m_after.clear();
     m_written.clear();
     m_tail.clear();
@@ -766,7 +788,7 @@ int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key, bool with
     // No grid follows while controls are disabled (a batch visiting records
     // one by one): the record and a row on either side are enough, the rest
     // comes as it is asked for.
-    const int limit = m_disableCount > 0 ? kQuietJump : kFirstChunk;
+    const int limit = m_disableCount > 0 ? kQuietJump : firstChunk();
     std::vector<Row> rows, earlier;
     std::vector<QVariantList> sorts, earlierSorts;
     params = m_openParams;
@@ -799,10 +821,10 @@ int Dataset::jumpTo(const QVariantList& sort, const QVariantList& key, bool with
     m_tail.clear();
     m_base = withEarlier && earlierRead < limit / 2 ? 0 : -1;
     m_before = m_base == 0 ? QVariantList() : withEarlier ? earlierSorts.back() : sorts.front();
-    m_backChunk = kFirstChunk;
+    m_backChunk = firstChunk();
     m_allFetched = after < limit;
     m_after = m_allFetched || sorts.empty() ? QVariantList() : sorts.back();
-    m_chunk = kFirstChunk;
+    m_chunk = firstChunk();
     if (m_rows.empty())
         return -1;
     return rows.empty() ? int(m_rows.size()) - 1 : k;
@@ -830,7 +852,7 @@ int Dataset::readAroundKept(const KeptRecord& kept, bool& tried) {
             return -1;
         sort << toDb(conn().dialect(), *f, kept.values.value(at));
     }
-    const int limit = kFirstChunk;
+    const int limit = firstChunk();
     QHash<QString, QVariant> params = m_openParams;
     params.insert(QStringLiteral("vlm_limit"), limit);
     params.insert(QStringLiteral("vlm_nth"), limit - 1);
@@ -926,11 +948,11 @@ int Dataset::readAroundKept(const KeptRecord& kept, bool& tried) {
     m_tail.clear();
     m_base = fromFirst ? 0 : -1;
     m_before = fromFirst ? QVariantList() : sorts[size_t(from)];
-    m_backChunk = kFirstChunk;
+    m_backChunk = firstChunk();
     // The page from the record on came whole: there are rows after it.
     m_allFetched = fromRecord < limit;
     m_after = m_allFetched ? QVariantList() : lastSort;
-    m_chunk = fromFirst ? std::min(2 * kFirstChunk, kMaxChunk) : kFirstChunk;
+    m_chunk = fromFirst ? std::min(2 * firstChunk(), kMaxChunk) : firstChunk();
     return fromFirst ? first : 0;
 }
 

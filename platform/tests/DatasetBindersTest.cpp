@@ -3,16 +3,20 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetInternal.h"
 #include "platform/dataset/DatasetModel.h"
+#include "testsupport/InsertRows.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -201,6 +205,47 @@ TEST_P(DatasetBinders, AGridAndTheCursorMoveTogether) {
     EXPECT_EQ(persons.recNo(), 1);
     EXPECT_EQ(view.model()->data(view.model()->index(0, 1)).toString(), "12,50");
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
+}
+
+// A list shown in a grid reads about two screens of rows at once (never
+// fewer than a short grid's two screens), the grid asking for more as it
+// scrolls; once no grid shows it, the list reads its usual first page.
+TEST_P(DatasetBinders, AGridReadsAboutTwoScreensOfRowsAtOnce) {
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 600; ++i)
+        rows << QVariantList{QString("Особа %1").arg(i, 3, 10, QChar('0')), i % 3};
+    insertRows(conn(), "Person", {"Name", "Kind"}, rows);
+    persons.setIndexFieldNames("Name");
+    const int total = 603;
+    {
+        QTableView view;
+        bindGrid(&view, &persons, {"Name"});
+        std::vector<int> held;
+        for (const int height : {60, 400, 900}) {
+            SCOPED_TRACE(height);
+            view.resize(300, height);
+            view.show();
+            QApplication::processEvents();
+            const int shown = view.viewport()->height() / view.verticalHeader()->defaultSectionSize() + 1;
+            persons.close();
+            persons.open();
+            const int page =
+                std::clamp(2 * shown, DatasetInternal::kScreenChunk, DatasetInternal::kFirstChunk);
+            EXPECT_GE(persons.bufferedCount(), page);
+            EXPECT_LT(persons.bufferedCount(), total);
+            held.push_back(persons.bufferedCount());
+            // Far down and back by a re-sort: the same page around the record.
+            ASSERT_TRUE(persons.locate("Name", "Особа 450"));
+            persons.reorder("Kind;Name");
+            EXPECT_EQ(persons.fieldByName("Name").AsString(), "Особа 450");
+            EXPECT_LE(persons.bufferedCount(), 2 * page);
+        }
+        EXPECT_LT(held.front(), held.back()) << "a taller grid reads more";
+        EXPECT_EQ(held.front(), DatasetInternal::kScreenChunk);
+    }
+    persons.close();
+    persons.open();
+    EXPECT_EQ(persons.bufferedCount(), DatasetInternal::kFirstChunk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gui, DatasetBinders, ::testing::Values(DbKind::SQLite),

@@ -3,6 +3,7 @@
 #include "DatasetTestDb.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetInternal.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "testsupport/InsertRows.h"
@@ -1092,7 +1093,9 @@ TEST_P(DatasetConformance, AReSortKeepingARecordOpensTheNewOrderAtIt) {
             !c.filter && !(GetParam() == DbKind::PostgreSQL && QString(c.to).startsWith("Born"));
         std::vector<quint64> statements;
         // Either end, in the first page and just past it, far down.
-        for (int pos : {0, 150, 199, 200, 201, 700, int(order.size()) - 1}) {
+        const int page = DatasetInternal::kFirstChunk;
+        const int nearTop = page * 3 / 4;
+        for (int pos : {0, nearTop, page - 1, page, page + 1, 700, int(order.size()) - 1}) {
             if (pos >= order.size())
                 continue;
             SCOPED_TRACE(pos);
@@ -1124,7 +1127,7 @@ TEST_P(DatasetConformance, AReSortKeepingARecordOpensTheNewOrderAtIt) {
             EXPECT_FALSE(ds.eof());
             if (paged) {
                 EXPECT_LT(ds.bufferedCount(), n / 2) << "the rows around it only";
-                if (pos <= 150) {
+                if (pos <= nearTop) {
                     EXPECT_TRUE(ds.holdsFromFirst()) << "near the top: the rows from the first";
                 }
                 if (pos >= 700) {
