@@ -428,8 +428,9 @@ quint64 PgDriver::definitionsGeneration() {
 // a statement counted that changed nothing only costs one more read. Rights
 // and roles count too, since the reads show what the login may see, and so
 // does the search path, which names the tables' schema. A rollback undoes
-// what its transaction changed, so it counts when a counted statement ran
-// inside that transaction; the end of a transaction forgets it.
+// what its transaction changed, and a commit of a failed transaction is a
+// rollback, so the end of a transaction counts when a counted statement ran
+// inside it; the end forgets it.
 void PgDriver::noteStatement(const char* sql) const {
     static const char* const words[] = {"create", "alter",         "drop",        "grant",
                                         "revoke", "authorization", "search_path", "role"};
@@ -459,11 +460,13 @@ void PgDriver::noteStatement(const char* sql) const {
         ++definitions;
         m_changedInTransaction = true;
     }
-    if (rollback && m_changedInTransaction)
-        ++definitions;
-    // A transaction's end: a plain ROLLBACK, COMMIT, END or ABORT.
+    // A transaction's end: a plain ROLLBACK, COMMIT, END or ABORT. A COMMIT
+    // of a transaction that failed ends it as a rollback, so any end of one
+    // that changed a definition counts.
     const bool ends = !savepoint && (wordAt(start, "rollback") || wordAt(start, "commit") ||
                                      wordAt(start, "end") || wordAt(start, "abort"));
+    if ((rollback || ends) && m_changedInTransaction)
+        ++definitions;
     if (ends)
         m_changedInTransaction = false;
 }
@@ -657,6 +660,9 @@ bool PgDriver::beginTransaction() {
 }
 
 bool PgDriver::commitTransaction() {
+    // The server may end the transaction as a rollback (noteStatement).
+    if (m_changedInTransaction)
+        ++definitions;
     m_changedInTransaction = false;
     return runCommand("COMMIT", QStringLiteral("Could not commit transaction"), QSqlError::TransactionError);
 }

@@ -60,17 +60,20 @@ public:
     // Catalog rows read once for the whole session (every table's columns,
     // every table's indexes), by table name. They are kept until the session
     // closes or a statement of this program that may change a definition
-    // runs on any session (CREATE, ALTER, DROP, the rollback of a transaction
-    // that ran one): then none is
-    // kept, and the next read fills the memo again.
+    // runs on any session (CREATE, ALTER, DROP, the end of a transaction
+    // that ran one, by rollback or by a commit the server may turn into
+    // one): then none is kept, and the next read fills the memo again. A
+    // definition changed by another program is seen only after that, or on
+    // a new session (the register's schema is changed by the program's own
+    // upgrade, which every workstation runs as it connects).
     using CatalogRows = QHash<QString, QList<QVariantList>>;
     std::shared_ptr<const CatalogRows> keptCatalog(const QString& key) const;
     // Keeps rows read when definitionsGeneration() was `generation`.
     void keepCatalog(const QString& key, CatalogRows rows, quint64 generation) const;
     // Counts the statements of this program that may have changed a
-    // definition; `noteStatement` counts the text if it may. A rollback
-    // counts only when a definition may have changed inside the transaction
-    // it ends, so read-only snapshots ended by a rollback keep the memo.
+    // definition; `noteStatement` counts the text if it may. The end of a
+    // transaction counts only when a definition may have changed inside it,
+    // so read-only snapshots ended by a rollback keep the memo.
     static quint64 definitionsGeneration();
     void noteStatement(const char* utf8Sql) const;
 

@@ -8,6 +8,7 @@
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -388,15 +389,47 @@ void deleteLikePattern(void* p) {
     delete static_cast<LikePattern*>(p);
 }
 
-// like(pattern, text [, escape]) over code points with Unicode case folding.
-// The pattern is made once while it stays the statement's constant.
 // Statements that change a table's shape move the schema generation, so that
 // statements kept prepared across them are prepared anew (SQLite re-prepares
 // a kept statement by itself, and a result set sized before that would take
 // rows of the new width).
 std::atomic<quint64> g_sqliteSchemaGeneration{0};
 
-int sqliteWatchSchema(void*, int action, const char*, const char*, const char*, const char*) {
+// The catalog answers of one table as a connection read them.
+struct SqliteTableShape {
+    std::optional<QString> sql; // the CREATE text; a null text: no such table
+    std::optional<QList<CatalogColumn>> columns;
+    std::optional<QList<CatalogIndex>> indexes;
+};
+
+// What the program keeps for one SQLite connection: made when the
+// connection is prepared, freed with its collation when it closes.
+struct SqliteConnectionState {
+    explicit SqliteConnectionState(sqlite3* h)
+        : handle(h), collator(QLocale(QLocale::Ukrainian, QLocale::Ukraine)) {
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+    }
+    sqlite3* handle;
+    QCollator collator;
+    // Catalog answers by table name in lower case, kept while the file's
+    // schema cookie stays as they were read at and this connection changes
+    // no definition.
+    QHash<QString, SqliteTableShape> tables;
+    quint32 cookie = 0;
+    // A statement that adds, changes or drops a table, view or index was
+    // prepared on this connection: the answers kept are read again, and
+    // inside the transaction it ran in nothing is kept (a rollback would
+    // undo the shape read).
+    bool definitionChanged = false;
+};
+
+QMutex g_sqliteStatesMutex;
+QHash<sqlite3*, SqliteConnectionState*>& sqliteStates() {
+    static QHash<sqlite3*, SqliteConnectionState*> states;
+    return states;
+}
+
+int sqliteWatchSchema(void* state, int action, const char*, const char*, const char*, const char*) {
     switch (action) {
     case SQLITE_ALTER_TABLE:
     case SQLITE_CREATE_TABLE:
@@ -410,6 +443,13 @@ int sqliteWatchSchema(void*, int action, const char*, const char*, const char*, 
     case SQLITE_DROP_TEMP_VIEW:
     case SQLITE_DROP_VTABLE:
         g_sqliteSchemaGeneration.fetch_add(1, std::memory_order_relaxed);
+        [[fallthrough]];
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+        if (state)
+            static_cast<SqliteConnectionState*>(state)->definitionChanged = true;
         break;
     default:
         break;
@@ -417,6 +457,40 @@ int sqliteWatchSchema(void*, int action, const char*, const char*, const char*, 
     return SQLITE_OK;
 }
 
+// The schema cookie of the connection's file as last committed, by whatever
+// program: the header's four bytes at offset 40, which every change of a
+// table, view or index moves. Read straight from the file it costs no
+// statement and no lock; a writer's change counts once its commit has
+// written the header. A file in WAL mode (header bytes 18 and 19 are 2)
+// commits into its log, so there the connection is asked (one statement).
+// An in-memory database has no file and no other writer: 0. Nothing when
+// the file cannot be read.
+std::optional<quint32> sqliteSchemaCookie(sqlite3* h) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file)
+        return std::nullopt;
+    if (!file->pMethods)
+        return 0;
+    unsigned char header[44] = {};
+    const int rc = file->pMethods->xRead(file, header, int(sizeof header), 0);
+    if (rc == SQLITE_IOERR_SHORT_READ)
+        return 0; // a new, empty file
+    if (rc != SQLITE_OK)
+        return std::nullopt;
+    if (header[18] != 2 && header[19] != 2)
+        return (quint32(header[40]) << 24) | (quint32(header[41]) << 16) | (quint32(header[42]) << 8) |
+               quint32(header[43]);
+    sqlite3_stmt* stmt = nullptr;
+    std::optional<quint32> cookie;
+    if (sqlite3_prepare_v2(h, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        cookie = quint32(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    return cookie;
+}
+
+// like(pattern, text [, escape]) over code points with Unicode case folding.
+// The pattern is made once while it stays the statement's constant.
 void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int k = 0; k < argc; ++k)
         if (sqlite3_value_type(argv[k]) == SQLITE_NULL) {
@@ -453,7 +527,7 @@ void sqliteLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 int sqliteCollate(void* arg, int len1, const void* s1, int len2, const void* s2) {
     if (len1 == len2 && std::memcmp(s1, s2, size_t(len1)) == 0)
         return 0;
-    const auto* collator = static_cast<const QCollator*>(arg);
+    const QCollator* collator = &static_cast<const SqliteConnectionState*>(arg)->collator;
     const QString a = QString::fromUtf8(static_cast<const char*>(s1), len1);
     const QString b = QString::fromUtf8(static_cast<const char*>(s2), len2);
     const int r = collator->compare(a, b);
@@ -467,8 +541,17 @@ int sqliteCollate(void* arg, int len1, const void* s1, int len2, const void* s2)
     return bytes != 0 ? (bytes < 0 ? -1 : 1) : (len1 < len2 ? -1 : 1);
 }
 
-void destroyCollator(void* arg) {
-    delete static_cast<QCollator*>(arg);
+// The collation's end is the connection's (or a later prepare's, which
+// made a new state).
+void destroyConnectionState(void* arg) {
+    auto* state = static_cast<SqliteConnectionState*>(arg);
+    {
+        QMutexLocker lock(&g_sqliteStatesMutex);
+        auto& states = sqliteStates();
+        if (states.value(state->handle) == state)
+            states.remove(state->handle);
+    }
+    delete state;
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) {
@@ -478,6 +561,37 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// The connection's kept catalog answers, emptied when they may be stale;
+// none for a connection the program did not prepare, while a transaction
+// that changed a definition is open, or when the file's header is unreadable
+// (then every answer is read afresh).
+SqliteConnectionState* sqliteKeptCatalog(const QSqlDatabase& db) {
+    sqlite3* h = sqliteHandle(db);
+    if (!h)
+        return nullptr;
+    SqliteConnectionState* state = nullptr;
+    {
+        QMutexLocker lock(&g_sqliteStatesMutex);
+        state = sqliteStates().value(h);
+    }
+    if (!state)
+        return nullptr;
+    if (state->definitionChanged) {
+        if (!sqlite3_get_autocommit(h))
+            return nullptr;
+        state->definitionChanged = false;
+        state->tables.clear();
+    }
+    // A change committed by another connection or program moves the file's
+    // cookie.
+    const std::optional<quint32> cookie = sqliteSchemaCookie(h);
+    if (!cookie || *cookie != state->cookie) {
+        state->tables.clear();
+        state->cookie = cookie.value_or(0);
+    }
+    return cookie ? state : nullptr;
 }
 
 class SqliteDialect : public SqlDialect {
@@ -492,7 +606,7 @@ public:
     }
 
     bool tableExists(const QSqlDatabase& db, const QString& table) const override {
-        return !tableSql(db, table).isNull();
+        return !tableSql(db, table, sqliteKeptCatalog(db)).isNull();
     }
 
     QStringList tableNames(const QSqlDatabase& db) const override {
@@ -509,11 +623,21 @@ public:
         return r;
     }
 
+    // Columns and indexes are read once per connection and kept (see
+    // sqliteKeptCatalog for when they are read again); an answer whose
+    // reads failed is not kept.
     QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const override {
+        SqliteConnectionState* kept = sqliteKeptCatalog(db);
+        SqliteTableShape* shape = kept ? &kept->tables[bare(table).toLower()] : nullptr;
+        if (shape && shape->columns)
+            return *shape->columns;
         QList<CatalogColumn> r;
-        const QString sql = tableSql(db, table);
-        if (sql.isNull())
+        const QString sql = tableSql(db, table, kept);
+        if (sql.isNull()) {
+            if (shape && shape->sql)
+                shape->columns = r;
             return r;
+        }
         const bool autoincrement = sql.contains(QLatin1String("autoincrement"), Qt::CaseInsensitive);
         QSqlQuery q(db);
         q.prepare(
@@ -538,14 +662,24 @@ public:
         if (pkCount != 1)
             for (CatalogColumn& c : r)
                 c.identity = false;
+        if (shape && !q.lastError().isValid())
+            shape->columns = r;
         return r;
     }
 
     QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
+        SqliteConnectionState* kept = sqliteKeptCatalog(db);
+        SqliteTableShape* shape = kept ? &kept->tables[bare(table).toLower()] : nullptr;
+        if (shape && shape->indexes)
+            return *shape->indexes;
         QList<CatalogIndex> r;
-        const QString sql = tableSql(db, table);
-        if (sql.isNull())
+        const QString sql = tableSql(db, table, kept);
+        if (sql.isNull()) {
+            if (shape && shape->sql)
+                shape->indexes = r;
             return r;
+        }
+        bool complete = true;
         // The primary key: its columns from the table's description, its
         // name from the CONSTRAINT clause of the table's definition.
         {
@@ -554,7 +688,8 @@ public:
             q.addBindValue(bare(table));
             CatalogIndex pk;
             pk.primary = pk.unique = true;
-            if (q.exec())
+            complete = q.exec();
+            if (complete)
                 while (q.next())
                     pk.columns << q.value(0).toString();
             if (!pk.columns.isEmpty()) {
@@ -579,8 +714,12 @@ public:
             if (c.exec())
                 while (c.next())
                     ix.columns << c.value(0).toString();
+            else
+                complete = false;
             r << ix;
         }
+        if (shape && complete && !q.lastError().isValid())
+            shape->indexes = r;
         return r;
     }
 
@@ -649,9 +788,29 @@ public:
         // not fail: longer than any one write of the program (a schema
         // creation, a recalculation).
         sqlite3_busy_timeout(h, 60000);
-        auto* collator = new QCollator(QLocale(QLocale::Ukrainian, QLocale::Ukraine));
-        collator->setCaseSensitivity(Qt::CaseSensitive);
-        sqlite3_create_collation_v2(h, "vlm_uk", SQLITE_UTF8, collator, sqliteCollate, destroyCollator);
+        // The connection's state (its collator, its kept catalog answers)
+        // lives as long as its collation.
+        auto* state = new SqliteConnectionState(h);
+        SqliteConnectionState* previous = nullptr;
+        {
+            QMutexLocker lock(&g_sqliteStatesMutex);
+            previous = sqliteStates().value(h);
+            sqliteStates().insert(h, state);
+        }
+        if (sqlite3_create_collation_v2(h, "vlm_uk", SQLITE_UTF8, state, sqliteCollate,
+                                        destroyConnectionState) != SQLITE_OK) {
+            // Refused (SQLite then leaves the state to its maker): the
+            // collation made before, if any, stays.
+            {
+                QMutexLocker lock(&g_sqliteStatesMutex);
+                if (previous)
+                    sqliteStates().insert(h, previous);
+                else
+                    sqliteStates().remove(h);
+            }
+            delete state;
+            state = previous;
+        }
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(h, "like", 2, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(h, "like", 3, flags, nullptr, sqliteLike, nullptr, nullptr, nullptr);
@@ -663,19 +822,28 @@ public:
         // pages spill to the file (and the journal is synced) long before the
         // commit.
         sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-        sqlite3_set_authorizer(h, sqliteWatchSchema, nullptr);
+        sqlite3_set_authorizer(h, sqliteWatchSchema, state);
     }
 
 private:
-    // The table's CREATE text; a null string when there is no such table.
-    static QString tableSql(const QSqlDatabase& db, const QString& table) {
+    // The table's CREATE text; a null string when there is no such table
+    // (or it cannot be read). Kept in the connection's answers when given.
+    static QString tableSql(const QSqlDatabase& db, const QString& table, SqliteConnectionState* kept) {
+        SqliteTableShape* shape = kept ? &kept->tables[bare(table).toLower()] : nullptr;
+        if (shape && shape->sql)
+            return *shape->sql;
         QSqlQuery q(db);
         q.prepare(
             QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)"));
         q.addBindValue(bare(table));
-        if (q.exec() && q.next())
-            return q.value(0).toString().isNull() ? QStringLiteral("") : q.value(0).toString();
-        return QString();
+        if (!q.exec())
+            return QString();
+        QString sql;
+        if (q.next())
+            sql = q.value(0).toString().isNull() ? QStringLiteral("") : q.value(0).toString();
+        if (shape && !q.lastError().isValid())
+            shape->sql = sql;
+        return sql;
     }
 
     static QString primaryKeyName(const QString& createSql) {

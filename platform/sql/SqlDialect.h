@@ -52,6 +52,14 @@ public:
     static bool isReservedWord(const QString& word);
 
     // Catalogue: the answers the schema probes need. Names match case-insensitively.
+    // Columns, indexes and whether a table exists are read once per
+    // connection and kept. SQLite reads them again after this connection
+    // changes a table, view or index (never keeping answers inside the
+    // transaction that did) and when the file's schema cookie moves (a
+    // change committed by another connection or program). PostgreSQL reads
+    // them again after any statement of this program that may change a
+    // definition (PgDriver::keptCatalog); another program's change is seen
+    // after that or on a new session.
     virtual bool tableExists(const QSqlDatabase& db, const QString& table) const = 0;
     virtual QStringList tableNames(const QSqlDatabase& db) const = 0;
     // Columns in stored order; empty when the table does not exist.

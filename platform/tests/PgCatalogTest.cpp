@@ -215,6 +215,27 @@ TEST(PgCatalog, ReadsKeptForTheSessionFollowTheProgramsChangesOfDefinition) {
     ASSERT_TRUE(db.rollback());
     EXPECT_EQ(names("Deed"), QStringList({"id_deed", "title"}));
 
+    // A commit the server ends as a rollback (the transaction failed) undoes
+    // a definition read inside it.
+    ASSERT_TRUE(db.transaction());
+    raw(*t, QStringLiteral("CREATE TABLE Draft (Code int)"));
+    EXPECT_EQ(names("Draft"), QStringList({"code"}));
+    {
+        QSqlQuery q(db);
+        EXPECT_FALSE(q.exec(QStringLiteral("SELECT 1 / 0")));
+    }
+    EXPECT_FALSE(db.commit());
+    EXPECT_EQ(names("Draft"), QStringList());
+    ASSERT_TRUE(db.transaction());
+    raw(*t, QStringLiteral("CREATE TABLE Draft (Code int)"));
+    EXPECT_EQ(names("Draft"), QStringList({"code"}));
+    {
+        QSqlQuery q(db);
+        EXPECT_FALSE(q.exec(QStringLiteral("SELECT 1 / 0")));
+        q.exec(QStringLiteral("COMMIT"));
+    }
+    EXPECT_EQ(names("Draft"), QStringList());
+
     // The reads are served from what was kept: a change made outside the
     // program (straight through libpq) is seen only after the program's
     // next change of definition.

@@ -188,8 +188,9 @@ TEST(PgDriver, StatementsThatMayChangeADefinitionAreCounted) {
     }
 }
 
-// A rollback counts only when its transaction may have changed a definition:
-// the read-only snapshots that data sets end by a rollback keep the catalog.
+// The end of a transaction counts only when the transaction may have changed
+// a definition: the read-only snapshots that data sets end by a rollback
+// keep the catalog.
 TEST(PgDriver, ARollbackCountsAfterAChangeInItsTransaction) {
     const struct {
         const char* sql;
@@ -205,8 +206,9 @@ TEST(PgDriver, ARollbackCountsAfterAChangeInItsTransaction) {
         {"BEGIN READ ONLY", false},
         {"rollback", false},
         {"ALTER TABLE Deed ADD Pages int", true},
-        {"COMMIT", false},
+        {"COMMIT", true},
         {"ROLLBACK", false},
+        {"COMMIT", false},
     };
     PgDriver session;
     for (const auto& c : steps) {
