@@ -86,15 +86,7 @@ TNewTechDoc::TNewTechDoc(QWidget* parent) : TCardWindow(TechDocs::CardSpec(), pa
     fields.insert(QStringLiteral("ID_Kuatu"), ID_Kuatu);
     sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
     row("Кадастровый номер", ID_Kuatu, sbSelectKuatu);
-    const auto names = [&](const char* caption, const char* name) {
-        QLineEdit* e = CardUi::readOnly(this, name);
-        m_form->addRow(S(caption), e);
-        return e;
-    };
-    edNameObl = names("Область", "edNameObl");
-    edNameRay = names("Район", "edNameRay");
-    edNameAdvice = names("Совет", "edNameAdvice");
-    edNamePlace = names("Нас.пункт", "edNamePlace");
+    territory = Documents::AddTerritoryNames(this, m_form);
     connect(ID_Kuatu, &QLineEdit::textChanged, this, [this] {
         if (isVisible())
             CommandGuard::run([this] { ShowNames(); });
@@ -146,10 +138,7 @@ void TNewTechDoc::refresh() {
 
 void TNewTechDoc::ShowNames() {
     const TechDocs::Names n = TechDocs::ShowNames(*logic.dataset(), ID_Kuatu->text());
-    edNameObl->setText(n.area);
-    edNameRay->setText(n.region);
-    edNameAdvice->setText(n.advice);
-    edNamePlace->setText(n.place);
+    territory.show(n.territory);
     EditTypeDoc->setText(n.typeDoc);
     EditFirm->setText(n.firm);
     EditPeople->setText(n.people);
