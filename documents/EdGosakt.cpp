@@ -5,6 +5,7 @@
 #include "directories/FDirectory.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -164,20 +165,13 @@ void TNewGosakt::save() {
 void TNewGosakt::SpeedButton5Click() {
     if (DirectoryWindows::exec(QStringLiteral("ListTypeStatus"), QStringLiteral("Select")) != Forms::kOk)
         return;
-    Dataset* ds = logic.dataset();
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_TypeStatus"))
-        .setValue(DM2->TbTypeStatus->fieldByName(QStringLiteral("ID_TypeStatus")).Value());
+    RegistrationPickers::TakeStatus(*logic.dataset());
 }
 
 void TNewGosakt::sbSelectKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0);
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "ID_Kuatu");
     ShowNames();
 }
 

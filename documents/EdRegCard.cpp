@@ -6,6 +6,7 @@
 #include "directories/FDirectory.h"
 #include "documents/RegCardCard.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -269,30 +270,19 @@ void TNewRegCard::ComboBoxDoingChange() {
 void TNewRegCard::SpeedButton3Click() {
     if (DocumentWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
         return;
-    Dataset* ds = logic.dataset();
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_Replication"))
-        .setValue(DM1->QbReplication->fieldByName(QStringLiteral("ID_RepCard")).Value());
+    RegistrationPickers::TakeReplication(*logic.dataset());
 }
 
 void TNewRegCard::SpeedButton5Click() {
     if (DirectoryWindows::exec(QStringLiteral("ListTypeStatus"), QStringLiteral("Select")) != Forms::kOk)
         return;
-    Dataset* ds = logic.dataset();
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_TypeStatus"))
-        .setValue(DM2->TbTypeStatus->fieldByName(QStringLiteral("ID_TypeStatus")).Value());
+    RegistrationPickers::TakeStatus(*logic.dataset());
 }
 
 void TNewRegCard::sbSelectKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("IKN")).AsString(), 0);
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("IKN")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "IKN");
     ShowCardLookups();
 }
 

@@ -1,9 +1,9 @@
 #include "documents/EdTechDoc.h"
 
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "directories/FDirectory.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "documents/TechDocLogic.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
@@ -168,10 +168,7 @@ void TNewTechDoc::sbListTypeTechClick() {
 void TNewTechDoc::sbSelectKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0);
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "ID_Kuatu");
     ShowNames();
 }
 

@@ -71,8 +71,9 @@ struct EstateDb : BuildingWindowsDb {
 };
 } // namespace
 
-// The card's territory rows follow the cadastral number as it is typed;
-// cancelled, the building keeps its number.
+// The card's territory rows follow the cadastral number as it is typed and
+// as it is picked through the territory lists; cancelled, the building
+// keeps its number.
 VLM_MODULES_TEST(GuiBuildingCards, TerritoryRowsFollowTheNumber) {
     EstateDb db(kind);
     SeedTerritory(db.m);
@@ -88,6 +89,7 @@ VLM_MODULES_TEST(GuiBuildingCards, TerritoryRowsFollowTheNumber) {
     ScriptedModalRunner runner;
     runner.expect("NewBuilding", [&](QDialog* d) {
         ExpectTerritoryRows(d, child<QLineEdit>(d, "ID_IKN"));
+        ExpectPickedVillage(d, child<QPushButton>(d, "sbKuatu"), child<QLineEdit>(d, "ID_IKN"));
         child<QPushButton>(d, "SpeedButton2")->click();
         return d->result();
     });

@@ -170,7 +170,8 @@ VLM_MODULES_TEST(TechDocs, DeleteRemovesTheLinks) {
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-// The card's territory rows follow the cadastral number as it is typed.
+// The card's territory rows follow the cadastral number as it is typed and
+// as it is picked through the territory lists.
 VLM_MODULES_TEST(GuiTechDocs, TerritoryRowsFollowTheNumber) {
     DocsDb db(kind);
     SeedTerritory(db.m);
@@ -179,6 +180,7 @@ VLM_MODULES_TEST(GuiTechDocs, TerritoryRowsFollowTheNumber) {
     runner.expect("NewTechDoc", [&](QDialog* d) {
         d->show(); // the names follow the number of a card on screen
         ExpectTerritoryRows(d, child<QLineEdit>(d, "ID_Kuatu"));
+        ExpectPickedVillage(d, child<QPushButton>(d, "sbSelectKuatu"), child<QLineEdit>(d, "ID_Kuatu"));
         child<QPushButton>(d, "SpeedButton2")->click();
         return d->result();
     });
