@@ -50,11 +50,7 @@ QString S(const char* s) {
 
 TNewGosakt::TNewGosakt(QWidget* parent) : TCardWindow(Gosakts::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
-    const Documents::TerritoryNames names = Documents::AddTerritoryNames(this, m_top);
-    edNameObl = names.edNameObl;
-    edNameRay = names.edNameRay;
-    edNameAdvice = names.edNameAdvice;
-    edNamePlace = names.edNamePlace;
+    territory = Documents::AddTerritoryNames(this, m_top);
 
     const auto edit = [&](const char* caption, const char* name, const char* column) {
         return addNamedEdit(S(caption), QString::fromLatin1(name), QString::fromLatin1(column));
@@ -144,10 +140,7 @@ bool TNewGosakt::eventFilter(QObject* watched, QEvent* event) {
 void TNewGosakt::ShowNames() {
     const Gosakts::Names n = Gosakts::ShowNames(
         *logic.dataset(), static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Kuatu")))->text());
-    edNameObl->setText(n.area);
-    edNameRay->setText(n.region);
-    edNameAdvice->setText(n.advice);
-    edNamePlace->setText(n.place);
+    territory.show(n.territory);
     EditDecFirm->setText(n.decFirm);
     EditDecPeople->setText(n.decPeople);
     EditLndFirm->setText(n.lndFirm);

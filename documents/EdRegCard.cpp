@@ -52,11 +52,7 @@ QString S(const char* s) {
 
 TNewRegCard::TNewRegCard(QWidget* parent) : TCardWindow(RegCardCard::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
-    const Documents::TerritoryNames names = Documents::AddTerritoryNames(this, m_top);
-    edNameObl = names.edNameObl;
-    edNameRay = names.edNameRay;
-    edNameAdvice = names.edNameAdvice;
-    edNamePlace = names.edNamePlace;
+    territory = Documents::AddTerritoryNames(this, m_top);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     m_top->addWidget(PageControl1);
@@ -185,10 +181,7 @@ void TNewRegCard::refresh() {
 void TNewRegCard::ShowCardLookups() {
     const RegCardCard::Lookups l = RegCardCard::ShowCardLookups(*logic.dataset());
     m_filling = true;
-    edNameObl->setText(l.area);
-    edNameRay->setText(l.region);
-    edNameAdvice->setText(l.advice);
-    edNamePlace->setText(l.place);
+    territory.show(l.territory);
     ComboBoxTypeRight->clear();
     ComboBoxTypeRight->addItems(l.rights);
     ComboBoxTypeRight->setCurrentIndex(l.right);
