@@ -61,6 +61,16 @@ struct EstateDb : BuildingWindowsDb {
         }
         installWindows();
     }
+    // "Стара, 1" on the parcel with three plan objects; the list read again.
+    int oldBuilding() {
+        const int b = build.insert(
+            QStringLiteral("Building"),
+            {QStringLiteral("ID_Object"), QStringLiteral("ID_IKN"), QStringLiteral("Address")},
+            {many, QStringLiteral("3510100000:01:001:0002"), u("Стара, 1")}, QStringLiteral("ID_Building"));
+        dm4.QbBuilding->close();
+        dm4.QbBuilding->open();
+        return b;
+    }
     int plan(int parcel, const char* ikn, const char* name) {
         return build.insert(QStringLiteral("Land"),
                             {QStringLiteral("ID_Object"), QStringLiteral("IKN"), QStringLiteral("Name"),
@@ -77,12 +87,7 @@ struct EstateDb : BuildingWindowsDb {
 VLM_MODULES_TEST(GuiBuildingCards, TerritoryRowsFollowTheNumber) {
     EstateDb db(kind);
     SeedTerritory(db.m);
-    const int building = db.build.insert(
-        QStringLiteral("Building"),
-        {QStringLiteral("ID_Object"), QStringLiteral("ID_IKN"), QStringLiteral("Address")},
-        {db.many, QStringLiteral("3510100000:01:001:0002"), u("Стара, 1")}, QStringLiteral("ID_Building"));
-    db.dm4.QbBuilding->close();
-    db.dm4.QbBuilding->open();
+    const int building = db.oldBuilding();
     auto w = db.window();
     ASSERT_TRUE(db.dm4.QbBuilding->locate(QStringLiteral("ID_Building"), building));
     ScriptedPrompt prompt;
@@ -112,12 +117,7 @@ VLM_MODULES_TEST(GuiBuildingCards, NewBuildingAndItsCard) {
           "'Садова')");
     m.dm2->TbTypeStreet->close();
     m.dm2->TbTypeStreet->open();
-    const int first = db.build.insert(
-        QStringLiteral("Building"),
-        {QStringLiteral("ID_Object"), QStringLiteral("ID_IKN"), QStringLiteral("Address")},
-        {db.many, QStringLiteral("3510100000:01:001:0002"), u("Стара, 1")}, QStringLiteral("ID_Building"));
-    db.dm4.QbBuilding->close();
-    db.dm4.QbBuilding->open();
+    const int first = db.oldBuilding();
     auto w = db.window();
     Dataset* list = db.dm4.QbBuilding;
     ASSERT_EQ(list->fieldByName(QStringLiteral("ID_Building")).AsInteger(), first);
