@@ -29,8 +29,10 @@
 namespace Bench {
 
 // The registry file, working folder and current folder of a run, with the
-// login a start takes without asking.
-inline void useFolder(const QString& folder, const QString& login = QStringLiteral("sa")) {
+// login a start takes without asking. A relative folder is taken from the
+// current folder before it becomes the current one.
+inline void useFolder(const QString& given, const QString& login = QStringLiteral("sa")) {
+    const QString folder = QDir(given).absolutePath();
     Registry::setFilePath(QDir(folder).filePath(QStringLiteral("registry.ini")));
     AppPaths::setWorkFolder(folder);
     QDir::setCurrent(folder);
@@ -127,13 +129,15 @@ inline bool finishFill(QSqlDatabase& db) {
 }
 
 // The child modes of a benchmark that runs itself: "--run folder" and
-// "--generate folder n"; nothing in the parent.
+// "--generate folder n"; nothing in the parent. The folder reaches the run
+// absolute, so a relative one means the same wherever the run moves the
+// current folder to.
 inline std::optional<int> childMode(const QStringList& args, const std::function<int(const QString&)>& run,
                                     const std::function<int(const QString&, int)>& generate) {
     if (args.size() >= 3 && args[1] == QLatin1String("--run"))
-        return run(args[2]);
+        return run(QDir(args[2]).absolutePath());
     if (args.size() >= 4 && args[1] == QLatin1String("--generate"))
-        return generate(args[2], args[3].toInt());
+        return generate(QDir(args[2]).absolutePath(), args[3].toInt());
     return std::nullopt;
 }
 

@@ -149,9 +149,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--run"))
-        return run(args[2], args[3].toInt());
+        return run(QDir(args[2]).absolutePath(), args[3].toInt());
     if (args.size() >= 5 && args[1] == QLatin1String("--generate"))
-        return generate(args[2], args[3].toInt(), args[4].toInt());
+        return generate(QDir(args[2]).absolutePath(), args[3].toInt(), args[4].toInt());
 
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();

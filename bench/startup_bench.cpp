@@ -179,9 +179,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--generate"))
-        return generate(args[2], args[3].toInt());
+        return generate(QDir(args[2]).absolutePath(), args[3].toInt());
     if (args.size() >= 4 && args[1] == QLatin1String("--start"))
-        return start(args[2], args[3]);
+        return start(QDir(args[2]).absolutePath(), args[3]);
 
     QTemporaryDir tmp;
     const QString base = args.size() >= 2 ? args[1] : tmp.path();

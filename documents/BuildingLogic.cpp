@@ -219,8 +219,7 @@ HolderTexts Holder() {
             {owners->fieldByName(QStringLiteral("ID_People")).Value()});
         if (p.isEmpty())
             return t;
-        t = {text(p[0]), text(p[1]), text(p[2]), date(p[3]), text(p[4]), text(p[5]),
-             text(p[6]), {},         {},         {},         {}};
+        t = {text(p[0]), text(p[1]), text(p[2]), date(p[3]), text(p[4]), text(p[5]), text(p[6]), {}};
         kuatu = text(p[7]);
     } else {
         const QVariantList f = SqlRun::firstRow(
@@ -230,14 +229,10 @@ HolderTexts Holder() {
             {owners->fieldByName(QStringLiteral("ID_Firm")).Value()});
         if (f.isEmpty())
             return t;
-        t = {text(f[0]), text(f[1]), text(f[2]), date(f[3]), {}, text(f[4]), {}, {}, {}, {}, {}};
+        t = {text(f[0]), text(f[1]), text(f[2]), date(f[3]), {}, text(f[4]), {}, {}};
         kuatu = text(f[5]);
     }
-    DM2->LocateKoatuu(kuatu, 0);
-    t.area = DM2->AreaName;
-    t.region = DM2->RegionName;
-    t.advice = DM2->AdviceName;
-    t.place = DM2->PlaceName;
+    t.territory = Documents::TerritoryOf(kuatu);
     return t;
 }
 

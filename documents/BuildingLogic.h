@@ -59,7 +59,7 @@ QString FindAddress(Dataset& buildings, const QString& answer);
 // firm is not found.
 struct HolderTexts {
     QString name, address, code, date, series, number, issuer;
-    QString area, region, advice, place;
+    Documents::Territory territory;
 };
 HolderTexts Holder();
 

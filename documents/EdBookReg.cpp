@@ -4,6 +4,7 @@
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
 #include "documents/BookLogic.h"
+#include "documents/RegistrationPickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -157,10 +158,7 @@ TNewBookReg::TNewBookReg(QWidget* parent) : TCardWindow(Books::BookSpec(), paren
     edit(this, fields, m_form, "Дата передачи", "DATESTATE", "DateState");
     pick(this, sbSelectKuatu, [this, ds] {
         commitTyping();
-        const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0);
-        if (!Forms::editing(*ds))
-            ds->edit();
-        ds->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(code);
+        RegistrationPickers::PickCode(*ds, "ID_Kuatu");
     });
     pick(this, sbSelectFirm, [this] { sbSelectFirmClick(); });
     pick(this, sbSelectPeople, [this] { sbSelectPeopleClick(); });

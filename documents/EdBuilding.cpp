@@ -85,15 +85,7 @@ TNewBuilding::TNewBuilding(QWidget* parent) : TDetailCard(Buildings::BuildingCar
     connect(ikn, &QLineEdit::textEdited, this, [this] { CommandGuard::run([this] { RefreshCard(); }); });
     sbKuatu = CardUi::button(this, "sbKuatu", S("Выбор кода КУАТУ"));
     row("Кадастровый номер", ikn, sbKuatu);
-    const auto names = [this](const char* caption, const char* name) {
-        QLineEdit* e = CardUi::readOnly(this, name);
-        m_form->addRow(S(caption), e);
-        return e;
-    };
-    edNameObl = names("Область", "edNameObl");
-    edNameRay = names("Район", "edNameRay");
-    edNameAdvice = names("Совет", "edNameAdvice");
-    edNamePlace = names("Нас.пункт", "edNamePlace");
+    territory = Documents::AddTerritoryNames(this, m_form);
     EditStreet = CardUi::readOnly(this, "EditStreet");
     sbStreet = CardUi::button(this, "sbStreet", S("Список проездов"));
     addStreetKey(S("Улица"), QStringLiteral("ID_Street"), EditStreet, sbStreet, [this] { RefreshCard(); });
@@ -162,11 +154,8 @@ void TNewBuilding::RefreshCard() {
     // card is kept between buildings).
     EditStreet->setText(
         BuildingCard::StreetText(static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Street")))->text()));
-    DM2->LocateKoatuu(static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_IKN")))->text(), 0);
-    edNameObl->setText(DM2->AreaName);
-    edNameRay->setText(DM2->RegionName);
-    edNameAdvice->setText(DM2->AdviceName);
-    edNamePlace->setText(DM2->PlaceName);
+    territory.show(
+        Documents::TerritoryOf(static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_IKN")))->text()));
     const bool active = cbState->currentIndex() == 0;
     for (int page = 1; page < PageControl1->count(); ++page)
         PageControl1->setTabEnabled(page, active);
@@ -214,8 +203,9 @@ void TNewBuilding::sbAddressClick() {
     Dataset* ds = logic.dataset();
     const QString address = text(ds, "Address");
     const QString composed = BuildingCard::ComposeAddress(
-        address, {edNameObl->text(), edNameRay->text(), edNameAdvice->text(), edNamePlace->text(),
-                  EditStreet->text(), text(ds, "Num_House"), text(ds, "Num_Grphouse"), text(ds, "Num_Flat")});
+        address, {territory.edNameObl->text(), territory.edNameRay->text(), territory.edNameAdvice->text(),
+                  territory.edNamePlace->text(), EditStreet->text(), text(ds, "Num_House"),
+                  text(ds, "Num_Grphouse"), text(ds, "Num_Flat")});
     if (composed != address)
         store(QStringLiteral("Address"), composed);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "documents/RegisterWindowUi.h"
 #include "register/records/DetailCardsUi.h"
 
 class QComboBox;
@@ -20,7 +21,8 @@ public:
     explicit TNewBuilding(QWidget* parent = nullptr);
 
     QComboBox *cbState, *cbType;
-    QLineEdit *EditObject, *EditStreet, *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
+    QLineEdit *EditObject, *EditStreet;
+    Documents::TerritoryNames territory;
     QPushButton *sbObject, *sbKuatu, *sbStreet, *sbAddress, *abListEvent;
     QLabel *LabelFlat, *LabelFloor;
     QTableView* DBGridUser;

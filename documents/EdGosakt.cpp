@@ -5,6 +5,7 @@
 #include "directories/FDirectory.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -49,11 +50,7 @@ QString S(const char* s) {
 
 TNewGosakt::TNewGosakt(QWidget* parent) : TCardWindow(Gosakts::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
-    const Documents::TerritoryNames names = Documents::AddTerritoryNames(this, m_top);
-    edNameObl = names.edNameObl;
-    edNameRay = names.edNameRay;
-    edNameAdvice = names.edNameAdvice;
-    edNamePlace = names.edNamePlace;
+    territory = Documents::AddTerritoryNames(this, m_top);
 
     const auto edit = [&](const char* caption, const char* name, const char* column) {
         return addNamedEdit(S(caption), QString::fromLatin1(name), QString::fromLatin1(column));
@@ -143,10 +140,7 @@ bool TNewGosakt::eventFilter(QObject* watched, QEvent* event) {
 void TNewGosakt::ShowNames() {
     const Gosakts::Names n = Gosakts::ShowNames(
         *logic.dataset(), static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Kuatu")))->text());
-    edNameObl->setText(n.area);
-    edNameRay->setText(n.region);
-    edNameAdvice->setText(n.advice);
-    edNamePlace->setText(n.place);
+    territory.show(n.territory);
     EditDecFirm->setText(n.decFirm);
     EditDecPeople->setText(n.decPeople);
     EditLndFirm->setText(n.lndFirm);
@@ -164,20 +158,13 @@ void TNewGosakt::save() {
 void TNewGosakt::SpeedButton5Click() {
     if (DirectoryWindows::exec(QStringLiteral("ListTypeStatus"), QStringLiteral("Select")) != Forms::kOk)
         return;
-    Dataset* ds = logic.dataset();
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_TypeStatus"))
-        .setValue(DM2->TbTypeStatus->fieldByName(QStringLiteral("ID_TypeStatus")).Value());
+    RegistrationPickers::TakeStatus(*logic.dataset());
 }
 
 void TNewGosakt::sbSelectKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0);
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "ID_Kuatu");
     ShowNames();
 }
 

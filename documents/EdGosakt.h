@@ -1,4 +1,5 @@
 #pragma once
+#include "documents/RegisterWindowUi.h"
 #include "register/records/CardBaseUi.h"
 
 class QComboBox;
@@ -15,7 +16,7 @@ class TNewGosakt : public TCardWindow {
 public:
     explicit TNewGosakt(QWidget* parent = nullptr);
 
-    QLineEdit *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
+    Documents::TerritoryNames territory;
     QLineEdit *EditDecFirm, *EditDecPeople, *EditLndFirm, *EditLndPeople;
     QComboBox *ID_TYPELEGAL, *ID_TypeStatus;
     QPushButton *SpeedButton5, *sbSelectKuatu, *sbSelectFirm1, *sbSelectPeople1, *sbSelectFirm2,

@@ -6,6 +6,7 @@
 #include "documents/ChoiceBoxesUi.h"
 #include "documents/LeasePointGridUi.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -77,11 +78,7 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
         return box;
     };
     logic.composed = [ds](const QString&) { return Leases::CanSave(*ds) ? QVariant(1) : QVariant(); };
-    const Documents::TerritoryNames names = Documents::AddTerritoryNames(this, m_top);
-    edNameObl = names.edNameObl;
-    edNameRay = names.edNameRay;
-    edNameAdvice = names.edNameAdvice;
-    edNamePlace = names.edNamePlace;
+    territory = Documents::AddTerritoryNames(this, m_top);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -259,10 +256,7 @@ void TNewLease::refresh() {
 void TNewLease::ShowNames() {
     Dataset* ds = logic.dataset();
     const Leases::Names n = Leases::ShowNames(*ds);
-    edNameObl->setText(n.area);
-    edNameRay->setText(n.region);
-    edNameAdvice->setText(n.advice);
-    edNamePlace->setText(n.place);
+    territory.show(n.territory);
     EditLessor->setText(n.lessor.name);
     EditLessorPeople->setText(n.lessor.represent);
     EditLessorBank->setText(n.lessor.account);
@@ -353,10 +347,7 @@ void TNewLease::pickCertifierPeople(bool notary) {
 void TNewLease::sbSelectKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0);
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "ID_Kuatu");
     ShowNames();
 }
 

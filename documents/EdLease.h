@@ -1,5 +1,6 @@
 #pragma once
 #include "documents/LeaseLogic.h"
+#include "documents/RegisterWindowUi.h"
 #include "register/records/CardBaseUi.h"
 
 #include <QList>
@@ -26,7 +27,7 @@ public:
     explicit TNewLease(QWidget* parent = nullptr);
 
     QTabWidget* PageControl1;
-    QLineEdit *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
+    Documents::TerritoryNames territory;
     QComboBox *ID_TypeLease, *ID_LessorType, *ID_LeaserType, *ID_TypeArea, *ID_TypePay, *FlagReturn1,
         *FlagReturn2, *TipeUse;
     QLineEdit *EditLessor, *EditLessorPeople, *EditLessorBank, *EditLeaser, *EditLeaserPeople,

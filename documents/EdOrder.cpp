@@ -6,6 +6,7 @@
 #include "documents/ChoiceBoxesUi.h"
 #include "documents/OrderLogic.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -226,9 +227,7 @@ void TNewOrder::sbTypeStateClick() {
 void TNewOrder::sbKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("ID_IKN")).AsString(), 0);
-    editing(*ds);
-    ds->fieldByName(QStringLiteral("ID_IKN")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "ID_IKN");
 }
 
 void TNewOrder::sbRegFirmClick() {

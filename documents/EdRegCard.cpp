@@ -6,6 +6,7 @@
 #include "directories/FDirectory.h"
 #include "documents/RegCardCard.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -51,11 +52,7 @@ QString S(const char* s) {
 
 TNewRegCard::TNewRegCard(QWidget* parent) : TCardWindow(RegCardCard::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
-    const Documents::TerritoryNames names = Documents::AddTerritoryNames(this, m_top);
-    edNameObl = names.edNameObl;
-    edNameRay = names.edNameRay;
-    edNameAdvice = names.edNameAdvice;
-    edNamePlace = names.edNamePlace;
+    territory = Documents::AddTerritoryNames(this, m_top);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     m_top->addWidget(PageControl1);
@@ -184,10 +181,7 @@ void TNewRegCard::refresh() {
 void TNewRegCard::ShowCardLookups() {
     const RegCardCard::Lookups l = RegCardCard::ShowCardLookups(*logic.dataset());
     m_filling = true;
-    edNameObl->setText(l.area);
-    edNameRay->setText(l.region);
-    edNameAdvice->setText(l.advice);
-    edNamePlace->setText(l.place);
+    territory.show(l.territory);
     ComboBoxTypeRight->clear();
     ComboBoxTypeRight->addItems(l.rights);
     ComboBoxTypeRight->setCurrentIndex(l.right);
@@ -269,30 +263,19 @@ void TNewRegCard::ComboBoxDoingChange() {
 void TNewRegCard::SpeedButton3Click() {
     if (DocumentWindows::exec(QStringLiteral("ListReplication"), QStringLiteral("Select")) != Forms::kOk)
         return;
-    Dataset* ds = logic.dataset();
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_Replication"))
-        .setValue(DM1->QbReplication->fieldByName(QStringLiteral("ID_RepCard")).Value());
+    RegistrationPickers::TakeReplication(*logic.dataset());
 }
 
 void TNewRegCard::SpeedButton5Click() {
     if (DirectoryWindows::exec(QStringLiteral("ListTypeStatus"), QStringLiteral("Select")) != Forms::kOk)
         return;
-    Dataset* ds = logic.dataset();
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_TypeStatus"))
-        .setValue(DM2->TbTypeStatus->fieldByName(QStringLiteral("ID_TypeStatus")).Value());
+    RegistrationPickers::TakeStatus(*logic.dataset());
 }
 
 void TNewRegCard::sbSelectKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("IKN")).AsString(), 0);
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("IKN")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "IKN");
     ShowCardLookups();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "documents/RegisterWindowUi.h"
 #include "register/records/CardBaseUi.h"
 
 class QCheckBox;
@@ -20,7 +21,8 @@ public:
     explicit TNewRegCard(QWidget* parent = nullptr);
 
     QTabWidget* PageControl1;
-    QLineEdit *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace, *EditRegFirm, *EditRegPeople;
+    Documents::TerritoryNames territory;
+    QLineEdit *EditRegFirm, *EditRegPeople;
     QComboBox *DBLookupComboBoxTypeLegal, *ComboBoxTypeRight, *ComboBoxTypeUser, *DBLookupComboBox1,
         *DBLookupComboBox2, *ComboBoxGosAkt, *ComboBoxDoing;
     QLabel *LabelGosAkt, *LabelLease;

@@ -1,9 +1,9 @@
 #include "documents/EdTechDoc.h"
 
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "directories/FDirectory.h"
 #include "documents/RegisterWindowUi.h"
+#include "documents/RegistrationPickers.h"
 #include "documents/TechDocLogic.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
@@ -86,15 +86,7 @@ TNewTechDoc::TNewTechDoc(QWidget* parent) : TCardWindow(TechDocs::CardSpec(), pa
     fields.insert(QStringLiteral("ID_Kuatu"), ID_Kuatu);
     sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
     row("Кадастровый номер", ID_Kuatu, sbSelectKuatu);
-    const auto names = [&](const char* caption, const char* name) {
-        QLineEdit* e = CardUi::readOnly(this, name);
-        m_form->addRow(S(caption), e);
-        return e;
-    };
-    edNameObl = names("Область", "edNameObl");
-    edNameRay = names("Район", "edNameRay");
-    edNameAdvice = names("Совет", "edNameAdvice");
-    edNamePlace = names("Нас.пункт", "edNamePlace");
+    territory = Documents::AddTerritoryNames(this, m_form);
     connect(ID_Kuatu, &QLineEdit::textChanged, this, [this] {
         if (isVisible())
             CommandGuard::run([this] { ShowNames(); });
@@ -146,10 +138,7 @@ void TNewTechDoc::refresh() {
 
 void TNewTechDoc::ShowNames() {
     const TechDocs::Names n = TechDocs::ShowNames(*logic.dataset(), ID_Kuatu->text());
-    edNameObl->setText(n.area);
-    edNameRay->setText(n.region);
-    edNameAdvice->setText(n.advice);
-    edNamePlace->setText(n.place);
+    territory.show(n.territory);
     EditTypeDoc->setText(n.typeDoc);
     EditFirm->setText(n.firm);
     EditPeople->setText(n.people);
@@ -179,10 +168,7 @@ void TNewTechDoc::sbListTypeTechClick() {
 void TNewTechDoc::sbSelectKuatuClick() {
     commitTyping();
     Dataset* ds = logic.dataset();
-    const QString code = DM2->PickKoatuu(ds->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0);
-    if (!Forms::editing(*ds))
-        ds->edit();
-    ds->fieldByName(QStringLiteral("ID_Kuatu")).setAsString(code);
+    RegistrationPickers::PickCode(*ds, "ID_Kuatu");
     ShowNames();
 }
 

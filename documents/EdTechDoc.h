@@ -1,4 +1,5 @@
 #pragma once
+#include "documents/RegisterWindowUi.h"
 #include "register/records/CardBaseUi.h"
 
 class QComboBox;
@@ -16,7 +17,8 @@ public:
     explicit TNewTechDoc(QWidget* parent = nullptr);
 
     QComboBox* NAME;
-    QLineEdit *ID_Kuatu, *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
+    QLineEdit* ID_Kuatu;
+    Documents::TerritoryNames territory;
     QLineEdit *EditTypeDoc, *EditFirm, *EditPeople;
     QPushButton *sbListTypeTech, *sbSelectKuatu, *sbSelectFirm, *sbSelectPeople;
 

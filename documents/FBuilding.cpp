@@ -421,11 +421,12 @@ void TBuilding::RefreshPanels() {
         const Buildings::HolderTexts t = Buildings::Holder();
         holderBoxes[QStringLiteral("edUserPart")]->setText(
             Forms::hasRows(*o) ? o->fieldByName(QStringLiteral("Part")).AsString() : QString());
+        const Documents::Territory& p = t.territory;
         const std::pair<const char*, const QString*> boxes[] = {
             {"edUserName", &t.name},     {"edUserAddress", &t.address}, {"edUserCode", &t.code},
             {"edUserDate", &t.date},     {"edUserSerial", &t.series},   {"edUserNumber", &t.number},
-            {"edUserTake", &t.issuer},   {"edUserObl", &t.area},        {"edUserRay", &t.region},
-            {"edUserAdvice", &t.advice}, {"edUserPlace", &t.place}};
+            {"edUserTake", &t.issuer},   {"edUserObl", &p.area},        {"edUserRay", &p.region},
+            {"edUserAdvice", &p.advice}, {"edUserPlace", &p.place}};
         for (const auto& [name, value] : boxes)
             holderBoxes[QString::fromLatin1(name)]->setText(*value);
     }

@@ -314,13 +314,7 @@ bool BookEntryFromAct(const EntryEditor& editor) {
 
 Names ShowNames(const Dataset& act, const QString& kuatu) {
     Names n;
-    if (DM2) {
-        DM2->LocateKoatuu(kuatu, 0);
-        n.area = DM2->AreaName;
-        n.region = DM2->RegionName;
-        n.advice = DM2->AdviceName;
-        n.place = DM2->PlaceName;
-    }
+    n.territory = Documents::TerritoryOf(kuatu);
     std::tie(n.decFirm, n.decPeople) = firmAndEmployee(value(act, "Dec_Firm"), value(act, "Dec_People"));
     std::tie(n.lndFirm, n.lndPeople) = firmAndEmployee(value(act, "Lnd_Firm"), value(act, "Lnd_People"));
     return n;

@@ -65,7 +65,7 @@ bool BookEntryFromAct(const EntryEditor& editor);
 
 // The names the card shows beside the act's codes.
 struct Names {
-    QString area, region, advice, place;
+    Documents::Territory territory;
     QString decFirm, decPeople, lndFirm, lndPeople;
 };
 Names ShowNames(const Dataset& act, const QString& kuatu);

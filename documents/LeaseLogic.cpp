@@ -272,13 +272,7 @@ QString DecisionText(const QVariant& decision) {
 
 Names ShowNames(const Dataset& lease) {
     Names n;
-    if (DM2) {
-        DM2->LocateKoatuu(lease.fieldByName(QStringLiteral("ID_Kuatu")).AsString(), 0);
-        n.area = DM2->AreaName;
-        n.region = DM2->RegionName;
-        n.advice = DM2->AdviceName;
-        n.place = DM2->PlaceName;
-    }
+    n.territory = Documents::TerritoryOf(lease.fieldByName(QStringLiteral("ID_Kuatu")).AsString());
     n.lessor = partyNames(lease, Party::Lessor);
     n.leaser = partyNames(lease, Party::Leaser);
     n.decision = DecisionText(value(lease, "ID_Decision"));

@@ -89,7 +89,7 @@ struct PartyNames {
     QString name, represent, account;
 };
 struct Names {
-    QString area, region, advice, place;
+    Documents::Territory territory;
     PartyNames lessor, leaser;
     QString decision;
     QString notary, notaryPeople, regFirm, regFirmPeople;

@@ -60,13 +60,7 @@ int LineKey(const QString& line) {
 
 Lookups ShowCardLookups(Dataset& card) {
     Lookups l;
-    if (DM2) {
-        DM2->LocateKoatuu(card.fieldByName(QStringLiteral("IKN")).AsString(), 0);
-        l.area = DM2->AreaName;
-        l.region = DM2->RegionName;
-        l.advice = DM2->AdviceName;
-        l.place = DM2->PlaceName;
-    }
+    l.territory = Documents::TerritoryOf(card.fieldByName(QStringLiteral("IKN")).AsString());
     const int legal = integer(card, "ID_TypeLegal");
     l.showActs = legal >= 1 && legal != 22;
     l.showLease = legal == 22;

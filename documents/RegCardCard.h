@@ -1,4 +1,6 @@
 #pragma once
+#include "documents/RegisterBase.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,7 +18,7 @@ inline QString SaveMessage() {
 }
 
 struct Lookups {
-    QString area, region, advice, place;
+    Documents::Territory territory;
     // Lines "key name"; the index of the card's line, -1 for none.
     QStringList rights, users;
     int right = -1, user = -1;

@@ -1,5 +1,6 @@
 #include "documents/RegisterBase.h"
 
+#include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 
@@ -87,6 +88,13 @@ QString FindCadastralOrBarcode(Dataset& list, const QString& answer) {
     if (LocatePrefix(list, QStringLiteral("Barcode"), BarcodeForms(answer)))
         return QString();
     return QString::fromUtf8("Штрихкод ") + answer + QString::fromUtf8(" не найден в базе !");
+}
+
+Territory TerritoryOf(const QString& code) {
+    if (!DM2)
+        return {};
+    DM2->LocateKoatuu(code, 0);
+    return {DM2->AreaName, DM2->RegionName, DM2->AdviceName, DM2->PlaceName};
 }
 
 } // namespace Documents

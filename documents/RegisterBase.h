@@ -49,4 +49,12 @@ bool LocatePrefix(Dataset& list, const QString& column, const QStringList& texts
 // otherwise a barcode in either form. Empty when found, else the message.
 QString FindCadastralOrBarcode(Dataset& list, const QString& answer);
 
+// The names of a KOATUU code's oblast, raion, council and settlement, as
+// DM2's LocateKoatuu finds them: a level not found is empty, and so are the
+// levels below it. All empty without the data module.
+struct Territory {
+    QString area, region, advice, place;
+};
+Territory TerritoryOf(const QString& code);
+
 } // namespace Documents

@@ -62,11 +62,10 @@ bool PickRow(Dataset* list, const QString& keyField, const QVariant& key, const 
     return answer == Forms::kOk;
 }
 
-TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into) {
-    auto* names = new QFormLayout;
+TerritoryNames AddTerritoryNames(QWidget* owner, QFormLayout* form) {
     const auto box = [&](const char* caption, const char* name) {
         QLineEdit* e = CardUi::readOnly(owner, name);
-        names->addRow(QString::fromUtf8(caption), e);
+        form->addRow(QString::fromUtf8(caption), e);
         return e;
     };
     TerritoryNames t;
@@ -74,8 +73,21 @@ TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into) {
     t.edNameRay = box("Район", "edNameRay");
     t.edNameAdvice = box("Совет", "edNameAdvice");
     t.edNamePlace = box("Нас.пункт", "edNamePlace");
+    return t;
+}
+
+TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into) {
+    auto* names = new QFormLayout;
+    const TerritoryNames t = AddTerritoryNames(owner, names);
     into->addLayout(names);
     return t;
+}
+
+void TerritoryNames::show(const Territory& names) const {
+    edNameObl->setText(names.area);
+    edNameRay->setText(names.region);
+    edNameAdvice->setText(names.advice);
+    edNamePlace->setText(names.place);
 }
 } // namespace Documents
 

@@ -10,6 +10,7 @@ class DatasetNavigator;
 class Dataset;
 class QAction;
 class QBoxLayout;
+class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
@@ -35,9 +36,13 @@ bool PickParcelHolder(const QString& kuatu, ParcelHolder& pick);
 // The read-only names of a territorial code above a card's fields: oblast,
 // raion, council, settlement (edNameObl, edNameRay, edNameAdvice, edNamePlace).
 struct TerritoryNames {
-    QLineEdit *edNameObl, *edNameRay, *edNameAdvice, *edNamePlace;
+    QLineEdit *edNameObl = nullptr, *edNameRay = nullptr, *edNameAdvice = nullptr, *edNamePlace = nullptr;
+    void show(const Territory& names) const;
 };
+// The four rows in a form of their own under the layout's items.
 TerritoryNames AddTerritoryNames(QWidget* owner, QBoxLayout* into);
+// The four rows as the next rows of a card's form.
+TerritoryNames AddTerritoryNames(QWidget* owner, QFormLayout* form);
 // A list picker ("ListPeople", "ListDecision") shown in "Select", first
 // positioned on the key when it is above 0; true when it answered "Ok".
 bool PickRow(Dataset* list, const QString& keyField, const QVariant& key, const QString& listName);

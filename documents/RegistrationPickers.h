@@ -3,10 +3,10 @@
 
 class Dataset;
 
-// What the registration form's pickers write once the user has chosen in a
-// directory list, without the window: each puts its row in edit first, so a
-// choice joins the rest of the registration and is posted (or cancelled)
-// with it.
+// What the pickers of the registration form and of the document cards
+// write once the user has chosen in a directory list, without the window:
+// each puts its row in edit first, so a choice joins the rest of the
+// registration or card and is posted (or cancelled) with it.
 namespace RegistrationPickers {
 
 // A code composed through the territory lists, starting from the row's

@@ -120,11 +120,7 @@ Names ShowNames(const Dataset& doc, const QString& kuatu) {
     Names n;
     if (!DM2)
         return n;
-    DM2->LocateKoatuu(kuatu, 0);
-    n.area = DM2->AreaName;
-    n.region = DM2->RegionName;
-    n.advice = DM2->AdviceName;
-    n.place = DM2->PlaceName;
+    n.territory = Documents::TerritoryOf(kuatu);
     n.typeDoc = nameOf("Select Name From TypeTech Where ID_TypeTech = ?", value(doc, "ID_TypeDoc"));
     n.firm = nameOf("Select Name_Who From Firm Where ID_Firm = ?", value(doc, "ID_Firm"));
     n.people = nameOf("Select Family From People Where ID_People = ?", value(doc, "ID_People"));

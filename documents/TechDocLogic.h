@@ -60,7 +60,7 @@ bool CanSave(const QString& name, const QString& kuatu);
 QStringList UsedNames();
 // The names the card shows beside the document's codes.
 struct Names {
-    QString area, region, advice, place;
+    Documents::Territory territory;
     QString typeDoc, firm, people;
 };
 Names ShowNames(const Dataset& doc, const QString& kuatu);

@@ -4,8 +4,7 @@
 // point and finished from the popup, a vertex is dragged, without the
 // right to change coordinates nothing is stored, and the state act of the
 // parcel's holder prints with its picture.
-#include "app/Program.h"
-#include "app/tests/ProgramDatabase.h"
+#include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "drawing/DrawVlmItems.h"
@@ -16,7 +15,6 @@
 #include "platform/report/ReportExport.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
-#include "platform/system/Registry.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
 #include "shell/ReportRunner.h"
@@ -27,7 +25,6 @@
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestDb.h"
-#include "testsupport/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,8 +37,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 QVariant value(const QString& sql, const QVariantList& binds = {}) {
@@ -57,10 +52,6 @@ void send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseB
           Qt::KeyboardModifiers m = {}) {
     QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, m);
     QApplication::sendEvent(w, &e);
-}
-void click(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-    send(w, QEvent::MouseButtonPress, p, b, b);
-    send(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
 }
 void drag(QWidget* w, QPoint from, QPoint to) {
     send(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -89,54 +80,23 @@ int pointRows() {
 }
 
 void mainRoad(bool postgres) {
-    ProgramDatabase database(postgres);
-    ASSERT_EQ(RunProgram(false), 0);
-    struct Free {
-        ~Free() {
-            PopupMenus::install(nullptr);
-            FreeProgram();
-        }
-    } freeProgram;
-    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
+    RunningProgram program(postgres);
+    ASSERT_TRUE(program.up());
+    struct Popups {
+        ~Popups() { PopupMenus::install(nullptr); }
+    } popups;
 
-    // A 10 m square parcel, current in the register window.
-    RegisterBuilder b(DM2->Connection());
-    const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
-    const int contour = b.contour({.ID_Object = parcel, .Number = 1});
-    b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10));
-    DM1->QbObject->refresh();
-    Start->wObjectClick();
+    // A 10 m square parcel, current in the register window; F6 (mVlmDraw)
+    // in the shown frame, whose bar holds the register's menus, opens the
+    // editor with the parcel composed.
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    const int parcel = square.parcel, contour = square.contour;
+    ASSERT_TRUE(DM1->QbObject->isActive() && !DM1->QbObject->isEmpty());
+    ASSERT_TRUE(DM1->TbPolygon->isActive() && !DM1->TbPolygon->isEmpty());
     auto* main = qobject_cast<TMain*>(Start->RegisterWindow(RegisterWindowKind::Main));
     ASSERT_NE(main, nullptr);
-    QApplication::processEvents();
-    ASSERT_TRUE(DM1->QbObject->isActive() && !DM1->QbObject->isEmpty());
-    for (Dataset* ds : {DM1->TbPolygon, DM1->TbPoint})
-        if (ds->isActive())
-            ds->refresh();
-    ASSERT_TRUE(DM1->TbPolygon->isActive() && !DM1->TbPolygon->isEmpty());
-    DM1->CanEditPoints = true;
-
-    // F6 (mVlmDraw): the editor with the parcel composed. The key goes to
-    // the shown frame, whose bar holds the register's menus; its first show
-    // brings the information window.
-    QWidget* frame = main->window();
-    {
-        ScriptedModalRunner modal;
-        modal.expect(QStringLiteral("Info"), [](QDialog*) { return int(QDialog::Rejected); });
-        frame->show();
-        QApplication::setActiveWindow(frame);
-        QApplication::processEvents();
-        EXPECT_EQ(modal.pending(), 0);
-    }
-    auto pressF6 = [frame] {
-        QApplication::setActiveWindow(frame);
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
-        QTest::keyClick(target, Qt::Key_F6);
-        QApplication::processEvents();
-    };
-    pressF6();
-    ASSERT_NE(DrawVlm, nullptr);
-    TDrawVlm* editor = DrawVlm;
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(editor->Composer.Labels.empty()) << "the label index is written";
     DrawingDocument& doc = editor->Doc;
@@ -150,7 +110,7 @@ void mainRoad(bool postgres) {
                     QRect(sq.left() - 1, sq.top() - 1, 3, sq.height() + 2)),
               3)
         << "the square's west side in the grabbed picture";
-    pressF6();
+    PressF6(main->window());
     EXPECT_EQ(DrawVlm, editor) << "F6 again: the same window";
     for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
         EXPECT_NE(editor->findChild<QAction*>(QString::fromLatin1(item.Name)), nullptr) << item.Name;
@@ -162,7 +122,7 @@ void mainRoad(bool postgres) {
     drag(obj, QPoint(40, 40), QPoint(300, 240));
     const QString scale1 = StartData().CurrentScale;
     EXPECT_NE(scale1, scale0);
-    click(obj, QPoint(100, 100));
+    Click(obj, QPoint(100, 100));
     EXPECT_NE(StartData().CurrentScale, scale1);
     // A pan drag.
     editor->findChild<QAction*>(QStringLiteral("TbMove"))->trigger();
@@ -174,7 +134,7 @@ void mainRoad(bool postgres) {
     // The pick tool selects the square, with its frame.
     editor->findChild<QAction*>(QStringLiteral("TbPick"))->trigger();
     const QRect s2 = squareRect();
-    click(obj, s2.center() + QPoint(s2.width() / 4, s2.height() / 4));
+    Click(obj, s2.center() + QPoint(s2.width() / 4, s2.height() / 4));
     ASSERT_EQ(doc.Selection.Items.size(), 1);
     EXPECT_FALSE(editor->Overlays.OBJImage->isEmpty()) << "the frame is drawn";
 
@@ -183,9 +143,9 @@ void mainRoad(bool postgres) {
     QApplication::processEvents();
     QTreeWidget* list = editor->ListLayers;
     const QRect row0 = list->visualItemRect(list->topLevelItem(0));
-    click(list->viewport(), QPoint(20, row0.center().y()));
+    Click(list->viewport(), QPoint(20, row0.center().y()));
     EXPECT_EQ(editor->Host.LVLayer.Caption, "участок");
-    click(editor->LVLayer->viewport(), QPoint(200, 5));
+    Click(editor->LVLayer->viewport(), QPoint(200, 5));
     EXPECT_EQ(editor->Host.LVLayer.EditImage, EditorHost::ImageEditable);
     editor->MapLayersPanel->hide();
 
@@ -198,7 +158,7 @@ void mainRoad(bool postgres) {
                  p3 = doc.WorldToScreen(1006, 5006);
     int shown = 0;
     for (const QPoint& p : {p1, p2, p3}) {
-        click(obj, p);
+        Click(obj, p);
         const int red =
             inked(editor->Grab(QStringLiteral("TableImage")), QRect(p - QPoint(6, 6), QSize(13, 13)));
         EXPECT_GT(red, shown) << "TableImage shows the entered point";
@@ -215,7 +175,7 @@ void mainRoad(bool postgres) {
     {
         ScriptedPrompt none;
         none.allowUnexpected();
-        click(obj, p3, Qt::RightButton);
+        Click(obj, p3, Qt::RightButton);
         for (const QString& text : none.unexpected())
             ADD_FAILURE() << text.toStdString();
     }
@@ -233,7 +193,7 @@ void mainRoad(bool postgres) {
     // A dragged vertex: stored rounded, one undo step.
     editor->findChild<QAction*>(QStringLiteral("TbEdit"))->trigger();
     const QPoint v = doc.WorldToScreen(1000, 5010);
-    click(obj, v);
+    Click(obj, v);
     ASSERT_TRUE(editor->Interaction.EditHit.OnObject);
     const int steps = int(doc.History.Steps.size());
     drag(obj, v, v + QPoint(5, 3));
@@ -250,7 +210,7 @@ void mainRoad(bool postgres) {
     prompt.expect(QStringLiteral("Нет прав на изменение координат и контуров"));
     const int before = pointRows();
     for (const QPoint& p : {p1, p2, p3})
-        click(obj, p);
+        Click(obj, p);
     editor->findChild<QAction*>(QStringLiteral("N154"))->trigger();
     EXPECT_EQ(pointRows(), before);
     EXPECT_EQ(prompt.pending(), 0);
@@ -271,11 +231,12 @@ void mainRoad(bool postgres) {
 
     // The road's last step: the state act of the parcel's holder, Ctrl+G's
     // button, printed from the shipped template with the composed picture.
-    b.holder({.ID_Object = parcel,
-              .ID_TypeOwner = 1,
-              .ID_People = 1,
-              .NameUser = QStringLiteral("Петренко Іван"),
-              .DateFirst = DM2->Connection().dialect().dateValue(QDate(2020, 1, 1))});
+    RegisterBuilder(DM2->Connection())
+        .holder({.ID_Object = parcel,
+                 .ID_TypeOwner = 1,
+                 .ID_People = 1,
+                 .NameUser = QStringLiteral("Петренко Іван"),
+                 .DateFirst = DM2->Connection().dialect().dateValue(QDate(2020, 1, 1))});
     DM1->TbUser->refresh();
     ASSERT_FALSE(DM1->TbUser->isEmpty());
     Settings::SetChoice(Setting::RadioGroup15, 1); // the act "с кадастровым №"

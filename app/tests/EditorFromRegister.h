@@ -13,6 +13,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
+#include <gtest/gtest.h>
+
+// F6 in the frame: its focused widget gets the key (the frame itself
+// without one).
+inline void PressF6(QWidget* frame) {
+    QApplication::setActiveWindow(frame);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_F6);
+    QApplication::processEvents();
+}
 
 inline TDrawVlm* EditorFromRegister() {
     Start->wObjectClick();
@@ -32,9 +41,8 @@ inline TDrawVlm* EditorFromRegister() {
         frame->show();
         QApplication::setActiveWindow(frame);
         QApplication::processEvents();
+        EXPECT_EQ(modal.pending(), 0) << "the first show brings the information window";
     }
-    QApplication::setActiveWindow(frame);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_F6);
-    QApplication::processEvents();
+    PressF6(frame);
     return DrawVlm;
 }

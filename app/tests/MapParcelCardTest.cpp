@@ -1,35 +1,26 @@
 // The map window's information tool on a parcel layer: the register's parcel
 // query is moved to the picked parcel and its card is shown for editing; a
 // parcel the query does not hold is refused, so the window names it.
-#include "app/Program.h"
-#include "app/tests/ProgramDatabase.h"
+#include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "map/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
-#include "platform/system/Registry.h"
 #include "shell/FStart.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestDb.h"
-#include "testsupport/TestEnv.h"
 
 #include <QDialog>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 void parcelCard(bool postgres) {
-    ProgramDatabase database(postgres);
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;
-    ASSERT_EQ(RunProgram(false), 0);
-    struct Free {
-        ~Free() { FreeProgram(); }
-    } freeProgram;
-    ASSERT_TRUE(DM2 && DM2->DatabaseConnected());
+    RunningProgram program(postgres);
+    ASSERT_TRUE(program.up());
 
     RegisterBuilder b(DM2->Connection());
     const int first = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});

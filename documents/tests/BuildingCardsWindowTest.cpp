@@ -11,6 +11,7 @@
 #include "documents/tests/BuildingWindowsFixture.h"
 #include "documents/tests/CardTestSupport.h"
 #include "documents/tests/DocumentsTestSupport.h"
+#include "documents/tests/TerritoryRowsCheck.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/CardBaseUi.h"
@@ -60,6 +61,16 @@ struct EstateDb : BuildingWindowsDb {
         }
         installWindows();
     }
+    // "Стара, 1" on the parcel with three plan objects; the list read again.
+    int oldBuilding() {
+        const int b = build.insert(
+            QStringLiteral("Building"),
+            {QStringLiteral("ID_Object"), QStringLiteral("ID_IKN"), QStringLiteral("Address")},
+            {many, QStringLiteral("3510100000:01:001:0002"), u("Стара, 1")}, QStringLiteral("ID_Building"));
+        dm4.QbBuilding->close();
+        dm4.QbBuilding->open();
+        return b;
+    }
     int plan(int parcel, const char* ikn, const char* name) {
         return build.insert(QStringLiteral("Land"),
                             {QStringLiteral("ID_Object"), QStringLiteral("IKN"), QStringLiteral("Name"),
@@ -69,6 +80,29 @@ struct EstateDb : BuildingWindowsDb {
     }
 };
 } // namespace
+
+// The card's territory rows follow the cadastral number as it is typed and
+// as it is picked through the territory lists; cancelled, the building
+// keeps its number.
+VLM_MODULES_TEST(GuiBuildingCards, TerritoryRowsFollowTheNumber) {
+    EstateDb db(kind);
+    SeedTerritory(db.m);
+    const int building = db.oldBuilding();
+    auto w = db.window();
+    ASSERT_TRUE(db.dm4.QbBuilding->locate(QStringLiteral("ID_Building"), building));
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewBuilding", [&](QDialog* d) {
+        ExpectTerritoryRows(d, child<QLineEdit>(d, "ID_IKN"));
+        ExpectPickedVillage(d, child<QPushButton>(d, "sbKuatu"), child<QLineEdit>(d, "ID_IKN"));
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    w->mObjectEdit->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select ID_IKN From Building Where ID_Building = ?"), {building}),
+              QStringLiteral("3510100000:01:001:0002"));
+}
 
 // A new building is refused without its parcel, then stored on the parcel
 // with one plan object, which is linked without a question; the holders
@@ -83,12 +117,7 @@ VLM_MODULES_TEST(GuiBuildingCards, NewBuildingAndItsCard) {
           "'Садова')");
     m.dm2->TbTypeStreet->close();
     m.dm2->TbTypeStreet->open();
-    const int first = db.build.insert(
-        QStringLiteral("Building"),
-        {QStringLiteral("ID_Object"), QStringLiteral("ID_IKN"), QStringLiteral("Address")},
-        {db.many, QStringLiteral("3510100000:01:001:0002"), u("Стара, 1")}, QStringLiteral("ID_Building"));
-    db.dm4.QbBuilding->close();
-    db.dm4.QbBuilding->open();
+    const int first = db.oldBuilding();
     auto w = db.window();
     Dataset* list = db.dm4.QbBuilding;
     ASSERT_EQ(list->fieldByName(QStringLiteral("ID_Building")).AsInteger(), first);

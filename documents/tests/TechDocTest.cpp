@@ -7,6 +7,7 @@
 #include "documents/FTechDoc.h"
 #include "documents/TechDocLogic.h"
 #include "documents/tests/DocumentsTestSupport.h"
+#include "documents/tests/TerritoryRowsCheck.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/CardBaseUi.h"
@@ -167,6 +168,26 @@ VLM_MODULES_TEST(TechDocs, DeleteRemovesTheLinks) {
     EXPECT_EQ(db.count("TechDocLnk"), 1);
     EXPECT_EQ(db.m.value(QStringLiteral("Select ID_TechDoc From TechDocLnk")).toInt(), kept);
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The card's territory rows follow the cadastral number as it is typed and
+// as it is picked through the territory lists.
+VLM_MODULES_TEST(GuiTechDocs, TerritoryRowsFollowTheNumber) {
+    DocsDb db(kind);
+    SeedTerritory(db.m);
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    runner.expect("NewTechDoc", [&](QDialog* d) {
+        d->show(); // the names follow the number of a card on screen
+        ExpectTerritoryRows(d, child<QLineEdit>(d, "ID_Kuatu"));
+        ExpectPickedVillage(d, child<QPushButton>(d, "sbSelectKuatu"), child<QLineEdit>(d, "ID_Kuatu"));
+        child<QPushButton>(d, "SpeedButton2")->click();
+        return d->result();
+    });
+    EXPECT_EQ(DocumentWindows::exec(QStringLiteral("NewTechDoc"), QStringLiteral("New")),
+              QStringLiteral("Cancel"));
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(db.count("TechDoc"), 0);
 }
 
 // The card: a cadastral number of nine characters or a blank name is

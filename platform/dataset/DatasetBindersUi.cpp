@@ -284,17 +284,46 @@ DatasetLookupComboBinder::DatasetLookupComboBinder(QComboBox* combo, Dataset* da
                 fetchBeforeTop();
         });
     }
-    auto stale = [this]() {
+    // A change of the list dataset: the rows read before go. A plain combo
+    // reads them again at once. A paged one reads its rows when they are next
+    // wanted, and its key's text again at once only when the change can
+    // alter it: the list read again, or the key's row written or removed
+    // (the text comes from the database, so an edit not yet posted cannot).
+    auto stale = [this](bool keyText) {
         if (m_loading)
             return;
         m_stale = true;
-        if (!m_dirty)
+        if (!m_dirty && (keyText || !m_paged))
             load();
     };
-    connect(listDataset, &Dataset::resetDone, this, stale);
-    connect(listDataset, &Dataset::rowsInserted, this, stale);
-    connect(listDataset, &Dataset::rowsRemoved, this, stale);
-    connect(listDataset, &Dataset::rowChanged, this, stale);
+    connect(listDataset, &Dataset::resetDone, this, [stale]() { stale(true); });
+    connect(listDataset, &Dataset::rowsInserted, this, [stale]() { stale(false); });
+    connect(listDataset, &Dataset::rowsAboutToBeRemoved, this, [this](int first, int last) {
+        m_keyRowsRemoved = false;
+        const QVariant key = currentKey();
+        for (int row = first; m_paged && row <= last && !m_keyRowsRemoved; ++row)
+            m_keyRowsRemoved = m_paged->listRowHasKey(row, key);
+    });
+    connect(listDataset, &Dataset::rowsRemoved, this, [this, stale]() {
+        stale(m_keyRowsRemoved);
+        m_keyRowsRemoved = false;
+    });
+    connect(listDataset, &Dataset::rowChanged, this, [this, stale](int row) {
+        if (!m_paged || row < 0) {
+            stale(true);
+            return;
+        }
+        const QVariant key = currentKey();
+        const Dataset::State state = m_list ? m_list->state() : Dataset::State::Inactive;
+        if (state == Dataset::State::Edit || state == Dataset::State::Insert) {
+            m_keyRowEdited = m_keyRowEdited || m_paged->listRowHasKey(row, key, true);
+            stale(false);
+            return;
+        }
+        const bool keyText = m_keyRowEdited || m_paged->listRowHasKey(row, key);
+        m_keyRowEdited = false;
+        stale(keyText);
+    });
     connect(combo, &QComboBox::activated, this, [this](int index) {
         if (m_loading || index < 0)
             return;

@@ -151,6 +151,9 @@ private:
     QString m_keyField, m_listField;
     DatasetLookupList* m_paged = nullptr;
     bool m_stale = true;
+    // A paged combo: the list dataset's row being edited holds, or held, the
+    // key; rows about to be removed hold it.
+    bool m_keyRowEdited = false, m_keyRowsRemoved = false;
 };
 
 // QTableView (DBGrid): shows the dataset through a DatasetModel and keeps

@@ -2,6 +2,7 @@
 
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlTokens.h"
@@ -210,6 +211,18 @@ int DatasetLookupList::rowOfKey(const QVariant& key) const {
         if (sameKey(m_rows->rowValue(i, m_keyIdx), key))
             return i;
     return -1;
+}
+
+bool DatasetLookupList::listRowHasKey(int listRow, const QVariant& key, bool heldBefore) const {
+    if (noKey(key) || !m_list || !m_list->isActive() || listRow < 0)
+        return false;
+    const DatasetField* f = m_list->findField(m_keyField);
+    if (!f)
+        return false;
+    if (sameKey(m_list->rowValue(listRow, f->index()), key))
+        return true;
+    return heldBefore && m_list->state() == Dataset::State::Edit && listRow == m_list->currentRow() &&
+           sameKey(f->OldValue(), key);
 }
 
 QVariant DatasetLookupList::keyAt(int row) const {

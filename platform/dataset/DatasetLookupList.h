@@ -38,6 +38,10 @@ public:
     // openAround read again.
     void invalidate();
     int rowOfKey(const QVariant& key) const;
+    // Whether a row of the list dataset (a position among its rows) holds
+    // the key; with heldBefore, also whether it held it when its edit began
+    // (the list dataset being in edit on that row). Never for no key.
+    bool listRowHasKey(int listRow, const QVariant& key, bool heldBefore = false) const;
     QVariant keyAt(int row) const;
     QString textAt(int row) const;
     // Rows before the first held (the list open away from its start).

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QScrollBar>
 #include <QWidget>
+#include <functional>
 
 namespace {
 
@@ -199,6 +200,94 @@ TEST_P(DatasetLookupPages, AChosenRowIsWrittenAndTheListFollowsItsDataset) {
     EXPECT_EQ(box->itemText(0), nameOf(1));
     EXPECT_EQ(box->currentText(), nameOf(696));
     box->hidePopup();
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
+}
+
+// A change of the list dataset away from the key's row reads nothing for the
+// box, dropped down before or not, and its next drop-down shows the change;
+// the key's row written or removed, or the list read again, reads the key's
+// text once more (by key alone). An edit not yet posted reads nothing.
+TEST_P(DatasetLookupPages, OnlyAChangeOfTheKeysRowReadsItsTextAgain) {
+    linkTo(350);
+    persons.open();
+    while (persons.canFetchMore())
+        persons.fetchMore(); // every row held: a change runs its own statements only
+    quint64 reads = 0;
+    const auto counting = [&](const std::function<void()>& change) {
+        if (counted())
+            SqlStatementCounter::start(testDb().db());
+        change();
+        if (counted()) {
+            reads = SqlStatementCounter::count(testDb().db());
+            SqlStatementCounter::stop(testDb().db());
+        }
+        return reads;
+    };
+    const auto rename = [this](int key, const QString& name, bool post = true) {
+        ASSERT_TRUE(persons.locate("ID_Person", key));
+        persons.edit();
+        persons.fieldByName("Name").setAsString(name);
+        if (post)
+            persons.post();
+    };
+    const auto add = [this](const QString& name) {
+        persons.append();
+        persons.fieldByName("Name").setAsString(name);
+        persons.post();
+    };
+    const auto remove = [this](const QString& name) {
+        ASSERT_TRUE(persons.locate("Name", name));
+        persons.deleteRecord();
+    };
+    // The statements of each change made before any box is bound.
+    const quint64 renamed = counting([&] { rename(20, "M0020"); });
+    const quint64 added = counting([&] { add("M9999"); });
+    const quint64 removed = counting([&] { remove("M9999"); });
+
+    QWidget window;
+    auto* box = new DatasetLookupBox(&window);
+    window.show();
+    bindPagedLookupCombo(box, &links, "ID_Person", &persons, "ID_Person", "Name");
+    ASSERT_EQ(box->currentText(), nameOf(350));
+    // Key 351 ("N0350") stands beside key 350 ("N0351") in the list's order:
+    // its row is among the rows a drop-down holds. The box is closed, never
+    // dropped down, for the first change; dropped down before for the others.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        quint64 statements; // of the change made with no box
+        int keyReads;
+        QString shown;
+        QString listed; // a text the next drop-down holds
+    } cases[] = {
+        {"a row beside renamed", [&] { rename(351, "N0350a"); }, renamed, 0, nameOf(350), "N0350a"},
+        {"a row beside renamed again", [&] { rename(351, "N0350b"); }, renamed, 0, nameOf(350), "N0350b"},
+        {"a row added", [&] { add("N0351c"); }, added, 0, nameOf(350), "N0351c"},
+        {"a row removed", [&] { remove("N0351c"); }, removed, 0, nameOf(350), "N0350b"},
+        {"the key's row edited, not posted", [&] { rename(350, "K0350", false); }, 0, 0, nameOf(350),
+         nameOf(350)},
+        {"the key's row posted", [&] { persons.post(); }, renamed, 1, "K0350", "K0350"},
+        {"the key's row renamed", [&] { rename(350, "L0350"); }, renamed, 1, "L0350", "L0350"},
+        {"the key's row removed", [&] { remove("L0350"); }, removed, 1, QString(), "M0020"},
+    };
+    for (const auto& c : cases) {
+        const quint64 n = counting(c.change);
+        if (counted()) {
+            EXPECT_EQ(n, c.statements + quint64(c.keyReads)) << c.what;
+        }
+        EXPECT_EQ(box->currentText(), c.shown) << c.what;
+        box->showPopup();
+        EXPECT_GE(box->findText(c.listed), 0) << c.what;
+        EXPECT_EQ(box->currentText(), c.shown) << c.what;
+        box->hidePopup();
+    }
+    // The list read again: the key's text is read again with it.
+    exec("UPDATE Link SET ID_Person = 1");
+    links.refresh();
+    EXPECT_EQ(box->currentText(), nameOf(1));
+    exec("UPDATE Person SET Name = 'A0001' WHERE ID_Person = 1");
+    persons.refresh();
+    EXPECT_EQ(box->currentText(), "A0001");
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('\n').toStdString();
 }
 
