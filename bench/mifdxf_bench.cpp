@@ -14,6 +14,7 @@
 #include "common/GreedGauges.h"
 #include "data/SchemaUpgrade.h"
 #include "exchange/Dxf.h"
+#include "exchange/ImportedRun.h"
 #include "exchange/MifMid.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -32,11 +33,12 @@ using Bench::ogr2ogr;
 using Bench::seconds;
 using namespace Bench::Octagons;
 
+// The file read as the imports read it.
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("cannot read ") + path);
-    return f.readAll();
+    return ImportedRun::ReadWhole(f);
 }
 
 struct Register {

@@ -176,6 +176,25 @@ TEST(MifMid, MalformedObjectsNameTheLine) {
             << c.objects << errorOf([&] { MifMid::Read(mifOf(c.objects), u("t.mif")); }).toStdString();
 }
 
+// Files read whole: empty, small, and large enough for the buffer to hold
+// huge pages, starting anywhere in one.
+TEST(ImportedRun, ReadWholeGivesTheFileBytes) {
+    QTemporaryDir dir;
+    for (qsizetype size : {qsizetype(0), qsizetype(5), qsizetype(7) << 20}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 4093);
+        const QString path = dir.filePath(QString::number(size));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ImportedRun::ReadWhole(in) == bytes) << size;
+    }
+}
+
 TEST(ImportedRun, NumbersRingsAndSkipsRepeats) {
     using ImportedRun::Point;
     using ImportedRun::Run;
