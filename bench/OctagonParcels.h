@@ -109,7 +109,12 @@ inline QList<int> fillRegister(DbConnection& c, int n) {
         holder.bindValue(4, d.dateValue(QDate(2004, 1, 1)));
         exec(holder);
     }
-    db.commit();
+    // An insert whose returned key was read stays in progress, and SQLite
+    // refuses to commit while it is.
+    for (QSqlQuery* q : {&parcel, &contour, &point, &holder})
+        q->finish();
+    if (!db.commit())
+        throw VlmError(db.lastError().text());
     return keys;
 }
 

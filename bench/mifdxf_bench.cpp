@@ -6,13 +6,15 @@
 // 100,000 (limit: ogr2ogr -f "MapInfo File" from that shapefile); reading
 // our 100,000-polyline DXF and 100,000-region MIF into runs (limit: ogr2ogr
 // -f Memory of the same file). A divisor of the counts as the first argument
-// (10: a tenth) makes a quick run.
+// (10: a tenth) makes a quick run; "mif" as the second measures the MIF
+// export alone, and a folder as the third keeps its two files there.
 #include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
 #include "bench/OctagonParcels.h"
 #include "common/GreedGauges.h"
 #include "data/SchemaUpgrade.h"
 #include "exchange/Dxf.h"
+#include "exchange/ImportedRun.h"
 #include "exchange/MifMid.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -31,11 +33,12 @@ using Bench::ogr2ogr;
 using Bench::seconds;
 using namespace Bench::Octagons;
 
+// The file read as the imports read it.
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("cannot read ") + path);
-    return f.readAll();
+    return ImportedRun::ReadWhole(f);
 }
 
 struct Register {
@@ -61,14 +64,45 @@ double dxfExport(Register& r, const QString& path) {
     return seconds(t);
 }
 
+bool mifExport(Register& r, const QTemporaryDir& dir, int count,
+               const Precision::PrecisionSettings& precision) {
+    GreedGauges gauges;
+    QElapsedTimer t;
+    t.start();
+    MifMid::Export(r.c, r.keys, dir.filePath(QStringLiteral("middle.mif")), true, false, precision, gauges);
+    const double ours = seconds(t);
+    const double gdal = ogr2ogr({QStringLiteral("-f"), QStringLiteral("MapInfo File"),
+                                 dir.filePath(QStringLiteral("gdal100.mif")), r.shapefile,
+                                 QStringLiteral("-dsco"), QStringLiteral("FORMAT=MIF")});
+    std::printf(
+        "MIF export of %d parcels: ours %.2f s, ogr2ogr -f \"MapInfo File\" %.2f s, ratio %.2f (limit 1)\n",
+        count, ours, gdal, ours / gdal);
+    return ours <= gdal;
+}
+
 int run(int scale) {
     QTemporaryDir dir;
     AppPaths::setWorkFolder(dir.path());
     bool ok = true;
     const Precision::PrecisionSettings precision;
-    GreedGauges gauges;
 
     const int small = 10000 / scale, middle = 100000 / scale, large = 500000 / scale;
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 2 && args[2] == QLatin1String("mif")) {
+        Register r100(dir.filePath(QStringLiteral("r100")), middle);
+        const bool fast = mifExport(r100, dir, middle, precision);
+        if (args.size() > 3) {
+            const QDir folder(args[3]), registerFolder(dir.filePath(QStringLiteral("r100")));
+            const QStringList registerFiles = registerFolder.entryList(QDir::Files);
+            for (const QString& name : registerFiles + QStringList{"middle.mif", "middle.mid"}) {
+                const QString from =
+                    registerFiles.contains(name) ? registerFolder.filePath(name) : dir.filePath(name);
+                QFile::remove(folder.filePath(name));
+                QFile::copy(from, folder.filePath(name));
+            }
+        }
+        return fast ? 0 : 1;
+    }
     Register r10(dir.filePath(QStringLiteral("r10")), small);
     const double perSmall = dxfExport(r10, dir.filePath(QStringLiteral("small.dxf"))) / small;
 
@@ -86,18 +120,9 @@ int run(int scale) {
     ok = ok && perMiddle <= 1.5 * perSmall;
 
     // The MIF export of the same parcels.
+    ok = mifExport(r100, dir, middle, precision) && ok;
     const QString mif100 = dir.filePath(QStringLiteral("middle.mif"));
     QElapsedTimer t;
-    t.start();
-    MifMid::Export(r100.c, r100.keys, mif100, true, false, precision, gauges);
-    const double mifOurs = seconds(t);
-    const double mifGdal = ogr2ogr({QStringLiteral("-f"), QStringLiteral("MapInfo File"),
-                                    dir.filePath(QStringLiteral("gdal100.mif")), r100.shapefile,
-                                    QStringLiteral("-dsco"), QStringLiteral("FORMAT=MIF")});
-    std::printf(
-        "MIF export of %d parcels: ours %.2f s, ogr2ogr -f \"MapInfo File\" %.2f s, ratio %.2f (limit 1)\n",
-        middle, mifOurs, mifGdal, mifOurs / mifGdal);
-    ok = ok && mifOurs <= mifGdal;
 
     // Reading the files just written into runs.
     for (const QString& path : {dxf100, mif100}) {

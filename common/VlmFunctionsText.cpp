@@ -1,5 +1,6 @@
 #include "common/VlmFunctionsText.h"
 
+#include "common/RoundedFixed.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 
@@ -354,14 +355,16 @@ double RoundDecimals(int digits, long double x) {
     return static_cast<double>(whole + frac / p);
 }
 
+namespace {
+constexpr double kRoundedFixedLimit[] = {1e15, 1e14, 1e13, 1e12};
+}
+
+bool RoundedFixedFits(int digits, double x) {
+    return digits >= 0 && digits <= 3 && std::fabs(x) < kRoundedFixedLimit[digits];
+}
+
 void AppendRoundedFixed(QByteArray& out, int digits, double x) {
-    // Up to three decimals RoundDecimals works on the exact product of the
-    // fraction and 10^digits (it fits the 64 bits of a long double): the
-    // same product is the sum of a double and its error here, and the digits
-    // are written from the whole part and the rounded product.
-    static constexpr double kPower[] = {1, 10, 100, 1000};
-    static constexpr double kLimit[] = {1e15, 1e14, 1e13, 1e12};
-    if (digits < 0 || digits > 3 || !(std::fabs(x) < kLimit[digits])) {
+    if (!RoundedFixedFits(digits, x)) {
         // Room for the 309 digits of the greatest double, its sign and point.
         QByteArray text(320 + std::max(digits, 0), Qt::Uninitialized);
         const auto r = std::to_chars(text.data(), text.data() + text.size(), RoundDecimals(digits, x) + 0.0,
@@ -369,6 +372,16 @@ void AppendRoundedFixed(QByteArray& out, int digits, double x) {
         out.append(text.constData(), r.ptr - text.constData());
         return;
     }
+    char text[kRoundedFixedRoom];
+    out.append(text, WriteRoundedFixed(text, digits, x) - text);
+}
+
+char* WriteRoundedFixed(char* to, int digits, double x) {
+    // Up to three decimals RoundDecimals works on the exact product of the
+    // fraction and 10^digits (it fits the 64 bits of a long double): the
+    // same product is the sum of a double and its error here, and the digits
+    // are written from the whole part and the rounded product.
+    static constexpr double kPower[] = {1, 10, 100, 1000};
     const double p = kPower[digits];
     // Below 10^15 the casts are the whole part and, for the product, the
     // floor after one step down below zero.
@@ -404,7 +417,8 @@ void AppendRoundedFixed(QByteArray& out, int digits, double x) {
     } while (a);
     if (w < 0 || f < 0)
         *--at = '-';
-    out.append(at, end - at);
+    std::memcpy(to, at, size_t(end - at));
+    return to + (end - at);
 }
 
 QVariant RoundVariant(const QVariant& v, int digits, bool asText) {

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QFile;
+
 class DbConnection;
 class GreedGauges;
 class TDM1;
@@ -58,6 +60,11 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
 // reader reports through stopped.
 using Reader = std::function<QVector<QVector<Run>>(
     const QByteArray& text, const std::function<bool(qint64)>& progress, bool* stopped)>;
+// The bytes of an open file, read whole into one buffer. A fresh page of
+// memory costs a fault at its first touch: on Linux the buffer of a large
+// file is asked for in huge pages, a fault per 2 MB instead of per 4 KB.
+QByteArray ReadWhole(QFile& file);
+
 // Reads the file whole, the gauges showing the offset reached, and stores
 // what read makes of it by Save with the path as the address. Throws
 // VlmError for a missing or unreadable file and, with noPoints, for a file

@@ -11,6 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace ImportedRun {
 namespace {
@@ -80,6 +85,24 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
     return result;
 }
 
+QByteArray ReadWhole(QFile& file) {
+    const qint64 size = file.size();
+    if (size <= 0 || size > std::numeric_limits<qsizetype>::max() / 2)
+        return file.readAll();
+    QByteArray text(qsizetype(size), Qt::Uninitialized);
+#ifdef Q_OS_LINUX
+    constexpr quintptr kHuge = quintptr(2) << 20;
+    const quintptr from = (quintptr(text.data()) + kHuge - 1) & ~(kHuge - 1);
+    const quintptr to = (quintptr(text.data()) + quintptr(size)) & ~(kHuge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    const qint64 got = file.read(text.data(), size);
+    text.resize(got > 0 ? qsizetype(got) : 0);
+    text += file.readAll(); // what a file still being written gained since
+    return text;
+}
+
 Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges,
                   const Reader& read, const QString& noPoints) {
     if (!QFileInfo(path).isFile())
@@ -87,7 +110,7 @@ Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, Gree
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
-    const QByteArray text = file.readAll();
+    const QByteArray text = ReadWhole(file);
     auto gauge = [](qint64 at) { return int(std::min<qint64>(at, 1 << 30)); };
     gauges.Show();
     gauges.SetMax(gauge(text.size()));

@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace Exchange {
 namespace {
@@ -122,17 +124,28 @@ QVariant KeyRows::value(int column) const {
     }
 }
 
+// The typed reads take the column's value once and read its type and number
+// from it: one call into the library per column instead of two.
 bool KeyRows::isNull(int column) const {
     if (!m_lite)
         return m_statement->value(column).isNull();
-    return sqlite3_column_type(m_lite, column) == SQLITE_NULL;
+    return sqlite3_value_type(sqlite3_column_value(m_lite, column)) == SQLITE_NULL;
 }
 
 int KeyRows::integer(int column) const {
     if (m_lite) {
-        switch (sqlite3_column_type(m_lite, column)) {
+        sqlite3_value* v = sqlite3_column_value(m_lite, column);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return int(sqlite3_column_int64(m_lite, column));
+            return int(sqlite3_value_int64(v));
+        case SQLITE_FLOAT: {
+            // A whole number in a number column (a point's number) is that
+            // number however a fraction would be rounded.
+            const double d = sqlite3_value_double(v);
+            if (d >= INT_MIN && d <= INT_MAX && d == std::trunc(d))
+                return int(d);
+            return QVariant(d).toInt();
+        }
         case SQLITE_NULL:
             return 0;
         default:
@@ -144,11 +157,12 @@ int KeyRows::integer(int column) const {
 
 double KeyRows::number(int column) const {
     if (m_lite) {
-        switch (sqlite3_column_type(m_lite, column)) {
+        sqlite3_value* v = sqlite3_column_value(m_lite, column);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_FLOAT:
-            return sqlite3_column_double(m_lite, column);
+            return sqlite3_value_double(v);
         case SQLITE_INTEGER:
-            return double(sqlite3_column_int64(m_lite, column));
+            return double(sqlite3_value_int64(v));
         case SQLITE_NULL:
             return 0;
         default:
@@ -167,10 +181,13 @@ std::optional<double> KeyRows::optionalNumber(int column) const {
 QString KeyRows::text(int column) const {
     if (!m_lite)
         return m_statement->value(column).toString();
-    switch (sqlite3_column_type(m_lite, column)) {
+    sqlite3_value* v = sqlite3_column_value(m_lite, column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_TEXT: {
-        const void* data = sqlite3_column_text16(m_lite, column);
-        return QString(static_cast<const QChar*>(data), sqlite3_column_bytes16(m_lite, column) / 2);
+        // The register's files keep text in UTF-8: decoded here at once,
+        // with no copy in UTF-16 made by the library first.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QString::fromUtf8(data, sqlite3_value_bytes(v));
     }
     case SQLITE_NULL:
         return QString();

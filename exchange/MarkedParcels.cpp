@@ -64,6 +64,7 @@ struct MarkedParcelSource::Private {
     QList<int> keys;
     SourceParts parts;
     int next = 0;
+    const QDate today = QDate::currentDate(); // of the run: holders in force on it
 
     In4::TerritoryIndex territory;
     QHash<int, bool> ownerKinds; // ID_TypeOwner -> ID_TypeUser
@@ -192,6 +193,7 @@ struct MarkedParcelSource::Private {
         };
         std::vector<Place> places;
         QHash<int, qsizetype> placeOf; // ID_Polygon -> index in places
+        placeOf.reserve(ids.size());
         {
             KeyRows& s = spanned(QStringLiteral("Select {ID_Object}, {ID_Polygon} From {Polygon} "
                                                 "Where {ID_Object} %1 "
@@ -248,6 +250,7 @@ struct MarkedParcelSource::Private {
     // records of the chunk's keys.
     void chunk(const QList<int>& ids, QVector<MarkedParcel>& out) {
         QHash<int, int> at; // ID_Object -> index in out
+        at.reserve(ids.size());
         out.reserve(ids.size());
         {
             KeyRows& s = spanned(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
@@ -256,6 +259,7 @@ struct MarkedParcelSource::Private {
             read.clear();
             read.reserve(ids.size());
             QHash<int, qsizetype> readAt;
+            readAt.reserve(ids.size());
             const QSet<int> wanted(ids.cbegin(), ids.cend());
             while (s.next()) {
                 const int id = s.integer(0);
@@ -387,43 +391,40 @@ struct MarkedParcelSource::Private {
             QVariant typeOwner, people, firm, decision;
             bool inForce = false;
         };
-        QHash<int, Row> holders;
+        std::vector<std::optional<Row>> holders(size_t(out.size())); // by place in out
         {
-            // The brief holder needs no party, decision or kind.
+            // The brief holder needs no share, party, decision or kind.
             KeyRows& s = spanned(
                 parts.BriefHolder
-                    ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, {ID_Type}, "
-                                     "{DateLast} From {UserRec} Where {ID_Object} %1 "
+                    ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast} "
+                                     "From {UserRec} Where {ID_Object} %1 "
                                      "Order By {ID_Object}, {DateFirst}, {ID_User}")
-                    : QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {Part}, {ID_Type}, "
-                                     "{DateLast}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision} "
+                    : QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast}, "
+                                     "{Part}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision} "
                                      "From {UserRec} Where {ID_Object} %1 "
                                      "Order By {ID_Object}, {DateFirst}, {ID_User}"),
                 ids);
-            const QDate today = QDate::currentDate();
             while (s.next()) {
-                const int object = s.integer(0);
-                if (!at.contains(object))
+                const auto place = at.constFind(s.integer(0));
+                if (place == at.constEnd())
                     continue;
-                const auto kept = holders.constFind(object);
-                if (kept != holders.constEnd() &&
-                    (parts.HolderRule == SourceParts::Which::First || kept->inForce))
+                std::optional<Row>& kept = holders[size_t(*place)];
+                if (kept && (parts.HolderRule == SourceParts::Which::First || kept->inForce))
                     continue;
-                Row r;
+                Row& r = kept.emplace();
                 r.h.ID_User = s.integer(1);
                 r.h.NameUser = s.text(2);
-                r.h.Part = s.text(3);
-                const QDate last = s.isNull(5) ? QDate() : dateOf(s.value(5));
+                const QDate last = s.isNull(4) ? QDate() : dateOf(s.value(4));
                 r.inForce =
-                    s.integer(4) != 1 &&
+                    s.integer(3) != 1 &&
                     (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
                 if (!parts.BriefHolder) {
+                    r.h.Part = s.text(5);
                     r.typeOwner = s.value(6);
                     r.people = s.value(7);
                     r.firm = s.value(8);
                     r.decision = s.value(9);
                 }
-                holders.insert(object, std::move(r));
             }
         }
         // The newest act of each parcel and holder, when the chunk reads them at once.
@@ -440,11 +441,11 @@ struct MarkedParcelSource::Private {
                     acts.insert(k, s.text(2));
             }
         }
-        for (MarkedParcel& p : out) {
-            const auto it = holders.find(p.ID_Object);
-            if (it == holders.end())
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (!holders[size_t(i)])
                 continue;
-            Row& r = *it;
+            MarkedParcel& p = out[i];
+            Row& r = *holders[size_t(i)];
             if (parts.BriefHolder) {
                 const auto act = acts.constFind({p.ID_Object, r.h.ID_User});
                 r.h.ActFound = act != acts.constEnd();

@@ -1,6 +1,7 @@
 #include "exchange/MifMid.h"
 
 #include "common/GreedGauges.h"
+#include "common/RoundedFixed.h"
 #include "common/VlmFunctionsText.h"
 #include "exchange/OutputSet.h"
 #include "platform/VlmError.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 
+#include <charconv>
 #include <cmath>
 
 namespace MifMid {
@@ -37,6 +39,14 @@ public:
           m_decimals(Precision::PrecisionDecimals(Precision::Coordinates, 0, precision)),
           m_limit(std::pow(10.0, 15 - m_decimals)) {}
 
+    // Whether write gives the text of v.
+    bool fits(double v) const {
+        return std::fabs(v) < m_limit && VlmFunctions::RoundedFixedFits(m_decimals, v);
+    }
+    // The text of a value that fits, at most kRoundedFixedRoom bytes at to;
+    // returns its end.
+    char* write(char* to, double v) const { return VlmFunctions::WriteRoundedFixed(to, m_decimals, v); }
+
     void append(QByteArray& out, double v) const {
         if (std::fabs(v) < m_limit) {
             VlmFunctions::AppendRoundedFixed(out, m_decimals, v);
@@ -59,30 +69,72 @@ void appendRegion(QByteArray& out, const Exchange::Vertex* begin, const Exchange
                   const CoordinateText& coordinates) {
     put(out, "Region  1");
     out.append("  ").append(QByteArray::number(qsizetype(end - begin))).append("\r\n");
+    // The points are written straight into room made for them; a value too
+    // long for it is appended instead.
+    constexpr qsizetype kPointRoom = 2 * VlmFunctions::kRoundedFixedRoom + 3;
+    qsizetype done = out.size();
+    out.resize(done + (end - begin) * kPointRoom);
+    char* at = out.data() + done;
     for (const Exchange::Vertex* v = begin; v != end; ++v) {
+        if (coordinates.fits(v->Y) && coordinates.fits(v->X)) {
+            at = coordinates.write(at, v->Y);
+            *at++ = ' ';
+            at = coordinates.write(at, v->X);
+            *at++ = '\r';
+            *at++ = '\n';
+            continue;
+        }
+        out.resize(at - out.constData());
         coordinates.append(out, v->Y);
         out.append(' ');
         coordinates.append(out, v->X);
         out.append("\r\n");
+        done = out.size();
+        out.resize(done + (end - v - 1) * kPointRoom);
+        at = out.data() + done;
     }
+    out.resize(at - out.constData());
     put(out, "    Pen (2,2,255)");
     put(out, "    Brush (5,16777168)");
 }
 
-// A text field in Windows-1251: the quotes doubled in the encoded bytes
-// (the quote is the same byte there).
-QByteArray quotedCp1251(const QString& text) {
-    QByteArray out = CodePage::toCp1251(text);
-    out.replace('"', "\"\"");
-    out.prepend('"');
-    out.append('"');
-    return out;
+// A text field in Windows-1251 appended to out: in double quotes, an
+// embedded quote doubled (the same byte in the page), a character the page
+// lacks as '?' (a pair of surrogates as one).
+void appendQuoted(QByteArray& out, QStringView text) {
+    const qsizetype n = text.size(), start = out.size();
+    out.resize(start + 2 * n + 2);
+    char* const begin = out.data() + start;
+    char* at = begin;
+    *at++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            if (u == u'"')
+                *at++ = '"';
+            *at++ = char(u);
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < n && text[i + 1].isLowSurrogate())
+            ++i;
+        const unsigned char c = CodePage::unicodeToChar(u, CodePage::Page::Cp1251);
+        *at++ = c ? char(c) : '?';
+    }
+    *at++ = '"';
+    out.resize(start + (at - begin));
 }
 
-void appendRow(QByteArray& out, int id, const QByteArray& holder, const QByteArray& name,
-               const QByteArray& document, double area) {
-    out.append(QByteArray::number(id)).append(',').append(holder).append(',').append(name).append(',');
-    out.append(document).append(',').append(VlmFunctions::FloatToStrDot(area).toLatin1()).append("\r\n");
+void appendRow(QByteArray& out, int id, QStringView holder, QStringView name, QStringView document,
+               const QByteArray& area) {
+    char number[16];
+    out.append(number, std::to_chars(number, number + sizeof number, id).ptr - number);
+    out.append(',');
+    appendQuoted(out, holder);
+    out.append(',');
+    appendQuoted(out, name.left(255));
+    out.append(',');
+    appendQuoted(out, document);
+    out.append(',').append(area).append("\r\n");
 }
 
 // Calls ring with the bounds of each ring of a contour's points: a ring
@@ -149,7 +201,7 @@ QString Quoted(const QString& text) {
 
 QByteArray Row(int id, const QString& holder, const QString& name, const QString& document, double area) {
     QByteArray out;
-    appendRow(out, id, quotedCp1251(holder), quotedCp1251(name.left(255)), quotedCp1251(document), area);
+    appendRow(out, id, holder, name, document, VlmFunctions::FloatToStrDot(area).toLatin1());
     return out;
 }
 
@@ -182,17 +234,18 @@ ExportResult Export(DbConnection& connection, const QList<int>& keys, const QStr
     const CoordinateText coordinates(precision);
     int id = 0;
     const bool whole = Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel& p) {
-        const QByteArray holder = quotedCp1251(p.User ? p.User->NameUser : QString());
-        const QByteArray document = quotedCp1251(p.User && p.User->ActFound ? p.User->BlankNum : QString());
+        const QStringView holder = p.User ? QStringView(p.User->NameUser) : QStringView();
+        const QStringView document =
+            p.User && p.User->ActFound ? QStringView(p.User->BlankNum) : QStringView();
         auto write = [&](const Exchange::Ring& points, const QString& name, double area) {
             for (const Exchange::Vertex& v : points)
                 if (!std::isfinite(v.X) || !std::isfinite(v.Y))
                     throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
                                        .arg(p.Address)
                                        .arg(v.Number));
-            const QByteArray quotedName = quotedCp1251(name.left(255));
+            const QByteArray areaText = VlmFunctions::FloatToStrDot(area).toLatin1();
             forEachRing(points, [&](const Exchange::Vertex* begin, const Exchange::Vertex* end) {
-                appendRow(midText, ++id, holder, quotedName, document, area);
+                appendRow(midText, ++id, holder, name, document, areaText);
                 appendRegion(mifText, begin, end, coordinates);
                 ++result.Regions;
             });

@@ -20,7 +20,7 @@ EXCHANGE_DB_TEST(KeyRows, TypedReadsAgreeWithTheDriver) {
     const QList<int> keys = {
         t.parcel({.IKN = u("4810136900:01:001:0001"), .Address = u("ТОВ \"Агро\""), .Area = 2500.5}),
         t.parcel({.IKN = u("0"), .Address = QStringLiteral(""), .Area = 7, .Area_Type = 3}),
-        t.parcel({.IKN = u("x"), .Address = u("вул. Садова, 1"), .Area = -0.25, .Area_Type = -2}),
+        t.parcel({.IKN = u("x"), .Address = u("вул. Садова, 1 \U0001F3E1"), .Area = -0.25, .Area_Type = -2}),
     };
     t.set(u("Object"), u("Area_BTI"), 0.0, u("ID_Object"), keys[1]);
     t.set(u("Object"), u("DateTax"), t.date(2024, 2, 29), u("ID_Object"), keys[2]);

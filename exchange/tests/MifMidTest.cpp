@@ -75,6 +75,9 @@ TEST(MifMid, HeaderRegionAndRow) {
     // A name is cut at 255 characters.
     const QByteArray row = MifMid::Row(1, QString(), QString(300, QLatin1Char('a')), QString(), 0);
     EXPECT_EQ(row, "1,\"\",\"" + QByteArray(255, 'a') + "\",\"\",0\r\n");
+    // A character Windows-1251 lacks is '?', a pair of surrogates one '?'.
+    EXPECT_EQ(MifMid::Row(-3, u("Ґ中\U0001F3E1\""), u("\""), u("єЇ"), -0.5),
+              CodePage::toCp1251(u("-3,\"Ґ??\"\"\",\"\"\"\",\"єЇ\",-0.5\r\n")));
 }
 
 TEST(MifMid, CoordinatesAsTheRoundedTextWithAPoint) {
@@ -91,6 +94,20 @@ TEST(MifMid, CoordinatesAsTheRoundedTextWithAPoint) {
                 << v << " at " << decimals;
         }
     }
+}
+
+// Points too long for the fixed form among ones that are not, in one
+// region: each point's line as it is alone.
+TEST(MifMid, RegionOfShortAndLongCoordinates) {
+    const Exchange::Ring ring = {{1, 2, 1},       {1e17, 3, 2},     {4, -1e16, 3},
+                                 {-5.25, 6.5, 4}, {1e17, 1e17, 5},  {7, 8, 6},
+                                 {1e15, 0.5, 7},  {-1e12, 1e12, 8}, {9, 10, 9}};
+    QByteArray expected = "Region  1\r\n  9\r\n";
+    for (const Exchange::Vertex& v : ring)
+        expected += MifMid::Region({v}, kPrecision).split('\n')[2] + '\n';
+    expected += "    Pen (2,2,255)\r\n    Brush (5,16777168)\r\n";
+    EXPECT_EQ(MifMid::Region(ring, kPrecision), expected);
+    EXPECT_TRUE(expected.contains("\r\n8.000 7.000\r\n")) << expected.toStdString();
 }
 
 TEST(MifMid, RingsEndAtTheirFirstNumberAndPlace) {
@@ -157,6 +174,25 @@ TEST(MifMid, MalformedObjectsNameTheLine) {
     for (const auto& c : cases)
         EXPECT_TRUE(errorOf([&] { MifMid::Read(mifOf(c.objects), u("t.mif")); }).startsWith(u(c.message)))
             << c.objects << errorOf([&] { MifMid::Read(mifOf(c.objects), u("t.mif")); }).toStdString();
+}
+
+// Files read whole: empty, small, and large enough for the buffer to hold
+// huge pages, starting anywhere in one.
+TEST(ImportedRun, ReadWholeGivesTheFileBytes) {
+    QTemporaryDir dir;
+    for (qsizetype size : {qsizetype(0), qsizetype(5), qsizetype(7) << 20}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 4093);
+        const QString path = dir.filePath(QString::number(size));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ImportedRun::ReadWhole(in) == bytes) << size;
+    }
 }
 
 TEST(ImportedRun, NumbersRingsAndSkipsRepeats) {
