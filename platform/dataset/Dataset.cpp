@@ -464,22 +464,78 @@ std::vector<int> Dataset::columnMap(const QSqlRecord& record) const {
     return r;
 }
 
+QVariant DatasetInternal::fromDb(const DatasetField& f, QVariant v) {
+    if (isNull(v))
+        return QVariant();
+    // Values already of the field's type stay as they are.
+    const int id = v.metaType().id();
+    const FieldType type = f.dataType();
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (id == QMetaType::QString) {
+            if (type == FieldType::String && f.size() > 0 && v.toString().size() > f.size())
+                return v.toString().left(f.size());
+            return v;
+        }
+        break;
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (id == QMetaType::LongLong)
+            return v;
+        break;
+    case FieldType::Float:
+        if (id == QMetaType::Double)
+            return v;
+        break;
+    case FieldType::Boolean:
+        if (id == QMetaType::Bool)
+            return v;
+        break;
+    case FieldType::Blob:
+        if (id == QMetaType::QByteArray)
+            return v;
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (id == QMetaType::QDateTime && type == FieldType::DateTime)
+            return v.toDateTime().isValid() ? v : QVariant();
+        if (id == QMetaType::QDate && type == FieldType::Date)
+            return v.toDate().isValid() ? v : QVariant();
+        if (id == QMetaType::QString) {
+            QDate date;
+            QTime time;
+            if (DatasetFormat::isoDateTime(v.toString(), date, time)) {
+                // A date alone needs no local time; a date and time is
+                // the local one where that names one moment alone.
+                if (type == FieldType::Date)
+                    return date;
+                QDateTime dt;
+                if (DatasetFormat::plainLocalTime(date, time, dt))
+                    return dt;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (isDateType(type))
+        v = SqlDialect::dateFromDb(v);
+    try {
+        return f.normalize(v);
+    } catch (const VlmError&) {
+        return v;
+    }
+}
+
 Dataset::Row Dataset::readRow(const QSqlQuery& query, const std::vector<int>& columnToField) {
     Row r;
     r.values.resize(fieldCount());
+    QVariant* values = r.values.data();
     for (size_t c = 0; c < columnToField.size(); ++c) {
         const int fi = columnToField[c];
-        if (fi < 0)
-            continue;
-        QVariant v = query.value(int(c));
-        const DatasetField& f = field(fi);
-        if (isDateType(f.dataType()) && !isNull(v))
-            v = SqlDialect::dateFromDb(v);
-        try {
-            r.values[fi] = f.normalize(v);
-        } catch (const VlmError&) {
-            r.values[fi] = v;
-        }
+        if (fi >= 0)
+            values[fi] = fromDb(*m_fields[size_t(fi)], query.value(int(c)));
     }
     return r;
 }

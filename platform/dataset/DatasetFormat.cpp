@@ -410,8 +410,71 @@ QString dateTimeToText(const QDateTime& value) {
     return dateToText(value.date()) + QLatin1Char(' ') + timeToText(value.time());
 }
 
+bool isoDateTime(QStringView text, QDate& date, QTime& time) {
+    const qsizetype n = text.size();
+    if (n != 10 && n != 19 && n != 23)
+        return false;
+    const auto number = [&](qsizetype from, qsizetype width, int& value) {
+        value = 0;
+        for (qsizetype i = from; i < from + width; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    if (!number(0, 4, y) || text[4] != u'-' || !number(5, 2, mo) || text[7] != u'-' || !number(8, 2, d))
+        return false;
+    if (n > 10) {
+        if ((text[10] != u' ' && text[10] != u'T') || !number(11, 2, h) || text[13] != u':' ||
+            !number(14, 2, mi) || text[16] != u':' || !number(17, 2, s))
+            return false;
+        if (n == 23 && (text[19] != u'.' || !number(20, 3, ms)))
+            return false;
+    }
+    // Year 0 and hour 24 are no values here.
+    if (y < 1 || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s, ms))
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, s, ms);
+    return true;
+}
+
+bool plainLocalTime(const QDate& date, const QTime& time, QDateTime& value) {
+    value = QDateTime(date, time);
+    if (!value.isValid() || value.date() != date || value.time() != time)
+        return false;
+    // No change of the offset within two days either side: none of the
+    // zones' changes moves the clock that far. A span of moments found so
+    // is remembered, so that times close together are looked at once.
+    constexpr qint64 reach = 50LL * 3600 * 1000;
+    static thread_local qint64 steadyFrom = 1, steadyTo = 0;
+    static thread_local int steadyOffset = 0;
+    const qint64 at = value.toMSecsSinceEpoch();
+    const int offset = value.offsetFromUtc();
+    if (at >= steadyFrom && at <= steadyTo && offset == steadyOffset)
+        return true;
+    if (QDateTime::fromMSecsSinceEpoch(at - reach).offsetFromUtc() != offset ||
+        QDateTime::fromMSecsSinceEpoch(at + reach).offsetFromUtc() != offset)
+        return false;
+    steadyFrom = at - reach / 2;
+    steadyTo = at + reach / 2;
+    steadyOffset = offset;
+    return true;
+}
+
 QDateTime textToDateTime(const QString& text, bool* ok) {
     const QString t = text.trimmed();
+    QDate isoDate;
+    QTime isoTime;
+    QDateTime iso;
+    if (isoDateTime(t, isoDate, isoTime) && plainLocalTime(isoDate, isoTime, iso)) {
+        if (ok)
+            *ok = true;
+        return iso;
+    }
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const auto m = re.match(t);

@@ -864,14 +864,6 @@ void Dataset::mergeReturned(WriteStatement& statement, QVector<QVariant>& values
         const int fi = statement.returnedField[i];
         if (fi < 0)
             continue;
-        const DatasetField* f = m_fields[size_t(fi)];
-        QVariant v = query.value(int(i));
-        if (isDateType(f->dataType()) && !isNull(v))
-            v = SqlDialect::dateFromDb(v);
-        try {
-            values[fi] = f->normalize(v);
-        } catch (const VlmError&) {
-            values[fi] = v;
-        }
+        values[fi] = fromDb(*m_fields[size_t(fi)], query.value(int(i)));
     }
 }
