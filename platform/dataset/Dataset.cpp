@@ -133,8 +133,8 @@ void Dataset::setMasterSource(Dataset* master) {
 // first opening; opening binds it to its column.
 void Dataset::declare(DatasetField* f) {
     m_boundColumns.clear();
-    if (!isActive() && !m_fieldByName.contains(f->name().toLower()))
-        m_fieldByName.insert(f->name().toLower(), f);
+    if (!isActive() && !m_fieldByName.contains(NameKey{f->name()}))
+        m_fieldByName.insert(NameKey{f->name()}, f);
 }
 
 DatasetField& Dataset::addField(const QString& name) {
@@ -169,8 +169,27 @@ DatasetField& Dataset::addLookupField(const QString& name, FieldType type, int s
     return f;
 }
 
+size_t Dataset::NameKey::hash(QStringView name, size_t seed) noexcept {
+    // Each character as its case folded (compare's Qt::CaseInsensitive);
+    // halves of a surrogate pair count alike.
+    size_t h = seed ^ size_t(name.size());
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u >= u'A' && u <= u'Z')
+                u += u'a' - u'A';
+        } else if (c.isSurrogate()) {
+            u = 0xD800;
+        } else {
+            u = QChar::toCaseFolded(u);
+        }
+        h = h * 31 + u;
+    }
+    return h;
+}
+
 DatasetField* Dataset::findField(const QString& name) const {
-    return m_fieldByName.value(name.toLower());
+    return m_fieldByName.value(NameKey{name});
 }
 
 DatasetField& Dataset::fieldByName(const QString& name) const {
@@ -436,7 +455,7 @@ void Dataset::bindFields(const QSqlQuery& query) {
     m_fieldByName.clear();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i]->m_index = int(i);
-        m_fieldByName.insert(m_fields[i]->name().toLower(), m_fields[i]);
+        m_fieldByName.insert(NameKey{m_fields[i]->name()}, m_fields[i]);
     }
     for (auto& o : m_ownedFields)
         if (o->kind() == FieldKind::Data && o->m_column < 0)

@@ -481,7 +481,17 @@ private:
 
     std::vector<std::unique_ptr<DatasetField>> m_ownedFields;
     std::vector<DatasetField*> m_fields;
-    QHash<QString, DatasetField*> m_fieldByName; // lower-case
+    // A field's name that hashes and compares without regard to case: a
+    // look-up by name makes no lower-case copy of it.
+    struct NameKey {
+        QString name;
+        static size_t hash(QStringView name, size_t seed) noexcept;
+        friend bool operator==(const NameKey& a, const NameKey& b) noexcept {
+            return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+        }
+        friend size_t qHash(const NameKey& key, size_t seed = 0) noexcept { return hash(key.name, seed); }
+    };
+    QHash<NameKey, DatasetField*> m_fieldByName;
     int m_dataFieldCount = 0;
     QStringList m_boundColumns;
     mutable std::vector<int> m_keyIdx;
