@@ -416,9 +416,8 @@ void Dataset::bindFields(const QSqlQuery& query) {
             name = column + QStringLiteral("_%1").arg(n);
         used << name.toLower();
         int size = 0;
-        FieldType type = size_t(i) < decl.size() && !decl[size_t(i)].isEmpty()
-                             ? typeFromDecl(decl[size_t(i)], size)
-                             : typeFromMeta(rec.field(i), size);
+        const bool declared = size_t(i) < decl.size() && !decl[size_t(i)].isEmpty();
+        FieldType type = declared ? typeFromDecl(decl[size_t(i)], size) : typeFromMeta(rec.field(i), size);
         DatasetField* f = nullptr;
         for (auto& o : m_ownedFields)
             if (o->kind() == FieldKind::Data && o->m_column < 0 &&
@@ -435,6 +434,7 @@ void Dataset::bindFields(const QSqlQuery& query) {
                 f->m_size = size;
         }
         f->m_column = i;
+        f->m_typeDeclared = declared;
         data.push_back(f);
     }
     for (auto& o : m_ownedFields)

@@ -445,12 +445,25 @@ private:
     // A writing statement kept prepared (m_writeStatements).
     struct WriteStatement {
         QString sql;
+        // A post's statement: the fields it writes (see writeRecord); a
+        // post of the same fields runs it without building its text.
+        std::vector<int> shape;
         std::unique_ptr<QSqlQuery> query;
-        QStringList names;              // its placeholders
+        QStringList binds;              // its placeholders as bound (":Name"), in order
+        QStringList keys;               // their names in lower case, as the values' keys
+        bool returns = true;            // gives the row written back
         bool mapped = false;            // returnedField known
         std::vector<int> returnedField; // per returned column: the data field it fills, -1: none
     };
     void mergeReturned(WriteStatement& statement, QVector<QVariant>& values);
+    // The kept statement of a post's shape, nullptr when none; the one found
+    // is the last used from then on.
+    WriteStatement* keptWrite(const std::vector<int>& shape);
+    WriteStatement* keptWriteWhere(const std::function<bool(const WriteStatement&)>& match);
+    // Prepares and keeps a statement (shape: a post's, or empty).
+    WriteStatement& addWrite(const QString& sql, std::vector<int> shape);
+    // Runs a kept statement with its values in the order of its placeholders.
+    void execWrite(WriteStatement& statement, const QVariantList& values);
     void setCurrent(int row);
     void beginReset();
     void endReset();
@@ -511,6 +524,10 @@ private:
     struct WriteColumn {
         QString quoted;
         bool identity = false;
+        // An SQLite column whose value reads back as written (the field's
+        // type from the column's declared type, one that keeps its values):
+        // an insert need not return it.
+        bool readsBack = false;
     };
     mutable std::vector<WriteColumn> m_writeColumns;
     mutable bool m_writeColumnsKnown = false;
