@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <locale.h>
 
 namespace DatasetFormat {
@@ -443,25 +444,28 @@ bool isoDateTime(QStringView text, QDate& date, QTime& time) {
 }
 
 bool plainLocalTime(const QDate& date, const QTime& time, QDateTime& value) {
+    // Years the C library's zone rules are read for as they stand.
+    if (date.year() < 1971 || date.year() > 2036)
+        return false;
     value = QDateTime(date, time);
     if (!value.isValid() || value.date() != date || value.time() != time)
         return false;
-    // No change of the offset within two days either side: none of the
-    // zones' changes moves the clock that far. A span of moments found so
-    // is remembered, so that times close together are looked at once.
-    constexpr qint64 reach = 50LL * 3600 * 1000;
+    // One offset from four days before the wall time to four days after:
+    // no change of the zone's offset moves the clock that far, so the wall
+    // time names one moment. A span found so is remembered: wall times
+    // within two and a half days of its middle are looked at once.
+    constexpr qint64 reach = 100 * 3600;
     static thread_local qint64 steadyFrom = 1, steadyTo = 0;
-    static thread_local int steadyOffset = 0;
-    const qint64 at = value.toMSecsSinceEpoch();
-    const int offset = value.offsetFromUtc();
-    if (at >= steadyFrom && at <= steadyTo && offset == steadyOffset)
+    const qint64 wall =
+        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
+    if (wall >= steadyFrom && wall <= steadyTo)
         return true;
-    if (QDateTime::fromMSecsSinceEpoch(at - reach).offsetFromUtc() != offset ||
-        QDateTime::fromMSecsSinceEpoch(at + reach).offsetFromUtc() != offset)
+    const time_t before = time_t(wall - reach), after = time_t(wall + reach);
+    tm b{}, a{};
+    if (!localtime_r(&before, &b) || !localtime_r(&after, &a) || b.tm_gmtoff != a.tm_gmtoff)
         return false;
-    steadyFrom = at - reach / 2;
-    steadyTo = at + reach / 2;
-    steadyOffset = offset;
+    steadyFrom = wall - reach + 39 * 3600;
+    steadyTo = wall + reach - 39 * 3600;
     return true;
 }
 
