@@ -296,11 +296,21 @@ void Dataset::calculate(Row& row, State rowState) {
         Dataset* other = f.lookupDataset();
         if (!other || !other->isActive())
             continue;
+        if (m_lookupKeys.size() < size_t(fieldCount()))
+            m_lookupKeys.resize(size_t(fieldCount()));
+        auto& [names, keyAt] = m_lookupKeys[size_t(i)];
+        if (names != f.keyFields()) {
+            names = f.keyFields();
+            keyAt.clear();
+            for (const QString& k : splitNames(names)) {
+                const DatasetField* kf = findField(k);
+                keyAt.push_back(kf ? kf->index() : -1);
+            }
+        }
         QVariantList keys;
         bool anyNull = false;
-        for (const QString& k : splitNames(f.keyFields())) {
-            DatasetField* kf = findField(k);
-            const QVariant v = kf ? row.values.value(kf->index()) : QVariant();
+        for (const int k : keyAt) {
+            const QVariant v = k >= 0 ? row.values.value(k) : QVariant();
             anyNull = anyNull || isNull(v);
             keys << v;
         }
@@ -461,6 +471,7 @@ void Dataset::bindFields(const QSqlQuery& query) {
         if (o->kind() == FieldKind::Data && o->m_column < 0)
             o->m_index = -1;
     m_hasCalc = hasOther || bool(OnCalcFields);
+    m_lookupKeys.clear();
     m_columnToField.assign(size_t(cols.size()), -1);
     for (DatasetField* f : data)
         m_columnToField[size_t(f->m_column)] = f->m_index;

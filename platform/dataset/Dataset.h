@@ -510,6 +510,9 @@ private:
     mutable std::vector<int> m_keyIdx;
     mutable bool m_keyIdxKnown = false;
     bool m_hasCalc = false;
+    // Per lookup field: the key fields' names it was worked out from and
+    // their positions, so that rows are calculated without splitting names.
+    std::vector<std::pair<QString, std::vector<int>>> m_lookupKeys;
 
     // Schema of the update table, read once.
     mutable bool m_schemaLoaded = false;
