@@ -133,8 +133,8 @@ void Dataset::setMasterSource(Dataset* master) {
 // first opening; opening binds it to its column.
 void Dataset::declare(DatasetField* f) {
     m_boundColumns.clear();
-    if (!isActive() && !m_fieldByName.contains(f->name().toLower()))
-        m_fieldByName.insert(f->name().toLower(), f);
+    if (!isActive() && !m_fieldByName.contains(NameKey{f->name()}))
+        m_fieldByName.insert(NameKey{f->name()}, f);
 }
 
 DatasetField& Dataset::addField(const QString& name) {
@@ -169,8 +169,27 @@ DatasetField& Dataset::addLookupField(const QString& name, FieldType type, int s
     return f;
 }
 
+size_t Dataset::NameKey::hash(QStringView name, size_t seed) noexcept {
+    // Each character as its case folded (compare's Qt::CaseInsensitive);
+    // halves of a surrogate pair count alike.
+    size_t h = seed ^ size_t(name.size());
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u >= u'A' && u <= u'Z')
+                u += u'a' - u'A';
+        } else if (c.isSurrogate()) {
+            u = 0xD800;
+        } else {
+            u = QChar::toCaseFolded(u);
+        }
+        h = h * 31 + u;
+    }
+    return h;
+}
+
 DatasetField* Dataset::findField(const QString& name) const {
-    return m_fieldByName.value(name.toLower());
+    return m_fieldByName.value(NameKey{name});
 }
 
 DatasetField& Dataset::fieldByName(const QString& name) const {
@@ -277,11 +296,21 @@ void Dataset::calculate(Row& row, State rowState) {
         Dataset* other = f.lookupDataset();
         if (!other || !other->isActive())
             continue;
+        if (m_lookupKeys.size() < size_t(fieldCount()))
+            m_lookupKeys.resize(size_t(fieldCount()));
+        auto& [names, keyAt] = m_lookupKeys[size_t(i)];
+        if (names != f.keyFields()) {
+            names = f.keyFields();
+            keyAt.clear();
+            for (const QString& k : splitNames(names)) {
+                const DatasetField* kf = findField(k);
+                keyAt.push_back(kf ? kf->index() : -1);
+            }
+        }
         QVariantList keys;
         bool anyNull = false;
-        for (const QString& k : splitNames(f.keyFields())) {
-            DatasetField* kf = findField(k);
-            const QVariant v = kf ? row.values.value(kf->index()) : QVariant();
+        for (const int k : keyAt) {
+            const QVariant v = k >= 0 ? row.values.value(k) : QVariant();
             anyNull = anyNull || isNull(v);
             keys << v;
         }
@@ -397,9 +426,8 @@ void Dataset::bindFields(const QSqlQuery& query) {
             name = column + QStringLiteral("_%1").arg(n);
         used << name.toLower();
         int size = 0;
-        FieldType type = size_t(i) < decl.size() && !decl[size_t(i)].isEmpty()
-                             ? typeFromDecl(decl[size_t(i)], size)
-                             : typeFromMeta(rec.field(i), size);
+        const bool declared = size_t(i) < decl.size() && !decl[size_t(i)].isEmpty();
+        FieldType type = declared ? typeFromDecl(decl[size_t(i)], size) : typeFromMeta(rec.field(i), size);
         DatasetField* f = nullptr;
         for (auto& o : m_ownedFields)
             if (o->kind() == FieldKind::Data && o->m_column < 0 &&
@@ -416,6 +444,7 @@ void Dataset::bindFields(const QSqlQuery& query) {
                 f->m_size = size;
         }
         f->m_column = i;
+        f->m_typeDeclared = declared;
         data.push_back(f);
     }
     for (auto& o : m_ownedFields)
@@ -436,12 +465,13 @@ void Dataset::bindFields(const QSqlQuery& query) {
     m_fieldByName.clear();
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_fields[i]->m_index = int(i);
-        m_fieldByName.insert(m_fields[i]->name().toLower(), m_fields[i]);
+        m_fieldByName.insert(NameKey{m_fields[i]->name()}, m_fields[i]);
     }
     for (auto& o : m_ownedFields)
         if (o->kind() == FieldKind::Data && o->m_column < 0)
             o->m_index = -1;
     m_hasCalc = hasOther || bool(OnCalcFields);
+    m_lookupKeys.clear();
     m_columnToField.assign(size_t(cols.size()), -1);
     for (DatasetField* f : data)
         m_columnToField[size_t(f->m_column)] = f->m_index;
@@ -464,22 +494,78 @@ std::vector<int> Dataset::columnMap(const QSqlRecord& record) const {
     return r;
 }
 
+QVariant DatasetInternal::fromDb(const DatasetField& f, QVariant v) {
+    if (isNull(v))
+        return QVariant();
+    // Values already of the field's type stay as they are.
+    const int id = v.metaType().id();
+    const FieldType type = f.dataType();
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (id == QMetaType::QString) {
+            if (type == FieldType::String && f.size() > 0 && v.toString().size() > f.size())
+                return v.toString().left(f.size());
+            return v;
+        }
+        break;
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (id == QMetaType::LongLong)
+            return v;
+        break;
+    case FieldType::Float:
+        if (id == QMetaType::Double)
+            return v;
+        break;
+    case FieldType::Boolean:
+        if (id == QMetaType::Bool)
+            return v;
+        break;
+    case FieldType::Blob:
+        if (id == QMetaType::QByteArray)
+            return v;
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (id == QMetaType::QDateTime && type == FieldType::DateTime)
+            return v.toDateTime().isValid() ? v : QVariant();
+        if (id == QMetaType::QDate && type == FieldType::Date)
+            return v.toDate().isValid() ? v : QVariant();
+        if (id == QMetaType::QString) {
+            QDate date;
+            QTime time;
+            if (DatasetFormat::isoDateTime(v.toString(), date, time)) {
+                // A date alone needs no local time; a date and time is
+                // the local one where that names one moment alone.
+                if (type == FieldType::Date)
+                    return date;
+                QDateTime dt;
+                if (DatasetFormat::plainLocalTime(date, time, dt))
+                    return dt;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if (isDateType(type))
+        v = SqlDialect::dateFromDb(v);
+    try {
+        return f.normalize(v);
+    } catch (const VlmError&) {
+        return v;
+    }
+}
+
 Dataset::Row Dataset::readRow(const QSqlQuery& query, const std::vector<int>& columnToField) {
     Row r;
     r.values.resize(fieldCount());
+    QVariant* values = r.values.data();
     for (size_t c = 0; c < columnToField.size(); ++c) {
         const int fi = columnToField[c];
-        if (fi < 0)
-            continue;
-        QVariant v = query.value(int(c));
-        const DatasetField& f = field(fi);
-        if (isDateType(f.dataType()) && !isNull(v))
-            v = SqlDialect::dateFromDb(v);
-        try {
-            r.values[fi] = f.normalize(v);
-        } catch (const VlmError&) {
-            r.values[fi] = v;
-        }
+        if (fi >= 0)
+            values[fi] = fromDb(*m_fields[size_t(fi)], query.value(int(c)));
     }
     return r;
 }

@@ -451,12 +451,25 @@ private:
     // A writing statement kept prepared (m_writeStatements).
     struct WriteStatement {
         QString sql;
+        // A post's statement: the fields it writes (see writeRecord); a
+        // post of the same fields runs it without building its text.
+        std::vector<int> shape;
         std::unique_ptr<QSqlQuery> query;
-        QStringList names;              // its placeholders
+        QStringList binds;              // its placeholders as bound (":Name"), in order
+        QStringList keys;               // their names in lower case, as the values' keys
+        bool returns = true;            // gives the row written back
         bool mapped = false;            // returnedField known
         std::vector<int> returnedField; // per returned column: the data field it fills, -1: none
     };
     void mergeReturned(WriteStatement& statement, QVector<QVariant>& values);
+    // The kept statement of a post's shape, nullptr when none; the one found
+    // is the last used from then on.
+    WriteStatement* keptWrite(const std::vector<int>& shape);
+    WriteStatement* keptWriteWhere(const std::function<bool(const WriteStatement&)>& match);
+    // Prepares and keeps a statement (shape: a post's, or empty).
+    WriteStatement& addWrite(const QString& sql, std::vector<int> shape);
+    // Runs a kept statement with its values in the order of its placeholders.
+    void execWrite(WriteStatement& statement, const QVariantList& values);
     void setCurrent(int row);
     void beginReset();
     void endReset();
@@ -487,12 +500,25 @@ private:
 
     std::vector<std::unique_ptr<DatasetField>> m_ownedFields;
     std::vector<DatasetField*> m_fields;
-    QHash<QString, DatasetField*> m_fieldByName; // lower-case
+    // A field's name that hashes and compares without regard to case: a
+    // look-up by name makes no lower-case copy of it.
+    struct NameKey {
+        QString name;
+        static size_t hash(QStringView name, size_t seed) noexcept;
+        friend bool operator==(const NameKey& a, const NameKey& b) noexcept {
+            return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+        }
+        friend size_t qHash(const NameKey& key, size_t seed = 0) noexcept { return hash(key.name, seed); }
+    };
+    QHash<NameKey, DatasetField*> m_fieldByName;
     int m_dataFieldCount = 0;
     QStringList m_boundColumns;
     mutable std::vector<int> m_keyIdx;
     mutable bool m_keyIdxKnown = false;
     bool m_hasCalc = false;
+    // Per lookup field: the key fields' names it was worked out from and
+    // their positions, so that rows are calculated without splitting names.
+    std::vector<std::pair<QString, std::vector<int>>> m_lookupKeys;
 
     // Schema of the update table, read once.
     mutable bool m_schemaLoaded = false;
@@ -507,6 +533,10 @@ private:
     struct WriteColumn {
         QString quoted;
         bool identity = false;
+        // An SQLite column whose value reads back as written (the field's
+        // type from the column's declared type, one that keeps its values):
+        // an insert need not return it.
+        bool readsBack = false;
     };
     mutable std::vector<WriteColumn> m_writeColumns;
     mutable bool m_writeColumnsKnown = false;

@@ -127,6 +127,7 @@ private:
     int m_index = -1;
     int m_column = -1; // column of the current result, -1 while unbound
     bool m_declared = false;
+    bool m_typeDeclared = false; // the type from the column's declared type (SQLite)
     bool m_required = false;
     bool m_requiredSet = false;
     bool m_readOnly = false;

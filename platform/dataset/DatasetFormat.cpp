@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <locale.h>
 
 namespace DatasetFormat {
@@ -410,8 +411,74 @@ QString dateTimeToText(const QDateTime& value) {
     return dateToText(value.date()) + QLatin1Char(' ') + timeToText(value.time());
 }
 
+bool isoDateTime(QStringView text, QDate& date, QTime& time) {
+    const qsizetype n = text.size();
+    if (n != 10 && n != 19 && n != 23)
+        return false;
+    const auto number = [&](qsizetype from, qsizetype width, int& value) {
+        value = 0;
+        for (qsizetype i = from; i < from + width; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    if (!number(0, 4, y) || text[4] != u'-' || !number(5, 2, mo) || text[7] != u'-' || !number(8, 2, d))
+        return false;
+    if (n > 10) {
+        if ((text[10] != u' ' && text[10] != u'T') || !number(11, 2, h) || text[13] != u':' ||
+            !number(14, 2, mi) || text[16] != u':' || !number(17, 2, s))
+            return false;
+        if (n == 23 && (text[19] != u'.' || !number(20, 3, ms)))
+            return false;
+    }
+    // Year 0 and hour 24 are no values here.
+    if (y < 1 || !QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s, ms))
+        return false;
+    date = QDate(y, mo, d);
+    time = QTime(h, mi, s, ms);
+    return true;
+}
+
+bool plainLocalTime(const QDate& date, const QTime& time, QDateTime& value) {
+    // Years the C library's zone rules are read for as they stand.
+    if (date.year() < 1971 || date.year() > 2036)
+        return false;
+    value = QDateTime(date, time);
+    if (!value.isValid() || value.date() != date || value.time() != time)
+        return false;
+    // One offset from four days before the wall time to four days after:
+    // no change of the zone's offset moves the clock that far, so the wall
+    // time names one moment. A span found so is remembered: wall times
+    // within two and a half days of its middle are looked at once.
+    constexpr qint64 reach = 100 * 3600;
+    static thread_local qint64 steadyFrom = 1, steadyTo = 0;
+    const qint64 wall =
+        (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + time.msecsSinceStartOfDay() / 1000;
+    if (wall >= steadyFrom && wall <= steadyTo)
+        return true;
+    const time_t before = time_t(wall - reach), after = time_t(wall + reach);
+    tm b{}, a{};
+    if (!localtime_r(&before, &b) || !localtime_r(&after, &a) || b.tm_gmtoff != a.tm_gmtoff)
+        return false;
+    steadyFrom = wall - reach + 39 * 3600;
+    steadyTo = wall + reach - 39 * 3600;
+    return true;
+}
+
 QDateTime textToDateTime(const QString& text, bool* ok) {
     const QString t = text.trimmed();
+    QDate isoDate;
+    QTime isoTime;
+    QDateTime iso;
+    if (isoDateTime(t, isoDate, isoTime) && plainLocalTime(isoDate, isoTime, iso)) {
+        if (ok)
+            *ok = true;
+        return iso;
+    }
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{1,2})[./-](\\d{1,2})[./-](\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
     const auto m = re.match(t);

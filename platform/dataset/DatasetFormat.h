@@ -35,5 +35,15 @@ QString dateTimeToText(const QDateTime& value);
 // dd.MM.yyyy (also d.M.yy and "/" or "-" between), optionally followed by
 // H:mm[:ss]; ISO text is accepted too.
 QDateTime textToDateTime(const QString& text, bool* ok);
+// The fixed ISO forms dates are stored in as text: "yyyy-MM-dd",
+// "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-dd HH:mm:ss.zzz" ("T" or a blank
+// between date and time), read digit by digit. False for any other text
+// (other widths, blanks around, a zone, a date or time that does not exist):
+// those are left to the general readers.
+bool isoDateTime(QStringView text, QDate& date, QTime& time);
+// The local time of a wall date and time when it names one moment alone:
+// false where the local zone skips it or passes it twice (near a change of
+// its offset), which the general readers settle their own way.
+bool plainLocalTime(const QDate& date, const QTime& time, QDateTime& value);
 
 } // namespace DatasetFormat

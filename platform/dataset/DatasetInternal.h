@@ -144,5 +144,9 @@ bool splitOrderBy(const QString& sql, QString& body, QList<OrderItem>& items);
 QList<OrderItem> indexOrder(const QString& fields);
 // A field's value as the dialect binds it.
 QVariant toDb(const SqlDialect& d, const DatasetField& f, const QVariant& v);
+// A value read from a column as the field holds it (the field's type; a
+// value the type cannot hold stays as read). Texts in the fixed ISO form
+// SQLite stores dates in are read without the general date parser.
+QVariant fromDb(const DatasetField& f, QVariant v);
 
 } // namespace DatasetInternal

@@ -701,11 +701,54 @@ int Dataset::execSql() {
 
 // --- Writing statements ------------------------------------------------------
 
+namespace {
+// Types whose values SQLite keeps as bound when the column was declared
+// so: a value read back is the value written, brought to the field's type.
+bool keepsValues(FieldType t) {
+    switch (t) {
+    case FieldType::String:
+    case FieldType::Memo:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Boolean:
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Blob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ":vlm_v0", ":vlm_v1", ... made once.
+const QString& valueMark(int i) {
+    static std::vector<QString> marks;
+    while (int(marks.size()) <= i)
+        marks.push_back(QStringLiteral(":vlm_v%1").arg(marks.size()));
+    return marks[size_t(i)];
+}
+const QString& keyMark(int i) {
+    static std::vector<QString> marks;
+    while (int(marks.size()) <= i)
+        marks.push_back(QStringLiteral(":vlm_k%1").arg(marks.size()));
+    return marks[size_t(i)];
+}
+} // namespace
+
+// An insert gives the fields with a value or one assigned; an update those
+// changed, by the key's stored values. Each statement is kept by its shape
+// (insert or update, then the fields it writes, -1 before the key's), so
+// a series of posts of the same fields binds the values only. An SQLite
+// insert returns only what the server may fill or change: fields left out
+// (defaults; the identity's value is the row number the insert gives when
+// nothing else is returned) and fields whose values may not read back as
+// written. PostgreSQL returns the whole row.
 void Dataset::writeRecord() {
     ensureSchema();
     DbConnection& c = conn();
     const SqlDialect& d = c.dialect();
-    const QString table = updateTable();
+    const bool pg = d.kind() == DbKind::PostgreSQL;
     Row& r = m_rows[size_t(rowIndexOf(m_cur))];
     const bool inserting = m_state == State::Insert;
     if (!m_writeColumnsKnown || m_writeColumns.size() != size_t(m_dataFieldCount)) {
@@ -713,16 +756,22 @@ void Dataset::writeRecord() {
         for (int i = 0; i < m_dataFieldCount; ++i)
             for (const QString& col : m_tableColumns)
                 if (col.compare(field(i).name(), Qt::CaseInsensitive) == 0) {
-                    m_writeColumns[size_t(i)] = {q(col), m_identityColumns.contains(col.toLower())};
+                    const DatasetField& f = field(i);
+                    m_writeColumns[size_t(i)] = {q(col), m_identityColumns.contains(col.toLower()),
+                                                 !pg && f.m_typeDeclared && keepsValues(f.dataType())};
                     break;
                 }
         m_writeColumnsKnown = true;
+        // Kept shapes name fields by position: those may be others now.
+        m_writeStatements.erase(std::remove_if(m_writeStatements.begin(), m_writeStatements.end(),
+                                               [](const WriteStatement& w) { return !w.shape.empty(); }),
+                                m_writeStatements.end());
     }
-    QHash<QString, QVariant> params;
-    QString sql;
+    std::vector<int> shape{inserting ? 1 : 2};
+    QVariantList values;
     bool allInTable = true;
+    int identity = -1; // the identity field the insert leaves to the server
     if (inserting) {
-        QStringList cols, marks;
         for (int i = 0; i < m_dataFieldCount; ++i) {
             const WriteColumn& col = m_writeColumns[size_t(i)];
             if (col.quoted.isEmpty()) {
@@ -730,21 +779,15 @@ void Dataset::writeRecord() {
                 continue;
             }
             const QVariant& v = r.values[i];
-            if (isNull(v) && (col.identity || !m_assigned[size_t(i)]))
+            if (isNull(v) && (col.identity || !m_assigned[size_t(i)])) {
+                if (col.identity)
+                    identity = i;
                 continue;
-            const QString p = QStringLiteral("vlm_v%1").arg(cols.size());
-            cols << col.quoted;
-            marks << QLatin1Char(':') + p;
-            params.insert(p, toDb(d, field(i), v));
+            }
+            shape.push_back(i);
+            values << toDb(d, field(i), v);
         }
-        sql = QStringLiteral("INSERT INTO ") + q(table) +
-              (cols.isEmpty()
-                   ? QStringLiteral(" DEFAULT VALUES")
-                   : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                         marks.join(QStringLiteral(", ")) + QLatin1Char(')')) +
-              QStringLiteral(" RETURNING *");
     } else {
-        QStringList sets, where;
         for (int i = 0; i < m_dataFieldCount; ++i) {
             const WriteColumn& col = m_writeColumns[size_t(i)];
             if (col.quoted.isEmpty()) {
@@ -755,31 +798,89 @@ void Dataset::writeRecord() {
             const QVariant& o = m_orig.value(i);
             if (isNull(v) == isNull(o) && (isNull(v) || v == o))
                 continue;
-            const QString p = QStringLiteral("vlm_v%1").arg(sets.size());
-            sets << col.quoted + QStringLiteral(" = :") + p;
-            params.insert(p, toDb(d, field(i), v));
+            shape.push_back(i);
+            values << toDb(d, field(i), v);
         }
-        if (sets.isEmpty())
+        if (shape.size() == 1)
             return;
-        for (size_t j = 0; j < keyIdx().size(); ++j) {
-            const int k = keyIdx()[j];
-            const DatasetField& f = field(k);
-            const QString p = QStringLiteral("vlm_k%1").arg(j);
-            const QString& col = k < m_dataFieldCount ? m_writeColumns[size_t(k)].quoted : QString();
-            where << (col.isEmpty() ? q(f.name()) : col) + QStringLiteral(" = :") + p;
-            params.insert(p, toDb(d, f, m_orig.value(k)));
+        shape.push_back(-1);
+        for (const int k : keyIdx()) {
+            shape.push_back(k);
+            values << toDb(d, field(k), m_orig.value(k));
         }
-        sql = QStringLiteral("UPDATE ") + q(table) + QStringLiteral(" SET ") +
-              sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-              where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING *");
     }
-    WriteStatement& w = runWrite(sql, params);
-    const bool returned = w.query->next();
-    if (returned)
-        mergeReturned(w, r.values);
-    w.query->finish();
-    if (!returned && !inserting)
-        throw VlmError(msgRowGone());
+    WriteStatement* w = keptWrite(shape);
+    if (!w) {
+        const QString table = q(updateTable());
+        QString sql;
+        bool returns = true;
+        if (inserting) {
+            QStringList cols, marks, returned;
+            for (size_t j = 1; j < shape.size(); ++j) {
+                const WriteColumn& col = m_writeColumns[size_t(shape[j])];
+                cols << col.quoted;
+                marks << valueMark(int(j - 1));
+                if (!col.readsBack)
+                    returned << col.quoted;
+            }
+            std::vector<bool> given(size_t(m_dataFieldCount), false);
+            for (size_t j = 1; j < shape.size(); ++j)
+                given[size_t(shape[j])] = true;
+            for (int i = 0; i < m_dataFieldCount; ++i)
+                if (!given[size_t(i)] && !m_writeColumns[size_t(i)].quoted.isEmpty() && i != identity)
+                    returned << m_writeColumns[size_t(i)].quoted;
+            if (!returned.isEmpty() && identity >= 0)
+                returned << m_writeColumns[size_t(identity)].quoted;
+            sql = QStringLiteral("INSERT INTO ") + table +
+                  (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                  : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+                                        QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                                        QLatin1Char(')'));
+            if (pg)
+                sql += QStringLiteral(" RETURNING *");
+            else if (!returned.isEmpty())
+                sql += QStringLiteral(" RETURNING ") + returned.join(QStringLiteral(", "));
+            else
+                returns = false;
+        } else {
+            QStringList sets, where;
+            size_t j = 1;
+            for (; shape[j] >= 0; ++j)
+                sets << m_writeColumns[size_t(shape[j])].quoted + QStringLiteral(" = ") +
+                            valueMark(int(j - 1));
+            for (size_t k = 0; ++j < shape.size(); ++k) {
+                const int f = shape[j];
+                const QString& col = f < m_dataFieldCount ? m_writeColumns[size_t(f)].quoted : QString();
+                where << (col.isEmpty() ? q(field(f).name()) : col) + QStringLiteral(" = ") + keyMark(int(k));
+            }
+            sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                  where.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING *");
+        }
+        w = &addWrite(sql, shape);
+        w->returns = returns;
+    }
+    execWrite(*w, values);
+    if (!w->returns) {
+        // Every value given reads back as written; the identity is the row number.
+        for (size_t j = 1; j < shape.size(); ++j)
+            r.values[shape[j]] = fromDb(field(shape[j]), values.at(qsizetype(j - 1)));
+        if (identity >= 0)
+            r.values[identity] = fromDb(field(identity), w->query->lastInsertId());
+        w->query->finish();
+    } else {
+        const bool returned = w->query->next();
+        if (returned) {
+            if (inserting && !pg)
+                for (size_t j = 1; j < shape.size(); ++j)
+                    if (m_writeColumns[size_t(shape[j])].readsBack)
+                        r.values[shape[j]] = fromDb(field(shape[j]), values.at(qsizetype(j - 1)));
+            mergeReturned(*w, r.values);
+        }
+        w->query->finish();
+        if (!returned && !inserting)
+            throw VlmError(msgRowGone());
+    }
     if (!allInTable) {
         const QVector<QVariant> fresh = reReadByKey(keyValues(r.values));
         for (int i = 0; i < std::min(int(fresh.size()), m_dataFieldCount); ++i)
@@ -804,7 +905,7 @@ bool stillPrepared(const QSqlQuery& query, const QSqlDatabase& db) {
 }
 } // namespace
 
-Dataset::WriteStatement& Dataset::runWrite(const QString& sql, const QHash<QString, QVariant>& params) {
+Dataset::WriteStatement* Dataset::keptWriteWhere(const std::function<bool(const WriteStatement&)>& match) {
     const QSqlDatabase db = conn().database();
     if (conn().dialect().kind() != DbKind::PostgreSQL &&
         m_writeGeneration != SqlDialect::sqliteSchemaGeneration()) {
@@ -813,37 +914,62 @@ Dataset::WriteStatement& Dataset::runWrite(const QString& sql, const QHash<QStri
         m_writeStatements.clear();
         m_writeGeneration = SqlDialect::sqliteSchemaGeneration();
     }
-    auto found = std::find_if(m_writeStatements.begin(), m_writeStatements.end(),
-                              [&](const WriteStatement& w) { return w.sql == sql; });
-    if (found != m_writeStatements.end() && !stillPrepared(*found->query, db)) {
+    auto found = std::find_if(m_writeStatements.begin(), m_writeStatements.end(), match);
+    if (found == m_writeStatements.end())
+        return nullptr;
+    if (!stillPrepared(*found->query, db)) {
         m_writeStatements.erase(found);
-        found = m_writeStatements.end();
+        return nullptr;
     }
-    if (found == m_writeStatements.end()) {
-        // A few shapes at most alternate (the fields given in a new row, those changed in an edit).
-        if (m_writeStatements.size() >= 8)
-            m_writeStatements.erase(m_writeStatements.begin());
-        WriteStatement w;
-        w.sql = sql;
-        w.query = std::make_unique<QSqlQuery>(db);
-        w.query->setForwardOnly(true);
-        if (!w.query->prepare(sql))
-            throw VlmError(sqlErrorText(*w.query, sql));
-        w.names = placeholders(sql);
-        m_writeStatements.push_back(std::move(w));
-    } else if (found + 1 != m_writeStatements.end()) {
-        std::rotate(found, found + 1, m_writeStatements.end());
+    std::rotate(found, found + 1, m_writeStatements.end());
+    return &m_writeStatements.back();
+}
+
+Dataset::WriteStatement* Dataset::keptWrite(const std::vector<int>& shape) {
+    return keptWriteWhere([&](const WriteStatement& w) { return w.shape == shape; });
+}
+
+Dataset::WriteStatement& Dataset::addWrite(const QString& sql, std::vector<int> shape) {
+    // A few shapes at most alternate (the fields given in a new row, those changed in an edit).
+    if (m_writeStatements.size() >= 8)
+        m_writeStatements.erase(m_writeStatements.begin());
+    WriteStatement w;
+    w.sql = sql;
+    w.shape = std::move(shape);
+    w.query = std::make_unique<QSqlQuery>(conn().database());
+    w.query->setForwardOnly(true);
+    if (!w.query->prepare(sql))
+        throw VlmError(sqlErrorText(*w.query, sql));
+    for (const QString& name : placeholders(sql)) {
+        w.binds << QLatin1Char(':') + name;
+        w.keys << name.toLower();
     }
-    WriteStatement& w = m_writeStatements.back();
-    for (const QString& name : w.names)
-        w.query->bindValue(QLatin1Char(':') + name, params.value(name.toLower()));
+    m_writeStatements.push_back(std::move(w));
+    return m_writeStatements.back();
+}
+
+void Dataset::execWrite(WriteStatement& w, const QVariantList& values) {
+    for (qsizetype i = 0; i < w.binds.size(); ++i)
+        w.query->bindValue(w.binds.at(i), values.value(i));
     if (!w.query->exec()) {
         // Prepared afresh next time: nothing of a failed run is carried on.
-        const QString msg = sqlErrorText(*w.query, sql);
-        m_writeStatements.pop_back();
+        const QString msg = sqlErrorText(*w.query, w.sql);
+        m_writeStatements.erase(std::find_if(m_writeStatements.begin(), m_writeStatements.end(),
+                                             [&](const WriteStatement& e) { return &e == &w; }));
         throw VlmError(msg);
     }
-    return w;
+}
+
+Dataset::WriteStatement& Dataset::runWrite(const QString& sql, const QHash<QString, QVariant>& params) {
+    WriteStatement* w =
+        keptWriteWhere([&](const WriteStatement& e) { return e.shape.empty() && e.sql == sql; });
+    if (!w)
+        w = &addWrite(sql, {});
+    QVariantList values;
+    for (const QString& key : std::as_const(w->keys))
+        values << params.value(key);
+    execWrite(*w, values);
+    return *w;
 }
 
 void Dataset::mergeReturned(WriteStatement& statement, QVector<QVariant>& values) {
@@ -864,14 +990,6 @@ void Dataset::mergeReturned(WriteStatement& statement, QVector<QVariant>& values
         const int fi = statement.returnedField[i];
         if (fi < 0)
             continue;
-        const DatasetField* f = m_fields[size_t(fi)];
-        QVariant v = query.value(int(i));
-        if (isDateType(f->dataType()) && !isNull(v))
-            v = SqlDialect::dateFromDb(v);
-        try {
-            values[fi] = f->normalize(v);
-        } catch (const VlmError&) {
-            values[fi] = v;
-        }
+        values[fi] = fromDb(*m_fields[size_t(fi)], query.value(int(i)));
     }
 }

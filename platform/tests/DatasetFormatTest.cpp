@@ -1,5 +1,10 @@
 #include "platform/dataset/DatasetFormat.h"
 
+#include "platform/VlmError.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dataset/DatasetInternal.h"
+#include "platform/sql/SqlDialect.h"
+
 #include <gtest/gtest.h>
 
 using namespace DatasetFormat;
@@ -97,5 +102,118 @@ TEST(DatasetFormat, DatesBothWays) {
         if (c.value.isValid()) {
             EXPECT_EQ(v, c.value);
         }
+    }
+}
+
+// Stored dates are read digit by digit when they have the fixed ISO form;
+// every value, its type and its time spec are those the general readers
+// (the date parser of the dialect, then the field's normalisation) give,
+// whatever the text.
+TEST(DatasetFormat, StoredDatesReadAsTheGeneralReadersReadThem) {
+    const auto general = [](const DatasetField& f, QVariant v) {
+        if (!DatasetInternal::isNull(v))
+            v = SqlDialect::dateFromDb(v);
+        try {
+            return f.normalize(v);
+        } catch (const VlmError&) {
+            return v;
+        }
+    };
+    const QVariant values[] = {
+        QVariant(),
+        QVariant(QMetaType(QMetaType::QString)),
+        "2024-01-02",
+        "2024-01-02 09:05:07",
+        "2024-01-02T09:05:07",
+        "2024-01-02 09:05:07.250",
+        "2024-01-02T23:59:59.999",
+        "1899-12-30 00:00:00",
+        "0001-01-01 00:00:00",
+        "9999-12-31 23:59:59",
+        "2024-02-29 12:00:00",
+        // Skipped or passed twice where the zone changes its offset (Kyiv,
+        // New York, Lord Howe, Apia), and times close to those changes.
+        "2024-10-25 03:30:00",
+        "2024-03-31 03:30:00",
+        "2024-10-27 03:30:00",
+        "2024-10-27 02:59:59",
+        "2024-10-27 03:00:00",
+        "2024-10-27 04:00:00",
+        "2024-10-28 03:30:00",
+        "2024-03-10 02:30:00",
+        "2024-11-03 01:30:00",
+        "2024-04-07 01:45:00",
+        "2024-10-06 02:15:00",
+        "2011-12-30 12:00:00",
+        "2011-12-30",
+        // Left to the general reader.
+        "2024-01-02 09:05:07.5",
+        "2024-01-02 09:05:07.1234",
+        " 2024-01-02 09:05:07",
+        "2024-01-02 09:05:07 ",
+        "2024-01-02 09:05",
+        "2024-01-02Z",
+        "2024-01-02 09:05:07Z",
+        "2024-01-02 09:05:07+02:00",
+        "2023-02-29 00:00:00",
+        "2024-13-01",
+        "2024-01-02 24:00:00",
+        "2024-01-02 23:59:60",
+        "0000-01-01",
+        "2024/01/02",
+        "2024-1-2",
+        "02.01.2024",
+        "+024-01-02",
+        "20240102",
+        "",
+        "вчора",
+        QDateTime(QDate(2024, 1, 2), QTime(9, 5, 7, 250)),
+        QDateTime(QDate(2024, 1, 2), QTime(9, 5), Qt::UTC),
+        QDateTime(),
+        QDate(2024, 1, 2),
+        QDate(),
+        qlonglong(45000),
+    };
+    for (const FieldType type : {FieldType::Date, FieldType::DateTime, FieldType::Time}) {
+        const DatasetField f(nullptr, "D", FieldKind::Data, type, 0);
+        for (const QVariant& v : values) {
+            SCOPED_TRACE(
+                QString("%1 %2 %3").arg(int(type)).arg(v.typeName()).arg(v.toString()).toStdString());
+            const QVariant fast = DatasetInternal::fromDb(f, v);
+            QVariant slow = general(f, v);
+            // A date alone is the date written even where the local zone
+            // skips that wall time (the general reader gives nothing there).
+            QDate date;
+            QTime time;
+            if (type == FieldType::Date && !slow.isValid() && v.metaType().id() == QMetaType::QString &&
+                isoDateTime(v.toString(), date, time))
+                slow = date;
+            ASSERT_STREQ(fast.typeName(), slow.typeName());
+            EXPECT_EQ(fast, slow);
+            if (slow.metaType().id() == QMetaType::QDateTime) {
+                EXPECT_EQ(fast.toDateTime().timeSpec(), slow.toDateTime().timeSpec());
+                EXPECT_EQ(fast.toDateTime().toMSecsSinceEpoch(), slow.toDateTime().toMSecsSinceEpoch());
+            }
+        }
+    }
+    // Typed dates read the same through the fixed form.
+    for (const QVariant& v : values) {
+        if (v.metaType().id() != QMetaType::QString)
+            continue;
+        SCOPED_TRACE(v.toString().toStdString());
+        QDateTime general;
+        for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
+                              "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"}) {
+            general = QDateTime::fromString(v.toString().trimmed(), QLatin1String(f));
+            if (general.isValid())
+                break;
+        }
+        if (!general.isValid())
+            continue;
+        bool ok = false;
+        const QDateTime typed = textToDateTime(v.toString(), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(typed, general);
+        EXPECT_EQ(typed.timeSpec(), general.timeSpec());
     }
 }

@@ -9,6 +9,7 @@
 #include "testsupport/TestDb.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -370,4 +371,87 @@ VLM_BOTH_BACKENDS_WITH(DatasetWrites, ALookupShowsEmptyForNoRowAndFailsOnAnError
     t.exec("DROP TABLE ItemLog");
     items.close();
     EXPECT_NE(refusal([&] { items.open(); }), "accepted");
+}
+
+namespace {
+// A row of every kind of column: a text cut to its width, numbers, a
+// number SQLite keeps as an integer, a flag, a date, a time with
+// milliseconds the server stores to the second (SQLite), a column of a
+// type of its own (SQLite turns "0012" into 12), one with a default.
+void typesSchema(TestDb& t) {
+    const bool pg = t.isPg();
+    t.exec(QString("CREATE TABLE Sample (ID_Sample %1, Code varchar(5), Note text, Qty integer, Big bigint, "
+                   "Price %2, Rate numeric(10,2), Flag %3, Day date, Stamp %4, Data %5, Shape %6, "
+                   "Kind integer DEFAULT 7)")
+               .arg(pg ? "SERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT",
+                    pg ? "double precision" : "float", pg ? "boolean" : "bit", pg ? "timestamp" : "datetime",
+                    pg ? "bytea" : "blob", pg ? "text" : "geom"));
+}
+} // namespace
+
+// A posted row holds the values reading it again gives, their types
+// included: rows of one shape posted one after another (the statement run
+// again), a row leaving a column to its default, edits of one field and of
+// another.
+VLM_BOTH_BACKENDS_WITH(DatasetWrites, APostedRowHoldsWhatReadingItAgainGives, typesSchema) {
+    Dataset ds(nullptr, &t.conn);
+    ds.setTableName("Sample");
+    ds.open();
+    const auto fill = [&](int i, bool kind) {
+        ds.fieldByName("Code").setAsString(QString("abcdefgh").mid(i));
+        ds.fieldByName("Note").setAsString(QString("примітка %1").arg(i));
+        ds.fieldByName("Qty").setAsInteger(i);
+        ds.fieldByName("Big").setAsLargeInt(5000000000LL + i);
+        ds.fieldByName("Price").setAsFloat(2.5 * i);
+        ds.fieldByName("Rate").setAsFloat(i % 2 ? 1.234 : 5.0);
+        ds.fieldByName("Flag").setAsBoolean(i % 2);
+        ds.fieldByName("Day").setAsDateTime(QDateTime(QDate(2024, 2, 28 + i % 2), QTime(0, 0)));
+        ds.fieldByName("Stamp").setAsDateTime(QDateTime(QDate(2024, 1, 2), QTime(9, 5, 7, 250 + i)));
+        ds.fieldByName("Data").setValue(QByteArray("\0\1bytes", 7));
+        ds.fieldByName("Shape").setAsString("0012");
+        if (kind)
+            ds.fieldByName("Kind").setAsInteger(i);
+    };
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const QVariant key = ds.fieldByName("ID_Sample").Value();
+        ASSERT_FALSE(key.isNull());
+        Dataset again(nullptr, &t.conn);
+        again.setSql("Select * From Sample Where ID_Sample = :id");
+        again.setParam("id", key);
+        again.open();
+        ASSERT_FALSE(again.isEmpty());
+        for (int i = 0; i < again.fieldCount(); ++i) {
+            const DatasetField& f = again.field(i);
+            SCOPED_TRACE(f.name().toStdString());
+            const QVariant held = ds.fieldByName(f.name()).Value();
+            EXPECT_STREQ(held.typeName(), f.Value().typeName());
+            EXPECT_EQ(held, f.Value());
+        }
+    };
+    QVariantList keys;
+    for (int i = 1; i <= 4; ++i) {
+        ds.append();
+        fill(i, i != 3);
+        ds.post();
+        check(i == 3 ? "insert, default" : "insert");
+        keys << ds.fieldByName("ID_Sample").Value();
+    }
+    EXPECT_EQ(ds.fieldByName("Kind").AsInteger(), 4);
+    ASSERT_TRUE(ds.locate("ID_Sample", keys[2]));
+    EXPECT_EQ(ds.fieldByName("Kind").AsInteger(), 7);
+    EXPECT_EQ(std::set<qlonglong>(
+                  {keys[0].toLongLong(), keys[1].toLongLong(), keys[2].toLongLong(), keys[3].toLongLong()})
+                  .size(),
+              4u);
+    for (const char* name : {"Stamp", "Stamp", "Rate", "Shape"}) {
+        ds.edit();
+        if (QString(name) == "Stamp")
+            ds.fieldByName(name).setAsDateTime(ds.fieldByName(name).AsDateTime().addMSecs(1500));
+        else
+            ds.fieldByName(name).setAsString(QString(name) == "Rate" ? "9.876" : "007");
+        ds.post();
+        check(name);
+    }
+    EXPECT_EQ(t.count("Sample"), 4);
 }
