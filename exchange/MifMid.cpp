@@ -40,9 +40,7 @@ public:
           m_limit(std::pow(10.0, 15 - m_decimals)) {}
 
     // Whether write gives the text of v.
-    bool fits(double v) const {
-        return std::fabs(v) < m_limit && VlmFunctions::RoundedFixedFits(m_decimals, v);
-    }
+    bool fits(double v) const { return VlmFunctions::RoundedFixedFits(m_decimals, v); }
     // The text of a value that fits, at most kRoundedFixedRoom bytes at to;
     // returns its end.
     char* write(char* to, double v) const { return VlmFunctions::WriteRoundedFixed(to, m_decimals, v); }

@@ -721,18 +721,13 @@ bool keepsValues(FieldType t) {
     }
 }
 
-// ":vlm_v0", ":vlm_v1", ... made once.
-const QString& valueMark(int i) {
-    static std::vector<QString> marks;
-    while (int(marks.size()) <= i)
-        marks.push_back(QStringLiteral(":vlm_v%1").arg(marks.size()));
-    return marks[size_t(i)];
-}
-const QString& keyMark(int i) {
-    static std::vector<QString> marks;
-    while (int(marks.size()) <= i)
-        marks.push_back(QStringLiteral(":vlm_k%1").arg(marks.size()));
-    return marks[size_t(i)];
+// ":vlm_v0", ":vlm_v1", ... (values) and ":vlm_k0", ... (keys), made once.
+const QString& mark(bool key, int i) {
+    static std::vector<QString> marks[2];
+    std::vector<QString>& made = marks[key ? 1 : 0];
+    while (int(made.size()) <= i)
+        made.push_back((key ? QStringLiteral(":vlm_k%1") : QStringLiteral(":vlm_v%1")).arg(made.size()));
+    return made[size_t(i)];
 }
 } // namespace
 
@@ -819,7 +814,7 @@ void Dataset::writeRecord() {
             for (size_t j = 1; j < shape.size(); ++j) {
                 const WriteColumn& col = m_writeColumns[size_t(shape[j])];
                 cols << col.quoted;
-                marks << valueMark(int(j - 1));
+                marks << mark(false, int(j - 1));
                 if (!col.readsBack)
                     returned << col.quoted;
             }
@@ -847,11 +842,12 @@ void Dataset::writeRecord() {
             size_t j = 1;
             for (; shape[j] >= 0; ++j)
                 sets << m_writeColumns[size_t(shape[j])].quoted + QStringLiteral(" = ") +
-                            valueMark(int(j - 1));
+                            mark(false, int(j - 1));
             for (size_t k = 0; ++j < shape.size(); ++k) {
                 const int f = shape[j];
                 const QString& col = f < m_dataFieldCount ? m_writeColumns[size_t(f)].quoted : QString();
-                where << (col.isEmpty() ? q(field(f).name()) : col) + QStringLiteral(" = ") + keyMark(int(k));
+                where << (col.isEmpty() ? q(field(f).name()) : col) + QStringLiteral(" = ") +
+                             mark(true, int(k));
             }
             sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                   sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
