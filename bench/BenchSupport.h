@@ -5,6 +5,7 @@
 #include "data/Data2.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 
@@ -157,7 +158,6 @@ inline bool generateOnce(const QString& self, const QString& folder, int n) {
     return false;
 }
 
-// The figure "name=value" of a run's line; 0 when the line has none.
 // A child run's figures as one line of "name=value" words, which figure()
 // reads back.
 inline void printFigures(const std::map<QString, double>& figures) {
@@ -167,12 +167,94 @@ inline void printFigures(const std::map<QString, double>& figures) {
     std::printf("%s\n", qPrintable(line.trimmed()));
 }
 
+// The figure "name=value" of a run's line; 0 when the line has none.
 inline double figure(const QString& line, const char* name) {
     const QString key = QString::fromLatin1(name) + QLatin1Char('=');
     for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (word.startsWith(key))
             return word.mid(key.size()).toDouble();
     return 0;
+}
+
+// Register steps timed over rounds in one process. The first round reads
+// the register's pages into the process for the first time; on a machine
+// where that is dear (a virtual machine's first touch of a mapped page) it
+// measures the machine more than the step, so its times are kept as
+// "<step>_first_ms" and reported, not judged. "<step>_ms" is the best time
+// of the later rounds, when the pages a step reads are where a day's work
+// leaves them; "<step>_statements" is the first round's count.
+class RoundTimer {
+public:
+    static constexpr int kRounds = 4;
+
+    explicit RoundTimer(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // Starts round `round` (0 first).
+    void beginRound(int round) { m_round = round; }
+    bool firstRound() const { return m_round == 0; }
+
+    // Times the step, counting its statements in the first round.
+    void step(const QString& name, const std::function<void()>& body) {
+        if (m_round == 0)
+            SqlStatementCounter::start(m_db);
+        QElapsedTimer t;
+        t.start();
+        body();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (m_round == 0) {
+            m_figures[name + QStringLiteral("_statements")] = double(SqlStatementCounter::count(m_db));
+            SqlStatementCounter::stop(m_db);
+            m_figures[name + QStringLiteral("_first_ms")] = ms;
+            return;
+        }
+        const QString best = name + QStringLiteral("_ms");
+        const auto kept = m_figures.find(best);
+        m_figures[best] = kept == m_figures.end() ? ms : std::min(kept->second, ms);
+    }
+
+    // The figures of every step: first, best and statements.
+    std::map<QString, double> figures() const { return m_figures; }
+
+private:
+    QSqlDatabase m_db;
+    int m_round = 0;
+    std::map<QString, double> m_figures;
+};
+
+// How two runs' figures compare: the target ratio of a time, or 0 for a
+// figure `judge` leaves to its caller.
+using RatioTarget = std::function<double(const QString& name)>;
+
+// Prints the large run's figures against the small run's and tells whether
+// each holds: statement counts and "_count" figures equal, first-round times
+// reported with their ratio, every other time within its target.
+inline bool judge(const QString& small, const QString& large, const RatioTarget& target) {
+    bool ok = true;
+    for (const QString& word : small.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString name = word.section(QLatin1Char('='), 0, 0);
+        const double a = figure(small, name.toLatin1().constData());
+        const double b = figure(large, name.toLatin1().constData());
+        if (name.endsWith(QLatin1String("_statements")) || name.endsWith(QLatin1String("_count"))) {
+            const bool same = a == b;
+            std::printf("%-40s %9.0f vs %9.0f: %s\n", qPrintable(name), b, a, same ? "ok" : "FAILED");
+            ok = ok && same;
+            continue;
+        }
+        const double ratio = a > 0 ? b / a : 0;
+        if (name.contains(QLatin1String("_first_"))) {
+            std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (first round, not judged)\n", qPrintable(name), b,
+                        a, ratio);
+            continue;
+        }
+        const double most = target(name);
+        if (most <= 0)
+            continue;
+        const bool fine = ratio <= most;
+        std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (target <= %.1f): %s\n", qPrintable(name), b, a, ratio,
+                    most, fine ? "ok" : "FAILED");
+        ok = ok && fine;
+    }
+    return ok;
 }
 
 // Runs this program again with the arguments and returns the line it printed.

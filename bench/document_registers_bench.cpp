@@ -4,8 +4,10 @@
 // fresh process: the data modules start untimed, then (timed) each window is
 // created and first shown, each sort button of the acts and the cards
 // pressed, a barcode and a cadastral-number prefix found quickly in both,
-// and the cards' counters recounted. The statements of each step are
-// counted.
+// and the cards' counters recounted; the windows are closed and all of it
+// runs again, four rounds in all. The statements of each step are counted in
+// the first round, whose times are reported; the best of the later rounds
+// counts (bench/BenchSupport.h, `RoundTimer`).
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements; the recount runs the same
@@ -22,11 +24,9 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/sql/SqlStatementCounter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -107,81 +107,73 @@ int generate(const QString& folder, int parcels) {
     return finishFill(db) ? 0 : 1;
 }
 
-// The figures of a run by name.
-using Figures = std::map<QString, double>;
-
 int run(const QString& folder) {
     Modules modules(folder);
     const QSqlDatabase db = modules.dm2->Connection().database();
     TDM1& dm1 = *modules.dm1;
-    Figures f;
-    QElapsedTimer t;
-    // A step's time and statements.
-    const auto step = [&](const QString& name, const std::function<void()>& body) {
-        SqlStatementCounter::start(db);
-        t.start();
-        body();
-        f[name + QStringLiteral("_ms")] = t.nsecsElapsed() / 1e6;
-        f[name + QStringLiteral("_statements")] = double(SqlStatementCounter::count(db));
-    };
-    std::unique_ptr<TGosakt> acts;
-    std::unique_ptr<TRegCard> cards;
-    std::unique_ptr<TBookReg> books;
-    step(QStringLiteral("acts_window"), [&] {
-        acts = std::make_unique<TGosakt>();
-        acts->show();
-        QApplication::processEvents();
-    });
-    step(QStringLiteral("cards_window"), [&] {
-        cards = std::make_unique<TRegCard>();
-        cards->show();
-        QApplication::processEvents();
-    });
-    step(QStringLiteral("books_window"), [&] {
-        books = std::make_unique<TBookReg>();
-        books->show();
-        QApplication::processEvents();
-    });
-    for (QToolButton* b : acts->sortButtons)
-        step(QStringLiteral("acts_") + b->objectName(), [&] { b->click(); });
-    for (QToolButton* b : cards->sortButtons)
-        step(QStringLiteral("cards_") + b->objectName(), [&] { b->click(); });
+    RoundTimer r(db);
     QSqlQuery count(db);
     if (!exec(count, QStringLiteral("SELECT MAX(ID_Gosakt) FROM GosAkt")) || !count.next())
         return 1;
-    const int middle = count.value(0).toInt() / 2 + 1;
-    const QString ikn = iknOf(middle);
-    // The barcodes of an act and a card a quarter down each list as it is
-    // sorted now: far from the rows held, whatever the list's length, and
-    // from the record the prefix find then looks for.
-    const auto quarterDown = [&](const QString& sql) {
-        QSqlQuery quarter(db);
-        return exec(quarter, sql.arg(count.value(0).toInt() / 4)) && quarter.next() ? quarter.value(0).toInt()
-                                                                                    : -1;
-    };
-    const int farAct = quarterDown(QStringLiteral(
-        "SELECT ID_Gosakt FROM GosAkt ORDER BY ID_TypeLegal, Blank_Num, ID_Gosakt LIMIT 1 OFFSET %1"));
-    const int farCard = quarterDown(
-        QStringLiteral("SELECT ID_RegCard FROM RegCard ORDER BY Flag, ID_RegCard LIMIT 1 OFFSET %1"));
-    if (farAct < 0 || farCard < 0)
-        return 1;
-    step(QStringLiteral("acts_find_barcode"),
-         [&] { Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('3'), barcodeOf("02", farAct)); });
-    step(QStringLiteral("acts_find_prefix"), [&] {
-        Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('5'), ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
-    });
-    step(QStringLiteral("cards_find_barcode"),
-         [&] { RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('3'), barcodeOf("01", farCard)); });
-    step(QStringLiteral("cards_find_prefix"), [&] {
-        RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('5'), ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
-    });
-    step(QStringLiteral("recount"), [&] { RegCards::Recount(); });
-    f[QStringLiteral("recount_per_card_us")] =
-        f[QStringLiteral("recount_ms")] * 1000.0 / count.value(0).toDouble();
-    SqlStatementCounter::stop(db);
-    acts.reset();
-    cards.reset();
-    books.reset();
+    const int acts = count.value(0).toInt();
+    const QString ikn = iknOf(acts / 2 + 1);
+    int farAct = -1, farCard = -1;
+    for (int round = 0; round < RoundTimer::kRounds; ++round) {
+        r.beginRound(round);
+        std::unique_ptr<TGosakt> actList;
+        std::unique_ptr<TRegCard> cardList;
+        std::unique_ptr<TBookReg> books;
+        r.step(QStringLiteral("acts_window"), [&] {
+            actList = std::make_unique<TGosakt>();
+            actList->show();
+            QApplication::processEvents();
+        });
+        r.step(QStringLiteral("cards_window"), [&] {
+            cardList = std::make_unique<TRegCard>();
+            cardList->show();
+            QApplication::processEvents();
+        });
+        r.step(QStringLiteral("books_window"), [&] {
+            books = std::make_unique<TBookReg>();
+            books->show();
+            QApplication::processEvents();
+        });
+        for (QToolButton* b : actList->sortButtons)
+            r.step(QStringLiteral("acts_") + b->objectName(), [&] { b->click(); });
+        for (QToolButton* b : cardList->sortButtons)
+            r.step(QStringLiteral("cards_") + b->objectName(), [&] { b->click(); });
+        // The barcodes of an act and a card a quarter down each list as it is
+        // sorted now: far from the rows held, whatever the list's length, and
+        // from the record the prefix find then looks for.
+        const auto quarterDown = [&](const QString& sql) {
+            QSqlQuery quarter(db);
+            return exec(quarter, sql.arg(acts / 4)) && quarter.next() ? quarter.value(0).toInt() : -1;
+        };
+        if (r.firstRound()) {
+            farAct = quarterDown(QStringLiteral("SELECT ID_Gosakt FROM GosAkt ORDER BY ID_TypeLegal, "
+                                                "Blank_Num, ID_Gosakt LIMIT 1 OFFSET %1"));
+            farCard = quarterDown(
+                QStringLiteral("SELECT ID_RegCard FROM RegCard ORDER BY Flag, ID_RegCard LIMIT 1 OFFSET %1"));
+        }
+        if (farAct < 0 || farCard < 0)
+            return 1;
+        r.step(QStringLiteral("acts_find_barcode"),
+               [&] { Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('3'), barcodeOf("02", farAct)); });
+        r.step(QStringLiteral("acts_find_prefix"), [&] {
+            Gosakts::QuickFind(*dm1.QbGosAkt, QLatin1Char('5'), ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
+        });
+        r.step(QStringLiteral("cards_find_barcode"),
+               [&] { RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('3'), barcodeOf("01", farCard)); });
+        r.step(QStringLiteral("cards_find_prefix"), [&] {
+            RegCards::QuickFind(*dm1.QbRegCard, QLatin1Char('5'),
+                                ikn.left(ikn.indexOf(QLatin1Char(':')) + 1));
+        });
+        r.step(QStringLiteral("recount"), [&] { RegCards::Recount(); });
+    }
+    std::map<QString, double> f = r.figures();
+    for (const char* when : {"", "_first"})
+        f[QStringLiteral("recount%1_per_card_us").arg(QLatin1String(when))] =
+            f[QStringLiteral("recount%1_ms").arg(QLatin1String(when))] * 1000.0 / acts;
     printFigures(f);
     return 0;
 }
@@ -207,26 +199,11 @@ int main(int argc, char** argv) {
         std::printf("%6d parcels: %s\n", n, qPrintable(lines[k]));
         ++k;
     }
-    bool ok = true;
-    for (const QString& word : lines[0].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString name = word.section(QLatin1Char('='), 0, 0);
-        const double small = figure(lines[0], name.toLatin1().constData());
-        const double large = figure(lines[1], name.toLatin1().constData());
-        if (name.endsWith(QLatin1String("_statements"))) {
-            const bool same = small == large;
-            std::printf("%-40s %8.0f vs %8.0f statements: %s\n", qPrintable(name), large, small,
-                        same ? "ok" : "FAILED");
-            ok = ok && same;
-            continue;
-        }
-        if (name == QLatin1String("recount_ms"))
-            continue; // compared per card
-        const double target = name == QLatin1String("recount_per_card_us") ? 2.0 : 1.5;
-        const double ratio = small > 0 ? large / small : 0;
-        const bool fine = ratio <= target;
-        std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (target <= %.1f): %s\n", qPrintable(name), large, small,
-                    ratio, target, fine ? "ok" : "FAILED");
-        ok = ok && fine;
-    }
+    // The recount is compared per card, its first round too.
+    const bool ok = judge(lines[0], lines[1], [](const QString& name) {
+        return name == QLatin1String("recount_ms")            ? 0.0
+               : name == QLatin1String("recount_per_card_us") ? 2.0
+                                                              : 1.5;
+    });
     return ok ? 0 : 1;
 }

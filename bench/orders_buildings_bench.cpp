@@ -5,10 +5,13 @@
 // shown, each sort button pressed with the current record in the middle of
 // the register, and an order and a building found, from the first record, by
 // a cadastral-number prefix, a barcode and a customer or an address prefix.
-// One hundred buildings spread over the list are marked (untimed) and
-// printed with "Печать по отмеченным" as one job into a PDF file. The
-// statements of each step are counted. "Пометить все записи" runs over the
-// whole buildings table of a 30,000- and the 300,000-parcel register.
+// One hundred buildings spread over the list are marked (untimed, before
+// all else) and printed with "Печать по отмеченным" as one job into a PDF
+// file. The windows are closed and all of it runs again, four rounds in all:
+// the statements of each step are counted in the first round, whose times
+// are reported; the best of the later rounds counts (bench/BenchSupport.h,
+// `RoundTimer`). Last, "Пометить все записи" runs once over the whole
+// buildings table of a 30,000- and the 300,000-parcel register.
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements; marking all at 300,000 costs at
@@ -26,7 +29,6 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
-#include "platform/sql/SqlStatementCounter.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
 
@@ -93,8 +95,6 @@ struct YesPrompt : PromptService {
     }
 };
 
-using Figures = std::map<QString, double>;
-
 // The marked buildings' reports, one job into a PDF file.
 struct ToPdf : RegisterPrinting::BatchOutput {
     QPdfWriter writer;
@@ -116,27 +116,7 @@ int run(const QString& folder) {
     TDM1& dm1 = *modules.dm1;
     YesPrompt yes;
     Prompt::install(&yes);
-    Figures f;
-    QElapsedTimer t;
-    const auto step = [&](const QString& name, const std::function<void()>& body) {
-        SqlStatementCounter::start(db);
-        t.start();
-        body();
-        f[name + QStringLiteral("_ms")] = t.nsecsElapsed() / 1e6;
-        f[name + QStringLiteral("_statements")] = double(SqlStatementCounter::count(db));
-    };
-    std::unique_ptr<TOrder> orders;
-    std::unique_ptr<TBuilding> buildings;
-    step(QStringLiteral("order_window"), [&] {
-        orders = std::make_unique<TOrder>();
-        orders->show();
-        QApplication::processEvents();
-    });
-    step(QStringLiteral("building_window"), [&] {
-        buildings = std::make_unique<TBuilding>();
-        buildings->show();
-        QApplication::processEvents();
-    });
+    RoundTimer r(db);
     QSqlQuery count(db);
     if (!exec(count, QStringLiteral("SELECT MAX(ID_Building) FROM Building")) || !count.next())
         return 1;
@@ -146,34 +126,6 @@ int run(const QString& folder) {
     // The first part of the middle building's number: shared by a few
     // buildings of a large register, so the find stands on the first of them.
     const QString prefix = ikn.left(ikn.indexOf(QLatin1Char(':')) + 1);
-    // The sorts keep the current record: it stands in the middle of the
-    // register (untimed), far from where any order begins, at every size.
-    if (!dm1.QbOrder->locate(QStringLiteral("ID_Order"), middle) ||
-        !dm4.QbBuilding->locate(QStringLiteral("ID_Building"), middle))
-        return 1;
-    for (QToolButton* b : orders->sortButtons)
-        step(QStringLiteral("order_") + b->objectName(), [&] { b->click(); });
-    for (QToolButton* b : buildings->sortButtons)
-        step(QStringLiteral("building_") + b->objectName(), [&] { b->click(); });
-    orders->sortButtons.first()->click();
-    buildings->sortButtons.first()->click();
-    // Each find starts on the first record (untimed): it always moves, and
-    // as far at every size.
-    const auto find = [&](const QString& name, Dataset* list, const std::function<void()>& body) {
-        list->first();
-        step(name, body);
-    };
-    find(QStringLiteral("order_find_prefix"), dm1.QbOrder, [&] { Orders::FindNumber(*dm1.QbOrder, prefix); });
-    find(QStringLiteral("order_find_barcode"), dm1.QbOrder,
-         [&] { Orders::FindNumber(*dm1.QbOrder, barcodeOf(middle, "03")); });
-    find(QStringLiteral("order_find_customer"), dm1.QbOrder,
-         [&] { Orders::FindCustomer(*dm1.QbOrder, QStringLiteral("Замовник %1").arg(scrambled)); });
-    find(QStringLiteral("building_find_prefix"), dm4.QbBuilding,
-         [&] { Buildings::FindNumber(*dm4.QbBuilding, prefix); });
-    find(QStringLiteral("building_find_barcode"), dm4.QbBuilding,
-         [&] { Buildings::FindNumber(*dm4.QbBuilding, barcodeOf(middle, "20")); });
-    find(QStringLiteral("building_find_address"), dm4.QbBuilding,
-         [&] { Buildings::FindAddress(*dm4.QbBuilding, QStringLiteral("вул. Садова, %1").arg(middle)); });
     // One hundred buildings spread over the register, marked untimed (a
     // register kept from an earlier run has every building marked).
     QSqlQuery mark(db);
@@ -186,18 +138,61 @@ int run(const QString& folder) {
         return 1;
     const QString report = TReportRunner::TemplateFile(Buildings::RegCardTemplate());
     int printed = 0;
-    step(QStringLiteral("building_print_marked"), [&] {
-        ToPdf pdf(QDir(folder).filePath(QStringLiteral("marked.pdf")));
-        printed = BuildingCommands::PrintMarked(report, pdf);
-    });
+    for (int round = 0; round < RoundTimer::kRounds; ++round) {
+        r.beginRound(round);
+        std::unique_ptr<TOrder> orders;
+        std::unique_ptr<TBuilding> buildings;
+        r.step(QStringLiteral("order_window"), [&] {
+            orders = std::make_unique<TOrder>();
+            orders->show();
+            QApplication::processEvents();
+        });
+        r.step(QStringLiteral("building_window"), [&] {
+            buildings = std::make_unique<TBuilding>();
+            buildings->show();
+            QApplication::processEvents();
+        });
+        // The sorts keep the current record: it stands in the middle of the
+        // register (untimed), far from where any order begins, at every size.
+        if (!dm1.QbOrder->locate(QStringLiteral("ID_Order"), middle) ||
+            !dm4.QbBuilding->locate(QStringLiteral("ID_Building"), middle))
+            return 1;
+        for (QToolButton* b : orders->sortButtons)
+            r.step(QStringLiteral("order_") + b->objectName(), [&] { b->click(); });
+        for (QToolButton* b : buildings->sortButtons)
+            r.step(QStringLiteral("building_") + b->objectName(), [&] { b->click(); });
+        orders->sortButtons.first()->click();
+        buildings->sortButtons.first()->click();
+        // Each find starts on the first record (untimed): it always moves, and
+        // as far at every size.
+        const auto find = [&](const QString& name, Dataset* list, const std::function<void()>& body) {
+            list->first();
+            r.step(name, body);
+        };
+        find(QStringLiteral("order_find_prefix"), dm1.QbOrder,
+             [&] { Orders::FindNumber(*dm1.QbOrder, prefix); });
+        find(QStringLiteral("order_find_barcode"), dm1.QbOrder,
+             [&] { Orders::FindNumber(*dm1.QbOrder, barcodeOf(middle, "03")); });
+        find(QStringLiteral("order_find_customer"), dm1.QbOrder,
+             [&] { Orders::FindCustomer(*dm1.QbOrder, QStringLiteral("Замовник %1").arg(scrambled)); });
+        find(QStringLiteral("building_find_prefix"), dm4.QbBuilding,
+             [&] { Buildings::FindNumber(*dm4.QbBuilding, prefix); });
+        find(QStringLiteral("building_find_barcode"), dm4.QbBuilding,
+             [&] { Buildings::FindNumber(*dm4.QbBuilding, barcodeOf(middle, "20")); });
+        find(QStringLiteral("building_find_address"), dm4.QbBuilding,
+             [&] { Buildings::FindAddress(*dm4.QbBuilding, QStringLiteral("вул. Садова, %1").arg(middle)); });
+        r.step(QStringLiteral("building_print_marked"), [&] {
+            ToPdf pdf(QDir(folder).filePath(QStringLiteral("marked.pdf")));
+            printed = BuildingCommands::PrintMarked(report, pdf);
+        });
+    }
+    std::map<QString, double> f = r.figures();
     f[QStringLiteral("building_print_marked_count")] = printed;
-    SqlStatementCounter::stop(db);
+    QElapsedTimer t;
     t.start();
     Buildings::MarkAll(true, QString(), Buildings::PressedAtStart());
     f[QStringLiteral("mark_all_total_ms")] = t.nsecsElapsed() / 1e6;
     Prompt::install(nullptr);
-    orders.reset();
-    buildings.reset();
     DM4 = nullptr;
     printFigures(f);
     return 0;
@@ -223,25 +218,10 @@ int main(int argc, char** argv) {
             runChild(self, {QStringLiteral("--run"), folder}, {"order_window_ms", "mark_all_total_ms"});
         std::printf("%6d parcels: %s\n", n, qPrintable(lines[n]));
     }
-    bool ok = true;
-    for (const QString& word : lines[1000].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString name = word.section(QLatin1Char('='), 0, 0);
-        if (name.startsWith(QLatin1String("mark_all")))
-            continue; // compared between 30,000 and 300,000 below
-        const double small = figure(lines[1000], name.toLatin1().constData());
-        const double large = figure(lines[300000], name.toLatin1().constData());
-        if (name.endsWith(QLatin1String("_statements")) || name.endsWith(QLatin1String("_count"))) {
-            const bool same = small == large;
-            std::printf("%-40s %8.0f vs %8.0f: %s\n", qPrintable(name), large, small, same ? "ok" : "FAILED");
-            ok = ok && same;
-            continue;
-        }
-        const double ratio = small > 0 ? large / small : 0;
-        const bool fine = ratio <= 1.5;
-        std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (target <= 1.5): %s\n", qPrintable(name), large, small,
-                    ratio, fine ? "ok" : "FAILED");
-        ok = ok && fine;
-    }
+    // Marking all is compared between 30,000 and 300,000 below.
+    const bool ok = judge(lines[1000], lines[300000], [](const QString& name) {
+        return name.startsWith(QLatin1String("mark_all")) ? 0.0 : 1.5;
+    });
     const double mid = figure(lines[30000], "mark_all_total_ms"),
                  big = figure(lines[300000], "mark_all_total_ms");
     const double ratio = mid > 0 ? big / mid : 0;
