@@ -1,4 +1,5 @@
 #include "platform/sql/PgDriver.h"
+#include "platform/sql/SqlDialect.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -248,8 +249,12 @@ protected:
             return QVariant(QDate::fromString(QLatin1String(text, length), Qt::ISODate));
         case QMetaType::QTime:
             return QVariant(QTime::fromString(QLatin1String(text, length), Qt::ISODate));
-        case QMetaType::QDateTime:
-            return QVariant(QDateTime::fromString(QLatin1String(text, length), Qt::ISODate).toLocalTime());
+        case QMetaType::QDateTime: {
+            const QDateTime d = QDateTime::fromString(QLatin1String(text, length), Qt::ISODate);
+            // A wall time the local zone skips is read as the dialect reads it.
+            return QVariant(d.isValid() ? d.toLocalTime()
+                                        : SqlDialect::dateFromDb(QString::fromLatin1(text, length)));
+        }
         case QMetaType::QByteArray: {
             size_t size = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);

@@ -1273,7 +1273,22 @@ QDateTime SqlDialect::dateFromDb(const QVariant& value) {
         if (d.isValid())
             return d;
     }
-    return QDateTime::fromString(s, Qt::ISODateWithMs);
+    const QDateTime iso = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (iso.isValid())
+        return iso;
+    // A wall date and time that is no local moment: where the zone skips
+    // it, the offset in force a day before gives the moment meant.
+    if (s.size() < 19 || (s[10] != QLatin1Char(' ') && s[10] != QLatin1Char('T')))
+        return iso;
+    const QDate date = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    QTime time = QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss.zzz"));
+    if (!date.isValid() || !time.isValid())
+        return iso;
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    const int before = QDateTime::fromMSecsSinceEpoch(wall - 86400000LL, Qt::LocalTime).offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(wall - qint64(before) * 1000, Qt::LocalTime);
 }
 
 QString SqlDialect::likeCondition(const QString& expression) const {

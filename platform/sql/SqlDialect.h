@@ -84,7 +84,10 @@ public:
     // Dates always travel as parameters made here (never as literals).
     virtual QVariant dateValue(const QDateTime& value) const = 0;
     QVariant dateValue(const QDate& value) const;
-    // Reads a date column's value as either back end returns it.
+    // Reads a date column's value as either back end returns it. A stored
+    // wall time the local zone skips (clocks put forward) reads as the
+    // moment it names with the offset before the change: 03:30 in an hour
+    // skipped from 03:00 to 04:00 reads as 04:30.
     static QDateTime dateFromDb(const QVariant& value);
     static QVariant blobValue(const QByteArray& value) { return QVariant(value); }
 

@@ -9,9 +9,11 @@
 #include "testsupport/InsertRows.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -643,6 +645,47 @@ TEST_P(DatasetConformance, ValuesAndDisplayFormats) {
     EXPECT_EQ(ds.fieldByName("Born").AsString(), "31.12.1999");
     ds.next();
     EXPECT_EQ(ds.fieldByName("Born").displayText(), "");
+}
+
+// A wall time stored where the local zone puts its clocks forward (Kyiv,
+// 31 March 2024, 03:00 to 04:00) names no local moment: it reads as the
+// moment with the offset before the change, never as nothing.
+TEST_P(DatasetConformance, StoredTimesTheZoneSkipsAreRead) {
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Kyiv");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (QDateTime(QDate(2024, 3, 31), QTime(3, 30)).isValid())
+        GTEST_SKIP() << "no zone rules for Europe/Kyiv";
+    exec("UPDATE Person SET Born = '2024-03-31 03:30:00' WHERE ID_Person = 1");
+    exec("UPDATE Person SET Born = '2024-03-31 04:30:00' WHERE ID_Person = 2");
+    exec("UPDATE Person SET Born = '2024-03-31 02:59:59' WHERE ID_Person = 3");
+    Dataset ds;
+    ds.setConnection(&conn());
+    ds.setSql("Select ID_Person, Born From Person Order By ID_Person");
+    ds.open();
+    const QDateTime after(QDate(2024, 3, 31), QTime(4, 30));
+    EXPECT_EQ(ds.fieldByName("Born").AsDateTime(), after);
+    EXPECT_EQ(ds.fieldByName("Born").AsDateTime().toMSecsSinceEpoch(),
+              QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch());
+    ds.next();
+    EXPECT_EQ(ds.fieldByName("Born").AsDateTime(), after);
+    ds.next();
+    EXPECT_EQ(ds.fieldByName("Born").AsDateTime(), QDateTime(QDate(2024, 3, 31), QTime(2, 59, 59)));
+    // Kept as read when the record is written again.
+    ds.first();
+    ds.edit();
+    ds.fieldByName("Born").setAsDateTime(ds.fieldByName("Born").AsDateTime());
+    ds.post();
+    ds.refresh();
+    EXPECT_EQ(ds.fieldByName("Born").AsDateTime(), after);
 }
 
 TEST_P(DatasetConformance, QueriesWithParametersAndTheirUpdates) {
