@@ -182,11 +182,12 @@ TEST(DatasetFormat, StoredDatesReadAsTheGeneralReadersReadThem) {
             const QVariant fast = DatasetInternal::fromDb(f, v);
             QVariant slow = general(f, v);
             // A date alone is the date written even where the local zone
-            // skips that wall time (the general reader gives nothing there).
+            // skips that wall time (the general reader gives the moment
+            // after the change there, which can be the next day).
             QDate date;
             QTime time;
-            if (type == FieldType::Date && !slow.isValid() && v.metaType().id() == QMetaType::QString &&
-                isoDateTime(v.toString(), date, time))
+            if (type == FieldType::Date && v.metaType().id() == QMetaType::QString &&
+                isoDateTime(v.toString(), date, time) && !QDateTime(date, time).isValid())
                 slow = date;
             ASSERT_STREQ(fast.typeName(), slow.typeName());
             EXPECT_EQ(fast, slow);
