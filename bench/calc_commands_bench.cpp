@@ -8,6 +8,7 @@
 // - the picket statement to PDF, 500 and 5,000 pickets: the larger at most
 //   12 times the smaller.
 // Exits with 1 when a target is missed, 2 when something fails.
+#include "bench/BenchCommit.h"
 #include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "data/Data1.h"
@@ -83,7 +84,7 @@ struct Register {
             for (int k = 0; k < pickets; ++k)
                 insert(pk, {1 + k / 50, k + 1, QStringLiteral("K%1").arg(k), 10000 + place(gen),
                             10000 + place(gen), height(gen)});
-            db.commit();
+            Bench::commitOrExit(db);
         }
         modules = std::make_unique<Modules>(folder);
         dm3 = std::make_unique<TDM3>();

@@ -8,6 +8,7 @@
 //   large contour takes 998 new places and keeps the rest; the parcel's
 //   recalculation runs over every point.
 // Exits with 1 when a target is missed.
+#include "bench/BenchCommit.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/calc/CalcTableCommands.h"
@@ -61,7 +62,7 @@ DrawingDocument::CurrentRows parcel(DbConnection& c, int n) {
         if (!q.exec())
             throw VlmError(q.lastError().text());
     }
-    db.commit();
+    Bench::commitOrExit(db);
     QSqlQuery first(db);
     first.exec(QStringLiteral("SELECT MIN(ID_Point) FROM Point WHERE ID_Polygon = %1").arg(r.ID_Polygon));
     first.next();

@@ -3,6 +3,7 @@
 // take at most three times the small one's time for each.
 //
 //   directories_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchCommit.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/Seek.h"
@@ -52,7 +53,7 @@ Times measure(const QString& folder, int persons) {
             q.addBindValue(QStringLiteral("вул. Садова, %1").arg(k % 200));
             q.exec();
         }
-        db.commit();
+        Bench::commitOrExit(db);
     }
     auto dm1 = std::make_unique<TDM1>();
     DM1 = dm1.get();

@@ -4,6 +4,7 @@
 // contour and reloads the model once. The cost per vertex of the large
 // contour must be at most twice the small one's for every edit. Exits with 1
 // when a target is missed.
+#include "bench/BenchCommit.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/DrawingClipboard.h"
 #include "drawing/DrawingDocument.h"
@@ -59,7 +60,7 @@ DrawingDocument::CurrentRows parcel(DbConnection& c, int n) {
         q.bindValue(5, 0.01 * (k % 100));
         exec(q);
     }
-    db.commit();
+    Bench::commitOrExit(db);
     return r;
 }
 

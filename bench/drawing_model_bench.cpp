@@ -4,6 +4,7 @@
 // the large one must be at most twice the small one's. Then the undo step
 // that writes a 10,000-vertex ring back, reported. Exits with 1 when the
 // target is missed.
+#include "bench/BenchCommit.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/DrawingDocument.h"
 #include "platform/VlmError.h"
@@ -58,7 +59,7 @@ DrawingDocument::CurrentRows parcel(DbConnection& c, int n, double x, double y) 
         q.bindValue(5, 0.01 * (k % 100));
         exec(q);
     }
-    db.commit();
+    Bench::commitOrExit(db);
     return r;
 }
 

@@ -5,6 +5,7 @@
 // the two holder queries) in a register of 300,000 parcels must cost at most
 // 1.5 times what it costs in one of 1,000. Exits with 1 when a target is
 // missed.
+#include "bench/BenchCommit.h"
 #include "bench/BenchSupport.h"
 #include "data/SchemaUpgrade.h"
 #include "drawing/DrawingDocument.h"
@@ -64,7 +65,7 @@ DrawingDocument::CurrentRows circleParcel(DbConnection& c, int n) {
         insert(q,
                {r.ID_Polygon, i + 1, k + 1, 5400000 + radius * std::cos(a), 1300000 + radius * std::sin(a)});
     }
-    db.commit();
+    Bench::commitOrExit(db);
     return r;
 }
 

@@ -4,6 +4,7 @@
 // one. Prints the cost per vertex of both parcels; the large parcel's must be
 // at most twice the small one's (no quadratic work, no statement per vertex
 // outside the one transaction).
+#include "bench/BenchCommit.h"
 #include "data/SchemaUpgrade.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -137,7 +138,7 @@ int run() {
         largeParcel = w.parcel(large, X0 + 5000, Y0);
         for (int i = 0; i < parcels; ++i)
             register_.push_back(w.parcel(parcelVertices, X0 + 10000 + 100 * (i % 100), Y0 + 100 * (i / 100)));
-        db.commit();
+        Bench::commitOrExit(db);
     }
 
     timeParcel(c, smallParcel, 5, settings); // warm the caches

@@ -11,6 +11,7 @@
 // would drown the program's own cost), the registers to the folder.
 //
 //   in4_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench/BenchCommit.h"
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -218,7 +219,7 @@ void build(Register& r, const QString& folder, int count) {
         parcel(db, i, 20, true);
     parcel(db, 1000001, 100, false);
     parcel(db, 1000002, 10000, false);
-    db.commit();
+    Bench::commitOrExit(db);
     r.dm1 = std::make_unique<TDM1>();
     DM1 = r.dm1.get();
     r.dm1->Create();

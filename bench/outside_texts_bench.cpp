@@ -3,6 +3,7 @@
 // the import of those texts into fresh registers (the same limit), and the
 // ArcView polygon import of 1,000 and 10,000 parcels with holders (the same
 // limit). A divisor of the counts as the first argument makes a quick run.
+#include "bench/BenchCommit.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
@@ -78,7 +79,7 @@ QList<int> fillRegister(DbConnection& c, int n) {
         holder.bindValue(3, d.dateValue(QDate(2004, 1, 1)));
         exec(holder);
     }
-    db.commit();
+    Bench::commitOrExit(db);
     return keys;
 }
 

@@ -4,6 +4,7 @@
 // per vertex of the large one must be at most twice the small one's. Then
 // the time of a typical parcel (40 vertices in two contours, three
 // descriptions, captions), reported. Exits with 1 when the target is missed.
+#include "bench/BenchCommit.h"
 #include "bench/BenchSupport.h"
 #include "bench/PictureBenchSupport.h"
 #include "drawing/PictureCompose.h"
@@ -73,7 +74,7 @@ DrawingDocument::CurrentRows parcel(DbConnection& c, const std::vector<int>& rin
         }
         number += n;
     }
-    db.commit();
+    Bench::commitOrExit(db);
     return r;
 }
 

@@ -6,6 +6,7 @@
 // 2. The neighbour layer at 1:500 over 1,000 and over 300,000 parcels:
 //    the time of the larger register over the smaller one, reported.
 // Exits with 1 when the memory target is missed.
+#include "bench/BenchCommit.h"
 #include "bench/BenchSupport.h"
 #include "bench/PictureBenchSupport.h"
 #include "drawing/PictureLayers.h"
@@ -179,7 +180,7 @@ void neighbours() {
             shp.bindValue(9, 5);
             exec(shp);
         }
-        db.commit();
+        Bench::commitOrExit(db);
         StartData().CurrentScale = QStringLiteral("500");
         s.doc->SpeedButton14Click();
         s.host.NViewAll = true;

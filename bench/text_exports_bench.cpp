@@ -5,6 +5,7 @@
 // and the coordinate sheet, recalculation kept, at the same sizes (limit:
 // 1.5 times the cost per parcel); each figure the better of two runs. A
 // divisor of the counts as the first argument (10: a tenth) makes a quick run.
+#include "bench/BenchCommit.h"
 #include "bench/BenchMain.h"
 #include "common/GreedGauges.h"
 #include "data/SchemaUpgrade.h"
@@ -106,7 +107,7 @@ QList<int> fillRegister(DbConnection& c, int n) {
         docLink.bindValue(2, user);
         exec(docLink);
     }
-    db.commit();
+    Bench::commitOrExit(db);
     return keys;
 }
 
