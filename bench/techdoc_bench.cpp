@@ -5,11 +5,12 @@
 // (timed) the register window is created and first shown, each sort button
 // pressed, a document number and a barcode found quickly; the registration
 // form's opening on a parcel in the middle, a save with a new technical
-// document, state act and card, and the subject search list for a holder's
-// family name. The windows are closed and all of it runs again, four
-// rounds in all, each round saving one more registration. The statements of
-// each step are counted in the first round, whose times are reported; the
-// best of the later rounds counts (bench/BenchSupport.h, `RoundTimer`).
+// document, state act and card, and the subject search list for a
+// two-letter prefix that 150 persons share at every size. The windows are
+// closed and all of it runs again, four rounds in all, each round saving one
+// more registration. The statements of each step are counted in the first
+// round, whose times are reported; the best of the later rounds counts
+// (bench/BenchSupport.h, `RoundTimer`).
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements.
@@ -55,6 +56,8 @@ QString familyOf(int i) {
            QStringLiteral("ренко %1").arg(s);
 }
 
+constexpr int kSharedPrefixPersons = 150;
+
 int generate(const QString& folder, int parcels) {
     if (!startNewRegister(folder))
         return 1;
@@ -95,6 +98,13 @@ int generate(const QString& folder, int parcels) {
             !insert(link, {i, i, i, address, family}))
             return 1;
     }
+    // At every size 150 persons whose family names begin with "Яр", which
+    // no other name does: the search list for those two letters is full
+    // (100 lines) on the small register as on the large one.
+    for (int k = 1; k <= kSharedPrefixPersons; ++k)
+        if (!insert(person, {parcels + k, QStringLiteral("Ярошенко %1").arg(k, 3, 10, QLatin1Char('0')),
+                             QStringLiteral("9%1").arg(k, 9, 10, QLatin1Char('0')), iknOf(k).left(10)}))
+            return 1;
     return finishFill(db) ? 0 : 1;
 }
 
@@ -162,12 +172,10 @@ int run(const QString& folder) {
             b.street = QStringLiteral("Садова");
             RegistrationSave::Save(b, {true, true, true});
         });
-        // The middle holder's whole family name: one line at every size (a
-        // two-letter prefix fills the list's 100 lines on the large register
-        // and a few on the small one).
+        // A two-letter prefix that fills the list's 100 lines at every size.
         qsizetype lines = 0;
         r.step(QStringLiteral("subject_search"),
-               [&] { lines = RegistrationForm::SearchNames(familyOf(middle), false).size(); });
+               [&] { lines = RegistrationForm::SearchNames(QStringLiteral("Яр"), false).size(); });
         if (lines == 0)
             throw VlmError(QStringLiteral("no names found"));
         found = lines;
