@@ -29,7 +29,8 @@ constexpr AxisKey Keys[2] = {
     {0x6A09E667F3BCDull, 0xC2B2AE3D27D4Bull, 0x510E527FADE68ull, 0x85EBCA77C2B2Full, 613, 0},
 };
 
-static_assert((Keys[0].Mul1 & 1) && (Keys[0].Mul2 & 1) && (Keys[1].Mul1 & 1) && (Keys[1].Mul2 & 1));
+static_assert((Keys[0].Mul1 & 1) != 0 && (Keys[0].Mul2 & 1) != 0 && (Keys[1].Mul1 & 1) != 0 &&
+              (Keys[1].Mul2 & 1) != 0);
 static_assert(Keys[0].ExpShift < ExpFinite && Keys[1].ExpShift < ExpFinite);
 
 constexpr int XorShift = 29; // above half of 52 bits: one step undoes it

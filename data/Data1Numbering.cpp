@@ -229,7 +229,7 @@ void TDM1::BarcodeOnInsert(Dataset* ds, const QString& table, const QString& num
 // at post; a number the user typed is kept.
 void TDM1::RegisterNumber(Dataset* ds, const QString& table, const QString& key, const QString& column,
                           bool needsSetting) {
-    auto newest = [this, table, key, column]() -> QString {
+    auto newest = [table, key, column]() -> QString {
         QVariant v;
         DM2->GetSqlValue(
             QStringLiteral("Select %1 From %2 Where %3 = (Select Max(%3) From %2)").arg(column, table, key),
