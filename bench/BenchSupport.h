@@ -185,7 +185,7 @@ inline double figure(const QString& line, const char* name) {
 // leaves them; "<step>_statements" is the first round's count.
 class RoundTimer {
 public:
-    static constexpr int kRounds = 4;
+    static constexpr int kRounds = 6;
 
     explicit RoundTimer(QSqlDatabase db) : m_db(std::move(db)) {}
 
@@ -276,6 +276,66 @@ inline QString runChild(const QString& self, const QStringList& args,
         std::exit(2);
     }
     return line;
+}
+
+// The figures of several runs of one size as one line: a time that is
+// judged (a "_ms" or "_us" figure outside the first round) is the best of
+// the runs, every other figure the first run's.
+inline QString bestOfRuns(const QStringList& runs) {
+    std::map<QString, double> best;
+    for (const QString& word : runs.value(0).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString name = word.section(QLatin1Char('='), 0, 0);
+        double value = figure(runs[0], name.toLatin1().constData());
+        const bool judged = !name.contains(QLatin1String("_first_")) &&
+                            (name.endsWith(QLatin1String("_ms")) || name.endsWith(QLatin1String("_us")));
+        for (qsizetype r = 1; judged && r < runs.size(); ++r)
+            value = std::min(value, figure(runs[r], name.toLatin1().constData()));
+        best[name] = value;
+    }
+    QString line;
+    for (const auto& [name, value] : best)
+        line += QStringLiteral("%1=%2 ").arg(name).arg(value, 0, 'f', 3);
+    return line.trimmed();
+}
+
+// Each size's register made once (in the folder "<stem><size>" under the
+// root), then the sizes run in turn, twice over, so that a busy moment of
+// the machine falls on every size alike; each size's figures are the best
+// of its two runs (bestOfRuns), printed as they come. A run that writes to
+// its register (`writes`) gets a fresh copy of it ("<stem><size>-run"), so
+// that every run starts from the same records.
+inline std::map<int, QString> runSizesInTurn(const QString& self, const QString& root, const QString& stem,
+                                             const std::vector<int>& sizes,
+                                             std::initializer_list<const char*> required,
+                                             bool writes = false) {
+    const auto folder = [&](int n) { return QDir(root).filePath(stem + QString::number(n)); };
+    for (const int n : sizes)
+        if (!generateOnce(self, folder(n), n))
+            std::exit(2);
+    const auto copied = [&](int n) {
+        const QString work = folder(n) + QStringLiteral("-run");
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        for (const QString& f : QDir(folder(n)).entryList(QDir::Files))
+            if (!QFile::copy(QDir(folder(n)).filePath(f), QDir(work).filePath(f))) {
+                std::fprintf(stderr, "cannot copy %s to %s\n", qPrintable(f), qPrintable(work));
+                std::exit(2);
+            }
+        return work;
+    };
+    std::map<int, QStringList> runs;
+    for (int turn = 0; turn < 2; ++turn)
+        for (const int n : sizes)
+            runs[n] << runChild(self, {QStringLiteral("--run"), writes ? copied(n) : folder(n)}, required);
+    if (writes)
+        for (const int n : sizes)
+            QDir(folder(n) + QStringLiteral("-run")).removeRecursively();
+    std::map<int, QString> lines;
+    for (const int n : sizes) {
+        lines[n] = bestOfRuns(runs[n]);
+        std::printf("%6d parcels: %s\n", n, qPrintable(lines[n]));
+    }
+    return lines;
 }
 
 // The middle value of the timed runs.

@@ -5,9 +5,10 @@
 // created and first shown, each sort button of the acts and the cards
 // pressed, a barcode and a cadastral-number prefix found quickly in both,
 // and the cards' counters recounted; the windows are closed and all of it
-// runs again, four rounds in all. The statements of each step are counted in
+// runs again, six rounds in all. The statements of each step are counted in
 // the first round, whose times are reported; the best of the later rounds
-// counts (bench/BenchSupport.h, `RoundTimer`).
+// counts (bench/BenchSupport.h, `RoundTimer`). The two sizes run twice, in
+// turn, and the better run of each counts (`runSizesInTurn`).
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements; the recount runs the same
@@ -189,18 +190,10 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    QString lines[2];
-    int k = 0;
-    for (const int n : {1000, 300000}) {
-        const QString folder = QDir(root).filePath(QStringLiteral("documents%1").arg(n));
-        if (!generateOnce(self, folder, n))
-            return 2;
-        lines[k] = runChild(self, {QStringLiteral("--run"), folder}, {"acts_window_ms"});
-        std::printf("%6d parcels: %s\n", n, qPrintable(lines[k]));
-        ++k;
-    }
+    const std::map<int, QString> lines =
+        runSizesInTurn(self, root, QStringLiteral("documents"), {1000, 300000}, {"acts_window_ms"});
     // The recount is compared per card, its first round too.
-    const bool ok = judge(lines[0], lines[1], [](const QString& name) {
+    const bool ok = judge(lines.at(1000), lines.at(300000), [](const QString& name) {
         return name == QLatin1String("recount_ms")            ? 0.0
                : name == QLatin1String("recount_per_card_us") ? 2.0
                                                               : 1.5;

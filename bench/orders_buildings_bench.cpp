@@ -7,11 +7,13 @@
 // a cadastral-number prefix, a barcode and a customer or an address prefix.
 // One hundred buildings spread over the list are marked (untimed, before
 // all else) and printed with "Печать по отмеченным" as one job into a PDF
-// file. The windows are closed and all of it runs again, four rounds in all:
+// file. The windows are closed and all of it runs again, six rounds in all:
 // the statements of each step are counted in the first round, whose times
 // are reported; the best of the later rounds counts (bench/BenchSupport.h,
-// `RoundTimer`). Last, "Пометить все записи" runs once over the whole
-// buildings table of a 30,000- and the 300,000-parcel register.
+// `RoundTimer`); the sizes run twice, in turn, and the better run of each
+// counts (`runSizesInTurn`). Last, "Пометить все записи" runs once a run
+// over the whole buildings table of a 30,000- and the 300,000-parcel
+// register.
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements; marking all at 300,000 costs at
@@ -209,21 +211,15 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    std::map<int, QString> lines;
-    for (const int n : {1000, 30000, 300000}) {
-        const QString folder = QDir(root).filePath(QStringLiteral("orders%1").arg(n));
-        if (!generateOnce(self, folder, n))
-            return 2;
-        lines[n] =
-            runChild(self, {QStringLiteral("--run"), folder}, {"order_window_ms", "mark_all_total_ms"});
-        std::printf("%6d parcels: %s\n", n, qPrintable(lines[n]));
-    }
+    const std::map<int, QString> lines =
+        runSizesInTurn(self, root, QStringLiteral("orders"), {1000, 30000, 300000},
+                       {"order_window_ms", "mark_all_total_ms"});
     // Marking all is compared between 30,000 and 300,000 below.
-    const bool ok = judge(lines[1000], lines[300000], [](const QString& name) {
+    const bool ok = judge(lines.at(1000), lines.at(300000), [](const QString& name) {
         return name.startsWith(QLatin1String("mark_all")) ? 0.0 : 1.5;
     });
-    const double mid = figure(lines[30000], "mark_all_total_ms"),
-                 big = figure(lines[300000], "mark_all_total_ms");
+    const double mid = figure(lines.at(30000), "mark_all_total_ms"),
+                 big = figure(lines.at(300000), "mark_all_total_ms");
     const double ratio = mid > 0 ? big / mid : 0;
     const bool fine = ratio <= 12.0;
     std::printf("%-40s %9.2f vs %9.2f ms, ratio %.2f (target <= 12): %s\n", "mark all 300000 vs 30000", big,

@@ -7,10 +7,12 @@
 // form's opening on a parcel in the middle, a save with a new technical
 // document, state act and card, and the subject search list for a
 // two-letter prefix that 150 persons share at every size. The windows are
-// closed and all of it runs again, four rounds in all, each round saving one
+// closed and all of it runs again, six rounds in all, each round saving one
 // more registration. The statements of each step are counted in the first
 // round, whose times are reported; the best of the later rounds counts
-// (bench/BenchSupport.h, `RoundTimer`).
+// (bench/BenchSupport.h, `RoundTimer`). The two sizes run twice, in turn,
+// each run on a fresh copy of its register, and the better run of each
+// counts (`runSizesInTurn`).
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run with the same statements.
@@ -198,16 +200,8 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    QString lines[2];
-    int k = 0;
-    for (const int n : {1000, 300000}) {
-        const QString folder = QDir(root).filePath(QStringLiteral("techdocs%1").arg(n));
-        if (!generateOnce(self, folder, n))
-            return 2;
-        lines[k] = runChild(self, {QStringLiteral("--run"), folder}, {"techdoc_window_ms"});
-        std::printf("%6d parcels: %s\n", n, qPrintable(lines[k]));
-        ++k;
-    }
-    const bool ok = judge(lines[0], lines[1], [](const QString&) { return 1.5; });
+    const std::map<int, QString> lines =
+        runSizesInTurn(self, root, QStringLiteral("techdocs"), {1000, 300000}, {"techdoc_window_ms"}, true);
+    const bool ok = judge(lines.at(1000), lines.at(300000), [](const QString&) { return 1.5; });
     return ok ? 0 : 1;
 }
