@@ -857,22 +857,21 @@ void Dataset::writeRecord() {
         w->returns = returns;
     }
     execWrite(*w, values);
-    if (!w->returns) {
-        // Every value given reads back as written; the identity is the row number.
+    // An SQLite insert's values that read back as written are taken as
+    // given (all of them when the insert returns nothing).
+    if (inserting && !pg)
         for (size_t j = 1; j < shape.size(); ++j)
-            r.values[shape[j]] = fromDb(field(shape[j]), values.at(qsizetype(j - 1)));
+            if (m_writeColumns[size_t(shape[j])].readsBack)
+                r.values[shape[j]] = fromDb(field(shape[j]), values.at(qsizetype(j - 1)));
+    if (!w->returns) {
+        // The identity is the row number.
         if (identity >= 0)
             r.values[identity] = fromDb(field(identity), w->query->lastInsertId());
         w->query->finish();
     } else {
         const bool returned = w->query->next();
-        if (returned) {
-            if (inserting && !pg)
-                for (size_t j = 1; j < shape.size(); ++j)
-                    if (m_writeColumns[size_t(shape[j])].readsBack)
-                        r.values[shape[j]] = fromDb(field(shape[j]), values.at(qsizetype(j - 1)));
+        if (returned)
             mergeReturned(*w, r.values);
-        }
         w->query->finish();
         if (!returned && !inserting)
             throw VlmError(msgRowGone());
