@@ -594,6 +594,12 @@ SqliteConnectionState* sqliteKeptCatalog(const QSqlDatabase& db) {
     return cookie ? state : nullptr;
 }
 
+// The kept answers of one table (made empty on first asking); none without
+// kept answers.
+SqliteTableShape* keptShape(SqliteConnectionState* kept, const QString& table) {
+    return kept ? &kept->tables[bare(table).toLower()] : nullptr;
+}
+
 class SqliteDialect : public SqlDialect {
 public:
     DbKind kind() const override { return DbKind::SQLite; }
@@ -628,7 +634,7 @@ public:
     // reads failed is not kept.
     QList<CatalogColumn> columns(const QSqlDatabase& db, const QString& table) const override {
         SqliteConnectionState* kept = sqliteKeptCatalog(db);
-        SqliteTableShape* shape = kept ? &kept->tables[bare(table).toLower()] : nullptr;
+        SqliteTableShape* shape = keptShape(kept, table);
         if (shape && shape->columns)
             return *shape->columns;
         QList<CatalogColumn> r;
@@ -669,7 +675,7 @@ public:
 
     QList<CatalogIndex> indexes(const QSqlDatabase& db, const QString& table) const override {
         SqliteConnectionState* kept = sqliteKeptCatalog(db);
-        SqliteTableShape* shape = kept ? &kept->tables[bare(table).toLower()] : nullptr;
+        SqliteTableShape* shape = keptShape(kept, table);
         if (shape && shape->indexes)
             return *shape->indexes;
         QList<CatalogIndex> r;
@@ -829,7 +835,7 @@ private:
     // The table's CREATE text; a null string when there is no such table
     // (or it cannot be read). Kept in the connection's answers when given.
     static QString tableSql(const QSqlDatabase& db, const QString& table, SqliteConnectionState* kept) {
-        SqliteTableShape* shape = kept ? &kept->tables[bare(table).toLower()] : nullptr;
+        SqliteTableShape* shape = keptShape(kept, table);
         if (shape && shape->sql)
             return *shape->sql;
         QSqlQuery q(db);
