@@ -410,11 +410,10 @@ void TBuilding::RefreshPanels() {
         holderBoxes[QStringLiteral("edName")]->setText(text("Name"));
         holderBoxes[QStringLiteral("edArea")]->setText(text("Area"));
         holderBoxes[QStringLiteral("edNote")]->setText(text("Note"));
-        DM2->LocateKoatuu(text("ID_IKN"), 0);
-        holderBoxes[QStringLiteral("edObl")]->setText(DM2->AreaName);
-        holderBoxes[QStringLiteral("edRay")]->setText(DM2->RegionName);
-        holderBoxes[QStringLiteral("edAdvice")]->setText(DM2->AdviceName);
-        holderBoxes[QStringLiteral("edPlace")]->setText(DM2->PlaceName);
+        const Documents::TerritoryNames names{
+            holderBoxes[QStringLiteral("edObl")], holderBoxes[QStringLiteral("edRay")],
+            holderBoxes[QStringLiteral("edAdvice")], holderBoxes[QStringLiteral("edPlace")]};
+        names.show(Documents::TerritoryOf(text("ID_IKN")));
     }
     Dataset* o = DM4->TbOwner;
     if (o->isActive() && o->state() != Dataset::State::Insert) {

@@ -8,6 +8,7 @@
 #include "documents/DocumentWindowsUi.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegCardCard.h"
+#include "documents/RegisterWindowUi.h"
 #include "documents/RegistrationChoiceUi.h"
 #include "documents/RegistrationForm.h"
 #include "documents/RegistrationPickers.h"
@@ -742,16 +743,11 @@ void TRegistration::ShowSubjectKind() {
                      {value(*DM1->TbUser, "ID_TypeOwner")}, right);
     labelPart->setVisible(right.toInt() == 2);
     Part->setVisible(right.toInt() == 2);
-    DM2->LocateKoatuu(IKN->text(), value(*DM1->QbObject, "ID_KSP").toInt());
-    edNameObl->setText(DM2->AreaName);
-    edNameRay->setText(DM2->RegionName);
-    edNameAdvice->setText(DM2->AdviceName);
-    edNamePlace->setText(DM2->PlaceName);
-    DM2->LocateKoatuu(rdUserIKN->text(), 0);
-    edUserNameObl->setText(DM2->AreaName);
-    edUserNameRay->setText(DM2->RegionName);
-    edUserNameAdvice->setText(DM2->AdviceName);
-    edUserNamePlace->setText(DM2->PlaceName);
+    const Documents::TerritoryNames parcelNames{edNameObl, edNameRay, edNameAdvice, edNamePlace};
+    parcelNames.show(Documents::TerritoryOf(IKN->text(), value(*DM1->QbObject, "ID_KSP").toInt()));
+    const Documents::TerritoryNames userNames{edUserNameObl, edUserNameRay, edUserNameAdvice,
+                                              edUserNamePlace};
+    userNames.show(Documents::TerritoryOf(rdUserIKN->text()));
 }
 
 void TRegistration::ShowRegCard() {

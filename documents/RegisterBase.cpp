@@ -90,10 +90,10 @@ QString FindCadastralOrBarcode(Dataset& list, const QString& answer) {
     return QString::fromUtf8("Штрихкод ") + answer + QString::fromUtf8(" не найден в базе !");
 }
 
-Territory TerritoryOf(const QString& code) {
+Territory TerritoryOf(const QString& code, int kspId) {
     if (!DM2)
         return {};
-    DM2->LocateKoatuu(code, 0);
+    DM2->LocateKoatuu(code, kspId);
     return {DM2->AreaName, DM2->RegionName, DM2->AdviceName, DM2->PlaceName};
 }
 

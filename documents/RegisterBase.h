@@ -50,11 +50,12 @@ bool LocatePrefix(Dataset& list, const QString& column, const QStringList& texts
 QString FindCadastralOrBarcode(Dataset& list, const QString& answer);
 
 // The names of a KOATUU code's oblast, raion, council and settlement, as
-// DM2's LocateKoatuu finds them: a level not found is empty, and so are the
-// levels below it. All empty without the data module.
+// DM2's LocateKoatuu finds them (with the farm's KSP key, 0 for none): a
+// level not found is empty, and so are the levels below it. All empty
+// without the data module.
 struct Territory {
     QString area, region, advice, place;
 };
-Territory TerritoryOf(const QString& code);
+Territory TerritoryOf(const QString& code, int kspId = 0);
 
 } // namespace Documents
