@@ -158,13 +158,17 @@ inline bool generateOnce(const QString& self, const QString& folder, int n) {
     return false;
 }
 
-// A child run's figures as one line of "name=value" words, which figure()
-// reads back.
-inline void printFigures(const std::map<QString, double>& figures) {
+// Figures as one line of "name=value" words, which figure() reads back.
+inline QString figuresLine(const std::map<QString, double>& figures) {
     QString line;
     for (const auto& [name, value] : figures)
         line += QStringLiteral("%1=%2 ").arg(name).arg(value, 0, 'f', 3);
-    std::printf("%s\n", qPrintable(line.trimmed()));
+    return line.trimmed();
+}
+
+// A child run's figures, printed as one line.
+inline void printFigures(const std::map<QString, double>& figures) {
+    std::printf("%s\n", qPrintable(figuresLine(figures)));
 }
 
 // The figure "name=value" of a run's line; 0 when the line has none.
@@ -292,10 +296,7 @@ inline QString bestOfRuns(const QStringList& runs) {
             value = std::min(value, figure(runs[r], name.toLatin1().constData()));
         best[name] = value;
     }
-    QString line;
-    for (const auto& [name, value] : best)
-        line += QStringLiteral("%1=%2 ").arg(name).arg(value, 0, 'f', 3);
-    return line.trimmed();
+    return figuresLine(best);
 }
 
 // Each size's register made once (in the folder "<stem><size>" under the

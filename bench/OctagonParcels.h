@@ -2,6 +2,7 @@
 // Parcels of eight vertices on a grid, for the benchmarks of the exchange
 // formats: as a shapefile with Windows-1251 attributes, as marked parcels
 // of the register with one holder each, and as CSV with 21 columns.
+#include "bench/BenchCommit.h"
 #include "common/MapTypes.h"
 #include "common/ShapeFile.h"
 #include "platform/VlmError.h"
@@ -113,8 +114,7 @@ inline QList<int> fillRegister(DbConnection& c, int n) {
     // refuses to commit while it is.
     for (QSqlQuery* q : {&parcel, &contour, &point, &holder})
         q->finish();
-    if (!db.commit())
-        throw VlmError(db.lastError().text());
+    Bench::commitOrExit(db);
     return keys;
 }
 
