@@ -14,8 +14,10 @@ if [ "${VLM_FORMAT_CHECK:-1}" = 1 ] && git -C "$root" rev-parse --git-dir >/dev/
     || { echo "Sources differ from .clang-format: run clang-format -i on the files above." >&2; exit 1; }
 fi
 
-# Every fuzz target still links (VLM_FUZZ_CHECK=0 skips the check).
-if [ "${VLM_FUZZ_CHECK:-1}" = 1 ]; then
+# The fuzz targets build in the main build as plain programs that replay
+# their seeds (ctest's fuzz.* tests). VLM_FUZZ_CHECK=1 also builds them as
+# libFuzzer programs with clang in build-fuzz/ (a second compilation).
+if [ "${VLM_FUZZ_CHECK:-0}" = 1 ]; then
   "$root/scripts/fuzz-link-check.sh"
 fi
 

@@ -16,6 +16,26 @@
 
 set_property(GLOBAL PROPERTY VLM_LOGIC_LIBS "")
 
+# Each library and test program precompiles the Qt and standard headers its
+# sources share (cmake/pch/). The header is named relative to the source
+# root, so a clone in another folder compiles the same text and the compiler
+# cache serves it (setup.sh sets the cache's sloppiness for precompiled
+# headers).
+option(VLM_PCH "Precompile the shared headers of each library and test program" ON)
+# Test programs: their own code is checks and fixtures, whose time is spent in
+# the libraries they call; -O1 compiles it in about half the time of -O2.
+function(vlm_test_options target)
+  if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
+function(vlm_pch target header)
+  if(VLM_PCH)
+    target_precompile_headers(${target} PRIVATE "\"cmake/pch/${header}\"")
+  endif()
+endfunction()
+
 function(vlm_folder name)
   cmake_parse_arguments(A "" "" "DEPS;UI_DEPS;TEST_DEPS;SUBDIRS;ROOMS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -50,6 +70,7 @@ function(vlm_folder name)
     add_library(${_lib} STATIC ${_logic})
     target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${_lib} PUBLIC ${A_DEPS} Qt6::Core Qt6::Gui Qt6::Sql)
+    vlm_pch(${_lib} Logic.h)
   else()
     add_library(${_lib} INTERFACE)
     target_include_directories(${_lib} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -62,6 +83,7 @@ function(vlm_folder name)
     add_library(${_lib}_ui STATIC ${_ui})
     target_link_libraries(${_lib}_ui PUBLIC ${_lib} ${A_UI_DEPS}
       Qt6::Widgets Qt6::PrintSupport Qt6::Svg)
+    vlm_pch(${_lib}_ui Widgets.h)
     if(NOT name STREQUAL "platform")
       target_link_libraries(${_lib}_ui PUBLIC vlm_platform_ui)
     endif()
@@ -81,6 +103,9 @@ function(vlm_folder name)
     if(_tests)
       add_executable(${_exe} ${_tests})
       target_link_libraries(${_exe} PRIVATE ${_libs} ${A_TEST_DEPS} vlm_testsupport)
+      # vlm_testsupport brings Qt Widgets to every test program.
+      vlm_pch(${_exe} WidgetTests.h)
+      vlm_test_options(${_exe})
       target_compile_definitions(${_exe} PRIVATE
         VLM_TEST_DATA="${_dir}/data" VLM_RESOURCE_DIR="${VLM_RESOURCE_DIR}")
       vlm_discover(${_exe} ${name})

@@ -33,6 +33,10 @@ build() {
   export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
   # Paths relative to the checkout, so a fresh clone elsewhere hits the cache.
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  # Precompiled headers: the cache may serve a source compiled with one when
+  # its header's text and the compiler's flags are the same.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
   local dir="${VLM_BUILD_DIR:-$root/build}"
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${VLM_CMAKE_ARGS:-}
