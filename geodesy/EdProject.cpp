@@ -52,7 +52,7 @@ TNewProject::TNewProject(QWidget* parent) : TCardWindow(ProjectCard::Spec(), par
         });
     }
     Bevel1 = shown(this, "Bevel1");
-    row(QStringLiteral("Окуругление координат "), Bevel1, popupButton("SpeedButton10", Bevel1, PSelectRound));
+    row(QStringLiteral("Округление координат "), Bevel1, popupButton("SpeedButton10", Bevel1, PSelectRound));
 
     Degree0 = new QRadioButton(QStringLiteral("00°00'00,0''"), this);
     Degree1 = new QRadioButton(QStringLiteral("0,00000°"), this);
@@ -119,7 +119,7 @@ TNewProject::TNewProject(QWidget* parent) : TCardWindow(ProjectCard::Spec(), par
     row(QStringLiteral("Масштаб съёмки"), Bevel7, SpeedButton9);
     PopupMenu1 = choices("PopupMenu1", QStringLiteral("LenHeight"), ProjectCard::LenHeightItems());
     Bevel8 = shown(this, "Bevel8");
-    row(QStringLiteral("Длинна рейки"), Bevel8, popupButton("SpeedButton8", Bevel8, PopupMenu1));
+    row(QStringLiteral("Длина рейки"), Bevel8, popupButton("SpeedButton8", Bevel8, PopupMenu1));
 
     // The scale popup writes the setting of the button that opened it.
     connect(SpeedButton6, &QToolButton::released, this, [this] { scaleOf = ProjectCard::ScaleOf::MError; });

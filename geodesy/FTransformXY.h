@@ -10,7 +10,7 @@ class QLineEdit;
 class QProgressBar;
 class QToolButton;
 
-// "Перобразование координат": the operations on the current contour's
+// "Преобразование координат": the operations on the current contour's
 // points (Hint "5") or the plan contour's ("20") from the menu
 // "Вычисления" and the tool bar. Run(item) runs one menu item without
 // showing the window, as the drawing editor does.

@@ -276,13 +276,16 @@ void TStart::buildMenus() {
 
     mBase = menuBar()->addMenu(QStringLiteral("База"));
     mBase->setObjectName(QStringLiteral("mBase"));
-    act(mBase, QStringLiteral("nNew"), QStringLiteral("Создать"));
-    act(mBase, QStringLiteral("nOpen"), QStringLiteral("Открыть"));
+    // The frame's own file items carry no command (the register is opened
+    // at start-up): shown disabled, so that nothing pretends to work.
+    act(mBase, QStringLiteral("nNew"), QStringLiteral("Создать"))->setEnabled(false);
+    act(mBase, QStringLiteral("nOpen"), QStringLiteral("Открыть"))->setEnabled(false);
     QMenu* reopen = mBase->addMenu(QStringLiteral("Повторно открыть"));
     reopen->setObjectName(QStringLiteral("nReopen"));
-    act(reopen, QStringLiteral("nReopenVlm"), QStringLiteral("VLM"));
-    act(mBase, QStringLiteral("nSave"), QStringLiteral("Сохранить"));
-    act(mBase, QStringLiteral("nClose"), QStringLiteral("Закрыть"));
+    act(reopen, QStringLiteral("nReopenVlm"), QStringLiteral("VLM"))->setEnabled(false);
+    reopen->setEnabled(false);
+    act(mBase, QStringLiteral("nSave"), QStringLiteral("Сохранить"))->setEnabled(false);
+    act(mBase, QStringLiteral("nClose"), QStringLiteral("Закрыть"))->setEnabled(false);
     mBase->addSeparator();
     nQuit = act(mBase, QStringLiteral("nQuit"), QStringLiteral("Выход"), &TStart::nQuitClick);
 

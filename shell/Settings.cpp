@@ -64,7 +64,7 @@ const SettingDef kDefs[] = {
     {Setting::RadioGroup7, "RadioGroup7", "Расчёты", "Отчётные формы и госакты",
      "Площадь против часовой стрелки", SettingKind::Choice, "1", "-|+", nullptr, false},
     {Setting::Edit78, "Edit78", "Расчёты", "Отчётные формы и госакты",
-     "Окуругление секунд до знака после запятой", SettingKind::Text, "2", nullptr, nullptr, false},
+     "Округление секунд до знака после запятой", SettingKind::Text, "2", nullptr, nullptr, false},
     {Setting::CBShowNord, "CBShowNord", "Рисунок", "Отчётные формы и госакты",
      "Отображать указатель направления ориентирования рисунка", SettingKind::Flag, "0", nullptr, nullptr,
      false},

@@ -71,7 +71,7 @@ void StartupLog::Activate(const QString& workFolder, const std::function<QString
     }
     if (!PathLengthOk(WorkFolder)) {
         Prompt::warning(
-            QStringLiteral("Внимание, длинна пути к рабочему каталогу VLM более 100 символов\n"
+            QStringLiteral("Внимание, длина пути к рабочему каталогу VLM более 100 символов\n"
                            "Рекомендую Вам скорректировать наименования каталогов или перенести базы "
                            "VLM в другой каталог !"));
         StartFailed = true;

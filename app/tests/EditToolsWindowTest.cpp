@@ -1,5 +1,5 @@
 // The road of the tools that change the drawing through the whole program:
-// a 10 m square parcel in the editor with "участок" editable; "Длинна" on
+// a 10 m square parcel in the editor with "участок" editable; "Длина" on
 // two vertex clicks with 5 typed moves the first vertex; "Добавить
 // смежество" on a vertex and a click east of it stores a vector and keeps
 // the tool; "Преобразование по ключу" on two vertices converts them in the
@@ -91,10 +91,10 @@ void editTools(bool postgres) {
     };
     editor->findChild<QAction*>(QStringLiteral("TbEdit"))->trigger();
     editor->findChild<QAction*>(QStringLiteral("NEditLength"))->trigger();
-    EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Длинна"));
+    EXPECT_EQ(editor->CalcTable->NEdit->text(), QStringLiteral("Длина"));
     Click(obj, doc.WorldToScreen(1000, 5000));
     Click(obj, doc.WorldToScreen(1000, 5010));
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Длинна, м 10")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Длина, м 10")});
     // The vertex picked (the first or the closing one) now lies 5 m from the second.
     EXPECT_GE(row(QStringLiteral("SELECT COUNT(*) FROM Point WHERE ID_Polygon = ? AND X > 5004.999 AND "
                                  "X < 5005.001 AND Y > 999.999 AND Y < 1000.001"),

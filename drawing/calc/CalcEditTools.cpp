@@ -52,7 +52,7 @@ bool CalcTableCommands::runEditTool(const QString& name, double E, double N) {
 void CalcTableCommands::toolLength() {
     const Vertex p1 = pick(0), p2 = pick(1);
     double length = 1;
-    if (!askNumber(QStringLiteral("Длинна, м"), full(std::hypot(p1.X - p2.X, p1.Y - p2.Y)), length))
+    if (!askNumber(QStringLiteral("Длина, м"), full(std::hypot(p1.X - p2.X, p1.Y - p2.Y)), length))
         return;
     const TCalcPoint n = fromLine(p2.X, p2.Y, p1.X, p1.Y, 0, length);
     const TSelObjectItem& hit = PickedHits[0];

@@ -31,7 +31,7 @@ const std::vector<CalcTableCommands::ToolInfo>& CalcTableCommands::Tools() {
     static const std::vector<ToolInfo> tools = {
         {"NEditPoints", "Перемещение", 0, 0},
         {"nNewVector", "Добавить смежество", 2, 2},
-        {"NEditLength", "Длинна", 2, 0},
+        {"NEditLength", "Длина", 2, 0},
         {"NEditAngle", "Угол", 3, 0},
         {"NEditShiftAndRotate", "Преобразование", 2, 0},
         {"nEditTransform", "Преобразование по ключу", 2, 0},
@@ -251,7 +251,7 @@ void CalcTableCommands::toolDistance() {
 void CalcTableCommands::toolParallel(bool perpendicular) {
     const Vertex p1 = pick(0), p2 = pick(1), p3 = pick(2);
     double length = 1;
-    if (!askNumber(QStringLiteral("Длинна, м"), full(std::hypot(p2.X - p1.X, p2.Y - p1.Y)), length))
+    if (!askNumber(QStringLiteral("Длина, м"), full(std::hypot(p2.X - p1.X, p2.Y - p1.Y)), length))
         return;
     const Vertex p4{p3.X + p2.X - p1.X, p3.Y + p2.Y - p1.Y, p3.H + p2.H - p1.H};
     WriteBlock({point(p3.X, p3.Y, p3.H),

@@ -93,7 +93,7 @@ TNewPlan::TNewPlan(QWidget* parent) : TDetailCard(*Cards::card(QStringLiteral("N
         {"строительный объём, куб.м", "SizeBuilding"},
         {"ширина, м", "Width"},
         {"высота, м", "Height"},
-        {"длинна, м", "Long"},
+        {"длина, м", "Long"},
         {"балансовая стоимость, грн.", "BalansValue"},
         {"оценочная стоимость, грн.", "RatableValue"},
         {"дата строительства", "DateBuilding"},

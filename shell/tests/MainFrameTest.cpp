@@ -70,6 +70,12 @@ TEST(GuiStart, MenusAndToolbarCarryTheirCaptions) {
     EXPECT_EQ(actionTexts(Start->menuBar()->actions()), QStringList({"База", "Просмотр", "Окна", "Помощь"}));
     EXPECT_EQ(actionTexts(Start->mBase->actions()),
               QStringList({"Создать", "Открыть", "Повторно открыть", "Сохранить", "Закрыть", "Выход"}));
+    // The file items carry no command and say so by being disabled; "Выход" works.
+    QStringList enabled;
+    for (QAction* a : Start->mBase->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            enabled << a->text();
+    EXPECT_EQ(enabled, QStringList({"Выход"}));
     EXPECT_TRUE(Start->mView->actions().isEmpty());
     EXPECT_EQ(actionTexts(Start->mWindows->actions()),
               QStringList({"Заказы", "Сертификаты", "Земельные участки", "Недвижимость",

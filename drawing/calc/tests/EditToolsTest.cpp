@@ -56,7 +56,7 @@ CALC_DB_TEST(EditTools, SideLength) {
     };
     c.pickVertex(o, 0);
     c.pickVertex(o, 1);
-    EXPECT_EQ(c.asked, QStringList{u8("Длинна, м")});
+    EXPECT_EQ(c.asked, QStringList{u8("Длина, м")});
     EXPECT_TRUE(c.ui.NEditPoints) << "the tool returns to moving";
     EXPECT_NEAR(stored(c, 1).first, p1.first, 0.0005);
     EXPECT_NEAR(stored(c, 1).second, p1.second, 0.0005);
