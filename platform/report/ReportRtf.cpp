@@ -147,8 +147,6 @@ void RtfWriter::beginShape(const QRectF& r, int shapeType) {
     prop("shapeType", num(shapeType));
     prop("posrelh", "1"); // page
     prop("posrelv", "1");
-    prop("fBehindDocument", "0");
-    prop("fLayoutInCell", "0");
 }
 
 void RtfWriter::prop(const char* name, const QByteArray& value) {
@@ -265,7 +263,6 @@ void RtfWriter::writeMemo(const PreparedItem& item) {
         prop("dyTextTop", num(emu(ReportRender::kPadY)));
         prop("dyTextBottom", "0");
         prop("fFitShapeToText", "0");
-        prop("WrapText", "0"); // square: the text wraps inside the box
         m_body += "{\\shptxt " + memoParagraphs(item, spaceBefore) + "}}";
         if (hasText)
             m_body += "{\\shprslt " + memoParagraphs(item, 0) + "}";

@@ -20,8 +20,8 @@ namespace {
 // character past U+7FFF (a negative \u number).
 const QString kBoxed = QStringLiteral("Рамка {дужки} \\ №5 ✓ ﬁ");
 
-// Three A5 pages: a title in a second font with a picture and a framed memo,
-// rows numbered 1..40, a footer on every page.
+// Three A5 pages: a title in a second font with a picture, a framed memo, a
+// barcode and a dashed line; rows numbered 1..40; a footer on every page.
 std::shared_ptr<const PreparedReport> rtfReport(ReportEngine& engine, const TestEnv& env) {
     QImage logo(60, 40, QImage::Format_RGB32);
     logo.fill(Qt::red);
@@ -29,12 +29,14 @@ std::shared_ptr<const PreparedReport> rtfReport(ReportEngine& engine, const Test
     engine.setVariable("StartPath", env.workFolder());
     engine.loadFromXml(QStringLiteral(R"(<report name="Відомість" fontName="DejaVu Sans" fontSize="10">
       <page size="A5" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10">
-        <band type="reportTitle" name="Title" height="36">
+        <band type="reportTitle" name="Title" height="46">
           <memo name="Caption" x="0" y="0" width="128" height="10" align="center"
                 fontName="DejaVu Serif" fontSize="14" bold="true">Відомість ділянок</memo>
           <picture name="Logo" x="0" y="12" width="30" height="20" file="[StartPath + '/logo.png']" frame="all"/>
           <memo name="Boxed" x="40" y="12" width="88" height="20" frame="all" italic="true"
                 valign="center">%1</memo>
+          <barcode name="Code" x="0" y="34" width="50" height="10" text="RTF-123"/>
+          <line name="Rule" x="60" y="40" width="68" height="0" lineWidth="0.5" style="dash"/>
         </band>
         <band type="masterData" name="Rows" dataset="Rows" height="10">
           <memo name="Row" x="0" y="0" width="100" height="8">Ділянка № [Rows."N"]</memo>
@@ -64,7 +66,7 @@ QList<QStringList> expectedPages(const PreparedReport& report) {
         QStringList texts;
         if (p == 0)
             texts << "Відомість ділянок" << kBoxed;
-        const size_t rows = p == 0 ? 14 : p == 1 ? 18 : 8;
+        const size_t rows = p == 0 ? 13 : p == 1 ? 18 : 9;
         for (size_t i = 0; i < rows; ++i) {
             ++row;
             texts << QStringLiteral("Ділянка № %1").arg(row) << QStringLiteral("%1 га").arg(row);
@@ -124,7 +126,7 @@ TEST(ReportRtf, IsSevenBitTextWithBalancedGroupsAndOnePageBreakBetweenPages) {
     EXPECT_FALSE(rtf.contains("\\sect\\"));
     EXPECT_TRUE(rtf.contains("\\fcharset204 DejaVu Serif;"));
     EXPECT_TRUE(rtf.contains("\\fcharset204 DejaVu Sans;"));
-    EXPECT_EQ(rtf.count("\\pngblip"), 1);
+    EXPECT_EQ(rtf.count("\\pngblip"), 2); // the picture and the barcode
     // "Ві": Unicode with its Windows-1251 byte; "✓" has none.
     EXPECT_TRUE(rtf.contains("\\u1042\\'c2\\u1110\\'b3"));
     EXPECT_TRUE(rtf.contains("\\u10003?"));
@@ -239,10 +241,14 @@ TEST(RenderReportRtf, LibreOfficeShowsThePagesAsThePdfExport) {
 
     const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
     if (!pdfimages.isEmpty()) {
-        const QStringList images =
-            run(pdfimages, {"-list", theirs}, env.workFolder()).split('\n', Qt::SkipEmptyParts).mid(2);
-        ASSERT_EQ(images.size(), 1);
+        // Images without their transparency masks.
+        const QStringList images = run(pdfimages, {"-list", theirs}, env.workFolder())
+                                       .split('\n', Qt::SkipEmptyParts)
+                                       .filter(QRegularExpression("^ *\\d+ +\\d+ +image "));
+        // The picture as it is and the barcode painted at 300 dpi.
+        ASSERT_EQ(images.size(), 2) << images.join('\n').toStdString();
         EXPECT_TRUE(images[0].simplified().startsWith("1 0 image 60 40")) << images[0].toStdString();
+        EXPECT_TRUE(images[1].simplified().startsWith("1 1 image 591 118")) << images[1].toStdString();
     }
 }
 
