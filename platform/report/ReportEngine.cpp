@@ -466,6 +466,8 @@ private:
         ++m_pageNumber;
         PreparedPage p;
         p.size = QSizeF(m_page->width, m_page->height);
+        p.margins =
+            QMarginsF(m_page->marginLeft, m_page->marginTop, m_page->marginRight, m_page->marginBottom);
         m_out->pages.push_back(std::move(p));
         m_y = m_page->marginTop;
         m_bodyTop = m_y;

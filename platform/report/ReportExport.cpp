@@ -386,6 +386,10 @@ void toTextFile(const PreparedReport& report, const QString& path) {
     writeFile(path, toText(report).toUtf8());
 }
 
+void toRtfFile(const PreparedReport& report, const QString& path) {
+    writeFile(path, toRtf(report));
+}
+
 void toXlsx(const PreparedReport& report, const QString& path) {
     ZipWriter zip;
     zip.add(QStringLiteral("[Content_Types].xml"),
@@ -444,6 +448,8 @@ bool toFile(const PreparedReport& report, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("pdf"))
         toPdf(report, path);
+    else if (suffix == QLatin1String("rtf"))
+        toRtfFile(report, path);
     else if (suffix == QLatin1String("txt"))
         toTextFile(report, path);
     else if (suffix == QLatin1String("xlsx"))

@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 #include <cstdint>
@@ -54,7 +55,8 @@ struct PreparedItem {
 };
 
 struct PreparedPage {
-    QSizeF size; // mm
+    QSizeF size;       // mm
+    QMarginsF margins; // mm, the template page's; the items are placed already
     std::vector<PreparedItem> items;
 };
 

@@ -104,7 +104,7 @@ ReportPreviewDialog::ReportPreviewDialog(std::shared_ptr<const PreparedReport> r
     m_last = tool("LastPage", QStringLiteral(">|"), QStringLiteral("Последняя страница"));
     QToolButton* print = tool("Print", QStringLiteral("Печать"), QStringLiteral("Печать отчёта (Ctrl+P)"));
     QToolButton* exportButton =
-        tool("Export", QStringLiteral("Экспорт"), QStringLiteral("Сохранить в PDF, текст или Excel"));
+        tool("Export", QStringLiteral("Экспорт"), QStringLiteral("Сохранить в PDF, RTF, текст или Excel"));
     QToolButton* close = tool("Close", QStringLiteral("Закрыть"), QStringLiteral("Закрыть просмотр"));
 
     m_pageNumber = new QSpinBox(this);
@@ -251,13 +251,15 @@ void ReportPreviewDialog::exportReport() {
     dialog.setObjectName(QStringLiteral("ExportDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("Текст (*.txt)"),
-                           QStringLiteral("Книга Excel (*.xlsx)")});
+    dialog.setNameFilters({QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("Документ RTF (*.rtf)"),
+                           QStringLiteral("Текст (*.txt)"), QStringLiteral("Книга Excel (*.xlsx)")});
     if (Modal::exec(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString path = dialog.selectedFiles().first();
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("pdf") && suffix != QLatin1String("txt") && suffix != QLatin1String("xlsx")) {
+    static const QStringList kSuffixes = {QStringLiteral("pdf"), QStringLiteral("rtf"), QStringLiteral("txt"),
+                                          QStringLiteral("xlsx")};
+    if (!kSuffixes.contains(suffix)) {
         // The extension of the chosen filter.
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("\\*(\\.\\w+)")).match(dialog.selectedNameFilter());

@@ -186,7 +186,7 @@ TEST(RenderReportExport, PdfCarriesTheTextOfEveryPage) {
 TEST(ReportExport, UnwritablePathIsReported) {
     ReportEngine engine;
     const auto report = bandsReport(engine);
-    for (const char* ext : {".pdf", ".txt", ".xlsx"}) {
+    for (const char* ext : {".pdf", ".rtf", ".txt", ".xlsx"}) {
         const QString path = QString("/nonexistent-folder/r") + ext;
         try {
             ReportExport::toFile(*report, path);

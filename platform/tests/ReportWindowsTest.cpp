@@ -87,13 +87,18 @@ TEST(GuiReportPreview, NavigatesZoomsAndExports) {
         child<QComboBox>(d, "Zoom")->setCurrentText("150%");
         EXPECT_DOUBLE_EQ(preview->zoom(), 1.5);
 
-        modal.expect("ExportDialog", [&](QDialog* e) {
-            auto* files = qobject_cast<QFileDialog*>(e);
-            files->selectNameFilter("Книга Excel (*.xlsx)");
-            files->selectFile(env.path("Звіт")); // the filter gives the extension
-            return int(QDialog::Accepted);
-        });
-        child<QToolButton>(d, "Export")->click();
+        // Every export is offered; the chosen filter gives the extension.
+        for (const char* filter : {"Книга Excel (*.xlsx)", "Документ RTF (*.rtf)"}) {
+            modal.expect("ExportDialog", [&](QDialog* e) {
+                auto* files = qobject_cast<QFileDialog*>(e);
+                EXPECT_EQ(files->nameFilters(), QStringList({"Документ PDF (*.pdf)", "Документ RTF (*.rtf)",
+                                                             "Текст (*.txt)", "Книга Excel (*.xlsx)"}));
+                files->selectNameFilter(filter);
+                files->selectFile(env.path("Звіт"));
+                return int(QDialog::Accepted);
+            });
+            child<QToolButton>(d, "Export")->click();
+        }
         return int(QDialog::Accepted);
     });
     EXPECT_TRUE(ReportPreview::show(engine));
@@ -103,6 +108,9 @@ TEST(GuiReportPreview, NavigatesZoomsAndExports) {
     QFile f(xlsx);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("PK"));
+    QFile rtf(env.path("Звіт.rtf"));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(rtf.readAll().startsWith("{\\rtf1"));
 }
 
 // "По ширине" shows the page across the page area, at the first show of a
