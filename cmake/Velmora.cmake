@@ -16,23 +16,38 @@
 
 set_property(GLOBAL PROPERTY VLM_LOGIC_LIBS "")
 
-# Each library and test program precompiles the Qt and standard headers its
-# sources share (cmake/pch/). The header is named relative to the source
-# root, so a clone in another folder compiles the same text and the compiler
-# cache serves it (setup.sh sets the cache's sloppiness for precompiled
-# headers).
-option(VLM_PCH "Precompile the shared headers of each library and test program" ON)
+# The libraries and test programs precompile the Qt and standard headers
+# their sources share (cmake/pch/): the logic libraries one, compiled once in
+# vlm_platform and reused by the others, the window libraries another, from
+# vlm_platform_ui (each kind compiles with the same flags and macros). A test
+# program compiles its own, since its macros name its own folders. The
+# header is named relative to the source root, so a clone in another folder
+# compiles the same text; setup.sh sets the compiler cache's sloppiness for
+# precompiled headers.
+option(VLM_PCH "Precompile the shared headers of the libraries and test programs" ON)
+function(vlm_pch target header)
+  if(NOT VLM_PCH)
+    return()
+  endif()
+  if(header STREQUAL "Logic.h")
+    set(_host vlm_platform)
+  elseif(header STREQUAL "Widgets.h")
+    set(_host vlm_platform_ui)
+  else()
+    set(_host ${target})
+  endif()
+  if(target STREQUAL _host)
+    target_precompile_headers(${target} PRIVATE "\"cmake/pch/${header}\"")
+  else()
+    target_precompile_headers(${target} REUSE_FROM ${_host})
+  endif()
+endfunction()
+
 # Test programs: their own code is checks and fixtures, whose time is spent in
 # the libraries they call; -O1 compiles it in about half the time of -O2.
 function(vlm_test_options target)
   if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(${target} PRIVATE -O1)
-  endif()
-endfunction()
-
-function(vlm_pch target header)
-  if(VLM_PCH)
-    target_precompile_headers(${target} PRIVATE "\"cmake/pch/${header}\"")
   endif()
 endfunction()
 
