@@ -147,7 +147,7 @@ void CalcGeodeticData::runCommand(bool refreshGrids, bool showProgress, const st
             stopped = true;
         } catch (const NotAdjusted& e) {
             stopped = true;
-            notAdjusted = e.reason;
+            notAdjusted = e.heading + e.reason;
         }
         if (stopped) {
             tx.rollback();
@@ -172,7 +172,7 @@ void CalcGeodeticData::runCommand(bool refreshGrids, bool showProgress, const st
     m_project.reset();
     refreshDatasets(refreshGrids);
     if (!notAdjusted.isEmpty())
-        Prompt::warning(QStringLiteral("Уравнивание строгим способом не выполнено: ") + notAdjusted);
+        Prompt::warning(notAdjusted);
     if (RefillTabs)
         RefillTabs();
     if (RedrawScheme)
@@ -962,9 +962,30 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
     auto permissible = [](const TMapObject& t) { return std::sqrt(double(t.AngleCount)) / 60.0; };
     switch (Mode) {
     case 0:
+        // A traverse that leaves a fixed point along its connecting direction
+        // (orientation point, fixed point, ..., fixed point, orientation point)
+        // has two connecting angles where a polygon has one: it is adjusted as
+        // an open traverse with connecting angles, and this command refuses it
+        // before anything is shown or written.
+        for (const TMapObject& t : std::as_const(TraverseModel))
+            if (t.Stations.size() > 1 && t.StartIndex == 1 && p.fixedPoint(t.Stations[0].Name))
+                throw NotAdjusted{
+                    QStringLiteral("ход %1 начинается примычным направлением %2 – %3, его уравнивает команда "
+                                   "\"Уравнивание\" → \"теодолитного хода\" → \"разомкнутого теодолитного "
+                                   "хода между двумя твёрдыми пунктами с примычными углами\".")
+                        .arg(t.Move)
+                        .arg(t.Stations[0].Name.trimmed(), t.Stations[1].Name.trimmed()),
+                    QStringLiteral("Уравнивание замкнутого теодолитного хода не выполнено: ")};
         for (int ti = 0; ti < TraverseModel.size(); ++ti) {
             TMapObject& t = TraverseModel[ti];
-            t.TheoreticalSum = within((t.AngleCount - 2) * 180.0, t.AngleSum, 360, 360);
+            // The theoretical sum (n - 2)·180 moved by whole turns until the
+            // misclosure lies within (-180°, +180°]: the exterior angles of a
+            // polygon sum to two turns more than its interior ones.
+            t.TheoreticalSum = (t.AngleCount - 2) * 180.0;
+            while (t.AngleSum - t.TheoreticalSum > 180)
+                t.TheoreticalSum += 360;
+            while (t.AngleSum - t.TheoreticalSum <= -180)
+                t.TheoreticalSum -= 360;
             t.AngleMisclosure = t.AngleSum - t.TheoreticalSum;
             t.AnglePermissible = permissible(t);
             angleMessage(ti);
@@ -984,13 +1005,20 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
             if (t.EndIndex > 1)
                 if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name))
                     ae = f->Dcut();
+            // A closed traverse, back at its starting fixed point as its last
+            // station: the angle there turns the traverse onto its first side again.
+            const bool closed =
+                t.EndIndex > 0 && t.EndIndex == n - 1 &&
+                nameKey(t.Stations[t.StartIndex].Name) == nameKey(t.Stations[t.EndIndex].Name);
+            if (closed)
+                ae = as;
             fixedPointMessage(ti);
             t.TheoreticalSum =
                 within(TBLeft ? as + 180.0 * t.AngleCount - ae : ae - as + 180.0 * t.AngleCount, t.AngleSum,
                        90, 180);
             t.AngleMisclosure = t.AngleSum - t.TheoreticalSum;
             t.AnglePermissible = permissible(t);
-            if (std::fabs(t.AngleMisclosure) > std::fabs(t.AnglePermissible) && n > 1) {
+            if (std::fabs(t.AngleMisclosure) > std::fabs(t.AnglePermissible) && n > 1 && !closed) {
                 // From the computed direction leaving the closing fixed point.
                 const double f = TBLeft ? ae - t.Stations[n - 2].Dcut : t.Stations[n - 2].Dcut - 180 - ae;
                 t.AngleMisclosure = f - within(0, f, 90, 180);

@@ -75,9 +75,11 @@ struct MoveRow : Written {
     // now: H, DifAngular, NormDifAngular, DifX, DifY, LenCourse, LenDif, DifRelative, ColPoints
 };
 
-// An adjustment that cannot be made: the command says why and writes nothing.
+// An adjustment that cannot be made: the command says why (the heading,
+// then the reason) and writes nothing.
 struct NotAdjusted {
     QString reason;
+    QString heading = QStringLiteral("Уравнивание строгим способом не выполнено: ");
 };
 
 } // namespace GeodeticRows

@@ -283,9 +283,12 @@ void CalcGeodeticData::adjustSingleRigorous() {
     };
     std::vector<Row> rows;
     const double sign = TBLeft ? -1 : 1;
+    // Only a measured angle is an observation: a station without one (the
+    // first station of a closed traverse, its direction given) has no row.
     for (int i = t.StartIndex; i <= t.EndIndex; ++i)
-        rows.push_back(
-            {i, false, 1, sign * (closing->X - st[i].X) / kRho, -sign * (closing->Y - st[i].Y) / kRho, 1});
+        if (st[i].Lcut != 0 || (i > 0 && i < n - 1))
+            rows.push_back({i, false, 1, sign * (closing->X - st[i].X) / kRho,
+                            -sign * (closing->Y - st[i].Y) / kRho, 1});
     for (int i = t.StartIndex; i <= t.EndIndex; ++i) {
         if (st[i].L == 0 || p.MError == 0)
             continue;
@@ -442,6 +445,14 @@ void CalcGeodeticData::AdjustSystemRigorous() {
             if (reached(i - 1) && reached(i) && reached(i + 1))
                 obs.push_back({Angle, id[size_t(i - 1)], id[size_t(i)], id[size_t(i + 1)],
                                st[i].Lcut * M_PI / 180.0, sigmaAngle, i, ti});
+        // A closed loop back at its first point: the angle measured there,
+        // from the last side to the first one, kept on the last station (or
+        // on the first), closes the loop's directions.
+        if (n > 3 && same(0, n - 1) && reached(0) && reached(1) && reached(n - 2) && reached(n - 1))
+            for (int i : {n - 1, 0})
+                if (st[i].Lcut != 0)
+                    obs.push_back({Angle, id[size_t(n - 2)], id[size_t(i)], id[1], st[i].Lcut * M_PI / 180.0,
+                                   sigmaAngle, i, ti});
         // The first side's given direction, unless two fixed points start the traverse.
         if (n > 1 && st[0].L != 0 && !isFixed[1] && reached(0) && reached(1))
             obs.push_back({Azimuth, 0, id[0], id[1], st[0].Dcut * M_PI / 180.0, sigmaAngle});

@@ -92,6 +92,20 @@ VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
         EXPECT_NE(dynamic_cast<GridMarksDelegate*>(w->DBGrid3->itemDelegate()), nullptr);
         EXPECT_NE(dynamic_cast<GridMarksDelegate*>(w->DBGrid1->itemDelegate()), nullptr);
         EXPECT_TRUE(w->TBLeft->isChecked());
+        // Popov's methods are offered disabled, under their full captions.
+        for (const auto& [name, text] :
+             {std::pair{"N37",
+                        "замкнутых свободных замкнутых теодолитных полигонов (метод Попова - уравнения "
+                        "поправок)"},
+              std::pair{"N38",
+                        "замкнутых свободных замкнутых полигонов способом полигонов  (метод Попова)"}}) {
+            const QAction* a = w->MainMenu1->findChild<QAction*>(QString::fromLatin1(name));
+            EXPECT_NE(a, nullptr) << name;
+            if (!a)
+                continue;
+            EXPECT_EQ(a->text(), QString::fromUtf8(text)) << name;
+            EXPECT_FALSE(a->isEnabled()) << name;
+        }
 
         // "Расчёт": the stations get their coordinates, the traverse its tab,
         // the scheme its traverse line.

@@ -171,3 +171,58 @@ VLM_MODULES_TEST(RigorousAdjustment, SystemOfTraverses) {
     g.calc.N60Click();
     EXPECT_EQ(g.snapshot(), snapshot);
 }
+
+// A polygon from the fixed point A back to it, the direction of its first
+// side given and the angle at A kept on the last station: every measured
+// angle is adjusted, the first station (without an angle) is not, and the
+// adjusted angles close the polygon.
+VLM_MODULES_TEST(RigorousAdjustment, ClosedPolygonTakesEveryAngle) {
+    const std::vector<TruePoint> pts{{QStringLiteral("A"), 1000, 1000},  {QStringLiteral("P1"), 1150, 1020},
+                                     {QStringLiteral("P2"), 1260, 1150}, {QStringLiteral("P3"), 1180, 1300},
+                                     {QStringLiteral("P4"), 1010, 1280}, {QStringLiteral("P5"), 920, 1130}};
+    const int m = int(pts.size());
+    for (bool right : {true, false})
+        for (const char* command : {"N59", "N60"}) {
+            const std::string what = std::string(command) + (right ? " right" : " left");
+            GeoProject g(kind, right);
+            g.fixed(QStringLiteral("A"), 1000, 1000);
+            double sum = 0;
+            for (int i = 0; i <= m; ++i) {
+                const TruePoint& p = pts[size_t(i % m)];
+                double lcut = 0;
+                if (i > 0) {
+                    const double back = trueDirection(p, pts[size_t(i - 1)]),
+                                 fwd = trueDirection(p, pts[size_t((i + 1) % m)]);
+                    lcut = std::fmod((right ? back - fwd : fwd - back) + 720, 360) + noise(i, 6) / 3600;
+                    sum += lcut;
+                }
+                const TruePoint& next = pts[size_t((i + 1) % m)];
+                const double l = i < m ? std::hypot(next.x - p.x, next.y - p.y) + noise(i + 2, 0.01) : 0;
+                g.station(1, p.name, lcut, l, i == 0 ? trueDirection(p, next) : 0);
+            }
+            g.calc.Recalculate(true, false);
+            if (command == std::string("N59")) {
+                g.calc.N59Click();
+            } else {
+                g.prompt.expect(QString());
+                g.calc.N60Click();
+            }
+            EXPECT_EQ(g.prompt.pending(), 0) << what;
+            EXPECT_TRUE(g.m.value("Select EdLcut From Geoproject Where SortNumber = 1").isNull()) << what;
+            const double closing =
+                g.m.value("Select EdLcut From Geoproject Where SortNumber = ?", {m + 1}).toDouble();
+            EXPECT_NE(closing, 0) << what << ": the angle at A is adjusted";
+            // The adjusted angles sum to the polygon's (m - 2)·180 or (m + 2)·180.
+            double adjusted = sum;
+            for (const QVariant& v : TestDb::runAll(g.m.conn(), "Select EdLcut From Geoproject"))
+                adjusted += v.toDouble() / 3600;
+            const double theory = std::round((adjusted - (m - 2) * 180.0) / 360) * 360 + (m - 2) * 180.0;
+            EXPECT_NEAR((adjusted - theory) * 3600, 0, m * 0.005 + 1e-6) << what;
+            EXPECT_NEAR(g.m.value("Select X From Geoproject Where SortNumber = ?", {m + 1}).toDouble(), 1000,
+                        1e-3)
+                << what;
+            EXPECT_NEAR(g.m.value("Select Y From Geoproject Where SortNumber = ?", {m + 1}).toDouble(), 1000,
+                        1e-3)
+                << what;
+        }
+}

@@ -111,3 +111,89 @@ VLM_MODULES_TEST(TraverseAdjustment, OpenTraverseWithoutConnectingAnglesRunningW
     EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), 0.1, 1e-3);
     EXPECT_FALSE(g.stationRaw(1, "B", "EdY").isNull()) << "the closing point takes its share";
 }
+
+// The square of 100 m sides from A walked clockwise or counter-clockwise,
+// with angles to the right or to the left, all exact but one, which is off
+// by `error` seconds: interior angles of 90° or exterior ones of 270°.
+VLM_MODULES_TEST(TraverseAdjustment, ClosedTraverseEitherWayAndSign) {
+    struct Case {
+        bool clockwise, right;
+        double error;
+    };
+    const Case cases[] = {{true, true, 20},  {true, true, -20},  {false, true, 20},  {false, true, -20},
+                          {true, false, 20}, {true, false, -20}, {false, false, 20}, {false, false, -20}};
+    for (const Case& c : cases) {
+        const QString what = QStringLiteral("%1 %2 %3\"")
+                                 .arg(c.clockwise ? "clockwise" : "counter-clockwise")
+                                 .arg(c.right ? "right" : "left")
+                                 .arg(c.error);
+        GeoProject g(kind, c.right);
+        // Walking clockwise the inside lies on the right.
+        const double angle = c.clockwise == c.right ? 90 : 270;
+        g.fixed(QStringLiteral("A"), 1000, 1000);
+        g.station(1, QStringLiteral("A"), 0, 100, c.clockwise ? 0 : 90);
+        g.station(1, QStringLiteral("1"), angle + c.error * kSecond, 100);
+        g.station(1, QStringLiteral("2"), angle, 100);
+        g.station(1, QStringLiteral("3"), angle, 100);
+        g.station(1, QStringLiteral("A"), angle, 0);
+        g.calc.Recalculate(true, false);
+        g.calc.N34Click(); // no tolerance message: the prompt fails the test on any
+        EXPECT_EQ(g.prompt.shown().size(), 0) << what.toStdString();
+        EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), c.error * kSecond, 1e-12)
+            << what.toStdString();
+        for (const char* name : {"1", "2", "3"})
+            EXPECT_EQ(g.stationValue(1, name, "EdLcut"), -c.error / 4) << name << ' ' << what.toStdString();
+        EXPECT_EQ(lastValue(g, "EdLcut"), -c.error / 4) << what.toStdString();
+        // The corrected square closes on A and lies where it was laid out,
+        // within what the 20" spread over the angles moves it.
+        EXPECT_NEAR(lastValue(g, "X"), 1000, 1e-4) << what.toStdString();
+        EXPECT_NEAR(lastValue(g, "Y"), 1000, 1e-4) << what.toStdString();
+        EXPECT_NEAR(g.stationValue(1, "2", "X"), 1100, 0.02) << what.toStdString();
+        EXPECT_NEAR(g.stationValue(1, "2", "Y"), 1100, 0.02) << what.toStdString();
+    }
+}
+
+// The polygon observed from A oriented on B and closed on A (B, A, 1, 2, 3,
+// A, B) has two connecting angles at A: the closed-traverse command refuses
+// it before showing or writing anything, naming the command that adjusts it,
+// and that command closes it.
+VLM_MODULES_TEST(TraverseAdjustment, OrientedPolygonRefusedAsClosed) {
+    GeoProject g(kind);
+    const TruePoint B{QStringLiteral("B"), 900, 990}, A{QStringLiteral("A"), 1000, 1000},
+        P1{QStringLiteral("1"), 1100, 1000}, P3{QStringLiteral("3"), 1000, 1100};
+    g.fixed(B.name, B.x, B.y);
+    g.fixed(A.name, A.x, A.y, 0, B.name);
+    // Angles to the right: back less forward.
+    g.station(1, B.name, 0, 0);
+    g.station(1, A.name, trueDirection(A, B) - trueDirection(A, P1) + 40 * kSecond, 100);
+    g.station(1, QStringLiteral("1"), 90, 100);
+    g.station(1, QStringLiteral("2"), 90, 100);
+    g.station(1, QStringLiteral("3"), 90, 100);
+    g.station(1, A.name, trueDirection(A, P3) - trueDirection(A, B) + 360, 0);
+    g.station(1, B.name, 0, 0);
+    g.calc.Recalculate(true, false);
+    // A stored adjustment, to be left as it stands.
+    g.m.run("Update Geoproject Set EdLcut = 1.5 Where NPoint = '2'");
+    g.m.run("Update Geomove Set DifAngular = 0.25");
+    const QStringList before = g.snapshot();
+    g.prompt.expect(QStringLiteral("Уравнивание замкнутого теодолитного хода не выполнено: ход 1 начинается "
+                                   "примычным направлением B – A, его уравнивает команда \"Уравнивание\" → "
+                                   "\"теодолитного хода\" → \"разомкнутого теодолитного хода между двумя "
+                                   "твёрдыми пунктами с примычными углами\"."));
+    g.calc.N34Click();
+    EXPECT_EQ(g.prompt.pending(), 0);
+    EXPECT_EQ(g.prompt.shown().size(), 1) << "no tolerance message before the refusal";
+    EXPECT_EQ(g.snapshot(), before);
+
+    g.calc.N36Click();
+    EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), 40 * kSecond, 1e-9);
+    for (const char* name : {"1", "2", "3"})
+        EXPECT_EQ(g.stationValue(1, name, "EdLcut"), -8) << name;
+    EXPECT_EQ(g.m.value("Select EdLcut From Geoproject Where SortNumber = 6").toDouble(), -8);
+    // Back on A within the compass rule's rounding, the square within what
+    // the 40" spread over the angles moves it.
+    EXPECT_NEAR(g.m.value("Select X From Geoproject Where SortNumber = 6").toDouble(), 1000, 5e-4);
+    EXPECT_NEAR(g.m.value("Select Y From Geoproject Where SortNumber = 6").toDouble(), 1000, 5e-4);
+    EXPECT_NEAR(g.stationValue(1, "2", "X"), 1100, 0.03);
+    EXPECT_NEAR(g.stationValue(1, "2", "Y"), 1100, 0.03);
+}

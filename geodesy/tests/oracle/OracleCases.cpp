@@ -8,20 +8,34 @@
 //  - three traverses into one nodal point (mode 5);
 //  - systems of traverses by least squares, with loops at nodal points and
 //    a node of many traverses;
-//  - levelling lines and the shares of their misclosure.
-// Usage: vlm_geodesy_oracle_cases <output.json>. The seed is fixed.
+//  - levelling lines and the shares of their misclosure;
+//  - the layouts a surveyor closes on a fixed point: the polygon A, 1, ...,
+//    A walked either way, with angles to the right and to the left and a
+//    misclosure of either sign, and the polygon oriented on B (B, A, 1, ...,
+//    A, B), each under the commands N34, N36, N59 and N60, and a network of
+//    a polygon and a traverse across it under N60.
+// Usage: vlm_geodesy_oracle_cases <output.json> [--db sqlite|postgresql].
+// With --db only the layouts are written, run by the commands through a
+// database as the window runs them (rows inserted, the project computed, the
+// command, the rows read back); exit code 77 when no PostgreSQL server is
+// given. The seeds are fixed.
 #include "data/Data3.h"
+#include "data/tests/ModulesFixture.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/CalcGeodeticProject.h"
 #include "geodesy/tests/oracle/GeneratedNetworks.h"
+#include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -137,18 +151,393 @@ QJsonObject run(TDM3& dm, std::unique_ptr<Project> project,
     return QJsonObject{{"model", modelJson(calc)}};
 }
 
+// Every message shown, answered with OK.
+class RecordingPrompt : public PromptService {
+public:
+    QStringList texts;
+    MsgButton message(MsgType, const QString& text, MsgButtons) override {
+        texts << text;
+        return MbOk;
+    }
+};
+
+int writeCases(const QJsonArray& cases, const char* path) {
+    QFile out(QString::fromLocal8Bit(path));
+    if (!out.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    out.write(QJsonDocument(cases).toJson(QJsonDocument::Compact));
+    return 0;
+}
+
+// A project as the surveyor types it: fixed points (with the point their
+// direction is taken to, when any) and traverses of observations.
+struct Layout {
+    QString name; // "loop", "oriented" or "network"
+    bool right = true;
+    struct Fixed {
+        Pt p;
+        QString sub;
+    };
+    std::vector<Fixed> fixed;
+    std::vector<std::vector<Obs>> traverses;
+    QJsonObject json; // what the checker needs besides the observations
+};
+
+using LayoutRunner = std::function<QJsonObject(const Layout&, const QString&)>;
+
+double fixedDirection(const Layout& l, const Layout::Fixed& f) {
+    for (const Layout::Fixed& g : l.fixed)
+        if (!f.sub.isEmpty() && g.p.name == f.sub)
+            return dir(f.p, g.p);
+    return 0;
+}
+
+// The command on the project held in memory.
+QJsonObject runInMemory(TDM3& dm, const Layout& l, const QString& command, RecordingPrompt& prompt) {
+    auto p = newProject(l.right);
+    for (const Layout::Fixed& f : l.fixed)
+        p->addFixed(f.p.name, f.p.x, f.p.y, fixedDirection(l, f));
+    for (size_t t = 0; t < l.traverses.size(); ++t)
+        addTraverse(*p, int(t) + 1, l.traverses[t]);
+    CalcGeodeticData calc(dm);
+    calc.UseProject(std::move(p));
+    calc.LoadTraverseModel(false);
+    calc.ComputeTraverses(0, 0, 0);
+    prompt.texts.clear();
+    QJsonObject result;
+    try {
+        if (command == QLatin1String("N34"))
+            calc.AdjustTraverses(0);
+        else if (command == QLatin1String("N36"))
+            calc.AdjustTraverses(1);
+        else if (command == QLatin1String("N59"))
+            calc.AdjustTraverses(6);
+        else
+            calc.AdjustSystemRigorous();
+    } catch (const GeodeticRows::NotAdjusted& e) {
+        result.insert("refused", e.heading + e.reason);
+    }
+    // The misclosures as the command stored them on the traverses' rows.
+    QJsonArray model = modelJson(calc);
+    for (int t = 0; t < model.size(); ++t)
+        if (const GeodeticRows::MoveRow* mv = calc.CurrentProject()->move(0, t + 1)) {
+            QJsonObject o = model[t].toObject();
+            o.insert("angle_misclosure", mv->now[1].toDouble());
+            o.insert("misclosure_x", mv->now[3].toDouble());
+            o.insert("misclosure_y", mv->now[4].toDouble());
+            model[t] = o;
+        }
+    result.insert("model", model);
+    result.insert("messages", QJsonArray::fromStringList(prompt.texts));
+    return result;
+}
+
+// The commands through a database, one project a run.
+struct Database {
+    Modules m;
+    TDM3 dm3;
+    RecordingPrompt& prompt;
+    int serial = 0;
+
+    Database(DbKind kind, RecordingPrompt& p) : m(kind), prompt(p) {
+        m.startWorking();
+        DM3 = &dm3;
+        dm3.Create();
+    }
+    ~Database() { DM3 = nullptr; }
+
+    // The project's station and traverse rows as text.
+    QStringList snapshot(int project) const {
+        QStringList rows;
+        for (const char* t : {"Geoproject", "Geomove"}) {
+            QSqlQuery q = m.run(
+                QStringLiteral("Select * From %1 Where ID_Geodetic = ?").arg(QLatin1String(t)), {project});
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+        }
+        rows.sort();
+        return rows;
+    }
+
+    QJsonObject run(const Layout& l, const QString& command) {
+        m.run("Insert Into Geodetic (Name, HV, Round, Degree, SError, MError, Lens) Values (?, ?, 3, 1, 5, "
+              "5000, 3)",
+              {QStringLiteral("oracle %1").arg(++serial), l.right});
+        const int project = m.value("Select Max(ID_Geodetic) From Geodetic").toInt();
+        int sort = 0;
+        for (const Layout::Fixed& f : l.fixed)
+            m.run("Insert Into Geostation (ID_Geodetic, SortNumber, NPoint, NSubPoint, X, Y, Z) "
+                  "Values (?, ?, ?, ?, ?, ?, 0)",
+                  {project, ++sort, f.p.name,
+                   f.sub.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(f.sub), f.p.x,
+                   f.p.y});
+        for (size_t t = 0; t < l.traverses.size(); ++t) {
+            sort = 0;
+            for (const Obs& o : l.traverses[t])
+                m.run("Insert Into Geoproject (ID_Geodetic, Move, SortNumber, NPoint, Lcut, L, Dcut) "
+                      "Values (?, ?, ?, ?, ?, ?, ?)",
+                      {project, int(t) + 1, ++sort, o.name, o.lcut, o.l, o.dcut});
+        }
+        dm3.TGeodetic->refresh();
+        dm3.TGeodetic->locate(QStringLiteral("ID_Geodetic"), project);
+        CalcGeodeticData calc(dm3);
+        calc.Install();
+        calc.Recalculate(true, false);
+        const QStringList before = snapshot(project);
+        prompt.texts.clear();
+        if (command == QLatin1String("N34"))
+            calc.N34Click();
+        else if (command == QLatin1String("N36"))
+            calc.N36Click();
+        else if (command == QLatin1String("N59"))
+            calc.N59Click();
+        else
+            calc.N60Click();
+        QJsonObject result;
+        const QString refusal = QStringLiteral("не выполнено: ");
+        for (const QString& text : std::as_const(prompt.texts))
+            if (text.contains(refusal))
+                result.insert("refused", text);
+        result.insert("unchanged", snapshot(project) == before);
+        result.insert("messages", QJsonArray::fromStringList(prompt.texts));
+        // The rows as the command left them, by traverse.
+        QJsonArray traverses;
+        for (size_t t = 0; t < l.traverses.size(); ++t) {
+            QJsonArray st;
+            QSqlQuery q = m.run("Select NPoint, X, Y, Dcut, EdLcut, EdX, EdY From Geoproject "
+                                "Where ID_Geodetic = ? And Move = ? Order By SortNumber",
+                                {project, int(t) + 1});
+            while (q.next())
+                st.append(QJsonObject{{"name", q.value(0).toString()},
+                                      {"x", q.value(1).toDouble()},
+                                      {"y", q.value(2).toDouble()},
+                                      {"dcut", q.value(3).toDouble()},
+                                      {"edlcut", q.value(4).toDouble()},
+                                      {"edx", q.value(5).toDouble()},
+                                      {"edy", q.value(6).toDouble()}});
+            QSqlQuery mv = m.run("Select DifAngular, DifX, DifY From Geomove "
+                                 "Where ID_Geodetic = ? And Type = 0 And Number = ?",
+                                 {project, int(t) + 1});
+            const bool found = mv.next();
+            traverses.append(QJsonObject{{"stations", st},
+                                         {"angle_misclosure", found ? mv.value(0).toDouble() : 0.0},
+                                         {"misclosure_x", found ? mv.value(1).toDouble() : 0.0},
+                                         {"misclosure_y", found ? mv.value(2).toDouble() : 0.0}});
+        }
+        result.insert("model", traverses);
+        return result;
+    }
+};
+
+// The observations along pts: the angle at every station listed in
+// `angleAt` (back to the station before, forward to the one after, or to
+// `closingNext` at the last station), with the given errors in seconds;
+// sides of every station but those listed as sighted, with side errors;
+// the first station's direction.
+std::vector<Obs> observeWith(Random& r, const std::vector<Pt>& pts, bool right,
+                             const std::vector<int>& angleAt, const std::vector<double>& angleErrors,
+                             const std::vector<int>& sighted, const Pt* closingNext) {
+    const int n = int(pts.size());
+    std::vector<Obs> obs;
+    for (int i = 0; i < n; ++i)
+        obs.push_back({pts[i].name, 0, 0, i == 0 ? dir(pts[0], pts[1]) : 0});
+    for (size_t k = 0; k < angleAt.size(); ++k) {
+        const int i = angleAt[k];
+        const Pt& next = i == n - 1 ? *closingNext : pts[i + 1];
+        const double back = dir(pts[i], pts[i - 1]), fwd = dir(pts[i], next);
+        obs[i].lcut = std::fmod((right ? back - fwd : fwd - back) + 720, 360) + angleErrors[k] / 3600;
+    }
+    for (int i = 0; i + 1 < n; ++i)
+        if (std::find(sighted.begin(), sighted.end(), i) == sighted.end())
+            obs[i].l = std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y) + r.normal(0.01);
+    return obs;
+}
+
+// k angle errors of about 5" that sum to `total` seconds.
+std::vector<double> errorsSumming(Random& r, int k, double total) {
+    std::vector<double> e(static_cast<size_t>(k), 0.0);
+    double sum = 0;
+    for (double& x : e)
+        sum += x = r.normal(5);
+    for (double& x : e)
+        x += (total - sum) / k;
+    return e;
+}
+
+// The polygon A, 1, ..., m-1 about a centre 300 m north of A, clockwise (the
+// direction angle growing) or counter-clockwise.
+std::vector<Pt> polygon(Random& r, const Pt& A, int m, bool clockwise, const QString& prefix) {
+    const Pt centre{QString(), A.x + 300, A.y};
+    std::vector<Pt> pts{A};
+    for (int i = 1; i < m; ++i) {
+        const double a = M_PI + (clockwise ? 1 : -1) * 2 * M_PI * i / m + r.uniform(-0.1, 0.1);
+        const double radius = r.uniform(250, 350);
+        pts.push_back(
+            {prefix + QString::number(i), centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    return pts;
+}
+
+QJsonObject layoutJson(const Layout& l) {
+    QJsonObject o = l.json;
+    QJsonArray fixed, traverses;
+    for (const Layout::Fixed& f : l.fixed)
+        fixed.append(QJsonObject{{"name", f.p.name}, {"x", f.p.x}, {"y", f.p.y}, {"sub", f.sub}});
+    for (const auto& t : l.traverses)
+        traverses.append(QJsonObject{{"observations", obsJson(t)}});
+    o.insert("layout", l.name);
+    o.insert("right", l.right);
+    o.insert("fixed", fixed);
+    o.insert("traverses", traverses);
+    o.insert("serror", 5);
+    o.insert("merror", 5000);
+    return o;
+}
+
+// The layouts closed on a fixed point, each run by the commands that take it.
+void layoutCases(QJsonArray& cases, const QString& path, const LayoutRunner& run) {
+    Random r(9090);
+    std::vector<Layout> layouts;
+    int serial = 0;
+    for (bool clockwise : {true, false})
+        for (bool right : {true, false})
+            for (double sign : {1.0, -1.0}) {
+                const QString tag = QStringLiteral("L%1_").arg(++serial);
+                const Pt A{tag + "A", 5000 + r.uniform(-100, 100), 5000 + r.uniform(-100, 100)};
+                const int m = 4 + int(r.next() % 7);
+                std::vector<Pt> pts = polygon(r, A, m, clockwise, tag + "P");
+                // The polygon A, 1, ..., A: the direction of the first side
+                // given, the angle at A kept on the last station.
+                {
+                    std::vector<Pt> ring = pts;
+                    ring.push_back(A);
+                    const double total = sign * r.uniform(8, 30);
+                    std::vector<int> at;
+                    for (int i = 1; i <= m; ++i)
+                        at.push_back(i);
+                    Layout l;
+                    l.name = QStringLiteral("loop");
+                    l.right = right;
+                    l.fixed = {{A, QString()}};
+                    l.traverses = {observeWith(r, ring, right, at, errorsSumming(r, m, total), {m}, &pts[1])};
+                    l.json = {{"truth", ptsJson(ring)}, {"angle_errors", total}, {"clockwise", clockwise}};
+                    layouts.push_back(l);
+                }
+                // The same polygon oriented on B: B, A, 1, ..., A, B.
+                if (sign > 0) {
+                    const double h = r.uniform(0, 360);
+                    const Pt B{tag + "B", A.x + 180 * std::cos(h * M_PI / 180),
+                               A.y + 180 * std::sin(h * M_PI / 180)};
+                    std::vector<Pt> ring{B};
+                    ring.insert(ring.end(), pts.begin(), pts.end());
+                    ring.push_back(A);
+                    ring.push_back(B);
+                    const double total = r.uniform(-30, 30);
+                    std::vector<int> at;
+                    for (int i = 1; i <= m + 1; ++i)
+                        at.push_back(i);
+                    Layout l;
+                    l.name = QStringLiteral("oriented");
+                    l.right = right;
+                    l.fixed = {{B, QString()}, {A, B.name}};
+                    l.traverses = {
+                        observeWith(r, ring, right, at, errorsSumming(r, m + 1, total), {0, m + 1}, nullptr)};
+                    l.json = {{"truth", ptsJson(ring)}, {"angle_errors", total}, {"clockwise", clockwise}};
+                    layouts.push_back(l);
+                }
+            }
+    for (const Layout& l : layouts)
+        for (const char* command : {"N34", "N36", "N59", "N60"}) {
+            QJsonObject c = layoutJson(l);
+            c.insert("kind", "layout");
+            c.insert("command", command);
+            c.insert("path", path);
+            c.insert("result", run(l, QString::fromLatin1(command)));
+            cases.append(c);
+        }
+
+    // A network: the polygon A, 1, ..., A and a traverse across it from the
+    // side 1 - 2 (sighted at 1) to the point 5.
+    for (bool right : {true, false}) {
+        const QString tag = right ? QStringLiteral("NR_") : QStringLiteral("NL_");
+        const Pt A{tag + "A", 3000, 3000};
+        const int m = 8;
+        std::vector<Pt> pts = polygon(r, A, m, true, tag + "P");
+        std::vector<Pt> ring = pts;
+        ring.push_back(A);
+        std::vector<int> at;
+        for (int i = 1; i <= m; ++i)
+            at.push_back(i);
+        std::vector<double> errors;
+        for (int i = 0; i < m; ++i)
+            errors.push_back(r.normal(5));
+        const Pt q1{tag + "Q1", pts[2].x + (pts[5].x - pts[2].x) / 3 + 15,
+                    pts[2].y + (pts[5].y - pts[2].y) / 3},
+            q2{tag + "Q2", pts[2].x + 2 * (pts[5].x - pts[2].x) / 3 - 10,
+               pts[2].y + 2 * (pts[5].y - pts[2].y) / 3};
+        const std::vector<Pt> across{pts[1], pts[2], q1, q2, pts[5]};
+        std::vector<double> acrossErrors;
+        for (int i = 0; i < 3; ++i)
+            acrossErrors.push_back(r.normal(5));
+        Layout l;
+        l.name = QStringLiteral("network");
+        l.right = right;
+        l.fixed = {{A, QString()}};
+        l.traverses = {observeWith(r, ring, right, at, errors, {m}, &pts[1]),
+                       observeWith(r, across, right, {1, 2, 3}, acrossErrors, {0}, nullptr)};
+        QJsonArray truth = ptsJson(ring);
+        truth.append(QJsonObject{{"name", q1.name}, {"x", q1.x}, {"y", q1.y}});
+        truth.append(QJsonObject{{"name", q2.name}, {"x", q2.x}, {"y", q2.y}});
+        l.json = {{"truth", truth}};
+        QJsonObject c = layoutJson(l);
+        c.insert("kind", "layout");
+        c.insert("command", "N60");
+        c.insert("path", path);
+        c.insert("result", run(l, QStringLiteral("N60")));
+        cases.append(c);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.json>\n", argv[0]);
+    // The database path starts the data modules, which want a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool viaDatabase = argc == 4 && QByteArray(argv[2]) == "--db";
+    if (argc != 2 && !viaDatabase) {
+        std::fprintf(stderr, "usage: %s <output.json> [--db sqlite|postgresql]\n", argv[0]);
         return 2;
     }
-    QuietPrompt quiet;
+    RecordingPrompt quiet;
     Prompt::install(&quiet);
-    TDM3 dm;
     QJsonArray cases;
+    if (viaDatabase) {
+        const QByteArray backEnd = argv[3];
+        if (backEnd != "sqlite" && backEnd != "postgresql") {
+            std::fprintf(stderr, "unknown back end %s\n", argv[3]);
+            return 2;
+        }
+        const bool pg = backEnd == "postgresql";
+        if (pg && !PgTestDatabase::available()) {
+            std::fprintf(stderr, "no PostgreSQL server given (VLM_TEST_PG is not set)\n");
+            return 77;
+        }
+        Database db(pg ? DbKind::PostgreSQL : DbKind::SQLite, quiet);
+        layoutCases(cases, QString::fromLatin1(backEnd),
+                    [&](const Layout& l, const QString& command) { return db.run(l, command); });
+        return writeCases(cases, argv[1]);
+    }
+    TDM3 dm;
+    layoutCases(cases, QStringLiteral("memory"),
+                [&](const Layout& l, const QString& command) { return runInMemory(dm, l, command, quiet); });
     auto record = [&](const char* kind, bool right, QJsonObject extra, const QJsonObject& result) {
         extra.insert("kind", kind);
         extra.insert("right", right);
@@ -423,11 +812,5 @@ int main(int argc, char** argv) {
                run(dm, std::move(one), [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); }));
     }
 
-    QFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    out.write(QJsonDocument(cases).toJson(QJsonDocument::Compact));
-    return 0;
+    return writeCases(cases, argv[1]);
 }

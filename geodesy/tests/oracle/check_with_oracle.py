@@ -19,12 +19,25 @@ textbook formulas computed here with numpy and scipy:
   the normal equations solved by scipy's sparse solver;
 - levelling: shares of the misclosure proportional to the set-ups, rounded
   to whole millimetres with ties to even, the residue on the first segment
-  with most set-ups.
+  with most set-ups;
+- layouts closed on a fixed point (the polygon A, 1, ..., A walked either
+  way with angles to the right and to the left and a misclosure of either
+  sign, the polygon oriented on B: B, A, 1, ..., A, B, and a network of a
+  polygon and a traverse across it): under N34 and N36 the compass rule
+  after equal shares of the misclosure found from the closing direction,
+  under N59 least squares with the given first direction held, under N60
+  least squares with every angle and side and the given first direction
+  observed; N34 refuses the oriented polygon, names the command that
+  adjusts it and leaves its rows as they were. The angular misclosure is
+  the sum of the errors put into the angles.
 
 Every adjusted case closes on its fixed points within 1 mm; corrections
-agree within 0.01" and 0.01 cm, system coordinates within 0.1 mm.
+agree within 0.01" and 0.01 cm, system coordinates within 0.1 mm, the
+layouts' coordinates within 0.5 mm.
 
-Usage: check_with_oracle.py <vlm_geodesy_oracle_cases>
+Usage: check_with_oracle.py <vlm_geodesy_oracle_cases> [--db sqlite|postgresql]
+(with --db the layouts are run through that database; exit code 77 when
+PostgreSQL is asked for without a server)
 """
 import json
 import math
@@ -146,9 +159,9 @@ def check_equal_shares(f, case, closed):
         counted = list(range(1, n))
         total = sum(obs[i]["lcut"] for i in counted)
         theory = (len(counted) - 2) * 180.0
-        while total - theory < -360:
+        while total - theory <= -180:
             theory -= 360
-        while total - theory > 360:
+        while total - theory > 180:
             theory += 360
         first, x0, y0, d0 = 0, truth[names[0]][0], truth[names[0]][1], obs[0]["dcut"]
         end = n - 1
@@ -305,9 +318,12 @@ def check_nodal(f, case):
                 "%s: traverse %d's direction at the node %.6f, the weighted mean %.6f" % (tag, t + 1, s["dcut"], mean))
 
 
-def parametric(case):
-    """Parametric least squares of a system: every angle and side, the
-    first sides' given directions where no fixed point orients them."""
+def parametric(case, hold_direction=False):
+    """Parametric least squares of a system: every angle and side (the angle
+    a closed polygon keeps at its last or first station too), the first
+    sides' given directions where no fixed point orients them, observed
+    like an angle or, with hold_direction, held (a weight 10^8 times an
+    angle's)."""
     right = case["right"]
     fixed = {p["name"]: (p["x"], p["y"]) for p in case["fixed"]}
     truth = {}
@@ -329,8 +345,14 @@ def parametric(case):
         for i in range(1, len(obs) - 1):
             observations.append(("angle", names[i], names[i + 1], names[i - 1], math.radians(obs[i]["lcut"]),
                                  s_angle))
+        if len(obs) > 3 and names[0] == names[-1]:
+            for i in (len(obs) - 1, 0):
+                if obs[i]["lcut"] != 0:
+                    observations.append(("angle", names[i], names[1], names[-2], math.radians(obs[i]["lcut"]),
+                                         s_angle))
         if obs[0]["l"] != 0 and names[1] not in fixed:
-            observations.append(("azimuth", names[0], names[1], None, math.radians(obs[0]["dcut"]), s_angle))
+            observations.append(("azimuth", names[0], names[1], None, math.radians(obs[0]["dcut"]),
+                                 s_angle * 1e-4 if hold_direction else s_angle))
 
     def coord(name):
         if name in fixed:
@@ -378,6 +400,7 @@ def parametric(case):
         x = x + step
         if np.max(np.abs(step)) < 1e-7:
             break
+    parametric.redundancy = len(observations) - 2 * len(unknown)
     return {n: (x[2 * index[n]], x[2 * index[n] + 1]) for n in unknown}
 
 
@@ -395,6 +418,104 @@ def check_system(f, case):
             elif name in fixed and (s["x"] != 0 or s["y"] != 0):
                 fx, fy = fixed[name]
                 f.check(math.hypot(s["x"] - fx, s["y"] - fy) < 1e-4, "%s: misses the fixed point %s" % (tag, name))
+
+
+def compass_solution(case):
+    """N34 and N36 on a layout closed on a fixed point: the angular
+    misclosure from the closing direction (the direction carried through the
+    measured angles less the known one), equal shares of it rounded as
+    stored, the increments' misclosure spread over the sides in proportion
+    to their lengths. The coordinates, the angular misclosure (degrees) and
+    the increments' misclosures."""
+    right = case["right"]
+    obs = case["traverses"][0]["observations"]
+    fixed = {p["name"]: (p["x"], p["y"]) for p in case["fixed"]}
+    names = [o["name"] for o in obs]
+    n = len(obs)
+    if case["layout"] == "oriented":
+        first, end = 1, n - 2
+        a_s = direction(fixed[names[0]], fixed[names[1]])
+        a_e = direction(fixed[names[end]], fixed[names[-1]])
+    else:
+        first, end = 0, n - 1
+        a_s = a_e = obs[0]["dcut"]
+    counted = [i for i in range(n) if obs[i]["lcut"] != 0]
+    d = a_s
+    for i in range(1, end + 1):
+        d = turn(d, obs[i]["lcut"], right)
+    gap = (d - a_e + 180) % 360 - 180
+    misclosure = -gap if right else gap
+    angles = [0.0] * n
+    for i in counted:
+        angles[i] = r2(-misclosure / len(counted) * 3600)
+    x0, y0 = fixed[names[first]]
+    d0 = turn(a_s, obs[first]["lcut"] + angles[first] / 3600, right) if first > 0 else a_s
+    xs, ys, _ = propagate(x0, y0, d0, obs, right, angles, first=first)
+    xe, ye = fixed[names[end]]
+    fx, fy = xs[end] - xe, ys[end] - ye
+    length = sum(obs[i]["l"] for i in range(first, end))
+    coords, run = {}, 0.0
+    for i in range(first, end + 1):
+        if i > first:
+            run += obs[i - 1]["l"]
+        coords.setdefault(names[i], (xs[i] - fx * run / length, ys[i] - fy * run / length))
+    return coords, misclosure, fx, fy
+
+
+def check_layout(f, case):
+    command, layout, right = case["command"], case["layout"], case["right"]
+    result = case["result"]
+    tag = "%s %s %s (%s rule%s, %d stations, %s)" % (
+        case["path"], command, layout, "right" if right else "left",
+        "" if "clockwise" not in case else ", clockwise" if case["clockwise"] else ", counter-clockwise",
+        len(case["traverses"][0]["observations"]), case["traverses"][0]["observations"][1]["name"].split("_")[0])
+    if command == "N34" and layout == "oriented":
+        text = result.get("refused", "")
+        f.check("разомкнутого теодолитного хода между двумя твёрдыми пунктами с примычными углами" in text,
+                "%s: not refused with the name of the command that adjusts it (%r)" % (tag, text))
+        f.check(result.get("unchanged", True), "%s: the refusal changed the stored rows" % tag)
+        f.check(not any("невязка" in m for m in result["messages"]), "%s: a tolerance message before the refusal"
+                % tag)
+        return
+    f.check("refused" not in result, "%s: refused (%s)" % (tag, result.get("refused")))
+    if "refused" in result:
+        return
+    fixed = {p["name"]: (p["x"], p["y"]) for p in case["fixed"]}
+    if command in ("N34", "N36"):
+        solution, misclosure, fx, fy = compass_solution(case)
+        ours = case["result"]["model"][0]
+        f.check(abs(misclosure * 3600 - case["angle_errors"]) < 1e-6,
+                "%s: the oracle's misclosure %.4f\" is not the sum of the errors %.4f\"" % (
+                    tag, misclosure * 3600, case["angle_errors"]))
+        f.check(abs(ours["angle_misclosure"] - misclosure) * 3600 < 1e-6,
+                "%s: angular misclosure %.4f\", oracle %.4f\"" % (tag, ours["angle_misclosure"] * 3600,
+                                                                   misclosure * 3600))
+        f.check(abs(ours["misclosure_x"] - fx) < 1e-6 and abs(ours["misclosure_y"] - fy) < 1e-6,
+                "%s: misclosures (%.6f, %.6f) m, oracle (%.6f, %.6f)" % (tag, ours["misclosure_x"],
+                                                                      ours["misclosure_y"], fx, fy))
+    else:
+        # The approximations start from the true points.
+        system = dict(case, traverses=[dict(t, truth=case["truth"]) for t in case["traverses"]])
+        solution = parametric(system, hold_direction=command == "N59")
+        if layout == "network":
+            f.check(parametric.redundancy >= 3, "%s: redundancy %d" % (tag, parametric.redundancy))
+        if command == "N59":
+            ours = case["result"]["model"][0]
+            f.check(abs(ours["angle_misclosure"] * 3600 - case["angle_errors"]) < 1e-6,
+                    "%s: angular misclosure %.4f\", the errors sum to %.4f\"" % (
+                        tag, ours["angle_misclosure"] * 3600, case["angle_errors"]))
+    for t, trav in enumerate(case["result"]["model"]):
+        for s in trav["stations"]:
+            name = s["name"]
+            if s["x"] == 0 and s["y"] == 0:
+                continue
+            want = solution.get(name, fixed.get(name))
+            if want is None:
+                f.check(False, "%s: %s has coordinates the oracle does not know" % (tag, name))
+                continue
+            off = math.hypot(s["x"] - want[0], s["y"] - want[1])
+            f.check(off < 5e-4, "%s: %s at (%.5f, %.5f), oracle (%.5f, %.5f), %.2f mm off" % (
+                tag, name, s["x"], s["y"], want[0], want[1], off * 1000))
 
 
 def check_levelling(f, case):
@@ -420,11 +541,16 @@ def check_levelling(f, case):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 4):
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "cases.json")
-        subprocess.run([sys.argv[1], path], check=True)
+        done = subprocess.run([sys.argv[1], path] + sys.argv[2:])
+        if done.returncode == 77:
+            print("skipped: no PostgreSQL server given (VLM_TEST_PG is not set)")
+            sys.exit(77)
+        if done.returncode != 0:
+            sys.exit("%s failed (%d)" % (sys.argv[1], done.returncode))
         with open(path) as fh:
             cases = json.load(fh)
     f = Failures()
@@ -448,6 +574,8 @@ def main():
             check_system(f, case)
         elif kind == "levelling":
             check_levelling(f, case)
+        elif kind == "layout":
+            check_layout(f, case)
     print("checked: " + ", ".join("%s %d" % kv for kv in sorted(counts.items())))
     if f.items:
         print("\n".join(f.items[:60]))
