@@ -2,6 +2,7 @@
 
 #include "common/MapFunctionsGeometry.h"
 #include "common/ShapeFile.h"
+#include "common/VlmFunctionsGeodesy.h"
 #include "map/MapDocument.h"
 #include "platform/VlmError.h"
 #include "platform/report/ReportDataSource.h"
@@ -35,9 +36,11 @@ bool same(const Vertex& a, const Vertex& b) {
     return a.E == b.E && a.N == b.N;
 }
 
-// The direction from a to b; a zero-length segment has none and gives 0.
+// The direction angle of the side from a to b in radians, from the north
+// towards the east, 0 to 2 pi, as the register's boundary sheet gives it; a
+// zero-length side has none and gives 0.
 double direction(const Vertex& a, const Vertex& b) {
-    return same(a, b) ? 0 : MapFunctions::DirectionAngleRad(a.E, a.N, b.E, b.N);
+    return same(a, b) ? 0 : VlmFunctions::DirectionAngle(a.N, a.E, b.N, b.E) * M_PI / 180;
 }
 
 // The angle at `at` from the line towards `from` to the line towards `to`, 0 to 360.
@@ -67,7 +70,7 @@ void AddShape(Sheet& sheet, const QVector<Part>& parts) {
                 perimeter += distance(v[i - 1], v[i]);
             if (counter > 0) {
                 rows[i].Len = distance(v[i - 1], v[i]);
-                rows[i - 1].DCut = direction(v[i], v[i - 1]);
+                rows[i - 1].DCut = direction(v[i - 1], v[i]);
             }
             if (counter > 1)
                 rows[i - 1].CutIn = angle(v[i - 1], v[i - 2], v[i]);

@@ -24,9 +24,9 @@ struct Vertex {
 };
 using Part = QVector<Vertex>;
 
-// One row; X is the northing and Y the easting. DCut is the direction of
-// the segment starting at the vertex in radians, CutIn the angle at the
-// vertex in degrees.
+// One row; X is the northing and Y the easting. DCut is the direction
+// angle of the segment starting at the vertex (from the north towards the
+// east) in radians, CutIn the angle at the vertex in degrees.
 struct Row {
     double Number = 0;
     double X = 0;

@@ -24,7 +24,7 @@ TPlotvue* mapWindow() {
 
 TFirstOpen::TFirstOpen(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FirstOpen"));
-    setWindowTitle(QStringLiteral("Добро пожаловать в Plotvue"));
+    setWindowTitle(QStringLiteral("Карта: добро пожаловать"));
     setModal(false);
     auto* grid = new QGridLayout(this);
     BtnNew = new QPushButton(QStringLiteral("Новый проект"), this);

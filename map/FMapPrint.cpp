@@ -18,7 +18,7 @@ QPointer<TMapPrint> g_print;
 
 TMapPrint::TMapPrint(MapDocument& doc, QWidget* parent) : MapPrintWindow(parent), Doc(doc) {
     setObjectName(QStringLiteral("MapPrint"));
-    setWindowTitle(QStringLiteral("Plotvue v.2.1.0.0 (Print PreView)"));
+    setWindowTitle(QStringLiteral("Карта (предварительный просмотр печати)"));
     Layout.ImageWidth = 3000;
     Layout.ImageHeight = 2000;
     N17->setEnabled(false);

@@ -20,6 +20,7 @@
 #include "platform/report/ReportDesignerUi.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Help.h"
+#include "shell/MdiMenuMergeUi.h"
 #include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
@@ -30,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -96,7 +98,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     m_doc.DrawProgress = [this](double lower, double upper) { DrawProgress(lower, upper); };
     m_doc.AskNewPictureLayer = [this]() -> QString {
         TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveDialog"));
-        d.Filter = QStringLiteral("Plotvue images (*.shp)|*.shp");
+        d.Filter = QStringLiteral("Слой изображений (*.shp)|*.shp");
         d.DefaultExt = QStringLiteral("shp");
         d.InitialDir = m_doc.LayerFolder;
         return d.Execute() ? d.FileName : QString();
@@ -149,9 +151,13 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     ToolBarView = addToolBar(QStringLiteral("ToolBarView"));
     ToolBarView->setObjectName(QStringLiteral("ToolBarView"));
     TbViewLayers = toolAction(ToolBarView, "TbViewLayers", QStringLiteral("Просмотр всех объектов"));
+    TbViewObjects = toolAction(ToolBarView, "TbViewObjects", QStringLiteral("Просмотр текущего объекта"));
+    TbSelectObject = toolAction(ToolBarView, "TbSelectObject", QStringLiteral("Позиционирование на объект"));
     tbPriorZoom = toolAction(ToolBarView, "tbPriorZoom", QStringLiteral("Предшествующий масштаб"));
     tbNextZoom = toolAction(ToolBarView, "tbNextZoom", QStringLiteral("Следующий масштаб"));
     ToolBarView->addWidget(new QLabel(QStringLiteral("M 1:"), ToolBarView));
+    SBScale1 = toolAction(ToolBarView, "SBScale1", QStringLiteral("Шкала масштабов"));
+    SBScale1->setText(QStringLiteral("▾"));
     EditScale = new QLineEdit(ToolBarView);
     EditScale->setObjectName(QStringLiteral("EditScale"));
     EditScale->setToolTip(QStringLiteral("Масштаб"));
@@ -206,16 +212,14 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     menuBar()->addMenu(QStringLiteral("Проект"))->setObjectName(QStringLiteral("nFile"));
     QMenu* layer = menuBar()->addMenu(QStringLiteral("Слой"));
     layer->setObjectName(QStringLiteral("N111"));
-    layer->addAction(tbLayerInsert);
-    layer->addAction(tbLayerDelete);
     menuBar()->addMenu(QStringLiteral("Поиск"))->setObjectName(QStringLiteral("menuSearch"));
     menuBar()->addMenu(QStringLiteral("Правка"))->setObjectName(QStringLiteral("menuEdit"));
-    QMenu* view = menuBar()->addMenu(QStringLiteral("Вид"));
-    view->addAction(TbViewLayers);
-    view->addAction(tbZoomOut);
-    view->addAction(tbZoomIn);
+    menuBar()->addMenu(QStringLiteral("Вид"))->setObjectName(QStringLiteral("menuView"));
     menuBar()->addMenu(QStringLiteral("Печать"))->setObjectName(QStringLiteral("menuPrint"));
+    // In the main frame this menu stands for the frame's own "Окна".
     QMenu* windows = menuBar()->addMenu(QStringLiteral("Окна"));
+    windows->setObjectName(QStringLiteral("menuWindows"));
+    MdiMenuMerge::SetGroup(windows, MdiMenuMerge::WindowGroup);
     const std::pair<const char*, const char*> items[] = {
         {"N95", "wCertificate"}, {"N116", "wObject"},  {"N117", "wTechDoc"}, {"N123", "wGosAkt"},
         {"N126", "wLease"},      {"N124", "wBookReg"}, {"N125", "wRegCard"}, {"N127", "wMap"},
@@ -239,6 +243,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
         });
     }
     QMenu* help = menuBar()->addMenu(QStringLiteral("?"));
+    MdiMenuMerge::SetGroup(help, MdiMenuMerge::ChildHelpGroup);
     QAction* nHelp = help->addAction(QStringLiteral("Помощь"));
     nHelp->setObjectName(QStringLiteral("nHelp"));
     connect(nHelp, &QAction::triggered, this, [] { Help::ShowTopic(QStringLiteral("projects")); });
@@ -246,6 +251,8 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     nAbout->setObjectName(QStringLiteral("nAbout"));
     buildDocumentMenus();
     createLayerDialogs();
+    buildLayerMenu();
+    buildViewMenus();
 
     auto guarded = [this](QAction* a, std::function<void()> f) {
         connect(a, &QAction::triggered, this, [f] { CommandGuard::run(f); });
@@ -256,14 +263,6 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     guarded(tbZoomIn, [this] { m_doc.ZoomByFactor(2, 0); });
     guarded(tbZoomOut, [this] { m_doc.ZoomByFactor(1, 0); });
     guarded(TbViewLayers, [this] { m_doc.ViewAllLayers(); });
-    guarded(tbPriorZoom, [this] {
-        if (m_doc.ActiveLayer() >= 0)
-            m_doc.View.ZoomHistory(1), Redraw();
-    });
-    guarded(tbNextZoom, [this] {
-        if (m_doc.ActiveLayer() >= 0)
-            m_doc.View.ZoomHistory(2), Redraw();
-    });
     connect(EditScale, &QLineEdit::returnPressed, this, [this] {
         CommandGuard::run([this] {
             const int d = EditScale->text().trimmed().toInt();
@@ -441,8 +440,8 @@ void TPlotvue::showPanel(bool show) {
 
 void TPlotvue::tbLayerInsertClick() {
     TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenLayerDialog"));
-    d.Title = QStringLiteral("Открыть слой Plotvue");
-    d.Filter = QStringLiteral("Plotvue Layers (*.shp)|*.shp");
+    d.Title = QStringLiteral("Открыть слой карты");
+    d.Filter = QStringLiteral("Слои карты (*.shp)|*.shp");
     d.DefaultExt = QStringLiteral("shp");
     d.InitialDir = m_doc.LayerFolder;
     if (!d.Execute())
@@ -451,26 +450,28 @@ void TPlotvue::tbLayerInsertClick() {
     if (!QFileInfo::exists(d.FileName) || !d.FileName.right(3).toUpper().endsWith(QLatin1String("SHP")))
         return;
     m_doc.OpenLayerFile(name, -1, true);
-    RebuildLayerList();
-    ShowActiveLayer(int(m_doc.ListLayers.size() - 1));
-    if (m_doc.View.Project.Layers.size() == 1)
-        m_doc.ViewAllLayers();
-    else
-        Redraw();
+    layerAdded();
 }
 
 void TPlotvue::tbOpenImageClick() {
     TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenImageFile"));
     d.Title = QStringLiteral("Создание растровой сетки из файлов координирования");
     d.Filter = QStringLiteral(
-        "Все поддерживаемые|*.jpg;*.jpeg;*.bmp;*.tab;*.rtr;*.tif;*.tiff;*.jpgw;*.jpegw;*.bmpw;*.tifw;*.tiffw|"
-        "JPEG|*.jpg;*.jpeg|Bitmap|*.bmp|MapInfo tab|*.tab|RTR|*.rtr|TIFF|*.tif;*.tiff|"
-        "World|*.jpgw;*.jpegw;*.bmpw;*.tifw;*.tiffw");
+        "Все поддерживаемые|*.jpg;*.jpeg;*.bmp;*.png;*.gif;*.tab;*.rtr;*.tif;*.tiff;*.jpgw;*.jpegw;*.bmpw;"
+        "*.tifw;*.tiffw;*.pngw;*.tfw;*.jgw;*.bpw;*.pgw;*.gfw;*.wld|"
+        "JPEG|*.jpg;*.jpeg|Bitmap|*.bmp|PNG|*.png|MapInfo tab|*.tab|RTR|*.rtr|TIFF|*.tif;*.tiff|"
+        "World|*.jpgw;*.jpegw;*.bmpw;*.tifw;*.tiffw;*.pngw;*.tfw;*.jgw;*.bpw;*.pgw;*.gfw;*.wld");
     d.InitialDir = m_doc.LayerFolder;
+    // Several files at once, each registered in turn.
+    d.Dialog()->setFileMode(QFileDialog::ExistingFiles);
     if (!d.Execute())
         return;
-    m_doc.RegisterRasterImages({d.FileName});
-    RebuildLayerList();
+    const int before = int(m_doc.View.Project.Layers.size());
+    m_doc.RegisterRasterImages(d.Dialog()->selectedFiles());
+    if (m_doc.View.Project.Layers.size() > before)
+        layerAdded();
+    else
+        RebuildLayerList();
 }
 
 void TPlotvue::tbLayerDeleteClick() {
@@ -503,17 +504,10 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
         auto apply = [this](const MapMouseResult& r) {
             if (r.Cursor)
                 MapImage->SetCursorNow(ScreenCursors::toolCursor(r.Cursor));
-            if (r.Ruler) {
-                QImage img = m_doc.Image();
-                const int dpm = qRound(100000.0 / m_doc.View.UnitsPerPixelX);
-                img.setDotsPerMeterX(dpm);
-                img.setDotsPerMeterY(dpm);
-                QPainter p(&img);
-                Canvas c(p);
-                c.setMapMode(Gdi::MM_HIMETRIC);
-                StatusPanels[4]->setText(m_doc.DrawRuler(c, m_doc.PixelToMap(m_doc.Mouse.Last)));
-                MapImage->setPicture(img);
-            }
+            if (r.Ruler)
+                showRuler();
+            if (r.RulerEnded)
+                endRuler();
             if (r.Overlay >= 0) {
                 MapImage->view().BandStart = m_doc.View.BandStart;
                 MapImage->view().BandEnd = m_doc.View.BandEnd;
@@ -530,6 +524,7 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
                 const MapMouseResult r =
                     m_doc.MouseDown(tool(), e->button(), e->position().toPoint(), dbl, e->modifiers());
                 apply(r);
+                updateRulerItems();
                 if (r.Info) {
                     infoAt(e->position().toPoint());
                     MapImage->setPicture(MapImage->BackBuffer());
@@ -561,6 +556,25 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TPlotvue::showRuler() {
+    QImage img = m_doc.Image();
+    const int dpm = qRound(100000.0 / m_doc.View.UnitsPerPixelX);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    {
+        QPainter p(&img);
+        Canvas c(p);
+        c.setMapMode(Gdi::MM_HIMETRIC);
+        StatusPanels[4]->setText(m_doc.DrawRuler(c, m_doc.PixelToMap(m_doc.Mouse.Last)));
+    }
+    MapImage->setPicture(img);
+}
+
+void TPlotvue::endRuler() {
+    MapImage->setPicture(m_doc.Image());
+    StatusPanels[4]->clear();
 }
 
 void TPlotvue::wheelEvent(QWheelEvent* event) {
@@ -712,8 +726,8 @@ bool TPlotvue::OpenDocument(const QString& path) {
 
 int TPlotvue::OpenDocumentDialog() {
     TFileDialog d(TFileDialog::Mode::Open, QStringLiteral("OpenProjectDialog"));
-    d.Title = QStringLiteral("Открыть Plotvue проект");
-    d.Filter = QStringLiteral("Plotvue projects (*.pvx)|*.pvx");
+    d.Title = QStringLiteral("Открыть проект карты");
+    d.Filter = QStringLiteral("Проекты карты (*.pvx)|*.pvx");
     d.DefaultExt = QStringLiteral("pvx");
     if (!d.Execute() || !QFileInfo(d.FileName).isFile() ||
         d.FileName.right(3).toUpper() != QLatin1String("PVX"))
@@ -723,8 +737,8 @@ int TPlotvue::OpenDocumentDialog() {
 
 bool TPlotvue::SaveDocumentAsDialog() {
     TFileDialog d(TFileDialog::Mode::Save, QStringLiteral("SaveProjectDialog"));
-    d.Title = QStringLiteral("Сохранить Plotvue проект");
-    d.Filter = QStringLiteral("Plotvue projects (*.pvx)|*.pvx");
+    d.Title = QStringLiteral("Сохранить проект карты");
+    d.Filter = QStringLiteral("Проекты карты (*.pvx)|*.pvx");
     d.DefaultExt = QStringLiteral("pvx");
     if (!d.Execute())
         return false;

@@ -78,12 +78,63 @@ public:
     QAction* tbSaveProject = nullptr;
     QAction* tbLayerInsert = nullptr;
     QAction* tbLayerDelete = nullptr;
+    QAction* TbViewObjects = nullptr;
+    QAction* TbSelectObject = nullptr;
+    QAction* SBScale1 = nullptr;
     QLineEdit* EditScale = nullptr;
     QLabel* StatusPanels[6] = {};
 
     void tbLayerInsertClick();
     void tbLayerDeleteClick();
     void tbOpenImageClick();
+
+    // ---- "Слой"
+    QAction* nOpenLayer = nullptr;
+    QAction* nCloseLayer = nullptr;
+    QAction* nNewLayerPoint = nullptr;
+    QAction* nNewLayerPolyline = nullptr;
+    QAction* nNewLayerPoligon = nullptr;
+    QAction* N23 = nullptr; // a picture layer
+    // The register's layers: blocks, parcels, plan contours, soil groups,
+    // servitudes, restrictions.
+    QAction* N136 = nullptr;
+    QAction* N66 = nullptr;
+    QAction* N137 = nullptr;
+    QAction* N138 = nullptr;
+    QAction* N139 = nullptr;
+    QAction* N140 = nullptr;
+    QAction* N7 = nullptr;
+    // The layer list's pop-up menu.
+    QMenu* PMenuLayers = nullptr;
+    QAction* mPropertiesLayer = nullptr;
+    // A new layer of the shape type (1, 3, 5, 15) from its template, under
+    // the name the dialog "Создание слоя" gives.
+    void NewLayerFromTemplate(int ShapeType);
+    // A layer of the register, kind 0..5 in the order of the items above.
+    void AddDatabaseLayer(int Kind);
+    // "Пересчёт слоя": the extent of all layers computed again.
+    void N7Click();
+    // The list entry double-clicked becomes active and its settings open.
+    void ListLayersDblClick(int Position);
+
+    // ---- "Вид"
+    QAction* nZoomIn = nullptr;
+    QAction* nZoomOut = nullptr;
+    QAction* nViewLayers = nullptr;
+    QAction* nViewObjects = nullptr;
+    QAction* N49 = nullptr;
+    QAction* N58 = nullptr;
+    QAction* N36 = nullptr;
+    QAction* N96 = nullptr;
+    QAction* aPriorObject = nullptr;
+    QAction* aNextObject = nullptr;
+    // "Шкала" (NM1..NM19) and the pop-up of SBScale1 (NS1..NS19, of which
+    // the last two do nothing).
+    QMenu* MenuScale = nullptr;
+    QMenu* PMenuScale = nullptr;
+    // The ruler's "Удалить" (Del while a measurement is under way).
+    QAction* NDelPoint = nullptr;
+    void NDelPointClick();
 
     // ---- Documents
     // The first activation in a run opens the last document, else shows the
@@ -187,6 +238,18 @@ private:
     // Shows what the document holds after it was read or emptied.
     void showDocument();
     void buildDocumentMenus();
+    // The "Слой", "Вид" and scale menus with their keys and buttons.
+    void buildLayerMenu();
+    void buildViewMenus();
+    // After a layer joined the document: the list, the new layer active,
+    // and a first layer with an extent shown whole.
+    void layerAdded();
+    // The ruler's state in the menu: "Удалить" with Del while measuring.
+    void updateRulerItems();
+    // The measured points drawn over the map up to the mouse, their
+    // measures in the status bar; the map without them when it ended.
+    void showRuler();
+    void endRuler();
     // Makes the layer dialogs and the find window and connects their commands.
     void createLayerDialogs();
 

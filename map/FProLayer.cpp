@@ -248,9 +248,8 @@ TProLayer::TProLayer(TPlotvue& map, QWidget* parent) : QDialog(parent), m_map(ma
     for (double w : LayerSettings::LineWidthItems())
         PMenuWidth->addAction(QString::number(w) + QStringLiteral(" мм"))->setData(w);
     PMenuStylePlan = menu("PMenuStylePlan");
-    const QStringList fills = LayerSettings::FillStyleItems();
-    for (int i = 0; i < fills.size(); ++i)
-        PMenuStylePlan->addAction(fills[i])->setData(i);
+    for (const auto& [caption, style] : LayerSettings::FillStyleItems())
+        PMenuStylePlan->addAction(caption)->setData(style);
 
     auto guarded = [this](QAbstractButton* b, std::function<void()> f) {
         connect(b, &QAbstractButton::clicked, this, [f] { CommandGuard::run(f); });

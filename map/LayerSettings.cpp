@@ -5,7 +5,6 @@
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
-#include "drawing/DrawingDocument.h"
 #include "map/LayerSql.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -175,14 +174,8 @@ QStringList RegisterFields(int mapType) {
 }
 
 QList<int> ScaleItems() {
-    QList<int> items{0};
-    for (int i = 0;; ++i) {
-        const int d = DrawingDocument::ScaleDenominator(i);
-        if (d == 0 || d > 50000)
-            break;
-        items << d;
-    }
-    return items;
+    return {0,     1,     50,    100,   200,   500,   1000,   2000,   5000,
+            10000, 15000, 25000, 30000, 40000, 50000, 100000, 150000, 200000};
 }
 
 QList<int> FontSizeItems() {
@@ -190,18 +183,24 @@ QList<int> FontSizeItems() {
 }
 
 QList<double> LineWidthItems() {
-    return {0.01, 0.05, 0.1, 0.5, 1, 2, 4, 8};
+    return {0.01, 0.05, 0.1, 0.5, 1, 2, 4, 8, 16, 24};
 }
 
-QStringList FillStyleItems() {
-    return {QStringLiteral("Сплошная"),
-            QStringLiteral("Прозрачная"),
-            QStringLiteral("Горизонтальная"),
-            QStringLiteral("Вертикальная"),
-            QStringLiteral("Диагональная правая"),
-            QStringLiteral("Диагональная левая"),
-            QStringLiteral("Сетка"),
-            QStringLiteral("Диагональная сетка")};
+QList<std::pair<QString, int>> FillStyleItems() {
+    return {{QStringLiteral("без заливки"), 1},
+            {QStringLiteral("сплошная заливка"), 0},
+            {QStringLiteral("наклонная с права - на лево"), 4},
+            {QStringLiteral("наклонная с лева - на право"), 5},
+            {QStringLiteral("клетка"), 6},
+            {QStringLiteral("клетка наклонная"), 7},
+            {QStringLiteral("горизонтальные линии"), 2},
+            {QStringLiteral("вертикальные линии"), 3},
+            {QStringLiteral("многолетние насаждения"), 8},
+            {QStringLiteral("сады цитрусовые"), 9},
+            {QStringLiteral("растительность высокорослая"), 10},
+            {QStringLiteral("растительность травяная"), 11},
+            {QStringLiteral("растительность влаголюбивая"), 12},
+            {QStringLiteral("газоны"), 13}};
 }
 
 void DrawBrushPreview(QImage& image, const QString& fillColour, uint8_t brushStyle,

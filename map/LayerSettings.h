@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class MapVlmView;
 class QImage;
@@ -56,13 +57,14 @@ QStringList FieldNames(const MapTypes::TMapLayer& layer, const QStringList& tabl
 // The register's fields for a database layer's kind, from the working data module.
 QStringList RegisterFields(int mapType);
 
-// The scale menu's denominators (0 "без масштабирования" first), the
-// font-size menu's sizes and the line-width menu's widths in millimetres.
+// The scale menu's denominators (0 "без масштабирования" first, then 1
+// to 200000), the font-size menu's sizes and the line-width menu's widths
+// in millimetres.
 QList<int> ScaleItems();
 QList<int> FontSizeItems();
 QList<double> LineWidthItems();
-// The fill-style menu's captions; an item's index is the stored style.
-QStringList FillStyleItems();
+// The fill-style menu: each item's caption and the style it stores.
+QList<std::pair<QString, int>> FillStyleItems();
 // A denominator as the scale boxes show it: empty for 0.
 QString ScaleText(int denominator);
 // A width as the width box shows it, "," before the decimals.

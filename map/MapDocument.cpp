@@ -8,6 +8,7 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
+#include "platform/system/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,7 +126,7 @@ bool MapDocument::NewLayerFromTemplate(int ShapeType, const QString& NewName) {
                                   QStringLiteral(".shp(shx,dbf) уже присутствуют в папке !\nПерезаписать "
                                                  "существующие файлы ?")))
         return false;
-    const QString templ = QDir(WorkFolder).filePath(QStringLiteral("Default/") + QLatin1String(kind));
+    const QString templ = templateBase(QLatin1String(kind));
     for (const QString& e : exts)
         if (!QFileInfo(templ + e).isFile()) {
             Prompt::error(QStringLiteral("Не найден файл(ы) шаблона ") + templ +
@@ -142,6 +143,14 @@ bool MapDocument::NewLayerFromTemplate(int ShapeType, const QString& NewName) {
     RebuildLayerList();
     ShowActiveLayer(int(ListLayers.size() - 1));
     return opened;
+}
+
+QString MapDocument::templateBase(const QString& kind) const {
+    const QString own = QDir(WorkFolder).filePath(QStringLiteral("Default/") + kind);
+    if (QFileInfo(own + QStringLiteral(".shp")).isFile())
+        return own;
+    const QString installed = AppPaths::locate(QStringLiteral("Default/") + kind + QStringLiteral(".shp"));
+    return QFileInfo(installed).isFile() ? installed.chopped(4) : own;
 }
 
 void MapDocument::CloseActiveLayer() {
@@ -435,6 +444,43 @@ void MapDocument::ViewLayerExtent(int Layer, bool UseSelection, bool Fit, bool C
     Redraw();
 }
 
+const QList<int>& MapDocument::ScaleMenuDenominators() {
+    static const QList<int> list{1,     50,    100,   200,   500,    1000,   2000,   5000,   10000, 15000,
+                                 25000, 30000, 40000, 50000, 100000, 150000, 200000, 300000, 500000};
+    return list;
+}
+
+void MapDocument::SelectScale(int Denominator) {
+    if (Denominator <= 0)
+        return;
+    const double scale = MapVlmView::DenominatorToScale(Denominator);
+    if (scale == View.Scale)
+        return;
+    View.Scale = scale;
+    Redraw();
+}
+
+void MapDocument::ViewActiveObjects(bool CurrentParcel) {
+    const int layer = ActiveLayer();
+    if (layer < 0)
+        return;
+    if (CurrentParcel && View.Project.Layers[layer].MapType == 2) {
+        // The register's current parcel; nothing to show without one.
+        const std::optional<MapTypes::TMapBox> b = CurrentParcelBox ? CurrentParcelBox() : std::nullopt;
+        if (b)
+            ZoomToBox(b->MinX, b->MinY, b->MaxX, b->MaxY);
+        return;
+    }
+    ViewLayerExtent(layer, true, true, true);
+}
+
+void MapDocument::ViewNeighbourParcel(int Step) {
+    if (!StepParcel)
+        return;
+    if (const std::optional<MapTypes::TMapBox> b = StepParcel(Step))
+        ZoomToBox(b->MinX, b->MinY, b->MaxX, b->MaxY);
+}
+
 QStringList MapDocument::ScaleStatus(std::optional<QPoint> Mouse) const {
     QStringList panels(4);
     if (View.Scale == 0)
@@ -447,10 +493,13 @@ QStringList MapDocument::ScaleStatus(std::optional<QPoint> Mouse) const {
                     .arg(roundInt(View.ViewHeight / View.Scale));
     if (Mouse) {
         const MapTypes::TMapPoint p = PixelToMap(*Mouse);
-        panels[2] = QStringLiteral("X = ") +
-                    MapFunctions::FloatToStrDot(VlmFunctions::RoundHalfEven(p.Y * 1000) / 1000);
-        panels[3] = QStringLiteral("Y = ") +
-                    MapFunctions::FloatToStrDot(VlmFunctions::RoundHalfEven(p.X * 1000) / 1000);
+        // To the millimetre.
+        auto mm = [](double v) {
+            return MapFunctions::FloatToStrDot(
+                double(VlmFunctions::RoundHalfEvenValue((long double)v * 1000) / 1000));
+        };
+        panels[2] = QStringLiteral("X = ") + mm(p.Y);
+        panels[3] = QStringLiteral("Y = ") + mm(p.X);
     }
     return panels;
 }
@@ -475,7 +524,13 @@ MapMouseResult MapDocument::MouseDown(MapTool Tool, Qt::MouseButton Button, QPoi
     case MapTool::Edit:
         return selectionDown(Tool, Button, P, DoubleClick);
     case MapTool::Ruler:
-        if (Button == Qt::LeftButton && !DoubleClick) {
+        if (Button == Qt::LeftButton && DoubleClick) {
+            // A double click ends the measurement.
+            if (Mouse.Measuring) {
+                EndMeasure();
+                r.RulerEnded = true;
+            }
+        } else if (Button == Qt::LeftButton) {
             if (!Mouse.Measuring) {
                 Mouse.Measuring = true;
                 Mouse.RulerPoints.clear();
@@ -600,4 +655,19 @@ MapMouseResult MapDocument::MouseUp(MapTool Tool, Qt::MouseButton Button, QPoint
 void MapDocument::EndMeasure() {
     Mouse.Measuring = false;
     Mouse.RulerPoints.clear();
+}
+
+bool MapDocument::DeleteLastRulerPoint() {
+    if (!Mouse.Measuring)
+        return false;
+    if (!Mouse.RulerPoints.isEmpty())
+        Mouse.RulerPoints.removeLast();
+    if (Mouse.RulerPoints.isEmpty()) {
+        EndMeasure();
+        return false;
+    }
+    // The ruler goes on from the last point that remains.
+    Mouse.Press = MapToPixel(Mouse.RulerPoints.last().X, Mouse.RulerPoints.last().Y);
+    Mouse.PressMap = Mouse.RulerPoints.last();
+    return true;
 }

@@ -79,7 +79,8 @@ struct MapMouseResult {
     bool Info = false;   // the information tool picked at the press point
     bool Ruler = false;  // the ruler is drawn to the mouse
     MapOverlay Show = MapOverlay::None;
-    bool Written = false; // objects were written back to their layer
+    bool Written = false;    // objects were written back to their layer
+    bool RulerEnded = false; // a measurement ended: the map is shown without the ruler
 };
 
 // The map document of the map window without the window: the layers and
@@ -175,8 +176,29 @@ public:
     MapTypes::TMapPoint PixelToMap(QPoint P) const;
     QPoint MapToPixel(double E, double N) const;
     MapTypes::TMapBox CalcAllLayersExtent() const;
+    // The extent of all layers as "Пересчёт слоя" last computed it.
+    MapTypes::TMapBox FullExtent;
     void ViewAllLayers();
     void ViewLayerExtent(int Layer, bool UseSelection, bool Fit, bool Centre);
+    // The active layer's selection or extent fitted in the view; with
+    // CurrentParcel on a parcel layer, the register's current parcel
+    // (CurrentParcelBox), nothing when there is none.
+    void ViewActiveObjects(bool CurrentParcel);
+    // The register's current parcel's extent (its shape row built when
+    // missing); none without a register or parcel. Set by the program.
+    std::function<std::optional<MapTypes::TMapBox>()> CurrentParcelBox;
+    // Moves the register's parcel query to the previous (-1) or next (+1)
+    // parcel and gives its extent; none when it cannot move. Set by the program.
+    std::function<std::optional<MapTypes::TMapBox>(int Step)> StepParcel;
+    // The previous or next parcel of the register shown in the view.
+    void ViewNeighbourParcel(int Step);
+    // The denominators of the scale menu "Шкала", in order; the scale
+    // pop-up offers the first seventeen.
+    static const QList<int>& ScaleMenuDenominators();
+    static constexpr int ScalePopupItems = 17;
+    // A listed scale chosen: when it differs from the current one the view
+    // takes it and is drawn again.
+    void SelectScale(int Denominator);
     // The status texts: scale, view size, X (northing) and Y (easting) of
     // the mouse when given.
     QStringList ScaleStatus(std::optional<QPoint> Mouse) const;
@@ -207,6 +229,9 @@ public:
     int PickCursor(QPoint P) const;
     // Ends a measurement (a double click with the drawing sub-tool down).
     void EndMeasure();
+    // Removes the last measured point; the measurement ends with its last
+    // point. False when no measurement is under way.
+    bool DeleteLastRulerPoint();
 
     // ---- Drawing
     // Draws every visible layer, last list entry first, into the main and
@@ -404,13 +429,17 @@ private:
     void drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int D);
     void drawFileLayer(int index, Canvas& main, Canvas& labels, int D);
     QString layerPath(const QString& name) const;
+    // The layer template of the kind ("point", "polyline", "polygon",
+    // "image") without its suffix: the working folder's "Default", else
+    // where the program's files are installed.
+    QString templateBase(const QString& kind) const;
+    // The labels of a parcel or block layer's rows by the parcel field,
+    // read by the rows' keys; empty texts when Field is no parcel column.
+    QStringList parcelLabels(const QString& Field, const QVector<int>& Keys) const;
 
     std::shared_ptr<VectorPicture> m_main;
     std::shared_ptr<VectorPicture> m_labels;
     QImage m_image;
     // Database layers: their records in memory, in the shapefile layout.
     QVector<QByteArray> m_cache;
-    // Database layers: the widest row's east-west extent, read with the
-    // layer's extent.
-    QHash<int, double> m_widest;
 };

@@ -127,6 +127,12 @@ void MapFind::OpenDatabase() {
 }
 
 int MapFind::ExecuteQuery() {
+    const QList<SqlToken> sig = SqlTokens::significant(SqlTokens::tokenize(SqlText));
+    if (!sig.isEmpty() && (sig[0].isWord("select") || sig[0].isWord("with"))) {
+        // A reading statement shows its rows.
+        run(SqlText, {});
+        return int(m_rows.Values.size());
+    }
     close();
     return sandboxFor(SqlText)->Execute(SqlText);
 }

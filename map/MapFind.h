@@ -57,8 +57,9 @@ public:
     // "Открыть базу данных": the SQL box's text (the built form with bound
     // values while it stands as built), read only.
     void OpenDatabase();
-    // "Выполнить запрос": the SQL box's text as an UPDATE of the table it
-    // names; the records changed.
+    // "Выполнить запрос": a SELECT of the SQL box is read and its rows
+    // shown (the row count); otherwise the text runs as an UPDATE of the
+    // table it names (the records changed).
     int ExecuteQuery();
 
     // "Найти": the query rebuilt, its first row's object selected.

@@ -104,7 +104,7 @@ bool MapDocument::AppendPictureRecord(const TPictureRecord& Rec) {
                            QStringLiteral(".shp(shx,dbf) уже присутствуют в папке !\nПерезаписать "
                                           "существующие файлы ?")))
             return false;
-        const QString templ = QDir(WorkFolder).filePath(QStringLiteral("Default/image"));
+        const QString templ = templateBase(QStringLiteral("image"));
         const QString from[3] = {templ + QStringLiteral(".shp"), templ + QStringLiteral(".shx"),
                                  templ + QStringLiteral(".dbf")};
         const QString to[3] = {files.Shp, files.Shx, files.Dbf};
@@ -165,11 +165,25 @@ bool MapDocument::AppendPictureRecord(const TPictureRecord& Rec) {
 int MapDocument::RegisterRasterImages(const QStringList& Files) {
     using namespace PictureRegistration;
     int appended = 0;
-    for (const QString& file : Files) {
-        if (!QFileInfo(file).isFile())
+    for (const QString& chosen : Files) {
+        if (!QFileInfo(chosen).isFile())
             continue;
         TPictureRecord rec;
-        const Kind kind = KindOf(file);
+        // A picture with a world file beside it is placed by that file.
+        QString file = chosen;
+        Kind kind = KindOf(file);
+        if (kind == Kind::Picture) {
+            const QString world = WorldFileOf(file);
+            if (!world.isEmpty()) {
+                file = world;
+                kind = Kind::World;
+            } else {
+                Prompt::information(
+                    QStringLiteral("Для изображения ") + QFileInfo(file).fileName() +
+                    QStringLiteral(" не найден файл привязки (.tfw, .jgw, .bpw, .pgw, .wld или "
+                                   "с окончанием \"w\"): изображение вписано в текущий вид."));
+            }
+        }
         if (kind == Kind::Picture) {
             rec.FileName = !LayerFolder.isEmpty() && file.contains(LayerFolder, Qt::CaseInsensitive)
                                ? QFileInfo(file).fileName()

@@ -3,6 +3,7 @@
 #include "map/MapDocument.h"
 
 #include "common/MapFunctionsGeometry.h"
+#include "common/PrecisionRounding.h"
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/PictureMapLayers.h"
@@ -44,6 +45,19 @@ void startCanvas(Canvas& c) {
     c.font.name = QStringLiteral("Arial Cyr");
     c.font.charset = Gdi::RUSSIAN_CHARSET;
     c.brush.style = Gdi::BS_SOLID;
+}
+
+// A label's text: a floating value rounded to two decimals, "," before
+// them; anything else as text.
+QString labelText(const QVariant& v) {
+    if (v.isNull())
+        return QString();
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        const double r = Precision::RoundByPrecision(v.toDouble(), Precision::AnyDecimals, 2, {});
+        return QString::number(r, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    return v.toString();
 }
 
 // The tables of the register's layers, by MapType 2 to 7.
@@ -90,16 +104,14 @@ void MapDocument::AddDatabaseLayer(int Kind) {
     l.Number = int(View.Project.Layers.size());
     const DatabaseLayer& t = kDatabaseLayers[k.MapType - 2];
     if (Database && Database->isOpen()) {
-        QString sql = QStringLiteral("Select Min(ObjXMin), Min(ObjYMin), Max(ObjXMax), Max(ObjYMax), "
-                                     "Max(ObjXMax - ObjXMin) From {") +
+        QString sql = QStringLiteral("Select Min(ObjXMin), Min(ObjYMin), Max(ObjXMax), Max(ObjYMax) From {") +
                       QLatin1String(t.Table) + QLatin1Char('}');
         QString condition = QLatin1String(t.Condition);
         if (!condition.isEmpty())
             sql += QStringLiteral(" Where ") + condition.chopped(5); // less the trailing " And "
         try {
             const QVariantList row = SqlRun::firstRow(*Database, sql, {}, SqlText::Braced);
-            if (row.size() == 5 && !row[0].isNull()) {
-                m_widest[int(View.Project.Layers.size())] = row[4].toDouble();
+            if (row.size() == 4 && !row[0].isNull()) {
                 l.ShapeType = 5;
                 l.MtMin = MapTypes::TMapPoint{row[0].toDouble(), row[1].toDouble(), 0};
                 l.MtMax = MapTypes::TMapPoint{row[2].toDouble(), row[3].toDouble(), 0};
@@ -335,34 +347,44 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
         return;
     const DatabaseLayer& t = kDatabaseLayers[l.MapType - 2];
     const SqlDialect& dialect = Database->dialect();
-    // The label column, only when the table has it.
+    const QString table = QLatin1String(t.Table);
+    // The label: a column of the layer's table; for parcels and blocks
+    // also a field of the parcel register, read by the rows' keys below.
+    // The name is only ever used as a column the catalogue knows.
     QString labelColumn;
-    if (l.ViewNameObj && !l.ViewFieldName.isEmpty() &&
-        dialect.column(Database->database(), QLatin1String(t.Table), l.ViewFieldName))
-        labelColumn = l.ViewFieldName;
+    bool parcelField = false;
+    if (l.ViewNameObj && !l.ViewFieldName.trimmed().isEmpty()) {
+        if (const auto c = dialect.column(Database->database(), table, l.ViewFieldName.trimmed()))
+            labelColumn = c->name;
+        else
+            parcelField = l.MapType == 2 || l.MapType == 3;
+    }
+    // The rows of the layer (its condition less the trailing " And ").
+    const QString condition = QLatin1String(t.Condition);
+    const QString rowsOf =
+        dialect.quoteIdentifier(table) +
+        (condition.isEmpty() ? QString() : QStringLiteral(" Where ") + condition.chopped(5));
     QString sql = QStringLiteral("Select ID_Object, Polygon, ObjType, ObjXMin, ObjYMin, ObjXMax, ObjYMax, "
                                  "ObjParts, ObjPoints");
     if (t.Key)
         sql += QStringLiteral(", ") + QLatin1String(t.Key);
     if (!labelColumn.isEmpty())
         sql += QStringLiteral(", ") + dialect.quoteIdentifier(labelColumn);
-    sql += QStringLiteral("\nFrom ") + dialect.quoteIdentifier(QLatin1String(t.Table)) +
-           QStringLiteral("\nWhere ") + QLatin1String(t.Condition) +
+    sql += QStringLiteral("\nFrom ") + dialect.quoteIdentifier(table) + QStringLiteral("\nWhere ") +
+           condition +
            // The overlap written as bounds, so that the extent index serves it.
            QStringLiteral("ObjXMin <= ? And ObjXMax >= ? And\nObjYMin <= ? And ObjYMax >= ? And\n"
-                          "    ((ObjXMax - ObjXMin) > ? Or (ObjYMax - ObjYMin) > ?)");
-    // The widest row known bounds the index's range from the west too.
-    const auto widest = m_widest.constFind(index);
-    if (widest != m_widest.constEnd())
-        sql += QStringLiteral(" And ObjXMin >= ?");
+                          "    ((ObjXMax - ObjXMin) > ? Or (ObjYMax - ObjYMin) > ?) And\n") +
+           // No row reaches further west than the widest row of the layer
+           // as it is now, which bounds the index's range from the west too.
+           QStringLiteral("    ObjXMin >= ? - (Select Coalesce(Max(ObjXMax - ObjXMin), 0) From ") + rowsOf +
+           QLatin1Char(')');
     // More than two pixels, in map metres.
     const double w = View.UnitsPerPixelX / View.Scale, h = View.UnitsPerPixelY / View.Scale;
     QSqlQuery q;
     try {
-        QVariantList binds{win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h};
-        if (widest != m_widest.constEnd())
-            binds << win.MinX - *widest;
-        q = SqlRun::exec(*Database, sql, binds, SqlText::Ready);
+        q = SqlRun::exec(*Database, sql, {win.MaxX, win.MinX, win.MaxY, win.MinY, 2 * w, 2 * h, win.MinX},
+                         SqlText::Ready);
     } catch (const VlmError&) {
         // A query that cannot run leaves the layer as it was.
         return;
@@ -396,14 +418,21 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
         shp += rec;
         shp += blob;
         l.Objects.append(o);
-        texts.append(labelColumn.isEmpty() ? QString() : q.value(t.Key ? 10 : 9).toString());
+        texts.append(labelColumn.isEmpty() ? QString() : labelText(q.value(t.Key ? 10 : 9)));
+    }
+    if (parcelField) {
+        QVector<int> keys;
+        keys.reserve(l.Objects.size());
+        for (const MapTypes::TMapObject& o : l.Objects)
+            keys.append(o.ID_Object);
+        texts = parcelLabels(l.ViewFieldName.trimmed(), keys);
     }
     ShapeFile::PutBE32(shp, 24, int32_t(shp.size() / 2));
     m_cache[index] = shp;
     ShapeReader reader(shp, l.Name);
     ShapeLayerPass pass(main, View, l, index, reader);
     setUpPass(pass, *this, labels, D);
-    if (!labelColumn.isEmpty())
+    if (!labelColumn.isEmpty() || parcelField)
         pass.LabelText = [&texts](int k) { return texts.value(k); };
     pass.Run();
     // The selection follows the objects by their keys.
@@ -416,6 +445,41 @@ void MapDocument::drawDatabaseLayer(int index, Canvas& main, Canvas& labels, int
                 break;
             }
     }
+}
+
+QStringList MapDocument::parcelLabels(const QString& Field, const QVector<int>& Keys) const {
+    QStringList texts(Keys.size());
+    if (!Database || !Database->isOpen() || Keys.isEmpty())
+        return texts;
+    const SqlDialect& dialect = Database->dialect();
+    const std::optional<CatalogColumn> column =
+        dialect.column(Database->database(), QStringLiteral("Object"), Field);
+    if (!column)
+        return texts;
+    QHash<int, QString> byKey;
+    // In runs of bound keys, each run one statement.
+    constexpr int kRun = 200;
+    for (qsizetype from = 0; from < Keys.size(); from += kRun) {
+        const qsizetype n = std::min<qsizetype>(kRun, Keys.size() - from);
+        QVariantList binds;
+        for (qsizetype i = 0; i < n; ++i)
+            binds << Keys[from + i];
+        QStringList marks(n, QStringLiteral("?"));
+        const QString sql = QStringLiteral("Select ID_Object, ") + dialect.quoteIdentifier(column->name) +
+                            QStringLiteral(" From ") + dialect.quoteIdentifier(QStringLiteral("Object")) +
+                            QStringLiteral(" Where ID_Object In (") + marks.join(QLatin1Char(',')) +
+                            QLatin1Char(')');
+        try {
+            QSqlQuery q = SqlRun::exec(*Database, sql, binds, SqlText::Ready);
+            while (q.next())
+                byKey.insert(q.value(0).toInt(), labelText(q.value(1)));
+        } catch (const VlmError&) {
+            return texts; // no labels rather than no map
+        }
+    }
+    for (qsizetype i = 0; i < Keys.size(); ++i)
+        texts[i] = byKey.value(Keys[i]);
+    return texts;
 }
 
 QByteArray MapDocument::DatabaseRecords(int Layer) const {

@@ -64,7 +64,7 @@ uint8_t MapDocument::HitFrameHandle(int X, int Y) const {
     uint8_t hit = 0;
     if (e.Flag == 0) {
         for (int i = 0; i < 9; ++i)
-            if (within(points[i].x() - 50, points[i].x() + 50, points[i].y() - 50, points[i].y() + 50))
+            if (within(points[i].x() - 100, points[i].x() + 100, points[i].y() - 100, points[i].y() + 100))
                 hit = order[i];
     } else if (e.Flag == 1) {
         const QPoint rc = View.MapToScreen(e.MarkPoint.X, e.MarkPoint.Y);
@@ -85,7 +85,7 @@ uint8_t MapDocument::HitFrameHandle(int X, int Y) const {
                 in = within(p.x(), p.x() + 450, p.y() - 450, p.y());
                 break;
             default:
-                in = within(p.x() - 105, p.x() + 105, p.y() - 105, p.y() + 105);
+                in = within(p.x() - 210, p.x() + 210, p.y() - 210, p.y() + 210);
                 break;
             }
             if (in)

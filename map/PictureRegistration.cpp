@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,10 +79,98 @@ QByteArray TPictureRecord::Bytes() const {
 
 namespace PictureRegistration {
 
+namespace {
+// Picture suffixes and the short world-file suffix of each.
+struct PictureSuffix {
+    const char* Picture;
+    const char* World;
+};
+constexpr PictureSuffix kPictureSuffixes[] = {
+    {"tif", "tfw"}, {"tiff", "tfw"}, {"jpg", "jgw"}, {"jpeg", "jgw"},
+    {"bmp", "bpw"}, {"png", "pgw"},  {"gif", "gfw"},
+};
+
+// The file of the folder with that name, letter case ignored; empty when none.
+QString existing(const QString& path) {
+    if (QFileInfo(path).isFile())
+        return path;
+    const QFileInfo fi(path);
+    const QDir dir = fi.dir();
+    for (const QString& f : dir.entryList({fi.fileName()}, QDir::Files))
+        if (f.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(f);
+    return QString();
+}
+
+// The name without its last suffix ("a.b.tfw" -> "a.b").
+QString withoutSuffix(const QString& file) {
+    const qsizetype slash = std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? file.left(dot) : file;
+}
+
+QString suffixOf(const QString& file) {
+    const QString base = withoutSuffix(file);
+    return base.size() < file.size() ? file.mid(base.size() + 1).toLower() : QString();
+}
+
+bool pictureSuffix(const QString& suffix) {
+    for (const PictureSuffix& s : kPictureSuffixes)
+        if (suffix == QLatin1String(s.Picture))
+            return true;
+    return false;
+}
+} // namespace
+
+QString WorldFileOf(const QString& picture) {
+    const QString suffix = suffixOf(picture);
+    if (!pictureSuffix(suffix))
+        return QString();
+    const QString base = withoutSuffix(picture);
+    QStringList candidates{picture + QLatin1Char('w')};
+    for (const PictureSuffix& s : kPictureSuffixes)
+        if (suffix == QLatin1String(s.Picture))
+            candidates << base + QLatin1Char('.') + QLatin1String(s.World);
+    candidates << base + QStringLiteral(".wld");
+    for (const QString& c : candidates) {
+        const QString found = existing(c);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+QString PictureOfWorldFile(const QString& world) {
+    const QString suffix = suffixOf(world);
+    // "<picture>w": the picture is the name without its "w".
+    if (suffix.endsWith(QLatin1Char('w')) && pictureSuffix(suffix.chopped(1)))
+        return world.left(world.size() - 1);
+    const QString base = withoutSuffix(world);
+    QString first;
+    for (const PictureSuffix& s : kPictureSuffixes) {
+        if (suffix != QLatin1String("wld") && suffix != QLatin1String(s.World))
+            continue;
+        const QString candidate = base + QLatin1Char('.') + QLatin1String(s.Picture);
+        if (first.isEmpty())
+            first = candidate;
+        const QString found = existing(candidate);
+        if (!found.isEmpty())
+            return found;
+    }
+    return first.isEmpty() ? world.left(world.size() - 1) : first;
+}
+
 Kind KindOf(const QString& file) {
     const QString n = QFileInfo(file).fileName().toUpper();
     for (const char* w : {".BMPW", ".JPGW", ".JPEGW", ".TIFW", ".TIFFW"})
         if (n.contains(QLatin1String(w)))
+            return Kind::World;
+    const QString suffix = suffixOf(file);
+    if (suffix == QLatin1String("wld") ||
+        (suffix.endsWith(QLatin1Char('w')) && pictureSuffix(suffix.chopped(1))))
+        return Kind::World;
+    for (const PictureSuffix& s : kPictureSuffixes)
+        if (suffix == QLatin1String(s.World))
             return Kind::World;
     if (n.contains(QLatin1String(".TAB")))
         return Kind::Tab;
@@ -95,7 +184,7 @@ Parsed Parse(Kind kind, const QString& file, const QByteArray& bytes, const QStr
     const QStringList text = lines(bytes);
     switch (kind) {
     case Kind::World: {
-        p.PictureName = file.left(file.size() - 1);
+        p.PictureName = PictureOfWorldFile(file);
         QVector<double> values;
         for (const QString& l : text)
             if (!l.trimmed().isEmpty())

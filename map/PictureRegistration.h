@@ -40,8 +40,16 @@ struct TPictureRecord {
 namespace PictureRegistration {
 
 enum class Kind { World, Tab, Rtr, Picture };
-// By the file's name: world files end in "w" after a picture suffix.
+// By the file's name: world files end in "w" after a picture suffix
+// (".jpgw", ".tifw", ".pngw"), or are ".tfw", ".jgw", ".bpw", ".pgw",
+// ".gfw" or ".wld".
 Kind KindOf(const QString& file);
+// The world file beside a picture ("<picture>w", its short form, ".wld"),
+// letter case ignored; empty when it has none.
+QString WorldFileOf(const QString& picture);
+// The picture a world file georeferences: the name without its "w", or the
+// picture beside it of a suffix the short form or ".wld" stands for.
+QString PictureOfWorldFile(const QString& world);
 
 // What a registration file says.
 struct Parsed {

@@ -43,7 +43,21 @@ TEST(CoordinateSheet, NumbersLengthsAnglesAndTotals) {
         EXPECT_NEAR(r.CutIn, s.Rows[1].CutIn, 1e-9);
     EXPECT_TRUE(std::abs(s.Rows[1].CutIn - 90) < 1e-9 || std::abs(s.Rows[1].CutIn - 270) < 1e-9);
     EXPECT_DOUBLE_EQ(s.Rows[4].DCut, s.Rows[0].DCut);
-    EXPECT_NE(s.Rows[0].DCut, s.Rows[1].DCut);
+    // Each vertex carries the direction angle of the side that starts at
+    // it, from the north towards the east: north, east, south, west.
+    for (int i = 0; i < 4; ++i) {
+        const Row &a = s.Rows[i], &b = s.Rows[i + 1];
+        double expected = std::atan2(b.Y - a.Y, b.X - a.X);
+        if (expected < 0)
+            expected += 2 * M_PI;
+        EXPECT_NEAR(a.DCut, expected, 1e-12) << i;
+        EXPECT_NEAR(a.DCut, i * M_PI / 2, 1e-12) << i;
+    }
+    // Oblique sides of an open line: east of north, then west of south.
+    Sheet line;
+    AddShape(line, {{{0, 0}, {3, 4}, {1, -1}}});
+    EXPECT_NEAR(line.Rows[0].DCut, std::atan2(3, 4), 1e-12);
+    EXPECT_NEAR(line.Rows[1].DCut, std::atan2(-2, -5) + 2 * M_PI, 1e-12);
 
     // A second object continues the numbering.
     AddShape(s, {square(300, 200)});

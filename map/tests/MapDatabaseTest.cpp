@@ -2,11 +2,14 @@
 // window query with bound bounds, kept in memory in the shapefile layout.
 #include "MapFixture.h"
 #include "data/tests/WholeSchema.h"
+#include "platform/picture/VectorPicture.h"
+#include "testsupport/RegisterBuilder.h"
 #include "testsupport/TestDb.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -93,4 +96,64 @@ VLM_BOTH_BACKENDS_WITH(MapDatabase, LabelFieldMustBeAColumn, prepare) {
     l.ViewFieldName = QStringLiteral("VlmType");
     f.doc.Redraw();
     EXPECT_EQ(f.keys(), (QVector<int>{1}));
+}
+
+namespace {
+// The texts of the label picture, in drawing order.
+QStringList labelTexts(const MapDocument& doc) {
+    QStringList texts;
+    if (doc.LabelPicture())
+        for (const PictureRecord& r : doc.LabelPicture()->records())
+            if (r.kind == PictureRecord::Text)
+                texts << r.text;
+    return texts;
+}
+} // namespace
+
+// A parcel layer labelled by a field of the parcel register, read by the
+// rows' keys; a floating field to two decimals; a field that is no column
+// of either table gives no labels.
+VLM_BOTH_BACKENDS_WITH(MapDatabase, ParcelLabelsByRegisterField, prepare) {
+    RegisterBuilder b(t.conn);
+    const int first = b.parcel({.IKN = QStringLiteral("4610100000:01:001:0001"), .Area = 1234.5678});
+    const int second = b.parcel({.IKN = QStringLiteral("4610100000:01:001:0002"), .Area = 20.125});
+    addShape(t, first, 1000, 2000, 20);
+    addShape(t, second, 1060, 2000, 20);
+    DbMap f(t);
+    auto& l = f.doc.View.Project.Layers[f.layer];
+    l.ViewNameObj = true;
+    struct Case {
+        const char* field;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"IKN", {QStringLiteral("4610100000:01:001:0001"), QStringLiteral("4610100000:01:001:0002")}},
+        {"ikn", {QStringLiteral("4610100000:01:001:0001"), QStringLiteral("4610100000:01:001:0002")}},
+        {"Area", {QStringLiteral("1234,57"), QStringLiteral("20,12")}},
+        {"NoSuchField", {}},
+        {"IKN\" From Object; --", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        l.ViewFieldName = QLatin1String(c.field);
+        f.doc.Redraw();
+        EXPECT_EQ(f.keys(), (QVector<int>{first, second}));
+        QStringList shown = labelTexts(f.doc);
+        shown.removeAll(QString());
+        EXPECT_EQ(shown, c.labels);
+    }
+}
+
+// The rows change after the layer was added: a row wider than any before,
+// reaching into the view from far west, is drawn.
+VLM_BOTH_BACKENDS_WITH(MapDatabase, WiderRowAddedLaterIsDrawn, prepare) {
+    addShape(t, 1, 1000, 2000, 20);
+    DbMap f(t);
+    f.doc.Redraw();
+    EXPECT_EQ(f.keys(), (QVector<int>{1}));
+    addShape(t, 2, 0, 1500, 1050); // E 0..1050, N 1500..2550
+    f.doc.Redraw();
+    QVector<int> keys = f.keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (QVector<int>{1, 2}));
 }

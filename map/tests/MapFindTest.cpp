@@ -151,6 +151,17 @@ TEST(MapFind, GridEditsReachTheFileOnlyForRowsOfTheTable) {
     DbaseReader again(f.path(QStringLiteral("houses.dbf")));
     EXPECT_EQ(again.Value(1, again.FieldIndex(QStringLiteral("KIND"))), QStringLiteral("степ"));
     EXPECT_EQ(again.RecordCount(), 11u);
+    again.Close();
+    // A SELECT run by "Выполнить запрос" shows its rows, also of another
+    // layer's table, and writes nothing.
+    const auto unchanged = folderState(f.dir.path());
+    f.find.SqlText = QStringLiteral("Select KIND From \"houses.Dbf\" Where ID = 1");
+    EXPECT_EQ(f.find.ExecuteQuery(), 1);
+    EXPECT_EQ(f.find.Rows().Values.value(0).value(0).toString(), QStringLiteral("степ"));
+    f.find.SqlText = QStringLiteral("select NAME from \"roads.Dbf\" where ID = 1");
+    EXPECT_EQ(f.find.ExecuteQuery(), 1);
+    EXPECT_EQ(f.find.Rows().Values.value(0).value(0).toString(), QStringLiteral("Шкільна"));
+    EXPECT_EQ(folderState(f.dir.path()), unchanged);
 }
 
 TEST(QuickFind, StreetAndHouseItems) {

@@ -580,6 +580,21 @@ TEST(MapSelectionEdit, HandlesUnderTheMouse) {
     EXPECT_EQ(f.doc.HitFrameHandle(bl.x() + 2, bl.y() - 2), 1);
     EXPECT_EQ(f.doc.HitFrameHandle(tr.x(), f.doc.MapToPixel(1100, 2050).y()), 6);
     EXPECT_EQ(f.doc.HitFrameHandle(bl.x() + 12, bl.y() - 12), 0);
+    // The squares reach 100 units (4 pixels) from a handle in stretch mode,
+    // 210 units (8 pixels and a little) from an edge or the centre in
+    // rotate mode; bounds included.
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x() + 4, bl.y() - 4), 1);
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x() - 4, bl.y() + 4), 1);
+    EXPECT_EQ(f.doc.HitFrameHandle(bl.x() - 5, bl.y()), 0);
+    const QPoint mid = f.doc.MapToPixel(1050, 2050);
+    EXPECT_EQ(f.doc.HitFrameHandle(mid.x() + 4, mid.y() - 4), 9);
+    e.Flag = 1;
+    EXPECT_EQ(f.doc.HitFrameHandle(mid.x() + 8, mid.y() - 8), 9);
+    EXPECT_EQ(f.doc.HitFrameHandle(mid.x() - 8, mid.y() + 8), 9);
+    EXPECT_EQ(f.doc.HitFrameHandle(mid.x() + 9, mid.y()), 0);
+    const QPoint right = f.doc.MapToPixel(1100, 2050);
+    EXPECT_EQ(f.doc.HitFrameHandle(right.x() + 8, right.y()), 6);
+    e.Flag = 0;
     // A frame smaller than the squares: the centre wins.
     e.MaxPoint = {1000.1, 2000.1, 0};
     EXPECT_EQ(f.doc.HitFrameHandle(bl.x(), bl.y()), 9);

@@ -37,10 +37,26 @@ TEST(MapLayers, MissingIndexIsReportedAndLayerStaysListed) {
 
 TEST(MapLayers, MissingTemplateCopiesNothing) {
     MapFixture f;
+    // Neither the working folder nor the installed files hold templates.
+    const QByteArray installed = qgetenv("VLM_RESOURCES");
+    qputenv("VLM_RESOURCES", f.dir.path().toLocal8Bit());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { value.isEmpty() ? qunsetenv("VLM_RESOURCES") : qputenv("VLM_RESOURCES", value); }
+    } restore{installed};
     f.prompt.expect(QStringLiteral("Не найден файл(ы) шаблона ") + f.path(QStringLiteral("Default/polygon")) +
                     QStringLiteral(".shp(shx,dbf)"));
     EXPECT_FALSE(f.doc.NewLayerFromTemplate(5, f.path(QStringLiteral("new.shp"))));
     EXPECT_FALSE(QFile::exists(f.path(QStringLiteral("new.shp"))));
+}
+
+TEST(MapLayers, TemplatesFoundWhereInstalled) {
+    MapFixture f; // its working folder holds no "Default"
+    EXPECT_TRUE(f.doc.NewLayerFromTemplate(1, f.path(QStringLiteral("wells.shp"))));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_TRUE(QFile::exists(f.path(QStringLiteral("wells") + QLatin1String(ext)))) << ext;
+    ASSERT_EQ(f.doc.ListLayers.size(), 1);
+    EXPECT_EQ(f.doc.View.Project.Layers[0].ObjType, 1);
 }
 
 TEST(MapLayers, NewLayerFromTemplateAsksBeforeOverwriting) {

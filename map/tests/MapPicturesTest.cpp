@@ -157,3 +157,32 @@ TEST(MapPictures, UnplacedPictureIsRefused) {
     EXPECT_EQ(f.doc.RegisterRasterImages({f.path(QStringLiteral("plan.jpgw"))}), 0);
     EXPECT_EQ(asked, 0);
 }
+
+// The standard world files: their kind by name, the picture each stands
+// for, and the world file found beside a picture.
+TEST(MapPictures, StandardWorldFileNames) {
+    for (const char* w : {"a.tfw", "a.TFW", "a.jgw", "a.bpw", "a.pgw", "a.gfw", "a.wld", "a.pngw", "a.tifw"})
+        EXPECT_EQ(KindOf(QLatin1String(w)), Kind::World) << w;
+    for (const char* p : {"a.tif", "a.png", "a.jpg", "a.wldx", "a.tfwx"})
+        EXPECT_EQ(KindOf(QLatin1String(p)), Kind::Picture) << p;
+    QTemporaryDir dir;
+    auto touch = [&dir](const char* name) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        f.open(QIODevice::WriteOnly);
+        return dir.filePath(QLatin1String(name));
+    };
+    const QString tif = touch("scan.tiff"), jpg = touch("photo.JPG"), png = touch("plan.png");
+    const QString tfw = touch("scan.tfw"), jgw = touch("photo.jgw"), wld = touch("plan.wld");
+    EXPECT_EQ(PictureOfWorldFile(tfw), tif);
+    EXPECT_EQ(PictureOfWorldFile(jgw), jpg);
+    EXPECT_EQ(PictureOfWorldFile(wld), png);
+    EXPECT_EQ(PictureOfWorldFile(dir.filePath(QStringLiteral("x.pngw"))),
+              dir.filePath(QStringLiteral("x.png")));
+    EXPECT_EQ(WorldFileOf(tif), tfw);
+    EXPECT_EQ(WorldFileOf(jpg), jgw);
+    EXPECT_EQ(WorldFileOf(png), wld);
+    // "<picture>w" comes first.
+    const QString pngw = touch("plan.pngw");
+    EXPECT_EQ(WorldFileOf(png), pngw);
+    EXPECT_TRUE(WorldFileOf(touch("bare.bmp")).isEmpty());
+}
