@@ -115,7 +115,7 @@ TPlotvue::TPlotvue(QWidget* parent) : QMainWindow(parent) {
     ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
     PBZoom = toolAction(ToolBarMain, "PBZoom", QStringLiteral("Панель масштабирования"), true);
     TbLen = toolAction(ToolBarMain, "TbLen", QStringLiteral("Линейка"), true);
-    tbInfo = toolAction(ToolBarMain, "tbInfo", QStringLiteral("Информационня панель"), true);
+    tbInfo = toolAction(ToolBarMain, "tbInfo", QStringLiteral("Информационная панель"), true);
     PBPick = toolAction(ToolBarMain, "PBPick", QStringLiteral("Выбор объектов"), true);
     pbDraw = toolAction(ToolBarMain, "pbDraw", QStringLiteral("Рисовать"), true);
     pbEdit = toolAction(ToolBarMain, "pbEdit", QStringLiteral("Изменить"), true);
