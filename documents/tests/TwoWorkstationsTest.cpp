@@ -108,7 +108,8 @@ void twoWorkstations(DbKind kind, const QString& testName) {
     if (m.isPg())
         m.grant(m.login(), 1, {21, 22, 51});
     m.run(QStringLiteral("Insert Into GosAkt (Blank_Num) Values (?)"), {u("АБ000001")});
-    m.run(QStringLiteral("Insert Into RegCard (C_Number) Values (?)"), {u("К000001")});
+    // In a state of its own: a card without one counts as state 0.
+    m.run(QStringLiteral("Insert Into RegCard (C_Number, ID_TypeStatus) Values (?, 1)"), {u("К000001")});
     m.run(QStringLiteral("Insert Into BookReg (Number, ID_Type, ID_Kuatu) Values ('1', 1, '3510100000')"));
     m.run(QStringLiteral("Insert Into Firm (Name_Who) Values (?)"), {u("Геодезист")});
     m.run(QStringLiteral("Insert Into RepCard (Rep_Name, Rep_Sum) Values ('1', 0)"));
@@ -210,3 +211,4 @@ TEST(DbCardGroupWorkstations, StoreEachNumberOnce) {
         return groupWorkstation();
     groupWorkstations(DbKind::SQLite, QStringLiteral("DbCardGroupWorkstations.StoreEachNumberOnce"));
 }
+
