@@ -531,6 +531,49 @@ QString LatinIToCyr(const QString& text) {
     return r;
 }
 
+namespace {
+// Decimal digit texts of any length, so that no number is cut to fit a
+// machine integer.
+QString addToDigits(QString digits, qint64 amount) {
+    qsizetype i = digits.size();
+    while (amount > 0) {
+        if (i == 0) {
+            digits.prepend(QLatin1Char('0'));
+            i = 1;
+        }
+        --i;
+        const qint64 sum = (digits.at(i).unicode() - '0') + amount % 10;
+        digits[i] = QChar(char16_t('0' + sum % 10));
+        amount = amount / 10 + sum / 10;
+    }
+    return digits;
+}
+// digits minus amount, for digits not smaller than amount.
+QString subtractFromDigits(QString digits, qint64 amount) {
+    qint64 borrow = 0;
+    for (qsizetype i = digits.size() - 1; i >= 0 && (amount > 0 || borrow > 0); --i) {
+        qint64 d = (digits.at(i).unicode() - '0') - amount % 10 - borrow;
+        amount /= 10;
+        borrow = d < 0 ? 1 : 0;
+        if (d < 0)
+            d += 10;
+        digits[i] = QChar(char16_t('0' + d));
+    }
+    return digits;
+}
+// Whether the digit text's value is below amount (amount >= 0).
+bool digitsBelow(const QString& digits, qint64 amount) {
+    qsizetype first = 0;
+    while (first < digits.size() && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    const QString a = QString::number(amount);
+    const qsizetype len = digits.size() - first;
+    if (len != a.size())
+        return len < a.size();
+    return QStringView(digits).mid(first) < QStringView(a);
+}
+} // namespace
+
 QString IncRegistryNumber(const QString& text, int step) {
     // A dash would read as a minus in the number part: carry it as '_'.
     QString s = text;
@@ -542,11 +585,27 @@ QString IncRegistryNumber(const QString& text, int step) {
         if (isDigit(c))
             ++n;
     const QString prefix = trimText(s.left(s.size() - n)).toUpper();
-    const qint64 number = qint64(n > 0 ? StrToIntLenient(s.mid(s.size() - n).left(6)) : 0) + step;
-    QString digits = QString::number(number < 0 ? -number : number);
+    // Every digit of the number part counts: a number is never cut, and its
+    // leading zeros keep their width.
+    QString digits;
+    for (QChar c : QStringView(s).mid(s.size() - n))
+        if (isDigit(c))
+            digits.append(c);
+    if (digits.isEmpty())
+        digits = QStringLiteral("0");
+    bool negative = false;
+    if (step >= 0) {
+        digits = addToDigits(digits, step);
+    } else if (!digitsBelow(digits, -qint64(step))) {
+        digits = subtractFromDigits(digits, -qint64(step));
+    } else {
+        // Below zero: the value fits the step's range.
+        negative = true;
+        digits = QString::number(-qint64(step) - digits.toLongLong());
+    }
     if (digits.size() < 6)
         digits.prepend(QString(6 - digits.size(), QLatin1Char('0')));
-    QString r = prefix + (number < 0 ? QStringLiteral("-") : QString()) + digits;
+    QString r = prefix + (negative ? QStringLiteral("-") : QString()) + digits;
     r.replace(QLatin1Char('_'), QLatin1Char('-'));
     return r;
 }

@@ -110,7 +110,7 @@ QString LatinIToCyr(const QString& text);
 
 // Series and number of a document blank, the number advanced by step (step 0
 // only normalises): blanks and "№" removed, the series upper-cased, the
-// number (at most its first 6 characters) written with at least 6 digits.
+// number written whole, never cut, with at least 6 digits (leading zeros kept).
 // "аб №012345" + 1 -> "АБ012346"; "КВ-12" + 0 -> "КВ-000012". A text without
 // digits keeps all of it as the series ("АБ" + 1 -> "АБ000001").
 QString IncRegistryNumber(const QString& text, int step);

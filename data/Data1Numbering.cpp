@@ -8,6 +8,7 @@
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "data/ModuleHost.h"
+#include "data/RegisterNumberText.h"
 #include "data/VectorLetters.h"
 #include "data/VertexNumbers.h"
 
@@ -272,6 +273,9 @@ void TDM1::RegisterNumber(Dataset* ds, const QString& table, const QString& key,
                 value = candidate;
             }
         }
+        // The field would cut a longer text: refused before anything is written.
+        if (f.size() > 0 && value.size() > f.size())
+            throw VlmError(RegisterNumberText::TooLongMessage(value, f.size()));
         if (f.Value().toString() != value)
             f.setAsString(value);
     });

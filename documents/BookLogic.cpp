@@ -3,6 +3,7 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "directories/Seek.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -10,6 +11,7 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/report/ReportDatasetSource.h"
 #include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 #include "platform/system/IniFile.h"
@@ -19,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSqlQuery>
+#include <memory>
 
 namespace Books {
 
@@ -129,10 +132,7 @@ QString BookFind(Dataset& books, const QString& answer) {
 }
 
 bool StartsEntryFind(QChar typed) {
-    // Windows-1251 codes 165 and above: "Ґ" and the letters after it.
-    return typed.isDigit() || (typed.unicode() >= 0x0400 && typed.unicode() <= 0x04FF) ||
-           typed == QChar(0x00AB) || typed == QChar(0x00BB) || typed == QChar(0x00B0) ||
-           typed == QChar(0x00A7);
+    return Seek::StartsTypedFind(typed);
 }
 
 QString EntryFind(Dataset& entries, QChar typed, const QString& answer) {
@@ -321,7 +321,83 @@ void CopyEntry(Dataset& entries) {
     entries.append();
     for (const auto& [name, value] : values)
         entries.fieldByName(name).setValue(value);
-    entries.fieldByName(QStringLiteral("Number")).setAsString(VlmFunctions::IncRegistryNumber(number, 1));
+    const QString next = VlmFunctions::IncRegistryNumber(number, 1);
+    entries.fieldByName(QStringLiteral("Number")).setAsString(next);
+    ProposeEntryNumber(
+        entries, entries.fieldByName(QStringLiteral("Number")).AsString(),
+        [](const QVariant&, const QString& taken) { return VlmFunctions::IncRegistryNumber(taken, 1); });
+}
+
+void ProposeEntryNumber(Dataset& entries, const QString& proposed, const NextNumber& next) {
+    if (proposed.isEmpty())
+        return;
+    // The handlers the guard wraps, put back once the pending entry is
+    // posted or cancelled.
+    struct Kept {
+        Dataset::Event beforePost, afterPost, afterCancel;
+        bool removed = false;
+    };
+    auto kept = std::make_shared<Kept>(Kept{entries.BeforePost, entries.AfterPost, entries.AfterCancel});
+    Dataset* ds = &entries;
+    // Runs last in a handler: it replaces the handler being run.
+    const auto remove = [kept, ds] {
+        if (kept->removed)
+            return;
+        kept->removed = true;
+        ds->BeforePost = kept->beforePost;
+        ds->AfterPost = kept->afterPost;
+        ds->AfterCancel = kept->afterCancel;
+    };
+    entries.BeforePost = [kept, proposed, next](Dataset& d) {
+        const auto k = kept;
+        if (k->beforePost)
+            k->beforePost(d);
+        DatasetField& number = d.fieldByName(QStringLiteral("Number"));
+        if (d.state() != Dataset::State::Insert || number.AsString() != proposed)
+            return;
+        DbConnection& c = DM2->Connection();
+        // On SQLite the post's transaction holds the database's write lock.
+        if (c.dialect().kind() == DbKind::PostgreSQL)
+            SqlRun::exec(c,
+                         QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+                             .arg(c.dialect().quoteIdentifier(QStringLiteral("BookRec"))),
+                         {}, SqlText::Ready);
+        const QVariant book = d.fieldByName(QStringLiteral("ID_BookReg")).Value();
+        const auto taken = [&](const QString& n) {
+            return SqlRun::firstRow(c,
+                                    QStringLiteral("Select Count(*) From BookRec Where ID_BookReg = ? And "
+                                                   "Number = ?"),
+                                    {book, n})
+                       .value(0)
+                       .toInt() > 0;
+        };
+        QString candidate = proposed;
+        for (int i = 0; i < 100000 && taken(candidate); ++i) {
+            const QString following = next(book, candidate);
+            if (following == candidate)
+                break;
+            candidate = following;
+        }
+        if (candidate != proposed)
+            number.setAsString(candidate);
+    };
+    entries.AfterPost = [kept, remove](Dataset& d) {
+        const auto k = kept;
+        const auto r = remove;
+        const Dataset::Event after = k->afterPost;
+        if (d.state() == Dataset::State::Browse)
+            r();
+        if (after)
+            after(d);
+    };
+    entries.AfterCancel = [kept, remove](Dataset& d) {
+        const auto k = kept;
+        const auto r = remove;
+        const Dataset::Event after = k->afterCancel;
+        r();
+        if (after)
+            after(d);
+    };
 }
 
 void TakeFirm(Dataset& book) {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 
 class Dataset;
 
@@ -28,8 +30,8 @@ void SortStatistics(const QString& button);
 
 // The books' quick find: a digit starts it; the barcode (either form).
 QString BookFind(Dataset& books, const QString& answer);
-// The entries' quick find: a digit or a letter (Windows-1251 code 165 and
-// above) starts it.
+// The entries' quick find: a digit or any character of Windows-1251 code
+// 165 and above (letters, "№", "©", "±", "·", ...) starts it.
 bool StartsEntryFind(QChar typed);
 QString EntryFind(Dataset& entries, QChar typed, const QString& answer);
 
@@ -66,8 +68,18 @@ bool LeaseEntryCanSave(const Dataset& entry);
 QString StatisticsMessage();
 
 // "Копировать": the entry saved, a new one of the same book with its values
-// (its own DateCreate) and the next number; left unsaved.
+// (its own DateCreate) and the next number; left unsaved. Its number is
+// guarded as ProposeEntryNumber says: the next free one in the same form.
 void CopyEntry(Dataset& entries);
+
+// The number proposed for the pending new entry of entries: when the entry
+// is posted with it while the book holds it already (another workstation
+// stored it meanwhile), it becomes next(book, taken), repeated until free.
+// The check and the insert run under the entries' lock, so two workstations
+// never keep one number. Only the pending entry is guarded: the guard goes
+// when it is posted or cancelled; a number the user typed is kept.
+using NextNumber = std::function<QString(const QVariant& book, const QString& taken)>;
+void ProposeEntryNumber(Dataset& entries, const QString& proposed, const NextNumber& next);
 
 // The firm chosen into the book; its earliest employee too when the book
 // has no person yet.

@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/RegisterNumberText.h"
 #include "documents/RegCardLogic.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -80,6 +81,14 @@ GroupResult CreateGroup(const QString& series, const QString& firstText, const Q
     if (!cards.isActive())
         cards.open();
     const int total = last >= first ? last - first + 1 : 0;
+    // The numbers as the card table keeps them; the longest is the last.
+    const auto stored = [&s](int n) { return VlmFunctions::IncRegistryNumber(GroupNumber(s, n), 0); };
+    const int width = cards.fieldByName(kNumber).size();
+    if (total > 0 && width > 0 && stored(last).size() > width) {
+        Prompt::error(RegisterNumberText::TooLongMessage(stored(last), width));
+        r.valid = false;
+        return r;
+    }
     QString checking;
     ExtraBeforePost check(cards, [&checking](Dataset& d) {
         // Under the card table's lock the barcode handler took.
@@ -92,17 +101,19 @@ GroupResult CreateGroup(const QString& series, const QString& firstText, const Q
             break;
         }
         const QString number = GroupNumber(s, n);
+        // Checked and saved in the same form.
+        const QString normal = stored(n);
         // A number seen already is not tried again.
-        if (numberStored(number)) {
+        if (numberStored(normal)) {
             ++r.existing;
             Prompt::warning(ExistsMessage(number));
             continue;
         }
         cards.append();
         cards.fieldByName(QStringLiteral("ID_TypeStatus")).Clear();
-        cards.fieldByName(kNumber).setAsString(number);
+        cards.fieldByName(kNumber).setAsString(normal);
         cards.fieldByName(QStringLiteral("IKN")).setAsString(GroupIkn());
-        checking = cards.fieldByName(kNumber).AsString();
+        checking = normal;
         try {
             cards.post();
             ++r.created;

@@ -32,8 +32,11 @@ struct GroupResult {
 // read leniently), each posted on its own through DM1.QbRegCard. A number
 // stored in RegCard (case aside) gives its message and is skipped; the test
 // runs inside the post's transaction under the card table's lock, so two
-// workstations running overlapping groups store each number once. A wrong
-// series or number gives GroupMessage() and creates nothing. progress(done,
+// workstations running overlapping groups store each number once. Numbers
+// are checked and stored in the table's normal form, never cut: a range
+// whose last number the column cannot hold is refused with its message
+// before anything is written. A wrong series or number gives
+// GroupMessage() and creates nothing. progress(done,
 // total) is asked before each number; false stops the run. A refused post
 // throws with the cards before it kept.
 GroupResult CreateGroup(const QString& series, const QString& firstText, const QString& lastText,

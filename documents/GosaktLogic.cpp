@@ -3,6 +3,7 @@
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "documents/BookLogic.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -259,41 +260,11 @@ bool BookEntryFromAct(const EntryEditor& editor) {
         FillEntryFromAct(entries, act);
     }
     // The number proposed for a new entry moves on at post when another
-    // workstation stored it in that book meanwhile; the entries are locked
-    // for the check, so two workstations never keep one number.
-    const QString proposed = mode == Forms::kNew && subNum.isEmpty()
-                                 ? entries.fieldByName(QStringLiteral("Number")).AsString()
-                                 : QString();
-    const Dataset::Event keptBeforePost = entries.BeforePost;
-    if (!proposed.isEmpty())
-        entries.BeforePost = [keptBeforePost, proposed](Dataset& d) {
-            if (keptBeforePost)
-                keptBeforePost(d);
-            DatasetField& number = d.fieldByName(QStringLiteral("Number"));
-            if (d.state() != Dataset::State::Insert || number.AsString() != proposed)
-                return;
-            DbConnection& c = DM2->Connection();
-            if (c.dialect().kind() == DbKind::PostgreSQL)
-                SqlRun::exec(c,
-                             QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
-                                 .arg(c.dialect().quoteIdentifier(QStringLiteral("BookRec"))),
-                             {}, SqlText::Ready);
-            const QVariant book = d.fieldByName(QStringLiteral("ID_BookReg")).Value();
-            const int taken =
-                SqlRun::firstRow(c,
-                                 QStringLiteral("Select Count(*) From BookRec Where ID_BookReg = ? "
-                                                "And Number = ?"),
-                                 {book, proposed})
-                    .value(0)
-                    .toInt();
-            if (taken > 0)
-                number.setAsString(NextEntryNumber(book.toInt()));
-        };
-    struct Restore {
-        Dataset& ds;
-        Dataset::Event kept;
-        ~Restore() { ds.BeforePost = kept; }
-    } restore{entries, keptBeforePost};
+    // workstation stored it in that book meanwhile.
+    if (mode == Forms::kNew && subNum.isEmpty())
+        Books::ProposeEntryNumber(
+            entries, entries.fieldByName(QStringLiteral("Number")).AsString(),
+            [](const QVariant& book, const QString&) { return NextEntryNumber(book.toInt()); });
     bool ok = false;
     try {
         ok = editor && editor(mode);

@@ -212,19 +212,20 @@ QString Recount() {
         };
         pairs(QStringLiteral("Select ID_Replication, Count(*) From RegCard Group By ID_Replication"),
               QStringLiteral("Update RepCard Set Rep_Sum = ? Where ID_RepCard = ?"));
-        pairs(QStringLiteral("Select ID_TypeStatus, Count(*) From RegCard Group By ID_TypeStatus"),
+        // A card without a state counts as state 0 ("Пусто"), as its save counts it.
+        pairs(QStringLiteral("Select Coalesce(ID_TypeStatus, 0), Count(*) From RegCard Group By "
+                             "Coalesce(ID_TypeStatus, 0)"),
               QStringLiteral("Update TypeStatus Set RegCardSum = ? Where ID_TypeStatus = ?"));
 
         using Counts = std::array<qint64, 6>;
         // Districts: the cards by the first five characters of IKN and state.
         std::map<QString, Counts> districts;
         {
-            QSqlQuery q =
-                SqlRun::exec(c,
-                             QStringLiteral("Select substr(IKN, 1, 5), ID_TypeStatus, Count(*) From "
-                                            "RegCard Where IKN Is Not Null Group By substr(IKN, 1, 5), "
-                                            "ID_TypeStatus"),
-                             {}, SqlText::Ready);
+            QSqlQuery q = SqlRun::exec(c,
+                                       QStringLiteral("Select substr(IKN, 1, 5), Coalesce(ID_TypeStatus, 0), "
+                                                      "Count(*) From RegCard Where IKN Is Not Null Group By "
+                                                      "substr(IKN, 1, 5), Coalesce(ID_TypeStatus, 0)"),
+                                       {}, SqlText::Ready);
             while (q.next()) {
                 const int state = q.value(1).isNull() ? -1 : q.value(1).toInt();
                 if (state >= 0 && state < 6)
@@ -235,9 +236,9 @@ QString Recount() {
         std::map<qint64, Counts> performers;
         {
             QSqlQuery q =
-                SqlRun::exec(c, QStringLiteral("Select ID_Performer, ID_TypeStatus, Count(*) From RegCard "
-                                               "Where ID_Performer Is Not Null Group By ID_Performer, "
-                                               "ID_TypeStatus"));
+                SqlRun::exec(c, QStringLiteral("Select ID_Performer, Coalesce(ID_TypeStatus, 0), Count(*) "
+                                               "From RegCard Where ID_Performer Is Not Null Group By "
+                                               "ID_Performer, Coalesce(ID_TypeStatus, 0)"));
             while (q.next()) {
                 const int state = q.value(1).isNull() ? -1 : q.value(1).toInt();
                 if (state >= 0 && state < 6)
@@ -269,9 +270,10 @@ QString Recount() {
                 } else {
                     QSqlQuery n =
                         SqlRun::exec(c,
-                                     QStringLiteral("Select ID_TypeStatus, Count(*) From RegCard Where ") +
+                                     QStringLiteral("Select Coalesce(ID_TypeStatus, 0), Count(*) From "
+                                                    "RegCard Where ") +
                                          c.dialect().likeCondition(QStringLiteral("IKN")) +
-                                         QStringLiteral(" Group By ID_TypeStatus"),
+                                         QStringLiteral(" Group By Coalesce(ID_TypeStatus, 0)"),
                                      {SqlDialect::likePattern(ikn, SqlDialect::Match::Prefix)});
                     while (n.next()) {
                         const int state = n.value(0).isNull() ? -1 : n.value(0).toInt();

@@ -61,6 +61,7 @@ bool DeleteCard(Dataset& cards);
 // Rebuilds Rep_Sum, RegCardSum and S0 to S5 from the cards, all in one
 // transaction with the cards locked. A replication or state without cards
 // keeps its count; a district or performer row without cards gets 0;
+// a card without a state counts as state 0, as its save counts it;
 // states 6 and above are not counted. Performer rows whose IKN is not a
 // whole number are skipped: the message naming them, else empty.
 QString Recount();

@@ -84,9 +84,12 @@ TEST(Books, DefaultsKindsAndTemplates) {
     EXPECT_EQ(Books::HolderCaptions(2),
               (QStringList{u("Предприятие"), u("Код предприятия"), u("Юридический адрес")}));
     EXPECT_TRUE(Books::HolderCaptions(4).isEmpty());
-    EXPECT_TRUE(Books::StartsEntryFind(QChar(0x0416)));
-    EXPECT_TRUE(Books::StartsEntryFind(QLatin1Char('3')));
-    EXPECT_FALSE(Books::StartsEntryFind(QLatin1Char('a')));
+    // Digits and every Windows-1251 character of code 165 and above start the
+    // entries' find; Latin letters and the signs below 165 do not.
+    for (const char* c : {"Ж", "3", "Ґ", "№", "©", "±", "·", "«", "»", "°", "§", "ї", "я"})
+        EXPECT_TRUE(Books::StartsEntryFind(u(c).at(0))) << c;
+    for (const char* c : {"a", "Z", " ", "€", "¤", "\u00A0"})
+        EXPECT_FALSE(Books::StartsEntryFind(u(c).at(0))) << c;
 }
 
 // "3" confirmed as "35" finds entry 35, ten digits the cadastral number, a
@@ -158,6 +161,53 @@ VLM_MODULES_TEST(Books, DeletingEntriesAndBooks) {
     prompt.expect(u("Вы уверены, что хотите удалить книгу регистрации номер 7 ?"), MbOk);
     EXPECT_TRUE(Books::DeleteBook(*db.dm().QbBookReg));
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// "Копировать" proposes the next number; when another workstation stored it
+// in the book meanwhile, the copy moves on to the next free one at its
+// post. The guard covers only the pending copy: after a cancel, a number
+// typed for a new entry is kept as typed, even one the book holds.
+VLM_MODULES_TEST(Books, CopiedEntryTakesAFreeNumber) {
+    BooksDb db(kind);
+    const int book = db.book("7", 2);
+    const int other = db.book("8", 2);
+    db.entry(book, QStringLiteral("000015"));
+    db.entry(other, QStringLiteral("000017"));
+    db.onBook(book);
+    Dataset& entries = *db.dm().TbBookRec;
+    ASSERT_TRUE(entries.locate(QStringLiteral("Number"), QStringLiteral("000015")));
+    const auto numbers = [&] {
+        QStringList r;
+        for (const QVariant& v : TestDb::runAll(
+                 db.m.conn(),
+                 QStringLiteral("Select Number From BookRec Where ID_BookReg = ? Order By Number"), {book}))
+            r << v.toString();
+        return r;
+    };
+
+    Books::CopyEntry(entries);
+    EXPECT_EQ(entries.fieldByName(QStringLiteral("Number")).AsString(), QStringLiteral("000016"));
+    // Another workstation takes 000016 and 000017 in this book.
+    db.entry(book, QStringLiteral("000016"));
+    db.entry(book, QStringLiteral("000017"));
+    entries.post();
+    EXPECT_EQ(entries.fieldByName(QStringLiteral("Number")).AsString(), QStringLiteral("000018"));
+    EXPECT_EQ(numbers(), (QStringList{u("000015"), u("000016"), u("000017"), u("000018")}));
+
+    // A copy of a free number keeps it; the next copy's post saves the first.
+    Books::CopyEntry(entries);
+    Books::CopyEntry(entries);
+    entries.post();
+    EXPECT_EQ(numbers().mid(4), (QStringList{u("000019"), u("000020")}));
+
+    Books::CopyEntry(entries);
+    entries.cancel();
+    entries.append();
+    entries.fieldByName(QStringLiteral("ID_BookReg")).setAsInteger(book);
+    entries.fieldByName(QStringLiteral("Number")).setAsString(QStringLiteral("000021"));
+    db.entry(book, QStringLiteral("000021"));
+    entries.post();
+    EXPECT_EQ(db.count("Select Count(*) From BookRec Where Number = '000021'"), 2);
 }
 
 // The entry editor: area 0 refused; "Копировать" on entry 15 with 2.5

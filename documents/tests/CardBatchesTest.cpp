@@ -1,6 +1,7 @@
 // Runs of registration cards, statistics rows and replications without
 // windows, on both back ends.
 #include "documents/CardBatches.h"
+#include "data/RegisterNumberText.h"
 #include "data/tests/ModulesFixture.h"
 #include "documents/RegCardLogic.h"
 #include "documents/tests/DocumentsTestSupport.h"
@@ -108,4 +109,80 @@ VLM_MODULES_TEST(CardBatches, GroupCreatesEachNumberOnce) {
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.created, 2);
     EXPECT_EQ(db.count(), 6);
+}
+
+// Numbers of more than six digits are checked and stored whole, so a run
+// again finds them; a range whose numbers the column cannot hold is refused
+// with its message before any card is written.
+VLM_MODULES_TEST(CardBatches, LongNumbersAreNeverCut) {
+    GroupDb db(kind);
+    db.m.run(QStringLiteral("Delete From RegCard"));
+    {
+        ScriptedPrompt prompt;
+        const CardBatches::GroupResult r = CardBatches::CreateGroup(u("ABC"), u("1234567"), u("1234568"));
+        EXPECT_EQ(r.created, 2);
+        EXPECT_TRUE(prompt.shown().isEmpty());
+    }
+    EXPECT_EQ(db.rows(), (QStringList{u("ABC1234567 35000 3500001000000001 -"),
+                                      u("ABC1234568 35000 3500001000000002 -")}));
+    {
+        ScriptedPrompt prompt;
+        prompt.expect(CardBatches::ExistsMessage(u("ABC1234568")));
+        const CardBatches::GroupResult r = CardBatches::CreateGroup(u("ABC"), u("1234568"), u("1234568"));
+        EXPECT_EQ(r.existing, 1);
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+    // A column of nine characters holds ABC999999, not ABC1000000.
+    DatasetField& number = db.m.dm1->QbRegCard->fieldByName(QStringLiteral("C_Number"));
+    const int width = number.size();
+    number.setSize(9);
+    {
+        ScriptedPrompt prompt;
+        prompt.expect(RegisterNumberText::TooLongMessage(u("ABC1000000"), 9));
+        const CardBatches::GroupResult r = CardBatches::CreateGroup(u("ABC"), u("999999"), u("1000000"));
+        EXPECT_FALSE(r.valid);
+        EXPECT_EQ(r.created, 0);
+        EXPECT_EQ(prompt.pending(), 0);
+    }
+    number.setSize(width);
+    EXPECT_EQ(db.count(), 2);
+}
+
+// Cards of a run have no state: each save counts them under state 0
+// ("Пусто") and the recount agrees, for the state list, the district row
+// and the performer row.
+VLM_MODULES_TEST(CardBatches, EmptyStateCountsAsStateZero) {
+    GroupDb db(kind);
+    Modules& m = db.m;
+    m.run(QStringLiteral("Delete From RegCard"));
+    m.run(QStringLiteral("Delete From RegCardStat"));
+    m.run(QStringLiteral("Delete From TypeStatus Where ID_TypeStatus = 0"));
+    m.run(QStringLiteral("Insert Into TypeStatus (ID_TypeStatus, Name, RegCardSum) Values (0, ?, 0)"),
+          {u("Пусто")});
+    m.run(QStringLiteral("Insert Into RegCardStat (IKN, ID_Type, S_Name, S0) Values ('35000', 0, 'x', 0)"));
+    m.run(QStringLiteral("Insert Into RegCardStat (IKN, ID_Type, S_Name, S0) Values ('7', 1, 'y', 0)"));
+    ScriptedPrompt prompt;
+    ASSERT_EQ(CardBatches::CreateGroup(u("ABC"), u("1"), u("3")).created, 3);
+    // One card of the run gets a performer afterwards, still without a state.
+    Dataset& cards = *m.dm1->QbRegCard;
+    cards.refresh();
+    ASSERT_TRUE(cards.locate(QStringLiteral("C_Number"), u("ABC000001")));
+    cards.edit();
+    cards.fieldByName(QStringLiteral("ID_Performer")).setAsInteger(7);
+    cards.post();
+    const auto counts = [&] {
+        return QVariantList{
+            m.value(QStringLiteral("Select RegCardSum From TypeStatus Where ID_TypeStatus = 0")),
+            m.value(QStringLiteral("Select S0 From RegCardStat Where ID_Type = 0")),
+            m.value(QStringLiteral("Select S0 From RegCardStat Where ID_Type = 1"))};
+    };
+    const QVariantList saved = counts();
+    EXPECT_EQ(saved.value(0).toInt(), 3);
+    EXPECT_EQ(saved.value(1).toInt(), 3);
+    EXPECT_EQ(saved.value(2).toInt(), 1);
+    EXPECT_TRUE(RegCards::Recount().isEmpty());
+    const QVariantList recounted = counts();
+    EXPECT_EQ(recounted.value(0).toInt(), 3);
+    EXPECT_EQ(recounted.value(1).toInt(), 3);
+    EXPECT_EQ(recounted.value(2).toInt(), 1);
 }

@@ -3,6 +3,7 @@
 // barcode or number, and the card counters kept on every post equal a
 // fresh count; overlapping runs of cards store each number once.
 #include "data/tests/ModulesFixture.h"
+#include "documents/BookLogic.h"
 #include "documents/CardBatches.h"
 #include "documents/GosaktLogic.h"
 #include "documents/RegCardLogic.h"
@@ -108,7 +109,8 @@ void twoWorkstations(DbKind kind, const QString& testName) {
     if (m.isPg())
         m.grant(m.login(), 1, {21, 22, 51});
     m.run(QStringLiteral("Insert Into GosAkt (Blank_Num) Values (?)"), {u("АБ000001")});
-    m.run(QStringLiteral("Insert Into RegCard (C_Number) Values (?)"), {u("К000001")});
+    // In a state of its own: a card without one counts as state 0.
+    m.run(QStringLiteral("Insert Into RegCard (C_Number, ID_TypeStatus) Values (?, 1)"), {u("К000001")});
     m.run(QStringLiteral("Insert Into BookReg (Number, ID_Type, ID_Kuatu) Values ('1', 1, '3510100000')"));
     m.run(QStringLiteral("Insert Into Firm (Name_Who) Values (?)"), {u("Геодезист")});
     m.run(QStringLiteral("Insert Into RepCard (Rep_Name, Rep_Sum) Values ('1', 0)"));
@@ -209,4 +211,51 @@ TEST(DbCardGroupWorkstations, StoreEachNumberOnce) {
     if (qEnvironmentVariableIsSet(kLogin))
         return groupWorkstation();
     groupWorkstations(DbKind::SQLite, QStringLiteral("DbCardGroupWorkstations.StoreEachNumberOnce"));
+}
+
+// Two workstations copying entries of one book at once ("Копировать", each
+// copy made from the entry just saved) never keep one number twice.
+namespace {
+const int kCopies = 40;
+void copyWorkstations(DbKind kind, const QString& testName) {
+    Modules m(kind);
+    if (m.isPg())
+        m.grant(m.login(), 1, {21, 22, 51});
+    m.run(QStringLiteral("Insert Into BookReg (Number, ID_Type, ID_Kuatu) Values ('1', 1, '3510100000')"));
+    const int book = m.value(QStringLiteral("Select Max(ID_BookReg) From BookReg")).toInt();
+    m.run(QStringLiteral("Insert Into BookRec (ID_BookReg, Number, Area) Values (?, '000001', 1)"), {book});
+    runTwo(m, testName);
+    const QVariantList numbers =
+        TestDb::runAll(m.conn(), QStringLiteral("Select Number From BookRec Where ID_BookReg = ?"), {book});
+    EXPECT_EQ(numbers.size(), 1 + 2 * kCopies);
+    QSet<QString> seen;
+    for (const QVariant& v : numbers)
+        seen.insert(v.toString());
+    EXPECT_EQ(seen.size(), numbers.size());
+}
+void copyWorkstation() {
+    asWorkstation([](TDM1& dm1, TDM2&) {
+        ASSERT_TRUE(dm1.QbBookReg->locate(QStringLiteral("Number"), QStringLiteral("1")));
+        Dataset& entries = *dm1.TbBookRec;
+        if (!entries.isActive())
+            entries.open();
+        ASSERT_TRUE(entries.locate(QStringLiteral("Number"), QStringLiteral("000001")));
+        for (int i = 0; i < kCopies; ++i)
+            Books::CopyEntry(entries);
+        entries.post();
+    });
+}
+} // namespace
+
+TEST(PgBookCopyWorkstations, KeepEachNumberOnce) {
+    if (qEnvironmentVariableIsSet(kLogin))
+        return copyWorkstation();
+    VLM_REQUIRE_PG();
+    copyWorkstations(DbKind::PostgreSQL, QStringLiteral("PgBookCopyWorkstations.KeepEachNumberOnce"));
+}
+
+TEST(DbBookCopyWorkstations, KeepEachNumberOnce) {
+    if (qEnvironmentVariableIsSet(kLogin))
+        return copyWorkstation();
+    copyWorkstations(DbKind::SQLite, QStringLiteral("DbBookCopyWorkstations.KeepEachNumberOnce"));
 }

@@ -3,6 +3,7 @@
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "data/RegisterNumberText.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
@@ -47,7 +48,31 @@ QString Proposal(Document document) {
         if (!r.dataset->isEmpty())
             last = r.dataset->fieldByName(QString::fromLatin1(r.column)).AsString();
     }
-    return VlmFunctions::IncRegistryNumber(last, 1);
+    return Passing(VlmFunctions::IncRegistryNumber(last, 1));
+}
+
+QString Passing(const QString& number) {
+    if (number.trimmed().size() >= kMinimumLength)
+        return number;
+    // Zeros before the number part: its value stays.
+    qsizetype digits = number.size();
+    while (digits > 0 && number.at(digits - 1).isDigit())
+        --digits;
+    return number.left(digits) + QString(kMinimumLength - number.trimmed().size(), QLatin1Char('0')) +
+           number.mid(digits);
+}
+
+QString ShortMessage(const QString& number) {
+    return QStringLiteral("Номер ") + number.trimmed() + QStringLiteral(" короче ") +
+           QString::number(kMinimumLength) + QStringLiteral(" символов, документ не создан !");
+}
+
+int Width(Document document) {
+    const Register r = registerOf(document);
+    if (!r.dataset)
+        return 0;
+    const DatasetField* f = r.dataset->findField(QString::fromLatin1(r.column));
+    return f ? f->size() : 0;
 }
 
 bool Held(Document document, const QString& number) {
@@ -74,8 +99,16 @@ QString Ask(Document document) {
     QString text = Proposal(document);
     if (!askLine(Caption(document), text))
         return QString();
-    if (text.trimmed().size() < kMinimumLength)
+    if (text.trimmed().size() < kMinimumLength) {
+        Prompt::information(ShortMessage(text));
         return QString();
+    }
+    // Stored whole in its normal form, or not at all.
+    const int width = Width(document);
+    if (width > 0 && VlmFunctions::IncRegistryNumber(text, 0).size() > width) {
+        Prompt::information(RegisterNumberText::TooLongMessage(text.trimmed(), width));
+        return QString();
+    }
     if (Held(document, text)) {
         Prompt::information(HeldMessage(document, text));
         return QString();

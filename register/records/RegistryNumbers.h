@@ -9,9 +9,13 @@ namespace RegistryNumbers {
 enum class Document { GosAkt, RegCard };
 
 // The number after the one on the last row of the document's register
-// (DM1.QbGosAkt's Blank_Num, DM1.QbRegCard's C_Number), in normal form;
-// the register is left on that row. "000001" for an empty register.
+// (DM1.QbGosAkt's Blank_Num, DM1.QbRegCard's C_Number), in normal form,
+// made Passing(); the register is left on that row. "00000001" for an
+// empty register.
 QString Proposal(Document document);
+// The number as it is when it has kMinimumLength characters once trimmed;
+// a shorter one with zeros before its trailing digits up to that length.
+QString Passing(const QString& number);
 
 // Whether the document's table holds the number, letter case aside (the
 // number is compared in its normal form, as the table keeps it).
@@ -19,14 +23,18 @@ bool Held(Document document, const QString& number);
 
 // Asks for the number of a new document, proposing Proposal(document).
 // The number to give the document; a null text when the user cancels, when
-// the answer is shorter than eight characters once trimmed (silently) or
-// when the table holds it already (after HeldMessage). Null too when no
-// one-line prompt is connected.
+// the answer is shorter than eight characters once trimmed (after
+// ShortMessage), when its normal form is longer than the column holds
+// (after the data module's message) or when the table holds it already
+// (after HeldMessage). Null too when no one-line prompt is connected.
 QString Ask(Document document);
 
 // The prompt's caption.
 QString Caption(Document document);
 QString HeldMessage(Document document, const QString& number);
+QString ShortMessage(const QString& number);
+// The width of the document's number column (0 when unknown).
+int Width(Document document);
 // The shortest number accepted, in characters after trimming.
 constexpr int kMinimumLength = 8;
 

@@ -3,6 +3,7 @@
 // card's answer decides the link, and a new card takes its holder's kind,
 // the parcel's act and the holder's decision.
 #include "data/ModuleHost.h"
+#include "data/RegisterNumberText.h"
 #include "data/tests/WorkingRows.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/DetailCommands.h"
@@ -125,21 +126,25 @@ VLM_MODULES_TEST(StateActs, NumberProposalAndRefusals) {
     for (const Subject& s : kSubjects) {
         Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
         const int before = db.rows(s);
+        enum Why { Cancelled, Short, TooLong, Held };
         const struct {
             const char* answer;
-            bool ok;
-            bool held;
+            Why why;
         } refusals[] = {
-            {"АБ999999", false, false}, // Cancel
-            {"АБ00012", true, false},   // seven characters
-            {"  АБ00012  ", true, false}, {s.heldOtherCase, true, true}, {s.heldLoosely, true, true},
+            {"АБ999999", Cancelled}, {"АБ00012", Short},               // seven characters
+            {"  АБ00012  ", Short},  {"ABCDEFGHIJKLMNOPQR1", TooLong}, // 24 characters in normal form
+            {s.heldOtherCase, Held}, {s.heldLoosely, Held},
         };
         for (const auto& r : refusals) {
             NumberPrompt ask;
-            ask.ok = r.ok;
+            ask.ok = r.why != Cancelled;
             ask.answer = u(r.answer);
-            if (r.held)
+            if (r.why == Held)
                 prompt.expect(RegistryNumbers::HeldMessage(s.doc, u(r.answer)));
+            if (r.why == Short)
+                prompt.expect(RegistryNumbers::ShortMessage(u(r.answer)));
+            if (r.why == TooLong)
+                prompt.expect(RegisterNumberText::TooLongMessage(u(r.answer), 20));
             ParcelDocuments::AppendDocument(s.doc);
             EXPECT_EQ(ask.captions, QStringList{RegistryNumbers::Caption(s.doc)});
             EXPECT_EQ(ask.proposals, QStringList{u(s.next)}) << s.table;
@@ -164,6 +169,36 @@ VLM_MODULES_TEST(StateActs, NumberProposalAndRefusals) {
     }
     EXPECT_EQ(db.dm().QiGosAkt->recordCount(), 1);
     EXPECT_EQ(db.dm().QiRegCard->recordCount(), 1);
+}
+
+// An empty register proposes a number that passes: confirming it creates
+// the document. A number of more than six digits is stored whole.
+VLM_MODULES_TEST(StateActs, ProposalsPassAndNumbersStayWhole) {
+    ActsDb db(kind);
+    db.m.run(QStringLiteral("Delete From GosAkt"));
+    db.m.run(QStringLiteral("Delete From RegCard"));
+    db.go();
+    ScriptedPrompt prompt;
+    for (const Subject& s : kSubjects) {
+        Card card(*s.card, db.dm().*s.documents, QString::fromLatin1(s.column));
+        {
+            NumberPrompt ask;
+            ParcelDocuments::AppendDocument(s.doc);
+            EXPECT_EQ(ask.proposals, QStringList{QStringLiteral("00000001")});
+        }
+        {
+            NumberPrompt ask;
+            ask.answer = u("кв 0000000002");
+            ParcelDocuments::AppendDocument(s.doc);
+            EXPECT_EQ(ask.proposals, QStringList{QStringLiteral("00000002")});
+        }
+        const QVariantList numbers = TestDb::runAll(
+            db.m.conn(), QStringLiteral("Select %1 From %2 Order By %1").arg(s.column, s.table));
+        EXPECT_EQ(numbers, (QVariantList{QStringLiteral("00000001"), u("КВ0000000002")})) << s.table;
+    }
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(RegistryNumbers::Passing(u("АБ12")), u("АБ000012"));
+    EXPECT_EQ(RegistryNumbers::Passing(u("АБВГДЕЖЗ")), u("АБВГДЕЖЗ"));
 }
 
 // The toolbar: with automatic numbering the number is asked before the card
