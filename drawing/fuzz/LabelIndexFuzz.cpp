@@ -44,12 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&x, data, 4);
         std::memcpy(&y, data + 4, 4);
     }
-    const LabelIndex::PointHit hit = LabelIndex::FindLabelAt(name, QPoint(x % 5000, y % 5000));
+    // Reduced before negating: -INT_MIN does not exist.
+    const int px = x % 5000, py = y % 5000;
+    const LabelIndex::PointHit hit = LabelIndex::FindLabelAt(name, QPoint(px, py));
     if (hit.Record >= count)
         __builtin_trap();
     std::vector<int> selection;
-    LabelIndex::ToggleLabelsInRect(name, QRectF(QPointF(-x % 5000, -y % 5000), QPointF(x % 5000, y % 5000)),
-                                   size % 2 == 0, selection);
+    LabelIndex::ToggleLabelsInRect(name, QRectF(QPointF(-px, -py), QPointF(px, py)), size % 2 == 0,
+                                   selection);
     for (int k : selection)
         if (k < 0 || k >= count)
             __builtin_trap();

@@ -163,6 +163,10 @@ public:
             damaged(m_name, QStringLiteral("число полей %1").arg(numFields));
         const bool dataFile = t.FileType == 0 || t.FileType == 2 || t.FileType == 5 || t.FileType == 8;
         const int fieldInfo = (t.Version >= 5 && dataFile) ? 0x78 : 0x58;
+        // The field descriptions (and before them the code page of a
+        // version 5 table) must lie inside the header.
+        if (fieldInfo + qsizetype(numFields) * 2 > m_headerSize)
+            damaged(m_name, QStringLiteral("описание полей выходит за заголовок"));
         if (t.Version >= 5 && dataFile) {
             const int page = le16(d + 0x6A);
             t.CodePage = page == 866 ? 866 : 1251;
@@ -172,7 +176,6 @@ public:
             if (pos + n > m_headerSize)
                 damaged(m_name, QStringLiteral("%1 выходит за заголовок").arg(what));
         };
-        need(qsizetype(numFields) * 2, QStringLiteral("описание полей"));
         int total = 0;
         for (int i = 0; i < numFields; ++i) {
             const quint8 type = quint8(d[pos + 2 * i]);

@@ -166,6 +166,12 @@ TEST_F(ParadoxTableTest, RefusesDamagedTablesNamingTheFile) {
              db.truncate(0x1000);
          },
          "размер заголовка"},
+        {"version 5 header shorter than its field descriptions", "MANY.DB",
+         [&](QByteArray& db, QByteArray&) {
+             le16(db, 2, 0x58);
+             db.truncate(0x58);
+         },
+         "описание полей выходит за заголовок"},
         {"block chain loops", "MANY.DB",
          [&](QByteArray& db, QByteArray&) {
              const int block = (quint8(db[5])) * 1024;
