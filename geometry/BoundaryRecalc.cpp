@@ -3,7 +3,9 @@
 #include "common/VlmFunctionsGeodesy.h"
 #include "geometry/RingClosure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Geometry {
 namespace {
@@ -15,8 +17,35 @@ void rebuildLitera(BoundaryPoint& p) {
 constexpr double kSteep = 0.866025404;
 } // namespace
 
+namespace {
+// The direction of the line (X1, Y1) -> (X2, Y2) in degrees, a zero
+// difference replaced by 0.001 as the angle between two lines takes it; a
+// line starting at (0, 0) is a line like any other.
+long double lineDirection(long double X1, long double Y1, long double X2, long double Y2) {
+    const long double dX = X2 - X1;
+    const long double dY = Y2 - Y1;
+    long double a;
+    if (dX != 0 && dY != 0)
+        a = std::fabs(std::atan(dY / dX));
+    else if (dX == 0 && dY == 0)
+        a = std::fabs(std::atan((dY + 0.001L) / (dX + 0.001L)));
+    else if (dY == 0)
+        a = std::fabs(std::atan((dY + 0.001L) / dX));
+    else
+        a = std::fabs(std::atan(dY / (dX + 0.001L)));
+    a *= 180.0L / std::numbers::pi_v<long double>;
+    if (dX < 0)
+        return dY >= 0 ? 180.0L - a : 180.0L + a;
+    return dY < 0 ? 360.0L - a : a;
+}
+} // namespace
+
 double CornerAngle(double nextX, double nextY, double pX, double pY, double prevX, double prevY) {
-    double a = VlmFunctions::AngleBetweenLines(nextX, nextY, pX, pY, prevX, prevY, pX, pY);
+    // The angle between the lines Next -> P and Prev -> P, -180 to 180.
+    const long double A = lineDirection(nextX, nextY, pX, pY);
+    const long double B = lineDirection(prevX, prevY, pX, pY);
+    const long double C = B > 180 ? B - 180 : B + 180;
+    double a = double((A <= C ? C - A : C + 360.0L - A) - 180.0L);
     if (a < 0)
         a += 360;
     return a;
@@ -79,8 +108,6 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
         size_t R = cur < n ? cur : n - 1; // the ring's second point
         int ringPoints = 1;
 
-        // Q counts as missing while either of its coordinates is 0.
-        auto qSet = [&] { return Q && pts[*Q].X != 0 && pts[*Q].Y != 0; };
         // A ring counted on its own: its entry, its totals, the contour's values.
         auto finishRing = [&] {
             const long double half = S1 / 2;
@@ -138,7 +165,7 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
                 k.Flag = (space == 0 || h / space < kSteep) ? QStringLiteral("Y") : QStringLiteral("");
                 pts[P].DCut = VlmFunctions::DirectionAngle(pts[P].X, pts[P].Y, k.X, k.Y);
             }
-            if (polygonParcel && qSet()) {
+            if (polygonParcel && Q) {
                 const BoundaryPoint& q = pts[*Q];
                 const BoundaryPoint& p = pts[P];
                 S1 += (long double)p.X * ((long double)k.Y - q.Y);
@@ -158,14 +185,10 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
             t.XMax = std::max(t.XMax, k.X);
             t.YMin = std::min(t.YMin, k.Y);
             t.YMax = std::max(t.YMax, k.Y);
-            if (xMin == 0 || k.X < xMin)
-                xMin = k.X;
-            if (xMax == 0 || k.X > xMax)
-                xMax = k.X;
-            if (yMin == 0 || k.Y < yMin)
-                yMin = k.Y;
-            if (yMax == 0 || k.Y > yMax)
-                yMax = k.Y;
+            xMin = std::min(xMin, k.X);
+            xMax = std::max(xMax, k.X);
+            yMin = std::min(yMin, k.Y);
+            yMax = std::max(yMax, k.Y);
             if (k.ID_TypePoint) {
                 pointType = *k.ID_TypePoint;
                 partCount = k.Part;

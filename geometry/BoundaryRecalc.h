@@ -95,6 +95,7 @@ ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool
                                     const PrecisionSettings& settings, const BoundaryOptions& options = {},
                                     BoundaryRings* rings = nullptr);
 
-// The corner angle at P between the segments to Next and to Prev, 0 to 360.
+// The corner angle at P between the segments to Next and to Prev, 0 to 360;
+// any of the points may lie at (0, 0).
 double CornerAngle(double nextX, double nextY, double pX, double pY, double prevX, double prevY);
 } // namespace Geometry

@@ -3,6 +3,7 @@
 #include "geometry/GeometryRounding.h"
 #include "geometry/RingClosure.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Geometry {
@@ -38,6 +39,7 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
         r.ClearShape = hasShape(o.Kind);
         return r;
     }
+    r.HasExtent = true;
 
     // The blob holds the points as they are; an open last ring is walked
     // with its closing point added for the time of the walk.
@@ -53,7 +55,8 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
     const size_t n = pts.size();
 
     double pX = pts[0].X, pY = pts[0].Y; // previous point P
-    double qX = 0, qY = 0;               // the point two places back Q; (0, 0) = none
+    double qY = 0;                       // the point two places back Q (its Y)
+    bool qKnown = false;                 // false at a ring's first segment
     long double S = 0;
     long double L = 0;
     r.XMin = r.XMax = pts[0].X;
@@ -80,10 +83,10 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
         const double len = Round2(std::hypot(C.X - pX, C.Y - pY));
         L += len;
         C.LenLine = len;
-        if (qX != 0 && qY != 0)
+        if (qKnown)
             S += (long double)pX * ((long double)C.Y - qY);
-        qX = pX;
         qY = pY;
+        qKnown = true;
         pX = C.X;
         pY = C.Y;
         places.add(C.X, C.Y);
@@ -107,7 +110,8 @@ ContourResult RecalcContour(std::vector<ContourPoint>& pts, const ContourOptions
             places.add(D.X, D.Y);
             pX = D.X;
             pY = D.Y;
-            qX = qY = 0;
+            qY = 0;
+            qKnown = false;
             firstNumber = D.Number;
             ++cur;
             R = &pts[cur < n ? cur : n - 1];
@@ -164,6 +168,7 @@ ContourResult LeasePolygonFromParcel(const ParcelValues& parcel) {
     r.Shape.Parts.clear();
     if (parcel.Area == 0)
         return r;
+    r.HasExtent = true;
     r.A = parcel.Area;
     r.L = parcel.Perimetr;
     r.XMin = parcel.XMin;
@@ -178,20 +183,23 @@ ContourResult LeasePolygonFromParcel(const ParcelValues& parcel) {
 
 LeaseTotals SumLeasePolygons(const std::vector<ContourResult>& polygons) {
     LeaseTotals t;
-    auto takeMin = [](double& total, double v) {
-        if (v != 0 && (total == 0 || v < total))
-            total = v;
-    };
-    auto takeMax = [](double& total, double v) {
-        if (v != 0 && (total == 0 || v > total))
-            total = v;
-    };
+    bool extentSet = false;
     long double area = 0, perimeter = 0;
     for (const ContourResult& p : polygons) {
-        takeMin(t.XMin, p.XMin);
-        takeMin(t.YMin, p.YMin);
-        takeMax(t.XMax, p.XMax);
-        takeMax(t.YMax, p.YMax);
+        if (p.HasExtent) {
+            if (!extentSet) {
+                t.XMin = p.XMin;
+                t.YMin = p.YMin;
+                t.XMax = p.XMax;
+                t.YMax = p.YMax;
+                extentSet = true;
+            } else {
+                t.XMin = std::min(t.XMin, p.XMin);
+                t.YMin = std::min(t.YMin, p.YMin);
+                t.XMax = std::max(t.XMax, p.XMax);
+                t.YMax = std::max(t.YMax, p.YMax);
+            }
+        }
         area += p.A;
         perimeter += p.L;
     }

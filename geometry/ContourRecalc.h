@@ -48,7 +48,10 @@ struct ContourResult {
     double YCenter = 0;
 
     // Extent of the points, X north (`XMin` ... `YMax` of a lease polygon,
-    // `TMain.NoteExtent` of a note).
+    // `TMain.NoteExtent` of a note). HasExtent is false when there is none
+    // (no points; a lease polygon over a parcel of area 0): the values are 0
+    // then and count in no total.
+    bool HasExtent = false;
     double XMin = 0;
     double YMin = 0;
     double XMax = 0;
@@ -82,8 +85,9 @@ struct ParcelValues {
 };
 ContourResult LeasePolygonFromParcel(const ParcelValues& parcel);
 
-// Totals of a lease over its polygons: the extent (a value of exactly 0 is
-// unset on either side), the sum of the signed areas and of the perimeters.
+// Totals of a lease over its polygons: the extent over the polygons that
+// have one (0 when none has), the sum of the signed areas and of the
+// perimeters.
 struct LeaseTotals {
     double XMin = 0;
     double YMin = 0;

@@ -10,6 +10,7 @@
 #include "shell/StartData.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -487,15 +488,18 @@ Db::NoteExtent CalcTextBox(Canvas& Canvas, int X, int Y, int Scale, const VlmFun
         turned = box; // nothing to turn about: an empty or invisible label
     }
     Db::NoteExtent e;
+    bool first = true;
     for (const VlmTypes::TMapPoint& p : turned.Points) {
-        if (e.XMin == 0 || p.X < e.XMin)
-            e.XMin = p.X;
-        if (e.YMin == 0 || p.Y < e.YMin)
-            e.YMin = p.Y;
-        if (e.XMax == 0 || p.X > e.XMax)
-            e.XMax = p.X;
-        if (e.YMax == 0 || p.Y > e.YMax)
-            e.YMax = p.Y;
+        if (first) {
+            e.XMin = e.XMax = p.X;
+            e.YMin = e.YMax = p.Y;
+            first = false;
+            continue;
+        }
+        e.XMin = std::min(e.XMin, p.X);
+        e.YMin = std::min(e.YMin, p.Y);
+        e.XMax = std::max(e.XMax, p.X);
+        e.YMax = std::max(e.YMax, p.Y);
     }
     return e;
 }

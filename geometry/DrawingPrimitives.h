@@ -38,8 +38,7 @@ struct DrawingContext {
     static DrawingContext Current();
 };
 
-// The extent of the label's box, turned by the style's angle about (X, Y);
-// a coordinate of exactly 0 counts as unset while the extent is built.
+// The extent of the label's box, turned by the style's angle about (X, Y).
 Db::NoteExtent CalcTextBox(Canvas& Canvas, int X, int Y, int Scale, const VlmFunctions::TTextStyle& Style,
                            const QString& Text);
 

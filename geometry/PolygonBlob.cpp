@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Geometry {
@@ -95,14 +96,15 @@ PolygonShape ObjectShape(const std::vector<ShapeVertex>& rows, int idType) {
         const ShapeVertex& r = rows[i - 1];
         const ShpPoint p{Round4(r.Y), Round4(r.X)};
         s.Points.push_back(p);
-        if (s.XMin == 0 || p.X < s.XMin)
-            s.XMin = p.X;
-        if (s.YMin == 0 || p.Y < s.YMin)
-            s.YMin = p.Y;
-        if (s.XMax == 0 || p.X > s.XMax)
-            s.XMax = p.X;
-        if (s.YMax == 0 || p.Y > s.YMax)
-            s.YMax = p.Y;
+        if (i == 1) {
+            s.XMin = s.XMax = p.X;
+            s.YMin = s.YMax = p.Y;
+        } else {
+            s.XMin = std::min(s.XMin, p.X);
+            s.YMin = std::min(s.YMin, p.Y);
+            s.XMax = std::max(s.XMax, p.X);
+            s.YMax = std::max(s.YMax, p.Y);
+        }
         if (i - partStart > 3 && i != n && (r.Number == partFirstNumber || p == s.Points.front())) {
             partFirstNumber = rows[i].Number;
             s.Parts.push_back(int32_t(i));

@@ -60,7 +60,7 @@ struct ShapeVertex {
     double Y = 0;
 };
 // The parcel's shape record: coordinates rounded to 4 decimals, the extent
-// over the rounded points (a bound of exactly 0 counts as unset), and a new
+// over the rounded points (0 for a shape without points), and a new
 // part after a row once the part has more than 3 points and the row carries
 // the part's first number or lies on the shape's very first point.
 PolygonShape ObjectShape(const std::vector<ShapeVertex>& rows, int idType);

@@ -221,3 +221,44 @@ TEST(BoundaryRecalc, ParcelAreaRoundedByItsClass) {
     EXPECT_NEAR(contours[0].Area, 100.00200001, 1e-6);
     EXPECT_DOUBLE_EQ(t.Area, 100.0);
 }
+
+// Off the origin the corner is the angle between the two lines as the
+// common routine gives it, to the last bit; at the origin it is still a
+// corner (the routine takes a line from (0, 0) as no line).
+TEST(BoundaryRecalc, CornerAngleAtAndOffTheOrigin) {
+    const double places[][2] = {{3, 4}, {-2, 7}, {0, 5}, {5, 0}, {-1, -1}, {10, 10}, {0.5, -3}};
+    for (const auto& n : places)
+        for (const auto& p : places)
+            for (const auto& q : places) {
+                double expected =
+                    VlmFunctions::AngleBetweenLines(n[0], n[1], p[0], p[1], q[0], q[1], p[0], p[1]);
+                if (expected < 0)
+                    expected += 360;
+                EXPECT_EQ(CornerAngle(n[0], n[1], p[0], p[1], q[0], q[1]), expected);
+            }
+    // The square's corners next to its corner at the origin.
+    EXPECT_NEAR(CornerAngle(0, 0, 50, 0, 50, 50), 270, 0.01);
+    EXPECT_NEAR(CornerAngle(0, 0, 0, 50, 50, 50), 90, 0.01);
+}
+
+// A 50 m square on and off the axes: both area formulas, the contour's and
+// the parcel's extent.
+TEST(BoundaryRecalc, SquaresOnTheAxes) {
+    const double corners[][2] = {{0, 0}, {100, 0}, {0, 100}, {-25, -25}, {X0, Y0}};
+    for (const auto& c : corners)
+        for (bool anticlockwise : {false, true}) {
+            std::vector<BoundaryPoint> pts = SquareRing(50, 1, anticlockwise, c[0] - X0, c[1] - Y0);
+            std::vector<BoundaryContour> contours = {contourOf(pts)};
+            const ParcelTotals t = RecalcBoundaryContours(contours, true, PrecisionSettings{});
+            SCOPED_TRACE(testing::Message()
+                         << c[0] << ", " << c[1] << (anticlockwise ? " anticlockwise" : ""));
+            EXPECT_DOUBLE_EQ(t.Area, 2500);
+            EXPECT_DOUBLE_EQ(t.Area_Control, 2500);
+            EXPECT_DOUBLE_EQ(contours[0].Area, anticlockwise ? -2500 : 2500);
+            EXPECT_EQ(
+                std::vector<double>({contours[0].XMin, contours[0].YMin, contours[0].XMax, contours[0].YMax}),
+                std::vector<double>({c[0], c[1], c[0] + 50, c[1] + 50}));
+            EXPECT_EQ(std::vector<double>({t.XMin, t.YMin, t.XMax, t.YMax}),
+                      std::vector<double>({c[0], c[1], c[0] + 50, c[1] + 50}));
+        }
+}

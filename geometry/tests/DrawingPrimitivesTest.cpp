@@ -111,11 +111,12 @@ TEST(CalcTextBox, ExtentOfTheTurnedBox) {
     EXPECT_NEAR(t.XMax, 10, 1e-6);
     EXPECT_NEAR(t.YMax, 10 + w, 1e-6);
 
-    // A coordinate of exactly 0 is taken for unset: at the origin the
-    // smallest y comes out as the height.
+    // At the origin the box starts at 0.
     const Db::NoteExtent o = CalcTextBox(h.c, 0, 0, 500, style, QStringLiteral("Ділянка 12"));
-    EXPECT_DOUBLE_EQ(o.YMin, ht);
+    EXPECT_DOUBLE_EQ(o.XMin, 0);
+    EXPECT_DOUBLE_EQ(o.YMin, 0);
     EXPECT_DOUBLE_EQ(o.XMax, w);
+    EXPECT_DOUBLE_EQ(o.YMax, ht);
 
     // Nothing to measure: an empty box, no failure.
     const Db::NoteExtent e = CalcTextBox(h.c, 10, 10, 500, style, QString());

@@ -533,3 +533,88 @@ TEST(GeometryRecalcSettings, ReadFromTheSettings) {
     EXPECT_THROW(Db::RecalcSettingsFromSettings(), VlmError);
     Settings::Reset();
 }
+
+// Squares of side 50 on and off the axes: a coordinate of 0 is a coordinate
+// like any other, for the area terms, the corners and every extent.
+GEOMETRY_DB_TEST(GeometryRecalc, RingsOnTheAxes) {
+    const struct Case {
+        const char* name;
+        double x, y;
+    } cases[] = {
+        {"a corner at the origin", 0, 0}, {"a side on Y = 0", 100, 0},   {"a side on X = 0", 0, 100},
+        {"crossing both axes", -25, -25}, {"far from the axes", X0, Y0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool clockwise : {true, false}) {
+            SCOPED_TRACE(clockwise ? "clockwise" : "anticlockwise");
+            const std::vector<GeoPoint> ring = SquareRing(c.x, c.y, 50, clockwise);
+            const int parcel = t.parcel({});
+            const int contour = t.addContour(parcel);
+            t.points(VertexTable::Parcel(), contour, ring);
+            ASSERT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
+            QVariantList r = t.row("SELECT Area, Area_Control, Perimetr, XMin, YMin, XMax, YMax, XCenter, "
+                                   "YCenter FROM Object WHERE ID_Object = ?",
+                                   {parcel});
+            EXPECT_DOUBLE_EQ(num(r[0]), 2500);
+            EXPECT_DOUBLE_EQ(num(r[1]), 2500);
+            EXPECT_DOUBLE_EQ(num(r[2]), 200);
+            EXPECT_EQ(std::vector<double>({num(r[3]), num(r[4]), num(r[5]), num(r[6]), num(r[7]), num(r[8])}),
+                      std::vector<double>({c.x, c.y, c.x + 50, c.y + 50, c.x + 25, c.y + 25}));
+            r = t.row("SELECT Area, XMin, YMin, XMax, YMax FROM Polygon WHERE ID_Polygon = ?", {contour});
+            EXPECT_DOUBLE_EQ(num(r[0]), clockwise ? 2500 : -2500);
+            EXPECT_EQ(std::vector<double>({num(r[1]), num(r[2]), num(r[3]), num(r[4])}),
+                      std::vector<double>({c.x, c.y, c.x + 50, c.y + 50}));
+            // Every corner a right angle, the one at the origin too.
+            QSqlQuery q =
+                t.run(QStringLiteral("SELECT CutIn FROM Point WHERE ID_Polygon = ? ORDER BY SortNumber"),
+                      {contour});
+            while (q.next())
+                EXPECT_NEAR(q.value(0).toDouble(), clockwise ? 90 : 270, 0.01);
+            r = t.row("SELECT ObjXMin, ObjYMin, ObjXMax, ObjYMax FROM ObjShp WHERE ID_Object = ?", {parcel});
+            EXPECT_EQ(std::vector<double>({num(r[0]), num(r[1]), num(r[2]), num(r[3])}),
+                      std::vector<double>({c.y, c.x, c.y + 50, c.x + 50}));
+
+            // The same ring as a servitude and as a lease part.
+            const int serv = t.insert("Servitut", {"ID_Object"}, {parcel}, "ID_Servitut");
+            t.points(VertexTable::Servitude(), serv, ring);
+            Db::RecalcServitut(t.conn, serv, t.settings);
+            r = t.row(
+                "SELECT Area, Perimetr, XCenter, YCenter, ObjXMin, ObjYMin, ObjXMax, ObjYMax FROM Servitut "
+                "WHERE ID_Servitut = ?",
+                {serv});
+            EXPECT_DOUBLE_EQ(num(r[0]), 2500);
+            EXPECT_DOUBLE_EQ(num(r[1]), 200);
+            EXPECT_EQ(std::vector<double>({num(r[2]), num(r[3]), num(r[4]), num(r[5]), num(r[6]), num(r[7])}),
+                      std::vector<double>({c.x + 25, c.y + 25, c.y, c.x, c.y + 50, c.x + 50}));
+            const int lease = t.insert("Lease", {"Barcode"}, {QStringLiteral("1")}, "ID_Lease");
+            const int part =
+                t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, parcel}, "ID_LeasePoly");
+            t.points(VertexTable::Lease(), part, ring);
+            Db::RecalcLeasePoly(t.conn, lease, t.settings);
+            r = t.row("SELECT Area, XMin, YMin, XMax, YMax FROM Lease WHERE ID_Lease = ?", {lease});
+            EXPECT_DOUBLE_EQ(num(r[0]), 2500);
+            EXPECT_EQ(std::vector<double>({num(r[1]), num(r[2]), num(r[3]), num(r[4])}),
+                      std::vector<double>({c.x, c.y, c.x + 50, c.y + 50}));
+        }
+    }
+}
+
+// A lease part without points over a parcel of area 0 has no extent, and a
+// part whose extent starts at 0 counts with it: the lease's extent is that
+// of its drawn parts.
+GEOMETRY_DB_TEST(GeometryRecalc, LeaseExtentOverPartsWithAndWithoutPoints) {
+    const int lease = t.insert("Lease", {"Barcode"}, {QStringLiteral("1")}, "ID_Lease");
+    t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, t.parcel({})}, "ID_LeasePoly");
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{10.0, 20.0}}) {
+        const int part =
+            t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, t.parcel({})}, "ID_LeasePoly");
+        t.points(VertexTable::Lease(), part, SquareRing(x, y, 50, true));
+    }
+    Db::RecalcLeasePoly(t.conn, lease, t.settings);
+    const QVariantList r =
+        t.row("SELECT Area, XMin, YMin, XMax, YMax FROM Lease WHERE ID_Lease = ?", {lease});
+    EXPECT_DOUBLE_EQ(num(r[0]), 5000);
+    EXPECT_EQ(std::vector<double>({num(r[1]), num(r[2]), num(r[3]), num(r[4])}),
+              std::vector<double>({0, 0, 60, 70}));
+}

@@ -107,15 +107,15 @@ TEST(ObjectShapeRecord, PartRulesDifferFromTheContourRecalculation) {
     EXPECT_EQ(r.Shape.Parts, (std::vector<int32_t>{0, 3}));
 }
 
-TEST(ObjectShapeRecord, CoordinatesRoundedAndSwappedExtentSkipsZero) {
+TEST(ObjectShapeRecord, CoordinatesRoundedAndSwappedExtentKeepsZero) {
     const std::vector<ShapeVertex> rows = {
         {1, 5400000.000049, 2345678.123456}, {2, 5400010, 0}, {3, 5400005, 2345600}};
     const PolygonShape s = ObjectShape(rows, 0);
     ASSERT_EQ(s.ObjPoints(), 3);
     EXPECT_EQ(s.Points[0].X, 2345678.1235); // easting first, 4 decimals
     EXPECT_EQ(s.Points[0].Y, 5400000.0);
-    // An easting of exactly 0 never stays a bound.
-    EXPECT_EQ(s.XMin, 2345600);
+    // An easting of exactly 0 is a bound like any other.
+    EXPECT_EQ(s.XMin, 0);
     EXPECT_EQ(s.XMax, 2345678.1235);
     EXPECT_EQ(s.YMin, 5400000);
     EXPECT_EQ(s.YMax, 5400010);

@@ -5,9 +5,14 @@
 //    ring less the cut-outs);
 //  - cadastral blocks with points, and whether the block's ray test holds
 //    each point.
+//  - rings on and off the axes (a vertex at the origin, sides on either
+//    axis, rings around the origin) with the area and extent of the
+//    boundary and of the contour recalculation.
 // Usage: vlm_geometry_shapely_cases <output.json>. The seed is fixed.
 #include "data/SchemaUpgrade.h"
+#include "geometry/BoundaryRecalc.h"
 #include "geometry/CadastralBlocks.h"
+#include "geometry/ContourRecalc.h"
 #include "geometry/CutOuts.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
@@ -315,6 +320,71 @@ PolygonShape shapeOf(const std::vector<Ring>& parts) {
     }
     return s;
 }
+// ---- Rings on the axes ------------------------------------------------------
+
+constexpr int kAxisCases = 200;
+
+// A ring around a centre on or near the axes, its vertices at increasing
+// angles (so it does not cross itself), some of them put on an axis or on
+// the origin; X north, Y east.
+Ring axisRing(std::mt19937_64& rng, int n) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    static const Pt centres[] = {{0, 0}, {0, 40}, {40, 0}, {-30, 25}, {5400000, 1300000}};
+    const Pt c = centres[n % 5];
+    const int count = 3 + int(unit(rng) * 9);
+    Ring r;
+    for (int k = 0; k < count; ++k) {
+        const double a = 2 * std::numbers::pi * (k + 0.2 + 0.6 * unit(rng)) / count;
+        const double radius = 10 + 60 * unit(rng);
+        Pt p{c.x + std::round(radius * std::cos(a) * 100) / 100,
+             c.y + std::round(radius * std::sin(a) * 100) / 100};
+        const double pick = unit(rng);
+        if (pick < 0.2 && std::fabs(p.x) < 80)
+            p.x = 0;
+        else if (pick < 0.4 && std::fabs(p.y) < 80)
+            p.y = 0;
+        r.push_back(p);
+    }
+    if (n % 3 == 0 && c.x == 0 && c.y == 0)
+        r[0] = {0, 0};
+    return r;
+}
+
+// Clockwise with north up (the order of increasing angle from north to
+// east): the boundary recalculation gives the ring a positive area.
+QJsonObject axisCase(const Ring& r, int n) {
+    std::vector<BoundaryPoint> pts;
+    std::vector<ContourPoint> contour;
+    for (size_t i = 0; i <= r.size(); ++i) {
+        const Pt& p = r[i % r.size()];
+        BoundaryPoint b;
+        b.Number = double(i % r.size() + 1);
+        b.X = p.x;
+        b.Y = p.y;
+        pts.push_back(b);
+        contour.push_back({b.Number, p.x, p.y, {}});
+    }
+    std::vector<BoundaryContour> contours(1);
+    contours[0].Points = pts;
+    const ParcelTotals t = RecalcBoundaryContours(contours, true, PrecisionSettings{});
+    ContourOptions o;
+    o.Kind = ContourKind::Servitut;
+    const ContourResult c = RecalcContour(contour, o);
+    QJsonArray ring;
+    for (const Pt& p : r)
+        ring.append(QJsonArray{p.y, p.x}); // (east, north)
+    return QJsonObject{
+        {"name", QStringLiteral("axis case %1").arg(n)},
+        {"ring", ring},
+        {"contourArea", contours[0].Area},
+        {"parcelArea", t.Area},
+        {"controlArea", t.Area_Control},
+        {"servitudeArea", c.Area},
+        // (min east, min north, max east, max north), as shapely's bounds
+        {"parcelBox", QJsonArray{t.YMin, t.XMin, t.YMax, t.XMax}},
+        {"contourBox", QJsonArray{contours[0].YMin, contours[0].XMin, contours[0].YMax, contours[0].XMax}},
+        {"servitudeBox", QJsonArray{c.Shape.XMin, c.Shape.YMin, c.Shape.XMax, c.Shape.YMax}}};
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -359,10 +429,16 @@ int main(int argc, char** argv) {
                 {"name", QStringLiteral("block case %1").arg(i)}, {"rings", rings}, {"points", points}});
         }
 
+        QJsonArray axisRings;
+        for (int i = 0; i < kAxisCases; ++i)
+            axisRings.append(axisCase(axisRing(rng, i), i));
+
         QFile out(QString::fromLocal8Bit(argv[1]));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw VlmError(QStringLiteral("cannot write ") + out.fileName());
-        out.write(QJsonDocument(QJsonObject{{"cutOuts", cutOuts}, {"blocks", blocks}}).toJson());
+        out.write(
+            QJsonDocument(QJsonObject{{"cutOuts", cutOuts}, {"blocks", blocks}, {"axisRings", axisRings}})
+                .toJson());
     } catch (const VlmError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

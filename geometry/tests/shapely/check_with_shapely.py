@@ -6,7 +6,10 @@ python3-shapely:
   whose area is the outer ring's less the cut-outs (to 1e-6 relative), and
   which covers the same ground;
 - the cadastral block's ray test agrees with shapely's `contains` for every
-  point off the block's edges.
+  point off the block's edges;
+- rings on and off the axes (vertices at the origin and on either axis) get
+  shapely's area from the boundary recalculation (contour, parcel and control
+  area) and the contour recalculation, and shapely's bounds as their extents.
 
 Usage: check_with_shapely.py <vlm_geometry_shapely_cases>
 """
@@ -91,6 +94,46 @@ def check_block(case):
     return failures, inside, checked
 
 
+def signed_area(ring):
+    """Positive anticlockwise; taken about the first vertex, so that far
+    from the origin it keeps its digits."""
+    x0, y0 = ring[0]
+    shifted = [(x - x0, y - y0) for x, y in ring]
+    s = 0.0
+    for (x1, y1), (x2, y2) in zip(shifted, shifted[1:] + shifted[:1]):
+        s += x1 * y2 - x2 * y1
+    return s / 2
+
+
+def check_axis_ring(case):
+    """Returns the problems of one ring, or None when shapely cannot judge it
+    (a ring that the snapping to the axes made cross itself)."""
+    name = case["name"]
+    ring = [tuple(p) for p in case["ring"]]
+    polygon = Polygon(ring)
+    if not polygon.is_valid:
+        return None
+    area = polygon.area
+    tolerance = 1e-9 * max(1.0, area) + 1e-6
+    problems = []
+    # The rings run clockwise with north up: a positive contour area, a
+    # negative one in shapely's (east, north) plane.
+    for key, expected in (("contourArea", -signed_area(ring)), ("parcelArea", area),
+                          ("controlArea", area), ("servitudeArea", area)):
+        ours = case[key]
+        # The parcel's areas are rounded to the hundredth.
+        allowed = 0.005 + tolerance if key in ("parcelArea", "controlArea") else tolerance + 1e-7 * abs(area)
+        if abs(ours - expected) > allowed:
+            problems.append("%s: %s %.6f, shapely %.6f" % (name, key, ours, expected))
+    for key in ("parcelBox", "contourBox"):
+        if any(abs(a - b) > 1e-9 for a, b in zip(case[key], polygon.bounds)):
+            problems.append("%s: %s %s, shapely %s" % (name, key, case[key], list(polygon.bounds)))
+    # The shape record's extent is over the coordinates rounded to 4 decimals.
+    if any(abs(a - b) > 1e-4 for a, b in zip(case["servitudeBox"], polygon.bounds)):
+        problems.append("%s: servitudeBox %s, shapely %s" % (name, case["servitudeBox"], list(polygon.bounds)))
+    return problems
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -117,14 +160,23 @@ def main():
     if inside == 0 or inside == checked:
         failures.append("the block cases hold %d points inside of %d checked" % (inside, checked))
 
+    judged = 0
+    for case in data["axisRings"]:
+        problems = check_axis_ring(case)
+        if problems is not None:
+            judged += 1
+            failures += problems
+    if judged < len(data["axisRings"]) // 2:
+        failures.append("only %d of %d axis rings are simple polygons" % (judged, len(data["axisRings"])))
+
     for f in failures:
         print(f)
     cut_outs, blocks = len(data["cutOuts"]), len(data["blocks"])
     if failures:
         print("%d disagreement(s) with shapely" % len(failures))
         return 1
-    print("shapely agrees: %d parcels with cut-outs, %d points in %d blocks (%d inside)" % (
-        cut_outs, checked, blocks, inside))
+    print("shapely agrees: %d parcels with cut-outs, %d points in %d blocks (%d inside), %d rings on the axes" % (
+        cut_outs, checked, blocks, inside, judged))
     return 0
 
 
