@@ -139,17 +139,23 @@ void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool repl
         lands.refresh();
     }
     const auto value = [&](const char* code) { return group.CL.value(QString::fromLatin1(code)).Text; };
-    const QVariantList type =
-        SqlRun::firstRow(c, QStringLiteral("Select Area_Type From Object Where ID_Object = ?"), {parcel});
-    const int areaType = type.isEmpty() ? 0 : type.first().toInt();
+    const QVariantList parcelRow = SqlRun::firstRow(
+        c, QStringLiteral("Select Area_Type, IKN From Object Where ID_Object = ?"), {parcel});
+    const int areaType = parcelRow.value(0).toInt();
 
     lands.append();
     field(&lands, "ID_Object").setAsInteger(parcel);
     const QString ci = value("CI");
     field(&lands, "Name").setAsString(cut(ci.isEmpty() ? S("план") : ci, 150));
     const QString lc = value("LC");
-    if (!lc.isEmpty() && lc.contains(QLatin1Char(':')))
-        field(&lands, "IKN").setAsString(cut(lc, 50));
+    if (!lc.isEmpty() && lc.contains(QLatin1Char(':'))) {
+        // The writer puts the parcel's number before the land use's own;
+        // only the own number is kept, so the next file does not repeat it.
+        const QString prefix = parcelRow.value(1).toString() + QLatin1Char(':');
+        const QString own = lc.startsWith(prefix) ? lc.mid(prefix.size()) : lc;
+        if (!own.isEmpty())
+            field(&lands, "IKN").setAsString(cut(own, 50));
+    }
     const QString cn = trimmed(value("CN"));
     if (!cn.isEmpty()) {
         const QVariantList kind =

@@ -178,7 +178,7 @@ LeaseValues leaseOf(const Source& s, const QStringList& f) {
         v.Area = s.lenientNumber(f[8]);
     for (int pay = 0; pay < 4; ++pay)
         if (!at(f, 9 + pay).isEmpty()) {
-            v.Cost = s.strictNumber(f[9 + pay]);
+            v.Rent = s.strictNumber(f[9 + pay]);
             v.TypePay = pay;
         }
     return v;

@@ -105,8 +105,11 @@ struct LeaseValues {
     QString RegNumber;
     std::optional<int> TypeArea;
     std::optional<double> Area;
-    std::optional<double> Cost;
-    std::optional<int> TypePay; // long form
+    std::optional<double> Cost; // short form: the lease's money valuation
+    // Long form: the rent of the last of items 10 to 13 given, and its
+    // payment kind (0 to 3); the card and the writer read it as the rent.
+    std::optional<double> Rent;
+    std::optional<int> TypePay;
 };
 
 struct MortgageValues {

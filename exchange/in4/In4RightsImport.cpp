@@ -16,6 +16,8 @@
 #include "shell/Settings.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
 
 namespace In4 {
 using namespace Util;
@@ -74,6 +76,10 @@ struct RightsImport::Private {
     // Technical documents of the run by number and date, and as they stood
     // when the file began.
     QHash<QString, int> techDocs, techDocsAtFileStart;
+    // Encumbrance rows this file has added or matched, by table: a record
+    // finds only a row that stood before the file and no record of the
+    // file took yet, so two records of one file stay two rows.
+    QHash<QString, QSet<int>> claimed;
 
     // The parcel being stored.
     int parcel = 0;
@@ -145,6 +151,35 @@ struct RightsImport::Private {
                                                       .arg(QString::fromLatin1(keyColumn), table, w.sql()),
                                                   w.binds, SqlText::Ready);
         return row.isEmpty() ? 0 : row.first().toInt();
+    }
+    // The first row of the condition, in key order, that no record of the
+    // file has claimed; it is claimed now. 0: none.
+    int findUnclaimed(const QString& table, const char* keyColumn, const Where& w) {
+        QSqlQuery q = SqlRun::exec(c,
+                                   QStringLiteral("Select %1 From %2 Where %3 Order By %1")
+                                       .arg(QString::fromLatin1(keyColumn), table, w.sql()),
+                                   w.binds, SqlText::Ready);
+        QSet<int>& taken = claimed[table];
+        while (q.next()) {
+            const int key = q.value(0).toInt();
+            if (!taken.contains(key)) {
+                taken.insert(key);
+                return key;
+            }
+        }
+        return 0;
+    }
+    int claim(const QString& table, int key) {
+        claimed[table].insert(key);
+        return key;
+    }
+    // The registration date and number of a look-up: only those given.
+    static Where& registration(Where& w, const QVariant& regDate, const QVariant& regNumber) {
+        if (!regDate.isNull())
+            w.eq("Reg_Date", regDate);
+        if (!regNumber.isNull())
+            w.eq("Reg_Number", regNumber);
+        return w;
     }
     // The same with a text compared without regard to letter case.
     int findText(const QString& table, const char* keyColumn, const char* column, const QString& text,
@@ -631,12 +666,10 @@ struct RightsImport::Private {
             v.set("Area", *area);
         if (perimetr)
             v.set("Perimetr", *perimetr);
-        const int found = find(QStringLiteral("Servitut"), "ID_Servitut",
-                               Where()
-                                   .eq("ID_Object", parcel)
-                                   .eq("ID_TypeServ", s.Type)
-                                   .eq("Reg_Date", regDate)
-                                   .eq("Reg_Number", regNumber));
+        Where w;
+        w.eq("ID_Object", parcel).eq("ID_TypeServ", s.Type);
+        const int found =
+            findUnclaimed(QStringLiteral("Servitut"), "ID_Servitut", registration(w, regDate, regNumber));
         if (found) {
             update(QStringLiteral("Servitut"), "ID_Servitut", found, v);
             return found;
@@ -644,7 +677,7 @@ struct RightsImport::Private {
         v.set("ID_Object", parcel).set("Visible", true).set("ID_TypeTermin", 0).set("ID_TypeUser", 1);
         if (!s.TypeDec)
             v.set("ID_TypeDec", 0);
-        return insert(QStringLiteral("Servitut"), v);
+        return claim(QStringLiteral("Servitut"), insert(QStringLiteral("Servitut"), v));
     }
 
     int restriction(const RestrictionValues& s, const std::optional<double>& area,
@@ -669,18 +702,16 @@ struct RightsImport::Private {
             v.set("Area", *area);
         if (perimetr)
             v.set("Perimetr", *perimetr);
-        const int found = find(QStringLiteral("Limination"), "ID_Limination",
-                               Where()
-                                   .eq("ID_Object", parcel)
-                                   .eq("ID_TypeLim", type)
-                                   .eq("Reg_Date", regDate)
-                                   .eq("Reg_Number", regNumber));
+        Where w;
+        w.eq("ID_Object", parcel).eq("ID_TypeLim", type);
+        const int found =
+            findUnclaimed(QStringLiteral("Limination"), "ID_Limination", registration(w, regDate, regNumber));
         if (found) {
             update(QStringLiteral("Limination"), "ID_Limination", found, v);
             return found;
         }
         v.set("ID_Object", parcel).set("Visible", true).set("ID_TypeTermin", 0).set("ID_TypeUser", 1);
-        return insert(QStringLiteral("Limination"), v);
+        return claim(QStringLiteral("Limination"), insert(QStringLiteral("Limination"), v));
     }
 
     // A lease of the parcel number, found by number, date and registration
@@ -693,9 +724,9 @@ struct RightsImport::Private {
         Where w;
         w.parts << QStringLiteral("ID_Lease In (Select ID_Lease From LeasePoly Where ID_Object = ?)");
         w.binds << parcel;
+        w.eq("ID_Kuatu", ikn.left(30));
         const int found =
-            find(QStringLiteral("Lease"), "ID_Lease",
-                 w.eq("ID_Kuatu", ikn.left(30)).eq("Reg_Date", regDate).eq("Reg_Number", regNumber));
+            findUnclaimed(QStringLiteral("Lease"), "ID_Lease", registration(w, regDate, regNumber));
         Dataset& leases = opened(dm1.QbLease);
         if (found) {
             editRow(leases, "ID_Lease", found, S("Договор аренды не найден"));
@@ -746,10 +777,12 @@ struct RightsImport::Private {
             field(&leases, "Area").setAsFloat(*l.Area);
         if (l.Cost)
             field(&leases, "Cost").setAsFloat(*l.Cost);
+        if (l.Rent)
+            field(&leases, "SizePay").setAsFloat(*l.Rent);
         if (l.TypePay)
             field(&leases, "ID_TypePay").setAsInteger(*l.TypePay);
         leases.post();
-        return field(&leases, "ID_Lease").AsInteger();
+        return claim(QStringLiteral("Lease"), field(&leases, "ID_Lease").AsInteger());
     }
 
     // This parcel's row of the lease, added when missing.
@@ -780,16 +813,14 @@ struct RightsImport::Private {
         v.text("Reg_Number", m.RegNumber);
         if (m.Cost)
             v.set("Cost", *m.Cost);
-        const int found = find(QStringLiteral("Mortgage"), "ID_Mortgage",
-                               Where()
-                                   .eq("ID_Object", parcel)
-                                   .eq("ID_Bank", m.Bank)
-                                   .eq("Reg_Date", regDate)
-                                   .eq("Reg_Number", regNumber));
+        Where w;
+        w.eq("ID_Object", parcel).eq("ID_Bank", m.Bank);
+        const int found =
+            findUnclaimed(QStringLiteral("Mortgage"), "ID_Mortgage", registration(w, regDate, regNumber));
         if (found)
             update(QStringLiteral("Mortgage"), "ID_Mortgage", found, v);
         else
-            insert(QStringLiteral("Mortgage"), v.set("ID_Object", parcel));
+            claim(QStringLiteral("Mortgage"), insert(QStringLiteral("Mortgage"), v.set("ID_Object", parcel)));
     }
 
     // The ring of a part: the stored vertices give way to the file's.
@@ -820,10 +851,12 @@ RightsImport::~RightsImport() = default;
 
 void RightsImport::BeginFile() {
     d->techDocsAtFileStart = d->techDocs;
+    d->claimed.clear();
 }
 
 void RightsImport::FileFailed() {
     d->techDocs = d->techDocsAtFileStart;
+    d->claimed.clear();
 }
 
 void RightsImport::AfterParcelRow(const RightsValues& r, int parcel, int line) {

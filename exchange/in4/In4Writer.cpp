@@ -333,6 +333,8 @@ private:
 
     // Over the whole parcel: no area of its own, or the parcel's within 1 m².
     bool whole(double area) const { return area == 0 || std::fabs(area - p.Area) < 1; }
+    // A lease keeps its area in its own unit: hectares compare as square metres.
+    bool whole(const LeaseEntry& e) const { return whole(e.AreaType == 1 ? e.Area * 10000 : e.Area); }
 
     QStringList leaseParts(const LeaseEntry& e) const {
         QStringList parts;
@@ -374,7 +376,7 @@ private:
             if (whole(e.Area))
                 ls.AddRecord(restrictionParts(e));
         for (const LeaseEntry& e : p.Leases) {
-            if (!e.LeaseFound || !whole(e.Area))
+            if (!e.LeaseFound || !whole(e))
                 continue;
             if (e.Kind == 0)
                 le.AddRecord(leaseParts(e));
@@ -472,7 +474,7 @@ private:
         for (int kind : {0, 1}) {
             for (qsizetype i = 0; i < p.Leases.size(); ++i) {
                 const LeaseEntry& e = p.Leases[i];
-                if (!e.LeaseFound || e.Kind != kind || whole(e.Area))
+                if (!e.LeaseFound || e.Kind != kind || whole(e))
                     continue;
                 partBlock(int(i + 1), kind == 0 ? "LE" : "SL", kind == 0 ? leaseParts(e) : subleaseParts(e),
                           kind == 0 ? 13 : 10,
@@ -605,8 +607,8 @@ QString AddressItem(const ParcelRecord& p) {
         // house and flat keep the reader from taking its last pieces for them.
         return Escaped(p.Address) + QStringLiteral(",-,-,-");
     }
-    QString ad =
-        p.TerritoryText + QLatin1Char(',') + Escaped(p.StreetText) + QLatin1Char(',') + Escaped(p.NumHouse);
+    QString ad = Escaped(p.TerritoryText) + QLatin1Char(',') + Escaped(p.StreetText) + QLatin1Char(',') +
+                 Escaped(p.NumHouse);
     if (!blank(p.NumGrpHouse))
         ad += QLatin1Char(',') + Escaped(p.NumGrpHouse);
     return ad + QLatin1Char(',') + Escaped(p.NumFlat);

@@ -541,6 +541,7 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
         "0010001",
         landUse(1, "4810136901:01:001:0001:1", "001.01", square(100, 10, 1)) +
             landUse(2, "2", "009", square(120, 10, 6)) +
+            landUse(3, "4810136901:01:001:0099:3", "009", square(140, 5, 16)) +
             // An encumbered part without its type: no land use, and no servitude either.
             u("# Сервитуты 1 (1)\nCL,\nCI=1,\nLC=\"1\",\nLM=\"-,П,Д,-,-,-,-\",\nAL=100.00,\nPL=40.00,\n"
               "ML=0.00,\n") +
@@ -566,14 +567,18 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
     EXPECT_DOUBLE_EQ(m.value("Select Area From Object").toDouble(), 2500);
     EXPECT_EQ(count(m, "ObjShp"), 1);
 
-    // Land uses: a cadastral LC kept, a plain one not; the land kind found by its number.
+    // Land uses: of a cadastral LC what follows the parcel's own number is
+    // kept, another parcel's number whole; a plain LC not. The land kind is
+    // found by its number.
     EXPECT_EQ(rowsOf(m, "Select Name, IKN, ID_TypeLand, Area, Perimetr From Land Order By Name"),
-              (QStringList{u("1|4810136901:01:001:0001:1|7|1000|140"), u("2|null|null|1000|140")}));
+              (QStringList{u("1|1|7|1000|140"), u("2|null|null|1000|140"),
+                           u("3|4810136901:01:001:0099:3|null|1000|140")}));
     EXPECT_EQ(rowsOf(m,
                      "Select L.Name, P.SortNumber, P.Number, P.X From Land L, LandPoint P Where P.ID_Land = "
                      "L.ID_Land And P.SortNumber In (1, 5) Order By L.Name, P.SortNumber"),
-              (QStringList{u("1|1|1|100"), u("1|5|1|100"), u("2|1|6|120"), u("2|5|6|120")}));
-    EXPECT_EQ(count(m, "LandPoint"), 10);
+              (QStringList{u("1|1|1|100"), u("1|5|1|100"), u("2|1|6|120"), u("2|5|6|120"), u("3|1|16|140"),
+                           u("3|5|16|140")}));
+    EXPECT_EQ(count(m, "LandPoint"), 15);
 
     // Neighbours: a description at point 3; a letter and its direction at point 1.
     const QStringList vectors =

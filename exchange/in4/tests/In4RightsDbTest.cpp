@@ -263,19 +263,19 @@ VLM_MODULES_TEST(In4Rights, DocumentsAndEncumbrances) {
     EXPECT_EQ(count(m, "GosAkt"), 2);
 
     // Long leases: the leaser an entity for an eight-digit code, a person for
-    // ten; fields 9 and 11 give the cost of 11. No holder: no lessor.
+    // ten; fields 9 and 11 give the rent of 11, no valuation. No holder: no lessor.
     importOk(importer,
              files.add(rightsText(
                  "4810136901", "0010004", QString(),
                  u("LE=\"ТОВ Нива|Іваненко,12345678|1234567890,РС|РС,05.03.2004|-,15|-,06.03.2004|07.03.2004,"
                    "Л1|Л2,га.|кв.м.,1.5|2500,100.00|-,-|-,200.00|300.00,-|-\","))));
     EXPECT_EQ(rows(m,
-                   "Select Reg_Number, ID_LeaserType, LeaserName, Cost, ID_TypePay, ID_TypeArea, "
+                   "Select Reg_Number, ID_LeaserType, LeaserName, SizePay, Cost, ID_TypePay, ID_TypeArea, "
                    "ID_LessorPeople, LessorName, ID_Decision From Lease Where Reg_Number Like 'Л_' Order By "
                    "Reg_Number"),
-              (QStringList{u("Л1|3|ТОВ Нива|200|2|1|null|null|") +
+              (QStringList{u("Л1|3|ТОВ Нива|200|null|2|1|null|null|") +
                                m.value("Select ID_Decision From Decision Where Dec_Num = '15'").toString(),
-                           u("Л2|1|Іваненко|300|2|0|null|null|null")}));
+                           u("Л2|1|Іваненко|300|null|2|0|null|null|null")}));
     EXPECT_EQ(rows(m, "Select F.ID_Code From Lease L, Firm F Where F.ID_Firm = L.ID_LeaserFirm"),
               QStringList{u("12345678")});
     EXPECT_EQ(rows(m, "Select P.Taxcode From Lease L, People P Where P.ID_People = L.ID_LeaserPeople"),

@@ -241,8 +241,9 @@ TEST(In4Rights, DocumentsAndEncumbrances) {
     EXPECT_EQ(r.Leases[0].Decision->Date, QDate(2004, 3, 5));
     EXPECT_EQ(r.Leases[0].TypeArea.value_or(-1), 1);
     EXPECT_EQ(r.Leases[0].Area.value_or(-1), 1.5);
-    // Fields 9 and 11 filled: the cost of 11, payment kind 2.
-    EXPECT_EQ(r.Leases[0].Cost.value_or(-1), 200.0);
+    // Fields 9 and 11 filled: the rent of 11, payment kind 2; no valuation.
+    EXPECT_EQ(r.Leases[0].Rent.value_or(-1), 200.0);
+    EXPECT_FALSE(r.Leases[0].Cost.has_value());
     EXPECT_EQ(r.Leases[0].TypePay.value_or(-1), 2);
     EXPECT_FALSE(r.Leases[1].Decision.has_value());
     EXPECT_EQ(r.Leases[1].TypeArea.value_or(-1), 0);

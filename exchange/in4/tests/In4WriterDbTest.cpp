@@ -164,6 +164,10 @@ IN4_DB_TEST(In4Writer, Cases) {
          },
          {u("AD=\"с. Прибужжя,-,10,-\",")},
          {}},
+        {"a territory the directories do not name",
+         [](In4Db& t, In4::WriterOptions&) { t.exec("Update Object Set IKN = '9999999999:01:001:0017'"); },
+         {u("AD=\"-,вул. Садова,10,-\",")},
+         {}},
         {"valuations",
          [](In4Db& t, In4::WriterOptions&) {
              t.exec("Update Object Set CostMarket = 1500.5, DateMarket = ?", {t.date(2010, 1, 2)});

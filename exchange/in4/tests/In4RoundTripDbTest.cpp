@@ -1,0 +1,170 @@
+// A rich parcel written to an exchange file, read into a new register and
+// written again: the second file says what the first said, item by item.
+#include "In4DbFixture.h"
+#include "In4ImportFixture.h"
+#include "exchange/in4/In4Export.h"
+#include "exchange/in4/In4Source.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/sql/SqlDialect.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace in4test;
+
+static void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+// The directories both registers share: what names the codes of the file.
+const char* const kDirectories[] = {"TypePlace",  "Area",      "Region",   "Advice",   "Place",
+                                    "TypeStreet", "TypeOwner", "TypeUses", "Uses",     "UsesLnk",
+                                    "TypePerson", "TypeDec",   "TypeDoc",  "TypeTech", "TypeLegal",
+                                    "TypeLand",   "TypeLimit"};
+
+void copyDirectories(In4Db& from, Modules& to) {
+    for (const char* table : kDirectories) {
+        const QString name = QString::fromLatin1(table);
+        to.run(QStringLiteral("Delete From %1").arg(name));
+        QSqlQuery q = from.run(QStringLiteral("Select * From %1").arg(name));
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QStringList columns, marks;
+            QVariantList values;
+            for (int i = 0; i < r.count(); ++i) {
+                columns << r.fieldName(i);
+                marks << QStringLiteral("?");
+                values << r.value(i);
+            }
+            to.run(QStringLiteral("Insert Into %1 (%2) Values (%3)")
+                       .arg(name, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                   values);
+        }
+    }
+}
+
+// The lines of a file, its point numbers renumbered by first appearance
+// (they are the keys of the register that wrote it).
+QStringList renumbered(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QHash<QString, int> numbers;
+    QStringList lines;
+    static const QRegularExpression np(QStringLiteral("NP=\"([0-9]+)\""));
+    for (QString l : CodePage::fromCp1251(f.readAll()).split(u("\r\n"))) {
+        const QRegularExpressionMatch m = np.match(l);
+        if (m.hasMatch()) {
+            const int n = numbers.value(m.captured(1), int(numbers.size()) + 1);
+            numbers.insert(m.captured(1), n);
+            l.replace(m.capturedStart(1), m.capturedLength(1), QString::number(n));
+        }
+        lines << l;
+    }
+    return lines;
+}
+
+// Line by line; a list line item by item, so a difference names its item.
+void expectSameItems(const QStringList& original, const QStringList& again) {
+    EXPECT_EQ(again.size(), original.size()) << original.join(QLatin1Char('\n')).toStdString() << "\n---\n"
+                                             << again.join(QLatin1Char('\n')).toStdString();
+    for (qsizetype i = 0; i < std::min(original.size(), again.size()); ++i) {
+        if (original[i] == again[i])
+            continue;
+        const QStringList a = original[i].split(QLatin1Char(',')), b = again[i].split(QLatin1Char(','));
+        for (qsizetype k = 0; k < std::max(a.size(), b.size()); ++k)
+            EXPECT_EQ(b.value(k).toStdString(), a.value(k).toStdString())
+                << "line " << i + 1 << " item " << k + 1 << ": " << original[i].toStdString() << " / "
+                << again[i].toStdString();
+    }
+}
+
+// The square of side s from (x, y), numbered from first, its first point repeated.
+std::vector<RowPoint> ring(double x, double y, double s, double first) {
+    return {{first, x, y},
+            {first + 1, x + s, y},
+            {first + 2, x + s, y + s},
+            {first + 3, x, y + s},
+            {first, x, y}};
+}
+} // namespace
+
+// The parcel in hectares with two land uses, a whole-parcel and a partial
+// restriction of one type without registration data, a whole-parcel lease
+// in hectares with its rent.
+VLM_MODULES_TEST(In4RoundTrip, TheOriginalFileComesBack) {
+    auto source = In4Db::open(kind);
+    In4Db& t = *source;
+    t.exec("Update Object Set Area_Type = 1 Where ID_Object = ?", {t.parcel});
+    // Forms of ownership by the codes the files carry.
+    t.exec("Update TypeOwner Set Number = '1.1' Where ID_TypeOwner = 1");
+    t.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', 'рілля')");
+    t.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (8, '002.00', 'сад')");
+    t.exec("Insert Into TypeLimit (ID_TypeLimit, Number, Name) Values (5, '05', 'охоронна зона')");
+    const int landA = t.insert("Land", {"ID_Object", "Name", "IKN", "ID_TypeLand", "Area", "Perimetr"},
+                               {t.parcel, u("1"), u("1"), 7, 1500.0, 160.0}, "ID_Land");
+    t.RegisterBuilder::points(VertexTable::Plan(), landA, ring(5400000, 1300000, 30, 1));
+    const int landB = t.insert("Land", {"ID_Object", "Name", "IKN", "ID_TypeLand", "Area", "Perimetr"},
+                               {t.parcel, u("2"), u("2"), 8, 1000.0, 140.0}, "ID_Land");
+    t.RegisterBuilder::points(VertexTable::Plan(), landB, ring(5400030, 1300000, 20, 11));
+    t.insert("Limination", {"ID_Object", "ID_TypeLim", "Area", "ID_TypeDec"}, {t.parcel, 5, 0.0, 0},
+             "ID_Limination");
+    const int part = t.insert("Limination", {"ID_Object", "ID_TypeLim", "Area", "Perimetr", "ID_TypeDec"},
+                              {t.parcel, 5, 400.0, 80.0, 0}, "ID_Limination");
+    t.RegisterBuilder::points(VertexTable::Restriction(), part, ring(5400000, 1300000, 20, 21));
+    const int lease =
+        t.insert("Lease",
+                 {"ID_TypeLease", "Area", "ID_TypeArea", "ID_LeaserType", "ID_LeaserFirm", "ID_Decision",
+                  "Reg_Date", "Reg_Number", "SizePay", "ID_TypePay"},
+                 {0, 0.25, 1, 3, t.firm, t.decision, t.date(2006, 3, 6), u("Л-1"), 1500.0, 2}, "ID_Lease");
+    t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"}, {lease, t.parcel, 2500.0}, "ID_LeasePoly");
+
+    QTemporaryDir dir;
+    In4::WriterOptions options = t.options();
+    const QString original = dir.filePath(u("original.in4"));
+    {
+        In4::ParcelReader reader(t.conn);
+        In4::WriteIn4File(reader, original, t.parcel, 0, options);
+    }
+
+    Modules m(kind);
+    startEmpty(m);
+    copyDirectories(t, m);
+    DM2->TbTypeStreet->close();
+    DM2->TbTypeStreet->open();
+    ScriptedPrompt prompt;
+    const In4::FileResult r = import(original);
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    ASSERT_EQ(r.Written, 1);
+
+    // The rows the file was made of, one each.
+    EXPECT_EQ(count(m, "Limination"), 2);
+    EXPECT_EQ(rowsOf(m, "Select IKN From Land Order By IKN"), (QStringList{u("1"), u("2")}));
+    EXPECT_EQ(rowsOf(m, "Select Area, ID_TypeArea, SizePay, ID_TypePay, Cost From Lease"),
+              QStringList{u("0.25|1|1500|2|null")});
+
+    const QString again = dir.filePath(u("again.in4"));
+    {
+        In4::ParcelReader reader(m.conn());
+        In4::WriteIn4File(reader, again, m.value("Select ID_Object From Object").toInt(), 0, options);
+    }
+    // The holder's addresses (AU) and land use (TX, CV) are composed anew
+    // from the register's directories; the rest must come back as it left.
+    const auto carried = [](QStringList lines) {
+        lines.removeIf([](const QString& l) {
+            return l.startsWith(u("AU=")) || l.startsWith(u("TX=")) || l.startsWith(u("CV="));
+        });
+        return lines;
+    };
+    const QStringList before = carried(renumbered(original)), after = carried(renumbered(again));
+    // The file carries what the parcel holds.
+    const QString text = before.join(u("\n"));
+    for (const char* line : {"LC=\"4810136901:01:001:0017:1\",", "LC=\"4810136901:01:001:0017:2\",",
+                             "LS=\"05,З,-,-,-,-\",", "AB=0.25,"})
+        EXPECT_TRUE(before.contains(u(line))) << line << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(u(",га.,0.25,-,-,1500,-\","))) << text.toStdString();
+    EXPECT_EQ(before.filter(u("# Сервитуты")).size(), 1) << text.toStdString();
+    expectSameItems(before, after);
+}
