@@ -6,12 +6,19 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+class ReportEngine;
+
 // The tool's path; empty when it is not installed.
 QString pdftotextPath();
 
 // The PDF's pages as pdftotext -layout reads them, each as its non-empty
 // lines, simplified, joined by "|"; blank pages are left out.
 QStringList pdfPages(const QString& pdftotext, const QString& pdf);
+
+// Shows the engine's report in the preview window and exports it there, as a
+// user would, through the export dialog to `pdf`; the PDF's pages as pdfPages
+// reads them (none when nothing was written).
+QStringList pdfThroughPreview(ReportEngine& engine, const QString& pdftotext, const QString& pdf);
 
 // Fails the current test unless pdftotext is installed; `path` gets its path.
 #define VLM_REQUIRE_PDFTOTEXT(path)                                                                          \

@@ -1,4 +1,5 @@
-// The statements of the calculation window printed to PDF and read back:
+// The statements of the calculation window printed to PDF through the
+// preview's export and read back:
 // each template prints the project's rows; the blank-sheet scheme prints the
 // picture as last drawn at its own size, also while the drawing editor
 // exists; a picture that cannot be written stops the print.
@@ -27,9 +28,8 @@ struct Printed {
             ++runs;
             width = engine.variable(QStringLiteral("WmfWidth"));
             height = engine.variable(QStringLiteral("WmfHeight"));
-            ASSERT_TRUE(engine.prepare());
-            ReportExport::toPdf(*engine.prepared(), pdf);
-            pages = pdfPages(tool, pdf);
+            QFile::remove(pdf);
+            pages = pdfThroughPreview(engine, tool, pdf);
         });
     }
     ~Printed() {

@@ -14,6 +14,7 @@
 #include "register/tests/RegisterFixture.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
+#include "shell/frVlmLib.h"
 #include "testsupport/PdfText.h"
 #include "testsupport/ScriptedPrompt.h"
 
@@ -23,6 +24,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+struct ProgramReportFunctions {
+    std::shared_ptr<TfrVlmLib> lib = std::make_shared<TfrVlmLib>();
+    ProgramReportFunctions() { ReportFunctionLibrary::registerLibrary(lib); }
+    ~ProgramReportFunctions() { ReportFunctionLibrary::unregisterLibrary(lib.get()); }
+};
+
 struct RecordingRunner : TReportRunner {
     QStringList runs;
     RecordingRunner() { SetReportRunner(this); }
@@ -32,8 +39,10 @@ struct RecordingRunner : TReportRunner {
     }
 };
 
-// The register started on one parcel with a drawing document over it.
+// The register started on one parcel with a drawing document over it; the
+// program's report functions registered, as the main frame does.
 struct PrintDb {
+    ProgramReportFunctions functions;
     RegisterDb db;
     int parcel = 0;
     EditorHost host;
@@ -185,9 +194,8 @@ VLM_MODULES_TEST(PrintTechnicalDocs, BalanceVariablesAndThePlanFilterUndone) {
         EXPECT_GT(sum, 0);
     }
     EXPECT_FALSE(p.db.dm().TbPlan->filtered());
-    // The main frame's runner: the template is missing, the filter goes all the same.
+    // The main frame's runner with the shipped template: the filter goes afterwards.
     ScriptedPrompt prompt;
-    prompt.expect(QStringLiteral("Не найден файл шаблона - "));
     p.print->Run(QStringLiteral("N215"));
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_FALSE(p.db.dm().TbPlan->filtered());
@@ -219,8 +227,9 @@ VLM_MODULES_TEST(GuiPrintStateAct, ShippedTemplatesToPdf) {
     bool picture = false;
     ReportRunner().SetShowReport([&](ReportEngine& engine) {
         engine.prepare();
-        for (const PreparedItem& i : engine.prepared()->pages.at(0).items)
-            picture = picture || (i.picture && i.rect.width() > 10 && i.rect.height() > 10);
+        for (const PreparedPage& page : engine.prepared()->pages)
+            for (const PreparedItem& i : page.items)
+                picture = picture || (i.picture && i.rect.width() > 10 && i.rect.height() > 10);
         ReportExport::toPdf(*engine.prepared(), pdf);
     });
     struct Reset {
@@ -235,7 +244,7 @@ VLM_MODULES_TEST(GuiPrintStateAct, ShippedTemplatesToPdf) {
     const QString text = pdfPages(pdftotext, pdf).join('|');
     EXPECT_TRUE(text.contains("5123456789:01:001:0042")) << text.toStdString();
     EXPECT_TRUE(text.contains("Коваленко Марія")) << text.toStdString();
-    EXPECT_TRUE(picture) << "the page holds the parcel's picture";
+    EXPECT_TRUE(picture) << "the act holds the parcel's picture";
     EXPECT_EQ(StartData().PrintMode, 0);
 
     // The boundary description of the shipped templates: the parcel, its holder and the picture.
