@@ -510,7 +510,9 @@ VlmTypes::TTextArrays ParseTextArrays(const QString& text) {
 }
 
 QByteArray AnsiToOemUkr(const QString& text) {
-    return CodePage::toCp866(text);
+    // The "і" is 'i' already; every other '?' of the result (a character
+    // 866 lacks, or a question mark of the text) becomes 'I'.
+    return CodePage::toCp866(text).replace('?', 'I');
 }
 
 QString OemToAnsiText(const QByteArray& oem) {

@@ -62,11 +62,17 @@ QStringList ParcelLines(const Parcel& parcel, Variant variant) {
             if (previous) {
                 const Vertex& p = contour[i - 1];
                 const double a = VlmFunctions::DirectionAngle(p.X, p.Y, v.X, v.Y);
+                bool marked = false;
                 for (const Vector& vector : v.Vectors) {
                     if (vector.Gradus == 0)
                         continue;
                     if (line.size() < 48)
                         line += QString(48 - line.size(), QLatin1Char(' '));
+                    // A later mark past column 48 still needs its blank, or
+                    // the reader takes it for part of the direction before it.
+                    else if (marked && !line.endsWith(QLatin1Char(' ')))
+                        line += QLatin1Char(' ');
+                    marked = true;
                     line += vector.Litera;
                     const double d = VlmFunctions::RoundDecimals(2, vector.Gradus + a - 180);
                     if (d != 0)

@@ -5,7 +5,6 @@
 #include "exchange/MarkedParcels.h"
 #include "exchange/OutputSet.h"
 #include "platform/VlmError.h"
-#include "platform/system/CodePage.h"
 #include "platform/system/DbaseTable.h"
 
 #include <QDir>
@@ -117,13 +116,13 @@ Result Export(DbConnection& connection, const QList<int>& keys, const QString& p
             if (h.DecisionFound) {
                 w.SetBytes(7, h.DecDate.isValid() ? h.DecDate.toString(QStringLiteral("dd.MM.yy")).toLatin1()
                                                   : QByteArray());
-                w.SetBytes(8, CodePage::toCp1251(h.DecNum));
-                w.SetBytes(11, CodePage::toCp1251(h.DecisionName));
+                w.SetBytes(8, oem(h.DecNum));
+                w.SetBytes(11, oem(h.DecisionName));
             }
             if (h.ActFound) {
-                w.SetBytes(9, CodePage::toCp1251(h.BlankNum));
+                w.SetBytes(9, oem(h.BlankNum));
                 if (h.LegalName)
-                    w.SetBytes(12, CodePage::toCp1251(*h.LegalName));
+                    w.SetBytes(12, oem(*h.LegalName));
             }
         }
         w.Post();

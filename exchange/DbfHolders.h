@@ -7,10 +7,10 @@ class DbConnection;
 class GreedGauges;
 
 // The list of holders of the marked parcels as a dBASE table of 13
-// character columns, one record per parcel with its first holder. Texts go
-// in DOS code page 866 (the Ukrainian "І" and "і" as Latin letters), but for
-// the decision's and the legal type's names, which stay Windows-1251; the
-// header and a ".cpg" beside the table declare 866.
+// character columns, one record per parcel with its first holder. Every
+// text goes in DOS code page 866 (the Ukrainian "І" and "і" as Latin
+// letters, what else 866 lacks as "I"), the code page that the header and a
+// ".cpg" beside the table declare.
 namespace DbfHolders {
 
 // The typed name, blanks trimmed, its case kept; ".DBF" appended when the

@@ -469,8 +469,13 @@ ExportResult ExportDxf(DbConnection& connection, const QList<int>& keys, const Q
         out.clear();
     };
     Drawing d(out, options, precision);
-    d.w.pair("   0", "SECTION");
-    d.w.pair("   2", "ENTITIES");
+    // The texts are Windows-1251: the header names it, or a reader takes the
+    // code page of its own default.
+    const std::pair<const char*, const char*> head[] = {
+        {"   0", "SECTION"}, {"   2", "HEADER"},  {"   9", "$DWGCODEPAGE"}, {"   3", "ANSI_1251"},
+        {"   0", "ENDSEC"},  {"   0", "SECTION"}, {"   2", "ENTITIES"}};
+    for (const auto& [code, value] : head)
+        d.w.pair(code, value);
 
     gauges.Show();
     gauges.SetMax(source.count());

@@ -151,10 +151,8 @@ QByteArray EncodeLines(const QStringList& lines) {
 QByteArray EncodeLinesDos(const QStringList& lines) {
     QByteArray out;
     for (const QString& line : lines) {
-        // Through Windows-1251 first: what it lacks is "?" there already.
-        QByteArray oem = VlmFunctions::AnsiToOemUkr(CodePage::fromCp1251(CodePage::toCp1251(line)));
-        oem.replace('?', 'I');
-        out += oem;
+        // Through Windows-1251 first: what it lacks is "I" too.
+        out += VlmFunctions::AnsiToOemUkr(CodePage::fromCp1251(CodePage::toCp1251(line)));
         out += "\r\n";
     }
     return out;

@@ -6,10 +6,13 @@
 #include "exchange/tests/ExchangeDb.h"
 #include "exchange/tests/ImportModules.h"
 #include "exchange/tests/TextPrint.h"
+#include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/system/CodePage.h"
 #include "testsupport/RegisterBuilder.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -71,6 +74,20 @@ TEST(ArtWriter, DescriptionsVariant) {
     EXPECT_EQ(lines[7], QStringLiteral("///"));
     EXPECT_EQ(lines[8], u("АБ Петренко ріллі с. Нове"));
     EXPECT_EQ(lines[9], u("БА дорога  "));
+
+    // Two marks at one vertex: a blank before the second, though the line
+    // passed column 48 already, and the reader reads both back.
+    Art::Parcel two = p;
+    two.Contours[0][2].Vectors = {{u("Б"), 100, u("дорога"), QString(), QString()},
+                                  {u("В"), 80, u("ліс"), QString(), QString()}};
+    const QStringList marked = Art::ParcelLines(two, Art::Variant::Descriptions);
+    EXPECT_EQ(marked[4].mid(48), u("Б 10 В -10"));
+    const QVector<Art::Record> back = Art::Read(marked, 0);
+    ASSERT_EQ(back.size(), 1);
+    ASSERT_EQ(back[0].Points.size(), 5);
+    ASSERT_EQ(back[0].Points[2].Segments.size(), 2);
+    EXPECT_EQ(back[0].Points[2].Segments[1].Litera, u("В"));
+    EXPECT_EQ(back[0].Points[2].Segments[1].Gradus.value_or(0), 80);
 
     // Nothing described: nothing after "///".
     Art::Parcel bare;
@@ -203,4 +220,63 @@ VLM_MODULES_TEST(ArtStore, ExportThenImport) {
     gauges.Pump = [&gauges] { gauges.RequestStop(); };
     EXPECT_TRUE(Art::Store(*DM1, m.conn(), Art::Read(described, 0), gauges).Stopped);
     EXPECT_EQ(tableSnapshot(m, "Object"), objects);
+}
+
+// A parcel in local coordinates (a northing of seven digits fills the
+// columns of the length and X) with its lengths and two neighbours' marks
+// at one vertex,
+// written in both variants from one register, read into a new one and
+// written again: the original text comes back, but for the holder line,
+// which the reader does not store (its parcels are named by their order).
+VLM_MODULES_TEST(ArtStore, TheOriginalTextComesBack) {
+    auto source = ExchangeDb::open(kind);
+    ExchangeDb& t = *source;
+    const int id =
+        t.addParcel(u("4810136900:01:001:0015"), u("вул. Садова 1"),
+                    {{{1, 5000, 3000}, {2, 5030, 3000}, {3, 5030, 3040}, {4, 5000, 3040}, {1, 5000, 3000}}});
+    t.holder(
+        {.ID_Object = id, .ID_Type = 0, .NameUser = u("Іваненко І. І."), .DateFirst = t.date(2004, 1, 1)});
+    Geometry::Db::RecalcContours(t.conn, id, Geometry::Db::RecalcSettingsFromSettings());
+    const QVariantList keys = t.column(u("Select ID_Point From Point Order By SortNumber"));
+    t.neighbour(
+        {.ID_Point = keys[2].toInt(), .Litera = u("А"), .Opismej = u("Петренко"), .OpisDel = u("рілля")});
+    t.neighbour({.ID_Point = keys[2].toInt(), .Litera = u("Б"), .Opismej = u("дорога")});
+    t.exec("Update Vector Set Gradus = 100 Where Litera = ?", {u("А")});
+    t.exec("Update Vector Set Gradus = 250.5 Where Litera = ?", {u("Б")});
+
+    Modules m(kind);
+    startRegister(m);
+    for (const Art::Variant variant : {Art::Variant::Coordinates, Art::Variant::Descriptions}) {
+        SCOPED_TRACE(int(variant));
+        m.run(u("Delete From Vector"));
+        m.run(u("Delete From Point"));
+        m.run(u("Delete From Polygon"));
+        m.run(u("Delete From ObjShp"));
+        m.run(u("Delete From Object"));
+        DM1->QbObject->refresh();
+        GreedGauges gauges;
+        const std::optional<QStringList> original = Art::Build(t.conn, {id}, variant, gauges);
+        ASSERT_TRUE(original);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u("ділянки.art"));
+        Art::Save(path, *original);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList read = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
+        const Art::ImportResult r = Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges);
+        ASSERT_EQ(r.Parcels, 1);
+        const int copy = m.value(u("Select ID_Object From Object")).toInt();
+        // The lengths come from the register's recalculation, as after any edit.
+        Geometry::Db::RecalcContours(m.conn(), copy, Geometry::Db::RecalcSettingsFromSettings());
+        const std::optional<QStringList> again = Art::Build(m.conn(), {copy}, variant, gauges);
+        ASSERT_TRUE(again);
+        ASSERT_EQ(again->size(), original->size()) << original->join(u("\n")).toStdString();
+        const qsizetype from = variant == Art::Variant::Descriptions ? 1 : 0;
+        EXPECT_EQ(again->mid(from), original->mid(from)) << original->join(u("\n")).toStdString();
+        if (variant == Art::Variant::Descriptions) {
+            EXPECT_EQ(original->first(), u("Іваненко І. І."));
+            EXPECT_TRUE(original->join(u("\n")).contains(u("А 10 Б 160,5")))
+                << original->join(u("\n")).toStdString();
+        }
+    }
 }

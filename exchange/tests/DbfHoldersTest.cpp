@@ -79,8 +79,8 @@ EXCHANGE_DB_TEST(DbfHolders, RecordsByPositionInTheirCodePages) {
         t.person({.Family = u("Іваненко"), .Family2 = u("Іваненку"), .Address = u("с. Прибужжя")});
     const int firm =
         t.firm({.Name_Who = u("ТОВ Колос"), .Name_Towhom = u("ТОВ Колосу"), .Address = u("м. Київ")});
-    const int decision =
-        t.decision({.Name = u("Рішення сесії №5"), .Dec_Date = t.date(2004, 3, 5), .Dec_Num = u("5")});
+    const int decision = t.decision(
+        {.Name = u("Рішення «Ґрунти» сесії №5"), .Dec_Date = t.date(2004, 3, 5), .Dec_Num = u("5")});
     const int p1 = t.addParcel(u("1"), u("вул. Шевченка, 1"), {}, true, 1234.5);
     t.set("Object", "Area_BTI", 1200.25, "ID_Object", p1);
     const int u1 = t.holder({.ID_Object = p1,
@@ -116,21 +116,33 @@ EXCHANGE_DB_TEST(DbfHolders, RecordsByPositionInTheirCodePages) {
     const DbaseTable oem = DbaseTable::Parse(bytes, path, DbaseCodePage::Cp866);
     const DbaseTable ansi = DbaseTable::Parse(bytes, path, DbaseCodePage::Cp1251);
     ASSERT_EQ(oem.Records.size(), 3);
-    // 866 has no "І": the Ukrainian letters go as Latin "I" and "i".
+    // Every column in 866. It has no "І": the Ukrainian letters go as Latin
+    // "I" and "i", and what else it lacks ("Ґ", quotes) as "I".
     EXPECT_EQ(oem.Records[0],
               (QStringList{u("вул. Шевченка, 1"), u("Iваненко I."), u("с. Прибужжя"), u("1/2"), u("1200,25"),
-                           u("1234,5"), u("власнiсть"), u("05.03.04"), u("5"), oem.Records[0][9],
-                           u("Iваненку"), oem.Records[0][11], oem.Records[0][12]}));
-    EXPECT_EQ(ansi.Records[0][9], u("ЯЯ1"));
-    EXPECT_EQ(ansi.Records[0][11], u("Рішення сесії №5"));
-    EXPECT_EQ(ansi.Records[0][12], u("Право вл"));
+                           u("1234,5"), u("власнiсть"), u("05.03.04"), u("5"), u("ЯЯ1"), u("Iваненку"),
+                           u("Рiшення IIрунтиI сесiї №5"), u("Право вл")}));
+    EXPECT_NE(ansi.Records[0][9], u("ЯЯ1"));
     EXPECT_EQ(oem.Records[1],
               (QStringList{u("без власника"), QString(), QString(), QString(), QString(), u("2500"),
                            QString(), QString(), QString(), QString(), QString(), QString(), QString()}));
     EXPECT_EQ(oem.Records[2][2], CodePage::fromCp866(CodePage::toCp866(u("м. Київ"))));
     EXPECT_EQ(oem.Records[2][6], u("користування"));
     EXPECT_EQ(oem.Records[2][10], u("ТОВ Колосу"));
-    EXPECT_EQ(ansi.Records[2][12], u("Право по"));
+    EXPECT_EQ(oem.Records[2][12], u("Право по"));
+
+    // GDAL reads every column through the declared code page.
+    const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
+    if (!ogrinfo.isEmpty()) {
+        QProcess gdal;
+        gdal.start(ogrinfo, {QStringLiteral("-q"), QStringLiteral("-al"), path});
+        ASSERT_TRUE(gdal.waitForFinished(60000));
+        const QString shown = QString::fromUtf8(gdal.readAllStandardOutput());
+        for (const char* line : {"AKT_NUM (String) = ЯЯ1", "DEC_NAME (String) = Рiшення IIрунтиI сесiї №5",
+                                 "AKT_NAME (String) = Право вл", "FAMILY (String) = Iваненко I.",
+                                 "AKT_NAME (String) = Право по"})
+            EXPECT_TRUE(shown.contains(u(line))) << line << "\n" << shown.toStdString();
+    }
 
     // An outside reader (python3-dbfread) finds the thirteen columns in order
     // and reads the 866 columns as written.
@@ -164,7 +176,7 @@ EXCHANGE_DB_TEST(DbfHolders, RecordsByPositionInTheirCodePages) {
     const QJsonArray rows = read.value(QStringLiteral("rows")).toArray();
     ASSERT_EQ(rows.size(), 3);
     for (int r = 0; r < 3; ++r)
-        for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10}) {
+        for (int c = 0; c < 13; ++c) {
             SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(r).arg(c).toStdString());
             EXPECT_EQ(rows[r].toArray()[c].toString(), oem.Records[r][c]);
         }

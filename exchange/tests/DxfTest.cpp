@@ -69,7 +69,8 @@ QStringList textsOf(const QByteArray& bytes) {
 }
 
 const Precision::PrecisionSettings kPrecision{};
-const char* const kEntitiesHead = "   0\r\nSECTION\r\n   2\r\nENTITIES\r\n";
+const char* const kEntitiesHead = "   0\r\nSECTION\r\n   2\r\nHEADER\r\n   9\r\n$DWGCODEPAGE\r\n   3\r\n"
+                                  "ANSI_1251\r\n   0\r\nENDSEC\r\n   0\r\nSECTION\r\n   2\r\nENTITIES\r\n";
 } // namespace
 
 TEST(DxfWriter, EntitiesAndTablesAsWritten) {
@@ -417,8 +418,8 @@ EXCHANGE_DB_TEST(DxfExport, GdalAndEzdxfReadOurFile) {
     o.FlagExp = o.FlagLabel = o.FlagArea = o.FlagArrow = o.FlagPoints = o.FlagNumbers = o.FlagLength = true;
     exported(t, {p}, o, path);
 
-    const ToolRun run = runTool(ogrinfo, {QStringLiteral("--config"), QStringLiteral("DXF_ENCODING"),
-                                          QStringLiteral("CP1251"), QStringLiteral("-al"), path});
+    // No encoding given: GDAL takes the header's code page.
+    const ToolRun run = runTool(ogrinfo, {QStringLiteral("-al"), path});
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     auto layerCount = [&](const char* layer) {
         return run.out.count(
@@ -430,9 +431,7 @@ EXCHANGE_DB_TEST(DxfExport, GdalAndEzdxfReadOurFile) {
     EXPECT_EQ(layerCount("Arrow"), 1);
     EXPECT_EQ(layerCount("Points"), 3);
     EXPECT_EQ(layerCount("Symbols"), 1 + 3 + 3 + 1);
-    // GDAL takes the code page from a header the file does not have: the
-    // Cyrillic letters come out as Windows-1252, the rest as written.
-    EXPECT_TRUE(run.out.contains(u("Text (String) = S = 100,00 "))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(u("Text (String) = S = 100,00 кв.м\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(u("Text (String) = 100\n")));
     EXPECT_TRUE(run.out.contains(u("Text (String) = 141,42\n")));
 

@@ -166,10 +166,14 @@ EXCHANGE_DB_TEST(InventGradExport, TwoMarkedParcels) {
     EXPECT_TRUE(text.contains(u("PF=\"державна\",")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("MY=0.0500\r\n")));
 
-    // The DOS answer: words in 866 with a Latin "I", numbers as they were.
+    // The DOS answer: words in 866 with a Latin "I" (also for what 866
+    // lacks), numbers as they were.
+    t.set(QStringLiteral("Object"), QStringLiteral("Address"), u("вул. «Ґрунтова», 1"),
+          QStringLiteral("ID_Object"), a);
     r = InventGrad::Export(t.conn, {a}, path, true, false, gauges);
     const QString dos = iconv(path, "CP866");
     EXPECT_TRUE(dos.contains(u("DS=\"Iваненко I. I.\",")));
+    EXPECT_TRUE(dos.contains(u("AD=\"вул. IIрунтоваI, 1\","))) << dos.toStdString();
     EXPECT_TRUE(dos.contains(QStringLiteral("X=5400000.125,Y=300000.5,")));
 
     // A stop writes nothing: the previous file stays.
