@@ -98,7 +98,8 @@ VlmTypes::TTextArray SplitList(const QString& text);
 VlmTypes::TTextArrays ParseTextArrays(const QString& text);
 
 // Windows-1251 text to DOS code page 866; the Ukrainian "І" and "і" become
-// Latin "I" and "i", other characters that 866 lacks become "?". Any length.
+// Latin "I" and "i", other characters that 866 lacks ("«", "»", "ґ", "’")
+// become "I". Any length.
 QByteArray AnsiToOemUkr(const QString& text);
 // DOS code page 866 bytes to text in the Windows-1251 repertoire, the
 // pseudo-graphics going over as the old conversion's look-alikes (the
