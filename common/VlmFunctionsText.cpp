@@ -510,9 +510,16 @@ VlmTypes::TTextArrays ParseTextArrays(const QString& text) {
 }
 
 QByteArray AnsiToOemUkr(const QString& text) {
-    // The "і" is 'i' already; every other '?' of the result (a character
-    // 866 lacks, or a question mark of the text) becomes 'I'.
-    return CodePage::toCp866(text).replace('?', 'I');
+    // The "і" is 'i' already; a character 866 lacks becomes 'I', while a
+    // question mark of the text stays one.
+    QByteArray out = CodePage::toCp866(text);
+    if (!out.contains('?'))
+        return out;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        kept += (c != QLatin1Char('?') && CodePage::toCp866(QString(c)) == "?") ? QLatin1Char('I') : c;
+    return CodePage::toCp866(kept);
 }
 
 QString OemToAnsiText(const QByteArray& oem) {

@@ -151,8 +151,9 @@ QByteArray EncodeLines(const QStringList& lines) {
 QByteArray EncodeLinesDos(const QStringList& lines) {
     QByteArray out;
     for (const QString& line : lines) {
-        // Through Windows-1251 first: what it lacks is "I" too.
-        out += VlmFunctions::AnsiToOemUkr(CodePage::fromCp1251(CodePage::toCp1251(line)));
+        // Through Windows-1251 first; every "?" of the DOS form, what either
+        // code page lacks included, is written as "I".
+        out += VlmFunctions::AnsiToOemUkr(CodePage::fromCp1251(CodePage::toCp1251(line))).replace('?', 'I');
         out += "\r\n";
     }
     return out;
