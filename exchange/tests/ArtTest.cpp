@@ -226,7 +226,7 @@ VLM_MODULES_TEST(ArtStore, ExportThenImport) {
 // columns of the length and X) with its lengths and two neighbours' marks
 // at one vertex,
 // written in both variants from one register, read into a new one and
-// written again: the original text comes back, but for the holder line,
+// written again: the first text comes back, but for the holder line,
 // which the reader does not store (its parcels are named by their order).
 VLM_MODULES_TEST(ArtStore, TheOriginalTextComesBack) {
     auto source = ExchangeDb::open(kind);

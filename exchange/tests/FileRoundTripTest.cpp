@@ -1,5 +1,5 @@
 // One rich parcel written by each geometry exchange format, read into a new
-// register and written again: the original file and the second one compared
+// register and written again: the first file and the second one compared
 // item by item, over what the format's import reads.
 #include "ExchangeDb.h"
 #include "ImportModules.h"
