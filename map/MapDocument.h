@@ -174,7 +174,10 @@ public:
     MapTypes::TMapBox ViewWindow() const; // left, bottom, right, top
     MapTypes::TMapPoint PixelToMap(QPoint P) const;
     QPoint MapToPixel(double E, double N) const;
+    // The box over the open layers that hold something; 0 when none does.
     MapTypes::TMapBox CalcAllLayersExtent() const;
+    // Whether the layer has objects to count in the all-layers box.
+    static bool LayerHasExtent(const MapTypes::TMapLayer& layer);
     void ViewAllLayers();
     void ViewLayerExtent(int Layer, bool UseSelection, bool Fit, bool Centre);
     // The status texts: scale, view size, X (northing) and Y (easting) of
