@@ -4,6 +4,7 @@
 #include "geometry/SegmentTools.h"
 
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace CentreLine {
@@ -17,11 +18,10 @@ PlanPoint plan(const VlmTypes::TCalcPoint& p) {
     return {p.X, p.Y};
 }
 
-// The point at Dist from P1 towards P2.
-PlanPoint along(const PlanPoint& p1, const PlanPoint& p2, double dist) {
-    VlmTypes::TCalcPoint r;
-    VlmFunctions::PointFromLine(r, p1.X, p1.Y, 0, p2.X, p2.Y, 0, 0, dist);
-    return plan(r);
+// The midpoint of P1 and P2, the same whichever of the two comes first, so
+// that the two sides find one place for one pair.
+PlanPoint midpoint(const PlanPoint& p1, const PlanPoint& p2) {
+    return {(p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2};
 }
 
 // The end of the perpendicular dropped from Q of length Dist, turned by Turn
@@ -45,8 +45,19 @@ std::optional<PlanPoint> cross(const PlanPoint& from, const PlanPoint& to, const
     return PlanPoint{c.Point.X, c.Point.Y};
 }
 
+// The angle at O between the directions to Neighbour and to Q, 0 to 180
+// degrees, exact also for sides along an axis (a right angle there is 90,
+// not a little less or more) and for points at (0, 0).
 double angleAt(const PlanPoint& neighbour, const PlanPoint& o, const PlanPoint& q) {
-    return std::fabs(VlmFunctions::AngleBetweenLines(neighbour.X, neighbour.Y, o.X, o.Y, q.X, q.Y, o.X, o.Y));
+    const long double ax = (long double)neighbour.X - o.X, ay = (long double)neighbour.Y - o.Y;
+    const long double bx = (long double)q.X - o.X, by = (long double)q.Y - o.Y;
+    const long double cross = ax * by - ay * bx;
+    const long double dot = ax * bx + ay * by;
+    if (cross == 0 && dot == 0)
+        return 0;
+    if (dot == 0)
+        return 90;
+    return double(std::atan2(std::fabs(cross), dot) * 180.0L / std::numbers::pi_v<long double>);
 }
 
 std::optional<PlanPoint> centreOf(const PlanPoint& q, const std::vector<PlanPoint>& o, bool forwardSide,
@@ -76,14 +87,14 @@ std::optional<PlanPoint> centreOf(const PlanPoint& q, const std::vector<PlanPoin
         }
     }
     if (foot && df < dv)
-        return along(q, *foot, df / 2);
+        return midpoint(q, *foot);
     // c starts at 1, so o[c - 1] always exists; past the end E stands in.
     const PlanPoint& before = o[c - 1];
     const PlanPoint& after = c + 1 < n ? o[c + 1] : e;
     const double a1 = angleAt(before, o[c], q);
     const double a2 = angleAt(after, o[c], q);
     if (a1 >= 90 && a2 >= 90)
-        return along(q, o[c], dv / 2);
+        return midpoint(q, o[c]);
     const double turn = forwardSide ? 90 : -90;
     std::optional<PlanPoint> p;
     if (a1 >= a2)
@@ -92,7 +103,7 @@ std::optional<PlanPoint> centreOf(const PlanPoint& q, const std::vector<PlanPoin
         p = cross(o[c], before, q, perpendicular(q, o[c], before, -turn, dv), settings);
     if (!p)
         return std::nullopt;
-    return along(q, *p, distance(q, *p) / 2);
+    return midpoint(q, *p);
 }
 
 struct Nearest {
@@ -147,8 +158,21 @@ std::vector<PlanPoint> PairSide(const std::vector<PlanPoint>& Side, const std::v
 
 std::vector<PlanPoint> OrderLine(const PlanPoint& S, std::vector<PlanPoint> MA, std::vector<PlanPoint> MB,
                                  const PlanPoint& E) {
-    std::vector<PlanPoint> line{S};
+    std::vector<PlanPoint> line;
     std::vector<bool> usedA(MA.size(), false), usedB(MB.size(), false);
+    // A point joins the line once: every midpoint lying on it is used up
+    // with it, so that the same place (the two sides' copies of one midpoint,
+    // or a midpoint on S) is never reached a second time.
+    auto append = [&](const PlanPoint& p) {
+        line.push_back(p);
+        for (size_t i = 0; i < MA.size(); ++i)
+            if (MA[i] == p)
+                usedA[i] = true;
+        for (size_t i = 0; i < MB.size(); ++i)
+            if (MB[i] == p)
+                usedB[i] = true;
+    };
+    append(S);
     const size_t rounds = MA.size() + MB.size();
     for (size_t round = 0; round < rounds; ++round) {
         const PlanPoint last = line.back();
@@ -157,12 +181,12 @@ std::vector<PlanPoint> OrderLine(const PlanPoint& S, std::vector<PlanPoint> MA, 
         const double va = a.Distance, vb = b.Distance;
         if (a.Index >= 0 && va > 0 && (va <= vb || vb == 0)) {
             if (!(MA[size_t(a.Index)] == last))
-                line.push_back(MA[size_t(a.Index)]);
+                append(MA[size_t(a.Index)]);
             usedA[size_t(a.Index)] = true;
         }
         if (b.Index >= 0 && vb > 0 && (va > vb || va == 0)) {
             if (!(MB[size_t(b.Index)] == line.back()))
-                line.push_back(MB[size_t(b.Index)]);
+                append(MB[size_t(b.Index)]);
             usedB[size_t(b.Index)] = true;
         }
     }

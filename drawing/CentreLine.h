@@ -36,8 +36,8 @@ std::vector<PlanPoint> PairSide(const std::vector<PlanPoint>& Side, const std::v
 
 // The line: S, then round by round the unused midpoint nearest to the last
 // point of the line (of MA and of MB the nearer one; an exact tie takes MA's),
-// then E. A midpoint lying on the last point is used but not appended again;
-// one at distance 0 waits for a later round.
+// then E. A midpoint lying on a point already on the line (S included) is
+// used up when that point joins the line and is never appended again.
 std::vector<PlanPoint> OrderLine(const PlanPoint& S, std::vector<PlanPoint> MA, std::vector<PlanPoint> MB,
                                  const PlanPoint& E);
 

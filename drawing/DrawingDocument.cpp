@@ -135,4 +135,14 @@ void DrawingDocument::FormClose() {
         slot = TArrObjects();
     m_stepFill.clear();
     setHistoryButtons();
+    // The pictures read for the notes: a file changed on disk is read anew
+    // at the next opening.
+    if (Host.ReleasePictures)
+        Host.ReleasePictures();
+    // The second cursors on the parcel's contours, points and vectors open
+    // again with their next use.
+    if (DM1)
+        for (Dataset* ds : {DM1->TsVector, DM1->TsPoint, DM1->TsPolygon})
+            if (ds && ds->isActive())
+                ds->close();
 }

@@ -191,6 +191,8 @@ public:
     // The composition; until the layers exist only its closing steps.
     void SpeedButton1Click();
     void FormActivate();
+    // Closing: empties the undo store, releases the pictures read for the
+    // notes and closes the second cursors on the parcel's contours.
     void FormClose();
 
 protected:

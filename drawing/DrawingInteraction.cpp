@@ -461,6 +461,7 @@ void DrawingInteraction::addEntryPoint(const DrawMouseEvent& e, bool ruler) {
             PickedPoints.clear();
             StartN = s.N;
             StartE = s.E;
+            StartSet = true;
             AnchorX = CursorX = s.X;
             AnchorY = CursorY = s.Y;
             Tracking = true;
@@ -476,6 +477,7 @@ void DrawingInteraction::addEntryPoint(const DrawMouseEvent& e, bool ruler) {
         if (Tracking && !MenuShown) {
             StartN = s.N;
             StartE = s.E;
+            StartSet = true;
             PickedPoints.push_back(TCorner{s.N, s.E, 0, 0, 0});
             if (ruler) {
                 const size_t n = PickedPoints.size();
@@ -532,6 +534,7 @@ void DrawingInteraction::VlmImageMouseDown(const DrawMouseEvent& e) {
             const QPointF w = Doc.ScreenToWorld(e.X, e.Y);
             StartN = w.y();
             StartE = w.x();
+            StartSet = true;
             AnchorX = CursorX = e.X;
             AnchorY = CursorY = e.Y;
             if (!LabelDragging) {
@@ -579,6 +582,7 @@ void DrawingInteraction::VlmImageMouseDown(const DrawMouseEvent& e) {
             const Snapped s = snap(e.X, e.Y, true);
             StartN = s.N;
             StartE = s.E;
+            StartSet = true;
             if (s.Hit.ObjectIndex == EditHit.ObjectIndex && s.Hit.OnVertex) {
                 Tracking = true;
                 EditHit = s.Hit;
@@ -761,7 +765,7 @@ void DrawingInteraction::VlmImageMouseMove(const DrawMouseEvent& e) {
     case TbLabel:
         if (!LabelDragging && !right)
             SetObjCursor(LabelAt(e.X, e.Y).ID != 0 ? -21 : 0);
-        if (StartN != 0 && StartE != 0 && left) {
+        if (StartSet && left) {
             const double dN = w.y() - StartN, dE = w.x() - StartE;
             auto trunc3 = [](double v) { return fixed(std::trunc(v * 1000) / 1000, 3); };
             Texts[QStringLiteral("StatusBar4")] =
@@ -789,7 +793,7 @@ void DrawingInteraction::VlmImageMouseMove(const DrawMouseEvent& e) {
         AnchorX = a.x();
         AnchorY = a.y();
         ActionCancelObjectEnabled = ActionDeleteLastPointEnabled = DrawingActive;
-        if (DrawingActive && StartN != 0 && StartE != 0) {
+        if (DrawingActive && StartSet) {
             drawRubberLine(ruler);
             if (PanelInfoShows)
                 fillRulerPanel(e, s.E, s.N);

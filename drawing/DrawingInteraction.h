@@ -85,7 +85,10 @@ public:
     // ---- shared state ----
     int DownX = 0, DownY = 0;
     double DownPixelX = 0, DownPixelY = 0;
+    // The start of the drag or of the drawn segment; StartSet tells whether
+    // there is one (a start at 0 is a start like any other).
     double StartN = 0, StartE = 0;
+    bool StartSet = false;
     int AnchorX = 0, AnchorY = 0;
     int CursorX = 0, CursorY = 0;
     int PopupX = 0, PopupY = 0;

@@ -41,6 +41,7 @@ void DrawingInteraction::N154Click() {
     if (Overlays)
         Overlays->ResetOverlay();
     StartN = StartE = 0;
+    StartSet = false;
     Texts[QStringLiteral("StatusBar5")] =
         QStringLiteral("Площадь:") + VlmFunctions::FloatToStrLocale(std::trunc(area * 100) / 100);
     Texts[QStringLiteral("StatusBar4")] = QStringLiteral("Смещение:");
@@ -97,6 +98,7 @@ void DrawingInteraction::N153Click() {
             PickedPoints.pop_back();
             StartN = PickedPoints.back()[0];
             StartE = PickedPoints.back()[1];
+            StartSet = true;
         }
         if (Host.N69Click)
             Host.N69Click();
@@ -359,7 +361,7 @@ void DrawingInteraction::labelRelease(const DrawMouseEvent& e) {
     } else if (Overlays) {
         Overlays->DrawSelectedLabels();
     }
-    if (e.Button == Qt::LeftButton && StartN != 0 && StartE != 0) {
+    if (e.Button == Qt::LeftButton && StartSet) {
         if (!e.Double && !LabelDragging && std::fabs(DownPixelX - e.X) > 2 &&
             std::fabs(DownPixelY - e.Y) > 2 && e.X != -1 && e.Y != -1) {
             SelectLabelsInRect(e.X, e.Y, e.Modifiers);
@@ -372,6 +374,7 @@ void DrawingInteraction::labelRelease(const DrawMouseEvent& e) {
             compose();
         }
         StartN = StartE = 0;
+        StartSet = false;
     }
     if (e.Button == Qt::RightButton) {
         if (LabelDragging) {

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 using namespace VlmTypes;
 
 namespace {
@@ -346,29 +348,33 @@ void DrawingDocument::loadTraverse(const CurrentRows& rows) {
 }
 
 void DrawingDocument::modelExtent() {
+    // The extent over the shape records (all parcels) and the objects with
+    // points; one that is still empty stays at 0.
     double minE = 0, minN = 0, maxE = 0, maxN = 0;
+    bool set = false;
+    auto widen = [&](double e1, double n1, double e2, double n2) {
+        if (!set) {
+            minE = e1, minN = n1, maxE = e2, maxN = n2;
+            set = true;
+            return;
+        }
+        minE = std::min(minE, e1);
+        minN = std::min(minN, n1);
+        maxE = std::max(maxE, e2);
+        maxN = std::max(maxN, n2);
+    };
     if (Host.NViewAll || Host.CheckBox7) {
         DrawingSql sql(connection());
         auto& q = sql.run(QStringLiteral(
             "SELECT MIN({ObjXmin}), MIN({ObjYmin}), MAX({ObjXmax}), MAX({ObjYmax}) FROM {ObjShp}"));
-        if (q.next()) {
-            minE = q.number(0);
-            minN = q.number(1);
-            maxE = q.number(2);
-            maxN = q.number(3);
-        }
+        // No shape record gives Null.
+        if (q.next() && !q.value(0).isNull())
+            widen(q.number(0), q.number(1), q.number(2), q.number(3));
     }
     OwnObjectCount = int(Model.Items.size());
-    for (const TArrPoly& o : Model.Items) {
-        if (o.Min[0] != 0 && (minE == 0 || minE > o.Min[0]))
-            minE = o.Min[0];
-        if (o.Min[1] != 0 && (minN == 0 || minN > o.Min[1]))
-            minN = o.Min[1];
-        if (o.Max[0] != 0 && (maxE == 0 || maxE < o.Max[0]))
-            maxE = o.Max[0];
-        if (o.Max[1] != 0 && (maxN == 0 || maxN < o.Max[1]))
-            maxN = o.Max[1];
-    }
+    for (const TArrPoly& o : Model.Items)
+        if (!o.Points.isEmpty())
+            widen(o.Min[0], o.Min[1], o.Max[0], o.Max[1]);
     Model.Min = TCorner{minE, minN, 0, 0, 0};
     Model.Max = TCorner{maxE, maxN, 0, 0, 0};
     Model.Center = TCorner{maxE - (maxE - minE) / 2, maxN - (maxN - minN) / 2, 0, 0, 0};

@@ -2,31 +2,21 @@
 // outgoing direction and the inner angle; per object area, perimeter, extent.
 #include "common/VlmFunctionsGeodesy.h"
 #include "drawing/DrawingDocument.h"
+#include "geometry/BoundaryRecalc.h"
 #include "geometry/RingClosure.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace VlmTypes;
 
 namespace {
-// 0 stands for an unset bound: it always takes the next value.
-void widenMin(double& bound, double v) {
-    if (bound == 0 || bound > v)
-        bound = v;
-}
-void widenMax(double& bound, double v) {
-    if (bound == 0 || bound < v)
-        bound = v;
-}
 double distance(const TArrPoint& a, const TArrPoint& b) {
     return std::sqrt((b.Y - a.Y) * (b.Y - a.Y) + (b.X - a.X) * (b.X - a.X));
 }
 // Inner angle at P between the segments to Next and to Prev, 0 to 360.
 double innerAngle(const TArrPoint& next, const TArrPoint& p, const TArrPoint& prev) {
-    double a = VlmFunctions::AngleBetweenLines(next.X, next.Y, p.X, p.Y, prev.X, prev.Y, p.X, p.Y);
-    if (a < 0)
-        a += 360;
-    return a;
+    return Geometry::CornerAngle(next.X, next.Y, p.X, p.Y, prev.X, prev.Y);
 }
 void setExtent(TCorner& min, TCorner& max, TCorner& centre, double minE, double minN, double maxE,
                double maxN) {
@@ -52,10 +42,15 @@ void DrawingDocument::RecalcObject(int Obj) {
     for (int i = 0; i < v.size(); ++i) {
         const double dE = v[i].Y - o.Oy;
         const double dN = v[i].X - o.Ox;
-        widenMin(minE, dE);
-        widenMax(maxE, dE);
-        widenMin(minN, dN);
-        widenMax(maxN, dN);
+        if (i == 0) {
+            minE = maxE = dE;
+            minN = maxN = dN;
+        } else {
+            minE = std::min(minE, dE);
+            maxE = std::max(maxE, dE);
+            minN = std::min(minN, dN);
+            maxN = std::max(maxN, dN);
+        }
         if (i > 0 && started)
             perimeter += distance(v[i - 1], v[i]);
         if (count > 0) {
@@ -116,10 +111,15 @@ void DrawingDocument::CalcPolyMeasures(const TArrPoly& Poly, bool AbsArea, TPoly
     bool started = false;
     double startE = 0, startN = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        widenMin(minE, v[i].Y);
-        widenMax(maxE, v[i].Y);
-        widenMin(minN, v[i].X);
-        widenMax(maxN, v[i].X);
+        if (i == 0) {
+            minE = maxE = v[i].Y;
+            minN = maxN = v[i].X;
+        } else {
+            minE = std::min(minE, v[i].Y);
+            maxE = std::max(maxE, v[i].Y);
+            minN = std::min(minN, v[i].X);
+            maxN = std::max(maxN, v[i].X);
+        }
         if (i > 0 && started)
             perimeter += distance(v[i - 1], v[i]);
         if (i > 1)

@@ -115,6 +115,9 @@ public:
     std::function<void(int object)> LoadPicture;
     std::function<void(int object)> PlacePictureDefault;
     std::function<void(int object)> FitPicture;
+    // Forgets the pictures read for the picture notes, so that the next
+    // load reads their files afresh.
+    std::function<void()> ReleasePictures;
     // The layers of the picture composition, run before its closing steps.
     std::function<void()> ComposePicture;
 

@@ -20,6 +20,7 @@ PictureLayers::PictureLayers(PictureComposer& composer) : Pc(composer), Doc(comp
     Doc.Host.LoadPicture = [this](int obj) { LoadPicture(obj); };
     Doc.Host.PlacePictureDefault = [this](int obj) { PlacePictureDefault(obj); };
     Doc.Host.FitPicture = [this](int obj) { FitPicture(obj); };
+    Doc.Host.ReleasePictures = [this] { ReleasePictures(); };
 }
 
 PictureLayers::~PictureLayers() {
@@ -31,6 +32,14 @@ PictureLayers::~PictureLayers() {
     Doc.Host.LoadPicture = nullptr;
     Doc.Host.PlacePictureDefault = nullptr;
     Doc.Host.FitPicture = nullptr;
+    Doc.Host.ReleasePictures = nullptr;
+}
+
+void PictureLayers::ReleasePictures() {
+    PictureCache.clear();
+    PictureCache.shrink_to_fit();
+    for (VlmTypes::TArrPoly& o : Doc.Model.Items)
+        o.PictureIndex = -1;
 }
 
 namespace PictureLayersShared {

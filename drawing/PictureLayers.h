@@ -51,6 +51,9 @@ public:
     // False (nothing changed) when the control points do not differ in
     // picture column or in row.
     bool FitPicture(int Obj);
+    // Empties the cache (the editor's closing): the model's pictures lose
+    // their entries and the next load reads every file again.
+    void ReleasePictures();
 
     // ---- raster pictures ----
     // Where a picture of Width x Height pixels whose corners fall on the

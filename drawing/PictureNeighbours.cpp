@@ -158,14 +158,15 @@ void PictureLayers::DrawNeighbours() {
                 c.moveTo(prev);
                 c.lineTo(p);
                 prev = p;
-                if (minE == 0 || E < minE)
-                    minE = E;
-                if (maxE == 0 || E > maxE)
-                    maxE = E;
-                if (minN == 0 || N < minN)
-                    minN = N;
-                if (maxN == 0 || N > maxN)
-                    maxN = N;
+                if (m == start) {
+                    minE = maxE = E;
+                    minN = maxN = N;
+                } else {
+                    minE = std::min(minE, E);
+                    maxE = std::max(maxE, E);
+                    minN = std::min(minN, N);
+                    maxN = std::max(maxN, N);
+                }
                 if (m >= start + 2)
                     sum += (long double)(pts[m].X - pts[m - 2].X) * pts[m - 1].Y;
             }

@@ -9,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -77,8 +78,9 @@ void PictureOverlays::DrawSelectionFrame() {
     auto& sel = Doc.Selection;
     {
         Canvas c(*picture);
-        // 1. Bounds; 0 is unset.
+        // 1. Bounds, empty until the first selected object.
         double minE = 0, minN = 0, maxE = 0, maxN = 0;
+        bool boundsSet = false;
         // 2.
         if ((sel.RotateMode == 0 || sel.RotateMode == 1) && !sel.Items.isEmpty()) {
             const auto valid = [this](int i) { return i >= 0 && i < Doc.Model.Items.size(); };
@@ -91,14 +93,15 @@ void PictureOverlays::DrawSelectionFrame() {
                 if (!valid(item.ObjectIndex))
                     continue;
                 const auto& o = Doc.Model.Items[item.ObjectIndex];
-                if (minE == 0 || o.Min[0] < minE)
-                    minE = o.Min[0];
-                if (minN == 0 || o.Min[1] < minN)
-                    minN = o.Min[1];
-                if (maxE == 0 || o.Max[0] > maxE)
-                    maxE = o.Max[0];
-                if (maxN == 0 || o.Max[1] > maxN)
-                    maxN = o.Max[1];
+                if (!boundsSet) {
+                    minE = o.Min[0], minN = o.Min[1], maxE = o.Max[0], maxN = o.Max[1];
+                    boundsSet = true;
+                } else {
+                    minE = std::min(minE, o.Min[0]);
+                    minN = std::min(minN, o.Min[1]);
+                    maxE = std::max(maxE, o.Max[0]);
+                    maxN = std::max(maxN, o.Max[1]);
+                }
                 if (o.Points.isEmpty())
                     continue;
                 // 3. A square at the first vertex, then the outline.

@@ -401,14 +401,29 @@ QPoint MapDocument::MapToPixel(double E, double N) const {
 }
 
 MapTypes::TMapBox MapDocument::CalcAllLayersExtent() const {
-    MapTypes::TMapBox b;
+    // Only layers with something in them count: an empty layer's box of
+    // zeros is no place on the map, while a coordinate of 0 in a layer
+    // that has objects is one.
+    ShapeWriter::Box b;
     for (int i = 0; i < View.Project.Layers.size(); ++i) {
         if (Closed.value(i))
             continue;
         const MapTypes::TMapLayer& l = View.Project.Layers[i];
-        ShapeFile::WidenBox(b, MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y});
+        if (!LayerHasExtent(l))
+            continue;
+        b.Widen(l.MtMin.X, l.MtMin.Y);
+        b.Widen(l.MtMax.X, l.MtMax.Y);
     }
-    return b;
+    return b.Plain();
+}
+
+bool MapDocument::LayerHasExtent(const MapTypes::TMapLayer& l) {
+    // A layer read from files has its objects; a database layer keeps only
+    // the extent of its table's shapes, which a table without shapes leaves
+    // at 0.
+    if (l.MapType < 2)
+        return !l.Objects.isEmpty();
+    return !(l.MtMin.X == 0 && l.MtMin.Y == 0 && l.MtMax.X == 0 && l.MtMax.Y == 0);
 }
 
 void MapDocument::ViewAllLayers() {

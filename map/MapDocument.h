@@ -175,9 +175,12 @@ public:
     MapTypes::TMapBox ViewWindow() const; // left, bottom, right, top
     MapTypes::TMapPoint PixelToMap(QPoint P) const;
     QPoint MapToPixel(double E, double N) const;
+    // The box over the open layers that hold something; 0 when none does.
     MapTypes::TMapBox CalcAllLayersExtent() const;
     // The extent of all layers as "Пересчёт слоя" last computed it.
     MapTypes::TMapBox FullExtent;
+    // Whether the layer has objects to count in the all-layers box.
+    static bool LayerHasExtent(const MapTypes::TMapLayer& layer);
     void ViewAllLayers();
     void ViewLayerExtent(int Layer, bool UseSelection, bool Fit, bool Centre);
     // The active layer's selection or extent fitted in the view; with

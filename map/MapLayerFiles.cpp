@@ -62,9 +62,10 @@ bool MapDocument::ReadLayerIndex(int Layer, bool AfterWrite) {
     if (!QFileInfo(files.Shp).isFile() || !QFileInfo(files.Shx).isFile())
         return false;
     const QVector<ShapeFile::IndexEntry> index = ShapeFile::ReadIndexEntries(files.Shx);
+    // The layer's box and one per block of objects; a coordinate of 0 is a
+    // value like any other, and a box without objects stays at zeros.
     ShapeWriter::Box trueBox;
-    MapTypes::TMapBox box;
-    QVector<MapTypes::TMapBox> blocks(index.size() / BlockSize + 1);
+    QVector<ShapeWriter::Box> blockBoxes(index.size() / BlockSize + 1);
     int32_t shapeType = 0;
     {
         // The heads are read through a mapping of the file when the system
@@ -86,8 +87,7 @@ bool MapDocument::ReadLayerIndex(int Layer, bool AfterWrite) {
             if (o.ContentLength <= 8) // a null record
                 continue;
             const MapTypes::TMapBox b = shp.ReadHead(int(i + 1), o.Offset, o.ContentLength).Box;
-            ShapeFile::WidenBox(blocks[i / BlockSize], b);
-            ShapeFile::WidenBox(box, b);
+            blockBoxes[i / BlockSize].Widen(ShapeWriter::Box::Of(b));
             trueBox.Widen(ShapeWriter::Box::Of(b));
         }
     }
@@ -97,7 +97,11 @@ bool MapDocument::ReadLayerIndex(int Layer, bool AfterWrite) {
         l.Objects[i].ShxOffset = index[i].Offset;
         l.Objects[i].ContentLength = index[i].ContentLength;
     }
+    QVector<MapTypes::TMapBox> blocks(blockBoxes.size());
+    for (qsizetype i = 0; i < blockBoxes.size(); ++i)
+        blocks[i] = blockBoxes[i].Plain();
     l.BlockBoxes = blocks;
+    const MapTypes::TMapBox box = trueBox.Plain();
     switch (ShapeFile::KindOf(shapeType)) {
     case ShapeFile::Kind::Point:
         l.ObjType = 1;
@@ -286,10 +290,11 @@ bool MapDocument::AppendNewObject() {
     const ShapeFile::Kind kind = ShapeFile::KindOf(shapeType);
     if (shapeType == 15 || (kind != ShapeFile::Kind::Point && kind != ShapeFile::Kind::Poly))
         return false;
-    // The object's box, by the widening rule of the layer model.
-    MapTypes::TMapBox box;
+    // The object's box.
+    ShapeWriter::Box objectBox;
     for (const MapTypes::TNewPoint& p : drawn.Points)
-        ShapeFile::WidenBox(box, MapTypes::TMapBox{p.X, p.Y, p.X, p.Y});
+        objectBox.Widen(p.X, p.Y);
+    const MapTypes::TMapBox box = objectBox.Plain();
     if (isPolygonType(shapeType)) {
         const MapTypes::TNewPoint first = drawn.Points.first(), last = drawn.Points.last();
         if (last.X != first.X || last.Y != first.Y)
@@ -330,14 +335,20 @@ bool MapDocument::AppendNewObject() {
     o.ShxOffset = offset;
     o.ContentLength = int32_t(content.size());
     l.Objects.append(o);
-    MapTypes::TMapBox layerBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y};
-    ShapeFile::WidenBox(layerBox, box);
+    // The layer's box takes the object in; a layer that was empty takes its box.
+    ShapeWriter::Box layerBox = objectBox;
+    if (n > 0)
+        layerBox.Widen(ShapeWriter::Box::Of(MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y}));
     l.MtMin = MapTypes::TMapPoint{layerBox.MinX, layerBox.MinY, 0};
     l.MtMax = MapTypes::TMapPoint{layerBox.MaxX, layerBox.MaxY, 0};
     const int block = n / BlockSize;
     if (l.BlockBoxes.size() <= block)
         l.BlockBoxes.resize(block + 1);
-    ShapeFile::WidenBox(l.BlockBoxes[block], box);
+    // Its block's box likewise: the first object of a block gives it its box.
+    ShapeWriter::Box blockBox = objectBox;
+    if (n % BlockSize != 0)
+        blockBox.Widen(ShapeWriter::Box::Of(l.BlockBoxes[block]));
+    l.BlockBoxes[block] = blockBox.Plain();
 
     View.ResetExtents();
     Selection.clear();

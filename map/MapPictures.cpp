@@ -145,14 +145,19 @@ bool MapDocument::AppendPictureRecord(const TPictureRecord& Rec) {
         const qsizetype block = (layer->Objects.size() - 1) / BlockSize;
         if (layer->BlockBoxes.size() <= block)
             layer->BlockBoxes.resize(block + 1);
+        // The picture's box widens its block's and the layer's; the first
+        // object of a block or of the layer gives it its box.
         const MapTypes::TMapBox r = Rec.Box();
-        ShapeFile::WidenBox(layer->BlockBoxes[block], r);
-        layer->MtMin =
-            MapTypes::TMapPoint{std::min(layer->MtMin.X == 0 ? r.MinX : layer->MtMin.X, r.MinX),
-                                std::min(layer->MtMin.Y == 0 ? r.MinY : layer->MtMin.Y, r.MinY), 0};
-        layer->MtMax =
-            MapTypes::TMapPoint{std::max(layer->MtMax.X == 0 ? r.MaxX : layer->MtMax.X, r.MaxX),
-                                std::max(layer->MtMax.Y == 0 ? r.MaxY : layer->MtMax.Y, r.MaxY), 0};
+        ShapeWriter::Box blockBox = ShapeWriter::Box::Of(r);
+        if ((layer->Objects.size() - 1) % BlockSize != 0)
+            blockBox.Widen(ShapeWriter::Box::Of(layer->BlockBoxes[block]));
+        layer->BlockBoxes[block] = blockBox.Plain();
+        ShapeWriter::Box layerBox = ShapeWriter::Box::Of(r);
+        if (layer->Objects.size() > 1)
+            layerBox.Widen(ShapeWriter::Box::Of(
+                MapTypes::TMapBox{layer->MtMin.X, layer->MtMin.Y, layer->MtMax.X, layer->MtMax.Y}));
+        layer->MtMin = MapTypes::TMapPoint{layerBox.MinX, layerBox.MinY, 0};
+        layer->MtMax = MapTypes::TMapPoint{layerBox.MaxX, layerBox.MaxY, 0};
     } else {
         // The new picture layer joins the document, so the picture is seen.
         OpenLayerFile(files.Shp, -1, true);

@@ -99,7 +99,18 @@ TEST(CentreLine, OrderingRounds) {
          {{10, 1}, {10, 1}},
          {},
          {{0, 0}, {10, 1}, {30, 0}}},
-        {"a midpoint at distance 0 waits: the line goes on to E", {{0, 0}, {10, 1}}, {}, {{0, 0}, {30, 0}}},
+        {"a midpoint on S is used up with it: the line goes on through the others",
+         {{0, 0}, {10, 1}},
+         {},
+         {{0, 0}, {10, 1}, {30, 0}}},
+        {"a tie takes the forward side's copy and the other copy is used up with it",
+         {{10, 0}, {20, 0}},
+         {{10, 0}},
+         {{0, 0}, {10, 0}, {20, 0}, {30, 0}}},
+        {"a midpoint already on the line, not the last point, is not appended again",
+         {{10, 0}, {20, 0}},
+         {{20, 0}, {10, 0}, {10, 0}},
+         {{0, 0}, {10, 0}, {20, 0}, {30, 0}}},
         {"a midpoint differing by any amount is appended", {{1e-9, 0}}, {}, {{0, 0}, {1e-9, 0}, {30, 0}}},
         {"none", {}, {}, {{0, 0}, {30, 0}}},
     };
@@ -157,5 +168,87 @@ TEST(CentreLine, RandomStripsStayFinite) {
         const int s = int(rng() % ring.size()), e = int(rng() % ring.size());
         for (const PlanPoint& p : CentreLine::Build(ring, s, e, precision))
             ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << run;
+    }
+}
+
+namespace {
+// The line runs from S to E without turning back: no place twice, each
+// point farther along the strip's axis (north) than the one before.
+void expectForward(const Line& line, const PlanPoint& s, const PlanPoint& e, const char* name) {
+    ASSERT_GE(line.size(), 2u) << name;
+    EXPECT_EQ(line.front(), s) << name;
+    EXPECT_EQ(line.back(), e) << name;
+    for (size_t i = 1; i < line.size(); ++i)
+        EXPECT_GT(line[i].X, line[i - 1].X)
+            << name << ": point " << i << " (" << line[i].X << ", " << line[i].Y << ") after ("
+            << line[i - 1].X << ", " << line[i - 1].Y << ")";
+}
+} // namespace
+
+// Strips with their long sides exactly along the north axis, vertices
+// opposite each other (every midpoint found from both sides) and
+// staggered, anywhere on the plane including on the axes: S, one midpoint
+// per inner place, E, always forward.
+TEST(CentreLine, AxisParallelStripsReachTheFarEnd) {
+    const struct {
+        const char* name;
+        double dx, dy;
+        bool staggered;
+        size_t points;
+    } cases[] = {
+        {"opposite, on the axes", 0, 0, false, 10},
+        {"opposite, far from the axes", 5400000, 1300000, false, 10},
+        {"opposite, centre line on Y = 0", 0, -5, false, 10},
+        {"opposite, crossing X = 0", -50, 20, false, 10},
+        {"staggered, on the axes", 0, 0, true, 18},
+        {"staggered, far from the axes", 5400000, 1300000, true, 18},
+    };
+    for (const auto& c : cases) {
+        Line ring = strip(100, 10, 10, c.staggered);
+        for (PlanPoint& p : ring) {
+            p.X += c.dx;
+            p.Y += c.dy;
+        }
+        for (bool reversed : {false, true}) {
+            Line r = ring;
+            int s = 0, e = 11;
+            if (reversed) {
+                std::reverse(r.begin(), r.end());
+                s = int(r.size()) - 1 - s;
+                e = int(r.size()) - 1 - e;
+            }
+            const Line line = CentreLine::Build(r, s, e, precision);
+            expectForward(line, r[size_t(s)], r[size_t(e)], c.name);
+            EXPECT_EQ(line.size(), c.points) << c.name << (reversed ? " reversed" : "");
+            for (size_t i = 1; i + 1 < line.size(); ++i)
+                EXPECT_NEAR(line[i].Y, c.dy + 5, 1e-6) << c.name << " " << i;
+        }
+    }
+}
+
+// A strip bent by a right angle: its centre line runs round the bend from S
+// to E, inside the strip, without a place twice.
+TEST(CentreLine, BentStrip) {
+    // Outer side along X from 0 to 60 then along Y to 60; inner side 10 m in.
+    const Line ring{{0, 5},   {0, 0},   {20, 0},  {40, 0},  {60, 0},  {60, 20}, {60, 40}, {60, 60},
+                    {55, 60}, {50, 60}, {50, 40}, {50, 20}, {50, 10}, {40, 10}, {20, 10}, {0, 10}};
+    const int s = 0, e = 8;
+    for (bool reversed : {false, true}) {
+        Line r = ring;
+        int rs = s, re = e;
+        if (reversed) {
+            std::reverse(r.begin(), r.end());
+            rs = int(r.size()) - 1 - s;
+            re = int(r.size()) - 1 - e;
+        }
+        const Line line = CentreLine::Build(r, rs, re, precision);
+        ASSERT_GE(line.size(), 3u);
+        EXPECT_EQ(line.front(), ring[s]);
+        EXPECT_EQ(line.back(), ring[e]);
+        for (size_t i = 0; i < line.size(); ++i)
+            for (size_t j = i + 1; j < line.size(); ++j)
+                EXPECT_FALSE(line[i] == line[j]) << "a place twice: " << i << " " << j;
+        for (size_t i = 1; i + 1 < line.size(); ++i)
+            EXPECT_TRUE(inside(line[i], ring)) << line[i].X << " " << line[i].Y;
     }
 }

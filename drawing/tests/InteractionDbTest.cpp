@@ -324,6 +324,7 @@ DRAWING_DB_TEST(Interaction, LabelCommits) {
     const QPointF start = t.doc->ScreenToWorld(from.x(), from.y());
     k.d.StartN = start.y();
     k.d.StartE = start.x();
+    k.d.StartSet = true;
     k.d.DownPixelX = from.x();
     k.d.DownPixelY = from.y();
     DrawMouseEvent rel = k.ev(to);

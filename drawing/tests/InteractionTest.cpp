@@ -448,6 +448,20 @@ TEST(Interaction, RulerLengths) {
     EXPECT_FALSE(t.d.DrawingActive);
 }
 
+// A ruler started at the origin of the plane measures like any other.
+TEST(Interaction, RulerFromTheOrigin) {
+    Editor t;
+    t.doc.CentreE = 0;
+    t.doc.CentreN = 0;
+    t.d.SetTool(DrawingInteraction::TbLen);
+    t.click(200, 150);
+    ASSERT_EQ(t.d.StartN, 0);
+    ASSERT_EQ(t.d.StartE, 0);
+    t.d.VlmImageMouseMove(t.ev(200, 190, Qt::NoButton));
+    EXPECT_TRUE(t.d.Texts["StatusBar4"].startsWith("X= -4,00 Y= 0,00 L= 4,00"))
+        << t.d.Texts["StatusBar4"].toStdString();
+}
+
 TEST(Interaction, PopupClosingPressAddsNoPoint) {
     Editor t;
     t.d.SetTool(DrawingInteraction::TbDraw);
@@ -609,6 +623,7 @@ TEST(Interaction, LabelDragStrokes) {
     t.d.LabelDragging = true;
     t.d.StartE = 1000;
     t.d.StartN = 500;
+    t.d.StartSet = true;
     t.d.DownX = t.d.DownY = 200;
     // Without a turn of the cursor about the centres.
     t.d.VlmImageMouseMove(t.ev(200, 200));

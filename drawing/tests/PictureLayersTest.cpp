@@ -941,3 +941,58 @@ DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
     else
         qputenv("XDG_CACHE_HOME", oldCache);
 }
+
+// Closing the editor releases the pictures read for the notes: a picture
+// changed on disk between two openings shows as it is now, whether it is
+// held in memory (PNG) or shown through its BMP copy (JPEG).
+DRAWING_DB_TEST(PictureLayers, PictureChangedOnDiskShowsAfterReopening) {
+    QTemporaryDir cache, files;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    for (const char* format : {"PNG", "JPEG"}) {
+        SCOPED_TRACE(format);
+        Layers L(t);
+        L.show(EditorHost::RowNotes);
+        const QString path = files.filePath(QStringLiteral("plan.") + QString::fromLatin1(format).toLower());
+        auto write = [&](QRgb colour, int side, int secondsLater) {
+            QImage image(side, side, QImage::Format_RGB32);
+            image.fill(colour);
+            ASSERT_TRUE(image.save(path, format, 100));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.setFileTime(QDateTime::currentDateTime().addSecs(secondsLater),
+                          QFileDevice::FileModificationTime);
+        };
+        write(qRgb(0, 0, 255), 40, 0);
+        const int note = t.note(L.c.parcel, 0, ObjectPicture, path, {});
+        for (int i = 0; i < 2; ++i)
+            t.insert(
+                QStringLiteral("NotePoint"),
+                {"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"},
+                {note, i + 1, i + 1, QStringLiteral("P"), 5400020 - 20 * i, 1300000 + 20 * i, 40 * i, 40 * i},
+                QStringLiteral("ID_NotePoint"));
+        auto shown = [&] {
+            t.doc->LoadModel(true);
+            t.doc->SpeedButton1Click();
+            return L.c.pc->Picture->toImage(96).pixelColor(t.doc->WorldToScreen(1300005, 5400005));
+        };
+        const QColor before = shown();
+        EXPECT_GE(before.blue(), 245);
+        EXPECT_LE(before.red(), 10);
+
+        t.doc->FormClose();
+        EXPECT_TRUE(L.layers.PictureCache.empty());
+        write(qRgb(255, 0, 0), 50, 10);
+        const QColor after = shown();
+        EXPECT_GE(after.red(), 245);
+        EXPECT_LE(after.blue(), 10);
+        ASSERT_EQ(L.layers.PictureCache.size(), 1u);
+        EXPECT_EQ(L.layers.PictureCache.front().Width, 50);
+        t.exec(QStringLiteral("DELETE FROM NotePoint"));
+        t.exec(QStringLiteral("DELETE FROM Note"));
+    }
+    if (oldCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCache);
+}

@@ -415,3 +415,52 @@ DRAWING_DB_TEST(Recalc, DegenerateContoursWriteNoArea) {
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(p[i].isNull() || std::isfinite(p[i].toDouble()));
 }
+
+// The editor's recalculation of 50 m squares on and off the axes: the stored
+// areas, extents and corners, the parcel's extent and the model's measures.
+DRAWING_DB_TEST(Recalc, SquaresOnTheAxes) {
+    const struct Case {
+        const char* name;
+        double x, y;
+    } cases[] = {
+        {"a corner at the origin", 0, 0},
+        {"a side on Y = 0", 100, 0},
+        {"a side on X = 0", 0, 100},
+        {"crossing both axes", -25, -25},
+        {"far from the axes", 5400000, 1300000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.rows = {};
+        const int parcel = t.addParcel();
+        const int contour = t.addContour(parcel);
+        t.addBoundary(contour, SquareRing(c.x, c.y, 50));
+        t.doc->SpeedButton14Click();
+
+        const QVariantList o =
+            t.row(QStringLiteral("Select Area, Area_Control, Perimetr, XMin, YMin, XMax, YMax "
+                                 "From Object Where ID_Object = ?"),
+                  {parcel});
+        EXPECT_DOUBLE_EQ(o[0].toDouble(), 2500);
+        EXPECT_DOUBLE_EQ(o[1].toDouble(), 2500);
+        EXPECT_DOUBLE_EQ(o[2].toDouble(), 200);
+        EXPECT_EQ(QVariantList({o[3].toDouble(), o[4].toDouble(), o[5].toDouble(), o[6].toDouble()}),
+                  QVariantList({c.x, c.y, c.x + 50, c.y + 50}));
+        const QVariantList p =
+            t.row(QStringLiteral("Select Area, XMin, YMin, XMax, YMax From Polygon Where ID_Polygon = ?"),
+                  {contour});
+        EXPECT_EQ(QVariantList(
+                      {p[0].toDouble(), p[1].toDouble(), p[2].toDouble(), p[3].toDouble(), p[4].toDouble()}),
+                  QVariantList({2500.0, c.x, c.y, c.x + 50, c.y + 50}));
+        for (const QVariantList& r : pointRows(t, contour))
+            EXPECT_NEAR(r[2].toDouble(), 90, 0.01) << "corner";
+        EXPECT_EQ(QVariantList({t.doc->ParcelExtent.MinN, t.doc->ParcelExtent.MinE, t.doc->ParcelExtent.MaxN,
+                                t.doc->ParcelExtent.MaxE}),
+                  QVariantList({c.x, c.y, c.x + 50, c.y + 50}));
+        const TArrPoly* ring = t.find(LayerParcel);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_DOUBLE_EQ(ring->Area, 2500);
+        EXPECT_EQ(QVariantList({ring->Min[0], ring->Min[1], ring->Max[0], ring->Max[1]}),
+                  QVariantList({c.y - ring->Oy, c.x - ring->Ox, c.y + 50 - ring->Oy, c.x + 50 - ring->Ox}));
+    }
+}

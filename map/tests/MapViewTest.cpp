@@ -138,3 +138,35 @@ TEST(MapView, RulerStatusAndLabels) {
     f.doc.ZoomByFactor(0, 500);
     EXPECT_EQ(f.doc.ShadowOffset(), 800);
 }
+
+// "Все слои": the box over the layers that hold something. An empty layer
+// (a file layer without objects, a database layer whose table has no
+// shapes) does not pull the box to the origin, and a layer whose box starts
+// at 0 counts with that 0.
+TEST(MapView, AllLayersLeaveEmptyLayersOut) {
+    MapFixture f;
+    auto layer = [](double minX, double minY, double maxX, double maxY, int objects) {
+        MapTypes::TMapLayer l;
+        l.MtMin = {minX, minY, 0};
+        l.MtMax = {maxX, maxY, 0};
+        l.Objects.resize(objects);
+        return l;
+    };
+    auto& layers = f.doc.View.Project.Layers;
+    layers.append(layer(0, 0, 0, 0, 0)); // an empty file layer
+    layers.append(layer(0, 0, 50, 50, 1));
+    layers.append(layer(100, -20, 150, 30, 2));
+    f.doc.AddDatabaseLayer(0); // no database: no shapes, no extent
+    ASSERT_EQ(layers.size(), 4);
+    EXPECT_EQ(f.doc.CalcAllLayersExtent(), (MapTypes::TMapBox{0, -20, 150, 50}));
+    f.doc.ViewAllLayers();
+    EXPECT_DOUBLE_EQ(f.doc.View.CentreX, 75);
+    EXPECT_DOUBLE_EQ(f.doc.View.CentreY, 15);
+
+    // Only empty layers: no box, the view stays where the box of zeros puts it.
+    layers.remove(1, 2);
+    EXPECT_EQ(f.doc.CalcAllLayersExtent(), MapTypes::TMapBox{});
+    // One layer whose box lies wholly below and left of the origin.
+    layers.append(layer(-80, -60, -10, -5, 1));
+    EXPECT_EQ(f.doc.CalcAllLayersExtent(), (MapTypes::TMapBox{-80, -60, -10, -5}));
+}

@@ -50,16 +50,18 @@ QJsonObject areaCase(double target) {
     return {{"target", target}, {"passes", out.Passes}, {"ring", ring}};
 }
 
-// A strip 100 m by 10 m, ten vertices per long side, the inner ones of the
-// east side halfway between those of the west side.
-QJsonObject stripCase(bool reversed) {
+// A strip 100 m by 10 m along the north axis, ten vertices per long side:
+// staggered, the inner ones of the east side halfway between those of the
+// west side (sixteen midpoints); opposite, each inner vertex facing one of
+// the other side (eight midpoints, found from both sides).
+QJsonObject stripCase(bool reversed, bool staggered = true) {
     std::vector<CentreLine::PlanPoint> ring{{0, 5}};
     const double step = 100.0 / 9;
     for (int i = 0; i < 10; ++i)
         ring.push_back({i * step, 0});
     ring.push_back({100, 5});
     for (int i = 9; i >= 0; --i)
-        ring.push_back({i * step - (i > 0 && i < 9 ? step / 2 : 0), 10});
+        ring.push_back({i * step - (staggered && i > 0 && i < 9 ? step / 2 : 0), 10});
     int s = 0, e = 11;
     if (reversed) {
         std::reverse(ring.begin(), ring.end());
@@ -71,7 +73,7 @@ QJsonObject stripCase(bool reversed) {
         polygon.append(QJsonArray{p.Y, p.X});
     for (const auto& p : CentreLine::Build(ring, s, e, kSettings))
         line.append(QJsonArray{p.Y, p.X});
-    return {{"polygon", polygon}, {"line", line}};
+    return {{"polygon", polygon}, {"line", line}, {"midpoints", staggered ? 16 : 8}};
 }
 } // namespace
 
@@ -81,7 +83,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QJsonArray areas{areaCase(500), areaCase(437.77), areaCase(123.4)};
-    QJsonArray strips{stripCase(false), stripCase(true)};
+    QJsonArray strips{stripCase(false), stripCase(true), stripCase(false, false), stripCase(true, false)};
     QFile f(QString::fromLocal8Bit(argv[1]));
     if (!f.open(QIODevice::WriteOnly))
         return 2;

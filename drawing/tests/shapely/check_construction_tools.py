@@ -5,9 +5,11 @@ vlm_drawing_shapely_tools, against python3-shapely:
 - the corrected 20 m square, rounded as stored, has the typed area within
   what the rounding of its two moved vertices explains, after fewer than 50
   passes;
-- the centre line of a 100 m by 10 m strip, walked either way round, is S,
-  sixteen midpoints and E; each midpoint lies inside the strip and 5 m from
-  both long sides (1e-6).
+- the centre line of a 100 m by 10 m strip along an axis, walked either way
+  round, with the vertices of its long sides staggered or opposite, is S,
+  one midpoint per inner place (sixteen or eight) and E; each midpoint lies
+  inside the strip and 5 m from both long sides (1e-6), and the line runs
+  from S to E without turning back.
 
 Usage: check_construction_tools.py <vlm_drawing_shapely_tools>. Exits 77
 (skipped) when shapely is missing.
@@ -40,9 +42,13 @@ def main():
     for n, case in enumerate(cases["strips"]):
         polygon = Polygon(case["polygon"])
         line = case["line"]
-        if len(line) != 18:
-            failures.append("strip %d: %d points" % (n, len(line)))
+        if len(line) != case["midpoints"] + 2:
+            failures.append("strip %d: %d points, not %d" % (n, len(line), case["midpoints"] + 2))
             continue
+        north = [p[1] for p in line]
+        step = 1 if north[-1] > north[0] else -1
+        if any((b - a) * step <= 0 for a, b in zip(north, north[1:])):
+            failures.append("strip %d: the line turns back: %s" % (n, line))
         west = LineString([(0, 0), (0, 100)])
         east = LineString([(10, 0), (10, 100)])
         for p in line[1:-1]:
