@@ -16,6 +16,7 @@
 #include "platform/sql/Transaction.h"
 #include "platform/system/IniFile.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
 
 #include <QDateTime>
@@ -188,7 +189,7 @@ QString TemplateFor(int kind) {
     default:
         return QString();
     }
-    return QStringLiteral("\\Reports\\") + S(name);
+    return S(name);
 }
 
 void PrintBook() {
@@ -199,7 +200,7 @@ void PrintBook() {
     if (name.isEmpty())
         return;
     ReportDatasetSource::addReportDataset(QStringLiteral("dm1.frBookRec"), QStringLiteral("dm1.TbBookRec"));
-    ReportRunner().RunReportTemplate(StartData().WorkPath + name, false);
+    ReportRunner().RunReportTemplate(ReportTemplates::Path(name), false);
 }
 
 bool DeleteBook(Dataset& books) {

@@ -14,6 +14,7 @@
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlSelectGuard.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
 
 namespace Buildings {
@@ -263,7 +264,7 @@ bool DeleteOwner() {
 }
 
 QString RegCardTemplate() {
-    return StartData().WorkPath + S("\\Reports\\Регистрационная карточка недвижимости.frf");
+    return ReportTemplates::Path(S("Регистрационная карточка недвижимости.frf"));
 }
 
 void PrintRegCard() {

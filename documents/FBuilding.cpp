@@ -25,6 +25,7 @@
 #include "shell/FileDialogUi.h"
 #include "shell/Help.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
@@ -65,13 +66,13 @@ BuildingCommands::Card cardOf(const char* name) {
     return [name](const QString& mode) { return card(name, mode); };
 }
 
-// The template chosen in the open dialog, started in the folder's
-// "Reports"; empty unless the user chose a file that exists.
-QString chooseTemplate(const QString& folder) {
+// The template chosen in the open dialog, started in the folder that holds
+// the templates; empty unless the user chose a file that exists.
+QString chooseTemplate() {
     TFileDialog& dialog = TStart::OpenDialog1();
     dialog.DefaultExt = QStringLiteral("*.frf");
     dialog.Filter = QString::fromUtf8("Открытие отчёта (*.frf)|*.frf");
-    dialog.InitialDir = folder + QStringLiteral("/Reports");
+    dialog.InitialDir = ReportTemplates::Folder();
     dialog.FileName.clear();
     if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
         return QString();
@@ -485,12 +486,12 @@ void TBuilding::buildMenus() {
 
     QMenu* print = MainMenu1->addMenu(S("Печать"));
     item(print, "N92", "Открыть", [] {
-        const QString file = chooseTemplate(StartData().StartPath);
+        const QString file = chooseTemplate();
         if (!file.isEmpty())
             ReportRunner().RunReportTemplate(file, true);
     });
     item(print, "N101", "Изменить", [this] {
-        const QString file = chooseTemplate(StartData().StartPath);
+        const QString file = chooseTemplate();
         if (file.isEmpty())
             return;
         ReportRunner().frReport().loadFromFile(file);
@@ -505,7 +506,7 @@ void TBuilding::buildMenus() {
         Modal::exec(&designer);
     });
     N120 = item(print, "N120", "Печать по отмеченным", [this] {
-        const QString file = chooseTemplate(StartData().WorkPath);
+        const QString file = chooseTemplate();
         if (!file.isEmpty())
             PrintMarked(file);
     });

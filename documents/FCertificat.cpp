@@ -13,6 +13,7 @@
 #include "platform/system/AppPaths.h"
 #include "register/main/GridMarksUi.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 
 #include <QAction>
 #include <QEvent>
@@ -259,8 +260,7 @@ void TCertificat::mUserDeleteClick() {
 
 void TCertificat::N8Click() {
     TReportRunner& runner = ReportRunner();
-    runner.frReport().loadFromFile(
-        AppPaths::locate(QStringLiteral("Reports/") + S("Сертификат на земельную часть (пай).frf")));
+    runner.frReport().loadFromFile(ReportTemplates::Path(S("Сертификат на земельную часть (пай).frf")));
     ReportDesigner::design(runner.frReport(), this);
 }
 

@@ -574,6 +574,24 @@ void TDrawVlm::buildPrintMenus() {
     }
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("N239")), {&DrawingLinks::MapPreView});
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("ToolButton28")), {&DrawingLinks::MapPreView});
+
+    // A document whose template is found in neither folder is shown
+    // disabled, its missing template named in the tool tip: when the window
+    // is built and whenever "Печать" opens.
+    const auto markTemplates = [this] {
+        QStringList names{QStringLiteral("ToolButton21"), QStringLiteral("ToolButton19"),
+                          QStringLiteral("ToolButton22")};
+        for (const DrawingPrint::PrintItem& item : DrawingPrint::PrintItems())
+            names << QString::fromLatin1(item.Name);
+        for (const QString& name : names)
+            if (auto* a = findChild<QAction*>(name)) {
+                const QStringList missing = DrawingPrint::MissingTemplates(name);
+                a->setEnabled(Print.Enabled(name));
+                a->setToolTip(missing.isEmpty() ? QString() : missing.join(QStringLiteral(", ")));
+            }
+    };
+    markTemplates();
+    connect(print, &QMenu::aboutToShow, this, markTemplates);
 }
 
 void TDrawVlm::buildPickMenu() {

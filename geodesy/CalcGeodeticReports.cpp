@@ -1,5 +1,7 @@
 #include "geodesy/CalcGeodeticReports.h"
 
+#include "shell/ReportTemplates.h"
+
 #include "geodesy/TraverseSchemeData.h"
 #include "platform/VlmError.h"
 #include "platform/picture/VectorPicture.h"
@@ -39,7 +41,7 @@ QString TemplateName(const QString& handler) {
 }
 
 QString TemplatePath(const QString& handler) {
-    return QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/") + TemplateName(handler));
+    return ReportTemplates::Path(TemplateName(handler));
 }
 
 void WriteSchemePicture(const TraverseSchemeData& scheme) {

@@ -10,7 +10,8 @@ namespace GeodeticReports {
 // The fixed template of a handler ("N44", "N45", "N47", "N46", "N54"); empty
 // for another.
 QString TemplateName(const QString& handler);
-// WorkPath + "/Reports/" + the template.
+// The template of the handler, the working folder's "Reports" first, then
+// the shipped one.
 QString TemplatePath(const QString& handler);
 // Writes the last composed scheme whole as "Geodetic.svg" into the work
 // folder; throws VlmError when it cannot be written (nothing runs then).

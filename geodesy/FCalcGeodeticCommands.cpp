@@ -18,6 +18,7 @@
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
 
 #include <QCheckBox>
@@ -276,7 +277,7 @@ QString chooseTemplate() {
     TFileDialog& dialog = TStart::OpenDialog1();
     dialog.DefaultExt = QStringLiteral("*.frf");
     dialog.Filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
-    dialog.InitialDir = QDir(StartData().WorkPath).filePath(QStringLiteral("Reports"));
+    dialog.InitialDir = ReportTemplates::Folder();
     dialog.FileName.clear();
     if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
         return QString();

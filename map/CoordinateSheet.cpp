@@ -7,6 +7,7 @@
 #include "platform/VlmError.h"
 #include "platform/report/ReportDataSource.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
 
 #include <QDir>
@@ -260,8 +261,7 @@ void Print(MapDocument& doc) {
     runner.SetReportVariable(QStringLiteral("Perimetr"), sheet.Perimetr);
     ReportEngine& engine = runner.frReport();
     engine.setDataSource(kDataset, DataSource(std::move(sheet)));
-    const QString path =
-        QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf"));
+    const QString path = ReportTemplates::Path(QStringLiteral("Ведомость координат объектов.frf"));
     try {
         runner.RunReportTemplate(path, false);
     } catch (...) {

@@ -10,6 +10,7 @@
 #include "platform/system/IniFile.h"
 #include "shell/Help.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 
@@ -252,7 +253,7 @@ void TMapPreView::nViewReportClick() {
         QString name;
         ~Drop() { runner.frReport().removeDataSource(name); }
     } drop{runner, table};
-    runner.RunReportTemplate(QDir(StartData().WorkPath).filePath(QStringLiteral("Reports/Карта.frf")), true,
+    runner.RunReportTemplate(ReportTemplates::Path(QStringLiteral("Карта.frf")), true,
                              {{QStringLiteral("Scale"), Report.PrintDenominator}});
 }
 

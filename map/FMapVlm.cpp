@@ -10,6 +10,7 @@
 #include "register/CommandMap.h"
 #include "shell/FStart.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
@@ -273,9 +274,7 @@ void TMapView::N5Click() {
     // The view's own picture size goes with its picture, also while the
     // drawing editor is open.
     ReportRunner().RunReportTemplate(
-        QDir(StartData().WorkPath)
-            .filePath(S("Reports/Участок на чистом листе для окна просмотр объектов.frf")),
-        false,
+        ReportTemplates::Path(S("Участок на чистом листе для окна просмотр объектов.frf")), false,
         {{QStringLiteral("WmfWidth"), logic.WmfWidth}, {QStringLiteral("WmfHeight"), logic.WmfHeight}});
     Activate();
 }

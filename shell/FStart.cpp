@@ -1,4 +1,5 @@
 #include "shell/FStart.h"
+#include "shell/ReportTemplates.h"
 
 #include "common/ScreenCursors.h"
 #include "common/VlmFunctions.h"
@@ -609,8 +610,7 @@ void TStart::tbGlobalSeekClick() {
     if (s.OpenRegistryInquiry)
         s.OpenRegistryInquiry(ikn);
     if (s.RunReportTemplate)
-        s.RunReportTemplate(
-            AppPaths::join(WorkPath, QStringLiteral("Reports/Общий запрос информации из реестра.frf")));
+        s.RunReportTemplate(ReportTemplates::Path(QStringLiteral("Общий запрос информации из реестра.frf")));
 }
 
 void TStart::tbSaveClick() {

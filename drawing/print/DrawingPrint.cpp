@@ -18,6 +18,7 @@
 #include "platform/system/ParadoxTable.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 
@@ -197,6 +198,36 @@ QString TemplatePath(const QString& name) {
     return RegisterPrinting::TemplatePath(name);
 }
 
+QStringList TemplatesOf(const QString& name) {
+    const PrintItem* item = FindPrintItem(name);
+    const QString command = item ? QString::fromLatin1(item->Name) : name;
+    QStringList names;
+    const auto add = [&names](const StateActChoice& c) {
+        if (c.Result == StateActChoice::Template && !names.contains(c.Name))
+            names << c.Name;
+    };
+    if (command == QLatin1String("N61")) {
+        for (const QString& form : {QString(), S("приватної власності"), S("постійного користування")})
+            for (int choice : {0, 1})
+                add(StateActA4(form, choice, choice));
+    } else if (command == QLatin1String("N313")) {
+        for (const QString& form : {QString(), S("постійного користування")})
+            for (int idType : {0, 1})
+                add(StateActA3(form, idType));
+    } else if (item && *item->Template) {
+        names << QString::fromUtf8(item->Template);
+    }
+    return names;
+}
+
+QStringList MissingTemplates(const QString& name) {
+    QStringList missing;
+    for (const QString& t : TemplatesOf(name))
+        if (!ReportTemplates::Exists(t))
+            missing << t;
+    return missing;
+}
+
 std::shared_ptr<ReportMemoryDataSource> MarkedPreviousParcels(const QString& folder) {
     const auto read = [&folder](const QString& name) {
         const QString file = FindFileIgnoringCase(folder, name + S(".DB"));
@@ -267,7 +298,7 @@ bool TDrawPrint::Enabled(const QString& name) const {
         return bool(Designer);
     if (command == QLatin1String("N102"))
         return bool(OpenTemplateDialog);
-    return true;
+    return MissingTemplates(command).isEmpty();
 }
 
 bool TDrawPrint::Run(const QString& name) {
@@ -416,7 +447,7 @@ void TDrawPrint::N239Click() {
 }
 
 void TDrawPrint::N102Click() {
-    const QString file = OpenTemplateDialog(QDir(StartData().WorkPath).filePath(S("Reports")));
+    const QString file = OpenTemplateDialog(ReportTemplates::Folder());
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     ComposeForPrint();
@@ -439,7 +470,7 @@ void TDrawPrint::runDesigner(const QString& file) {
 }
 
 void TDrawPrint::N168Click() {
-    const QString file = OpenTemplateDialog(QDir(StartData().WorkPath).filePath(S("Reports")));
+    const QString file = OpenTemplateDialog(ReportTemplates::Folder());
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     runDesigner(file);

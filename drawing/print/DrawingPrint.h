@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -64,8 +65,14 @@ void OpenLandBookQueries(Dataset& querySql, Dataset& qbSql, Dataset& qbAny, cons
 // one. Nothing when both folders are the same or there is no picture.
 void CopyPicture();
 
-// The working folder's "\Reports\" + name.
+// The template of that name: the working folder's "Reports" first, then the
+// shipped one.
 QString TemplatePath(const QString& name);
+// Every template a command may run (a state act's by any legal form and
+// setting); none for a command that runs no template.
+QStringList TemplatesOf(const QString& name);
+// The templates of a command that are found in neither folder.
+QStringList MissingTemplates(const QString& name);
 // The previous version's marked parcels from the local tables "Vlm" and
 // "SubVlm" of the folder: every SubVlm row whose OK is "ю" with each Vlm row
 // whose Poligon equals its Code; the fields of Vlm, then those of SubVlm
@@ -89,7 +96,8 @@ public:
     // Runs a print or document command by its name; false for another name.
     bool Run(const QString& name);
     // Whether the command can run now (the map while its preview exists,
-    // the reports and documents while their dialogs exist).
+    // the reports and documents while their dialogs exist, a document while
+    // its templates are found).
     bool Enabled(const QString& name) const;
 
     void N61Click();

@@ -32,7 +32,11 @@ QString join(const QString& folder, const QString& relative) {
 }
 
 QString locate(const QString& relative) {
-    const QString w = join(workFolder(), relative);
+    return locate(relative, workFolder());
+}
+
+QString locate(const QString& relative, const QString& workFolder) {
+    const QString w = join(workFolder, relative);
     if (QFileInfo::exists(w))
         return w;
     const QString s = join(resourceFolder(), relative);

@@ -18,6 +18,7 @@
 #include "register/geometry/RegisterMainCommandsInternal.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 
@@ -213,9 +214,8 @@ void setValuationVariables(int parcel) {
 }
 
 QString valuationTemplate(bool byScores) {
-    return AppPaths::join(StartData().WorkPath,
-                          byScores ? QStringLiteral("Reports/Расчёт денежной оценки по баллам бонитета.frf")
-                                   : QStringLiteral("Reports/Расчёт денежной оценки по коэффициентам.frf"));
+    return ReportTemplates::Path(byScores ? QStringLiteral("Расчёт денежной оценки по баллам бонитета.frf")
+                                          : QStringLiteral("Расчёт денежной оценки по коэффициентам.frf"));
 }
 } // namespace
 
@@ -231,13 +231,8 @@ void ValuationSheet(bool byScores) {
 
 int N88Click(RegisterPrinting::BatchOutput& output) {
     post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
-    QString file = valuationTemplate(false);
-    // The shipped template when the working folder holds none of its own;
-    // a missing one is the report engine's error.
-    const QString shipped =
-        AppPaths::join(AppPaths::resourceFolder(), QStringLiteral("Reports/") + QFileInfo(file).fileName());
-    if (!QFileInfo(file).isFile() && QFileInfo(shipped).isFile())
-        file = shipped;
+    // A missing template is the report engine's error.
+    const QString file = valuationTemplate(false);
     return RegisterPrinting::PrintMarked(file, output, setValuationVariables);
 }
 } // namespace MainGeometry

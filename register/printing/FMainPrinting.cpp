@@ -18,6 +18,7 @@
 #include "shell/Help.h"
 #include "shell/MdiMenuMergeUi.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/ShellLinks.h"
 #include "shell/StartData.h"
 
@@ -67,13 +68,13 @@ void tile(QMdiArea* area, bool vertical) {
     }
 }
 
-// The template chosen in the main frame's open dialog, started in the
-// folder's "Reports"; empty unless the user chose a file that exists.
-QString chooseTemplate(const QString& folder) {
+// The template chosen in the main frame's open dialog, started in the folder
+// that holds the templates; empty unless the user chose a file that exists.
+QString chooseTemplate() {
     TFileDialog& dialog = TStart::OpenDialog1();
     dialog.DefaultExt = QStringLiteral("frf");
     dialog.Filter = QString::fromUtf8("Открытие отчёта (*.frf)|*.frf");
-    dialog.InitialDir = folder + QStringLiteral("/Reports");
+    dialog.InitialDir = ReportTemplates::Folder();
     dialog.FileName.clear();
     if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
         return QString();
@@ -200,13 +201,13 @@ void MainCommands::ConnectPrinting(TMain& main) {
     // Any template: open it with the merge base, edit it, or start a new one.
     connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportOpen"), S("Открыть")),
                 [] {
-                    const QString file = chooseTemplate(StartData().StartPath);
+                    const QString file = chooseTemplate();
                     if (!file.isEmpty())
                         ReportRunner().RunReportTemplate(file, true);
                 });
     connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportEdit"), S("Изменить")),
                 [window] {
-                    const QString file = chooseTemplate(StartData().StartPath);
+                    const QString file = chooseTemplate();
                     if (file.isEmpty())
                         return;
                     ReportRunner().frReport().loadFromFile(file);
@@ -224,7 +225,7 @@ void MainCommands::ConnectPrinting(TMain& main) {
         main,
         main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportPrint"), S("Печать по отмеченным")),
         [window] {
-            const QString file = chooseTemplate(StartData().WorkPath);
+            const QString file = chooseTemplate();
             if (file.isEmpty())
                 return;
             PrinterBatch batch(window);
@@ -269,4 +270,13 @@ void MainCommands::ConnectPrinting(TMain& main) {
         connectItem(main, a, [] { RegisterPrinting::CoordinateSheet(); });
 
     ConnectViews(main);
+
+    // A command whose template is missing is shown disabled and names it.
+    TMain* owner = &main;
+    const auto mark = [owner] {
+        for (const RegisterPrinting::TemplatedCommand& c : RegisterPrinting::TemplatedCommands())
+            ReportTemplates::MarkAction(owner->Item(c.Item), c.Templates);
+    };
+    mark();
+    QObject::connect(print, &QMenu::aboutToShow, &main, mark);
 }

@@ -9,6 +9,7 @@
 #include "platform/report/ReportPrepared.h"
 #include "platform/system/AppPaths.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
 
 #include <QFileInfo>
@@ -45,7 +46,30 @@ bool emptyOrClosed(Dataset* ds) {
 } // namespace
 
 QString TemplatePath(const QString& name) {
-    return StartData().WorkPath + S("\\Reports\\") + name;
+    return ReportTemplates::Path(name);
+}
+
+QList<TemplatedCommand> TemplatedCommands() {
+    const QString card = S("Регистрационная карточка.frf");
+    const QString leaseCard = S("Регистрационная карточка для аренды.frf");
+    const QString heights = S("Ведомость координат с высотами.frf");
+    const QString areas = S("Поконтурная ведомость вычисления площадей.frf");
+    const QString plan = S("Ведомость координат плана.frf");
+    return {
+        {S("N120"), {S("Ведомость координат без высот.frf")}},
+        {S("N101"), {heights}},
+        {S("tbPrintTableClick"), {heights}},
+        {S("c2"), {S("Список земельных участков.frf")}},
+        {S("c1"), {S("Список собственников по участкам.frf")}},
+        {S("N103"), {areas}},
+        {S("ToolButton19"), {areas}},
+        {S("N104"), {plan}},
+        {S("ToolButton18"), {plan}},
+        {S("ToolButton13"), {S("Ведомость координат внутрихозяйственного устройства.frf")}},
+        {S("N105"), {S("Регистрационная карточка объектов недвижимости.frf")}},
+        {S("mPrintRegCard"), {card, leaseCard}},
+        {S("tbPrintRegCard"), {card, leaseCard}},
+    };
 }
 
 void RunFixed(const QString& name) {
@@ -133,11 +157,7 @@ void RegistrationCard() {
     const bool lease = cards->fieldByName(QStringLiteral("ID_TypeLegal")).AsInteger() == 22;
     const QString name =
         lease ? S("Регистрационная карточка для аренды.frf") : S("Регистрационная карточка.frf");
-    QString file = TemplatePath(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // One missing from the working folder is taken from the shipped resources.
-    const QString shipped = AppPaths::join(AppPaths::resourceFolder(), QStringLiteral("Reports/") + name);
-    if (!QFileInfo::exists(file) && QFileInfo::exists(shipped))
-        file = shipped;
+    const QString file = TemplatePath(name);
     // No variable is set and the merge base is left alone; a missing file
     // is the engine's error.
     ReportRunner().frReport().loadFromFile(file);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -14,10 +15,19 @@ struct PreparedReport;
 // with the merge base refilled from the current parcel.
 namespace RegisterPrinting {
 
-// The working folder's "Reports\" + name.
+// The template of that name: the working folder's "Reports" first, then the
+// shipped one (ReportTemplates::Path).
 QString TemplatePath(const QString& name);
 // Runs the template with the merge base.
 void RunFixed(const QString& name);
+
+// A command of the register window (menu item or tool button, by its object
+// name) that prints through fixed templates, and those templates.
+struct TemplatedCommand {
+    QString Item;
+    QStringList Templates;
+};
+QList<TemplatedCommand> TemplatedCommands();
 // The coordinate sheet from the toolbar: refused with a message when the
 // parcel has no contour and the current contour no vertex.
 void CoordinateSheet();

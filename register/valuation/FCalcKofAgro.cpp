@@ -19,6 +19,7 @@
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 
 #include <QAction>
 #include <QApplication>
@@ -359,7 +360,7 @@ void TCalcKofAgro::N16Click() {
 void TCalcKofAgro::N23Click() {
     TFileDialog& dialog = TStart::OpenDialog1();
     dialog.DefaultExt = S("*.frf");
-    dialog.InitialDir = AppPaths::join(AppPaths::workFolder(), S("Reports"));
+    dialog.InitialDir = ReportTemplates::Folder();
     dialog.Filter = S("Открытие отчёта (*.frf)|*.frf");
     if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
         return;

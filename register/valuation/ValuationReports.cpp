@@ -7,6 +7,7 @@
 #include "platform/system/AppPaths.h"
 #include "register/valuation/Data7.h"
 #include "shell/ReportRunner.h"
+#include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
 
 #include <QHash>
@@ -302,8 +303,7 @@ void Run(Report report) {
     if (report == Report::N11)
         runner.SetReportVariable(S("CostPay"), costPay);
     runner.frReport().setDataSource(frame.source, table);
-    runner.RunReportTemplate(AppPaths::join(StartData().WorkPath, S("Reports/") + TemplateName(report)),
-                             true);
+    runner.RunReportTemplate(ReportTemplates::Path(TemplateName(report)), true);
 }
 
 } // namespace ValuationReports

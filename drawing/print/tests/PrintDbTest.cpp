@@ -35,7 +35,7 @@ struct RecordingRunner : TReportRunner {
     RecordingRunner() { SetReportRunner(this); }
     ~RecordingRunner() override { SetReportRunner(nullptr); }
     void RunReportTemplate(const QString& path, bool, const QVariantHash&) override {
-        runs << path.section(QLatin1Char('\\'), -1);
+        runs << QFileInfo(path).fileName();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/print/DrawingPrint.h"
 #include "platform/VlmError.h"
+#include "platform/system/AppPaths.h"
 #include "platform/system/ParadoxTable.h"
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
@@ -59,7 +60,10 @@ struct PrintBench {
         f.write("<svg/>");
     }
     ~PrintBench() { SetStartData(nullptr); }
-    QString reports(const QString& name) const { return work.path() + "\\Reports\\" + name; }
+    // The shipped template: the working folder has none of its own.
+    static QString reports(const QString& name) {
+        return AppPaths::join(AppPaths::resourceFolder(), QStringLiteral("Reports/") + name);
+    }
     bool copied() const { return QFile::exists(work.filePath("Tmp.svg")); }
 };
 } // namespace
@@ -110,6 +114,46 @@ TEST(PrintTable, EachItemRunsItsTemplateWithItsCompositionCopyAndMerge) {
     // The table holds the 29 commands of the menu, the map among them.
     EXPECT_EQ(DrawingPrint::PrintItems().size(), 29u);
     EXPECT_FALSE(PrintBench().print.Run(QStringLiteral("N53")));
+}
+
+// A command whose template is found in neither folder is disabled and runs
+// nothing; a state act waits for every form it may choose.
+TEST(PrintTable, MissingTemplatesDisableTheirCommands) {
+    PrintBench b;
+    QTemporaryDir noResources;
+    const QByteArray resources = qgetenv("VLM_RESOURCES");
+    qputenv("VLM_RESOURCES", noResources.path().toUtf8());
+    struct Restore {
+        QByteArray value;
+        ~Restore() {
+            if (value.isEmpty())
+                qunsetenv("VLM_RESOURCES");
+            else
+                qputenv("VLM_RESOURCES", value);
+        }
+    } restore{resources};
+    const QString agreement = QStringLiteral("Акт согласования границ.frf");
+    EXPECT_EQ(DrawingPrint::MissingTemplates(QStringLiteral("N22")), QStringList{agreement});
+    EXPECT_FALSE(b.print.Enabled(QStringLiteral("N22")));
+    EXPECT_TRUE(b.print.Run(QStringLiteral("N22")));
+    EXPECT_TRUE(b.runner.runs.empty());
+    EXPECT_TRUE(b.composedIn.empty());
+    // The tool button of the state act names the five forms it may choose.
+    EXPECT_EQ(DrawingPrint::MissingTemplates(QStringLiteral("ToolButton22")).size(), 5);
+    EXPECT_EQ(DrawingPrint::TemplatesOf(QStringLiteral("N313")).size(), 3);
+    // Commands without a template of their own stay as they were.
+    EXPECT_TRUE(DrawingPrint::MissingTemplates(QStringLiteral("N239")).isEmpty());
+    EXPECT_TRUE(b.print.Enabled(QStringLiteral("N241")) == bool(b.print.ListData));
+
+    // One of the working folder's own is enough.
+    QDir().mkpath(b.work.filePath("Reports"));
+    QFile f(b.work.filePath("Reports/") + agreement);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(b.print.Enabled(QStringLiteral("N22")));
+    b.print.Run(QStringLiteral("N22"));
+    ASSERT_EQ(b.runner.runs.size(), 1u);
+    EXPECT_EQ(b.runner.runs[0].path, b.work.filePath("Reports/") + agreement);
 }
 
 TEST(PrintTable, AFailedCompositionLowersTheFlagAndRunsNothing) {

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -83,19 +84,30 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
     main->Item("N120")->trigger();
     EXPECT_EQ(printed.lines, QStringList{"с. Позначене"});
 
-    // A template missing from the working folder and the shipped ones is named.
+    // A template missing from the working folder and the shipped ones is named
+    // by its place in the working folder, with the platform's separator.
     {
         QTemporaryDir noResources;
         const QByteArray resources = qgetenv("VLM_RESOURCES");
         qputenv("VLM_RESOURCES", noResources.path().toUtf8());
         prompt.expect(QStringLiteral("Не найден файл шаблона - ") + StartData().WorkPath +
-                      "\\Reports\\Список земельных участков.frf");
+                      "/Reports/Список земельных участков.frf");
         main->Item("c2")->trigger();
         EXPECT_EQ(prompt.pending(), 0);
+        // Opening "Печать" shows the command disabled, naming its template.
+        QMenu* print = main->findChild<QMenu*>(QStringLiteral("mPrint"));
+        ASSERT_NE(print, nullptr);
+        emit print->aboutToShow();
+        EXPECT_FALSE(main->Item("c2")->isEnabled());
+        EXPECT_EQ(main->Item("c2")->toolTip(), QStringLiteral("Список земельных участков.frf"));
+        EXPECT_EQ(main->Item("mPrintRegCard")->toolTip(),
+                  QStringLiteral("Регистрационная карточка.frf, Регистрационная карточка для аренды.frf"));
         if (resources.isEmpty())
             qunsetenv("VLM_RESOURCES");
         else
             qputenv("VLM_RESOURCES", resources);
+        emit print->aboutToShow();
+        EXPECT_TRUE(main->Item("c2")->isEnabled());
     }
 
     // The coordinate sheet: neither contour nor vertex refuses; a contour
@@ -170,8 +182,11 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
         QDir().mkpath(StartData().StartPath + "/Reports");
         QFile::copy(StartData().WorkPath + "/Reports/Ведомость координат без высот.frf", chosen);
     }
+    // The dialog starts in the folder that holds the templates.
     auto choose = [&modal](const QString& file) {
         modal.expect("OpenDialog1", [file](QDialog* d) {
+            EXPECT_EQ(static_cast<QFileDialog*>(d)->directory().absolutePath(),
+                      QDir(StartData().WorkPath + "/Reports").absolutePath());
             static_cast<QFileDialog*>(d)->selectFile(file);
             return int(QDialog::Accepted);
         });
