@@ -73,6 +73,13 @@ TEST(ArcViewPolygons, ReadsPolygonsByTarget) {
     EXPECT_EQ(p[0].Kof, 0.85);
     EXPECT_EQ(p[0].Agro, 45);
     EXPECT_EQ(p[0].ID_TypeLand, 14);
+    // A land code no int holds names no kind.
+    for (const char* code : {"99999999999999999999", "-99999999999999999999", "4294967298"}) {
+        soils[5] = u(code);
+        p = read(soils, Target::Soils);
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_FALSE(p[0].ID_TypeLand.has_value()) << code;
+    }
 
     // The window's offsets on the rounded coordinates.
     PointPane pane;

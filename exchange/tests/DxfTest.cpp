@@ -211,6 +211,12 @@ TEST(DxfRead, RefusesWhatItCannotRead) {
         {dxf({"0|SECTION", "2|ENTITIES", "0|LWPOLYLINE", "10|inf", "20|0"}),
          "Файл t.dxf, строка 8: \"inf\" не число"},
         {"0\nSECTION\nten\nENTITIES\n", "Файл t.dxf, строка 3: \"ten\" не код группы"},
+        {"0\nSECTION\n99999999999\nENTITIES\n", "Файл t.dxf, строка 3: \"99999999999\" не код группы"},
+        // Vertex flags an int cannot hold.
+        {dxf({"0|SECTION", "2|ENTITIES", "0|POLYLINE", "0|VERTEX", "10|0", "20|0", "70|1e300"}),
+         "Файл t.dxf, строка 14: \"1e300\" не целое число"},
+        {dxf({"0|SECTION", "2|ENTITIES", "0|POLYLINE", "0|VERTEX", "10|0", "20|0", "70|-2147483649"}),
+         "Файл t.dxf, строка 14: \"-2147483649\" не целое число"},
         {"AutoCAD Binary DXF\r\n\x1a", "Файл t.dxf, строка 1:"},
     };
     for (const auto& c : cases)
