@@ -157,6 +157,26 @@ VLM_MODULES_TEST(ArcViewPolygonsStore, ParcelsHoldersPlansAndSoils) {
     EXPECT_EQ(m.value(u("Select ID_TypeLand From Ground Where ID_Object = ?"), {target}).toInt(), 13);
     EXPECT_EQ(m.value(u("Select Count(*) From GroundPoint")).toInt(), 5);
 
+    EXPECT_TRUE(r.FaultyRings.isEmpty());
+
+    // A parcel whose ring crosses itself is stored and named.
+    QStringList crossing = {u("NewPolygon"),
+                            u("Петренко"),
+                            u("с. Нове"),
+                            u("4810136900:01:001:0009"),
+                            u("Polygon"),
+                            u("1"),
+                            u("4"),
+                            u("300000,5400000"),
+                            u("300010,5400010"),
+                            u("300010,5400000"),
+                            u("300000,5400010"),
+                            u("300000,5400000")};
+    r = ArcViewPolygons::Store(*DM1, m.conn(), read(crossing, Target::Parcels), Target::Parcels, gauges);
+    EXPECT_EQ(r.Stored, 1);
+    EXPECT_EQ(ArcViewPolygons::Summary(r),
+              u("Контуры с самопересечением или без площади: 1 (4810136900:01:001:0009)"));
+
     // A stop stores nothing.
     const QStringList objects = tableSnapshot(m, "Object");
     gauges.Pump = [&gauges] { gauges.RequestStop(); };
