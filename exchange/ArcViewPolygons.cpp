@@ -63,7 +63,10 @@ public:
                     } catch (const VlmError&) {
                         code = -1;
                     }
-                    switch (int(std::nearbyint(double(code)))) {
+                    // Only the codes 0 to 3 name a land type; any other
+                    // number, however large, leaves it unset.
+                    const double rounded = std::nearbyint(double(code));
+                    switch (rounded >= 0 && rounded <= 3 ? int(rounded) : -1) {
                     case 0:
                         poly.ID_TypeLand = 7;
                         break;

@@ -53,6 +53,9 @@ struct Result {
     int Stored = 0;
     int NotFound = 0; // plans and soil groups whose parcel is not in the list
     bool Stopped = false;
+    // The stored polygons (cadastral numbers, else "строка N" of their
+    // "NewPolygon") with a ring that crosses itself or encloses no area.
+    QStringList FaultyRings;
 };
 // Stores the polygons in one transaction (needs the right to edit geometry):
 // parcels through dm1.QbObject with a holder found or added among the

@@ -4,10 +4,14 @@
 #include "data/Data1.h"
 #include "data/FindOrAdd.h"
 #include "exchange/ArcViewPolygons.h"
+#include "exchange/RingCheck.h"
 #include "exchange/StoreSupport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/Transaction.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace ArcViewPolygons {
 namespace {
@@ -26,6 +30,24 @@ bool locateParcel(Dataset* q, const QString& key) {
         return ok && q->locate(QStringLiteral("ID_Object"), id);
     }
     return q->locate(QStringLiteral("Address"), key, Dataset::LoCaseInsensitive);
+}
+
+// Whether a ring of the polygon crosses itself or encloses no area: a ring
+// ends at the vertex that takes its first vertex's number.
+bool faultyRing(const QVector<Vertex>& points) {
+    qsizetype start = 0;
+    while (start < points.size()) {
+        qsizetype end = start + 1;
+        while (end < points.size() && points[end].Number != points[start].Number)
+            ++end;
+        std::vector<RingCheck::Place> ring;
+        for (qsizetype i = start; i < std::min(end + 1, points.size()); ++i)
+            ring.push_back({points[i].X, points[i].Y});
+        if (RingCheck::Check(ring) != RingCheck::Fault::None)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 } // namespace
 
@@ -91,18 +113,21 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
                 if (!poly.Points.isEmpty())
                     dm1.AppendVertices(plan ? dm1.TbPlanPoint : dm1.TbAgroPoint, rows(poly.Points));
             }
+            if (faultyRing(poly.Points))
+                result.FaultyRings.append(poly.IKN.isEmpty() ? u("строка %1").arg(poly.Line) : poly.IKN);
             ++result.Stored;
             gauges.Step();
         }
         if (result.Stopped) {
             tx.rollback();
             result.Stored = 0;
+            result.FaultyRings.clear();
         } else {
             tx.commit();
         }
     } catch (...) {
         for (Dataset* ds : {dm1.TbUser, dm1.TbPlan, dm1.TbAgro, q})
-            StoreSupport::Reread(ds);
+            StoreSupport::RereadAfterFailure([ds] { StoreSupport::Reread(ds); });
         throw;
     }
     if (result.Stopped)
@@ -112,11 +137,15 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
 }
 
 QString Summary(const Result& result) {
-    if (result.NotFound == 0)
-        return QString();
-    return u("Сохранено полигонов: %1. Не найдены в списке участки для полигонов: %2")
-        .arg(result.Stored)
-        .arg(result.NotFound);
+    QStringList lines;
+    if (result.NotFound != 0)
+        lines << u("Сохранено полигонов: %1. Не найдены в списке участки для полигонов: %2")
+                     .arg(result.Stored)
+                     .arg(result.NotFound);
+    const QString rings = RingCheck::Summary(result.FaultyRings);
+    if (!rings.isEmpty())
+        lines << rings;
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace ArcViewPolygons

@@ -142,7 +142,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
             tx.commit();
         }
     } catch (...) {
-        reread();
+        StoreSupport::RereadAfterFailure(reread);
         throw;
     }
     if (result.Stopped)

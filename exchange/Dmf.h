@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -97,6 +98,9 @@ struct Result {
     int Plans = 0;
     int Signs = 0;
     int SkippedPoints = 0;
+    // The plan contours (their objects' numbers in the file, from 1) whose
+    // ring crosses itself or encloses no area, stored as they are.
+    QStringList FaultyRings;
 };
 
 // Stores the objects of a file as plan contours and signs of one new parcel
@@ -105,7 +109,8 @@ struct Result {
 Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QString& address,
              GreedGauges& gauges);
 
-// The closing message: empty unless points were left out.
+// The closing message: empty unless points were left out or plan contours
+// have faulty rings.
 QString Summary(const Result& result);
 
 } // namespace Dmf

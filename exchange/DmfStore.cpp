@@ -3,6 +3,8 @@
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "exchange/Dmf.h"
+#include "exchange/RingCheck.h"
+#include "exchange/StoreSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/Transaction.h"
 
@@ -82,7 +84,9 @@ Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QStrin
         for (Dataset* ds : {dm1.TbPlan, dm1.TbNote})
             if (!ds->isActive())
                 ds->open();
+        int index = 0; // of the object in the file, from 1
         for (const Object& o : file.Objects) {
+            ++index;
             gauges.Step();
             const Layer* layer = o.Points.empty() ? nullptr : FindLayer(file, o.LayerCode);
             if (!layer)
@@ -98,6 +102,12 @@ Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QStrin
                 const QList<QVariantHash> rows = pointRows(o, QString(), result);
                 if (!rows.isEmpty())
                     dm1.AppendVertices(dm1.TbPlanPoint, rows, {key, QVariant()});
+                std::vector<RingCheck::Place> ring;
+                for (const QVariantHash& row : rows)
+                    ring.push_back({row.value(QStringLiteral("X")).toDouble(),
+                                    row.value(QStringLiteral("Y")).toDouble()});
+                if (RingCheck::Check(ring) != RingCheck::Fault::None)
+                    result.FaultyRings.append(QString::number(index));
                 ++result.Plans;
                 continue;
             }
@@ -137,7 +147,7 @@ Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QStrin
         }
         tx.commit();
     } catch (...) {
-        reread(dm1);
+        StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
         throw;
     }
     reread(dm1);
@@ -145,9 +155,13 @@ Result Apply(TDM1& dm1, DbConnection& connection, const File& file, const QStrin
 }
 
 QString Summary(const Result& result) {
-    if (result.SkippedPoints == 0)
-        return QString();
-    return QStringLiteral("Пропущено точек с X и Y не больше 0: %1").arg(result.SkippedPoints);
+    QStringList lines;
+    if (result.SkippedPoints != 0)
+        lines << QStringLiteral("Пропущено точек с X и Y не больше 0: %1").arg(result.SkippedPoints);
+    const QString rings = RingCheck::Summary(result.FaultyRings);
+    if (!rings.isEmpty())
+        lines << rings;
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace Dmf

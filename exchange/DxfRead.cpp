@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Dxf {
 
@@ -50,6 +51,14 @@ public:
         if (from == end || error != std::errc() || rest != end || !std::isfinite(v))
             fail(QStringLiteral("\"%1\" не число").arg(value.shown()));
         return v;
+    }
+    // The value as a whole number that an int holds (a fraction is dropped).
+    int integer() const {
+        const double v = number();
+        if (v <= double(std::numeric_limits<int>::min()) - 1 ||
+            v >= double(std::numeric_limits<int>::max()) + 1)
+            fail(QStringLiteral("\"%1\" не целое число").arg(value.shown()));
+        return int(v);
     }
     [[noreturn]] void fail(const QString& what) const {
         throw VlmError(QStringLiteral("Файл %1, строка %2: %3").arg(m_name).arg(m_lineNo).arg(what));
@@ -252,7 +261,7 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
                 vertex.z = in.number();
             else if (in.code == 70) {
                 // A face record of a polyface mesh carries no place.
-                const int flags = int(in.number());
+                const int flags = in.integer();
                 vertexFace = (flags & 128) && !(flags & 64);
             }
             break;

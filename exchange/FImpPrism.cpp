@@ -16,6 +16,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -370,6 +371,8 @@ void TImpPrism::fromFile(const QString& path) {
     PointFiles::Apply(Pane, *r);
     ControlsFromPane();
     setDropped(r->Dropped);
+    if (r->NoPoints)
+        StatusBar1->showMessage(u("В файле %1 нет точек").arg(QFileInfo(path.trimmed()).fileName()));
 }
 
 void TImpPrism::ReadPointFile(int mode) {

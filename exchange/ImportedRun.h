@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -51,7 +52,12 @@ QVector<Stored> Numbered(const QVector<Run>& runs);
 struct Result {
     int Parcels = 0;
     bool Stopped = false;
+    // The rings (runs, numbered from 1 in the file) that cross themselves
+    // or enclose no area, stored as they are.
+    QStringList FaultyRings;
 };
+// The message at the end: empty unless some ring was faulty.
+QString Summary(const Result& result);
 Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& parcels, const QString& address,
             GreedGauges& gauges);
 

@@ -2,6 +2,8 @@
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "exchange/ImportedRun.h"
+#include "exchange/RingCheck.h"
+#include "exchange/StoreSupport.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/Transaction.h"
@@ -33,7 +35,17 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
     int lastId = 0;
     try {
         Transaction tx(connection);
+        int ring = 0; // in the file, from 1
         for (const QVector<Run>& runs : parcels) {
+            for (const Run& run : runs) {
+                ++ring;
+                std::vector<RingCheck::Place> places;
+                places.reserve(size_t(run.size()));
+                for (const Point& p : run)
+                    places.push_back({p.y, p.x});
+                if (RingCheck::Check(places) != RingCheck::Fault::None)
+                    result.FaultyRings.append(QString::number(ring));
+            }
             const QVector<Stored> points = Numbered(runs);
             for (const Stored& p : points)
                 if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z))
@@ -64,13 +76,16 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
         if (result.Stopped) {
             tx.rollback();
             result.Parcels = 0;
+            result.FaultyRings.clear();
         } else {
             tx.commit();
         }
     } catch (...) {
-        reread(dm1);
-        if (q->isActive())
-            q->refresh();
+        StoreSupport::RereadAfterFailure([&dm1, q] {
+            reread(dm1);
+            if (q->isActive())
+                q->refresh();
+        });
         throw;
     }
     reread(dm1);
@@ -83,6 +98,10 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
         if (ds && ds->isActive())
             ds->refresh();
     return result;
+}
+
+QString Summary(const Result& result) {
+    return RingCheck::Summary(result.FaultyRings);
 }
 
 QByteArray ReadWhole(QFile& file) {
@@ -131,7 +150,7 @@ Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, Gree
         },
         &stopped);
     if (stopped || gauges.Stopped())
-        return {0, true};
+        return {0, true, {}};
     if (lists.isEmpty())
         throw VlmError(noPoints);
     return Save(dm1, connection, lists, path, gauges);

@@ -287,7 +287,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
         }
     } catch (...) {
         for (Dataset* ds : {dm1.TbPlan, dm1.TbAgro, q})
-            Reread(ds);
+            StoreSupport::RereadAfterFailure([ds] { Reread(ds); });
         throw;
     }
     for (Dataset* ds : {dm1.TbPlan, dm1.TbAgro})

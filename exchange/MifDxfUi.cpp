@@ -66,8 +66,14 @@ void MapinfoMifMid1Click() {
     const QString path = ask(TStart::OpenDialog1(), "mif", kMifFilter, 19);
     if (path.isEmpty())
         return;
-    GreedOnScreen onScreen;
-    MifMid::Import(*DM1, DM2->Connection(), path, GreedGauges::instance());
+    ImportedRun::Result result;
+    {
+        GreedOnScreen onScreen;
+        result = MifMid::Import(*DM1, DM2->Connection(), path, GreedGauges::instance());
+    }
+    const QString summary = ImportedRun::Summary(result);
+    if (!summary.isEmpty())
+        Prompt::information(summary);
 }
 
 void DxfAutoCAD1Click() {
@@ -95,7 +101,13 @@ void AutoCADDxf1Click() {
     const QString path = ask(TStart::OpenDialog1(), "dxf", kDxfFilter, 19);
     if (path.isEmpty())
         return;
-    GreedOnScreen onScreen;
-    Dxf::ImportDxf(*DM1, DM2->Connection(), path, GreedGauges::instance());
+    ImportedRun::Result result;
+    {
+        GreedOnScreen onScreen;
+        result = Dxf::ImportDxf(*DM1, DM2->Connection(), path, GreedGauges::instance());
+    }
+    const QString summary = ImportedRun::Summary(result);
+    if (!summary.isEmpty())
+        Prompt::information(summary);
 }
 } // namespace MifDxfUi

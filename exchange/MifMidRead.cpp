@@ -38,7 +38,7 @@ public:
     QByteArray word(const char* what) {
         while (m_word >= m_words.size())
             if (!nextLine())
-                fail(QStringLiteral("файл кончился, ожидалось: %1").arg(QLatin1String(what)));
+                fail(QStringLiteral("файл кончился, ожидалось: %1").arg(QString::fromUtf8(what)));
         return m_words[m_word++];
     }
     double number(const char* what) {
@@ -46,7 +46,7 @@ public:
         bool ok = false;
         const double v = w.toDouble(&ok);
         if (!ok || !std::isfinite(v))
-            fail(QStringLiteral("\"%1\" не число (%2)").arg(QString::fromLatin1(w), QLatin1String(what)));
+            fail(QStringLiteral("\"%1\" не число (%2)").arg(QString::fromLatin1(w), QString::fromUtf8(what)));
         return v;
     }
     int count(const char* what) {
@@ -54,8 +54,8 @@ public:
         bool ok = false;
         const int n = w.toInt(&ok);
         if (!ok || n < 0)
-            fail(
-                QStringLiteral("\"%1\" не количество (%2)").arg(QString::fromLatin1(w), QLatin1String(what)));
+            fail(QStringLiteral("\"%1\" не количество (%2)")
+                     .arg(QString::fromLatin1(w), QString::fromUtf8(what)));
         return n;
     }
     [[noreturn]] void fail(const QString& what) const {

@@ -107,8 +107,12 @@ struct Result {
     // Contours whose walk ended otherwise than at (M, M), by how.
     int Cycles = 0, HalfMarkers = 0, PastEnd = 0, NoVertexFile = 0;
     bool Stopped = false;
+    // The parcels (their numbers, else "запись N" of the object file) with a
+    // ring that crosses itself or encloses no area, stored as they are.
+    QStringList FaultyRings;
 };
-// The closing message: the contours cut short, by kind; empty when none.
+// The closing message: the contours cut short, by kind, and the parcels
+// with faulty rings; empty when none.
 QString Summary(const Result& result);
 
 } // namespace Misto

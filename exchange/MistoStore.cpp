@@ -8,6 +8,7 @@
 #include "data/Data2.h"
 #include "data/FindOrAdd.h"
 #include "exchange/Misto.h"
+#include "exchange/RingCheck.h"
 #include "exchange/StoreSupport.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -163,9 +164,13 @@ QString Summary(const Result& result) {
     for (const auto& [count, why] : ends)
         if (count > 0)
             parts << S("%1: %2").arg(S(why)).arg(count);
-    if (parts.isEmpty())
-        return QString();
-    return S("Контуры прерваны (%1)").arg(parts.join(S("; ")));
+    QStringList lines;
+    if (!parts.isEmpty())
+        lines << S("Контуры прерваны (%1)").arg(parts.join(S("; ")));
+    const QString rings = RingCheck::Summary(result.FaultyRings);
+    if (!rings.isEmpty())
+        lines << rings;
+    return lines.join(QLatin1Char('\n'));
 }
 
 namespace {
@@ -457,6 +462,20 @@ void Importer::contour(Pass& p, quint32 record, const QVariant& parcel) {
                          {QStringLiteral("Number"), double(n)}});
         }
         m_dm1.AppendVertices(m_dm1.TbPoint, rows, {key, QVariant()});
+        // Each ring ends at the vertex that closes it.
+        std::vector<RingCheck::Place> ring;
+        bool faulty = false;
+        for (const ContourVertex& v : c.Vertices) {
+            ring.push_back({v.X / 100.0, v.Y / 100.0});
+            if (v.Closes >= 0 || &v == &c.Vertices.back()) {
+                faulty = faulty || RingCheck::Check(ring) != RingCheck::Fault::None;
+                ring.clear();
+            }
+        }
+        if (faulty) {
+            const QString ikn = m_dm1.QbObject->fieldByName(QStringLiteral("IKN")).AsString().trimmed();
+            m_result.FaultyRings.append(ikn.isEmpty() ? S("запись %1").arg(record) : ikn);
+        }
     }
     Geometry::Db::BuildObjectShape(m_conn, parcel.toInt(), m_recalc);
 }
@@ -513,7 +532,7 @@ Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gaug
                 importer.Record(p, quint32(record));
                 tx.commit();
             } catch (...) {
-                reread(dm1);
+                StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
                 throw;
             }
             gauges.SetSubProgress(int(std::min<qint64>(record, INT_MAX)));

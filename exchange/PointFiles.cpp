@@ -50,15 +50,39 @@ QStringList windowsLines(const QByteArray& bytes) {
     return out;
 }
 
+// A number field that the lenient reading would silently turn into another
+// number is refused, as pasted point text is: a not-a-number or infinity
+// spelling, or an exponent form whose digits run together ("1e308" is not
+// 1308).
+void refuseUnclean(const QString& text) {
+    static const QRegularExpression nonFinite(QStringLiteral("inf|nan"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression exponent(
+        QStringLiteral("^[+-]?([0-9]+([.,][0-9]*)?|[.,][0-9]+)[eE][+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    bool refused = t.contains(nonFinite);
+    if (!refused && exponent.match(t).hasMatch()) {
+        try {
+            refused = double(VlmFunctions::StrToFloatLenient(t, 0)) != VlmFunctions::StrToFloatLocal(t);
+        } catch (const VlmError&) {
+            refused = true;
+        }
+    }
+    if (refused)
+        throw VlmError(QStringLiteral("'%1' не является правильным числом").arg(t));
+}
+
 long double lenient(const QString& text) {
+    refuseUnclean(text);
     return VlmFunctions::StrToFloatLenient(text, 0);
 }
 
 // Whether a table field holds a number other than zero; a text that is no
 // number is not one.
 bool nonZero(const QString& text) {
+    refuseUnclean(text);
     try {
-        return lenient(text) != 0;
+        return VlmFunctions::StrToFloatLenient(text, 0) != 0;
     } catch (const VlmError&) {
         return false;
     }
@@ -145,6 +169,14 @@ Result readPts(const QByteArray& bytes) {
     const Header h = DetectHeader(r.Lines, true);
     r.Start = h.Start;
     r.Offset = h.Negative ? Offset::Given : Offset::NegativeOnly;
+    // A point line has digits in its second and third words (X and Y).
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    r.NoPoints = true;
+    for (qsizetype i = r.Start; i < r.Lines.size() && r.NoPoints; ++i) {
+        QString line = r.Lines.at(i);
+        const QStringList words = blankWords(line.replace(QLatin1Char('\t'), QLatin1Char(' ')));
+        r.NoPoints = !(words.size() >= 3 && words.at(1).contains(digit) && words.at(2).contains(digit));
+    }
     return r;
 }
 

@@ -38,6 +38,9 @@ struct Result {
     int Start = 0;
     std::optional<PointPane::Offset> Offset; // none: unchanged
     int Dropped = 0;                         // lines of an undefined layout, left out
+    // A PTS file without a point line (one whose second and third words,
+    // X and Y, hold digits) from the start line on.
+    bool NoPoints = false;
 };
 
 // Reads bytes of one kind other than DBF. Texts are Windows-1251; lines

@@ -1,4 +1,5 @@
 #include "exchange/PointSave.h"
+#include "exchange/StoreSupport.h"
 
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsPoints.h"
@@ -178,7 +179,7 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         try {
             dm1.AppendVertices(points, VertexRows(lines, order, base, named), place);
         } catch (...) {
-            reread({points});
+            StoreSupport::RereadAfterFailure([points] { reread({points}); });
             throw;
         }
         result.Points = int(lines.size());
@@ -209,7 +210,7 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         dm1.AppendVertices(points, rows, {notes->fieldByName(QStringLiteral("ID_Note")).Value(), QVariant()});
         tx.commit();
     } catch (...) {
-        reread({notes, points});
+        StoreSupport::RereadAfterFailure([notes, points] { reread({notes, points}); });
         throw;
     }
     result.Points = int(lines.size());

@@ -7,6 +7,7 @@
 #include "data/Data2.h"
 #include "data/Schema.h"
 #include "exchange/PrevVersionImportRun.h"
+#include "exchange/StoreSupport.h"
 #include "exchange/in4/In4Source.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -877,6 +878,9 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
         const Counters before = result.Count;
         try {
             Transaction tx(conn);
+            // Another workstation's import stores the same number either
+            // before this test or after this parcel.
+            StoreSupport::LockParcelNumbers(conn);
             if (run.ImportParcel(parcel)) {
                 Geometry::Db::BuildObjectShape(
                     conn, dm1.QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger(), settings);
@@ -886,11 +890,7 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             result.Count = before; // the parcel rolled back counts nowhere
             // The documents rolled back leave the datasets that showed them.
             for (Dataset* ds : {dm1.QbLease, dm1.QbTechDoc, dm1.QbGosAkt, dm1.QbRegCard, dm1.QbCertificat})
-                if (ds && ds->isActive()) {
-                    if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
-                        ds->cancel();
-                    ds->refresh();
-                }
+                StoreSupport::RereadAfterFailure([ds] { StoreSupport::Reread(ds); });
             result.Error =
                 S("Земельный участок %1: %2").arg(text(parcel["IdentificationCode"]).trimmed(), e.message());
             return result;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -63,13 +64,17 @@ struct Result {
     int Parcels = 0;
     int NullRecords = 0;
     bool Stopped = false;
+    // The parcels (their numbers, else "б/н" and the address) with a ring
+    // that crosses itself or encloses no area, stored as they are.
+    QStringList FaultyRings;
 };
 // Stores the records in one transaction: each a new parcel of dm1.QbObject
 // (its defaults and edit log; "б/н" for a record without a cadastral number), its vertices through
 // AppendVertices, its contours recalculated. A failure or a stop on the gauges stores nothing.
 Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, GreedGauges& gauges);
 
-// The message at the end: how many parcels were made and records skipped.
+// The message at the end: how many parcels were made and records skipped,
+// and the parcels with faulty rings; empty when there is nothing to say.
 QString Summary(const Result& result);
 
 } // namespace ShapeImport

@@ -1,7 +1,9 @@
 // The records of a shapefile stored as new parcels.
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
+#include "exchange/RingCheck.h"
 #include "exchange/ShapeImport.h"
+#include "exchange/StoreSupport.h"
 #include "geometry/GeometryDb.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/Transaction.h"
@@ -35,6 +37,18 @@ Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, Gree
                 result.Stopped = true;
                 break;
             }
+            for (const auto& part : r.Parts) {
+                std::vector<RingCheck::Place> places;
+                places.reserve(size_t(part.size()));
+                for (const MapTypes::TMapPoint& p : part)
+                    places.push_back({p.Y, p.X});
+                if (RingCheck::Check(places) != RingCheck::Fault::None) {
+                    result.FaultyRings.append(r.IKN.trimmed().isEmpty()
+                                                  ? QStringLiteral("б/н «%1»").arg(r.Address)
+                                                  : r.IKN.trimmed());
+                    break;
+                }
+            }
             q->append();
             q->fieldByName(QStringLiteral("Address")).setAsString(r.Address);
             // The register needs a cadastral number: a record without one is "б/н".
@@ -56,11 +70,12 @@ Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, Gree
         if (result.Stopped) {
             tx.rollback();
             result.Parcels = 0;
+            result.FaultyRings.clear();
         } else {
             tx.commit();
         }
     } catch (...) {
-        reread(dm1);
+        StoreSupport::RereadAfterFailure([&dm1] { reread(dm1); });
         throw;
     }
     reread(dm1);
@@ -71,10 +86,14 @@ Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, Gree
 }
 
 QString Summary(const Result& result) {
-    if (result.NullRecords == 0)
-        return QString();
-    return QStringLiteral("Создано участков: %1. Пропущено записей без фигуры: %2")
-        .arg(result.Parcels)
-        .arg(result.NullRecords);
+    QStringList lines;
+    if (result.NullRecords != 0)
+        lines << QStringLiteral("Создано участков: %1. Пропущено записей без фигуры: %2")
+                     .arg(result.Parcels)
+                     .arg(result.NullRecords);
+    const QString rings = RingCheck::Summary(result.FaultyRings);
+    if (!rings.isEmpty())
+        lines << rings;
+    return lines.join(QLatin1Char('\n'));
 }
 } // namespace ShapeImport

@@ -1,8 +1,10 @@
 #pragma once
 // What the imports of outside texts share around their one transaction:
-// the gauges closed on every way out, and a dataset put back on what the
-// database holds after a failure or a stop.
+// the gauges closed on every way out, a dataset put back on what the
+// database holds after a failure or a stop, and the lock under which an
+// import tests a cadastral number and stores it.
 #include "common/GreedGauges.h"
+#include "exchange/in4/ImportSupport.h"
 #include "platform/dataset/Dataset.h"
 
 namespace StoreSupport {
@@ -20,5 +22,8 @@ inline void Reread(Dataset* ds) {
     if (ds->isActive())
         ds->refresh();
 }
+
+using ImportSupport::LockParcelNumbers;
+using ImportSupport::RereadAfterFailure;
 
 } // namespace StoreSupport

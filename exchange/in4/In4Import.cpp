@@ -3,6 +3,7 @@
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "exchange/in4/ImportSupport.h"
 #include "exchange/in4/In4RightsImport.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -226,10 +227,23 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, Geome
     return id;
 }
 
-void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileResult& result) {
+void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, FileResult& result) {
     DbConnection& connection = m_dm2.Connection();
     const auto settings = Geometry::Db::RecalcSettingsFromSettings();
     Transaction tx(connection);
+    // The numbers are tested again under the lock: one that another
+    // workstation stored since the plan was made is refused as the plan
+    // refuses it, and no other can store one of this file's before it ends.
+    ImportSupport::LockParcelNumbers(connection);
+    QList<ParcelPlan> plans = planned;
+    QStringList refusedNow;
+    if (!m_dm1.AllowDuplicateIkn)
+        for (ParcelPlan& plan : plans)
+            if (!plan.Refused && plan.Group->Parcel->SC.size() >= 7 && Exists(plan.Row.IKN)) {
+                plan.Refused = true;
+                ++result.Refused;
+                refusedNow.append(plan.Row.IKN);
+            }
     GeometryImport geometry(m_dm1, m_dm2);
     qsizetype next = 0;
     bool accepted = false;
@@ -271,22 +285,25 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& plans, FileRe
     if (last != 0)
         Geometry::Db::BuildObjectShape(connection, last, settings);
     tx.commit();
+    for (const QString& ikn : std::as_const(refusedNow))
+        Prompt::message(MsgType::Information, duplicateText(ikn), MbOk);
 }
 
 void Importer::RereadAfterFailure() {
+    using ImportSupport::RereadAfterFailure;
     for (Dataset* ds :
          {m_dm1.QbObject, m_dm2.TbStreet, m_dm1.TbPolygon, m_dm1.TbPoint, m_dm1.TbVector, m_dm1.TbPlan,
           m_dm1.TbPlanPoint, m_dm1.TbUser, m_dm1.QbTechDoc, m_dm1.QbGosAkt, m_dm1.QbLease})
         if (editing(ds))
-            ds->cancel();
+            RereadAfterFailure([ds] { ds->cancel(); });
     // The rows rolled back leave the datasets that showed them.
     for (Dataset* ds : {m_dm1.TbPolygon, m_dm1.TbPlan, m_dm1.TbUser, m_dm1.QbTechDoc, m_dm1.QbGosAkt,
                         m_dm1.QbLease, m_dm1.QbPeople, m_dm1.QbFirm, m_dm1.QbDecision})
         if (ds && ds->isActive())
-            ds->refresh();
-    m_dm2.ReopenRegistryData();
+            RereadAfterFailure([ds] { ds->refresh(); });
+    RereadAfterFailure([this] { m_dm2.ReopenRegistryData(); });
     if (m_dm2.TbEventEdit && m_dm2.TbEventEdit->isActive())
-        m_dm2.TbEventEdit->refresh();
+        RereadAfterFailure([this] { m_dm2.TbEventEdit->refresh(); });
 }
 
 void Importer::ReopenDocuments() {
@@ -357,6 +374,8 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
         r.Written = 0;
         m_rights->FileFailed();
         RereadAfterFailure();
+        ImportSupport::RereadAfterFailure([this] { ReopenDocuments(); });
+        return r;
     }
     ReopenDocuments();
     return r;

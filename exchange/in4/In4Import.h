@@ -80,10 +80,14 @@ private:
     // messages and overwrite questions.
     QList<ParcelPlan> Plan(const In4File& file, bool ask, QList<Finding>& findings);
     QList<StreetType> StreetTypes();
-    void Store(const In4File& file, const QList<ParcelPlan>& plans, FileResult& result);
+    // Stores the planned groups in one transaction; a number stored by
+    // another workstation since the plan is refused (and counted) then.
+    void Store(const In4File& file, const QList<ParcelPlan>& planned, FileResult& result);
     int StoreParcel(const PointGroup& group, const ParcelPlan& plan, GeometryImport& geometry);
     int StreetOf(const QString& ds, const StrippedStreet& street);
     bool Exists(const QString& ikn);
+    // The datasets put back after a failure; an error of a re-read (the
+    // server gone) is left out, the failure being what is reported.
     void RereadAfterFailure();
     void ReopenDocuments();
 

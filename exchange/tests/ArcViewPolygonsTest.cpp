@@ -73,6 +73,13 @@ TEST(ArcViewPolygons, ReadsPolygonsByTarget) {
     EXPECT_EQ(p[0].Kof, 0.85);
     EXPECT_EQ(p[0].Agro, 45);
     EXPECT_EQ(p[0].ID_TypeLand, 14);
+    // A land code no int holds names no kind.
+    for (const char* code : {"99999999999999999999", "-99999999999999999999", "4294967298"}) {
+        soils[5] = u(code);
+        p = read(soils, Target::Soils);
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_FALSE(p[0].ID_TypeLand.has_value()) << code;
+    }
 
     // The window's offsets on the rounded coordinates.
     PointPane pane;
@@ -149,6 +156,26 @@ VLM_MODULES_TEST(ArcViewPolygonsStore, ParcelsHoldersPlansAndSoils) {
     EXPECT_EQ(r.Stored, 1);
     EXPECT_EQ(m.value(u("Select ID_TypeLand From Ground Where ID_Object = ?"), {target}).toInt(), 13);
     EXPECT_EQ(m.value(u("Select Count(*) From GroundPoint")).toInt(), 5);
+
+    EXPECT_TRUE(r.FaultyRings.isEmpty());
+
+    // A parcel whose ring crosses itself is stored and named.
+    QStringList crossing = {u("NewPolygon"),
+                            u("Петренко"),
+                            u("с. Нове"),
+                            u("4810136900:01:001:0009"),
+                            u("Polygon"),
+                            u("1"),
+                            u("4"),
+                            u("300000,5400000"),
+                            u("300010,5400010"),
+                            u("300010,5400000"),
+                            u("300000,5400010"),
+                            u("300000,5400000")};
+    r = ArcViewPolygons::Store(*DM1, m.conn(), read(crossing, Target::Parcels), Target::Parcels, gauges);
+    EXPECT_EQ(r.Stored, 1);
+    EXPECT_EQ(ArcViewPolygons::Summary(r),
+              u("Контуры с самопересечением или без площади: 1 (4810136900:01:001:0009)"));
 
     // A stop stores nothing.
     const QStringList objects = tableSnapshot(m, "Object");

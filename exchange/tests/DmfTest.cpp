@@ -439,7 +439,10 @@ VLM_MODULES_TEST(Dmf, ObjectsBecomePlanContoursAndSignsOfOneParcel) {
     EXPECT_EQ(r.Plans, 1);
     EXPECT_EQ(r.Signs, 3);
     EXPECT_EQ(r.SkippedPoints, 2); // (0, 0) and (-1, -2); (0, 5) is stored
-    EXPECT_EQ(Dmf::Summary(r), u("Пропущено точек с X и Y не больше 0: 2"));
+    // The plan contour keeps two points: a ring without area, object 1 of the file.
+    EXPECT_EQ(r.FaultyRings, QStringList{u("1")});
+    EXPECT_EQ(Dmf::Summary(r), u("Пропущено точек с X и Y не больше 0: 2\n"
+                                 "Контуры с самопересечением или без площади: 1 (1)"));
     const QVariant plainId =
         m.value(QStringLiteral("Select Max(ID_Object) From Object Where Address = ?"), {u("plain.dmf")});
     const QStringList rows = storedRows(m, plainId);

@@ -212,6 +212,12 @@ TEST(DxfRead, RefusesWhatItCannotRead) {
         {dxf({"0|SECTION", "2|ENTITIES", "0|LWPOLYLINE", "10|inf", "20|0"}),
          "Файл t.dxf, строка 8: \"inf\" не число"},
         {"0\nSECTION\nten\nENTITIES\n", "Файл t.dxf, строка 3: \"ten\" не код группы"},
+        {"0\nSECTION\n99999999999\nENTITIES\n", "Файл t.dxf, строка 3: \"99999999999\" не код группы"},
+        // Vertex flags an int cannot hold.
+        {dxf({"0|SECTION", "2|ENTITIES", "0|POLYLINE", "0|VERTEX", "10|0", "20|0", "70|1e300"}),
+         "Файл t.dxf, строка 14: \"1e300\" не целое число"},
+        {dxf({"0|SECTION", "2|ENTITIES", "0|POLYLINE", "0|VERTEX", "10|0", "20|0", "70|-2147483649"}),
+         "Файл t.dxf, строка 14: \"-2147483649\" не целое число"},
         {"AutoCAD Binary DXF\r\n\x1a", "Файл t.dxf, строка 1:"},
     };
     for (const auto& c : cases)
@@ -450,6 +456,32 @@ for e in errors:
     const ToolRun ez = runTool(systemPython(), {QStringLiteral("-c"), QString::fromLatin1(script), path});
     ASSERT_EQ(ez.code, 0) << ez.err.toStdString();
     EXPECT_EQ(ez.out.trimmed(), u("0")) << ez.out.toStdString();
+}
+
+// Rings that cross themselves or enclose no area are stored as they are
+// and named in the summary by their number in the file.
+VLM_MODULES_TEST(DxfImport, RingsWithoutAreaAreNamedInTheSummary) {
+    Modules m(kind);
+    startRegister(m);
+    QTemporaryDir dir;
+    GreedGauges gauges;
+    const QString path = dir.filePath(u("rings.dxf"));
+    writeFile(path,
+              dxf({"0|SECTION", "2|ENTITIES",
+                   // 1: a square
+                   "0|LWPOLYLINE", "10|0", "20|0", "10|10", "20|0", "10|10", "20|10", "10|0", "20|10",
+                   // 2: a bow tie
+                   "0|LWPOLYLINE", "10|0", "20|0", "10|10", "20|10", "10|10", "20|0", "10|0", "20|10",
+                   // 3: a line
+                   "0|LINE", "10|0", "20|0", "11|5", "21|5",
+                   // 4: points on one line
+                   "0|LWPOLYLINE", "10|0", "20|0", "10|1", "20|1", "10|3", "20|3", "0|ENDSEC", "0|EOF"}));
+    const ImportedRun::Result r = Dxf::ImportDxf(*DM1, m.conn(), path, gauges);
+    EXPECT_EQ(r.Parcels, 1);
+    EXPECT_EQ(r.FaultyRings, (QStringList{u("2"), u("3"), u("4")}));
+    EXPECT_EQ(ImportedRun::Summary(r), u("Контуры с самопересечением или без площади: 3 (2, 3, 4)"));
+    EXPECT_EQ(m.value(u("Select Count(*) From Point")).toInt(), 5 + 5 + 3 + 4);
+    EXPECT_TRUE(ImportedRun::Summary(ImportedRun::Result()).isEmpty());
 }
 
 VLM_MODULES_TEST(DxfImport, StoresParcelsOfTheFile) {

@@ -163,10 +163,11 @@ TEST(MifMid, MalformedObjectsNameTheLine) {
         const char* objects;
         const char* message;
     } cases[] = {
-        {"Region 1\n 5\n0 0\n1 1\n", "Файл t.mif, строка 10: файл кончился"},
-        {"Region x\n", "Файл t.mif, строка 7: \"x\" не количество"},
-        {"Region 1\n -3\n", "Файл t.mif, строка 8: \"-3\" не количество"},
-        {"Pline 2\n0 0\n1 abc\n", "Файл t.mif, строка 9: \"abc\" не число"},
+        // What was expected is named in words.
+        {"Region 1\n 5\n0 0\n1 1\n", "Файл t.mif, строка 10: файл кончился, ожидалось: координата x"},
+        {"Region x\n", "Файл t.mif, строка 7: \"x\" не количество (число полигонов)"},
+        {"Region 1\n -3\n", "Файл t.mif, строка 8: \"-3\" не количество (число точек полигона)"},
+        {"Pline 2\n0 0\n1 abc\n", "Файл t.mif, строка 9: \"abc\" не число (координата y)"},
         {"Line 0 0 nan 1\n", "Файл t.mif, строка 7: \"nan\" не число"},
         {"Multipoint 1\n1e999 0\n", "Файл t.mif, строка 8: \"1e999\" не число"},
         {"Region 2147483647\n 1\n0 0\n", "Файл t.mif, строка 9: файл кончился"},

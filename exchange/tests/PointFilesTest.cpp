@@ -192,6 +192,65 @@ TEST(PointFiles, BadNumbersNameTheFileAndLine) {
     EXPECT_FALSE(PointFiles::ReadFile(fixture("make_points.py"), o));
 }
 
+TEST(PointFiles, NumbersTheLenientReadingWouldChangeAreRefusedByLine) {
+    PointFiles::Options o;
+    PointPane pane;
+    o.Pane = &pane;
+    // I15 and CAT fields stand between "│" (DOS 0xB3).
+    auto fields = [](std::initializer_list<QByteArray> f) {
+        QByteArray line("\xb3");
+        for (const QByteArray& v : f)
+            line += v + "\xb3";
+        return line;
+    };
+    auto i15 = [&](const char* x, const char* y) { return fields({"1", "P", "x", x, "y", y, "", ""}); };
+    auto cat = [&](const char* x, const char* y) {
+        return fields({"1", "P", "a", x, "b", "c"}) + "\n" + fields({"2", "P", "a", y, "b", "c"});
+    };
+    const struct {
+        Kind kind;
+        QByteArray text;
+        const char* message; // empty: read
+    } cases[] = {
+        {Kind::CSV, "a,1,2,3\na,nan,2,3", "Строка 2: 'nan' не является правильным числом"},
+        {Kind::CSV, "a,1,-INF,3", "Строка 1: '-INF' не является правильным числом"},
+        {Kind::CSV, "a,1,2,Infinity", "Строка 1: 'Infinity' не является правильным числом"},
+        {Kind::CSV, "a,1e308,2,3", "Строка 1: '1e308' не является правильным числом"},
+        {Kind::CSV, "a,1,2,3\n\na, 2.5E-3 ,2,3", "Строка 3: '2.5E-3' не является правильным числом"},
+        // Exponent forms the cleaning leaves as they are, and the lenient
+        // cleaning of other texts, are kept.
+        {Kind::CSV, "a,0e0,1.0e0,12abc34", ""},
+        {Kind::ARE, "5=A\n37=nan\n38=2", "Строка 3: 'nan' не является правильным числом"},
+        {Kind::ARE, "5=A\n37=1\n38=2\n39=5e2", "Строка 4: '5e2' не является правильным числом"},
+        {Kind::I15, i15("1", "2") + "\n" + i15("NaN", "2"), "Строка 2: 'NaN' не является правильным числом"},
+        // A zero X beside a refused Y still refuses the line.
+        {Kind::I15, i15("0", "1e5"), "Строка 1: '1e5' не является правильным числом"},
+        {Kind::GBD, "P,C=1,A=1,B=2,X=inf,Y=1", "Строка 1: 'inf' не является правильным числом"},
+        {Kind::GBD, "P,C=1,A=1,B=2,X=1,Y=1E+6", "Строка 1: '1E+6' не является правильным числом"},
+        {Kind::CAT, cat("1", "nan"), "Строка 2: 'nan' не является правильным числом"},
+        {Kind::CAT, cat("3e1", "1"), "Строка 2: '3e1' не является правильным числом"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (*c.message) {
+            EXPECT_EQ(errorOf([&] { PointFiles::Read(c.kind, c.text, o); }), u(c.message));
+        } else {
+            const PointFiles::Result r = PointFiles::Read(c.kind, c.text, o);
+            EXPECT_EQ(r.Lines, QStringList{line("1", "a", 0, 1, 1234)});
+        }
+    }
+}
+
+TEST(PointFiles, PrismFileWithoutPointsSaysSo) {
+    EXPECT_FALSE(read("header.pts").NoPoints);
+    EXPECT_FALSE(read("noheader.pts").NoPoints);
+    PointFiles::Options o;
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("Prism points\nN X Y H\n"), QByteArray("title\n00001\n\n00002 a b\n")})
+        EXPECT_TRUE(PointFiles::Read(Kind::PTS, bytes, o).NoPoints) << bytes.toStdString();
+    EXPECT_FALSE(PointFiles::Read(Kind::PTS, "title\n00001\t1,5\t2\n", o).NoPoints);
+}
+
 TEST(PointFiles, LineBreaksAndEmptyFiles) {
     PointFiles::Options o;
     PointPane pane;

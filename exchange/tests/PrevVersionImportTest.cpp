@@ -238,6 +238,44 @@ VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
           "импортировано: 1")))
         << PrevVersion::DetailsText(r).toStdString();
 }
+
+// The server connection lost in the middle of a parcel: the run ends with
+// that parcel's own error, not with the error of a re-read that cannot
+// reach the server either.
+TEST(PgPrevVersionImport, ALostConnectionEndsTheRunWithTheParcelsError) {
+    VLM_REQUIRE_PG();
+    Modules m(DbKind::PostgreSQL);
+    startRegister(m, false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(Vlm5Folder::Write(dir.path(), parcels({u(kCode1), u(kCode2), u(kCode3)})));
+    QSqlQuery q(m.conn().database());
+    ASSERT_TRUE(q.exec(u("CREATE FUNCTION prev_gone() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+                         "pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$")));
+    ASSERT_TRUE(
+        q.exec(u("CREATE TRIGGER prev_gone BEFORE INSERT ON Object FOR EACH ROW WHEN (NEW.IKN = '%1') "
+                 "EXECUTE FUNCTION prev_gone()")
+                   .arg(u(kCode2))));
+    // A document list the failure path reads again.
+    if (!DM1->QbLease->isActive())
+        DM1->QbLease->open();
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    GreedGauges gauges;
+    PrevVersion::Result r;
+    try {
+        r = PrevVersion::ImportFolder(*DM1, *DM2, dir.path(), gauges);
+    } catch (const VlmError& e) {
+        FAIL() << "the run threw: " << e.message().toStdString();
+    }
+    EXPECT_FALSE(r.Finished);
+    EXPECT_TRUE(r.Error.startsWith(u("Земельный участок %1: ").arg(u(kCode2)))) << r.Error.toStdString();
+    EXPECT_FALSE(r.Error.contains(u("LIMIT"))) << r.Error.toStdString();
+    EXPECT_EQ(r.Count.ParcelsCreated, 1);
+    EXPECT_FALSE(gauges.state().Visible);
+    DbConnection again;
+    again.open(m.conn().target(), m.pg->user(), QString());
+    EXPECT_EQ(TestDb::runAll(again, u("Select Count(*) From Object")).value(0).toInt(), 1);
+}
 } // namespace
 
 namespace {

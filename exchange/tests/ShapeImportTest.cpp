@@ -194,6 +194,33 @@ VLM_MODULES_TEST(ShapeImport, StoresEveryRecordOrNothing) {
     EXPECT_EQ(tableSnapshot(m, "Object"), objects);
 }
 
+// A record with a ring that crosses itself, or one without area, is stored
+// as it is and named in the summary.
+VLM_MODULES_TEST(ShapeImport, RingsWithoutAreaAreNamedInTheSummary) {
+    Modules m(kind);
+    startRegister(m);
+    GreedGauges gauges;
+    auto at = [](double x, double y) {
+        MapTypes::TMapPoint p;
+        p.X = x;
+        p.Y = y;
+        return p;
+    };
+    ShapeImport::Contents c;
+    c.NullRecords = 1;
+    c.Records = {
+        {u("квадрат"), u("4810136900:01:001:0001"), {{at(0, 0), at(10, 0), at(10, 10), at(0, 10)}}},
+        {u("бант"), u("4810136900:01:001:0002"), {{at(0, 0), at(10, 10), at(10, 0), at(0, 10)}}},
+        // The second ring of the record lies on one line.
+        {u("лінія"), QString(), {{at(0, 0), at(10, 0), at(10, 10)}, {at(0, 0), at(1, 1), at(2, 2)}}}};
+    const ShapeImport::Result r = ShapeImport::Apply(*DM1, m.conn(), c, gauges);
+    EXPECT_EQ(r.Parcels, 3);
+    EXPECT_EQ(ShapeImport::Summary(r),
+              u("Создано участков: 3. Пропущено записей без фигуры: 1\n"
+                "Контуры с самопересечением или без площади: 2 (4810136900:01:001:0002, б/н «лінія»)"));
+    EXPECT_EQ(m.value(u("Select Count(*) From Object")).toInt(), 3);
+}
+
 // A parcel exported, then imported: the same vertices and address.
 VLM_MODULES_TEST(ShapeImport, ExportThenImport) {
     Modules m(kind);

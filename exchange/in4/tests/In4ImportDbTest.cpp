@@ -23,6 +23,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 using namespace in4test;
 
@@ -166,6 +168,46 @@ VLM_MODULES_TEST(In4Import, DuplicateNumbers) {
     EXPECT_EQ(import(changed).Written, 1);
     EXPECT_EQ(countIkn(m, ikn), 2);
     EXPECT_EQ(column(m, "Address", ikn).toString(), u("вул. Нова, 3"));
+    EXPECT_EQ(prompt.pending(), 0);
+}
+
+// Another workstation stores one of the file's numbers after the file's
+// plan was made (here while the plan's first refusal is shown): the numbers
+// are tested again under the lock the file is stored in, and that one is
+// refused as the plan refuses a number.
+VLM_MODULES_TEST(In4Import, ANumberStoredMeanwhileIsRefusedWhenTheFileIsStored) {
+    Modules m(kind);
+    startEmpty(m);
+    Files files;
+    const QString stored = u("4810136901:01:001:0017"), meanwhile = u("4810136901:01:001:0018");
+    ASSERT_TRUE(import(files.add(parcelText(u(""), u("SC=\"0010017\",\nAD=\"a,1\",")))).Stored);
+    // The number stored before comes last: its refusal is the plan's last
+    // question.
+    const QString both = files.add(parcelText(u(""), u("SC=\"0010018\",\nAD=\"b,2\",")) +
+                                   u("SR,\nSC=\"0010019\",\nAD=\"c,3\",\nN=1,X=1\n") +
+                                   u("SR,\nSC=\"0010017\",\nAD=\"a,1\",\nN=1,X=1\n"));
+    DbConnection other;
+    other.open(m.conn().target(), m.isPg() ? m.pg->user() : u("sa"), QString());
+    struct OtherWorkstation : ScriptedPrompt {
+        std::function<void()> act; // once, at the first message
+        MsgButton message(MsgType type, const QString& text, MsgButtons buttons) override {
+            if (act)
+                std::exchange(act, nullptr)();
+            return ScriptedPrompt::message(type, text, buttons);
+        }
+    } prompt;
+    prompt.act = [&] {
+        TestDb::runOn(other, u("Insert Into Object (IKN, Address) Values (?, ?)"), {meanwhile, u("d, 4")});
+    };
+    prompt.expect(stored + u(" уже присутствует в базе !"));
+    prompt.expect(meanwhile + u(" уже присутствует в базе !"));
+    const In4::FileResult r = import(both);
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Refused, 2);
+    EXPECT_EQ(r.Written, 1);
+    EXPECT_EQ(countIkn(m, stored), 1);
+    EXPECT_EQ(countIkn(m, meanwhile), 1);
+    EXPECT_EQ(countIkn(m, u("4810136901:01:001:0019")), 1);
     EXPECT_EQ(prompt.pending(), 0);
 }
 
