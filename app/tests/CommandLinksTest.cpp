@@ -9,6 +9,7 @@
 #include "register/CommandMap.h"
 #include "register/main/FMain.h"
 #include "shell/FStart.h"
+#include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
 #include "testsupport/TestEnv.h"
@@ -22,10 +23,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Whether anything listens to the object's signal.
-struct Receivers : QObject {
-    static int of(QObject* o, const char* signal) { return (o->*(&Receivers::receivers))(signal); }
-};
+using CommandWalk::HasCommand;
+using CommandWalk::Missing;
+const auto walk = CommandWalk::Walk;
 
 // What is left inert on purpose: the register's items by objectName, the
 // frame's as "frame/<objectName>", links no item goes through as
@@ -47,45 +47,6 @@ const QHash<QString, const char*>& inert() {
         {"link/StandardAliases", "optional: without it the settings window lists the local aliases itself"},
     };
     return items;
-}
-
-// Whether a command listens to the item: menus and toolbars listen to
-// their items themselves, so what they add is measured on a probe item put
-// into the same places.
-bool hasCommand(QAction* a) {
-    QAction probe;
-    QList<QWidget*> hosts;
-    for (QObject* o : a->associatedObjects())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QToolButton*>(w))
-            hosts << w;
-    for (QWidget* w : hosts)
-        w->addAction(&probe);
-    const int own =
-        Receivers::of(&probe, SIGNAL(triggered(bool))) + Receivers::of(&probe, SIGNAL(triggered()));
-    for (QWidget* w : hosts)
-        w->removeAction(&probe);
-    return Receivers::of(a, SIGNAL(triggered(bool))) + Receivers::of(a, SIGNAL(triggered())) > own;
-}
-
-// Empty when the item works at start-up, else what it lacks.
-QString missing(QAction* a) {
-    if (!a)
-        return QStringLiteral("no such item");
-    if (!hasCommand(a))
-        return QStringLiteral("no command");
-    QStringList links;
-    for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
-        if (!link->connected())
-            links << QString::fromLatin1(link->label());
-    return links.isEmpty() ? QString() : QStringLiteral("not connected: ") + links.join(QStringLiteral(", "));
-}
-
-// The items of a menu or toolbar; a sub-menu is walked on its own.
-void walk(const QList<QAction*>& actions, QList<QAction*>& out) {
-    for (QAction* a : actions)
-        if (!a->isSeparator() && !a->objectName().isEmpty() && !out.contains(a) &&
-            !(a->menu() && !a->menu()->actions().isEmpty() && !hasCommand(a)))
-            out << a;
 }
 
 bool ownedBy(const QObject* o, const QObject* owner) {
@@ -121,7 +82,7 @@ TEST(GuiCommandLinks, EveryItemIsConnectedOrListedInert) {
         if (a)
             for (const LaterLinkBase* link : LaterLinkBase::linksOf(a))
                 carried.insert(link);
-        const QString lack = missing(a);
+        const QString lack = Missing(a);
         if (!lack.isEmpty() && !inert().contains(key))
             unlisted << key + QStringLiteral(" (") + lack + QLatin1Char(')');
         if (lack.isEmpty() && inert().contains(key))
