@@ -182,7 +182,7 @@ DRAWING_DB_TEST(LoadModel, ModelExtent) {
     t.soil(parcel, QStringLiteral("a"), SquareRing(100, 0, 10)); // lies on easting 0
     t.plan(parcel, QStringLiteral("b"), SquareRing(120, 30, 5));
     t.doc->LoadModel(true);
-    EXPECT_EQ(t.doc->Model.Min[0], 30) << "an object on easting 0 does not move the minimum";
+    EXPECT_EQ(t.doc->Model.Min[0], 0) << "an object on easting 0 bounds the model like any other";
     EXPECT_EQ(t.doc->Model.Min[1], 100);
     EXPECT_EQ(t.doc->Model.Max[0], 35);
     EXPECT_EQ(t.doc->Model.Max[1], 125);
@@ -192,9 +192,9 @@ DRAWING_DB_TEST(LoadModel, ModelExtent) {
              {parcel + 1, 5, 50, 500, 90}, QString());
     t.host.NViewAll = true;
     t.doc->LoadModel(true);
-    EXPECT_EQ(t.doc->Model.Min[0], 5);
+    EXPECT_EQ(t.doc->Model.Min[0], 0);
     EXPECT_EQ(t.doc->Model.Min[1], 50);
     EXPECT_EQ(t.doc->Model.Max[0], 500);
     EXPECT_EQ(t.doc->Model.Max[1], 125);
-    EXPECT_EQ(t.doc->Model.Center[0], 252.5);
+    EXPECT_EQ(t.doc->Model.Center[0], 250);
 }

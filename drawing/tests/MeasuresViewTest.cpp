@@ -114,13 +114,15 @@ TEST(DrawingMeasures, OneVertexAndOffsets) {
     EXPECT_DOUBLE_EQ(atOrigin.Perimeter, 40);
 }
 
-TEST(DrawingMeasures, ZeroIsAnUnsetBound) {
+// A coordinate of 0 is a coordinate: it bounds the box like any other.
+TEST(DrawingMeasures, ZeroIsACoordinateOfTheBox) {
     const struct {
         std::initializer_list<Vertex> points;
         double min, max;
     } cases[] = {
         {{{-5, 1}, {0, 2}, {7, 3}}, -5, 7},
-        {{{0, 1}, {3, 2}}, 3, 3},
+        {{{0, 1}, {3, 2}}, 0, 3},
+        {{{-4, 1}, {0, 2}}, -4, 0},
     };
     for (const auto& c : cases) {
         Doc d;
