@@ -949,10 +949,10 @@ DRAWING_DB_TEST(PictureLayers, PictureChangedOnDiskShowsAfterReopening) {
     QTemporaryDir cache, files;
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    Layers L(t);
+    L.show(EditorHost::RowNotes);
     for (const char* format : {"PNG", "JPEG"}) {
         SCOPED_TRACE(format);
-        Layers L(t);
-        L.show(EditorHost::RowNotes);
         const QString path = files.filePath(QStringLiteral("plan.") + QString::fromLatin1(format).toLower());
         auto write = [&](QRgb colour, int side, int secondsLater) {
             QImage image(side, side, QImage::Format_RGB32);
