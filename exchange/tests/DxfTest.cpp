@@ -480,7 +480,9 @@ VLM_MODULES_TEST(DxfImport, RingsWithoutAreaAreNamedInTheSummary) {
     EXPECT_EQ(r.Parcels, 1);
     EXPECT_EQ(r.FaultyRings, (QStringList{u("2"), u("3"), u("4")}));
     EXPECT_EQ(ImportedRun::Summary(r), u("Контуры с самопересечением или без площади: 3 (2, 3, 4)"));
-    EXPECT_EQ(m.value(u("Select Count(*) From Point")).toInt(), 5 + 5 + 3 + 4);
+    // Every ring is stored, closed; a ring's first point that repeats the
+    // point stored just before it (all four start at the origin) is stored once.
+    EXPECT_EQ(m.value(u("Select Count(*) From Point")).toInt(), 5 + 4 + 2 + 3);
     EXPECT_TRUE(ImportedRun::Summary(ImportedRun::Result()).isEmpty());
 }
 

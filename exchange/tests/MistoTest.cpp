@@ -189,7 +189,9 @@ VLM_MODULES_TEST(Misto, BothPassesStoreParcelsHoldersDecisionsActsAndContours) {
     EXPECT_EQ(r.Parcels, 6);
     EXPECT_EQ(r.Contours, 6);
     EXPECT_EQ(r.Cycles, 1);
-    EXPECT_EQ(Misto::Summary(r), u("Контуры прерваны (переход к уже прочитанной вершине: 1)"));
+    // The cut cycle leaves a contour of two points: it encloses no area.
+    EXPECT_EQ(Misto::Summary(r), u("Контуры прерваны (переход к уже прочитанной вершине: 1)\n"
+                                   "Контуры с самопересечением или без площади: 1 (4810136900)"));
 
     const QStringList expected = {
         u("с. Вишнёвое, ул. Шевченко, 12|4810136900|ООО \"Звезда\"|4|12 34 5|О передаче в "
