@@ -840,16 +840,25 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
         TDM5& dm5;
         GreedGauges& gauges;
         const std::function<void()>& showTotals;
+        // Each step on its own: a lost connection that fails one still
+        // closes the gauges and the source tables.
         ~Cleanup() {
-            try {
+            gauges.Close();
+            step([this] {
                 Dataset* q = dm1.QbObject;
                 if (q && (q->state() == Dataset::State::Edit || q->state() == Dataset::State::Insert))
                     q->cancel();
-                dm5.CloseSourceTables();
-                gauges.Close();
-                dm2.ReopenRegistryData();
+            });
+            step([this] { dm5.CloseSourceTables(); });
+            step([this] { dm2.ReopenRegistryData(); });
+            step([this] {
                 if (showTotals)
                     showTotals();
+            });
+        }
+        static void step(const std::function<void()>& f) {
+            try {
+                f();
             } catch (const VlmError&) {
             }
         }
