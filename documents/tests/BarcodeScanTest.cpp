@@ -203,10 +203,10 @@ TEST(GuiXvfbScan, ScannerKeysCountOnce) {
         }
     } shows;
     Modal::install(&shows);
-    // A prompt still open after ten seconds is closed, so the test ends.
+    // A prompt found open by the watchdog, every ten seconds, is closed, so
+    // the test ends even when a loaded machine opens it late.
     QString stuck;
     QTimer watchdog;
-    watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
         if (auto* p = qobject_cast<TNewForAll*>(DirectoryWindows::existing(QStringLiteral("NewForAll"))))
             if (p->isVisible()) {
