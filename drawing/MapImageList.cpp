@@ -1,5 +1,6 @@
 #include "drawing/MapImageList.h"
 
+#include "platform/picture/PictureTypes.h"
 #include "platform/system/AppPaths.h"
 
 #include <QHash>
@@ -32,6 +33,16 @@ QImage FillBitmap(int code) {
     default:
         return QImage();
     }
+}
+
+void SetFill(CanvasBrush& brush, int code) {
+    if (code >= 0 && code <= Gdi::BS_DIAGCROSS) {
+        brush.style = code;
+        brush.pattern = QImage();
+        return;
+    }
+    brush.pattern = FillBitmap(code);
+    brush.style = brush.pattern.isNull() ? Gdi::BS_CLEAR : Gdi::BS_PATTERN;
 }
 
 } // namespace MapImageList

@@ -4,6 +4,7 @@
 #include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
+#include "drawing/MapImageList.h"
 #include "drawing/PictureLayers.h"
 #include "platform/system/DbaseTable.h"
 #include "shell/StartData.h"
@@ -69,9 +70,6 @@ int penMode(uint8_t mode) {
 int penStyle(uint8_t style) {
     return style <= Gdi::PS_INSIDEFRAME ? style : Gdi::PS_SOLID;
 }
-int brushStyle(uint8_t style) {
-    return style <= Gdi::BS_DIAGCROSS ? style : Gdi::BS_SOLID;
-}
 // The type code the legend classifies by: text 1, logical 5, number 6, date 9.
 uint8_t legendFieldType(char type) {
     switch (type) {
@@ -122,7 +120,7 @@ struct ShapeLayerPass::Impl {
         c.pen.style = penStyle(layer.PenStyle);
         c.pen.mode = penMode(layer.PenMode);
         c.brush.color = Gdi::colorFromRef(layer.BrushColor);
-        c.brush.style = brushStyle(layer.BrushStyle);
+        MapImageList::SetFill(c.brush, layer.BrushStyle);
         if (&lc != &c) {
             lc.pen = c.pen;
             lc.brush = c.brush;

@@ -326,10 +326,8 @@ void PictureLayers::drawEncumbrances(bool servitudes) {
         }
         // 3. Codes above 7 fill with a bitmap of the image list; a code
         // without one (an empty bitmap) outlines only.
-        if (fillCode > 7) {
-            c.brush.pattern = MapImageList::FillBitmap(fillCode);
-            c.brush.style = c.brush.pattern.isNull() ? Gdi::BS_CLEAR : Gdi::BS_PATTERN;
-        }
+        if (fillCode > 7)
+            MapImageList::SetFill(c.brush, fillCode);
         for (const auto& ring : ringsByNumber(pts))
             c.polygon(pagePolygon(Doc, ring));
         // 5. The bitmap goes; nothing is filled with it after this row.

@@ -5,6 +5,7 @@
 #include "common/ShapeFile.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
+#include "drawing/MapImageList.h"
 #include "map/LayerSql.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -39,10 +40,6 @@ int strictInt(const QString& text) {
 int penStyleOf(uint8_t style) {
     return style <= Gdi::PS_INSIDEFRAME ? style : Gdi::PS_SOLID;
 }
-int brushStyleOf(uint8_t style) {
-    return style <= Gdi::BS_DIAGCROSS ? style : Gdi::BS_SOLID;
-}
-
 QStringList namesOf(const Dataset* ds) {
     QStringList names;
     if (ds)
@@ -210,7 +207,7 @@ void DrawBrushPreview(QImage& image, const QString& fillColour, uint8_t brushSty
     Canvas canvas(painter);
     canvas.pen = CanvasPen{Qt::white, Gdi::PS_SOLID, 0};
     canvas.brush.color = Gdi::colorFromRef(uint32_t(MapFunctions::StrToIntRound(fillColour)));
-    canvas.brush.style = brushStyleOf(brushStyle);
+    MapImageList::SetFill(canvas.brush, brushStyle);
     if (canvas.brush.style == Gdi::BS_CLEAR) {
         canvas.brush.style = Gdi::BS_SOLID;
         canvas.brush.color = background;
@@ -232,7 +229,7 @@ void DrawLinePreview(QImage& image, const QString& lineColour, const QString& wi
     canvas.pen = CanvasPen{Gdi::colorFromRef(uint32_t(MapFunctions::StrToIntRound(lineColour))),
                            penStyleOf(penStyle), penWidth};
     canvas.brush.color = Gdi::colorFromRef(uint32_t(MapFunctions::StrToIntRound(fillColour)));
-    canvas.brush.style = brushStyleOf(brushStyle);
+    MapImageList::SetFill(canvas.brush, brushStyle);
     MapVlmView view;
     view.PixelWidth = image.width();
     view.PixelHeight = image.height();

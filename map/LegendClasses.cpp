@@ -2,6 +2,7 @@
 
 #include "common/MapFunctionsText.h"
 #include "common/VlmFunctionsText.h"
+#include "drawing/MapImageList.h"
 #include "map/LayerSql.h"
 #include "platform/VlmError.h"
 #include "platform/picture/Canvas.h"
@@ -22,10 +23,6 @@ int32_t numberOf(const QString& text) {
 
 uint32_t rgb(int32_t r, int32_t g, int32_t b) {
     return uint32_t(r & 0xFF) | uint32_t(g & 0xFF) << 8 | uint32_t(b & 0xFF) << 16;
-}
-
-int brushStyleOf(uint8_t style) {
-    return style <= Gdi::BS_DIAGCROSS ? style : Gdi::BS_SOLID;
 }
 
 } // namespace
@@ -184,7 +181,7 @@ void DrawSample(Canvas& c, int kind, const MapTypes::TMapLayer& layer, const QSt
         const QColor colour = Gdi::colorFromRef(uint32_t(numberOf(number)));
         c.pen = CanvasPen{colour, Gdi::PS_SOLID, 1};
         c.brush.color = colour;
-        c.brush.style = brushStyleOf(layer.BrushStyle);
+        MapImageList::SetFill(c.brush, layer.BrushStyle);
         if (polygons) {
             c.pen.color = Gdi::colorFromRef(layer.PenColor);
             c.rectangle(8, y - 6, w - 8, y + 6);
@@ -202,7 +199,7 @@ void DrawSample(Canvas& c, int kind, const MapTypes::TMapLayer& layer, const QSt
     case 2: {
         c.pen = CanvasPen{Gdi::colorFromRef(layer.PenColor), Gdi::PS_SOLID, numberOf(number)};
         c.brush.color = Gdi::colorFromRef(layer.BrushColor);
-        c.brush.style = brushStyleOf(layer.BrushStyle);
+        MapImageList::SetFill(c.brush, layer.BrushStyle);
         if (polygons) {
             c.rectangle(10, y - 6, w - 12, y + 6);
         } else if (lines) {

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +95,22 @@ TEST(LayerSettings, Previews) {
     EXPECT_EQ(image.pixelColor(38, 4), QColor(1, 2, 3));
     LayerSettings::DrawBrushPreview(image, QStringLiteral("255"), Gdi::BS_SOLID, QColor(1, 2, 3));
     EXPECT_EQ(image.pixelColor(38, 4), QColor(255, 0, 0));
+    // The codes 8 to 13 fill with their bitmaps, not with the colour; a code
+    // above them outlines only, showing the background.
+    for (int code = 8; code <= 14; ++code) {
+        SCOPED_TRACE(code);
+        LayerSettings::DrawBrushPreview(image, QStringLiteral("255"), uint8_t(code), QColor(1, 2, 3));
+        QSet<QRgb> colours;
+        for (int x = 10; x < 60; ++x)
+            for (int y = 1; y < 8; ++y)
+                colours.insert(image.pixel(x, y));
+        if (code == 14) {
+            EXPECT_EQ(colours, QSet<QRgb>{QColor(1, 2, 3).rgb()});
+        } else {
+            EXPECT_GT(colours.size(), 1) << "a bitmap has more than one colour";
+            EXPECT_FALSE(colours.contains(QColor(255, 0, 0).rgb()) && colours.size() == 1);
+        }
+    }
     // 1 mm is three pixels wide about the middle row.
     LayerSettings::DrawLinePreview(image, QStringLiteral("65280"), QStringLiteral("1"), QStringLiteral("0"),
                                    1, 0);
