@@ -118,7 +118,7 @@ QString quoted(const QString& name) {
 
 // Whether the statement reads the table row for row: a SELECT whose first
 // FROM at the outer level names the table alone, followed by nothing or by
-// WHERE, ORDER BY or LIMIT; no grouping, DISTINCT or compound.
+// WHERE, ORDER BY or LIMIT; no grouping, aggregate, DISTINCT or compound.
 bool readsRows(const QList<SqlToken>& sig, const QString& table) {
     if (sig.isEmpty() || !sig[0].isWord("select"))
         return false;
@@ -138,6 +138,11 @@ bool readsRows(const QList<SqlToken>& sig, const QString& table) {
                 return false;
         if (from < 0 && t.isWord("from"))
             from = i;
+        // An aggregate in the select list gives one row of the whole table.
+        if (from < 0 && i + 1 < sig.size() && sig[i + 1].isPunct('('))
+            for (const char* w : {"count", "sum", "avg", "min", "max", "total", "group_concat"})
+                if (t.isWord(w))
+                    return false;
     }
     if (from < 0 || from + 1 >= sig.size() || !sig[from + 1].isName())
         return false;
@@ -188,12 +193,15 @@ std::shared_ptr<LayerSql> LayerSql::ForFile(const QString& dbfPath) {
 // statements read the table and nothing else; an UPDATE changes the table's
 // columns and nothing else (its trigger notes the rows in the temporary
 // list); the sandbox's own statements do what they need.
-int LayerSql::authorize(void* data, int action, const char* a, const char*, const char* db, const char*) {
+int LayerSql::authorize(void* data, int action, const char* a, const char* b, const char* db, const char*) {
     const auto* self = static_cast<const LayerSql*>(data);
     const Mode mode = self->m_mode;
     if (mode == Mode::Internal)
         return SQLITE_OK;
-    const bool own = a && qstricmp(a, self->m_tableUtf8.constData()) == 0 && db && qstrcmp(db, "main") == 0;
+    // Count(*) reads the table without a column and without naming its
+    // database.
+    const bool own = a && qstricmp(a, self->m_tableUtf8.constData()) == 0 &&
+                     (db ? qstrcmp(db, "main") == 0 : action == SQLITE_READ && b && !*b);
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_FUNCTION:

@@ -82,11 +82,16 @@ TEST(LayerSql, CyrillicLikeIgnoresCaseAndRowIdsOnlyForPlainReads) {
     // Grouped or joined results name no record.
     for (const char* text :
          {"Select KIND From \"houses.Dbf\" Group By KIND", "Select DISTINCT KIND From \"houses.Dbf\"",
-          "Select * From \"houses.Dbf\" a, \"houses.Dbf\" b Where a.ID = b.ID"}) {
+          "Select * From \"houses.Dbf\" a, \"houses.Dbf\" b Where a.ID = b.ID",
+          "Select Count(*) From \"houses.Dbf\"",
+          "Select Max(ID), Min(ID) From \"houses.Dbf\" Where ID > 1"}) {
         rows = sql.Select(QString::fromUtf8(text));
         EXPECT_FALSE(rows.Values.isEmpty()) << text;
         EXPECT_TRUE(rows.RowIds.isEmpty()) << text;
     }
+    rows = sql.Select(QStringLiteral("Select Count(*) From \"houses.Dbf\""));
+    ASSERT_EQ(rows.Values.size(), 1);
+    EXPECT_EQ(rows.Values[0][0].toInt(), sql.RowCount());
     rows = sql.Select(QStringLiteral("Select KIND From \"houses.Dbf\" Group By KIND"));
     ASSERT_EQ(rows.Values.size(), 3);
     EXPECT_EQ(rows.Values[0][0].toString(), QStringLiteral("ліс"));
