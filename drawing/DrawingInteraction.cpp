@@ -4,6 +4,7 @@
 #include "drawing/DrawingInteraction.h"
 #include "drawing/DrawingSql.h"
 
+#include "common/DmsText.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/DrawingEditRows.h"
@@ -667,8 +668,7 @@ void DrawingInteraction::fillRulerPanel(const DrawMouseEvent&, double E, double 
     angle += 90;
     if (angle >= 270)
         angle -= 360;
-    TDms dms;
-    VlmFunctions::DegToDms(dms, angle);
+    TDms dms = DmsText::Rounded(angle, 1);
     Texts[QStringLiteral("Label102")] = fixed(angle, 1);
     Texts[QStringLiteral("Label120")] = QString::number(dms.D);
     Texts[QStringLiteral("Label121")] = QString::number(dms.M);
@@ -684,7 +684,7 @@ void DrawingInteraction::fillRulerPanel(const DrawMouseEvent&, double E, double 
             VlmFunctions::AngleBetweenLines(before[0], before[1], StartN, StartE, N, E, StartN, StartE);
         if (inner < 0)
             inner += 360;
-        VlmFunctions::DegToDms(dms, inner);
+        dms = DmsText::Rounded(inner, 1);
         Texts[QStringLiteral("Label101")] = fixed(inner, 1);
         Texts[QStringLiteral("Label110")] = QString::number(dms.D);
         Texts[QStringLiteral("Label111")] = QString::number(dms.M);

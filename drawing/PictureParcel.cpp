@@ -1,6 +1,7 @@
 // The parcel's own layers of the picture: the north arrow, the contours with
 // their point annotations, adjacency arrows, colour bands and area captions,
 // and the parcel caption.
+#include "common/DmsText.h"
 #include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
@@ -488,14 +489,8 @@ void PictureComposer::drawContours() {
                     auto angleLabel = [&](double value, double mx, double my, bool direction) {
                         c.setFontSize(sizeText);
                         const QPoint xy = ToDevice(prevPage) + QPoint(roundInt(my), roundInt(mx));
-                        VlmTypes::TDms dms;
-                        VlmFunctions::DegToDms(dms, value);
-                        const QString text = QString::number(dms.D) + QStringLiteral("°") +
-                                             QString::number(dms.M) + QStringLiteral("’") +
-                                             Geometry::RoundByPrecisionText(
-                                                 dms.S, Geometry::AnyDecimals, 1,
-                                                 Geometry::Db::RecalcSettingsFromSettings().Precision) +
-                                             QLatin1Char('"');
+                        const QString text = DmsText::Text(value, 1, QStringLiteral("°"), QStringLiteral("’"),
+                                                           QStringLiteral("\""));
                         const double e = (prev->DCut - prev->CutIn / 2 + (direction ? 180 : 0)) * kDeg;
                         const QSize s = deviceTextSize(c, text);
                         const QPoint origin(roundInt(xy.x() + 30 * std::cos(e) - s.width() / 2.0),

@@ -2,6 +2,7 @@
 // the traverse calculation window.
 #include "drawing/PictureTraverse.h"
 
+#include "common/DmsText.h"
 #include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "data/Data3.h"
@@ -311,11 +312,8 @@ void PictureTraverse::DrawTraverseLayer() {
                 d = roundPoint(d.x() - s.mcY, d.y() - s.mcX);
                 int lx = roundInt(std::cos((S - 15) * kDeg) * 12 + d.x());
                 int ly = roundInt(std::sin((S - 15) * kDeg) * 12 + d.y());
-                VlmTypes::TDms dms;
-                VlmFunctions::DegToDms(dms, s.Lcut);
-                const QString text = QString::number(dms.D) + QStringLiteral("° ") + QString::number(dms.M) +
-                                     QStringLiteral("' ") +
-                                     Geometry::RoundByPrecisionText(dms.S, 0, 0, precision);
+                const QString text =
+                    DmsText::Text(s.Lcut, 0, QStringLiteral("° "), QStringLiteral("' "), QString());
                 if (S > 90 && S < 270) {
                     c.setTextAlign(Gdi::TA_LEFT | Gdi::TA_TOP);
                     const int w = c.textWidth(text) + 12;

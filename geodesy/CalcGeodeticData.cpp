@@ -1,5 +1,6 @@
 #include "geodesy/CalcGeodeticData.h"
 
+#include "common/DmsText.h"
 #include "common/GreedGauges.h"
 #include "common/PrecisionRounding.h"
 #include "common/VlmFunctionsGeodesy.h"
@@ -91,12 +92,7 @@ double wrap360(double a) {
 }
 
 QString dmsText(double degrees) {
-    VlmTypes::TDms r;
-    VlmFunctions::DegToDms(r, degrees);
-    return QStringLiteral("%1°%2'%3")
-        .arg(r.D)
-        .arg(r.M)
-        .arg(Precision::RoundByPrecisionText(r.S, Precision::AnyDecimals, 2, Precision::PrecisionSettings{}));
+    return DmsText::Text(degrees, 2, QStringLiteral("°"), QStringLiteral("'"), QString());
 }
 
 // A stop asked for through the progress window.
@@ -951,6 +947,15 @@ void CalcGeodeticData::linearStep(int mode) {
     }
 }
 
+QString CalcGeodeticData::ClosedTraverseEntry() {
+    return QStringLiteral(
+        "Замкнутый теодолитный ход вводится от твёрдого пункта и замыкается на нём же: первая станция – "
+        "твёрдый пункт с дирекционным углом первой стороны, за ней станции хода с измеренными углами и "
+        "линиями, последняя станция – тот же твёрдый пункт с углом, измеренным на нём. Пункт "
+        "ориентирования перед первой станцией и после последней (примычное направление) в замкнутый ход "
+        "не вводится: ход с ним уравнивается как разомкнутый с примычными углами.");
+}
+
 void CalcGeodeticData::AdjustTraverses(int Mode) {
     Project& p = *m_project;
     auto distributeAngles = [&](TMapObject& t) {
@@ -972,9 +977,10 @@ void CalcGeodeticData::AdjustTraverses(int Mode) {
                 throw NotAdjusted{
                     QStringLiteral("ход %1 начинается примычным направлением %2 – %3, его уравнивает команда "
                                    "\"Уравнивание\" → \"теодолитного хода\" → \"разомкнутого теодолитного "
-                                   "хода между двумя твёрдыми пунктами с примычными углами\".")
+                                   "хода между двумя твёрдыми пунктами с примычными углами\".\n\n%4")
                         .arg(t.Move)
-                        .arg(t.Stations[0].Name.trimmed(), t.Stations[1].Name.trimmed()),
+                        .arg(t.Stations[0].Name.trimmed(), t.Stations[1].Name.trimmed(),
+                             ClosedTraverseEntry()),
                     QStringLiteral("Уравнивание замкнутого теодолитного хода не выполнено: ")};
         for (int ti = 0; ti < TraverseModel.size(); ++ti) {
             TMapObject& t = TraverseModel[ti];

@@ -70,6 +70,9 @@ public:
     void ApplyProjectSettings();
     // The display format of N decimals: "0.000" for 3.
     static QString DecimalsFormat(int round);
+    // How a closed traverse is entered: the station card's help and the
+    // closed-traverse adjustment's refusal of a traverse entered otherwise.
+    static QString ClosedTraverseEntry();
 
     // "Сохранить координаты в косметический слой": the computed stations
     // and pickets (those with a coordinate or height) become one cosmetic

@@ -150,5 +150,20 @@ void CalcGeodeticData::ApplyProjectSettings() {
         if (ds)
             if (DatasetField* f = ds->findField(QStringLiteral("Z")))
                 f->setDisplayFormat(format);
+    // Lengths to the coordinates' decimals; angles in decimal degrees to
+    // five decimals, seconds to hundredths without trailing zeros.
+    const std::pair<const char*, QString> shown[] = {{"L", format},
+                                                     {"V", format},
+                                                     {"Lcut", QStringLiteral("0.00000")},
+                                                     {"Dcut", QStringLiteral("0.00000")},
+                                                     {"Vcut", QStringLiteral("0.00000")},
+                                                     {"Lcutc", QStringLiteral("0.##")},
+                                                     {"Dcutc", QStringLiteral("0.##")},
+                                                     {"Vcutc", QStringLiteral("0.##")}};
+    for (Dataset* ds : {m_dm.TGeoStation, m_dm.TGeoPoint, m_dm.TGeoProj})
+        if (ds)
+            for (const auto& [column, columnFormat] : shown)
+                if (DatasetField* f = ds->findField(QString::fromLatin1(column)))
+                    f->setDisplayFormat(columnFormat);
     TBLeft = has && project->fieldByName(QStringLiteral("HV")).AsBoolean();
 }

@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -343,6 +344,9 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     p4->addWidget(PageControl1, 1);
     Splitter1->addWidget(MapScrollBox);
     Splitter1->addWidget(Panel4);
+    // The tables' pane gives way to the scheme down to a few lines; the
+    // splitter makes it as tall as the user wants.
+    Panel4->setMinimumHeight(120);
     Splitter1->setStretchFactor(0, 3);
     Splitter1->setStretchFactor(1, 2);
     connect(Splitter1, &QSplitter::splitterMoved, this,
@@ -370,41 +374,55 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     DBCtrlGrid1->setSummaryColumns(
         {"Move", "SortNumber", "NPoint", "Lcutg", "Lcutm", "Lcutc", "L", "X", "Y", "Z"});
     {
+        // The station's line, and below it the line of the side to the next
+        // station; each edit under its caption, a caption over the three
+        // parts of an angle.
         auto* card = new QGridLayout(DBCtrlGrid1->panel());
         card->setContentsMargins(2, 2, 2, 2);
+        card->setVerticalSpacing(0);
         const struct {
             const char* column;
-            const char* title;
+            const char* caption;
+            int span;
+            const char* tip;
             int row, col, number;
-        } fields[] = {{"Move", "№ хода", 0, 0, 1},
-                      {"SortNumber", " №  п/п", 0, 1, 2},
-                      {"NPoint", "Имя   пункта ", 0, 2, 3},
-                      {"Lcutg", "Измеренный угол", 0, 3, 5},
-                      {"Lcutm", "", 0, 4, 6},
-                      {"Lcutc", "", 0, 5, 7},
-                      {"EdLcut", "Поправки", 0, 6, 15},
-                      {"EdX", "dХ, см", 0, 7, 16},
-                      {"EdY", "dY, см", 0, 8, 17},
-                      {"X", "Координаты", 0, 9, 4},
-                      {"Y", "", 0, 10, 9},
-                      {"Z", "", 0, 11, 10},
-                      {"Vcutg", "Вертикальный угол", 0, 12, 21},
-                      {"Vcutm", "", 0, 13, 22},
-                      {"Vcutc", "", 0, 14, 23},
-                      {"L", "Измер. линия", 2, 2, 8},
-                      {"Dcutg", "Дирекционный угол", 2, 3, 11},
-                      {"Dcutm", "", 2, 4, 12},
-                      {"Dcutc", "", 2, 5, 13},
-                      {"EdL", "линии", 2, 6, 14},
-                      {"V", "Накл. линия", 2, 9, 25}};
+        } fields[] = {
+            {"Move", "№ хода", 1, "Номер хода", 1, 0, 1},
+            {"SortNumber", " №  п/п", 1, "Номер станции по порядку", 1, 1, 2},
+            {"NPoint", "Имя   пункта ", 1, "Имя пункта", 1, 2, 3},
+            {"Lcutg", "Измеренный угол", 3, "Измеренный угол, градусы", 1, 3, 5},
+            {"Lcutm", nullptr, 0, "Измеренный угол, минуты", 1, 4, 6},
+            {"Lcutc", nullptr, 0, "Измеренный угол, секунды", 1, 5, 7},
+            {"EdLcut", "Поправки", 1, "Поправка измеренного угла, секунды", 1, 6, 15},
+            {"EdX", "dХ, см", 1, "Поправка приращения X, см", 1, 7, 16},
+            {"EdY", "dY, см", 1, "Поправка приращения Y, см", 1, 8, 17},
+            {"X", "Координаты", 3, "Координата X, м", 1, 9, 4},
+            {"Y", nullptr, 0, "Координата Y, м", 1, 10, 9},
+            {"Z", nullptr, 0, "Высота H, м", 1, 11, 10},
+            {"Vcutg", "Вертикальный угол", 3, "Вертикальный угол, градусы", 1, 12, 21},
+            {"Vcutm", nullptr, 0, "Вертикальный угол, минуты", 1, 13, 22},
+            {"Vcutc", nullptr, 0, "Вертикальный угол, секунды", 1, 14, 23},
+            {"L", "Измер. линия", 1, "Измеренная горизонтальная линия до следующей станции, м", 3, 2, 8},
+            {"Dcutg", "Дирекционный угол", 3, "Дирекционный угол стороны, градусы", 3, 3, 11},
+            {"Dcutm", nullptr, 0, "Дирекционный угол стороны, минуты", 3, 4, 12},
+            {"Dcutc", nullptr, 0, "Дирекционный угол стороны, секунды", 3, 5, 13},
+            {"EdL", "линии", 1, "Поправка линии, см", 3, 6, 14},
+            {"V", "Накл. линия", 1, "Наклонная линия до следующей станции, м", 3, 9, 25}};
         for (const auto& f : fields) {
+            if (f.caption) {
+                auto* caption = new QLabel(QString::fromUtf8(f.caption), DBCtrlGrid1->panel());
+                caption->setObjectName(QStringLiteral("Caption%1").arg(f.number));
+                card->addWidget(caption, f.row - 1, f.col, 1, f.span);
+            }
             auto* edit = new QLineEdit(DBCtrlGrid1->panel());
             edit->setObjectName(QStringLiteral("DBEdit%1").arg(f.number));
             m_cardEdits.insert(f.number, edit);
-            edit->setToolTip(QString::fromUtf8(f.title));
+            edit->setToolTip(QString::fromUtf8(f.tip));
             bindEdit(edit, Dm.TGeoProj, QString::fromLatin1(f.column));
             card->addWidget(edit, f.row, f.col);
         }
+        DBCtrlGrid1->setToolTip(CalcGeodeticData::ClosedTraverseEntry());
+        DBCtrlGrid1->setWhatsThis(CalcGeodeticData::ClosedTraverseEntry());
     }
     TabCntProj = new QTabBar(tabProj);
     TabCntProj->setObjectName(QStringLiteral("TabCntProj"));
@@ -479,6 +497,8 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     connect(DBCtrlGrid1, &DatasetCardGrid::doubleClicked, ToolButton13, &QAction::trigger);
     connect(DBGrid1, &QTableView::doubleClicked, this,
             [this] { CommandGuard::run([this] { ToolButton15Click(); }); });
+    Splitter1->installEventFilter(this);
+    MapScrollBox->viewport()->installEventFilter(this);
     DBGrid3->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     DBCtrlGrid1->installEventFilter(this);
@@ -666,8 +686,7 @@ void TCalcGeodetic::FormShow() {
         MapImage->update();
         ShowSchemeTexts();
     };
-    const QSize area = MapScrollBox->viewport()->size();
-    Scheme.SetDrawingArea(area.width(), area.height(), VectorPicture::screenDpi());
+    schemeArea();
     Scheme.Shown();
     ShowSchemeTexts();
     ApplyProjectSettings();
@@ -676,12 +695,31 @@ void TCalcGeodetic::FormShow() {
     ShowTabs();
 }
 
+void TCalcGeodetic::schemeArea() {
+    const QSize area = MapScrollBox->viewport()->size();
+    Scheme.SetDrawingArea(area.width(), area.height(), VectorPicture::screenDpi());
+}
+
 void TCalcGeodetic::FormActivate() {
     if (Calc.Calculating)
         return;
-    const QSize area = MapScrollBox->viewport()->size();
-    Scheme.SetDrawingArea(area.width(), area.height(), VectorPicture::screenDpi());
+    schemeArea();
     Scheme.FitAll();
+}
+
+void TCalcGeodetic::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    layout()->activate();
+    splitScheme();
+    CommandGuard::run([this] { FormActivate(); });
+}
+
+void TCalcGeodetic::splitScheme() {
+    // Until the user moves the splitter, the scheme has three fifths of the
+    // height above the tables.
+    const int height = Splitter1->height();
+    if (!m_splitMoved && Panel4->isVisible() && height > 0)
+        Splitter1->setSizes({height * 3 / 5, height - height * 3 / 5});
 }
 
 bool TCalcGeodetic::FormClose() {
@@ -783,6 +821,14 @@ void TCalcGeodetic::PageControl1Change(int index) {
 bool TCalcGeodetic::eventFilter(QObject* watched, QEvent* event) {
     if (cardKey(watched, event))
         return true;
+    // A new size of the window: the scheme keeps its share and is fitted to
+    // its new area, as when the window is activated.
+    if (event->type() == QEvent::Resize && isVisible()) {
+        if (watched == Splitter1)
+            splitScheme();
+        else if (watched == MapScrollBox->viewport())
+            CommandGuard::run([this] { FormActivate(); });
+    }
     if (watched == EditScale && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -873,6 +919,7 @@ void TCalcGeodetic::TBShowGeoTableClick() {
     Panel4->setVisible(shown);
     if (shown && Panel4->height() == 0)
         Splitter1->setSizes({std::max(1, Splitter1->height() - 163), 163});
+    schemeArea();
     Scheme.SetScale(0, Scheme.Scale / 100000);
 }
 
@@ -882,9 +929,11 @@ void TCalcGeodetic::SpeedButton3Click() {
 }
 
 void TCalcGeodetic::Splitter1Moved() {
+    m_splitMoved = true;
     // The card grids hold as many rows as their height does.
     DBCtrlGrid1->reload();
     DBCtrlGrid2->reload();
+    schemeArea();
     Scheme.SetScale(0, Scheme.Scale / 100000);
 }
 

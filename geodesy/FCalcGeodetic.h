@@ -94,8 +94,8 @@ public:
     QAction *nRotateWay, *nCalcHorL, *N55, *N71;
     // The pop-up menu of the grids and the one of the tab controls.
     QMenu *PopupMenu, *pmMove;
-    QAction *MenuItemAdd, *MenuItemDel, *miRotateWay, *miMoveAdd, *miMoveEdit, *miMoveDel, *NMoveAdd,
-        *NMoveEdit, *NMoveDel;
+    QAction *MenuItemAdd, *MenuItemEdit, *MenuItemDel, *miRotateWay, *miMoveAdd, *miMoveEdit, *miMoveDel,
+        *NMoveAdd, *NMoveEdit, *NMoveDel;
     // The station card's edits (DBEdit1 ... DBEdit25, by field) and the
     // header's check boxes that choose which of them Tab visits.
     QLineEdit* DBEdit(int number) const;
@@ -169,6 +169,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -180,7 +181,10 @@ private:
     void buildFileMenus();
     // A read file stored, then the grids' angle columns, tabs and scheme.
     void importParsed(const GeoFileRows::Parsed& parsed);
+    // The scheme's drawing area: the scroll box's visible size.
     void schemeArea();
+    void splitScheme();
+    bool m_splitMoved = false;
     void schemeOptionChanged(bool redrawFirst);
     void setDmsColumns(bool decimal);
     void buildCardHeader(QWidget* header);

@@ -36,9 +36,29 @@
 namespace {
 // Check box i (from 1) governs the tab stop of this card edit.
 constexpr int kTabStopEdit[21] = {1, 2, 3, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 4, 9, 10, 21, 22, 23, 25};
-constexpr const char* kTabStopField[21] = {"Move",  "SortNumber", "NPoint", "Lcutg", "Lcutm",  "Lcutc", "L",
-                                           "Dcutg", "Dcutm",      "Dcutc",  "EdL",   "EdLCut", "EdX",   "EdY",
-                                           "X",     "Y",          "Z",      "Vcutg", "Vcutm",  "Vcutc", "V"};
+// What each check box names: the card's captions, the parts of an angle by
+// their marks.
+constexpr const char* kTabStopCaption[21] = {"№ хода",
+                                             "№ п/п",
+                                             "Имя пункта",
+                                             "Изм. угол, °",
+                                             "Изм. угол, '",
+                                             "Изм. угол, \"",
+                                             "Измер. линия",
+                                             "Дир. угол, °",
+                                             "Дир. угол, '",
+                                             "Дир. угол, \"",
+                                             "Попр. линии",
+                                             "Попр. угла",
+                                             "dХ, см",
+                                             "dY, см",
+                                             "X",
+                                             "Y",
+                                             "H",
+                                             "Верт. угол, °",
+                                             "Верт. угол, '",
+                                             "Верт. угол, \"",
+                                             "Накл. линия"};
 
 QAction* popupItem(QMenu* menu, const char* name, const QString& text, const std::function<void()>& command) {
     QAction* a = menu->addAction(text);
@@ -60,10 +80,11 @@ void TCalcGeodetic::buildCardHeader(QWidget* header) {
     grid->setContentsMargins(2, 0, 2, 0);
     grid->setSpacing(2);
     for (int i = 0; i < 21; ++i) {
-        auto* box = new QCheckBox(QString::fromLatin1(kTabStopField[i]), header);
+        auto* box = new QCheckBox(QString::fromUtf8(kTabStopCaption[i]), header);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
         box->setChecked(i + 1 >= 3 && i + 1 <= 7);
-        box->setToolTip(QStringLiteral("Переход клавишей Tab"));
+        box->setToolTip(QStringLiteral("Переход клавишей Tab на поле «%1» карточки станции")
+                            .arg(QString::fromUtf8(kTabStopCaption[i])));
         CheckBoxes[i] = box;
         grid->addWidget(box, i / 11, i % 11);
         connect(box, &QCheckBox::toggled, this, [this, i] { ApplyTabStops(i + 1); });
@@ -90,6 +111,7 @@ void TCalcGeodetic::buildPopups() {
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     MenuItemAdd = popupItem(PopupMenu, "MenuItemAdd", QStringLiteral("Создать запись"),
                             [this] { ToolButtonAdd->trigger(); });
+    MenuItemEdit = popupItem(PopupMenu, "MenuItemEdit", QStringLiteral("Изменить запись"), {});
     MenuItemDel = popupItem(PopupMenu, "MenuItemDel", QStringLiteral("Удалить запись"),
                             [this] { ToolButtonDel->trigger(); });
     miRotateWay = popupItem(PopupMenu, "miRotateWay", QStringLiteral("Изменить направление хода"),
@@ -123,7 +145,26 @@ Dataset* TCalcGeodetic::boundDataset() const {
 }
 
 void TCalcGeodetic::ToolButtonAddClick() {
-    Calc.ToolButtonAddClick(boundDataset());
+    Dataset* bound = boundDataset();
+    Calc.ToolButtonAddClick(bound);
+    // The new record is typed from its name on.
+    if (!bound || bound->state() != Dataset::State::Insert)
+        return;
+    if (bound == Dm.TGeoProj) {
+        PageControl1->setCurrentIndex(1);
+        DBEdit(3)->setFocus();
+    } else if (bound == Dm.TGeoHeight) {
+        PageControl1->setCurrentIndex(3);
+        findChild<QLineEdit*>(QStringLiteral("LevelNPoint"))->setFocus();
+    } else {
+        QTableView* view = bound == Dm.TGeoStation ? DBGrid3 : DBGrid1;
+        auto* model = qobject_cast<DatasetModel*>(view->model());
+        const int column = model->columnOfField(bound == Dm.TGeoStation ? QStringLiteral("NPoint")
+                                                                        : QStringLiteral("NChildPoint"));
+        PageControl1->setCurrentIndex(bound == Dm.TGeoStation ? 0 : 2);
+        view->setFocus();
+        view->setCurrentIndex(model->index(std::max(0, bound->currentRow()), column));
+    }
 }
 
 void TCalcGeodetic::ToolButtonDelClick() {

@@ -1,6 +1,7 @@
 // The traverse scheme drawn into a picture: picket groups first, fixed
 // points last, each name once per place, side lengths and measured angles
 // along their sides.
+#include "common/DmsText.h"
 #include "common/VlmFunctionsDraw.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
@@ -265,12 +266,8 @@ void TraverseSchemeData::ComposeScheme(Canvas& c) {
                 double h = wrap360(arriving(st, i) + 90);
                 QPoint d = c.logicalToDevice(p);
                 d = roundPoint(d.x() - s.mcY, d.y() - s.mcX);
-                VlmTypes::TDms dms;
-                VlmFunctions::DegToDms(dms, s.Lcut);
                 const QString text =
-                    QString::number(dms.D) + QStringLiteral("° ") + QString::number(dms.M) +
-                    QStringLiteral("' ") +
-                    Precision::RoundByPrecisionText(dms.S, Precision::AnyDecimals, 0, precision);
+                    DmsText::Text(s.Lcut, 0, QStringLiteral("° "), QStringLiteral("' "), QString());
                 c.setMapMode(Gdi::MM_TEXT);
                 c.font.color = Qt::black;
                 auto style =

@@ -1,6 +1,7 @@
 // The table's points into the parcel's records: the points of the current
 // contour, a new plan contour, soil group or annotation, and a new traverse
 // from the coordinates. Each transfer is one transaction.
+#include "common/DmsText.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "data/Data1.h"
 #include "drawing/DrawingEditRows.h"
@@ -328,8 +329,7 @@ void CalcTableCommands::N55Click() {
             double angle = VlmFunctions::AngleBetweenLines(a.X, a.Y, b.X, b.Y, n.X, n.Y, b.X, b.Y);
             if (angle < 0)
                 angle += 360;
-            TDms dms;
-            VlmFunctions::DegToDms(dms, angle);
+            const TDms dms = DmsText::Rounded(angle, 1);
             const double length = Precision::RoundByPrecision(std::hypot(n.X - b.X, n.Y - b.Y),
                                                               Precision::AnyDecimals, decimals, precision());
             columns << "L"
@@ -337,7 +337,7 @@ void CalcTableCommands::N55Click() {
                     << "Lcutg"
                     << "Lcutm"
                     << "Lcutc";
-            row << length << angle << dms.D << dms.M << std::round(dms.S * 10) / 10;
+            row << length << angle << dms.D << dms.M << dms.S;
         }
         insert(QStringLiteral("Geoproject"), columns, row);
     }

@@ -1,5 +1,6 @@
 #include "drawing/popup/DrawingPopup.h"
 
+#include "common/DmsText.h"
 #include "common/PrecisionRounding.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "common/VlmFunctionsText.h"
@@ -59,11 +60,7 @@ bool LabelKindOf(const QString& item, LabelKind& kind) {
 }
 
 QString DmsText(double degrees) {
-    TDms d;
-    VlmFunctions::DegToDms(d, degrees);
-    return QString::number(d.D) + QStringLiteral("°") + QString::number(d.M) + QStringLiteral("’") +
-           Precision::RoundByPrecisionText(d.S, Precision::AnyDecimals, 1, Precision::PrecisionSettings()) +
-           QLatin1Char('"');
+    return DmsText::Text(degrees, 1, QStringLiteral("°"), QStringLiteral("’"), QStringLiteral("\""));
 }
 
 std::vector<LabelNote> LabelNotesFor(const TArrPoly& o, LabelKind kind, double p,

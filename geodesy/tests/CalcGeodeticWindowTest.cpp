@@ -7,6 +7,7 @@
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "geodesy/tests/GeodeticFixture.h"
+#include "platform/dataset/DatasetCardGridUi.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
@@ -18,6 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -65,7 +69,38 @@ VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
         EXPECT_EQ(w->TabCntProj->tabText(0), u("Ход 1"));
         EXPECT_EQ(w->TabCntPoint->tabText(0), u("Группа 1"));
         EXPECT_EQ(w->TabCntHeight->tabText(0), u("Ход 1"));
-        EXPECT_EQ(w->EditScale->text(), QStringLiteral("500")) << "shown at 1:500";
+        // Laid out, the scheme takes three fifths of the height above the
+        // tables and is fitted to the area it has.
+        // (the test screen is small: the window is given a screen's size)
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(1200, 800);
+        QCoreApplication::processEvents();
+        EXPECT_GE(w->MapScrollBox->height() * 5, w->Splitter1->height() * 3 - 30)
+            << w->MapScrollBox->height() << " of " << w->Splitter1->height();
+        EXPECT_EQ(scheme.AreaHeight(), w->MapScrollBox->viewport()->height());
+        EXPECT_EQ(scheme.AreaWidth(), w->MapScrollBox->viewport()->width());
+        EXPECT_NE(w->EditScale->text(), QStringLiteral("500")) << "fitted, not left at 1:500";
+        // The tab-stop check boxes and the station card speak of what they
+        // show, not of the columns behind it.
+        for (int i = 0; i < 21; ++i) {
+            const QString t = w->CheckBoxes[i]->text();
+            EXPECT_FALSE(t.isEmpty()) << i;
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("^[A-Z][A-Za-z]+$")).match(t).hasMatch())
+                << t.toStdString();
+        }
+        EXPECT_EQ(w->CheckBoxes[2]->text(), u("Имя пункта"));
+        EXPECT_EQ(w->CheckBoxes[11]->text(), u("Попр. угла"));
+        for (const auto& [number, caption] :
+             {std::pair{3, "Имя   пункта "}, std::pair{5, "Измеренный угол"}, std::pair{8, "Измер. линия"},
+              std::pair{11, "Дирекционный угол"}, std::pair{16, "dХ, см"}, std::pair{25, "Накл. линия"}}) {
+            const auto* label =
+                w->DBCtrlGrid1->panel()->findChild<QLabel*>(QStringLiteral("Caption%1").arg(number));
+            EXPECT_NE(label, nullptr) << number;
+            if (label) {
+                EXPECT_EQ(label->text(), u(caption));
+            }
+        }
+        EXPECT_TRUE(w->DBCtrlGrid1->toolTip().contains(u("Замкнутый теодолитный ход вводится")));
         // Round 4: four decimals, heights included; decimal degrees hide the
         // degree, minute and second columns of the grids.
         for (Dataset* ds : {g.dm3.TGeoProj, g.dm3.TGeoStation, g.dm3.TGeoPoint, g.dm3.TGeoHeight})
@@ -118,6 +153,44 @@ VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
         EXPECT_TRUE(line);
         w->FormActivate();
         EXPECT_NE(w->EditScale->text(), QStringLiteral("500")) << "activation fits all";
+        // Coordinates to the project's four decimals, lengths too, seconds
+        // to hundredths at most, decimal angles to five decimals: on the
+        // card, on the other cards' lines and in the grids.
+        const QRegularExpression fourDecimals(QStringLiteral("^-?\\d+,\\d{4}$"));
+        const QRegularExpression longFraction(QStringLiteral("\\d[,.]\\d{5}\\d"));
+        for (int number : {4, 9, 8})
+            EXPECT_TRUE(fourDecimals.match(w->DBEdit(number)->text()).hasMatch())
+                << number << " " << w->DBEdit(number)->text().toStdString();
+        for (int number : {7, 13})
+            EXPECT_FALSE(
+                QRegularExpression(QStringLiteral(",\\d{3}")).match(w->DBEdit(number)->text()).hasMatch())
+                << w->DBEdit(number)->text().toStdString();
+        for (const QString& line : w->DBCtrlGrid1->rowTexts())
+            EXPECT_FALSE(longFraction.match(line).hasMatch()) << line.toStdString();
+        for (QTableView* view : {w->DBGrid3, w->DBGrid1}) {
+            auto* model = view->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    const QString text = model->index(r, c).data().toString();
+                    EXPECT_FALSE(longFraction.match(text).hasMatch()) << text.toStdString();
+                }
+        }
+        const QString dcut =
+            g.dm3.TGeoStation->fieldByName(QStringLiteral("Dcut")).displayTextOf(123.456789012);
+        EXPECT_EQ(dcut, QStringLiteral("123,45679"));
+
+        // The loop entered with its orientation sights is refused by the
+        // closed-traverse adjustment, and the dialog says how a closed
+        // traverse is entered.
+        g.prompt.expect(u("Уравнивание замкнутого теодолитного хода не выполнено"));
+        w->MainMenu1->findChild<QAction*>(QStringLiteral("N34"))->trigger();
+        EXPECT_EQ(g.prompt.pending(), 0);
+        const ScriptedPrompt::Shown refusal =
+            g.prompt.shown().isEmpty() ? ScriptedPrompt::Shown{} : g.prompt.shown().last();
+        EXPECT_TRUE(
+            g.prompt.shown().last().text.contains(u("Замкнутый теодолитный ход вводится от твёрдого пункта")))
+            << refusal.text.toStdString();
+        EXPECT_EQ(refusal.type, MsgType::Warning);
         EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("Panel0"))->text().isEmpty());
 
         // TBRight: HV false and the project computed again at once.
@@ -132,6 +205,29 @@ VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
             w->PageControl1->setCurrentIndex(page);
             EXPECT_EQ(w->DBNavigator->dataset(), sets[page]) << page;
         }
+
+        // "Создание новой записи" leaves the focus on the new record's name.
+        const struct {
+            int page;
+            Dataset* ds;
+            QWidget* focus;
+            const char* field;
+        } adds[] = {{1, g.dm3.TGeoProj, w->DBEdit(3), nullptr},
+                    {0, g.dm3.TGeoStation, w->DBGrid3, "NPoint"},
+                    {2, g.dm3.TGeoPoint, w->DBGrid1, "NChildPoint"}};
+        for (const auto& a : adds) {
+            w->PageControl1->setCurrentIndex(a.page);
+            w->ToolButtonAdd->trigger();
+            EXPECT_EQ(a.ds->state(), Dataset::State::Insert) << a.page;
+            EXPECT_EQ(w->focusWidget(), a.focus) << a.page;
+            if (a.field) {
+                auto* view = static_cast<QTableView*>(a.focus);
+                auto* model = qobject_cast<DatasetModel*>(view->model());
+                EXPECT_EQ(view->currentIndex().column(), model->columnOfField(QString::fromLatin1(a.field)));
+            }
+            a.ds->cancel();
+        }
+        w->PageControl1->setCurrentIndex(1);
 
         // "Выбор из списка" closed without a choice reloads and refits.
         scheme.SchemeObjects.clear();

@@ -68,6 +68,15 @@ VLM_MODULES_TEST(GeodeticReports, StatementsReadBack) {
     for (Dataset* ds : {g.dm3.TGeoStation, g.dm3.TGeoProj, g.dm3.TGeoPoint, g.dm3.TGeoHeight})
         ds->refresh();
     g.calc.Recalculate(true, false);
+    // A measured angle whose seconds round up to the next minute and degree,
+    // and a picket's: printed as 90° 0' 0", never as 89° 59' 60".
+    const double nearly90 = 89 + 59.0 / 60 + 59.7 / 3600;
+    g.m.run("Update Geoproject Set Lcut = ?, Lcutg = 89, Lcutm = 59, Lcutc = 59.7 Where NPoint = ?",
+            {nearly90, u("Т2")});
+    g.m.run("Update Geopoint Set Lcut = ?, Lcutg = 89, Lcutm = 59, Lcutc = 59.7 Where NChildPoint = ?",
+            {nearly90, u("Пк7")});
+    for (Dataset* ds : {g.dm3.TGeoProj, g.dm3.TmGeoProj, g.dm3.TGeoPoint, g.dm3.TmGeoPoint})
+        ds->refresh();
     TraverseSchemeData scheme(g.dm3, g.calc);
     scheme.SetDrawingArea(600, 400, 96);
     scheme.FitAll();
@@ -78,11 +87,11 @@ VLM_MODULES_TEST(GeodeticReports, StatementsReadBack) {
         const char* handler;
         std::vector<QString> texts;
     } cases[] = {
-        {"N45", {u("Опис теодолітних ходів"), u("Т1"), u("Т2")}},
+        {"N45", {u("Опис теодолітних ходів"), u("Т1"), u("Т2"), u("90° 0' 0\"")}},
         {"N47",
-         {u("Відомість обчислення теодолітних ходів"), u("Т2"), u("Кутова нев'язка"),
+         {u("Відомість обчислення теодолітних ходів"), u("Т2"), u("Кутова нев'язка"), u("90° 0' 0\""),
           QString::number(std::floor(x1), 'f', 0)}},
-        {"N46", {u("Відомість обчислення координат пікетів"), u("Пк7"), u("25")}},
+        {"N46", {u("Відомість обчислення координат пікетів"), u("Пк7"), u("25"), u("90° 0' 0\"")}},
         {"N54", {u("Відомість перевищень і відміток"), u("Рп1"), u("1500"), u("Нев'язка")}},
     };
     for (const auto& c : cases) {
@@ -93,6 +102,7 @@ VLM_MODULES_TEST(GeodeticReports, StatementsReadBack) {
         for (const QString& t : c.texts)
             EXPECT_TRUE(printed.text().contains(t)) << t.toStdString() << "\n"
                                                     << printed.text().toStdString();
+        EXPECT_FALSE(printed.text().contains(u("' 60\"")));
     }
 
     // The scheme as last drawn, at its size, also while the drawing editor

@@ -47,9 +47,8 @@ void DatasetCardGrid::setSummaryColumns(const QStringList& fields) {
 QString DatasetCardGrid::summary(int row) {
     QStringList parts;
     for (const QString& f : m_columns) {
-        const int column = m_dataset->findField(f) ? m_dataset->fieldByName(f).index() : -1;
-        if (column >= 0)
-            parts << m_dataset->rowValue(row, column).toString();
+        if (const DatasetField* field = m_dataset->findField(f))
+            parts << field->displayTextOf(m_dataset->rowValue(row, field->index()));
     }
     return parts.join(QStringLiteral("   "));
 }
