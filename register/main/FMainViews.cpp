@@ -149,9 +149,8 @@ void ConnectViews(TMain& main) {
                 {&CommandMap::PutToRound});
     for (const char* name : {"ToolButton4", "nImportPoint", "nImportPlan", "nImportAgro"})
         connectItem(main, item(main, name), [] { CommandMap::ImportPoints(); }, {&CommandMap::ImportPoints});
-    for (const char* name : {"tbGeodetic", "mGeodetic"})
-        connectItem(main, item(main, name), [] { CommandMap::Geodetic(); },
-                    {&CommandMap::ListProject, &CommandMap::CalcGeodetic});
+    connectItem(main, item(main, "tbGeodetic"), [] { CommandMap::Geodetic(); },
+                {&CommandMap::ListProject, &CommandMap::CalcGeodetic});
     for (const char* name : {"TBRegistartion", "aRegistration"})
         connectItem(main, item(main, name), [] { CommandMap::Registration(); }, {&CommandMap::Registration});
 

@@ -223,10 +223,6 @@ VLM_MODULES_TEST(GuiCommandMap, ViewsReachTheirWindows) {
     shown.projectAnswer = "Ok";
     main.Item("tbGeodetic")->trigger();
     EXPECT_EQ(shown.take(), (QStringList{"ListProject:New", "CalcGeodetic:"}));
-    // The menu item "Расчёты" offers the same command.
-    ASSERT_TRUE(main.Item("mGeodetic")->isEnabled());
-    main.Item("mGeodetic")->trigger();
-    EXPECT_EQ(shown.take(), (QStringList{"ListProject:New", "CalcGeodetic:"}));
 
     // The drawing editor with no scale chosen.
     for (const char* name : {"N130", "ToolButton10", "mVlmDraw"}) {
