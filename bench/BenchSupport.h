@@ -232,11 +232,11 @@ using RatioTarget = std::function<double(const QString& name)>;
 constexpr double kColdRatio = 3.0;
 
 // The first-round target of the register steps that open a window, sort,
-// find, search or open a record ("<list>_window", "<list>_sbSort...",
-// "..._find_...", "..._search", "..._open"): kColdRatio; other first-round
-// figures are reported only.
+// find, search or open a record ("<list>_window", "<list>_sb<button>" of a
+// sort button, "..._find_...", "..._search", "..._open"): kColdRatio; other
+// first-round figures are reported only.
 inline double coldStep(const QString& name) {
-    for (const char* kind : {"_window_", "_sbSort", "_find_", "_search_", "_open_"})
+    for (const char* kind : {"_window_", "_sb", "_find_", "_search_", "_open_"})
         if (name.contains(QLatin1String(kind)))
             return kColdRatio;
     return 0;
