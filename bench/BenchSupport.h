@@ -181,10 +181,9 @@ inline double figure(const QString& line, const char* name) {
 }
 
 // Register steps timed over rounds in one process. The first round reads
-// the register's pages into the process for the first time; on a machine
-// where that is dear (a virtual machine's first touch of a mapped page) it
-// measures the machine more than the step, so its times are kept as
-// "<step>_first_ms" and reported, not judged. "<step>_ms" is the best time
+// the register's pages into the process for the first time, as the first
+// sort or find of a day does; its times are kept as "<step>_first_ms" and
+// judged against their own limit (coldStep). "<step>_ms" is the best time
 // of the later rounds, when the pages a step reads are where a day's work
 // leaves them; "<step>_statements" is the first round's count.
 class RoundTimer {
@@ -226,13 +225,29 @@ private:
 };
 
 // How two runs' figures compare: the target ratio of a time, or 0 for a
-// figure `judge` leaves to its caller.
+// figure `judge` leaves to its caller (a first-round time: reported only).
 using RatioTarget = std::function<double(const QString& name)>;
+
+// The limit of a first round in a fresh process, large register over small.
+constexpr double kColdRatio = 3.0;
+
+// The first-round target of the register steps that open a window, sort,
+// find, search or open a record ("<list>_window", "<list>_sb<button>" of a
+// sort button, "..._find_...", "..._search", "..._open"): kColdRatio; other
+// first-round figures are reported only.
+inline double coldStep(const QString& name) {
+    for (const char* kind : {"_window_", "_sb", "_find_", "_search_", "_open_"})
+        if (name.contains(QLatin1String(kind)))
+            return kColdRatio;
+    return 0;
+}
 
 // Prints the large run's figures against the small run's and tells whether
 // each holds: statement counts and "_count" figures equal, first-round times
-// reported with their ratio, every other time within its target.
-inline bool judge(const QString& small, const QString& large, const RatioTarget& target) {
+// within their cold target (reported only where it is 0), every other time
+// within its target.
+inline bool judge(const QString& small, const QString& large, const RatioTarget& target,
+                  const RatioTarget& coldTarget = coldStep) {
     bool ok = true;
     for (const QString& word : small.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString name = word.section(QLatin1Char('='), 0, 0);
@@ -246,8 +261,16 @@ inline bool judge(const QString& small, const QString& large, const RatioTarget&
         }
         const double ratio = a > 0 ? b / a : 0;
         if (name.contains(QLatin1String("_first_"))) {
-            std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (first round, not judged)\n", qPrintable(name), b,
-                        a, ratio);
+            const double cold = coldTarget ? coldTarget(name) : 0;
+            if (cold <= 0) {
+                std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (first round, not judged)\n", qPrintable(name),
+                            b, a, ratio);
+                continue;
+            }
+            const bool fine = ratio <= cold;
+            std::printf("%-40s %9.2f vs %9.2f, ratio %.2f (first round, target <= %.1f): %s\n",
+                        qPrintable(name), b, a, ratio, cold, fine ? "ok" : "FAILED");
+            ok = ok && fine;
             continue;
         }
         const double most = target(name);
@@ -282,16 +305,15 @@ inline QString runChild(const QString& self, const QStringList& args,
     return line;
 }
 
-// The figures of several runs of one size as one line: a time that is
-// judged (a "_ms" or "_us" figure outside the first round) is the best of
-// the runs, every other figure the first run's.
+// The figures of several runs of one size as one line: a time (a "_ms" or
+// "_us" figure, the first round's too: each run is a fresh process) is the
+// best of the runs, every other figure the first run's.
 inline QString bestOfRuns(const QStringList& runs) {
     std::map<QString, double> best;
     for (const QString& word : runs.value(0).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString name = word.section(QLatin1Char('='), 0, 0);
         double value = figure(runs[0], name.toLatin1().constData());
-        const bool judged = !name.contains(QLatin1String("_first_")) &&
-                            (name.endsWith(QLatin1String("_ms")) || name.endsWith(QLatin1String("_us")));
+        const bool judged = name.endsWith(QLatin1String("_ms")) || name.endsWith(QLatin1String("_us"));
         for (qsizetype r = 1; judged && r < runs.size(); ++r)
             value = std::min(value, figure(runs[r], name.toLatin1().constData()));
         best[name] = value;

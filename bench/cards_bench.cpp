@@ -1,11 +1,13 @@
 // The parcel list and the parcel and holder cards over a small and a large
 // register: 1,000 and 300,000 parcels (one person holder each) on SQLite,
-// duplicate cadastral numbers not allowed. Each size runs in a fresh process:
-// the data modules start untimed, then (timed) the parcel list opens in
-// cadastral-number order, the parcel card saves a changed address and the
-// holder card a changed start date on parcels spread over the register, the
-// list is put back into number order from the key order, and the parcel card
-// saves again. The statements of each Save are counted.
+// duplicate cadastral numbers not allowed. Each run is a fresh process on a
+// fresh copy of its register; the sizes run in turn, twice over, and each
+// time is the better of its two runs. In a run the data modules start
+// untimed, then (timed) the parcel list opens in cadastral-number order, the
+// parcel card saves a changed address and the holder card a changed start
+// date on parcels spread over the register, the list is put back into number
+// order from the key order, and the parcel card saves again. The statements
+// of each Save are counted.
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
 // 1,000-parcel run, with the same number of statements per Save.
@@ -228,8 +230,7 @@ int run(const QString& folder) {
     return 0;
 }
 
-Figures runOnce(const QString& self, const QString& folder, QString& line) {
-    line = runChild(self, {QStringLiteral("--run"), folder}, {"list_ms"});
+Figures figuresOf(const QString& line) {
     Figures f;
     f.listMs = figure(line, "list_ms");
     f.listAgainMs = figure(line, "list_again_ms");
@@ -260,15 +261,10 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
     const QString self = QCoreApplication::applicationFilePath();
-    Figures small, large;
-    for (const int n : {1000, 300000}) {
-        const QString folder = QDir(root).filePath(QStringLiteral("cards%1").arg(n));
-        if (!generateOnce(self, folder, n))
-            return 2;
-        QString line;
-        (n == 1000 ? small : large) = runOnce(self, folder, line);
-        std::printf("%6d parcels: %s\n", n, qPrintable(line));
-    }
+    // The saves write to the register: every run starts from a fresh copy.
+    const std::map<int, QString> lines =
+        runSizesInTurn(self, root, QStringLiteral("cards"), {1000, 300000}, {"list_ms"}, true);
+    const Figures small = figuresOf(lines.at(1000)), large = figuresOf(lines.at(300000));
     bool ok = compare("list opened first", large.listMs, small.listMs);
     ok = compare("list put in number order", large.listAgainMs, small.listAgainMs) && ok;
     ok = compare("parcel card Save", large.parcelMs, small.parcelMs) && ok;

@@ -1,13 +1,13 @@
 // The coordinate tools' hot paths:
 //  - a transformation key applied to 1,000,000 points in memory, side by
-//    side with PROJ's cct carrying the same points by the same key
-//    (+proj=helmert, text in and out, as cct works);
+//    side with PROJ's API carrying the same points in memory by the same key
+//    (+proj=helmert through proj_trans_generic);
 //  - a key applied to 100 and to 1,000 marked parcels (one contour of five
 //    points each) on SQLite, each parcel collected, carried, written and
 //    recalculated in its own transaction; each size in a fresh process, the
 //    data modules and the register's logic started untimed.
 //
-// Targets: ApplyKey no slower than cct; 1,000 parcels at most 12 times the
+// Targets: ApplyKey no slower than PROJ; 1,000 parcels at most 12 times the
 // 100-parcel run, and the statements per parcel the same at both sizes.
 //
 //   coordinate_tools_bench [folder]   (default: a temporary folder, removed afterwards)
@@ -26,13 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
+#include <proj.h>
 #include <random>
+#include <vector>
 
 namespace {
 using namespace Bench;
@@ -63,8 +63,8 @@ int run(const QString& folder) {
     return 0;
 }
 
-// The key on a million points in memory and through cct; both in ms.
-bool keyOnMillion(double& ownMs, double& cctMs, double& worst) {
+// The key on a million points in memory, by ApplyKey and by PROJ; both in ms.
+bool keyOnMillion(double& ownMs, double& projMs, double& worst) {
     const int n = 1000000;
     std::mt19937_64 random(58);
     std::uniform_real_distribution<double> place(-20000, 20000);
@@ -80,39 +80,40 @@ bool keyOnMillion(double& ownMs, double& cctMs, double& worst) {
     e.ApplyKey(0, kKof, kCx, kCy, std::cos(a), std::sin(a));
     ownMs = t.nsecsElapsed() / 1e6;
 
-    const QString cct = QStandardPaths::findExecutable(QStringLiteral("cct"));
-    if (cct.isEmpty()) {
-        std::fprintf(stderr, "cct is missing: install proj-bin\n");
+    // The same Helmert as a PROJ operation, applied to the same points in
+    // memory (x and y arrays, as proj_trans_generic takes them).
+    const QByteArray definition = QStringLiteral("+proj=helmert +x=%1 +y=%2 +s=%3 +theta=%4")
+                                      .arg(kCx, 0, 'g', 17)
+                                      .arg(kCy, 0, 'g', 17)
+                                      .arg(kKof, 0, 'g', 17)
+                                      .arg(-kAngle * 3600, 0, 'g', 17)
+                                      .toLatin1();
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* helmert = proj_create(context, definition.constData());
+    if (!helmert) {
+        std::fprintf(stderr, "PROJ refused %s\n", definition.constData());
+        proj_context_destroy(context);
         return false;
     }
-    QByteArray input;
-    input.reserve(n * 48);
-    for (const VlmTypes::TVlmObjPoint& p : o.Points)
-        input += QByteArray::number(p.X, 'g', 17) + ' ' + QByteArray::number(p.Y, 'g', 17) + " 0 0\n";
-    QProcess proc;
-    const QStringList args{QStringLiteral("-d"),
-                           QStringLiteral("12"),
-                           QStringLiteral("+proj=helmert"),
-                           QStringLiteral("+x=%1").arg(kCx, 0, 'g', 17),
-                           QStringLiteral("+y=%1").arg(kCy, 0, 'g', 17),
-                           QStringLiteral("+s=%1").arg(kKof, 0, 'g', 17),
-                           QStringLiteral("+theta=%1").arg(-kAngle * 3600, 0, 'g', 17)};
+    // Timed as ApplyKey is: from the source points to carried copies of them.
     t.restart();
-    proc.start(cct, args);
-    proc.write(input);
-    proc.closeWriteChannel();
-    proc.waitForFinished(-1);
-    const QByteArray out = proc.readAllStandardOutput();
-    cctMs = t.nsecsElapsed() / 1e6;
-    const QList<QByteArray> lines = out.split('\n');
-    worst = 0;
-    for (int i = 0; i < n && i < lines.size(); i += 997) {
-        const QList<QByteArray> w = lines[i].simplified().split(' ');
-        if (w.size() < 2)
-            return false;
-        worst = std::max({worst, std::fabs(w[0].toDouble() - e.TargetObjects[0].Points[i].X),
-                          std::fabs(w[1].toDouble() - e.TargetObjects[0].Points[i].Y)});
+    std::vector<double> xs(n), ys(n);
+    for (int i = 0; i < n; ++i) {
+        xs[size_t(i)] = o.Points[i].X;
+        ys[size_t(i)] = o.Points[i].Y;
     }
+    const size_t carried =
+        proj_trans_generic(helmert, PJ_FWD, xs.data(), sizeof(double), size_t(n), ys.data(), sizeof(double),
+                           size_t(n), nullptr, 0, 0, nullptr, 0, 0);
+    projMs = t.nsecsElapsed() / 1e6;
+    proj_destroy(helmert);
+    proj_context_destroy(context);
+    if (carried != size_t(n))
+        return false;
+    worst = 0;
+    for (int i = 0; i < n; i += 997)
+        worst = std::max({worst, std::fabs(xs[size_t(i)] - e.TargetObjects[0].Points[i].X),
+                          std::fabs(ys[size_t(i)] - e.TargetObjects[0].Points[i].Y)});
     return true;
 }
 } // namespace
@@ -124,12 +125,13 @@ int main(int argc, char** argv) {
     if (const std::optional<int> child = childMode(args, run, generateMarkedSquares))
         return *child;
 
-    double own = 0, cct = 0, worst = 0;
-    if (!keyOnMillion(own, cct, worst))
+    double own = 0, proj = 0, worst = 0;
+    if (!keyOnMillion(own, proj, worst))
         return 2;
-    std::printf("ApplyKey on 1,000,000 points: %.1f ms; cct on the same points: %.1f ms; largest difference "
-                "%.2e m (target: ApplyKey no slower)\n",
-                own, cct, worst);
+    std::printf(
+        "ApplyKey on 1,000,000 points: %.1f ms; PROJ's proj_trans_generic on the same points: %.1f ms, "
+        "ratio %.2f; largest difference %.2e m (target: ApplyKey no slower)\n",
+        own, proj, own / proj, worst);
 
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();
@@ -153,6 +155,6 @@ int main(int argc, char** argv) {
         "Key on marked parcels: 100 parcels %.1f ms, 1,000 parcels %.1f ms, ratio %.2f (target <= 12); "
         "statements per parcel %.2f and %.2f\n",
         ms[0], ms[1], ratio, perParcel[0], perParcel[1]);
-    const bool ok = own <= cct && ratio <= 12 && std::fabs(perParcel[1] - perParcel[0]) < 0.5;
+    const bool ok = own <= proj && ratio <= 12 && std::fabs(perParcel[1] - perParcel[0]) < 0.5;
     return ok ? 0 : 1;
 }

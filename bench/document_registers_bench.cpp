@@ -6,12 +6,14 @@
 // pressed, a barcode and a cadastral-number prefix found quickly in both,
 // and the cards' counters recounted; the windows are closed and all of it
 // runs again, six rounds in all. The statements of each step are counted in
-// the first round, whose times are reported; the best of the later rounds
-// counts (bench/BenchSupport.h, `RoundTimer`). The two sizes run twice, in
+// the first round, whose times are judged as the first run of a day; the
+// best of the later rounds counts as the warm time (bench/BenchSupport.h,
+// `RoundTimer`). The two sizes run twice, in
 // turn, and the better run of each counts (`runSizesInTurn`).
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
-// 1,000-parcel run with the same statements; the recount runs the same
+// 1,000-parcel run with the same statements, and each window, sort and find
+// in its first round at most 3 times (`coldStep`); the recount runs the same
 // statements and takes at most 2 times as long per card.
 //
 //   document_registers_bench [folder]   (default: a temporary folder)

@@ -2,8 +2,9 @@
 //  - the system adjustment by least squares on a chain of traverses of 200
 //    and 2,000 stations, and mode 6 on a single traverse of 200 and 2,000
 //    stations, in memory; each 2,000-station run no slower than scipy's
-//    spsolve of the same network's normal equations (timed by
-//    geodesy_bench_spsolve.py) and at most 12 times its 200-station run;
+//    banded Cholesky solve of the same network's normal equations (timed
+//    in turn with spsolve by geodesy_bench_spsolve.py) and at most 12 times
+//    its 200-station run;
 //  - a post of a station in a project of 1,000 stations and 5,000 pickets on
 //    SQLite (the post recomputes the project): at most 200 ms and 12 times
 //    the post in a project of 100 stations and 500 pickets; the statements
@@ -242,7 +243,14 @@ std::pair<Timing, Timing> timeSizes(std::function<Network()> small, std::functio
     return {s.best, l.best};
 }
 
-double scipyMs(const QJsonObject& network, const QString& folder) {
+// scipy's times on a network's normal equations: spsolve's and the banded
+// Cholesky's, in ms.
+struct ScipyTimes {
+    double spsolve = 0, cholesky = 0;
+    int bandwidth = 0;
+};
+
+ScipyTimes scipyMs(const QJsonObject& network, const QString& folder) {
     const QString path = QDir(folder).filePath(QStringLiteral("network.json"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -254,8 +262,9 @@ double scipyMs(const QJsonObject& network, const QString& folder) {
             {QStringLiteral(VLM_BENCH_DIR "/geodesy_bench_spsolve.py"), path});
     p.waitForFinished(-1);
     const QString line = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    const double ms = Bench::figure(line, "spsolve_ms");
-    if (p.exitCode() != 0 || ms <= 0)
+    const ScipyTimes ms{Bench::figure(line, "spsolve_ms"), Bench::figure(line, "cholesky_ms"),
+                        int(Bench::figure(line, "bandwidth"))};
+    if (p.exitCode() != 0 || ms.spsolve <= 0 || ms.cholesky <= 0)
         throw VlmError(QStringLiteral("scipy run failed: ") + line +
                        QString::fromLocal8Bit(p.readAllStandardError()));
     return ms;
@@ -313,19 +322,21 @@ int run() {
     TDM3 dm;
     QTemporaryDir tmp;
     bool ok = true;
-    auto report = [&](const char* what, Timing small, Timing large, double scipy) {
+    auto report = [&](const char* what, Timing small, Timing large, ScipyTimes scipy) {
         const double ratio = large.ms / small.ms;
-        const bool fast = large.ms <= scipy, scales = ratio <= 12;
+        const bool fast = large.ms <= scipy.cholesky, scales = ratio <= 12;
         ok = ok && fast && scales;
         std::printf(
             "%s: 200 stations %.2f ms (a run of 10 in a row), 2000 stations %.2f ms (x%.1f, target <= 12; "
-            "%ld and %ld pages touched first%s), scipy spsolve %.2f ms%s%s\n",
+            "%ld and %ld pages touched first%s), scipy banded Cholesky %.2f ms (band %d), spsolve %.2f ms, "
+            "ratio to the Cholesky %.2f%s%s\n",
             what, small.ms, large.ms, ratio, small.faults, large.faults,
             qPrintable(
                 large.iterations
                     ? QStringLiteral(", %1 and %2 iterations").arg(small.iterations).arg(large.iterations)
                     : QString()),
-            scipy, fast ? "" : "  SLOWER THAN SCIPY", scales ? "" : "  SCALES BADLY");
+            scipy.cholesky, scipy.bandwidth, scipy.spsolve, large.ms / scipy.cholesky,
+            fast ? "" : "  SLOWER THAN SCIPY", scales ? "" : "  SCALES BADLY");
     };
     const auto system = [](CalcGeodeticData& c) { c.AdjustSystemRigorous(); };
     const auto single = [](CalcGeodeticData& c) { c.AdjustTraverses(6); };

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Times scipy's spsolve on the normal equations of a traverse network (the
-parametric model of geodesy_bench: every angle and side, the fixed points
-known), built from the network's JSON the benchmark writes. Only the solve
-is timed, best of five. Prints "spsolve_ms=<ms> unknowns=<n>".
+"""Times scipy on the normal equations of a traverse network (the parametric
+model of geodesy_bench: every angle and side, the fixed points known), built
+from the network's JSON the benchmark writes: spsolve (SuperLU) and a banded
+Cholesky (the unknowns put in reverse Cuthill-McKee order, the band laid out,
+factored by cholesky_banded and solved by cho_solve_banded). Only the solves
+are timed, the two in turn, best of five each. Prints "spsolve_ms=<ms>
+cholesky_ms=<ms> bandwidth=<b> unknowns=<n>".
 
 Usage: geodesy_bench_spsolve.py <network.json>
 """
@@ -12,7 +15,9 @@ import sys
 import time
 
 import numpy as np
+import scipy.linalg
 import scipy.sparse
+import scipy.sparse.csgraph
 import scipy.sparse.linalg
 
 RHO = 206264.80624709636
@@ -84,12 +89,37 @@ def main():
     P = scipy.sparse.diags(wts)
     N = (A.T @ P @ A).tocsc()
     rhs = A.T @ (P @ np.ones(r))
-    best = 1e18
+    best_lu = best_chol = 1e18
+    bandwidth = 0
     for _ in range(5):
         t = time.perf_counter()
-        scipy.sparse.linalg.spsolve(N, rhs)
-        best = min(best, (time.perf_counter() - t) * 1000)
-    print("spsolve_ms=%.3f unknowns=%d" % (best, 2 * len(unknown)))
+        x_lu = scipy.sparse.linalg.spsolve(N, rhs)
+        best_lu = min(best_lu, (time.perf_counter() - t) * 1000)
+        t = time.perf_counter()
+        x_chol, bandwidth = banded_cholesky_solve(N, rhs)
+        best_chol = min(best_chol, (time.perf_counter() - t) * 1000)
+    # The same solution, to the precision the normal equations allow.
+    scale = max(1.0, float(np.abs(x_lu).max()))
+    if np.abs(x_lu - x_chol).max() > 1e-7 * scale:
+        sys.exit("the banded Cholesky and spsolve disagree: %g of %g" % (np.abs(x_lu - x_chol).max(), scale))
+    print("spsolve_ms=%.3f cholesky_ms=%.3f bandwidth=%d unknowns=%d"
+          % (best_lu, best_chol, bandwidth, 2 * len(unknown)))
+
+
+def banded_cholesky_solve(N, rhs):
+    """The solution of N x = rhs by a Cholesky factor of N's band, the
+    unknowns first put in reverse Cuthill-McKee order; the band's width."""
+    order = scipy.sparse.csgraph.reverse_cuthill_mckee(N.tocsr(), symmetric_mode=True)
+    P = N[order][:, order].tocoo()
+    lower = P.row >= P.col
+    rows, cols, vals = P.row[lower], P.col[lower], P.data[lower]
+    width = int((rows - cols).max()) if len(rows) else 0
+    band = np.zeros((width + 1, N.shape[0]))
+    band[rows - cols, cols] = vals
+    factor = scipy.linalg.cholesky_banded(band, lower=True)
+    x = np.empty_like(rhs)
+    x[order] = scipy.linalg.cho_solve_banded((factor, True), rhs[order])
+    return x, width
 
 
 if __name__ == "__main__":

@@ -9,14 +9,14 @@
 // all else) and printed with "Печать по отмеченным" as one job into a PDF
 // file. The windows are closed and all of it runs again, six rounds in all:
 // the statements of each step are counted in the first round, whose times
-// are reported; the best of the later rounds counts (bench/BenchSupport.h,
-// `RoundTimer`); the sizes run twice, in turn, and the better run of each
-// counts (`runSizesInTurn`). Last, "Пометить все записи" runs once a run
-// over the whole buildings table of a 30,000- and the 300,000-parcel
-// register.
+// are judged as the first run of a day; the best of the later rounds counts
+// as the warm time (bench/BenchSupport.h, `RoundTimer`); the sizes run twice, in turn, and the better run of
+// each counts (`runSizesInTurn`). Last, "Пометить все записи" runs once a run over the whole buildings table
+// of a 30,000- and the 300,000-parcel register.
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
-// 1,000-parcel run with the same statements; marking all at 300,000 costs at
+// 1,000-parcel run with the same statements, and each window, sort and find
+// in its first round at most 3 times (`coldStep`); marking all at 300,000 costs at
 // most 12 times marking all at 30,000.
 //
 //   orders_buildings_bench [folder]   (default: a temporary folder)

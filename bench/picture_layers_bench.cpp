@@ -4,8 +4,8 @@
 //    cropped to the view and whole at a small scale: the peak resident memory
 //    must grow by less than a tenth of the picture's 300 MB of pixels.
 // 2. The neighbour layer at 1:500 over 1,000 and over 300,000 parcels:
-//    the time of the larger register over the smaller one, reported.
-// Exits with 1 when the memory target is missed.
+//    the larger register may take at most twice the time of the smaller one.
+// Exits with 1 when the memory target or the ratio is missed.
 #include "bench/BenchCommit.h"
 #include "bench/BenchSupport.h"
 #include "bench/PictureBenchSupport.h"
@@ -145,7 +145,7 @@ bool jpegMemory() {
     return ok;
 }
 
-void neighbours() {
+bool neighbours() {
     double times[2] = {0, 0};
     const int counts[2] = {1000, 300000};
     for (int k = 0; k < 2; ++k) {
@@ -192,13 +192,15 @@ void neighbours() {
         std::printf("neighbour layer at 1:500 over %6d parcels: %.1f ms (first drawing %.1f ms)\n", counts[k],
                     times[k] * 1e3, first * 1e3);
     }
-    std::printf("ratio %.2f (target at most 2)\n", times[1] / times[0]);
+    const bool ok = times[1] <= 2 * times[0];
+    std::printf("ratio %.2f (target at most 2): %s\n", times[1] / times[0], ok ? "met" : "MISSED");
+    return ok;
 }
 
 int run() {
-    const bool ok = jpegMemory();
-    neighbours();
-    return ok ? 0 : 1;
+    const bool memoryOk = jpegMemory();
+    const bool neighboursOk = neighbours();
+    return memoryOk && neighboursOk ? 0 : 1;
 }
 } // namespace
 

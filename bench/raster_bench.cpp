@@ -2,7 +2,7 @@
 // (8-bit grey, 16-row strips, made by tiffcp) drawn onto 1,000 rows. Prints
 // the time and the growth of the peak resident memory of each draw; the
 // BMP draw holds one row and one band, the TIFF draw the output bitmap and
-// one strip.
+// one strip. Exits with 1 when a draw fails.
 #include "common/MapFunctionsBmp.h"
 #include "common/ReadTIFF.h"
 #include "platform/picture/Canvas.h"
@@ -106,7 +106,8 @@ bool writePlainTiff(const QString& name) {
     return true;
 }
 
-template <typename Draw> void measure(const char* name, Draw draw) {
+// Whether the picture was drawn.
+template <typename Draw> bool measure(const char* name, Draw draw) {
     QImage target(1000, 1000, QImage::Format_RGB32);
     target.fill(Qt::white);
     const long before = peakKb();
@@ -120,6 +121,7 @@ template <typename Draw> void measure(const char* name, Draw draw) {
     }
     std::printf("%-22s %s  %7.1f ms  peak memory +%ld KiB\n", name, ok ? "drawn" : "FAILED",
                 double(timer.nsecsElapsed()) / 1e6, peakKb() - before);
+    return ok;
 }
 } // namespace
 
@@ -141,9 +143,11 @@ int main(int argc, char** argv) {
     QFile::remove(plain);
     std::printf("files: BMP %lld MB, LZW TIFF %lld MB; a 1000 x 1000 target\n", QFile(bmp).size() >> 20,
                 QFile(lzw).size() >> 20);
-    measure("BMP to 1,000 rows",
-            [&](Canvas& c) { return MapFunctions::DrawBmpFile(bmp, c, 0, 0, 0, 0, 0, 0, 1000, 1000, 2); });
-    measure("LZW TIFF to 1,000 rows",
-            [&](Canvas& c) { return ReadTIFF::DrawTIFF(lzw, c, 0, 0, N, N, 0, 0, 1000, 1000, 2); });
-    return 0;
+    bool ok = measure("BMP to 1,000 rows", [&](Canvas& c) {
+        return MapFunctions::DrawBmpFile(bmp, c, 0, 0, 0, 0, 0, 0, 1000, 1000, 2);
+    });
+    ok = measure("LZW TIFF to 1,000 rows",
+                 [&](Canvas& c) { return ReadTIFF::DrawTIFF(lzw, c, 0, 0, N, N, 0, 0, 1000, 1000, 2); }) &&
+         ok;
+    return ok ? 0 : 1;
 }

@@ -3,11 +3,13 @@
 // parcel to restore near the end of the cadastral-number order. Each size
 // runs in a fresh process: the data modules start untimed, then the window
 // is created, shown and activated (timed), then the parcel list moves 1,000
-// times with the window active (timed, statements counted).
+// times with the window active and settles (timed, statements counted; the
+// information panels refresh once the list settles, as after a user's run
+// of steps).
 //
 // Targets: creating and first activating on 300,000 parcels takes at most
-// 1.5 times the 1,000-parcel run; every move runs the same number of
-// statements on both sizes.
+// 1.5 times the 1,000-parcel run; a move runs at most 5 statements, the
+// same number on both sizes.
 //
 //   register_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "bench/BenchModules.h"
@@ -40,6 +42,9 @@
 namespace {
 
 using namespace Bench;
+
+// The most statements a move of the parcel list may run.
+constexpr int kStatementsPerMove = 5;
 
 // The register: created by a first start, then filled in one transaction.
 int generate(const QString& folder, int parcels) {
@@ -139,6 +144,7 @@ int run(const QString& folder) {
         else
             dm1->QbObject->next();
     }
+    QCoreApplication::processEvents();
     const qint64 moveNs = m.nsecsElapsed();
     const quint64 moveStatements = SqlStatementCounter::count(db);
     std::printf("create_ms=%.2f create_statements=%llu move_us=%.1f statements_per_move=%.3f restored=%d "
@@ -193,10 +199,12 @@ int main(int argc, char** argv) {
         std::printf("%6d parcels: %s\n", n, qPrintable((n == 1000 ? small : large).line));
     }
     const double ratio = large.createMs / small.createMs;
-    const bool sameStatements = small.perMove == large.perMove;
+    const bool movesOk = small.perMove == large.perMove && large.perMove <= kStatementsPerMove;
     std::printf("create and activate: %.1f ms vs %.1f ms, ratio %.2f (target <= 1.5): %s\n", large.createMs,
                 small.createMs, ratio, ratio <= 1.5 ? "ok" : "FAILED");
-    std::printf("moves: %.3f vs %.3f statements per move, %.1f vs %.1f us per move: %s\n", large.perMove,
-                small.perMove, large.moveUs, small.moveUs, sameStatements ? "ok" : "FAILED");
-    return ratio <= 1.5 && sameStatements ? 0 : 1;
+    std::printf("moves: %.3f vs %.3f statements per move (target: equal, <= %d), %.1f vs %.1f us per move: "
+                "%s\n",
+                large.perMove, small.perMove, kStatementsPerMove, large.moveUs, small.moveUs,
+                movesOk ? "ok" : "FAILED");
+    return ratio <= 1.5 && movesOk ? 0 : 1;
 }

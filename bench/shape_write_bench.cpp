@@ -3,8 +3,8 @@
 // in, the writer and the table out; limit: ogr2ogr's copy), deleting 100
 // objects in one pass (limit: ogr2ogr -where leaving out their FIDs), and
 // the index refresh after a write-back at 100,000 and 1,000,000 records
-// (limit: 12 times). A divisor of the counts as the first argument (10: a
-// tenth) makes a quick run.
+// (limit: 12 times). Exits with 1 when a limit is missed. A divisor of the
+// counts as the first argument (10: a tenth) makes a quick run.
 #include "bench/BenchSupport.h"
 #include "common/ShapeFile.h"
 #include "map/MapDocument.h"
@@ -130,12 +130,15 @@ void copyFiles(const QString& from, const QString& to) {
     }
 }
 
-void report(const char* what, double ours, double theirs, double limit) {
+// Prints the figures and their ratio; whether the ratio holds.
+bool report(const char* what, double ours, double theirs, double limit) {
+    const bool ok = ours / theirs <= limit;
     std::printf("%-52s %9.3f s  %9.3f s  ratio %6.2f  (limit %.2f) %s\n", what, ours, theirs, ours / theirs,
-                limit, ours / theirs <= limit ? "ok" : "OVER");
+                limit, ok ? "ok" : "OVER");
+    return ok;
 }
 
-void copyAndDelete(const QTemporaryDir& dir, const QString& src, int n) {
+bool copyAndDelete(const QTemporaryDir& dir, const QString& src, int n) {
     writeLayer(src, n, false);
     std::printf("%d polygons with attributes\n", n);
 
@@ -145,7 +148,7 @@ void copyAndDelete(const QTemporaryDir& dir, const QString& src, int n) {
     copyLayer(src, dir.filePath("ours"));
     const double ours = seconds(t);
     const double gdal = ogr2ogr({"-f", "ESRI Shapefile", dir.filePath("gdal.shp"), src + ".shp"});
-    report("copy: reader in, writer and table out / ogr2ogr", ours, gdal, 1.0);
+    bool ok = report("copy: reader in, writer and table out / ogr2ogr", ours, gdal, 1.0);
 
     // Deleting 100 objects in one pass.
     QVector<int> gone;
@@ -162,7 +165,8 @@ void copyAndDelete(const QTemporaryDir& dir, const QString& src, int n) {
     const double del = seconds(t);
     const double gdalDel = ogr2ogr({"-f", "ESRI Shapefile", dir.filePath("gdaldel.shp"), src + ".shp",
                                     "-where", "FID NOT IN (" + fids.join(",") + ")"});
-    report("delete 100 in one pass / ogr2ogr -where", del, gdalDel, 1.0);
+    ok = report("delete 100 in one pass / ogr2ogr -where", del, gdalDel, 1.0) && ok;
+    return ok;
 }
 } // namespace
 
@@ -174,8 +178,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString src = dir.filePath("src");
     const int n = 200000 / divisor;
-    if (!indexOnly)
-        copyAndDelete(dir, src, n);
+    bool ok = indexOnly || copyAndDelete(dir, src, n);
 
     // The index refresh after a write-back.
     QElapsedTimer t;
@@ -201,6 +204,6 @@ int main(int argc, char** argv) {
         refresh[k] = best;
         std::printf("index refresh of %d records: %.3f s\n", sizes[k], best);
     }
-    report("index refresh: 1,000,000 / 100,000 records", refresh[1], refresh[0], 12.0);
-    return 0;
+    ok = report("index refresh: 1,000,000 / 100,000 records", refresh[1], refresh[0], 12.0) && ok;
+    return ok ? 0 : 1;
 }

@@ -9,13 +9,14 @@
 // two-letter prefix that 150 persons share at every size. The windows are
 // closed and all of it runs again, six rounds in all, each round saving one
 // more registration. The statements of each step are counted in the first
-// round, whose times are reported; the best of the later rounds counts
-// (bench/BenchSupport.h, `RoundTimer`). The two sizes run twice, in turn,
-// each run on a fresh copy of its register, and the better run of each
-// counts (`runSizesInTurn`).
+// round, whose times are judged as the first run of a day; the best of the
+// later rounds counts as the warm time (bench/BenchSupport.h, `RoundTimer`). The two sizes run twice, in
+// turn, each run on a fresh copy of its register, and the better run of each counts (`runSizesInTurn`).
 //
 // Target: every step on 300,000 parcels takes at most 1.5 times the
-// 1,000-parcel run with the same statements.
+// 1,000-parcel run with the same statements, and the window, each sort, find,
+// the registration's opening and the subject search in their first round at
+// most 3 times (`coldStep`).
 //
 //   techdoc_bench [folder]   (default: a temporary folder)
 #include "bench/BenchModules.h"

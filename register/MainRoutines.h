@@ -34,6 +34,10 @@ public:
     // button, shows and reopens it, back on the parcel that was current.
     virtual void OpenObjectQuery() = 0;
     virtual void RefreshParcelPanels() = 0;
+    // A refresh of the panels still waiting for the parcel list to settle
+    // on a position runs now, so that the panels' texts are the current
+    // parcel's; nothing when none waits.
+    virtual void SettlePanels() {}
     virtual void EnableNavigator() = 0;
     virtual void ShowTotals() = 0;
 

@@ -87,7 +87,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
     layout->addWidget(StatusBar1);
 
     // The hidden key edits follow every move of the parcel and the holder,
-    // whoever makes it; the panels follow them.
+    // whoever makes it; the panels follow them once the moves settle.
     DBEdit46 = new QLineEdit(this);
     DBEdit46->setObjectName(QStringLiteral("DBEdit46"));
     DBEdit46->hide();
@@ -98,9 +98,13 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
         bindEdit(DBEdit46, DM1->QbObject, QStringLiteral("ID_Object"));
         bindEdit(DBEdit48, DM1->TbUser, QStringLiteral("ID_User"));
     }
+    m_panelsTimer = new QTimer(this);
+    m_panelsTimer->setSingleShot(true);
+    m_panelsTimer->setInterval(0);
+    connect(m_panelsTimer, &QTimer::timeout, this,
+            [this] { CommandGuard::run([this] { TMainData::RefreshParcelPanels(); }); });
     for (QLineEdit* e : {DBEdit46, DBEdit48})
-        connect(e, &QLineEdit::textChanged, this,
-                [this] { CommandGuard::run([this] { RefreshParcelPanels(); }); });
+        connect(e, &QLineEdit::textChanged, m_panelsTimer, qOverload<>(&QTimer::start));
 
     SetMainData(this);
     Create();
@@ -574,6 +578,17 @@ bool TMain::IsActiveForm() const {
 
 void TMain::FormActivate() {
     Activate();
+}
+
+void TMain::RefreshParcelPanels() {
+    if (m_panelsTimer)
+        m_panelsTimer->stop();
+    TMainData::RefreshParcelPanels();
+}
+
+void TMain::SettlePanels() {
+    if (m_panelsTimer && m_panelsTimer->isActive())
+        RefreshParcelPanels();
 }
 
 void TMain::ClickWindowItem(const QString& itemName) {

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
+class QTimer;
 class QTableView;
 class QToolBar;
 class QToolButton;
@@ -38,6 +39,13 @@ public:
 
     // Activation (whenever the window becomes the active MDI child).
     void FormActivate();
+
+    // A move of the parcel or the holder only asks for the panels: they are
+    // refreshed once the moves stop (a zero-delay timer, restarted by every
+    // move), so that stepping through the list reads them once, for the
+    // position it settles on. A direct refresh takes the waiting one's place.
+    void RefreshParcelPanels() override;
+    void SettlePanels() override;
 
     QToolBar* ToolBar6 = nullptr;
     DatasetNavigator* DBNavigator = nullptr;
@@ -93,6 +101,7 @@ private:
     QButtonGroup* m_sortGroup = nullptr;
     bool m_shownOnce = false;
     bool m_syncing = false;
+    QTimer* m_panelsTimer = nullptr;
 };
 
 // Installs the register's window factory in the main frame's links.

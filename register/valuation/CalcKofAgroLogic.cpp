@@ -77,6 +77,7 @@ double CalcKofAgroLogic::Round2(double x) {
 
 void CalcKofAgroLogic::FormCreate() {
     EnsureDM7();
+    CurrentMain().SettlePanels();
     KspName = CurrentMain().PanelTexts.value(S("edObjectKSP"));
     Dataset* parcel = DM1->QbObject;
     CurrentKsp =

@@ -1,6 +1,9 @@
 // The register window on an offscreen screen: layout, query panel, panels
 // following moves, settings kept by the main frame, close.
+#include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlStatementCounter.h"
 #include "platform/system/IniFile.h"
 #include "register/main/FMain.h"
 #include "register/tests/MainWindowFixture.h"
@@ -153,9 +156,11 @@ TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
     Window w;
     TMain& m = *w.main;
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.text("edUserName"), "");
     // Another window moves the parcel query.
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", b));
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.text("edUserName"), "Коваль");
     EXPECT_EQ(m.TabControlPolygon->count(), 1);
     EXPECT_EQ(m.TabControlPolygon->tabText(0), "Полигон 1");
@@ -165,11 +170,95 @@ TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
     // Nothing refreshes while PanelsOn is off.
     m.PanelsOn = false;
     ASSERT_TRUE(db.dm().QbObject->locate("ID_Object", a));
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.text("edUserName"), "Коваль");
     m.PanelsOn = true;
     db.dm().QbObject->locate("ID_Object", b);
     db.dm().QbObject->locate("ID_Object", a);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.text("edUserName"), "");
+}
+
+// Stepping through the list reads the panels once, for the parcel the list
+// settles on: the steps themselves run only what the datasets read (as many
+// statements as with the panels off), and the refresh that follows runs what
+// one refresh runs, however many steps came before it. A command that reads
+// the panels settles them first.
+TEST(GuiMainWindow, PanelsRefreshOncePerSettledPosition) {
+    RegisterDb db(DbKind::SQLite);
+    db.build.ownership({.ID_TypeOwner = 901, .Name = "фіз"});
+    QList<int> parcels;
+    for (int i = 0; i < 12; ++i) {
+        parcels << db.addParcel(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 0);
+        db.addHolder(parcels.last(), 901, db.build.person({.Family = QStringLiteral("Власник %1").arg(i)}));
+    }
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    Dataset& list = *db.dm().QbObject;
+    const QSqlDatabase conn = DbConnection::current().database();
+
+    // Statements of `steps` steps forward from the first parcel, then of the
+    // events that follow.
+    struct Counts {
+        quint64 steps = 0, settle = 0;
+    };
+    const auto walk = [&](int steps, Counts& c) {
+        ASSERT_TRUE(list.locate("ID_Object", parcels.first()));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(SqlStatementCounter::start(conn));
+        for (int i = 0; i < steps; ++i)
+            list.next();
+        c.steps = SqlStatementCounter::count(conn);
+        QCoreApplication::processEvents();
+        c.settle = SqlStatementCounter::count(conn) - c.steps;
+        SqlStatementCounter::stop(conn);
+    };
+    // One refresh made directly, on the last parcel.
+    const auto oneRefresh = [&] {
+        SqlStatementCounter::start(conn);
+        m.RefreshParcelPanels();
+        const quint64 n = SqlStatementCounter::count(conn);
+        SqlStatementCounter::stop(conn);
+        return n;
+    };
+
+    Counts one, ten, tenOff;
+    walk(1, one);
+    EXPECT_EQ(w.text("edUserName"), "Власник 1");
+    const quint64 refreshOne = oneRefresh();
+    walk(10, ten);
+    EXPECT_EQ(w.text("edUserName"), "Власник 10");
+    const quint64 refreshTen = oneRefresh();
+    EXPECT_GT(refreshOne, 0u);
+    EXPECT_EQ(one.settle, refreshOne);
+    EXPECT_EQ(ten.settle, refreshTen);
+    m.PanelsOn = false;
+    walk(10, tenOff);
+    m.PanelsOn = true;
+    EXPECT_EQ(tenOff.settle, 0u);
+    EXPECT_EQ(ten.steps, tenOff.steps);
+
+    // Until the events run, the panels show the parcel the steps started from.
+    ASSERT_TRUE(list.locate("ID_Object", parcels.first()));
+    QCoreApplication::processEvents();
+    list.next();
+    list.next();
+    EXPECT_EQ(w.text("edUserName"), "Власник 0");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.text("edUserName"), "Власник 2");
+
+    // A refresh still waiting runs when a command settles the panels, and
+    // only then; settled, nothing waits any more.
+    list.prior();
+    EXPECT_EQ(m.PanelTexts["edUserName"], "Власник 2");
+    CurrentMain().SettlePanels();
+    EXPECT_EQ(m.PanelTexts["edUserName"], "Власник 1");
+    ASSERT_TRUE(SqlStatementCounter::start(conn));
+    CurrentMain().SettlePanels();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SqlStatementCounter::count(conn), 0u);
+    SqlStatementCounter::stop(conn);
 }
 
 TEST(GuiMainWindow, PopupDeleteItemsAndNavigatorRebinding) {
