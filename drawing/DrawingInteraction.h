@@ -191,6 +191,10 @@ public:
     void VlmImageMouseWheel(const DrawMouseEvent& e);
     void SetScaleByName(const QString& name); // N1110, NZoomNN, N1x0000001
     void N93Click();
+    // N8, N1 of the point grid's popup, TbShowPoint: the current row of the
+    // boundary-point grid (DM1.TbPoint) becomes the view centre, redrawn.
+    // N94 (and N93, TbShowAll, ActionViewAll) returns to the default view.
+    void N8Click();
     void N192Click();
     // What PMenuScale chooses: the document's ScaleMenuMode.
     void PMenuScaleClick(const QString& hint);

@@ -189,6 +189,14 @@ void DrawingInteraction::N93Click() {
     Doc.SpeedButton14Click();
 }
 
+void DrawingInteraction::N8Click() {
+    Dataset* point = DM1 ? DM1->TbPoint : nullptr;
+    if (!point || !point->isActive() || point->isEmpty())
+        return;
+    Doc.SetViewCentre(true, point->fieldByName(QStringLiteral("Y")).AsFloat(),
+                      point->fieldByName(QStringLiteral("X")).AsFloat());
+}
+
 void DrawingInteraction::WriteParcelScale(const QVariant& scale) {
     const int id = Doc.Rows().ID_Object;
     if (!id)

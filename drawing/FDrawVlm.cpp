@@ -322,6 +322,20 @@ void TDrawVlm::buildToolBar() {
     viewButton("TbShowAll", "Масштабирование и смещение по умолчанию", "По умолчанию",
                [this] { Interaction.N93Click(); });
     viewButton("TbDrawAll", "Отображение всех объектов", "Все объекты", [this] { Doc.ShowAll(); });
+    viewButton("TbShowPoint", "Просмотр текущей координаты в центре", "К точке",
+               [this] { Interaction.N8Click(); });
+    view->addSeparator();
+    // While it is down, a double click on an annotation deletes it.
+    QAction* deleteNote =
+        action("TbDeleteNote", QStringLiteral("Удаление условных обозначений двойным щелчком мышки"), [this] {
+            if (Parcel)
+                Parcel->DoubleClick.TbDeleteNote =
+                    findChild<QAction*>(QStringLiteral("TbDeleteNote"))->isChecked();
+        });
+    deleteNote->setCheckable(true);
+    deleteNote->setToolTip(deleteNote->text());
+    deleteNote->setIconText(QStringLiteral("Удаление обозн."));
+    view->addAction(deleteNote);
     view->addSeparator();
     // The active layer and, dropping down under it, the list of layers.
     records->addWidget(LVLayer);
@@ -382,7 +396,9 @@ void TDrawVlm::buildMenus() {
         QKeySequence(Qt::Key_F4));
     action(
         "NShowAll", QStringLiteral("Отображение всех объектов"), [this] { Doc.ShowAll(); }, {}, picture);
-    later("N8", QStringLiteral("Просмотр текущей координаты в центре"), picture);
+    action(
+        "N8", QStringLiteral("Просмотр текущей координаты в центре"), [this] { Interaction.N8Click(); },
+        QKeySequence(QStringLiteral("Ctrl+T")), picture);
     action(
         "N93", QStringLiteral("Масштабирование и смещение по умолчанию"), [this] { Interaction.N93Click(); },
         QKeySequence(QStringLiteral("Ctrl+R")), picture);

@@ -235,6 +235,14 @@ void ParcelPanel::buildMenus() {
         points, "Ctrl+Q");
     on(
         "N80", "Преобразование координат", [&r] { r.N80Click(); }, points, "Ctrl+Z");
+    // The view on the current point, and back to the default view.
+    on(
+        "N1", "Просмотр текущей координаты в центре экрана", [this] { Window.Interaction.N8Click(); },
+        PopupMenu1);
+    on(
+        "N94", "Отмена просмотра координаты в центре экрана", [this] { Window.Interaction.N93Click(); },
+        PopupMenu1);
+    PopupMenu1->addSeparator();
     // The clipboard keys belong to the grid: its key handler takes them,
     // so each runs once whatever the layout.
     const auto gridKey = [this](const char* name, const char* caption, std::function<void()> run,

@@ -2,7 +2,8 @@
 // its main road: it opens maximised with the parcel fitted and the scale in
 // the status bar; at 1366 pixels every tool bar button shows; the wheel
 // zooms about the pointer; the draw tool asks for its layer; the adjacency
-// grid has captions.
+// grid has captions; the view goes to the current point and back; an
+// annotation is deleted by a double click only while TbDeleteNote is down.
 #include "RecordsFixture.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
@@ -58,9 +59,11 @@ VLM_MODULES_TEST(EditorWindow, MainRoad) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
-    db.build.points(
+    const std::vector<int> points = db.build.points(
         VertexTable::Parcel(), contour,
         {{1, X0, Y0, 0}, {2, X0 + 20, Y0, 0}, {3, X0 + 20, Y0 + 20, 0}, {4, X0, Y0 + 20, 0}, {1, X0, Y0, 0}});
+    const int note =
+        db.build.note(parcel, 0, 0, QStringLiteral("криниця"), {}, X0 + 10, Y0 + 10); // a text annotation
     ASSERT_TRUE(db.startOn(parcel));
     StartData().CurrentScale = QStringLiteral("0");
     EditorRun run;
@@ -162,6 +165,57 @@ VLM_MODULES_TEST(EditorWindow, MainRoad) {
     PopupMenus::install(nullptr);
     item(w, "TbZoom")->trigger();
 
+    // The current point in the centre (Ctrl+T, and N1 of the point grid's
+    // popup), the default view back with N94.
+    item(w, "N93")->trigger();
+    const double defaultE = doc.CentreE, defaultN = doc.CentreN;
+    const QString defaultScale = StartData().CurrentScale;
+    ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), points[2]));
+    for (const char* name : {"N8", "N1", "TbShowPoint"}) {
+        item(w, "N94")->trigger();
+        item(w, name)->trigger();
+        EXPECT_EQ(doc.CentreE, Y0 + 20) << name;
+        EXPECT_EQ(doc.CentreN, X0 + 20) << name;
+        EXPECT_EQ(StartData().CurrentScale, defaultScale) << name;
+        EXPECT_LE((doc.WorldToScreen(Y0 + 20, X0 + 20) - QPoint(obj->width() / 2, obj->height() / 2))
+                      .manhattanLength(),
+                  2)
+            << name;
+    }
+    EXPECT_EQ(item(w, "N8")->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    item(w, "N94")->trigger();
+    EXPECT_EQ(doc.CentreE, defaultE);
+    EXPECT_EQ(doc.CentreN, defaultN);
+    EXPECT_EQ(StartData().CurrentScale, defaultScale);
+
+    // A double click on the annotation with the label tool: its card while
+    // TbDeleteNote is up, the row deleted while it is down.
+    item(w, "N119")->trigger(); // the annotation layers shown
+    item(w, "TbLabel")->trigger();
+    const auto notePixel = [&]() -> std::optional<QPoint> {
+        for (const TLabelRecord& l : w->Composer.Labels)
+            if (l.Kind == LabelKind::NoteText && l.OwnerKey == note)
+                return QPoint(int((l.Value(13) + l.Value(15)) / 2), int((l.Value(14) + l.Value(16)) / 2));
+        return std::nullopt;
+    };
+    const std::optional<QPoint> at = notePixel();
+    ASSERT_TRUE(at.has_value());
+    QStringList cards;
+    DrawingLinks::NoteCard.install([&](const QString& hint) {
+        cards << hint;
+        return false;
+    });
+    const QString notes = QStringLiteral("Select Count(*) From Note Where ID_Note = ?");
+    ASSERT_FALSE(item(w, "TbDeleteNote")->isChecked());
+    doubleClick(obj, *at);
+    EXPECT_EQ(cards, QStringList{QStringLiteral("Edit")});
+    EXPECT_EQ(db.count(notes, {note}), 1);
+    item(w, "TbDeleteNote")->trigger();
+    ASSERT_TRUE(item(w, "TbDeleteNote")->isChecked());
+    doubleClick(obj, *at);
+    EXPECT_EQ(cards.size(), 1) << "no card";
+    EXPECT_EQ(db.count(notes, {note}), 0);
+    EXPECT_FALSE(notePixel().has_value()) << "the picture recomposed without it";
     w->close();
 }
 
