@@ -9,7 +9,6 @@
 #include "data/FListData.h"
 #include "directories/FDirectory.h"
 #include "directories/Seek.h"
-#include "drawing/DrawVlmItems.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/LayerIcons.h"
@@ -168,16 +167,6 @@ TDrawVlm::TDrawVlm() {
     splitter->setCollapsible(0, false);
     layout->addWidget(splitter, 1);
 
-    // The commands of other issues, disabled until they connect them.
-    for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
-        if (!findChild<QAction*>(QString::fromLatin1(item.Name)))
-            addAction(later(
-                item.Name, item.Caption[0] ? QString::fromUtf8(item.Caption) : QString::fromLatin1(item.Name),
-                nullptr));
-    for (const char* name : DrawVlmItems::kPopups)
-        if (!findChild<QMenu*>(QString::fromLatin1(name)))
-            (new QMenu(this))->setObjectName(QString::fromLatin1(name));
-
     Interaction.TableImageChanged = [this] { TableImage->setPicture(Interaction.TableImage); };
     Interaction.Popup = [this](const QString& name, const QPoint& screen) -> QString {
         QMenu* menu = findChild<QMenu*>(name);
@@ -231,7 +220,7 @@ QAction* TDrawVlm::action(const char* name, const QString& caption, std::functio
 }
 
 QAction* TDrawVlm::later(const char* name, const QString& caption, QMenu* menu) {
-    // Built by the issues of its commands; shown disabled until then.
+    // An item without a behaviour: shown, never enabled.
     auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
     a->setEnabled(false);
@@ -495,7 +484,6 @@ void TDrawVlm::buildMenus() {
         "N231", QStringLiteral("выбрать все объекты"), [this] { Interaction.N231Click(); }, {}, PMenuPick);
     PopupScreen = new QMenu(this);
     PopupScreen->setObjectName(QStringLiteral("PopupScreen"));
-    later("N200", QStringLiteral("Свойства обозначения"), PopupScreen);
     PMenuScale = new QMenu(this);
     PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
     FillScaleMenu([this](const QString& caption, const QString& hint) {
