@@ -69,6 +69,14 @@ const QHash<QString, const char*>& editorUntil() {
     return items;
 }
 
+// The parcel view's items that do nothing by design.
+const QHash<QString, const char*>& parcelViewInert() {
+    static const QHash<QString, const char*> items = {
+        {"tbCurrent", "the tool button \"Просмотр текущего объекта\" has no action"},
+    };
+    return items;
+}
+
 struct Walked {
     QStringList Unlisted, Stale;
     QString Report() const {
@@ -115,11 +123,11 @@ TEST(GuiCommandLinks, DrawingEditorItemsAreConnectedOrListedInert) {
     editor->close();
 }
 
-TEST(GuiCommandLinks, ParcelViewItemsAreConnected) {
+TEST(GuiCommandLinks, ParcelViewItemsAreConnectedOrListedInert) {
     RunningProgram program(false);
     ASSERT_TRUE(program.up());
     TMapView view;
-    const Walked r = walk(&view, {});
+    const Walked r = walk(&view, parcelViewInert());
     EXPECT_TRUE(r.Unlisted.isEmpty() && r.Stale.isEmpty()) << r.Report().toStdString();
     EXPECT_FALSE(CommandWalk::Items(&view).isEmpty());
 }
