@@ -1154,6 +1154,14 @@ void DrawingInteraction::FormShow() {
     ReloadPending = LabelDragging = Tracking = DrawingActive = false;
     DownX = DownY = 0;
     NonNtPlatform = 0;
+    // A drawing left unfinished when the window was closed is not resumed:
+    // its entered points and the overlays go.
+    PickedPoints.clear();
+    ActionCancelObjectEnabled = ActionDeleteLastPointEnabled = false;
+    if (Overlays)
+        Overlays->ResetOverlay();
+    if (Host.N69Click)
+        Host.N69Click();
 }
 
 void DrawingInteraction::FormActivate() {

@@ -29,6 +29,8 @@ struct DrawMouseEvent {
     int X = 0;
     int Y = 0;
     QPoint Screen;
+    // The wheel's turn in eighths of a degree: positive away from the user.
+    int WheelDelta = 0;
 };
 
 // One selected label: the labelled row's key, the label kind, the record
@@ -181,8 +183,18 @@ public:
     // ---- view ----
     void N31Click();
     void N32Click();
+    // The scale index one step out (to the next larger denominator) or in,
+    // from the current scale as N31 and N32 step it.
+    static int ZoomStep(bool out);
+    // The wheel zooms one step about the pointer: in when turned away from
+    // the user, out towards; the world point under the pointer stays under it.
+    void VlmImageMouseWheel(const DrawMouseEvent& e);
     void SetScaleByName(const QString& name); // N1110, NZoomNN, N1x0000001
     void N93Click();
+    // N8, N1 of the point grid's popup, TbShowPoint: the current row of the
+    // boundary-point grid (DM1.TbPoint) becomes the view centre, redrawn.
+    // N94 (and N93, TbShowAll, ActionViewAll) returns to the default view.
+    void N8Click();
     void N192Click();
     // What PMenuScale chooses: the document's ScaleMenuMode.
     void PMenuScaleClick(const QString& hint);
@@ -194,6 +206,18 @@ public:
     void WriteParcelScale(const QVariant& scale);
 
     // ---- layers ----
+    // Whether the user has made a layer active (a click on its caption in
+    // ListLayers) or chose one when asked: new drawings go there.
+    bool DrawLayerChosen = false;
+    // Asks which layer a drawing goes to: a row of ListLayers, or -1 when
+    // the user declines. Unset: nothing is asked.
+    std::function<int()> AskDrawLayer;
+    // Before the draw tool goes down: true when a layer has been chosen, now
+    // or before, or nothing can ask. A row chosen now becomes the active
+    // layer, shown and open for editing; the answer is kept for the window's
+    // lifetime, so drawing never goes silently to the layer the window
+    // starts with.
+    bool ChooseDrawLayer();
     // Clicks on LVLayer and ListLayers at a pixel (row by y, column by x).
     void LVLayerClick(int x, int y);
     void ListLayersClick(int row, int x);

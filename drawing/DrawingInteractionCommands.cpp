@@ -135,7 +135,7 @@ void DrawingInteraction::ActionCancelObjectExecute() {
 
 // ---- view ----
 
-void DrawingInteraction::N31Click() {
+int DrawingInteraction::ZoomStep(bool out) {
     const QString s = currentScale();
     int index = -2;
     for (int i = -1; i <= 31; ++i)
@@ -143,18 +143,30 @@ void DrawingInteraction::N31Click() {
             index = i;
             break;
         }
-    Doc.SetScaleIndex(index == -2 || index == -1 ? 0 : std::min(index + 1, 31), 1);
+    if (out)
+        return index == -2 || index == -1 ? 0 : std::min(index + 1, 31);
+    return index == -2 ? 0 : std::max(index - 1, -1);
+}
+
+void DrawingInteraction::N31Click() {
+    Doc.SetScaleIndex(ZoomStep(true), 1);
 }
 
 void DrawingInteraction::N32Click() {
-    const QString s = currentScale();
-    int index = -2;
-    for (int i = -1; i <= 31; ++i)
-        if (s == QString::number(DrawingDocument::ScaleDenominator(i))) {
-            index = i;
-            break;
-        }
-    Doc.SetScaleIndex(index == -2 ? 0 : std::max(index - 1, -1), 1);
+    Doc.SetScaleIndex(ZoomStep(false), 1);
+}
+
+void DrawingInteraction::VlmImageMouseWheel(const DrawMouseEvent& e) {
+    if (e.WheelDelta == 0)
+        return;
+    // Without a composed view there is no point under the pointer yet.
+    const bool placed = Doc.ViewScale > 0 && Doc.AspectX > 0 && Doc.AspectY > 0;
+    const QPointF before = Doc.ScreenToWorld(e.X, e.Y);
+    Doc.SetScaleIndex(ZoomStep(e.WheelDelta < 0), placed ? 0 : 1);
+    if (!placed || Doc.ViewScale <= 0)
+        return;
+    const QPointF after = Doc.ScreenToWorld(e.X, e.Y);
+    Doc.SetViewCentre(true, Doc.CentreE + before.x() - after.x(), Doc.CentreN + before.y() - after.y());
 }
 
 void DrawingInteraction::SetScaleByName(const QString& name) {
@@ -175,6 +187,14 @@ void DrawingInteraction::N93Click() {
     currentScale() = QStringLiteral("0");
     Doc.AutoScaleDone = false;
     Doc.SpeedButton14Click();
+}
+
+void DrawingInteraction::N8Click() {
+    Dataset* point = DM1 ? DM1->TbPoint : nullptr;
+    if (!point || !point->isActive() || point->isEmpty())
+        return;
+    Doc.SetViewCentre(true, point->fieldByName(QStringLiteral("Y")).AsFloat(),
+                      point->fieldByName(QStringLiteral("X")).AsFloat());
 }
 
 void DrawingInteraction::WriteParcelScale(const QVariant& scale) {
@@ -267,8 +287,27 @@ void DrawingInteraction::ListLayersClick(int row, int x) {
     toggleLayerIcon(r, x);
     if (x < 130 || r.Key == Host.LVLayer.Key)
         Host.LVLayer = r;
+    if (x < 130)
+        DrawLayerChosen = true;
     if (x > 130 && x <= 155)
         ReloadAndRedraw();
+}
+
+bool DrawingInteraction::ChooseDrawLayer() {
+    if (DrawLayerChosen || !AskDrawLayer)
+        return true;
+    const int row = AskDrawLayer();
+    if (row < 0 || row >= EditorHost::LayerRowCount)
+        return false;
+    EditorHost::LayerRow& r = Host.ListLayers[size_t(row)];
+    const bool hidden = r.ShownImage != EditorHost::ImageShown;
+    r.ShownImage = EditorHost::ImageShown;
+    r.EditImage = EditorHost::ImageEditable;
+    Host.LVLayer = r;
+    DrawLayerChosen = true;
+    if (hidden)
+        ReloadAndRedraw();
+    return true;
 }
 
 namespace {

@@ -9,7 +9,6 @@
 #include "data/FListData.h"
 #include "directories/FDirectory.h"
 #include "directories/Seek.h"
-#include "drawing/DrawVlmItems.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/LayerIcons.h"
@@ -38,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
@@ -45,6 +45,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 TDrawVlm* DrawVlm = nullptr;
 
@@ -57,6 +58,29 @@ PopupMenus::Runner& popupRunner() {
 // A layer list's column icon by its image number.
 QIcon layerIcon(int image) {
     return QIcon(QPixmap::fromImage(LayerIcons::Image(image)));
+}
+
+// The tool button of a mouse tool.
+const char* toolName(DrawingInteraction::Tool tool) {
+    switch (tool) {
+    case DrawingInteraction::TbZoom:
+        return "TbZoom";
+    case DrawingInteraction::TbMove:
+        return "TbMove";
+    case DrawingInteraction::TbPick:
+        return "TbPick";
+    case DrawingInteraction::TbLabel:
+        return "TbLabel";
+    case DrawingInteraction::TbDraw:
+        return "TbDraw";
+    case DrawingInteraction::TbEdit:
+        return "TbEdit";
+    case DrawingInteraction::TbLen:
+        return "TbLen";
+    case DrawingInteraction::TbOffset:
+        return "TbOffset";
+    }
+    return "";
 }
 
 const char* const kLabels[] = {"Label100", "Label101", "Label102", "Label103", "Label104", "Label105",
@@ -80,6 +104,12 @@ TDrawVlm::TDrawVlm() {
     setWindowTitle(QStringLiteral("Земельный участок"));
     Interaction.Composer = &Composer;
     Interaction.Overlays = &Overlays;
+    // Every composition redraws the overlay of the points being entered:
+    // once an object is stored, its points leave the screen with it.
+    Composer.N69Click = [this] {
+        if (Host.N69Click)
+            Host.N69Click();
+    };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -137,16 +167,6 @@ TDrawVlm::TDrawVlm() {
     splitter->setCollapsible(0, false);
     layout->addWidget(splitter, 1);
 
-    // The commands of other issues, disabled until they connect them.
-    for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
-        if (!findChild<QAction*>(QString::fromLatin1(item.Name)))
-            addAction(later(
-                item.Name, item.Caption[0] ? QString::fromUtf8(item.Caption) : QString::fromLatin1(item.Name),
-                nullptr));
-    for (const char* name : DrawVlmItems::kPopups)
-        if (!findChild<QMenu*>(QString::fromLatin1(name)))
-            (new QMenu(this))->setObjectName(QString::fromLatin1(name));
-
     Interaction.TableImageChanged = [this] { TableImage->setPicture(Interaction.TableImage); };
     Interaction.Popup = [this](const QString& name, const QPoint& screen) -> QString {
         QMenu* menu = findChild<QMenu*>(name);
@@ -169,6 +189,7 @@ TDrawVlm::TDrawVlm() {
         QAction* chosen = PopupMenus::exec(menu, screen);
         return chosen ? chosen->objectName() : QString();
     };
+    Interaction.AskDrawLayer = [this] { return askDrawLayer(); };
     Interaction.RunMenuItem = [this](const QString& item) {
         if (QAction* a = findChild<QAction*>(item))
             a->trigger();
@@ -199,7 +220,7 @@ QAction* TDrawVlm::action(const char* name, const QString& caption, std::functio
 }
 
 QAction* TDrawVlm::later(const char* name, const QString& caption, QMenu* menu) {
-    // Built by the issues of its commands; shown disabled until then.
+    // An item without a behaviour: shown, never enabled.
     auto* a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
     a->setEnabled(false);
@@ -209,28 +230,40 @@ QAction* TDrawVlm::later(const char* name, const QString& caption, QMenu* menu) 
 }
 
 void TDrawVlm::buildToolBar() {
-    auto* bar = addToolBar(QStringLiteral("ToolBar1"));
-    bar->setObjectName(QStringLiteral("ToolBar1"));
+    // Three rows, so that every button shows at 1366 pixels: the mouse
+    // tools; the view and the construction tools; the active layer, the
+    // print buttons and the parcel's navigation. A button shows a short
+    // text, its caption is the tool tip.
+    auto row = [this](const char* name, bool newRow) {
+        if (newRow)
+            addToolBarBreak();
+        auto* b = addToolBar(QString::fromLatin1(name));
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMovable(false);
+        return b;
+    };
+    auto* bar = row("ToolBar1", false);
+    auto* view = row("ToolBar2", true);
+    auto* records = row("ToolBar3", true);
     auto* group = new QActionGroup(this);
     group->setExclusive(true);
     struct T {
         const char* name;
         const char* hint;
+        const char* shortText;
         DrawingInteraction::Tool tool;
     };
-    for (const T& t : {T{"TbZoom", "Масштабирование", DrawingInteraction::TbZoom},
-                       T{"TbMove", "Смещение изображения", DrawingInteraction::TbMove},
-                       T{"TbPick", "Выбор объектов", DrawingInteraction::TbPick},
-                       T{"TbLabel", "Смещение обозначений", DrawingInteraction::TbLabel},
-                       T{"TbDraw", "Рисовать", DrawingInteraction::TbDraw},
-                       T{"TbEdit", "Корректировать", DrawingInteraction::TbEdit},
-                       T{"TbLen", "Линейка", DrawingInteraction::TbLen},
-                       T{"TbOffset", "Сближение участков", DrawingInteraction::TbOffset}}) {
-        QAction* a = action(t.name, QString::fromUtf8(t.hint), [this, tool = t.tool] {
-            Interaction.SetTool(tool);
-            Host.TbPick = tool == DrawingInteraction::TbPick;
-        });
+    for (const T& t : {T{"TbZoom", "Масштабирование", "Масштаб", DrawingInteraction::TbZoom},
+                       T{"TbMove", "Смещение изображения", "Сдвиг", DrawingInteraction::TbMove},
+                       T{"TbPick", "Выбор объектов", "Выбор", DrawingInteraction::TbPick},
+                       T{"TbLabel", "Смещение обозначений", "Надписи", DrawingInteraction::TbLabel},
+                       T{"TbDraw", "Рисовать", "Рисовать", DrawingInteraction::TbDraw},
+                       T{"TbEdit", "Корректировать", "Правка", DrawingInteraction::TbEdit},
+                       T{"TbLen", "Линейка", "Линейка", DrawingInteraction::TbLen},
+                       T{"TbOffset", "Сближение участков", "Сближение", DrawingInteraction::TbOffset}}) {
+        QAction* a = action(t.name, QString::fromUtf8(t.hint), [this, tool = t.tool] { chooseTool(tool); });
         a->setToolTip(QString::fromUtf8(t.hint));
+        a->setIconText(QString::fromUtf8(t.shortText));
         a->setCheckable(true);
         a->setChecked(t.tool == DrawingInteraction::TbZoom);
         group->addAction(a);
@@ -241,11 +274,13 @@ void TDrawVlm::buildToolBar() {
         Interaction.TbSnap = findChild<QAction*>(QStringLiteral("TbSnap"))->isChecked();
     });
     snap->setCheckable(true);
+    snap->setIconText(QStringLiteral("К точкам"));
     bar->addAction(snap);
     QAction* line = action("tbSnapToLine", QStringLiteral("Прилипание к линиям"), [this] {
         Interaction.tbSnapToLine = findChild<QAction*>(QStringLiteral("tbSnapToLine"))->isChecked();
     });
     line->setCheckable(true);
+    line->setIconText(QStringLiteral("К линиям"));
     bar->addAction(line);
     auto* track = new QSlider(Qt::Horizontal, bar);
     track->setObjectName(QStringLiteral("TrackBarSnap"));
@@ -260,19 +295,50 @@ void TDrawVlm::buildToolBar() {
         action("TbHistoryPrior", QStringLiteral("Отмена изменений"), [this] { Doc.UndoRedo(false); });
     QAction* next =
         action("TbHistoryNext", QStringLiteral("Возврат изменений"), [this] { Doc.UndoRedo(true); });
+    prior->setIconText(QStringLiteral("Отмена"));
+    next->setIconText(QStringLiteral("Возврат"));
     bar->addAction(prior);
     bar->addAction(next);
-    bar->addAction(
-        action("ToolButton4", QStringLiteral("Уменьшение масштаба"), [this] { Interaction.N31Click(); }));
-    bar->addAction(
-        action("ToolButton5", QStringLiteral("Увеличение масштаба"), [this] { Interaction.N32Click(); }));
-    bar->addAction(action("TbShowAll", QStringLiteral("Масштабирование и смещение по умолчанию"),
-                          [this] { Interaction.N93Click(); }));
-    bar->addAction(
-        action("TbDrawAll", QStringLiteral("Отображение всех объектов"), [this] { Doc.ShowAll(); }));
-    bar->addSeparator();
+    const auto viewButton = [this, view](const char* name, const char* hint, const char* shortText,
+                                         std::function<void()> run) {
+        QAction* a = action(name, QString::fromUtf8(hint), std::move(run));
+        a->setToolTip(QString::fromUtf8(hint));
+        a->setIconText(QString::fromUtf8(shortText));
+        view->addAction(a);
+    };
+    viewButton("ToolButton4", "Уменьшение масштаба", "Мельче", [this] { Interaction.N31Click(); });
+    viewButton("ToolButton5", "Увеличение масштаба", "Крупнее", [this] { Interaction.N32Click(); });
+    viewButton("TbShowAll", "Масштабирование и смещение по умолчанию", "По умолчанию",
+               [this] { Interaction.N93Click(); });
+    viewButton("TbDrawAll", "Отображение всех объектов", "Все объекты", [this] { Doc.ShowAll(); });
+    viewButton("TbShowPoint", "Просмотр текущей координаты в центре", "К точке",
+               [this] { Interaction.N8Click(); });
+    view->addSeparator();
+    // While it is down, a double click on an annotation deletes it.
+    QAction* deleteNote =
+        action("TbDeleteNote", QStringLiteral("Удаление условных обозначений двойным щелчком мышки"), [this] {
+            if (Parcel)
+                Parcel->DoubleClick.TbDeleteNote =
+                    findChild<QAction*>(QStringLiteral("TbDeleteNote"))->isChecked();
+        });
+    deleteNote->setCheckable(true);
+    deleteNote->setToolTip(deleteNote->text());
+    deleteNote->setIconText(QStringLiteral("Удаление обозн."));
+    view->addAction(deleteNote);
+    view->addSeparator();
     // The active layer and, dropping down under it, the list of layers.
-    bar->addWidget(LVLayer);
+    records->addWidget(LVLayer);
+}
+
+void TDrawVlm::chooseTool(DrawingInteraction::Tool tool) {
+    // Drawing asks for its layer until the user has chosen one.
+    if (tool == DrawingInteraction::TbDraw && !Interaction.ChooseDrawLayer()) {
+        if (QAction* was = findChild<QAction*>(QString::fromLatin1(toolName(Interaction.Down))))
+            was->setChecked(true);
+        return;
+    }
+    Interaction.SetTool(tool);
+    Host.TbPick = tool == DrawingInteraction::TbPick;
 }
 
 void TDrawVlm::buildMenus() {
@@ -319,7 +385,9 @@ void TDrawVlm::buildMenus() {
         QKeySequence(Qt::Key_F4));
     action(
         "NShowAll", QStringLiteral("Отображение всех объектов"), [this] { Doc.ShowAll(); }, {}, picture);
-    later("N8", QStringLiteral("Просмотр текущей координаты в центре"), picture);
+    action(
+        "N8", QStringLiteral("Просмотр текущей координаты в центре"), [this] { Interaction.N8Click(); },
+        QKeySequence(QStringLiteral("Ctrl+T")), picture);
     action(
         "N93", QStringLiteral("Масштабирование и смещение по умолчанию"), [this] { Interaction.N93Click(); },
         QKeySequence(QStringLiteral("Ctrl+R")), picture);
@@ -416,7 +484,6 @@ void TDrawVlm::buildMenus() {
         "N231", QStringLiteral("выбрать все объекты"), [this] { Interaction.N231Click(); }, {}, PMenuPick);
     PopupScreen = new QMenu(this);
     PopupScreen->setObjectName(QStringLiteral("PopupScreen"));
-    later("N200", QStringLiteral("Свойства обозначения"), PopupScreen);
     PMenuScale = new QMenu(this);
     PMenuScale->setObjectName(QStringLiteral("PMenuScale"));
     FillScaleMenu([this](const QString& caption, const QString& hint) {
@@ -560,15 +627,21 @@ void TDrawVlm::buildPrintMenus() {
     later("N190", QStringLiteral("Документов в Microsoft Word"), docs);
     later("MicrosoftWord2", QStringLiteral("Документов в Microsoft Word (без графики)"), docs);
 
-    // The print buttons of the upper tool bar.
-    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+    // The print buttons, in the row of the active layer.
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar3"))) {
         bar->addSeparator();
-        for (const auto& [name, hint] : {std::pair{"ToolButton21", "Печать описания границ"},
-                                         std::pair{"ToolButton19", "Печать технической документации"},
-                                         std::pair{"ToolButton22", "Печать государственного акта"},
-                                         std::pair{"ToolButton28", "Печать карты"}}) {
-            QAction* a = action(name, QString::fromUtf8(hint), run(name));
-            a->setToolTip(QString::fromUtf8(hint));
+        struct B {
+            const char* name;
+            const char* hint;
+            const char* shortText;
+        };
+        for (const B& b : {B{"ToolButton21", "Печать описания границ", "Описание границ"},
+                           B{"ToolButton19", "Печать технической документации", "Тех. документация"},
+                           B{"ToolButton22", "Печать государственного акта", "Госакт"},
+                           B{"ToolButton28", "Печать карты", "Карта"}}) {
+            QAction* a = action(b.name, QString::fromUtf8(b.hint), run(b.name));
+            a->setToolTip(QString::fromUtf8(b.hint));
+            a->setIconText(QString::fromUtf8(b.shortText));
             bar->addAction(a);
         }
     }
@@ -649,15 +722,31 @@ void TDrawVlm::buildPickMenu() {
     action(
         "ActionCutObjects", QStringLiteral("вырезать"), [this] { Popup.N4Click(); },
         QKeySequence(QStringLiteral("Ctrl+Shift+X")));
-    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar3"))) {
         QAction* image =
             action("tbOpenImage", QStringLiteral("Добавить изображение"), [this] { Popup.AddPicture(true); });
         image->setToolTip(QStringLiteral("Добавить изображение"));
+        image->setIconText(QStringLiteral("Изображение"));
         bar->addAction(image);
     }
     for (const char* name : {"N170", "tbOpenImage"})
         LaterLinkBase::markItem(findChild<QAction*>(QString::fromLatin1(name)), {&DrawingLinks::NoteCard});
     LaterLinkBase::markItem(findChild<QAction*>(QStringLiteral("NMapView")), {&DrawingLinks::MapViewObjects});
+}
+
+int TDrawVlm::askDrawLayer() {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PMenuDrawLayer"));
+    menu.addSection(QStringLiteral("Рисовать в слой"));
+    // The layers a drawn object is stored in.
+    for (int row = EditorHost::RowParcel; row <= EditorHost::RowRestrictions; ++row)
+        menu.addAction(Host.ListLayers[size_t(row)].Caption)->setData(row);
+    QWidget* at = nullptr;
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1")))
+        at = bar->widgetForAction(findChild<QAction*>(QStringLiteral("TbDraw")));
+    const QPoint screen = at ? at->mapToGlobal(QPoint(0, at->height())) : QCursor::pos();
+    QAction* chosen = PopupMenus::exec(&menu, screen);
+    return chosen && chosen->data().isValid() ? chosen->data().toInt() : -1;
 }
 
 void TDrawVlm::enableByLinks(const QHash<QString, bool>& on) {
@@ -765,7 +854,9 @@ void TDrawVlm::buildPanels() {
     }
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
-    for (int i = 1; i <= 5; ++i) {
+    // Panels 0 to 5: the scale, the area, the control area and the
+    // perimeter of the composition, the displacement, the drawn area.
+    for (int i = 0; i <= 5; ++i) {
         auto* l = new QLabel(i == 4 ? QStringLiteral("Смещение:") : QString(), status);
         l->setObjectName(QStringLiteral("StatusBar%1").arg(i));
         status->addWidget(l, i >= 4 ? 1 : 0);
@@ -840,14 +931,15 @@ void TDrawVlm::syncLayers() {
         Interaction.LayerRowHeight = ListLayers->visualItemRect(first).height();
 }
 
-void TDrawVlm::sizePictures() {
+bool TDrawVlm::sizePictures() {
     const QSize s = View->ScrollBox1->viewport()->size();
     if (s.width() == Host.VlmImageWidth && s.height() == Host.VlmImageHeight)
-        return;
+        return false;
     View->SetImageSize(s.width(), s.height());
     const QRect r(QPoint(0, 0), s);
     TableImage->setGeometry(r);
     TransientImage->setGeometry(r);
+    return true;
 }
 
 void TDrawVlm::Activate() {
@@ -866,7 +958,12 @@ void TDrawVlm::showEvent(QShowEvent* event) {
 
 void TDrawVlm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    sizePictures();
+    // A shown picture of another size is composed anew for its size, so
+    // that the pixels map to the ground as the composition placed them.
+    if (sizePictures() && m_activated && isVisible()) {
+        CommandGuard::run([this] { Doc.SpeedButton1Click(); });
+        Sync();
+    }
 }
 
 void TDrawVlm::changeEvent(QEvent* event) {
@@ -928,6 +1025,19 @@ bool TDrawVlm::eventFilter(QObject* watched, QEvent* event) {
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
          type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick)) {
         mouse(event);
+        return true;
+    }
+    if (watched == View->OBJImage && type == QEvent::Wheel) {
+        auto* w = static_cast<QWheelEvent*>(event);
+        DrawMouseEvent e;
+        e.Buttons = w->buttons();
+        e.Modifiers = w->modifiers();
+        e.X = int(w->position().x());
+        e.Y = int(w->position().y());
+        e.Screen = w->globalPosition().toPoint();
+        e.WheelDelta = w->angleDelta().y();
+        CommandGuard::run([&] { Interaction.VlmImageMouseWheel(e); });
+        Sync();
         return true;
     }
     if (watched == ListLayers->viewport() && type == QEvent::MouseButtonDblClick) {
@@ -1026,6 +1136,9 @@ void TDrawVlm::Sync() {
     for (const char* name : {"N239", "ToolButton28", "N246", "N247"})
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
             a->setEnabled(Print.Enabled(QString::fromLatin1(name)));
+    for (int i = 0; i < int(Composer.StatusBar.size()); ++i)
+        if (auto* l = findChild<QLabel*>(QStringLiteral("StatusBar%1").arg(i)))
+            l->setText(Composer.StatusBar[size_t(i)]);
     setWindowTitle(Composer.Caption.isEmpty() ? QStringLiteral("Земельный участок") : Composer.Caption);
     // DBText1 shows the current parcel's default scale.
     if (auto* scale = findChild<QLabel*>(QStringLiteral("DBText1"))) {
@@ -1045,7 +1158,13 @@ TDrawVlm* ShowDrawVlm() {
     // composition run now, and the activation the platform reports for
     // this request is not run a second time.
     DrawVlm->m_skipActivation = !DrawVlm->isActiveWindow();
-    DrawVlm->show();
+    // Maximised, and laid out before the first view is chosen, so that the
+    // parcel is fitted to the pictures' final size.
+    if (!DrawVlm->isVisible())
+        if (QScreen* screen = DrawVlm->screen())
+            DrawVlm->resize(screen->availableGeometry().size());
+    DrawVlm->showMaximized();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     DrawVlm->raise();
     DrawVlm->activateWindow();
     DrawVlm->Activate();

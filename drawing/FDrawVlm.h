@@ -94,6 +94,11 @@ protected:
 private:
     void buildMenus();
     void buildToolBar();
+    // A mouse tool's button: the draw tool first asks for its layer.
+    void chooseTool(DrawingInteraction::Tool tool);
+    // The layer a drawing goes to, asked from a popup over the draw button:
+    // a row of ListLayers, -1 when declined.
+    int askDrawLayer();
     void buildPanels();
     void buildLayerLists();
     void buildPrintMenus();
@@ -104,7 +109,8 @@ private:
     void fillLayerRow(QTreeWidget* tree, int row, const EditorHost::LayerRow& r);
     void syncLayers();
     void mouse(QEvent* event);
-    void sizePictures();
+    // Sizes the pictures to the view; true when their size changed.
+    bool sizePictures();
     QAction* action(const char* name, const QString& caption, std::function<void()> run,
                     const QKeySequence& key = {}, QMenu* menu = nullptr);
     QAction* later(const char* name, const QString& caption, QMenu* menu);

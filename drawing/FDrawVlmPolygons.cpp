@@ -63,7 +63,7 @@ void TDrawVlm::buildPolygonMenu() {
             npick->setText(chosen->text());
         }
     };
-    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+    if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar2"))) {
         bar->addAction(pick);
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(pick)))
             button->setPopupMode(QToolButton::MenuButtonPopup);

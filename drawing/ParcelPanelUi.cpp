@@ -138,7 +138,10 @@ void ParcelPanel::build() {
     if (DM1 && DM1->TbVector)
         bindGrid(DBGridVector, DM1->TbVector,
                  {QStringLiteral("Litera"), QStringLiteral("Opismej"), QStringLiteral("OpisDel"),
-                  QStringLiteral("OpisAdr")});
+                  QStringLiteral("OpisAdr")})
+            ->model()
+            ->setTitles({QStringLiteral("Буква"), QStringLiteral("Описание"), QStringLiteral("Субъект"),
+                         QStringLiteral("Адрес")});
     bindNavigator(ParcelRecords::Focus::Points);
 
     connect(TabControlPolygon, &QTabBar::currentChanged, this, [this](int index) {
@@ -232,6 +235,13 @@ void ParcelPanel::buildMenus() {
         points, "Ctrl+Q");
     on(
         "N80", "Преобразование координат", [&r] { r.N80Click(); }, points, "Ctrl+Z");
+    // The view on the current point, and back to the default view.
+    on(
+        "N1", "Просмотр текущей координаты в центре экрана", [this] { Window.Interaction.N8Click(); },
+        PopupMenu1);
+    on(
+        "N94", "Отмена просмотра координаты в центре экрана", [this] { Window.Interaction.N93Click(); },
+        PopupMenu1);
     PopupMenu1->addSeparator();
     // The clipboard keys belong to the grid: its key handler takes them,
     // so each runs once whatever the layout.
@@ -347,26 +357,30 @@ void ParcelPanel::buildMenus() {
         });
     }
 
-    // The upper tool bar.
-    if (auto* tools = Window.findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+    // The navigation and record buttons, in the row of the active layer.
+    if (auto* tools = Window.findChild<QToolBar*>(QStringLiteral("ToolBar3"))) {
         tools->addSeparator();
         struct B {
             const char* name;
             const char* hint;
+            const char* shortText;
             void (ParcelRecords::*run)();
         };
         for (const B& b :
-             {B{"ToolButton6", "Переход на предшествующий по списку", &ParcelRecords::N63Click},
-              B{"ToolButton7", "Переход на следующий по списку", &ParcelRecords::N64Click},
-              B{"ToolButton10", "Переход на предшествующий помеченный участок", &ParcelRecords::N84Click},
-              B{"ToolButton11", "Переход на следующий помеченный участок ", &ParcelRecords::N85Click},
-              B{"ToolButton9", "Перейти на участок из списка", &ParcelRecords::N12Click},
-              B{"tbMainAppen", "Создать новую запись", &ParcelRecords::tbMainAppenClick},
-              B{"tbMainEdit", "Изменить текущую запись", &ParcelRecords::tbMainEditClick},
-              B{"tbMainDelete", "Удалить текущую запись", &ParcelRecords::tbMainDeleteClick}}) {
+             {B{"ToolButton6", "Переход на предшествующий по списку", "◀", &ParcelRecords::N63Click},
+              B{"ToolButton7", "Переход на следующий по списку", "▶", &ParcelRecords::N64Click},
+              B{"ToolButton10", "Переход на предшествующий помеченный участок", "◀ помеч.",
+                &ParcelRecords::N84Click},
+              B{"ToolButton11", "Переход на следующий помеченный участок ", "▶ помеч.",
+                &ParcelRecords::N85Click},
+              B{"ToolButton9", "Перейти на участок из списка", "Из списка", &ParcelRecords::N12Click},
+              B{"tbMainAppen", "Создать новую запись", "Создать", &ParcelRecords::tbMainAppenClick},
+              B{"tbMainEdit", "Изменить текущую запись", "Изменить", &ParcelRecords::tbMainEditClick},
+              B{"tbMainDelete", "Удалить текущую запись", "Удалить", &ParcelRecords::tbMainDeleteClick}}) {
             QAction* a = on(
                 b.name, b.hint, [&r, run = b.run] { (r.*run)(); }, nullptr);
             a->setToolTip(QString::fromUtf8(b.hint));
+            a->setIconText(QString::fromUtf8(b.shortText));
             tools->addAction(a);
         }
     }

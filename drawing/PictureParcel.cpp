@@ -9,6 +9,7 @@
 #include "drawing/PictureCompose.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/GeometryRounding.h"
+#include "geometry/RingClosure.h"
 #include "shell/Settings.h"
 #include "shell/StartData.h"
 
@@ -58,6 +59,10 @@ struct PointRow {
     double Number = 0, X = 0, Y = 0, LenLine = 0, DCut = 0, CutIn = 0;
     QString Name, Mark;
     double Movenx = 0, Moveny = 0, Movelx = 0, Movely = 0, Movedx = 0, Movedy = 0, Movecx = 0, Movecy = 0;
+    // The closing point of a ring typed open: a copy of the ring's first
+    // point, drawn with the closing side, its length and the first number;
+    // the first point's adjacency arrows are not drawn a second time.
+    bool Closing = false;
 };
 struct VectorRow {
     QString Litera;
@@ -121,6 +126,12 @@ BoundaryData readBoundary(DrawingSql& sql, int idObject) {
         r.Movecy = p.number(18);
         d.Points[r.ID_Polygon].push_back(r);
     }
+    // A ring typed open is drawn closed, as its area is computed.
+    for (std::vector<PointRow>& pts : d.Points)
+        Geometry::AppendClosingPoint(pts, [](PointRow& r, double length) {
+            r.LenLine = length;
+            r.Closing = true;
+        });
     auto& v =
         sql.run(QStringLiteral("SELECT V.{ID_Point}, V.{Litera}, V.{Gradus} FROM {Vector} V, {Point} P, "
                                "{Polygon} L WHERE L.{ID_Object} = ? AND P.{ID_Polygon} = L.{ID_Polygon} "
@@ -527,7 +538,7 @@ void PictureComposer::drawContours() {
 
                 // Adjacency arrows of the point.
                 const auto vectors = m_boundary->Vectors.constFind(P.ID);
-                if (h.CheckBox4 && vectors != m_boundary->Vectors.constEnd()) {
+                if (h.CheckBox4 && !P.Closing && vectors != m_boundary->Vectors.constEnd()) {
                     int l = 0;
                     for (const VectorRow& v : *vectors) {
                         ++l;

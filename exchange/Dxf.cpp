@@ -4,6 +4,7 @@
 #include "common/VlmFunctionsText.h"
 #include "exchange/KeyStatements.h"
 #include "exchange/OutputSet.h"
+#include "geometry/RingClosure.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
@@ -403,9 +404,18 @@ private:
         if (o.FlagPerimetr)
             w.DxfWriteText(QStringLiteral("P = ") + VlmFunctions::FloatToStrLocale(p.Perimetr), 0, 8 / G,
                            cx - 10 / G, cy, z0);
-        for (const Points& c : p.Contours) {
-            if (c.isEmpty())
+        for (const Points& typed : p.Contours) {
+            if (typed.isEmpty())
                 continue;
+            // A ring typed open is labelled closed: the closing side's
+            // length and the first point's number. The closing point takes
+            // no adjacency letters: the first point's own are not labelled.
+            Points c = typed;
+            Geometry::AppendClosingPoint(c, [](Point& q, double length) {
+                q.LenLine = length;
+                q.Litera.clear();
+                q.Gradus.clear();
+            });
             const Point* prev = &c.first();
             for (int i = 1; i < c.size(); ++i) {
                 const Point& q = c[i];

@@ -1,4 +1,7 @@
 #pragma once
+#include "common/PrecisionRounding.h"
+
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -35,8 +38,8 @@ private:
 
 // The index of the first point of the contour's last ring, walking the rings
 // as the recalculations do (0 for an empty contour).
-template <class Point> size_t LastRingStart(const std::vector<Point>& pts) {
-    const size_t n = pts.size();
+template <class Points> size_t LastRingStart(const Points& pts) {
+    const size_t n = size_t(pts.size());
     if (n == 0)
         return 0;
     size_t start = 0;
@@ -55,17 +58,35 @@ template <class Point> size_t LastRingStart(const std::vector<Point>& pts) {
 // Whether the contour's last ring is left open and is to be closed in the
 // computation: its last point neither carries the ring's first Number nor
 // lies on its first point, and the ring has three distinct places or more.
-template <class Point> bool LastRingOpen(const std::vector<Point>& pts) {
+template <class Points> bool LastRingOpen(const Points& pts) {
     if (pts.size() < 3)
         return false;
     const size_t start = LastRingStart(pts);
-    const Point& first = pts[start];
-    const Point& last = pts.back();
+    const auto& first = pts[start];
+    const auto& last = pts.back();
     if (last.Number == first.Number || (last.X == first.X && last.Y == first.Y))
         return false;
     RingPlaces places;
-    for (size_t i = start; i < pts.size() && !places.encloses(); ++i)
+    for (size_t i = start; i < size_t(pts.size()) && !places.encloses(); ++i)
         places.add(pts[i].X, pts[i].Y);
     return places.encloses();
+}
+
+// The contour as pictures, labels and drawings show it: an open last ring
+// (LastRingOpen) gets its closing point, a copy of the ring's first point
+// that ends the ring's closing side. Its length is the closing side's,
+// rounded to centimetres as the recalculation rounds every side, and is
+// handed to `setLength` (the caller's length field); the copy keeps the
+// first point's number, key, angles and label offsets. Returns whether the
+// point was added. The contour's stored points are not touched: the caller
+// passes its own copy of them.
+template <class Points, class SetLength> bool AppendClosingPoint(Points& pts, SetLength setLength) {
+    if (!LastRingOpen(pts))
+        return false;
+    auto closing = pts[LastRingStart(pts)];
+    const auto& last = pts.back();
+    setLength(closing, Precision::Round2(std::hypot(closing.X - last.X, closing.Y - last.Y)));
+    pts.push_back(closing);
+    return true;
 }
 } // namespace Geometry

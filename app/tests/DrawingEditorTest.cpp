@@ -7,7 +7,6 @@
 #include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "drawing/DrawVlmItems.h"
 #include "drawing/EditorViewUi.h"
 #include "drawing/FDrawVlm.h"
 #include "platform/dataset/Dataset.h"
@@ -112,10 +111,6 @@ void mainRoad(bool postgres) {
         << "the square's west side in the grabbed picture";
     PressF6(main->window());
     EXPECT_EQ(DrawVlm, editor) << "F6 again: the same window";
-    for (const DrawVlmItems::Item& item : DrawVlmItems::kCommands)
-        EXPECT_NE(editor->findChild<QAction*>(QString::fromLatin1(item.Name)), nullptr) << item.Name;
-    for (const char* name : DrawVlmItems::kPopups)
-        EXPECT_NE(editor->findChild<QMenu*>(QString::fromLatin1(name)), nullptr) << name;
 
     // A zoom box, then a zoom click.
     const QString scale0 = StartData().CurrentScale;

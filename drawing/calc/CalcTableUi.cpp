@@ -235,7 +235,7 @@ void CalcTablePanel::buildTools() {
             calc.ChooseTool(calc.Tool);
     });
     NEdit->setMenu(PMenuTbEdit);
-    if (auto* bar = Window.findChild<QToolBar*>(QStringLiteral("ToolBar1"))) {
+    if (auto* bar = Window.findChild<QToolBar*>(QStringLiteral("ToolBar2"))) {
         bar->addAction(NEdit);
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(NEdit)))
             button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -247,3 +247,44 @@ TEST(PictureComposer, DevicePointsRoundHalvesToEven) {
         EXPECT_EQ(pc.ToDevice(k.page), k.device) << k.page.x() << "," << k.page.y();
     pc.C = nullptr;
 }
+
+// A square typed without repeating its first point is drawn as the square
+// typed closed: four sides, each with its length, the closing side drawn,
+// and point 1 numbered where the ring closes. The stored points stay four.
+DRAWING_DB_TEST(Compose, RingTypedOpenIsDrawnClosed) {
+    std::map<bool, QString> pictures;
+    for (const bool typedClosed : {true, false}) {
+        SCOPED_TRACE(typedClosed ? "typed closed" : "typed open");
+        t.exec(QStringLiteral("DELETE FROM \"Vector\""));
+        t.exec(QStringLiteral("DELETE FROM \"Point\""));
+        t.exec(QStringLiteral("DELETE FROM \"Polygon\""));
+        t.exec(QStringLiteral("DELETE FROM \"Object\""));
+        t.rows = {};
+        Composition c(t);
+        t.host.CheckBox4 = true; // adjacency arrows: the first point's one is drawn once
+        const int contour = t.addContour(c.parcel);
+        std::vector<DrawPoint> ring = SquareRing(5400000, 1300000, 20);
+        ASSERT_EQ(ring.size(), 5u);
+        if (!typedClosed)
+            ring.pop_back();
+        const std::vector<int> keys = t.addBoundary(contour, ring);
+        c.vector(keys[0], QStringLiteral("А"), 90);
+        c.recalc();
+
+        EXPECT_EQ(t.value(QStringLiteral("SELECT COUNT(*) FROM \"Point\"")).toInt(), int(ring.size()));
+        std::vector<QString> lengths, numbers;
+        int letters = 0;
+        for (const TLabelRecord& l : c.labels()) {
+            if (l.Kind == LabelKind::SegmentLength)
+                lengths.push_back(l.Text);
+            else if (l.Kind == LabelKind::PointNumber)
+                numbers.push_back(l.Text);
+            letters += l.Kind == LabelKind::AdjacencyLetter;
+        }
+        EXPECT_EQ(lengths, std::vector<QString>(4, QStringLiteral("20,00")));
+        EXPECT_EQ(numbers, (std::vector<QString>{"2", "3", "4", "1"}));
+        EXPECT_EQ(letters, 1);
+        pictures[typedClosed] = c.pc->Picture->dump();
+    }
+    EXPECT_EQ(pictures[false], pictures[true]) << "the closing side and its labels are drawn alike";
+}

@@ -401,6 +401,41 @@ EXCHANGE_DB_TEST(DxfExport, LabelsOfAParcel) {
     EXPECT_TRUE(textsOf(exported(t, {dot}, o, path)).contains(u("S = 100,00 кв.м@7,7.02 h=0.016 a=0")));
 }
 
+// A ring typed without repeating its first point is labelled as the ring
+// typed closed: the closing side's length and point 1's number and circle.
+EXCHANGE_DB_TEST(DxfExport, RingTypedOpenIsLabelledClosed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("open.dxf"));
+    const std::vector<DraftPoint> closed = {{1, 1000, 1000, 45, 90, 0},
+                                            {2, 1100, 1000, 300, 60, 100},
+                                            {3, 1100, 1100, 180, 45, 100},
+                                            {1, 1000, 1000, 45, 90, 141.42}};
+    std::vector<int> closedKeys, openKeys;
+    const int typedClosed = draftedParcel(t, u("1"), closed, 100, &closedKeys);
+    const int typedOpen = draftedParcel(t, u("2"), {closed.begin(), closed.end() - 1}, 100, &openKeys);
+    // The first point's adjacency letter is not labelled at the closing point.
+    for (int key : {closedKeys[0], openKeys[0]})
+        for (double g : {0.0, 20.0})
+            t.insert("Vector", {"ID_Point", "Litera", "Gradus"}, {key, u("Г"), g});
+    Dxf::DxfOptions o;
+    o.FlagLabel = o.FlagScale = o.FlagArrow = o.FlagPoints = o.FlagNumbers = o.FlagLength = true;
+    o.EditScale = u("10000");
+    const QByteArray fromClosed = exported(t, {typedClosed}, o, path);
+    const QByteArray fromOpen = exported(t, {typedOpen}, o, path);
+    const QStringList texts = textsOf(fromOpen);
+    EXPECT_EQ(texts, textsOf(fromClosed));
+    EXPECT_EQ(texts.filter(QRegularExpression(u("^(100|141,42)@"))).size(), 3)
+        << texts.join(u("\n")).toStdString();
+    EXPECT_EQ(texts.filter(QRegularExpression(u("^[123]@"))).size(), 3);
+    EXPECT_EQ(texts.filter(QRegularExpression(u("^Г@"))).size(), 0);
+    EXPECT_EQ(fromOpen.count("   0\r\nCIRCLE\r\n"), 3);
+    EXPECT_EQ(t.value(QStringLiteral("SELECT COUNT(*) FROM \"Point\" P, \"Polygon\" G "
+                                     "WHERE P.\"ID_Polygon\" = G.\"ID_Polygon\" AND G.\"ID_Object\" = ?"),
+                      {typedOpen})
+                  .toInt(),
+              3);
+}
+
 EXCHANGE_DB_TEST(DxfExport, GdalAndEzdxfReadOurFile) {
     const QString ogrinfo = toolPath(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())

@@ -1,0 +1,133 @@
+// Every named item of the drawing editor's menus, pop-ups and tool bars, and
+// of the parcel view window, is connected all the way at start-up or listed
+// below as inert with the reason its specification gives; an item that is
+// disabled only until its moment comes (a drawing under way, a step to
+// undo) is listed with that moment. An item left disabled or without a
+// command that no table names fails, and so does an item still listed once
+// it works.
+#include "app/tests/ProgramFixture.h"
+#include "drawing/FDrawVlm.h"
+#include "map/FMapVlm.h"
+#include "testsupport/CommandWalk.h"
+#include "testsupport/ScriptedModalRunner.h"
+#include "testsupport/ScriptedPrompt.h"
+
+#include <QAction>
+#include <QHash>
+#include <gtest/gtest.h>
+
+namespace {
+// The drawing editor's items that do nothing by design, by objectName.
+const QHash<QString, const char*>& editorInert() {
+    static const QHash<QString, const char*> items = {
+        // "Печать", "Отчёты", "Документы": no action in this system.
+        {"N53", "\"Рисунка\" has no action"},
+        {"N39", "\"Технический отчёт - переоформление\" has no action"},
+        {"N36", "\"По отмеченным участкам\" / \"Поземельной книги\" has no action"},
+        {"N189", "\"По отмеченным участкам\" / \"Кадастрового плана земельного участка\" has no action"},
+        {"N52", "\"Государственных актов\" / \"обе страницы\" has no action"},
+        {"N51", "\"Государственных актов\" / \"обе страницы, два экземпляра\" has no action"},
+        {"N109", "\"Государственных актов\" / \"первая сторона\" has no action"},
+        {"N207", "\"Государственных актов\" / \"первая сторона, два экземпляра\" has no action"},
+        {"N116", "\"Государственных актов\" / \"вторая сторона\" has no action"},
+        {"N208", "\"Государственных актов\" / \"вторая сторона, два экземпляра\" has no action"},
+        {"N44", "\"По отмеченным участкам\" / \"Описания границ\" has no command at all"},
+        {"N45", "\"По отмеченным участкам\" / \"Ведомости координат\" has no command at all"},
+        {"N47",
+         "\"По отмеченным участкам\" / \"Описания границ и ведомости координат\" has no command at all"},
+        {"N190", "\"Документы\" / \"Документов в Microsoft Word\" has no action"},
+        {"MicrosoftWord2", "\"Документы\" / \"Документов в Microsoft Word (без графики)\" has no action"},
+        {"N262", "\"Отчёты\" / \"Печать по отмеченным\" has no action"},
+        // The parcel's records and calculations: no action in this system.
+        {"N14", "\"Создание нового участка с координатами из таблицы расчётов\" has no action"},
+        {"N160", "\"Создание участка с координатами из таблицы расчётов\" has no action"},
+        {"N146", "\"Проставить смежества для текущего участка\" has no action"},
+        {"N99", "\"Преобразование стороннего землепользования в точечные объекты\" has no action"},
+        {"nThreePoly", "\"Разрезание треугольного участка на три части\" has no action"},
+        {"N169", "\"импорт отмеченных участков\" of the selection popup has no action"},
+        {"N139", "\"Вычисления\": disabled, its handler does nothing"},
+        {"N138", "\"Вычисления\": disabled, its handler does nothing"},
+        // The cut tools' menu.
+        {"n3Secant", "\"Разрезать на три части\" is disabled and has no handler"},
+    };
+    return items;
+}
+
+// The drawing editor's items disabled until their moment, by objectName.
+const QHash<QString, const char*>& editorUntil() {
+    static const QHash<QString, const char*> items = {
+        {"N153", "while a drawing is under way"},
+        {"N154", "while a drawing is under way"},
+        {"ActionCancelObject", "while a drawing or a ruler line is under way, or the draw tool is down"},
+        {"ActionDeleteLastPoint", "while a drawing is under way"},
+        {"TbHistoryPrior", "while there is a step to undo"},
+        {"TbHistoryNext", "while there is a step to redo"},
+        {"N242", "while an annotation is under the pointer"},
+        {"N239", "while the map print preview can open"},
+        {"ToolButton28", "while the map print preview can open"},
+    };
+    return items;
+}
+
+// The parcel view's items that do nothing by design.
+const QHash<QString, const char*>& parcelViewInert() {
+    static const QHash<QString, const char*> items = {
+        {"tbCurrent", "the tool button \"Просмотр текущего объекта\" has no action"},
+    };
+    return items;
+}
+
+struct Walked {
+    QStringList Unlisted, Stale;
+    QString Report() const {
+        return QStringLiteral("neither connected nor listed:\n") + Unlisted.join(QLatin1Char('\n')) +
+               QStringLiteral("\nworking now, drop them from the lists: ") + Stale.join(QStringLiteral(", "));
+    }
+};
+
+// The walk with the inert table and the table of items disabled until their moment.
+Walked walk(QWidget* window, const QHash<QString, const char*>& inert,
+            const QHash<QString, const char*>& until = {}) {
+    Walked r;
+    for (QAction* a : CommandWalk::Items(window)) {
+        const QString key = a->objectName();
+        const QString lack = CommandWalk::Missing(a, true);
+        const bool waits = lack == QLatin1String("disabled") && until.contains(key);
+        if (!lack.isEmpty() && !waits && !inert.contains(key))
+            r.Unlisted << key + QStringLiteral(" \"") + a->text() + QStringLiteral("\" (") + lack +
+                              QLatin1Char(')');
+        if (lack.isEmpty() && inert.contains(key))
+            r.Stale << key;
+    }
+    return r;
+}
+} // namespace
+
+TEST(GuiCommandLinks, DrawingEditorItemsAreConnectedOrListedInert) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    ScriptedPrompt prompt;
+    prompt.allowUnexpected();
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 10, square);
+    ASSERT_NE(editor, nullptr);
+
+    const Walked r = walk(editor, editorInert(), editorUntil());
+    EXPECT_TRUE(r.Unlisted.isEmpty() && r.Stale.isEmpty()) << r.Report().toStdString();
+    // Listed items exist: a name that is no item of the window leaves the lists.
+    for (const auto* table : {&editorInert(), &editorUntil()})
+        for (auto it = table->cbegin(); it != table->cend(); ++it)
+            EXPECT_NE(editor->findChild<QAction*>(it.key()), nullptr) << it.key().toStdString();
+    // An item no part of the editor gives a behaviour is not shown.
+    EXPECT_EQ(editor->findChild<QAction*>(QStringLiteral("N200")), nullptr);
+    editor->close();
+}
+
+TEST(GuiCommandLinks, ParcelViewItemsAreConnectedOrListedInert) {
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+    TMapView view;
+    const Walked r = walk(&view, parcelViewInert());
+    EXPECT_TRUE(r.Unlisted.isEmpty() && r.Stale.isEmpty()) << r.Report().toStdString();
+    EXPECT_FALSE(CommandWalk::Items(&view).isEmpty());
+}
