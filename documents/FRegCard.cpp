@@ -83,6 +83,10 @@ TRegCard::TRegCard(QWidget* parent)
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekCard"), true); });
     tbSelect = command("tbSelect", S("Отбор записей ..."),
                        [] { DocumentFinding::Show(QStringLiteral("SelectCards")); });
+    // One action each for the menu item and its button: the menu shows the
+    // item's caption, the button its hint.
+    tbFind->setText(S("Найти ..."));
+    tbFind->setIconText(S("Поиск ..."));
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
@@ -216,9 +220,15 @@ TRegCard::TRegCard(QWidget* parent)
 
     // Menus.
     QMenu* cardsMenu = MainMenu1->addMenu(S("Карточки"));
-    addGridItem(cardsMenu, S("Создать"), DBGridCard, [this] { appendCommand(); });
-    addGridItem(cardsMenu, S("Изменить"), DBGridCard, [this] { editCommand(); });
-    addGridItem(cardsMenu, S("Удалить"), DBGridCard, [this] { deleteCommand(); });
+    addGridItem(cardsMenu, S("Создать"), DBGridCard, [this] {
+        appendCommand();
+    })->setObjectName(QStringLiteral("mAppendCards"));
+    addGridItem(cardsMenu, S("Изменить"), DBGridCard, [this] {
+        editCommand();
+    })->setObjectName(QStringLiteral("mEditCards"));
+    addGridItem(cardsMenu, S("Удалить"), DBGridCard, [this] {
+        deleteCommand();
+    })->setObjectName(QStringLiteral("mDeleteCards"));
     N25 = cardsMenu->addAction(S("Создать группу карточек"), this, [] {
         CommandGuard::run([] {
             Modal::exec(DocumentWindows::window(QStringLiteral("AddGroupeCards")));
@@ -226,6 +236,41 @@ TRegCard::TRegCard(QWidget* parent)
         });
     });
     N25->setObjectName(QStringLiteral("N25"));
+    // The links' items are the links popup's own.
+    QMenu* linksMenu = MainMenu1->addMenu(S("Объекты и субъекты"));
+    QMenu* find = MainMenu1->addMenu(S("Поиск"));
+    find->addAction(tbFind);
+    find->addAction(tbFindNext);
+    QMenu* select = MainMenu1->addMenu(S("Отбор"));
+    select->addAction(tbSelect);
+    QMenu* lists = MainMenu1->addMenu(S("Списки"));
+    const struct {
+        const char *text, *list;
+    } directories[] = {
+        {"Областей", "ListArea"},
+        {"Районов", "ListRegion"},
+        {"Советов и населённых пунктов", "ListPlace"},
+        {"Физические лица", "ListPeople"},
+        {"Юридические лица", "ListFirm"},
+        {"Репликации", "ListReplication"},
+        {"Виды состояния карточек", "ListTypeStatus"},
+        {"Виды документов подтверждающих личность", "ListTypeDoc"},
+        {"Виды целевого использования земель", "ListTypeUses"},
+        {"Виды документов подтверждающих право на землю", "ListTypeLegal"},
+    };
+    for (const auto& d : directories) {
+        const QString list = QString::fromLatin1(d.list);
+        QAction* a = lists->addAction(S(d.text), this, [list] {
+            CommandGuard::run([&] {
+                // The replications' list comes with their editors.
+                if (list == QLatin1String("ListReplication"))
+                    DocumentWindows::exec(list, Forms::kEdit);
+                else
+                    DirectoryWindows::exec(list, Forms::kEdit);
+            });
+        });
+        a->setObjectName(QStringLiteral("n") + list);
+    }
     QMenu* service = MainMenu1->addMenu(S("Сервис"));
     service->addAction(tbRecalcSum);
     QMenu* print = MainMenu1->addMenu(S("Печать"));
@@ -237,9 +282,12 @@ TRegCard::TRegCard(QWidget* parent)
 
     PopupMenuCards = new QMenu(this);
     PopupMenuCards->setObjectName(QStringLiteral("PopupMenuCards"));
-    PopupMenuCards->addAction(S("Создать"), this, [this] { CommandGuard::run([this] { appendCommand(); }); });
-    PopupMenuCards->addAction(S("Изменить"), this, [this] { CommandGuard::run([this] { editCommand(); }); });
-    PopupMenuCards->addAction(S("Удалить"), this, [this] { CommandGuard::run([this] { deleteCommand(); }); });
+    PopupMenuCards->addAction(S("Создать"), this, [this] { CommandGuard::run([this] { appendCommand(); }); })
+        ->setObjectName(QStringLiteral("nAppendCards"));
+    PopupMenuCards->addAction(S("Изменить"), this, [this] { CommandGuard::run([this] { editCommand(); }); })
+        ->setObjectName(QStringLiteral("nEditCards"));
+    PopupMenuCards->addAction(S("Удалить"), this, [this] { CommandGuard::run([this] { deleteCommand(); }); })
+        ->setObjectName(QStringLiteral("nDeleteCards"));
     nUnSelectAllCards =
         PopupMenuCards->addAction(S("Снять выбор"), this, [this] { DBGridCard->clearSelection(); });
     nUnSelectAllCards->setObjectName(QStringLiteral("nUnSelectAllCards"));
@@ -265,10 +313,16 @@ TRegCard::TRegCard(QWidget* parent)
             [this](const QPoint& at) { PopupMenuCards->popup(DBGridCard->viewport()->mapToGlobal(at)); });
     PopupMenuLinks = new QMenu(this);
     PopupMenuLinks->setObjectName(QStringLiteral("PopupMenuLinks"));
-    PopupMenuLinks->addAction(S("Создать"), this, [this] { CommandGuard::run([this] { pickLink(true); }); });
-    PopupMenuLinks->addAction(S("Изменить"), this,
-                              [this] { CommandGuard::run([this] { pickLink(false); }); });
-    addGridItem(PopupMenuLinks, S("Удалить"), DBGridCardsLnk, [this] { deleteCommand(); });
+    nLinksAppend = PopupMenuLinks->addAction(S("Создать"), this,
+                                             [this] { CommandGuard::run([this] { pickLink(true); }); });
+    nLinksAppend->setObjectName(QStringLiteral("nLinksAppend"));
+    QAction* nLinksEdit = PopupMenuLinks->addAction(
+        S("Изменить"), this, [this] { CommandGuard::run([this] { pickLink(false); }); });
+    nLinksEdit->setObjectName(QStringLiteral("nLinksEdit"));
+    nLinksDelete = addGridItem(PopupMenuLinks, S("Удалить"), DBGridCardsLnk, [this] { deleteCommand(); });
+    nLinksDelete->setObjectName(QStringLiteral("nLinksDelete"));
+    for (QAction* a : {nLinksAppend, nLinksEdit, nLinksDelete})
+        linksMenu->addAction(a);
     DBGridCardsLnk->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridCardsLnk, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuLinks->popup(DBGridCardsLnk->viewport()->mapToGlobal(at)); });

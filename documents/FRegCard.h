@@ -13,7 +13,8 @@ public:
 
     QMenuBar* MainMenu1;
     QAction *tbAppend, *tbEdit, *tbDelete, *tbFind, *tbFindNext, *tbSelect, *tbSave, *tbRecalcSum, *tbFilter,
-        *tbSetValues, *tbSetScan, *nPrintCard, *N39, *nUnSelectAllCards, *N25, *N57, *N58;
+        *tbSetValues, *tbSetScan, *nPrintCard, *N39, *nUnSelectAllCards, *N25, *N57, *N58, *nLinksAppend,
+        *nLinksDelete;
     QTableView *DBGridCard, *DBGridCardsLnk, *DBGridStatistics, *DBGridStatus, *DBGridStatFirms,
         *DBGridReplication;
     QMenu *FilterMenu, *SetValuesMenu, *SetScanMenu, *PopupMenuCards, *PopupMenuLinks;

@@ -348,7 +348,7 @@ void Show(const QString& hint, const DrawingDocument* editor) {
 
 void Install() {
     CommandMap::MapView = [](CommandMap::ViewOf of) {
-        static const char* const hints[] = {"Plan", "Agro", "Servitut", "Limination", "Lease"};
+        static const char* const hints[] = {"Plan", "Agro", "Servitut", "Limination", "Lease", "Polygon"};
         Show(QString::fromLatin1(hints[int(of)]));
     };
     DrawingLinks::MapViewObjects = [] {

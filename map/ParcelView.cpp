@@ -143,6 +143,8 @@ void ParcelView::LoadObjects() {
             loadOne(DM1->TbServitut, DM1->TbServPoint, "ID_Servitut", "Note", "ID_ServPoint");
         else if (Hint == QLatin1String("Limination"))
             loadOne(DM1->TbLimination, DM1->TbLimPoint, "ID_Limination", "Note", "ID_LimPoint");
+        else if (Hint == QLatin1String("Polygon"))
+            loadOne(DM1->TbPolygon, DM1->TbPoint, "ID_Polygon", "Number", "ID_Point");
         else if (Hint == QLatin1String("Lease"))
             loadLease();
     }

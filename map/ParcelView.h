@@ -23,8 +23,8 @@ public:
     ParcelView();
     ~ParcelView();
 
-    // "Objects", "Plan", "Agro", "Servitut", "Limination" or "Lease"; any
-    // other value loads nothing.
+    // "Objects", "Plan", "Agro", "Servitut", "Limination", "Lease" or
+    // "Polygon" (the current boundary contour); any other value loads nothing.
     QString Hint;
     // Set by callers and the fit commands; the next redraw fits the view.
     bool RefitPending = false;

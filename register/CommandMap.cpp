@@ -358,7 +358,7 @@ const std::vector<MapItem>& Items() {
         {"Импорт/MS Excel", "mExcelAddresses", "Адресов для участков и владельцев", "", true},
         {"Сервис", "mServisLimAll", "Дублирование текущего ограничения всем отмеченным участкам", "", true},
         {"Сервис", "mServisLeaseAll", "Дублирование текущей аренды всем отмеченным участкам", "", true},
-        {"pMenuPoint", "nPointShow", "Просмотр", "", true},
+        {"pMenuPoint", "nPointShow", "Просмотр", "", false},
         {"pMenuPoint", "nPointSheet", "Ведомость координат", "", true},
         {"pMenuPoint", "nPointTypePoint", "Вид условного обозначения точки", "", true},
         {"pMenuUser", "nUserFlag", "Пометка владельца", "", true},

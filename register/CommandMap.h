@@ -56,8 +56,9 @@ const std::vector<TabToolBar>& TabToolBars();
 
 // Windows of later subsystems that the view commands open; app/ connects
 // them as they exist. Each is modal; until connected a command does nothing.
-// The parcel's view ("MapView"), fitted, showing one kind of its objects.
-enum class ViewOf { Plan, Agro, Servitut, Limination, Lease };
+// The parcel's view ("MapView"), fitted, showing one kind of its objects
+// (Polygon: the current boundary contour with its vertices).
+enum class ViewOf { Plan, Agro, Servitut, Limination, Lease, Polygon };
 extern LaterLink<void(ViewOf)> MapView;
 // The coordinate transformation ("TransformXY") of the parcel's vertices
 // (its mode "5") or of the plan contour's points ("20").

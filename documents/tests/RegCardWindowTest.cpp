@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -256,4 +257,109 @@ VLM_MODULES_TEST(GuiRegCards, KuatuValueFollowsTheOblastSetting) {
     }
     Settings::SetText(Setting::edOblastCode, Settings::Definition(Setting::edOblastCode).Default());
     EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From RegCard Where IKN Like '46%'")).toInt(), 0);
+}
+
+// The menus "Объекты и субъекты", "Поиск" and "Отбор" hold the very actions
+// of the links popup and of the toolbar, with their captions and keys: a
+// link is appended and deleted, the find and selection dialogs open; each
+// item of "Списки" opens its list for maintenance.
+VLM_MODULES_TEST(GuiRegCards, MenusShareTheToolbarAndLinkActions) {
+    CardsDb db(kind);
+    const int parcel =
+        db.build.parcel({.IKN = QStringLiteral("3510100000:01:001:0001"), .Address = u("вул. Садова, 1")});
+    db.build.holder({.ID_Object = parcel,
+                     .NameUser = u("Коваль"),
+                     .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
+    const int card = db.insert("RegCard", {"C_Number", "IKN", "ID_TypeStatus"},
+                               {u("КВ000001"), QStringLiteral("3510100000"), 0}, "ID_RegCard");
+    db.insert("RepCard", {"Rep_Number", "Rep_Name"}, {1, u("Перша")}, "ID_RepCard");
+    if (db.m.dm1->QbReplication->isActive())
+        db.m.dm1->QbReplication->refresh();
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::RegCard)());
+    auto* cards = static_cast<TRegCard*>(w.get());
+    w->show();
+    const auto menu = [&](const char* title) {
+        for (QAction* m : cards->MainMenu1->actions())
+            if (m->text() == u(title) && m->menu())
+                return m->menu()->actions();
+        ADD_FAILURE() << title;
+        return QList<QAction*>();
+    };
+    const QList<QAction*> links = menu("Объекты и субъекты");
+    EXPECT_EQ(links, cards->PopupMenuLinks->actions());
+    EXPECT_EQ(menu("Поиск"), (QList<QAction*>{cards->tbFind, cards->tbFindNext}));
+    EXPECT_EQ(menu("Отбор"), QList<QAction*>{cards->tbSelect});
+    for (QAction* a : {cards->tbFind, cards->tbFindNext, cards->tbSelect})
+        EXPECT_TRUE(cards->ToolBar1->actions().contains(a)) << a->objectName().toStdString();
+    const struct {
+        QAction* item;
+        const char *caption, *key;
+    } captions[] = {{cards->tbFind, "Найти ...", "Ctrl+F"},
+                    {cards->tbFindNext, "Продолжить поиск", "F3"},
+                    {cards->tbSelect, "Отбор записей ...", "Ctrl+A"}};
+    for (const auto& c : captions) {
+        EXPECT_EQ(c.item->text(), u(c.caption));
+        EXPECT_EQ(c.item->shortcut(), QKeySequence(QString::fromLatin1(c.key)));
+    }
+    EXPECT_EQ(cards->tbFind->toolTip(), u("Поиск ..."));
+
+    ScriptedPrompt prompt;
+    ScriptedModalRunner runner;
+    const auto linkCount = [&] {
+        return db.m.value(QStringLiteral("Select Count(*) From RegCardLnk Where ID_RegCard = ?"), {card})
+            .toInt();
+    };
+    runner.expect("ListObjUser", [&](QDialog* d) {
+        EXPECT_TRUE(db.m.dm1->QbObjUser->locate(QStringLiteral("ID_Object"), parcel));
+        child<QAction>(d, "ToolButton2")->trigger();
+        return d->result();
+    });
+    ASSERT_EQ(links.size(), 3);
+    links[0]->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+    EXPECT_EQ(linkCount(), 1);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select NameUser From RegCardLnk Where ID_Object = ?"), {parcel})
+                  .toString(),
+              u("Коваль"));
+    // Cancel keeps the link; OK deletes it.
+    prompt.expect(u("удалить текущую связь"), MbCancel);
+    links[2]->trigger();
+    EXPECT_EQ(linkCount(), 1);
+    prompt.expect(u("удалить текущую связь"), MbOk);
+    links[2]->trigger();
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(linkCount(), 0);
+
+    for (const auto& [item, dialog] :
+         {std::pair{cards->tbFind, "SeekCard"}, {cards->tbSelect, "SelectCards"}}) {
+        runner.expect(dialog, [](QDialog*) { return int(QDialog::Rejected); });
+        item->trigger();
+        EXPECT_EQ(runner.pending(), 0) << dialog;
+    }
+
+    const QList<QAction*> lists = menu("Списки");
+    const char* const names[] = {"ListArea",     "ListRegion",      "ListPlace",      "ListPeople",
+                                 "ListFirm",     "ListReplication", "ListTypeStatus", "ListTypeDoc",
+                                 "ListTypeUses", "ListTypeLegal"};
+    ASSERT_EQ(lists.size(), int(std::size(names)));
+    runner.allowUnexpected();
+    prompt.allowUnexpected();
+    for (int i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        QString hint;
+        runner.expect(names[i], [&](QDialog* d) {
+            if (auto* l = qobject_cast<TDirectoryList*>(d))
+                hint = l->Hint();
+            else if (auto* r = qobject_cast<TListWindow*>(d))
+                hint = r->Hint();
+            return int(QDialog::Rejected);
+        });
+        lists[i]->trigger();
+        EXPECT_EQ(runner.pending(), 0);
+        // Some lists clear their answer when shown; the others keep the mode.
+        if (!hint.isEmpty()) {
+            EXPECT_EQ(hint, QStringLiteral("Edit"));
+        }
+    }
 }

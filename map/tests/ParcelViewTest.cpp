@@ -398,3 +398,24 @@ VLM_MODULES_TEST(ParcelViewDb, ContourWithoutPoints) {
     EXPECT_EQ(db.v.CentreE, 0);
     EXPECT_EQ(db.v.Picture->records().size(), 1u);
 }
+
+// "Polygon": the current boundary contour of the parcel with its vertices,
+// named by its number; the other contour is left out.
+VLM_MODULES_TEST(ParcelViewDb, BoundaryContour) {
+    ViewDb db(kind);
+    const int a = db.addParcel(QStringLiteral("1"), 0);
+    db.build.contour({.ID_Object = a, .Number = 1}, {{200, 300}, {200, 301}, {201, 301}, {200, 300}});
+    const int second = db.build.contour({.ID_Object = a, .Number = 2},
+                                        {{110, 200}, {120, 200}, {120, 210}, {110, 210}, {110, 200}});
+    db.startOn(a);
+    ASSERT_TRUE(db.dm().TbPolygon->locate(QStringLiteral("ID_Polygon"), second));
+    db.show("Polygon");
+    const auto& items = db.v.ViewObjects.Items;
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].ID, second);
+    EXPECT_EQ(items[0].Name, QStringLiteral("2"));
+    EXPECT_EQ(items[0].Points.size(), 5);
+    EXPECT_NEAR(items[0].Area, 100, 1e-9);
+    EXPECT_NEAR(items[0].Perimeter, 40, 1e-9);
+    EXPECT_FALSE(db.v.Picture->records().empty());
+}

@@ -126,6 +126,7 @@ void ConnectViews(TMain& main) {
     } views[] = {
         {{"mShowPlan", "nShowPlan", "tbShowPlan"}, ViewOf::Plan},
         {{"mShowAgro", "nShowAgro", "tbShowAgro"}, ViewOf::Agro},
+        {{"nPointShow", nullptr, nullptr}, ViewOf::Polygon},
         {{"ToolButton2", nullptr, nullptr}, ViewOf::Servitut},
         {{"ToolButton6", nullptr, nullptr}, ViewOf::Limination},
     };

@@ -99,7 +99,7 @@ struct Shown {
     Shown() {
         using namespace CommandMap;
         MapView = [this](ViewOf view) {
-            static const char* const modes[] = {"Plan", "Agro", "Servitut", "Limination", "Lease"};
+            static const char* const modes[] = {"Plan", "Agro", "Servitut", "Limination", "Lease", "Polygon"};
             calls << QStringLiteral("MapView:") + QString::fromLatin1(modes[int(view)]);
         };
         TransformXY = [this](TransformOf of) {
@@ -191,6 +191,7 @@ VLM_MODULES_TEST(GuiCommandMap, ViewsReachTheirWindows) {
         {"mShowAgro", "MapView:Agro"},
         {"nShowAgro", "MapView:Agro"},
         {"tbShowAgro", "MapView:Agro"},
+        {"nPointShow", "MapView:Polygon"}, // the current contour
         {"ToolButton2", "MapView:Servitut"},
         {"ToolButton6", "MapView:Limination"},
         {"mTransformPount", "TransformXY:5"},
