@@ -6,6 +6,7 @@
 #include "geometry/CadastralBlocks.h"
 #include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
+#include "register/Summaries.h"
 
 #include <QFileInfo>
 
@@ -315,6 +316,14 @@ QString ClosingNote(const Result& result) {
         return QString();
     return QStringLiteral("Значений, не поместившихся в поле таблицы (записаны звёздочками): %1")
         .arg(result.Overflows);
+}
+
+QString Summary(const Result& result, const QString& chosen) {
+    QStringList lines{Summaries::RecordsWritten(result.Stopped ? 0 : result.Records, TargetsOf(chosen).Shp)};
+    const QString note = ClosingNote(result);
+    if (!note.isEmpty())
+        lines << note;
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace ShapeExport

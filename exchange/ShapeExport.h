@@ -63,5 +63,8 @@ Result Export(DbConnection& connection, const QList<int>& keys, Kind kind, const
 
 // What the end of an export says: nothing, or how many values were too wide.
 QString ClosingNote(const Result& result);
+// The summary of an export into the files of chosen: the records written
+// (none after a stop), then the closing note.
+QString Summary(const Result& result, const QString& chosen);
 
 } // namespace ShapeExport
