@@ -9,6 +9,8 @@
 #include "drawing/PictureOverlays.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/dialogs/Prompt.h"
+#include "register/Summaries.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -124,7 +126,7 @@ void EditorView::NExportImageClick() {
     CommandGuard::run([this, &name] {
         ComposePictureFor(Doc, true);
         ShowComposedPicture();
-        ExportPicture(name);
+        Prompt::information(Summaries::FileWritten(PictureExport::ExportPicture(VlmImage->picture(), name)));
     });
 }
 

@@ -104,7 +104,9 @@ private:
     void fromFile(const QString& path);
     void appendFrom(PointPane::Source source);
     void setDropped(int dropped);
-    void ShowConverted(const QStringList& lines, const QString& ext, const QString& filter);
+    // The converted lines in the pane, then offered for saving; header: the
+    // lines before the first point's, for the saved summary.
+    void ShowConverted(const QStringList& lines, int header, const QString& ext, const QString& filter);
 
     QHash<QString, QAction*> m_items;
     QHash<QString, QToolButton*> m_buttons;

@@ -97,7 +97,5 @@ void TSelExport::ArcGISShp2Click() {
         GreedOnScreen onScreen;
         result = ShapeExport::Export(DM2->Connection(), keys, kind, dialog.FileName, GreedGauges::instance());
     }
-    const QString note = ShapeExport::ClosingNote(result);
-    if (!note.isEmpty())
-        Prompt::information(note);
+    Prompt::information(ShapeExport::Summary(result, dialog.FileName));
 }

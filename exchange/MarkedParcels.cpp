@@ -78,7 +78,7 @@ struct MarkedParcelSource::Private {
     // kept with its room, as the chunks' records are, so that no chunk takes
     // fresh memory.
     QVector<MarkedParcel> read;
-    std::unique_ptr<SqlStatement> person, firm, decision, act, techDoc, worker;
+    std::unique_ptr<SqlStatement> person, firm, decision, act, techDoc, worker, uses;
 
     Private(DbConnection& c, QList<int> k, SourceParts p)
         : connection(c), db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p),
@@ -117,6 +117,7 @@ struct MarkedParcelSource::Private {
         firm =
             prepare("Select {Address}, {ID_Code}, {Name_Towhom}, {Name_Who} From {Firm} Where {ID_Firm} = ?");
         decision = prepare("Select {Name}, {Dec_Date}, {Dec_Num} From {Decision} Where {ID_Decision} = ?");
+        uses = prepare("Select {Name} From {Uses} Where {ID_Uses} = ?");
         act = prepare("Select G.{Blank_Num}, G.{ID_TypeLegal} From {GosAkt} G Join {GosaktLnk} L "
                       "On G.{ID_Gosakt} = L.{ID_Gosakt} Where L.{ID_Object} = ? And L.{ID_User} = ? "
                       "Order By G.{ID_Gosakt} Desc");
@@ -142,7 +143,7 @@ struct MarkedParcelSource::Private {
     }
 
     void fillHolder(Holder& h, int idObject, const QVariant& typeOwner, const QVariant& idPeople,
-                    const QVariant& idFirm, const QVariant& idDecision) {
+                    const QVariant& idFirm, const QVariant& idDecision, const QVariant& idUses) {
         const auto kind =
             typeOwner.isNull() ? ownerKinds.constEnd() : ownerKinds.constFind(typeOwner.toInt());
         if (kind != ownerKinds.constEnd()) {
@@ -169,7 +170,8 @@ struct MarkedParcelSource::Private {
             if (!legal.isNull() && legalNames.contains(legal.toInt()))
                 h.LegalName = legalNames.value(legal.toInt());
         }
-        h.Executor = QStringLiteral("NoName");
+        if (first(*uses, {idUses}))
+            h.UseName = uses->value(0).toString();
         if (first(*techDoc, {idObject, h.ID_User})) {
             const QVariant docFirm = techDoc->value(0), docPerson = techDoc->value(1);
             if (first(*firm, {docFirm})) {
@@ -254,7 +256,8 @@ struct MarkedParcelSource::Private {
         out.reserve(ids.size());
         {
             KeyRows& s = spanned(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
-                                                "{ID_KSP}, {DateTax} From {Object} Where {ID_Object} %1"),
+                                                "{ID_KSP}, {DateTax}, {Coord_System}, {Coord_Param} "
+                                                "From {Object} Where {ID_Object} %1"),
                                  ids);
             read.clear();
             read.reserve(ids.size());
@@ -274,6 +277,8 @@ struct MarkedParcelSource::Private {
                 p.ID_KSP = s.integer(5);
                 if (!s.isNull(6))
                     p.DateTax = dateOf(s.value(6));
+                p.CoordSystem = s.isNull(7) ? std::nullopt : std::optional<int>(s.integer(7));
+                p.CoordParam = s.text(8);
                 readAt.insert(p.ID_Object, read.size() - 1);
             }
             const bool inOrder = read.size() == ids.size() &&
@@ -388,7 +393,7 @@ struct MarkedParcelSource::Private {
         // rows of a parcel come together, so the pick is made as they pass.
         struct Row {
             Holder h;
-            QVariant typeOwner, people, firm, decision;
+            QVariant typeOwner, people, firm, decision, uses;
             bool inForce = false;
         };
         std::vector<std::optional<Row>> holders(size_t(out.size())); // by place in out
@@ -399,10 +404,11 @@ struct MarkedParcelSource::Private {
                     ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast} "
                                      "From {UserRec} Where {ID_Object} %1 "
                                      "Order By {ID_Object}, {DateFirst}, {ID_User}")
-                    : QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast}, "
-                                     "{Part}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision} "
-                                     "From {UserRec} Where {ID_Object} %1 "
-                                     "Order By {ID_Object}, {DateFirst}, {ID_User}"),
+                    : QStringLiteral(
+                          "Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast}, "
+                          "{Part}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, {ID_Uses} "
+                          "From {UserRec} Where {ID_Object} %1 "
+                          "Order By {ID_Object}, {DateFirst}, {ID_User}"),
                 ids);
             while (s.next()) {
                 const auto place = at.constFind(s.integer(0));
@@ -424,6 +430,7 @@ struct MarkedParcelSource::Private {
                     r.people = s.value(7);
                     r.firm = s.value(8);
                     r.decision = s.value(9);
+                    r.uses = s.value(10);
                 }
             }
         }
@@ -452,7 +459,7 @@ struct MarkedParcelSource::Private {
                 if (r.h.ActFound)
                     r.h.BlankNum = *act;
             } else {
-                fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision);
+                fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision, r.uses);
             }
             p.User = std::move(r.h);
         }

@@ -53,7 +53,8 @@ struct Holder {
     bool ActFound = false; // the newest state act of the parcel and holder
     QString BlankNum;
     std::optional<QString> LegalName; // of the act's `TypeLegal`, when found
-    QString Executor;                 // of the newest technical document
+    QString Executor;                 // of the newest technical document; empty when none names one
+    QString UseName;                  // `Name` of its intended use (`Uses` by `ID_Uses`), when found
 };
 
 struct MarkedParcel {
@@ -63,6 +64,8 @@ struct MarkedParcel {
     std::optional<double> AreaBTI;
     int ID_KSP = 0;
     QDate DateTax;
+    std::optional<int> CoordSystem; // `Coord_System`
+    QString CoordParam;             // `Coord_Param`
     QString RegionName, KspName;
     QVector<Ring> Contours; // by `ID_Layer`, `Number`; points by `SortNumber`
     QVector<PlanContour> Plans;

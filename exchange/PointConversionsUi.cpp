@@ -8,6 +8,8 @@
 #include "exchange/PointConversions.h"
 #include "geometry/GeometryDb.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dialogs/Prompt.h"
+#include "register/Summaries.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -39,16 +41,22 @@ void PrismTransform1Click() {
     if (!chosen)
         return;
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
-    GreedOnScreen onScreen;
-    PointConversions::PrismExport(DM2->Connection(), keys, dialog.FileName, arcViewShift(),
-                                  Geometry::Db::RecalcSettingsFromSettings().Precision,
-                                  GreedGauges::instance());
+    PointConversions::Result result;
+    {
+        GreedOnScreen onScreen;
+        result = PointConversions::PrismExport(DM2->Connection(), keys, dialog.FileName, arcViewShift(),
+                                               Geometry::Db::RecalcSettingsFromSettings().Precision,
+                                               GreedGauges::instance());
+    }
+    // A stop writes nothing.
+    Prompt::information(Summaries::RecordsWritten(result.Stopped ? 0 : result.Points, dialog.FileName));
 }
 } // namespace PointConversionsUi
 
 // The converted text replaces the pane; the window's save dialog offers to
 // keep it in a file.
-void TImpPrism::ShowConverted(const QStringList& lines, const QString& ext, const QString& filter) {
+void TImpPrism::ShowConverted(const QStringList& lines, int header, const QString& ext,
+                              const QString& filter) {
     Pane.Lines = lines;
     Pane.Edit3 = QStringLiteral("0");
     ControlsFromPane();
@@ -56,8 +64,10 @@ void TImpPrism::ShowConverted(const QStringList& lines, const QString& ext, cons
     TFileDialog& dialog = SaveDialog1();
     dialog.DefaultExt = ext;
     dialog.Filter = filter;
-    if (dialog.Execute())
-        PointConversions::SaveLines(dialog.FileName, lines);
+    if (!dialog.Execute())
+        return;
+    PointConversions::SaveLines(dialog.FileName, lines);
+    Prompt::information(Summaries::RecordsWritten(int(lines.size()) - header, dialog.FileName));
 }
 
 TFileDialog& TImpPrism::SaveDialog1() {
@@ -68,7 +78,7 @@ TFileDialog& TImpPrism::SaveDialog1() {
 void TImpPrism::ArcViewPts1Click() {
     PaneFromControls();
     const QStringList lines = PointConversions::ArcViewText(Pane, !arcViewShift());
-    ShowConverted(lines, QStringLiteral("Txt"), u("Текстовые файлы|*.Txt|PowerSet (*.Sdr)|*.Sdr"));
+    ShowConverted(lines, 1, QStringLiteral("Txt"), u("Текстовые файлы|*.Txt|PowerSet (*.Sdr)|*.Sdr"));
 }
 
 void TImpPrism::PTSSdr1Click() {
@@ -77,5 +87,5 @@ void TImpPrism::PTSSdr1Click() {
     if (DM1 && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty())
         address = DM1->QbObject->fieldByName(QStringLiteral("Address")).AsString();
     const QStringList lines = PointConversions::Sdr33Text(Pane, address);
-    ShowConverted(lines, QStringLiteral("Sdr"), u("PowerSet (*.Sdr)|*.Sdr|Текстовые файлы|*.Txt"));
+    ShowConverted(lines, 2, QStringLiteral("Sdr"), u("PowerSet (*.Sdr)|*.Sdr|Текстовые файлы|*.Txt"));
 }

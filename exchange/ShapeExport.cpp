@@ -6,8 +6,14 @@
 #include "geometry/CadastralBlocks.h"
 #include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
+#include "register/Summaries.h"
+#include "shell/Settings.h"
 
 #include <QFileInfo>
+
+#include <proj.h>
+
+#include <cmath>
 
 namespace ShapeExport {
 namespace {
@@ -82,10 +88,11 @@ Targets TargetsOf(const QString& chosen) {
     }
     return {base + suffix, base + QLatin1Char('.') + sameCase(suffix.mid(1), "shx"),
             base + QLatin1Char('.') + sameCase(suffix.mid(1), "dbf"),
-            base + QLatin1Char('.') + sameCase(suffix.mid(1), "cpg")};
+            base + QLatin1Char('.') + sameCase(suffix.mid(1), "cpg"),
+            base + QLatin1Char('.') + sameCase(suffix.mid(1), "prj")};
 }
 
-QByteArray Template(Kind kind) {
+QByteArray Template(Kind kind, const QDate& updated) {
     switch (kind) {
     case Kind::Land:
         return DbaseEmptyTable(
@@ -96,13 +103,13 @@ QByteArray Template(Kind kind) {
              field("HOUSE", 'C', 100),  field("GROUNDS", 'C', 25),    field("NUMBER", 'C', 25),
              field("ZONE", 'C', 2),     field("QUARTER", 'C', 3),     field("PART", 'C', 5),
              field("IDCODE", 'C', 10),  field("DECDATE", 'D', 8),     field("DECNUM", 'C', 20)},
-            QDate(2005, 4, 23), 0x57);
+            updated, 0x57);
     case Kind::Plan:
         return DbaseEmptyTable({field("STATION", 'N', 6), field("IKN", 'C', 30), field("NAME", 'C', 80),
                                 field("LAND", 'C', 100), field("MARK", 'C', 30), field("FLOORS", 'N', 3),
                                 field("COST", 'N', 16, 2), field("DATE", 'D', 8), field("AREA", 'N', 16, 2),
                                 field("PERIMETR", 'N', 16, 2)},
-                               QDate(2005, 6, 18), 0x57);
+                               updated, 0x57);
     case Kind::Agro:
         break;
     }
@@ -111,7 +118,7 @@ QByteArray Template(Kind kind) {
                             field("COST", 'N', 16, 2), field("DATE", 'D', 8), field("AVRAGRO", 'N', 16, 2),
                             field("AVRCOST", 'N', 16, 2), field("AREA", 'N', 16, 2),
                             field("PERIMETR", 'N', 16, 2)},
-                           QDate(2005, 6, 18), 0x57);
+                           updated, 0x57);
 }
 
 QVector<Ring> ParcelRings(const QVector<Ring>& contours) {
@@ -174,6 +181,69 @@ QString Purpose(const QString& address) {
     return at < 0 ? address : address.mid(at + 1).trimmed();
 }
 
+QString CrsName(const std::optional<int>& system, const QString& param, double xMin, double yMin, double xMax,
+                double yMax) {
+    if (!system)
+        return QString();
+    if (*system == 4) {
+        const bool degrees = std::fabs(xMin) <= 180 && std::fabs(xMax) <= 180 && std::fabs(yMin) <= 90 &&
+                             std::fabs(yMax) <= 90;
+        return degrees ? QStringLiteral("WGS 84") : QString();
+    }
+    if (*system != 0 && *system != 1)
+        return QString();
+    const bool threeDegrees = *system == 1;
+    // The zone number in the eastings' millions, the same for every point.
+    int zone = 0;
+    const double zoneMin = std::floor(xMin / 1e6), zoneMax = std::floor(xMax / 1e6);
+    if (zoneMin == zoneMax && zoneMin >= 1 && zoneMin <= (threeDegrees ? 120 : 60))
+        zone = int(zoneMin);
+    bool numeric = false;
+    const int meridian = param.trimmed().toInt(&numeric);
+    const bool hasMeridian = numeric && meridian > 0 && meridian < 180 &&
+                             (threeDegrees ? meridian % 3 == 0 : (meridian - 3) % 6 == 0);
+    if (!param.trimmed().isEmpty() && !hasMeridian)
+        return QString();
+    const QString family = threeDegrees ? QStringLiteral("Pulkovo 1942 / 3-degree Gauss-Kruger ")
+                                        : QStringLiteral("Pulkovo 1942 / Gauss-Kruger ");
+    if (zone > 0) {
+        const int zoneMeridian = threeDegrees ? 3 * zone : 6 * zone - 3;
+        if (hasMeridian && meridian != zoneMeridian)
+            return QString();
+        return family + QStringLiteral("zone %1").arg(zone);
+    }
+    if (xMax >= 1e6 || !hasMeridian)
+        return QString();
+    return family + QStringLiteral("CM %1E").arg(meridian);
+}
+
+QByteArray PrjText(const QString& crsName) {
+    if (crsName.isEmpty())
+        return QByteArray();
+    PJ_CONTEXT* ctx = proj_context_create();
+    QByteArray wkt;
+    const PJ_TYPE types[] = {PJ_TYPE_PROJECTED_CRS, PJ_TYPE_GEOGRAPHIC_2D_CRS};
+    PJ_OBJ_LIST* found =
+        proj_create_from_name(ctx, "EPSG", crsName.toUtf8().constData(), types, 2, 0, 1, nullptr);
+    if (found && proj_list_get_count(found) > 0) {
+        PJ* crs = proj_list_get(ctx, found, 0);
+        if (crs) {
+            if (const char* text = proj_as_wkt(ctx, crs, PJ_WKT1_ESRI, nullptr))
+                wkt = QByteArray(text);
+            proj_destroy(crs);
+        }
+    }
+    if (found)
+        proj_list_destroy(found);
+    proj_context_destroy(ctx);
+    return wkt;
+}
+
+QString OfficeExecutor() {
+    const QString brief = Settings::Text(Setting::Edit106).trimmed();
+    return brief.isEmpty() ? Settings::Text(Setting::Edit2).trimmed() : brief;
+}
+
 namespace {
 class Rows {
 public:
@@ -194,9 +264,9 @@ private:
     DbaseWriter& m_w;
 };
 
-void landRow(Rows& r, const MarkedParcel& p) {
-    r.text("PURPOSE", Purpose(p.Address));
-    r.text("EXECUTOR", p.User ? p.User->Executor : QStringLiteral("NoName"));
+void landRow(Rows& r, const MarkedParcel& p, const QString& office) {
+    r.text("PURPOSE", p.User ? p.User->UseName : QString());
+    r.text("EXECUTOR", p.User && !p.User->Executor.isEmpty() ? p.User->Executor : office);
     r.number("AREA", p.Area);
     r.number("CUTAREA", p.Area / 10000);
     r.text("REGION", p.RegionName);
@@ -241,8 +311,12 @@ Result Export(DbConnection& connection, const QList<int>& keys, Kind kind, const
     QFile& dbf = out.Add(t.Dbf);
     QFile& cpg = out.Add(t.Cpg);
     ShapeWriter::Writer shapes(shp, shx, 5, t.Shp);
-    DbaseWriter table(dbf, Template(kind), DbaseCodePage::Cp1251, t.Dbf);
+    DbaseWriter table(dbf, Template(kind, QDate::currentDate()), DbaseCodePage::Cp1251, t.Dbf);
     Rows rows(table);
+    const QString office = OfficeExecutor();
+    // The file's coordinate system: the one every record with points is in.
+    QString crs;
+    bool crsKnown = true, anyPoints = false;
 
     QVector<int32_t> starts;
     QVector<MapTypes::TMapPoint> points;
@@ -250,6 +324,17 @@ Result Export(DbConnection& connection, const QList<int>& keys, Kind kind, const
     auto record = [&](const QVector<Ring>& rings, const MarkedParcel& p) {
         RecordGeometry(rings, starts, points);
         shapes.Append(starts, points);
+        if (!points.isEmpty() && crsKnown) {
+            double x0 = points.first().X, y0 = points.first().Y, x1 = x0, y1 = y0;
+            for (const MapTypes::TMapPoint& pt : points) {
+                x0 = std::min(x0, pt.X), x1 = std::max(x1, pt.X);
+                y0 = std::min(y0, pt.Y), y1 = std::max(y1, pt.Y);
+            }
+            const QString name = CrsName(p.CoordSystem, p.CoordParam, x0, y0, x1, y1);
+            crsKnown = !name.isEmpty() && (!anyPoints || name == crs);
+            crs = name;
+            anyPoints = true;
+        }
         table.Append();
         rows.number("STATION", p.ID_Object);
         rows.text("NAME", p.Address);
@@ -258,7 +343,7 @@ Result Export(DbConnection& connection, const QList<int>& keys, Kind kind, const
     const bool whole = Exchange::ForEachParcel(source, gauges, [&](const MarkedParcel& p) {
         if (kind == Kind::Land) {
             record(ParcelRings(p.Contours), p);
-            landRow(rows, p);
+            landRow(rows, p, office);
             table.Post();
             return;
         }
@@ -305,7 +390,16 @@ Result Export(DbConnection& connection, const QList<int>& keys, Kind kind, const
     const QByteArray code = DbaseCpgText(DbaseCodePage::Cp1251);
     if (cpg.write(code) != code.size())
         throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(t.Cpg));
+    const QByteArray prj = anyPoints && crsKnown ? PrjText(crs) : QByteArray();
+    if (!prj.isEmpty()) {
+        QFile& prjFile = out.Add(t.Prj);
+        if (prjFile.write(prj) != prj.size())
+            throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(t.Prj));
+    }
     out.Commit();
+    // A system left from an earlier export would misplace these records.
+    if (prj.isEmpty() && QFileInfo::exists(t.Prj) && !QFile::remove(t.Prj))
+        throw VlmError(QStringLiteral("Не удалось удалить файл %1").arg(t.Prj));
     result.Overflows = rows.Overflows;
     return result;
 }
@@ -315,6 +409,14 @@ QString ClosingNote(const Result& result) {
         return QString();
     return QStringLiteral("Значений, не поместившихся в поле таблицы (записаны звёздочками): %1")
         .arg(result.Overflows);
+}
+
+QString Summary(const Result& result, const QString& chosen) {
+    QStringList lines{Summaries::RecordsWritten(result.Stopped ? 0 : result.Records, TargetsOf(chosen).Shp)};
+    const QString note = ClosingNote(result);
+    if (!note.isEmpty())
+        lines << note;
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace ShapeExport

@@ -18,6 +18,7 @@
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 #include "platform/report/ReportDesignerUi.h"
+#include "register/Summaries.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Help.h"
 #include "shell/MdiMenuMergeUi.h"
@@ -820,7 +821,7 @@ void TPlotvue::N54Click() {
                        "(*.wmf)|*.wmf|Extended Windows Meta Files (*.emf)|*.emf|BitMap Files "
                        "(*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg");
     if (d.Execute())
-        MapReport::ExportMapPicture(m_doc, d.FileName);
+        Prompt::information(Summaries::FileWritten(MapReport::ExportMapPicture(m_doc, d.FileName)));
 }
 
 void TPlotvue::N25Click() {

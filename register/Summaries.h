@@ -23,6 +23,15 @@ inline QString MarkedParcels(int n) {
 inline QString RecordsWritten(int n, const QString& file) {
     return QString::fromUtf8("Записано записей: %1 в %2").arg(n).arg(QDir::toNativeSeparators(file));
 }
+// "Записано файлов: N в <folder>", for an export that writes several files.
+inline QString FilesWritten(int n, const QString& folder) {
+    return QString::fromUtf8("Записано файлов: %1 в %2").arg(n).arg(QDir::toNativeSeparators(folder));
+}
+// "Записан файл <file>", for a command that writes one file under a name
+// it may have completed itself.
+inline QString FileWritten(const QString& file) {
+    return QString::fromUtf8("Записан файл %1").arg(QDir::toNativeSeparators(file));
+}
 inline void TellChanged(int n) {
     Prompt::information(ChangedParcels(n));
 }

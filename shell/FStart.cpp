@@ -241,7 +241,13 @@ TStart::TStart(QWidget* parent) : QMainWindow(parent) {
 
     // The report runner: every template is shown in the preview window.
     SetReportRunner(this);
-    SetShowReport([this](ReportEngine& engine) { ReportPreview::show(engine, this); });
+    // The preview belongs to the window that printed (the drawing editor,
+    // the map), so that this window, not the main frame, is in front again
+    // when it closes.
+    SetShowReport([this](ReportEngine& engine) {
+        QWidget* opener = QApplication::activeWindow();
+        ReportPreview::show(engine, opener ? opener : this);
+    });
     m_vlmLib = std::make_shared<TfrVlmLib>();
     ReportFunctionLibrary::registerLibrary(m_vlmLib);
     ShellLinks::services().RunReportTemplate = [this](const QString& file) { RunReportTemplate(file, true); };

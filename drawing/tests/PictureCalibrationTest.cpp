@@ -225,6 +225,9 @@ TEST(GuiEditorView, ExportCommandAsksForTheFileAndWritesIt) {
         ScriptedPrompt prompt;
         if (!c.written)
             prompt.expect(QString::fromUtf8(c.chosen));
+        else
+            prompt.expect(QString::fromUtf8("Записан файл ") +
+                          QDir::toNativeSeparators(out.filePath(QString::fromUtf8(c.written))));
         f.view.NExportImage->trigger();
         EXPECT_EQ(modal.pending(), 0) << c.chosen;
         EXPECT_EQ(prompt.pending(), 0) << c.chosen;

@@ -317,6 +317,7 @@ void TImportIn4::sbSaveClick() {
         showResult(i, results[i]);
         keep = keep || results[i].ErrorCount() > 0;
     }
+    Prompt::information(In4::RunSummary(results, int(files.size())));
     if (!keep)
         accept();
 }

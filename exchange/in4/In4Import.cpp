@@ -13,6 +13,7 @@
 #include "platform/sql/Transaction.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -379,6 +380,37 @@ FileResult Importer::Import(const QString& path, GreedGauges* gauges) {
     }
     ReopenDocuments();
     return r;
+}
+
+QString RunSummary(const QList<FileResult>& results, int listed) {
+    int stored = 0, parcels = 0, written = 0, refused = 0, empty = 0, remarks = 0;
+    QStringList failed;
+    for (const FileResult& r : results) {
+        parcels += r.Parcels;
+        written += r.Written;
+        refused += r.Refused;
+        remarks += int(r.Findings.size());
+        if (!r.Error.isEmpty())
+            failed << S("Файл %1 не импортирован: %2").arg(QFileInfo(r.Path).fileName(), r.Error);
+        else if (r.Stored)
+            ++stored;
+        if (r.Read && r.Parcels == 0)
+            ++empty;
+    }
+    QStringList lines;
+    lines << S("Импортировано файлов: %1 из %2").arg(stored).arg(listed)
+          << S("Прочитано участков: %1, записано: %2").arg(parcels).arg(written);
+    if (refused > 0)
+        lines << S("Пропущено участков, уже присутствующих в базе: %1").arg(refused);
+    if (empty > 0)
+        lines << S("Пропущено файлов без земельного участка: %1").arg(empty);
+    lines << failed;
+    const int notRun = listed - int(results.size());
+    if (notRun > 0)
+        lines << S("Не импортировано файлов после ошибки: %1").arg(notRun);
+    if (remarks > 0)
+        lines << S("Замечаний: %1 (\"Просмотр ошибок\")").arg(remarks);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QList<FileResult> ImportFiles(TDM1& dm1, TDM2& dm2, const QStringList& paths, const ImportOptions& options,

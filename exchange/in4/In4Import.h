@@ -98,6 +98,11 @@ private:
     QHash<const PointGroup*, PartValues> m_parts;
 };
 
+// What a run of listed files did: the files and parcels read and stored,
+// then what was left out and why (parcels already in the register, files
+// without a parcel, the file that failed and the files after it).
+QString RunSummary(const QList<FileResult>& results, int listed);
+
 // The run of the import window: every file in order with the gauges; the
 // run stops at the first file that fails (files before it stay imported).
 // Without right 22 the run is refused before the first file.

@@ -50,8 +50,10 @@ TEST(GuiSelExport, KindThenFileThenTheMarkedParcels) {
         static_cast<QFileDialog*>(d)->selectFile(chosen);
         return int(QDialog::Accepted);
     });
+    r.prompt.expect(u("Записано записей: 2 в ") + QDir::toNativeSeparators(chosen));
     const int current = DM1->QbObject->fieldByName(u("ID_Object")).AsInteger();
     TSelExport::ArcGISShp2Click();
+    EXPECT_EQ(r.prompt.pending(), 0);
     EXPECT_EQ(SelExport->Hint, u("Land"));
     EXPECT_EQ(help, 20);
     EXPECT_EQ(TStart::SaveDialog1().HelpContext, 0);

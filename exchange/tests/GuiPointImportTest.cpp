@@ -3,10 +3,16 @@
 // lines from the start line saved into the parcel and the window closed.
 #include "data/tests/ModulesFixture.h"
 #include "exchange/FImpPrism.h"
+#include "exchange/PointConversionsUi.h"
+#include "exchange/tests/MarkedRegister.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 
 #include <QAction>
 #include <QLineEdit>
@@ -67,4 +73,36 @@ TEST(GuiImpPrism, FileThenParcelPointsThenSave) {
     EXPECT_TRUE(modal.unexpected().isEmpty());
     EXPECT_EQ(prompt.pending(), 0);
     TImpPrism::Reset();
+}
+
+// The conversions end by saying how many points went into which file.
+TEST(GuiPointConversions, EachConversionSaysWhatItWrote) {
+    MarkedRegister r;
+    auto save = [&r](const char* name, int points) {
+        const QString path = r.dir.filePath(QString::fromLatin1(name));
+        r.modal.expect(u("SaveDialog1"), [path](QDialog* d) {
+            static_cast<QFileDialog*>(d)->selectFile(path);
+            return int(QDialog::Accepted);
+        });
+        r.prompt.expect(u("Записано записей: %1 в %2").arg(points).arg(QDir::toNativeSeparators(path)));
+        return path;
+    };
+    // Two marked parcels of five vertices each.
+    const QString pts = save("marked.pts", 10);
+    PointConversionsUi::PrismTransform1Click();
+    EXPECT_TRUE(QFile::exists(pts));
+
+    // The current parcel's five points converted from the pane.
+    TImpPrism w;
+    w.Button(u("ToolButton6"))->click();
+    const QString txt = save("points.txt", 5);
+    w.Item(u("ArcViewPts1"))->trigger();
+    EXPECT_GT(QFile(txt).size(), 0);
+    w.Memo1->clear();
+    w.Button(u("ToolButton6"))->click();
+    const QString sdr = save("points.sdr", 5);
+    w.Item(u("PTSSdr1"))->trigger();
+    EXPECT_TRUE(QFile::exists(sdr));
+    EXPECT_EQ(r.prompt.pending(), 0);
+    EXPECT_EQ(r.modal.pending(), 0);
 }

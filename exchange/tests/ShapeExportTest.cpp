@@ -2,10 +2,12 @@
 // files written from a small register on both back ends.
 #include "exchange/ShapeExport.h"
 #include "ExchangeDb.h"
+#include "OutsideTools.h"
 #include "common/GreedGauges.h"
 #include "common/ShapeFile.h"
 #include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
+#include "shell/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,12 +106,12 @@ TEST(ShapeExport, TemplatesAsLaidOut) {
         int headerLength, recordLength, fields;
         int date[3];
     } cases[] = {
-        {ShapeExport::Kind::Land, 705, 901, 21, {105, 4, 23}},
-        {ShapeExport::Kind::Plan, 353, 306, 10, {105, 6, 18}},
-        {ShapeExport::Kind::Agro, 417, 287, 12, {105, 6, 18}},
+        {ShapeExport::Kind::Land, 705, 901, 21, {126, 12, 16}},
+        {ShapeExport::Kind::Plan, 353, 306, 10, {126, 12, 16}},
+        {ShapeExport::Kind::Agro, 417, 287, 12, {126, 12, 16}},
     };
     for (const auto& c : cases) {
-        const QByteArray t = ShapeExport::Template(c.kind);
+        const QByteArray t = ShapeExport::Template(c.kind, QDate(2026, 12, 16));
         ASSERT_EQ(t.size(), c.headerLength + 1);
         EXPECT_EQ(t[0], '\x03');
         for (int i = 0; i < 3; ++i)
@@ -186,6 +188,7 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
     GreedGauges gauges;
 
     // No marked parcel: headers of 50 words with a zero box, the bare template.
+    const QDate dayBefore = QDate::currentDate();
     ShapeExport::Result r = ShapeExport::Export(t.conn, {}, ShapeExport::Kind::Land, chosen, gauges);
     EXPECT_EQ(r.Records, 0);
     for (const QString& f : {files.Shp, files.Shx}) {
@@ -194,8 +197,14 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
         EXPECT_EQ(be(b, 24), 50);
         EXPECT_EQ(b.mid(36, 32), QByteArray(32, '\0'));
     }
-    EXPECT_EQ(readAll(files.Dbf), ShapeExport::Template(ShapeExport::Kind::Land));
+    // The table's last update is the export's day.
+    const QByteArray empty = readAll(files.Dbf);
+    ASSERT_GE(empty.size(), 4);
+    const QDate written(1900 + quint8(empty[1]), quint8(empty[2]), quint8(empty[3]));
+    EXPECT_TRUE(written == dayBefore || written == QDate::currentDate()) << written.toString().toStdString();
+    EXPECT_EQ(empty, ShapeExport::Template(ShapeExport::Kind::Land, written));
     EXPECT_EQ(readAll(files.Cpg), QByteArray("1251"));
+    EXPECT_FALSE(QFile::exists(files.Prj)); // no parcel, no system
 
     // The holder and what it names.
     const int people = t.person({.Family = u("Коваль Іван"),
@@ -207,6 +216,8 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
     t.employee(firm, worker);
     const int decision =
         t.decision({.Name = u("Рішення сесії"), .Dec_Date = t.date(2004, 3, 5), .Dec_Num = u("12")});
+    const int use =
+        t.insert("Uses", {"Name"}, {u("Для ведення особистого селянського господарства")}, "ID_Uses");
     const int farmFirm = t.firm({.Name_Who = u("СВК Світанок")});
     t.insert("Ksp", {"ID_Ksp", "ID_Advice", "ID_Firm", "AgroPas", "CostPas"}, {1, 1, farmFirm, 55.5, 1200});
 
@@ -220,6 +231,7 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
                                .NameUser = u("Коваль І."),
                                .DateFirst = t.date(2004, 1, 1),
                                .DateLast = t.date(2099, 1, 1),
+                               .ID_Uses = use,
                                .ID_Decision = decision});
     t.act({.Blank_Num = u("ЯЯ000123"), .ID_TypeLegal = 1, .Link = {user, p1}});
     t.techDoc({.ID_Firm = firm, .ID_People = worker, .ID_User = user, .ID_Object = p1});
@@ -231,7 +243,10 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
                                {{{1, 0, 0}, {2, 0, 10}, {3, 10, 10}, {4, 10, 0}}, SquareRing(50, 50, 5)});
     const int p4 = t.addParcel(u("5"), u("без точок"), {});
 
+    const QString office = Settings::Text(Setting::Edit106);
+    Settings::SetText(Setting::Edit106, u("РЦ ДЗК"));
     r = ShapeExport::Export(t.conn, {p1, p2, p3, p4}, ShapeExport::Kind::Land, chosen, gauges);
+    Settings::SetText(Setting::Edit106, office);
     EXPECT_EQ(r.Records, 4);
     EXPECT_EQ(r.Overflows, 0);
     EXPECT_FALSE(gauges.state().Visible);
@@ -262,7 +277,7 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
     } cells[] = {
         {0, "STATION", QString::number(p1)},
         {0, "NAME", u("Ділянка № 15")},
-        {0, "PURPOSE", u("15")},
+        {0, "PURPOSE", u("Для ведення особистого селянського господарства")},
         {0, "EXECUTOR", u("Петренко")},
         {0, "FAMILY", u("Коваль І.")},
         {0, "AREA", u("2500")},
@@ -284,7 +299,8 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
         {1, "ZONE", u("01")},
         {1, "QUARTER", u("001")},
         {1, "PART", QString()},
-        {1, "EXECUTOR", u("NoName")},
+        {1, "EXECUTOR", u("РЦ ДЗК")}, // no technical document: the office
+        {1, "PURPOSE", QString()},
         {1, "FAMILY", QString()},
         {3, "NAME", u("без точок")},
     };
@@ -406,4 +422,101 @@ EXCHANGE_DB_TEST(ShapeExport, ReadByOtherTools) {
         EXPECT_TRUE(dump.contains(u("Shape:0 (Polygon)  nVertices=5, nParts=1"))) << dump.toStdString();
         EXPECT_TRUE(dump.contains(u("Shape:1 (Polygon)  nVertices=10, nParts=2"))) << dump.toStdString();
     }
+}
+
+TEST(ShapeExport, CoordinateSystemByItsCodeAndParameter) {
+    const QString gk = u("Pulkovo 1942 / Gauss-Kruger "), gk3 = u("Pulkovo 1942 / 3-degree Gauss-Kruger ");
+    const struct {
+        std::optional<int> system;
+        const char* param;
+        double x0, x1; // eastings; northings 5400000 .. 5400100, or degrees for WGS 84
+        QString name;
+    } cases[] = {
+        {0, "", 6300000, 6300100, gk + u("zone 6")},
+        {0, "33", 6300000, 6300100, gk + u("zone 6")},
+        {0, "33", 300000, 300100, gk + u("CM 33E")},
+        {0, "27", 6300000, 6300100, QString()}, // the zone says 33
+        {0, "30", 300000, 300100, QString()},   // no 6-degree meridian
+        {0, "", 300000, 300100, QString()},     // neither zone nor meridian
+        {0, "", 5999990, 6000010, QString()},   // across two zones
+        {1, "30", 300000, 300100, gk3 + u("CM 30E")},
+        {1, "30", 10300000, 10300100, gk3 + u("zone 10")},
+        {1, "", 10300000, 10300100, gk3 + u("zone 10")},
+        {1, "", 300000, 300100, QString()},
+        {1, "Х", 300000, 300100, QString()},
+        {2, "Х", 300000, 300100, QString()},
+        {3, "", 300000, 300100, QString()},
+        {4, "", 31.9, 31.95, u("WGS 84")},
+        {4, "", 300000, 300100, QString()},
+        {std::nullopt, "33", 300000, 300100, QString()},
+    };
+    for (const auto& c : cases) {
+        const bool degrees = c.system == 4 && c.x1 < 180;
+        const double y0 = degrees ? 47.5 : 5400000, y1 = degrees ? 47.6 : 5400100;
+        EXPECT_EQ(ShapeExport::CrsName(c.system, u(c.param), c.x0, y0, c.x1, y1), c.name)
+            << c.system.value_or(-1) << ' ' << c.param << ' ' << c.x0;
+    }
+    // PROJ knows every name given, and an unknown one gives no file text.
+    for (const QString& name :
+         {gk + u("zone 6"), gk + u("CM 33E"), gk3 + u("CM 30E"), gk3 + u("zone 10"), u("WGS 84")})
+        EXPECT_TRUE(ShapeExport::PrjText(name).startsWith(name == u("WGS 84") ? "GEOGCS[" : "PROJCS["))
+            << name.toStdString();
+    EXPECT_TRUE(ShapeExport::PrjText(gk3 + u("CM 31E")).isEmpty());
+}
+
+// The side files as GDAL reads them: the table's date, the ".prj" matched
+// with the EPSG system the parcels are in, and the attribute columns with
+// the register's values.
+EXCHANGE_DB_TEST(ShapeExport, SystemAndAttributesAsGdalReadsThem) {
+    if (!pythonHas("osgeo"))
+        GTEST_SKIP() << "python3-gdal is not installed";
+    QTemporaryDir dir;
+    GreedGauges gauges;
+    auto parcel = [&t](const char* ikn, const char* address, double x, double y, double side,
+                       std::optional<int> system, const char* param) {
+        const int id = t.addParcel(u(ikn), u(address), {SquareRing(x, y, side)});
+        if (system)
+            t.set("Object", "Coord_System", *system, "ID_Object", id);
+        t.set("Object", "Coord_Param", u(param), "ID_Object", id);
+        return id;
+    };
+    const int cm30 = parcel("1", "Ділянка № 1", 5400000, 300000, 10, 1, "30");
+    const int zone6 = parcel("2", "Ділянка № 2", 5400000, 6300000, 10, 0, "");
+    const int wgs = parcel("3", "Ділянка № 3", 47.5, 31.9, 0.001, 4, "");
+    const int sk63 = parcel("4", "Ділянка № 4", 5400000, 300000, 10, 2, "Х");
+    const int people = t.person({.Family = u("Коваль Іван")});
+    const int use = t.insert("Uses", {"Name"}, {u("Для будівництва житлового будинку")}, "ID_Uses");
+    t.holder({.ID_Object = cm30,
+              .ID_Type = 0,
+              .ID_TypeOwner = 1,
+              .ID_People = people,
+              .NameUser = u("Коваль І."),
+              .DateFirst = t.date(2004, 1, 1),
+              .ID_Uses = use});
+    const QString office = Settings::Text(Setting::Edit106);
+    Settings::SetText(Setting::Edit106, u("РЦ ДЗК"));
+
+    const QString chosen = dir.filePath(QStringLiteral("land.shp"));
+    auto read = [&](const QList<int>& keys) {
+        ShapeExport::Export(t.conn, keys, ShapeExport::Kind::Land, chosen, gauges);
+        const ToolRun run =
+            runTool(systemPython(), {QStringLiteral(VLM_TEST_DATA "/check_shape_attrs.py"), chosen,
+                                     u("STATION"), u("NAME"), u("PURPOSE"), u("EXECUTOR")});
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        return run.out.trimmed().split(QLatin1Char('\n'));
+    };
+    const QStringList first = read({cm30});
+    ASSERT_EQ(first.size(), 3) << first.join(u("|")).toStdString();
+    EXPECT_EQ(first[0], QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(first[1], u("EPSG:2585"));
+    EXPECT_EQ(first[2], u("%1|Ділянка № 1|Для будівництва житлового будинку|РЦ ДЗК").arg(cm30));
+    EXPECT_EQ(read({zone6}).value(1), u("EPSG:28406"));
+    EXPECT_EQ(read({wgs}).value(1), u("EPSG:4326"));
+    // Parcels in two systems, or in one that cannot be told: no ".prj", and
+    // none left from the export before.
+    EXPECT_EQ(read({cm30, zone6}).value(1), u("none"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("land.prj"))));
+    EXPECT_EQ(read({zone6}).value(1), u("EPSG:28406"));
+    EXPECT_EQ(read({sk63}).value(1), u("none"));
+    Settings::SetText(Setting::Edit106, office);
 }

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
@@ -314,7 +315,16 @@ TEST(GuiPlotvue, DocumentRoad) {
 
     // The view as a bitmap, the plan and the coordinate sheet of a field.
     modal.expect(QStringLiteral("SaveDialog1"), choose(f.path(QStringLiteral("view.bmp"))));
+    f.prompt.expect(QString::fromUtf8("Записан файл ") +
+                    QDir::toNativeSeparators(f.path(QStringLiteral("view.bmp"))));
     w->N54->trigger();
+    // A metafile name is written as SVG, and the summary names the file written.
+    modal.expect(QStringLiteral("SaveDialog1"), choose(f.path(QStringLiteral("view.wmf"))));
+    f.prompt.expect(QString::fromUtf8("Записан файл ") +
+                    QDir::toNativeSeparators(f.path(QStringLiteral("view.svg"))));
+    w->N54->trigger();
+    EXPECT_TRUE(QFileInfo(f.path(QStringLiteral("view.svg"))).isFile());
+    EXPECT_EQ(f.prompt.pending(), 0);
     EXPECT_EQ(QImageReader(f.path(QStringLiteral("view.bmp"))).size(), w->MapImage->size() * 3);
     w->N135->trigger();
     EXPECT_TRUE(QFileInfo(env.path(QStringLiteral("tmp.svg"))).isFile());

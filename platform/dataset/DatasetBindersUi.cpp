@@ -464,7 +464,12 @@ DatasetGridBinder::DatasetGridBinder(QTableView* view, Dataset* dataset, const Q
                 syncView();
             });
     connect(m_model, &DatasetModel::currentRowChanged, this, [this]() { syncView(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this]() { syncView(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { noteWidths(); });
+    // After the view's own handling of the reset, which resizes the sections.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+        restoreWidths();
+        syncView();
+    });
     connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this]() {
         const QString e = m_model->takeError();
         if (!e.isEmpty())
@@ -491,6 +496,27 @@ void DatasetGridBinder::tellShownRows() {
         return;
     const int rowHeight = std::max(1, m_view->verticalHeader()->defaultSectionSize());
     m_dataset->setShownRows(this, m_view->viewport()->height() / rowHeight + 1);
+}
+
+void DatasetGridBinder::noteWidths() {
+    if (!m_view)
+        return;
+    const QHeaderView* header = m_view->horizontalHeader();
+    for (int c = 0; c < m_model->columnCount() && c < header->count(); ++c) {
+        const QString name = m_model->fieldName(c).toLower();
+        if (!name.isEmpty() && !header->isSectionHidden(c))
+            m_widths.insert(name, header->sectionSize(c));
+    }
+}
+
+void DatasetGridBinder::restoreWidths() {
+    if (!m_view || m_widths.isEmpty())
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const auto width = m_widths.constFind(m_model->fieldName(c).toLower());
+        if (width != m_widths.constEnd())
+            m_view->setColumnWidth(c, *width);
+    }
 }
 
 void DatasetGridBinder::syncView() {

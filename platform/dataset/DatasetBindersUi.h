@@ -2,6 +2,7 @@
 #include "platform/dataset/Dataset.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -175,11 +176,17 @@ private:
     void syncView();
     // Tells the dataset how many rows the view shows.
     void tellShownRows();
+    // A reopened dataset resets the model, and the header would fall back
+    // to its default widths: the widths are noted by field before the reset
+    // and given back to the columns of the same fields after it.
+    void noteWidths();
+    void restoreWidths();
 
     QPointer<QTableView> m_view;
     QPointer<Dataset> m_dataset;
     DatasetModel* m_model;
     bool m_syncing = false;
+    QHash<QString, int> m_widths; // field name (lower case) -> section size
 };
 
 DatasetEditBinder* bindEdit(QLineEdit* edit, Dataset* dataset, const QString& fieldName);

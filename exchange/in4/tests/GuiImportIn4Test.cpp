@@ -179,6 +179,14 @@ TEST(GuiImportIn4, RunStopsAtTheFailedFileAndStaysOpen) {
     EXPECT_EQ(t.m.value("Select Count(*) From Object").toInt(), 1);
     EXPECT_EQ(t.m.value("Select Ok From Object").toString(), u("ю"));
     EXPECT_FALSE(Greed && Greed->isVisible());
+    // The run ends with what it did and what it left out.
+    ASSERT_FALSE(t.prompt.shown().isEmpty());
+    const QStringList said = t.prompt.shown().last().text.split(QLatin1Char('\n'));
+    ASSERT_EQ(said.size(), 4) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(said[0], u("Импортировано файлов: 1 из 3"));
+    EXPECT_EQ(said[1], u("Прочитано участков: 1, записано: 1"));
+    EXPECT_TRUE(said[2].startsWith(u("Файл 2.in4 не импортирован: "))) << said[2].toStdString();
+    EXPECT_EQ(said[3], u("Не импортировано файлов после ошибки: 1"));
 
     // A run without errors closes the window.
     t.w->sbClearClick();
@@ -187,6 +195,44 @@ TEST(GuiImportIn4, RunStopsAtTheFailedFileAndStaysOpen) {
     t.w->sbSaveClick();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(t.m.value("Select Count(*) From Object").toInt(), 2);
+    EXPECT_EQ(t.prompt.shown().last().text,
+              u("Импортировано файлов: 1 из 1\nПрочитано участков: 1, записано: 1"));
+}
+
+// What was left out is counted with its reason.
+TEST(In4RunSummary, CountsWhatWasReadStoredAndLeftOut) {
+    In4::FileResult stored;
+    stored.Path = u("/d/a.in4");
+    stored.Read = stored.Stored = true;
+    stored.Parcels = 3;
+    stored.Refused = 1;
+    stored.Written = 2;
+    stored.Findings.append(In4::Finding{});
+    In4::FileResult empty;
+    empty.Path = u("/d/b.in4");
+    empty.Read = empty.Stored = true;
+    In4::FileResult failed;
+    failed.Path = u("/d/c.in4");
+    failed.Error = u("Неверная дата");
+    const struct {
+        QList<In4::FileResult> results;
+        int listed;
+        const char* text;
+    } cases[] = {
+        {{}, 0, "Импортировано файлов: 0 из 0\nПрочитано участков: 0, записано: 0"},
+        {{stored, empty},
+         2,
+         "Импортировано файлов: 2 из 2\nПрочитано участков: 3, записано: 2\n"
+         "Пропущено участков, уже присутствующих в базе: 1\nПропущено файлов без земельного участка: 1\n"
+         "Замечаний: 1 (\"Просмотр ошибок\")"},
+        {{stored, failed},
+         4,
+         "Импортировано файлов: 1 из 4\nПрочитано участков: 3, записано: 2\n"
+         "Пропущено участков, уже присутствующих в базе: 1\nФайл c.in4 не импортирован: Неверная дата\n"
+         "Не импортировано файлов после ошибки: 2\nЗамечаний: 1 (\"Просмотр ошибок\")"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(In4::RunSummary(c.results, c.listed), u(c.text));
 }
 
 TEST(GuiImportIn4, CommandNeedsTheImportRightAndKeepsItsWindow) {

@@ -1,5 +1,6 @@
 // The register window on an offscreen screen: layout, query panel, panels
 // following moves, settings kept by the main frame, close.
+#include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/sql/DbConnection.h"
@@ -100,6 +101,47 @@ TEST(GuiMainWindow, LayoutQueryPanelAndSorts) {
     }
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 2);
     EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1"}));
+}
+
+// The parcel list keeps the widths of its columns when its query runs
+// again ("Открыть базу данных") and when an import reads the register anew.
+TEST(GuiMainWindow, ColumnWidthsStayAfterTheListIsReadAgain) {
+    RegisterDb db(DbKind::SQLite, QList<int>{50, 51, 21});
+    db.addParcel("1", 0, "а");
+    db.addParcel("2", 0, "б");
+    db.start();
+    Window w;
+    TMain& m = *w.main;
+    QTableView* grid = m.DBGridObject;
+    grid->setColumnWidth(4, 143); // as the user drags it
+    const int columns = grid->model()->columnCount();
+    ASSERT_EQ(columns, 5);
+    QList<int> before;
+    for (int c = 0; c < columns; ++c)
+        before << grid->columnWidth(c);
+    EXPECT_EQ(before[3], 217);
+    EXPECT_EQ(before[4], 143);
+    auto widths = [&] {
+        QList<int> now;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            now << grid->columnWidth(c);
+        return now;
+    };
+    m.sbTableActive->click();
+    EXPECT_EQ(widths(), before);
+    DM2->ReopenRegistryData();
+    EXPECT_EQ(widths(), before);
+    // A query that fails and one that runs again leave them too.
+    {
+        ScriptedPrompt prompt;
+        prompt.expect("допускается только выборка");
+        m.MemoSQLEdit->setPlainText("Delete From Object");
+        m.sbTableActive->click();
+    }
+    m.MemoSQLEdit->setPlainText("Select * From Object Where IKN = '1'");
+    m.sbTableActive->click();
+    EXPECT_EQ(columnOf(*db.dm().QbObject, "IKN"), QStringList({"1"}));
+    EXPECT_EQ(widths(), before);
 }
 
 // What the window shows reads as the user's words: captions rather than
