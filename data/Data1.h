@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 class Dataset;
 class DbConnection;
@@ -101,6 +103,32 @@ public:
     // on the last new row. Returns the new rows' keys in order.
     QVariantList AppendVertices(Dataset* points, const QList<QVariantHash>& rows,
                                 const VertexPlace& place = {});
+    // One vertex of a run too long to hold in rows of values: its place,
+    // its Name where the run writes names, and its SortNumber and Number
+    // where given (NaN: one past the integer part of the row before it, as
+    // AppendVertices numbers a row without them).
+    struct VertexValues {
+        double X = 0, Y = 0, Z = 0;
+        double SortNumber = std::numeric_limits<double>::quiet_NaN();
+        double Number = std::numeric_limits<double>::quiet_NaN();
+        QString Name;
+    };
+    // The columns a run writes besides the parent, SortNumber, Number, X and Y.
+    enum VertexColumn { VertexZ = 1, VertexName = 2 };
+    // Fills the emptied chunk with the run's next rows (at most
+    // VertexChunkRows of them); a chunk left empty ends the run. It may throw
+    // to end the run without writing anything.
+    using VertexSource = std::function<void(std::vector<VertexValues>& chunk)>;
+    // Appends the rows of a run to a vertex table as AppendVertices does (the
+    // same tables, rights, place and numbering, one transaction, the dataset
+    // re-read on the last new row), holding one chunk of rows at a time: a
+    // chunk is written by one insert of VertexChunkRows rows, prepared once
+    // (the last, shorter chunk by one more). columns: VertexColumn flags.
+    // Returns how many rows were written.
+    qint64 AppendVertexRun(Dataset* points, int columns, const VertexSource& next,
+                           const VertexPlace& place = {});
+    // The rows a chunk of AppendVertexRun holds and its insert writes.
+    int VertexChunkRows = 2000;
 
     // --- Many rows posted one after another ---
     // A dataset of this module that is read again after each save (the

@@ -20,26 +20,106 @@ namespace {
 struct VertexTable {
     QString Key, Link;
 };
+
+// The vertex table of a dataset of the module; null for any other.
+const VertexTable* vertexTableOf(const TDM1& dm, Dataset* points) {
+    static const VertexTable point{QStringLiteral("ID_Point"), QStringLiteral("ID_Polygon")};
+    static const VertexTable plan{QStringLiteral("ID_Point"), QStringLiteral("ID_Land")};
+    static const VertexTable agro{QStringLiteral("ID_Point"), QStringLiteral("ID_Ground")};
+    static const VertexTable serv{QStringLiteral("ID_ServPoint"), QStringLiteral("ID_Servitut")};
+    static const VertexTable lim{QStringLiteral("ID_LimPoint"), QStringLiteral("ID_Limination")};
+    static const VertexTable note{QStringLiteral("ID_NotePoint"), QStringLiteral("ID_Note")};
+    static const VertexTable lease{QStringLiteral("ID_LeasePoint"), QStringLiteral("ID_LeasePoly")};
+    if (!points)
+        return nullptr;
+    const std::pair<Dataset*, const VertexTable*> tables[] = {
+        {dm.TbPoint, &point},  {dm.TbPlanPoint, &plan}, {dm.TbAgroPoint, &agro},   {dm.TbServPoint, &serv},
+        {dm.TbLimPoint, &lim}, {dm.TbNotePoint, &note}, {dm.TbLeasePoint, &lease},
+    };
+    for (const auto& [ds, table] : tables)
+        if (ds == points)
+            return table;
+    return nullptr;
+}
+
+// A parent made for a run that fails goes with it (the guard outlives the
+// transaction), from the dataset too.
+struct ParentGuard {
+    Dataset* master;
+    bool& made;
+    bool done = false;
+    ~ParentGuard() {
+        if (!made || done || !master->isActive())
+            return;
+        try {
+            master->refresh();
+        } catch (const VlmError&) {
+            master->close();
+        }
+    }
+};
+
+// The parent of a run: the given one, else the master's current row, made
+// first by `make` (when given) for a master without rows.
+QVariant parentOf(Dataset* master, const QVariant& given, const QString& link,
+                  const std::function<void()>* make, bool& made) {
+    QVariant parent = given;
+    if (parent.isNull() && master) {
+        if (!master->isActive())
+            master->open();
+        if (master->isEmpty() && make) {
+            (*make)();
+            made = true;
+        }
+        if (!master->isEmpty())
+            parent = master->fieldByName(link).Value();
+    }
+    if (parent.isNull())
+        throw VlmError(QStringLiteral("Поле '%1' должно иметь значение").arg(link));
+    return parent;
+}
+
+// The SortNumber and Number of the row a run follows: the given one, or the
+// parent's last; 0 and 0 for a parent without rows.
+std::pair<QVariant, QVariant> baseOf(SqlStatements& statements, const QString& table, const VertexTable& t,
+                                     const QVariant& parent, const QVariant& after) {
+    QString baseSql =
+        QStringLiteral("SELECT {SortNumber}, {Number} FROM {%1} WHERE {%2} = ?").arg(table, t.Link);
+    QVariantList baseBinds{parent};
+    if (!after.isNull()) {
+        baseSql += QStringLiteral(" AND {%1} = ?").arg(t.Key);
+        baseBinds << after;
+    } else {
+        baseSql += QStringLiteral(" ORDER BY {SortNumber} DESC, {%1} DESC").arg(t.Key);
+    }
+    SqlStatement& base = statements.run(baseSql, baseBinds);
+    std::pair<QVariant, QVariant> out{QVariant(0), QVariant(0)};
+    if (base.next()) {
+        out = {base.value(0), base.value(1)};
+    } else if (!after.isNull()) {
+        throw VlmError(QStringLiteral("Вершина %1 не найдена").arg(after.toString()));
+    }
+    // SQLite commits only when no statement is still reading.
+    base.query().finish();
+    return out;
+}
+
+// One past the integer part of a number, as a new vertex is numbered.
+double nextWhole(double v) {
+    return std::isfinite(v) ? std::trunc(v) + 1 : 1;
+}
 } // namespace
 
 QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& rows,
                                   const VertexPlace& place) {
-    const QHash<Dataset*, VertexTable> tables = {
-        {TbPoint, {QStringLiteral("ID_Point"), QStringLiteral("ID_Polygon")}},
-        {TbPlanPoint, {QStringLiteral("ID_Point"), QStringLiteral("ID_Land")}},
-        {TbAgroPoint, {QStringLiteral("ID_Point"), QStringLiteral("ID_Ground")}},
-        {TbServPoint, {QStringLiteral("ID_ServPoint"), QStringLiteral("ID_Servitut")}},
-        {TbLimPoint, {QStringLiteral("ID_LimPoint"), QStringLiteral("ID_Limination")}},
-        {TbNotePoint, {QStringLiteral("ID_NotePoint"), QStringLiteral("ID_Note")}},
-        {TbLeasePoint, {QStringLiteral("ID_LeasePoint"), QStringLiteral("ID_LeasePoly")}},
-    };
-    if (!points || !tables.contains(points))
+    const VertexTable* found = vertexTableOf(*this, points);
+    if (!found)
         throw VlmError(QStringLiteral("Набор данных не является таблицей вершин"));
     if (!CanEditPoints && GeometryDatasets().contains(points))
         throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
     if (rows.isEmpty())
         return {};
-    const VertexTable& t = tables[points];
+    const VertexTable& t = *found;
     const QString table = points->tableName();
     DbConnection& c = connection();
     const SqlDialect& dialect = c.dialect();
@@ -50,57 +130,14 @@ QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& ro
     SqlStatements statements(c);
     Dataset* master = points->master();
     bool parentMade = false;
-    // A parent made for a run that fails goes with it (the guard outlives
-    // the transaction), from the dataset too.
-    struct ParentGuard {
-        Dataset* master;
-        bool& made;
-        bool done = false;
-        ~ParentGuard() {
-            if (!made || done || !master->isActive())
-                return;
-            try {
-                master->refresh();
-            } catch (const VlmError&) {
-                master->close();
-            }
-        }
-    } guard{master, parentMade};
+    ParentGuard guard{master, parentMade};
     Transaction tx(c);
-    QVariant parent = place.Parent;
-    if (parent.isNull() && master) {
-        if (!master->isActive())
-            master->open();
-        if (master->isEmpty() && m_makeVertexParent.contains(points)) {
-            m_makeVertexParent[points]();
-            parentMade = true;
-        }
-        if (!master->isEmpty())
-            parent = master->fieldByName(t.Link).Value();
-    }
-    if (parent.isNull())
-        throw VlmError(QStringLiteral("Поле '%1' должно иметь значение").arg(t.Link));
+    const auto make = m_makeVertexParent.constFind(points);
+    const QVariant parent = parentOf(master, place.Parent, t.Link,
+                                     make == m_makeVertexParent.constEnd() ? nullptr : &*make, parentMade);
 
     // The row the run follows: the given one, or the parcel part's last.
-    QString baseSql =
-        QStringLiteral("SELECT {SortNumber}, {Number} FROM {%1} WHERE {%2} = ?").arg(table, t.Link);
-    QVariantList baseBinds{parent};
-    if (!place.After.isNull()) {
-        baseSql += QStringLiteral(" AND {%1} = ?").arg(t.Key);
-        baseBinds << place.After;
-    } else {
-        baseSql += QStringLiteral(" ORDER BY {SortNumber} DESC, {%1} DESC").arg(t.Key);
-    }
-    SqlStatement& base = statements.run(baseSql, baseBinds);
-    QVariant sort(0), number(0);
-    if (base.next()) {
-        sort = base.value(0);
-        number = base.value(1);
-    } else if (!place.After.isNull()) {
-        throw VlmError(QStringLiteral("Вершина %1 не найдена").arg(place.After.toString()));
-    }
-    // SQLite commits only when no statement is still reading.
-    base.query().finish();
+    auto [sort, number] = baseOf(statements, table, t, parent, place.After);
 
     // Every column any row names, in one order for the one statement.
     const QSet<QString> numbered{t.Link.toLower(), t.Key.toLower(), QStringLiteral("sortnumber"),
@@ -152,4 +189,109 @@ QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& ro
         points->locate(t.Key, keys.last());
     }
     return keys;
+}
+
+qint64 TDM1::AppendVertexRun(Dataset* points, int columns, const VertexSource& next,
+                             const VertexPlace& place) {
+    const VertexTable* found = vertexTableOf(*this, points);
+    if (!found)
+        throw VlmError(QStringLiteral("Набор данных не является таблицей вершин"));
+    if (!CanEditPoints && GeometryDatasets().contains(points))
+        throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
+    std::vector<VertexValues> chunk;
+    next(chunk);
+    if (chunk.empty())
+        return 0;
+    const VertexTable& t = *found;
+    const QString table = points->tableName();
+    DbConnection& c = connection();
+    const SqlDialect& dialect = c.dialect();
+    if (points->isActive())
+        points->checkBrowseMode();
+
+    SqlStatements statements(c);
+    Dataset* master = points->master();
+    bool parentMade = false;
+    ParentGuard guard{master, parentMade};
+    Transaction tx(c);
+    const auto make = m_makeVertexParent.constFind(points);
+    const QVariant parent = parentOf(master, place.Parent, t.Link,
+                                     make == m_makeVertexParent.constEnd() ? nullptr : &*make, parentMade);
+    const auto [baseSort, baseNumber] = baseOf(statements, table, t, parent, place.After);
+    double sort = double(VertexNumbers::integerPart(baseSort));
+    double number = double(VertexNumbers::integerPart(baseNumber));
+
+    QStringList all{t.Link, QStringLiteral("SortNumber"), QStringLiteral("Number"), QStringLiteral("X"),
+                    QStringLiteral("Y")};
+    if (columns & VertexZ)
+        all << QStringLiteral("Z");
+    if (columns & VertexName)
+        all << QStringLiteral("Name");
+    const int width = int(all.size());
+    // Both back ends take 32766 bound values in a statement at least.
+    const int most = std::clamp(VertexChunkRows, 1, 32766 / width);
+    // The insert of n rows: the dialect's statement of one row with its
+    // further rows' values added before the key it returns.
+    auto insertOf = [&](int n) {
+        const QString one = dialect.insertSql(table, all);
+        const QString marks = one.mid(one.lastIndexOf(QStringLiteral(" VALUES ")) + 8);
+        QString sql = one;
+        sql.reserve(one.size() + (marks.size() + 2) * (n - 1) + 32);
+        for (int i = 1; i < n; ++i)
+            sql += QStringLiteral(", ") + marks;
+        return sql + QStringLiteral(" RETURNING ") + dialect.quoteIdentifier(t.Key);
+    };
+    SqlStatement* full = nullptr;
+    QHash<int, SqlStatement*> shorter;
+    qint64 written = 0;
+    QVariant lastKey;
+    while (!chunk.empty()) {
+        for (size_t from = 0; from < chunk.size(); from += size_t(most)) {
+            const int n = int(std::min(chunk.size() - from, size_t(most)));
+            SqlStatement*& insert = n == most ? full : shorter[n];
+            if (!insert)
+                insert = &statements.prepare(insertOf(n));
+            int at = 0;
+            for (size_t i = from; i < from + size_t(n); ++i) {
+                const VertexValues& v = chunk[i];
+                sort = std::isnan(v.SortNumber) ? nextWhole(sort) : v.SortNumber;
+                number = std::isnan(v.Number) ? nextWhole(number) : v.Number;
+                insert->bind(at, parent)
+                    .bind(at + 1, sort)
+                    .bind(at + 2, number)
+                    .bind(at + 3, v.X)
+                    .bind(at + 4, v.Y);
+                at += 5;
+                if (columns & VertexZ)
+                    insert->bind(at++, v.Z);
+                if (columns & VertexName)
+                    insert->bind(at++, v.Name);
+            }
+            insert->exec();
+            // Keys ascend in the order the rows are written: the chunk's
+            // largest is its last row's.
+            QVariant largest;
+            int returned = 0;
+            while (insert->next()) {
+                const QVariant key = insert->value(0);
+                if (returned++ == 0 || key.toLongLong() > largest.toLongLong())
+                    largest = key;
+            }
+            insert->query().finish();
+            if (returned != n)
+                throw VlmError(SqlRun::failureText(insertOf(n)));
+            lastKey = largest;
+            written += n;
+        }
+        chunk.clear();
+        next(chunk);
+    }
+    tx.commit();
+    guard.done = true;
+
+    if (points->isActive()) {
+        points->refresh();
+        points->locate(t.Key, lastKey);
+    }
+    return written;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Dxf {
 
@@ -136,9 +137,11 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
             for (ImportedRun::Point& p : run)
                 p.z = elevation;
         ImportedRun::Close(run);
+        // Moved, not shared: a shared run cleared would take a new buffer
+        // of its whole capacity.
         if (!run.isEmpty())
-            list.append(run);
-        run.clear();
+            list.append(std::move(run));
+        run = {};
         heightSet = false;
         elevation = 0;
     };
@@ -186,8 +189,8 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
                 endPolyline();
                 kind = Kind::None;
                 if (!list.isEmpty())
-                    lists.append(list);
-                list.clear();
+                    lists.append(std::move(list));
+                list = {};
                 inSection = false;
                 entities = false;
                 if (v == "EOF") {
@@ -211,7 +214,7 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
             kind = k == Kind::Vertex ? Kind::Other : k;
             if (kind == Kind::Polyline) {
                 inPolyline = true;
-                run.clear();
+                run = {};
             }
             continue;
         }

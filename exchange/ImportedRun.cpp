@@ -11,33 +11,48 @@ void Close(Run& run) {
         run.append(first);
 }
 
+bool Numbering::Next(Stored& out) {
+    while (m_run < m_runs.size()) {
+        const Run& run = m_runs[m_run];
+        // A new run starts a ring at its first stored point.
+        if (m_at == 0) {
+            m_ringNumber = m_counter;
+            m_ringCount = 0;
+        }
+        if (m_at >= run.size()) {
+            ++m_run;
+            m_at = 0;
+            continue;
+        }
+        const Point& p = run[m_at++];
+        const int position = m_position++;
+        if (m_stored && p.y == m_last.X && p.x == m_last.Y)
+            continue;
+        Stored s{p.y, p.x, p.z, 0, position + 1};
+        if (m_ringCount == 0 || p.x != m_ringFirst.x || p.y != m_ringFirst.y) {
+            if (m_ringCount == 0)
+                m_ringFirst = p;
+            s.Number = m_counter++;
+            ++m_ringCount;
+        } else {
+            s.Number = m_ringNumber;
+            m_ringNumber = m_counter;
+            m_ringCount = 0;
+        }
+        m_stored = true;
+        m_last = s;
+        out = s;
+        return true;
+    }
+    return false;
+}
+
 QVector<Stored> Numbered(const QVector<Run>& runs) {
     QVector<Stored> out;
-    int counter = 1, ringNumber = 1, ringCount = 0;
-    Point ringFirst;
-    int j = 0;
-    for (const Run& run : runs) {
-        // A new run starts a ring at its first stored point.
-        ringNumber = counter;
-        ringCount = 0;
-        for (const Point& p : run) {
-            const int position = j++;
-            if (!out.isEmpty() && p.y == out.last().X && p.x == out.last().Y)
-                continue;
-            Stored s{p.y, p.x, p.z, 0, position + 1};
-            if (ringCount == 0 || p.x != ringFirst.x || p.y != ringFirst.y) {
-                if (ringCount == 0)
-                    ringFirst = p;
-                s.Number = counter++;
-                ++ringCount;
-            } else {
-                s.Number = ringNumber;
-                ringNumber = counter;
-                ringCount = 0;
-            }
-            out.append(s);
-        }
-    }
+    Numbering numbering(runs);
+    Stored s;
+    while (numbering.Next(s))
+        out.append(s);
     return out;
 }
 

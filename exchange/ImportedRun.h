@@ -41,10 +41,28 @@ struct Stored {
 // takes the ring's first number; every other point takes the next number.
 // Each run starts a ring.
 QVector<Stored> Numbered(const QVector<Run>& runs);
+// The same numbering one point at a time, so that long runs are stored
+// without a numbered copy of them. The runs must outlive it.
+class Numbering {
+public:
+    explicit Numbering(const QVector<Run>& runs) : m_runs(runs) {}
+    // The next point to store; false after the last.
+    bool Next(Stored& out);
+
+private:
+    const QVector<Run>& m_runs;
+    qsizetype m_run = 0, m_at = 0;
+    int m_position = 0; // of the next point in the runs
+    int m_counter = 1, m_ringNumber = 1, m_ringCount = 0;
+    Point m_ringFirst;
+    bool m_stored = false; // whether m_last holds a point
+    Stored m_last;
+};
 
 // Stores each list of runs as a new parcel of dm1.QbObject (address as
 // given, no cadastral number: "б/н") whose vertices go in through
-// AppendVertices, all in one transaction; the parcels are not recalculated.
+// AppendVertexRun a chunk at a time, all in one transaction; the parcels are
+// not recalculated.
 // A stop asked for on the gauges or a failure stores nothing. Throws VlmError
 // for a non-finite coordinate, naming the parcel's address and point. Returns
 // how many parcels were made (0 after a stop); the parcel query stands on
@@ -72,7 +90,8 @@ using Reader = std::function<QVector<QVector<Run>>(
 QByteArray ReadWhole(QFile& file);
 
 // Reads the file whole, the gauges showing the offset reached, and stores
-// what read makes of it by Save with the path as the address. Throws
+// what read makes of it by Save with the path as the address; the file's
+// bytes are let go before the runs are stored. Throws
 // VlmError for a missing or unreadable file and, with noPoints, for a file
 // that gives no run; what read throws stores nothing.
 Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, GreedGauges& gauges,

@@ -46,12 +46,6 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
                 if (RingCheck::Check(places) != RingCheck::Fault::None)
                     result.FaultyRings.append(QString::number(ring));
             }
-            const QVector<Stored> points = Numbered(runs);
-            for (const Stored& p : points)
-                if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z))
-                    throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
-                                       .arg(address)
-                                       .arg(p.SortNumber));
             if (gauges.Stopped()) {
                 result.Stopped = true;
                 break;
@@ -61,16 +55,17 @@ Result Save(TDM1& dm1, DbConnection& connection, const QVector<QVector<Run>>& pa
             q->fieldByName(QStringLiteral("IKN")).setAsString(QStringLiteral("б/н"));
             q->post();
             lastId = q->fieldByName(QStringLiteral("ID_Object")).AsInteger();
-            QList<QVariantHash> rows;
-            rows.reserve(points.size());
-            for (const Stored& p : points)
-                rows.append({{QStringLiteral("X"), p.X},
-                             {QStringLiteral("Y"), p.Y},
-                             {QStringLiteral("Z"), p.Z},
-                             {QStringLiteral("Number"), p.Number},
-                             {QStringLiteral("SortNumber"), p.SortNumber}});
-            if (!rows.isEmpty())
-                dm1.AppendVertices(dm1.TbPoint, rows);
+            Numbering numbering(runs);
+            dm1.AppendVertexRun(dm1.TbPoint, TDM1::VertexZ, [&](std::vector<TDM1::VertexValues>& chunk) {
+                Stored p;
+                while (chunk.size() < size_t(dm1.VertexChunkRows) && numbering.Next(p)) {
+                    if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z))
+                        throw VlmError(QStringLiteral("Участок \"%1\": точка %2 без конечных координат")
+                                           .arg(address)
+                                           .arg(p.SortNumber));
+                    chunk.push_back({p.X, p.Y, p.Z, double(p.SortNumber), double(p.Number), QString()});
+                }
+            });
             ++result.Parcels;
         }
         if (result.Stopped) {
@@ -129,7 +124,7 @@ Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, Gree
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw VlmError(QStringLiteral("Не удалось открыть файл %1").arg(path));
-    const QByteArray text = ReadWhole(file);
+    QByteArray text = ReadWhole(file);
     auto gauge = [](qint64 at) { return int(std::min<qint64>(at, 1 << 30)); };
     gauges.Show();
     gauges.SetMax(gauge(text.size()));
@@ -149,6 +144,8 @@ Result ImportFile(TDM1& dm1, DbConnection& connection, const QString& path, Gree
             return !gauges.Stopped();
         },
         &stopped);
+    // The runs hold what is stored: the bytes go before the store begins.
+    text = QByteArray();
     if (stopped || gauges.Stopped())
         return {0, true, {}};
     if (lists.isEmpty())

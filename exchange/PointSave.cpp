@@ -10,6 +10,9 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/Transaction.h"
 
+#include <functional>
+#include <optional>
+
 namespace PointSave {
 namespace {
 // The width of the vertex tables' Name.
@@ -68,6 +71,59 @@ QString Question(Target target) {
     return QString();
 }
 
+namespace {
+// Reads pane line i into l; false for a blank line.
+bool parseLine(const PointPane& pane, qsizetype i, bool withOffsets, Line& l) {
+    const QString text = pane.Lines.at(i).trimmed();
+    if (text.isEmpty())
+        return false;
+    VlmTypes::TMapPoint p;
+    try {
+        VlmFunctions::ParsePointLine(text, p);
+    } catch (const VlmError& e) {
+        throw VlmError(QStringLiteral("Строка %1: %2").arg(i + 1).arg(e.message()));
+    }
+    l.Index = int(i);
+    l.X = p.X;
+    l.Y = p.Y;
+    l.H = p.H;
+    l.Name = p.Name;
+    if (withOffsets)
+        pane.ApplyOffsets(l.X, l.Y);
+    return true;
+}
+
+// Reads every line from the start line on (the offset fields first) without
+// keeping them: how many hold a point, none after a stop on the gauges.
+std::optional<qsizetype> checkLines(const PointPane& pane, bool withOffsets, GreedGauges& gauges) {
+    const int start = pane.StartLine();
+    pane.OffsetX();
+    pane.OffsetY();
+    qsizetype count = 0;
+    Line l;
+    for (qsizetype i = start; i < pane.Lines.size(); ++i) {
+        if ((i - start) % 1024 == 0 && gauges.Stopped())
+            return std::nullopt;
+        if (parseLine(pane, i, withOffsets, l))
+            ++count;
+        gauges.SetProgress(int(i));
+    }
+    return count;
+}
+
+// The pane's lines from the start line on as vertex rows, a chunk at a time.
+TDM1::VertexSource linesSource(const PointPane& pane, bool withOffsets, int chunkRows,
+                               const std::function<TDM1::VertexValues(const Line&)>& row) {
+    return [&pane, withOffsets, chunkRows, row,
+            i = qsizetype(pane.StartLine())](std::vector<TDM1::VertexValues>& chunk) mutable {
+        Line l;
+        for (; chunk.size() < size_t(chunkRows) && i < pane.Lines.size(); ++i)
+            if (parseLine(pane, i, withOffsets, l))
+                chunk.push_back(row(l));
+    };
+}
+} // namespace
+
 QVector<Line> ParseLines(const PointPane& pane, bool withOffsets, GreedGauges* gauges) {
     const int start = pane.StartLine();
     // The offset fields are checked before any line, whichever option is on,
@@ -78,23 +134,9 @@ QVector<Line> ParseLines(const PointPane& pane, bool withOffsets, GreedGauges* g
     for (qsizetype i = start; i < pane.Lines.size(); ++i) {
         if (gauges && (i - start) % 1024 == 0 && gauges->Stopped())
             return {};
-        const QString text = pane.Lines.at(i).trimmed();
-        if (text.isEmpty())
-            continue;
-        VlmTypes::TMapPoint p;
-        try {
-            VlmFunctions::ParsePointLine(text, p);
-        } catch (const VlmError& e) {
-            throw VlmError(QStringLiteral("Строка %1: %2").arg(i + 1).arg(e.message()));
-        }
         Line l;
-        l.Index = int(i);
-        l.X = p.X;
-        l.Y = p.Y;
-        l.H = p.H;
-        l.Name = p.Name;
-        if (withOffsets)
-            pane.ApplyOffsets(l.X, l.Y);
+        if (!parseLine(pane, i, withOffsets, l))
+            continue;
         out << l;
         if (gauges)
             gauges->SetProgress(int(i));
@@ -121,26 +163,21 @@ Base BaseOf(Dataset* points, PointPane::SaveOrder order) {
     return b;
 }
 
-QList<QVariantHash> VertexRows(const QVector<Line>& lines, PointPane::SaveOrder order, const Base& base,
-                               bool withName) {
-    QList<QVariantHash> rows;
-    rows.reserve(lines.size());
-    for (const Line& l : lines) {
-        QVariantHash row{{QStringLiteral("X"), double(l.X)},
-                         {QStringLiteral("Y"), double(l.Y)},
-                         {QStringLiteral("Z"), double(l.H)}};
-        if (order == PointPane::SaveOrder::AfterLast) {
-            row.insert(QStringLiteral("SortNumber"), base.Sort + l.Index + 1);
-            row.insert(QStringLiteral("Number"), base.Number + l.Index + 1);
-        } else if (order == PointPane::SaveOrder::Between) {
-            row.insert(QStringLiteral("SortNumber"), base.Sort);
-            row.insert(QStringLiteral("Number"), base.Number * 10 + l.Index);
-        }
-        if (withName)
-            row.insert(QStringLiteral("Name"), l.Name.left(kNameWidth));
-        rows << row;
+TDM1::VertexValues VertexRow(const Line& line, PointPane::SaveOrder order, const Base& base, bool withName) {
+    TDM1::VertexValues row;
+    row.X = double(line.X);
+    row.Y = double(line.Y);
+    row.Z = double(line.H);
+    if (order == PointPane::SaveOrder::AfterLast) {
+        row.SortNumber = base.Sort + line.Index + 1;
+        row.Number = base.Number + line.Index + 1;
+    } else if (order == PointPane::SaveOrder::Between) {
+        row.SortNumber = base.Sort;
+        row.Number = base.Number * 10 + line.Index;
     }
-    return rows;
+    if (withName)
+        row.Name = line.Name.left(kNameWidth);
+    return row;
 }
 
 Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target target, GreedGauges& gauges) {
@@ -160,12 +197,15 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         ~Closer() { g.Close(); }
     } closer{gauges};
 
-    const QVector<Line> lines = ParseLines(pane, target != Target::Note, &gauges);
-    if (gauges.StopRequested()) {
+    // Every line is read before anything is written, and read again as
+    // the rows are written, a chunk at a time.
+    const bool withOffsets = target != Target::Note;
+    const std::optional<qsizetype> lines = checkLines(pane, withOffsets, gauges);
+    if (!lines || gauges.StopRequested()) {
         result.Stopped = true;
         return result;
     }
-    if (lines.isEmpty())
+    if (*lines == 0)
         return result;
 
     Dataset* points = pointsOf(dm1, target);
@@ -177,12 +217,15 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         if (order == PointPane::SaveOrder::AfterCurrent && points->isActive() && !points->isEmpty())
             place.After = points->fieldByName(keyOf(target)).Value();
         try {
-            dm1.AppendVertices(points, VertexRows(lines, order, base, named), place);
+            dm1.AppendVertexRun(points, TDM1::VertexZ | (named ? TDM1::VertexName : 0),
+                                linesSource(pane, true, dm1.VertexChunkRows,
+                                            [&](const Line& l) { return VertexRow(l, order, base, named); }),
+                                place);
         } catch (...) {
             StoreSupport::RereadAfterFailure([points] { reread({points}); });
             throw;
         }
-        result.Points = int(lines.size());
+        result.Points = int(*lines);
         return result;
     }
 
@@ -200,20 +243,23 @@ Result Save(TDM1& dm1, DbConnection& connection, const PointPane& pane, Target t
         notes->fieldByName(QStringLiteral("FontSize")).setValue(10);
         notes->fieldByName(QStringLiteral("TextColor")).setValue(16711680);
         notes->post();
-        QList<QVariantHash> rows;
-        rows.reserve(lines.size());
-        for (const Line& l : lines)
-            rows << QVariantHash{{QStringLiteral("Name"), l.Name.left(kNameWidth)},
-                                 {QStringLiteral("X"), double(l.X)},
-                                 {QStringLiteral("Y"), double(l.Y)},
-                                 {QStringLiteral("Z"), double(l.H)}};
-        dm1.AppendVertices(points, rows, {notes->fieldByName(QStringLiteral("ID_Note")).Value(), QVariant()});
+        dm1.AppendVertexRun(points, TDM1::VertexZ | TDM1::VertexName,
+                            linesSource(pane, false, dm1.VertexChunkRows,
+                                        [](const Line& l) {
+                                            TDM1::VertexValues row;
+                                            row.X = double(l.X);
+                                            row.Y = double(l.Y);
+                                            row.Z = double(l.H);
+                                            row.Name = l.Name.left(kNameWidth);
+                                            return row;
+                                        }),
+                            {notes->fieldByName(QStringLiteral("ID_Note")).Value(), QVariant()});
         tx.commit();
     } catch (...) {
         StoreSupport::RereadAfterFailure([notes, points] { reread({notes, points}); });
         throw;
     }
-    result.Points = int(lines.size());
+    result.Points = int(*lines);
     return result;
 }
 

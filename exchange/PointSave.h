@@ -1,4 +1,5 @@
 #pragma once
+#include "data/Data1.h"
 #include "exchange/PointPane.h"
 
 #include <QList>
@@ -9,13 +10,12 @@
 class Dataset;
 class DbConnection;
 class GreedGauges;
-class TDM1;
 
 // The import pane's lines written into the current parcel: as vertices of
 // its current contour, plan contour, soil group or restriction, or as a new
 // annotation of the cosmetic layer. Every line from the start line is read
 // and the offset fields checked before anything is written; then all rows
-// go in one transaction.
+// go in one transaction, read again and written a chunk at a time.
 namespace PointSave {
 
 enum class Target {
@@ -49,11 +49,10 @@ struct Base {
 // closed ring's last row repeats the first number), or, for the other two
 // orders, the current row; 0 and 0 for an empty table.
 Base BaseOf(Dataset* points, PointPane::SaveOrder order);
-// The vertex rows for AppendVertices: after the last row, numbers base + i
-// + 1 by the line's index i; between, base × 10 + i sharing the base sort
-// number; after the current row, no numbers (the table's own).
-QList<QVariantHash> VertexRows(const QVector<Line>& lines, PointPane::SaveOrder order, const Base& base,
-                               bool withName);
+// The vertex row of a line: after the last row, numbers base + i + 1 by
+// the line's index i; between, base × 10 + i sharing the base sort number;
+// after the current row, no numbers (the table's own).
+TDM1::VertexValues VertexRow(const Line& line, PointPane::SaveOrder order, const Base& base, bool withName);
 
 struct Result {
     int Points = 0;

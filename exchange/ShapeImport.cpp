@@ -154,26 +154,51 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
     return out;
 }
 
+bool VertexWalk::Next(Vertex& out) {
+    while (m_part < m_record.Parts.size()) {
+        const QVector<MapTypes::TMapPoint>& part = m_record.Parts[m_part];
+        if (m_closing) {
+            // An open part is closed by a copy of its first vertex.
+            m_closing = false;
+            ++m_part;
+            m_at = 0;
+            m_number = m_start.Number;
+            out = m_start;
+            return true;
+        }
+        if (m_at >= part.size()) {
+            ++m_part;
+            m_at = 0;
+            continue;
+        }
+        const MapTypes::TMapPoint& p = part[m_at++];
+        Vertex v{Precision::RoundByPrecision(p.Y, 1, 0, m_precision),
+                 Precision::RoundByPrecision(p.X, 1, 0, m_precision), ++m_number};
+        if (m_at == 1)
+            m_start = v;
+        if (m_at == part.size()) {
+            // A last vertex at the first's place closes the part itself.
+            if (part.size() > 1 && v.X == m_start.X && v.Y == m_start.Y) {
+                v.Number = m_start.Number;
+                m_number = m_start.Number;
+                ++m_part;
+                m_at = 0;
+            } else {
+                m_closing = true;
+            }
+        }
+        out = v;
+        return true;
+    }
+    return false;
+}
+
 QVector<Vertex> Vertices(const Record& record, const Precision::PrecisionSettings& precision) {
     QVector<Vertex> out;
-    int number = 0;
-    auto round = [&](double v) { return Precision::RoundByPrecision(v, 1, 0, precision); };
-    for (const auto& part : record.Parts) {
-        if (part.isEmpty())
-            continue;
-        const qsizetype first = out.size();
-        for (const MapTypes::TMapPoint& p : part)
-            out.append({round(p.Y), round(p.X), ++number});
-        const Vertex start = out[first];
-        Vertex& last = out.last();
-        if (out.size() - first > 1 && last.X == start.X && last.Y == start.Y) {
-            last.Number = start.Number;
-            number = start.Number;
-        } else {
-            out.append(start);
-            number = start.Number;
-        }
-    }
+    VertexWalk walk(record, precision);
+    Vertex v;
+    while (walk.Next(v))
+        out.append(v);
     return out;
 }
 

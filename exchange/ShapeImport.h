@@ -59,6 +59,23 @@ struct Vertex {
     int Number = 0;
 };
 QVector<Vertex> Vertices(const Record& record, const Precision::PrecisionSettings& precision);
+// The same vertices one at a time, so that a long record is stored without
+// a copy of its vertices. The record must outlive it.
+class VertexWalk {
+public:
+    VertexWalk(const Record& record, const Precision::PrecisionSettings& precision)
+        : m_record(record), m_precision(precision) {}
+    // The next vertex; false after the last.
+    bool Next(Vertex& out);
+
+private:
+    const Record& m_record;
+    Precision::PrecisionSettings m_precision;
+    qsizetype m_part = 0, m_at = 0;
+    int m_number = 0;
+    Vertex m_start;         // the part's first vertex
+    bool m_closing = false; // the part's closing vertex comes next
+};
 
 struct Result {
     int Parcels = 0;
@@ -70,7 +87,8 @@ struct Result {
 };
 // Stores the records in one transaction: each a new parcel of dm1.QbObject
 // (its defaults and edit log; "б/н" for a record without a cadastral number), its vertices through
-// AppendVertices, its contours recalculated. A failure or a stop on the gauges stores nothing.
+// AppendVertexRun a chunk at a time, its contours recalculated. A failure or a stop on the gauges stores
+// nothing.
 Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, GreedGauges& gauges);
 
 // The message at the end: how many parcels were made and records skipped,

@@ -56,13 +56,17 @@ Result Apply(TDM1& dm1, DbConnection& connection, const Contents& contents, Gree
                 .setAsString(r.IKN.trimmed().isEmpty() ? QStringLiteral("б/н") : r.IKN);
             q->post();
             const int id = q->fieldByName(QStringLiteral("ID_Object")).AsInteger();
-            QList<QVariantHash> rows;
-            for (const Vertex& v : Vertices(r, settings.Precision))
-                rows.append({{QStringLiteral("X"), v.X},
-                             {QStringLiteral("Y"), v.Y},
-                             {QStringLiteral("Number"), v.Number}});
-            if (!rows.isEmpty())
-                dm1.AppendVertices(dm1.TbPoint, rows);
+            VertexWalk walk(r, settings.Precision);
+            dm1.AppendVertexRun(dm1.TbPoint, 0, [&](std::vector<TDM1::VertexValues>& chunk) {
+                Vertex v;
+                while (chunk.size() < size_t(dm1.VertexChunkRows) && walk.Next(v)) {
+                    TDM1::VertexValues row;
+                    row.X = v.X;
+                    row.Y = v.Y;
+                    row.Number = v.Number;
+                    chunk.push_back(row);
+                }
+            });
             Geometry::Db::RecalcContours(connection, id, settings);
             ++result.Parcels;
             gauges.Step();
