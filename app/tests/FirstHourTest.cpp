@@ -293,6 +293,8 @@ void importInto(const QString& file, const Parcel& expected) {
         w->sbSaveClick();
         return w->result();
     });
+    // The import ends with its summary.
+    prompt.expect(u("Импортировано файлов: 1 из 1\nПрочитано участков: 1, записано: 1"));
     s.item("In41")->trigger();
     EXPECT_EQ(row("Select IKN, Address, Area From Object"), expected.values);
     noStrayWindows(prompt, modal);
