@@ -108,36 +108,57 @@ std::pair<QVariant, QVariant> baseOf(SqlStatements& statements, const QString& t
 double nextWhole(double v) {
     return std::isfinite(v) ? std::trunc(v) + 1 : 1;
 }
+
+// What a run writes in: its statements (declared before the transaction:
+// they outlive a rollback), the guard of a parent made for it, the
+// transaction, the parent and the row the run follows.
+struct RunScope {
+    SqlStatements statements;
+    bool parentMade = false;
+    ParentGuard guard;
+    Transaction tx;
+    QVariant parent;
+    std::pair<QVariant, QVariant> base;
+    RunScope(DbConnection& c, Dataset* points, const VertexTable& t, const QString& table,
+             const TDM1::VertexPlace& place, const std::function<void()>* make)
+        : statements(c), guard{points->master(), parentMade}, tx(c),
+          parent(parentOf(points->master(), place.Parent, t.Link, make, parentMade)),
+          base(baseOf(statements, table, t, parent, place.After)) {}
+    void commit() {
+        tx.commit();
+        guard.done = true;
+    }
+};
+
+// The vertex table of the dataset, refused when it is none or when the login
+// may not change it.
+const VertexTable& checkedVertexTable(const TDM1& dm, Dataset* points, bool canEditPoints,
+                                      const QList<Dataset*>& geometry) {
+    const VertexTable* found = vertexTableOf(dm, points);
+    if (!found)
+        throw VlmError(QStringLiteral("Набор данных не является таблицей вершин"));
+    if (!canEditPoints && geometry.contains(points))
+        throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
+    return *found;
+}
 } // namespace
 
 QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& rows,
                                   const VertexPlace& place) {
-    const VertexTable* found = vertexTableOf(*this, points);
-    if (!found)
-        throw VlmError(QStringLiteral("Набор данных не является таблицей вершин"));
-    if (!CanEditPoints && GeometryDatasets().contains(points))
-        throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
+    const VertexTable& t = checkedVertexTable(*this, points, CanEditPoints, GeometryDatasets());
     if (rows.isEmpty())
         return {};
-    const VertexTable& t = *found;
     const QString table = points->tableName();
     DbConnection& c = connection();
     const SqlDialect& dialect = c.dialect();
     if (points->isActive())
         points->checkBrowseMode();
-
-    // Declared before the transaction: its statements outlive a rollback.
-    SqlStatements statements(c);
-    Dataset* master = points->master();
-    bool parentMade = false;
-    ParentGuard guard{master, parentMade};
-    Transaction tx(c);
     const auto make = m_makeVertexParent.constFind(points);
-    const QVariant parent = parentOf(master, place.Parent, t.Link,
-                                     make == m_makeVertexParent.constEnd() ? nullptr : &*make, parentMade);
-
+    RunScope run(c, points, t, table, place, make == m_makeVertexParent.constEnd() ? nullptr : &*make);
+    SqlStatements& statements = run.statements;
+    const QVariant& parent = run.parent;
     // The row the run follows: the given one, or the parcel part's last.
-    auto [sort, number] = baseOf(statements, table, t, parent, place.After);
+    auto [sort, number] = run.base;
 
     // Every column any row names, in one order for the one statement.
     const QSet<QString> numbered{t.Link.toLower(), t.Key.toLower(), QStringLiteral("sortnumber"),
@@ -181,8 +202,7 @@ QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& ro
         sort = nextSort;
         number = nextNumber;
     }
-    tx.commit();
-    guard.done = true;
+    run.commit();
 
     if (points->isActive()) {
         points->refresh();
@@ -193,31 +213,21 @@ QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& ro
 
 qint64 TDM1::AppendVertexRun(Dataset* points, int columns, const VertexSource& next,
                              const VertexPlace& place) {
-    const VertexTable* found = vertexTableOf(*this, points);
-    if (!found)
-        throw VlmError(QStringLiteral("Набор данных не является таблицей вершин"));
-    if (!CanEditPoints && GeometryDatasets().contains(points))
-        throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
+    const VertexTable& t = checkedVertexTable(*this, points, CanEditPoints, GeometryDatasets());
     std::vector<VertexValues> chunk;
     next(chunk);
     if (chunk.empty())
         return 0;
-    const VertexTable& t = *found;
     const QString table = points->tableName();
     DbConnection& c = connection();
     const SqlDialect& dialect = c.dialect();
     if (points->isActive())
         points->checkBrowseMode();
-
-    SqlStatements statements(c);
-    Dataset* master = points->master();
-    bool parentMade = false;
-    ParentGuard guard{master, parentMade};
-    Transaction tx(c);
     const auto make = m_makeVertexParent.constFind(points);
-    const QVariant parent = parentOf(master, place.Parent, t.Link,
-                                     make == m_makeVertexParent.constEnd() ? nullptr : &*make, parentMade);
-    const auto [baseSort, baseNumber] = baseOf(statements, table, t, parent, place.After);
+    RunScope run(c, points, t, table, place, make == m_makeVertexParent.constEnd() ? nullptr : &*make);
+    SqlStatements& statements = run.statements;
+    const QVariant& parent = run.parent;
+    const auto [baseSort, baseNumber] = run.base;
     double sort = double(VertexNumbers::integerPart(baseSort));
     double number = double(VertexNumbers::integerPart(baseNumber));
 
@@ -286,8 +296,7 @@ qint64 TDM1::AppendVertexRun(Dataset* points, int columns, const VertexSource& n
         chunk.clear();
         next(chunk);
     }
-    tx.commit();
-    guard.done = true;
+    run.commit();
 
     if (points->isActive()) {
         points->refresh();
