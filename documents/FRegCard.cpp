@@ -326,6 +326,27 @@ TRegCard::TRegCard(QWidget* parent)
     DBGridCardsLnk->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridCardsLnk, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenuLinks->popup(DBGridCardsLnk->viewport()->mapToGlobal(at)); });
+    // The states, statistics and replications grids: create, change and
+    // delete, the latter two enabled while the grid's table has rows.
+    for (const auto& [grid, name] :
+         {std::pair{DBGridStatistics, "PopupMenuStatistics"}, std::pair{DBGridStatus, "PopupMenuStatus"},
+          std::pair{DBGridStatFirms, "PopupMenuStatFirms"},
+          std::pair{DBGridReplication, "PopupMenuReplication"}}) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QString::fromLatin1(name));
+        addGridItem(menu, S("Создать"), grid, [this] { appendCommand(); });
+        QAction* edit = addGridItem(menu, S("Изменить"), grid, [this] { editCommand(); });
+        QAction* remove = addGridItem(menu, S("Удалить"), grid, [this] { deleteCommand(); });
+        connect(menu, &QMenu::aboutToShow, this, [grid, edit, remove] {
+            const auto* model = grid->model();
+            const bool rows = model && model->rowCount() > 0;
+            edit->setEnabled(rows);
+            remove->setEnabled(rows);
+        });
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    }
     for (QTableView* grid :
          {DBGridCard, DBGridCardsLnk, DBGridStatistics, DBGridStatus, DBGridStatFirms, DBGridReplication})
         connect(grid, &QTableView::doubleClicked, this, [this, grid] {

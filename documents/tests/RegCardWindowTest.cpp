@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -213,6 +214,55 @@ VLM_MODULES_TEST(GuiRegCards, WindowMainRoad) {
     prompt.expect(RegCards::NoParcelMessage());
     cards->nPrintCard->trigger();
     EXPECT_EQ(prompt.pending(), 0);
+}
+
+// The states, statistics and replications grids have their pop-ups: create
+// opens the grid's editor, change and delete are enabled while the grid
+// has rows, delete asks first.
+VLM_MODULES_TEST(GuiRegCards, SideGridsHaveTheirPopups) {
+    CardsDb db(kind);
+    db.m.run(QStringLiteral("Delete From RegCardStat"));
+    db.insert("RegCardStat", {"ID_Type", "IKN", "S_Name", "S1"}, {0, QStringLiteral("35101"), u("Район"), 1});
+    db.m.dm1->QbStatistics->refresh();
+    db.m.run(QStringLiteral("Delete From RepCard"));
+    db.m.dm1->QbReplication->refresh();
+    DocumentWindows::install();
+    std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::RegCard)());
+    w->show();
+    const auto items = [&](const char* menu) {
+        auto* m = child<QMenu>(w.get(), menu);
+        QMetaObject::invokeMethod(m, "aboutToShow");
+        return m->actions();
+    };
+    const QList<QAction*> stats = items("PopupMenuStatistics");
+    ASSERT_EQ(stats.size(), 3);
+    EXPECT_EQ(stats[0]->text(), u("Создать"));
+    EXPECT_TRUE(stats[1]->isEnabled());
+    EXPECT_TRUE(stats[2]->isEnabled());
+    const QList<QAction*> replications = items("PopupMenuReplication");
+    ASSERT_EQ(replications.size(), 3);
+    EXPECT_TRUE(replications[0]->isEnabled());
+    EXPECT_FALSE(replications[1]->isEnabled());
+    EXPECT_FALSE(replications[2]->isEnabled());
+    for (const char* menu : {"PopupMenuStatus", "PopupMenuStatFirms"})
+        EXPECT_EQ(items(menu).size(), 3) << menu;
+
+    ScriptedModalRunner runner;
+    runner.expect("NewStatistics", [](QDialog* d) {
+        d->reject();
+        return d->result();
+    });
+    stats[0]->trigger();
+    EXPECT_EQ(runner.pending(), 0);
+
+    ScriptedPrompt prompt;
+    prompt.expect(u("Вы уверены, что хотите удалить статиску по району - Район ?"), MbCancel);
+    stats[2]->trigger();
+    EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From RegCardStat")).toInt(), 1);
+    prompt.expect(u("Вы уверены, что хотите удалить статиску по району - Район ?"), MbOk);
+    stats[2]->trigger();
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(db.m.value(QStringLiteral("Select Count(*) From RegCardStat")).toInt(), 0);
 }
 
 // The "КУАТУ" value offered to the marked cards is the office's oblast code,
