@@ -1,6 +1,6 @@
 // Every named item of the drawing editor's menus, pop-ups and tool bars, and
 // of the parcel view window, is connected all the way at start-up or listed
-// below as inert with the reason its specification gives; an item that is
+// below as inert with the reason it does nothing; an item that is
 // disabled only until its moment comes (a drawing under way, a step to
 // undo) is listed with that moment. An item left disabled or without a
 // command that no table names fails, and so does an item still listed once
