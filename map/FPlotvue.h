@@ -128,6 +128,22 @@ public:
     QAction* N96 = nullptr;
     QAction* aPriorObject = nullptr;
     QAction* aNextObject = nullptr;
+    // "Просмотр текущего объекта": the active layer's selection, else its
+    // extent, fitted in the view. "Позиционирование на объект": the same,
+    // or on a parcel layer the register's current parcel. Nothing without
+    // an active layer.
+    void TbViewObjectsClick();
+    void TbSelectObjectClick();
+    // The objects pop-up of the active-layer box: the active layer's
+    // objects viewed and positioned on as by the tool buttons; its
+    // "Параметры", "Удалить" and "Дублировать" have no command and are
+    // shown disabled.
+    QMenu* PMenuObjects = nullptr;
+    QAction* pnViewObjects = nullptr;
+    QAction* pnSelectObject = nullptr;
+    QAction* pnEditObjects = nullptr;
+    QAction* N65 = nullptr;
+    QAction* N119 = nullptr;
     // "Шкала" (NM1..NM19) and the pop-up of SBScale1 (NS1..NS19, of which
     // the last two do nothing).
     QMenu* MenuScale = nullptr;

@@ -166,8 +166,8 @@ void TPlotvue::buildViewMenus() {
     run(nZoomOut, [this] { m_doc.ZoomByFactor(1, 0); });
     run(nViewLayers, [this] { m_doc.ViewAllLayers(); });
     run(nViewObjects, [this] { m_doc.ViewActiveObjects(true); });
-    run(TbViewObjects, [this] { m_doc.ViewActiveObjects(false); });
-    run(TbSelectObject, [this] { m_doc.ViewActiveObjects(true); });
+    run(TbViewObjects, [this] { TbViewObjectsClick(); });
+    run(TbSelectObject, [this] { TbSelectObjectClick(); });
     for (QAction* prior : {N49, tbPriorZoom})
         run(prior, [this] {
             if (m_doc.ActiveLayer() >= 0)
@@ -221,12 +221,38 @@ void TPlotvue::buildViewMenus() {
         PMenuScale->popup(EditScale->mapToGlobal(QPoint(0, EditScale->height())));
     });
 
+    // The objects pop-up opens on the active-layer box: the right button
+    // on the map zooms out and pans.
+    PMenuObjects = new QMenu(this);
+    PMenuObjects->setObjectName(QStringLiteral("PMenuObjects"));
+    pnViewObjects = menuItem(PMenuObjects, "pnViewObjects", QStringLiteral("Просмотр текущего объекта"));
+    pnSelectObject = menuItem(PMenuObjects, "pnSelectObject", QStringLiteral("Позиционирование на объект"));
+    PMenuObjects->addSeparator();
+    pnEditObjects = menuItem(PMenuObjects, "pnEditObjects", QStringLiteral("Параметры"));
+    N65 = menuItem(PMenuObjects, "N65", QStringLiteral("Удалить"));
+    N119 = menuItem(PMenuObjects, "N119", QStringLiteral("Дублировать"));
+    for (QAction* inert : {pnEditObjects, N65, N119})
+        inert->setEnabled(false);
+    run(pnViewObjects, [this] { TbViewObjectsClick(); });
+    run(pnSelectObject, [this] { TbSelectObjectClick(); });
+    LVLayer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LVLayer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PMenuObjects->popup(LVLayer->viewport()->mapToGlobal(at)); });
+
     // The ruler's last point, while a measurement is under way.
     NDelPoint = new QAction(QStringLiteral("Удалить"), this);
     NDelPoint->setObjectName(QStringLiteral("NDelPoint"));
     addAction(NDelPoint);
     run(NDelPoint, [this] { NDelPointClick(); });
     updateRulerItems();
+}
+
+void TPlotvue::TbViewObjectsClick() {
+    m_doc.ViewActiveObjects(false);
+}
+
+void TPlotvue::TbSelectObjectClick() {
+    m_doc.ViewActiveObjects(true);
 }
 
 void TPlotvue::updateRulerItems() {

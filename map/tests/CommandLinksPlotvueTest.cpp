@@ -33,6 +33,9 @@ TEST(GuiCommandLinksPlotvue, EveryItemIsConnectedOrListedInert) {
             {"N132", "\"Создать\" in \"Печать\" is disabled"},
             {"NS18", "the scale pop-up's item for 300000 does nothing"},
             {"NS19", "the scale pop-up's item for 500000 does nothing"},
+            {"pnEditObjects", "\"Параметры\" of the objects pop-up does nothing"},
+            {"N65", "\"Удалить\" of the objects pop-up does nothing"},
+            {"N119", "\"Дублировать\" of the objects pop-up does nothing"},
         };
         const QList<QAction*> items = CommandWalk::Items(&w);
         EXPECT_GT(items.size(), 50);
@@ -54,6 +57,9 @@ TEST(GuiCommandLinksPlotvue, EveryItemIsConnectedOrListedInert) {
             {"mObjectDelete", "enabled while the picking tool is down and objects are selected"},
             {"NDelPoint", "enabled while a measurement is under way"},
             {"N25", "the print layout is installed by the program at start"},
+            {"pnEditObjects", "no command: shown disabled"},
+            {"N65", "no command: shown disabled"},
+            {"N119", "no command: shown disabled"},
         };
         QStringList disabled;
         for (QAction* a : items)

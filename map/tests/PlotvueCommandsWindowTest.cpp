@@ -16,6 +16,7 @@
 #include "testsupport/TestEnv.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -317,6 +318,72 @@ TEST(GuiPlotvueCommands, ViewCommandsBoxAndScale) {
     expectFitted(doc, MapTypes::TMapBox{1200, 2200, 1210, 2240});
     EXPECT_EQ(w.aPriorObject->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
     EXPECT_EQ(w.aNextObject->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    doc.View.Project.Layers[0].MapType = 1;
+    EXPECT_EQ(modal.pending(), 0);
+}
+
+// The objects pop-up of the active-layer box: its two view items give the
+// view their tool buttons give, on a file layer (the selection) and on a
+// parcel layer (the register's current parcel); without an active layer
+// they leave the view alone.
+TEST(GuiPlotvueCommands, ObjectsPopupViewsAsTheToolButtons) {
+    TestEnv env;
+    MapFixture f;
+    ScriptedModalRunner modal;
+    Frame frame;
+    TPlotvue& w = frame.open(f.dir.path());
+    MapDocument& doc = w.Doc();
+    auto elsewhere = [&doc] {
+        doc.ZoomByFactor(0, 50000);
+        doc.MoveViewCentre(-5000, 7000);
+    };
+
+    elsewhere();
+    const MapTypes::TMapBox away = shown(doc);
+    w.pnViewObjects->trigger();
+    w.pnSelectObject->trigger();
+    EXPECT_EQ(shown(doc), away);
+
+    modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("fields.shp"))));
+    w.nOpenLayer->trigger();
+    ASSERT_EQ(doc.ListLayers.size(), 1);
+    // The right button on the active-layer box opens the pop-up.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 5),
+                            w.LVLayer->viewport()->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(w.LVLayer->viewport(), &click);
+    EXPECT_TRUE(w.PMenuObjects->isVisible());
+    w.PMenuObjects->hide();
+    EXPECT_TRUE(w.pnViewObjects->isEnabled());
+    EXPECT_TRUE(w.pnSelectObject->isEnabled());
+
+    doc.View.Extents.Items = {MapTypes::TSelItem()};
+    doc.View.Extents.MinPoint = {1010, 2010, 0};
+    doc.View.Extents.MaxPoint = {1030, 2020, 0};
+    doc.CurrentParcelBox = []() -> std::optional<MapTypes::TMapBox> {
+        return MapTypes::TMapBox{1100, 2100, 1140, 2120};
+    };
+    const struct {
+        int MapType;
+        QAction* Button;
+        QAction* Item;
+        MapTypes::TMapBox Box;
+    } cases[] = {
+        {1, w.TbViewObjects, w.pnViewObjects, {1010, 2010, 1030, 2020}},
+        {1, w.TbSelectObject, w.pnSelectObject, {1010, 2010, 1030, 2020}},
+        {2, w.TbViewObjects, w.pnViewObjects, {1010, 2010, 1030, 2020}},
+        {2, w.TbSelectObject, w.pnSelectObject, {1100, 2100, 1140, 2120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Item->objectName().toStdString() + " on kind " + std::to_string(c.MapType));
+        doc.View.Project.Layers[0].MapType = c.MapType;
+        elsewhere();
+        c.Button->trigger();
+        const MapTypes::TMapBox byButton = shown(doc);
+        expectFitted(doc, c.Box);
+        elsewhere();
+        c.Item->trigger();
+        EXPECT_EQ(shown(doc), byButton);
+    }
     doc.View.Project.Layers[0].MapType = 1;
     EXPECT_EQ(modal.pending(), 0);
 }
