@@ -388,6 +388,37 @@ TEST(GuiPlotvueCommands, ObjectsPopupViewsAsTheToolButtons) {
     EXPECT_EQ(modal.pending(), 0);
 }
 
+// "Все слои" (F5 and its button) over an empty layer and a layer far from
+// the origin shows the latter whole: the empty layer's box of zeros counts
+// for nothing.
+TEST(GuiPlotvueCommands, AllLayersLeaveAnEmptyLayerOut) {
+    TestEnv env;
+    MapFixture f;
+    ScriptedModalRunner modal;
+    Frame frame;
+    TPlotvue& w = frame.open(f.dir.path());
+    MapDocument& doc = w.Doc();
+    modal.expect(QStringLiteral("NewLayerDialog"), choose(f.path(QStringLiteral("empty.shp"))));
+    w.nNewLayerPoligon->trigger();
+    modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("fields.shp"))));
+    w.nOpenLayer->trigger();
+    ASSERT_EQ(doc.ListLayers.size(), 2);
+    ASSERT_TRUE(doc.View.Project.Layers[0].Objects.isEmpty());
+    const MapTypes::TMapLayer& fields = doc.View.Project.Layers[1];
+    const MapTypes::TMapBox extent{fields.MtMin.X, fields.MtMin.Y, fields.MtMax.X, fields.MtMax.Y};
+    ASSERT_GT(extent.MinX, 100);
+    ASSERT_GT(extent.MinY, 100);
+    for (QAction* a : {w.TbViewLayers, w.nViewLayers}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        doc.ZoomByFactor(0, 100000);
+        doc.MoveViewCentre(0, 0);
+        a->trigger();
+        EXPECT_EQ(doc.CalcAllLayersExtent(), extent);
+        expectFitted(doc, extent);
+    }
+    EXPECT_EQ(modal.pending(), 0);
+}
+
 // The ruler: points by clicks, the last removed by "Удалить" (Del), the
 // measurement ended by a double click; the status bar's point to the
 // millimetre.
