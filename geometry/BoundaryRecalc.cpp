@@ -51,211 +51,294 @@ double CornerAngle(double nextX, double nextY, double pX, double pY, double prev
     return a;
 }
 
-ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool polygonParcel,
-                                    const PrecisionSettings& settings, const BoundaryOptions& options,
-                                    BoundaryRings* rings) {
-    ParcelTotals t;
-    long double A1 = 0, A2 = 0, Ltotal = 0;
-    bool parcelExtentSet = false;
-    int32_t pointIndex = 0;       // over all contours
-    long double previousHalf = 0; // the previous ring's signed half sum
+BoundaryWalk::BoundaryWalk(bool polygonParcel, const BoundaryOptions& options, BoundaryRings* rings)
+    : m_polygon(polygonParcel), m_options(options), m_rings(rings) {}
 
-    for (BoundaryContour& contour : contours) {
-        std::vector<BoundaryPoint>& pts = contour.Points;
-        const size_t typed = pts.size();
-        if (typed == 0)
-            continue;
-        // An open last ring is walked with its closing point added for the
-        // time of the walk; the point is taken away again afterwards.
-        const bool closeLast = polygonParcel && LastRingOpen(pts);
-        if (closeLast) {
-            const BoundaryPoint& f = pts[LastRingStart(pts)];
-            BoundaryPoint closing;
-            closing.Number = f.Number;
-            closing.X = f.X;
-            closing.Y = f.Y;
-            closing.Z = f.Z;
-            pts.push_back(closing);
-        }
-        const size_t n = pts.size();
+BoundaryPoint& BoundaryWalk::at(size_t index) {
+    if (m_first && m_first->index == index)
+        return m_first->point;
+    return m_prev->point;
+}
 
-        size_t first = 0; // the ring's first point
-        double firstNumber = pts[0].Number;
-        size_t P = 0;            // previous point
-        std::optional<size_t> Q; // the point two places back
-        long double S1 = 0, S2 = 0, C = 0;
-        // The sums when the ring began, and its distinct places: a ring of
-        // fewer than three places encloses nothing and adds no area.
-        long double ringS1 = 0, ringS2 = 0;
-        RingPlaces places;
-        places.add(pts[0].X, pts[0].Y);
-        double xMin = pts[0].X, xMax = pts[0].X, yMin = pts[0].Y, yMax = pts[0].Y;
-        if (!parcelExtentSet) {
-            t.XMin = t.XMax = pts[0].X;
-            t.YMin = t.YMax = pts[0].Y;
-            parcelExtentSet = true;
-        }
-        pts[0].LenLine.reset();
-        pts[0].CutIn.reset();
-        pts[0].DCut.reset();
-        rebuildLitera(pts[0]);
-        if (rings)
-            rings->PartStarts.push_back(pointIndex);
-        // The point type in force and its part count, for line buffers.
-        int pointType = pts[0].ID_TypePoint.value_or(0);
-        int partCount = pts[0].Part;
-        size_t cur = 1;
-        size_t R = cur < n ? cur : n - 1; // the ring's second point
-        int ringPoints = 1;
+// Hands the previous point, or the ring's first point, over to the sink:
+// no later point changes it. The closing point of an open last ring is no
+// stored point and goes to no one.
+void BoundaryWalk::takePrev() {
+    if (m_prev && m_prev->index < m_count)
+        m_sink(m_prev->index, m_prev->point);
+    m_prev.reset();
+}
 
-        // A ring counted on its own: its entry, its totals, the contour's values.
-        auto finishRing = [&] {
-            const long double half = S1 / 2;
-            if (rings)
-                rings->Entries.push_back(double(rings->Entries.empty() ? half : half - previousHalf));
-            previousHalf = half;
-            if (options.AreaAbsolute) {
-                S1 = std::fabs(S1);
-                S2 = std::fabs(S2);
-            }
-            if (polygonParcel) {
-                S1 /= 2;
-                S2 /= 2;
-            }
-            A1 += S1;
-            A2 += S2;
-            Ltotal += C;
-            contour.Area = double(S1);
-            contour.Perimetr = double(C);
-            contour.XMin = xMin;
-            contour.YMin = yMin;
-            contour.XMax = xMax;
-            contour.YMax = yMax;
-        };
-        auto closeRing = [&](size_t K) {
-            // A ring of a single point has no segment to close.
-            if (polygonParcel && ringPoints >= 2) {
-                const double qX = Q ? pts[*Q].X : 0, qY = Q ? pts[*Q].Y : 0;
-                if (places.encloses()) {
-                    S1 += (long double)pts[P].X * ((long double)pts[R].Y - qY);
-                    S2 += (long double)pts[P].Y * ((long double)qX - pts[R].X);
-                } else {
-                    S1 = ringS1;
-                    S2 = ringS2;
-                }
-                const double corner = CornerAngle(pts[R].X, pts[R].Y, pts[K].X, pts[K].Y, qX, qY);
-                pts[K].CutIn = corner;
-                pts[first].CutIn = corner;
-                pts[K].DCut = pts[first].DCut;
-            }
-            if (options.RingTotals)
-                finishRing();
-        };
+void BoundaryWalk::takeFirst() {
+    if (m_first)
+        m_sink(m_first->index, m_first->point);
+    m_first.reset();
+}
 
-        while (cur < n) {
-            const size_t K = cur;
-            BoundaryPoint& k = pts[K];
-            rebuildLitera(k);
-            if (polygonParcel || k.Number != firstNumber) {
-                const double h = std::hypot(k.X - pts[P].X, k.Y - pts[P].Y);
-                const double len = Round2(h);
-                C += len;
-                k.LenLine = len;
-                const double space = std::hypot(h, k.Z - pts[P].Z);
-                k.Flag = (space == 0 || h / space < kSteep) ? QStringLiteral("Y") : QStringLiteral("");
-                pts[P].DCut = VlmFunctions::DirectionAngle(pts[P].X, pts[P].Y, k.X, k.Y);
-            }
-            if (polygonParcel && Q) {
-                const BoundaryPoint& q = pts[*Q];
-                const BoundaryPoint& p = pts[P];
-                S1 += (long double)p.X * ((long double)k.Y - q.Y);
-                S2 += (long double)p.Y * ((long double)q.X - k.X);
-                pts[P].CutIn = CornerAngle(k.X, k.Y, p.X, p.Y, q.X, q.Y);
-            }
-            if (!polygonParcel && options.Buffers && pointType > 0) {
-                const auto it = options.Buffers->find(pointType);
-                if (it != options.Buffers->end())
-                    S1 += partCount < 2 ? it->second : it->second / partCount;
-            }
-            Q = P;
-            P = K;
-            ++ringPoints;
-            places.add(k.X, k.Y);
-            t.XMin = std::min(t.XMin, k.X);
-            t.XMax = std::max(t.XMax, k.X);
-            t.YMin = std::min(t.YMin, k.Y);
-            t.YMax = std::max(t.YMax, k.Y);
-            xMin = std::min(xMin, k.X);
-            xMax = std::max(xMax, k.X);
-            yMin = std::min(yMin, k.Y);
-            yMax = std::max(yMax, k.Y);
-            if (k.ID_TypePoint) {
-                pointType = *k.ID_TypePoint;
-                partCount = k.Part;
-            }
-            ++cur;
-            if (cur < n && k.Number == firstNumber) {
-                closeRing(K);
-                // The next point D begins a new ring.
-                const size_t D = cur;
-                P = D;
-                Q.reset();
-                first = D;
-                firstNumber = pts[D].Number;
-                pts[D].LenLine.reset();
-                pts[D].CutIn.reset();
-                pts[D].DCut.reset();
-                rebuildLitera(pts[D]);
-                if (rings)
-                    rings->PartStarts.push_back(pointIndex + int32_t(D));
-                if (options.RingTotals) {
-                    S1 = S2 = C = 0;
-                    xMin = xMax = pts[D].X;
-                    yMin = yMax = pts[D].Y;
-                    pointType = pts[D].ID_TypePoint.value_or(0);
-                    partCount = pts[D].Part;
-                }
-                ringPoints = 1;
-                ringS1 = S1;
-                ringS2 = S2;
-                places = RingPlaces();
-                places.add(pts[D].X, pts[D].Y);
-                ++cur;
-                R = cur < n ? cur : n - 1;
-            }
+void BoundaryWalk::BeginContour(Sink sink) {
+    m_sink = std::move(sink);
+    m_count = 0;
+    m_first.reset();
+    m_prev.reset();
+    m_ringEndsAtP = false;
+    m_measures = BoundaryContour();
+}
+
+void BoundaryWalk::Add(BoundaryPoint point) {
+    if (m_count == 0) {
+        ++m_count;
+        // The contour's first point begins its first ring.
+        m_S1 = m_S2 = m_C = 0;
+        m_ringS1 = m_ringS2 = 0;
+        m_places = RingPlaces();
+        m_places.add(point.X, point.Y);
+        m_xMin = m_xMax = point.X;
+        m_yMin = m_yMax = point.Y;
+        if (!m_parcelExtentSet) {
+            m_totals.XMin = m_totals.XMax = point.X;
+            m_totals.YMin = m_totals.YMax = point.Y;
+            m_parcelExtentSet = true;
         }
-        closeRing(P);
-        if (closeLast)
-            pts.pop_back();
-        pointIndex += int32_t(typed);
-        contour.Written = true;
-        if (!options.RingTotals) {
-            if (polygonParcel) {
-                S1 /= 2;
-                S2 /= 2;
-            }
-            contour.Area = double(S1);
-            contour.Perimetr = double(C);
-            contour.XMin = xMin;
-            contour.YMin = yMin;
-            contour.XMax = xMax;
-            contour.YMax = yMax;
-            A1 += S1;
-            A2 += S2;
-            Ltotal += C;
-        }
-        contour.XCenter = contour.XMin + (contour.XMax - contour.XMin) / 2;
-        contour.YCenter = contour.YMin + (contour.YMax - contour.YMin) / 2;
+        point.LenLine.reset();
+        point.CutIn.reset();
+        point.DCut.reset();
+        rebuildLitera(point);
+        if (m_rings)
+            m_rings->PartStarts.push_back(m_pointIndex);
+        m_pointType = point.ID_TypePoint.value_or(0);
+        m_partCount = point.Part;
+        m_firstNumber = point.Number;
+        m_first = Slot{0, std::move(point)};
+        m_P = 0;
+        m_hasQ = false;
+        m_hasR = false;
+        m_ringPoints = 1;
+        return;
     }
+    ++m_count;
+    if (m_ringEndsAtP) {
+        // The point after the one that ends a ring begins the next ring.
+        closeRing();
+        startRing(std::move(point));
+        return;
+    }
+    step(std::move(point));
+}
 
-    if (A1 != 0 || A2 != 0) {
+void BoundaryWalk::startRing(BoundaryPoint d) {
+    const size_t D = m_count - 1;
+    takePrev();
+    takeFirst();
+    m_ringEndsAtP = false;
+    m_hasQ = false;
+    m_hasR = false;
+    m_firstNumber = d.Number;
+    d.LenLine.reset();
+    d.CutIn.reset();
+    d.DCut.reset();
+    rebuildLitera(d);
+    if (m_rings)
+        m_rings->PartStarts.push_back(m_pointIndex + int32_t(D));
+    if (m_options.RingTotals) {
+        m_S1 = m_S2 = m_C = 0;
+        m_xMin = m_xMax = d.X;
+        m_yMin = m_yMax = d.Y;
+        m_pointType = d.ID_TypePoint.value_or(0);
+        m_partCount = d.Part;
+    }
+    m_ringPoints = 1;
+    m_ringS1 = m_S1;
+    m_ringS2 = m_S2;
+    m_places = RingPlaces();
+    m_places.add(d.X, d.Y);
+    m_first = Slot{D, std::move(d)};
+    m_P = D;
+}
+
+// Point K after P (and Q) of the ring.
+void BoundaryWalk::step(BoundaryPoint k) {
+    const size_t K = m_count - 1;
+    if (!m_hasR) {
+        m_rX = k.X;
+        m_rY = k.Y;
+        m_hasR = true;
+    }
+    BoundaryPoint& p = at(m_P);
+    rebuildLitera(k);
+    if (m_polygon || k.Number != m_firstNumber) {
+        const double h = std::hypot(k.X - p.X, k.Y - p.Y);
+        const double len = Round2(h);
+        m_C += len;
+        k.LenLine = len;
+        const double space = std::hypot(h, k.Z - p.Z);
+        k.Flag = (space == 0 || h / space < kSteep) ? QStringLiteral("Y") : QStringLiteral("");
+        p.DCut = VlmFunctions::DirectionAngle(p.X, p.Y, k.X, k.Y);
+    }
+    if (m_polygon && m_hasQ) {
+        m_S1 += (long double)p.X * ((long double)k.Y - m_qY);
+        m_S2 += (long double)p.Y * ((long double)m_qX - k.X);
+        p.CutIn = CornerAngle(k.X, k.Y, p.X, p.Y, m_qX, m_qY);
+    }
+    if (!m_polygon && m_options.Buffers && m_pointType > 0) {
+        const auto it = m_options.Buffers->find(m_pointType);
+        if (it != m_options.Buffers->end())
+            m_S1 += m_partCount < 2 ? it->second : it->second / m_partCount;
+    }
+    m_hasQ = true;
+    m_qX = p.X;
+    m_qY = p.Y;
+    // P is final now unless it is the ring's first point.
+    takePrev();
+    ++m_ringPoints;
+    m_places.add(k.X, k.Y);
+    m_totals.XMin = std::min(m_totals.XMin, k.X);
+    m_totals.XMax = std::max(m_totals.XMax, k.X);
+    m_totals.YMin = std::min(m_totals.YMin, k.Y);
+    m_totals.YMax = std::max(m_totals.YMax, k.Y);
+    m_xMin = std::min(m_xMin, k.X);
+    m_xMax = std::max(m_xMax, k.X);
+    m_yMin = std::min(m_yMin, k.Y);
+    m_yMax = std::max(m_yMax, k.Y);
+    if (k.ID_TypePoint) {
+        m_pointType = *k.ID_TypePoint;
+        m_partCount = k.Part;
+    }
+    m_ringEndsAtP = k.Number == m_firstNumber;
+    m_P = K;
+    m_prev = Slot{K, std::move(k)};
+}
+
+// A ring counted on its own: its entry, its totals, the contour's values.
+void BoundaryWalk::finishRing() {
+    const long double half = m_S1 / 2;
+    if (m_rings)
+        m_rings->Entries.push_back(double(m_rings->Entries.empty() ? half : half - m_previousHalf));
+    m_previousHalf = half;
+    if (m_options.AreaAbsolute) {
+        m_S1 = std::fabs(m_S1);
+        m_S2 = std::fabs(m_S2);
+    }
+    if (m_polygon) {
+        m_S1 /= 2;
+        m_S2 /= 2;
+    }
+    m_A1 += m_S1;
+    m_A2 += m_S2;
+    m_Ltotal += m_C;
+    m_measures.Area = double(m_S1);
+    m_measures.Perimetr = double(m_C);
+    m_measures.XMin = m_xMin;
+    m_measures.YMin = m_yMin;
+    m_measures.XMax = m_xMax;
+    m_measures.YMax = m_yMax;
+}
+
+// The ring ends at P.
+void BoundaryWalk::closeRing() {
+    // A ring of a single point has no segment to close.
+    if (m_polygon && m_ringPoints >= 2) {
+        const double qX = m_hasQ ? m_qX : 0, qY = m_hasQ ? m_qY : 0;
+        BoundaryPoint& k = at(m_P);
+        BoundaryPoint& first = at(m_first->index);
+        if (m_places.encloses()) {
+            m_S1 += (long double)k.X * ((long double)m_rY - qY);
+            m_S2 += (long double)k.Y * ((long double)qX - m_rX);
+        } else {
+            m_S1 = m_ringS1;
+            m_S2 = m_ringS2;
+        }
+        const double corner = CornerAngle(m_rX, m_rY, k.X, k.Y, qX, qY);
+        k.CutIn = corner;
+        first.CutIn = corner;
+        k.DCut = first.DCut;
+    }
+    if (m_options.RingTotals)
+        finishRing();
+}
+
+void BoundaryWalk::EndContour(BoundaryContour& contour) {
+    const size_t typed = m_count;
+    if (typed == 0)
+        return;
+    if (!m_hasR) {
+        // The ring's second point is the last point when there is no other.
+        const BoundaryPoint& last = at(m_P);
+        m_rX = last.X;
+        m_rY = last.Y;
+    }
+    // An open last ring is walked with its closing point added: its first
+    // point's number and place, handed to no one.
+    const BoundaryPoint& first = m_first->point;
+    const BoundaryPoint& last = at(m_P);
+    if (m_polygon && typed >= 3 && !m_ringEndsAtP && last.Number != first.Number &&
+        !(last.X == first.X && last.Y == first.Y) && m_places.encloses()) {
+        BoundaryPoint closing;
+        closing.Number = first.Number;
+        closing.X = first.X;
+        closing.Y = first.Y;
+        closing.Z = first.Z;
+        ++m_count;
+        step(std::move(closing));
+        --m_count;
+    }
+    closeRing();
+    takePrev();
+    takeFirst();
+    m_pointIndex += int32_t(typed);
+    m_measures.Written = true;
+    if (!m_options.RingTotals) {
+        if (m_polygon) {
+            m_S1 /= 2;
+            m_S2 /= 2;
+        }
+        m_measures.Area = double(m_S1);
+        m_measures.Perimetr = double(m_C);
+        m_measures.XMin = m_xMin;
+        m_measures.YMin = m_yMin;
+        m_measures.XMax = m_xMax;
+        m_measures.YMax = m_yMax;
+        m_A1 += m_S1;
+        m_A2 += m_S2;
+        m_Ltotal += m_C;
+    }
+    m_measures.XCenter = m_measures.XMin + (m_measures.XMax - m_measures.XMin) / 2;
+    m_measures.YCenter = m_measures.YMin + (m_measures.YMax - m_measures.YMin) / 2;
+    contour.Written = true;
+    contour.Area = m_measures.Area;
+    contour.Perimetr = m_measures.Perimetr;
+    contour.XMin = m_measures.XMin;
+    contour.YMin = m_measures.YMin;
+    contour.XMax = m_measures.XMax;
+    contour.YMax = m_measures.YMax;
+    contour.XCenter = m_measures.XCenter;
+    contour.YCenter = m_measures.YCenter;
+    m_count = 0;
+}
+
+ParcelTotals BoundaryWalk::Finish(const PrecisionSettings& settings) {
+    ParcelTotals t = m_totals;
+    if (m_A1 != 0 || m_A2 != 0) {
         t.Write = true;
-        t.Area = RoundByPrecision(double(std::fabs(A1)), ParcelArea, 0, settings);
-        t.Area_Control = RoundByPrecision(double(std::fabs(A2)), ParcelArea, 0, settings);
-        t.Perimetr = Round2(double(Ltotal));
+        t.Area = RoundByPrecision(double(std::fabs(m_A1)), ParcelArea, 0, settings);
+        t.Area_Control = RoundByPrecision(double(std::fabs(m_A2)), ParcelArea, 0, settings);
+        t.Perimetr = Round2(double(m_Ltotal));
         t.XCenter = t.XMin + (t.XMax - t.XMin) / 2;
         t.YCenter = t.YMin + (t.YMax - t.YMin) / 2;
     }
     return t;
+}
+
+ParcelTotals RecalcBoundaryContours(std::vector<BoundaryContour>& contours, bool polygonParcel,
+                                    const PrecisionSettings& settings, const BoundaryOptions& options,
+                                    BoundaryRings* rings) {
+    BoundaryWalk walk(polygonParcel, options, rings);
+    for (BoundaryContour& contour : contours) {
+        std::vector<BoundaryPoint>& pts = contour.Points;
+        walk.BeginContour([&pts](size_t i, BoundaryPoint& p) { pts[i] = std::move(p); });
+        for (BoundaryPoint& p : pts)
+            walk.Add(std::move(p));
+        walk.EndContour(contour);
+    }
+    return walk.Finish(settings);
 }
 } // namespace Geometry

@@ -1,9 +1,11 @@
 #pragma once
 #include "geometry/GeometryRounding.h"
+#include "geometry/RingClosure.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +88,65 @@ struct BoundaryRings {
     // The point index (over all contours) of the first point of every
     // contour and of every further ring.
     std::vector<int32_t> PartStarts;
+};
+
+// The same walk one point at a time, so that a contour is never held whole:
+// the points of each contour are added in vertex order between
+// BeginContour and EndContour, and every point added is handed to the
+// contour's sink exactly once, with its final values, as soon as no later
+// point can change it (a ring's first point when the ring ends, the others
+// one point later); its index counts from 0 in the contour. Only the ring's
+// first point, the previous point and a few places are kept.
+class BoundaryWalk {
+public:
+    using Sink = std::function<void(size_t index, BoundaryPoint& point)>;
+    BoundaryWalk(bool polygonParcel, const BoundaryOptions& options = {}, BoundaryRings* rings = nullptr);
+    void BeginContour(Sink sink);
+    void Add(BoundaryPoint point);
+    // Hands over the points still held and sets the contour's measures
+    // (every member of contour but Points).
+    void EndContour(BoundaryContour& contour);
+    // The parcel's totals over the contours walked.
+    ParcelTotals Finish(const PrecisionSettings& settings);
+
+private:
+    struct Slot {
+        size_t index = 0;
+        BoundaryPoint point;
+    };
+    BoundaryPoint& at(size_t index);
+    void takePrev();
+    void takeFirst();
+    void step(BoundaryPoint k);
+    void startRing(BoundaryPoint d);
+    void closeRing();
+    void finishRing();
+
+    bool m_polygon;
+    BoundaryOptions m_options;
+    BoundaryRings* m_rings;
+    Sink m_sink;
+    ParcelTotals m_totals;
+    long double m_A1 = 0, m_A2 = 0, m_Ltotal = 0;
+    bool m_parcelExtentSet = false;
+    int32_t m_pointIndex = 0;       // over all contours
+    long double m_previousHalf = 0; // the previous ring's signed half sum
+    // The contour's state.
+    size_t m_count = 0;
+    std::optional<Slot> m_first; // the ring's first point
+    std::optional<Slot> m_prev;  // the previous point, unless it is the ring's first
+    size_t m_P = 0;              // the previous point's index
+    double m_firstNumber = 0;
+    bool m_hasQ = false;
+    double m_qX = 0, m_qY = 0; // the point two places back
+    bool m_hasR = false;
+    double m_rX = 0, m_rY = 0;  // the ring's second point
+    bool m_ringEndsAtP = false; // P carries the ring's first Number: a further point starts a ring
+    long double m_S1 = 0, m_S2 = 0, m_C = 0, m_ringS1 = 0, m_ringS2 = 0;
+    RingPlaces m_places;
+    double m_xMin = 0, m_xMax = 0, m_yMin = 0, m_yMax = 0;
+    int m_pointType = 0, m_partCount = 0, m_ringPoints = 0;
+    BoundaryContour m_measures; // the contour's values (Points unused)
 };
 
 // Recalculates every contour of the parcel in place and returns the parcel's

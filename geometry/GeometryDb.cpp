@@ -14,6 +14,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -127,6 +128,9 @@ std::optional<QString> optionalText(const QVariant& v) {
     return v.toString();
 }
 
+// Points read by one statement of a recalculation.
+constexpr size_t kPointPage = 500;
+
 int parseDecimals(Setting id) {
     const QString text = Settings::Text(id).trimmed();
     bool ok = false;
@@ -153,93 +157,111 @@ ParcelRecalcResult RecalcContours(DbConnection& connection, int idObject, const 
     const ParcelRow parcel = readParcel(ctx, idObject);
 
     std::vector<int> contourKeys;
-    QHash<int, size_t> contourIndex;
     {
         SqlStatement& q = ctx.prepare(
             QStringLiteral("SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ? ORDER BY {ID_Polygon}"));
         q.bind(0, idObject).exec();
-        while (q.next()) {
-            contourIndex.insert(q.value(0).toInt(), contourKeys.size());
+        while (q.next())
             contourKeys.push_back(q.value(0).toInt());
-        }
     }
     if (contourKeys.empty()) {
         transaction.commit();
         return result;
     }
 
+    // A contour at a time, its points a page at a time: only a page, the
+    // points' keys in order and the shape record's vertices are held.
+    SqlStatement& order = ctx.prepare(QStringLiteral(
+        "SELECT {ID_Point} FROM {Point} WHERE {ID_Polygon} = ? ORDER BY {SortNumber}, {ID_Point}"));
+    SqlStatement& vectors = ctx.prepare(QStringLiteral(
+        "SELECT V.{ID_Point}, V.{Litera} FROM {Vector} V JOIN {Point} P ON P.{ID_Point} = V.{ID_Point} "
+        "WHERE P.{ID_Polygon} = ? ORDER BY V.{ID_Point}, V.{ID_Vector}"));
+    QString marks = QStringLiteral("?");
+    for (size_t i = 1; i < kPointPage; ++i)
+        marks += QStringLiteral(", ?");
+    SqlStatement& page = ctx.prepare(
+        QStringLiteral(
+            "SELECT {ID_Point}, {Number}, {X}, {Y}, {Z}, {LenLine}, {CutIn}, {DCut}, {Flag}, {Litera} "
+            "FROM {Point} WHERE {ID_Point} IN (") +
+        marks + QStringLiteral(")"));
+    const char* t = "Point";
+    SqlStatement& update = ctx.prepare(
+        QStringLiteral("UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, {DCut} = ?, {Flag} = ?, {Litera} = ? "
+                       "WHERE {ID_Point} = ?"));
+
+    BoundaryWalk walk(parcel.idType < 1);
     std::vector<BoundaryContour> contours(contourKeys.size());
-    std::vector<std::vector<StoredPoint>> stored(contourKeys.size());
-    QHash<int, std::pair<size_t, size_t>> pointIndex; // ID_Point -> contour, point
-    {
-        SqlStatement& q = ctx.prepare(QStringLiteral(
-            "SELECT P.{ID_Polygon}, P.{ID_Point}, P.{Number}, P.{X}, P.{Y}, P.{Z}, P.{LenLine}, P.{CutIn}, "
-            "P.{DCut}, P.{Flag}, P.{Litera} FROM {Point} P JOIN {Polygon} L ON L.{ID_Polygon} = "
-            "P.{ID_Polygon} "
-            "WHERE L.{ID_Object} = ? ORDER BY P.{ID_Polygon}, P.{SortNumber}, P.{ID_Point}"));
-        q.bind(0, idObject).exec();
-        while (q.next()) {
-            const size_t c = contourIndex.value(q.value(0).toInt());
-            BoundaryPoint p;
-            p.Number = q.number(2);
-            p.X = q.number(3);
-            p.Y = q.number(4);
-            p.Z = q.number(5);
-            p.LenLine = q.optionalNumber(6);
-            p.CutIn = q.optionalNumber(7);
-            p.DCut = q.optionalNumber(8);
-            p.Flag = optionalText(q.value(9));
-            StoredPoint s{q.value(1).toInt(), p.LenLine, p.CutIn, p.DCut, p.Flag, optionalText(q.value(10))};
-            pointIndex.insert(s.key, {c, contours[c].Points.size()});
-            contours[c].Points.push_back(std::move(p));
-            stored[c].push_back(std::move(s));
-        }
-    }
-    {
-        SqlStatement& q = ctx.prepare(QStringLiteral(
-            "SELECT V.{ID_Point}, V.{Litera} FROM {Vector} V JOIN {Point} P ON P.{ID_Point} = V.{ID_Point} "
-            "JOIN {Polygon} L ON L.{ID_Polygon} = P.{ID_Polygon} WHERE L.{ID_Object} = ? "
-            "ORDER BY V.{ID_Point}, V.{ID_Vector}"));
-        q.bind(0, idObject).exec();
-        while (q.next()) {
-            const auto it = pointIndex.constFind(q.value(0).toInt());
-            if (it != pointIndex.constEnd())
-                contours[it->first].Points[it->second].VectorLiteras << q.value(1).toString();
-        }
-    }
-
-    const ParcelTotals totals = RecalcBoundaryContours(contours, parcel.idType < 1, settings.Precision);
-
-    {
-        const char* t = "Point";
-        SqlStatement& update = ctx.prepare(QStringLiteral(
-            "UPDATE {Point} SET {LenLine} = ?, {CutIn} = ?, {DCut} = ?, {Flag} = ?, {Litera} = ? "
-            "WHERE {ID_Point} = ?"));
-        for (size_t c = 0; c < contours.size(); ++c) {
-            for (size_t i = 0; i < contours[c].Points.size(); ++i) {
-                const BoundaryPoint& p = contours[c].Points[i];
-                const StoredPoint& s = stored[c][i];
-                if (p.LenLine == s.LenLine && p.CutIn == s.CutIn && p.DCut == s.DCut &&
-                    sameText(p.Flag, s.Flag) && p.Litera == s.Litera.value_or(QString()))
-                    continue;
-                update.bind(0, Sql::optionalNumber(p.LenLine, t, "LenLine"))
-                    .bind(1, Sql::optionalNumber(p.CutIn, t, "CutIn"))
-                    .bind(2, Sql::optionalNumber(p.DCut, t, "DCut"))
-                    .bind(3, p.Flag ? textValue(s.Flag, *p.Flag) : Sql::nullText())
-                    .bind(4, textValue(s.Litera, p.Litera))
-                    .bind(5, s.key)
-                    .exec();
-            }
-        }
-    }
-    WriteMeasures(ctx, contours, contourKeys, totals, idObject);
-
     // The shape record reads the same points in the same order.
     std::vector<ShapeVertex> rows;
-    rows.reserve(size_t(pointIndex.size()));
-    for (const BoundaryContour& k : contours)
-        for (const BoundaryPoint& p : k.Points)
-            rows.push_back({p.Number, p.X, p.Y});
+    std::vector<int> keys;
+    std::vector<std::optional<BoundaryPoint>> points(kPointPage);
+    QHash<size_t, StoredPoint> held; // points handed to the walk and not yet back
+    QHash<int, size_t> at;           // ID_Point -> place in the page
+    for (size_t c = 0; c < contourKeys.size(); ++c) {
+        keys.clear();
+        order.bind(0, contourKeys[c]).exec();
+        while (order.next())
+            keys.push_back(order.value(0).toInt());
+        QHash<int, QStringList> literas;
+        vectors.bind(0, contourKeys[c]).exec();
+        while (vectors.next())
+            literas[vectors.value(0).toInt()] << vectors.value(1).toString();
+
+        walk.BeginContour([&](size_t i, BoundaryPoint& p) {
+            const StoredPoint s = held.take(i);
+            if (p.LenLine == s.LenLine && p.CutIn == s.CutIn && p.DCut == s.DCut &&
+                sameText(p.Flag, s.Flag) && p.Litera == s.Litera.value_or(QString()))
+                return;
+            update.bind(0, Sql::optionalNumber(p.LenLine, t, "LenLine"))
+                .bind(1, Sql::optionalNumber(p.CutIn, t, "CutIn"))
+                .bind(2, Sql::optionalNumber(p.DCut, t, "DCut"))
+                .bind(3, p.Flag ? textValue(s.Flag, *p.Flag) : Sql::nullText())
+                .bind(4, textValue(s.Litera, p.Litera))
+                .bind(5, s.key)
+                .exec();
+        });
+        for (size_t from = 0; from < keys.size(); from += kPointPage) {
+            const size_t count = std::min(kPointPage, keys.size() - from);
+            at.clear();
+            for (size_t i = 0; i < kPointPage; ++i) {
+                // A short last page repeats its last key.
+                const int key = keys[from + std::min(i, count - 1)];
+                page.bind(int(i), key);
+                at.insert(key, std::min(i, count - 1));
+            }
+            page.exec();
+            std::vector<StoredPoint> stored(count);
+            while (page.next()) {
+                const size_t i = at.value(page.value(0).toInt());
+                BoundaryPoint p;
+                p.Number = page.number(1);
+                p.X = page.number(2);
+                p.Y = page.number(3);
+                p.Z = page.number(4);
+                p.LenLine = page.optionalNumber(5);
+                p.CutIn = page.optionalNumber(6);
+                p.DCut = page.optionalNumber(7);
+                p.Flag = optionalText(page.value(8));
+                const auto vector = literas.constFind(page.value(0).toInt());
+                if (vector != literas.constEnd())
+                    p.VectorLiteras = *vector;
+                stored[i] = {page.value(0).toInt(),      p.LenLine, p.CutIn, p.DCut, p.Flag,
+                             optionalText(page.value(9))};
+                points[i] = std::move(p);
+            }
+            for (size_t i = 0; i < count; ++i) {
+                if (!points[i])
+                    throw VlmError(QStringLiteral("Точка с кодом %1 не найдена").arg(keys[from + i]));
+                rows.push_back({points[i]->Number, points[i]->X, points[i]->Y});
+                held.insert(from + i, std::move(stored[i]));
+                walk.Add(std::move(*points[i]));
+                points[i].reset();
+            }
+        }
+        walk.EndContour(contours[c]);
+    }
+    const ParcelTotals totals = walk.Finish(settings.Precision);
+    WriteMeasures(ctx, contours, contourKeys, totals, idObject);
     result.LandBalance = shapeAndBalance(ctx, idObject, parcel, rows, settings);
     result.Recalculated = true;
     transaction.commit();

@@ -262,3 +262,61 @@ TEST(BoundaryRecalc, SquaresOnTheAxes) {
                       std::vector<double>({c[0], c[1], c[0] + 50, c[1] + 50}));
         }
 }
+
+// The walk one point at a time holds no more than the ring's first point and
+// the previous point: every point is handed over once, with the values the
+// whole-contour recalculation gives it; rings closed by number, a ring
+// closed by place and an open last ring alike.
+TEST(BoundaryRecalc, WalkHandsEveryPointOverOnce) {
+    std::vector<BoundaryPoint> open = SquareRing(8, 20, true, -40, 5);
+    open.pop_back(); // left open: closed in the computation only
+    std::vector<BoundaryPoint> byPlace = SquareRing(12, 30, false, 60, 60);
+    byPlace.back().Number = 35; // on the first point's place under a number of its own
+    const std::vector<std::vector<BoundaryPoint>> shapes = {
+        join(join(SquareRing(20), SquareRing(10, 10, true, 30, 30)), open), byPlace, {SquareRing(5)[0]}};
+    for (bool polygon : {true, false}) {
+        SCOPED_TRACE(polygon ? "polygon" : "line");
+        std::vector<BoundaryContour> whole;
+        for (const auto& s : shapes)
+            whole.push_back(contourOf(s));
+        const ParcelTotals expected = RecalcBoundaryContours(whole, polygon, {});
+
+        BoundaryWalk walk(polygon);
+        for (size_t c = 0; c < shapes.size(); ++c) {
+            std::vector<std::optional<BoundaryPoint>> handed(shapes[c].size());
+            size_t added = 0;
+            walk.BeginContour([&](size_t i, BoundaryPoint& p) {
+                ASSERT_LT(i, added);
+                EXPECT_FALSE(handed[i].has_value()) << i;
+                handed[i] = p;
+            });
+            for (const BoundaryPoint& p : shapes[c]) {
+                walk.Add(p);
+                ++added;
+                EXPECT_LE(std::count(handed.begin(), handed.begin() + long(added), std::nullopt), 2) << added;
+            }
+            BoundaryContour measures;
+            walk.EndContour(measures);
+            EXPECT_EQ(measures.Written, whole[c].Written);
+            EXPECT_EQ(measures.Area, whole[c].Area);
+            EXPECT_EQ(measures.Perimetr, whole[c].Perimetr);
+            EXPECT_EQ(measures.XMin, whole[c].XMin);
+            EXPECT_EQ(measures.YCenter, whole[c].YCenter);
+            for (size_t i = 0; i < handed.size(); ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_TRUE(handed[i].has_value());
+                const BoundaryPoint& e = whole[c].Points[i];
+                EXPECT_EQ(handed[i]->LenLine, e.LenLine);
+                EXPECT_EQ(handed[i]->CutIn, e.CutIn);
+                EXPECT_EQ(handed[i]->DCut, e.DCut);
+                EXPECT_EQ(handed[i]->Flag, e.Flag);
+            }
+        }
+        const ParcelTotals t = walk.Finish({});
+        EXPECT_EQ(t.Write, expected.Write);
+        EXPECT_EQ(t.Area, expected.Area);
+        EXPECT_EQ(t.Area_Control, expected.Area_Control);
+        EXPECT_EQ(t.Perimetr, expected.Perimetr);
+        EXPECT_EQ(t.YMax, expected.YMax);
+    }
+}

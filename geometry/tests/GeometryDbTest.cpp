@@ -1,7 +1,11 @@
 #include "GeometryDbFixture.h"
 
+#include "geometry/BoundaryRecalc.h"
 #include "geometry/PolygonBlob.h"
 #include "shell/Settings.h"
+
+#include <algorithm>
+#include <map>
 
 using namespace Geometry;
 using Geometry::Db::RecalcSettings;
@@ -617,4 +621,87 @@ GEOMETRY_DB_TEST(GeometryRecalc, LeaseExtentOverPartsWithAndWithoutPoints) {
     EXPECT_DOUBLE_EQ(num(r[0]), 5000);
     EXPECT_EQ(std::vector<double>({num(r[1]), num(r[2]), num(r[3]), num(r[4])}),
               std::vector<double>({0, 0, 60, 70}));
+}
+
+// Contours longer than a page of points: the rows take the values of the
+// whole-contour recalculation, in the order of SortNumber and not of the
+// keys, with the letters of neighbours on points at the ends of pages.
+GEOMETRY_DB_TEST(GeometryRecalc, LongContoursPageByPage) {
+    // An irregular ring of n points from number first; closed by a point
+    // repeating the first's number and place unless open.
+    const auto ring = [](int n, double first, double cx, bool closed) {
+        std::vector<GeoPoint> r;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n, radius = 300 + 40 * std::sin(7 * a) + (i % 3);
+            r.push_back(
+                {first + i, X0 + cx + radius * std::cos(a), Y0 + radius * std::sin(a), 100.0 + (i % 5) * 9});
+        }
+        if (closed)
+            r.push_back({first, r[0].X, r[0].Y, r[0].Z});
+        return r;
+    };
+    std::vector<GeoPoint> first = ring(700, 1, 0, true);
+    for (const GeoPoint& p : ring(400, 701, 1000, false))
+        first.push_back(p);
+    const std::vector<std::vector<GeoPoint>> shapes = {first, ring(620, 2000, -1000, true)};
+    const std::map<size_t, QStringList> letters = {
+        {0, {"А"}}, {499, {"Б", "В"}}, {500, {"Г"}}, {1099, {"Д"}}};
+
+    const int parcel = t.parcel({});
+    std::vector<Geometry::BoundaryContour> whole;
+    std::vector<int> contours;
+    std::vector<std::vector<int>> keys;
+    for (const std::vector<GeoPoint>& shape : shapes) {
+        contours.push_back(t.addContour(parcel));
+        // Stored in reverse, the SortNumbers turned round afterwards.
+        std::vector<int> k = t.points(VertexTable::Parcel(), contours.back(), {shape.rbegin(), shape.rend()});
+        std::reverse(k.begin(), k.end());
+        t.run(QStringLiteral("UPDATE Point SET SortNumber = ? - SortNumber WHERE ID_Polygon = ?"),
+              {double(shape.size() + 1), contours.back()});
+        Geometry::BoundaryContour c;
+        for (const GeoPoint& p : shape) {
+            Geometry::BoundaryPoint b;
+            b.Number = p.Number;
+            b.X = p.X;
+            b.Y = p.Y;
+            b.Z = *p.Z;
+            c.Points.push_back(b);
+        }
+        if (whole.empty())
+            for (const auto& [i, l] : letters) {
+                for (const QString& litera : l)
+                    t.insert("Vector", {"ID_Point", "Litera"}, {k[i], litera}, "ID_Vector");
+                c.Points[i].VectorLiteras = l;
+            }
+        whole.push_back(std::move(c));
+        keys.push_back(std::move(k));
+    }
+    const Geometry::ParcelTotals totals = RecalcBoundaryContours(whole, true, t.settings.Precision);
+
+    ASSERT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
+    const auto optional = [](const QVariant& v) {
+        return v.isNull() ? std::nullopt : std::optional(v.toDouble());
+    };
+    for (size_t c = 0; c < whole.size(); ++c) {
+        for (size_t i = 0; i < keys[c].size(); ++i) {
+            SCOPED_TRACE(QStringLiteral("contour %1, point %2").arg(c).arg(i).toStdString());
+            const Geometry::BoundaryPoint& e = whole[c].Points[i];
+            const QVariantList r = t.row(
+                "SELECT LenLine, CutIn, DCut, Flag, Litera FROM Point WHERE ID_Point = ?", {keys[c][i]});
+            EXPECT_EQ(optional(r[0]), e.LenLine);
+            EXPECT_EQ(optional(r[1]), e.CutIn);
+            EXPECT_EQ(optional(r[2]), e.DCut);
+            EXPECT_EQ(r[3].toString(), e.Flag.value_or(QString()));
+            EXPECT_EQ(r[4].toString(), e.Litera);
+        }
+        const QVariantList r =
+            t.row("SELECT Area, Perimetr, XMin, YMax FROM Polygon WHERE ID_Polygon = ?", {contours[c]});
+        EXPECT_EQ(std::vector<double>({num(r[0]), num(r[1]), num(r[2]), num(r[3])}),
+                  std::vector<double>({whole[c].Area, whole[c].Perimetr, whole[c].XMin, whole[c].YMax}));
+    }
+    const QVariantList r =
+        t.row("SELECT Area, Area_Control, Perimetr FROM Object WHERE ID_Object = ?", {parcel});
+    EXPECT_EQ(std::vector<double>({num(r[0]), num(r[1]), num(r[2])}),
+              std::vector<double>({totals.Area, totals.Area_Control, totals.Perimetr}));
+    EXPECT_EQ(whole[0].Points[499].Litera, QStringLiteral("БВ"));
 }
