@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
@@ -988,6 +989,10 @@ TCalcGeodetic* Ensure(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& sche
 
 void Show(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeData& scheme) {
     Ensure(dm, calc, scheme);
+    // The whole screen also where no window manager maximises the window.
+    if (!g_window->isVisible())
+        if (const QScreen* screen = g_window->screen())
+            g_window->setGeometry(screen->availableGeometry());
     g_window->setWindowState(Qt::WindowMaximized);
     g_window->FormShow();
     Modal::exec(g_window);

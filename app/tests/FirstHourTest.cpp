@@ -3,12 +3,20 @@
 // and five corners typed without the closing point, a holder chosen in the
 // holder card's subject picker, the recalculation, a coordinate sheet
 // exported to PDF from its preview, the parcel carried by IN4 to a second
-// new database, and a note kept by the question asked at exit.
+// new database, the parcel in the drawing editor, a state act and a
+// registration card under the proposed numbers, a scanned plan with its
+// world file on the map, and a note kept by the question asked at exit.
 #include "app/Program.h"
+#include "app/tests/EditorFromRegister.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "directories/FDirectory.h"
+#include "drawing/FDrawVlm.h"
+#include "drawing/LabelIndex.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
+#include "map/FPlotvue.h"
+#include "map/MapDocument.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/system/Registry.h"
@@ -25,6 +33,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -40,6 +49,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -130,6 +140,190 @@ struct Parcel {
     QVariantList values; // IKN, Address, Area
 };
 
+void activate(QWidget* w) {
+    w->activateWindow();
+    QApplication::processEvents();
+}
+
+// Pixels of the image that are neither white nor transparent, in a square
+// of 2r + 1 about p.
+int inkedAround(const QImage& image, QPoint p, int r) {
+    int n = 0;
+    const QRect area = QRect(p - QPoint(r, r), p + QPoint(r, r)).intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qAlpha(c) != 0 && (c & 0xFFFFFF) != 0xFFFFFF;
+        }
+    return n;
+}
+
+// The drawing editor on the parcel: the corners typed without the closing
+// point are drawn as a closed ring, the closing side with its length and
+// point 1 numbered where the ring closes. A dialog opened from the editor
+// gives the focus back to it when it closes, though the frame took it.
+void parcelInTheEditor(ScriptedModalRunner& modal) {
+    TDrawVlm* editor = EditorFromRegister();
+    ASSERT_NE(editor, nullptr);
+    QStringList lengths, numbers;
+    for (const TLabelRecord& l : editor->Composer.Labels) {
+        if (l.Kind == LabelKind::SegmentLength)
+            lengths << l.Text;
+        else if (l.Kind == LabelKind::PointNumber)
+            numbers << l.Text;
+    }
+    EXPECT_EQ(lengths, (QStringList{"19,46", "33,66", "33,66", "19,46", "25,00"}))
+        << lengths.join('|').toStdString();
+    EXPECT_EQ(numbers, (QStringList{"2", "3", "4", "5", "1"})) << numbers.join('|').toStdString();
+    // The closing side runs east from corner 5 back to corner 1.
+    const PlotCorner first = FiveCornerPlot(false).front();
+    const QImage picture = editor->Grab(QStringLiteral("VlmImage"));
+    for (const double part : {0.25, 0.75})
+        EXPECT_GT(inkedAround(picture, editor->Doc.WorldToScreen(first.Y + 25 * part, first.X), 2), 0)
+            << "the closing side at " << part;
+
+    activate(editor);
+    ASSERT_EQ(QApplication::activeWindow(), editor);
+    modal.expect("ExportImageDialog", [](QDialog* d) {
+        d->show();
+        activate(d);
+        // As the dialog goes, the window manager hands the focus to the frame.
+        d->hide();
+        activate(Start);
+        EXPECT_EQ(QApplication::activeWindow(), Start);
+        return int(QDialog::Rejected);
+    });
+    editor->findChild<QAction*>(QStringLiteral("NExportImage"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), editor) << "the editor is active again";
+    editor->close();
+    QApplication::processEvents();
+}
+
+// A state act and a registration card from the parcel's pop-ups, each under
+// the number the program proposes on an empty register; the card's number
+// typed as it was proposed. Both are stored with their links to the parcel
+// and show their numbers as typed.
+void actAndCard(const Session& s, ScriptedModalRunner& modal) {
+    const int parcel = value("Select ID_Object From Object").toInt();
+    const struct {
+        const char *item, *card, *edit, *table, *column, *link;
+        bool typed;
+    } documents[] = {
+        {"nGosaktAppend", "NewGosakt", "BLANK_NUM", "GosAkt", "Blank_Num", "GosaktLnk", false},
+        {"nRegCardAppend", "NewRegCard", "DBEdit1", "RegCard", "C_Number", "RegCardLnk", true},
+    };
+    const QString number = QStringLiteral("00000001");
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.table);
+        modal.expect("NewForAll", [&](QDialog* p) {
+            auto* prompt = static_cast<TNewForAll*>(p);
+            EXPECT_EQ(prompt->Edit->text(), number) << "the proposal";
+            if (d.typed)
+                retype(prompt->Edit, number);
+            prompt->Hint = QStringLiteral("Ok");
+            return int(QDialog::Accepted);
+        });
+        modal.expect(d.card, [&](QDialog* card) {
+            EXPECT_EQ(child<QLineEdit>(card, d.edit)->text(), number);
+            child<QPushButton>(card, "SpeedButton1")->click();
+            return card->result();
+        });
+        s.item(d.item)->trigger();
+        EXPECT_EQ(row(QStringLiteral("Select %1 From %2").arg(d.column, d.table)), QVariantList{number});
+        EXPECT_EQ(
+            value(QStringLiteral("Select Count(*) From %1 Where ID_Object = %2").arg(d.link).arg(parcel))
+                .toInt(),
+            1);
+    }
+}
+
+// A scanned plan as an uncompressed 8-bit grey TIFF of w x h pixels.
+QByteArray greyTiff(int w, int h) {
+    QByteArray b;
+    QDataStream out(&b, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const struct {
+        quint16 tag, type;
+        quint32 value;
+    } tags[] = {{256, 3, quint32(w)}, {257, 3, quint32(h)}, {258, 3, 8},
+                {259, 3, 1},          {262, 3, 1},          {273, 4, 0},
+                {277, 3, 1},          {278, 3, quint32(h)}, {279, 4, quint32(w * h)}};
+    const quint32 pixels = 8 + 2 + std::size(tags) * 12 + 4;
+    out.writeRawData("II", 2);
+    out << quint16(42) << quint32(8) << quint16(std::size(tags));
+    for (const auto& t : tags) {
+        out << t.tag << t.type << quint32(1);
+        const quint32 v = t.tag == 273 ? pixels : t.value;
+        if (t.type == 3)
+            out << quint16(v) << quint16(0);
+        else
+            out << v;
+    }
+    out << quint32(0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out << quint8((x + y) % 2 ? 60 : 180);
+    return b;
+}
+
+// The map window: the register's parcels as the first layer fill the first
+// view; a plan scanned with its ".tfw" into a new picture layer lies where
+// the world file puts it.
+void parcelsAndPlanOnTheMap(ScriptedModalRunner& modal, const QString& folder) {
+    Start->wMapClick();
+    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    ASSERT_NE(map, nullptr);
+    MapDocument& doc = map->Doc();
+    auto box = [](const MapTypes::TMapLayer& l) {
+        return MapTypes::TMapBox{l.MtMin.X, l.MtMin.Y, l.MtMax.X, l.MtMax.Y};
+    };
+
+    // The view holds the parcels and is less than twice their size in its
+    // tighter direction.
+    map->N66->trigger();
+    ASSERT_EQ(doc.View.Project.Layers.size(), 1);
+    const MapTypes::TMapBox parcels = box(doc.View.Project.Layers[0]);
+    ASSERT_LT(parcels.MinX, parcels.MaxX);
+    const MapTypes::TMapBox v = doc.ViewWindow();
+    EXPECT_LE(v.MinX, parcels.MinX);
+    EXPECT_LE(v.MinY, parcels.MinY);
+    EXPECT_GE(v.MaxX, parcels.MaxX);
+    EXPECT_GE(v.MaxY, parcels.MaxY);
+    EXPECT_GT(std::max((parcels.MaxX - parcels.MinX) / (v.MaxX - v.MinX),
+                       (parcels.MaxY - parcels.MinY) / (v.MaxY - v.MinY)),
+              0.5)
+        << "view " << v.MinX << " " << v.MinY << " " << v.MaxX << " " << v.MaxY;
+
+    // 50 x 60 pixels of 1 m over the parcel: E 1299990..1300040, N 5399990..5400050.
+    const MapTypes::TMapBox plan{1299990, 5399990, 1300040, 5400050};
+    {
+        QFile tif(QDir(folder).filePath(QStringLiteral("plan.tif")));
+        ASSERT_TRUE(tif.open(QIODevice::WriteOnly));
+        tif.write(greyTiff(50, 60));
+        QFile world(QDir(folder).filePath(QStringLiteral("plan.tfw")));
+        ASSERT_TRUE(world.open(QIODevice::WriteOnly));
+        world.write("1\r\n0\r\n0\r\n-1\r\n1299990\r\n5400050\r\n");
+    }
+    modal.expect("NewLayerDialog", [folder](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QDir(folder).filePath(QStringLiteral("plans.shp")));
+        return int(QDialog::Accepted);
+    });
+    map->N23->trigger();
+    ASSERT_EQ(doc.View.Project.Layers.size(), 2);
+    modal.expect("OpenImageFile", [folder](QDialog* d) {
+        static_cast<QFileDialog*>(d)->selectFile(QDir(folder).filePath(QStringLiteral("plan.tfw")));
+        return int(QDialog::Accepted);
+    });
+    map->tbOpenImage->trigger();
+    const MapTypes::TMapLayer& pictures = doc.View.Project.Layers[1];
+    EXPECT_EQ(pictures.ObjType, 6);
+    ASSERT_EQ(pictures.Objects.size(), 1);
+    MapTypes::TShpObject shape;
+    doc.ReadObjectGeometry(1, 0, shape);
+    EXPECT_EQ((MapTypes::TMapBox{shape.MinX, shape.MinY, shape.MaxX, shape.MaxY}), plan);
+}
+
 // The first hour up to the IN4 file, written into `exchange`; what was
 // stored, for the second office to compare.
 Parcel firstHour(const QString& exchange, const QString& pdf) {
@@ -172,7 +366,7 @@ Parcel firstHour(const QString& exchange, const QString& pdf) {
     s.enter("DBGridPoint");
     for (const PlotCorner& c : FiveCornerPlot(false)) {
         modal.expect("NewPoints", [&c](QDialog* d) {
-            typeInto(child<QLineEdit>(d, "Number"), QString::number(int(c.Number)));
+            retype(child<QLineEdit>(d, "Number"), QString::number(int(c.Number)));
             typeInto(child<QLineEdit>(d, "X"), typed(c.X));
             typeInto(child<QLineEdit>(d, "Y"), typed(c.Y));
             child<QPushButton>(d, "SpeedButton1")->click();
@@ -246,6 +440,10 @@ Parcel firstHour(const QString& exchange, const QString& pdf) {
     });
     s.item("mExportToIn4")->trigger();
     EXPECT_EQ(QDir(exchange).entryList(QDir::Files), QStringList{QStringLiteral("1.In4")});
+
+    parcelInTheEditor(modal);
+    actAndCard(s, modal);
+    parcelsAndPlanOnTheMap(modal, QFileInfo(pdf).absolutePath());
 
     noStrayWindows(prompt, modal);
     Parcel p;

@@ -1,6 +1,11 @@
 // The program on a real X screen of 1366×768 (run under xvfb-run by ctest):
-// one menu bar, and every card of the register with its Save button in sight.
+// one menu bar, every card of the register with its Save button in sight,
+// and the drawing editor, the map window and the geodetic calculation
+// window on the screen.
 #include "app/Program.h"
+#include "app/tests/ProgramFixture.h"
+#include "map/FPlotvue.h"
+#include "register/CommandMap.h"
 #include "register/records/CardBase.h"
 #include "register/records/CardBaseUi.h"
 #include "shell/FStart.h"
@@ -17,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,6 +56,33 @@ QString shotFolder() {
     const QString dir = QStringLiteral(VLM_BUILD_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
     return dir;
+}
+
+// The window's screenshot saved as `name`: it shows something, not one
+// colour all over.
+void shoot(QWidget* w, const QString& name) {
+    const QImage image = w->grab().toImage();
+    EXPECT_TRUE(image.save(shotFolder() + QLatin1Char('/') + name)) << name.toStdString();
+    QHash<QRgb, int> colours;
+    int samples = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3, ++samples)
+            ++colours[image.pixel(x, y) & 0xFFFFFF];
+    int most = 0;
+    for (const int n : std::as_const(colours))
+        most = std::max(most, n);
+    EXPECT_GT(colours.size(), 3) << name.toStdString();
+    EXPECT_LT(most, samples * 95 / 100) << name.toStdString() << ": one colour nearly everywhere";
+}
+
+// Shown and exposed on the screen, within it.
+void expose(QWidget* w, const QRect& screen) {
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w)) << w->objectName().toStdString();
+    w->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->objectName().toStdString();
+    settle();
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->objectName().toStdString();
 }
 } // namespace
 
@@ -115,5 +148,53 @@ TEST(GuiXvfb, RegisterWindowHasOneMenuBarAndCardsFitTheScreen) {
     EXPECT_EQ(after.count(QStringLiteral("Окна")), 1);
     EXPECT_TRUE(empty.isEmpty()) << empty.join('|').toStdString();
     RegisterWindows::reset();
+    EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
+}
+
+TEST(GuiXvfb, EditorMapAndCalculationWindowsOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X screen of 1366x768 (ctest runs it under xvfb-run)";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen.size(), QSize(1366, 768));
+
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    RunningProgram program(false);
+    ASSERT_TRUE(program.up());
+
+    // The drawing editor on a 10 m square parcel.
+    SquareParcel square;
+    TDrawVlm* editor = EditorOnSquareParcel(QStringLiteral("вул. Польова, 3"), 10, square);
+    ASSERT_NE(editor, nullptr);
+    expose(editor, screen);
+    shoot(editor, QStringLiteral("drawing-editor-1366x768.png"));
+    editor->close();
+    settle();
+
+    // The map window in the frame, in front of the register.
+    expose(Start, screen);
+    Start->wMapClick();
+    settle();
+    auto* map = dynamic_cast<TPlotvue*>(Start->RegisterWindow(RegisterWindowKind::Plotvue));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(Start->mdiArea()->currentSubWindow()->widget()->objectName(), map->objectName());
+    map->N66->trigger(); // the register's parcels
+    settle();
+    EXPECT_EQ(map->Doc().View.Project.Layers.size(), 1);
+    shoot(Start, QStringLiteral("map-document-1366x768.png"));
+
+    // The geodetic calculation window.
+    bool shown = false;
+    modal.expect(QStringLiteral("CalcGeodetic"), [&](QDialog* d) {
+        expose(d, screen);
+        EXPECT_EQ(d->frameGeometry().size(), screen.size()) << "maximised";
+        shoot(d, QStringLiteral("geodetic-calculation-1366x768.png"));
+        d->hide();
+        shown = true;
+        return int(QDialog::Rejected);
+    });
+    CommandMap::CalcGeodetic();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(modal.pending(), 0);
     EXPECT_TRUE(prompt.unexpected().isEmpty()) << prompt.unexpected().join('|').toStdString();
 }

@@ -4,8 +4,10 @@
 #include "register/main/MainTabs.h"
 
 #include "data/Data1.h"
+#include "geometry/AreaSign.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
+#include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dataset/PendingEditsUi.h"
@@ -48,6 +50,35 @@ QVariant rowField(Dataset& ds, int row, const char* name) {
     const DatasetField* f = ds.findField(QString::fromLatin1(name));
     return f ? ds.rowValue(row, f->index()) : QVariant();
 }
+
+// The contour's area on the "Координаты" tab: a negative area is shown with
+// its direction named, and as the bare number while the field has the focus.
+class ContourAreaBinder : public DatasetEditBinder {
+public:
+    ContourAreaBinder(QLineEdit* edit, Dataset* dataset)
+        : DatasetEditBinder(edit, dataset, QStringLiteral("Area")) {
+        reload();
+    }
+
+protected:
+    void load() override {
+        DatasetEditBinder::load();
+        auto* e = static_cast<QLineEdit*>(m_widget.data());
+        const DatasetField* f = field();
+        if (!e || !f || f->IsNull() || e->hasFocus())
+            return;
+        m_loading = true;
+        e->setText(Geometry::AreaShown(f->AsFloat(), e->text()));
+        m_loading = false;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool r = DatasetEditBinder::eventFilter(watched, event);
+        const bool focus = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+        if (watched == m_widget && focus && !m_dirty)
+            reload();
+        return r;
+    }
+};
 } // namespace
 
 TMain::TMain(QWidget* parent) : QWidget(parent) {
@@ -513,7 +544,10 @@ void TMain::buildTabs() {
                     auto* e = new QLineEdit(page);
                     e->setObjectName(name);
                     e->setReadOnly(!f.editable);
-                    if (ds)
+                    if (ds && f.dataset == &TDM1::TbPolygon &&
+                        QLatin1String(f.field) == QLatin1String("Area"))
+                        new ContourAreaBinder(e, ds);
+                    else if (ds)
                         bindEdit(e, ds, QString::fromLatin1(f.field));
                     form->addRow(label, e);
                 }
