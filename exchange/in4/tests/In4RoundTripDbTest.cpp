@@ -95,15 +95,6 @@ void startCopy(Modules& m, In4Db& from) {
     DM2->TbTypeStreet->open();
 }
 
-// The holder's addresses (AU) and land use (TX, CV) are composed anew from
-// the register's directories; the rest must come back as it left.
-QStringList carried(QStringList lines) {
-    lines.removeIf([](const QString& l) {
-        return l.startsWith(u("AU=")) || l.startsWith(u("TX=")) || l.startsWith(u("CV="));
-    });
-    return lines;
-}
-
 // The square of side s from (x, y), numbered from first, its first point repeated.
 std::vector<RowPoint> ring(double x, double y, double s, double first) {
     return {{first, x, y},
@@ -164,11 +155,13 @@ VLM_MODULES_TEST(In4RoundTrip, TheOriginalFileComesBack) {
 
     const QString again = dir.filePath(u("again.in4"));
     writeFile(m.conn(), m.value("Select ID_Object From Object").toInt(), again, options);
-    const QStringList before = carried(renumbered(original)), after = carried(renumbered(again));
+    const QStringList before = renumbered(original), after = renumbered(again);
     // The file carries what the parcel holds.
     const QString text = before.join(u("\n"));
     for (const char* line : {"LC=\"4810136901:01:001:0017:1\",", "LC=\"4810136901:01:001:0017:2\",",
-                             "LS=\"05,З,-,-,-,-\",", "AB=0.25,"})
+                             "LS=\"05,З,-,-,-,-\",", "AB=0.25,", "TX=\"Для ведення ОСГ\",", "CV=\"1.1\",",
+                             "AU=\"804,56500,Миколаївська область,Вознесенський район,село Прибужжя,вул. "
+                             "Садова,5,-,2\","})
         EXPECT_TRUE(before.contains(u(line))) << line << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(u(",га.,0.25,-,-,1500,-\","))) << text.toStdString();
     EXPECT_EQ(before.filter(u("# Сервитуты")).size(), 1) << text.toStdString();
@@ -220,7 +213,7 @@ static void neighboursComeBack(DbKind kind, bool arrows) {
     }
 
     writeFile(m.conn(), m.value("Select ID_Object From Object").toInt(), again, options);
-    const QStringList before = carried(renumbered(original)), after = carried(renumbered(again));
+    const QStringList before = renumbered(original), after = renumbered(again);
     EXPECT_EQ(before.count(u("NB,")), 7) << before.join(u("\n")).toStdString();
     expectSameItems(before, after);
 }
