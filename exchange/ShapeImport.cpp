@@ -94,7 +94,10 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
     const int addressFields[] = {table.FieldIndex(QStringLiteral("Adres")),
                                  table.FieldIndex(QStringLiteral("Adress")),
                                  table.FieldIndex(QStringLiteral("Address"))};
-    const int iknFields[] = {table.FieldIndex(QStringLiteral("KADASTR")),
+    // NUMBER is where the parcels' own export puts the cadastral number; a
+    // KADASTR or IKN column wins over it.
+    const int iknFields[] = {table.FieldIndex(QStringLiteral("NUMBER")),
+                             table.FieldIndex(QStringLiteral("KADASTR")),
                              table.FieldIndex(QStringLiteral("IKN"))};
     Contents out;
     out.Records.reserve(index.size());

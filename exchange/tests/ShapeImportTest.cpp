@@ -244,6 +244,8 @@ VLM_MODULES_TEST(ShapeImport, ExportThenImport) {
     const int copy = DM1->QbObject->fieldByName(u("ID_Object")).AsInteger();
     ASSERT_NE(copy, id);
     EXPECT_EQ(DM1->QbObject->fieldByName(u("Address")).AsString(), u("Ділянка № 15"));
+    // The cadastral number comes back from NUMBER.
+    EXPECT_EQ(DM1->QbObject->fieldByName(u("IKN")).AsString(), u("4810136900:01:001:0015"));
     auto vertices = [&](int parcel) {
         QSqlQuery q =
             m.run(QStringLiteral("Select P.Number, P.X, P.Y From Point P Join Polygon G On "
