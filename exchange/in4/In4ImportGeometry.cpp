@@ -271,11 +271,11 @@ void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel, const P
     // A letter row names the letter by itself, a number names none.
     const QString letter = lettered && !np1.isEmpty() && lenient(np1, 0) == 0 ? cut(np1, 5) : QString();
     bool edit = lettered && !vectors.isEmpty();
-    if (edit && !letter.isEmpty() && !vectors.locate(QStringLiteral("Litera"), letter)) {
+    if (edit && (letter.isEmpty() || !vectors.locate(QStringLiteral("Litera"), letter))) {
         // The first description is taken over unless a block of this
         // import gave it another letter: a vertex keeps all its neighbours.
         vectors.first();
-        edit = !m_lettered.contains(field(&vectors, "ID_Vector").AsLargeInt());
+        edit = letter.isEmpty() || !m_lettered.contains(field(&vectors, "ID_Vector").AsLargeInt());
     }
     if (edit)
         vectors.edit();

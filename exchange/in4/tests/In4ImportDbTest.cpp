@@ -710,6 +710,31 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
     EXPECT_EQ(parcel, DM1->QbObject->fieldByName(u("ID_Object")).AsInteger());
 }
 
+// Lettered blocks at one boundary point: the first takes over the
+// description an unlettered block put there; a second letter is added beside
+// the first one, and the same letter again edits its own description.
+VLM_MODULES_TEST(In4Import, LettersAtOnePoint) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    Files files;
+    const auto lettered = [](int n, const char* nm, const char* letter, const char* x) {
+        return QStringLiteral("# Смежество %1\nNB,\nNM=\"%2\",\n").arg(n).arg(u(nm)) +
+               pointLine(1, letter, u(x), u("101.000")) + pointLine(2, "1", u("100.000"), u("100.000")) +
+               pointLine(3, "2", u("150.000"), u("100.000"), false);
+    };
+    const QString text = geometryFile(
+        "0010001",
+        u("# Смежество 1\nNB,\nNM=\"Петренко\",\n") + pointLine(1, "1", u("100.000"), u("100.000")) +
+            pointLine(2, "2", u("150.000"), u("100.000"), false) + lettered(2, "Іваненко", "А", "97.000") +
+            lettered(3, "Коваленко", "Б", "96.000") + lettered(4, "Коваленко сад", "Б", "96.000"));
+    const In4::FileResult r = import(files.add(text));
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(rowsOf(m, "Select P.Name, V.Litera, V.Opismej From Point P, Vector V Where V.ID_Point = "
+                        "P.ID_Point Order By V.ID_Vector"),
+              (QStringList{u("1|А|Іваненко"), u("1|Б|Коваленко сад")}));
+}
+
 VLM_MODULES_TEST(In4Import, LandUsesNeedAnAcceptedParcel) {
     Modules m(kind);
     startEmpty(m);
