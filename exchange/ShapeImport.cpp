@@ -94,6 +94,11 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
     const int addressFields[] = {table.FieldIndex(QStringLiteral("Adres")),
                                  table.FieldIndex(QStringLiteral("Adress")),
                                  table.FieldIndex(QStringLiteral("Address"))};
+    // NUMBER is where the parcels' own export puts the cadastral number; it
+    // is taken only in the number's form (groups joined by ":"), since other
+    // programs keep a running number there, and a KADASTR or IKN column wins
+    // over it.
+    const int numberField = table.FieldIndex(QStringLiteral("NUMBER"));
     const int iknFields[] = {table.FieldIndex(QStringLiteral("KADASTR")),
                              table.FieldIndex(QStringLiteral("IKN"))};
     Contents out;
@@ -146,6 +151,8 @@ Contents Parse(const QByteArray& shp, const QByteArray& shx, const QByteArray& d
         for (int field : addressFields)
             if (const auto v = cell(table, row, field))
                 r.Address = *v;
+        if (const auto v = cell(table, row, numberField); v && v->contains(QLatin1Char(':')))
+            r.IKN = *v;
         for (int field : iknFields)
             if (const auto v = cell(table, row, field))
                 r.IKN = *v;

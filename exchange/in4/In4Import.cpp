@@ -250,7 +250,8 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, File
     bool accepted = false;
     bool replaceLandUses = false; // an overwritten parcel's first land use replaces its stored ones
     int last = 0;
-    for (const PointGroup& g : file.Groups) {
+    for (qsizetype i = 0; i < file.Groups.size(); ++i) {
+        const PointGroup& g = file.Groups[i];
         switch (g.Kind) {
         case BlockSR: {
             const ParcelPlan& plan = plans[next++];
@@ -275,10 +276,18 @@ void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, File
             geometry.StoreLandUse(g, last, replaceLandUses);
             replaceLandUses = false;
             break;
-        case BlockNB:
-            if (accepted)
-                geometry.StoreNeighbour(g, last);
+        case BlockNB: {
+            if (!accepted)
+                break;
+            // The block that goes on with this neighbour adds no second one.
+            const PointGroup* next = i + 1 < file.Groups.size() && ContinuesNeighbour(g, file.Groups[i + 1])
+                                         ? &file.Groups[i + 1]
+                                         : nullptr;
+            geometry.StoreNeighbour(g, last, next);
+            if (next)
+                ++i;
             break;
+        }
         default:
             break;
         }

@@ -48,6 +48,10 @@ QList<QVariantHash> hashes(const QList<RingVertex>& vertices) {
     return rows;
 }
 
+bool samePlace(const PointRow& a, const PointRow& b) {
+    return a.NP == b.NP && a.X == b.X && a.Y == b.Y;
+}
+
 double areaOf(const QString& text, int areaType) {
     const double a = lenient(VlmFunctions::NormalizeNumberText(text, 0), 0);
     return areaType == 1 ? a * 10000 : a;
@@ -91,6 +95,51 @@ bool IsEncumberedPart(const PointGroup& group) {
         if (group.CL.contains(QString::fromLatin1(code)))
             return true;
     return false;
+}
+
+bool ContinuesNeighbour(const PointGroup& group, const PointGroup& next) {
+    if (group.Kind != BlockNB || next.Kind != BlockNB)
+        return false;
+    const QString whole = group.NB.value(QStringLiteral("NM")).Text;
+    const QString first = next.NB.value(QStringLiteral("NM")).Text;
+    if (first.isEmpty() || (whole != first && !whole.startsWith(first + QLatin1Char(' '))))
+        return false;
+    const QList<PointRow>& a = group.Points;
+    const QList<PointRow>& b = next.Points;
+    if (a.size() == 1)
+        return !b.isEmpty() && samePlace(b[0], a[0]);
+    return a.size() == 4 && samePlace(a[0], a[3]) && samePlace(a[1], a[2]) && b.size() >= 2 &&
+           samePlace(b[0], a[0]) && samePlace(b[1], a[1]);
+}
+
+NeighbourText SplitNeighbourText(const QString& whole, const QString& first) {
+    // The widths of Opismej, OpisDel and OpisAdr.
+    constexpr qsizetype kFirst = 150, kSecond = 50, kThird = 100;
+    NeighbourText t{cut(first, kFirst), {}, {}};
+    if (whole.size() <= first.size() + 1)
+        return t;
+    const QString rest = whole.mid(first.size() + 1);
+    if (rest.startsWith(QLatin1Char(' '))) {
+        // An empty second part leaves two blanks before the third.
+        t.OpisAdr = cut(rest.mid(1), kThird);
+        return t;
+    }
+    if (rest.size() <= kSecond) {
+        t.OpisDel = rest;
+        return t;
+    }
+    // Too long for the second part: it ends at the last run of blanks
+    // that leaves it within its width, the third part takes what follows.
+    qsizetype i = rest.lastIndexOf(QLatin1Char(' '), kSecond);
+    while (i > 0 && rest[i - 1] == QLatin1Char(' '))
+        --i;
+    if (i <= 0) {
+        t.OpisDel = cut(rest, kSecond);
+        return t;
+    }
+    t.OpisDel = rest.left(i);
+    t.OpisAdr = cut(rest.mid(i + 1), kThird);
+    return t;
 }
 
 GeometryImport::GeometryImport(TDM1& dm1, TDM2& dm2) : m_dm1(dm1), m_dm2(dm2) {}
@@ -176,7 +225,7 @@ void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool repl
         m_dm1.AppendVertices(m_dm1.TbPlanPoint, hashes(vertices), {land, QVariant()});
 }
 
-void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel) {
+void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel, const PointGroup* continuation) {
     DbConnection& c = m_dm2.Connection();
     const QString nm = group.NB.value(QStringLiteral("NM")).Text;
     const qsizetype n = group.Points.size();
@@ -219,16 +268,30 @@ void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel) {
             throw VlmError(S("Точка участка не найдена"));
     }
     Dataset& vectors = opened(m_dm1.TbVector);
-    if (lettered && !vectors.isEmpty()) {
+    // A letter row names the letter by itself, a number names none.
+    const QString letter = lettered && !np1.isEmpty() && lenient(np1, 0) == 0 ? cut(np1, 5) : QString();
+    bool edit = lettered && !vectors.isEmpty();
+    if (edit && (letter.isEmpty() || !vectors.locate(QStringLiteral("Litera"), letter))) {
+        // The first description is taken over unless a block of this
+        // import gave it another letter: a vertex keeps all its neighbours.
         vectors.first();
-        vectors.edit();
-    } else {
-        vectors.append();
+        edit = letter.isEmpty() || !m_lettered.contains(field(&vectors, "ID_Vector").AsLargeInt());
     }
-    field(&vectors, "Opismej").setAsString(cut(nm, 150));
+    if (edit)
+        vectors.edit();
+    else
+        vectors.append();
+    if (continuation) {
+        const NeighbourText parts = SplitNeighbourText(nm, continuation->NB.value(QStringLiteral("NM")).Text);
+        field(&vectors, "Opismej").setAsString(parts.Opismej);
+        field(&vectors, "OpisDel").setAsString(parts.OpisDel);
+        field(&vectors, "OpisAdr").setAsString(parts.OpisAdr);
+    } else {
+        field(&vectors, "Opismej").setAsString(cut(nm, 150));
+    }
     if (lettered) {
-        if (!np1.isEmpty() && lenient(np1, 0) == 0)
-            field(&vectors, "Litera").setAsString(cut(np1, 5));
+        if (!letter.isEmpty())
+            field(&vectors, "Litera").setAsString(letter);
         const auto& a = *group.Arrow;
         double gradus = VlmFunctions::DirectionAngle(a.X2, a.Y2, a.X1, a.Y1) -
                         (point[1].toDouble() + point[2].toDouble());
@@ -239,9 +302,11 @@ void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel) {
         field(&vectors, "Gradus").setAsFloat(gradus);
     }
     vectors.post();
-    const QString letter = field(&vectors, "Litera").AsString();
+    if (!letter.isEmpty())
+        m_lettered.insert(field(&vectors, "ID_Vector").AsLargeInt());
+    const QString stored = field(&vectors, "Litera").AsString();
     points.edit();
-    field(&points, "Litera").setAsString(letter);
+    field(&points, "Litera").setAsString(stored);
     points.post();
 }
 

@@ -2,6 +2,7 @@
 #include "exchange/in4/In4Reader.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantHash>
 #include <functional>
@@ -34,6 +35,22 @@ QList<RingVertex> RingVertices(const QList<PointRow>& rows, double baseNumber = 
 // carries LM, LS, LE or SL) rather than a land use.
 bool IsEncumberedPart(const PointGroup& group);
 
+// Whether the NB group next goes on with the neighbour that group began. A
+// vertex carrying several neighbours is written, for each of them, as a block
+// with the whole description and that vertex alone (doubled between two
+// arrow lines when the arrows are on), then a block from the same vertex (and
+// arrow) whose NM is the first part of that description, with the run.
+bool ContinuesNeighbour(const PointGroup& group, const PointGroup& next);
+
+// The parts of a neighbour's description: the first part as a block names it
+// alone, the rest from the whole description, so that the first part, the
+// second and the third joined by blanks give the whole again as far as the
+// columns' widths allow.
+struct NeighbourText {
+    QString Opismej, OpisDel, OpisAdr;
+};
+NeighbourText SplitNeighbourText(const QString& whole, const QString& first);
+
 class GeometryImport {
 public:
     GeometryImport(TDM1& dm1, TDM2& dm2);
@@ -47,11 +64,16 @@ public:
     void StoreLandUse(const PointGroup& group, int parcel, bool replace);
     // A neighbour's description at a boundary point of the parcel's first
     // contour; with a letter row first, the letter and its direction too.
-    void StoreNeighbour(const PointGroup& group, int parcel);
+    // With continuation (see ContinuesNeighbour), the description is split
+    // into its parts by the continuation's NM. A letter already stored at
+    // the point is edited again; another letter a block of this import set
+    // there stays, and the new one is added beside it.
+    void StoreNeighbour(const PointGroup& group, int parcel, const PointGroup* continuation = nullptr);
 
 private:
     TDM1& m_dm1;
     TDM2& m_dm2;
+    QSet<qint64> m_lettered; // descriptions whose letter a block of this import set
 };
 
 } // namespace In4

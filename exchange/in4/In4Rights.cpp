@@ -113,8 +113,10 @@ HolderAddress addressOf(const Source& s, const QStringList& f) {
     if (!trimmed(at(f, 0)).isEmpty())
         a.Country = s.integer(f[0]);
     a.Postcode = trimmed(at(f, 1));
+    // The postcode belongs to the street; the address begins with the
+    // oblast, as the writer reads it back.
     QStringList parts;
-    for (qsizetype i = 1; i < f.size(); ++i)
+    for (qsizetype i = 2; i < f.size(); ++i)
         if (!trimmed(f[i]).isEmpty())
             parts << trimmed(f[i]);
     a.Address = trimmed(parts.join(QStringLiteral(", ")));
@@ -302,6 +304,13 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
         holder(r, k).Passport = v;
     }
     r.Uses = UsesOfPurpose(text(sr, "CV"));
+    if (!r.Uses) {
+        const QStringList codes = VlmFunctions::SplitList(text(sr, "CV"));
+        if (!codes.isEmpty() && !codes[0].isEmpty())
+            for (const QString& code : codes)
+                if (!code.isEmpty())
+                    r.PurposeCodes << code;
+    }
 
     const Source ev(path, sr, "EV");
     for (const QStringList& f : VlmFunctions::ParseTextArrays(ev.text())) {

@@ -136,6 +136,9 @@ struct RightsValues {
     QList<HolderValues> Holders; // as many as the longest of the lists
     QString Category;            // KZ, trimmed: the whole text names the category
     std::optional<int> Uses;     // CV
+    // CV's codes when they name no `ID_Uses` by themselves: the purpose
+    // whose linked codes they are is looked up in the register.
+    QStringList PurposeCodes;
     QList<PrivilegeValues> Privileges;
     TechDocValues TechDoc;
     std::optional<ActValues> Act;

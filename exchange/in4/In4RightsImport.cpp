@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
+#include <map>
 
 namespace In4 {
 using namespace Util;
@@ -335,12 +336,41 @@ struct RightsImport::Private {
 
     // ---- holders ----------------------------------------------------------------------
 
-    // A street of a holder's address: by DS, type and name, added with the postcode.
+    // A street of a holder's address: by DS, type and name, added with the
+    // postcode; a street found without a postcode is given the file's.
     int street(const QString& text, const QString& postcode) {
         const StrippedStreet st = StripStreetType(text, streetTypes);
         if (st.TypeId == 0 || st.Name.isEmpty() || trimmed(ds).size() < 10)
             return 0;
-        return dm2.FindOrAddStreet(ds, QString::number(st.TypeId), st.Name, QString(), postcode, QString());
+        const int key =
+            dm2.FindOrAddStreet(ds, QString::number(st.TypeId), st.Name, QString(), postcode, QString());
+        if (key && !postcode.isEmpty())
+            SqlRun::exec(c,
+                         QStringLiteral("Update Street Set ID_Index = ? Where ID_Street = ? And (ID_Index Is "
+                                        "Null Or ID_Index = '')"),
+                         {cut(QStringLiteral("Street"), QStringLiteral("ID_Index"), postcode), key},
+                         SqlText::Ready);
+        return key;
+    }
+
+    // The purpose whose linked codes are exactly the given ones, the first by key.
+    std::optional<int> usesLinkedTo(const QStringList& codes) {
+        const QSet<QString> wanted(codes.begin(), codes.end());
+        if (wanted.isEmpty())
+            return std::nullopt;
+        QSqlQuery q =
+            SqlRun::exec(c,
+                         QStringLiteral("Select U.ID_Uses, T.Number From Uses U, UsesLnk L, TypeUses T "
+                                        "Where L.ID_Uses = U.ID_Uses And T.ID_TypeUses = L.ID_TypeUses "
+                                        "Order By U.ID_Uses"),
+                         {}, SqlText::Ready);
+        std::map<int, QSet<QString>> linked;
+        while (q.next())
+            linked[q.value(0).toInt()].insert(trimmed(q.value(1).toString()));
+        for (const auto& [uses, numbers] : linked)
+            if (numbers == wanted)
+                return uses;
+        return std::nullopt;
     }
 
     // The person or legal entity of NM record k, found or added, with the
@@ -429,8 +459,11 @@ struct RightsImport::Private {
             }
             if (dkey > 0)
                 field(&rows, "ID_Decision").setAsInteger(dkey);
-            if (index == 0 && r.Uses)
-                field(&rows, "ID_Uses").setAsInteger(*r.Uses);
+            if (index == 0) {
+                const std::optional<int> uses = r.Uses ? r.Uses : usesLinkedTo(r.PurposeCodes);
+                if (uses)
+                    field(&rows, "ID_Uses").setAsInteger(*uses);
+            }
             rows.post();
             users.append(field(&rows, "ID_User").AsInteger());
         }

@@ -128,10 +128,10 @@ VLM_MODULES_TEST(FileRoundTrip, InventGrad) {
     expectSameItems(carried(again), before);
 }
 
-// The shapefile of parcels: the same shapes and index; of the table the
-// name and the areas (the import reads neither the key, the holder nor the
-// territory, and takes the cadastral number from columns this table does
-// not have).
+// The shapefile of parcels: the same shapes and index; of the table all
+// but the key and the holder, which the import does not read, and the
+// raion, which the new register names from its own territory directory.
+// The cadastral number comes back from NUMBER, and with it its parts.
 VLM_MODULES_TEST(FileRoundTrip, Shapefile) {
     Registers r(kind);
     const QString original = r.path("original.shp"), again = r.path("again.shp");
@@ -148,13 +148,12 @@ VLM_MODULES_TEST(FileRoundTrip, Shapefile) {
     ASSERT_EQ(before.Records.size(), 1);
     for (qsizetype c = 0; c < before.Fields.size(); ++c) {
         const QString name = before.Fields[c].Name;
-        if (QStringList{u("STATION"), u("FAMILY"), u("REGION"), u("NUMBER"), u("ZONE"), u("QUARTER"),
-                        u("PART")}
-                .contains(name))
+        if (QStringList{u("STATION"), u("FAMILY"), u("REGION")}.contains(name))
             continue;
         EXPECT_EQ(after.Records[0][c], before.Records[0][c]) << name.toStdString();
     }
     EXPECT_EQ(before.Records[0][2], u("с. Прибужжя, вул. Садова, 1"));
+    EXPECT_EQ(before.Records[0][before.FieldIndex(u("NUMBER"))], u("4810136900:01:001:0015"));
 }
 
 // MIF/MID of the parcels: the region comes back; the row carries the

@@ -7,6 +7,7 @@
 #include "exchange/tests/ImportModules.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/system/DbaseTable.h"
 #include "testsupport/RegisterBuilder.h"
 
 #include <QDir>
@@ -244,6 +245,18 @@ VLM_MODULES_TEST(ShapeImport, ExportThenImport) {
     const int copy = DM1->QbObject->fieldByName(u("ID_Object")).AsInteger();
     ASSERT_NE(copy, id);
     EXPECT_EQ(DM1->QbObject->fieldByName(u("Address")).AsString(), u("Ділянка № 15"));
+    // The cadastral number comes back from NUMBER; a running number there
+    // (as other programs keep) is no cadastral number.
+    EXPECT_EQ(DM1->QbObject->fieldByName(u("IKN")).AsString(), u("4810136900:01:001:0015"));
+    {
+        DbaseEditor dbf(dir.filePath(u("land.dbf")));
+        ASSERT_TRUE(dbf.SetValue(1, dbf.FieldIndex(u("NUMBER")), u("15")));
+        dbf.Save();
+        const ShapeImport::Contents running =
+            ShapeImport::Read(ShapeImport::FilesOf(dir.filePath(u("land.shp"))));
+        ASSERT_EQ(running.Records.size(), 1);
+        EXPECT_EQ(running.Records[0].IKN, QString());
+    }
     auto vertices = [&](int parcel) {
         QSqlQuery q =
             m.run(QStringLiteral("Select P.Number, P.X, P.Y From Point P Join Polygon G On "

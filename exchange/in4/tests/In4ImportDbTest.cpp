@@ -572,6 +572,73 @@ TEST(In4ImportGeometry, RingsOfAPointGroup) {
     }
 }
 
+// A vertex with several neighbours: each one's block with the whole
+// description at that vertex alone, then the block of its run from there.
+TEST(In4ImportGeometry, NeighbourBlocksThatGoOn) {
+    using In4::BlockKind, In4::BlockNB, In4::BlockCL, In4::PointGroup, In4::PointRow;
+    const auto row = [](const char* np, const char* x, const char* y) {
+        PointRow r;
+        r.NP = u(np);
+        r.X = u(x);
+        r.Y = u(y);
+        return r;
+    };
+    const auto group = [](const char* nm, QList<PointRow> rows, BlockKind kind = BlockNB) {
+        PointGroup g;
+        g.Kind = kind;
+        g.NB.insert(u("NM"), {u(nm), 1});
+        g.Points = std::move(rows);
+        return g;
+    };
+    const PointRow v1 = row("1", "100,000", "100,000"), v2 = row("2", "150,000", "100,000");
+    const PointRow a = row("А", "104,330", "102,500"), b = row("Б", "96,000", "99,000");
+    struct Case {
+        const char* label;
+        PointGroup first, next;
+        bool goesOn;
+    } cases[] = {
+        {"one vertex, then its run", group("Коваленко сад", {v1}), group("Коваленко", {v1, v2}), true},
+        {"the same description", group("Коваленко", {v1}), group("Коваленко", {v1}), true},
+        {"between arrows, then the run", group("Коваленко сад", {a, v1, v1, a}),
+         group("Коваленко", {a, v1, v2, b}), true},
+        {"another neighbour", group("Коваленко сад", {v1}), group("Іваненко", {v1, v2}), false},
+        {"a name that only begins alike", group("Коваленков", {v1}), group("Коваленко", {v1, v2}), false},
+        {"another vertex", group("Коваленко сад", {v1}), group("Коваленко", {v2, v1}), false},
+        {"a run of its own", group("Коваленко сад", {v1, v2}), group("Коваленко", {v1, v2}), false},
+        {"another arrow", group("Коваленко сад", {a, v1, v1, a}), group("Коваленко", {b, v1, v2}), false},
+        {"arrows not around one vertex", group("Коваленко сад", {a, v1, v2, a}),
+         group("Коваленко", {a, v1, v2}), false},
+        {"no description", group("Коваленко", {v1}), group("", {v1, v2}), false},
+        {"not a neighbour block", group("Коваленко сад", {v1}), group("Коваленко", {v1, v2}, BlockCL), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(In4::ContinuesNeighbour(c.first, c.next), c.goesOn) << c.label;
+}
+
+// The parts of a description come back so that the writer joins them into
+// the whole again.
+TEST(In4ImportGeometry, NeighbourTextParts) {
+    const QString fifty = u("д").repeated(50), fortyNine = u("д").repeated(49),
+                  hundred = u("а").repeated(100);
+    struct Case {
+        QString whole, first;
+        In4::NeighbourText parts;
+    } cases[] = {
+        {u("Коваленко"), u("Коваленко"), {u("Коваленко"), {}, {}}},
+        {u("Коваленко сад"), u("Коваленко"), {u("Коваленко"), u("сад"), {}}},
+        {u("Коваленко сад вул. Садова, 12"), u("Коваленко"), {u("Коваленко"), u("сад вул. Садова, 12"), {}}},
+        {u("Мельник  пров. Тихий"), u("Мельник"), {u("Мельник"), {}, u("пров. Тихий")}},
+        {u("М ") + fifty + u("  вул. Садова"), u("М"), {u("М"), fifty, u(" вул. Садова")}},
+        {u("М ") + fortyNine + u(" ") + hundred + u("ббб"), u("М"), {u("М"), fortyNine, hundred}},
+    };
+    for (const Case& c : cases) {
+        const In4::NeighbourText got = In4::SplitNeighbourText(c.whole, c.first);
+        EXPECT_EQ(got.Opismej, c.parts.Opismej) << c.whole.toStdString();
+        EXPECT_EQ(got.OpisDel, c.parts.OpisDel) << c.whole.toStdString();
+        EXPECT_EQ(got.OpisAdr, c.parts.OpisAdr) << c.whole.toStdString();
+    }
+}
+
 VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
     Modules m(kind);
     startEmpty(m);
@@ -641,6 +708,31 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
         want += 360;
     EXPECT_NEAR(angles[2].toDouble(), want, 1e-9);
     EXPECT_EQ(parcel, DM1->QbObject->fieldByName(u("ID_Object")).AsInteger());
+}
+
+// Lettered blocks at one boundary point: the first takes over the
+// description an unlettered block put there; a second letter is added beside
+// the first one, and the same letter again edits its own description.
+VLM_MODULES_TEST(In4Import, LettersAtOnePoint) {
+    Modules m(kind);
+    startEmpty(m);
+    ScriptedPrompt prompt;
+    Files files;
+    const auto lettered = [](int n, const char* nm, const char* letter, const char* x) {
+        return QStringLiteral("# Смежество %1\nNB,\nNM=\"%2\",\n").arg(n).arg(u(nm)) +
+               pointLine(1, letter, u(x), u("101.000")) + pointLine(2, "1", u("100.000"), u("100.000")) +
+               pointLine(3, "2", u("150.000"), u("100.000"), false);
+    };
+    const QString text = geometryFile(
+        "0010001",
+        u("# Смежество 1\nNB,\nNM=\"Петренко\",\n") + pointLine(1, "1", u("100.000"), u("100.000")) +
+            pointLine(2, "2", u("150.000"), u("100.000"), false) + lettered(2, "Іваненко", "А", "97.000") +
+            lettered(3, "Коваленко", "Б", "96.000") + lettered(4, "Коваленко сад", "Б", "96.000"));
+    const In4::FileResult r = import(files.add(text));
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(rowsOf(m, "Select P.Name, V.Litera, V.Opismej From Point P, Vector V Where V.ID_Point = "
+                        "P.ID_Point Order By V.ID_Vector"),
+              (QStringList{u("1|А|Іваненко"), u("1|Б|Коваленко сад")}));
 }
 
 VLM_MODULES_TEST(In4Import, LandUsesNeedAnAcceptedParcel) {

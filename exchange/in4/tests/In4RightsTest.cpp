@@ -176,7 +176,7 @@ TEST(In4Rights, HoldersAndDecisions) {
     EXPECT_EQ(t(r.Holders[0].Address->Street), "вул. Шевченка");
     EXPECT_EQ(t(r.Holders[0].Address->House), "5");
     EXPECT_EQ(t(r.Holders[0].Address->Flat), "2");
-    EXPECT_EQ(t(r.Holders[0].Address->Address), "56500, обл., р-н, с. Ясенове, вул. Шевченка, 5, 2");
+    EXPECT_EQ(t(r.Holders[0].Address->Address), "обл., р-н, с. Ясенове, вул. Шевченка, 5, 2");
     EXPECT_TRUE(r.Holders[0].Categorised);
     EXPECT_FALSE(r.Holders[0].Passport.has_value());
     ASSERT_TRUE(r.Holders[1].Passport.has_value());

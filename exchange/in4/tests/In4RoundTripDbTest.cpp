@@ -81,6 +81,20 @@ void expectSameItems(const QStringList& original, const QStringList& again) {
     }
 }
 
+// The parcel's file at path.
+void writeFile(DbConnection& c, int parcel, const QString& path, const In4::WriterOptions& o) {
+    In4::ParcelReader reader(c);
+    In4::WriteIn4File(reader, path, parcel, 0, o);
+}
+
+// A new register with the directories of the first one.
+void startCopy(Modules& m, In4Db& from) {
+    startEmpty(m);
+    copyDirectories(from, m);
+    DM2->TbTypeStreet->close();
+    DM2->TbTypeStreet->open();
+}
+
 // The square of side s from (x, y), numbered from first, its first point repeated.
 std::vector<RowPoint> ring(double x, double y, double s, double first) {
     return {{first, x, y},
@@ -124,16 +138,10 @@ VLM_MODULES_TEST(In4RoundTrip, TheOriginalFileComesBack) {
     QTemporaryDir dir;
     In4::WriterOptions options = t.options();
     const QString original = dir.filePath(u("original.in4"));
-    {
-        In4::ParcelReader reader(t.conn);
-        In4::WriteIn4File(reader, original, t.parcel, 0, options);
-    }
+    writeFile(t.conn, t.parcel, original, options);
 
     Modules m(kind);
-    startEmpty(m);
-    copyDirectories(t, m);
-    DM2->TbTypeStreet->close();
-    DM2->TbTypeStreet->open();
+    startCopy(m, t);
     ScriptedPrompt prompt;
     const In4::FileResult r = import(original);
     ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
@@ -146,25 +154,74 @@ VLM_MODULES_TEST(In4RoundTrip, TheOriginalFileComesBack) {
               QStringList{u("0.25|1|1500|2|null")});
 
     const QString again = dir.filePath(u("again.in4"));
-    {
-        In4::ParcelReader reader(m.conn());
-        In4::WriteIn4File(reader, again, m.value("Select ID_Object From Object").toInt(), 0, options);
-    }
-    // The holder's addresses (AU) and land use (TX, CV) are composed anew
-    // from the register's directories; the rest must come back as it left.
-    const auto carried = [](QStringList lines) {
-        lines.removeIf([](const QString& l) {
-            return l.startsWith(u("AU=")) || l.startsWith(u("TX=")) || l.startsWith(u("CV="));
-        });
-        return lines;
-    };
-    const QStringList before = carried(renumbered(original)), after = carried(renumbered(again));
+    writeFile(m.conn(), m.value("Select ID_Object From Object").toInt(), again, options);
+    const QStringList before = renumbered(original), after = renumbered(again);
     // The file carries what the parcel holds.
     const QString text = before.join(u("\n"));
     for (const char* line : {"LC=\"4810136901:01:001:0017:1\",", "LC=\"4810136901:01:001:0017:2\",",
-                             "LS=\"05,З,-,-,-,-\",", "AB=0.25,"})
+                             "LS=\"05,З,-,-,-,-\",", "AB=0.25,", "TX=\"Для ведення ОСГ\",", "CV=\"1.1\",",
+                             "AU=\"804,56500,Миколаївська область,Вознесенський район,село Прибужжя,вул. "
+                             "Садова,5,-,2\","})
         EXPECT_TRUE(before.contains(u(line))) << line << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(u(",га.,0.25,-,-,1500,-\","))) << text.toStdString();
     EXPECT_EQ(before.filter(u("# Сервитуты")).size(), 1) << text.toStdString();
     expectSameItems(before, after);
+}
+
+// Neighbours by the boundary walk: vertex 1 carries three of them (one with
+// a description of three parts, one whose second part is empty), vertex 3
+// one. The blocks come back as they left, with their letters and arrows.
+static void neighboursComeBack(DbKind kind, bool arrows) {
+    auto source = In4Db::open(kind);
+    In4Db& t = *source;
+    // The form of ownership by the code the file carries.
+    t.exec("Update TypeOwner Set Number = '1.1' Where ID_TypeOwner = 1");
+    // The closing vertex repeats the first one's number.
+    t.exec("Update Point Set Number = 1 Where ID_Point = ?", {t.points[4]});
+    t.exec("Update Point Set DCut = 10.5, CutIn = 20.25 Where ID_Point = ?", {t.points[2]});
+    const auto mark = [&](int point, const char* letter, double gradus, const char* who, const char* what,
+                          const char* where) {
+        t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel", "OpisAdr"},
+                 {t.points[point], u(letter), gradus, u(who), u(what), u(where)}, "ID_Vector");
+    };
+    mark(0, "А", 30, "Іваненко", "", "");
+    mark(0, "Б", 120, "Коваленко", "сад", "вул. Садова, 12");
+    mark(0, "В", 200, "Мельник", "", "пров. Тихий");
+    mark(2, "Г", 33.3, "Сидоренко", "ділянка", "");
+    In4::WriterOptions options = t.options();
+    options.Boundaries = 0;
+    options.Arrows = arrows;
+    QTemporaryDir dir;
+    const QString original = dir.filePath(u("original.in4")), again = dir.filePath(u("again.in4"));
+    writeFile(t.conn, t.parcel, original, options);
+
+    Modules m(kind);
+    startCopy(m, t);
+    ScriptedPrompt prompt;
+    const In4::FileResult r = import(original);
+    ASSERT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    ASSERT_EQ(r.Written, 1);
+    // One description for each neighbour, at its vertex.
+    const char* marks = "Select P.Number, V.Opismej, Coalesce(V.OpisDel, ''), Coalesce(V.OpisAdr, '') From "
+                        "Vector V, Point P Where "
+                        "P.ID_Point = V.ID_Point Order By P.Number, V.ID_Vector";
+    EXPECT_EQ(rowsOf(m, marks), (QStringList{u("1|Іваненко||"), u("1|Коваленко|сад вул. Садова, 12|"),
+                                             u("1|Мельник||пров. Тихий"), u("3|Сидоренко ділянка||")}));
+    if (arrows) {
+        EXPECT_EQ(rowsOf(m, "Select Litera From Vector Order By Litera"),
+                  (QStringList{u("А"), u("Б"), u("В"), u("Г")}));
+    }
+
+    writeFile(m.conn(), m.value("Select ID_Object From Object").toInt(), again, options);
+    const QStringList before = renumbered(original), after = renumbered(again);
+    EXPECT_EQ(before.count(u("NB,")), 7) << before.join(u("\n")).toStdString();
+    expectSameItems(before, after);
+}
+
+VLM_MODULES_TEST(In4RoundTrip, NeighbourBlocksComeBack) {
+    neighboursComeBack(kind, false);
+}
+
+VLM_MODULES_TEST(In4RoundTrip, NeighbourBlocksWithArrowsComeBack) {
+    neighboursComeBack(kind, true);
 }
