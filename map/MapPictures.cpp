@@ -169,6 +169,15 @@ bool MapDocument::AppendPictureRecord(const TPictureRecord& Rec) {
 
 int MapDocument::RegisterRasterImages(const QStringList& Files) {
     using namespace PictureRegistration;
+    // A picture goes into the active layer only when it may be edited: say
+    // so instead of closing the dialog with nothing added.
+    if (!Files.isEmpty() && (ActiveLayer() < 0 || !ActiveEditable())) {
+        Prompt::information(QStringLiteral("Изображение не добавлено: нет активного слоя, открытого для "
+                                           "редактирования. Создайте слой изображений (\"Слой\" → "
+                                           "\"Создать\" → \"слой изображений\") или сделайте активный "
+                                           "слой редактируемым."));
+        return 0;
+    }
     int appended = 0;
     for (const QString& chosen : Files) {
         if (!QFileInfo(chosen).isFile())

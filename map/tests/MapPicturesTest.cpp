@@ -158,6 +158,21 @@ TEST(MapPictures, UnplacedPictureIsRefused) {
     EXPECT_EQ(asked, 0);
 }
 
+// With no layer to take it, the picture is not added and the user is told
+// how to make one.
+TEST(MapPictures, WithoutAnEditableLayerSaysSo) {
+    TestEnv env;
+    MapFixture f;
+    f.doc.WorkFolder = QStringLiteral(VLM_RESOURCE_DIR);
+    writePicture(f.path(QStringLiteral("plan.jpg")), 200, 100, 1000, 2000);
+    int asked = 0;
+    f.doc.AskNewPictureLayer = [&asked] { return ++asked, QString(); };
+    f.prompt.expect(QStringLiteral("Изображение не добавлено: нет активного слоя"));
+    EXPECT_EQ(f.doc.RegisterRasterImages({f.path(QStringLiteral("plan.jpgw"))}), 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(f.doc.View.Project.Layers.isEmpty());
+}
+
 // The standard world files: their kind by name, the picture each stands
 // for, and the world file found beside a picture.
 TEST(MapPictures, StandardWorldFileNames) {
