@@ -482,6 +482,7 @@ bool MarkedParcelSource::NextChunk(QVector<MarkedParcel>& into) {
     while (into.isEmpty() && d->next < d->keys.size()) {
         const QList<int> chunk = d->keys.mid(d->next, ChunkSize);
         d->next += int(chunk.size());
+        const ChunkReadLock lock(d->db);
         d->chunk(chunk, into);
     }
     return !into.isEmpty();

@@ -123,3 +123,38 @@ EXCHANGE_DB_TEST(MarkedParcelSource, ChunkAfterChunk) {
     }));
     EXPECT_EQ(seen, expected);
 }
+
+// The chunks are read without leaving a transaction open while the
+// records are visited, and inside the caller's transaction its rows are
+// read and the transaction stays the caller's.
+EXCHANGE_DB_TEST(MarkedParcelSource, NoTransactionLeftOpen) {
+    const QSqlDatabase db = t.conn.database();
+    QList<int> keys;
+    Transaction fill(t.conn);
+    for (int i = 0; i < Exchange::MarkedParcelSource::ChunkSize + 5; ++i)
+        keys << t.parcel({.IKN = QString::number(i), .Address = u("A%1").arg(i)});
+    fill.commit();
+    {
+        Exchange::MarkedParcelSource source(t.conn, keys, Exchange::SourceParts{});
+        GreedGauges gauges;
+        int seen = 0;
+        ASSERT_TRUE(Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel&) {
+            ++seen;
+            EXPECT_FALSE(Transaction::active(db));
+        }));
+        EXPECT_EQ(seen, keys.size());
+    }
+
+    Transaction tx(t.conn);
+    const int added = t.parcel({.IKN = u("new"), .Address = u("нова")});
+    Exchange::MarkedParcelSource source(t.conn, {added}, Exchange::SourceParts{});
+    GreedGauges gauges;
+    QStringList addresses;
+    ASSERT_TRUE(Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel& p) {
+        addresses << p.Address;
+        EXPECT_TRUE(Transaction::active(db));
+    }));
+    EXPECT_EQ(addresses, QStringList{u("нова")});
+    EXPECT_TRUE(Transaction::active(db));
+    tx.commit();
+}
