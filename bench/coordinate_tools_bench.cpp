@@ -63,8 +63,10 @@ int run(const QString& folder) {
     return 0;
 }
 
-// The key on a million points in memory, by ApplyKey and by PROJ; both in ms.
-bool keyOnMillion(double& ownMs, double& projMs, double& worst) {
+// The key on a million points in memory, by ApplyKey and by PROJ; all in
+// ms: PROJ timed from the source points (the copy into its arrays included)
+// and on arrays filled beforehand (the transformation alone).
+bool keyOnMillion(double& ownMs, double& projMs, double& projFilledMs, double& worst) {
     const int n = 1000000;
     std::mt19937_64 random(58);
     std::uniform_real_distribution<double> place(-20000, 20000);
@@ -106,9 +108,19 @@ bool keyOnMillion(double& ownMs, double& projMs, double& worst) {
         proj_trans_generic(helmert, PJ_FWD, xs.data(), sizeof(double), size_t(n), ys.data(), sizeof(double),
                            size_t(n), nullptr, 0, 0, nullptr, 0, 0);
     projMs = t.nsecsElapsed() / 1e6;
+    std::vector<double> filledX(n), filledY(n);
+    for (int i = 0; i < n; ++i) {
+        filledX[size_t(i)] = o.Points[i].X;
+        filledY[size_t(i)] = o.Points[i].Y;
+    }
+    t.restart();
+    const size_t carriedFilled =
+        proj_trans_generic(helmert, PJ_FWD, filledX.data(), sizeof(double), size_t(n), filledY.data(),
+                           sizeof(double), size_t(n), nullptr, 0, 0, nullptr, 0, 0);
+    projFilledMs = t.nsecsElapsed() / 1e6;
     proj_destroy(helmert);
     proj_context_destroy(context);
-    if (carried != size_t(n))
+    if (carried != size_t(n) || carriedFilled != size_t(n))
         return false;
     worst = 0;
     for (int i = 0; i < n; i += 997)
@@ -125,13 +137,14 @@ int main(int argc, char** argv) {
     if (const std::optional<int> child = childMode(args, run, generateMarkedSquares))
         return *child;
 
-    double own = 0, proj = 0, worst = 0;
-    if (!keyOnMillion(own, proj, worst))
+    double own = 0, proj = 0, projFilled = 0, worst = 0;
+    if (!keyOnMillion(own, proj, projFilled, worst))
         return 2;
     std::printf(
         "ApplyKey on 1,000,000 points: %.1f ms; PROJ's proj_trans_generic on the same points: %.1f ms, "
         "ratio %.2f; largest difference %.2e m (target: ApplyKey no slower)\n",
         own, proj, own / proj, worst);
+    std::printf("  PROJ on arrays filled beforehand: %.1f ms, ratio %.2f\n", projFilled, own / projFilled);
 
     QTemporaryDir tmp;
     const QString root = args.size() >= 2 ? args[1] : tmp.path();

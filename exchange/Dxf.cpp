@@ -174,6 +174,7 @@ public:
         while (out.isEmpty() && m_next < m_keys.size()) {
             const QList<int> ids = m_keys.mid(m_next, ChunkSize);
             m_next += int(ids.size());
+            const Exchange::ChunkReadLock lock(m_db);
             out = chunk(ids);
         }
         return out;

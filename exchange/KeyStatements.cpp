@@ -196,6 +196,19 @@ QString KeyRows::text(int column) const {
     }
 }
 
+ChunkReadLock::ChunkReadLock(const QSqlDatabase& db) {
+    sqlite3* lite = DriverHandles::sqliteOf(db);
+    if (lite && sqlite3_get_autocommit(lite) &&
+        sqlite3_exec(lite, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_lite = lite;
+}
+
+ChunkReadLock::~ChunkReadLock() {
+    // Nothing was written: a commit refused leaves only a rollback to do.
+    if (m_lite && sqlite3_exec(m_lite, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_lite, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 KeyStatements::KeyStatements(const QSqlDatabase& db, const SqlDialect& dialect)
     : m_db(db), m_dialect(dialect) {}
 

@@ -12,6 +12,7 @@
 
 class SqlDialect;
 class SqlStatement;
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Exchange {
@@ -80,6 +81,21 @@ private:
     QSqlDatabase m_db;
     const SqlDialect& m_dialect;
     std::map<std::pair<QString, int>, std::unique_ptr<KeyRows>> m_prepared;
+};
+
+// The statements of one chunk read under one lock of the file on SQLite:
+// one read transaction from here to the end of the scope instead of a lock
+// taken and dropped (and the journal looked for) by every statement.
+// Inside the caller's transaction, and on other servers, nothing is begun.
+class ChunkReadLock {
+public:
+    explicit ChunkReadLock(const QSqlDatabase& db);
+    ~ChunkReadLock();
+    ChunkReadLock(const ChunkReadLock&) = delete;
+    ChunkReadLock& operator=(const ChunkReadLock&) = delete;
+
+private:
+    sqlite3* m_lite = nullptr; // when this lock began the transaction
 };
 
 // A directory by key: the first row of each key wins, as a locate finds it.

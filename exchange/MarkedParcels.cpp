@@ -78,7 +78,15 @@ struct MarkedParcelSource::Private {
     // kept with its room, as the chunks' records are, so that no chunk takes
     // fresh memory.
     QVector<MarkedParcel> read;
-    std::unique_ptr<SqlStatement> person, firm, decision, act, techDoc, worker, uses;
+    std::unique_ptr<SqlStatement> person, firm, decision, worker, uses;
+    // The newest state act and technical document of each parcel and
+    // holder of the chunk, read by one statement each.
+    struct Act {
+        QString BlankNum;
+        QVariant TypeLegal;
+    };
+    QHash<std::pair<int, int>, Act> acts;
+    QHash<std::pair<int, int>, std::pair<QVariant, QVariant>> techDocs; // its ID_Firm, ID_People
 
     Private(DbConnection& c, QList<int> k, SourceParts p)
         : connection(c), db(c.database()), dialect(c.dialect()), keys(std::move(k)), parts(p),
@@ -118,12 +126,6 @@ struct MarkedParcelSource::Private {
             prepare("Select {Address}, {ID_Code}, {Name_Towhom}, {Name_Who} From {Firm} Where {ID_Firm} = ?");
         decision = prepare("Select {Name}, {Dec_Date}, {Dec_Num} From {Decision} Where {ID_Decision} = ?");
         uses = prepare("Select {Name} From {Uses} Where {ID_Uses} = ?");
-        act = prepare("Select G.{Blank_Num}, G.{ID_TypeLegal} From {GosAkt} G Join {GosaktLnk} L "
-                      "On G.{ID_Gosakt} = L.{ID_Gosakt} Where L.{ID_Object} = ? And L.{ID_User} = ? "
-                      "Order By G.{ID_Gosakt} Desc");
-        techDoc = prepare("Select T.{ID_Firm}, T.{ID_People} From {TechDoc} T Join {TechDocLnk} L "
-                          "On T.{ID_TechDoc} = L.{ID_TechDoc} Where L.{ID_Object} = ? And L.{ID_User} = ? "
-                          "Order By T.{ID_TechDoc} Desc");
         worker =
             prepare("Select P.{Family} From {Working} W Join {People} P On P.{ID_People} = W.{ID_People} "
                     "Where W.{ID_Firm} = ? And W.{ID_People} = ? Order By W.{ID_Working}");
@@ -163,17 +165,17 @@ struct MarkedParcelSource::Private {
             h.DecDate = dateOf(decision->value(1));
             h.DecNum = decision->value(2).toString();
         }
-        if (first(*act, {idObject, h.ID_User})) {
+        if (const auto a = acts.constFind({idObject, h.ID_User}); a != acts.constEnd()) {
             h.ActFound = true;
-            h.BlankNum = act->value(0).toString();
-            const QVariant legal = act->value(1);
+            h.BlankNum = a->BlankNum;
+            const QVariant& legal = a->TypeLegal;
             if (!legal.isNull() && legalNames.contains(legal.toInt()))
                 h.LegalName = legalNames.value(legal.toInt());
         }
         if (first(*uses, {idUses}))
             h.UseName = uses->value(0).toString();
-        if (first(*techDoc, {idObject, h.ID_User})) {
-            const QVariant docFirm = techDoc->value(0), docPerson = techDoc->value(1);
+        if (const auto doc = techDocs.constFind({idObject, h.ID_User}); doc != techDocs.constEnd()) {
+            const QVariant docFirm = doc->first, docPerson = doc->second;
             if (first(*firm, {docFirm})) {
                 h.Executor = firm->value(3).toString();
                 if (first(*worker, {docFirm, docPerson}))
@@ -434,18 +436,32 @@ struct MarkedParcelSource::Private {
                 }
             }
         }
-        // The newest act of each parcel and holder, when the chunk reads them at once.
-        QHash<std::pair<int, int>, QString> acts;
-        if (parts.BriefHolder) {
-            KeyRows& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num} From "
-                                                "{GosAkt} G Join {GosaktLnk} L On G.{ID_Gosakt} = "
-                                                "L.{ID_Gosakt} Where L.{ID_Object} %1 "
+        // The newest act, and for the full holder the newest technical
+        // document, of each parcel and holder: the first row of each pair.
+        acts.clear();
+        techDocs.clear();
+        {
+            KeyRows& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, G.{Blank_Num}, "
+                                                "G.{ID_TypeLegal} From {GosAkt} G Join {GosaktLnk} L "
+                                                "On G.{ID_Gosakt} = L.{ID_Gosakt} Where L.{ID_Object} %1 "
                                                 "Order By G.{ID_Gosakt} Desc"),
                                  ids);
             while (s.next()) {
                 const std::pair<int, int> k{s.integer(0), s.integer(1)};
                 if (!acts.contains(k))
-                    acts.insert(k, s.text(2));
+                    acts.insert(k, {s.text(2), s.value(3)});
+            }
+        }
+        if (!parts.BriefHolder) {
+            KeyRows& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, T.{ID_Firm}, "
+                                                "T.{ID_People} From {TechDoc} T Join {TechDocLnk} L "
+                                                "On T.{ID_TechDoc} = L.{ID_TechDoc} Where L.{ID_Object} %1 "
+                                                "Order By T.{ID_TechDoc} Desc"),
+                                 ids);
+            while (s.next()) {
+                const std::pair<int, int> k{s.integer(0), s.integer(1)};
+                if (!techDocs.contains(k))
+                    techDocs.insert(k, {s.value(2), s.value(3)});
             }
         }
         for (qsizetype i = 0; i < out.size(); ++i) {
@@ -457,7 +473,7 @@ struct MarkedParcelSource::Private {
                 const auto act = acts.constFind({p.ID_Object, r.h.ID_User});
                 r.h.ActFound = act != acts.constEnd();
                 if (r.h.ActFound)
-                    r.h.BlankNum = *act;
+                    r.h.BlankNum = act->BlankNum;
             } else {
                 fillHolder(r.h, p.ID_Object, r.typeOwner, r.people, r.firm, r.decision, r.uses);
             }
@@ -482,6 +498,7 @@ bool MarkedParcelSource::NextChunk(QVector<MarkedParcel>& into) {
     while (into.isEmpty() && d->next < d->keys.size()) {
         const QList<int> chunk = d->keys.mid(d->next, ChunkSize);
         d->next += int(chunk.size());
+        const ChunkReadLock lock(d->db);
         d->chunk(chunk, into);
     }
     return !into.isEmpty();

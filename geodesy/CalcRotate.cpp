@@ -10,7 +10,10 @@
 
 #include <QHash>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace CalcRotate {
@@ -24,6 +27,19 @@ double strict(const QString& text) {
 double strictOrZero(const QString& text) {
     return text.trimmed().isEmpty() ? 0.0 : strict(text);
 }
+// Fresh storage of many points is mapped in huge pages where the system
+// grants them on request: first touching it then costs a few faults
+// instead of one per 4 KB page.
+void adviseHugePages(const void* data, size_t bytes) {
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (bytes < 2 * huge)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 QString angleText(double angle) {
     return VlmFunctions::FloatToStrLocale(VlmFunctions::RoundDecimals(3, angle));
 }
@@ -137,11 +153,23 @@ TVlmObjPoint RotatePoint(const TVlmObjPoint& p, const RotateAngles& a, int round
     return r;
 }
 
+// The target is written in one pass: each point copied and changed on its
+// way into storage of the object's size, taken before it is written.
 template <typename Fn> void Engine::transform(Fn fn) {
-    TargetObjects = SourceObjects;
-    for (TVlmObj& o : TargetObjects)
-        for (TVlmObjPoint& p : o.Points)
+    QVector<TVlmObj> target;
+    target.reserve(SourceObjects.size());
+    for (const TVlmObj& o : SourceObjects) {
+        TVlmObj& t = target.emplace_back();
+        t.Owner = o.Owner;
+        t.Kind = o.Kind;
+        t.Points.reserve(o.Points.size());
+        adviseHugePages(t.Points.constData(), size_t(o.Points.size()) * sizeof(TVlmObjPoint));
+        for (TVlmObjPoint p : o.Points) {
             fn(p);
+            t.Points.append(p);
+        }
+    }
+    TargetObjects = std::move(target);
 }
 
 void Engine::RotateObjects(const RotateAngles& angles, int round) {

@@ -123,3 +123,96 @@ EXCHANGE_DB_TEST(MarkedParcelSource, ChunkAfterChunk) {
     }));
     EXPECT_EQ(seen, expected);
 }
+
+// Each holder gets the newest state act and technical document linked to
+// its parcel and itself, not those of another holder of the same parcel;
+// the brief holder reads the same act.
+EXCHANGE_DB_TEST(MarkedParcelSource, NewestActAndDocumentOfTheHolder) {
+    const int firm1 = t.firm({.Name_Who = u("ТОВ Межа")});
+    const int firm2 = t.firm({.Name_Who = u("ТОВ Земпроект")});
+    const int worker = t.person({.Family = u("Петренко")});
+    t.employee(firm2, worker);
+    const int p1 = t.parcel({.IKN = u("1"), .Address = u("A1")});
+    const int p2 = t.parcel({.IKN = u("2"), .Address = u("A2")});
+    const int before = t.holder({.ID_Object = p1,
+                                 .ID_Type = 0,
+                                 .NameUser = u("Колишній"),
+                                 .DateFirst = t.date(2000, 1, 1),
+                                 .DateLast = t.date(2001, 1, 1)});
+    const int now = t.holder({.ID_Object = p1,
+                              .ID_Type = 0,
+                              .NameUser = u("Чинний"),
+                              .DateFirst = t.date(2004, 1, 1),
+                              .DateLast = t.date(2099, 1, 1)});
+    const int other =
+        t.holder({.ID_Object = p2, .ID_Type = 0, .NameUser = u("Інший"), .DateFirst = t.date(2010, 1, 1)});
+    t.act({.Blank_Num = u("ЯЯ1"), .ID_TypeLegal = 2, .Link = {now, p1}});
+    t.act({.Blank_Num = u("ЯЯ2"), .ID_TypeLegal = 1, .Link = {now, p1}});
+    t.act({.Blank_Num = u("ЯЯ3"), .ID_TypeLegal = 2, .Link = {before, p1}});
+    t.techDoc({.ID_Firm = firm1, .ID_User = now, .ID_Object = p1});
+    t.techDoc({.ID_Firm = firm2, .ID_People = worker, .ID_User = now, .ID_Object = p1});
+    t.techDoc({.ID_Firm = firm2, .ID_User = before, .ID_Object = p1});
+    t.techDoc({.ID_Firm = firm1, .ID_User = other, .ID_Object = p2});
+
+    for (const bool brief : {false, true}) {
+        Exchange::SourceParts parts;
+        parts.BriefHolder = brief;
+        Exchange::MarkedParcelSource source(t.conn, {p1, p2}, parts);
+        GreedGauges gauges;
+        QList<int> seen;
+        ASSERT_TRUE(Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel& p) {
+            seen << p.ID_Object;
+            ASSERT_TRUE(p.User.has_value());
+            const Exchange::Holder& h = *p.User;
+            if (p.ID_Object == p1) {
+                EXPECT_EQ(h.ID_User, now);
+                EXPECT_TRUE(h.ActFound);
+                EXPECT_EQ(h.BlankNum, u("ЯЯ2"));
+                EXPECT_EQ(h.LegalName,
+                          brief ? std::nullopt : std::optional<QString>(u("Право власності на землю")));
+                EXPECT_EQ(h.Executor, brief ? QString() : u("Петренко"));
+            } else {
+                EXPECT_EQ(h.ID_User, other);
+                EXPECT_FALSE(h.ActFound);
+                EXPECT_EQ(h.BlankNum, QString());
+                EXPECT_EQ(h.Executor, brief ? QString() : u("ТОВ Межа"));
+            }
+        }));
+        EXPECT_EQ(seen, (QList<int>{p1, p2})) << brief;
+    }
+}
+
+// The chunks are read without leaving a transaction open while the
+// records are visited, and inside the caller's transaction its rows are
+// read and the transaction stays the caller's.
+EXCHANGE_DB_TEST(MarkedParcelSource, NoTransactionLeftOpen) {
+    const QSqlDatabase db = t.conn.database();
+    QList<int> keys;
+    Transaction fill(t.conn);
+    for (int i = 0; i < Exchange::MarkedParcelSource::ChunkSize + 5; ++i)
+        keys << t.parcel({.IKN = QString::number(i), .Address = u("A%1").arg(i)});
+    fill.commit();
+    {
+        Exchange::MarkedParcelSource source(t.conn, keys, Exchange::SourceParts{});
+        GreedGauges gauges;
+        int seen = 0;
+        ASSERT_TRUE(Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel&) {
+            ++seen;
+            EXPECT_FALSE(Transaction::active(db));
+        }));
+        EXPECT_EQ(seen, keys.size());
+    }
+
+    Transaction tx(t.conn);
+    const int added = t.parcel({.IKN = u("new"), .Address = u("нова")});
+    Exchange::MarkedParcelSource source(t.conn, {added}, Exchange::SourceParts{});
+    GreedGauges gauges;
+    QStringList addresses;
+    ASSERT_TRUE(Exchange::ForEachParcel(source, gauges, [&](const Exchange::MarkedParcel& p) {
+        addresses << p.Address;
+        EXPECT_TRUE(Transaction::active(db));
+    }));
+    EXPECT_EQ(addresses, QStringList{u("нова")});
+    EXPECT_TRUE(Transaction::active(db));
+    tx.commit();
+}

@@ -238,3 +238,34 @@ TEST(CalcRotateEngine, KeyRotationAndRounding) {
     // The source stays as collected.
     EXPECT_EQ(e.SourceObjects[0].Points[0].X, 1.23456);
 }
+
+// Every object reaches the target with its owner, kind and keys, heights
+// unchanged and each point carried as KeyPoint carries it; an object without
+// points stays one. The large object (megabytes of points) is written the
+// same way as the small ones.
+TEST(CalcRotateEngine, KeyCarriesEveryObjectWhole) {
+    VlmTypes::TVlmObj large{7, CalcRotate::KindSoil, {}};
+    large.Points.resize(200000);
+    for (int i = 0; i < large.Points.size(); ++i)
+        large.Points[i] = {i, 0.5 * i, -0.25 * i, double(i % 7)};
+    CalcRotate::Engine e;
+    e.SourceObjects = {
+        {1, CalcRotate::KindContour, {}}, {2, CalcRotate::KindNotePolygon, {{5, 1, 2, 3}}}, large};
+    const double a = 123.456 * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    e.ApplyKey(0, 0.9998, 5400000.5, 1300000.25, c, s);
+    ASSERT_EQ(e.TargetObjects.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const VlmTypes::TVlmObj &from = e.SourceObjects[k], &to = e.TargetObjects[k];
+        EXPECT_EQ(to.Owner, from.Owner);
+        EXPECT_EQ(to.Kind, from.Kind);
+        ASSERT_EQ(to.Points.size(), from.Points.size());
+        for (int i = 0; i < from.Points.size(); ++i) {
+            double x = from.Points[i].X, y = from.Points[i].Y;
+            CalcRotate::KeyPoint(x, y, 0.9998, 5400000.5, 1300000.25, c, s);
+            const VlmTypes::TVlmObjPoint& p = to.Points[i];
+            ASSERT_TRUE(p.Key == from.Points[i].Key && p.X == x && p.Y == y && p.Z == from.Points[i].Z)
+                << k << ' ' << i;
+        }
+    }
+    EXPECT_EQ(e.SourceObjects[2].Points[123].X, 61.5);
+}
