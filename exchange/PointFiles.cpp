@@ -50,6 +50,43 @@ QStringList windowsLines(const QByteArray& bytes) {
     return out;
 }
 
+// The lines of a Windows-1251 file, as windowsLines gives them, read a
+// chunk at a time so that the file's bytes are never held whole beside
+// the lines: a chunk's lines up to its last complete break are converted,
+// the rest is carried into the next chunk (a CR at a chunk's end waits for
+// a possible LF).
+QStringList windowsLines(QFile& file) {
+    constexpr qint64 kChunk = 1 << 20;
+    QStringList out;
+    QByteArray carry;
+    for (;;) {
+        QByteArray chunk = file.read(kChunk);
+        if (chunk.isEmpty())
+            break;
+        if (!carry.isEmpty())
+            chunk.prepend(carry);
+        // A CR at the end may start a CR LF that straddles the chunks.
+        qsizetype end = chunk.endsWith('\r') ? chunk.size() - 1 : chunk.size();
+        while (end > 0 && chunk.at(end - 1) != '\n' && chunk.at(end - 1) != '\r')
+            --end;
+        if (end == 0) {
+            carry = chunk;
+            continue;
+        }
+        carry = chunk.mid(end);
+        chunk.truncate(end);
+        LineCutter cut{chunk};
+        while (const std::optional<QByteArray> l = cut.next())
+            out << CodePage::fromCp1251(*l);
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw VlmError(QStringLiteral("Не удаётся прочитать файл"));
+    LineCutter cut{carry};
+    while (const std::optional<QByteArray> l = cut.next())
+        out << CodePage::fromCp1251(*l);
+    return out;
+}
+
 // A number field that the lenient reading would silently turn into another
 // number is refused, as pasted point text is: a not-a-number or infinity
 // spelling, or an exponent form whose digits run together ("1e308" is not
@@ -163,9 +200,9 @@ QStringList blankWords(const QString& line) {
     return line.split(blanks, Qt::SkipEmptyParts);
 }
 
-Result readPts(const QByteArray& bytes) {
+Result readPts(QStringList lines) {
     Result r;
-    r.Lines = windowsLines(bytes);
+    r.Lines = std::move(lines);
     const Header h = DetectHeader(r.Lines, true);
     r.Start = h.Start;
     r.Offset = h.Negative ? Offset::Given : Offset::NegativeOnly;
@@ -368,6 +405,21 @@ Result readDbfRecords(int records, const std::function<QString(int record, int f
     r.Offset = h.Negative ? Offset::Given : Offset::NegativeOnly;
     return r;
 }
+// The kinds whose lines go into the pane as they are.
+bool plainLines(Kind kind) {
+    return kind == Kind::XYZ || kind == Kind::USR || kind == Kind::ART || kind == Kind::TXT ||
+           kind == Kind::PTS;
+}
+
+Result readPlain(Kind kind, QStringList lines) {
+    if (kind == Kind::PTS)
+        return readPts(std::move(lines));
+    Result r;
+    r.Lines = std::move(lines);
+    r.Start = kind == Kind::XYZ ? 1 : kind == Kind::TXT ? 4 : 0;
+    r.Offset = Offset::NegativeOnly;
+    return r;
+}
 } // namespace
 
 std::optional<Kind> KindOf(const QString& fileName) {
@@ -410,15 +462,9 @@ Result Read(Kind kind, const QByteArray& bytes, const Options& options) {
     case Kind::XYZ:
     case Kind::USR:
     case Kind::ART:
-    case Kind::TXT: {
-        Result r;
-        r.Lines = windowsLines(bytes);
-        r.Start = kind == Kind::XYZ ? 1 : kind == Kind::TXT ? 4 : 0;
-        r.Offset = Offset::NegativeOnly;
-        return r;
-    }
+    case Kind::TXT:
     case Kind::PTS:
-        return readPts(bytes);
+        return readPlain(kind, windowsLines(bytes));
     case Kind::CSV:
         return readCsv(bytes, options);
     case Kind::ARE:
@@ -466,6 +512,8 @@ std::optional<Result> ReadFile(const QString& path, const Options& options) {
         QFile f(path.trimmed());
         if (!f.open(QIODevice::ReadOnly))
             throw VlmError(QStringLiteral("Не удаётся открыть файл"));
+        if (plainLines(*kind))
+            return readPlain(*kind, windowsLines(f));
         return Read(*kind, f.readAll(), options);
     } catch (const VlmError& e) {
         throw VlmError(QStringLiteral("%1: %2").arg(name, e.message()));

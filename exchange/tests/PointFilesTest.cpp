@@ -265,6 +265,40 @@ TEST(PointFiles, LineBreaksAndEmptyFiles) {
     }
 }
 
+// A file is read a megabyte at a time: the lines, with a CR LF, a lone CR
+// or a line of Cyrillic text falling on a boundary, are those of its bytes
+// read whole.
+TEST(PointFiles, FileLinesReadInChunksMatchItsBytes) {
+    QTemporaryDir dir;
+    PointFiles::Options o;
+    const qsizetype mb = 1 << 20;
+    for (const QByteArray& tail : {QByteArray("\r\nnext\r\n"), QByteArray("\rnext\r"), QByteArray("\r\r\n\n"),
+                                   QByteArray("\xcf\xf0\n\r")})
+        for (const qsizetype shift : {-1, 0, 1}) {
+            QByteArray bytes("Prism points\r\nN X Y H\r\n");
+            for (int i = 1; bytes.size() < mb - 40; ++i)
+                bytes += QByteArray::number(i) + "   5400000.125   300000.500   100.100   K" +
+                         QByteArray::number(i % 7) + "\r\n";
+            bytes += QByteArray(mb + shift - bytes.size() - 1, 'x') + tail + "1 2 3 4 last";
+            for (const Kind kind : {Kind::PTS, Kind::TXT}) {
+                SCOPED_TRACE(tail.toStdString() + " " + std::to_string(shift));
+                const QString path = dir.filePath(QStringLiteral("in.") + PointFiles::Ending(kind));
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(f.write(bytes), bytes.size());
+                f.close();
+                const std::optional<PointFiles::Result> r = PointFiles::ReadFile(path, o);
+                ASSERT_TRUE(r);
+                const PointFiles::Result whole = PointFiles::Read(kind, bytes, o);
+                EXPECT_EQ(r->Lines, whole.Lines);
+                EXPECT_EQ(r->Start, whole.Start);
+                EXPECT_EQ(r->Offset, whole.Offset);
+                EXPECT_EQ(r->NoPoints, whole.NoPoints);
+                EXPECT_EQ(r->Lines.last(), QStringLiteral("1 2 3 4 last"));
+            }
+        }
+}
+
 TEST(PointFiles, GdalReadsThePacSoftFixtureAlike) {
     const QString ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
     if (ogr.isEmpty())
