@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
@@ -122,6 +123,20 @@ void Dataset::setMaster(Dataset* master, const QString& masterFields, const QStr
     m_masterValuesKnown = false;
     if (master)
         master->m_details.push_back(this);
+}
+
+void Dataset::setDetailsFollowLater(bool later) {
+    m_detailsLater = later;
+    if (!later)
+        settleDetails();
+}
+
+void Dataset::settleDetails() {
+    const std::vector<Dataset*> details = m_details;
+    for (Dataset* d : details) {
+        d->catchUpWithMaster();
+        d->settleDetails();
+    }
 }
 
 void Dataset::setMasterSource(Dataset* master) {
@@ -236,6 +251,7 @@ Dataset::State Dataset::calcRowState() const {
 QVariant Dataset::fieldValue(int index) const {
     if (index < 0 || index >= fieldCount())
         return QVariant();
+    followMaster();
     if (m_state == State::CalcFields && m_calcValues)
         return m_calcValues->value(index);
     if (m_cur < 0 || m_state == State::Inactive)
@@ -579,6 +595,7 @@ void Dataset::open() {
 Dataset::OpenedAt Dataset::openRows(const KeptRecord* kept) {
     if (isActive())
         return OpenedAt::NotTried;
+    m_waitingForMaster = false;
     fire(BeforeOpen);
     beginReset();
     int pos = -1;
@@ -645,6 +662,7 @@ void Dataset::close() {
     m_tail.clear();
     m_after.clear();
     m_masterValuesKnown = false;
+    m_waitingForMaster = false;
     m_filterExpr.reset();
     m_filterActive = false;
     endReset();
@@ -669,6 +687,7 @@ void Dataset::resetCursorInReset() {
 }
 
 void Dataset::refresh() {
+    followMaster();
     checkActive();
     checkBrowseMode();
     fire(BeforeRefresh);
@@ -771,13 +790,32 @@ int Dataset::findByKey(const QVariantList& key) {
 
 // --- Master and detail ---------------------------------------------------------
 
-void Dataset::notifyDetails() {
+void Dataset::notifyDetails(bool moved) {
     const std::vector<Dataset*> details = m_details;
-    for (Dataset* d : details)
-        d->masterChanged();
+    bool waiting = false;
+    for (Dataset* d : details) {
+        if (moved && m_detailsLater && d->canWaitForMaster()) {
+            d->waitForMaster();
+            waiting = true;
+        } else {
+            d->masterChanged();
+        }
+    }
+    if (waiting) {
+        // The details follow when the events run next, unless read before.
+        if (!m_settleTimer) {
+            m_settleTimer = new QTimer(this);
+            m_settleTimer->setSingleShot(true);
+            m_settleTimer->setInterval(0);
+            connect(m_settleTimer, &QTimer::timeout, this, [this] { settleDetails(); });
+        }
+        if (!m_settleTimer->isActive())
+            m_settleTimer->start();
+    }
 }
 
 void Dataset::masterChanged() {
+    m_waitingForMaster = false;
     if (!isActive())
         return;
     const QVariantList mv = masterValues();
@@ -785,6 +823,36 @@ void Dataset::masterChanged() {
         return;
     checkBrowseMode();
     reloadForMaster();
+}
+
+// Only an open detail in browse, whose own open details are, waits: a
+// changed record is posted when its master moves, as it always is.
+bool Dataset::canWaitForMaster() const {
+    if (m_state != State::Browse)
+        return false;
+    for (const Dataset* d : m_details)
+        if (d->isActive() && !d->canWaitForMaster())
+            return false;
+    return true;
+}
+
+// Waits, and so do the details that follow it: their master's record is not
+// known until it follows.
+void Dataset::waitForMaster() {
+    m_waitingForMaster = true;
+    for (Dataset* d : m_details)
+        if (d->isActive())
+            d->waitForMaster();
+}
+
+void Dataset::catchUpWithMaster() {
+    if (!m_waitingForMaster)
+        return;
+    if (m_master)
+        m_master->followMaster();
+    // Its master's re-reading may have brought it along already.
+    if (m_waitingForMaster)
+        masterChanged();
 }
 
 // Ends a reset of the rows on the first visible one, as a scroll there.
@@ -839,10 +907,11 @@ void Dataset::enableControls() {
 void Dataset::setCurrent(int row) {
     m_cur = row;
     emitCurrent();
-    notifyDetails();
+    notifyDetails(true);
 }
 
 void Dataset::first() {
+    followMaster();
     checkActive();
     checkBrowseMode();
     fire(BeforeScroll);
@@ -862,6 +931,7 @@ void Dataset::first() {
 }
 
 void Dataset::last() {
+    followMaster();
     checkActive();
     checkBrowseMode();
     fire(BeforeScroll);
@@ -875,6 +945,7 @@ void Dataset::last() {
 }
 
 int Dataset::moveBy(int distance) {
+    followMaster();
     checkActive();
     checkBrowseMode();
     fire(BeforeScroll);
@@ -913,6 +984,7 @@ int Dataset::moveBy(int distance) {
 }
 
 void Dataset::moveTo(int row) {
+    followMaster();
     checkActive();
     if (row == m_cur && row >= 0)
         return;
@@ -945,6 +1017,7 @@ void Dataset::moveTo(int row) {
 }
 
 void Dataset::setRecNo(int recNo) {
+    followMaster();
     checkActive();
     while (recNo - 1 < rowsBefore() && fetchBefore()) {
     }
@@ -952,10 +1025,12 @@ void Dataset::setRecNo(int recNo) {
 }
 
 Dataset::Bookmark Dataset::bookmark() const {
+    followMaster();
     return m_cur >= 0 ? m_rows[size_t(rowIndexOf(m_cur))].id : 0;
 }
 
 bool Dataset::bookmarkValid(Bookmark bookmark) const {
+    followMaster();
     if (!bookmark)
         return false;
     for (int i = 0; i < visCount(); ++i)
@@ -965,6 +1040,7 @@ bool Dataset::bookmarkValid(Bookmark bookmark) const {
 }
 
 void Dataset::gotoBookmark(Bookmark bookmark) {
+    followMaster();
     checkActive();
     checkBrowseMode();
     int found = -1;
@@ -1125,6 +1201,7 @@ int Dataset::jumpInReset(const QVariantList& sort, const QVariantList& key, bool
 }
 
 bool Dataset::locate(const QString& fields, const QVariant& values, LocateOptions options) {
+    followMaster();
     checkActive();
     checkBrowseMode();
     const std::vector<int> idx = fieldIndexes(fields);
@@ -1143,6 +1220,7 @@ bool Dataset::locate(const QString& fields, const QVariant& values, LocateOption
 }
 
 void Dataset::reorder(const QString& indexFields) {
+    followMaster();
     KeptRecord kept;
     if (isActive() && m_cur >= 0 && !keyIdx().empty()) {
         checkBrowseMode();
@@ -1194,6 +1272,7 @@ void Dataset::reorder(const QString& indexFields) {
 }
 
 QVariant Dataset::lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
+    followMaster();
     if (!isActive())
         return QVariant();
     const std::vector<int> idx = fieldIndexes(keyFields);
@@ -1268,6 +1347,7 @@ void Dataset::setFilterOptions(FilterOptions options) {
 }
 
 void Dataset::applyFilter() {
+    followMaster();
     checkBrowseMode();
     std::unique_ptr<DatasetFilter> expr;
     if (m_filtered && !m_filterText.trimmed().isEmpty())

@@ -17,6 +17,7 @@ class DbConnection;
 class DatasetFilter;
 class QSqlQuery;
 class QSqlRecord;
+class QTimer;
 struct CatalogColumn;
 
 // A cursor over the rows of one table or one query, in the manner the data
@@ -106,6 +107,21 @@ public:
     // The datasets that follow this one as their master.
     const std::vector<Dataset*>& details() const { return m_details; }
     Dataset* master() const { return m_master; }
+    // With later set, a move of this dataset to another record (a step, a
+    // locate, a click in its grid) does not re-read its details at once:
+    // each detail follows when it is first read after the move (any read of
+    // its fields, rows or position) or when the events run next, whichever
+    // comes first, so a run of steps re-reads each detail once, for the record
+    // the run ends on. Grids and edits showing a detail keep its rows until
+    // it follows. A detail holding a record in edit or insert follows at
+    // once, as do all details on opening, closing and re-reading.
+    void setDetailsFollowLater(bool later);
+    bool detailsFollowLater() const { return m_detailsLater; }
+    // Brings the details still waiting for this dataset's moves (and theirs)
+    // onto its current record now.
+    void settleDetails();
+    // A detail not yet brought onto its master's current record.
+    bool waitsForMaster() const { return m_waitingForMaster; }
 
     // --- Fields ---
     // Declares a field of the result before opening, so that its settings
@@ -148,13 +164,22 @@ public:
     void next() { moveBy(1); }
     void prior() { moveBy(-1); }
     int moveBy(int distance);
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
+    bool eof() const {
+        followMaster();
+        return m_eof;
+    }
+    bool bof() const {
+        followMaster();
+        return m_bof;
+    }
     bool isEmpty() const;
     // Rows passing the filter (a count from the server while not all are read).
     int recordCount();
     // 1-based position of the current record; 0 when there is none.
-    int recNo() const { return m_cur >= 0 ? rowsBefore() + m_cur + 1 : 0; }
+    int recNo() const {
+        followMaster();
+        return m_cur >= 0 ? rowsBefore() + m_cur + 1 : 0;
+    }
     void setRecNo(int recNo);
     // Moves to the first record whose fields ("A;B") hold the values (one
     // value, or a QVariantList for several fields). Texts compare without
@@ -221,18 +246,30 @@ public:
     // rowsBefore() + 1.
     // Counted by the server when first asked.
     int rowsBefore() const;
-    bool holdsFromFirst() const { return m_base == 0; }
+    bool holdsFromFirst() const {
+        followMaster();
+        return m_base == 0;
+    }
     // Rows held (passing the filter), the new row included.
     int bufferedCount() const;
     // Rows not held yet, before or after those held; fetchMore reads a page
     // of them (those before first), so that reading until canFetchMore is
     // false holds every row.
-    bool canFetchMore() const { return isActive() && (!m_allFetched || m_base != 0); }
+    bool canFetchMore() const {
+        followMaster();
+        return isActive() && (!m_allFetched || m_base != 0);
+    }
     void fetchMore();
     // Only the rows after those held, as a grid scrolled down asks for them.
-    bool canFetchAfter() const { return isActive() && !m_allFetched; }
+    bool canFetchAfter() const {
+        followMaster();
+        return isActive() && !m_allFetched;
+    }
     void fetchAfter();
-    int currentRow() const { return m_cur; }
+    int currentRow() const {
+        followMaster();
+        return m_cur;
+    }
     // Keeps the values of the held row at a position while the list is read
     // far from it, as a walk that picks rows first and visits them later
     // needs; false, and nothing kept, once half the rows the dataset holds
@@ -279,6 +316,9 @@ signals:
 
 private:
     friend class DatasetField;
+    // A model shows the rows as its last reset announced them: it reads
+    // them without bringing a waiting detail onto its master's record.
+    friend class DatasetModel;
     struct Row {
         quint64 id = 0;
         QVector<QVariant> values; // data fields, then calculated and lookup fields
@@ -475,8 +515,22 @@ private:
     void endReset();
     void emitCurrent();
     void emitState();
-    void notifyDetails();
+    // moved: the current record changed by a move (details may follow later).
+    void notifyDetails(bool moved = false);
     void masterChanged();
+    void waitForMaster();
+    bool canWaitForMaster() const;
+    // A waiting detail follows its master now (its master's master first).
+    void catchUpWithMaster();
+    void followMaster() const {
+        if (m_waitingForMaster)
+            const_cast<Dataset*>(this)->catchUpWithMaster();
+    }
+    // The rows held, as shown; nothing is read for a waiting detail.
+    int heldCount() const { return isActive() ? visCount() : 0; }
+    QVariant heldValue(int row, int fieldIndex);
+    bool heldFromFirst() const { return m_base == 0; }
+    bool canFetchHeldAfter() const { return isActive() && !m_allFetched && !m_waitingForMaster; }
     QVariantList masterValues() const;
     void reloadForMaster();
     void applyFilter();
@@ -497,6 +551,9 @@ private:
     std::vector<Dataset*> m_details;
     QVariantList m_lastMasterValues;
     bool m_masterValuesKnown = false;
+    bool m_detailsLater = false;
+    bool m_waitingForMaster = false;
+    QTimer* m_settleTimer = nullptr;
 
     std::vector<std::unique_ptr<DatasetField>> m_ownedFields;
     std::vector<DatasetField*> m_fields;

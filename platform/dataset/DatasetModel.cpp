@@ -90,7 +90,7 @@ int DatasetModel::columnOfField(const QString& fieldName) const {
 int DatasetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_dataset)
         return 0;
-    return m_dataset->bufferedCount();
+    return m_dataset->heldCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
@@ -108,9 +108,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const DatasetField& f = m_dataset->field(fi);
     switch (role) {
     case Qt::DisplayRole:
-        return f.displayTextOf(m_dataset->rowValue(index.row(), fi));
+        return f.displayTextOf(m_dataset->heldValue(index.row(), fi));
     case Qt::EditRole:
-        return f.editTextOf(m_dataset->rowValue(index.row(), fi));
+        return f.editTextOf(m_dataset->heldValue(index.row(), fi));
     case Qt::TextAlignmentRole:
         return f.isNumeric() ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                              : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
@@ -161,7 +161,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Vertical) {
         // While the rows are replaced a view only sizes its header: the
         // rows before those held far down are counted when they are shown.
-        if (m_inReset && m_dataset && !m_dataset->holdsFromFirst())
+        if (m_inReset && m_dataset && !m_dataset->heldFromFirst())
             return section + 1;
         return section + (m_dataset ? m_dataset->rowsBefore() : 0) + 1;
     }
@@ -172,7 +172,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_dataset && !m_inReset && m_rowsChanging == 0 && m_dataset->canFetchAfter();
+    return !parent.isValid() && m_dataset && !m_inReset && m_rowsChanging == 0 &&
+           m_dataset->canFetchHeldAfter();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent) {

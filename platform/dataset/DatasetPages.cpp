@@ -399,6 +399,7 @@ bool Dataset::fetchChunk() {
 }
 
 std::vector<QVariantList> Dataset::rowsInOrder(const QStringList& fieldNames) {
+    followMaster();
     checkActive();
     std::vector<int> wanted;
     for (const QString& name : fieldNames)
@@ -444,6 +445,7 @@ void Dataset::fetchAll() {
 }
 
 void Dataset::fetchMore() {
+    followMaster();
     if (m_base != 0 && isActive())
         fetchBefore();
     else if (canFetchMore())
@@ -451,6 +453,7 @@ void Dataset::fetchMore() {
 }
 
 void Dataset::fetchAfter() {
+    followMaster();
     if (canFetchAfter())
         fetchChunk();
 }
@@ -487,10 +490,12 @@ int Dataset::rowIndexOf(int vis) const {
 }
 
 int Dataset::bufferedCount() const {
-    return isActive() ? visCount() : 0;
+    followMaster();
+    return heldCount();
 }
 
 bool Dataset::isEmpty() const {
+    followMaster();
     return m_cur < 0;
 }
 
@@ -551,6 +556,7 @@ void Dataset::rebuildVisible() {
 }
 
 bool Dataset::keepLoaded(int row) {
+    followMaster();
     // Half the budget at most: the rows around the current one still fit.
     if (!isActive() || row < 0 || row >= visCount() || m_keptRows >= loadBudget() / 2)
         return false;
@@ -571,12 +577,18 @@ void Dataset::releaseKept() {
 }
 
 QVariant Dataset::rowValue(int row, int fieldIndex) {
+    followMaster();
+    return heldValue(row, fieldIndex);
+}
+
+QVariant Dataset::heldValue(int row, int fieldIndex) {
     if (!isActive() || row < 0 || row >= visCount())
         return QVariant();
     return valuesOf(rowIndexOf(row)).value(fieldIndex);
 }
 
 int Dataset::recordCount() {
+    followMaster();
     if (!isActive())
         return 0;
     if (m_allFetched)

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 bool Dataset::locateNext(const QString& fields, const QVariant& values, bool forward, LocateOptions options) {
+    followMaster();
     checkActive();
     checkBrowseMode();
     if (m_cur < 0)

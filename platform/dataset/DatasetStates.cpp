@@ -59,6 +59,7 @@ void Dataset::append() {
 }
 
 void Dataset::beginInsert(bool append) {
+    followMaster();
     checkActive();
     checkBrowseMode();
     checkCanModify();
@@ -125,6 +126,7 @@ void Dataset::beginInsert(bool append) {
 }
 
 void Dataset::edit() {
+    followMaster();
     checkActive();
     if (m_state == State::Edit || m_state == State::Insert)
         return;
@@ -369,6 +371,7 @@ void Dataset::cancel() {
 // is. A row another workstation deleted meanwhile is reported, and nothing
 // changes.
 void Dataset::deleteRecord() {
+    followMaster();
     checkActive();
     if (m_state == State::Insert) {
         cancel();

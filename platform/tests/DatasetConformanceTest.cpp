@@ -4,10 +4,12 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetInternal.h"
+#include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "testsupport/InsertRows.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QScopeGuard>
 #include <QStringList>
@@ -387,6 +389,74 @@ TEST_P(DatasetConformance, ADetailFollowsItsMastersScroll) {
     master.close();
     EXPECT_TRUE(detail.isActive());
     EXPECT_TRUE(detail.isEmpty());
+}
+
+// With its details following later, a run of the master's steps re-reads a
+// detail once: when it is first read (its own details reading it first) or
+// when the events run. A grid keeps the rows it shows until then.
+TEST_P(DatasetConformance, DetailsFollowASettledMasterOnce) {
+    exec("INSERT INTO Doc (ID_Person, Title, Total) VALUES (1, 'Акт', 10), (1, 'Витяг', 20), (3, 'Договір', "
+         "5)");
+    Dataset master;
+    person(master);
+    master.setDetailsFollowLater(true);
+    Dataset detail;
+    detail.setConnection(&conn());
+    detail.setTableName("Doc");
+    detail.setIndexFieldNames("ID_Person;Title");
+    detail.setMaster(&master, "ID_Person", "ID_Person");
+    Dataset doc;
+    doc.setConnection(&conn());
+    doc.setSql("Select * From Doc Where ID_Doc = :ID_Doc");
+    doc.setMasterSource(&detail);
+    detail.open();
+    doc.open();
+    master.open();
+    DatasetModel shown(&detail);
+    int reads = 0;
+    QObject::connect(&detail, &Dataset::resetDone, [&reads] { ++reads; });
+    EXPECT_EQ(shown.rowCount(), 2);
+
+    master.next();
+    master.next();
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(detail.waitsForMaster());
+    EXPECT_TRUE(doc.waitsForMaster());
+    EXPECT_EQ(shown.rowCount(), 2);
+    EXPECT_EQ(doc.fieldByName("Title").AsString(), "Договір");
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(detail.waitsForMaster());
+    EXPECT_EQ(shown.rowCount(), 1);
+
+    // Away and back: nothing to read once settled.
+    master.prior();
+    master.next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 1);
+    master.first();
+    EXPECT_EQ(reads, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(doc.waitsForMaster());
+    EXPECT_EQ(shown.rowCount(), 2);
+    EXPECT_EQ(names(detail, "Title"), "Акт,Витяг");
+
+    // A detail in edit is posted and follows at once.
+    detail.first();
+    detail.edit();
+    detail.fieldByName("Title").setAsString("Акт 2");
+    master.next();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Doc WHERE Title = 'Акт 2'").toInt(), 1);
+    EXPECT_FALSE(detail.waitsForMaster());
+    EXPECT_EQ(shown.rowCount(), 0);
+
+    // Closing the master empties the details at once, a waiting one too.
+    master.next();
+    EXPECT_TRUE(detail.waitsForMaster());
+    master.close();
+    EXPECT_FALSE(detail.waitsForMaster());
+    EXPECT_EQ(shown.rowCount(), 0);
+    EXPECT_TRUE(doc.isEmpty());
 }
 
 TEST_P(DatasetConformance, LocateIgnoresCaseOfCyrillicAndMatchesBeginnings) {

@@ -128,12 +128,14 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
     if (DM1) {
         bindEdit(DBEdit46, DM1->QbObject, QStringLiteral("ID_Object"));
         bindEdit(DBEdit48, DM1->TbUser, QStringLiteral("ID_User"));
+        m_parcels = DM1->QbObject;
+        m_parcels->setDetailsFollowLater(true);
     }
     m_panelsTimer = new QTimer(this);
     m_panelsTimer->setSingleShot(true);
     m_panelsTimer->setInterval(0);
     connect(m_panelsTimer, &QTimer::timeout, this,
-            [this] { CommandGuard::run([this] { TMainData::RefreshParcelPanels(); }); });
+            [this] { CommandGuard::run([this] { RefreshParcelPanels(); }); });
     for (QLineEdit* e : {DBEdit46, DBEdit48})
         connect(e, &QLineEdit::textChanged, m_panelsTimer, qOverload<>(&QTimer::start));
 
@@ -152,7 +154,10 @@ TMain::TMain(QWidget* parent) : QWidget(parent) {
     applyState();
 }
 
-TMain::~TMain() = default;
+TMain::~TMain() {
+    if (m_parcels)
+        m_parcels->setDetailsFollowLater(false);
+}
 
 QAction* TMain::AddCommand(const QString& menuName, const QString& name, const QString& caption) {
     if (QAction* a = Item(name))
@@ -615,6 +620,10 @@ void TMain::FormActivate() {
 }
 
 void TMain::RefreshParcelPanels() {
+    // The details following first: the holder's doing so asks for the
+    // panels again, which this refresh answers.
+    if (m_parcels)
+        m_parcels->settleDetails();
     if (m_panelsTimer)
         m_panelsTimer->stop();
     TMainData::RefreshParcelPanels();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class Dataset;
 class DatasetNavigator;
 class QButtonGroup;
 class QLabel;
@@ -43,7 +44,10 @@ public:
     // A move of the parcel or the holder only asks for the panels: they are
     // refreshed once the moves stop (a zero-delay timer, restarted by every
     // move), so that stepping through the list reads them once, for the
-    // position it settles on. A direct refresh takes the waiting one's place.
+    // position it settles on. The list's details (holders, contours, the
+    // tabs' rows) follow it the same way: a run of steps re-reads them once.
+    // A refresh brings the details onto the list's record first and takes
+    // the waiting one's place.
     void RefreshParcelPanels() override;
     void SettlePanels() override;
 
@@ -102,6 +106,9 @@ private:
     bool m_shownOnce = false;
     bool m_syncing = false;
     QTimer* m_panelsTimer = nullptr;
+    // The parcel list, whose details follow its steps once they settle
+    // while the window is open.
+    QPointer<Dataset> m_parcels;
 };
 
 // Installs the register's window factory in the main frame's links.

@@ -2,6 +2,7 @@
 // following moves, settings kept by the main frame, close.
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
@@ -221,18 +222,23 @@ TEST(GuiMainWindow, PanelsFollowMovesMadeElsewhereAndRecalculation) {
     EXPECT_EQ(w.text("edUserName"), "");
 }
 
-// Stepping through the list reads the panels once, for the parcel the list
-// settles on: the steps themselves run only what the datasets read (as many
-// statements as with the panels off), and the refresh that follows runs what
+// Stepping through the list reads the panels and the list's details once,
+// for the parcel the list settles on: the steps themselves read nothing, and
+// what follows reads each detail once (as with the panels off) and runs what
 // one refresh runs, however many steps came before it. A command that reads
-// the panels settles them first.
+// the panels or a detail settles them first.
 TEST(GuiMainWindow, PanelsRefreshOncePerSettledPosition) {
     RegisterDb db(DbKind::SQLite);
     db.build.ownership({.ID_TypeOwner = 901, .Name = "фіз"});
     QList<int> parcels;
     for (int i = 0; i < 12; ++i) {
         parcels << db.addParcel(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 0);
-        db.addHolder(parcels.last(), 901, db.build.person({.Family = QStringLiteral("Власник %1").arg(i)}));
+        const QString name = QStringLiteral("Власник %1").arg(i);
+        db.build.holder({.ID_Object = parcels.last(),
+                         .ID_TypeOwner = 901,
+                         .ID_People = db.build.person({.Family = name}),
+                         .NameUser = name,
+                         .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
     }
     db.start();
     Window w;
@@ -265,7 +271,7 @@ TEST(GuiMainWindow, PanelsRefreshOncePerSettledPosition) {
         return n;
     };
 
-    Counts one, ten, tenOff;
+    Counts one, ten, oneOff, tenOff;
     walk(1, one);
     EXPECT_EQ(w.text("edUserName"), "Власник 1");
     const quint64 refreshOne = oneRefresh();
@@ -273,13 +279,17 @@ TEST(GuiMainWindow, PanelsRefreshOncePerSettledPosition) {
     EXPECT_EQ(w.text("edUserName"), "Власник 10");
     const quint64 refreshTen = oneRefresh();
     EXPECT_GT(refreshOne, 0u);
-    EXPECT_EQ(one.settle, refreshOne);
-    EXPECT_EQ(ten.settle, refreshTen);
+    EXPECT_EQ(one.steps, 0u);
+    EXPECT_EQ(ten.steps, 0u);
     m.PanelsOn = false;
+    walk(1, oneOff);
     walk(10, tenOff);
     m.PanelsOn = true;
-    EXPECT_EQ(tenOff.settle, 0u);
-    EXPECT_EQ(ten.steps, tenOff.steps);
+    EXPECT_EQ(tenOff.steps, 0u);
+    EXPECT_GT(tenOff.settle, 0u);
+    EXPECT_EQ(tenOff.settle, oneOff.settle);
+    EXPECT_EQ(one.settle, oneOff.settle + refreshOne);
+    EXPECT_EQ(ten.settle, tenOff.settle + refreshTen);
 
     // Until the events run, the panels show the parcel the steps started from.
     ASSERT_TRUE(list.locate("ID_Object", parcels.first()));
@@ -287,6 +297,19 @@ TEST(GuiMainWindow, PanelsRefreshOncePerSettledPosition) {
     list.next();
     list.next();
     EXPECT_EQ(w.text("edUserName"), "Власник 0");
+    auto* holders = qobject_cast<DatasetModel*>(m.DBGridUser->model());
+    ASSERT_NE(holders, nullptr);
+    const int nameColumn = holders->columnOfField("NameUser");
+    ASSERT_GE(nameColumn, 0);
+    EXPECT_EQ(holders->index(0, nameColumn).data().toString(), "Власник 0");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.text("edUserName"), "Власник 2");
+    EXPECT_EQ(holders->index(0, nameColumn).data().toString(), "Власник 2");
+    // A command reading a detail meanwhile reads the parcel's rows.
+    list.next();
+    EXPECT_EQ(db.dm().TbUser->fieldByName("NameUser").AsString(), "Власник 3");
+    EXPECT_EQ(holders->index(0, nameColumn).data().toString(), "Власник 3");
+    list.prior();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.text("edUserName"), "Власник 2");
 
