@@ -109,20 +109,38 @@ double nextWhole(double v) {
     return std::isfinite(v) ? std::trunc(v) + 1 : 1;
 }
 
-// What a run writes in: its statements (declared before the transaction:
-// they outlive a rollback), the guard of a parent made for it, the
-// transaction, the parent and the row the run follows.
+// The table a run writes in, once the dataset shows no edit in progress.
+QString browsedTable(Dataset* points) {
+    const QString table = points->tableName();
+    if (points->isActive())
+        points->checkBrowseMode();
+    return table;
+}
+
+// What makes the parent of a run for a master without rows; null when none.
+const std::function<void()>* makerOf(const QHash<Dataset*, std::function<void()>>& makers, Dataset* points) {
+    const auto make = makers.constFind(points);
+    return make == makers.constEnd() ? nullptr : &*make;
+}
+
+// What a run writes in: the connection's dialect, the table, its
+// statements (declared before the transaction: they outlive a rollback), the
+// guard of a parent made for it, the transaction, the parent and the row the
+// run follows.
 struct RunScope {
+    const SqlDialect& dialect;
+    const QString table;
     SqlStatements statements;
     bool parentMade = false;
     ParentGuard guard;
     Transaction tx;
     QVariant parent;
     std::pair<QVariant, QVariant> base;
-    RunScope(DbConnection& c, Dataset* points, const VertexTable& t, const QString& table,
-             const TDM1::VertexPlace& place, const std::function<void()>* make)
-        : statements(c), guard{points->master(), parentMade}, tx(c),
-          parent(parentOf(points->master(), place.Parent, t.Link, make, parentMade)),
+    RunScope(DbConnection& c, Dataset* points, const VertexTable& t, const TDM1::VertexPlace& place,
+             const QHash<Dataset*, std::function<void()>>& makers)
+        : dialect(c.dialect()), table(browsedTable(points)),
+          statements(c), guard{points->master(), parentMade}, tx(c),
+          parent(parentOf(points->master(), place.Parent, t.Link, makerOf(makers, points), parentMade)),
           base(baseOf(statements, table, t, parent, place.After)) {}
     void commit() {
         tx.commit();
@@ -148,13 +166,9 @@ QVariantList TDM1::AppendVertices(Dataset* points, const QList<QVariantHash>& ro
     const VertexTable& t = checkedVertexTable(*this, points, CanEditPoints, GeometryDatasets());
     if (rows.isEmpty())
         return {};
-    const QString table = points->tableName();
-    DbConnection& c = connection();
-    const SqlDialect& dialect = c.dialect();
-    if (points->isActive())
-        points->checkBrowseMode();
-    const auto make = m_makeVertexParent.constFind(points);
-    RunScope run(c, points, t, table, place, make == m_makeVertexParent.constEnd() ? nullptr : &*make);
+    RunScope run(connection(), points, t, place, m_makeVertexParent);
+    const QString& table = run.table;
+    const SqlDialect& dialect = run.dialect;
     SqlStatements& statements = run.statements;
     const QVariant& parent = run.parent;
     // The row the run follows: the given one, or the parcel part's last.
@@ -218,13 +232,9 @@ qint64 TDM1::AppendVertexRun(Dataset* points, int columns, const VertexSource& n
     next(chunk);
     if (chunk.empty())
         return 0;
-    const QString table = points->tableName();
-    DbConnection& c = connection();
-    const SqlDialect& dialect = c.dialect();
-    if (points->isActive())
-        points->checkBrowseMode();
-    const auto make = m_makeVertexParent.constFind(points);
-    RunScope run(c, points, t, table, place, make == m_makeVertexParent.constEnd() ? nullptr : &*make);
+    RunScope run(connection(), points, t, place, m_makeVertexParent);
+    const QString& table = run.table;
+    const SqlDialect& dialect = run.dialect;
     SqlStatements& statements = run.statements;
     const QVariant& parent = run.parent;
     const auto [baseSort, baseNumber] = run.base;
