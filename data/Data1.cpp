@@ -80,6 +80,7 @@ void TDM1::Create() {
     SetParcelQuery(saved);
     ProtectPoints();
     ProtectRegister();
+    ProtectDocuments();
 
     ShowLoadStep(QStringLiteral("Object"));
     QbObject->open();
@@ -228,6 +229,47 @@ void TDM1::ProtectRegister() {
                 next(d);
         };
     }
+}
+
+// Each register's datasets: the documents, their links to parcels, holders
+// and persons, their detail rows and the register's own lists. The guard
+// comes before every other handler, so a refused post or delete changes
+// nothing, its numbering and cascade included.
+void TDM1::ProtectDocuments() {
+    const std::pair<int, QList<Dataset*>> registers[] = {
+        {AccessRights::Orders, {QbOrder, TbVisit, TbOrderDoc, TbOrderLnk}},
+        {AccessRights::Certificates, {QbCertificat, TbCertUser, TsCertUser, TbCertLnk}},
+        {AccessRights::TechDocs, {QbTechDoc, TbTechDocLnk}},
+        {AccessRights::StateActs, {QbGosAkt, TbGosAktLnk}},
+        {AccessRights::Leases, {QbLease, TbLeasePoly, TbLeasePoint, TbLeaseVector}},
+        {AccessRights::RegistrationBooks, {QbBookReg, TbBookRec, TbBookLnk, QbBookStat, QbBookSum}},
+        {AccessRights::RegistrationCards,
+         {QbRegCard, TbRegCardLnk, QbReplication, QsReplication, QbStatistics, QbStatFirm}},
+    };
+    for (const auto& [right, datasets] : registers) {
+        for (Dataset* ds : datasets) {
+            if (m_documentRights.contains(ds))
+                continue;
+            m_documentRights.insert(ds, right);
+            auto guard = [this](Dataset::Event next, bool deleting) {
+                return [this, next, deleting](Dataset& d) {
+                    CheckDocumentWrite(&d, deleting);
+                    if (next)
+                        next(d);
+                };
+            };
+            ds->BeforePost = guard(ds->BeforePost, false);
+            ds->BeforeDelete = guard(ds->BeforeDelete, true);
+        }
+    }
+}
+
+void TDM1::CheckDocumentWrite(const Dataset* ds, bool deleting) const {
+    const int right = DocumentRight(ds);
+    if (right == 0 || m_systemWrites > 0 || HasRight(right))
+        return;
+    throw VlmError(deleting ? QStringLiteral("Нет прав на удаление записей !")
+                            : QStringLiteral("Нет прав на изменение записей !"));
 }
 
 // --- The parcel query ------------------------------------------------------------

@@ -39,6 +39,32 @@ public:
     QSet<int> LoginRights;
     bool HasRight(int right) const { return LoginRights.contains(right); }
 
+    // --- Rights of the document registers ---
+    // The datasets of orders (right 1), certificates (2), technical documents
+    // (5), state acts (6), leases (7), registration books (8) and
+    // registration cards (9), with their links and detail rows, refuse a post
+    // ("Нет прав на изменение записей !") and a delete ("Нет прав на удаление
+    // записей !") without their register's right, whatever window or command
+    // writes through them. The register's right of ds; 0 for another dataset.
+    int DocumentRight(const Dataset* ds) const { return m_documentRights.value(ds, 0); }
+    // The refusal above, for a write through ds that does not go through its
+    // post or delete (a run of vertices written at once).
+    void CheckDocumentWrite(const Dataset* ds, bool deleting) const;
+    // While one lives, the document datasets take writes whatever the
+    // login's register rights are. Held by the imports and bulk commands
+    // that their own right lets run (import, bulk editing, geometry), which
+    // write documents as part of their work. Scopes nest.
+    class SystemWrite {
+    public:
+        explicit SystemWrite(TDM1& dm) : m_dm(dm) { ++m_dm.m_systemWrites; }
+        ~SystemWrite() { --m_dm.m_systemWrites; }
+        SystemWrite(const SystemWrite&) = delete;
+        SystemWrite& operator=(const SystemWrite&) = delete;
+
+    private:
+        TDM1& m_dm;
+    };
+
     // --- Schema helpers, also used by the other data modules ---
     bool TableExists(const QString& name);
     // Runs a script file as one batch; a missing file does nothing.
@@ -244,6 +270,7 @@ private:
     QList<Dataset*> GeometryDatasets() const;
     void ProtectPoints();
     void ProtectRegister();
+    void ProtectDocuments();
     // Numbers, letters, floors, barcodes and register numbers of new rows.
     void AttachNumbering();
     void LockForNumbering(const QString& table);
@@ -292,6 +319,9 @@ private:
     // Register numbers proposed to new rows, by dataset; whether it held rows.
     QHash<Dataset*, QString> m_proposed;
     QHash<Dataset*, bool> m_hadRows;
+    // Document datasets and their register's right; open SystemWrite scopes.
+    QHash<const Dataset*, int> m_documentRights;
+    int m_systemWrites = 0;
 };
 
 extern TDM1* DM1;

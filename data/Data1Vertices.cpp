@@ -157,6 +157,7 @@ const VertexTable& checkedVertexTable(const TDM1& dm, Dataset* points, bool canE
         throw VlmError(QStringLiteral("Набор данных не является таблицей вершин"));
     if (!canEditPoints && geometry.contains(points))
         throw VlmError(QStringLiteral("Нет прав на изменение координат и контуров"));
+    dm.CheckDocumentWrite(points, false);
     return *found;
 }
 } // namespace

@@ -200,6 +200,8 @@ Summary Import(const QString& folder) {
         s.books = -1;
         return s;
     }
+    // The import right lets the books in, whatever the login's right to their register.
+    TDM1::SystemWrite trusted(*DM1);
     const QString bookPath = FindFileIgnoringCase(folder, BookFile());
     const QString entryPath = FindFileIgnoringCase(folder, EntryFile());
     if (bookPath.isEmpty() || entryPath.isEmpty())
@@ -332,6 +334,7 @@ const QStringList& WorkbookColumns(Layout layout) {
 int ImportWorkbook(const QString& file, Layout layout) {
     if (!DM1->CanImportBooks || !QFileInfo::exists(file))
         return 0;
+    TDM1::SystemWrite trusted(*DM1);
     Dataset& books = *DM1->QbBookReg;
     Dataset& entries = *DM1->TbBookRec;
     if (!books.isActive() || books.isEmpty())

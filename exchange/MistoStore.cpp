@@ -497,6 +497,9 @@ void reread(TDM1& dm1) {
 Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gauges) {
     if (!dm1.HasRight(AccessRights::EditGeometry))
         throw VlmError(S("Нет прав на изменение координат и контуров"));
+    // The state acts come with the parcels, whatever the login's right to
+    // their register.
+    TDM1::SystemWrite documents(dm1);
     Result result;
     struct Closer {
         TDM9& dm9;

@@ -878,6 +878,9 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
     const Geometry::Db::RecalcSettings settings = Geometry::Db::RecalcSettingsFromSettings();
     DbConnection& conn = dm2.Connection();
     Run run(dm1, dm2, dm5, result);
+    // The import right lets the parcels' documents in, whatever the login's
+    // rights to the document registers.
+    TDM1::SystemWrite documents(dm1);
     for (int r : parcels.Rows) {
         if (gauges.Stopped()) {
             result.Stopped = true;

@@ -26,6 +26,10 @@ struct Modules {
     std::unique_ptr<PgTestDatabase> pg;
     std::unique_ptr<TDM2> dm2;
     std::unique_ptr<TDM1> dm1;
+    // The row startWorking gave the login, while it has it; whether the test
+    // set the logins up itself (then startWorking gives none).
+    mutable QVariant clerkAccess;
+    mutable bool ownLogins = false;
 
     // prepare runs in the test's registry and folder before the module starts.
     // The new database gets no classifier rows, so that each test makes the
@@ -68,7 +72,17 @@ struct Modules {
         Registry::writeValue(root, key, QString::fromLatin1(name), value);
     }
 
+    // A login without a row, where the test left the logins as they were
+    // (the server's login on PostgreSQL; SQLite's "sa" is the seeded
+    // administrator), works in the registers as the office's clerk does: it
+    // gets rights 1 to 10 and no other, before the module reads them. A later
+    // grant to it replaces them.
     void startWorking() {
+        if (!ownLogins &&
+            value(QStringLiteral("Select Count(*) From Access Where Login = ?"), {login()}).toInt() == 0) {
+            grant(login(), 1, withRegisters({}));
+            clerkAccess = value(QStringLiteral("Select Max(ID_Access) From Access"));
+        }
         dm1 = std::make_unique<TDM1>();
         DM1 = dm1.get();
         dm1->Create();
@@ -87,8 +101,22 @@ struct Modules {
         return r.isEmpty() ? QVariant() : r.first();
     }
 
+    // The rights of every register (1 to 10: their windows, and the
+    // documents entered through them) and the others given.
+    static QList<int> withRegisters(std::initializer_list<int> others) {
+        QList<int> rights = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        rights.append(others);
+        return rights;
+    }
+
     // A role with the given rights and a login in it; the role's key.
     int grant(const QString& login, const QVariant& status, const QList<int>& rights) const {
+        if (login.compare(this->login(), Qt::CaseInsensitive) == 0) {
+            if (clerkAccess.isValid())
+                run(QStringLiteral("Delete From Access Where ID_Access = ?"), {clerkAccess});
+            clerkAccess.clear();
+            ownLogins = true;
+        }
         run(QStringLiteral("Insert Into Role (Name) Values (?)"), {QStringLiteral("Роль ") + login});
         const int role = value(QStringLiteral("Select Max(ID_Role) From Role")).toInt();
         for (int r : rights)
@@ -99,6 +127,8 @@ struct Modules {
     }
     // The seeded administrator's rows go, so that only the test's rows count.
     void forgetSeededLogins() const {
+        clerkAccess.clear();
+        ownLogins = true;
         run(QStringLiteral("Delete From RoleLnk"));
         run(QStringLiteral("Delete From Role"));
         run(QStringLiteral("Delete From Access"));

@@ -342,7 +342,7 @@ TEST(PgNumbering, TwoWorkstationsAtOnceShareNoNumber) {
     }
     VLM_REQUIRE_PG();
     Modules m(DbKind::PostgreSQL);
-    m.grant(m.login(), 1, {21, 22, 51});
+    m.grant(m.login(), 1, Modules::withRegisters({21, 22, 51}));
     addParcel(m, "1234567890");
     m.run("Insert Into GosAkt (Blank_Num) Values (?)", {u("АБ000001")});
     m.run("Insert Into RegCard (C_Number) Values (?)", {u("К000001")});

@@ -43,10 +43,11 @@ inline int addParcel(const Modules& m, const QString& ikn, const QString& addres
         {.IKN = ikn, .Address = address, .ID_State = 1, .ID_Type = QVariant()});
 }
 
-// The working module with the rights to delete, edit geometry and see every parcel.
+// The working module with the rights of the registers, to delete, edit
+// geometry and see every parcel.
 inline void startWorking(Modules& m) {
     if (m.isPg())
-        m.grant(m.login(), 1, {21, 22, 51});
+        m.grant(m.login(), 1, Modules::withRegisters({21, 22, 51}));
     m.startWorking();
 }
 

@@ -70,7 +70,7 @@ void workstation() {
 void twoWorkstations(DbKind kind, const QString& testName) {
     Modules m(kind);
     if (m.isPg())
-        m.grant(m.login(), 1, {21, 22, 51});
+        m.grant(m.login(), 1, Modules::withRegisters({21, 22, 51}));
     RegisterBuilder build(m.conn());
     build.ownership({.ID_TypeOwner = 1,
                      .Number = QStringLiteral("1"),

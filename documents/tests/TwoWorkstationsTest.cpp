@@ -107,7 +107,7 @@ void runTwo(Modules& m, const QString& testName) {
 void twoWorkstations(DbKind kind, const QString& testName) {
     Modules m(kind);
     if (m.isPg())
-        m.grant(m.login(), 1, {21, 22, 51});
+        m.grant(m.login(), 1, Modules::withRegisters({21, 22, 51}));
     m.run(QStringLiteral("Insert Into GosAkt (Blank_Num) Values (?)"), {u("АБ000001")});
     // In a state of its own: a card without one counts as state 0.
     m.run(QStringLiteral("Insert Into RegCard (C_Number, ID_TypeStatus) Values (?, 1)"), {u("К000001")});
@@ -181,7 +181,7 @@ namespace {
 void groupWorkstations(DbKind kind, const QString& testName) {
     Modules m(kind);
     if (m.isPg())
-        m.grant(m.login(), 1, {21, 22, 51});
+        m.grant(m.login(), 1, Modules::withRegisters({21, 22, 51}));
     m.run(QStringLiteral("Delete From RegCard"));
     runTwo(m, testName);
     const QVariantList numbers = TestDb::runAll(m.conn(), QStringLiteral("Select C_Number From RegCard"));
@@ -220,7 +220,7 @@ const int kCopies = 40;
 void copyWorkstations(DbKind kind, const QString& testName) {
     Modules m(kind);
     if (m.isPg())
-        m.grant(m.login(), 1, {21, 22, 51});
+        m.grant(m.login(), 1, Modules::withRegisters({21, 22, 51}));
     m.run(QStringLiteral("Insert Into BookReg (Number, ID_Type, ID_Kuatu) Values ('1', 1, '3510100000')"));
     const int book = m.value(QStringLiteral("Select Max(ID_BookReg) From BookReg")).toInt();
     m.run(QStringLiteral("Insert Into BookRec (ID_BookReg, Number, Area) Values (?, '000001', 1)"), {book});

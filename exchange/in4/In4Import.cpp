@@ -231,6 +231,9 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, Geome
 void Importer::Store(const In4File& file, const QList<ParcelPlan>& planned, FileResult& result) {
     DbConnection& connection = m_dm2.Connection();
     const auto settings = Geometry::Db::RecalcSettingsFromSettings();
+    // The import right lets the file's documents in, whatever the login's
+    // rights to the document registers.
+    TDM1::SystemWrite documents(m_dm1);
     Transaction tx(connection);
     // The numbers are tested again under the lock: one that another
     // workstation stored since the plan was made is refused as the plan

@@ -240,6 +240,9 @@ Outcome Run(MainRoutines& main, GreedGauges& gauges, const Options& o, int* chan
     TDM1& dm = TDM1::instance();
     if (!dm.CanDelete)
         return Outcome::NoRight;
+    // Bulk editing carries values into the marked parcels' documents too,
+    // whatever the login's rights to the document registers.
+    TDM1::SystemWrite documents(dm);
     DbConnection& conn = DbConnection::current();
     Dataset& q = *dm.QbObject;
     if (!q.isActive() || q.isEmpty())

@@ -2,6 +2,7 @@
 // and their authorities, holders, documents, encumbrances and encumbered
 // parts; a repeated import adds nothing, a failed one leaves nothing.
 #include "In4ImportFixture.h"
+#include "data/AccessRights.h"
 #include "data/Data1.h"
 #include "exchange/in4/In4Export.h"
 #include "exchange/in4/In4Source.h"
@@ -280,6 +281,43 @@ VLM_MODULES_TEST(In4Rights, DocumentsAndEncumbrances) {
               QStringList{u("12345678")});
     EXPECT_EQ(rows(m, "Select P.Taxcode From Lease L, People P Where P.ID_People = L.ID_LeaserPeople"),
               QStringList{u("1234567890")});
+}
+
+// The import right lets the file's documents in for a login without the
+// rights of their registers, which still refuse that login's own edits.
+VLM_MODULES_TEST(In4Rights, DocumentsNeedNoRegisterRight) {
+    Modules m(kind);
+    m.forgetSeededLogins();
+    m.grant(m.login(), 1,
+            {AccessRights::EditGeometry, AccessRights::ImportMenu, AccessRights::AllParcelStates});
+    startRights(m);
+    ScriptedPrompt prompt;
+    Files files;
+    In4::Importer importer(*DM1, *DM2, {});
+    for (int r : {AccessRights::TechDocs, AccessRights::StateActs, AccessRights::Leases})
+        ASSERT_FALSE(DM1->HasRight(r));
+    importOk(importer, files.add(rightsText("4810136901", "0010001", u("ZM=\"Гнатюк\","),
+                                            u("NM=\"Петренко\",\nPF=\"1.1\",\nFL=\"К-17\",\n"
+                                              "TD=\"В,-,-,-\",\nGA=\"Б,ВГ123456,4812,7,03.02.2005\",\n"
+                                              "LE=\"Іваненко,05.03.2004,Л-5,1.25,99.50\","))));
+    EXPECT_EQ(count(m, "TechDoc"), 1);
+    EXPECT_EQ(count(m, "GosAkt"), 1);
+    EXPECT_EQ(count(m, "GosaktLnk"), 1);
+    EXPECT_EQ(count(m, "Lease"), 1);
+    EXPECT_EQ(count(m, "LeasePoly"), 1);
+
+    Dataset& acts = *DM1->QbGosAkt;
+    acts.close();
+    acts.open();
+    acts.edit();
+    acts.fieldByName(QStringLiteral("G_Note")).setAsString(u("змінено"));
+    try {
+        acts.post();
+        ADD_FAILURE() << "posted without the right";
+    } catch (const VlmError& e) {
+        EXPECT_EQ(e.message(), u("Нет прав на изменение записей !"));
+    }
+    acts.cancel();
 }
 
 VLM_MODULES_TEST(In4Rights, DepartmentOfACity) {

@@ -22,7 +22,8 @@ QString u(const char* s) {
 // login holding rights 21 and 22 unless told.
 struct CommandDb : RegisterDb {
     int parcel = 0, contour = 0;
-    explicit CommandDb(DbKind kind, QList<int> rights = {21, 22}) : RegisterDb(kind, rights) {
+    // The register's user deletes, edits geometry and enters leases (right 7).
+    explicit CommandDb(DbKind kind, QList<int> rights = {7, 21, 22}) : RegisterDb(kind, rights) {
         parcel = addParcel(QStringLiteral("0512300456:01:001:0001"), 0, u("вул. Садова, 1"));
         contour = addContour(parcel, {{10.5, 20}, {10, 30}, {20, 30}});
     }
