@@ -1359,27 +1359,33 @@ bool TSeekWindow::eventFilter(QObject* watched, QEvent* event) {
 namespace DirectoryWindows {
 
 namespace {
-QDialog* make(const QString& name) {
-    QDialog* w = nullptr;
-    if (const Directory::ListConfig* l = Directory::list(name)) {
-        w = new TDirectoryList(*l);
-    } else if (const Directory::CardConfig* c = Directory::card(name)) {
-        for (const Directory::ListConfig& l : Directory::lists())
-            if (l.cardName == name)
-                w = new TDirectoryCard(*c, l.dataset);
-    } else if (name == QLatin1String("NewForAll")) {
-        w = new TNewForAll;
-    } else if (name == QLatin1String("SeekPeople")) {
-        w = new TSeekWindow(Seek::Subject::People);
-    } else if (name == QLatin1String("SeekFirm")) {
-        w = new TSeekWindow(Seek::Subject::Firm);
+// Every list, every card that a list opens (on that list's dataset; the last
+// such list when several share a card), then the pickers.
+Forms::WindowTable table() {
+    Forms::WindowTable all;
+    for (const Directory::ListConfig& l : Directory::lists())
+        all.append({l.name, [list = &l] { return new TDirectoryList(*list); }});
+    for (const Directory::CardConfig& c : Directory::cards()) {
+        QString dataset;
+        bool listed = false;
+        for (const Directory::ListConfig& l : Directory::lists()) {
+            if (l.cardName == c.name) {
+                dataset = l.dataset;
+                listed = true;
+            }
+        }
+        if (listed)
+            all.append({c.name, [card = &c, dataset] { return new TDirectoryCard(*card, dataset); }});
     }
-    return w;
+    all.append({QStringLiteral("NewForAll"), &Forms::make<TNewForAll>});
+    all.append({QStringLiteral("SeekPeople"), [] { return new TSeekWindow(Seek::Subject::People); }});
+    all.append({QStringLiteral("SeekFirm"), [] { return new TSeekWindow(Seek::Subject::Firm); }});
+    return all;
 }
 } // namespace
 
 Forms::WindowRegistry& windows() {
-    static Forms::WindowRegistry all(&make);
+    static Forms::WindowRegistry all(table());
     return all;
 }
 

@@ -43,66 +43,41 @@
 namespace DocumentWindows {
 
 namespace {
-QDialog* make(const QString& name) {
-    if (name == QLatin1String("NewGosakt"))
-        return new TNewGosakt;
-    if (name == QLatin1String("NewLease"))
-        return new TNewLease;
-    if (name == QLatin1String("NewCertificat"))
-        return new TNewCertificat;
-    if (name == QLatin1String("NewCertUser"))
-        return new TNewCertUser;
-    if (name == QLatin1String("ListCertUser"))
-        return new TListCertUser;
-    if (name == QLatin1String("NewRegCard"))
-        return new TNewRegCard;
-    if (name == QLatin1String("NewBookReg"))
-        return new TNewBookReg;
-    if (name == QLatin1String("NewBookRec"))
-        return new TNewBookRec;
-    if (name == QLatin1String("NewBookOre"))
-        return new TNewBookOre;
-    if (name == QLatin1String("NewBookStat"))
-        return new TNewBookStat;
-    if (name == QLatin1String("NewTechDoc"))
-        return new TNewTechDoc;
-    if (name == QLatin1String("Registration"))
-        return new TRegistration;
-    if (name == QLatin1String("NewStatistics"))
-        return new TNewStatistics;
-    if (name == QLatin1String("NewStatFirms"))
-        return new TNewStatFirms;
-    if (name == QLatin1String("NewReplication"))
-        return new TNewReplication;
-    if (name == QLatin1String("ListReplication"))
-        return new TListReplication;
-    if (name == QLatin1String("AddGroupeCards"))
-        return new TAddGroupeCards;
-    if (name == QLatin1String("FormScan"))
-        return new TFormScan;
-    if (name == QLatin1String("NewOrder"))
-        return new TNewOrder;
-    if (name == QLatin1String("NewVisit"))
-        return new TNewVisit;
-    if (name == QLatin1String("NewOrderDoc"))
-        return new TNewOrderDoc(Orders::OrderDocCardSpec());
-    if (name == QLatin1String("NewOwnerDoc"))
-        return new TNewOrderDoc(Orders::OwnerDocCardSpec());
-    if (name == QLatin1String("NewBuilding"))
-        return new TNewBuilding;
-    if (name == QLatin1String("ListPlan"))
-        return new TListPlan;
-    if (name == QLatin1String("NewOwner"))
-        return new TNewOwner;
-    if (name == QLatin1String("ListOwner"))
-        return new TListOwner;
-    if (name == QLatin1String("NewBuildingSrv"))
-        return new TNewBuildingSrv;
-    if (name == QLatin1String("NewRestriction"))
-        return new TNewRestriction;
-    if (name == QLatin1String("NewPledge"))
-        return new TNewPledge;
-    return DocumentFinding::make(name);
+// The registers' cards and lists, then the search and pick windows.
+Forms::WindowTable table() {
+    Forms::WindowTable all = {
+        {QStringLiteral("NewGosakt"), &Forms::make<TNewGosakt>},
+        {QStringLiteral("NewLease"), &Forms::make<TNewLease>},
+        {QStringLiteral("NewCertificat"), &Forms::make<TNewCertificat>},
+        {QStringLiteral("NewCertUser"), &Forms::make<TNewCertUser>},
+        {QStringLiteral("ListCertUser"), &Forms::make<TListCertUser>},
+        {QStringLiteral("NewRegCard"), &Forms::make<TNewRegCard>},
+        {QStringLiteral("NewBookReg"), &Forms::make<TNewBookReg>},
+        {QStringLiteral("NewBookRec"), &Forms::make<TNewBookRec>},
+        {QStringLiteral("NewBookOre"), &Forms::make<TNewBookOre>},
+        {QStringLiteral("NewBookStat"), &Forms::make<TNewBookStat>},
+        {QStringLiteral("NewTechDoc"), &Forms::make<TNewTechDoc>},
+        {QStringLiteral("Registration"), &Forms::make<TRegistration>},
+        {QStringLiteral("NewStatistics"), &Forms::make<TNewStatistics>},
+        {QStringLiteral("NewStatFirms"), &Forms::make<TNewStatFirms>},
+        {QStringLiteral("NewReplication"), &Forms::make<TNewReplication>},
+        {QStringLiteral("ListReplication"), &Forms::make<TListReplication>},
+        {QStringLiteral("AddGroupeCards"), &Forms::make<TAddGroupeCards>},
+        {QStringLiteral("FormScan"), &Forms::make<TFormScan>},
+        {QStringLiteral("NewOrder"), &Forms::make<TNewOrder>},
+        {QStringLiteral("NewVisit"), &Forms::make<TNewVisit>},
+        {QStringLiteral("NewOrderDoc"), [] { return new TNewOrderDoc(Orders::OrderDocCardSpec()); }},
+        {QStringLiteral("NewOwnerDoc"), [] { return new TNewOrderDoc(Orders::OwnerDocCardSpec()); }},
+        {QStringLiteral("NewBuilding"), &Forms::make<TNewBuilding>},
+        {QStringLiteral("ListPlan"), &Forms::make<TListPlan>},
+        {QStringLiteral("NewOwner"), &Forms::make<TNewOwner>},
+        {QStringLiteral("ListOwner"), &Forms::make<TListOwner>},
+        {QStringLiteral("NewBuildingSrv"), &Forms::make<TNewBuildingSrv>},
+        {QStringLiteral("NewRestriction"), &Forms::make<TNewRestriction>},
+        {QStringLiteral("NewPledge"), &Forms::make<TNewPledge>},
+    };
+    all += DocumentFinding::windows();
+    return all;
 }
 
 bool card(const QString& name, Details::CardMode mode) {
@@ -111,7 +86,7 @@ bool card(const QString& name, Details::CardMode mode) {
 } // namespace
 
 Forms::WindowRegistry& windows() {
-    static Forms::WindowRegistry w(&make);
+    static Forms::WindowRegistry w(table());
     return w;
 }
 

@@ -174,13 +174,30 @@ bool ListWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Windows by name ----
 
+bool WindowRegistry::knows(const QString& name) const {
+    return std::any_of(m_table.cbegin(), m_table.cend(),
+                       [&](const WindowEntry& e) { return e.name == name; });
+}
+
+QStringList WindowRegistry::names() const {
+    QStringList out;
+    for (const WindowEntry& e : m_table)
+        out << e.name;
+    return out;
+}
+
 QDialog* WindowRegistry::window(const QString& name) {
     if (QDialog* w = existing(name))
         return w;
-    QDialog* w = m_make(name);
-    if (w)
-        m_windows.insert(name, w);
-    return w;
+    for (const WindowEntry& e : std::as_const(m_table)) {
+        if (e.name == name) {
+            QDialog* w = e.make();
+            m_windows.insert(name, w);
+            return w;
+        }
+    }
+    qCritical("No window is named \"%s\"", qUtf8Printable(name));
+    return nullptr;
 }
 
 void WindowRegistry::reset() {

@@ -101,21 +101,35 @@ protected:
     QVBoxLayout* m_layout;
 };
 
+// One window of a folder's table: its name and how to make it.
+struct WindowEntry {
+    QString name;
+    std::function<QDialog*()> make;
+};
+using WindowTable = QList<WindowEntry>;
+
+// The usual factory of a table entry: {"ListNote", &Forms::make<TListNote>}.
+template <class W> QDialog* make() {
+    return new W;
+}
+
 // The windows of a folder by name, each created on first use and kept
-// until reset.
+// until reset. The folder gives a table of every name it knows; asking for
+// a name outside it is a programming error, written to the log.
 class WindowRegistry {
 public:
-    // Makes the window of a name; null for a name it does not know.
-    using Factory = std::function<QDialog*(const QString& name)>;
-    explicit WindowRegistry(Factory make) : m_make(std::move(make)) {}
+    explicit WindowRegistry(WindowTable table) : m_table(std::move(table)) {}
     QDialog* window(const QString& name);
     // The window only when it was created already (and not destroyed since).
     QDialog* existing(const QString& name) const { return m_windows.value(name).data(); }
+    bool knows(const QString& name) const;
+    // Every name of the table, in its order.
+    QStringList names() const;
     // Destroys every window.
     void reset();
 
 private:
-    Factory m_make;
+    WindowTable m_table;
     QHash<QString, QPointer<QDialog>> m_windows;
 };
 

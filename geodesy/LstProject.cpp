@@ -98,17 +98,16 @@ void TListProject::selectCommand() {
 namespace GeodesyWindows {
 
 namespace {
-QDialog* make(const QString& name) {
-    if (name == QLatin1String("ListProject"))
-        return new TListProject;
-    if (name == QLatin1String("NewProject"))
-        return new TNewProject;
-    return nullptr;
+Forms::WindowTable table() {
+    return {
+        {QStringLiteral("ListProject"), &Forms::make<TListProject>},
+        {QStringLiteral("NewProject"), &Forms::make<TNewProject>},
+    };
 }
 } // namespace
 
 Forms::WindowRegistry& windows() {
-    static Forms::WindowRegistry w(&make);
+    static Forms::WindowRegistry w(table());
     return w;
 }
 

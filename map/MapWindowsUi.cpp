@@ -27,28 +27,19 @@
 namespace MapWindows {
 
 namespace {
-QDialog* make(const QString& name) {
-    if (name == QLatin1String("ListTypePoint"))
-        return new TListTypePoint;
-    if (name == QLatin1String("NewTypePoint"))
-        return new TNewTypePoint;
-    if (name == QLatin1String("NewServitut"))
-        return new TNewServitut;
-    if (name == QLatin1String("NewNote"))
-        return new TNewNote;
-    if (name == QLatin1String("NewOther"))
-        return new TNewOther;
-    if (name == QLatin1String("ListNote"))
-        return new TListNote;
-    if (name == QLatin1String("ListOther"))
-        return new TListOther;
-    if (name == QLatin1String("SelectStyles"))
-        return new TSelectStyles;
-    if (name == QLatin1String("SelectSymbols"))
-        return new TSelectSymbols;
-    if (name == QLatin1String("SelectLines"))
-        return new TSelectLines;
-    return nullptr;
+Forms::WindowTable table() {
+    return {
+        {QStringLiteral("ListTypePoint"), &Forms::make<TListTypePoint>},
+        {QStringLiteral("NewTypePoint"), &Forms::make<TNewTypePoint>},
+        {QStringLiteral("NewServitut"), &Forms::make<TNewServitut>},
+        {QStringLiteral("NewNote"), &Forms::make<TNewNote>},
+        {QStringLiteral("NewOther"), &Forms::make<TNewOther>},
+        {QStringLiteral("ListNote"), &Forms::make<TListNote>},
+        {QStringLiteral("ListOther"), &Forms::make<TListOther>},
+        {QStringLiteral("SelectStyles"), &Forms::make<TSelectStyles>},
+        {QStringLiteral("SelectSymbols"), &Forms::make<TSelectSymbols>},
+        {QStringLiteral("SelectLines"), &Forms::make<TSelectLines>},
+    };
 }
 
 template <class W> QString run(W* w, QString& hint, const QString& mode) {
@@ -61,7 +52,7 @@ template <class W> QString run(W* w, QString& hint, const QString& mode) {
 } // namespace
 
 Forms::WindowRegistry& windows() {
-    static Forms::WindowRegistry w(&make);
+    static Forms::WindowRegistry w(table());
     return w;
 }
 

@@ -153,25 +153,23 @@ bool TSeekDialog::eventFilter(QObject* watched, QEvent* event) {
 
 namespace DocumentFinding {
 
-QDialog* make(const QString& form) {
-    static const QHash<QString, std::function<QDialog*()>> makers = {
-        {QStringLiteral("SeekRecord"), [] { return new TSeekRecord; }},
-        {QStringLiteral("SeekBuilding"), [] { return new TSeekBuilding; }},
-        {QStringLiteral("SeekCard"), [] { return new TSeekCard; }},
-        {QStringLiteral("SeekTechDoc"), [] { return new TSeekTechDoc; }},
-        {QStringLiteral("SeekLease"), [] { return new TSeekLease; }},
-        {QStringLiteral("SeekOrder"), [] { return new TSeekOrder; }},
-        {QStringLiteral("SeekGosakt"), [] { return new TSeekGosakt; }},
-        {QStringLiteral("SelectBook"), [] { return new TSelectBook; }},
-        {QStringLiteral("SelectCards"), [] { return new TSelectCards; }},
-        {QStringLiteral("SelectTechDoc"), [] { return new TSelectTechDoc; }},
-        {QStringLiteral("SelectLease"), [] { return new TSelectLease; }},
-        {QStringLiteral("SelectOrder"), [] { return new TSelectOrder; }},
-        {QStringLiteral("SelectBuilding"), [] { return new TSelectBuilding; }},
-        {QStringLiteral("SelectGosAkt"), [] { return new TSelectGosAkt; }},
+Forms::WindowTable windows() {
+    return {
+        {QStringLiteral("SeekRecord"), &Forms::make<TSeekRecord>},
+        {QStringLiteral("SeekBuilding"), &Forms::make<TSeekBuilding>},
+        {QStringLiteral("SeekCard"), &Forms::make<TSeekCard>},
+        {QStringLiteral("SeekTechDoc"), &Forms::make<TSeekTechDoc>},
+        {QStringLiteral("SeekLease"), &Forms::make<TSeekLease>},
+        {QStringLiteral("SeekOrder"), &Forms::make<TSeekOrder>},
+        {QStringLiteral("SeekGosakt"), &Forms::make<TSeekGosakt>},
+        {QStringLiteral("SelectBook"), &Forms::make<TSelectBook>},
+        {QStringLiteral("SelectCards"), &Forms::make<TSelectCards>},
+        {QStringLiteral("SelectTechDoc"), &Forms::make<TSelectTechDoc>},
+        {QStringLiteral("SelectLease"), &Forms::make<TSelectLease>},
+        {QStringLiteral("SelectOrder"), &Forms::make<TSelectOrder>},
+        {QStringLiteral("SelectBuilding"), &Forms::make<TSelectBuilding>},
+        {QStringLiteral("SelectGosAkt"), &Forms::make<TSelectGosAkt>},
     };
-    const auto it = makers.constFind(form);
-    return it == makers.constEnd() ? nullptr : it.value()();
 }
 
 void Show(const QString& form) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "documents/finding/FindCriteria.h"
+#include "forms/FormWindowsUi.h"
 
 #include <QDialog>
 #include <QList>
@@ -77,9 +78,9 @@ public:
 
 // What the register windows do with their find and selection dialogs.
 namespace DocumentFinding {
-// The dialog of that form ("SeekRecord", "SelectBook", ...), made on first
-// use and kept; null for another name.
-QDialog* make(const QString& form);
+// The find and pick dialogs by form ("SeekRecord", "SelectBook", ...), for
+// the documents' window table.
+Forms::WindowTable windows();
 // Shows the dialog modally.
 void Show(const QString& form);
 // Find next from the register: when the dialog exists and its result is

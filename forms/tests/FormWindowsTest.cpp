@@ -101,18 +101,24 @@ int id(Dataset& ds) {
 
 } // namespace
 
+namespace {
+int made = 0;
+QDialog* makeItemList() {
+    ++made;
+    auto* d = new QDialog;
+    d->setObjectName(QStringLiteral("ListItem"));
+    return d;
+}
+} // namespace
+
 // Made on first use and kept: the same window each time, none for a name the
-// folder does not know, every one destroyed by reset.
+// folder's table does not hold, every one destroyed by reset.
 TEST(GuiFormRegistry, MakesAWindowOnceAndKeepsIt) {
-    int made = 0;
-    Forms::WindowRegistry windows([&](const QString& name) -> QDialog* {
-        if (name != QLatin1String("ListItem"))
-            return nullptr;
-        ++made;
-        auto* d = new QDialog;
-        d->setObjectName(name);
-        return d;
-    });
+    made = 0;
+    Forms::WindowRegistry windows({{"ListItem", &makeItemList}, {"NewItem", &Forms::make<QDialog>}});
+    EXPECT_EQ(windows.names(), QStringList({QStringLiteral("ListItem"), QStringLiteral("NewItem")}));
+    EXPECT_TRUE(windows.knows(QStringLiteral("NewItem")));
+    EXPECT_FALSE(windows.knows(QStringLiteral("Unknown")));
     EXPECT_FALSE(windows.existing(QStringLiteral("ListItem")));
     QPointer<QDialog> w = windows.window(QStringLiteral("ListItem"));
     ASSERT_TRUE(w);

@@ -315,59 +315,37 @@ bool TListWindow::gridKeyPressed(QKeyEvent* key) {
 namespace RegisterWindows {
 
 namespace {
-QDialog* make(const QString& name) {
-    if (name == QLatin1String("NewDecision"))
-        return new TNewDecision;
-    if (name == QLatin1String("ListDecision"))
-        return new TListDecision;
-    if (name == QLatin1String("SeekDecision"))
-        return new TSeekDecision;
-    if (name == QLatin1String("NewObject"))
-        return new TNewObject;
-    if (name == QLatin1String("ListObject"))
-        return new TListObject;
-    if (name == QLatin1String("NewUser"))
-        return new TNewUser;
-    if (name == QLatin1String("ListUser"))
-        return new TListUser;
-    if (name == QLatin1String("ListObjUser"))
-        return new TListObjUser;
-    if (name == QLatin1String("ListEvent"))
-        return new TListEvent;
-    if (name == QLatin1String("NewPolygon"))
-        return new TNewPolygon;
-    if (name == QLatin1String("NewPoints"))
-        return new TNewPoints;
-    if (name == QLatin1String("NewVector"))
-        return new TNewVector;
-    if (name == QLatin1String("NewPlan"))
-        return new TNewPlan;
-    if (name == QLatin1String("NewRoom"))
-        return new TNewRoom;
-    if (name == QLatin1String("NewPlanPoint"))
-        return new TNewPlanPoint;
-    if (name == QLatin1String("NewAgro"))
-        return new TNewAgro;
-    if (name == QLatin1String("NewAgroPoint"))
-        return new TNewAgroPoint;
-    if (name == QLatin1String("NewLimination"))
-        return new TNewLimination;
-    if (name == QLatin1String("NewServPoint"))
-        return new TNewServPoint;
-    if (name == QLatin1String("NewLimPoint"))
-        return new TNewLimPoint;
-    if (name == QLatin1String("NewPrivilege"))
-        return new TNewPrivilege;
-    if (name == QLatin1String("NewUserDoc"))
-        return new TNewUserDoc;
-    if (name == QLatin1String("NewMortgage"))
-        return new TNewMortgage;
-    return nullptr;
+Forms::WindowTable table() {
+    return {
+        {QStringLiteral("NewDecision"), &Forms::make<TNewDecision>},
+        {QStringLiteral("ListDecision"), &Forms::make<TListDecision>},
+        {QStringLiteral("SeekDecision"), &Forms::make<TSeekDecision>},
+        {QStringLiteral("NewObject"), &Forms::make<TNewObject>},
+        {QStringLiteral("ListObject"), &Forms::make<TListObject>},
+        {QStringLiteral("NewUser"), &Forms::make<TNewUser>},
+        {QStringLiteral("ListUser"), &Forms::make<TListUser>},
+        {QStringLiteral("ListObjUser"), &Forms::make<TListObjUser>},
+        {QStringLiteral("ListEvent"), &Forms::make<TListEvent>},
+        {QStringLiteral("NewPolygon"), &Forms::make<TNewPolygon>},
+        {QStringLiteral("NewPoints"), &Forms::make<TNewPoints>},
+        {QStringLiteral("NewVector"), &Forms::make<TNewVector>},
+        {QStringLiteral("NewPlan"), &Forms::make<TNewPlan>},
+        {QStringLiteral("NewRoom"), &Forms::make<TNewRoom>},
+        {QStringLiteral("NewPlanPoint"), &Forms::make<TNewPlanPoint>},
+        {QStringLiteral("NewAgro"), &Forms::make<TNewAgro>},
+        {QStringLiteral("NewAgroPoint"), &Forms::make<TNewAgroPoint>},
+        {QStringLiteral("NewLimination"), &Forms::make<TNewLimination>},
+        {QStringLiteral("NewServPoint"), &Forms::make<TNewServPoint>},
+        {QStringLiteral("NewLimPoint"), &Forms::make<TNewLimPoint>},
+        {QStringLiteral("NewPrivilege"), &Forms::make<TNewPrivilege>},
+        {QStringLiteral("NewUserDoc"), &Forms::make<TNewUserDoc>},
+        {QStringLiteral("NewMortgage"), &Forms::make<TNewMortgage>},
+    };
 }
 } // namespace
 
 Forms::WindowRegistry& windows() {
-    static Forms::WindowRegistry w(&make);
+    static Forms::WindowRegistry w(table());
     return w;
 }
 
