@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "common/FGreed.h"
 #include "common/VlmFunctions.h"
@@ -27,6 +28,7 @@
 #include "exchange/TextExportsUi.h"
 #include "exchange/in4/FExportToIn4.h"
 #include "exchange/in4/FImportIn4.h"
+#include "forms/CardKitUi.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/ConstructionLinksUi.h"
 #include "geodesy/CoordinateLinksUi.h"
@@ -49,7 +51,6 @@
 #include "register/CommandMap.h"
 #include "register/ExchangeCommands.h"
 #include "register/main/FMain.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/RecordCommands.h"
 #include "shell/FAbout.h"
 #include "shell/FSetup.h"

@@ -17,6 +17,7 @@
 #include "bench/BenchSupport.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
+#include "forms/CardKitUi.h"
 #include "platform/VlmVersion.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -24,8 +25,8 @@
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlStatementCounter.h"
 #include "platform/system/Registry.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/LstObject.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "shell/Settings.h"
 
 #include <QApplication>

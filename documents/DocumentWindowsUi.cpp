@@ -97,7 +97,7 @@ QString exec(const QString& name, const QString& mode) {
             Modal::exec(w);
         return Forms::kCancel;
     }
-    return RegisterWindows::execWindow(w, mode);
+    return Forms::execWindow(w, mode);
 }
 
 void install() {

@@ -1,4 +1,5 @@
 #include "documents/EdBuilding.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data2.h"
 #include "data/Data4.h"

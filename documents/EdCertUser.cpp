@@ -159,8 +159,8 @@ void TNewCertUser::sbListObjectClick() {
 }
 
 void TNewCertUser::nLinkAppendClick() {
-    if (RegisterWindows::execWindow(DocumentWindows::window(QStringLiteral("ListCertUser")),
-                                    QStringLiteral("Select")) == Forms::kOk)
+    if (Forms::execWindow(DocumentWindows::window(QStringLiteral("ListCertUser")),
+                          QStringLiteral("Select")) == Forms::kOk)
         Certificats::StoreLink(true);
 }
 
@@ -171,8 +171,8 @@ void TNewCertUser::nLinkEditClick() {
     Certificats::OfferEntries();
     DM1->TsCertUser->locate(QStringLiteral("ID_CertUser"),
                             links.fieldByName(QStringLiteral("ID_CertUser")).Value());
-    if (RegisterWindows::execWindow(DocumentWindows::window(QStringLiteral("ListCertUser")),
-                                    QStringLiteral("Select")) == Forms::kOk)
+    if (Forms::execWindow(DocumentWindows::window(QStringLiteral("ListCertUser")),
+                          QStringLiteral("Select")) == Forms::kOk)
         Certificats::StoreLink(false);
 }
 

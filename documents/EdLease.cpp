@@ -1,4 +1,5 @@
 #include "documents/EdLease.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "documents/LeaseLogic.h"
 #include "documents/RegisterWindowUi.h"
-#include "register/records/CardBaseUi.h"
+#include "forms/CardKitUi.h"
 
 #include <QList>
 #include <QVariant>

@@ -1,5 +1,6 @@
 #include "documents/EdRegCard.h"
 #include "documents/DocumentWindowsUi.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "data/Data2.h"

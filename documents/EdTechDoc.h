@@ -1,6 +1,6 @@
 #pragma once
 #include "documents/RegisterWindowUi.h"
-#include "register/records/CardBaseUi.h"
+#include "forms/CardKitUi.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,5 @@
 #include "documents/FBuilding.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "common/FGreed.h"
 #include "data/Data1.h"

@@ -1,4 +1,5 @@
 #include "documents/FReg.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "common/VlmFunctions.h"
 #include "data/AddressFromKoatu.h"
@@ -13,6 +14,7 @@
 #include "documents/RegistrationForm.h"
 #include "documents/RegistrationPickers.h"
 #include "documents/TechDocLogic.h"
+#include "forms/CardKitUi.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
@@ -22,7 +24,6 @@
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/finding/FSeekPlace.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/HolderLogic.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #pragma once
-#include "register/records/CardBaseUi.h"
+#include "forms/CardKitUi.h"
 
 namespace Certificats {
 const Cards::PickerSpec& EntryListSpec();

@@ -1,5 +1,5 @@
 #pragma once
-#include "register/records/CardBaseUi.h"
+#include "forms/CardKitUi.h"
 
 // "Список субъектов права": the holders of the current building, to choose
 // one from; nothing is created, changed or deleted here.

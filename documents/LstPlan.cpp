@@ -1,4 +1,5 @@
 #include "documents/LstPlan.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "data/Data4.h"

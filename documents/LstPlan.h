@@ -1,6 +1,6 @@
 #pragma once
 #include "documents/BuildingCardLogic.h"
-#include "register/records/CardBaseUi.h"
+#include "forms/CardKitUi.h"
 
 // "Список объектов": the plan objects of the current building's parcel
 // whose land kind makes them real estate; the row chosen last is kept.

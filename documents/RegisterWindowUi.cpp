@@ -1,13 +1,14 @@
 #include "documents/RegisterWindowUi.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "directories/FDirectory.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/LstObjUser.h"
 #include "shell/ShellLinks.h"
 

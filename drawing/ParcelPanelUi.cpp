@@ -1,8 +1,10 @@
 // The drawing editor's panel of the parcel's records and its menus.
 #include "drawing/ParcelPanelUi.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "drawing/FDrawVlm.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetField.h"
@@ -11,7 +13,6 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "register/main/GridMarksUi.h"
-#include "register/records/CardBaseUi.h"
 #include "shell/FSetup.h"
 
 #include <QAction>

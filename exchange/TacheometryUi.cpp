@@ -1,10 +1,11 @@
 #include "exchange/TacheometryUi.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "exchange/Tacheometry.h"
+#include "forms/CardKitUi.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
-#include "register/records/CardBaseUi.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 

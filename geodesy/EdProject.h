@@ -1,6 +1,6 @@
 #pragma once
+#include "forms/CardKitUi.h"
 #include "geodesy/ProjectCard.h"
-#include "register/records/CardBaseUi.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,7 +1,9 @@
 #include "geodesy/FCalcGeodetic.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "common/ScreenCursors.h"
 #include "data/Data3.h"
+#include "forms/CardKitUi.h"
 #include "geodesy/CalcGeodeticData.h"
 #include "geodesy/CalcGeodeticReports.h"
 #include "geodesy/LstProject.h"
@@ -19,7 +21,6 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/picture/VectorPicture.h"
 #include "register/main/GridMarksUi.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/LstObject.h"
 #include "shell/Help.h"
 

@@ -1,13 +1,14 @@
 #include "geodesy/LstPoint.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/LstObjUser.h"
 
 #include <QHBoxLayout>

@@ -112,7 +112,7 @@ Forms::WindowRegistry& windows() {
 }
 
 QString exec(const QString& name, const QString& mode) {
-    return RegisterWindows::execWindow(windows().window(name), mode);
+    return Forms::execWindow(windows().window(name), mode);
 }
 
 void reset() {

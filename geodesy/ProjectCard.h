@@ -1,7 +1,7 @@
 #pragma once
 // The project list and the project card without their windows: what their
 // commands write into the current project of DM3.TGeodetic.
-#include "register/records/CardBase.h"
+#include "forms/CardKit.h"
 
 #include <QString>
 #include <QStringList>

@@ -104,7 +104,7 @@ QString exec(const QString& name, const QString& mode) {
     if (auto* list = qobject_cast<TParcelObjectList*>(w))
         return run(list, list->Hint(), mode);
     if (auto* servitude = qobject_cast<TNewServitut*>(w))
-        return RegisterWindows::execWindow(servitude, mode);
+        return Forms::execWindow(servitude, mode);
     return QString();
 }
 

@@ -9,7 +9,8 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/FBuilding.h"
-#include "register/records/CardBaseUi.h"
+#include "forms/CardKitUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 

@@ -6,9 +6,10 @@
 #include "documents/DocumentWindowsUi.h"
 #include "documents/LeaseLogic.h"
 #include "documents/tests/DocumentsTestSupport.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/CardBaseUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 

@@ -1,14 +1,15 @@
 // The calculation table's controls in the drawing editor; every command
 // runs in the window-free CalcTableCommands.
 #include "drawing/calc/CalcTableUi.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/FDrawVlm.h"
 #include "drawing/calc/CalcGridModel.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
-#include "register/records/CardBaseUi.h"
 
 #include <QAction>
 #include <QDockWidget>

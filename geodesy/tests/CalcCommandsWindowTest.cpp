@@ -3,13 +3,14 @@
 // a new traverse from the tabs' menu and stations taken from a parcel
 // through the point picker.
 #include "data/tests/WorkingRows.h"
+#include "forms/CardKitUi.h"
 #include "geodesy/FCalcGeodetic.h"
 #include "geodesy/LstPoint.h"
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "geodesy/tests/GeodeticFixture.h"
 #include "platform/dataset/DatasetModel.h"
-#include "register/records/CardBaseUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 

@@ -3,6 +3,7 @@
 // the formats and the columns of the project, computes, turns the angles,
 // binds the navigator page by page, chooses a project and keeps the parcel
 // layer to the right to edit points.
+#include "forms/CardKitUi.h"
 #include "geodesy/FCalcGeodetic.h"
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
@@ -12,7 +13,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/DatasetNavigatorUi.h"
 #include "register/main/GridMarksUi.h"
-#include "register/records/CardBaseUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "testsupport/ScriptedModalRunner.h"
 
 #include <QAction>

@@ -8,6 +8,7 @@
 #include "geodesy/LstProject.h"
 #include "geodesy/TraverseSchemeData.h"
 #include "geodesy/tests/GeodeticFixture.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 

@@ -2,11 +2,12 @@
 // the public fields, the marked rows, Cancel keeping the previous pick, and
 // another parcel chosen from the picker moving the register.
 #include "data/tests/WorkingRows.h"
+#include "forms/CardKitUi.h"
 #include "geodesy/LstPoint.h"
 #include "geodesy/tests/GeodeticFixture.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/LstObjUser.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 

@@ -2,14 +2,15 @@
 // picker and the servitude card, through the connections the program makes,
 // on both back ends.
 #include "SymbolLibrary.h"
+#include "forms/CardKitUi.h"
 #include "map/FSSymbol.h"
 #include "map/LstTypePoint.h"
 #include "map/MapWindowsUi.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/EdLimination.h"
 #include "register/records/EdPlan.h"
 #include "register/records/EdPoint.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -2,11 +2,12 @@
 // the scripted modal runner and prompt.
 #include "SymbolLibrary.h"
 #include "directories/FDirectory.h"
+#include "forms/CardKitUi.h"
 #include "map/EdServitut.h"
 #include "map/FSSymbol.h"
 #include "map/MapWindowsUi.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/CardBaseUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -1,15 +1,16 @@
 #include "register/finding/FSelectObject.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "common/FGreed.h"
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
 #include "directories/FDirectory.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
 #include "register/Summaries.h"
-#include "register/records/CardBaseUi.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 

@@ -1,7 +1,9 @@
 #include "register/main/FMain.h"
 #include "register/main/MainCommands.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetRegistry.h"
@@ -9,7 +11,6 @@
 #include "platform/dialogs/Prompt.h"
 #include "register/DetailCommands.h"
 #include "register/main/WindowMoves.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/LstObject.h"
 #include "register/records/ParcelDocuments.h"
 #include "register/records/RecordCommands.h"

@@ -1,4 +1,5 @@
 #include "register/records/DetailCardsUi.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "directories/FDirectory.h"

@@ -1,4 +1,5 @@
 #include "register/records/EdAgro.h"
+#include "register/records/RegisterCards.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/DatasetBindersUi.h"

@@ -1,4 +1,5 @@
 #include "register/records/EdDecision.h"
+#include "register/records/RegisterCards.h"
 
 #include "data/ClassifierListUi.h"
 #include "data/Data1.h"

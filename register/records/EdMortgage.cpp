@@ -1,4 +1,5 @@
 #include "register/records/EdMortgage.h"
+#include "register/records/RegisterCards.h"
 
 #include <QLineEdit>
 

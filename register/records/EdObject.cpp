@@ -1,4 +1,6 @@
 #include "register/records/EdObject.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/AddressFromKoatu.h"
 #include "data/Data1.h"

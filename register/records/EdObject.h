@@ -1,5 +1,5 @@
 #pragma once
-#include "register/records/CardBaseUi.h"
+#include "forms/CardKitUi.h"
 
 class QComboBox;
 class QMenu;

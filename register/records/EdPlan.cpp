@@ -1,4 +1,6 @@
 #include "register/records/EdPlan.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/ClassifierListUi.h"
 #include "data/Data1.h"

@@ -1,4 +1,5 @@
 #include "register/records/EdPolygon.h"
+#include "register/records/RegisterCards.h"
 
 TNewPolygon::TNewPolygon(QWidget* parent) : TDetailCard(*Cards::card(QStringLiteral("NewPolygon")), parent) {
     addParcelPanel(false);

@@ -1,4 +1,6 @@
 #include "register/records/EdPrivilege.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"

@@ -1,4 +1,5 @@
 #include "register/records/EdRoom.h"
+#include "register/records/RegisterCards.h"
 
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"

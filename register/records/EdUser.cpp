@@ -1,4 +1,6 @@
 #include "register/records/EdUser.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Classifiers.h"
 #include "data/Data1.h"

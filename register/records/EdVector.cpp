@@ -1,4 +1,5 @@
 #include "register/records/EdVector.h"
+#include "register/records/RegisterCards.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"

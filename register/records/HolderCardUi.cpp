@@ -1,4 +1,5 @@
 #include "register/records/HolderCardUi.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/ClassifierListUi.h"
 #include "data/Data2.h"

@@ -1,4 +1,6 @@
 #include "register/records/LstDecision.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "directories/FDirectory.h"
 #include "platform/dataset/Dataset.h"

@@ -1,4 +1,5 @@
 #include "register/records/LstObject.h"
+#include "register/records/RegisterCards.h"
 
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"

@@ -1,4 +1,6 @@
 #include "register/records/LstUser.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 
 #include "data/Data1.h"
 #include "platform/dataset/Dataset.h"

@@ -1,9 +1,10 @@
 // The register window's contour details as the user reaches them: a new
 // adjacency row's card proposes the letter after the parcel's largest, and
 // deleting the last contour leaves the one tab "Полигон 1".
+#include "forms/CardKitUi.h"
 #include "register/main/FMain.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/EdVector.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -1,9 +1,10 @@
 // The register's "Списки" menu: each item shows its list modally, with its
 // mode, or with the mode its last caller gave.
 #include "directories/FDirectory.h"
+#include "forms/CardKitUi.h"
 #include "register/CommandMap.h"
 #include "register/main/FMain.h"
-#include "register/records/CardBaseUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 

@@ -3,10 +3,11 @@
 // изменения?"; Да saves through the window's own save, Нет drops the change,
 // Отмена and a refused save keep the window.
 #include "data/tests/WorkingRows.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/sql/SqlDialect.h"
 #include "register/main/FMain.h"
-#include "register/records/CardBaseUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "shell/FStart.h"

@@ -1,8 +1,9 @@
 // The register window's record commands as the user reaches them: the
 // toolbar acts on the grid worked in last, whatever tab is shown; the
 // point grid's selected rows go with one question.
+#include "forms/CardKitUi.h"
 #include "register/main/FMain.h"
-#include "register/records/CardBaseUi.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/MainWindowFixture.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

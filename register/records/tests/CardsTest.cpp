@@ -2,14 +2,16 @@
 // and the change history, on both back ends; windows offscreen, driven
 // through the scripted modal runner and prompt.
 #include "directories/FDirectory.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/DecisionLogic.h"
 #include "register/records/EdDecision.h"
 #include "register/records/EventHistory.h"
 #include "register/records/FSeekDecision.h"
 #include "register/records/LstDecision.h"
 #include "register/records/LstEvent.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

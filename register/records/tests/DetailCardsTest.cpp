@@ -2,14 +2,16 @@
 // restrictions, privileges, right documents, pledges) on both back ends,
 // windows offscreen, driven through the scripted modal runner and prompt.
 #include "directories/FDirectory.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/DetailCommands.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/DetailCardsLogic.h"
 #include "register/records/EdLimination.h"
 #include "register/records/EdMortgage.h"
 #include "register/records/EdPlan.h"
 #include "register/records/EdRoom.h"
+#include "register/records/RegisterCards.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -3,11 +3,12 @@
 // date, the log row only for a change, and the list's create on an empty
 // parcel.
 #include "directories/FDirectory.h"
+#include "forms/CardKitUi.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/CardBaseUi.h"
 #include "register/records/EdUser.h"
 #include "register/records/HolderLogic.h"
 #include "register/records/LstObjUser.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"

@@ -5,6 +5,7 @@
 #include "register/records/EdObject.h"
 #include "register/records/LstObject.h"
 #include "register/records/ParcelCardLogic.h"
+#include "register/records/RegisterWindowsUi.h"
 #include "register/tests/RegisterFixture.h"
 #include "register/tests/WindowFixture.h"
 #include "testsupport/ScriptedModalRunner.h"

@@ -1,6 +1,6 @@
 #pragma once
+#include "forms/CardKit.h"
 #include "forms/FormWindowsUi.h"
-#include "register/records/CardBase.h"
 
 #include <QDialog>
 #include <QHash>
@@ -116,21 +116,9 @@ protected:
                                        std::function<void(Dataset&, const QString&)> sortBy);
 };
 
-namespace RegisterWindows {
-// The cards and lists by name ("NewDecision", "ListDecision",
-// "SeekDecision", "ListEvent"), each created on first use and kept.
-Forms::WindowRegistry& windows();
-inline QDialog* window(const QString& name) {
-    return windows().window(name);
-}
-inline QDialog* existing(const QString& name) {
-    return windows().existing(name);
-}
-// Writes mode into its Hint (unless mode is null), runs its show steps,
-// shows it modally; its Hint afterwards.
-QString exec(const QString& name, const QString& mode);
-// The same for a card or list of another folder's registry.
+namespace Forms {
+// Writes mode into the card's or list's Hint (unless mode is null), runs its
+// show steps, shows it modally; its Hint afterwards. Another window is only
+// shown (an empty answer).
 QString execWindow(QDialog* window, const QString& mode);
-// Destroys every window (end of a run, tests).
-void reset();
-} // namespace RegisterWindows
+} // namespace Forms

@@ -8,8 +8,8 @@
 
 class Dataset;
 
-// The register's record cards and list pickers: what every card and every
-// list does, without windows. A card edits the current record of one dataset
+// Record cards and list pickers: what every card and every list does,
+// without windows. A card edits the current record of one dataset
 // of the data modules; the caller writes the mode into Hint ("New", "Edit",
 // "Create") and reads the answer from it afterwards ("Ok" when the record was
 // stored, "Cancel" otherwise). A list shows one dataset; the caller writes
@@ -55,9 +55,6 @@ struct CardSpec {
     bool createIsNew = false;
 };
 
-const QList<CardSpec>& cards();
-const CardSpec* card(const QString& name);
-
 // The card's algorithms over its dataset.
 class Card : public Forms::CardProtocol {
 public:
@@ -100,9 +97,6 @@ struct PickerSpec {
     bool finds = false;
     QString findShortcut = QStringLiteral("F5");
 };
-
-const QList<PickerSpec>& pickers();
-const PickerSpec* picker(const QString& name);
 
 // The toolbar buttons and the grid's menu items of every list.
 struct ToolButton {
