@@ -1,0 +1,332 @@
+#include "documents/orders/OrderLogic.h"
+
+#include "common/VlmFunctionsText.h"
+#include "data/Data1.h"
+#include "data/Data2.h"
+#include "forms/FormProtocol.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlRun.h"
+#include "platform/sql/Transaction.h"
+
+#include <QDateTime>
+
+namespace Orders {
+
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+QVariant value(const Dataset& ds, const char* field) {
+    return ds.fieldByName(QString::fromLatin1(field)).Value();
+}
+int integer(const Dataset& ds, const char* field) {
+    const QVariant v = value(ds, field);
+    return v.isNull() ? 0 : v.toInt();
+}
+bool named(const QVariant& v) {
+    return !v.isNull() && v.toInt() > 0;
+}
+QVariantList row(const QString& sql, const QVariantList& binds) {
+    return SqlRun::firstRow(DM2->Connection(), sql, binds);
+}
+QString family(const QVariant& people) {
+    if (!named(people))
+        return QString();
+    return row(QStringLiteral("Select Family From People Where ID_People = ?"), {people}).value(0).toString();
+}
+QString firmName(const QVariant& firm) {
+    if (!named(firm))
+        return QString();
+    return row(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"), {firm}).value(0).toString();
+}
+// Day numbers counted from the date a zero date stands for.
+const QDate kDayZero(1899, 12, 30);
+qint64 dayNumber(const QVariant& v) {
+    if (v.isNull())
+        return 0;
+    const QDate d = v.toDate();
+    if (!d.isValid())
+        return 0;
+    return kDayZero.daysTo(d);
+}
+void reopen(Dataset* ds) {
+    if (!ds)
+        return;
+    if (ds->isActive())
+        ds->close();
+    ds->open();
+}
+std::function<QDate()>& clock() {
+    static std::function<QDate()> c;
+    return c;
+}
+} // namespace
+
+const QList<Documents::SortOrder>& Sorts() {
+    static const QList<Documents::SortOrder> sorts = {
+        {S("sbSortNumber"), S("Сортировка по Кадастровому номеру"), S("Order By ID_IKN")},
+        {S("sbSortIKN"), S("Сортировка по дате заполнения"), S("Order By DateTake")},
+        {S("sbSortStatus"), S("Сортировка по номеру ордера"), S("Order By Number")},
+        {S("sbSortName"), S("Сортировка по номеру ордера"), S("Order By Customer, Number")},
+        {S("sbSortCode"), S("Сортировка по порядку создания"), S("Order By ID_Order")},
+        {S("sbSortComplite"), S("Сортировка по дате выполнения"), S("Order By DateComplite")},
+        {S("sbSortState"), S("Сортировка по состоянию заказа"), S("Order By ID_TypeState, Number")},
+        {S("sbSortWork"), S("Сортировка по виду работ"), S("Order By ID_TypeWork, Number")},
+    };
+    return sorts;
+}
+
+QString InitialOrder() {
+    return QStringLiteral("Order By DateTake");
+}
+
+QString PressedAtStart() {
+    return QStringLiteral("sbSortStatus");
+}
+
+void SortBy(const QString& button) {
+    for (const Documents::SortOrder& s : Sorts())
+        if (s.button == button)
+            Documents::Requery(*DM1->QbOrder, s.orderLine, QStringLiteral("ID_Order"), false);
+}
+
+QDate Today() {
+    return clock() ? clock()() : QDate::currentDate();
+}
+
+void SetClock(std::function<QDate()> c) {
+    clock() = std::move(c);
+}
+
+QColor FromStored(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+int ToStored(const QColor& colour) {
+    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
+RowLook Look(const QVariant& dateTake, const QVariant& termin, const QVariant& dateComplite,
+             const QVariant& color, const QDate& today) {
+    RowLook look;
+    const bool completed = dayNumber(dateComplite) > 0;
+    look.bold = completed;
+    if (named(color))
+        look.colour = FromStored(color.toInt());
+    else if (completed)
+        look.colour = QColor(0, 128, 192);
+    else if (dayNumber(dateTake) + (termin.isNull() ? 0 : termin.toInt()) < kDayZero.daysTo(today))
+        look.colour = QColor(255, 0, 0);
+    return look;
+}
+
+QColor RowBackground(int recNo) {
+    return recNo % 2 == 0 ? QColor(228, 228, 228) : QColor();
+}
+
+QString QuickFindCaption(QChar typed) {
+    return typed.isDigit() ? S("Найти номер/штрих-код") : S("Найти заказчика");
+}
+
+QString FindNumber(Dataset& orders, const QString& answer) {
+    if (answer.size() < 10) {
+        qint32 number = 0;
+        try {
+            number = VlmFunctions::StrToIntLenient(answer);
+        } catch (const VlmError&) {
+            number = 0;
+        }
+        if (Documents::LocatePrefix(orders, QStringLiteral("Number"), {QString::number(number)}))
+            return QString();
+        return S("Номер заказа ") + answer + S(" не найден в базе !");
+    }
+    return Documents::FindCadastralOrBarcode(orders, answer);
+}
+
+QString FindCustomer(Dataset& orders, const QString& answer) {
+    if (Documents::LocatePrefix(orders, QStringLiteral("Customer"), {answer}))
+        return QString();
+    return S("Заказчик ") + answer + S(" не найден в базе !");
+}
+
+bool DeleteOrder() {
+    Dataset& orders = *DM1->QbOrder;
+    if (!Forms::hasRows(orders))
+        return false;
+    if (!Prompt::confirm(S("Вы уверены, что хотите удалить заказ номер ") +
+                         orders.fieldByName(QStringLiteral("Number")).displayText() + S(" ?")))
+        return false;
+    orders.deleteRecord();
+    return true;
+}
+
+namespace {
+bool deleteDetail(Dataset* ds, const QString& question) {
+    if (!Forms::hasRows(*DM1->QbOrder) || !ds->isActive() || ds->isEmpty())
+        return false;
+    if (!Prompt::confirm(question))
+        return false;
+    ds->deleteRecord();
+    return true;
+}
+} // namespace
+
+bool DeleteVisit() {
+    Dataset* ds = DM1->TbVisit;
+    if (!ds->isActive() || ds->isEmpty())
+        return false;
+    return deleteDetail(ds, S("Вы уверены, что хотите удалить посищение от ") +
+                                ds->fieldByName(QStringLiteral("DateInput")).displayText() + S(" ?"));
+}
+
+bool DeleteDocument() {
+    Dataset* ds = DM1->TbOrderDoc;
+    if (!ds->isActive() || ds->isEmpty())
+        return false;
+    return deleteDetail(ds, S("Вы уверены, что хотите удалить принятый документ от ") +
+                                ds->fieldByName(QStringLiteral("DateTake")).displayText() + S(" ?"));
+}
+
+bool DeleteLink() {
+    return deleteDetail(DM1->TbOrderLnk, S("Вы уверены, что хотите удалить текущую связь с объектом ?"));
+}
+
+void LinkParcel(int object, const QString& address) {
+    Dataset& links = *DM1->TbOrderLnk;
+    if (!links.isActive())
+        links.open();
+    links.append();
+    links.fieldByName(QStringLiteral("ID_Code")).setValue(object);
+    links.fieldByName(QStringLiteral("Name")).setValue(address.left(200));
+    links.post();
+}
+
+void Reread() {
+    Documents::Reread(*DM1->QbOrder, QStringLiteral("ID_Order"));
+    for (Dataset* ds : {DM1->TbVisit, DM1->TbOrderDoc, DM1->TbOrderLnk})
+        reopen(ds);
+}
+
+QString SaveRefusal(const Dataset& order) {
+    const int kind = integer(order, "ID_TypePerson");
+    if (kind == 0 && integer(order, "ID_People") == 0)
+        return S("Выберите из списка физическое лицо !");
+    if (kind == 1 && integer(order, "ID_Firm") == 0)
+        return S("Выберите из списка юридическое лицо !");
+    if (integer(order, "ID_TypeWork") == 0)
+        return S("Укажите вид работ !");
+    if (order.fieldByName(QStringLiteral("ID_IKN")).AsString().size() < 5)
+        return S("Не указан код КУАТУ объекта !");
+    return QString();
+}
+
+QVariant CustomerName(const Dataset& order) {
+    const bool firm = integer(order, "ID_TypePerson") == 1;
+    const QVariant key = value(order, firm ? "ID_Firm" : "ID_People");
+    if (!named(key))
+        return QVariant();
+    const QVariantList r = firm ? row(QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"), {key})
+                                : row(QStringLiteral("Select Family From People Where ID_People = ?"), {key});
+    return r.isEmpty() ? QVariant() : r.first();
+}
+
+CardNames Names(const Dataset& order) {
+    CardNames n;
+    n.regFirm = firmName(value(order, "Reg_Firm"));
+    n.regPeople = family(value(order, "Reg_People"));
+    n.customer = integer(order, "ID_TypePerson") == 1 ? firmName(value(order, "ID_Firm"))
+                                                      : family(value(order, "ID_People"));
+    return n;
+}
+
+void TakePerformer(Dataset& order, int firm) {
+    if (!Forms::editing(order))
+        order.edit();
+    order.fieldByName(QStringLiteral("Reg_Firm")).setValue(firm);
+    QSqlQuery q = SqlRun::exec(
+        DM2->Connection(),
+        QStringLiteral("Select ID_People From Working Where ID_Firm = ? Order By DateIn, ID_Working"),
+        {firm});
+    QVariantList staff;
+    while (q.next())
+        staff << q.value(0);
+    if (staff.isEmpty())
+        return;
+    const int receiver = integer(order, "Reg_People");
+    for (const QVariant& p : staff)
+        if (p.toInt() == receiver)
+            return;
+    order.fieldByName(QStringLiteral("Reg_People")).setValue(staff.first());
+}
+
+QStringList KindNames(const QString& table) {
+    QStringList names;
+    DM2->FillStringsFromSql(QStringLiteral("Select '', NAME From ") + table +
+                                QStringLiteral(" ORDER By NAME"),
+                            names, true, true);
+    return names;
+}
+
+QString KindName(const QString& table, const QVariant& key) {
+    if (!named(key))
+        return QString();
+    return row(QStringLiteral("Select Name From ") + table + QStringLiteral(" Where ID_") + table +
+                   QStringLiteral(" = ?"),
+               {key})
+        .value(0)
+        .toString();
+}
+
+int KindKey(const QString& table, const QString& name) {
+    DbConnection& c = DM2->Connection();
+    const QString key = QStringLiteral("ID_") + table;
+    QSqlQuery q = SqlRun::exec(c, QStringLiteral("Select ") + key + QStringLiteral(", Name From ") + table +
+                                      QStringLiteral(" Order By ") + key);
+    while (q.next())
+        if (q.value(1).toString().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return q.value(0).toInt();
+    // The directory's keys are given here: its largest plus one, taken under
+    // the table's lock that the caller's transaction holds until it ends.
+    QSqlDatabase db = c.database();
+    const int next = c.dialect().nextKey(db, table, key);
+    c.dialect().insertRow(db, table, {key, QStringLiteral("Name")}, {next, name.left(200)}, QString());
+    return next;
+}
+
+const KindCard& VisitKind() {
+    static const KindCard k{QStringLiteral("TypeVisit"), QStringLiteral("ID_TypeVisit"),
+                            QStringLiteral("Note"),
+                            S("Перед тем, как сохранить необходимо заполнить поле \"Вид посищения\" !")};
+    return k;
+}
+
+const KindCard& DocumentKind() {
+    static const KindCard k{QStringLiteral("TypeBlank"), QStringLiteral("ID_TypeBlank"),
+                            QStringLiteral("NOTE"),
+                            S("Перед тем, как сохранить необходимо заполнить поле \"Вид документа\" !")};
+    return k;
+}
+
+QString SaveWithKind(Dataset& row, const KindCard& card, const QString& kindText) {
+    const QString name = kindText.trimmed();
+    if (name.isEmpty())
+        return card.emptyMessage;
+    Transaction t(DM2->Connection());
+    const int key = KindKey(card.table, name);
+    if (!Forms::editing(row))
+        row.edit();
+    row.fieldByName(card.keyColumn).setValue(key);
+    DatasetField& note = row.fieldByName(card.noteColumn);
+    if (note.AsString().trimmed().isEmpty())
+        note.setValue(name);
+    row.post();
+    t.commit();
+    return QString();
+}
+
+} // namespace Orders

@@ -1,0 +1,161 @@
+#include "documents/techdocs/FTechDoc.h"
+
+#include "data/Data1.h"
+#include "documents/DocumentWindowsUi.h"
+#include "documents/finding/FSeekDialogs.h"
+#include "documents/techdocs/TechDocLogic.h"
+#include "forms/FormProtocol.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/dataset/DatasetField.h"
+#include "platform/dialogs/CommandGuard.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QString S(const char* s) {
+    return QString::fromUtf8(s);
+}
+const QString kKey = QStringLiteral("ID_TechDoc");
+} // namespace
+
+TTechDoc::TTechDoc(QWidget* parent)
+    : DocumentRegisterWindow(QStringLiteral("TechDoc"), S("Техническая документация"), parent) {
+    ToolButton3 = command("ToolButton3", S("Создать новую запись"), [this] { ToolButton3Click(); });
+    ToolButton26 = command("ToolButton26", S("Изменить текущую запись"), [this] { ToolButton26Click(); });
+    ToolButton1 = command("ToolButton1", S("Удалить текущую запись"), [this] { ToolButton1Click(); });
+    ToolButton3->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    ToolButton26->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    ToolButton1->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekTechDoc")); });
+    tbFindNext = command("tbFindNext", S("Продолжение поиска"),
+                         [] { DocumentFinding::FindNext(QStringLiteral("SeekTechDoc"), true); });
+    tbSelect = command("tbSelect", S("Отбор записей"),
+                       [] { DocumentFinding::Show(QStringLiteral("SelectTechDoc")); });
+    tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
+    tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    tbSave = command("tbSave", S("Обновление баз данных"), [this] { tbSaveClick(); });
+
+    Dataset* docs = DM1->QbTechDoc;
+    Documents::Requery(*docs, TechDocs::InitialOrder(), kKey, false);
+    if (!DM1->TbTechDocLnk->isActive())
+        DM1->TbTechDocLnk->open();
+    addSortButtons(TechDocs::Sorts(), QStringLiteral("sbSortDate"),
+                   [](const QString& b) { TechDocs::SortBy(b); });
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    DBGridBarcode = addGrid("DBGridBarcode", docs, {S("ID_Kuatu"), S("Doc_Date"), S("Doc_Number"), S("Name")},
+                            {S("Кадастровый номер"), S("Дата"), S("Номер"), S("Наименование")});
+    DBGridBarcode->setSelectionBehavior(QAbstractItemView::SelectRows);
+    connect(DBGridBarcode, &QTableView::doubleClicked, this,
+            [this] { CommandGuard::run([this] { DBGridBarcodeDblClick(); }); });
+    splitter->addWidget(DBGridBarcode);
+
+    auto* lower = new QWidget(splitter);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(new QLabel(S("   Земельные участки и субъекты права"), lower));
+    DBGridCardsLnk = addGrid("DBGridCardsLnk", DM1->TbTechDocLnk, {S("Address"), S("NameUser")},
+                             {S("Земельный участок"), S("Субъект права")});
+    lowerLayout->addWidget(DBGridCardsLnk);
+    splitter->addWidget(lower);
+    m_layout->addWidget(splitter, 1);
+
+    const auto item = [this](QMenu* menu, const char* name, const char* text, std::function<void()> run) {
+        QAction* a = menu->addAction(S(text));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [run] { CommandGuard::run(run); });
+        return a;
+    };
+    pMenuMain = new QMenu(this);
+    pMenuMain->setObjectName(QStringLiteral("pMenuMain"));
+    MenuItem4 = item(pMenuMain, "MenuItem4", "Создать", [this] { ToolButton3Click(); });
+    MenuItem5 = item(pMenuMain, "MenuItem5", "Изменить", [this] { ToolButton26Click(); });
+    MenuItem6 = item(pMenuMain, "MenuItem6", "Удалить", [this] { ToolButton1Click(); });
+    pMenuLinks = new QMenu(this);
+    pMenuLinks->setObjectName(QStringLiteral("pMenuLinks"));
+    nLinksAppend = item(pMenuLinks, "nLinksAppend", "Создать", [this] { nLinksAppendClick(); });
+    nLinksDelete = item(pMenuLinks, "nLinksDelete", "Удалить", [this] { nLinksDeleteClick(); });
+    connect(pMenuLinks, &QMenu::aboutToShow, this, [this] {
+        nLinksAppend->setEnabled(TechDocs::CanAppendLink());
+        nLinksDelete->setEnabled(TechDocs::CanDeleteLink());
+    });
+    for (auto [grid, menu] : {std::pair{DBGridBarcode, pMenuMain}, std::pair{DBGridCardsLnk, pMenuLinks}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    }
+    follow(DBGridBarcode);
+}
+
+void TTechDoc::showEvent(QShowEvent* event) {
+    DocumentRegisterWindow::showEvent(event);
+    // An empty register starts with a new document, once the window stands.
+    if (!Forms::hasRows(*DM1->QbTechDoc))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !Forms::hasRows(*DM1->QbTechDoc))
+                CommandGuard::run([this] { ToolButton3Click(); });
+        });
+}
+
+void TTechDoc::ToolButton3Click() {
+    if (DocumentWindows::exec(QStringLiteral("NewTechDoc"), Forms::kNew) == Forms::kOk)
+        Documents::Reread(*DM1->QbTechDoc, kKey);
+}
+
+void TTechDoc::ToolButton26Click() {
+    if (Forms::hasRows(*DM1->QbTechDoc))
+        DocumentWindows::exec(QStringLiteral("NewTechDoc"), Forms::kEdit);
+}
+
+void TTechDoc::ToolButton1Click() {
+    TechDocs::DeleteDoc(*DM1->QbTechDoc);
+}
+
+void TTechDoc::tbSaveClick() {
+    Documents::Reread(*DM1->QbTechDoc, kKey);
+}
+
+void TTechDoc::DBGridBarcodeDblClick() {
+    if (Forms::hasRows(*DM1->QbTechDoc))
+        ToolButton26Click();
+    else
+        ToolButton3Click();
+}
+
+void TTechDoc::nLinksAppendClick() {
+    if (!TechDocs::CanAppendLink())
+        return;
+    Documents::ParcelHolder pick;
+    if (Documents::PickParcelHolder(DM1->QbTechDoc->fieldByName(QStringLiteral("ID_Kuatu")).AsString(), pick))
+        TechDocs::AppendLink({pick.object, pick.user, pick.address, pick.nameUser});
+}
+
+void TTechDoc::nLinksDeleteClick() {
+    TechDocs::DeleteLink();
+}
+
+bool TTechDoc::typed(QTableView* grid, const QString& text) {
+    if (grid != DBGridBarcode)
+        return false;
+    QuickFind(text);
+    return true;
+}
+
+void TTechDoc::QuickFind(const QString& typed) {
+    if (typed.isEmpty())
+        return;
+    const QChar first = typed.at(0);
+    Documents::AskAndFind(TechDocs::QuickFindCaption(first), typed, [first](const QString& answer) {
+        if (first.isDigit())
+            return TechDocs::FindNumber(*DM1->QbTechDoc, answer);
+        return DocumentFinding::HolderSearch(answer);
+    });
+}
