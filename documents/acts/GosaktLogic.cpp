@@ -2,14 +2,12 @@
 
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "documents/books/BookLogic.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
-#include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"
 #include "platform/sql/SqlRun.h"
 
@@ -32,7 +30,7 @@ void set(Dataset& ds, const char* field, const QVariant& v) {
     ds.fieldByName(QString::fromLatin1(field)).setValue(v);
 }
 QVariantList row(const QString& sql, const QVariantList& binds) {
-    return SqlRun::firstRow(DM2->Connection(), sql, binds);
+    return SqlRun::firstRow(sql, binds);
 }
 // The firm's Name_Who and the name of its employee, when both are found.
 std::pair<QString, QString> firmAndEmployee(const QVariant& firm, const QVariant& people) {
@@ -139,8 +137,7 @@ bool DeleteLink() {
 }
 
 QString NextEntryNumber(int bookId) {
-    QSqlQuery q = SqlRun::exec(DM2->Connection(),
-                               QStringLiteral("Select Number From BookRec Where ID_BookReg = ?"), {bookId});
+    QSqlQuery q = SqlRun::exec(QStringLiteral("Select Number From BookRec Where ID_BookReg = ?"), {bookId});
     bool any = false;
     long double greatest = 0;
     QString greatestText;

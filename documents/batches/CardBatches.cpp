@@ -27,7 +27,7 @@ struct NumberStored {};
 // Whether RegCard holds the number, case aside: the index range of the
 // number, then an exact comparison of what it holds.
 bool numberStored(const QString& number) {
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     const SqlDialect& d = c.dialect();
     QSqlQuery q =
         SqlRun::exec(c, QStringLiteral("Select C_Number From RegCard Where ") + d.prefixCondition(kNumber),

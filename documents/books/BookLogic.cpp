@@ -2,7 +2,6 @@
 
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "directories/Seek.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
@@ -206,8 +205,7 @@ void PrintBook() {
 bool DeleteBook(Dataset& books) {
     if (!Forms::hasRows(books))
         return false;
-    const int entries = SqlRun::firstRow(DM2->Connection(),
-                                         QStringLiteral("Select Count(*) From BookRec Where ID_BookReg = ?"),
+    const int entries = SqlRun::firstRow(QStringLiteral("Select Count(*) From BookRec Where ID_BookReg = ?"),
                                          {books.fieldByName(QStringLiteral("ID_Bookreg")).Value()})
                             .value(0)
                             .toInt();
@@ -231,8 +229,8 @@ bool DeleteEntry() {
         return false;
     const QVariant key = entries.fieldByName(QStringLiteral("ID_BookRec")).Value();
     {
-        Transaction t(DM2->Connection());
-        SqlRun::exec(DM2->Connection(), QStringLiteral("Delete From BookLnk Where ID_BookRec = ?"), {key});
+        Transaction t(DbConnection::current());
+        SqlRun::exec(QStringLiteral("Delete From BookLnk Where ID_BookRec = ?"), {key});
         entries.deleteRecord();
         t.commit();
     }
@@ -248,7 +246,7 @@ int DeleteAllEntries() {
             S("Вы уверены, что хотите удалить все записи в книге государственной регистрации ?")))
         return 0;
     const QVariant book = DM1->QbBookReg->fieldByName(QStringLiteral("ID_Bookreg")).Value();
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     int deleted = 0;
     {
         Transaction t(c);
@@ -356,7 +354,7 @@ void ProposeEntryNumber(Dataset& entries, const QString& proposed, const NextNum
         DatasetField& number = d.fieldByName(QStringLiteral("Number"));
         if (d.state() != Dataset::State::Insert || number.AsString() != proposed)
             return;
-        DbConnection& c = DM2->Connection();
+        DbConnection& c = DbConnection::current();
         // On SQLite the post's transaction holds the database's write lock.
         if (c.dialect().kind() == DbKind::PostgreSQL)
             SqlRun::exec(c,
@@ -409,7 +407,7 @@ void TakeFirm(Dataset& book) {
     if (book.fieldByName(QStringLiteral("ID_People")).AsInteger() != 0)
         return;
     const QVariantList first = SqlRun::firstRow(
-        DM2->Connection(),
+        DbConnection::current(),
         QStringLiteral("Select ID_People From Working Where ID_Firm = ? Order By DateIn, ID_Working"),
         {DM1->QbFirm->fieldByName(QStringLiteral("ID_Firm")).Value()});
     if (!first.isEmpty())

@@ -3,7 +3,6 @@
 #include "common/GreedGauges.h"
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -220,7 +219,7 @@ Summary Import(const QString& folder) {
             entriesOf[key.toInt()].append(r);
     }
 
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     const SqlDialect& d = c.dialect();
     const QString findBook = QStringLiteral("Select ID_Bookreg, ID_Kuatu, DateEdit From BookReg Where ") +
                              d.likeCondition(QStringLiteral("Number"));
@@ -343,7 +342,7 @@ int ImportWorkbook(const QString& file, Layout layout) {
     book.selectSheet(book.activeSheet());
     const QStringList& columns = WorkbookColumns(layout);
     const QVariant bookKey = books.fieldByName(QStringLiteral("ID_Bookreg")).Value();
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     const QString findEntry = QStringLiteral("Select Count(*) From BookRec Where ID_BookReg = ? And ") +
                               c.dialect().likeCondition(QStringLiteral("Number"));
     // A date cell reads as its date; other cells as their text.

@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 
 #include <QButtonGroup>
@@ -184,12 +185,12 @@ void TNewBookReg::ShowNames() {
     if (firm.isNull())
         return;
     const QVariantList f = SqlRun::firstRow(
-        DM2->Connection(), QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"), {firm});
+        DbConnection::current(), QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"), {firm});
     if (f.isEmpty())
         return;
     EditFirm->setText(f.first().toString());
     const QVariantList p = SqlRun::firstRow(
-        DM2->Connection(),
+        DbConnection::current(),
         QStringLiteral("Select P.Family From Working W, People P Where W.ID_Firm = ? And W.ID_People = ? And "
                        "P.ID_People = W.ID_People"),
         {firm, ds->fieldByName(QStringLiteral("ID_People")).Value()});
@@ -288,7 +289,7 @@ void TNewBookRec::refresh() {
         box->blockSignals(true);
         box->clear();
         QSqlQuery q = SqlRun::exec(
-            DM2->Connection(),
+            DbConnection::current(),
             QStringLiteral("Select %1 From BookRec Group By %1").arg(QString::fromLatin1(column)));
         while (q.next())
             if (!q.value(0).isNull())

@@ -106,7 +106,7 @@ int LinkPlans(const std::function<int()>& choose) {
     Dataset& links = *DM4->TbBuildingLnk;
     if (!links.isActive())
         links.open();
-    Transaction t(DM2->Connection());
+    Transaction t(DbConnection::current());
     for (const Plan& p : chosen) {
         links.append();
         links.fieldByName(QStringLiteral("ID_Building")).setValue(building);

@@ -2,7 +2,6 @@
 
 #include "data/AccessRights.h"
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "data/Data4.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
@@ -202,8 +201,7 @@ HolderTexts Holder() {
         return t;
     const QVariant kind = owners->fieldByName(QStringLiteral("ID_TypeOwner")).Value();
     const QVariantList type =
-        SqlRun::firstRow(DM2->Connection(),
-                         QStringLiteral("Select ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"), {kind});
+        SqlRun::firstRow(QStringLiteral("Select ID_TypeUser From TypeOwner Where ID_TypeOwner = ?"), {kind});
     if (kind.isNull() || type.isEmpty())
         return t;
     const auto date = [](const QVariant& v) {
@@ -213,7 +211,7 @@ HolderTexts Holder() {
     QString kuatu;
     if (!type.first().toBool()) {
         const QVariantList p = SqlRun::firstRow(
-            DM2->Connection(),
+            DbConnection::current(),
             QStringLiteral(
                 "Select Family, Address, Taxcode, Pas_Date, Pas_Serial, Pas_Number, Pas_Take, ID_Kuatu "
                 "From People Where ID_People = ?"),
@@ -224,7 +222,7 @@ HolderTexts Holder() {
         kuatu = text(p[7]);
     } else {
         const QVariantList f = SqlRun::firstRow(
-            DM2->Connection(),
+            DbConnection::current(),
             QStringLiteral("Select Name_Who, Address, ID_Code, Date_Reg, ID_Number, ID_Kuatu From Firm Where "
                            "ID_Firm = ?"),
             {owners->fieldByName(QStringLiteral("ID_Firm")).Value()});

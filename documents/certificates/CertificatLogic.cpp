@@ -34,7 +34,7 @@ bool named(const QVariant& v) {
     return !v.isNull() && v.toInt() > 0;
 }
 QVariantList row(const QString& sql, const QVariantList& binds) {
-    return SqlRun::firstRow(DM2->Connection(), sql, binds);
+    return SqlRun::firstRow(sql, binds);
 }
 const QString kKey = QStringLiteral("ID_Certificat");
 int g_farm = 0;

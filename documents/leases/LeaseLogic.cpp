@@ -1,7 +1,6 @@
 #include "documents/leases/LeaseLogic.h"
 
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -34,7 +33,7 @@ bool named(const QVariant& v) {
     return !v.isNull() && v.toInt() > 0;
 }
 QVariantList row(const QString& sql, const QVariantList& binds) {
-    return SqlRun::firstRow(DM2->Connection(), sql, binds);
+    return SqlRun::firstRow(sql, binds);
 }
 QString family(const QVariant& people) {
     if (!named(people))
@@ -146,7 +145,7 @@ bool DeletePoints(const std::vector<int>& selected) {
         return false;
     points.checkBrowseMode();
     {
-        DbConnection& c = DM2->Connection();
+        DbConnection& c = DbConnection::current();
         Transaction tx(c);
         for (int key : selected) {
             SqlRun::exec(c, QStringLiteral("Delete From LeaseVector Where ID_LeasePoint = ?"), {key});

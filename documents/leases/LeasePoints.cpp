@@ -2,7 +2,6 @@
 
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "geometry/GeometryDb.h"
 #include "geometry/PointGrid.h"
 #include "platform/VlmError.h"
@@ -54,7 +53,7 @@ void Cut(Dataset& points, const std::vector<int>& keys,
     if (keys.empty())
         return;
     {
-        DbConnection& c = DM2->Connection();
+        DbConnection& c = DbConnection::current();
         Transaction tx(c);
         for (int key : keys) {
             SqlRun::exec(c, QStringLiteral("Delete From LeaseVector Where ID_LeasePoint = ?"), {key});
@@ -71,7 +70,7 @@ std::optional<double> nextPosition(Dataset& points) {
     if (points.isEmpty())
         return std::nullopt;
     const QVariantList r = SqlRun::firstRow(
-        DM2->Connection(),
+        DbConnection::current(),
         QStringLiteral("Select Min(SortNumber) From LeasePoint Where ID_LeasePoly = ? And SortNumber > ?"),
         {points.fieldByName(QStringLiteral("ID_LeasePoly")).Value(), number(points, "SortNumber")});
     if (r.isEmpty() || r.value(0).isNull())
@@ -113,7 +112,7 @@ int Paste(Dataset& points, const QString& text) {
     // One transaction for the paste, each point in a savepoint of its own: a
     // refused point is undone alone, and the points posted before it are
     // kept when the paste stops.
-    Transaction paste(DM2->Connection());
+    Transaction paste(DbConnection::current());
     try {
         for (const Object& object : objects) {
             if (atEnd && !points.isEmpty())

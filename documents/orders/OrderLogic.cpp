@@ -32,7 +32,7 @@ bool named(const QVariant& v) {
     return !v.isNull() && v.toInt() > 0;
 }
 QVariantList row(const QString& sql, const QVariantList& binds) {
-    return SqlRun::firstRow(DM2->Connection(), sql, binds);
+    return SqlRun::firstRow(sql, binds);
 }
 QString family(const QVariant& people) {
     if (!named(people))
@@ -249,7 +249,7 @@ void TakePerformer(Dataset& order, int firm) {
         order.edit();
     order.fieldByName(QStringLiteral("Reg_Firm")).setValue(firm);
     QSqlQuery q = SqlRun::exec(
-        DM2->Connection(),
+        DbConnection::current(),
         QStringLiteral("Select ID_People From Working Where ID_Firm = ? Order By DateIn, ID_Working"),
         {firm});
     QVariantList staff;
@@ -283,7 +283,7 @@ QString KindName(const QString& table, const QVariant& key) {
 }
 
 int KindKey(const QString& table, const QString& name) {
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     const QString key = QStringLiteral("ID_") + table;
     QSqlQuery q = SqlRun::exec(c, QStringLiteral("Select ") + key + QStringLiteral(", Name From ") + table +
                                       QStringLiteral(" Order By ") + key);
@@ -316,7 +316,7 @@ QString SaveWithKind(Dataset& row, const KindCard& card, const QString& kindText
     const QString name = kindText.trimmed();
     if (name.isEmpty())
         return card.emptyMessage;
-    Transaction t(DM2->Connection());
+    Transaction t(DbConnection::current());
     const int key = KindKey(card.table, name);
     if (!Forms::editing(row))
         row.edit();

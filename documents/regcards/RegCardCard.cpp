@@ -2,7 +2,6 @@
 
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "documents/RegisterBase.h"
 #include "forms/FormProtocol.h"
 #include "platform/VlmError.h"
@@ -18,12 +17,9 @@
 namespace RegCardCard {
 
 namespace {
-DbConnection& conn() {
-    return DM2->Connection();
-}
 QStringList lines(const QString& sql, const QVariantList& binds) {
     QStringList r;
-    QSqlQuery q = SqlRun::exec(conn(), sql, binds);
+    QSqlQuery q = SqlRun::exec(sql, binds);
     while (q.next())
         r << (q.record().count() > 1 ? q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString()
                                      : q.value(0).toString());
@@ -42,7 +38,7 @@ QString nameOf(const char* table, const char* key, const char* name, const QVari
     if (value.isNull() || value.toInt() <= 0)
         return QString();
     const QVariantList r = SqlRun::firstRow(
-        conn(),
+        DbConnection::current(),
         QStringLiteral("Select %1 From %2 Where %3 = ?")
             .arg(QString::fromLatin1(name), QString::fromLatin1(table), QString::fromLatin1(key)),
         {value});
@@ -128,12 +124,11 @@ QVariant ActForText(const QString& text) {
     } catch (const VlmError&) {
     }
     for (const QString& form : {normal, t}) {
-        const QVariantList r =
-            SqlRun::firstRow(conn(),
-                             QStringLiteral("Select ID_Gosakt From GosAkt Where ") +
-                                 conn().dialect().likeCondition(QStringLiteral("Blank_Num")) +
-                                 QStringLiteral(" Order By ID_Gosakt"),
-                             {SqlDialect::likePattern(form, SqlDialect::Match::Exact)});
+        const QVariantList r = SqlRun::firstRow(
+            QStringLiteral("Select ID_Gosakt From GosAkt Where ") +
+                DbConnection::current().dialect().likeCondition(QStringLiteral("Blank_Num")) +
+                QStringLiteral(" Order By ID_Gosakt"),
+            {SqlDialect::likePattern(form, SqlDialect::Match::Exact)});
         if (!r.isEmpty())
             return r.first();
     }
@@ -144,11 +139,11 @@ std::pair<int, QString> PerformerForText(const QString& text) {
     const QString t = text.trimmed();
     if (t.size() <= 3)
         return {0, QString()};
-    const QVariantList r = SqlRun::firstRow(conn(),
-                                            QStringLiteral("Select ID_Firm, Name_Who From Firm Where ") +
-                                                conn().dialect().likeCondition(QStringLiteral("Name_Who")) +
-                                                QStringLiteral(" Order By ID_Firm"),
-                                            {SqlDialect::likePattern(t, SqlDialect::Match::Exact)});
+    const QVariantList r =
+        SqlRun::firstRow(QStringLiteral("Select ID_Firm, Name_Who From Firm Where ") +
+                             DbConnection::current().dialect().likeCondition(QStringLiteral("Name_Who")) +
+                             QStringLiteral(" Order By ID_Firm"),
+                         {SqlDialect::likePattern(t, SqlDialect::Match::Exact)});
     if (r.isEmpty())
         return {0, QString()};
     return {r.value(0).toInt(), r.value(1).toString()};

@@ -192,7 +192,7 @@ bool DeleteCard(Dataset& cards) {
 }
 
 QString Recount() {
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     QStringList skipped;
     {
         Transaction t(c);

@@ -1,7 +1,6 @@
 #include "documents/registration/RegistrationForm.h"
 
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "forms/FormProtocol.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -15,14 +14,11 @@
 namespace RegistrationForm {
 
 namespace {
-DbConnection& conn() {
-    return DM2->Connection();
-}
 QVariant value(const Dataset& ds, const char* field) {
     return ds.fieldByName(QString::fromLatin1(field)).Value();
 }
 QVariantList row(const QString& sql, const QVariantList& binds) {
-    return SqlRun::firstRow(conn(), sql, binds, SqlText::Braced);
+    return SqlRun::firstRow(sql, binds, SqlText::Braced);
 }
 QString dateText(const QVariant& v) {
     return v.isNull() ? QString() : DatasetFormat::dateToText(v.toDateTime().date());
@@ -195,7 +191,7 @@ QString StreetKindShort(const QString& kindName) {
 namespace {
 QStringList kindLines(const QString& sql, const QVariantList& binds) {
     QStringList lines;
-    QSqlQuery q = SqlRun::exec(conn(), sql, binds, SqlText::Braced);
+    QSqlQuery q = SqlRun::exec(sql, binds, SqlText::Braced);
     while (q.next())
         lines << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
     return lines;
@@ -255,11 +251,10 @@ QList<SearchLine> SearchDecisions(const QString& code, const QString& number) {
     QList<SearchLine> lines;
     if (number.isEmpty())
         return lines;
-    const SqlDialect& d = conn().dialect();
+    const SqlDialect& d = DbConnection::current().dialect();
     QVariantList binds{code};
     binds << d.prefixValues(number);
-    QSqlQuery q = SqlRun::exec(conn(),
-                               QStringLiteral("Select {Dec_Num}, {Dec_Date}, {ID_Decision} From {Decision} "
+    QSqlQuery q = SqlRun::exec(QStringLiteral("Select {Dec_Num}, {Dec_Date}, {ID_Decision} From {Decision} "
                                               "Where {ID_Kuatu} = ? And %1 Order by {Dec_Num}, {ID_Decision}")
                                        .arg(d.prefixCondition(QStringLiteral("{Dec_Num}"))) +
                                    QStringLiteral(" Limit %1").arg(kSearchLines),
@@ -273,14 +268,14 @@ QList<SearchLine> SearchNames(const QString& name, bool firms) {
     QList<SearchLine> lines;
     if (name.isEmpty())
         return lines;
-    const SqlDialect& d = conn().dialect();
+    const SqlDialect& d = DbConnection::current().dialect();
     const QString column = firms ? QStringLiteral("{Name_Who}") : QStringLiteral("{Family}");
     const QString sql =
         QStringLiteral("Select %1, %2 From %3 Where %4 Order by %1, %2 Limit %5")
             .arg(column, firms ? QStringLiteral("{ID_Firm}") : QStringLiteral("{ID_People}"),
                  firms ? QStringLiteral("{Firm}") : QStringLiteral("{People}"), d.prefixCondition(column))
             .arg(kSearchLines);
-    QSqlQuery q = SqlRun::exec(conn(), sql, d.prefixValues(name), SqlText::Braced);
+    QSqlQuery q = SqlRun::exec(sql, d.prefixValues(name), SqlText::Braced);
     while (q.next())
         lines << SearchLine{q.value(0).toString(), q.value(1)};
     return lines;

@@ -23,9 +23,6 @@
 namespace RegistrationSave {
 
 namespace {
-DbConnection& conn() {
-    return DM2->Connection();
-}
 QVariant value(const Dataset& ds, const char* field) {
     return ds.fieldByName(QString::fromLatin1(field)).Value();
 }
@@ -72,7 +69,7 @@ bool standOn(Dataset* ds, const char* keyField, const QVariant& key) {
     return ds->locate(field, key);
 }
 QVariantList row(const QString& sql, const QVariantList& binds) {
-    return SqlRun::firstRow(conn(), sql, binds, SqlText::Braced);
+    return SqlRun::firstRow(sql, binds, SqlText::Braced);
 }
 bool exists(const char* table, const char* key, const QVariant& id) {
     if (id.isNull() || id.toLongLong() <= 0)
@@ -104,7 +101,7 @@ struct TextMatch {
 };
 QVariant findRow(const char* table, const char* key, const std::vector<TextMatch>& texts,
                  const QString& condition = QString(), const QVariantList& conditionBinds = {}) {
-    const SqlDialect& d = conn().dialect();
+    const SqlDialect& d = DbConnection::current().dialect();
     QStringList where, columns;
     QVariantList binds;
     for (const TextMatch& t : texts) {
@@ -124,7 +121,7 @@ QVariant findRow(const char* table, const char* key, const std::vector<TextMatch
     const QString sql = QStringLiteral("Select {%2}, %3 From {%1} Where %4 Order By {%2}")
                             .arg(QString::fromLatin1(table), QString::fromLatin1(key),
                                  columns.join(QStringLiteral(", ")), where.join(QStringLiteral(" And ")));
-    QSqlQuery q = SqlRun::exec(conn(), sql, binds, SqlText::Braced);
+    QSqlQuery q = SqlRun::exec(sql, binds, SqlText::Braced);
     while (q.next()) {
         bool all = true;
         for (int i = 0; all && i < int(texts.size()); ++i)
@@ -204,8 +201,8 @@ QVariant saveDecision(const Boxes& b) {
                             QStringLiteral("{Dec_Date} Is Null"))
                   : findRow("Decision", "ID_Decision", {{"ID_Kuatu", b.decIkn}, {"Dec_Num", b.decNumber}},
                             QStringLiteral("{Dec_Date} >= ? And {Dec_Date} < ?"),
-                            {conn().dialect().dateValue(date.toDate()),
-                             conn().dialect().dateValue(date.toDate().addDays(1))});
+                            {DbConnection::current().dialect().dateValue(date.toDate()),
+                             DbConnection::current().dialect().dateValue(date.toDate().addDays(1))});
     }
     Dataset& dec = *dm.QbDecision;
     if (standOn(&dec, "ID_Decision", key))
@@ -592,7 +589,7 @@ void Save(const Boxes& b, const Panels& panels, const QDate& today) {
     const std::vector<Pending> pending = {keep(dm.QbObject, "ID_Object"), keep(dm.TbUser, "ID_User"),
                                           keep(dm.QbTechDoc, "ID_TechDoc"), keep(dm.QbGosAkt, "ID_Gosakt"),
                                           keep(dm.QbRegCard, "ID_RegCard")};
-    Transaction tx(conn());
+    Transaction tx(DbConnection::current());
     try {
         Dataset& parcel = *dm.QbObject;
         Dataset& holder = *dm.TbUser;

@@ -27,7 +27,7 @@ void set(Dataset& ds, const char* field, const QVariant& v) {
 QString nameOf(const char* sql, const QVariant& key) {
     if (key.isNull() || key.toLongLong() == 0 || !DM2)
         return QString();
-    return SqlRun::firstRow(DM2->Connection(), QString::fromLatin1(sql), {key}).value(0).toString();
+    return SqlRun::firstRow(QString::fromLatin1(sql), {key}).value(0).toString();
 }
 void editIfBrowsing(Dataset& ds) {
     if (!Forms::editing(ds))
