@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace Gosakts {
 const Cards::CardSpec& CardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -42,18 +44,13 @@ const Cards::CardSpec& CardSpec() {
 }
 } // namespace Gosakts
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewGosakt::TNewGosakt(QWidget* parent) : TCardWindow(Gosakts::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
     territory = Documents::AddTerritoryNames(this, m_top);
 
     const auto edit = [&](const char* caption, const char* name, const char* column) {
-        return addNamedEdit(S(caption), QString::fromLatin1(name), QString::fromLatin1(column));
+        return addNamedEdit(QString::fromUtf8(caption), QString::fromLatin1(name),
+                            QString::fromLatin1(column));
     };
     edit("Серия и номер государственного акта", "BLANK_NUM", "Blank_Num");
     QLineEdit* barcode = edit("Штрих-код", "BARCODE", "Barcode");
@@ -69,18 +66,18 @@ TNewGosakt::TNewGosakt(QWidget* parent) : TCardWindow(Gosakts::CardSpec(), paren
         return combo;
     };
     ID_TYPELEGAL = lookup("ID_TYPELEGAL", "ID_TypeLegal", DM2->TbTypeLegal, "ID_TypeLegal", "NAME");
-    m_form->addRow(S("Форма государственного акта"), ID_TYPELEGAL);
+    m_form->addRow(u"Форма государственного акта"_s, ID_TYPELEGAL);
 
     auto* kuatu = new QLineEdit(this);
     kuatu->setObjectName(QStringLiteral("ID_Kuatu"));
     kuatu->setFrame(false);
     bindEdit(kuatu, ds, QStringLiteral("ID_Kuatu"));
     fields.insert(QStringLiteral("ID_Kuatu"), kuatu);
-    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
+    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", u"Список населённых пунктов"_s);
     auto* kuatuRow = new QHBoxLayout;
     kuatuRow->addWidget(kuatu, 1);
     kuatuRow->addWidget(sbSelectKuatu);
-    m_form->addRow(S("Кадастровый номер"), kuatuRow);
+    m_form->addRow(u"Кадастровый номер"_s, kuatuRow);
     connect(kuatu, &QLineEdit::textChanged, this, [this] {
         if (isActiveWindow() || isVisible())
             CommandGuard::run([this] { ShowNames(); });
@@ -92,26 +89,26 @@ TNewGosakt::TNewGosakt(QWidget* parent) : TCardWindow(Gosakts::CardSpec(), paren
     edit("за номером", "REG_SUBNUM", "Reg_SubNum");
 
     ID_TypeStatus = lookup("ID_TypeStatus", "ID_TypeStatus", DM2->TbTypeStatus, "ID_TypeStatus", "Name");
-    SpeedButton5 = CardUi::button(this, "SpeedButton5", S("Список видов состояний карточки"));
+    SpeedButton5 = CardUi::button(this, "SpeedButton5", u"Список видов состояний карточки"_s);
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(ID_TypeStatus, 1);
     statusRow->addWidget(SpeedButton5);
-    m_form->addRow(S("Состояние"), statusRow);
+    m_form->addRow(u"Состояние"_s, statusRow);
     edit("дата", "G_DATE", "G_Date");
-    QPlainTextEdit* note = addMemo(S("Комментарии"), QStringLiteral("G_Note"));
+    QPlainTextEdit* note = addMemo(u"Комментарии"_s, QStringLiteral("G_Note"));
     note->setObjectName(QStringLiteral("G_NOTE"));
 
-    EditDecFirm = addPicked(S("Орган заверивший госакт"), QStringLiteral("EditDecFirm"), sbSelectFirm1,
-                            QStringLiteral("sbSelectFirm1"), S("Список юридических лиц"));
-    EditDecPeople = addPicked(S("Представитель"), QStringLiteral("EditDecPeople"), sbSelectPeople1,
-                              QStringLiteral("sbSelectPeople1"), S("Список представителей"));
-    EditLndFirm = addPicked(S("Орган земельных ресурсов"), QStringLiteral("EditLndFirm"), sbSelectFirm2,
-                            QStringLiteral("sbSelectFirm2"), S("Список юридических лиц"));
-    EditLndPeople = addPicked(S("Представитель"), QStringLiteral("EditLndPeople"), sbSelectPeople2,
-                              QStringLiteral("sbSelectPeople2"), S("Список представителей"));
+    EditDecFirm = addPicked(u"Орган заверивший госакт"_s, QStringLiteral("EditDecFirm"), sbSelectFirm1,
+                            QStringLiteral("sbSelectFirm1"), u"Список юридических лиц"_s);
+    EditDecPeople = addPicked(u"Представитель"_s, QStringLiteral("EditDecPeople"), sbSelectPeople1,
+                              QStringLiteral("sbSelectPeople1"), u"Список представителей"_s);
+    EditLndFirm = addPicked(u"Орган земельных ресурсов"_s, QStringLiteral("EditLndFirm"), sbSelectFirm2,
+                            QStringLiteral("sbSelectFirm2"), u"Список юридических лиц"_s);
+    EditLndPeople = addPicked(u"Представитель"_s, QStringLiteral("EditLndPeople"), sbSelectPeople2,
+                              QStringLiteral("sbSelectPeople2"), u"Список представителей"_s);
     EditDecPeople->installEventFilter(this);
     EditLndPeople->installEventFilter(this);
-    abListEvent = CardUi::button(this, "abListEvent", S("Список изменений текщей записи"), S("История"));
+    abListEvent = CardUi::button(this, "abListEvent", u"Список изменений текщей записи"_s, u"История"_s);
     m_form->addRow(QString(), abListEvent);
 
     const auto on = [this](QPushButton* b, std::function<void()> command) {

@@ -22,32 +22,28 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
+using namespace Qt::StringLiterals;
 
 TGosakt::TGosakt(QWidget* parent)
-    : DocumentRegisterWindow(QStringLiteral("Gosakt"), S("Государственные акты"), parent) {
-    tbAppend = command("tbAppend", S("Создать"), [this] { nAppendClick(); });
-    tbEdit = command("tbEdit", S("Изменить"), [this] { nEditClick(); });
-    tbDelete = command("tbDelete", S("Удалить"), [this] { nDeleteClick(); });
-    ToolButton3 = command("ToolButton3", S("Создание записи в текущей книге регистрации"),
+    : DocumentRegisterWindow(QStringLiteral("Gosakt"), u"Государственные акты"_s, parent) {
+    tbAppend = command("tbAppend", u"Создать"_s, [this] { nAppendClick(); });
+    tbEdit = command("tbEdit", u"Изменить"_s, [this] { nEditClick(); });
+    tbDelete = command("tbDelete", u"Удалить"_s, [this] { nDeleteClick(); });
+    ToolButton3 = command("ToolButton3", u"Создание записи в текущей книге регистрации"_s,
                           [this] { ToolButton3Click(); });
-    tbCreateRegCard = command("tbCreateRegCard", S("Создание регистрационной карточки"), [] {});
-    ToolButton2 = command("ToolButton2", S("Просмотр земельного участка"), [] {});
+    tbCreateRegCard = command("tbCreateRegCard", u"Создание регистрационной карточки"_s, [] {});
+    ToolButton2 = command("ToolButton2", u"Просмотр земельного участка"_s, [] {});
     tbCreateRegCard->setEnabled(false);
     ToolButton2->setEnabled(false);
-    tbFind = command("tbFind", S("Найти ..."), [] { DocumentFinding::Show(QStringLiteral("SeekGosakt")); });
-    tbFindNext = command("tbFindNext", S("Найти далее"),
+    tbFind = command("tbFind", u"Найти ..."_s, [] { DocumentFinding::Show(QStringLiteral("SeekGosakt")); });
+    tbFindNext = command("tbFindNext", u"Найти далее"_s,
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekGosakt"), false); });
     tbSelect =
-        command("tbSelect", S("Выбрать"), [] { DocumentFinding::Show(QStringLiteral("SelectGosAkt")); });
+        command("tbSelect", u"Выбрать"_s, [] { DocumentFinding::Show(QStringLiteral("SelectGosAkt")); });
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    tbSave = command("tbSave", S("Сохранить изменения"), [this] { tbSaveClick(); });
+    tbSave = command("tbSave", u"Сохранить изменения"_s, [this] { tbSaveClick(); });
 
     Dataset* acts = DM1->QbGosAkt;
     Documents::Requery(*acts, Gosakts::InitialOrder(), QStringLiteral("ID_Gosakt"));
@@ -58,9 +54,9 @@ TGosakt::TGosakt(QWidget* parent)
     splitter->setObjectName(QStringLiteral("Splitter1"));
     DBGridBarcode = addGrid(
         "DBGridBarcode", acts,
-        {S("ID_Kuatu"), S("Blank_Num"), S("NameStatus"), S("G_Date"), S("NameTypeLegal"), S("G_Note")},
-        {S("Кадастровый номер"), S("Номер"), S("Состояние"), S("Дата состояния"),
-         S("Форма государственного акта"), S("Комментарии")});
+        {u"ID_Kuatu"_s, u"Blank_Num"_s, u"NameStatus"_s, u"G_Date"_s, u"NameTypeLegal"_s, u"G_Note"_s},
+        {u"Кадастровый номер"_s, u"Номер"_s, u"Состояние"_s, u"Дата состояния"_s,
+         u"Форма государственного акта"_s, u"Комментарии"_s});
     // Even records on grey.
     DBGridBarcode->setAlternatingRowColors(true);
     QPalette p = DBGridBarcode->palette();
@@ -73,20 +69,20 @@ TGosakt::TGosakt(QWidget* parent)
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(new QLabel(S("Земельные участки и субъекты права"), lower));
-    DBGrid2 = addGrid("DBGrid2", DM1->TbGosAktLnk, {S("Address"), S("NameUser")},
-                      {S("Земельный участок"), S("Субъект права")});
+    lowerLayout->addWidget(new QLabel(u"Земельные участки и субъекты права"_s, lower));
+    DBGrid2 = addGrid("DBGrid2", DM1->TbGosAktLnk, {u"Address"_s, u"NameUser"_s},
+                      {u"Земельный участок"_s, u"Субъект права"_s});
     lowerLayout->addWidget(DBGrid2);
     splitter->addWidget(lower);
     m_layout->addWidget(splitter, 1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    nLinksAppend = PopupMenu2->addAction(S("Создать"));
+    nLinksAppend = PopupMenu2->addAction(u"Создать"_s);
     nLinksAppend->setObjectName(QStringLiteral("nLinksAppend"));
-    nLinksEdit = PopupMenu2->addAction(S("Изменить"));
+    nLinksEdit = PopupMenu2->addAction(u"Изменить"_s);
     nLinksEdit->setObjectName(QStringLiteral("nLinksEdit"));
-    nLinksDelete = PopupMenu2->addAction(S("Удалить"));
+    nLinksDelete = PopupMenu2->addAction(u"Удалить"_s);
     nLinksDelete->setObjectName(QStringLiteral("nLinksDelete"));
     connect(nLinksAppend, &QAction::triggered, this,
             [this] { CommandGuard::run([this] { nLinksAppendClick(); }); });

@@ -14,12 +14,11 @@
 #include <QSqlQuery>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace Gosakts {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QVariant value(const Dataset& ds, const char* field) {
     return ds.fieldByName(QString::fromLatin1(field)).Value();
 }
@@ -55,13 +54,13 @@ std::pair<QString, QString> firmAndEmployee(const QVariant& firm, const QVariant
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortBarCode"), S("Сортировка по кадастровому номеру"), S("Order By ID_Kuatu")},
-        {S("sbSortNumber"), S("Сортировка по номеру государственного акта"), S("Order By Blank_Num")},
-        {S("sbSortStatus"), S("Сортировка по состоянию записей"), S("Order By ID_TypeStatus")},
-        {S("sbSortCode"), S("Сортировка по порядку создания"), S("Order By ID_GosAkt")},
-        {S("sbSortDate"), S("Сортировка по дате состояния"), S("Order By G_Date, ID_TypeStatus")},
-        {S("sbSortTypeAkt"), S("Сортировка по форме государственного акта"),
-         S("Order By ID_TypeLegal, Blank_Num")},
+        {u"sbSortBarCode"_s, u"Сортировка по кадастровому номеру"_s, u"Order By ID_Kuatu"_s},
+        {u"sbSortNumber"_s, u"Сортировка по номеру государственного акта"_s, u"Order By Blank_Num"_s},
+        {u"sbSortStatus"_s, u"Сортировка по состоянию записей"_s, u"Order By ID_TypeStatus"_s},
+        {u"sbSortCode"_s, u"Сортировка по порядку создания"_s, u"Order By ID_GosAkt"_s},
+        {u"sbSortDate"_s, u"Сортировка по дате состояния"_s, u"Order By G_Date, ID_TypeStatus"_s},
+        {u"sbSortTypeAkt"_s, u"Сортировка по форме государственного акта"_s,
+         u"Order By ID_TypeLegal, Blank_Num"_s},
     };
     return sorts;
 }
@@ -77,7 +76,7 @@ void SortBy(const QString& button) {
 }
 
 QString QuickFindCaption(QChar typed) {
-    return typed.isDigit() ? S("Найти кад.номер/штрих-код") : S("Найти бланк госака");
+    return typed.isDigit() ? u"Найти кад.номер/штрих-код"_s : u"Найти бланк госака"_s;
 }
 
 QString QuickFind(Dataset& acts, QChar typed, const QString& answer) {
@@ -86,23 +85,23 @@ QString QuickFind(Dataset& acts, QChar typed, const QString& answer) {
     if (!typed.isDigit()) {
         if (Documents::LocatePrefix(acts, QStringLiteral("Blank_Num"), {answer}))
             return QString();
-        return S("Государственный акт ") + answer + S(" не найден в базе !");
+        return u"Государственный акт "_s + answer + u" не найден в базе !"_s;
     }
     if (answer.contains(QLatin1Char(':'))) {
         if (Documents::LocatePrefix(acts, QStringLiteral("ID_Kuatu"), {answer}))
             return QString();
-        return S("Кадастровый номер ") + answer + S(" не найден в базе !");
+        return u"Кадастровый номер "_s + answer + u" не найден в базе !"_s;
     }
     if (Documents::LocatePrefix(acts, QStringLiteral("Barcode"), Documents::BarcodeForms(answer)))
         return QString();
-    return S("Штрихкод ") + answer + S(" не найден в базе !");
+    return u"Штрихкод "_s + answer + u" не найден в базе !"_s;
 }
 
 bool DeleteAct(Dataset& acts) {
     if (!Forms::hasRows(acts))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить государственный акт номер ") +
-                         text(acts, "Blank_Num") + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить государственный акт номер "_s +
+                         text(acts, "Blank_Num") + u" ?"_s))
         return false;
     acts.deleteRecord();
     return true;
@@ -242,8 +241,8 @@ bool BookEntryFromAct(const EntryEditor& editor) {
     Dataset& entries = *DM1->TbBookRec;
     if (!Forms::hasRows(act) || !Forms::hasRows(book))
         return false;
-    if (!Prompt::confirm(S("Вы действительно хотите создать запись в книге регистрации ") +
-                         text(book, "Number") + S(" ?")))
+    if (!Prompt::confirm(u"Вы действительно хотите создать запись в книге регистрации "_s +
+                         text(book, "Number") + u" ?"_s))
         return false;
     const QString subNum = text(act, "Reg_SubNum").trimmed();
     if (!entries.isActive())

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace CardBatches {
 
 const Cards::CardSpec& ReplicationSpec() {
@@ -21,23 +23,17 @@ const Cards::CardSpec& ReplicationSpec() {
 }
 } // namespace CardBatches
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewReplication::TNewReplication(QWidget* parent) : TCardWindow(CardBatches::ReplicationSpec(), parent) {
     QLineEdit* key = CardBatches::bound(this, fields, QStringLiteral("ID_RepCard"));
     key->setReadOnly(true);
-    m_form->addRow(S("Код записи"), key);
-    m_form->addRow(S("Дата репликации"), CardBatches::bound(this, fields, QStringLiteral("Rep_Date")));
-    m_form->addRow(S("Номер"), CardBatches::bound(this, fields, QStringLiteral("Rep_Number")));
-    m_form->addRow(S("Наименивание"), CardBatches::bound(this, fields, QStringLiteral("Rep_Name")));
-    SpeedButton14 = CardUi::button(this, "SpeedButton14", S("Формирование наименования"));
+    m_form->addRow(u"Код записи"_s, key);
+    m_form->addRow(u"Дата репликации"_s, CardBatches::bound(this, fields, QStringLiteral("Rep_Date")));
+    m_form->addRow(u"Номер"_s, CardBatches::bound(this, fields, QStringLiteral("Rep_Number")));
+    m_form->addRow(u"Наименивание"_s, CardBatches::bound(this, fields, QStringLiteral("Rep_Name")));
+    SpeedButton14 = CardUi::button(this, "SpeedButton14", u"Формирование наименования"_s);
     m_form->addRow(QString(), SpeedButton14);
-    m_form->addRow(S("Количество карточек"), CardBatches::bound(this, fields, QStringLiteral("Rep_Sum")));
-    m_form->addRow(S("Передано карточек"), CardBatches::bound(this, fields, QStringLiteral("REP_TAKE")));
+    m_form->addRow(u"Количество карточек"_s, CardBatches::bound(this, fields, QStringLiteral("Rep_Sum")));
+    m_form->addRow(u"Передано карточек"_s, CardBatches::bound(this, fields, QStringLiteral("REP_TAKE")));
     connect(SpeedButton14, &QPushButton::clicked, this,
             [this] { CommandGuard::run([this] { SpeedButton14Click(); }); });
 }

@@ -15,11 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
+using namespace Qt::StringLiterals;
 
 namespace CardBatches {
 const Cards::CardSpec& DistrictSpec() {
@@ -31,10 +27,10 @@ const Cards::CardSpec& DistrictSpec() {
 } // namespace CardBatches
 
 TNewStatistics::TNewStatistics(QWidget* parent) : TCardWindow(CardBatches::DistrictSpec(), parent) {
-    m_form->addRow(S("Код КУАТУ (1 и 2 уровни)"), CardBatches::bound(this, fields, QStringLiteral("IKN")));
-    SpeedButton4 = CardUi::button(this, "SpeedButton4", S("Список населённых пунктов"));
+    m_form->addRow(u"Код КУАТУ (1 и 2 уровни)"_s, CardBatches::bound(this, fields, QStringLiteral("IKN")));
+    SpeedButton4 = CardUi::button(this, "SpeedButton4", u"Список населённых пунктов"_s);
     m_form->addRow(QString(), SpeedButton4);
-    m_form->addRow(S("Наименование"), CardBatches::bound(this, fields, QStringLiteral("S_Name")));
+    m_form->addRow(u"Наименование"_s, CardBatches::bound(this, fields, QStringLiteral("S_Name")));
     CardBatches::addStateCounts(this, fields, m_form);
 
     const struct {
@@ -59,12 +55,12 @@ TNewStatistics::TNewStatistics(QWidget* parent) : TCardWindow(CardBatches::Distr
     const auto page = [this](const char* title, const char* heading) {
         auto* w = new QWidget(PageControl1);
         auto* g = new QGridLayout(w);
-        auto* h = new QLabel(S(heading), w);
+        auto* h = new QLabel(QString::fromUtf8(heading), w);
         h->setWordWrap(true);
         g->addWidget(h, 0, 0);
-        g->addWidget(new QLabel(S("за период"), w), 0, 1);
-        g->addWidget(new QLabel(S("на начало"), w), 0, 2);
-        PageControl1->addTab(w, S(title));
+        g->addWidget(new QLabel(u"за период"_s, w), 0, 1);
+        g->addWidget(new QLabel(u"на начало"_s, w), 0, 2);
+        PageControl1->addTab(w, QString::fromUtf8(title));
         return g;
     };
     QGridLayout* registered = page(
@@ -74,7 +70,7 @@ TNewStatistics::TNewStatistics(QWidget* parent) : TCardWindow(CardBatches::Distr
     for (const auto& r : rows) {
         QGridLayout* g = r.nn <= 8 ? registered : entered;
         const int line = g->rowCount();
-        auto* caption = new QLabel(S(r.caption), this);
+        auto* caption = new QLabel(QString::fromUtf8(r.caption), this);
         caption->setWordWrap(true);
         g->addWidget(caption, line, 0);
         const QString nn = QStringLiteral("%1").arg(r.nn, 2, 10, QLatin1Char('0'));

@@ -23,12 +23,11 @@
 #include <QSqlQuery>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace Books {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString text(const Dataset& ds, const char* field) {
     return ds.fieldByName(QString::fromLatin1(field)).AsString();
 }
@@ -39,21 +38,21 @@ int integer(const Dataset& ds, const char* field) {
 
 const QStringList& KindNames() {
     static const QStringList names = {
-        S("реєстрації державних актів на право власності на земельну ділянку фізичних осіб"),
-        S("реєстрації державних актів на право власності на земельну ділянку юридичних осіб"),
-        S("реєстрації державних актів на право постійного користування земельною ділянкою"),
-        S("реєстрації договорів оренди землі"),
-        S("записів (реєстрації) державних актів на право колективної власності на землю"),
-        S("записів (реєстрації) державних актів на право приватної власності на землю"),
-        S("записів (реєстрації) державних актів на право постійного користування землю (громадянами)"),
-        S("записів (реєстрації) державних актів на право постійного користування землю"),
-        S("реєстрації договорів на право тимчасового користування землею (в тому числі на умовах оренди)"),
-        S("записів (реєстрації) державних актів на право власності на землю"),
-        S("реєстрації державних актів на право постійного користування земелею (громадянами)"),
-        S("записів (реєстрації) державних актів на право постійного користування землю (юридичними особами)"),
-        S("записів (реєстрації) договорів на право тимчасового користування землею (в тому числі на умовах "
-          "оренди)"),
-        S("записів державної реєстрації договорів оренди землі"),
+        u"реєстрації державних актів на право власності на земельну ділянку фізичних осіб"_s,
+        u"реєстрації державних актів на право власності на земельну ділянку юридичних осіб"_s,
+        u"реєстрації державних актів на право постійного користування земельною ділянкою"_s,
+        u"реєстрації договорів оренди землі"_s,
+        u"записів (реєстрації) державних актів на право колективної власності на землю"_s,
+        u"записів (реєстрації) державних актів на право приватної власності на землю"_s,
+        u"записів (реєстрації) державних актів на право постійного користування землю (громадянами)"_s,
+        u"записів (реєстрації) державних актів на право постійного користування землю"_s,
+        u"реєстрації договорів на право тимчасового користування землею (в тому числі на умовах оренди)"_s,
+        u"записів (реєстрації) державних актів на право власності на землю"_s,
+        u"реєстрації державних актів на право постійного користування земелею (громадянами)"_s,
+        u"записів (реєстрації) державних актів на право постійного користування землю (юридичними особами)"_s,
+        u"записів (реєстрації) договорів на право тимчасового користування землею (в тому числі на умовах "
+        "оренди)"_s,
+        u"записів державної реєстрації договорів оренди землі"_s,
     };
     return names;
 }
@@ -64,15 +63,15 @@ QString KindName(int kind) {
 
 const QList<Documents::SortOrder>& BookSorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortNumber"), S("Сортировка по штрих-коду"), S("Order By Barcode")},
-        {S("sbSortIKN"), S("Сортировка по коду КУАТУ"), S("Order By ID_Kuatu, Number")},
-        {S("sbSortNum"), S("Сортировка по номеру"), S("Order By Number")},
-        {S("SpeedButton3"), S("Сортировка по дате сверки"), S("Order By DateCorrect")},
-        {S("SpeedButton4"), S("Сортировка по дате сканирования"), S("Order By DateScan")},
-        {S("SpeedButton5"), S("Сортировка по дате оцифровки"), S("Order By DateInput")},
-        {S("SpeedButton6"), S("Сортировка по количеству записей"), S("Order By Count")},
-        {S("SpeedButton7"), S("Сортировка по сумме в том числе паи"), S("Order By CountPai")},
-        {S("SpeedButton1"), S("Сортировка по книге регистрации"), S("Order By ID_Type, Number")},
+        {u"sbSortNumber"_s, u"Сортировка по штрих-коду"_s, u"Order By Barcode"_s},
+        {u"sbSortIKN"_s, u"Сортировка по коду КУАТУ"_s, u"Order By ID_Kuatu, Number"_s},
+        {u"sbSortNum"_s, u"Сортировка по номеру"_s, u"Order By Number"_s},
+        {u"SpeedButton3"_s, u"Сортировка по дате сверки"_s, u"Order By DateCorrect"_s},
+        {u"SpeedButton4"_s, u"Сортировка по дате сканирования"_s, u"Order By DateScan"_s},
+        {u"SpeedButton5"_s, u"Сортировка по дате оцифровки"_s, u"Order By DateInput"_s},
+        {u"SpeedButton6"_s, u"Сортировка по количеству записей"_s, u"Order By Count"_s},
+        {u"SpeedButton7"_s, u"Сортировка по сумме в том числе паи"_s, u"Order By CountPai"_s},
+        {u"SpeedButton1"_s, u"Сортировка по книге регистрации"_s, u"Order By ID_Type, Number"_s},
     };
     return sorts;
 }
@@ -80,16 +79,16 @@ const QList<Documents::SortOrder>& BookSorts() {
 const QList<Documents::SortOrder>& StatisticsSorts() {
     static const QList<Documents::SortOrder> sorts = [] {
         QList<Documents::SortOrder> r = {
-            {S("sbSortRegID"), S("Сортировка по коду КУАТУ"), S("Order By IKN")},
-            {S("sbSortRegName"), S("Сортировка по району"), S("Order By S_Name")},
-            {S("SpeedButton21"), S("Сортировка по количеству внесённых книг"), S("Order By CountBook")},
-            {S("SpeedButton22"), S("Сортировка по количеству оцифрованных книг"), S("Order By RealBook")},
-            {S("SpeedButton23"), S("Сортировка по количеству записей в книгах"), S("Order By CountRec")},
-            {S("SpeedButton24"), S("Сортировка по количеству оцифрованных записей"), S("Order By RealRec")},
+            {u"sbSortRegID"_s, u"Сортировка по коду КУАТУ"_s, u"Order By IKN"_s},
+            {u"sbSortRegName"_s, u"Сортировка по району"_s, u"Order By S_Name"_s},
+            {u"SpeedButton21"_s, u"Сортировка по количеству внесённых книг"_s, u"Order By CountBook"_s},
+            {u"SpeedButton22"_s, u"Сортировка по количеству оцифрованных книг"_s, u"Order By RealBook"_s},
+            {u"SpeedButton23"_s, u"Сортировка по количеству записей в книгах"_s, u"Order By CountRec"_s},
+            {u"SpeedButton24"_s, u"Сортировка по количеству оцифрованных записей"_s, u"Order By RealRec"_s},
         };
         for (int k = 1; k <= 14; ++k)
-            r << Documents::SortOrder{k == 1 ? S("SpeedButton2") : QStringLiteral("SpeedButton%1").arg(k + 6),
-                                      S("Сортировка по книге ") + KindName(k),
+            r << Documents::SortOrder{k == 1 ? u"SpeedButton2"_s : QStringLiteral("SpeedButton%1").arg(k + 6),
+                                      u"Сортировка по книге "_s + KindName(k),
                                       QStringLiteral("Order By S%1").arg(k, 2, 10, QLatin1Char('0'))};
         return r;
     }();
@@ -128,7 +127,7 @@ QString BookFind(Dataset& books, const QString& answer) {
     if (!Forms::hasRows(books) ||
         Documents::LocatePrefix(books, QStringLiteral("Barcode"), Documents::BarcodeForms(answer)))
         return QString();
-    return S("Штрихкод ") + answer + S(" не найден в базе !");
+    return u"Штрихкод "_s + answer + u" не найден в базе !"_s;
 }
 
 bool StartsEntryFind(QChar typed) {
@@ -141,16 +140,16 @@ QString EntryFind(Dataset& entries, QChar typed, const QString& answer) {
     if (!typed.isDigit()) {
         if (Documents::LocatePrefix(entries, QStringLiteral("User_Name"), {answer}))
             return QString();
-        return S("Субъект права ") + answer + S(" не найден в базе !");
+        return u"Субъект права "_s + answer + u" не найден в базе !"_s;
     }
     if (answer.size() > 5) {
         if (Documents::LocatePrefix(entries, QStringLiteral("ID_Kuatu"), {answer}))
             return QString();
-        return S("Кадастровый номер ") + answer + S(" не найден в базе !");
+        return u"Кадастровый номер "_s + answer + u" не найден в базе !"_s;
     }
     if (Documents::LocatePrefix(entries, QStringLiteral("Number"), {answer}))
         return QString();
-    return S("Номер записи ") + answer + S(" не найден в базе !");
+    return u"Номер записи "_s + answer + u" не найден в базе !"_s;
 }
 
 QString EntryEditor(int kind) {
@@ -188,7 +187,7 @@ QString TemplateFor(int kind) {
     default:
         return QString();
     }
-    return S(name);
+    return QString::fromUtf8(name);
 }
 
 void PrintBook() {
@@ -211,12 +210,12 @@ bool DeleteBook(Dataset& books) {
                             .toInt();
     if (entries > 0) {
         Prompt::error(
-            S("Книга регистрации номер ") + text(books, "Number") +
-            S(" содержит записи (%1) и не может быть удалена ! Удалите сначала все её записи.").arg(entries));
+            u"Книга регистрации номер "_s + text(books, "Number") +
+            u" содержит записи (%1) и не может быть удалена ! Удалите сначала все её записи."_s.arg(entries));
         return false;
     }
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить книгу регистрации номер ") +
-                         text(books, "Number") + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить книгу регистрации номер "_s +
+                         text(books, "Number") + u" ?"_s))
         return false;
     books.deleteRecord();
     return true;
@@ -225,7 +224,7 @@ bool DeleteBook(Dataset& books) {
 bool DeleteEntry() {
     Dataset& entries = *DM1->TbBookRec;
     if (!Forms::hasRows(entries) ||
-        !Prompt::confirm(S("Вы уверены, что хотите удалить текущую запись государственной регистрации ?")))
+        !Prompt::confirm(u"Вы уверены, что хотите удалить текущую запись государственной регистрации ?"_s))
         return false;
     const QVariant key = entries.fieldByName(QStringLiteral("ID_BookRec")).Value();
     {
@@ -243,7 +242,7 @@ int DeleteAllEntries() {
     Dataset& entries = *DM1->TbBookRec;
     if (!Forms::hasRows(entries) ||
         !Prompt::confirm(
-            S("Вы уверены, что хотите удалить все записи в книге государственной регистрации ?")))
+            u"Вы уверены, что хотите удалить все записи в книге государственной регистрации ?"_s))
         return 0;
     const QVariant book = DM1->QbBookReg->fieldByName(QStringLiteral("ID_Bookreg")).Value();
     DbConnection& c = DbConnection::current();
@@ -266,15 +265,15 @@ int DeleteAllEntries() {
 
 QStringList HolderCaptions(int kind) {
     if (kind == 1)
-        return {S("ФИО"), S("Индивидуальный номер"), S("Адрес проживания")};
+        return {u"ФИО"_s, u"Индивидуальный номер"_s, u"Адрес проживания"_s};
     if (kind == 2 || kind == 3)
-        return {S("Предприятие"), S("Код предприятия"), S("Юридический адрес")};
+        return {u"Предприятие"_s, u"Код предприятия"_s, u"Юридический адрес"_s};
     return {};
 }
 
 QString BookMessage() {
-    return S("Прежде чем сохранить необходимо заполнить поля \"Серия и номер книги\", \"Книга\" и \"Код "
-             "КУАТУ\" !");
+    return u"Прежде чем сохранить необходимо заполнить поля \"Серия и номер книги\", \"Книга\" и \"Код "
+           "КУАТУ\" !"_s;
 }
 
 bool BookCanSave(const Dataset& book) {
@@ -283,7 +282,7 @@ bool BookCanSave(const Dataset& book) {
 }
 
 QString EntryMessage() {
-    return S("Прежде чем сохранить необходимо заполнить поля \"Номер по порядку\" и \"Площадь\" !");
+    return u"Прежде чем сохранить необходимо заполнить поля \"Номер по порядку\" и \"Площадь\" !"_s;
 }
 
 bool EntryCanSave(const Dataset& entry) {
@@ -292,7 +291,7 @@ bool EntryCanSave(const Dataset& entry) {
 }
 
 QString LeaseEntryMessage() {
-    return S("Прежде чем сохранить необходимо заполнить поля \"Книга регистрации\" и \"Площадь\" !");
+    return u"Прежде чем сохранить необходимо заполнить поля \"Книга регистрации\" и \"Площадь\" !"_s;
 }
 
 bool LeaseEntryCanSave(const Dataset& entry) {
@@ -300,8 +299,7 @@ bool LeaseEntryCanSave(const Dataset& entry) {
 }
 
 QString StatisticsMessage() {
-    return S(
-        "Прежде чем сохранить необходимо заполнить поле \"Код КУАТУ (1 и 2 уровни)\" и \"Наименование\" !");
+    return u"Прежде чем сохранить необходимо заполнить поле \"Код КУАТУ (1 и 2 уровни)\" и \"Наименование\" !"_s;
 }
 
 void CopyEntry(Dataset& entries) {

@@ -26,10 +26,9 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 Cards::CardSpec spec(const char* name, const char* unit, const char* dataset, const char* table,
                      const char* newCaption, const char* editCaption, const char* focus,
                      QList<Cards::Check> checks, const QString& message, Cards::Starts starts, int help) {
@@ -38,9 +37,9 @@ Cards::CardSpec spec(const char* name, const char* unit, const char* dataset, co
     s.unit = QString::fromLatin1(unit);
     s.dataset = QString::fromLatin1(dataset);
     s.table = QString::fromLatin1(table);
-    s.captionNew = S(newCaption);
-    s.captionEdit = S(editCaption);
-    s.captionOther = S(newCaption);
+    s.captionNew = QString::fromUtf8(newCaption);
+    s.captionEdit = QString::fromUtf8(editCaption);
+    s.captionOther = QString::fromUtf8(newCaption);
     s.focus = QString::fromLatin1(focus);
     s.checks = std::move(checks);
     s.message = message;
@@ -56,7 +55,7 @@ QLineEdit* edit(TCardWindow* card, QHash<QString, QWidget*>& fields, QFormLayout
     e->setObjectName(QString::fromLatin1(name));
     bindEdit(e, card->logic.dataset(), QString::fromLatin1(column));
     fields.insert(QString::fromLatin1(name), e);
-    form->addRow(S(caption), e);
+    form->addRow(QString::fromUtf8(caption), e);
     return e;
 }
 // An editable list over a column, its lines from the statement.
@@ -67,7 +66,7 @@ QComboBox* list(TCardWindow* card, QHash<QString, QWidget*>& fields, QFormLayout
     c->setEditable(true);
     bindEdit(c->lineEdit(), card->logic.dataset(), QString::fromLatin1(column));
     fields.insert(QString::fromLatin1(column), c->lineEdit());
-    auto* l = new QLabel(S(caption), card);
+    auto* l = new QLabel(QString::fromUtf8(caption), card);
     form->addRow(l, c);
     if (label)
         *label = l;
@@ -127,7 +126,7 @@ TNewBookReg::TNewBookReg(QWidget* parent) : TCardWindow(Books::BookSpec(), paren
     edit(this, fields, m_form, "Номер последней записи", "NUMLAST", "NumLast");
     edit(this, fields, m_form, "Количество записей", "COUNT", "Count");
     edit(this, fields, m_form, "в том числе паи", "COUNTPAI", "CountPai");
-    auto* kinds = new QGroupBox(S("Книга"), this);
+    auto* kinds = new QGroupBox(u"Книга"_s, this);
     kinds->setObjectName(QStringLiteral("ID_TYPE"));
     auto* kindsLayout = new QVBoxLayout(kinds);
     RadioGroup1 = new QButtonGroup(this);
@@ -147,15 +146,15 @@ TNewBookReg::TNewBookReg(QWidget* parent) : TCardWindow(Books::BookSpec(), paren
     m_form->addRow(kinds);
     auto* kuatu = edit(this, fields, m_form, "Код КУАТУ", "ID_KUATU", "ID_Kuatu");
     kuatu->setFrame(false);
-    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
+    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", u"Список населённых пунктов"_s);
     m_form->addRow(QString(), sbSelectKuatu);
     edit(this, fields, m_form, "Дата сверки", "DATECORRECT", "DateCorrect");
     edit(this, fields, m_form, "Дата сканирования", "DATESCAN", "DateScan");
     edit(this, fields, m_form, "Дата оцифровки", "DATEINPUT", "DateInput");
-    EditFirm = addPicked(S("Книга передана"), QStringLiteral("EditFirm"), sbSelectFirm,
-                         QStringLiteral("sbSelectFirm"), S("Список юридических лиц"));
-    EditPeople = addPicked(S("через"), QStringLiteral("EditPeople"), sbSelectPeople,
-                           QStringLiteral("sbSelectPeople"), S("Список физических лиц"));
+    EditFirm = addPicked(u"Книга передана"_s, QStringLiteral("EditFirm"), sbSelectFirm,
+                         QStringLiteral("sbSelectFirm"), u"Список юридических лиц"_s);
+    EditPeople = addPicked(u"через"_s, QStringLiteral("EditPeople"), sbSelectPeople,
+                           QStringLiteral("sbSelectPeople"), u"Список физических лиц"_s);
     edit(this, fields, m_form, "Дата передачи", "DATESTATE", "DateState");
     pick(this, sbSelectKuatu, [this, ds] {
         commitTyping();
@@ -235,14 +234,14 @@ void TNewBookReg::sbSelectPeopleClick() {
 
 TNewBookRec::TNewBookRec(QWidget* parent) : TCardWindow(Books::EntrySpec(), parent) {
     EditBook = CardUi::readOnly(this, "EditBook");
-    m_form->addRow(S("Книга регистрации"), EditBook);
+    m_form->addRow(u"Книга регистрации"_s, EditBook);
     edit(this, fields, m_form, "Номер по порядку", "NUMBER", "Number");
     edit(this, fields, m_form, "Кадастровый номер", "ID_KUATU", "ID_Kuatu");
     edit(this, fields, m_form, "Адрес земельного участка по книге", "ADDRESS", "Address");
     edit(this, fields, m_form, "полный", "ADRFULL", "AdrFull");
-    LabelUserName = new QLabel(S("ФИО/Предприятие"), this);
-    LabelUserCode = new QLabel(S("Индивидуальный номер/код"), this);
-    LabelUserAddress = new QLabel(S("Адрес проживания"), this);
+    LabelUserName = new QLabel(u"ФИО/Предприятие"_s, this);
+    LabelUserCode = new QLabel(u"Индивидуальный номер/код"_s, this);
+    LabelUserAddress = new QLabel(u"Адрес проживания"_s, this);
     LabelUserName->setObjectName(QStringLiteral("LabelUserName"));
     LabelUserCode->setObjectName(QStringLiteral("LabelUserCode"));
     LabelUserAddress->setObjectName(QStringLiteral("LabelUserAddress"));
@@ -273,9 +272,9 @@ TNewBookRec::TNewBookRec(QWidget* parent) : TCardWindow(Books::EntrySpec(), pare
     edit(this, fields, m_form, "Дата выдачи документа", "TAKE_DATE", "Take_Date");
     QLineEdit* tech = edit(this, fields, m_form, "Номер при отчуждении", "Tech_Num", "Tech_Num");
     connect(tech, &QLineEdit::textChanged, this, [this] { ShowCaptions(); });
-    SpeedButton3 = new QPushButton(S("Копировать"), this);
+    SpeedButton3 = new QPushButton(u"Копировать"_s, this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setToolTip(S("Выполняет сохранение текущей и создание новой записи"));
+    SpeedButton3->setToolTip(u"Выполняет сохранение текущей и создание новой записи"_s);
     SpeedButton3->setAutoDefault(false);
     m_form->addRow(QString(), SpeedButton3);
     pick(this, SpeedButton3, [this] { SpeedButton3Click(); });
@@ -336,7 +335,7 @@ void TNewBookRec::SpeedButton3Click() {
 
 TNewBookOre::TNewBookOre(QWidget* parent) : TCardWindow(Books::LeaseEntrySpec(), parent) {
     EditBook = CardUi::readOnly(this, "EditBook");
-    m_top->addWidget(new QLabel(S("Наименование книги"), this));
+    m_top->addWidget(new QLabel(u"Наименование книги"_s, this));
     m_top->addWidget(EditBook);
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControl1"));
@@ -345,7 +344,7 @@ TNewBookOre::TNewBookOre(QWidget* parent) : TCardWindow(Books::LeaseEntrySpec(),
     const auto page = [&](const char* caption) {
         auto* w = new QWidget(pages);
         m_form = new QFormLayout(w);
-        pages->addTab(w, S(caption));
+        pages->addTab(w, QString::fromUtf8(caption));
     };
     page("Аренда");
     edit(this, fields, m_form, "Номер записи", "NUMBER", "Number");
@@ -401,13 +400,13 @@ void TNewBookOre::save() {
 TNewBookStat::TNewBookStat(QWidget* parent) : TCardWindow(Books::StatisticsSpec(), parent) {
     Dataset* ds = logic.dataset();
     edit(this, fields, m_form, "Код КУАТУ (1 и 2 уровни)", "IKN", "IKN");
-    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
+    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", u"Список населённых пунктов"_s);
     m_form->addRow(QString(), sbSelectKuatu);
     edit(this, fields, m_form, "Наименование", "S_Name", "S_Name");
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(S("Книга регистрации"), this), 0, 0);
-    grid->addWidget(new QLabel(S("всего"), this), 0, 1);
-    grid->addWidget(new QLabel(S("в том числе паи"), this), 0, 2);
+    grid->addWidget(new QLabel(u"Книга регистрации"_s, this), 0, 0);
+    grid->addWidget(new QLabel(u"всего"_s, this), 0, 1);
+    grid->addWidget(new QLabel(u"в том числе паи"_s, this), 0, 2);
     for (int k = 1; k <= 14; ++k) {
         auto* label = new QLabel(QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')), this);
         label->setToolTip(QStringLiteral("%1 - книга ").arg(k, 2, 10, QLatin1Char('0')) + Books::KindName(k));

@@ -39,10 +39,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -53,37 +52,37 @@ const QString kBookKey = QStringLiteral("ID_Bookreg");
 } // namespace
 
 TBookReg::TBookReg(QWidget* parent)
-    : DocumentRegisterWindow(QStringLiteral("BookReg"), S("Книги регистрации"), parent) {
-    tbAppend = command("tbAppend", S("Создать новую запись"), [this] { appendCommand(); });
-    tbEdit = command("tbEdit", S("Изменить текущую запись"), [this] { editCommand(); });
-    tbDelete = command("tbDelete", S("Удалить текущую запись"), [this] { deleteCommand(); });
-    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekRecord")); });
-    tbFindNext = command("tbFindNext", S("Продолжение поиска"),
+    : DocumentRegisterWindow(QStringLiteral("BookReg"), u"Книги регистрации"_s, parent) {
+    tbAppend = command("tbAppend", u"Создать новую запись"_s, [this] { appendCommand(); });
+    tbEdit = command("tbEdit", u"Изменить текущую запись"_s, [this] { editCommand(); });
+    tbDelete = command("tbDelete", u"Удалить текущую запись"_s, [this] { deleteCommand(); });
+    tbFind = command("tbFind", u"Поиск ..."_s, [] { DocumentFinding::Show(QStringLiteral("SeekRecord")); });
+    tbFindNext = command("tbFindNext", u"Продолжение поиска"_s,
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekRecord"), false); });
-    tbSeek = command("tbSeek", S("Отбор записей ..."),
+    tbSeek = command("tbSeek", u"Отбор записей ..."_s,
                      [] { DocumentFinding::Show(QStringLiteral("SelectBook")); });
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSeek->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     // The waybill and the exchange come with their own windows.
-    tbSave = command("tbSave", S("Сохранить изменения"), [] {
+    tbSave = command("tbSave", u"Сохранить изменения"_s, [] {
         for (Dataset* ds : {DM1->QbBookReg, DM1->TbBookRec}) {
             ds->close();
             ds->open();
         }
     });
-    tbPrintBookReg = command("tbPrintBookReg", S("Печать книги регистрации"), [] {
+    tbPrintBookReg = command("tbPrintBookReg", u"Печать книги регистрации"_s, [] {
         // Checked again here: the button's state may be older than the login's rights.
         if (DM1->CanExportBooks)
             Books::PrintBook();
     });
-    ToolButton1 = command("ToolButton1", S("Формирование накладной"), [] { ToolButton1Click(); });
-    tbExport = command("tbExport", S("Экспорт книг регистрации"), [] { tbExportClick(); });
-    tbImport = command("tbImport", S("Импорт книг регистрации"), [] { tbImportClick(); });
+    ToolButton1 = command("ToolButton1", u"Формирование накладной"_s, [] { ToolButton1Click(); });
+    tbExport = command("tbExport", u"Экспорт книг регистрации"_s, [] { tbExportClick(); });
+    tbImport = command("tbImport", u"Импорт книг регистрации"_s, [] { tbImportClick(); });
     tbImpFromExcel =
-        command("tbImpFromExcel", S("Импорт книги регистрации из MS Excel (собственность, пользование)"),
+        command("tbImpFromExcel", u"Импорт книги регистрации из MS Excel (собственность, пользование)"_s,
                 [] { ImportFromExcel(BooksExchange::Layout::Ownership); });
-    tbImpFromExcel2 = command("tbImpFromExcel2", S("Импорт книги регистрации из MS Excel (аренда)"),
+    tbImpFromExcel2 = command("tbImpFromExcel2", u"Импорт книги регистрации из MS Excel (аренда)"_s,
                               [] { ImportFromExcel(BooksExchange::Layout::Lease); });
     tbExport->setEnabled(DM1->CanExportBooks);
     for (QAction* a : {tbImport, tbImpFromExcel, tbImpFromExcel2})
@@ -143,7 +142,7 @@ TBookReg::TBookReg(QWidget* parent)
     auto* linksPanel = new QWidget(left);
     auto* linksLayout = new QVBoxLayout(linksPanel);
     linksLayout->setContentsMargins(0, 0, 0, 0);
-    linksLayout->addWidget(new QLabel(S("   Связь с земельным участком"), linksPanel));
+    linksLayout->addWidget(new QLabel(u"   Связь с земельным участком"_s, linksPanel));
     linksLayout->addWidget(DBGrid1);
     left->addWidget(linksPanel);
     auto* scroll = new QScrollArea(main);
@@ -152,19 +151,19 @@ TBookReg::TBookReg(QWidget* parent)
     auto* right = new QWidget;
     right->setMinimumWidth(1110);
     auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->addWidget(new QLabel(S("   Статистика по районам"), right));
+    rightLayout->addWidget(new QLabel(u"   Статистика по районам"_s, right));
     auto* statSortRow = new QHBoxLayout;
     rightLayout->addLayout(statSortRow);
     rightLayout->addWidget(DBGridStatistics, 1);
     auto* totalsGrid = new QGridLayout;
-    totalsGrid->addWidget(new QLabel(S("Итого"), right), 0, 0);
+    totalsGrid->addWidget(new QLabel(u"Итого"_s, right), 0, 0);
     for (int k = 1; k <= 14; ++k) {
         auto* head = new QLabel(QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0')), right);
         head->setToolTip(QStringLiteral("%1 - книга ").arg(k, 2, 10, QLatin1Char('0')) + Books::KindName(k));
         totalsGrid->addWidget(head, 0, k + 1);
     }
-    totalsGrid->addWidget(new QLabel(S("всего"), right), 1, 0);
-    totalsGrid->addWidget(new QLabel(S("в т.ч. паи"), right), 2, 0);
+    totalsGrid->addWidget(new QLabel(u"всего"_s, right), 1, 0);
+    totalsGrid->addWidget(new QLabel(u"в т.ч. паи"_s, right), 2, 0);
     for (int i = 0; i <= 14; ++i) {
         for (int row = 1; row <= 2; ++row) {
             auto* l = new QLabel(right);
@@ -195,23 +194,23 @@ TBookReg::TBookReg(QWidget* parent)
 
     pMenu = new QMenu(this);
     pMenu->setObjectName(QStringLiteral("pMenu"));
-    addGridItem(pMenu, S("Создать"), DBGrid, [this] { appendCommand(); });
-    addGridItem(pMenu, S("Изменить"), DBGrid, [this] { editCommand(); });
-    addGridItem(pMenu, S("Удалить"), DBGrid, [this] { deleteCommand(); });
+    addGridItem(pMenu, u"Создать"_s, DBGrid, [this] { appendCommand(); });
+    addGridItem(pMenu, u"Изменить"_s, DBGrid, [this] { editCommand(); });
+    addGridItem(pMenu, u"Удалить"_s, DBGrid, [this] { deleteCommand(); });
     pMenuLinks = new QMenu(this);
     pMenuLinks->setObjectName(QStringLiteral("pMenuLinks"));
-    nLinksAppend = pMenuLinks->addAction(S("Создать"), this,
+    nLinksAppend = pMenuLinks->addAction(u"Создать"_s, this,
                                          [this] { CommandGuard::run([this] { nLinksAppendClick(); }); });
-    nLinksEdit = pMenuLinks->addAction(S("Изменить"), this,
+    nLinksEdit = pMenuLinks->addAction(u"Изменить"_s, this,
                                        [this] { CommandGuard::run([this] { nLinksEditClick(); }); });
     nLinksDelete =
-        pMenuLinks->addAction(S("Удалить"), this, [] { CommandGuard::run([] { Books::DeleteEntry(); }); });
-    N2 = pMenuLinks->addAction(S("Удаление всех записей"), this,
+        pMenuLinks->addAction(u"Удалить"_s, this, [] { CommandGuard::run([] { Books::DeleteEntry(); }); });
+    N2 = pMenuLinks->addAction(u"Удаление всех записей"_s, this,
                                [] { CommandGuard::run([] { Books::DeleteAllEntries(); }); });
     N2->setObjectName(QStringLiteral("N2"));
-    N3 = pMenuLinks->addAction(S("Копировать"), this, [this] { CommandGuard::run([this] { N3Click(); }); });
+    N3 = pMenuLinks->addAction(u"Копировать"_s, this, [this] { CommandGuard::run([this] { N3Click(); }); });
     N3->setObjectName(QStringLiteral("N3"));
-    N4 = pMenuLinks->addAction(S("Вставить"), this, [] { CommandGuard::run([] { N4Click(); }); });
+    N4 = pMenuLinks->addAction(u"Вставить"_s, this, [] { CommandGuard::run([] { N4Click(); }); });
     N4->setObjectName(QStringLiteral("N4"));
     connect(pMenuLinks, &QMenu::aboutToShow, this, [this] {
         nLinksAppend->setEnabled(Forms::hasRows(*DM1->QbBookReg));
@@ -220,14 +219,14 @@ TBookReg::TBookReg(QWidget* parent)
     });
     pMenuObject = new QMenu(this);
     pMenuObject->setObjectName(QStringLiteral("pMenuObject"));
-    pMenuObject->addAction(S("Создать"), this,
+    pMenuObject->addAction(u"Создать"_s, this,
                            [this] { CommandGuard::run([this] { nObjectAppendClick(); }); });
-    addGridItem(pMenuObject, S("Удалить"), DBGrid1, [this] { deleteCommand(); });
+    addGridItem(pMenuObject, u"Удалить"_s, DBGrid1, [this] { deleteCommand(); });
     PopupMenuStatistics = new QMenu(this);
     PopupMenuStatistics->setObjectName(QStringLiteral("PopupMenuStatistics"));
-    addGridItem(PopupMenuStatistics, S("Создать"), DBGridStatistics, [this] { appendCommand(); });
-    addGridItem(PopupMenuStatistics, S("Изменить"), DBGridStatistics, [this] { editCommand(); });
-    addGridItem(PopupMenuStatistics, S("Удалить"), DBGridStatistics, [this] { deleteCommand(); });
+    addGridItem(PopupMenuStatistics, u"Создать"_s, DBGridStatistics, [this] { appendCommand(); });
+    addGridItem(PopupMenuStatistics, u"Изменить"_s, DBGridStatistics, [this] { editCommand(); });
+    addGridItem(PopupMenuStatistics, u"Удалить"_s, DBGridStatistics, [this] { deleteCommand(); });
     for (const auto& [grid, menu] :
          {std::pair{DBGrid, pMenu}, std::pair{DBGridLnk, pMenuLinks}, std::pair{DBGrid1, pMenuObject},
           std::pair{DBGridStatistics, PopupMenuStatistics}}) {
@@ -327,11 +326,11 @@ void TBookReg::deleteCommand() {
         Books::DeleteEntry();
     else if (grid == DBGrid1) {
         if (Forms::hasRows(*DM1->TbBookLnk) &&
-            Prompt::confirm(S("Вы уверены, что хотите удалить текущую связь с земельным участком ?")))
+            Prompt::confirm(u"Вы уверены, что хотите удалить текущую связь с земельным участком ?"_s))
             DM1->TbBookLnk->deleteRecord();
     } else if (grid == DBGridStatistics && Forms::hasRows(*DM1->QbBookStat)) {
-        if (Prompt::confirm(S("Вы уверены, что хотите удалить статиску по району - ") +
-                            DM1->QbBookStat->fieldByName(QStringLiteral("S_Name")).AsString() + S(" ?")))
+        if (Prompt::confirm(u"Вы уверены, что хотите удалить статиску по району - "_s +
+                            DM1->QbBookStat->fieldByName(QStringLiteral("S_Name")).AsString() + u" ?"_s))
             DM1->QbBookStat->deleteRecord();
         ShowTotals();
     }
@@ -382,14 +381,14 @@ bool TBookReg::typed(QTableView* grid, const QString& text) {
     if (grid == DBGrid) {
         if (!c.isDigit())
             return false;
-        Documents::AskAndFind(S("Найти штрих-код"), text,
+        Documents::AskAndFind(u"Найти штрих-код"_s, text,
                               [](const QString& answer) { return Books::BookFind(*DM1->QbBookReg, answer); });
         return true;
     }
     if (grid == DBGridLnk) {
         if (!Books::StartsEntryFind(c))
             return false;
-        Documents::AskAndFind(S("Найти запись"), text, [c](const QString& answer) {
+        Documents::AskAndFind(u"Найти запись"_s, text, [c](const QString& answer) {
             return Books::EntryFind(*DM1->TbBookRec, c, answer);
         });
         return true;
@@ -422,9 +421,9 @@ void TBookReg::ToolButton1Click() {
     scan->session.mode = BarcodeScan::Waybill;
     scan->session.assignId = DM1->QbFirm->fieldByName(QStringLiteral("ID_Firm")).AsInteger();
     scan->session.assignId2 = DM1->QbPeople->fieldByName(QStringLiteral("ID_People")).AsInteger();
-    scan->Label2->setText(S("подготовка накладной"));
-    scan->Label4->setText(S("передано ") + DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString() +
-                          S(" через ") + DM1->QbPeople->fieldByName(QStringLiteral("Family3")).AsString());
+    scan->Label2->setText(u"подготовка накладной"_s);
+    scan->Label4->setText(u"передано "_s + DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString() +
+                          u" через "_s + DM1->QbPeople->fieldByName(QStringLiteral("Family3")).AsString());
     scan->FormShow();
     Modal::exec(scan);
 }
@@ -436,7 +435,7 @@ void TBookReg::tbExportClick() {
     TFileDialog& save = TStart::SaveDialog1();
     save.DefaultExt = BooksExchange::BookFile();
     save.InitialDir.clear();
-    save.Filter = S("База данных Paradox (*.db)|*.db");
+    save.Filter = u"База данных Paradox (*.db)|*.db"_s;
     if (!save.Execute())
         return;
     GreedOnScreen screen;
@@ -449,7 +448,7 @@ void TBookReg::tbImportClick() {
     TFileDialog& open = TStart::OpenDialog1();
     open.DefaultExt = BooksExchange::BookFile();
     open.InitialDir = QStringLiteral(".");
-    open.Filter = S("База данных Paradox (BookReg.db)|BookReg.db");
+    open.Filter = u"База данных Paradox (BookReg.db)|BookReg.db"_s;
     if (!open.Execute())
         return;
     GreedOnScreen screen;
@@ -462,7 +461,7 @@ void TBookReg::ImportFromExcel(BooksExchange::Layout layout) {
     TFileDialog& open = TStart::OpenDialog1();
     open.DefaultExt = QStringLiteral("*.xls");
     open.InitialDir = QStringLiteral(".");
-    open.Filter = S("Файлы MS Excel (*.xls)|*.xls;*.xlsx");
+    open.Filter = u"Файлы MS Excel (*.xls)|*.xls;*.xlsx"_s;
     if (!open.Execute() || !QFileInfo::exists(open.FileName))
         return;
     GreedOnScreen screen;

@@ -11,12 +11,11 @@
 #include "shell/ReportRunner.h"
 #include "shell/StartData.h"
 
+using namespace Qt::StringLiterals;
+
 namespace BuildingCommands {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QVariant keyOf(Dataset* ds, const char* field) {
     return ds && ds->isActive() && !ds->isEmpty() && ds->state() != Dataset::State::Insert
                ? ds->fieldByName(QString::fromLatin1(field)).Value()
@@ -107,27 +106,27 @@ bool CloneOwner(const Card& ownerCard) {
 bool DeletePlanLink() {
     Dataset* ds = DM4->TbBuildingLnk;
     return deleteRow(ds,
-                     S("Вы уверены, что хотите удалить связь с объектом - ") + field(ds, "Name") + S(" ?"));
+                     u"Вы уверены, что хотите удалить связь с объектом - "_s + field(ds, "Name") + u" ?"_s);
 }
 
 bool DeleteOwnerDoc() {
     Dataset* ds = DM4->TbOwnerDoc;
-    return deleteRow(ds, S("Вы уверены, что хотите удалить документ от ") +
-                             ds->fieldByName(QStringLiteral("DateTake")).displayText() + S(" ?"));
+    return deleteRow(ds, u"Вы уверены, что хотите удалить документ от "_s +
+                             ds->fieldByName(QStringLiteral("DateTake")).displayText() + u" ?"_s);
 }
 
 bool DeleteServitude() {
-    return deleteRow(DM4->TbBuildingSrv, S("Вы уверены, что хотите удалить сервитут ?"));
+    return deleteRow(DM4->TbBuildingSrv, u"Вы уверены, что хотите удалить сервитут ?"_s);
 }
 
 bool DeleteRestriction() {
-    return deleteRow(DM4->TbRestriction, S("Вы уверены, что хотите удалить ограничение ?"));
+    return deleteRow(DM4->TbRestriction, u"Вы уверены, что хотите удалить ограничение ?"_s);
 }
 
 bool DeletePledge() {
     Dataset* ds = DM4->TbPledge;
     return deleteRow(ds,
-                     S("Вы уверены, что хотите удалить залог номер ") + field(ds, "Reg_Number") + S(" ?"));
+                     u"Вы уверены, что хотите удалить залог номер "_s + field(ds, "Reg_Number") + u" ?"_s);
 }
 
 int PrintMarked(const QString& file, RegisterPrinting::BatchOutput& output,

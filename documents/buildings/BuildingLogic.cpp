@@ -16,14 +16,13 @@
 #include "shell/ReportTemplates.h"
 #include "shell/StartData.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Buildings {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString mark() {
-    return S("ю");
+    return u"ю"_s;
 }
 Dataset& list() {
     return *DM4->QbBuilding;
@@ -44,12 +43,12 @@ void standOn(int key) {
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortCode"), S("Сортировка по порядку создания"), S("Order By ID_Building")},
-        {S("sbSortOk"), S("Сортировка по пометкам"), S("Order By OK")},
-        {S("sbSortIKN"), S("Сортировка по кадастровому номеру"), S("Order By ID_IKN")},
-        {S("sbSortAddress"), S("Сортировка по адресу"), S("Order By Address")},
-        {S("sbSortName"), S("Сортировка по наименованию"), S("Order By Name")},
-        {S("sbSortArea"), S("Сортировка по площади"), S("Order By Area")},
+        {u"sbSortCode"_s, u"Сортировка по порядку создания"_s, u"Order By ID_Building"_s},
+        {u"sbSortOk"_s, u"Сортировка по пометкам"_s, u"Order By OK"_s},
+        {u"sbSortIKN"_s, u"Сортировка по кадастровому номеру"_s, u"Order By ID_IKN"_s},
+        {u"sbSortAddress"_s, u"Сортировка по адресу"_s, u"Order By Address"_s},
+        {u"sbSortName"_s, u"Сортировка по наименованию"_s, u"Order By Name"_s},
+        {u"sbSortArea"_s, u"Сортировка по площади"_s, u"Order By Area"_s},
     };
     return sorts;
 }
@@ -137,10 +136,10 @@ bool TableActive(const QString& sql) {
 }
 
 bool MarkAll(bool set, const QString& filter, const QString& sortButton) {
-    if (!Prompt::confirm(set ? S("Вы уверены, что хотите пометить все объекты от начала списка зелёными "
-                                 "пометками ?")
-                             : S("Вы уверены, что хотите убрать зелёные пометки со всех участков от начала "
-                                 "списка ?")))
+    if (!Prompt::confirm(set ? u"Вы уверены, что хотите пометить все объекты от начала списка зелёными "
+                               "пометками ?"_s
+                             : u"Вы уверены, что хотите убрать зелёные пометки со всех участков от начала "
+                               "списка ?"_s))
         return false;
     QString sql = QStringLiteral("UPDATE Building SET OK = ?");
     QVariantList binds{set ? mark() : QString(QLatin1String(""))};
@@ -181,7 +180,7 @@ void ClearMark() {
 }
 
 QString QuickFindCaption(QChar typed) {
-    return typed.isDigit() ? S("Найти кад.номер/штрих-код") : S("Найти адрес объекта");
+    return typed.isDigit() ? u"Найти кад.номер/штрих-код"_s : u"Найти адрес объекта"_s;
 }
 
 QString FindNumber(Dataset& buildings, const QString& answer) {
@@ -191,7 +190,7 @@ QString FindNumber(Dataset& buildings, const QString& answer) {
 QString FindAddress(Dataset& buildings, const QString& answer) {
     if (Documents::LocatePrefix(buildings, QStringLiteral("Address"), {answer}))
         return QString();
-    return S("Адрес объекта ") + answer + S(" не найден в базе !");
+    return u"Адрес объекта "_s + answer + u" не найден в базе !"_s;
 }
 
 HolderTexts Holder() {
@@ -243,8 +242,8 @@ bool DeleteBuilding() {
     Dataset& q = list();
     if (!CanDelete() || !Forms::hasRows(q))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить объект - ") +
-                         q.fieldByName(QStringLiteral("Address")).AsString() + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить объект - "_s +
+                         q.fieldByName(QStringLiteral("Address")).AsString() + u" ?"_s))
         return false;
     q.deleteRecord();
     return true;
@@ -254,15 +253,15 @@ bool DeleteOwner() {
     Dataset* owners = DM4->TbOwner;
     if (!CanDelete() || !Forms::hasRows(list()) || !owners->isActive() || owners->isEmpty())
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить субъкт права - ") +
-                         owners->fieldByName(QStringLiteral("NameUser")).AsString() + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить субъкт права - "_s +
+                         owners->fieldByName(QStringLiteral("NameUser")).AsString() + u" ?"_s))
         return false;
     owners->deleteRecord();
     return true;
 }
 
 QString RegCardTemplate() {
-    return ReportTemplates::Path(S("Регистрационная карточка недвижимости.frf"));
+    return ReportTemplates::Path(u"Регистрационная карточка недвижимости.frf"_s);
 }
 
 void PrintRegCard() {

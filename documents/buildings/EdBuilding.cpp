@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+using namespace Qt::StringLiterals;
+
 namespace Buildings {
 const Cards::CardSpec& BuildingCardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -43,9 +45,6 @@ const Cards::CardSpec& BuildingCardSpec() {
 } // namespace Buildings
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString text(Dataset* ds, const char* field) {
     return ds->fieldByName(QString::fromLatin1(field)).AsString();
 }
@@ -58,8 +57,8 @@ TNewBuilding::TNewBuilding(QWidget* parent) : TDetailCard(Buildings::BuildingCar
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         for (const char* i : items)
-            c->addItem(S(i));
-        m_form->addRow(S(caption), c);
+            c->addItem(QString::fromUtf8(i));
+        m_form->addRow(QString::fromUtf8(caption), c);
         connect(c, &QComboBox::activated, this, [this] { CommandGuard::run([this] { RefreshCard(); }); });
         return c;
     };
@@ -67,50 +66,50 @@ TNewBuilding::TNewBuilding(QWidget* parent) : TDetailCard(Buildings::BuildingCar
         auto* h = new QHBoxLayout;
         h->addWidget(box, 1);
         h->addWidget(b);
-        m_form->addRow(S(caption), h);
+        m_form->addRow(QString::fromUtf8(caption), h);
     };
 
-    page(S("Объект"));
-    addEdit(S("Код записи"), QStringLiteral("ID_Building"))->setReadOnly(true);
-    addEdit(S("Штрих-код"), QStringLiteral("Barcode"))->setReadOnly(true);
+    page(u"Объект"_s);
+    addEdit(u"Код записи"_s, QStringLiteral("ID_Building"))->setReadOnly(true);
+    addEdit(u"Штрих-код"_s, QStringLiteral("Barcode"))->setReadOnly(true);
     cbState = combo("Состояние записи", "cbState", {"активна", "пасивна"});
     cbType = combo("Вид объекта", "cbType", {"здание", "квартира"});
     EditObject = CardUi::readOnly(this, "EditObject");
-    sbObject = CardUi::button(this, "sbObject", S("Список земельных участков"));
+    sbObject = CardUi::button(this, "sbObject", u"Список земельных участков"_s);
     row("Земельный участок", EditObject, sbObject);
     auto* ikn = new QLineEdit(this);
     ikn->setObjectName(QStringLiteral("ID_IKN"));
     bindEdit(ikn, ds, QStringLiteral("ID_IKN"));
     fields.insert(QStringLiteral("ID_IKN"), ikn);
     connect(ikn, &QLineEdit::textEdited, this, [this] { CommandGuard::run([this] { RefreshCard(); }); });
-    sbKuatu = CardUi::button(this, "sbKuatu", S("Выбор кода КУАТУ"));
+    sbKuatu = CardUi::button(this, "sbKuatu", u"Выбор кода КУАТУ"_s);
     row("Кадастровый номер", ikn, sbKuatu);
     territory = Documents::AddTerritoryNames(this, m_form);
     EditStreet = CardUi::readOnly(this, "EditStreet");
-    sbStreet = CardUi::button(this, "sbStreet", S("Список проездов"));
-    addStreetKey(S("Улица"), QStringLiteral("ID_Street"), EditStreet, sbStreet, [this] { RefreshCard(); });
-    addEdit(S("дома"), QStringLiteral("Num_House"));
-    addEdit(S("корпуса"), QStringLiteral("Num_Grphouse"));
-    QLineEdit* flat = addEdit(S("квартиры"), QStringLiteral("Num_Flat"));
+    sbStreet = CardUi::button(this, "sbStreet", u"Список проездов"_s);
+    addStreetKey(u"Улица"_s, QStringLiteral("ID_Street"), EditStreet, sbStreet, [this] { RefreshCard(); });
+    addEdit(u"дома"_s, QStringLiteral("Num_House"));
+    addEdit(u"корпуса"_s, QStringLiteral("Num_Grphouse"));
+    QLineEdit* flat = addEdit(u"квартиры"_s, QStringLiteral("Num_Flat"));
     LabelFlat = qobject_cast<QLabel*>(m_form->labelForField(flat));
-    QLineEdit* floor = addEdit(S("этаж"), QStringLiteral("Floor"));
+    QLineEdit* floor = addEdit(u"этаж"_s, QStringLiteral("Floor"));
     LabelFloor = qobject_cast<QLabel*>(m_form->labelForField(floor));
-    QLineEdit* address = addEdit(S("Адрес объекта"), QStringLiteral("Address"));
+    QLineEdit* address = addEdit(u"Адрес объекта"_s, QStringLiteral("Address"));
     CardUi::takeRow(m_form, address);
     sbAddress = CardUi::button(this, "sbAddress",
-                               S("Сформировать адрес участка из внесённой улицы, дома, корпуса и квартиры"));
+                               u"Сформировать адрес участка из внесённой улицы, дома, корпуса и квартиры"_s);
     row("Адрес объекта", address, sbAddress);
 
-    page(S("Недвижимость"));
-    addEdit(S("Наименование объекта"), QStringLiteral("Name"));
-    addEdit(S("Площадь объекта(ов)"), QStringLiteral("Area"));
-    addEdit(S("Балансовая стоимость"), QStringLiteral("CostTax"));
-    addEdit(S("Дата балансовой стоимости"), QStringLiteral("DateTax"));
-    addEdit(S("Рыночная стоимость"), QStringLiteral("CostMarket"));
-    addEdit(S("Дата рыночной стоимости"), QStringLiteral("DateMarket"));
-    page(S("Комментарии"));
-    addMemo(S("Комментарии"), QStringLiteral("Note"));
-    QWidget* holders = page(S("Субъекты права"));
+    page(u"Недвижимость"_s);
+    addEdit(u"Наименование объекта"_s, QStringLiteral("Name"));
+    addEdit(u"Площадь объекта(ов)"_s, QStringLiteral("Area"));
+    addEdit(u"Балансовая стоимость"_s, QStringLiteral("CostTax"));
+    addEdit(u"Дата балансовой стоимости"_s, QStringLiteral("DateTax"));
+    addEdit(u"Рыночная стоимость"_s, QStringLiteral("CostMarket"));
+    addEdit(u"Дата рыночной стоимости"_s, QStringLiteral("DateMarket"));
+    page(u"Комментарии"_s);
+    addMemo(u"Комментарии"_s, QStringLiteral("Note"));
+    QWidget* holders = page(u"Субъекты права"_s);
     DBGridUser = new QTableView(holders);
     DBGridUser->setObjectName(QStringLiteral("DBGridUser"));
     DBGridUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -121,7 +120,7 @@ TNewBuilding::TNewBuilding(QWidget* parent) : TDetailCard(Buildings::BuildingCar
         ->setEditable(false);
     m_form->addRow(DBGridUser);
 
-    abListEvent = CardUi::button(this, "abListEvent", S("Список изменений текщей записи"), S("История"));
+    abListEvent = CardUi::button(this, "abListEvent", u"Список изменений текщей записи"_s, u"История"_s);
     m_top->addWidget(abListEvent, 0, Qt::AlignLeft);
 
     const auto on = [this](QPushButton* b, void (TNewBuilding::*run)()) {

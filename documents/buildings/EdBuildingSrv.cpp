@@ -17,11 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
+using namespace Qt::StringLiterals;
 
 Cards::CardSpec EncumbranceSpec(const char* name, const char* dataset, const char* table,
                                 const char* captionNew, const char* captionEdit, const char* kind,
@@ -31,11 +27,11 @@ Cards::CardSpec EncumbranceSpec(const char* name, const char* dataset, const cha
     s.unit = QStringLiteral("Ed") + s.name.mid(3);
     s.dataset = QString::fromLatin1(dataset);
     s.table = QString::fromLatin1(table);
-    s.captionNew = S(captionNew);
-    s.captionEdit = S(captionEdit);
+    s.captionNew = QString::fromUtf8(captionNew);
+    s.captionEdit = QString::fromUtf8(captionEdit);
     s.focus = QString::fromLatin1(kind);
     s.checks = {{Cards::Test::NotZero, QString::fromLatin1(kind)}};
-    s.message = S(message);
+    s.message = QString::fromUtf8(message);
     return s;
 }
 
@@ -54,7 +50,7 @@ void AddBuildingPanel(TCardWindow* card, QBoxLayout* into, bool withArea) {
     const auto shown = [&](const char* column, const char* label, const char* name) {
         QLineEdit* e = CardUi::readOnly(card, name);
         bindEdit(e, DM4->QbBuilding, QString::fromLatin1(column));
-        panel->addRow(S(label), e);
+        panel->addRow(QString::fromUtf8(label), e);
     };
     shown("Address", "Адрес объекта", "PanelAddress");
     shown("Name", "Наименование", "PanelName");
@@ -70,21 +66,21 @@ TBuildingEncumbrance::TBuildingEncumbrance(const Cards::CardSpec& spec, const Ki
     addKind(texts.kind, kind.column, kind.directory, kind.key, sbKind, kind.button, kind.listHint);
     addTermAndDates(texts.term, texts.dateFirst, texts.dateLast);
     if (texts.cost)
-        addEdit(S("Стоимость"), QStringLiteral("Cost"));
-    addEdit(S("Площадь, м.кв."), QStringLiteral("Area"));
-    addRadio(S("Основание"), QStringLiteral("ID_TypeDec"), {S("договор"), S("решение суда")}, {0, 1});
-    addEdit(S("Дата регистрации"), QStringLiteral("Reg_Date"));
-    addEdit(S("Регистрационный номер"), QStringLiteral("Reg_Number"), 10);
+        addEdit(u"Стоимость"_s, QStringLiteral("Cost"));
+    addEdit(u"Площадь, м.кв."_s, QStringLiteral("Area"));
+    addRadio(u"Основание"_s, QStringLiteral("ID_TypeDec"), {u"договор"_s, u"решение суда"_s}, {0, 1});
+    addEdit(u"Дата регистрации"_s, QStringLiteral("Reg_Date"));
+    addEdit(u"Регистрационный номер"_s, QStringLiteral("Reg_Number"), 10);
     addSubjectKind([this] {
         commitTyping();
         ShowLinkedNames();
     });
     fields.insert(QStringLiteral("ID_TypeUser"), DBLookupComboBox2);
-    EditUser = addPicked(S("Субъект права"), QStringLiteral("EditUser"), sbListUsers,
-                         QStringLiteral("sbListUsers"), S("Список субъектов права"));
-    EditDecision = addPicked(S("Документ подтверждающий право"), QStringLiteral("EditDecision"),
-                             sbListDecisuion, QStringLiteral("sbListDecisuion"), S("Список решений"));
-    addMemo(S("Комментарии регистратора"), QStringLiteral("Note"));
+    EditUser = addPicked(u"Субъект права"_s, QStringLiteral("EditUser"), sbListUsers,
+                         QStringLiteral("sbListUsers"), u"Список субъектов права"_s);
+    EditDecision = addPicked(u"Документ подтверждающий право"_s, QStringLiteral("EditDecision"),
+                             sbListDecisuion, QStringLiteral("sbListDecisuion"), u"Список решений"_s);
+    addMemo(u"Комментарии регистратора"_s, QStringLiteral("Note"));
     const auto on = [this](QPushButton* b, std::function<void()> run) {
         connect(b, &QPushButton::clicked, this, [run = std::move(run)] { CommandGuard::run(run); });
     };
@@ -117,7 +113,7 @@ void TBuildingEncumbrance::sbKindClick() {
 TNewBuildingSrv::TNewBuildingSrv(QWidget* parent)
     : TBuildingEncumbrance(servitudeSpec(),
                            {QStringLiteral("ID_TypeServ"), DM2->TbTypeServ, QStringLiteral("ID_TypeServ"),
-                            QStringLiteral("ListTypeServitut"), S("Список сервитотов"), "sbListTypeServitut"},
-                           {S("Вид сервитута"), S("Тип сервитута"), S("Начало действия сервитута"),
-                            S("Окончание действия сервитута"), true},
+                            QStringLiteral("ListTypeServitut"), u"Список сервитотов"_s, "sbListTypeServitut"},
+                           {u"Вид сервитута"_s, u"Тип сервитута"_s, u"Начало действия сервитута"_s,
+                            u"Окончание действия сервитута"_s, true},
                            parent) {}

@@ -31,6 +31,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace Buildings {
 const Cards::CardSpec& OwnerCardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -53,20 +55,14 @@ const Cards::CardSpec& OwnerCardSpec() {
 }
 } // namespace Buildings
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewOwner::TNewOwner(QWidget* parent) : THolderCard(Buildings::OwnerCardSpec(), parent) {
     EditObject = CardUi::readOnly(this, "EditObject");
-    m_form->addRow(S("Объект"), EditObject);
+    m_form->addRow(u"Объект"_s, EditObject);
     addKinds();
     addOwnershipForm();
-    addEdit(S("Возникновение права"), QStringLiteral("DateFirst"));
-    addEdit(S("Прекращение права"), QStringLiteral("DateLast"));
-    QLineEdit* part = addEdit(S("Часть"), QStringLiteral("Part"), 10);
+    addEdit(u"Возникновение права"_s, QStringLiteral("DateFirst"));
+    addEdit(u"Прекращение права"_s, QStringLiteral("DateLast"));
+    QLineEdit* part = addEdit(u"Часть"_s, QStringLiteral("Part"), 10);
     LabelPart = qobject_cast<QLabel*>(m_form->labelForField(part));
     addSubjectAndDecision();
     // A click on the holder's box acts as its button.
@@ -103,7 +99,7 @@ void TNewOwner::sbListUsersClick() {
     if (!form.found) {
         // Without an ownership form there is no telling a person from a
         // legal entity: say so rather than do nothing.
-        Classifiers::WarnIfEmpty(DM2->TbTypeOwner, S("Форма собственности"), QStringLiteral("TypeOwner"));
+        Classifiers::WarnIfEmpty(DM2->TbTypeOwner, u"Форма собственности"_s, QStringLiteral("TypeOwner"));
         return;
     }
     const QString key = form.legal ? QStringLiteral("ID_Firm") : QStringLiteral("ID_People");

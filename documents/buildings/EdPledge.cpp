@@ -5,10 +5,9 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 const Cards::CardSpec& pledgeSpec() {
     static const Cards::CardSpec spec = [] {
         Cards::CardSpec s = EncumbranceSpec(
@@ -25,12 +24,12 @@ const Cards::CardSpec& pledgeSpec() {
 TNewPledge::TNewPledge(QWidget* parent) : TPledgeCard(pledgeSpec(), parent) {
     AddBuildingPanel(this, m_top, false);
     addBank();
-    addEdit(S("Начало действия залога"), QStringLiteral("DateFirst"));
-    addEdit(S("Окончание действия залога"), QStringLiteral("DateLast"));
-    addEdit(S("Регистрационный номер"), QStringLiteral("Reg_Number"), 10);
-    addEdit(S("Дата регистрации"), QStringLiteral("Reg_Date"));
-    addEdit(S("Сумма залога"), QStringLiteral("Cost"));
-    addMemo(S("Комментарии"), QStringLiteral("Note"));
+    addEdit(u"Начало действия залога"_s, QStringLiteral("DateFirst"));
+    addEdit(u"Окончание действия залога"_s, QStringLiteral("DateLast"));
+    addEdit(u"Регистрационный номер"_s, QStringLiteral("Reg_Number"), 10);
+    addEdit(u"Дата регистрации"_s, QStringLiteral("Reg_Date"));
+    addEdit(u"Сумма залога"_s, QStringLiteral("Cost"));
+    addMemo(u"Комментарии"_s, QStringLiteral("Note"));
     logic.composed = [this](const QString&) { return QVariant(EditBank->text().trimmed()); };
     saveWithBank();
     resize(480, 420);

@@ -2,10 +2,9 @@
 
 #include "data/Data2.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 const Cards::CardSpec& restrictionSpec() {
     static const Cards::CardSpec spec =
         EncumbranceSpec("NewRestriction", "DM4.TbRestriction", "Restriction", "Создание нового ограничения",
@@ -18,7 +17,7 @@ const Cards::CardSpec& restrictionSpec() {
 TNewRestriction::TNewRestriction(QWidget* parent)
     : TBuildingEncumbrance(restrictionSpec(),
                            {QStringLiteral("ID_TypeLim"), DM2->TbTypeLimit, QStringLiteral("ID_TypeLimit"),
-                            QStringLiteral("ListTypeLimit"), S("Список ограничений"), "sbListTypeLimit"},
-                           {S("Вид ограничения"), S("Тип ограничения"), S("Начало действия ограничения"),
-                            S("Окончание действия ограничения"), false},
+                            QStringLiteral("ListTypeLimit"), u"Список ограничений"_s, "sbListTypeLimit"},
+                           {u"Вид ограничения"_s, u"Тип ограничения"_s, u"Начало действия ограничения"_s,
+                            u"Окончание действия ограничения"_s, false},
                            parent) {}

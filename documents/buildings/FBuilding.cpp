@@ -47,10 +47,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -102,29 +101,29 @@ private:
 } // namespace
 
 TBuilding::TBuilding(QWidget* parent)
-    : DocumentRegisterWindow(QStringLiteral("Building"), S(" Недвижимость"), parent),
+    : DocumentRegisterWindow(QStringLiteral("Building"), u" Недвижимость"_s, parent),
       m_sort(Buildings::PressedAtStart()) {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     m_layout->setMenuBar(MainMenu1);
-    tbRecordNew = command("tbRecordNew", S("Создать новую запись"), [this] { RecordNew(); });
-    tbRecordEdit = command("tbRecordEdit", S("Изменить текущую запись"), [this] { RecordEdit(); });
-    tbRecordDel = command("tbRecordDel", S("Удалить"), [this] { RecordDelete(); });
+    tbRecordNew = command("tbRecordNew", u"Создать новую запись"_s, [this] { RecordNew(); });
+    tbRecordEdit = command("tbRecordEdit", u"Изменить текущую запись"_s, [this] { RecordEdit(); });
+    tbRecordDel = command("tbRecordDel", u"Удалить"_s, [this] { RecordDelete(); });
     ToolButton5 =
-        command("ToolButton5", S("Найти ..."), [] { DocumentFinding::Show(QStringLiteral("SeekBuilding")); });
-    tbFindNext = command("tbFindNext", S("Продолжить поиск"),
+        command("ToolButton5", u"Найти ..."_s, [] { DocumentFinding::Show(QStringLiteral("SeekBuilding")); });
+    tbFindNext = command("tbFindNext", u"Продолжить поиск"_s,
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekBuilding"), false); });
-    tbSelect = command("tbSelect", S("Отбор записей ..."),
+    tbSelect = command("tbSelect", u"Отбор записей ..."_s,
                        [] { DocumentFinding::Show(QStringLiteral("SelectBuilding")); });
     ToolButton5->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    tbSave = command("tbSave", S("Обновление баз данных"), [this] {
+    tbSave = command("tbSave", u"Обновление баз данных"_s, [this] {
         Buildings::Reread();
         RefreshPanels();
     });
     tbPrintRegCard =
-        command("tbPrintRegCard", S("Регистрационной карточки"), [] { Buildings::PrintRegCard(); });
+        command("tbPrintRegCard", u"Регистрационной карточки"_s, [] { Buildings::PrintRegCard(); });
     tbPrintRegCard->setShortcut(QKeySequence(QStringLiteral("Alt+R")));
 
     TDM4& dm = *DM4;
@@ -142,11 +141,11 @@ TBuilding::TBuilding(QWidget* parent)
     EditSQL = new QLineEdit(this);
     EditSQL->setObjectName(QStringLiteral("EditSQL"));
     EditSQL->installEventFilter(new EnterFilter(EditSQL, [this] { EditSQLEnter(); }));
-    sbTableActive = new QPushButton(S("Открыть базу данных"), this);
+    sbTableActive = new QPushButton(u"Открыть базу данных"_s, this);
     sbTableActive->setObjectName(QStringLiteral("sbTableActive"));
     connect(sbTableActive, &QPushButton::clicked, this,
             [this] { CommandGuard::run([this] { sbTableActiveClick(); }); });
-    filter->addWidget(new QLabel(S("Код КУАТУ"), this));
+    filter->addWidget(new QLabel(u"Код КУАТУ"_s, this));
     filter->addWidget(EditSQL, 1);
     filter->addWidget(sbTableActive);
     m_layout->addLayout(filter);
@@ -184,7 +183,7 @@ TBuilding::TBuilding(QWidget* parent)
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(true);
-        form->addRow(S(caption), e);
+        form->addRow(QString::fromUtf8(caption), e);
         holderBoxes.insert(QString::fromLatin1(name), e);
         return e;
     };
@@ -194,7 +193,7 @@ TBuilding::TBuilding(QWidget* parent)
           std::pair{"edNote", "Примечание"}, std::pair{"edObl", "Область"}, std::pair{"edRay", "Район"},
           std::pair{"edAdvice", "Совет"}, std::pair{"edPlace", "Нас.пункт"}})
         box(estateForm, name, caption);
-    PageControl1->addTab(estate, S("Недвижимость"));
+    PageControl1->addTab(estate, u"Недвижимость"_s);
     auto* owner = new QWidget(PageControl1);
     auto* ownerForm = new QFormLayout(owner);
     for (const auto& [name, caption] :
@@ -205,33 +204,33 @@ TBuilding::TBuilding(QWidget* parent)
           std::pair{"edUserObl", "Область"}, std::pair{"edUserRay", "Район"},
           std::pair{"edUserAdvice", "Совет"}, std::pair{"edUserPlace", "Нас.пункт"}})
         box(ownerForm, name, caption);
-    PageControl1->addTab(owner, S("Владелец"));
+    PageControl1->addTab(owner, u"Владелец"_s);
     DBGridPlan = addGrid("DBGridPlan", dm.TbBuildingLnk, L({"IKN", "Name", "Area"}),
                          L({"Кадастровый номер", "Наименование", "Площадь"}));
-    PageControl1->addTab(DBGridPlan, S("Объекты"));
+    PageControl1->addTab(DBGridPlan, u"Объекты"_s);
     DBGridListDoc = addGrid("DBGridListDoc", dm.TbOwnerDoc, L({"Flag", "DateTake", "NOTE"}),
                             L({"*", "Дата", "Документ"}));
-    PageControl1->addTab(DBGridListDoc, S("Документы"));
+    PageControl1->addTab(DBGridListDoc, u"Документы"_s);
     DBGridServitut =
         addGrid("DBGridServitut", dm.TbBuildingSrv,
                 L({"DateFirst", "DateLast", "Reg_Date", "Reg_Number", "Cost", "Area"}),
                 L({"Дата нач.", "Дата оконч.", "Дата регистр.", "Рег. номер", "Стоимость", "Площадь"}));
-    PageControl1->addTab(DBGridServitut, S("Сервитуты"));
+    PageControl1->addTab(DBGridServitut, u"Сервитуты"_s);
     DBGridRestriction = addGrid("DBGridRestriction", dm.TbRestriction,
                                 L({"DateFirst", "DateLast", "Reg_Date", "Reg_Number", "Area"}),
                                 L({"Дата нач.", "Дата оконч.", "Дата регистр.", "Рег. номер", "Площадь"}));
-    PageControl1->addTab(DBGridRestriction, S("Ограничения"));
+    PageControl1->addTab(DBGridRestriction, u"Ограничения"_s);
     DBGridPledge = addGrid("DBGridPledge", dm.TbPledge,
                            L({"ID_Bank", "DateFirst", "DateLast", "Cost", "Reg_Date", "Reg_Number"}),
                            L({"Код банка", "Дата возн.", "Дата прекр.", "Сумма", "Дата рег.", "Рег. номер"}));
-    PageControl1->addTab(DBGridPledge, S("Залог"));
+    PageControl1->addTab(DBGridPledge, u"Залог"_s);
     split->addWidget(left);
     split->addWidget(PageControl1);
     m_layout->addWidget(split, 1);
 
     const auto item = [this](QMenu* m, const char* name, const char* text, QTableView* grid,
                              std::function<void()> run) {
-        QAction* a = addGridItem(m, S(text), grid, std::move(run));
+        QAction* a = addGridItem(m, QString::fromUtf8(text), grid, std::move(run));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
@@ -452,12 +451,12 @@ void TBuilding::QuickFind(const QString& typed) {
 
 void TBuilding::buildMenus() {
     const auto item = [this](QMenu* menu, const char* name, const char* text, std::function<void()> run) {
-        QAction* a = menu->addAction(S(text));
+        QAction* a = menu->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [run = std::move(run)] { CommandGuard::run(run); });
         return a;
     };
-    QMenu* buildings = MainMenu1->addMenu(S("Недвижимость"));
+    QMenu* buildings = MainMenu1->addMenu(u"Недвижимость"_s);
     mObjectNew = item(buildings, "mObjectNew", "Создать", [this] { mObjectNewClick(); });
     mObjectEdit = item(buildings, "mObjectEdit", "Изменить", [this] { mObjectEditClick(); });
     mObjectEdit->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
@@ -471,7 +470,7 @@ void TBuilding::buildMenus() {
     item(buildings, "N75", "Пометить текущую запись", [] { Buildings::ToggleMark(); });
     item(buildings, "N78", "Убрать все пометки с записей",
          [this] { Buildings::MarkAll(false, EditSQL->text(), m_sort); });
-    QMenu* holders = MainMenu1->addMenu(S("Владелец"));
+    QMenu* holders = MainMenu1->addMenu(u"Владелец"_s);
     mUserNew = item(holders, "mUserNew", "Создать", [this] { mUserNewClick(); });
     mUserEdit = item(holders, "mUserEdit", "Изменить", [this] { mUserEditClick(); });
     mUserDel = item(holders, "mUserDel", "Удалить", [this] {
@@ -479,12 +478,12 @@ void TBuilding::buildMenus() {
         EnableCommands();
     });
     mUserClone = item(holders, "mUserClone", "Дублировать", [this] { mUserCloneClick(); });
-    QMenu* find = MainMenu1->addMenu(S("Поиск"));
+    QMenu* find = MainMenu1->addMenu(u"Поиск"_s);
     find->addAction(ToolButton5);
     find->addAction(tbFindNext);
-    MainMenu1->addMenu(S("Отбор"))->addAction(tbSelect);
+    MainMenu1->addMenu(u"Отбор"_s)->addAction(tbSelect);
 
-    QMenu* print = MainMenu1->addMenu(S("Печать"));
+    QMenu* print = MainMenu1->addMenu(u"Печать"_s);
     item(print, "N92", "Открыть", [] {
         const QString file = chooseTemplate();
         if (!file.isEmpty())
@@ -514,7 +513,7 @@ void TBuilding::buildMenus() {
     print->addAction(tbPrintRegCard);
 
     // The reference lists, each shown modally in its mode.
-    QMenu* lists = MainMenu1->addMenu(S("Списки"));
+    QMenu* lists = MainMenu1->addMenu(u"Списки"_s);
     const struct {
         const char* text;
         const char* list;
@@ -552,13 +551,13 @@ void TBuilding::buildMenus() {
         });
         a->setObjectName(QStringLiteral("n") + list);
     }
-    QMenu* service = MainMenu1->addMenu(S("Сервис"));
+    QMenu* service = MainMenu1->addMenu(u"Сервис"_s);
     item(service, "N63", "Установки", [] {
         if (ShellLinks::services().ShowSettings)
             ShellLinks::services().ShowSettings();
     });
     windowItems = addWindowsMenu(MainMenu1, "wBuilding");
-    QMenu* help = MainMenu1->addMenu(S("?"));
+    QMenu* help = MainMenu1->addMenu(u"?"_s);
     item(help, "nHelp", "Справка", [] { Help::ShowTopic(QStringLiteral("VLM6")); });
 }
 

@@ -11,12 +11,11 @@
 #include "platform/dialogs/Prompt.h"
 #include "platform/sql/SqlRun.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Certificats {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QVariant value(const Dataset& ds, const char* field) {
     return ds.fieldByName(QString::fromLatin1(field)).Value();
 }
@@ -42,8 +41,8 @@ int g_farm = 0;
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortNumber"), S("Сортировка по серии и номеру"), S("Order By Cert_Num")},
-        {S("sbSortCode"), S("Сортировка по порядку создания"), S("Order By ID_Certificat")},
+        {u"sbSortNumber"_s, u"Сортировка по серии и номеру"_s, u"Order By Cert_Num"_s},
+        {u"sbSortCode"_s, u"Сортировка по порядку создания"_s, u"Order By ID_Certificat"_s},
     };
     return sorts;
 }
@@ -89,14 +88,14 @@ bool StartsFind(QChar typed) {
 QString FindNumber(Dataset& certificates, const QString& answer) {
     if (Documents::LocatePrefix(certificates, QStringLiteral("Cert_Num"), {answer}))
         return QString();
-    return S("Сертификат серия/номер ") + answer + S(" не найден в базе !");
+    return u"Сертификат серия/номер "_s + answer + u" не найден в базе !"_s;
 }
 
 bool DeleteCertificat() {
     Dataset& c = *DM1->QbCertificat;
     if (!Forms::hasRows(c))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить сертификат ") + text(c, "Cert_Num") + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить сертификат "_s + text(c, "Cert_Num") + u" ?"_s))
         return false;
     c.deleteRecord();
     return true;
@@ -120,8 +119,8 @@ bool DeleteEntry() {
     Dataset& e = *DM1->TbCertUser;
     if (!Forms::hasRows(e))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить субъект права ") + text(e, "NameUser") + S(" ") +
-                         text(e, "NameDec") + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить субъект права "_s + text(e, "NameUser") + u" "_s +
+                         text(e, "NameDec") + u" ?"_s))
         return false;
     e.deleteRecord();
     return true;
@@ -209,7 +208,7 @@ bool DeleteLink() {
     Dataset& links = *DM1->TbCertLnk;
     if (!Forms::hasRows(links))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить запись - ") + text(links, "NameUser") + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить запись - "_s + text(links, "NameUser") + u" ?"_s))
         return false;
     links.deleteRecord();
     return true;

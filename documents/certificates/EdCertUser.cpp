@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace Certificats {
 const Cards::CardSpec& EntryCardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -44,12 +46,6 @@ const Cards::CardSpec& EntryCardSpec() {
 }
 } // namespace Certificats
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewCertUser::TNewCertUser(QWidget* parent) : TCardWindow(Certificats::EntryCardSpec(), parent) {
     Dataset* ds = logic.dataset();
     logic.composed = [ds](const QString&) {
@@ -58,26 +54,26 @@ TNewCertUser::TNewCertUser(QWidget* parent) : TCardWindow(Certificats::EntryCard
     m_choices = new ChoiceBoxes(this, [this] { return logic.dataset(); });
 
     EditCertificat = CardUi::readOnly(this, "EditCertificat");
-    m_form->addRow(S("Сертификат"), EditCertificat);
+    m_form->addRow(u"Сертификат"_s, EditCertificat);
     ID_Type = m_choices->add("ID_Type", "ID_Type",
-                             {S("возникновение права"), S("прекращение права"), S("переход права")},
+                             {u"возникновение права"_s, u"прекращение права"_s, u"переход права"_s},
                              {0, 1, 2}, [this] { refresh(); });
-    m_form->addRow(S("Вид записи"), ID_Type);
-    addEdit(S("Возникновение права"), QStringLiteral("DateFirst"));
-    addEdit(S("Прекращение права"), QStringLiteral("DateLast"));
-    addEdit(S("Часть"), QStringLiteral("Part"));
-    EditNameUser = addPicked(S("Субъект права"), QStringLiteral("EditNameUser"), sbListPeople,
-                             QStringLiteral("sbListPeople"), S("Список субъектов права"));
+    m_form->addRow(u"Вид записи"_s, ID_Type);
+    addEdit(u"Возникновение права"_s, QStringLiteral("DateFirst"));
+    addEdit(u"Прекращение права"_s, QStringLiteral("DateLast"));
+    addEdit(u"Часть"_s, QStringLiteral("Part"));
+    EditNameUser = addPicked(u"Субъект права"_s, QStringLiteral("EditNameUser"), sbListPeople,
+                             QStringLiteral("sbListPeople"), u"Список субъектов права"_s);
     EditNameUser->installEventFilter(this);
-    EditNameDec = addPicked(S("Документ подтверждающий право"), QStringLiteral("EditNameDec"), sbListDecision,
-                            QStringLiteral("sbListDecision"), S("Список решений"));
-    EditObject = addPicked(S("Земельный участок"), QStringLiteral("EditObject"), sbListObject,
-                           QStringLiteral("sbListObject"), S("Список земельных участков"));
+    EditNameDec = addPicked(u"Документ подтверждающий право"_s, QStringLiteral("EditNameDec"), sbListDecision,
+                            QStringLiteral("sbListDecision"), u"Список решений"_s);
+    EditObject = addPicked(u"Земельный участок"_s, QStringLiteral("EditObject"), sbListObject,
+                           QStringLiteral("sbListObject"), u"Список земельных участков"_s);
 
-    PanelLinks = new QGroupBox(S("Связь с прочими субъектами права"), this);
+    PanelLinks = new QGroupBox(u"Связь с прочими субъектами права"_s, this);
     PanelLinks->setObjectName(QStringLiteral("PanelLinks"));
     auto* links = new QVBoxLayout(PanelLinks);
-    sbLinkAppend = CardUi::button(PanelLinks, "sbLinkAppend", S("Создать"));
+    sbLinkAppend = CardUi::button(PanelLinks, "sbLinkAppend", u"Создать"_s);
     links->addWidget(sbLinkAppend, 0, Qt::AlignLeft);
     DBGridLinks = new QTableView(PanelLinks);
     DBGridLinks->setObjectName(QStringLiteral("DBGridLinks"));
@@ -85,14 +81,14 @@ TNewCertUser::TNewCertUser(QWidget* parent) : TCardWindow(Certificats::EntryCard
     DBGridLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DatasetGridBinder* binder = bindGrid(DBGridLinks, DM1->TbCertLnk, {QStringLiteral("NameUser")});
     binder->model()->setEditable(false);
-    binder->model()->setTitles({S("Cубъект права")});
+    binder->model()->setTitles({u"Cубъект права"_s});
     links->addWidget(DBGridLinks);
     m_form->addRow(PanelLinks);
 
     PopupMenuLinks = new QMenu(this);
     PopupMenuLinks->setObjectName(QStringLiteral("PopupMenuLinks"));
     const auto item = [this](const char* name, const char* text, std::function<void()> run) {
-        QAction* a = PopupMenuLinks->addAction(S(text));
+        QAction* a = PopupMenuLinks->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [run] { CommandGuard::run(run); });
         return a;

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace Certificats {
 const Cards::CardSpec& CertificatCardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -32,20 +34,14 @@ const Cards::CardSpec& CertificatCardSpec() {
 }
 } // namespace Certificats
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewCertificat::TNewCertificat(QWidget* parent) : TCardWindow(Certificats::CertificatCardSpec(), parent) {
-    addEdit(S("Серия/номер"), QStringLiteral("Cert_Num"));
-    addEdit(S("Дата выдачи"), QStringLiteral("Cert_Date"));
-    EditKsp = addPicked(S("Хозяйство"), QStringLiteral("EditKsp"), sbSelectKsp, QStringLiteral("sbSelectKsp"),
-                        S("Список хозяйств"));
+    addEdit(u"Серия/номер"_s, QStringLiteral("Cert_Num"));
+    addEdit(u"Дата выдачи"_s, QStringLiteral("Cert_Date"));
+    EditKsp = addPicked(u"Хозяйство"_s, QStringLiteral("EditKsp"), sbSelectKsp, QStringLiteral("sbSelectKsp"),
+                        u"Список хозяйств"_s);
     const auto box = [&](const char* caption, const char* name) {
         QLineEdit* e = CardUi::readOnly(this, name);
-        m_form->addRow(S(caption), e);
+        m_form->addRow(QString::fromUtf8(caption), e);
         return e;
     };
     edNameObl = box("Область", "edNameObl");

@@ -28,10 +28,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -44,23 +43,23 @@ QString currentName(Dataset* ds) {
 } // namespace
 
 TCertificat::TCertificat(QWidget* parent)
-    : DocumentRegisterWindow(QStringLiteral("Certificat"), S("Список документов"), parent) {
+    : DocumentRegisterWindow(QStringLiteral("Certificat"), u"Список документов"_s, parent) {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     m_layout->setMenuBar(MainMenu1);
-    tbDelete = command("tbDelete", S("Удалить текущую запись"), [this] {
+    tbDelete = command("tbDelete", u"Удалить текущую запись"_s, [this] {
         if (followedGrid() == DBGCertUser)
             mUserDeleteClick();
         else
             mCertificatDeleteClick();
     });
-    tbAppend = command("tbAppend", S("Создать новую запись"), [this] {
+    tbAppend = command("tbAppend", u"Создать новую запись"_s, [this] {
         if (followedGrid() == DBGCertUser)
             mUserAppendClick();
         else
             mCertificatAppendClick();
     });
-    tbEdit = command("tbEdit", S("Изменить текущую запись"), [this] {
+    tbEdit = command("tbEdit", u"Изменить текущую запись"_s, [this] {
         if (followedGrid() == DBGCertUser)
             mUserEditClick();
         else
@@ -73,7 +72,7 @@ TCertificat::TCertificat(QWidget* parent)
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(true);
-        territory->addRow(S(caption), e);
+        territory->addRow(QString::fromUtf8(caption), e);
         return e;
     };
     EditArea = box("Область", "EditArea");
@@ -83,13 +82,13 @@ TCertificat::TCertificat(QWidget* parent)
     EditKsp->setObjectName(QStringLiteral("EditKsp"));
     EditKsp->setReadOnly(true);
     EditKsp->installEventFilter(this);
-    sbSelectKsp = new QPushButton(S("Выбор хозяйства"), this);
+    sbSelectKsp = new QPushButton(u"Выбор хозяйства"_s, this);
     sbSelectKsp->setObjectName(QStringLiteral("sbSelectKsp"));
     sbSelectKsp->setAutoDefault(false);
     auto* kspRow = new QHBoxLayout;
     kspRow->addWidget(EditKsp, 1);
     kspRow->addWidget(sbSelectKsp);
-    territory->addRow(S("Хозяйство"), kspRow);
+    territory->addRow(u"Хозяйство"_s, kspRow);
     m_layout->insertLayout(1, territory);
     connect(sbSelectKsp, &QPushButton::clicked, this,
             [this] { CommandGuard::run([this] { sbSelectKspClick(); }); });
@@ -114,20 +113,20 @@ TCertificat::TCertificat(QWidget* parent)
     splitter->addWidget(DBGCertific);
     splitter->addWidget(DBGCertUser);
     m_layout->addWidget(splitter, 1);
-    auto* status = new QLabel(S("Просмотр, выбор и корректирование списка"), this);
+    auto* status = new QLabel(u"Просмотр, выбор и корректирование списка"_s, this);
     status->setObjectName(QStringLiteral("StatusBar1"));
     m_layout->addWidget(status);
 
     const auto item = [this](QMenu* menu, const char* name, const char* text, const char* key,
                              std::function<void()> run) {
-        QAction* a = menu->addAction(S(text));
+        QAction* a = menu->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromLatin1(name));
         if (key)
             a->setShortcut(QKeySequence(QString::fromLatin1(key)));
         connect(a, &QAction::triggered, this, [run] { CommandGuard::run(run); });
         return a;
     };
-    QMenu* certificates = MainMenu1->addMenu(S("Сертификат"));
+    QMenu* certificates = MainMenu1->addMenu(u"Сертификат"_s);
     mCertificatAppend =
         item(certificates, "mCertificatAppend", "Cоздать", nullptr, [this] { mCertificatAppendClick(); });
     mCertificatEdit =
@@ -138,19 +137,19 @@ TCertificat::TCertificat(QWidget* parent)
                            [] { Certificats::ToggleMark(QStringLiteral("Flag"), QString::fromUtf8("ю")); });
     mCertificatMark2 = item(certificates, "mCertificatMark2", "Маркировать", "Ctrl+T",
                             [] { Certificats::ToggleMark(QStringLiteral("FlagPrn"), QStringLiteral("O")); });
-    QMenu* holders = MainMenu1->addMenu(S("Владелец"));
+    QMenu* holders = MainMenu1->addMenu(u"Владелец"_s);
     mUserAppend = item(holders, "mUserAppend", "Создать", nullptr, [this] { mUserAppendClick(); });
     mUserEdit = item(holders, "mUserEdit", "Изменить", nullptr, [this] { mUserEditClick(); });
     mUserDelete = item(holders, "mUserDelete", "Удалить", nullptr, [this] { mUserDeleteClick(); });
-    QMenu* print = MainMenu1->addMenu(S("Печать"));
+    QMenu* print = MainMenu1->addMenu(u"Печать"_s);
     N8 = item(print, "N8", "Изменить шаблон", nullptr, [this] { N8Click(); });
     // Present, with no action.
-    print->addAction(S("Сертификата"));
-    print->addAction(S("Отмеченных сертификатов"));
-    print->addAction(S("Титульного листа для книги регистрации"))->setEnabled(false);
-    print->addAction(S("Книги регистрации сертификатов"))->setEnabled(false);
+    print->addAction(u"Сертификата"_s);
+    print->addAction(u"Отмеченных сертификатов"_s);
+    print->addAction(u"Титульного листа для книги регистрации"_s)->setEnabled(false);
+    print->addAction(u"Книги регистрации сертификатов"_s)->setEnabled(false);
     windowItems = addWindowsMenu(MainMenu1, "wCertificate");
-    MainMenu1->addMenu(S("?"))->menuAction()->setEnabled(false);
+    MainMenu1->addMenu(u"?"_s)->menuAction()->setEnabled(false);
 
     PopupMenuCertificat = new QMenu(this);
     PopupMenuCertificat->setObjectName(QStringLiteral("PopupMenuCertificat"));
@@ -260,7 +259,7 @@ void TCertificat::mUserDeleteClick() {
 
 void TCertificat::N8Click() {
     TReportRunner& runner = ReportRunner();
-    runner.frReport().loadFromFile(ReportTemplates::Path(S("Сертификат на земельную часть (пай).frf")));
+    runner.frReport().loadFromFile(ReportTemplates::Path(u"Сертификат на земельную часть (пай).frf"_s));
     ReportDesigner::design(runner.frReport(), this);
 }
 
@@ -274,7 +273,7 @@ bool TCertificat::typed(QTableView* grid, const QString& text) {
 void TCertificat::QuickFind(const QString& typed) {
     if (typed.isEmpty() || !Certificats::StartsFind(typed.at(0)))
         return;
-    Documents::AskAndFind(S("Найти сертификат"), typed, [](const QString& answer) {
+    Documents::AskAndFind(u"Найти сертификат"_s, typed, [](const QString& answer) {
         return Certificats::FindNumber(*DM1->QbCertificat, answer);
     });
 }

@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace Leases {
 const Cards::CardSpec& CardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -47,9 +49,6 @@ const Cards::CardSpec& CardSpec() {
 } // namespace Leases
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -86,16 +85,16 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
     const auto page = [&](const char* caption) {
         auto* w = new QWidget(PageControl1);
         m_form = new QFormLayout(w);
-        PageControl1->addTab(w, S(caption));
+        PageControl1->addTab(w, QString::fromUtf8(caption));
         return w;
     };
     const auto edit = [&](const char* caption, const char* column) {
-        return addEdit(S(caption), QString::fromLatin1(column));
+        return addEdit(QString::fromUtf8(caption), QString::fromLatin1(column));
     };
     const auto picked = [&](const char* caption, const char* editName, QPushButton*& button,
                             const char* buttonName, const char* hint) {
-        return addPicked(S(caption), QString::fromLatin1(editName), button, QString::fromLatin1(buttonName),
-                         S(hint));
+        return addPicked(QString::fromUtf8(caption), QString::fromLatin1(editName), button,
+                         QString::fromLatin1(buttonName), QString::fromUtf8(hint));
     };
     const auto kind = [&](const char* caption, const char* column) {
         auto* c = new QComboBox(this);
@@ -103,7 +102,7 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
         bindLookupCombo(c, ds, QString::fromLatin1(column), DM2->TbTypeUser, QStringLiteral("ID_TypeUser"),
                         QStringLiteral("Name"));
         fields.insert(QString::fromLatin1(column), c);
-        m_form->addRow(S(caption), c);
+        m_form->addRow(QString::fromUtf8(caption), c);
         connect(c, &QComboBox::activated, this, [this] { CommandGuard::run([this] { ShowNames(); }); });
         return c;
     };
@@ -112,8 +111,8 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
     page("Аренда");
     m_partyForm = m_form;
     ID_TypeLease = choice("ID_TypeLease", "ID_TypeLease", L({"аренда", "субаренда"}), {0, 1});
-    m_form->addRow(S("Вид"), ID_TypeLease);
-    m_form->addRow(new QLabel(S("Арендодатель"), this));
+    m_form->addRow(u"Вид"_s, ID_TypeLease);
+    m_form->addRow(new QLabel(u"Арендодатель"_s, this));
     ID_LessorType = kind("лицо", "ID_LessorType");
     EditLessor = picked("Наименование", "EditLessor", SpeedButton6, "SpeedButton6", "Список субъектов");
     EditLessorPeople = picked("Представитель", "EditLessorPeople", sbSelectWorking, "sbSelectWorking",
@@ -122,7 +121,7 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
         picked("Расчётный счёт", "EditLessorBank", SpeedButton10, "SpeedButton10", "Список расчётных счетов");
     firmOnly(0, EditLessorPeople);
     firmOnly(0, EditLessorBank);
-    m_form->addRow(new QLabel(S("Арендатор"), this));
+    m_form->addRow(new QLabel(u"Арендатор"_s, this));
     ID_LeaserType = kind("лицо", "ID_LeaserType");
     EditLeaser = picked("Наименование", "EditLeaser", sbListUsers, "sbListUsers", "Список субъектов");
     EditLeaserPeople =
@@ -137,22 +136,22 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
     edit("Окончание действия аренды", "DateLast");
     edit("Площадь", "Area");
     ID_TypeArea = choice("ID_TypeArea", "ID_TypeArea", L({"квадратные метры", "гектары"}), {0, 1});
-    m_form->addRow(S("Единица измерения площади"), ID_TypeArea);
+    m_form->addRow(u"Единица измерения площади"_s, ID_TypeArea);
     edit("Штрих-код ", "Barcode")->setReadOnly(true);
     auto* kuatu = new QLineEdit(this);
     kuatu->setObjectName(QStringLiteral("ID_Kuatu"));
     bindEdit(kuatu, ds, QStringLiteral("ID_Kuatu"));
     fields.insert(QStringLiteral("ID_Kuatu"), kuatu);
-    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
+    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", u"Список населённых пунктов"_s);
     auto* kuatuRow = new QHBoxLayout;
     kuatuRow->addWidget(kuatu, 1);
     kuatuRow->addWidget(sbSelectKuatu);
-    m_form->addRow(S("Кадастровый номер"), kuatuRow);
+    m_form->addRow(u"Кадастровый номер"_s, kuatuRow);
     EditDecision = picked("Документ подтверждающий право", "EditDecision", sbListDecisuion, "sbListDecisuion",
                           "Список решений");
     ID_TypePay = choice("ID_TypePay", "ID_TypePay", L({"денежная", "натуральная", "отработка", "прочая"}),
                         {0, 1, 2, 3});
-    m_form->addRow(S("Форма оплаты"), ID_TypePay);
+    m_form->addRow(u"Форма оплаты"_s, ID_TypePay);
 
     page("Сроки/ограничения");
     edit("Участок передаётся для", "KindUse");
@@ -160,9 +159,9 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
     edit("Плата на расчётный счёт (размер)", "SizePay");
     edit("Срок оплаты", "TermPay");
     FlagReturn1 = choice("FlagReturn1", "FlagReturn1", L({"Да", "Нет"}), {true, false});
-    m_form->addRow(S("Доплата при изменении состояния земли без согласия собственника"), FlagReturn1);
+    m_form->addRow(u"Доплата при изменении состояния земли без согласия собственника"_s, FlagReturn1);
     FlagReturn2 = choice("FlagReturn2", "FlagReturn2", L({"Да", "Нет"}), {true, false});
-    m_form->addRow(S("Доплата при изменении состояния земли с согласия собственника"), FlagReturn2);
+    m_form->addRow(u"Доплата при изменении состояния земли с согласия собственника"_s, FlagReturn2);
     edit("Ограничения при использовании", "Restrictions");
     edit("Договор подписывается на срок", "Termin");
     TipeUse = new QComboBox(this);
@@ -171,7 +170,7 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
     TipeUse->addItems(L({"сільськогосподарського", "несільськогосподарського"}));
     bindEdit(TipeUse->lineEdit(), ds, QStringLiteral("TipeUse"));
     fields.insert(QStringLiteral("TipeUse"), TipeUse);
-    m_form->addRow(S("Тип использования участка"), TipeUse);
+    m_form->addRow(u"Тип использования участка"_s, TipeUse);
     edit("Денежная оценка", "Cost");
     edit("На земельном участке находятся ", "ListHouse");
     edit("Состав передающихся земель", "OtherIxp");
@@ -217,7 +216,7 @@ TNewLease::TNewLease(QWidget* parent) : TCardWindow(Leases::CardSpec(), parent) 
     m_form->addRow(DBGridLeasePoint);
     m_form->addRow(DBGridLeaseVector);
 
-    abListEvent = CardUi::button(this, "abListEvent", S("Список изменений текщей записи"), S("История"));
+    abListEvent = CardUi::button(this, "abListEvent", u"Список изменений текщей записи"_s, u"История"_s);
     m_top->addWidget(abListEvent);
 
     const auto on = [this](QPushButton* b, std::function<void()> command) {

@@ -21,10 +21,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -35,28 +34,28 @@ QWidget* titled(QWidget* parent, const char* title, QWidget* body) {
     auto* w = new QWidget(parent);
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new QLabel(S(title), w));
+    l->addWidget(new QLabel(QString::fromUtf8(title), w));
     l->addWidget(body, 1);
     return w;
 }
 } // namespace
 
 TLease::TLease(QWidget* parent)
-    : DocumentRegisterWindow(QStringLiteral("Lease"), S("Договора аренды"), parent) {
-    tbMainAppend = command("tbMainAppend", S("Создать новую запись"), [this] { tbMainAppendClick(); });
-    tbMainEdit = command("tbMainEdit", S("Изменить текущую запись"), [this] { tbMainEditClick(); });
-    tbMainDelete = command("tbMainDelete", S("Удалить текущую запись"), [this] { tbMainDeleteClick(); });
-    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekLease")); });
-    tbFindNext = command("tbFindNext", S("Продолжение поиска"),
+    : DocumentRegisterWindow(QStringLiteral("Lease"), u"Договора аренды"_s, parent) {
+    tbMainAppend = command("tbMainAppend", u"Создать новую запись"_s, [this] { tbMainAppendClick(); });
+    tbMainEdit = command("tbMainEdit", u"Изменить текущую запись"_s, [this] { tbMainEditClick(); });
+    tbMainDelete = command("tbMainDelete", u"Удалить текущую запись"_s, [this] { tbMainDeleteClick(); });
+    tbFind = command("tbFind", u"Поиск ..."_s, [] { DocumentFinding::Show(QStringLiteral("SeekLease")); });
+    tbFindNext = command("tbFindNext", u"Продолжение поиска"_s,
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekLease"), false); });
     tbSelect =
-        command("tbSelect", S("Отбор записей"), [] { DocumentFinding::Show(QStringLiteral("SelectLease")); });
+        command("tbSelect", u"Отбор записей"_s, [] { DocumentFinding::Show(QStringLiteral("SelectLease")); });
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    tbSave = command("tbSave", S("Обноление баз данных"), [this] { tbSaveClick(); });
-    tbDraw = command("tbDraw", S("Просмотр объекта договора аренды"), [this] { tbDrawClick(); });
-    ToolButton2 = command("ToolButton2", S("Расчёт площади, периметра и расстояний объекта"),
+    tbSave = command("tbSave", u"Обноление баз данных"_s, [this] { tbSaveClick(); });
+    tbDraw = command("tbDraw", u"Просмотр объекта договора аренды"_s, [this] { tbDrawClick(); });
+    ToolButton2 = command("ToolButton2", u"Расчёт площади, периметра и расстояний объекта"_s,
                           [this] { ToolButton2Click(); });
 
     TDM1& dm = *DM1;
@@ -106,9 +105,9 @@ TLease::TLease(QWidget* parent)
 
     PopupMenuLease = new QMenu(this);
     PopupMenuLease->setObjectName(QStringLiteral("PopupMenuLease"));
-    nLeaseAppend = addGridItem(PopupMenuLease, S("Создать"), DBGridLease, [this] { appendContract(); });
-    nLeaseEdit = addGridItem(PopupMenuLease, S("Изменить"), DBGridLease, [this] { editContract(); });
-    nLeaseDelete = addGridItem(PopupMenuLease, S("Удалить"), DBGridLease, [] { Leases::DeleteContract(); });
+    nLeaseAppend = addGridItem(PopupMenuLease, u"Создать"_s, DBGridLease, [this] { appendContract(); });
+    nLeaseEdit = addGridItem(PopupMenuLease, u"Изменить"_s, DBGridLease, [this] { editContract(); });
+    nLeaseDelete = addGridItem(PopupMenuLease, u"Удалить"_s, DBGridLease, [] { Leases::DeleteContract(); });
     nLeaseAppend->setObjectName(QStringLiteral("nLeaseAppend"));
     nLeaseEdit->setObjectName(QStringLiteral("nLeaseEdit"));
     nLeaseDelete->setObjectName(QStringLiteral("nLeaseDelete"));
@@ -119,9 +118,9 @@ TLease::TLease(QWidget* parent)
     });
     PopupMenuObject = new QMenu(this);
     PopupMenuObject->setObjectName(QStringLiteral("PopupMenuObject"));
-    nObjectAppend = addGridItem(PopupMenuObject, S("Создать"), DBGridObject, [this] { linkParcel(true); });
-    nObjectEdit = addGridItem(PopupMenuObject, S("Изменить"), DBGridObject, [this] { linkParcel(false); });
-    nObjectDelete = addGridItem(PopupMenuObject, S("Удалить"), DBGridObject, [] { Leases::DeleteContour(); });
+    nObjectAppend = addGridItem(PopupMenuObject, u"Создать"_s, DBGridObject, [this] { linkParcel(true); });
+    nObjectEdit = addGridItem(PopupMenuObject, u"Изменить"_s, DBGridObject, [this] { linkParcel(false); });
+    nObjectDelete = addGridItem(PopupMenuObject, u"Удалить"_s, DBGridObject, [] { Leases::DeleteContour(); });
     nObjectAppend->setObjectName(QStringLiteral("nObjectAppend"));
     nObjectEdit->setObjectName(QStringLiteral("nObjectEdit"));
     nObjectDelete->setObjectName(QStringLiteral("nObjectDelete"));

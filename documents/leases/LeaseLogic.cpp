@@ -10,12 +10,11 @@
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Leases {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QVariant value(const Dataset& ds, const QString& field) {
     return ds.fieldByName(field).Value();
 }
@@ -73,12 +72,12 @@ void refresh(Dataset* ds, const QString& key) {
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortCode"), S("Сортировка по порядку сохдания"), S("Order By ID_Lease")},
-        {S("sbSortBarCode"), S("Сортировка по кадастровому номеру"), S("Order By ID_KUATU")},
-        {S("sbSortDate"), S("Сортировка по дате"), S("Order By DateFirst")},
-        {S("sbSortNumber"), S("Сортировка по номеру"), S("Order By Reg_Number")},
-        {S("sbSortName1"), S("Сортировка по наименованию документации"), S("Order By LeaserName")},
-        {S("sbSortName2"), S("Сортировка по наименованию документации"), S("Order By LessorName")},
+        {u"sbSortCode"_s, u"Сортировка по порядку сохдания"_s, u"Order By ID_Lease"_s},
+        {u"sbSortBarCode"_s, u"Сортировка по кадастровому номеру"_s, u"Order By ID_KUATU"_s},
+        {u"sbSortDate"_s, u"Сортировка по дате"_s, u"Order By DateFirst"_s},
+        {u"sbSortNumber"_s, u"Сортировка по номеру"_s, u"Order By Reg_Number"_s},
+        {u"sbSortName1"_s, u"Сортировка по наименованию документации"_s, u"Order By LeaserName"_s},
+        {u"sbSortName2"_s, u"Сортировка по наименованию документации"_s, u"Order By LessorName"_s},
     };
     return sorts;
 }
@@ -94,18 +93,18 @@ void SortBy(const QString& button) {
 }
 
 QString QuickFindCaption(QChar typed) {
-    return typed.isDigit() ? S("Найти кад.номер/штрих-код") : S("Найти арендатора");
+    return typed.isDigit() ? u"Найти кад.номер/штрих-код"_s : u"Найти арендатора"_s;
 }
 
 QString FindNumber(Dataset& leases, const QString& answer) {
     if (answer.contains(QLatin1Char(':'))) {
         if (Documents::LocatePrefix(leases, QStringLiteral("ID_Kuatu"), {answer}))
             return QString();
-        return S("Кадастровый номер ") + answer + S(" не найден в базе !");
+        return u"Кадастровый номер "_s + answer + u" не найден в базе !"_s;
     }
     if (Documents::LocatePrefix(leases, QStringLiteral("Barcode"), Documents::BarcodeForms(answer)))
         return QString();
-    return S("Штрих-код ") + answer + S(" не найден в базе !");
+    return u"Штрих-код "_s + answer + u" не найден в базе !"_s;
 }
 
 bool DeleteContract() {
@@ -120,7 +119,7 @@ bool DeleteContour() {
     Dataset& contours = *DM1->TbLeasePoly;
     const QString address =
         contours.isActive() && !contours.isEmpty() ? text(contours, "Address") : QString();
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить связь с земельным участком ") + address + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить связь с земельным участком "_s + address + u" ?"_s))
         return false;
     contours.deleteRecord();
     reopen(DM1->QiLease);
@@ -134,14 +133,14 @@ bool DeletePoints(const std::vector<int>& selected) {
         const auto shown = [&](const char* f) {
             return any ? points.fieldByName(QString::fromLatin1(f)).displayText() : QString();
         };
-        if (!Prompt::confirm(S("Вы уверены, что хотите удалить координату № ") + shown("Number") +
-                             S("; X = ") + shown("X") + S("; Y = ") + shown("Y") + S("; H = ") + shown("Z") +
-                             S(" ?")))
+        if (!Prompt::confirm(u"Вы уверены, что хотите удалить координату № "_s + shown("Number") +
+                             u"; X = "_s + shown("X") + u"; Y = "_s + shown("Y") + u"; H = "_s + shown("Z") +
+                             u" ?"_s))
             return false;
         points.deleteRecord();
         return true;
     }
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить выбранные координаты участка ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить выбранные координаты участка ?"_s))
         return false;
     points.checkBrowseMode();
     {
@@ -161,9 +160,9 @@ bool DeleteNeighbour() {
     Dataset& vectors = *DM1->TbLeaseVector;
     if (!Forms::hasRows(vectors))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить смежество ") + text(vectors, "Litera") + S(" ") +
-                         text(vectors, "OpisMej") + S(" ") + text(vectors, "OpisDel") + S(" ") +
-                         text(vectors, "OpisAdr") + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить смежество "_s + text(vectors, "Litera") + u" "_s +
+                         text(vectors, "OpisMej") + u" "_s + text(vectors, "OpisDel") + u" "_s +
+                         text(vectors, "OpisAdr") + u" ?"_s))
         return false;
     vectors.deleteRecord();
     return true;
@@ -265,7 +264,7 @@ QString DecisionText(const QVariant& decision) {
     if (d.isEmpty())
         return QString();
     const QDate date = d.value(2).toDateTime().date();
-    return d.value(0).toString() + S(" № ") + d.value(1).toString() + S(" від ") +
+    return d.value(0).toString() + u" № "_s + d.value(1).toString() + u" від "_s +
            (date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString());
 }
 

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace Orders {
 const Cards::CardSpec& OrderCardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -39,9 +41,6 @@ const Cards::CardSpec& OrderCardSpec() {
 } // namespace Orders
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 void editing(Dataset& ds) {
     if (!Forms::editing(ds))
         ds.edit();
@@ -52,7 +51,7 @@ TNewOrder::TNewOrder(QWidget* parent) : TCardWindow(Orders::OrderCardSpec(), par
     Dataset* ds = logic.dataset();
     m_choices = new ChoiceBoxes(this, [this] { return logic.dataset(); });
     const auto edit = [&](const char* caption, const char* column) {
-        return addEdit(S(caption), QString::fromLatin1(column));
+        return addEdit(QString::fromUtf8(caption), QString::fromLatin1(column));
     };
     const auto lookup = [&](const char* caption, const char* column, Dataset* list, QPushButton*& button,
                             const char* buttonName, const char* hint) {
@@ -64,10 +63,10 @@ TNewOrder::TNewOrder(QWidget* parent) : TCardWindow(Orders::OrderCardSpec(), par
         bindLookupCombo(c, ds, QString::fromLatin1(column), list, QString::fromLatin1(column),
                         QStringLiteral("Name"));
         fields.insert(QString::fromLatin1(column), c);
-        button = CardUi::button(row, buttonName, S(hint));
+        button = CardUi::button(row, buttonName, QString::fromUtf8(hint));
         h->addWidget(c, 1);
         h->addWidget(button);
-        m_form->addRow(S(caption), row);
+        m_form->addRow(QString::fromUtf8(caption), row);
         return c;
     };
     edit("Дата", "DateTake");
@@ -77,11 +76,11 @@ TNewOrder::TNewOrder(QWidget* parent) : TCardWindow(Orders::OrderCardSpec(), par
     ID_TypePerson =
         m_choices->add("ID_TypePerson", "ID_TypePerson", {Orders::PersonKind(), Orders::FirmKind()}, {0, 1});
     fields.insert(QStringLiteral("ID_TypePerson"), ID_TypePerson);
-    m_form->addRow(S("Заказчик"), ID_TypePerson);
+    m_form->addRow(u"Заказчик"_s, ID_TypePerson);
     connect(ID_TypePerson, &QComboBox::activated, this,
             [this] { CommandGuard::run([this] { ShowNames(); }); });
-    EditCustomer = addPicked(S("Лицо"), QStringLiteral("EditCustomer"), sbCustomer,
-                             QStringLiteral("sbCustomer"), S("Список субъектов права"));
+    EditCustomer = addPicked(u"Лицо"_s, QStringLiteral("EditCustomer"), sbCustomer,
+                             QStringLiteral("sbCustomer"), u"Список субъектов права"_s);
     ID_TypeWork =
         lookup("Вид работ", "ID_TypeWork", DM2->TbTypeWork, sbTypeWork, "sbTypeWork", "Список видов работ");
     {
@@ -92,10 +91,10 @@ TNewOrder::TNewOrder(QWidget* parent) : TCardWindow(Orders::OrderCardSpec(), par
         ikn->setObjectName(QStringLiteral("ID_IKN"));
         bindEdit(ikn, ds, QStringLiteral("ID_IKN"));
         fields.insert(QStringLiteral("ID_IKN"), ikn);
-        sbKuatu = CardUi::button(row, "sbKuatu", S("Список населённых пунктов"));
+        sbKuatu = CardUi::button(row, "sbKuatu", u"Список населённых пунктов"_s);
         h->addWidget(ikn, 1);
         h->addWidget(sbKuatu);
-        m_form->addRow(S("Кадастровый номер"), row);
+        m_form->addRow(u"Кадастровый номер"_s, row);
     }
     edit("Адрес объекта", "Address");
     Termin = new QComboBox(this);
@@ -111,23 +110,23 @@ TNewOrder::TNewOrder(QWidget* parent) : TCardWindow(Orders::OrderCardSpec(), par
             ds->fieldByName(QStringLiteral("Termin")).setAsString(Termin->currentText());
         });
     });
-    m_form->addRow(S("Срок выполнения"), Termin);
-    EditRegFirm = addPicked(S("Исполнитель"), QStringLiteral("EditRegFirm"), sbRegFirm,
-                            QStringLiteral("sbRegFirm"), S("Список организаций"));
-    EditRegPeople = addPicked(S("Принял"), QStringLiteral("EditRegPeople"), sbRegPeople,
-                              QStringLiteral("sbRegPeople"), S("Список представителей"));
+    m_form->addRow(u"Срок выполнения"_s, Termin);
+    EditRegFirm = addPicked(u"Исполнитель"_s, QStringLiteral("EditRegFirm"), sbRegFirm,
+                            QStringLiteral("sbRegFirm"), u"Список организаций"_s);
+    EditRegPeople = addPicked(u"Принял"_s, QStringLiteral("EditRegPeople"), sbRegPeople,
+                              QStringLiteral("sbRegPeople"), u"Список представителей"_s);
     edit("Дата выполнения", "DateComplite");
     ID_TypeState = lookup("Состояние", "ID_TypeState", DM2->TbTypeState, sbTypeState, "sbTypeState",
                           "Список состояний заказа");
     edit("Комментарии", "NOTE");
-    EditColor = addPicked(S("Маркер заказа"), QStringLiteral("EditColor"), sbColor, QStringLiteral("sbColor"),
-                          S("Выбор цвета"));
+    EditColor = addPicked(u"Маркер заказа"_s, QStringLiteral("EditColor"), sbColor, QStringLiteral("sbColor"),
+                          u"Выбор цвета"_s);
     edit("Сумма", "Pay_Sum");
     edit("Дата оплаты", "Pay_Date");
     edit("Примечания", "Pay_Note");
     auto* later = new QHBoxLayout;
     const auto off = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(S(text), this);
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setEnabled(false);
         later->addWidget(b);

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace Orders {
 const Cards::CardSpec& OrderDocCardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -42,24 +44,18 @@ const Cards::CardSpec& OwnerDocCardSpec() {
 }
 } // namespace Orders
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewOrderDoc::TNewOrderDoc(const Cards::CardSpec& spec, QWidget* parent)
     : KindCardWindow(spec, Orders::DocumentKind(), "cbTypeBlank", parent) {
-    SpeedButton1->setText(S("Зберегти"));
-    SpeedButton2->setText(S("Відмінити"));
-    addEdit(S("Дата принятия"), QStringLiteral("DateTake"));
-    addEdit(S("Код записи"), QStringLiteral("ID_") + spec.table)->setReadOnly(true);
-    addKindBox(S("Вид документа"));
-    addEdit(S("Описание"), QStringLiteral("NOTE"));
-    AttachDoc = addEdit(S("Документ"), QStringLiteral("AttachDoc"));
+    SpeedButton1->setText(u"Зберегти"_s);
+    SpeedButton2->setText(u"Відмінити"_s);
+    addEdit(u"Дата принятия"_s, QStringLiteral("DateTake"));
+    addEdit(u"Код записи"_s, QStringLiteral("ID_") + spec.table)->setReadOnly(true);
+    addKindBox(u"Вид документа"_s);
+    addEdit(u"Описание"_s, QStringLiteral("NOTE"));
+    AttachDoc = addEdit(u"Документ"_s, QStringLiteral("AttachDoc"));
     auto* buttons = new QHBoxLayout;
-    sbAttach = CardUi::button(this, "sbAttach", S("Присоединить документ"), S("Присоединить документ"));
-    sbView = CardUi::button(this, "sbView", S("Просмотр документа"), S("Просмотр документа"));
+    sbAttach = CardUi::button(this, "sbAttach", u"Присоединить документ"_s, u"Присоединить документ"_s);
+    sbView = CardUi::button(this, "sbView", u"Просмотр документа"_s, u"Просмотр документа"_s);
     buttons->addWidget(sbAttach);
     buttons->addWidget(sbView);
     m_form->addRow(QString(), buttons);

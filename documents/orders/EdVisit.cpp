@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace Orders {
 const Cards::CardSpec& VisitCardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -29,9 +31,6 @@ const Cards::CardSpec& VisitCardSpec() {
 } // namespace Orders
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString family(const QVariant& people) {
     if (people.isNull() || people.toInt() <= 0)
         return QString();
@@ -47,14 +46,14 @@ void editing(Dataset& ds) {
 
 TNewVisit::TNewVisit(QWidget* parent)
     : KindCardWindow(Orders::VisitCardSpec(), Orders::VisitKind(), "cbTypeVisit", parent) {
-    addEdit(S("Дата посещения"), QStringLiteral("DateInput"));
-    addEdit(S("Код записи"), QStringLiteral("ID_Visit"))->setReadOnly(true);
-    addKindBox(S("Вид посищения"));
-    addEdit(S("Описание"), QStringLiteral("Note"));
-    EditRegPeople = addPicked(S("Принял"), QStringLiteral("EditRegPeople"), sbRegPeople,
-                              QStringLiteral("sbRegPeople"), S("Список представителей"));
-    EditVisitor = addPicked(S("Посетитель"), QStringLiteral("EditVisitor"), sbVisitor,
-                            QStringLiteral("sbVisitor"), S("Список физических лиц"));
+    addEdit(u"Дата посещения"_s, QStringLiteral("DateInput"));
+    addEdit(u"Код записи"_s, QStringLiteral("ID_Visit"))->setReadOnly(true);
+    addKindBox(u"Вид посищения"_s);
+    addEdit(u"Описание"_s, QStringLiteral("Note"));
+    EditRegPeople = addPicked(u"Принял"_s, QStringLiteral("EditRegPeople"), sbRegPeople,
+                              QStringLiteral("sbRegPeople"), u"Список представителей"_s);
+    EditVisitor = addPicked(u"Посетитель"_s, QStringLiteral("EditVisitor"), sbVisitor,
+                            QStringLiteral("sbVisitor"), u"Список физических лиц"_s);
     connect(sbRegPeople, &QPushButton::clicked, this,
             [this] { CommandGuard::run([this] { sbRegPeopleClick(); }); });
     connect(sbVisitor, &QPushButton::clicked, this,

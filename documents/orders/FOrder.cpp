@@ -21,10 +21,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -35,7 +34,7 @@ QWidget* titled(QWidget* parent, const char* title, QWidget* body) {
     auto* w = new QWidget(parent);
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new QLabel(S(title), w));
+    l->addWidget(new QLabel(QString::fromUtf8(title), w));
     l->addWidget(body, 1);
     return w;
 }
@@ -73,19 +72,19 @@ private:
 };
 } // namespace
 
-TOrder::TOrder(QWidget* parent) : DocumentRegisterWindow(QStringLiteral("Order"), S("Заказы"), parent) {
-    tbAppend = command("tbAppend", S("Создать"), [this] { appendOrder(); });
-    tbEdit = command("tbEdit", S("Изменить"), [this] { editOrder(); });
-    tbDelete = command("tbDelete", S("Удалить"), [] { Orders::DeleteOrder(); });
-    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekOrder")); });
-    tbFindNext = command("tbFindNext", S("Продолжение поиска"),
+TOrder::TOrder(QWidget* parent) : DocumentRegisterWindow(QStringLiteral("Order"), u"Заказы"_s, parent) {
+    tbAppend = command("tbAppend", u"Создать"_s, [this] { appendOrder(); });
+    tbEdit = command("tbEdit", u"Изменить"_s, [this] { editOrder(); });
+    tbDelete = command("tbDelete", u"Удалить"_s, [] { Orders::DeleteOrder(); });
+    tbFind = command("tbFind", u"Поиск ..."_s, [] { DocumentFinding::Show(QStringLiteral("SeekOrder")); });
+    tbFindNext = command("tbFindNext", u"Продолжение поиска"_s,
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekOrder"), true); });
-    tbSelect = command("tbSelect", S("Отбор записей ..."),
+    tbSelect = command("tbSelect", u"Отбор записей ..."_s,
                        [] { DocumentFinding::Show(QStringLiteral("SelectOrder")); });
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    tbSave = command("tbSave", S("Обновление баз данных"), [] { Orders::Reread(); });
+    tbSave = command("tbSave", u"Обновление баз данных"_s, [] { Orders::Reread(); });
 
     TDM1& dm = *DM1;
     Documents::Requery(*dm.QbOrder, Orders::InitialOrder(), QStringLiteral("ID_Order"), false);
@@ -132,7 +131,7 @@ TOrder::TOrder(QWidget* parent) : DocumentRegisterWindow(QStringLiteral("Order")
     };
     const auto item = [this](QMenu* m, const char* name, const char* text, QTableView* grid,
                              std::function<void()> run) {
-        QAction* a = addGridItem(m, S(text), grid, std::move(run));
+        QAction* a = addGridItem(m, QString::fromUtf8(text), grid, std::move(run));
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };

@@ -15,12 +15,11 @@
 
 #include <QDateTime>
 
+using namespace Qt::StringLiterals;
+
 namespace Orders {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QVariant value(const Dataset& ds, const char* field) {
     return ds.fieldByName(QString::fromLatin1(field)).Value();
 }
@@ -69,14 +68,14 @@ std::function<QDate()>& clock() {
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortNumber"), S("Сортировка по Кадастровому номеру"), S("Order By ID_IKN")},
-        {S("sbSortIKN"), S("Сортировка по дате заполнения"), S("Order By DateTake")},
-        {S("sbSortStatus"), S("Сортировка по номеру ордера"), S("Order By Number")},
-        {S("sbSortName"), S("Сортировка по номеру ордера"), S("Order By Customer, Number")},
-        {S("sbSortCode"), S("Сортировка по порядку создания"), S("Order By ID_Order")},
-        {S("sbSortComplite"), S("Сортировка по дате выполнения"), S("Order By DateComplite")},
-        {S("sbSortState"), S("Сортировка по состоянию заказа"), S("Order By ID_TypeState, Number")},
-        {S("sbSortWork"), S("Сортировка по виду работ"), S("Order By ID_TypeWork, Number")},
+        {u"sbSortNumber"_s, u"Сортировка по Кадастровому номеру"_s, u"Order By ID_IKN"_s},
+        {u"sbSortIKN"_s, u"Сортировка по дате заполнения"_s, u"Order By DateTake"_s},
+        {u"sbSortStatus"_s, u"Сортировка по номеру ордера"_s, u"Order By Number"_s},
+        {u"sbSortName"_s, u"Сортировка по номеру ордера"_s, u"Order By Customer, Number"_s},
+        {u"sbSortCode"_s, u"Сортировка по порядку создания"_s, u"Order By ID_Order"_s},
+        {u"sbSortComplite"_s, u"Сортировка по дате выполнения"_s, u"Order By DateComplite"_s},
+        {u"sbSortState"_s, u"Сортировка по состоянию заказа"_s, u"Order By ID_TypeState, Number"_s},
+        {u"sbSortWork"_s, u"Сортировка по виду работ"_s, u"Order By ID_TypeWork, Number"_s},
     };
     return sorts;
 }
@@ -130,7 +129,7 @@ QColor RowBackground(int recNo) {
 }
 
 QString QuickFindCaption(QChar typed) {
-    return typed.isDigit() ? S("Найти номер/штрих-код") : S("Найти заказчика");
+    return typed.isDigit() ? u"Найти номер/штрих-код"_s : u"Найти заказчика"_s;
 }
 
 QString FindNumber(Dataset& orders, const QString& answer) {
@@ -143,7 +142,7 @@ QString FindNumber(Dataset& orders, const QString& answer) {
         }
         if (Documents::LocatePrefix(orders, QStringLiteral("Number"), {QString::number(number)}))
             return QString();
-        return S("Номер заказа ") + answer + S(" не найден в базе !");
+        return u"Номер заказа "_s + answer + u" не найден в базе !"_s;
     }
     return Documents::FindCadastralOrBarcode(orders, answer);
 }
@@ -151,15 +150,15 @@ QString FindNumber(Dataset& orders, const QString& answer) {
 QString FindCustomer(Dataset& orders, const QString& answer) {
     if (Documents::LocatePrefix(orders, QStringLiteral("Customer"), {answer}))
         return QString();
-    return S("Заказчик ") + answer + S(" не найден в базе !");
+    return u"Заказчик "_s + answer + u" не найден в базе !"_s;
 }
 
 bool DeleteOrder() {
     Dataset& orders = *DM1->QbOrder;
     if (!Forms::hasRows(orders))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить заказ номер ") +
-                         orders.fieldByName(QStringLiteral("Number")).displayText() + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить заказ номер "_s +
+                         orders.fieldByName(QStringLiteral("Number")).displayText() + u" ?"_s))
         return false;
     orders.deleteRecord();
     return true;
@@ -180,20 +179,20 @@ bool DeleteVisit() {
     Dataset* ds = DM1->TbVisit;
     if (!ds->isActive() || ds->isEmpty())
         return false;
-    return deleteDetail(ds, S("Вы уверены, что хотите удалить посищение от ") +
-                                ds->fieldByName(QStringLiteral("DateInput")).displayText() + S(" ?"));
+    return deleteDetail(ds, u"Вы уверены, что хотите удалить посищение от "_s +
+                                ds->fieldByName(QStringLiteral("DateInput")).displayText() + u" ?"_s);
 }
 
 bool DeleteDocument() {
     Dataset* ds = DM1->TbOrderDoc;
     if (!ds->isActive() || ds->isEmpty())
         return false;
-    return deleteDetail(ds, S("Вы уверены, что хотите удалить принятый документ от ") +
-                                ds->fieldByName(QStringLiteral("DateTake")).displayText() + S(" ?"));
+    return deleteDetail(ds, u"Вы уверены, что хотите удалить принятый документ от "_s +
+                                ds->fieldByName(QStringLiteral("DateTake")).displayText() + u" ?"_s);
 }
 
 bool DeleteLink() {
-    return deleteDetail(DM1->TbOrderLnk, S("Вы уверены, что хотите удалить текущую связь с объектом ?"));
+    return deleteDetail(DM1->TbOrderLnk, u"Вы уверены, что хотите удалить текущую связь с объектом ?"_s);
 }
 
 void LinkParcel(int object, const QString& address) {
@@ -215,13 +214,13 @@ void Reread() {
 QString SaveRefusal(const Dataset& order) {
     const int kind = integer(order, "ID_TypePerson");
     if (kind == 0 && integer(order, "ID_People") == 0)
-        return S("Выберите из списка физическое лицо !");
+        return u"Выберите из списка физическое лицо !"_s;
     if (kind == 1 && integer(order, "ID_Firm") == 0)
-        return S("Выберите из списка юридическое лицо !");
+        return u"Выберите из списка юридическое лицо !"_s;
     if (integer(order, "ID_TypeWork") == 0)
-        return S("Укажите вид работ !");
+        return u"Укажите вид работ !"_s;
     if (order.fieldByName(QStringLiteral("ID_IKN")).AsString().size() < 5)
-        return S("Не указан код КУАТУ объекта !");
+        return u"Не указан код КУАТУ объекта !"_s;
     return QString();
 }
 
@@ -301,14 +300,14 @@ int KindKey(const QString& table, const QString& name) {
 const KindCard& VisitKind() {
     static const KindCard k{QStringLiteral("TypeVisit"), QStringLiteral("ID_TypeVisit"),
                             QStringLiteral("Note"),
-                            S("Перед тем, как сохранить необходимо заполнить поле \"Вид посищения\" !")};
+                            u"Перед тем, как сохранить необходимо заполнить поле \"Вид посищения\" !"_s};
     return k;
 }
 
 const KindCard& DocumentKind() {
     static const KindCard k{QStringLiteral("TypeBlank"), QStringLiteral("ID_TypeBlank"),
                             QStringLiteral("NOTE"),
-                            S("Перед тем, как сохранить необходимо заполнить поле \"Вид документа\" !")};
+                            u"Перед тем, как сохранить необходимо заполнить поле \"Вид документа\" !"_s};
     return k;
 }
 

@@ -23,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace RegCardCard {
 const Cards::CardSpec& CardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -44,12 +46,6 @@ const Cards::CardSpec& CardSpec() {
 }
 } // namespace RegCardCard
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewRegCard::TNewRegCard(QWidget* parent) : TCardWindow(RegCardCard::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
     territory = Documents::AddTerritoryNames(this, m_top);
@@ -59,17 +55,18 @@ TNewRegCard::TNewRegCard(QWidget* parent) : TCardWindow(RegCardCard::CardSpec(),
     const auto page = [&](const char* caption) {
         auto* w = new QWidget(PageControl1);
         m_form = new QFormLayout(w);
-        PageControl1->addTab(w, S(caption));
+        PageControl1->addTab(w, QString::fromUtf8(caption));
     };
     const auto edit = [&](const char* caption, const char* name, const char* column) {
-        return addNamedEdit(S(caption), QString::fromLatin1(name), QString::fromLatin1(column));
+        return addNamedEdit(QString::fromUtf8(caption), QString::fromLatin1(name),
+                            QString::fromLatin1(column));
     };
     const auto row = [&](const char* caption, QWidget* w, QPushButton* b) {
         auto* r = new QHBoxLayout;
         r->addWidget(w, 1);
         if (b)
             r->addWidget(b);
-        m_form->addRow(S(caption), r);
+        m_form->addRow(QString::fromUtf8(caption), r);
     };
     const auto combo = [&](const char* name, bool editable) {
         auto* c = new QComboBox(this);
@@ -101,51 +98,51 @@ TNewRegCard::TNewRegCard(QWidget* parent) : TCardWindow(RegCardCard::CardSpec(),
     kuatu->setObjectName(QStringLiteral("DBEditKuatu"));
     bindEdit(kuatu, ds, QStringLiteral("IKN"));
     fields.insert(QStringLiteral("DBEditKuatu"), kuatu);
-    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
+    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", u"Список населённых пунктов"_s);
     row("Кадастровый номер", kuatu, sbSelectKuatu);
     DBLookupComboBox1 =
         lookup("DBLookupComboBox1", "ID_Replication", DM1->QbReplication, "ID_RepCard", "Rep_Name");
-    SpeedButton3 = CardUi::button(this, "SpeedButton3", S("Список репликаций"));
+    SpeedButton3 = CardUi::button(this, "SpeedButton3", u"Список репликаций"_s);
     row("Репликация", DBLookupComboBox1, SpeedButton3);
-    EditRegFirm = addPicked(S("Орган государственной регистрации"), QStringLiteral("EditRegFirm"),
-                            sbSelectFirm1, QStringLiteral("sbSelectFirm1"), S("Список юридических лиц"));
-    EditRegPeople = addPicked(S("Регистратор"), QStringLiteral("EditRegPeople"), sbSelectPeople1,
-                              QStringLiteral("sbSelectPeople1"), S("Список представителей"));
+    EditRegFirm = addPicked(u"Орган государственной регистрации"_s, QStringLiteral("EditRegFirm"),
+                            sbSelectFirm1, QStringLiteral("sbSelectFirm1"), u"Список юридических лиц"_s);
+    EditRegPeople = addPicked(u"Регистратор"_s, QStringLiteral("EditRegPeople"), sbSelectPeople1,
+                              QStringLiteral("sbSelectPeople1"), u"Список представителей"_s);
     edit("Дата заполнения", "DBEdit20", "Date_Fill");
     edit("Дата сверки", "DBEdit21", "Date_Edit");
     edit("Дата приёмки", "DBEdit22", "Date_Input");
     edit("Дата регистрации", "DBEdit17", "Reg_Date");
     DBLookupComboBox2 =
         lookup("DBLookupComboBox2", "ID_TypeStatus", DM2->TbTypeStatus, "ID_TypeStatus", "Name");
-    SpeedButton5 = CardUi::button(this, "SpeedButton5", S("Список видов состояний карточки"));
+    SpeedButton5 = CardUi::button(this, "SpeedButton5", u"Список видов состояний карточки"_s);
     row("Состояние карточки", DBLookupComboBox2, SpeedButton5);
     edit("Дата", "DBEdit4", "C_Date");
 
     page("Прочее");
-    addMemo(S("Дополнительная правовая и кадастровая информация"), QStringLiteral("Card_Note"))
+    addMemo(u"Дополнительная правовая и кадастровая информация"_s, QStringLiteral("Card_Note"))
         ->setObjectName(QStringLiteral("DBMemo2"));
-    addMemo(S("Изменения кадастровой информации"), QStringLiteral("Card_Edit"))
+    addMemo(u"Изменения кадастровой информации"_s, QStringLiteral("Card_Edit"))
         ->setObjectName(QStringLiteral("DBMemo3"));
-    auto* landbook = new QCheckBox(S("Поземельная книга сформирована"), this);
+    auto* landbook = new QCheckBox(u"Поземельная книга сформирована"_s, this);
     landbook->setObjectName(QStringLiteral("DBCheckBox1"));
     bindCheckBox(landbook, ds, QStringLiteral("Landbook"));
     m_form->addRow(QString(), landbook);
     ComboBoxGosAkt = combo("ComboBoxGosAkt", true);
-    LabelGosAkt = new QLabel(S("Государственный акт"), this);
+    LabelGosAkt = new QLabel(u"Государственный акт"_s, this);
     LabelGosAkt->setObjectName(QStringLiteral("LabelGosAkt"));
     m_form->addRow(LabelGosAkt, ComboBoxGosAkt);
     DBEditLease = new QLineEdit(this);
     DBEditLease->setObjectName(QStringLiteral("DBEditLease"));
     bindEdit(DBEditLease, ds, QStringLiteral("ID_Lease"));
     fields.insert(QStringLiteral("DBEditLease"), DBEditLease);
-    LabelLease = new QLabel(S("Договор аредны"), this);
+    LabelLease = new QLabel(u"Договор аредны"_s, this);
     LabelLease->setObjectName(QStringLiteral("LabelLease"));
     m_form->addRow(LabelLease, DBEditLease);
     ComboBoxDoing = combo("ComboBoxDoing", true);
-    SpeedButton7 = CardUi::button(this, "SpeedButton7", S("Список юридических лиц"));
+    SpeedButton7 = CardUi::button(this, "SpeedButton7", u"Список юридических лиц"_s);
     row("Исполнитель кадастровых работ", ComboBoxDoing, SpeedButton7);
-    addMemo(S("Комментарии"), QStringLiteral("C_Note"))->setObjectName(QStringLiteral("DBMemo1"));
-    abListEvent = CardUi::button(this, "abListEvent", S("Список изменений текщей записи"), S("История"));
+    addMemo(u"Комментарии"_s, QStringLiteral("C_Note"))->setObjectName(QStringLiteral("DBMemo1"));
+    abListEvent = CardUi::button(this, "abListEvent", u"Список изменений текщей записи"_s, u"История"_s);
     m_form->addRow(QString(), abListEvent);
 
     const auto on = [this](QPushButton* b, std::function<void()> command) {

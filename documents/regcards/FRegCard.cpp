@@ -37,10 +37,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -51,7 +50,7 @@ QWidget* titled(QWidget* parent, const char* title, QWidget* body, QLayout* abov
     auto* w = new QWidget(parent);
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new QLabel(S(title), w));
+    l->addWidget(new QLabel(QString::fromUtf8(title), w));
     if (above)
         l->addLayout(above);
     l->addWidget(body, 1);
@@ -70,30 +69,30 @@ QList<int> selectedKeys(QTableView* grid, Dataset* ds, const char* key) {
 } // namespace
 
 TRegCard::TRegCard(QWidget* parent)
-    : DocumentRegisterWindow(QStringLiteral("RegCard"), S("Регистрационные карточки"), parent) {
+    : DocumentRegisterWindow(QStringLiteral("RegCard"), u"Регистрационные карточки"_s, parent) {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     m_layout->setMenuBar(MainMenu1);
 
-    tbAppend = command("tbAppend", S("Создать новую запись"), [this] { appendCommand(); });
-    tbEdit = command("tbEdit", S("Изменить текущую запись"), [this] { editCommand(); });
-    tbDelete = command("tbDelete", S("Удалить текущую запись"), [this] { deleteCommand(); });
-    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekCard")); });
-    tbFindNext = command("tbFindNext", S("Продолжить поиск"),
+    tbAppend = command("tbAppend", u"Создать новую запись"_s, [this] { appendCommand(); });
+    tbEdit = command("tbEdit", u"Изменить текущую запись"_s, [this] { editCommand(); });
+    tbDelete = command("tbDelete", u"Удалить текущую запись"_s, [this] { deleteCommand(); });
+    tbFind = command("tbFind", u"Поиск ..."_s, [] { DocumentFinding::Show(QStringLiteral("SeekCard")); });
+    tbFindNext = command("tbFindNext", u"Продолжить поиск"_s,
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekCard"), true); });
-    tbSelect = command("tbSelect", S("Отбор записей ..."),
+    tbSelect = command("tbSelect", u"Отбор записей ..."_s,
                        [] { DocumentFinding::Show(QStringLiteral("SelectCards")); });
     // One action each for the menu item and its button: the menu shows the
     // item's caption, the button its hint.
-    tbFind->setText(S("Найти ..."));
-    tbFind->setIconText(S("Поиск ..."));
+    tbFind->setText(u"Найти ..."_s);
+    tbFind->setIconText(u"Поиск ..."_s);
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
     // The main part of the button carries no action; its menu does.
-    tbSetScan = command("tbSetScan", S("Присвоение по штрих-кодам"), [] {});
-    tbSave = command("tbSave", S("Сохранить изменения"), [this] { tbSaveClick(); });
-    tbRecalcSum = command("tbRecalcSum", S("Пересчёт количества карточек"), [this] { tbRecalcSumClick(); });
+    tbSetScan = command("tbSetScan", u"Присвоение по штрих-кодам"_s, [] {});
+    tbSave = command("tbSave", u"Сохранить изменения"_s, [this] { tbSaveClick(); });
+    tbRecalcSum = command("tbRecalcSum", u"Пересчёт количества карточек"_s, [this] { tbRecalcSumClick(); });
 
     FilterMenu = new QMenu(this);
     FilterMenu->setObjectName(QStringLiteral("FilterMenu"));
@@ -117,7 +116,7 @@ TRegCard::TRegCard(QWidget* parent)
     SetValuesMenu = new QMenu(this);
     SetValuesMenu->setObjectName(QStringLiteral("SetValuesMenu"));
     const QStringList values = L({"Репликации", "Исполнителя", "Состояния", "Кода КУАТУ"});
-    tbSetValues = command("tbSetValues", S("Присвоение репликации для выбранных записей"),
+    tbSetValues = command("tbSetValues", u"Присвоение репликации для выбранных записей"_s,
                           [this] { setValuesCommand(m_setValues); });
     for (int i = 0; i < values.size(); ++i) {
         QAction* a = SetValuesMenu->addAction(values[i]);
@@ -172,7 +171,7 @@ TRegCard::TRegCard(QWidget* parent)
             for (const auto& [name, hint, column] : buttons) {
                 auto* b = new QToolButton(this);
                 b->setObjectName(QString::fromLatin1(name));
-                b->setToolTip(S(hint));
+                b->setToolTip(QString::fromUtf8(hint));
                 b->setText(QString::fromLatin1(column));
                 row->addWidget(b);
                 connect(b, &QToolButton::clicked, this, [b, ds, column = QString::fromLatin1(column)] {
@@ -219,17 +218,17 @@ TRegCard::TRegCard(QWidget* parent)
     m_layout->addWidget(main, 1);
 
     // Menus.
-    QMenu* cardsMenu = MainMenu1->addMenu(S("Карточки"));
-    addGridItem(cardsMenu, S("Создать"), DBGridCard, [this] {
+    QMenu* cardsMenu = MainMenu1->addMenu(u"Карточки"_s);
+    addGridItem(cardsMenu, u"Создать"_s, DBGridCard, [this] {
         appendCommand();
     })->setObjectName(QStringLiteral("mAppendCards"));
-    addGridItem(cardsMenu, S("Изменить"), DBGridCard, [this] {
+    addGridItem(cardsMenu, u"Изменить"_s, DBGridCard, [this] {
         editCommand();
     })->setObjectName(QStringLiteral("mEditCards"));
-    addGridItem(cardsMenu, S("Удалить"), DBGridCard, [this] {
+    addGridItem(cardsMenu, u"Удалить"_s, DBGridCard, [this] {
         deleteCommand();
     })->setObjectName(QStringLiteral("mDeleteCards"));
-    N25 = cardsMenu->addAction(S("Создать группу карточек"), this, [] {
+    N25 = cardsMenu->addAction(u"Создать группу карточек"_s, this, [] {
         CommandGuard::run([] {
             Modal::exec(DocumentWindows::window(QStringLiteral("AddGroupeCards")));
             RegCards::Requery(RegCards::CurrentFilter(), RegCards::CurrentOrder());
@@ -237,13 +236,13 @@ TRegCard::TRegCard(QWidget* parent)
     });
     N25->setObjectName(QStringLiteral("N25"));
     // The links' items are the links popup's own.
-    QMenu* linksMenu = MainMenu1->addMenu(S("Объекты и субъекты"));
-    QMenu* find = MainMenu1->addMenu(S("Поиск"));
+    QMenu* linksMenu = MainMenu1->addMenu(u"Объекты и субъекты"_s);
+    QMenu* find = MainMenu1->addMenu(u"Поиск"_s);
     find->addAction(tbFind);
     find->addAction(tbFindNext);
-    QMenu* select = MainMenu1->addMenu(S("Отбор"));
+    QMenu* select = MainMenu1->addMenu(u"Отбор"_s);
     select->addAction(tbSelect);
-    QMenu* lists = MainMenu1->addMenu(S("Списки"));
+    QMenu* lists = MainMenu1->addMenu(u"Списки"_s);
     const struct {
         const char *text, *list;
     } directories[] = {
@@ -260,7 +259,7 @@ TRegCard::TRegCard(QWidget* parent)
     };
     for (const auto& d : directories) {
         const QString list = QString::fromLatin1(d.list);
-        QAction* a = lists->addAction(S(d.text), this, [list] {
+        QAction* a = lists->addAction(QString::fromUtf8(d.text), this, [list] {
             CommandGuard::run([&] {
                 // The replications' list comes with their editors.
                 if (list == QLatin1String("ListReplication"))
@@ -271,10 +270,10 @@ TRegCard::TRegCard(QWidget* parent)
         });
         a->setObjectName(QStringLiteral("n") + list);
     }
-    QMenu* service = MainMenu1->addMenu(S("Сервис"));
+    QMenu* service = MainMenu1->addMenu(u"Сервис"_s);
     service->addAction(tbRecalcSum);
-    QMenu* print = MainMenu1->addMenu(S("Печать"));
-    nPrintCard = print->addAction(S("Регистрационной карточки"));
+    QMenu* print = MainMenu1->addMenu(u"Печать"_s);
+    nPrintCard = print->addAction(u"Регистрационной карточки"_s);
     nPrintCard->setObjectName(QStringLiteral("nPrintCard"));
     nPrintCard->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     connect(nPrintCard, &QAction::triggered, this, [] { CommandGuard::run([] { RegCards::PrintCard(); }); });
@@ -282,23 +281,23 @@ TRegCard::TRegCard(QWidget* parent)
 
     PopupMenuCards = new QMenu(this);
     PopupMenuCards->setObjectName(QStringLiteral("PopupMenuCards"));
-    PopupMenuCards->addAction(S("Создать"), this, [this] { CommandGuard::run([this] { appendCommand(); }); })
+    PopupMenuCards->addAction(u"Создать"_s, this, [this] { CommandGuard::run([this] { appendCommand(); }); })
         ->setObjectName(QStringLiteral("nAppendCards"));
-    PopupMenuCards->addAction(S("Изменить"), this, [this] { CommandGuard::run([this] { editCommand(); }); })
+    PopupMenuCards->addAction(u"Изменить"_s, this, [this] { CommandGuard::run([this] { editCommand(); }); })
         ->setObjectName(QStringLiteral("nEditCards"));
-    PopupMenuCards->addAction(S("Удалить"), this, [this] { CommandGuard::run([this] { deleteCommand(); }); })
+    PopupMenuCards->addAction(u"Удалить"_s, this, [this] { CommandGuard::run([this] { deleteCommand(); }); })
         ->setObjectName(QStringLiteral("nDeleteCards"));
     nUnSelectAllCards =
-        PopupMenuCards->addAction(S("Снять выбор"), this, [this] { DBGridCard->clearSelection(); });
+        PopupMenuCards->addAction(u"Снять выбор"_s, this, [this] { DBGridCard->clearSelection(); });
     nUnSelectAllCards->setObjectName(QStringLiteral("nUnSelectAllCards"));
-    N39 = PopupMenuCards->addAction(S("Пометить/снять"), this,
+    N39 = PopupMenuCards->addAction(u"Пометить/снять"_s, this,
                                     [] { CommandGuard::run([] { RegCards::ToggleMark(*DM1->QbRegCard); }); });
     N39->setObjectName(QStringLiteral("N39"));
-    N57 = PopupMenuCards->addAction(S("Копировать"), this,
+    N57 = PopupMenuCards->addAction(u"Копировать"_s, this,
                                     [this] { CommandGuard::run([this] { N57Click(); }); });
     N57->setObjectName(QStringLiteral("N57"));
     N57->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    N58 = PopupMenuCards->addAction(S("Вставить"), this, [] { CommandGuard::run([] { N58Click(); }); });
+    N58 = PopupMenuCards->addAction(u"Вставить"_s, this, [] { CommandGuard::run([] { N58Click(); }); });
     N58->setObjectName(QStringLiteral("N58"));
     N58->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
     for (QAction* a : {N57, N58}) {
@@ -313,13 +312,13 @@ TRegCard::TRegCard(QWidget* parent)
             [this](const QPoint& at) { PopupMenuCards->popup(DBGridCard->viewport()->mapToGlobal(at)); });
     PopupMenuLinks = new QMenu(this);
     PopupMenuLinks->setObjectName(QStringLiteral("PopupMenuLinks"));
-    nLinksAppend = PopupMenuLinks->addAction(S("Создать"), this,
+    nLinksAppend = PopupMenuLinks->addAction(u"Создать"_s, this,
                                              [this] { CommandGuard::run([this] { pickLink(true); }); });
     nLinksAppend->setObjectName(QStringLiteral("nLinksAppend"));
     QAction* nLinksEdit = PopupMenuLinks->addAction(
-        S("Изменить"), this, [this] { CommandGuard::run([this] { pickLink(false); }); });
+        u"Изменить"_s, this, [this] { CommandGuard::run([this] { pickLink(false); }); });
     nLinksEdit->setObjectName(QStringLiteral("nLinksEdit"));
-    nLinksDelete = addGridItem(PopupMenuLinks, S("Удалить"), DBGridCardsLnk, [this] { deleteCommand(); });
+    nLinksDelete = addGridItem(PopupMenuLinks, u"Удалить"_s, DBGridCardsLnk, [this] { deleteCommand(); });
     nLinksDelete->setObjectName(QStringLiteral("nLinksDelete"));
     for (QAction* a : {nLinksAppend, nLinksEdit, nLinksDelete})
         linksMenu->addAction(a);
@@ -334,9 +333,9 @@ TRegCard::TRegCard(QWidget* parent)
           std::pair{DBGridReplication, "PopupMenuReplication"}}) {
         auto* menu = new QMenu(this);
         menu->setObjectName(QString::fromLatin1(name));
-        addGridItem(menu, S("Создать"), grid, [this] { appendCommand(); });
-        QAction* edit = addGridItem(menu, S("Изменить"), grid, [this] { editCommand(); });
-        QAction* remove = addGridItem(menu, S("Удалить"), grid, [this] { deleteCommand(); });
+        addGridItem(menu, u"Создать"_s, grid, [this] { appendCommand(); });
+        QAction* edit = addGridItem(menu, u"Изменить"_s, grid, [this] { editCommand(); });
+        QAction* remove = addGridItem(menu, u"Удалить"_s, grid, [this] { deleteCommand(); });
         connect(menu, &QMenu::aboutToShow, this, [grid, edit, remove] {
             const auto* model = grid->model();
             const bool rows = model && model->rowCount() > 0;
@@ -433,15 +432,15 @@ void TRegCard::deleteCommand() {
     };
     const auto text = [&](const char* f) { return ds->fieldByName(QString::fromLatin1(f)).AsString(); };
     if (grid == DBGridCardsLnk)
-        ask(S("Вы уверены, что хотите удалить текущую связь с земельным участком и субъектом права ?"));
+        ask(u"Вы уверены, что хотите удалить текущую связь с земельным участком и субъектом права ?"_s);
     else if (grid == DBGridStatus)
-        ask(S("Вы уверены, что хотите удалить вид состояния карточки ") + text("Name") + S(" ?"));
+        ask(u"Вы уверены, что хотите удалить вид состояния карточки "_s + text("Name") + u" ?"_s);
     else if (grid == DBGridStatistics)
-        ask(S("Вы уверены, что хотите удалить статиску по району - ") + text("S_Name") + S(" ?"));
+        ask(u"Вы уверены, что хотите удалить статиску по району - "_s + text("S_Name") + u" ?"_s);
     else if (grid == DBGridStatFirms)
-        ask(S("Вы уверены, что хотите удалить статиску по исполнителям - ") + text("S_Name") + S(" ?"));
+        ask(u"Вы уверены, что хотите удалить статиску по исполнителям - "_s + text("S_Name") + u" ?"_s);
     else if (grid == DBGridReplication)
-        ask(S("Вы уверены, что хотите удалить репликацию - ") + text("Rep_Name") + S(" ?"));
+        ask(u"Вы уверены, что хотите удалить репликацию - "_s + text("Rep_Name") + u" ?"_s);
 }
 
 void TRegCard::tbSaveClick() {
@@ -522,7 +521,7 @@ bool TRegCard::askValue(int item, QString& column, QVariant& value, QString& sho
         QString code = RegCards::OblastCode() +
                        DM2->TbRegion->fieldByName(QStringLiteral("ID_Region")).AsString() +
                        QStringLiteral("00000");
-        if (!ShellLinks::services().AskLine(S("Код КУАТУ"), code))
+        if (!ShellLinks::services().AskLine(u"Код КУАТУ"_s, code))
             return false;
         column = QStringLiteral("IKN");
         value = code;
@@ -566,7 +565,7 @@ void TRegCard::setScanCommand(int item) {
         scan->session.assignText = value.toString();
     else
         scan->session.assignId = value.toInt();
-    scan->Label2->setText(S(operations[item]));
+    scan->Label2->setText(QString::fromUtf8(operations[item]));
     scan->Label4->setText(shown);
     scan->FormShow();
     Modal::exec(scan);

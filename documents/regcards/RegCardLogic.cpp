@@ -22,12 +22,11 @@
 #include <functional>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace RegCards {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 const QString kKey = QStringLiteral("ID_RegCard");
 
 struct CardQuery {
@@ -42,15 +41,15 @@ CardQuery& query() {
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortNumber"), S("Сортировка по серии и номеру карточки"), S("Order By C_Number")},
-        {S("sbSortIKN"), S("Сортировка по кадастровому номеру"), S("Order By IKN")},
-        {S("sbSortStatus"), S("Сортировка по состоянию карточки"), S("Order By ID_TypeStatus")},
-        {S("sbSortReplication"), S("Сортировка по репликациям"), S("Order By ID_Replication")},
-        {S("sbSortCode"), S("Сортировка по порядку сохдания"), S("Order By ID_RegCard")},
-        {S("sbSortBarCode"), S("Сортировка по штрих-коду"), S("Order By BarCode")},
-        {S("sbSordFirms"), S("Сортировка по исполнителю"), S("Order By ID_Performer, C_NUMBER")},
+        {u"sbSortNumber"_s, u"Сортировка по серии и номеру карточки"_s, u"Order By C_Number"_s},
+        {u"sbSortIKN"_s, u"Сортировка по кадастровому номеру"_s, u"Order By IKN"_s},
+        {u"sbSortStatus"_s, u"Сортировка по состоянию карточки"_s, u"Order By ID_TypeStatus"_s},
+        {u"sbSortReplication"_s, u"Сортировка по репликациям"_s, u"Order By ID_Replication"_s},
+        {u"sbSortCode"_s, u"Сортировка по порядку сохдания"_s, u"Order By ID_RegCard"_s},
+        {u"sbSortBarCode"_s, u"Сортировка по штрих-коду"_s, u"Order By BarCode"_s},
+        {u"sbSordFirms"_s, u"Сортировка по исполнителю"_s, u"Order By ID_Performer, C_NUMBER"_s},
         // Unmarked cards first on every back end.
-        {S("sbSortFlag"), S("Сортировка по отмеченным"), S("Order By Flag NULLS FIRST")},
+        {u"sbSortFlag"_s, u"Сортировка по отмеченным"_s, u"Order By Flag NULLS FIRST"_s},
     };
     return sorts;
 }
@@ -144,7 +143,7 @@ bool SortStatistics(Dataset& statistics, const QString& column) {
 }
 
 QString QuickFindCaption(QChar typed) {
-    return typed.isDigit() ? S("Найти кад.номер/штрих-код") : S("Найти рег.карточку");
+    return typed.isDigit() ? u"Найти кад.номер/штрих-код"_s : u"Найти рег.карточку"_s;
 }
 
 QString QuickFind(Dataset& cards, QChar typed, const QString& answer) {
@@ -153,16 +152,16 @@ QString QuickFind(Dataset& cards, QChar typed, const QString& answer) {
     if (!typed.isDigit()) {
         if (Documents::LocatePrefix(cards, QStringLiteral("C_Number"), {answer}))
             return QString();
-        return S("Регистрационная карточка ") + answer + S(" не найдена в базе !");
+        return u"Регистрационная карточка "_s + answer + u" не найдена в базе !"_s;
     }
     if (answer.contains(QLatin1Char(':'))) {
         if (Documents::LocatePrefix(cards, QStringLiteral("IKN"), {answer}))
             return QString();
-        return S("Кадастровый номер ") + answer + S(" не найден в базе !");
+        return u"Кадастровый номер "_s + answer + u" не найден в базе !"_s;
     }
     if (Documents::LocatePrefix(cards, QStringLiteral("Barcode"), Documents::BarcodeForms(answer)))
         return QString();
-    return S("Штрихкод ") + answer + S(" не найден в базе !");
+    return u"Штрихкод "_s + answer + u" не найден в базе !"_s;
 }
 
 void ToggleMark(Dataset& cards) {
@@ -171,8 +170,8 @@ void ToggleMark(Dataset& cards) {
     if (!Forms::editing(cards))
         cards.edit();
     DatasetField& flag = cards.fieldByName(QStringLiteral("Flag"));
-    if (flag.AsString() != S("ю"))
-        flag.setAsString(S("ю"));
+    if (flag.AsString() != u"ю"_s)
+        flag.setAsString(u"ю"_s);
     else
         flag.setValue(QVariant());
     cards.next();
@@ -184,8 +183,8 @@ void ToggleMark(Dataset& cards) {
 bool DeleteCard(Dataset& cards) {
     if (!Forms::hasRows(cards))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить регистрационную карточку - ") +
-                         cards.fieldByName(QStringLiteral("C_Number")).AsString() + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить регистрационную карточку - "_s +
+                         cards.fieldByName(QStringLiteral("C_Number")).AsString() + u" ?"_s))
         return false;
     cards.deleteRecord();
     return true;
@@ -298,8 +297,8 @@ QString Recount() {
             ds->refresh();
     if (skipped.isEmpty())
         return QString();
-    return S("Строки статистики по исполнителям с кодом, который не является целым числом, не "
-             "пересчитаны: ") +
+    return u"Строки статистики по исполнителям с кодом, который не является целым числом, не "
+           "пересчитаны: "_s +
            skipped.join(QStringLiteral(", "));
 }
 

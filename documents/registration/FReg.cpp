@@ -45,10 +45,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString L(const char* s) {
     return QString::fromLatin1(s);
 }
@@ -81,7 +80,7 @@ void fill(QComboBox* c, const char* sql) {
 
 TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Registration"));
-    setWindowTitle(S("Регистрация собственности и пользования земельными участками"));
+    setWindowTitle(u"Регистрация собственности и пользования земельными участками"_s);
     auto* top = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -91,7 +90,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     const auto page = [&](const char* caption) {
         auto* w = new QWidget(PageControl1);
         form = new QFormLayout(w);
-        PageControl1->addTab(w, S(caption));
+        PageControl1->addTab(w, QString::fromUtf8(caption));
         return w;
     };
     const auto edit = [&](const char* name) {
@@ -102,12 +101,12 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     const auto bound = [&](const char* caption, const char* name, Dataset* ds, const char* column) {
         QLineEdit* e = edit(name);
         bindEdit(e, ds, L(column));
-        form->addRow(S(caption), e);
+        form->addRow(QString::fromUtf8(caption), e);
         return e;
     };
     const auto free = [&](const char* caption, const char* name) {
         QLineEdit* e = edit(name);
-        form->addRow(S(caption), e);
+        form->addRow(QString::fromUtf8(caption), e);
         return e;
     };
     const auto combo = [&](const char* name, bool editable) {
@@ -122,7 +121,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         auto* r = new QHBoxLayout;
         r->addWidget(w, 1);
         r->addWidget(b);
-        form->addRow(S(caption), r);
+        form->addRow(QString::fromUtf8(caption), r);
     };
     const auto names = [&](QLineEdit*& obl, QLineEdit*& ray, QLineEdit*& advice, QLineEdit*& place,
                            const char* prefix) {
@@ -131,7 +130,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         const char* suffixes[] = {"NameObl", "NameRay", "NameAdvice", "NamePlace"};
         for (int i = 0; i < 4; ++i) {
             *boxes[i] = CardUi::readOnly(this, (std::string(prefix) + suffixes[i]).c_str());
-            form->addRow(S(captions[i]), *boxes[i]);
+            form->addRow(QString::fromUtf8(captions[i]), *boxes[i]);
         }
     };
     const auto choice = [&](const char* caption, const char* name, Dataset* ds, const char* column,
@@ -139,31 +138,33 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         QComboBox* c = combo(name, false);
         QStringList lines;
         for (const char* item : items)
-            lines << S(item);
+            lines << QString::fromUtf8(item);
         new RegistrationChoiceBinder(c, ds, L(column), lines);
-        form->addRow(S(caption), c);
+        form->addRow(QString::fromUtf8(caption), c);
         return c;
     };
-    const auto heading = [&](const char* caption) { form->addRow(new QLabel(S(caption), this)); };
+    const auto heading = [&](const char* caption) {
+        form->addRow(new QLabel(QString::fromUtf8(caption), this));
+    };
     TDM1& dm = *DM1;
 
     // 0: the parcel.
     page("Земельный участок");
     SpeedButton13 = CardUi::button(
-        this, "SpeedButton13", S("Сформировать адрес участка из внесённой улицы, дома, корпуса и квартиры"));
+        this, "SpeedButton13", u"Сформировать адрес участка из внесённой улицы, дома, корпуса и квартиры"_s);
     Address = edit("Address");
     bindEdit(Address, dm.QbObject, QStringLiteral("Address"));
     withButton("Адрес земельного участка", Address, SpeedButton13);
     IKN = edit("IKN");
     IKN->setFrame(false);
     bindEdit(IKN, dm.QbObject, QStringLiteral("IKN"));
-    sbSelectIKN = CardUi::button(this, "sbSelectIKN", S("Выбор кода КУАТУ"));
+    sbSelectIKN = CardUi::button(this, "sbSelectIKN", u"Выбор кода КУАТУ"_s);
     withButton("Кадастровый номер", IKN, sbSelectIKN);
     names(edNameObl, edNameRay, edNameAdvice, edNamePlace, "ed");
     cbTypeStreet = combo("cbTypeStreet", false);
-    form->addRow(S("Вид проезда"), cbTypeStreet);
+    form->addRow(u"Вид проезда"_s, cbTypeStreet);
     cbStreet = combo("cbStreet", true);
-    form->addRow(S("Улица"), cbStreet);
+    form->addRow(u"Улица"_s, cbStreet);
     Num_House = bound("Дом", "Num_House", dm.QbObject, "Num_House");
     Num_GrpHouse = bound("Корпус", "Num_GrpHouse", dm.QbObject, "Num_GrpHouse");
     Num_Flat = bound("Квартира", "Num_Flat", dm.QbObject, "Num_Flat");
@@ -176,7 +177,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     Area_Field = bound("сенокос", "Area_Field", dm.QbObject, "Area_Field");
     Area_Garden = bound("сад", "Area_Garden", dm.QbObject, "Area_Garden");
     sbCalcAreaBuild =
-        CardUi::button(this, "sbCalcAreaBuild", S("Подсчёт площади под проездами и постройками"));
+        CardUi::button(this, "sbCalcAreaBuild", u"Подсчёт площади под проездами и постройками"_s);
     Area_Build = edit("Area_Build");
     bindEdit(Area_Build, dm.QbObject, QStringLiteral("Area_Build"));
     withButton("застройку", Area_Build, sbCalcAreaBuild);
@@ -190,9 +191,9 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     {
         QComboBox* param = combo("Coord_param", true);
         for (const char* item : {"30", "33", "Х", "С", "Р", "Т", "6315"})
-            param->addItem(S(item));
+            param->addItem(QString::fromUtf8(item));
         bindEdit(param->lineEdit(), dm.QbObject, QStringLiteral("Coord_Param"));
-        form->addRow(S("Параметры системы координат"), param);
+        form->addRow(u"Параметры системы координат"_s, param);
     }
     choice("Способ определения координат", "Coord_definition", dm.QbObject, "Coord_Definition",
            {"геодезическими измерениями", "GPS - съёмкой", "оцифровкой картографической основы",
@@ -205,95 +206,95 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     DBLookupComboBox1 = combo("DBLookupComboBox1", false);
     bindLookupCombo(DBLookupComboBox1, dm.TbUser, QStringLiteral("ID_TypeOwner"), DM2->TbTypeOwner,
                     QStringLiteral("ID_TypeOwner"), QStringLiteral("NameFull"));
-    form->addRow(S("Форма собственности"), DBLookupComboBox1);
+    form->addRow(u"Форма собственности"_s, DBLookupComboBox1);
     DateFirst = bound("Возникновение права", "DateFirst", dm.TbUser, "DateFirst");
     DateLast = bound("Прекращение права", "DateLast", dm.TbUser, "DateLast");
     Part = edit("Part");
     bindEdit(Part, dm.TbUser, QStringLiteral("Part"));
-    labelPart = new QLabel(S("Часть"), this);
+    labelPart = new QLabel(u"Часть"_s, this);
     form->addRow(labelPart, Part);
-    SpeedButton4 = CardUi::button(this, "SpeedButton4", S("Список видов использования земель"));
+    SpeedButton4 = CardUi::button(this, "SpeedButton4", u"Список видов использования земель"_s);
     edUses = CardUi::readOnly(this, "edUses");
     withButton("Функциональное назначение", edUses, SpeedButton4);
-    SpeedButton5 = CardUi::button(this, "SpeedButton5", S("Видов категорий землепользователей (6Зем)"));
+    SpeedButton5 = CardUi::button(this, "SpeedButton5", u"Видов категорий землепользователей (6Зем)"_s);
     edTypePerson = CardUi::readOnly(this, "edTypePerson");
     withButton("Вид землепользователя", edTypePerson, SpeedButton5);
-    form->addRow(new QLabel(S("Документ подтверждающий право собственности"), this));
+    form->addRow(new QLabel(u"Документ подтверждающий право собственности"_s, this));
     meDecName = new QPlainTextEdit(this);
     meDecName->setObjectName(QStringLiteral("meDecName"));
     meDecName->setTabChangesFocus(true);
-    form->addRow(S("Наименование"), meDecName);
+    form->addRow(u"Наименование"_s, meDecName);
     edDecNumber = free("Номер", "edDecNumber");
     edDecBlank = free("Бланк номер", "edDecBlank");
     edDecIKN = edit("edDecIKN");
     edDecIKN->setFrame(false);
-    SpeedButton3 = CardUi::button(this, "SpeedButton3", S("Выбор кода КУАТУ"));
+    SpeedButton3 = CardUi::button(this, "SpeedButton3", u"Выбор кода КУАТУ"_s);
     withButton("Код КУАТУ", edDecIKN, SpeedButton3);
     edDecData = free("Дата", "edDecData");
     edDecType = combo("edDecType", false);
-    form->addRow(S("Вид основания"), edDecType);
+    form->addRow(u"Вид основания"_s, edDecType);
     edDecFirm = free("Орган", "edDecFirm");
     edDecPeople = free("представитель", "edDecPeople");
-    sbListDecisuion = CardUi::button(this, "sbListDecisuion", S("Список решений"));
+    sbListDecisuion = CardUi::button(this, "sbListDecisuion", u"Список решений"_s);
     form->addRow(QString(), sbListDecisuion);
 
     // 2: the subject.
     page("Субъект права");
     edUserCode = edit("edUserCode");
-    labelCode = new QLabel(S("Индивидуальный номер/код"), this);
+    labelCode = new QLabel(u"Индивидуальный номер/код"_s, this);
     form->addRow(labelCode, edUserCode);
     cbUserName = combo("cbUserName", true);
-    form->addRow(S("Владелец   (кто ?)"), cbUserName);
-    SpeedButton60 = CardUi::button(this, "SpeedButton60", S("Склонение фамилии"));
+    form->addRow(u"Владелец   (кто ?)"_s, cbUserName);
+    SpeedButton60 = CardUi::button(this, "SpeedButton60", u"Склонение фамилии"_s);
     edFamily2 = edit("edFamily2");
     withButton("Владельцу (кому ?)", edFamily2, SpeedButton60);
-    SpeedButton61 = CardUi::button(this, "SpeedButton61", S("Склонение фамилии"));
+    SpeedButton61 = CardUi::button(this, "SpeedButton61", u"Склонение фамилии"_s);
     edFamily3 = edit("edFamily3");
     withButton("Владельца (кого ?)", edFamily3, SpeedButton61);
     SpeedButton9 = CardUi::button(
-        this, "SpeedButton9", S("Сформировать адрес владельца из внесённой улицы, дома, корпуса и квартиры"));
+        this, "SpeedButton9", u"Сформировать адрес владельца из внесённой улицы, дома, корпуса и квартиры"_s);
     edUserAddress = edit("edUserAddress");
     withButton("Адрес владельца", edUserAddress, SpeedButton9);
     rdUserIKN = edit("rdUserIKN");
     rdUserIKN->setFrame(false);
-    sbSelectIKN2 = CardUi::button(this, "sbSelectIKN2", S("Выбор кода КУАТУ"));
+    sbSelectIKN2 = CardUi::button(this, "sbSelectIKN2", u"Выбор кода КУАТУ"_s);
     withButton("Код КУАТУ", rdUserIKN, sbSelectIKN2);
-    sbFindKuatu = CardUi::button(this, "sbFindKuatu", S("Найти населённый пункт ..."));
+    sbFindKuatu = CardUi::button(this, "sbFindKuatu", u"Найти населённый пункт ..."_s);
     form->addRow(QString(), sbFindKuatu);
     names(edUserNameObl, edUserNameRay, edUserNameAdvice, edUserNamePlace, "edUser");
     cbUserTypeStreet = combo("cbUserTypeStreet", false);
-    form->addRow(S("Вид проезда"), cbUserTypeStreet);
+    form->addRow(u"Вид проезда"_s, cbUserTypeStreet);
     cbUserStreet = combo("cbUserStreet", true);
-    form->addRow(S("Улица"), cbUserStreet);
+    form->addRow(u"Улица"_s, cbUserStreet);
     edUserHouse = free("Дом", "edUserHouse");
     edUserBlock = free("Корпус", "edUserBlock");
     edUserFlat = free("Квартира", "edUserFlat");
     cbCountry1 = combo("cbCountry1", false);
-    labelCountry1 = new QLabel(S("Страна проживания"), this);
+    labelCountry1 = new QLabel(u"Страна проживания"_s, this);
     form->addRow(labelCountry1, cbCountry1);
     cbCountry2 = combo("cbCountry2", false);
-    labelCountry2 = new QLabel(S("Гражданство"), this);
+    labelCountry2 = new QLabel(u"Гражданство"_s, this);
     form->addRow(labelCountry2, cbCountry2);
     cbTypeDoc = combo("cbTypeDoc", false);
-    form->addRow(S("Тип документа"), cbTypeDoc);
+    form->addRow(u"Тип документа"_s, cbTypeDoc);
     edUserDocSer = edit("edUserDocSer");
     edUserDocNum = edit("edUserDocNum");
     {
         auto* r = new QHBoxLayout;
         r->addWidget(edUserDocSer);
         r->addWidget(edUserDocNum, 1);
-        form->addRow(S("Документ серия/номер"), r);
+        form->addRow(u"Документ серия/номер"_s, r);
     }
     edUserDocTake = edit("edUserDocTake");
-    labelTake = new QLabel(S("выдан"), this);
+    labelTake = new QLabel(u"выдан"_s, this);
     form->addRow(labelTake, edUserDocTake);
     edUserDateTake = edit("edUserDateTake");
-    labelDateTake = new QLabel(S("дата выдачи"), this);
+    labelDateTake = new QLabel(u"дата выдачи"_s, this);
     form->addRow(labelDateTake, edUserDateTake);
     edUserBirthes = edit("edUserBirthes");
     sbDateBirthes =
-        CardUi::button(this, "sbDateBirthes", S("Формирование даты рождения по идентификационному коду"));
-    labelBirthes = new QLabel(S("Дата рождения"), this);
+        CardUi::button(this, "sbDateBirthes", u"Формирование даты рождения по идентификационному коду"_s);
+    labelBirthes = new QLabel(u"Дата рождения"_s, this);
     {
         auto* r = new QHBoxLayout;
         r->addWidget(edUserBirthes, 1);
@@ -305,7 +306,8 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     const auto panel = [&](const char* caption, const char* name, QWidget*& into, QPushButton*& create,
                            const char* createName, const char* createHint) {
         QWidget* p = page(caption);
-        create = CardUi::button(this, createName, S(createHint), S(createHint));
+        create =
+            CardUi::button(this, createName, QString::fromUtf8(createHint), QString::fromUtf8(createHint));
         into = new QWidget(p);
         into->setObjectName(L(name));
         form = new QFormLayout(into);
@@ -320,7 +322,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     const auto picked = [&](const char* caption, const char* name, QPushButton*& b, const char* buttonName,
                             const char* hint) {
         QLineEdit* e = CardUi::readOnly(this, name);
-        b = CardUi::button(this, buttonName, S(hint));
+        b = CardUi::button(this, buttonName, QString::fromUtf8(hint));
         withButton(caption, e, b);
         return e;
     };
@@ -328,7 +330,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
                                      QPushButton*& b, const char* buttonName, const char* hint) {
         QLineEdit* e = edit(name);
         bindEdit(e, ds, L(column));
-        b = CardUi::button(this, buttonName, S(hint));
+        b = CardUi::button(this, buttonName, QString::fromUtf8(hint));
         withButton(caption, e, b);
         return e;
     };
@@ -362,7 +364,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         QComboBox* legal = combo("ID_TYPELEGAL", false);
         bindLookupCombo(legal, dm.QbGosAkt, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
                         QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
-        form->addRow(S("Форма государственного акта"), legal);
+        form->addRow(u"Форма государственного акта"_s, legal);
     }
     boundWithButton("Кадастровый номер", "GosAktKuatu", dm.QbGosAkt, "ID_Kuatu", SpeedButton11,
                     "SpeedButton11", "Список населённых пунктов");
@@ -382,7 +384,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     GosAktTypeStatus = combo("GosAktTypeStatus", false);
     bindLookupCombo(GosAktTypeStatus, dm.QbGosAkt, QStringLiteral("ID_TypeStatus"), DM2->TbTypeStatus,
                     QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
-    SpeedButton10 = CardUi::button(this, "SpeedButton10", S("Список видов состояний карточки"));
+    SpeedButton10 = CardUi::button(this, "SpeedButton10", u"Список видов состояний карточки"_s);
     withButton("Состояние", GosAktTypeStatus, SpeedButton10);
     bound("дата", "G_DATE", dm.QbGosAkt, "G_Date");
     bound("Комментарии", "G_NOTE", dm.QbGosAkt, "G_Note");
@@ -393,14 +395,14 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         QComboBox* status = combo("RegCardTypeStatus", false);
         bindLookupCombo(status, dm.QbRegCard, QStringLiteral("ID_TypeStatus"), DM2->TbTypeStatus,
                         QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
-        form->addRow(S("Состояние карточки"), status);
+        form->addRow(u"Состояние карточки"_s, status);
     }
     bound("Дата состояния", "C_Date", dm.QbRegCard, "C_Date");
     bound("Штрих-код", "RegCardBarcode", dm.QbRegCard, "Barcode")->setReadOnly(true);
     bound("Серия и номер карточки", "C_Number", dm.QbRegCard, "C_Number");
     bound("Регистрационный номер", "RegCardRegNumber", dm.QbRegCard, "Reg_Number");
     {
-        auto* landBook = new QCheckBox(S("Поземельная книга сформирована"), this);
+        auto* landBook = new QCheckBox(u"Поземельная книга сформирована"_s, this);
         landBook->setObjectName(QStringLiteral("LandBook"));
         bindCheckBox(landBook, dm.QbRegCard, QStringLiteral("Landbook"));
         form->addRow(QString(), landBook);
@@ -408,17 +410,17 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     DBLookupComboBoxTypeLegal = combo("DBLookupComboBoxTypeLegal", false);
     bindLookupCombo(DBLookupComboBoxTypeLegal, dm.QbRegCard, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
                     QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
-    form->addRow(S("Правоустанавливающий документ"), DBLookupComboBoxTypeLegal);
+    form->addRow(u"Правоустанавливающий документ"_s, DBLookupComboBoxTypeLegal);
     ComboBoxTypeRight = combo("ComboBoxTypeRight", false);
-    form->addRow(S("Форма собственности"), ComboBoxTypeRight);
+    form->addRow(u"Форма собственности"_s, ComboBoxTypeRight);
     ComboBoxTypeUser = combo("ComboBoxTypeUser", false);
-    form->addRow(S("Субъект права"), ComboBoxTypeUser);
+    form->addRow(u"Субъект права"_s, ComboBoxTypeUser);
     boundWithButton("Кадастровый номер", "RegCardIKN", dm.QbRegCard, "IKN", SpeedButton14, "SpeedButton14",
                     "Список населённых пунктов");
     RegCardReplication = combo("RegCardReplication", false);
     bindLookupCombo(RegCardReplication, dm.QbRegCard, QStringLiteral("ID_Replication"), dm.QbReplication,
                     QStringLiteral("ID_RepCard"), QStringLiteral("Rep_Name"));
-    SpeedButton12 = CardUi::button(this, "SpeedButton12", S("Список репликаций"));
+    SpeedButton12 = CardUi::button(this, "SpeedButton12", u"Список репликаций"_s);
     withButton("Репликация", RegCardReplication, SpeedButton12);
     EditRegFirm = picked("Орган государственной регистрации", "EditRegFirm", SpeedButton15, "SpeedButton15",
                          "Список юридических лиц");
@@ -435,7 +437,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     {
         auto* r = new QHBoxLayout(boxGosAkt);
         r->setContentsMargins(0, 0, 0, 0);
-        r->addWidget(new QLabel(S("Государственный акт"), boxGosAkt));
+        r->addWidget(new QLabel(u"Государственный акт"_s, boxGosAkt));
         // The acts by their numbers, read a window at a time; the key beside.
         auto* act = new DatasetLookupBox(boxGosAkt);
         act->setObjectName(QStringLiteral("ID_GOSAKT"));
@@ -453,7 +455,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     {
         auto* r = new QHBoxLayout(boxLease);
         r->setContentsMargins(0, 0, 0, 0);
-        r->addWidget(new QLabel(S("Договор аредны"), boxLease));
+        r->addWidget(new QLabel(u"Договор аредны"_s, boxLease));
         // The leases by their barcodes, read a window at a time; the key beside.
         auto* lease = new DatasetLookupBox(boxLease);
         lease->setObjectName(QStringLiteral("ID_Lease"));
@@ -469,14 +471,14 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     // The performer is only shown here; its button stores it.
     ComboBoxDoing = combo("ComboBoxDoing", false);
     ComboBoxDoing->setMaxVisibleItems(20);
-    SpeedButton18 = CardUi::button(this, "SpeedButton18", S("Список физических лиц"));
+    SpeedButton18 = CardUi::button(this, "SpeedButton18", u"Список физических лиц"_s);
     withButton("Исполнитель кадастровых работ", ComboBoxDoing, SpeedButton18);
     bound("Комментарии", "C_Note", dm.QbRegCard, "C_Note");
 
     auto* buttons = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(S("Сохранить"), this);
+    SpeedButton1 = new QPushButton(u"Сохранить"_s, this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(S("Отменить"), this);
+    SpeedButton2 = new QPushButton(u"Отменить"_s, this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     for (QPushButton* b : {SpeedButton1, SpeedButton2})
         b->setAutoDefault(false);
@@ -561,7 +563,7 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     on(SpeedButton16, [this] { SpeedButton16Click(); });
     on(SpeedButton18, [this] { SpeedButton18Click(); });
     const auto action = [this](const char* name, const char* caption, const char* keys, bool mark) {
-        auto* a = new QAction(S(caption), this);
+        auto* a = new QAction(QString::fromUtf8(caption), this);
         a->setObjectName(L(name));
         a->setShortcut(QKeySequence(L(keys)));
         addAction(a);
@@ -735,9 +737,9 @@ void TRegistration::ShowSubjectKind() {
     for (QWidget* w : std::initializer_list<QWidget*>{labelBirthes, edUserBirthes, sbDateBirthes, labelTake,
                                                       edUserDocTake, edUserDocNum, labelCountry1, cbCountry1})
         w->setVisible(person);
-    labelCountry2->setText(person ? S("Гражданство") : S("Регистрация"));
-    labelDateTake->setText(person ? S("дата выдачи") : S("дата регистрации"));
-    labelCode->setText(person ? S("Индивидуальный номер") : S("Код предприятия"));
+    labelCountry2->setText(person ? u"Гражданство"_s : u"Регистрация"_s);
+    labelDateTake->setText(person ? u"дата выдачи"_s : u"дата регистрации"_s);
+    labelCode->setText(person ? u"Индивидуальный номер"_s : u"Код предприятия"_s);
     QVariant right;
     DM2->GetSqlValue(QStringLiteral("Select ID_TypeRight From TypeOwner Where ID_TypeOwner = ?"),
                      {value(*DM1->TbUser, "ID_TypeOwner")}, right);
@@ -959,8 +961,8 @@ void TRegistration::composeAddress(bool parcel) {
     commitTyping();
     const QString current = parcel ? Address->text() : edUserAddress->text();
     if (!current.isEmpty() &&
-        !Prompt::confirm(parcel ? S("Выполнить формирование значения для поля \"Адрес земельного участка\" ?")
-                                : S("Выполнить формирование значения для поля \"Адрес владельца\" ?")))
+        !Prompt::confirm(parcel ? u"Выполнить формирование значения для поля \"Адрес земельного участка\" ?"_s
+                                : u"Выполнить формирование значения для поля \"Адрес владельца\" ?"_s))
         return;
     const QString parcelIkn = value(*DM1->QbObject, "IKN").toString();
     const QString code = parcel || rdUserIKN->text().isEmpty() ? parcelIkn : rdUserIKN->text();
@@ -996,12 +998,12 @@ void TRegistration::sbDateBirthesClick() {
     const QString code = edUserCode->text().trimmed();
     const QDate date = RegistrationSave::BirthDateFromCode(code);
     if (code.size() < 5 || !date.isValid()) {
-        Prompt::information(S("Для выполнения операции формирования даты рождения по идентификационному коду "
-                              "необходимо ввести значение идентификационного кода."));
+        Prompt::information(u"Для выполнения операции формирования даты рождения по идентификационному коду "
+                            "необходимо ввести значение идентификационного кода."_s);
         return;
     }
     if (!Prompt::confirm(
-            S("Вы уверены, что хотите выполнить формирование даты рождения по идентификационному коду ?")))
+            u"Вы уверены, что хотите выполнить формирование даты рождения по идентификационному коду ?"_s))
         return;
     edUserBirthes->setText(DatasetFormat::dateToText(date));
 }

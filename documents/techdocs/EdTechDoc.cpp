@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+using namespace Qt::StringLiterals;
+
 namespace TechDocs {
 const Cards::CardSpec& CardSpec() {
     static const Cards::CardSpec spec = [] {
@@ -40,22 +42,17 @@ const Cards::CardSpec& CardSpec() {
 }
 } // namespace TechDocs
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
-
 TNewTechDoc::TNewTechDoc(QWidget* parent) : TCardWindow(TechDocs::CardSpec(), parent) {
     Dataset* ds = logic.dataset();
     const auto edit = [&](const char* caption, const char* name, const char* column) {
-        return addNamedEdit(S(caption), QString::fromLatin1(name), QString::fromLatin1(column));
+        return addNamedEdit(QString::fromUtf8(caption), QString::fromLatin1(name),
+                            QString::fromLatin1(column));
     };
     const auto row = [&](const char* caption, QWidget* w, QPushButton* b) {
         auto* r = new QHBoxLayout;
         r->addWidget(w, 1);
         r->addWidget(b);
-        m_form->addRow(S(caption), r);
+        m_form->addRow(QString::fromUtf8(caption), r);
     };
     edit("Штрих-код ", "Barcode", "Barcode")->setReadOnly(true);
 
@@ -65,7 +62,7 @@ TNewTechDoc::TNewTechDoc(QWidget* parent) : TCardWindow(TechDocs::CardSpec(), pa
     NAME->setInsertPolicy(QComboBox::NoInsert);
     bindEdit(NAME->lineEdit(), ds, QStringLiteral("Name"));
     fields.insert(QStringLiteral("NAME"), NAME->lineEdit());
-    m_form->addRow(S("Наименование"), NAME);
+    m_form->addRow(u"Наименование"_s, NAME);
     // A name taken from the list is a change as typing is.
     connect(NAME, &QComboBox::activated, this, [this](int index) {
         CommandGuard::run([this, index] {
@@ -77,14 +74,14 @@ TNewTechDoc::TNewTechDoc(QWidget* parent) : TCardWindow(TechDocs::CardSpec(), pa
     });
 
     EditTypeDoc = CardUi::readOnly(this, "EditTypeDoc");
-    sbListTypeTech = CardUi::button(this, "sbListTypeTech", S("Список видов документации"));
+    sbListTypeTech = CardUi::button(this, "sbListTypeTech", u"Список видов документации"_s);
     row("Вид документации", EditTypeDoc, sbListTypeTech);
 
     ID_Kuatu = new QLineEdit(this);
     ID_Kuatu->setObjectName(QStringLiteral("ID_Kuatu"));
     bindEdit(ID_Kuatu, ds, QStringLiteral("ID_Kuatu"));
     fields.insert(QStringLiteral("ID_Kuatu"), ID_Kuatu);
-    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", S("Список населённых пунктов"));
+    sbSelectKuatu = CardUi::button(this, "sbSelectKuatu", u"Список населённых пунктов"_s);
     row("Кадастровый номер", ID_Kuatu, sbSelectKuatu);
     territory = Documents::AddTerritoryNames(this, m_form);
     connect(ID_Kuatu, &QLineEdit::textChanged, this, [this] {
@@ -96,17 +93,17 @@ TNewTechDoc::TNewTechDoc(QWidget* parent) : TCardWindow(TechDocs::CardSpec(), pa
     edit("Дата принятия документов", "DOC_DATE", "Doc_Date");
     edit("Регистрационный номер", "Reg_Number", "Reg_Number");
     edit("Дата выполнения работ", "Reg_Date", "Reg_Date");
-    EditFirm = addPicked(S("Исполнитель"), QStringLiteral("EditFirm"), sbSelectFirm,
-                         QStringLiteral("sbSelectFirm"), S("Список юридических лиц"));
-    EditPeople = addPicked(S("Представитель"), QStringLiteral("EditPeople"), sbSelectPeople,
-                           QStringLiteral("sbSelectPeople"), S("Список представителей"));
+    EditFirm = addPicked(u"Исполнитель"_s, QStringLiteral("EditFirm"), sbSelectFirm,
+                         QStringLiteral("sbSelectFirm"), u"Список юридических лиц"_s);
+    EditPeople = addPicked(u"Представитель"_s, QStringLiteral("EditPeople"), sbSelectPeople,
+                           QStringLiteral("sbSelectPeople"), u"Список представителей"_s);
     edit("Комментарии", "NOTE", "Note");
 
-    m_form->addRow(new QLabel(S("Государственная землеустроительная экспертиза "), this));
+    m_form->addRow(new QLabel(u"Государственная землеустроительная экспертиза "_s, this));
     edit("дата", "Exp_Date", "Exp_Date");
     edit("номер", "Exp_Number", "Exp_Number");
     edit("примечания", "Exp_Note", "Exp_Note");
-    m_form->addRow(new QLabel(S("Платёжный документ"), this));
+    m_form->addRow(new QLabel(u"Платёжный документ"_s, this));
     edit("дата", "Pay_Date", "Pay_Date");
     edit("номер", "Pay_Number", "Pay_Number");
     edit("уплачено, сумма", "Pay_Sum", "Pay_Sum");

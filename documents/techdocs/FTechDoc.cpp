@@ -17,30 +17,29 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 const QString kKey = QStringLiteral("ID_TechDoc");
 } // namespace
 
 TTechDoc::TTechDoc(QWidget* parent)
-    : DocumentRegisterWindow(QStringLiteral("TechDoc"), S("Техническая документация"), parent) {
-    ToolButton3 = command("ToolButton3", S("Создать новую запись"), [this] { ToolButton3Click(); });
-    ToolButton26 = command("ToolButton26", S("Изменить текущую запись"), [this] { ToolButton26Click(); });
-    ToolButton1 = command("ToolButton1", S("Удалить текущую запись"), [this] { ToolButton1Click(); });
+    : DocumentRegisterWindow(QStringLiteral("TechDoc"), u"Техническая документация"_s, parent) {
+    ToolButton3 = command("ToolButton3", u"Создать новую запись"_s, [this] { ToolButton3Click(); });
+    ToolButton26 = command("ToolButton26", u"Изменить текущую запись"_s, [this] { ToolButton26Click(); });
+    ToolButton1 = command("ToolButton1", u"Удалить текущую запись"_s, [this] { ToolButton1Click(); });
     ToolButton3->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
     ToolButton26->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
     ToolButton1->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
-    tbFind = command("tbFind", S("Поиск ..."), [] { DocumentFinding::Show(QStringLiteral("SeekTechDoc")); });
-    tbFindNext = command("tbFindNext", S("Продолжение поиска"),
+    tbFind = command("tbFind", u"Поиск ..."_s, [] { DocumentFinding::Show(QStringLiteral("SeekTechDoc")); });
+    tbFindNext = command("tbFindNext", u"Продолжение поиска"_s,
                          [] { DocumentFinding::FindNext(QStringLiteral("SeekTechDoc"), true); });
-    tbSelect = command("tbSelect", S("Отбор записей"),
+    tbSelect = command("tbSelect", u"Отбор записей"_s,
                        [] { DocumentFinding::Show(QStringLiteral("SelectTechDoc")); });
     tbFind->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
     tbFindNext->setShortcut(QKeySequence(QStringLiteral("F3")));
     tbSelect->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    tbSave = command("tbSave", S("Обновление баз данных"), [this] { tbSaveClick(); });
+    tbSave = command("tbSave", u"Обновление баз данных"_s, [this] { tbSaveClick(); });
 
     Dataset* docs = DM1->QbTechDoc;
     Documents::Requery(*docs, TechDocs::InitialOrder(), kKey, false);
@@ -51,8 +50,8 @@ TTechDoc::TTechDoc(QWidget* parent)
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
-    DBGridBarcode = addGrid("DBGridBarcode", docs, {S("ID_Kuatu"), S("Doc_Date"), S("Doc_Number"), S("Name")},
-                            {S("Кадастровый номер"), S("Дата"), S("Номер"), S("Наименование")});
+    DBGridBarcode = addGrid("DBGridBarcode", docs, {u"ID_Kuatu"_s, u"Doc_Date"_s, u"Doc_Number"_s, u"Name"_s},
+                            {u"Кадастровый номер"_s, u"Дата"_s, u"Номер"_s, u"Наименование"_s});
     DBGridBarcode->setSelectionBehavior(QAbstractItemView::SelectRows);
     connect(DBGridBarcode, &QTableView::doubleClicked, this,
             [this] { CommandGuard::run([this] { DBGridBarcodeDblClick(); }); });
@@ -61,15 +60,15 @@ TTechDoc::TTechDoc(QWidget* parent)
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(new QLabel(S("   Земельные участки и субъекты права"), lower));
-    DBGridCardsLnk = addGrid("DBGridCardsLnk", DM1->TbTechDocLnk, {S("Address"), S("NameUser")},
-                             {S("Земельный участок"), S("Субъект права")});
+    lowerLayout->addWidget(new QLabel(u"   Земельные участки и субъекты права"_s, lower));
+    DBGridCardsLnk = addGrid("DBGridCardsLnk", DM1->TbTechDocLnk, {u"Address"_s, u"NameUser"_s},
+                             {u"Земельный участок"_s, u"Субъект права"_s});
     lowerLayout->addWidget(DBGridCardsLnk);
     splitter->addWidget(lower);
     m_layout->addWidget(splitter, 1);
 
     const auto item = [this](QMenu* menu, const char* name, const char* text, std::function<void()> run) {
-        QAction* a = menu->addAction(S(text));
+        QAction* a = menu->addAction(QString::fromUtf8(text));
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [run] { CommandGuard::run(run); });
         return a;

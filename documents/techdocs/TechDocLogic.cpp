@@ -10,12 +10,11 @@
 
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace TechDocs {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QVariant value(const Dataset& ds, const char* field) {
     return ds.fieldByName(QString::fromLatin1(field)).Value();
 }
@@ -37,11 +36,11 @@ void editIfBrowsing(Dataset& ds) {
 
 const QList<Documents::SortOrder>& Sorts() {
     static const QList<Documents::SortOrder> sorts = {
-        {S("sbSortDate"), S("Сортировка по дате"), S("Order By Doc_Date")},
-        {S("sbSortNumber"), S("Сортировка по номеру"), S("Order By Doc_Number")},
-        {S("sbSortName"), S("Сортировка по наименованию документации"), S("Order By Name")},
-        {S("sbSortCode"), S("Сортировка по порядку сохдания"), S("Order By ID_TechDoc")},
-        {S("sbSortBarCode"), S("Сортировка по штрих-коду"), S("Order By ID_Kuatu")},
+        {u"sbSortDate"_s, u"Сортировка по дате"_s, u"Order By Doc_Date"_s},
+        {u"sbSortNumber"_s, u"Сортировка по номеру"_s, u"Order By Doc_Number"_s},
+        {u"sbSortName"_s, u"Сортировка по наименованию документации"_s, u"Order By Name"_s},
+        {u"sbSortCode"_s, u"Сортировка по порядку сохдания"_s, u"Order By ID_TechDoc"_s},
+        {u"sbSortBarCode"_s, u"Сортировка по штрих-коду"_s, u"Order By ID_Kuatu"_s},
     };
     return sorts;
 }
@@ -57,25 +56,25 @@ void SortBy(const QString& button) {
 }
 
 QString QuickFindCaption(QChar typed) {
-    return typed.isDigit() ? S("Найти номер/штрих-код") : S("Найти заказчика");
+    return typed.isDigit() ? u"Найти номер/штрих-код"_s : u"Найти заказчика"_s;
 }
 
 QString FindNumber(Dataset& docs, const QString& answer) {
     if (answer.size() < 10) {
         if (Documents::LocatePrefix(docs, QStringLiteral("Doc_Number"), {answer}))
             return QString();
-        return S("Номер документации ") + answer + S(" не найден в базе !");
+        return u"Номер документации "_s + answer + u" не найден в базе !"_s;
     }
     if (Documents::LocatePrefix(docs, QStringLiteral("Barcode"), Documents::BarcodeForms(answer)))
         return QString();
-    return S("Штрихкод ") + answer + S(" не найден в базе !");
+    return u"Штрихкод "_s + answer + u" не найден в базе !"_s;
 }
 
 bool DeleteDoc(Dataset& docs) {
     if (!Forms::hasRows(docs))
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить техническую документацию ") +
-                         docs.fieldByName(QStringLiteral("Name")).AsString() + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить техническую документацию "_s +
+                         docs.fieldByName(QStringLiteral("Name")).AsString() + u" ?"_s))
         return false;
     docs.deleteRecord();
     return true;
