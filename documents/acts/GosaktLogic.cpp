@@ -70,9 +70,7 @@ QString InitialOrder() {
 }
 
 void SortBy(const QString& button) {
-    for (const Documents::SortOrder& s : Sorts())
-        if (s.button == button)
-            Documents::Requery(*DM1->QbGosAkt, s.orderLine, QStringLiteral("ID_Gosakt"));
+    Documents::SortBy(*DM1->QbGosAkt, Sorts(), button, QStringLiteral("ID_Gosakt"));
 }
 
 QString QuickFindCaption(QChar typed) {

@@ -103,24 +103,25 @@ QString StatisticsSql(const QString& orderLine) {
     return QStringLiteral("Select *\nFrom BookStat\n") + orderLine;
 }
 
+namespace {
+// Reads the list again on the statement of the button's order line; nothing
+// for a name the sorts lack.
+void reopenSorted(Dataset& list, const QList<Documents::SortOrder>& sorts, const QString& button,
+                  QString (*statement)(const QString&)) {
+    if (const Documents::SortOrder* s = Documents::FindSort(sorts, button)) {
+        list.close();
+        list.setSql(statement(s->orderLine));
+        list.open();
+    }
+}
+} // namespace
+
 void SortBooks(const QString& button) {
-    for (const Documents::SortOrder& s : BookSorts())
-        if (s.button == button) {
-            Dataset& books = *DM1->QbBookReg;
-            books.close();
-            books.setSql(BookSql(s.orderLine));
-            books.open();
-        }
+    reopenSorted(*DM1->QbBookReg, BookSorts(), button, BookSql);
 }
 
 void SortStatistics(const QString& button) {
-    for (const Documents::SortOrder& s : StatisticsSorts())
-        if (s.button == button) {
-            Dataset& stats = *DM1->QbBookStat;
-            stats.close();
-            stats.setSql(StatisticsSql(s.orderLine));
-            stats.open();
-        }
+    reopenSorted(*DM1->QbBookStat, StatisticsSorts(), button, StatisticsSql);
 }
 
 QString BookFind(Dataset& books, const QString& answer) {

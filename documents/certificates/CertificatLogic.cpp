@@ -52,9 +52,7 @@ QString InitialOrder() {
 }
 
 void SortBy(const QString& button) {
-    for (const Documents::SortOrder& s : Sorts())
-        if (s.button == button)
-            Documents::Requery(*DM1->QbCertificat, s.orderLine, kKey);
+    Documents::SortBy(*DM1->QbCertificat, Sorts(), button, kKey);
 }
 
 void ShowFarm(int ksp) {

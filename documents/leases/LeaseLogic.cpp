@@ -87,9 +87,7 @@ QString InitialOrder() {
 }
 
 void SortBy(const QString& button) {
-    for (const Documents::SortOrder& s : Sorts())
-        if (s.button == button)
-            Documents::Requery(*DM1->QbLease, s.orderLine, QStringLiteral("ID_Lease"));
+    Documents::SortBy(*DM1->QbLease, Sorts(), button, QStringLiteral("ID_Lease"));
 }
 
 QString QuickFindCaption(QChar typed) {

@@ -89,9 +89,7 @@ QString PressedAtStart() {
 }
 
 void SortBy(const QString& button) {
-    for (const Documents::SortOrder& s : Sorts())
-        if (s.button == button)
-            Documents::Requery(*DM1->QbOrder, s.orderLine, QStringLiteral("ID_Order"), false);
+    Documents::SortBy(*DM1->QbOrder, Sorts(), button, QStringLiteral("ID_Order"), false);
 }
 
 QDate Today() {

@@ -119,9 +119,8 @@ CardFilter CurrentFilter() {
 }
 
 void SortBy(const QString& button) {
-    for (const Documents::SortOrder& s : Sorts())
-        if (s.button == button)
-            Requery(query().filter, s.orderLine);
+    if (const Documents::SortOrder* s = Documents::FindSort(Sorts(), button))
+        Requery(query().filter, s->orderLine);
 }
 
 QString StatisticsOrderLine(const QString& current, const QString& column, bool* descending) {

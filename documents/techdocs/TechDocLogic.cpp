@@ -50,9 +50,7 @@ QString InitialOrder() {
 }
 
 void SortBy(const QString& button) {
-    for (const Documents::SortOrder& s : Sorts())
-        if (s.button == button)
-            Documents::Requery(*DM1->QbTechDoc, s.orderLine, QStringLiteral("ID_TechDoc"));
+    Documents::SortBy(*DM1->QbTechDoc, Sorts(), button, QStringLiteral("ID_TechDoc"));
 }
 
 QString QuickFindCaption(QChar typed) {
