@@ -6,6 +6,7 @@
 #include "documents/acts/EdGosakt.h"
 #include "documents/acts/FGosakt.h"
 #include "documents/acts/GosaktLogic.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -36,17 +37,8 @@ void retype(QLineEdit* edit, const QString& text) {
 
 // The working modules with the windows of the documents; everything made
 // for the test is dropped at its end.
-struct ActsDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit ActsDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~ActsDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-    }
-    TDM1& dm() { return *m.dm1; }
+struct ActsDb : DocumentsDb {
+    explicit ActsDb(DbKind kind) : DocumentsDb(kind) {}
     int act(const char* blank, const char* kuatu, const char* barcode, const QVariant& subNum = QVariant()) {
         return build.insert(QStringLiteral("GosAkt"),
                             {QStringLiteral("Blank_Num"), QStringLiteral("ID_Kuatu"),

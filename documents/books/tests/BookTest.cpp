@@ -8,6 +8,7 @@
 #include "documents/books/BookLogic.h"
 #include "documents/books/EdBookReg.h"
 #include "documents/books/FBookReg.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -37,18 +38,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct BooksDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit BooksDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~BooksDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-        ReportRunner().SetShowReport(nullptr);
-    }
-    TDM1& dm() { return *m.dm1; }
+struct BooksDb : DocumentsDb {
+    explicit BooksDb(DbKind kind) : DocumentsDb(kind) {}
+    ~BooksDb() { ReportRunner().SetShowReport(nullptr); }
     int book(const char* number, int kind, const char* kuatu = "3510100000") {
         return build.insert(QStringLiteral("BookReg"),
                             {QStringLiteral("Number"), QStringLiteral("ID_Type"), QStringLiteral("ID_Kuatu"),

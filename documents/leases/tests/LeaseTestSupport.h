@@ -5,6 +5,7 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/leases/LeaseLogic.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -15,17 +16,8 @@
 #include <QDate>
 #include <vector>
 
-struct LeaseDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit LeaseDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~LeaseDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-    }
-    TDM1& dm() { return *m.dm1; }
+struct LeaseDb : DocumentsDb {
+    explicit LeaseDb(DbKind kind) : DocumentsDb(kind) {}
 
     int lease(const char* kuatu, const char* barcode, const char* regNumber, const QString& lessor,
               const QString& leaser, const char* dateFirst) {

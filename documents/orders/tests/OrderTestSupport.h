@@ -5,6 +5,7 @@
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
 #include "documents/orders/OrderLogic.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -23,18 +24,9 @@ struct OrderRow {
     int ID_TypeState = 0, ID_TypeWork = 0, ID_TypePerson = 0, ID_People = 0, ID_Firm = 0;
 };
 
-struct OrderDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit OrderDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~OrderDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-        Orders::SetClock(nullptr);
-    }
-    TDM1& dm() { return *m.dm1; }
+struct OrderDb : DocumentsDb {
+    explicit OrderDb(DbKind kind) : DocumentsDb(kind) {}
+    ~OrderDb() { Orders::SetClock(nullptr); }
 
     int order(const OrderRow& r) {
         return build.insert(
