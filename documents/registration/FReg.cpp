@@ -67,7 +67,7 @@ void setCombo(QComboBox* c, const QString& text) {
 bool chosen(const char* list) {
     return DirectoryWindows::exec(L(list), QStringLiteral("Select")) == Forms::kOk;
 }
-void fill(QComboBox* c, const char* sql) {
+void fillFromSql(QComboBox* c, const char* sql) {
     QStringList lines;
     DM2->FillStringsFromSql(L(sql), lines, true, true);
     const QSignalBlocker block(c);
@@ -75,6 +75,110 @@ void fill(QComboBox* c, const char* sql) {
     c->clear();
     c->addItems(lines);
     setCombo(c, kept);
+}
+// The rows of one page (or document panel) of the form: boxes owned by the
+// form and named for their objectName, each on a captioned row.
+struct FormRows {
+    QWidget* owner;
+    QFormLayout* form = nullptr;
+
+    QLineEdit* edit(const char* name) const {
+        auto* e = new QLineEdit(owner);
+        e->setObjectName(L(name));
+        return e;
+    }
+    QLineEdit* bound(const char* caption, const char* name, Dataset* ds, const char* column) const {
+        QLineEdit* e = edit(name);
+        bindEdit(e, ds, L(column));
+        form->addRow(QString::fromUtf8(caption), e);
+        return e;
+    }
+    QLineEdit* unbound(const char* caption, const char* name) const {
+        QLineEdit* e = edit(name);
+        form->addRow(QString::fromUtf8(caption), e);
+        return e;
+    }
+    QComboBox* combo(const char* name, bool editable) const {
+        auto* c = new QComboBox(owner);
+        c->setObjectName(L(name));
+        c->setEditable(editable);
+        if (editable)
+            c->setInsertPolicy(QComboBox::NoInsert);
+        return c;
+    }
+    void withButton(const char* caption, QWidget* w, QPushButton* b) const {
+        auto* r = new QHBoxLayout;
+        r->addWidget(w, 1);
+        r->addWidget(b);
+        form->addRow(QString::fromUtf8(caption), r);
+    }
+    // The read-only names of a territorial code: oblast, raion, council, settlement.
+    void names(QLineEdit*& obl, QLineEdit*& ray, QLineEdit*& advice, QLineEdit*& place,
+               const char* prefix) const {
+        QLineEdit** boxes[] = {&obl, &ray, &advice, &place};
+        const char* captions[] = {"Область", "Район", "Совет", "Нас.пункт"};
+        const char* suffixes[] = {"NameObl", "NameRay", "NameAdvice", "NamePlace"};
+        for (int i = 0; i < 4; ++i) {
+            *boxes[i] = CardUi::readOnly(owner, (std::string(prefix) + suffixes[i]).c_str());
+            form->addRow(QString::fromUtf8(captions[i]), *boxes[i]);
+        }
+    }
+    QComboBox* choice(const char* caption, const char* name, Dataset* ds, const char* column,
+                      std::initializer_list<const char*> items) const {
+        QComboBox* c = combo(name, false);
+        QStringList lines;
+        for (const char* item : items)
+            lines << QString::fromUtf8(item);
+        new RegistrationChoiceBinder(c, ds, L(column), lines);
+        form->addRow(QString::fromUtf8(caption), c);
+        return c;
+    }
+    void heading(const char* caption) const { form->addRow(new QLabel(QString::fromUtf8(caption), owner)); }
+    // A read-only box with its picker button.
+    QLineEdit* picked(const char* caption, const char* name, QPushButton*& b, const char* buttonName,
+                      const char* hint) const {
+        QLineEdit* e = CardUi::readOnly(owner, name);
+        b = CardUi::button(owner, buttonName, QString::fromUtf8(hint));
+        withButton(caption, e, b);
+        return e;
+    }
+    QLineEdit* boundWithButton(const char* caption, const char* name, Dataset* ds, const char* column,
+                               QPushButton*& b, const char* buttonName, const char* hint) const {
+        QLineEdit* e = edit(name);
+        bindEdit(e, ds, L(column));
+        b = CardUi::button(owner, buttonName, QString::fromUtf8(hint));
+        withButton(caption, e, b);
+        return e;
+    }
+};
+
+// A tab of the form; its rows go into the returned layout.
+QFormLayout* addPage(QTabWidget* tabs, const char* caption) {
+    auto* w = new QWidget(tabs);
+    auto* form = new QFormLayout(w);
+    tabs->addTab(w, QString::fromUtf8(caption));
+    return form;
+}
+
+// A document's key in a row of its own: the document chosen by its text
+// from a list read a window at a time, the key beside.
+QWidget* addKeyedDocument(QWidget* parent, const char* boxName, const QString& label, const char* listName,
+                          const QString& column, Dataset* list, const QString& listKey,
+                          const QString& listText, const char* keyName, DatasetLookupComboBinder*& binder) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(L(boxName));
+    auto* r = new QHBoxLayout(box);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->addWidget(new QLabel(label, box));
+    auto* document = new DatasetLookupBox(box);
+    document->setObjectName(L(listName));
+    binder = bindPagedLookupCombo(document, DM1->QbRegCard, column, list, listKey, listText);
+    r->addWidget(document, 1);
+    auto* key = new QLineEdit(box);
+    key->setObjectName(L(keyName));
+    bindEdit(key, DM1->QbRegCard, column);
+    r->addWidget(key);
+    return box;
 }
 } // namespace
 
@@ -86,395 +190,312 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     top->addWidget(PageControl1, 1);
 
-    QFormLayout* form = nullptr;
-    const auto page = [&](const char* caption) {
-        auto* w = new QWidget(PageControl1);
-        form = new QFormLayout(w);
-        PageControl1->addTab(w, QString::fromUtf8(caption));
-        return w;
-    };
-    const auto edit = [&](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(L(name));
-        return e;
-    };
-    const auto bound = [&](const char* caption, const char* name, Dataset* ds, const char* column) {
-        QLineEdit* e = edit(name);
-        bindEdit(e, ds, L(column));
-        form->addRow(QString::fromUtf8(caption), e);
-        return e;
-    };
-    const auto free = [&](const char* caption, const char* name) {
-        QLineEdit* e = edit(name);
-        form->addRow(QString::fromUtf8(caption), e);
-        return e;
-    };
-    const auto combo = [&](const char* name, bool editable) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(L(name));
-        c->setEditable(editable);
-        if (editable)
-            c->setInsertPolicy(QComboBox::NoInsert);
-        return c;
-    };
-    const auto withButton = [&](const char* caption, QWidget* w, QPushButton* b) {
-        auto* r = new QHBoxLayout;
-        r->addWidget(w, 1);
-        r->addWidget(b);
-        form->addRow(QString::fromUtf8(caption), r);
-    };
-    const auto names = [&](QLineEdit*& obl, QLineEdit*& ray, QLineEdit*& advice, QLineEdit*& place,
-                           const char* prefix) {
-        QLineEdit** boxes[] = {&obl, &ray, &advice, &place};
-        const char* captions[] = {"Область", "Район", "Совет", "Нас.пункт"};
-        const char* suffixes[] = {"NameObl", "NameRay", "NameAdvice", "NamePlace"};
-        for (int i = 0; i < 4; ++i) {
-            *boxes[i] = CardUi::readOnly(this, (std::string(prefix) + suffixes[i]).c_str());
-            form->addRow(QString::fromUtf8(captions[i]), *boxes[i]);
-        }
-    };
-    const auto choice = [&](const char* caption, const char* name, Dataset* ds, const char* column,
-                            std::initializer_list<const char*> items) {
-        QComboBox* c = combo(name, false);
-        QStringList lines;
-        for (const char* item : items)
-            lines << QString::fromUtf8(item);
-        new RegistrationChoiceBinder(c, ds, L(column), lines);
-        form->addRow(QString::fromUtf8(caption), c);
-        return c;
-    };
-    const auto heading = [&](const char* caption) {
-        form->addRow(new QLabel(QString::fromUtf8(caption), this));
-    };
-    TDM1& dm = *DM1;
+    addParcelPage();
+    addRightPage();
+    addSubjectPage();
+    addTechDocPanel();
+    addGosAktPanel();
+    addRegCardPanel();
+    addSaveButtons(top);
+    addSearchList();
+    connectButtons();
+    addMarkActions();
+    connectBoxes();
+    qApp->installEventFilter(this);
+    resize(640, 720);
+}
 
-    // 0: the parcel.
-    page("Земельный участок");
+void TRegistration::addParcelPage() {
+    TDM1& dm = *DM1;
+    const FormRows f{this, addPage(PageControl1, "Земельный участок")};
     SpeedButton13 = CardUi::button(
         this, "SpeedButton13", u"Сформировать адрес участка из внесённой улицы, дома, корпуса и квартиры"_s);
-    Address = edit("Address");
+    Address = f.edit("Address");
     bindEdit(Address, dm.QbObject, QStringLiteral("Address"));
-    withButton("Адрес земельного участка", Address, SpeedButton13);
-    IKN = edit("IKN");
+    f.withButton("Адрес земельного участка", Address, SpeedButton13);
+    IKN = f.edit("IKN");
     IKN->setFrame(false);
     bindEdit(IKN, dm.QbObject, QStringLiteral("IKN"));
     sbSelectIKN = CardUi::button(this, "sbSelectIKN", u"Выбор кода КУАТУ"_s);
-    withButton("Кадастровый номер", IKN, sbSelectIKN);
-    names(edNameObl, edNameRay, edNameAdvice, edNamePlace, "ed");
-    cbTypeStreet = combo("cbTypeStreet", false);
-    form->addRow(u"Вид проезда"_s, cbTypeStreet);
-    cbStreet = combo("cbStreet", true);
-    form->addRow(u"Улица"_s, cbStreet);
-    Num_House = bound("Дом", "Num_House", dm.QbObject, "Num_House");
-    Num_GrpHouse = bound("Корпус", "Num_GrpHouse", dm.QbObject, "Num_GrpHouse");
-    Num_Flat = bound("Квартира", "Num_Flat", dm.QbObject, "Num_Flat");
-    Area = bound("Площадь участка", "Area", dm.QbObject, "Area");
-    Perimetr = bound("Периметр", "Perimetr", dm.QbObject, "Perimetr");
-    choice("Единица измерения площади", "Area_Type", dm.QbObject, "Area_Type",
-           {"квадратные метры", "гектары"});
-    heading("В том числе, под:");
-    Area_Ground = bound("огород", "Area_Ground", dm.QbObject, "Area_Ground");
-    Area_Field = bound("сенокос", "Area_Field", dm.QbObject, "Area_Field");
-    Area_Garden = bound("сад", "Area_Garden", dm.QbObject, "Area_Garden");
+    f.withButton("Кадастровый номер", IKN, sbSelectIKN);
+    f.names(edNameObl, edNameRay, edNameAdvice, edNamePlace, "ed");
+    cbTypeStreet = f.combo("cbTypeStreet", false);
+    f.form->addRow(u"Вид проезда"_s, cbTypeStreet);
+    cbStreet = f.combo("cbStreet", true);
+    f.form->addRow(u"Улица"_s, cbStreet);
+    Num_House = f.bound("Дом", "Num_House", dm.QbObject, "Num_House");
+    Num_GrpHouse = f.bound("Корпус", "Num_GrpHouse", dm.QbObject, "Num_GrpHouse");
+    Num_Flat = f.bound("Квартира", "Num_Flat", dm.QbObject, "Num_Flat");
+    Area = f.bound("Площадь участка", "Area", dm.QbObject, "Area");
+    Perimetr = f.bound("Периметр", "Perimetr", dm.QbObject, "Perimetr");
+    f.choice("Единица измерения площади", "Area_Type", dm.QbObject, "Area_Type",
+             {"квадратные метры", "гектары"});
+    f.heading("В том числе, под:");
+    Area_Ground = f.bound("огород", "Area_Ground", dm.QbObject, "Area_Ground");
+    Area_Field = f.bound("сенокос", "Area_Field", dm.QbObject, "Area_Field");
+    Area_Garden = f.bound("сад", "Area_Garden", dm.QbObject, "Area_Garden");
     sbCalcAreaBuild =
         CardUi::button(this, "sbCalcAreaBuild", u"Подсчёт площади под проездами и постройками"_s);
-    Area_Build = edit("Area_Build");
+    Area_Build = f.edit("Area_Build");
     bindEdit(Area_Build, dm.QbObject, QStringLiteral("Area_Build"));
-    withButton("застройку", Area_Build, sbCalcAreaBuild);
-    heading("Денежная оценка:");
-    bound("налоговая", "CostTax", dm.QbObject, "CostTax");
-    bound("дата", "DateTax", dm.QbObject, "DateTax");
-    bound("рыночная", "CostMarket", dm.QbObject, "CostMarket");
-    bound("дата", "DateMarket", dm.QbObject, "DateMarket");
-    choice("Система координат", "Coord_system", dm.QbObject, "Coord_System",
-           {"СК 42 (6° - зона)", "СК 42 (3° - зона)", "СК 63", "местная", "WGS 84"});
-    {
-        QComboBox* param = combo("Coord_param", true);
-        for (const char* item : {"30", "33", "Х", "С", "Р", "Т", "6315"})
-            param->addItem(QString::fromUtf8(item));
-        bindEdit(param->lineEdit(), dm.QbObject, QStringLiteral("Coord_Param"));
-        form->addRow(u"Параметры системы координат"_s, param);
-    }
-    choice("Способ определения координат", "Coord_definition", dm.QbObject, "Coord_Definition",
-           {"геодезическими измерениями", "GPS - съёмкой", "оцифровкой картографической основы",
-            "фотограмметрическими методами"});
+    f.withButton("застройку", Area_Build, sbCalcAreaBuild);
+    f.heading("Денежная оценка:");
+    f.bound("налоговая", "CostTax", dm.QbObject, "CostTax");
+    f.bound("дата", "DateTax", dm.QbObject, "DateTax");
+    f.bound("рыночная", "CostMarket", dm.QbObject, "CostMarket");
+    f.bound("дата", "DateMarket", dm.QbObject, "DateMarket");
+    f.choice("Система координат", "Coord_system", dm.QbObject, "Coord_System",
+             {"СК 42 (6° - зона)", "СК 42 (3° - зона)", "СК 63", "местная", "WGS 84"});
+    QComboBox* param = f.combo("Coord_param", true);
+    for (const char* item : {"30", "33", "Х", "С", "Р", "Т", "6315"})
+        param->addItem(QString::fromUtf8(item));
+    bindEdit(param->lineEdit(), dm.QbObject, QStringLiteral("Coord_Param"));
+    f.form->addRow(u"Параметры системы координат"_s, param);
+    f.choice("Способ определения координат", "Coord_definition", dm.QbObject, "Coord_Definition",
+             {"геодезическими измерениями", "GPS - съёмкой", "оцифровкой картографической основы",
+              "фотограмметрическими методами"});
+}
 
-    // 1: the right and its decision.
-    page("Право собственности");
-    choice("Вид записи", "ID_Type", dm.TbUser, "ID_Type",
-           {"возникновение права", "прекращение права", "переход права"});
-    DBLookupComboBox1 = combo("DBLookupComboBox1", false);
+void TRegistration::addRightPage() {
+    TDM1& dm = *DM1;
+    const FormRows f{this, addPage(PageControl1, "Право собственности")};
+    f.choice("Вид записи", "ID_Type", dm.TbUser, "ID_Type",
+             {"возникновение права", "прекращение права", "переход права"});
+    DBLookupComboBox1 = f.combo("DBLookupComboBox1", false);
     bindLookupCombo(DBLookupComboBox1, dm.TbUser, QStringLiteral("ID_TypeOwner"), DM2->TbTypeOwner,
                     QStringLiteral("ID_TypeOwner"), QStringLiteral("NameFull"));
-    form->addRow(u"Форма собственности"_s, DBLookupComboBox1);
-    DateFirst = bound("Возникновение права", "DateFirst", dm.TbUser, "DateFirst");
-    DateLast = bound("Прекращение права", "DateLast", dm.TbUser, "DateLast");
-    Part = edit("Part");
+    f.form->addRow(u"Форма собственности"_s, DBLookupComboBox1);
+    DateFirst = f.bound("Возникновение права", "DateFirst", dm.TbUser, "DateFirst");
+    DateLast = f.bound("Прекращение права", "DateLast", dm.TbUser, "DateLast");
+    Part = f.edit("Part");
     bindEdit(Part, dm.TbUser, QStringLiteral("Part"));
     labelPart = new QLabel(u"Часть"_s, this);
-    form->addRow(labelPart, Part);
+    f.form->addRow(labelPart, Part);
     SpeedButton4 = CardUi::button(this, "SpeedButton4", u"Список видов использования земель"_s);
     edUses = CardUi::readOnly(this, "edUses");
-    withButton("Функциональное назначение", edUses, SpeedButton4);
+    f.withButton("Функциональное назначение", edUses, SpeedButton4);
     SpeedButton5 = CardUi::button(this, "SpeedButton5", u"Видов категорий землепользователей (6Зем)"_s);
     edTypePerson = CardUi::readOnly(this, "edTypePerson");
-    withButton("Вид землепользователя", edTypePerson, SpeedButton5);
-    form->addRow(new QLabel(u"Документ подтверждающий право собственности"_s, this));
+    f.withButton("Вид землепользователя", edTypePerson, SpeedButton5);
+    f.form->addRow(new QLabel(u"Документ подтверждающий право собственности"_s, this));
     meDecName = new QPlainTextEdit(this);
     meDecName->setObjectName(QStringLiteral("meDecName"));
     meDecName->setTabChangesFocus(true);
-    form->addRow(u"Наименование"_s, meDecName);
-    edDecNumber = free("Номер", "edDecNumber");
-    edDecBlank = free("Бланк номер", "edDecBlank");
-    edDecIKN = edit("edDecIKN");
+    f.form->addRow(u"Наименование"_s, meDecName);
+    edDecNumber = f.unbound("Номер", "edDecNumber");
+    edDecBlank = f.unbound("Бланк номер", "edDecBlank");
+    edDecIKN = f.edit("edDecIKN");
     edDecIKN->setFrame(false);
     SpeedButton3 = CardUi::button(this, "SpeedButton3", u"Выбор кода КУАТУ"_s);
-    withButton("Код КУАТУ", edDecIKN, SpeedButton3);
-    edDecData = free("Дата", "edDecData");
-    edDecType = combo("edDecType", false);
-    form->addRow(u"Вид основания"_s, edDecType);
-    edDecFirm = free("Орган", "edDecFirm");
-    edDecPeople = free("представитель", "edDecPeople");
+    f.withButton("Код КУАТУ", edDecIKN, SpeedButton3);
+    edDecData = f.unbound("Дата", "edDecData");
+    edDecType = f.combo("edDecType", false);
+    f.form->addRow(u"Вид основания"_s, edDecType);
+    edDecFirm = f.unbound("Орган", "edDecFirm");
+    edDecPeople = f.unbound("представитель", "edDecPeople");
     sbListDecisuion = CardUi::button(this, "sbListDecisuion", u"Список решений"_s);
-    form->addRow(QString(), sbListDecisuion);
+    f.form->addRow(QString(), sbListDecisuion);
+}
 
-    // 2: the subject.
-    page("Субъект права");
-    edUserCode = edit("edUserCode");
+void TRegistration::addSubjectPage() {
+    const FormRows f{this, addPage(PageControl1, "Субъект права")};
+    edUserCode = f.edit("edUserCode");
     labelCode = new QLabel(u"Индивидуальный номер/код"_s, this);
-    form->addRow(labelCode, edUserCode);
-    cbUserName = combo("cbUserName", true);
-    form->addRow(u"Владелец   (кто ?)"_s, cbUserName);
+    f.form->addRow(labelCode, edUserCode);
+    cbUserName = f.combo("cbUserName", true);
+    f.form->addRow(u"Владелец   (кто ?)"_s, cbUserName);
     SpeedButton60 = CardUi::button(this, "SpeedButton60", u"Склонение фамилии"_s);
-    edFamily2 = edit("edFamily2");
-    withButton("Владельцу (кому ?)", edFamily2, SpeedButton60);
+    edFamily2 = f.edit("edFamily2");
+    f.withButton("Владельцу (кому ?)", edFamily2, SpeedButton60);
     SpeedButton61 = CardUi::button(this, "SpeedButton61", u"Склонение фамилии"_s);
-    edFamily3 = edit("edFamily3");
-    withButton("Владельца (кого ?)", edFamily3, SpeedButton61);
+    edFamily3 = f.edit("edFamily3");
+    f.withButton("Владельца (кого ?)", edFamily3, SpeedButton61);
     SpeedButton9 = CardUi::button(
         this, "SpeedButton9", u"Сформировать адрес владельца из внесённой улицы, дома, корпуса и квартиры"_s);
-    edUserAddress = edit("edUserAddress");
-    withButton("Адрес владельца", edUserAddress, SpeedButton9);
-    rdUserIKN = edit("rdUserIKN");
+    edUserAddress = f.edit("edUserAddress");
+    f.withButton("Адрес владельца", edUserAddress, SpeedButton9);
+    rdUserIKN = f.edit("rdUserIKN");
     rdUserIKN->setFrame(false);
     sbSelectIKN2 = CardUi::button(this, "sbSelectIKN2", u"Выбор кода КУАТУ"_s);
-    withButton("Код КУАТУ", rdUserIKN, sbSelectIKN2);
+    f.withButton("Код КУАТУ", rdUserIKN, sbSelectIKN2);
     sbFindKuatu = CardUi::button(this, "sbFindKuatu", u"Найти населённый пункт ..."_s);
-    form->addRow(QString(), sbFindKuatu);
-    names(edUserNameObl, edUserNameRay, edUserNameAdvice, edUserNamePlace, "edUser");
-    cbUserTypeStreet = combo("cbUserTypeStreet", false);
-    form->addRow(u"Вид проезда"_s, cbUserTypeStreet);
-    cbUserStreet = combo("cbUserStreet", true);
-    form->addRow(u"Улица"_s, cbUserStreet);
-    edUserHouse = free("Дом", "edUserHouse");
-    edUserBlock = free("Корпус", "edUserBlock");
-    edUserFlat = free("Квартира", "edUserFlat");
-    cbCountry1 = combo("cbCountry1", false);
+    f.form->addRow(QString(), sbFindKuatu);
+    f.names(edUserNameObl, edUserNameRay, edUserNameAdvice, edUserNamePlace, "edUser");
+    cbUserTypeStreet = f.combo("cbUserTypeStreet", false);
+    f.form->addRow(u"Вид проезда"_s, cbUserTypeStreet);
+    cbUserStreet = f.combo("cbUserStreet", true);
+    f.form->addRow(u"Улица"_s, cbUserStreet);
+    edUserHouse = f.unbound("Дом", "edUserHouse");
+    edUserBlock = f.unbound("Корпус", "edUserBlock");
+    edUserFlat = f.unbound("Квартира", "edUserFlat");
+    cbCountry1 = f.combo("cbCountry1", false);
     labelCountry1 = new QLabel(u"Страна проживания"_s, this);
-    form->addRow(labelCountry1, cbCountry1);
-    cbCountry2 = combo("cbCountry2", false);
+    f.form->addRow(labelCountry1, cbCountry1);
+    cbCountry2 = f.combo("cbCountry2", false);
     labelCountry2 = new QLabel(u"Гражданство"_s, this);
-    form->addRow(labelCountry2, cbCountry2);
-    cbTypeDoc = combo("cbTypeDoc", false);
-    form->addRow(u"Тип документа"_s, cbTypeDoc);
-    edUserDocSer = edit("edUserDocSer");
-    edUserDocNum = edit("edUserDocNum");
-    {
-        auto* r = new QHBoxLayout;
-        r->addWidget(edUserDocSer);
-        r->addWidget(edUserDocNum, 1);
-        form->addRow(u"Документ серия/номер"_s, r);
-    }
-    edUserDocTake = edit("edUserDocTake");
+    f.form->addRow(labelCountry2, cbCountry2);
+    cbTypeDoc = f.combo("cbTypeDoc", false);
+    f.form->addRow(u"Тип документа"_s, cbTypeDoc);
+    edUserDocSer = f.edit("edUserDocSer");
+    edUserDocNum = f.edit("edUserDocNum");
+    auto* document = new QHBoxLayout;
+    document->addWidget(edUserDocSer);
+    document->addWidget(edUserDocNum, 1);
+    f.form->addRow(u"Документ серия/номер"_s, document);
+    edUserDocTake = f.edit("edUserDocTake");
     labelTake = new QLabel(u"выдан"_s, this);
-    form->addRow(labelTake, edUserDocTake);
-    edUserDateTake = edit("edUserDateTake");
+    f.form->addRow(labelTake, edUserDocTake);
+    edUserDateTake = f.edit("edUserDateTake");
     labelDateTake = new QLabel(u"дата выдачи"_s, this);
-    form->addRow(labelDateTake, edUserDateTake);
-    edUserBirthes = edit("edUserBirthes");
+    f.form->addRow(labelDateTake, edUserDateTake);
+    edUserBirthes = f.edit("edUserBirthes");
     sbDateBirthes =
         CardUi::button(this, "sbDateBirthes", u"Формирование даты рождения по идентификационному коду"_s);
     labelBirthes = new QLabel(u"Дата рождения"_s, this);
-    {
-        auto* r = new QHBoxLayout;
-        r->addWidget(edUserBirthes, 1);
-        r->addWidget(sbDateBirthes);
-        form->addRow(labelBirthes, r);
-    }
+    auto* birth = new QHBoxLayout;
+    birth->addWidget(edUserBirthes, 1);
+    birth->addWidget(sbDateBirthes);
+    f.form->addRow(labelBirthes, birth);
+}
 
-    // 3-5: the documents, each on a panel shown when there is one.
-    const auto panel = [&](const char* caption, const char* name, QWidget*& into, QPushButton*& create,
-                           const char* createName, const char* createHint) {
-        QWidget* p = page(caption);
-        create =
-            CardUi::button(this, createName, QString::fromUtf8(createHint), QString::fromUtf8(createHint));
-        into = new QWidget(p);
-        into->setObjectName(L(name));
-        form = new QFormLayout(into);
-        auto* holder = static_cast<QFormLayout*>(p->layout());
-        holder->addRow(create);
-        holder->addRow(into);
-    };
-    panel("Техническая документация", "PanelTechDoc", PanelTechDoc, SpeedButton20, "SpeedButton20",
-          "Создать новую техническую документацию");
-    bound("Штрих-код ", "TechDocBarcode", dm.QbTechDoc, "Barcode")->setReadOnly(true);
-    bound("Наименование", "NAME", dm.QbTechDoc, "Name");
-    const auto picked = [&](const char* caption, const char* name, QPushButton*& b, const char* buttonName,
-                            const char* hint) {
-        QLineEdit* e = CardUi::readOnly(this, name);
-        b = CardUi::button(this, buttonName, QString::fromUtf8(hint));
-        withButton(caption, e, b);
-        return e;
-    };
-    const auto boundWithButton = [&](const char* caption, const char* name, Dataset* ds, const char* column,
-                                     QPushButton*& b, const char* buttonName, const char* hint) {
-        QLineEdit* e = edit(name);
-        bindEdit(e, ds, L(column));
-        b = CardUi::button(this, buttonName, QString::fromUtf8(hint));
-        withButton(caption, e, b);
-        return e;
-    };
-    EditTypeDoc =
-        picked("Вид документации", "EditTypeDoc", SpeedButton6, "SpeedButton6", "Список видов документации");
-    boundWithButton("Кадастровый номер", "TechDocKuatu", dm.QbTechDoc, "ID_Kuatu", sbSelectKuatu,
-                    "sbSelectKuatu", "Список населённых пунктов");
-    bound("Номер документации", "DOC_NUMBER", dm.QbTechDoc, "Doc_Number");
-    bound("Дата принятия документов", "DOC_DATE", dm.QbTechDoc, "Doc_Date");
-    bound("Регистрационный номер", "TechDocRegNumber", dm.QbTechDoc, "Reg_Number");
-    bound("Дата выполнения работ", "TechDocRegDate", dm.QbTechDoc, "Reg_Date");
-    EditFirm = picked("Исполнитель", "EditFirm", SpeedButton7, "SpeedButton7", "Список юридических лиц");
-    EditPeople = picked("Представитель", "EditPeople", SpeedButton8, "SpeedButton8", "Список представителей");
-    bound("Комментарии", "NOTE", dm.QbTechDoc, "Note");
-    heading("Государственная землеустроительная экспертиза ");
-    bound("дата", "Exp_Date", dm.QbTechDoc, "Exp_Date");
-    bound("номер", "Exp_Number", dm.QbTechDoc, "Exp_Number");
-    bound("примечания", "Exp_Note", dm.QbTechDoc, "Exp_Note");
-    heading("Платёжный документ");
-    bound("дата", "Pay_Date", dm.QbTechDoc, "Pay_Date");
-    bound("номер", "Pay_Number", dm.QbTechDoc, "Pay_Number");
-    bound("уплачено, сумма", "Pay_Sum", dm.QbTechDoc, "Pay_Sum");
-    bound("НДС в т.ч.", "Pay_Nds", dm.QbTechDoc, "Pay_Nds")->setReadOnly(true);
-    bound("примечания", "Pay_Note", dm.QbTechDoc, "Pay_Note");
+QFormLayout* TRegistration::addDocumentPanel(const char* caption, const char* name, QWidget*& into,
+                                             QPushButton*& create, const char* createName,
+                                             const char* createHint) {
+    QFormLayout* holder = addPage(PageControl1, caption);
+    create = CardUi::button(this, createName, QString::fromUtf8(createHint), QString::fromUtf8(createHint));
+    into = new QWidget(holder->parentWidget());
+    into->setObjectName(L(name));
+    auto* form = new QFormLayout(into);
+    holder->addRow(create);
+    holder->addRow(into);
+    return form;
+}
 
-    panel("Государственный акт", "PanelGosAkt", PanelGosAkt, SpeedButton17, "SpeedButton17",
-          "Создать новый государственный акт");
-    bound("Штрих-код", "GosAktBarcode", dm.QbGosAkt, "Barcode")->setReadOnly(true);
-    bound("Серия и номер государственного акта", "BLANK_NUM", dm.QbGosAkt, "Blank_Num");
-    {
-        QComboBox* legal = combo("ID_TYPELEGAL", false);
-        bindLookupCombo(legal, dm.QbGosAkt, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
-                        QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
-        form->addRow(u"Форма государственного акта"_s, legal);
-    }
-    boundWithButton("Кадастровый номер", "GosAktKuatu", dm.QbGosAkt, "ID_Kuatu", SpeedButton11,
-                    "SpeedButton11", "Список населённых пунктов");
-    EditDecFirm = picked("Орган заверивший госакт", "EditDecFirm", sbSelectFirm1, "sbSelectFirm1",
-                         "Список юридических лиц");
-    EditDecPeople =
-        picked("Представитель", "EditDecPeople", sbSelectPeople1, "sbSelectPeople1", "Список представителей");
-    EditLndFirm = picked("Орган земельных ресурсов", "EditLndFirm", sbSelectFirm2, "sbSelectFirm2",
-                         "Список юридических лиц");
-    EditLndPeople =
-        picked("Представитель", "EditLndPeople", sbSelectPeople2, "sbSelectPeople2", "Список представителей");
-    heading("Зарегистрировано в книге записей");
-    bound("номер", "REG_NUMBER", dm.QbGosAkt, "Reg_Number");
-    bound("за номером", "REG_SUBNUM", dm.QbGosAkt, "Reg_SubNum");
-    bound("Дата регистрации", "DATE_REG", dm.QbGosAkt, "Date_Reg");
-    bound("Дата выдачи", "DATE_TAKE", dm.QbGosAkt, "Date_Take");
-    GosAktTypeStatus = combo("GosAktTypeStatus", false);
+void TRegistration::addTechDocPanel() {
+    TDM1& dm = *DM1;
+    const FormRows f{this,
+                     addDocumentPanel("Техническая документация", "PanelTechDoc", PanelTechDoc, SpeedButton20,
+                                      "SpeedButton20", "Создать новую техническую документацию")};
+    f.bound("Штрих-код ", "TechDocBarcode", dm.QbTechDoc, "Barcode")->setReadOnly(true);
+    f.bound("Наименование", "NAME", dm.QbTechDoc, "Name");
+    EditTypeDoc = f.picked("Вид документации", "EditTypeDoc", SpeedButton6, "SpeedButton6",
+                           "Список видов документации");
+    f.boundWithButton("Кадастровый номер", "TechDocKuatu", dm.QbTechDoc, "ID_Kuatu", sbSelectKuatu,
+                      "sbSelectKuatu", "Список населённых пунктов");
+    f.bound("Номер документации", "DOC_NUMBER", dm.QbTechDoc, "Doc_Number");
+    f.bound("Дата принятия документов", "DOC_DATE", dm.QbTechDoc, "Doc_Date");
+    f.bound("Регистрационный номер", "TechDocRegNumber", dm.QbTechDoc, "Reg_Number");
+    f.bound("Дата выполнения работ", "TechDocRegDate", dm.QbTechDoc, "Reg_Date");
+    EditFirm = f.picked("Исполнитель", "EditFirm", SpeedButton7, "SpeedButton7", "Список юридических лиц");
+    EditPeople =
+        f.picked("Представитель", "EditPeople", SpeedButton8, "SpeedButton8", "Список представителей");
+    f.bound("Комментарии", "NOTE", dm.QbTechDoc, "Note");
+    f.heading("Государственная землеустроительная экспертиза ");
+    f.bound("дата", "Exp_Date", dm.QbTechDoc, "Exp_Date");
+    f.bound("номер", "Exp_Number", dm.QbTechDoc, "Exp_Number");
+    f.bound("примечания", "Exp_Note", dm.QbTechDoc, "Exp_Note");
+    f.heading("Платёжный документ");
+    f.bound("дата", "Pay_Date", dm.QbTechDoc, "Pay_Date");
+    f.bound("номер", "Pay_Number", dm.QbTechDoc, "Pay_Number");
+    f.bound("уплачено, сумма", "Pay_Sum", dm.QbTechDoc, "Pay_Sum");
+    f.bound("НДС в т.ч.", "Pay_Nds", dm.QbTechDoc, "Pay_Nds")->setReadOnly(true);
+    f.bound("примечания", "Pay_Note", dm.QbTechDoc, "Pay_Note");
+}
+
+void TRegistration::addGosAktPanel() {
+    TDM1& dm = *DM1;
+    const FormRows f{this, addDocumentPanel("Государственный акт", "PanelGosAkt", PanelGosAkt, SpeedButton17,
+                                            "SpeedButton17", "Создать новый государственный акт")};
+    f.bound("Штрих-код", "GosAktBarcode", dm.QbGosAkt, "Barcode")->setReadOnly(true);
+    f.bound("Серия и номер государственного акта", "BLANK_NUM", dm.QbGosAkt, "Blank_Num");
+    QComboBox* legal = f.combo("ID_TYPELEGAL", false);
+    bindLookupCombo(legal, dm.QbGosAkt, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
+                    QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
+    f.form->addRow(u"Форма государственного акта"_s, legal);
+    f.boundWithButton("Кадастровый номер", "GosAktKuatu", dm.QbGosAkt, "ID_Kuatu", SpeedButton11,
+                      "SpeedButton11", "Список населённых пунктов");
+    EditDecFirm = f.picked("Орган заверивший госакт", "EditDecFirm", sbSelectFirm1, "sbSelectFirm1",
+                           "Список юридических лиц");
+    EditDecPeople = f.picked("Представитель", "EditDecPeople", sbSelectPeople1, "sbSelectPeople1",
+                             "Список представителей");
+    EditLndFirm = f.picked("Орган земельных ресурсов", "EditLndFirm", sbSelectFirm2, "sbSelectFirm2",
+                           "Список юридических лиц");
+    EditLndPeople = f.picked("Представитель", "EditLndPeople", sbSelectPeople2, "sbSelectPeople2",
+                             "Список представителей");
+    f.heading("Зарегистрировано в книге записей");
+    f.bound("номер", "REG_NUMBER", dm.QbGosAkt, "Reg_Number");
+    f.bound("за номером", "REG_SUBNUM", dm.QbGosAkt, "Reg_SubNum");
+    f.bound("Дата регистрации", "DATE_REG", dm.QbGosAkt, "Date_Reg");
+    f.bound("Дата выдачи", "DATE_TAKE", dm.QbGosAkt, "Date_Take");
+    GosAktTypeStatus = f.combo("GosAktTypeStatus", false);
     bindLookupCombo(GosAktTypeStatus, dm.QbGosAkt, QStringLiteral("ID_TypeStatus"), DM2->TbTypeStatus,
                     QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
     SpeedButton10 = CardUi::button(this, "SpeedButton10", u"Список видов состояний карточки"_s);
-    withButton("Состояние", GosAktTypeStatus, SpeedButton10);
-    bound("дата", "G_DATE", dm.QbGosAkt, "G_Date");
-    bound("Комментарии", "G_NOTE", dm.QbGosAkt, "G_Note");
+    f.withButton("Состояние", GosAktTypeStatus, SpeedButton10);
+    f.bound("дата", "G_DATE", dm.QbGosAkt, "G_Date");
+    f.bound("Комментарии", "G_NOTE", dm.QbGosAkt, "G_Note");
+}
 
-    panel("Регистрационная карточка", "PanelRegCard", PanelRegCard, SpeedButton19, "SpeedButton19",
-          "Создать новую регистрационную карточку");
-    {
-        QComboBox* status = combo("RegCardTypeStatus", false);
-        bindLookupCombo(status, dm.QbRegCard, QStringLiteral("ID_TypeStatus"), DM2->TbTypeStatus,
-                        QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
-        form->addRow(u"Состояние карточки"_s, status);
-    }
-    bound("Дата состояния", "C_Date", dm.QbRegCard, "C_Date");
-    bound("Штрих-код", "RegCardBarcode", dm.QbRegCard, "Barcode")->setReadOnly(true);
-    bound("Серия и номер карточки", "C_Number", dm.QbRegCard, "C_Number");
-    bound("Регистрационный номер", "RegCardRegNumber", dm.QbRegCard, "Reg_Number");
-    {
-        auto* landBook = new QCheckBox(u"Поземельная книга сформирована"_s, this);
-        landBook->setObjectName(QStringLiteral("LandBook"));
-        bindCheckBox(landBook, dm.QbRegCard, QStringLiteral("Landbook"));
-        form->addRow(QString(), landBook);
-    }
-    DBLookupComboBoxTypeLegal = combo("DBLookupComboBoxTypeLegal", false);
+void TRegistration::addRegCardPanel() {
+    TDM1& dm = *DM1;
+    const FormRows f{this,
+                     addDocumentPanel("Регистрационная карточка", "PanelRegCard", PanelRegCard, SpeedButton19,
+                                      "SpeedButton19", "Создать новую регистрационную карточку")};
+    QComboBox* status = f.combo("RegCardTypeStatus", false);
+    bindLookupCombo(status, dm.QbRegCard, QStringLiteral("ID_TypeStatus"), DM2->TbTypeStatus,
+                    QStringLiteral("ID_TypeStatus"), QStringLiteral("Name"));
+    f.form->addRow(u"Состояние карточки"_s, status);
+    f.bound("Дата состояния", "C_Date", dm.QbRegCard, "C_Date");
+    f.bound("Штрих-код", "RegCardBarcode", dm.QbRegCard, "Barcode")->setReadOnly(true);
+    f.bound("Серия и номер карточки", "C_Number", dm.QbRegCard, "C_Number");
+    f.bound("Регистрационный номер", "RegCardRegNumber", dm.QbRegCard, "Reg_Number");
+    auto* landBook = new QCheckBox(u"Поземельная книга сформирована"_s, this);
+    landBook->setObjectName(QStringLiteral("LandBook"));
+    bindCheckBox(landBook, dm.QbRegCard, QStringLiteral("Landbook"));
+    f.form->addRow(QString(), landBook);
+    DBLookupComboBoxTypeLegal = f.combo("DBLookupComboBoxTypeLegal", false);
     bindLookupCombo(DBLookupComboBoxTypeLegal, dm.QbRegCard, QStringLiteral("ID_TypeLegal"), DM2->TbTypeLegal,
                     QStringLiteral("ID_TypeLegal"), QStringLiteral("NAME"));
-    form->addRow(u"Правоустанавливающий документ"_s, DBLookupComboBoxTypeLegal);
-    ComboBoxTypeRight = combo("ComboBoxTypeRight", false);
-    form->addRow(u"Форма собственности"_s, ComboBoxTypeRight);
-    ComboBoxTypeUser = combo("ComboBoxTypeUser", false);
-    form->addRow(u"Субъект права"_s, ComboBoxTypeUser);
-    boundWithButton("Кадастровый номер", "RegCardIKN", dm.QbRegCard, "IKN", SpeedButton14, "SpeedButton14",
-                    "Список населённых пунктов");
-    RegCardReplication = combo("RegCardReplication", false);
+    f.form->addRow(u"Правоустанавливающий документ"_s, DBLookupComboBoxTypeLegal);
+    ComboBoxTypeRight = f.combo("ComboBoxTypeRight", false);
+    f.form->addRow(u"Форма собственности"_s, ComboBoxTypeRight);
+    ComboBoxTypeUser = f.combo("ComboBoxTypeUser", false);
+    f.form->addRow(u"Субъект права"_s, ComboBoxTypeUser);
+    f.boundWithButton("Кадастровый номер", "RegCardIKN", dm.QbRegCard, "IKN", SpeedButton14, "SpeedButton14",
+                      "Список населённых пунктов");
+    RegCardReplication = f.combo("RegCardReplication", false);
     bindLookupCombo(RegCardReplication, dm.QbRegCard, QStringLiteral("ID_Replication"), dm.QbReplication,
                     QStringLiteral("ID_RepCard"), QStringLiteral("Rep_Name"));
     SpeedButton12 = CardUi::button(this, "SpeedButton12", u"Список репликаций"_s);
-    withButton("Репликация", RegCardReplication, SpeedButton12);
-    EditRegFirm = picked("Орган государственной регистрации", "EditRegFirm", SpeedButton15, "SpeedButton15",
-                         "Список юридических лиц");
+    f.withButton("Репликация", RegCardReplication, SpeedButton12);
+    EditRegFirm = f.picked("Орган государственной регистрации", "EditRegFirm", SpeedButton15, "SpeedButton15",
+                           "Список юридических лиц");
     EditRegPeople =
-        picked("Регистратор", "EditRegPeople", SpeedButton16, "SpeedButton16", "Список представителей");
-    bound("Дата заполнения", "DATE_FILL", dm.QbRegCard, "Date_Fill");
-    bound("Дата сверки", "DATE_EDIT", dm.QbRegCard, "Date_Edit");
-    bound("Дата приёмки", "DATE_INPUT", dm.QbRegCard, "Date_Input");
-    bound("Дата регистрации", "RegCardRegDate", dm.QbRegCard, "Reg_Date");
-    bound("Дополнительная правовая и кадастровая информация", "CARD_NOTE", dm.QbRegCard, "Card_Note");
-    bound("Изменения кадастровой информации", "CARD_EDIT", dm.QbRegCard, "Card_Edit");
-    boxGosAkt = new QWidget(PanelRegCard);
-    boxGosAkt->setObjectName(QStringLiteral("boxGosAkt"));
-    {
-        auto* r = new QHBoxLayout(boxGosAkt);
-        r->setContentsMargins(0, 0, 0, 0);
-        r->addWidget(new QLabel(u"Государственный акт"_s, boxGosAkt));
-        // The acts by their numbers, read a window at a time; the key beside.
-        auto* act = new DatasetLookupBox(boxGosAkt);
-        act->setObjectName(QStringLiteral("ID_GOSAKT"));
-        m_actList = bindPagedLookupCombo(act, dm.QbRegCard, QStringLiteral("ID_Gosakt"), dm.QbGosAkt,
-                                         QStringLiteral("ID_Gosakt"), QStringLiteral("Blank_Num"));
-        r->addWidget(act, 1);
-        auto* key = new QLineEdit(boxGosAkt);
-        key->setObjectName(QStringLiteral("DBEditGosAkt"));
-        bindEdit(key, dm.QbRegCard, QStringLiteral("ID_Gosakt"));
-        r->addWidget(key);
-    }
-    form->addRow(boxGosAkt);
-    boxLease = new QWidget(PanelRegCard);
-    boxLease->setObjectName(QStringLiteral("boxLease"));
-    {
-        auto* r = new QHBoxLayout(boxLease);
-        r->setContentsMargins(0, 0, 0, 0);
-        r->addWidget(new QLabel(u"Договор аредны"_s, boxLease));
-        // The leases by their barcodes, read a window at a time; the key beside.
-        auto* lease = new DatasetLookupBox(boxLease);
-        lease->setObjectName(QStringLiteral("ID_Lease"));
-        m_leaseList = bindPagedLookupCombo(lease, dm.QbRegCard, QStringLiteral("ID_Lease"), dm.QbLease,
-                                           QStringLiteral("ID_Lease"), QStringLiteral("Barcode"));
-        r->addWidget(lease, 1);
-        auto* key = new QLineEdit(boxLease);
-        key->setObjectName(QStringLiteral("DBEditLease"));
-        bindEdit(key, dm.QbRegCard, QStringLiteral("ID_Lease"));
-        r->addWidget(key);
-    }
-    form->addRow(boxLease);
+        f.picked("Регистратор", "EditRegPeople", SpeedButton16, "SpeedButton16", "Список представителей");
+    f.bound("Дата заполнения", "DATE_FILL", dm.QbRegCard, "Date_Fill");
+    f.bound("Дата сверки", "DATE_EDIT", dm.QbRegCard, "Date_Edit");
+    f.bound("Дата приёмки", "DATE_INPUT", dm.QbRegCard, "Date_Input");
+    f.bound("Дата регистрации", "RegCardRegDate", dm.QbRegCard, "Reg_Date");
+    f.bound("Дополнительная правовая и кадастровая информация", "CARD_NOTE", dm.QbRegCard, "Card_Note");
+    f.bound("Изменения кадастровой информации", "CARD_EDIT", dm.QbRegCard, "Card_Edit");
+    // The acts by their numbers and the leases by their barcodes.
+    boxGosAkt = addKeyedDocument(PanelRegCard, "boxGosAkt", u"Государственный акт"_s, "ID_GOSAKT",
+                                 QStringLiteral("ID_Gosakt"), dm.QbGosAkt, QStringLiteral("ID_Gosakt"),
+                                 QStringLiteral("Blank_Num"), "DBEditGosAkt", m_actList);
+    f.form->addRow(boxGosAkt);
+    boxLease = addKeyedDocument(PanelRegCard, "boxLease", u"Договор аредны"_s, "ID_Lease",
+                                QStringLiteral("ID_Lease"), dm.QbLease, QStringLiteral("ID_Lease"),
+                                QStringLiteral("Barcode"), "DBEditLease", m_leaseList);
+    f.form->addRow(boxLease);
     // The performer is only shown here; its button stores it.
-    ComboBoxDoing = combo("ComboBoxDoing", false);
+    ComboBoxDoing = f.combo("ComboBoxDoing", false);
     ComboBoxDoing->setMaxVisibleItems(20);
     SpeedButton18 = CardUi::button(this, "SpeedButton18", u"Список физических лиц"_s);
-    withButton("Исполнитель кадастровых работ", ComboBoxDoing, SpeedButton18);
-    bound("Комментарии", "C_Note", dm.QbRegCard, "C_Note");
+    f.withButton("Исполнитель кадастровых работ", ComboBoxDoing, SpeedButton18);
+    f.bound("Комментарии", "C_Note", dm.QbRegCard, "C_Note");
+}
 
+void TRegistration::addSaveButtons(QVBoxLayout* top) {
     auto* buttons = new QHBoxLayout;
     SpeedButton1 = new QPushButton(u"Сохранить"_s, this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -486,7 +507,9 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(SpeedButton1);
     buttons->addWidget(SpeedButton2);
     top->addLayout(buttons);
+}
 
+void TRegistration::addSearchList() {
     PanelListUsers = new QFrame(this);
     PanelListUsers->setObjectName(QStringLiteral("PanelListUsers"));
     PanelListUsers->setFrameShape(QFrame::Box);
@@ -497,7 +520,9 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     listLayout->addWidget(lbUserName);
     PanelListUsers->resize(260, 180);
     PanelListUsers->hide();
+}
 
+void TRegistration::connectButtons() {
     const auto on = [this](QPushButton* b, std::function<void()> command) {
         connect(b, &QPushButton::clicked, this, [command] { CommandGuard::run(command); });
     };
@@ -562,6 +587,9 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     on(SpeedButton15, [this] { SpeedButton15Click(); });
     on(SpeedButton16, [this] { SpeedButton16Click(); });
     on(SpeedButton18, [this] { SpeedButton18Click(); });
+}
+
+void TRegistration::addMarkActions() {
     const auto action = [this](const char* name, const char* caption, const char* keys, bool mark) {
         auto* a = new QAction(QString::fromUtf8(caption), this);
         a->setObjectName(L(name));
@@ -580,6 +608,9 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
     };
     MarkLand = action("MarkLand", "Пометка участка", "Ctrl+Alt+M", true);
     UnMarkLand = action("UnMarkLand", "Снятие пометки с участка", "Ctrl+Alt+U", false);
+}
+
+void TRegistration::connectBoxes() {
     connect(DBLookupComboBox1, &QComboBox::activated, this,
             [this] { CommandGuard::run([this] { ShowSubjectKind(); }); });
     connect(DBLookupComboBoxTypeLegal, &QComboBox::activated, this,
@@ -615,8 +646,6 @@ TRegistration::TRegistration(QWidget* parent) : QDialog(parent) {
         CommandGuard::run([this, item] { searchClicked(lbUserName->row(item)); });
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { hideSearchList(); });
-    qApp->installEventFilter(this);
-    resize(640, 720);
 }
 
 TRegistration::~TRegistration() {
@@ -704,14 +733,14 @@ void TRegistration::setBoxes(const RegistrationSave::Boxes& b) {
 void TRegistration::FormShow() {
     hideSearchList();
     m_panels = RegistrationSave::Open();
-    fill(cbTypeDoc, "Select Name From TypeDoc Order by ID_TypeDoc");
-    fill(cbTypeStreet, "Select Name From TypeStreet Order by Name");
-    fill(cbUserTypeStreet, "Select Name From TypeStreet Order by Name");
-    fill(cbStreet, "Select NameStreet From Street Group by NameStreet");
-    fill(cbUserStreet, "Select NameStreet From Street Group by NameStreet");
-    fill(cbCountry1, "Select Name From Country Order by Name");
-    fill(cbCountry2, "Select Name From Country Order by Name");
-    fill(edDecType, "Select Name From TypeDec Order by Name");
+    fillFromSql(cbTypeDoc, "Select Name From TypeDoc Order by ID_TypeDoc");
+    fillFromSql(cbTypeStreet, "Select Name From TypeStreet Order by Name");
+    fillFromSql(cbUserTypeStreet, "Select Name From TypeStreet Order by Name");
+    fillFromSql(cbStreet, "Select NameStreet From Street Group by NameStreet");
+    fillFromSql(cbUserStreet, "Select NameStreet From Street Group by NameStreet");
+    fillFromSql(cbCountry1, "Select Name From Country Order by Name");
+    fillFromSql(cbCountry2, "Select Name From Country Order by Name");
+    fillFromSql(edDecType, "Select Name From TypeDec Order by Name");
     RegistrationSave::Boxes b;
     RegistrationForm::ShowDecision(value(*DM1->TbUser, "ID_Decision"), b);
     RegistrationForm::ShowSubject(true, b);
@@ -897,10 +926,14 @@ void TRegistration::SpeedButton15Click() {
         return;
     RegistrationPickers::TakeFirm(*DM1->QbRegCard, "ID_Firm");
     ShowRegCard();
-    SpeedButton16Click();
+    pickRegistrar();
 }
 
 void TRegistration::SpeedButton16Click() {
+    pickRegistrar();
+}
+
+void TRegistration::pickRegistrar() {
     if (!RegistrationPickers::LocateFirm(*DM1->QbRegCard))
         return;
     if (!chosen("ListWorking"))

@@ -6,6 +6,7 @@
 class DatasetLookupComboBinder;
 class QAction;
 class QComboBox;
+class QFormLayout;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 class TSeekPlace;
 class QWidget;
 
@@ -101,6 +103,8 @@ public:
     void SpeedButton12Click();
     void SpeedButton15Click();
     void SpeedButton16Click();
+    // The card's registrar chosen among the workers of its body.
+    void pickRegistrar();
     void SpeedButton18Click();
     // The form's free boxes as one record, and back.
     RegistrationSave::Boxes boxes() const;
@@ -114,6 +118,23 @@ protected:
     void reject() override;
 
 private:
+    // The form's pages and document panels, then its buttons and connections,
+    // built in the order of the focus chain.
+    void addParcelPage();
+    void addRightPage();
+    void addSubjectPage();
+    // A page with the button creating its document over the document's panel;
+    // the panel's rows go into the returned layout.
+    QFormLayout* addDocumentPanel(const char* caption, const char* name, QWidget*& into, QPushButton*& create,
+                                  const char* createName, const char* createHint);
+    void addTechDocPanel();
+    void addGosAktPanel();
+    void addRegCardPanel();
+    void addSaveButtons(QVBoxLayout* top);
+    void addSearchList();
+    void connectButtons();
+    void addMarkActions();
+    void connectBoxes();
     void commitTyping();
     void searchTyped(QWidget* box);
     void searchClicked(int row);
