@@ -101,14 +101,22 @@ TGosakt::TGosakt(QWidget* parent)
     follow(DBGridBarcode);
 }
 
-void TGosakt::nAppendClick() {
+void TGosakt::appendAct() {
     if (DocumentWindows::exec(QStringLiteral("NewGosakt"), Forms::kNew) == Forms::kOk)
         Documents::Reread(*DM1->QbGosAkt, QStringLiteral("ID_Gosakt"));
 }
 
-void TGosakt::nEditClick() {
+void TGosakt::editAct() {
     if (Forms::hasRows(*DM1->QbGosAkt))
         DocumentWindows::exec(QStringLiteral("NewGosakt"), Forms::kEdit);
+}
+
+void TGosakt::nAppendClick() {
+    appendAct();
+}
+
+void TGosakt::nEditClick() {
+    editAct();
 }
 
 void TGosakt::nDeleteClick() {
@@ -127,9 +135,9 @@ void TGosakt::tbSaveClick() {
 
 void TGosakt::DBGridBarcodeDblClick() {
     if (Forms::hasRows(*DM1->QbGosAkt))
-        nEditClick();
+        editAct();
     else
-        nAppendClick();
+        appendAct();
 }
 
 bool TGosakt::typed(QTableView* grid, const QString& text) {

@@ -18,6 +18,10 @@ public:
 
     void nAppendClick();
     void nEditClick();
+    // A new act in its card, the list read again after "Ok".
+    void appendAct();
+    // The current act in its card.
+    void editAct();
     void nDeleteClick();
     void ToolButton3Click();
     void tbSaveClick();

@@ -110,7 +110,7 @@ bool keepStored(const QVariant& stored, const QDateTime& row) {
     return !row.isValid() || s >= row;
 }
 
-void replace(const QString& from, const QString& folder, const QString& name) {
+void replaceFile(const QString& from, const QString& folder, const QString& name) {
     const QString old = FindFileIgnoringCase(folder, name);
     if (!old.isEmpty() && !QFile::remove(old))
         throw VlmError(QStringLiteral("Не удалось заменить файл %1").arg(old));
@@ -187,8 +187,8 @@ Summary Export(const QString& folder) {
         bookTable.finish();
         entryTable.finish();
     }
-    replace(work.filePath(BookFile()), folder, BookFile());
-    replace(work.filePath(EntryFile()), folder, EntryFile());
+    replaceFile(work.filePath(BookFile()), folder, BookFile());
+    replaceFile(work.filePath(EntryFile()), folder, EntryFile());
     g.Close();
     return s;
 }

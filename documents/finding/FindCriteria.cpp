@@ -60,7 +60,7 @@ Criterion picked(Criterion c) {
     c.picker = true;
     return c;
 }
-Criterion trimmed(Criterion c) {
+Criterion withTrimmedAnswer(Criterion c) {
     c.trim = true;
     return c;
 }
@@ -515,18 +515,20 @@ const Member& SelectBuilding() {
             b("адрес объекта", "Address", Match::Contains, "Order BY Address, ID_Building"),
             b("наименование объекта", "Name", Match::Contains, "Order BY Name, ID_Building"),
             b("площадь объекта", "Area", Match::Number),
-            indexed(
-                trimmed(P("ФИО субъекта права", withPeople, "From Building B, Owner U, People P", isPerson,
-                          {u"P.Family"_s}, Match::Contains, "ORDER BY Family, ID_Owner", "", "ID_Owner")),
-                "People", "P.ID_People"),
-            trimmed(P("индивидуальный номер", withPeople, "From Building B, Owner U, People P", isPerson,
-                      {u"P.TaxCode"_s}, Match::Contains, "ORDER BY TaxCode, ID_Owner", "", "ID_Owner")),
-            indexed(trimmed(P("наименование юридического лица", withFirm, "from Building B, Owner U, Firm F",
-                              isFirm, {u"F.Name_Who"_s}, Match::Contains, "ORDER BY Name_Who, ID_Owner", "",
-                              "ID_Owner")),
+            indexed(withTrimmedAnswer(P("ФИО субъекта права", withPeople,
+                                        "From Building B, Owner U, People P", isPerson, {u"P.Family"_s},
+                                        Match::Contains, "ORDER BY Family, ID_Owner", "", "ID_Owner")),
+                    "People", "P.ID_People"),
+            withTrimmedAnswer(P("индивидуальный номер", withPeople, "From Building B, Owner U, People P",
+                                isPerson, {u"P.TaxCode"_s}, Match::Contains, "ORDER BY TaxCode, ID_Owner", "",
+                                "ID_Owner")),
+            indexed(withTrimmedAnswer(P("наименование юридического лица", withFirm,
+                                        "from Building B, Owner U, Firm F", isFirm, {u"F.Name_Who"_s},
+                                        Match::Contains, "ORDER BY Name_Who, ID_Owner", "", "ID_Owner")),
                     "Firm", "F.ID_Firm"),
-            trimmed(P("код юридического лица", withFirm, "from Building B, Owner U, Firm F", isFirm,
-                      {u"F.ID_Code"_s}, Match::Contains, "ORDER BY ID_Code, ID_Owner", "", "ID_Owner")),
+            withTrimmedAnswer(P("код юридического лица", withFirm, "from Building B, Owner U, Firm F", isFirm,
+                                {u"F.ID_Code"_s}, Match::Contains, "ORDER BY ID_Code, ID_Owner", "",
+                                "ID_Owner")),
             P("наименование документа", withDecision, decisionFrom, decisionJoin, {u"D.Name"_s},
               Match::Contains, "ORDER BY ID_Building, ID_Owner", "", "ID_Owner"),
             P("дата документа ", withDecision, decisionFrom, decisionJoin, {u"D.DEC_DATE"_s}, Match::Date,

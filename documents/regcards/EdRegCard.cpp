@@ -285,10 +285,14 @@ void TNewRegCard::sbSelectFirm1Click() {
     ds->fieldByName(QStringLiteral("ID_Firm"))
         .setValue(DM1->QbFirm->fieldByName(QStringLiteral("ID_Firm")).Value());
     EditRegFirm->setText(DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString());
-    sbSelectPeople1Click();
+    pickRegistrar();
 }
 
 void TNewRegCard::sbSelectPeople1Click() {
+    pickRegistrar();
+}
+
+void TNewRegCard::pickRegistrar() {
     Dataset* ds = logic.dataset();
     const QVariant firm = ds->fieldByName(QStringLiteral("ID_Firm")).Value();
     if (firm.isNull() || !DM1->QbFirm->locate(QStringLiteral("ID_Firm"), firm))

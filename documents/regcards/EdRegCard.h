@@ -40,6 +40,8 @@ public:
     void sbSelectKuatuClick();
     void sbSelectFirm1Click();
     void sbSelectPeople1Click();
+    // The card's registrar chosen among the workers of its body.
+    void pickRegistrar();
     void SpeedButton7Click();
 
 protected:

@@ -351,15 +351,15 @@ Panels ReadPanels(const QString& iniFile) {
 }
 
 void PositionLists(const Panels& p) {
-    const auto find = [](Dataset* ds, const char* field, const QVariant& value) {
+    const auto standOn = [](Dataset* ds, const char* field, const QVariant& value) {
         if (ds && ds->isActive() && !value.toString().isEmpty())
             ds->locate(QString::fromLatin1(field), value);
     };
-    find(DM1->QbRegCard, "ID_RegCard", p.CardsCode);
-    find(DM1->QbReplication, "ID_RepCard", p.ReplicationCode);
-    find(DM2->TbTypeStatus, "ID_TypeStatus", p.StatusCode);
-    find(DM1->QbStatistics, "IKN", p.StatisticsCode);
-    find(DM1->QbStatFirm, "IKN", p.StatFirmsCode);
+    standOn(DM1->QbRegCard, "ID_RegCard", p.CardsCode);
+    standOn(DM1->QbReplication, "ID_RepCard", p.ReplicationCode);
+    standOn(DM2->TbTypeStatus, "ID_TypeStatus", p.StatusCode);
+    standOn(DM1->QbStatistics, "IKN", p.StatisticsCode);
+    standOn(DM1->QbStatFirm, "IKN", p.StatFirmsCode);
 }
 
 void PrintCard() {

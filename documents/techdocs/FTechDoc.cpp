@@ -100,18 +100,26 @@ void TTechDoc::showEvent(QShowEvent* event) {
     if (!Forms::hasRows(*DM1->QbTechDoc))
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && !Forms::hasRows(*DM1->QbTechDoc))
-                CommandGuard::run([this] { ToolButton3Click(); });
+                CommandGuard::run([this] { appendDoc(); });
         });
 }
 
-void TTechDoc::ToolButton3Click() {
+void TTechDoc::appendDoc() {
     if (DocumentWindows::exec(QStringLiteral("NewTechDoc"), Forms::kNew) == Forms::kOk)
         Documents::Reread(*DM1->QbTechDoc, kKey);
 }
 
-void TTechDoc::ToolButton26Click() {
+void TTechDoc::editDoc() {
     if (Forms::hasRows(*DM1->QbTechDoc))
         DocumentWindows::exec(QStringLiteral("NewTechDoc"), Forms::kEdit);
+}
+
+void TTechDoc::ToolButton3Click() {
+    appendDoc();
+}
+
+void TTechDoc::ToolButton26Click() {
+    editDoc();
 }
 
 void TTechDoc::ToolButton1Click() {
@@ -124,9 +132,9 @@ void TTechDoc::tbSaveClick() {
 
 void TTechDoc::DBGridBarcodeDblClick() {
     if (Forms::hasRows(*DM1->QbTechDoc))
-        ToolButton26Click();
+        editDoc();
     else
-        ToolButton3Click();
+        appendDoc();
 }
 
 void TTechDoc::nLinksAppendClick() {

@@ -18,6 +18,10 @@ public:
     void ToolButton3Click();
     void ToolButton26Click();
     void ToolButton1Click();
+    // A new document in its card, the list read again after "Ok".
+    void appendDoc();
+    // The current document in its card.
+    void editDoc();
     void tbSaveClick();
     void DBGridBarcodeDblClick();
     void nLinksAppendClick();
