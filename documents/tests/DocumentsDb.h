@@ -10,6 +10,8 @@
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 
+#include <functional>
+
 struct DocumentsDb {
     Modules m;
     RegisterBuilder build{m.conn()};
@@ -19,8 +21,12 @@ struct DocumentsDb {
         RegisterWindows::reset();
         DirectoryWindows::reset();
         ShellLinks::services().AskLine = nullptr;
+        if (atEnd)
+            atEnd();
     }
     DocumentsDb(const DocumentsDb&) = delete;
     DocumentsDb& operator=(const DocumentsDb&) = delete;
     TDM1& dm() { return *m.dm1; }
+    // Run last, once the windows are dropped.
+    std::function<void()> atEnd;
 };

@@ -8,6 +8,7 @@
 #include "documents/batches/FGroupe.h"
 #include "documents/batches/LstRepCard.h"
 #include "documents/regcards/RegCardLogic.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -23,16 +24,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct WindowsDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit WindowsDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~WindowsDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-        RegCards::Requery({}, RegCards::InitialOrder());
+struct WindowsDb : DocumentsDb {
+    explicit WindowsDb(DbKind kind) : DocumentsDb(kind) {
+        atEnd = [] { RegCards::Requery({}, RegCards::InitialOrder()); };
     }
 };
 void retype(QLineEdit* e, const QString& text) {

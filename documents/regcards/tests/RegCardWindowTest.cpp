@@ -8,6 +8,7 @@
 #include "documents/regcards/FRegCard.h"
 #include "documents/regcards/RegCardCard.h"
 #include "documents/regcards/RegCardLogic.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -34,16 +35,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct CardsDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit CardsDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~CardsDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-        RegCards::Requery({}, RegCards::InitialOrder());
+struct CardsDb : DocumentsDb {
+    explicit CardsDb(DbKind kind) : DocumentsDb(kind) {
+        atEnd = [] { RegCards::Requery({}, RegCards::InitialOrder()); };
     }
     int insert(const char* table, const QStringList& columns, const QVariantList& values,
                const char* key = "") {

@@ -6,6 +6,7 @@
 #include "documents/DocumentWindowsUi.h"
 #include "documents/regcards/RegCardLogic.h"
 #include "documents/scanning/FScan.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
@@ -28,16 +29,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct ScanDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit ScanDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~ScanDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-        RegCards::Requery({}, RegCards::InitialOrder());
+struct ScanDb : DocumentsDb {
+    explicit ScanDb(DbKind kind) : DocumentsDb(kind) {
+        atEnd = [] { RegCards::Requery({}, RegCards::InitialOrder()); };
     }
     int card(const char* number, const char* barcode) {
         return build.insert(

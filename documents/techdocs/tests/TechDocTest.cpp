@@ -6,6 +6,7 @@
 #include "documents/techdocs/EdTechDoc.h"
 #include "documents/techdocs/FTechDoc.h"
 #include "documents/techdocs/TechDocLogic.h"
+#include "documents/tests/DocumentsDb.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "documents/tests/TerritoryRowsCheck.h"
 #include "platform/dataset/Dataset.h"
@@ -36,16 +37,8 @@ void retype(QLineEdit* edit, const QString& text) {
     typeInto(edit, text);
 }
 
-struct DocsDb {
-    Modules m;
-    RegisterBuilder build{m.conn()};
-    explicit DocsDb(DbKind kind) : m(kind) { m.startWorking(); }
-    ~DocsDb() {
-        DocumentWindows::reset();
-        RegisterWindows::reset();
-        DirectoryWindows::reset();
-        ShellLinks::services().AskLine = nullptr;
-    }
+struct DocsDb : DocumentsDb {
+    explicit DocsDb(DbKind kind) : DocumentsDb(kind) {}
     TDM1& dm() { return *m.dm1; }
     int doc(const char* name, const char* number, const char* kuatu, const char* barcode,
             const QDate& date = QDate(2020, 1, 1)) {
