@@ -20,9 +20,9 @@
 #include "bench/BenchModules.h"
 #include "bench/BenchSupport.h"
 #include "common/GreedGauges.h"
-#include "documents/BarcodeScan.h"
-#include "documents/BooksExchange.h"
-#include "documents/CardBatches.h"
+#include "documents/batches/CardBatches.h"
+#include "documents/books/BooksExchange.h"
+#include "documents/scanning/BarcodeScan.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 

@@ -46,6 +46,19 @@ void Requery(Dataset& list, const QString& orderLine, const QString& keyField, b
     list.open();
 }
 
+const SortOrder* FindSort(const QList<SortOrder>& sorts, const QString& button) {
+    for (const SortOrder& s : sorts)
+        if (s.button == button)
+            return &s;
+    return nullptr;
+}
+
+void SortBy(Dataset& list, const QList<SortOrder>& sorts, const QString& button, const QString& keyField,
+            bool keepCurrent) {
+    if (const SortOrder* s = FindSort(sorts, button))
+        Requery(list, s->orderLine, keyField, keepCurrent);
+}
+
 QString OrderLine(const Dataset& list) {
     return list.property("vlmOrderLine").toString();
 }

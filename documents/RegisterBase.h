@@ -27,6 +27,12 @@ QString IndexFields(const QString& orderLine);
 // the record that was current. The record is found by its own sort values,
 // so a far record of a long list costs no more than a near one.
 void Requery(Dataset& list, const QString& orderLine, const QString& keyField, bool keepCurrent = true);
+// The sort of the named button; null for a name the sorts lack.
+const SortOrder* FindSort(const QList<SortOrder>& sorts, const QString& button);
+// Requery() in the order of the named button's sort; nothing for a name the
+// sorts lack.
+void SortBy(Dataset& list, const QList<SortOrder>& sorts, const QString& button, const QString& keyField,
+            bool keepCurrent = true);
 // The order line the list was last put in; empty before any.
 QString OrderLine(const Dataset& list);
 

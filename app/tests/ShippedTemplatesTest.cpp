@@ -1,7 +1,7 @@
 // Every document the program offers to print has its template shipped in
 // resources/Reports, and every shipped template loads.
-#include "documents/BookLogic.h"
-#include "documents/BuildingLogic.h"
+#include "documents/books/BookLogic.h"
+#include "documents/buildings/BuildingLogic.h"
 #include "drawing/print/DrawingPrint.h"
 #include "geodesy/CalcGeodeticReports.h"
 #include "platform/report/ReportTemplate.h"

@@ -13,12 +13,11 @@
 #include <QDate>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace Finding {
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 QStringList L(std::initializer_list<const char*> items) {
     QStringList r;
     for (const char* i : items)
@@ -30,14 +29,14 @@ QStringList L(std::initializer_list<const char*> items) {
 Criterion F(const char* name, const char* edit, const char* select, const char* from, const char* join,
             const char* column, const char* order, const char* keys = "") {
     Criterion c;
-    c.name = S(name);
-    c.edit = S(edit);
-    c.select = S(select);
-    c.from = S(from);
-    c.join = S(join);
-    c.columns = QStringList{S(column)};
-    c.order = S(order);
-    c.keys = S(keys);
+    c.name = QString::fromUtf8(name);
+    c.edit = QString::fromUtf8(edit);
+    c.select = QString::fromUtf8(select);
+    c.from = QString::fromUtf8(from);
+    c.join = QString::fromUtf8(join);
+    c.columns = QStringList{QString::fromUtf8(column)};
+    c.order = QString::fromUtf8(order);
+    c.keys = QString::fromUtf8(keys);
     return c;
 }
 
@@ -45,15 +44,15 @@ Criterion F(const char* name, const char* edit, const char* select, const char* 
 Criterion P(const char* name, const char* select, const char* from, const char* join, QStringList columns,
             Match match, const char* order = "", const char* valueList = "", const char* keys = "") {
     Criterion c;
-    c.name = S(name);
-    c.select = S(select);
-    c.from = S(from);
-    c.join = S(join);
+    c.name = QString::fromUtf8(name);
+    c.select = QString::fromUtf8(select);
+    c.from = QString::fromUtf8(from);
+    c.join = QString::fromUtf8(join);
     c.columns = std::move(columns);
     c.match = match;
-    c.order = S(order);
-    c.valueList = S(valueList);
-    c.keys = S(keys);
+    c.order = QString::fromUtf8(order);
+    c.valueList = QString::fromUtf8(valueList);
+    c.keys = QString::fromUtf8(keys);
     c.trim = false;
     return c;
 }
@@ -61,19 +60,19 @@ Criterion picked(Criterion c) {
     c.picker = true;
     return c;
 }
-Criterion trimmed(Criterion c) {
+Criterion withTrimmedAnswer(Criterion c) {
     c.trim = true;
     return c;
 }
 
 Criterion indexed(Criterion c, const char* table, const char* key) {
-    c.indexTable = S(table);
-    c.indexKey = S(key);
+    c.indexTable = QString::fromUtf8(table);
+    c.indexKey = QString::fromUtf8(key);
     return c;
 }
 
 Target target(Dataset* (*get)(), const char* key) {
-    return Target{get, S(key)};
+    return Target{get, QString::fromUtf8(key)};
 }
 Dataset* books() {
     return DM1 ? DM1->QbBookReg : nullptr;
@@ -124,7 +123,7 @@ const char* const kBuildingRow = "select ID_Building, ID_IKN, Address, Name, Are
 const Member& SeekRecord() {
     static const Member m = [] {
         Member m{QStringLiteral("SeekRecord"),
-                 S("Поиск записи в книге регистрации"),
+                 u"Поиск записи в книге регистрации"_s,
                  false,
                  0,
                  {},
@@ -153,7 +152,7 @@ const Member& SeekRecord() {
 const Member& SeekBuilding() {
     static const Member m = [] {
         Member m{
-            QStringLiteral("SeekBuilding"), S("Поиск по фамилии и адресу"), false, 0, {}, {}, {}, {}, {}};
+            QStringLiteral("SeekBuilding"), u"Поиск по фамилии и адресу"_s, false, 0, {}, {}, {}, {}, {}};
         const char* people = "Select U.ID_Building, U.ID_Owner, P.Family";
         const char* ownerPeople = "From Owner U, People P";
         const char* isPerson = "(U.ID_TypeOwner < 4) And (P.ID_People = U.ID_People)";
@@ -188,7 +187,7 @@ const Member& SeekBuilding() {
 
 const Member& SeekCard() {
     static const Member m = [] {
-        Member m{QStringLiteral("SeekCard"), S("Поиск"), true, 0, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SeekCard"), u"Поиск"_s, true, 0, {}, {}, {}, {}, {}};
         const char* one = "select ID_RegCard, C_NUMBER, IKN";
         const char* lnk = "select R.ID_RegCard, R.C_NUMBER, R.IKN, L.ID_User";
         const char* lnkFrom = "from RegCard R, RegCardLnk L";
@@ -209,7 +208,7 @@ const Member& SeekCard() {
 
 const Member& SeekTechDoc() {
     static const Member m = [] {
-        Member m{QStringLiteral("SeekTechDoc"), S("Поиск"), true, 0, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SeekTechDoc"), u"Поиск"_s, true, 0, {}, {}, {}, {}, {}};
         const char* lnkFrom = "from TechDoc T, TechDocLnk L";
         const char* lnkJoin = "L.ID_TechDoc = T.ID_TechDoc";
         m.criteria = {F("Номер документации", "edNumber", "select ID_TechDoc, Doc_Number", "from TechDoc", "",
@@ -232,7 +231,7 @@ const Member& SeekTechDoc() {
 
 const Member& SeekLease() {
     static const Member m = [] {
-        Member m{QStringLiteral("SeekLease"), S("Поиск"), true, 0, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SeekLease"), u"Поиск"_s, true, 0, {}, {}, {}, {}, {}};
         m.criteria = {F("Кадастровый номер", "EditIKN", "select ID_Lease, ID_Kuatu", "from Lease", "",
                         "ID_Kuatu", "order by ID_Kuatu, ID_Lease"),
                       F("Штрих код", "EditBarCode", "select ID_Lease, BARCODE", "from Lease", "", "BARCODE",
@@ -255,7 +254,7 @@ const Member& SeekLease() {
 
 const Member& SeekOrder() {
     static const Member m = [] {
-        Member m{QStringLiteral("SeekOrder"), S("Поиск"), true, 0, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SeekOrder"), u"Поиск"_s, true, 0, {}, {}, {}, {}, {}};
         const char* order = "order by [Number], ID_Order";
         m.criteria = {F("Номер заказа", "edNumber", "select ID_Order, [Number]", "from [Order]", "",
                         "CAST([Number] AS VARCHAR(20))", order),
@@ -274,7 +273,7 @@ const Member& SeekOrder() {
 
 const Member& SeekGosakt() {
     static const Member m = [] {
-        Member m{QStringLiteral("SeekGosakt"), S("Поиск"), true, 0, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SeekGosakt"), u"Поиск"_s, true, 0, {}, {}, {}, {}, {}};
         const char* one = "select ID_GosAkt, BLANK_NUM, ID_Kuatu";
         const char* lnk = "select G.ID_GosAkt, G.BLANK_NUM, G.ID_Kuatu, L.ID_User";
         const char* order = "order by BLANK_NUM, ID_GosAkt";
@@ -297,29 +296,29 @@ const Member& SeekGosakt() {
 
 const Member& SelectBook() {
     static const Member m = [] {
-        Member m{QStringLiteral("SelectBook"), S("Отбор записей"), false, -1, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SelectBook"), u"Отбор записей"_s, false, -1, {}, {}, {}, {}, {}};
         auto b = [](const char* name, const char* select, QStringList columns, Match match = Match::Contains,
                     const char* valueList = "") {
             return P(name, select, kBookFrom, kBookJoin, std::move(columns), match, kBookSelOrder, valueList);
         };
-        m.criteria = {b("код записи", kB1, {S("R.ID_BookRec")}, Match::Key),
-                      b("номер по порядку", kB1, {S("R.Number")}, Match::EntryNumber),
-                      picked(b("кадастровый номер", kB2, {S("R.ID_KUATU")})),
+        m.criteria = {b("код записи", kB1, {u"R.ID_BookRec"_s}, Match::Key),
+                      b("номер по порядку", kB1, {u"R.Number"_s}, Match::EntryNumber),
+                      picked(b("кадастровый номер", kB2, {u"R.ID_KUATU"_s})),
                       b("субъект права", kB1, L({"R.USER_NAME", "R.OT_NAME", "R.SUB_USER"})),
                       b("адрес земельного участка", kB1, L({"R.ADDRESS", "R.ADRFULL"})),
-                      b("индивидуальный номер/код", kB2, {S("R.USER_CODE")}),
+                      b("индивидуальный номер/код", kB2, {u"R.USER_CODE"_s}),
                       b("адрес проживания", kB1, L({"R.USER_ADDRESS", "R.USER_ADRFULL"})),
-                      b("целевое назначение", kB2, {S("R.TYPEUSES")}, Match::Contains,
+                      b("целевое назначение", kB2, {u"R.TYPEUSES"_s}, Match::Contains,
                         "Select TYPEUSES From BookRec Group by TYPEUSES"),
-                      b("наименование органа", kB2, {S("R.Dec_Firm")}, Match::Contains,
+                      b("наименование органа", kB2, {u"R.Dec_Firm"_s}, Match::Contains,
                         "Select Dec_Firm From BookRec Group by Dec_Firm"),
-                      b("дата принятия документа", kB2, {S("R.DEC_DATE")}, Match::Date),
-                      b("номер документа", kB2, {S("R.DOC_NUMBER")}),
-                      b("госакт серия и номер", kB2, {S("R.BLANK_NUM")}),
-                      b("дата регистрации", kB2, {S("R.REG_DATE")}, Match::Date),
-                      b("номер регистрации", kB2, {S("R.REG_NUMBER")}),
-                      b("регистратор", kB2, {S("R.REG_NAME")}),
-                      b("дата выдачи", kB2, {S("R.TAKE_DATE")}, Match::Date)};
+                      b("дата принятия документа", kB2, {u"R.DEC_DATE"_s}, Match::Date),
+                      b("номер документа", kB2, {u"R.DOC_NUMBER"_s}),
+                      b("госакт серия и номер", kB2, {u"R.BLANK_NUM"_s}),
+                      b("дата регистрации", kB2, {u"R.REG_DATE"_s}, Match::Date),
+                      b("номер регистрации", kB2, {u"R.REG_NUMBER"_s}),
+                      b("регистратор", kB2, {u"R.REG_NAME"_s}),
+                      b("дата выдачи", kB2, {u"R.TAKE_DATE"_s}, Match::Date)};
         m.targets = {target(books, "ID_BookReg"), target(entries, "ID_BookRec")};
         m.resultKeys = QStringLiteral("ID_BookRec");
         m.gridColumns = L(
@@ -333,16 +332,16 @@ const Member& SelectBook() {
 
 const Member& SelectCards() {
     static const Member m = [] {
-        Member m{QStringLiteral("SelectCards"), S("Отбор записей"), false, 2, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SelectCards"), u"Отбор записей"_s, false, 2, {}, {}, {}, {}, {}};
         const char* order = "ORDER BY ID_RegCard";
         const char* lnkOrder = "ORDER BY ID_RegCard, ID_User";
         const char* lnkKeys = "ID_RegCard;ID_User";
         auto c1 = [&](const char* name, const char* column, Match match = Match::Contains) {
-            return P(name, kC1, "From RegCard", "", {S(column)}, match, order);
+            return P(name, kC1, "From RegCard", "", {QString::fromUtf8(column)}, match, order);
         };
         auto c2 = [&](const char* name, const char* from, const char* join, const char* column,
                       const char* valueList) {
-            return P(name, kC2, from, join, {S(column)}, Match::Contains, order, valueList);
+            return P(name, kC2, from, join, {QString::fromUtf8(column)}, Match::Contains, order, valueList);
         };
         m.criteria = {
             c1("код записи", "ID_RegCard", Match::Key),
@@ -356,10 +355,10 @@ const Member& SelectCards() {
             c2("вид субъекта права", "From RegCard R, TypeUser T", "T.ID_TypeUser = R.ID_TypeUser", "T.Name",
                "Select Name From TypeUser Group by Name"),
             P("наименование субъекта права", kC2Lnk, "From RegCard R, RegCardLnk L",
-              "L.ID_RegCard = R.ID_RegCard", {S("L.NameUser")}, Match::Contains, lnkOrder, "", lnkKeys),
+              "L.ID_RegCard = R.ID_RegCard", {u"L.NameUser"_s}, Match::Contains, lnkOrder, "", lnkKeys),
             picked(c1("кадастровый номер", "IKN")),
             P("адрес земельного участка", kC2Lnk, "From RegCard R, RegCardLnk L",
-              "L.ID_RegCard = R.ID_RegCard", {S("L.Address")}, Match::Contains, lnkOrder, "", lnkKeys),
+              "L.ID_RegCard = R.ID_RegCard", {u"L.Address"_s}, Match::Contains, lnkOrder, "", lnkKeys),
             c2("орган государственной регистрации", "From RegCard R, Firm F", "F.ID_Firm = R.ID_Firm",
                "F.Name_Who",
                "Select F.Name_Who From RegCard R, Firm F Where F.ID_Firm = R.ID_Firm Group by F.Name_Who"),
@@ -384,12 +383,12 @@ const Member& SelectCards() {
 
 const Member& SelectTechDoc() {
     static const Member m = [] {
-        Member m{QStringLiteral("SelectTechDoc"), S("Отбор записей"), false, 4, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SelectTechDoc"), u"Отбор записей"_s, false, 4, {}, {}, {}, {}, {}};
         const char* keyOrder = "Order BY ID_TechDoc";
         auto t = [&](const char* name, const char* column, Match match = Match::Contains,
                      const char* order = nullptr, const char* valueList = "") {
-            return P(name, "select *", "from TechDoc", "", {S(column)}, match, order ? order : keyOrder,
-                     valueList);
+            return P(name, "select *", "from TechDoc", "", {QString::fromUtf8(column)}, match,
+                     order ? order : keyOrder, valueList);
         };
         const char* lnkKeys = "ID_TechDoc;ID_User";
         m.criteria = {
@@ -399,20 +398,20 @@ const Member& SelectTechDoc() {
               "Select Name From TechDoc Group by Name"),
             // The kind of a document is kept in its ID_TypeDoc.
             P("вид документации", "select O.*", "from TechDoc O, TypeTech T", "T.ID_TypeTech = O.ID_TypeDoc",
-              {S("T.Name")}, Match::Contains, keyOrder, "Select Name From TypeTech Order by Name"),
+              {u"T.Name"_s}, Match::Contains, keyOrder, "Select Name From TypeTech Order by Name"),
             picked(t("кадастровый номер", "ID_KUATU", Match::Contains, "Order BY ID_KUATU, ID_TechDoc")),
             P("адрес объекта", "select O.*, L.ID_User", "from TechDoc O, TechDocLnk L",
-              "L.ID_TechDoc = O.ID_TechDoc", {S("L.Address")}, Match::Contains,
+              "L.ID_TechDoc = O.ID_TechDoc", {u"L.Address"_s}, Match::Contains,
               "Order BY ID_TechDoc, ID_User", "", lnkKeys),
             P("субъект права", "select O.*, L.ID_User", "from TechDoc O, TechDocLnk L",
-              "L.ID_TechDoc = O.ID_TechDoc", {S("L.NameUser")}, Match::Contains,
+              "L.ID_TechDoc = O.ID_TechDoc", {u"L.NameUser"_s}, Match::Contains,
               "Order BY ID_TechDoc, ID_User", "", lnkKeys),
             t("номер документации", "Doc_Number", Match::Prefix, "Order BY Doc_Number, ID_TechDoc"),
             t("дата принятия документов", "Doc_Date", Match::Date),
             t("регистрационный номер", "Reg_Number", Match::Prefix, "Order BY Reg_Number, ID_TechDoc"),
             t("дата выполнения работ", "Reg_Date", Match::Date),
             P("исполнитель", "select T.*", "from TechDoc T, Firm F", "F.ID_Firm = T.ID_Firm",
-              {S("F.Name_Who")}, Match::Contains, keyOrder,
+              {u"F.Name_Who"_s}, Match::Contains, keyOrder,
               "Select F.Name_Who From TechDoc T, Firm F Where F.ID_Firm = T.ID_Firm Group by F.Name_Who"),
             t("номер экспертизы ", "Exp_Number", Match::Prefix, "Order BY Exp_Number, ID_TechDoc"),
             t("номер платёжного документа", "Pay_Number", Match::Prefix, "Order BY Pay_Number, ID_TechDoc")};
@@ -427,12 +426,12 @@ const Member& SelectTechDoc() {
 
 const Member& SelectLease() {
     static const Member m = [] {
-        Member m{QStringLiteral("SelectLease"), S("Отбор записей"), false, 4, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SelectLease"), u"Отбор записей"_s, false, 4, {}, {}, {}, {}, {}};
         const char* keyOrder = "Order BY ID_Lease";
         auto l = [&](const char* name, const char* column, Match match = Match::Contains,
                      const char* order = nullptr, const char* valueList = "") {
-            return P(name, "select *", "from Lease", "", {S(column)}, match, order ? order : keyOrder,
-                     valueList);
+            return P(name, "select *", "from Lease", "", {QString::fromUtf8(column)}, match,
+                     order ? order : keyOrder, valueList);
         };
         m.criteria = {
             l("код записи", "ID_Lease", Match::Key),
@@ -440,7 +439,7 @@ const Member& SelectLease() {
             l("вид аренды", "ID_TypeLease", Match::LeaseKind),
             picked(l("кадастровый номер", "ID_KUATU", Match::Contains, "Order BY ID_KUATU, ID_Lease")),
             P("адрес объекта", "select O.*, L.ID_LeasePoly", "from Lease O, LeasePoly L",
-              "L.ID_Lease = O.ID_Lease", {S("L.Address")}, Match::Contains, "Order BY ID_LeasePoly", "",
+              "L.ID_Lease = O.ID_Lease", {u"L.Address"_s}, Match::Contains, "Order BY ID_LeasePoly", "",
               "ID_LeasePoly"),
             l("арендодатель", "LessorName", Match::Contains, nullptr,
               "Select LessorName From Lease Group by LessorName"),
@@ -459,12 +458,12 @@ const Member& SelectLease() {
 
 const Member& SelectOrder() {
     static const Member m = [] {
-        Member m{QStringLiteral("SelectOrder"), S("Отбор записей"), false, 6, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SelectOrder"), u"Отбор записей"_s, false, 6, {}, {}, {}, {}, {}};
         const char* keyOrder = "ORDER BY ID_Order";
         auto o = [&](const char* name, const char* column, Match match = Match::Contains,
                      const char* order = nullptr, const char* valueList = "") {
-            return P(name, "select *", "from [Order]", "", {S(column)}, match, order ? order : keyOrder,
-                     valueList);
+            return P(name, "select *", "from [Order]", "", {QString::fromUtf8(column)}, match,
+                     order ? order : keyOrder, valueList);
         };
         m.criteria = {
             o("код записи", "ID_Order", Match::Key),
@@ -473,11 +472,11 @@ const Member& SelectOrder() {
             o("дата подачи заявки", "DateTake", Match::Date),
             o("дата выполнения", "DateComplite", Match::Date),
             P("состояние", "select O.*", "from [Order] O, TypeState T", "T.ID_TypeState = O.ID_TypeState",
-              {S("T.Name")}, Match::Contains, keyOrder, "Select Name From TypeState Order by Name"),
+              {u"T.Name"_s}, Match::Contains, keyOrder, "Select Name From TypeState Order by Name"),
             o("заказчик", "Customer", Match::Contains, "ORDER BY Customer, NUMBER, ID_Order",
               "Select Customer From [Order] Group by Customer"),
             P("вид работ", "select O.*", "from [Order] O, TypeWork T", "T.ID_TypeWork = O.ID_TypeWork",
-              {S("T.Name")}, Match::Contains, keyOrder, "Select Name From TypeWork Order by Name"),
+              {u"T.Name"_s}, Match::Contains, keyOrder, "Select Name From TypeWork Order by Name"),
             picked(o("код КУАТУ", "ID_IKN", Match::Prefix, "ORDER BY ID_IKN, NUMBER, ID_Order")),
             o("адрес объекта", "Address", Match::Contains, "ORDER BY Address, NUMBER, ID_Order")};
         m.targets = {target(orders, "ID_Order")};
@@ -491,11 +490,12 @@ const Member& SelectOrder() {
 
 const Member& SelectBuilding() {
     static const Member m = [] {
-        Member m{QStringLiteral("SelectBuilding"), S("Отбор записей"), false, -1, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SelectBuilding"), u"Отбор записей"_s, false, -1, {}, {}, {}, {}, {}};
         const char* keyOrder = "Order BY ID_Building";
         auto b = [&](const char* name, const char* column, Match match = Match::Contains,
                      const char* order = nullptr) {
-            return P(name, kBuildingRow, "from Building", "", {S(column)}, match, order ? order : keyOrder);
+            return P(name, kBuildingRow, "from Building", "", {QString::fromUtf8(column)}, match,
+                     order ? order : keyOrder);
         };
         const char* withPeople =
             "Select B.ID_Building, B.ID_IKN, B.Address, B.Name, B.Area, U.ID_Owner, P.Family, "
@@ -510,28 +510,30 @@ const Member& SelectBuilding() {
         const char* decisionFrom = "from Building B, Owner O, Decision D";
         const char* decisionJoin = "O.ID_Building = B.ID_Building And D.ID_Decision = O.ID_Decision";
         m.criteria = {
-            P("код записи", "select *", "from Building", "", {S("ID_Building")}, Match::Key, keyOrder),
+            P("код записи", "select *", "from Building", "", {u"ID_Building"_s}, Match::Key, keyOrder),
             picked(b("кадастровый номер", "ID_IKN", Match::Contains, "Order BY ID_IKN, ID_Building")),
             b("адрес объекта", "Address", Match::Contains, "Order BY Address, ID_Building"),
             b("наименование объекта", "Name", Match::Contains, "Order BY Name, ID_Building"),
             b("площадь объекта", "Area", Match::Number),
-            indexed(
-                trimmed(P("ФИО субъекта права", withPeople, "From Building B, Owner U, People P", isPerson,
-                          {S("P.Family")}, Match::Contains, "ORDER BY Family, ID_Owner", "", "ID_Owner")),
-                "People", "P.ID_People"),
-            trimmed(P("индивидуальный номер", withPeople, "From Building B, Owner U, People P", isPerson,
-                      {S("P.TaxCode")}, Match::Contains, "ORDER BY TaxCode, ID_Owner", "", "ID_Owner")),
-            indexed(trimmed(P("наименование юридического лица", withFirm, "from Building B, Owner U, Firm F",
-                              isFirm, {S("F.Name_Who")}, Match::Contains, "ORDER BY Name_Who, ID_Owner", "",
-                              "ID_Owner")),
+            indexed(withTrimmedAnswer(P("ФИО субъекта права", withPeople,
+                                        "From Building B, Owner U, People P", isPerson, {u"P.Family"_s},
+                                        Match::Contains, "ORDER BY Family, ID_Owner", "", "ID_Owner")),
+                    "People", "P.ID_People"),
+            withTrimmedAnswer(P("индивидуальный номер", withPeople, "From Building B, Owner U, People P",
+                                isPerson, {u"P.TaxCode"_s}, Match::Contains, "ORDER BY TaxCode, ID_Owner", "",
+                                "ID_Owner")),
+            indexed(withTrimmedAnswer(P("наименование юридического лица", withFirm,
+                                        "from Building B, Owner U, Firm F", isFirm, {u"F.Name_Who"_s},
+                                        Match::Contains, "ORDER BY Name_Who, ID_Owner", "", "ID_Owner")),
                     "Firm", "F.ID_Firm"),
-            trimmed(P("код юридического лица", withFirm, "from Building B, Owner U, Firm F", isFirm,
-                      {S("F.ID_Code")}, Match::Contains, "ORDER BY ID_Code, ID_Owner", "", "ID_Owner")),
-            P("наименование документа", withDecision, decisionFrom, decisionJoin, {S("D.Name")},
+            withTrimmedAnswer(P("код юридического лица", withFirm, "from Building B, Owner U, Firm F", isFirm,
+                                {u"F.ID_Code"_s}, Match::Contains, "ORDER BY ID_Code, ID_Owner", "",
+                                "ID_Owner")),
+            P("наименование документа", withDecision, decisionFrom, decisionJoin, {u"D.Name"_s},
               Match::Contains, "ORDER BY ID_Building, ID_Owner", "", "ID_Owner"),
-            P("дата документа ", withDecision, decisionFrom, decisionJoin, {S("D.DEC_DATE")}, Match::Date,
+            P("дата документа ", withDecision, decisionFrom, decisionJoin, {u"D.DEC_DATE"_s}, Match::Date,
               "ORDER BY ID_Building, ID_Owner", "", "ID_Owner"),
-            P("номер документа", withDecision, decisionFrom, decisionJoin, {S("D.DEC_Num")}, Match::Contains,
+            P("номер документа", withDecision, decisionFrom, decisionJoin, {u"D.DEC_Num"_s}, Match::Contains,
               "ORDER BY ID_Building, ID_Owner", "", "ID_Owner")};
         m.targets = {target(buildings, "ID_Building")};
         m.resultKeys = QStringLiteral("ID_Building");
@@ -544,31 +546,32 @@ const Member& SelectBuilding() {
 
 const Member& SelectGosAkt() {
     static const Member m = [] {
-        Member m{QStringLiteral("SelectGosAkt"), S("Отбор записей"), false, -1, {}, {}, {}, {}, {}};
+        Member m{QStringLiteral("SelectGosAkt"), u"Отбор записей"_s, false, -1, {}, {}, {}, {}, {}};
         const char* keyOrder = "Order BY ID_GosAkt";
         auto g = [&](const char* name, const char* column, Match match = Match::Contains,
                      const char* order = nullptr) {
-            return P(name, "select *", "from GosAkt", "", {S(column)}, match, order ? order : keyOrder);
+            return P(name, "select *", "from GosAkt", "", {QString::fromUtf8(column)}, match,
+                     order ? order : keyOrder);
         };
         const char* lnkKeys = "ID_GosAkt;ID_User";
         m.criteria = {
             g("код записи", "ID_GosAkt", Match::Key),
             g("штрих-код", "Barcode", Match::Contains, "Order BY Barcode, ID_GosAkt"),
             P("форма государственного акта", "select O.*", "from GosAkt O, TypeLegal T",
-              "T.ID_TypeLegal = O.ID_TypeLegal", {S("T.Name")}, Match::Contains, keyOrder,
+              "T.ID_TypeLegal = O.ID_TypeLegal", {u"T.Name"_s}, Match::Contains, keyOrder,
               "Select Name From TypeLegal Group by Name"),
             picked(g("кадастровый номер", "ID_KUATU", Match::Contains, "Order BY ID_KUATU, ID_GosAkt")),
             P("адрес объекта", "select O.*, L.ID_User", "from GosAkt O, GosAktLnk L",
-              "L.ID_GosAkt = O.ID_GosAkt", {S("L.Address")}, Match::Contains, "Order BY ID_GosAkt, ID_User",
+              "L.ID_GosAkt = O.ID_GosAkt", {u"L.Address"_s}, Match::Contains, "Order BY ID_GosAkt, ID_User",
               "", lnkKeys),
             P("субъект права", "select O.*, L.ID_User", "from GosAkt O, GosAktLnk L",
-              "L.ID_GosAkt = O.ID_GosAkt", {S("L.NameUser")}, Match::Contains, "Order BY ID_GosAkt, ID_User",
+              "L.ID_GosAkt = O.ID_GosAkt", {u"L.NameUser"_s}, Match::Contains, "Order BY ID_GosAkt, ID_User",
               "", lnkKeys),
             g("регистрационный номер", "REG_SUBNUM", Match::Prefix, "Order BY REG_SUBNUM, ID_GosAkt"),
             g("дата регистрации", "DATE_REG", Match::Date),
             g("дата выдачи", "DATE_TAKE", Match::Date),
             P("состояние", "select O.*", "from GosAkt O, TypeStatus T", "T.ID_TypeStatus = O.ID_TypeStatus",
-              {S("T.Name")}, Match::Contains, keyOrder, "Select Name From TypeStatus Group by Name")};
+              {u"T.Name"_s}, Match::Contains, keyOrder, "Select Name From TypeStatus Group by Name")};
         m.targets = {target(acts, "ID_GosAkt")};
         m.resultKeys = QStringLiteral("ID_GosAkt");
         m.gridColumns = L({"ID_KUATU"});
@@ -812,7 +815,7 @@ bool Selection::Run(int field, const QString& value) {
 }
 
 QString Selection::StatusText() {
-    return S("Найдено записей: ") + QString::number(QbSelect->isActive() ? QbSelect->recordCount() : 0);
+    return u"Найдено записей: "_s + QString::number(QbSelect->isActive() ? QbSelect->recordCount() : 0);
 }
 
 void Selection::GoTo() {

@@ -2,7 +2,7 @@
 // come back, or fail with VlmError naming the line, without a crash; every
 // value read is finite, and the points written back as point lines read
 // again into as many points.
-#include "documents/LeasePointText.h"
+#include "documents/leases/LeasePointText.h"
 #include "geometry/PointGrid.h"
 #include "platform/VlmError.h"
 

@@ -9,7 +9,7 @@
 #include "directories/Directory.h"
 #include "directories/FDirectory.h"
 #include "documents/DocumentWindowsUi.h"
-#include "documents/tests/BuildingWindowsFixture.h"
+#include "documents/buildings/tests/BuildingWindowsFixture.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/CommandWalk.h"

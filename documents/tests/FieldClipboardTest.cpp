@@ -2,7 +2,7 @@
 // a paste sets, on the books' entries and on the cards, both back ends.
 #include "documents/FieldClipboard.h"
 #include "data/tests/ModulesFixture.h"
-#include "documents/RegCardLogic.h"
+#include "documents/regcards/RegCardLogic.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"

@@ -3,10 +3,10 @@
 // barcode or number, and the card counters kept on every post equal a
 // fresh count; overlapping runs of cards store each number once.
 #include "data/tests/ModulesFixture.h"
-#include "documents/BookLogic.h"
-#include "documents/CardBatches.h"
-#include "documents/GosaktLogic.h"
-#include "documents/RegCardLogic.h"
+#include "documents/acts/GosaktLogic.h"
+#include "documents/batches/CardBatches.h"
+#include "documents/books/BookLogic.h"
+#include "documents/regcards/RegCardLogic.h"
 #include "documents/tests/DocumentsTestSupport.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"

@@ -4,7 +4,7 @@
 #include "data/Data4.h"
 #include "data/tests/ModulesFixture.h"
 #include "documents/DocumentWindowsUi.h"
-#include "documents/FBookReg.h"
+#include "documents/books/FBookReg.h"
 #include "documents/finding/FSeekDialogs.h"
 #include "documents/finding/FSelectDialogs.h"
 #include "documents/tests/DocumentsTestSupport.h"
