@@ -220,6 +220,15 @@ private:
     // the increment corrections (rounded to 0.01 cm, the rounding carried
     // forward) that bring it onto its target.
     const Targets* m_targets = nullptr;
+    // The steps of the system adjustment (CalcGeodeticRigorous.cpp).
+    struct SystemPoints;
+    void showSystemConditionCount() const;
+    void collectSystemObservations(SystemPoints& points);
+    void requireFixedPointInEveryPart(const SystemPoints& points) const;
+    void orderSystemUnknowns(SystemPoints& points);
+    void solveSystem(SystemPoints& points);
+    Targets systemTargets(const SystemPoints& points);
+    void writeAdjustedAngles(const SystemPoints& points);
 
     TDM3& m_dm;
     std::unique_ptr<Project> m_project;

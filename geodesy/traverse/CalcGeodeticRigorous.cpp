@@ -210,6 +210,31 @@ public:
     }
 };
 
+// A station not reached by the raw computation.
+constexpr int kNoPoint = std::numeric_limits<int>::min();
+
+// One observation linearised: its misclosure f and its gradient by the X
+// and Y of each of its unknown points (each once).
+struct Linearised {
+    int pt[3] = {};
+    double gx[3] = {}, gy[3] = {};
+    int count = 0;
+    double f = 0;
+    void add(int u, double dgx, double dgy) {
+        if (u < 0)
+            return;
+        for (int k = 0; k < count; ++k)
+            if (pt[k] == u) {
+                gx[k] += dgx;
+                gy[k] += dgy;
+                return;
+            }
+        pt[count] = u;
+        gx[count] = dgx;
+        gy[count++] = dgy;
+    }
+};
+
 } // namespace
 
 // The system adjustment's working memory, kept from one run to the next:
@@ -350,29 +375,24 @@ void CalcGeodeticData::adjustSingleRigorous() {
     SaveTraverseMisclosures(0, 2);
 }
 
-void CalcGeodeticData::AdjustSystemRigorous() {
-    Project& p = *m_project;
-    // The count of the system's conditions, shown as it always was.
-    int d = 0;
-    for (const TMapObject& t : TraverseModel) {
-        const int n = int(t.Stations.size());
-        if (t.StartIndex < n && p.fixedPoint(t.Stations[t.StartIndex].Name))
-            ++d;
-        if (t.StartIndex < t.EndIndex && t.EndIndex < n)
-            if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name); f && f->Dcut() != 0)
-                ++d;
-    }
-    Prompt::information(QString::number((d - 1) * 3));
-    if (p.SError == 0)
-        throw NotAdjusted{QStringLiteral("не задана средняя ошибка измерения углов")};
-    if (p.MError == 0)
-        throw NotAdjusted{QStringLiteral("не задана относительная ошибка измерения линий")};
+// The unknown points of the system adjustment: a fixed point by its name,
+// every other name one unknown pair, with where each station of the
+// traverse model stands among them.
+struct CalcGeodeticData::SystemPoints {
+    explicit SystemPoints(const Project& p) : project(p) {}
+    const Project& project;
+    QHash<QString, int> unknownOf; // by name key
+    std::vector<double> x;         // X, Y of each unknown, from the raw computation
+    std::vector<QString> name;     // of each unknown point
+    // Each station of the model, one after another: its fixed point as
+    // -1 - its row, its unknown point, or kNoPoint when not reached here.
+    std::vector<int> pointAt;
 
-    // Points: a fixed point by its name, every other name one unknown pair.
-    QHash<QString, int> unknownOf;
-    std::vector<double> x;     // X, Y of each unknown, from the raw computation
-    std::vector<QString> name; // of each unknown point
-    auto pointOf = [&](const QString& key, const TMapStation& s) -> int {
+    int unknowns() const { return int(name.size()); }
+
+    // The unknown of a name key, made at the station's raw coordinates when
+    // first met; one still at 0, 0 takes them from a later station.
+    int unknownFor(const QString& key, const TMapStation& s) {
         auto it = unknownOf.constFind(key);
         if (it != unknownOf.constEnd()) {
             if (x[size_t(2 * *it)] == 0 && x[size_t(2 * *it + 1)] == 0) {
@@ -387,12 +407,108 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         x.push_back(s.X);
         x.push_back(s.Y);
         return u;
-    };
-    // Observations: sides, angles and given first directions.
+    }
+
+    // The coordinates of a point id, and its unknown (-1 for a fixed point).
+    void coord(int id, double& px, double& py, int& u) const {
+        if (id < 0) {
+            const FixedPoint& f = project.fixed[size_t(-1 - id)];
+            px = f.X;
+            py = f.Y;
+            u = -1;
+        } else {
+            u = id;
+            px = x[size_t(2 * u)];
+            py = x[size_t(2 * u + 1)];
+        }
+    }
+
+    // The observation's misclosure at the current coordinates and its
+    // gradient by the X and Y of its unknown points. Angles to the right
+    // unless left.
+    Linearised linearise(const Obs& o, bool left) const {
+        Linearised l;
+        double xa, ya, xb, yb;
+        int ua, ub;
+        coord(o.at, xa, ya, ua);
+        coord(o.to, xb, yb, ub);
+        const double dx = xb - xa, dy = yb - ya, d2 = dx * dx + dy * dy;
+        if (o.kind == Side) {
+            const double dist = std::sqrt(d2);
+            l.f = o.value - dist;
+            l.add(ua, -dx / dist, -dy / dist);
+            l.add(ub, dx / dist, dy / dist);
+        } else if (o.kind == Azimuth) {
+            l.f = wrapPi(o.value - std::atan2(dy, dx));
+            l.add(ua, dy / d2, -dx / d2);
+            l.add(ub, -dy / d2, dx / d2);
+        } else {
+            double xp, yp;
+            int up;
+            coord(o.from, xp, yp, up);
+            const double px = xp - xa, py = yp - ya, p2 = px * px + py * py;
+            // Angles to the right: back direction less forward one; to the left the reverse.
+            const double s = left ? 1 : -1;
+            const double computed = s * (std::atan2(py, px) - std::atan2(dy, dx));
+            l.f = wrapPi(o.value - computed);
+            // d(back)/d(at) = (py, -px)/p2, d(back)/d(from) = (-py, px)/p2.
+            l.add(up, s * (-py / p2), s * (px / p2));
+            l.add(ub, -s * (-dy / d2), -s * (dx / d2));
+            l.add(ua, s * (py / p2 - dy / d2), s * (-px / p2 + dx / d2));
+        }
+        return l;
+    }
+};
+
+void CalcGeodeticData::AdjustSystemRigorous() {
+    Project& p = *m_project;
+    showSystemConditionCount();
+    if (p.SError == 0)
+        throw NotAdjusted{QStringLiteral("не задана средняя ошибка измерения углов")};
+    if (p.MError == 0)
+        throw NotAdjusted{QStringLiteral("не задана относительная ошибка измерения линий")};
+
+    SystemPoints points(p);
+    collectSystemObservations(points);
+    if (points.unknowns() == 0)
+        return;
+    requireFixedPointInEveryPart(points);
+    orderSystemUnknowns(points);
+    solveSystem(points);
+    const Targets targets = systemTargets(points);
+    writeAdjustedAngles(points);
+    m_targets = &targets;
+    try {
+        ComputeTraverses(1, 1, 1);
+    } catch (...) {
+        m_targets = nullptr;
+        throw;
+    }
+    m_targets = nullptr;
+}
+
+void CalcGeodeticData::showSystemConditionCount() const {
+    const Project& p = *m_project;
+    // The count of the system's conditions, shown as it always was.
+    int d = 0;
+    for (const TMapObject& t : TraverseModel) {
+        const int n = int(t.Stations.size());
+        if (t.StartIndex < n && p.fixedPoint(t.Stations[t.StartIndex].Name))
+            ++d;
+        if (t.StartIndex < t.EndIndex && t.EndIndex < n)
+            if (const FixedPoint* f = p.fixedPoint(t.Stations[t.EndIndex].Name); f && f->Dcut() != 0)
+                ++d;
+    }
+    Prompt::information(QString::number((d - 1) * 3));
+}
+
+// Observations: sides, angles and given first directions, traverse by
+// traverse; the unknown points as the stations name them.
+void CalcGeodeticData::collectSystemObservations(SystemPoints& points) {
+    const Project& p = *m_project;
     if (!m_system)
         m_system = std::make_shared<SystemWorkspace>();
-    SystemWorkspace& ws = *m_system;
-    std::vector<Obs>& obs = ws.obs;
+    std::vector<Obs>& obs = m_system->obs;
     obs.clear();
     const double sigmaAngle = p.SError / kSecondsPerRadian;
     std::vector<int> id;
@@ -400,14 +516,10 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     std::vector<const QString*> keys;
     std::vector<QString> scratch;
     int next = 0; // the row the next station likely comes from
-    // Each station of the model, one after another: its fixed point as
-    // -1 - its row, its unknown point, or kNoPoint when not reached here.
-    constexpr int kNoPoint = std::numeric_limits<int>::min();
-    std::vector<int> pointAt;
-    pointAt.reserve(p.stations.size());
-    unknownOf.reserve(qsizetype(p.stations.size()));
-    x.reserve(2 * p.stations.size());
-    name.reserve(p.stations.size());
+    points.pointAt.reserve(p.stations.size());
+    points.unknownOf.reserve(qsizetype(p.stations.size()));
+    points.x.reserve(2 * p.stations.size());
+    points.name.reserve(p.stations.size());
     for (int ti = 0; ti < TraverseModel.size(); ++ti) {
         const TMapObject& t = TraverseModel[ti];
         const QVector<TMapStation>& st = t.Stations;
@@ -434,8 +546,8 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         };
         for (int i = 0; i < n; ++i) {
             if (!isFixed[size_t(i)] && reached(i))
-                id[size_t(i)] = pointOf(*keys[size_t(i)], st[i]);
-            pointAt.push_back(isFixed[size_t(i)] || reached(i) ? id[size_t(i)] : kNoPoint);
+                id[size_t(i)] = points.unknownFor(*keys[size_t(i)], st[i]);
+            points.pointAt.push_back(isFixed[size_t(i)] || reached(i) ? id[size_t(i)] : kNoPoint);
         }
         auto same = [&](int a, int b) { return *keys[size_t(a)] == *keys[size_t(b)]; };
         for (int i = 0; i + 1 < n; ++i)
@@ -457,11 +569,11 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         if (n > 1 && st[0].L != 0 && !isFixed[1] && reached(0) && reached(1))
             obs.push_back({Azimuth, 0, id[0], id[1], st[0].Dcut * M_PI / 180.0, sigmaAngle});
     }
-    const int unknowns = int(name.size());
-    if (unknowns == 0)
-        return;
+}
 
-    // Every part of the system must hold a fixed point.
+// Every part of the system must hold a fixed point.
+void CalcGeodeticData::requireFixedPointInEveryPart(const SystemPoints& points) const {
+    const int unknowns = points.unknowns();
     std::vector<int> parent(size_t(unknowns) + 1);
     std::iota(parent.begin(), parent.end(), 0);
     std::function<int(int)> root = [&](int a) {
@@ -469,7 +581,7 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     };
     const int fixedNode = unknowns;
     auto node = [&](int id) { return id < 0 ? fixedNode : id; };
-    for (const Obs& o : obs) {
+    for (const Obs& o : m_system->obs) {
         const int a = root(node(o.at)), b = root(node(o.to));
         parent[size_t(a)] = b;
         if (o.kind == Angle)
@@ -478,13 +590,17 @@ void CalcGeodeticData::AdjustSystemRigorous() {
     for (int u = 0; u < unknowns; ++u)
         if (root(u) != root(fixedNode))
             throw NotAdjusted{QStringLiteral("часть системы ходов не связана с твёрдыми пунктами (пункт %1)")
-                                  .arg(name[size_t(u)])};
+                                  .arg(points.name[size_t(u)])};
+}
 
-    // The points renumbered in the order that keeps the factor sparse, and
-    // the normal matrix's pattern in that order (NormalPattern).
-    ws.pattern.build(obs, unknowns);
+// The points renumbered in the order that keeps the factor sparse, and the
+// normal matrix's pattern in that order (NormalPattern).
+void CalcGeodeticData::orderSystemUnknowns(SystemPoints& points) {
+    SystemWorkspace& ws = *m_system;
+    const int unknowns = points.unknowns();
+    ws.pattern.build(ws.obs, unknowns);
     const std::vector<int>& rank = ws.pattern.rank;
-    for (Obs& o : obs) {
+    for (Obs& o : ws.obs) {
         if (o.at >= 0)
             o.at = rank[size_t(o.at)];
         if (o.to >= 0)
@@ -492,30 +608,21 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         if (o.kind == Angle && o.from >= 0)
             o.from = rank[size_t(o.from)];
     }
-    {
-        std::vector<double> ordered(x.size());
-        for (int u = 0; u < unknowns; ++u) {
-            ordered[size_t(2 * rank[size_t(u)])] = x[size_t(2 * u)];
-            ordered[size_t(2 * rank[size_t(u)] + 1)] = x[size_t(2 * u + 1)];
-        }
-        x.swap(ordered);
-        for (auto it = unknownOf.begin(); it != unknownOf.end(); ++it)
-            *it = rank[size_t(*it)];
+    std::vector<double> ordered(points.x.size());
+    for (int u = 0; u < unknowns; ++u) {
+        ordered[size_t(2 * rank[size_t(u)])] = points.x[size_t(2 * u)];
+        ordered[size_t(2 * rank[size_t(u)] + 1)] = points.x[size_t(2 * u + 1)];
     }
+    points.x.swap(ordered);
+    for (auto it = points.unknownOf.begin(); it != points.unknownOf.end(); ++it)
+        *it = rank[size_t(*it)];
+}
 
-    auto coord = [&](int id, double& px, double& py, int& u) {
-        if (id < 0) {
-            const FixedPoint& f = p.fixed[size_t(-1 - id)];
-            px = f.X;
-            py = f.Y;
-            u = -1;
-        } else {
-            u = id;
-            px = x[size_t(2 * u)];
-            py = x[size_t(2 * u + 1)];
-        }
-    };
-    const int dim = 2 * unknowns;
+// The unknowns moved by Gauss-Newton steps until a step moves no point by
+// 0.1 mm, five steps at the most.
+void CalcGeodeticData::solveSystem(SystemPoints& points) {
+    SystemWorkspace& ws = *m_system;
+    const int dim = 2 * points.unknowns();
     Eigen::SparseMatrix<double>& normal = ws.pattern.matrix;
     auto& solver = ws.solver;
     solver.analyzeOrdered(normal);
@@ -537,62 +644,16 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         if (refactor)
             ws.pattern.clearValues();
         rhs.setZero(dim);
-        for (const Obs& o : obs) {
-            // The observation's unknown points (each once) and its gradient
-            // by their X and Y.
-            int pt[3];
-            double gx[3], gy[3];
-            int count = 0;
-            double f = 0;
-            auto add = [&](int u, double dgx, double dgy) {
-                if (u < 0)
-                    return;
-                for (int k = 0; k < count; ++k)
-                    if (pt[k] == u) {
-                        gx[k] += dgx;
-                        gy[k] += dgy;
-                        return;
-                    }
-                pt[count] = u;
-                gx[count] = dgx;
-                gy[count++] = dgy;
-            };
-            double xa, ya, xb, yb;
-            int ua, ub;
-            coord(o.at, xa, ya, ua);
-            coord(o.to, xb, yb, ub);
-            const double dx = xb - xa, dy = yb - ya, d2 = dx * dx + dy * dy;
-            if (o.kind == Side) {
-                const double dist = std::sqrt(d2);
-                f = o.value - dist;
-                add(ua, -dx / dist, -dy / dist);
-                add(ub, dx / dist, dy / dist);
-            } else if (o.kind == Azimuth) {
-                f = wrapPi(o.value - std::atan2(dy, dx));
-                add(ua, dy / d2, -dx / d2);
-                add(ub, -dy / d2, dx / d2);
-            } else {
-                double xp, yp;
-                int up;
-                coord(o.from, xp, yp, up);
-                const double px = xp - xa, py = yp - ya, p2 = px * px + py * py;
-                // Angles to the right: back direction less forward one; to the left the reverse.
-                const double s = TBLeft ? 1 : -1;
-                const double computed = s * (std::atan2(py, px) - std::atan2(dy, dx));
-                f = wrapPi(o.value - computed);
-                // d(back)/d(at) = (py, -px)/p2, d(back)/d(from) = (-py, px)/p2.
-                add(up, s * (-py / p2), s * (px / p2));
-                add(ub, -s * (-dy / d2), -s * (dx / d2));
-                add(ua, s * (py / p2 - dy / d2), s * (-px / p2 + dx / d2));
-            }
+        for (const Obs& o : ws.obs) {
+            const Linearised l = points.linearise(o, TBLeft);
             const double w = 1.0 / (o.sigma * o.sigma);
-            for (int i = 0; i < count; ++i) {
-                rhs[2 * pt[i]] += w * gx[i] * f;
-                rhs[2 * pt[i] + 1] += w * gy[i] * f;
+            for (int i = 0; i < l.count; ++i) {
+                rhs[2 * l.pt[i]] += w * l.gx[i] * l.f;
+                rhs[2 * l.pt[i] + 1] += w * l.gy[i] * l.f;
                 if (refactor)
-                    for (int j = 0; j < count; ++j)
-                        if (pt[i] <= pt[j])
-                            ws.pattern.addBlock(pt[i], pt[j], w * gx[i], w * gy[i], gx[j], gy[j]);
+                    for (int j = 0; j < l.count; ++j)
+                        if (l.pt[i] <= l.pt[j])
+                            ws.pattern.addBlock(l.pt[i], l.pt[j], w * l.gx[i], w * l.gy[i], l.gx[j], l.gy[j]);
             }
         }
         if (refactor) {
@@ -605,16 +666,20 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         if (solver.info() != Eigen::Success || !dxs.allFinite())
             throw NotAdjusted{QStringLiteral("система нормальных уравнений вырождена")};
         for (int i = 0; i < dim; ++i)
-            x[size_t(i)] += dxs[i];
+            points.x[size_t(i)] += dxs[i];
         ++m_iterations;
         const double step = dxs.cwiseAbs().maxCoeff();
         if (step < 1e-4)
             break;
         moved += step;
     }
+}
 
-    // Corrections: the adjusted angles less the measured ones, then the
-    // increments that put each station on its adjusted place.
+// Where each station of the model goes: its adjusted point, a fixed point's
+// own coordinates, or nowhere. Clears the stations' corrections.
+CalcGeodeticData::Targets CalcGeodeticData::systemTargets(const SystemPoints& points) {
+    const Project& p = *m_project;
+    const std::vector<int>& rank = m_system->pattern.rank;
     Targets targets(size_t(TraverseModel.size()));
     size_t at = 0;
     QString key;
@@ -624,11 +689,11 @@ void CalcGeodeticData::AdjustSystemRigorous() {
         for (int i = 0; i < st.size(); ++i, ++at) {
             TMapStation& s = st[i];
             s.EdL = s.EdLcut = s.EdX = s.EdY = 0;
-            int point = pointAt[at];
+            int point = points.pointAt[at];
             if (point == kNoPoint) {
                 // Not reached here: where the point of its name went, if anywhere.
-                auto it = unknownOf.constFind(stationKey(s, stationRow(s), key));
-                if (it == unknownOf.constEnd())
+                auto it = points.unknownOf.constFind(stationKey(s, stationRow(s), key));
+                if (it == points.unknownOf.constEnd())
                     continue;
                 point = *it;
             } else if (point >= 0) {
@@ -639,29 +704,27 @@ void CalcGeodeticData::AdjustSystemRigorous() {
                 const FixedPoint& f = p.fixed[size_t(-1 - point)];
                 targets[size_t(ti)][size_t(i)] = std::pair{f.X, f.Y};
             } else {
-                targets[size_t(ti)][size_t(i)] = std::pair{x[size_t(2 * point)], x[size_t(2 * point + 1)]};
+                targets[size_t(ti)][size_t(i)] =
+                    std::pair{points.x[size_t(2 * point)], points.x[size_t(2 * point + 1)]};
             }
         }
     }
-    for (const Obs& o : obs) {
+    return targets;
+}
+
+// Each measured angle's correction: the adjusted angle less the measured one.
+void CalcGeodeticData::writeAdjustedAngles(const SystemPoints& points) {
+    for (const Obs& o : m_system->obs) {
         if (o.kind != Angle)
             continue;
         double xa, ya, xb, yb, xp, yp;
         int u;
-        coord(o.at, xa, ya, u);
-        coord(o.to, xb, yb, u);
-        coord(o.from, xp, yp, u);
+        points.coord(o.at, xa, ya, u);
+        points.coord(o.to, xb, yb, u);
+        points.coord(o.from, xp, yp, u);
         const double s = TBLeft ? 1 : -1;
         const double adjusted = s * (direction(xa, ya, xp, yp) - direction(xa, ya, xb, yb));
         TraverseModel[o.traverse].Stations[o.station].EdLcut =
             round2(wrapPi(adjusted - o.value) * kSecondsPerRadian);
     }
-    m_targets = &targets;
-    try {
-        ComputeTraverses(1, 1, 1);
-    } catch (...) {
-        m_targets = nullptr;
-        throw;
-    }
-    m_targets = nullptr;
 }
