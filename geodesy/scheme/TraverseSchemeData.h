@@ -157,6 +157,8 @@ public:
     QString EditScale;
 
 private:
+    // The steps of ComposeScheme (TraverseSchemeCompose.cpp).
+    struct Composer;
     void limitScale();
     bool nameRecorded(const QString& text, double e, double n);
 
