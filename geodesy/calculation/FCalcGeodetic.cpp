@@ -196,7 +196,33 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     layout->setMenuBar(MainMenu1);
 
-    // The record tool bar.
+    buildRecordToolBar();
+    buildSchemeToolBar();
+    auto* bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->addWidget(ToolBar1);
+    bars->addWidget(ToolBarZoom, 1);
+    layout->addLayout(bars);
+
+    buildSplitter();
+    layout->addWidget(Splitter1, 1);
+    buildStationsPage();
+    buildTraversesPage();
+    buildPicketsPage();
+    buildLevellingPage();
+    PageControl1->setCurrentIndex(1);
+    connectPages();
+
+    buildStatusBar();
+    layout->addWidget(MapStatusBar);
+    buildMenu();
+    buildPopups();
+    bindNavigator(Dm.TGeoProj);
+}
+
+// The record tool bar: the navigator, the record commands, the angles'
+// side and the project field.
+void TCalcGeodetic::buildRecordToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolButtonDel = act(this, "ToolButtonDel", QStringLiteral("Удаление текущей записи"));
@@ -238,8 +264,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     run(TBRight, [this] { TBRightClick(); });
     connect(SpeedButton1, &QToolButton::clicked, this,
             [this] { CommandGuard::run([this] { SpeedButton1Click(); }); });
+}
 
-    // The scheme's tool bar.
+// The scheme's tool bar: the mouse tools, the zoom commands and the scale.
+void TCalcGeodetic::buildSchemeToolBar() {
     ToolBarZoom = new QToolBar(this);
     ToolBarZoom->setObjectName(QStringLiteral("ToolBarZoom"));
     TBZoom = act(this, "TBZoom", QStringLiteral("Масштабирование"));
@@ -315,13 +343,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     run(ToolButton18, [this] { Scheme.ZoomHistory(2); });
     run(TBShowGeoTable, [this] { TBShowGeoTableClick(); });
     Dm.TBCalcGeoTable = [this] { return TBCalcGeoTable->isChecked(); };
-    auto* bars = new QHBoxLayout;
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->addWidget(ToolBar1);
-    bars->addWidget(ToolBarZoom, 1);
-    layout->addLayout(bars);
+}
 
-    // The scheme above, the tables below.
+// The scheme above, the tables below.
+void TCalcGeodetic::buildSplitter() {
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     MapScrollBox = new QScrollArea(Splitter1);
@@ -352,9 +377,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     Splitter1->setStretchFactor(1, 2);
     connect(Splitter1, &QSplitter::splitterMoved, this,
             [this] { CommandGuard::run([this] { Splitter1Moved(); }); });
-    layout->addWidget(Splitter1, 1);
+}
 
-    // "Пункты".
+// "Пункты": the fixed points.
+void TCalcGeodetic::buildStationsPage() {
     DBGrid3 = grid(this, "DBGrid3", Dm.TGeoStation,
                    {"Flag", "SortNumber", "NPoint", "NSubPoint", "X", "Y", "Z", "Dcut", "Dcutg", "Dcutm",
                     "Dcutc", "L", "V"},
@@ -365,8 +391,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     tabStation->setObjectName(QStringLiteral("TabGeoStation"));
     (new QVBoxLayout(tabStation))->addWidget(DBGrid3);
     PageControl1->addTab(tabStation, QStringLiteral("Пункты"));
+}
 
-    // "Хода": a card per station.
+// "Хода": a card per station.
+void TCalcGeodetic::buildTraversesPage() {
     auto* tabProj = new QWidget;
     tabProj->setObjectName(QStringLiteral("TabGeoProj"));
     auto* projLayout = new QVBoxLayout(tabProj);
@@ -374,57 +402,7 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
     DBCtrlGrid1->setSummaryColumns(
         {"Move", "SortNumber", "NPoint", "Lcutg", "Lcutm", "Lcutc", "L", "X", "Y", "Z"});
-    {
-        // The station's line, and below it the line of the side to the next
-        // station; each edit under its caption, a caption over the three
-        // parts of an angle.
-        auto* card = new QGridLayout(DBCtrlGrid1->panel());
-        card->setContentsMargins(2, 2, 2, 2);
-        card->setVerticalSpacing(0);
-        const struct {
-            const char* column;
-            const char* caption;
-            int span;
-            const char* tip;
-            int row, col, number;
-        } fields[] = {
-            {"Move", "№ хода", 1, "Номер хода", 1, 0, 1},
-            {"SortNumber", " №  п/п", 1, "Номер станции по порядку", 1, 1, 2},
-            {"NPoint", "Имя   пункта ", 1, "Имя пункта", 1, 2, 3},
-            {"Lcutg", "Измеренный угол", 3, "Измеренный угол, градусы", 1, 3, 5},
-            {"Lcutm", nullptr, 0, "Измеренный угол, минуты", 1, 4, 6},
-            {"Lcutc", nullptr, 0, "Измеренный угол, секунды", 1, 5, 7},
-            {"EdLcut", "Поправки", 1, "Поправка измеренного угла, секунды", 1, 6, 15},
-            {"EdX", "dХ, см", 1, "Поправка приращения X, см", 1, 7, 16},
-            {"EdY", "dY, см", 1, "Поправка приращения Y, см", 1, 8, 17},
-            {"X", "Координаты", 3, "Координата X, м", 1, 9, 4},
-            {"Y", nullptr, 0, "Координата Y, м", 1, 10, 9},
-            {"Z", nullptr, 0, "Высота H, м", 1, 11, 10},
-            {"Vcutg", "Вертикальный угол", 3, "Вертикальный угол, градусы", 1, 12, 21},
-            {"Vcutm", nullptr, 0, "Вертикальный угол, минуты", 1, 13, 22},
-            {"Vcutc", nullptr, 0, "Вертикальный угол, секунды", 1, 14, 23},
-            {"L", "Измер. линия", 1, "Измеренная горизонтальная линия до следующей станции, м", 3, 2, 8},
-            {"Dcutg", "Дирекционный угол", 3, "Дирекционный угол стороны, градусы", 3, 3, 11},
-            {"Dcutm", nullptr, 0, "Дирекционный угол стороны, минуты", 3, 4, 12},
-            {"Dcutc", nullptr, 0, "Дирекционный угол стороны, секунды", 3, 5, 13},
-            {"EdL", "линии", 1, "Поправка линии, см", 3, 6, 14},
-            {"V", "Накл. линия", 1, "Наклонная линия до следующей станции, м", 3, 9, 25}};
-        for (const auto& f : fields) {
-            if (f.caption) {
-                auto* caption = new QLabel(QString::fromUtf8(f.caption), DBCtrlGrid1->panel());
-                caption->setObjectName(QStringLiteral("Caption%1").arg(f.number));
-                card->addWidget(caption, f.row - 1, f.col, 1, f.span);
-            }
-            auto* edit = new QLineEdit(DBCtrlGrid1->panel());
-            edit->setObjectName(QStringLiteral("DBEdit%1").arg(f.number));
-            m_cardEdits.insert(f.number, edit);
-            edit->setToolTip(QString::fromUtf8(f.tip));
-            bindEdit(edit, Dm.TGeoProj, QString::fromLatin1(f.column));
-            card->addWidget(edit, f.row, f.col);
-        }
-        DBCtrlGrid1->setToolTip(CalcGeodeticData::ClosedTraverseEntry());
-        DBCtrlGrid1->setWhatsThis(CalcGeodeticData::ClosedTraverseEntry());
-    }
+    buildStationCard();
     TabCntProj = new QTabBar(tabProj);
     TabCntProj->setObjectName(QStringLiteral("TabCntProj"));
     TabCntProj->setShape(QTabBar::RoundedSouth);
@@ -435,8 +413,62 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     projLayout->addWidget(DBCtrlGrid1, 1);
     projLayout->addWidget(TabCntProj);
     PageControl1->addTab(tabProj, QStringLiteral("Хода"));
+}
 
-    // "Пикеты".
+// The station's line, and below it the line of the side to the next
+// station; each edit under its caption, a caption over the three parts of
+// an angle.
+void TCalcGeodetic::buildStationCard() {
+    auto* card = new QGridLayout(DBCtrlGrid1->panel());
+    card->setContentsMargins(2, 2, 2, 2);
+    card->setVerticalSpacing(0);
+    const struct {
+        const char* column;
+        const char* caption;
+        int span;
+        const char* tip;
+        int row, col, number;
+    } fields[] = {
+        {"Move", "№ хода", 1, "Номер хода", 1, 0, 1},
+        {"SortNumber", " №  п/п", 1, "Номер станции по порядку", 1, 1, 2},
+        {"NPoint", "Имя   пункта ", 1, "Имя пункта", 1, 2, 3},
+        {"Lcutg", "Измеренный угол", 3, "Измеренный угол, градусы", 1, 3, 5},
+        {"Lcutm", nullptr, 0, "Измеренный угол, минуты", 1, 4, 6},
+        {"Lcutc", nullptr, 0, "Измеренный угол, секунды", 1, 5, 7},
+        {"EdLcut", "Поправки", 1, "Поправка измеренного угла, секунды", 1, 6, 15},
+        {"EdX", "dХ, см", 1, "Поправка приращения X, см", 1, 7, 16},
+        {"EdY", "dY, см", 1, "Поправка приращения Y, см", 1, 8, 17},
+        {"X", "Координаты", 3, "Координата X, м", 1, 9, 4},
+        {"Y", nullptr, 0, "Координата Y, м", 1, 10, 9},
+        {"Z", nullptr, 0, "Высота H, м", 1, 11, 10},
+        {"Vcutg", "Вертикальный угол", 3, "Вертикальный угол, градусы", 1, 12, 21},
+        {"Vcutm", nullptr, 0, "Вертикальный угол, минуты", 1, 13, 22},
+        {"Vcutc", nullptr, 0, "Вертикальный угол, секунды", 1, 14, 23},
+        {"L", "Измер. линия", 1, "Измеренная горизонтальная линия до следующей станции, м", 3, 2, 8},
+        {"Dcutg", "Дирекционный угол", 3, "Дирекционный угол стороны, градусы", 3, 3, 11},
+        {"Dcutm", nullptr, 0, "Дирекционный угол стороны, минуты", 3, 4, 12},
+        {"Dcutc", nullptr, 0, "Дирекционный угол стороны, секунды", 3, 5, 13},
+        {"EdL", "линии", 1, "Поправка линии, см", 3, 6, 14},
+        {"V", "Накл. линия", 1, "Наклонная линия до следующей станции, м", 3, 9, 25}};
+    for (const auto& f : fields) {
+        if (f.caption) {
+            auto* caption = new QLabel(QString::fromUtf8(f.caption), DBCtrlGrid1->panel());
+            caption->setObjectName(QStringLiteral("Caption%1").arg(f.number));
+            card->addWidget(caption, f.row - 1, f.col, 1, f.span);
+        }
+        auto* edit = new QLineEdit(DBCtrlGrid1->panel());
+        edit->setObjectName(QStringLiteral("DBEdit%1").arg(f.number));
+        m_cardEdits.insert(f.number, edit);
+        edit->setToolTip(QString::fromUtf8(f.tip));
+        bindEdit(edit, Dm.TGeoProj, QString::fromLatin1(f.column));
+        card->addWidget(edit, f.row, f.col);
+    }
+    DBCtrlGrid1->setToolTip(CalcGeodeticData::ClosedTraverseEntry());
+    DBCtrlGrid1->setWhatsThis(CalcGeodeticData::ClosedTraverseEntry());
+}
+
+// "Пикеты".
+void TCalcGeodetic::buildPicketsPage() {
     auto* tabPoint = new QWidget;
     tabPoint->setObjectName(QStringLiteral("TabGeoPoint"));
     auto* pointLayout = new QVBoxLayout(tabPoint);
@@ -453,8 +485,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     pointLayout->addWidget(DBGrid1, 1);
     pointLayout->addWidget(TabCntPoint);
     PageControl1->addTab(tabPoint, QStringLiteral("Пикеты"));
+}
 
-    // "Нивелирование".
+// "Нивелирование": a card per levelling row.
+void TCalcGeodetic::buildLevellingPage() {
     auto* tabHeight = new QWidget;
     tabHeight->setObjectName(QStringLiteral("TabGeoHeight"));
     auto* heightLayout = new QVBoxLayout(tabHeight);
@@ -477,8 +511,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     heightLayout->addWidget(DBCtrlGrid2, 1);
     heightLayout->addWidget(TabCntHeight);
     PageControl1->addTab(tabHeight, QStringLiteral("Нивелирование"));
-    PageControl1->setCurrentIndex(1);
+}
 
+// The pages' tab bars, cards and grids connected to their commands.
+void TCalcGeodetic::connectPages() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     connect(TabCntProj, &QTabBar::currentChanged, this, [this](int i) {
         if (!m_filling)
@@ -505,7 +541,10 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
     DBCtrlGrid1->installEventFilter(this);
     for (int n : {5, 6, 7})
         m_cardEdits.value(n)->installEventFilter(this);
+}
 
+// The status bar's seven panels.
+void TCalcGeodetic::buildStatusBar() {
     MapStatusBar = new QStatusBar(this);
     MapStatusBar->setObjectName(QStringLiteral("MapStatusBar"));
     const int widths[7] = {80, 150, 100, 100, 80, 80, 50};
@@ -515,10 +554,6 @@ TCalcGeodetic::TCalcGeodetic(TDM3& dm, CalcGeodeticData& calc, TraverseSchemeDat
         StatusPanels[i]->setMinimumWidth(widths[i]);
         MapStatusBar->addWidget(StatusPanels[i]);
     }
-    layout->addWidget(MapStatusBar);
-    buildMenu();
-    buildPopups();
-    bindNavigator(Dm.TGeoProj);
 }
 
 TCalcGeodetic::~TCalcGeodetic() {

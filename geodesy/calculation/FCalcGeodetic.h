@@ -177,6 +177,17 @@ private:
     void bindNavigator(Dataset* ds);
     // HV posted, then the project computed.
     void setAngles(bool right);
+    // The window's parts, built once by the constructor in this order.
+    void buildRecordToolBar();
+    void buildSchemeToolBar();
+    void buildSplitter();
+    void buildStationsPage();
+    void buildTraversesPage();
+    void buildStationCard();
+    void buildPicketsPage();
+    void buildLevellingPage();
+    void connectPages();
+    void buildStatusBar();
     void buildMenu();
     void buildFileMenus();
     // A read file stored, then the grids' angle columns, tabs and scheme.
