@@ -1,23 +1,23 @@
 #include "geodesy/transform/CommonPoints.h"
 
 #include "platform/VlmError.h"
+#include "platform/sql/SqlDialect.h"
+#include "platform/sql/SqlStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 namespace {
-QSqlQuery run(const QString& connection, const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    if (!q.prepare(sql))
-        throw VlmError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
+// The statement run on the store's own SQLite file, its values bound in order.
+SqlStatement run(const QString& connection, const QString& sql, const QVariantList& binds = {}) {
+    SqlStatement q(QSqlDatabase::database(connection, false), SqlDialect::forKind(DbKind::SQLite), sql,
+                   SqlText::Ready);
     for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds[i]);
-    if (!q.exec())
-        throw VlmError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
+        q.bind(i, binds[i]);
+    q.exec();
     return q;
 }
 QVariant activeValue(const std::optional<bool>& a) {
@@ -55,8 +55,8 @@ CommonPointStore::~CommonPointStore() {
 }
 
 QVector<CalcTransform::CommonPoint> CommonPointStore::Rows() const {
-    QSqlQuery q = run(m_connection, QStringLiteral("SELECT ID, Active, Name, X1, Y1, Z1, X2, Y2, Z2 FROM "
-                                                   "Transform ORDER BY ID"));
+    SqlStatement q = run(m_connection, QStringLiteral("SELECT ID, Active, Name, X1, Y1, Z1, X2, Y2, Z2 FROM "
+                                                      "Transform ORDER BY ID"));
     QVector<CalcTransform::CommonPoint> rows;
     while (q.next()) {
         CalcTransform::CommonPoint p;
@@ -75,12 +75,12 @@ QVector<CalcTransform::CommonPoint> CommonPointStore::Rows() const {
 }
 
 qint64 CommonPointStore::Append(const CalcTransform::CommonPoint& p) {
-    QSqlQuery q =
+    SqlStatement q =
         run(m_connection,
             QStringLiteral("INSERT INTO Transform (Active, Name, X1, Y1, Z1, X2, Y2, Z2) VALUES (?, ?, "
                            "?, ?, ?, ?, ?, ?)"),
             {activeValue(p.Active), p.Name.left(20), p.X1, p.Y1, p.Z1, p.X2, p.Y2, p.Z2});
-    return q.lastInsertId().toLongLong();
+    return q.query().lastInsertId().toLongLong();
 }
 
 void CommonPointStore::Update(const CalcTransform::CommonPoint& p) {

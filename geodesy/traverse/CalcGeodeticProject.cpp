@@ -3,8 +3,8 @@
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
+#include "platform/sql/SqlStatement.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -58,30 +58,27 @@ QVariantList values(const QSqlQuery& q, int from, int count) {
 class Updater {
 public:
     Updater(DbConnection& c, const QString& table, const QStringList& columns, const QString& where)
-        : m_query(c.database()) {
-        QStringList sets;
-        for (const QString& col : columns)
-            sets << col + QStringLiteral(" = ?");
-        m_sql =
-            QStringLiteral("Update %1 Set %2 Where %3").arg(table, sets.join(QStringLiteral(", ")), where);
-        if (!m_query.prepare(SqlRun::fitted(c.dialect(), m_sql, SqlText::ServerDialect)))
-            throw VlmError(SqlRun::failureMessage(m_sql, m_query.lastError()));
-    }
+        : m_statement(c.database(), c.dialect(), updateText(table, columns, where), SqlText::ServerDialect) {}
     void run(const QVariantList& values, const QVariantList& where) {
         int i = 0;
         for (const QVariant& v : values)
-            m_query.bindValue(i++, v.isValid() && !v.isNull() ? v : QVariant(QMetaType::fromType<double>()));
+            m_statement.bind(i++, v.isValid() && !v.isNull() ? v : QVariant(QMetaType::fromType<double>()));
         for (const QVariant& v : where)
-            m_query.bindValue(i++, v);
-        if (!m_query.exec())
-            throw VlmError(SqlRun::failureMessage(m_sql, m_query.lastError()));
+            m_statement.bind(i++, v);
+        m_statement.exec();
         ++m_runs;
     }
     int runs() const { return m_runs; }
 
 private:
-    QSqlQuery m_query;
-    QString m_sql;
+    static QString updateText(const QString& table, const QStringList& columns, const QString& where) {
+        QStringList sets;
+        for (const QString& col : columns)
+            sets << col + QStringLiteral(" = ?");
+        return QStringLiteral("Update %1 Set %2 Where %3").arg(table, sets.join(QStringLiteral(", ")), where);
+    }
+
+    SqlStatement m_statement;
     int m_runs = 0;
 };
 
