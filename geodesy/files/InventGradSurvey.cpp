@@ -10,13 +10,10 @@
 namespace InventGradSurvey {
 
 namespace {
+using namespace Qt::StringLiterals;
 using GeoFileRows::Op;
 using GeoFileRows::Table;
 using GeoFileRows::Values;
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 double number(const QString& text) {
     try {
@@ -122,7 +119,7 @@ struct Reader {
                                                                {"кiлькiсть вузлових пунктiв", "ColNodalPt"},
                                                                {"кiлькiсть ходiв", "ColCourse"}};
         for (const auto& [keyword, column] : project) {
-            const QString k = S(keyword);
+            const QString k = QString::fromUtf8(keyword);
             const qsizetype at = lower.indexOf(k);
             if (at < 0)
                 continue;
@@ -145,7 +142,7 @@ struct Reader {
                      {"лiнiйна нев`язка в метpах", "LenDif", 1},
                      {"вiдносна нев`язка", "DifRelative", 0}};
         for (const auto& m : moves) {
-            const QString k = S(m.keyword);
+            const QString k = QString::fromUtf8(m.keyword);
             const qsizetype at = lower.indexOf(k);
             if (at < 0)
                 continue;
@@ -273,7 +270,7 @@ GeoFileRows::Parsed Parse(const QByteArray& bytes, Kind kind) {
         const QString text = VlmFunctions::OemToAnsiText(l.bytes);
         const QString lower = text.toLower();
         if (counted &&
-            (lower.contains(S("  ход  ")) || lower.contains(S("  хід  ")) || lower.contains(S("  хiд  ")))) {
+            (lower.contains(u"  ход  "_s) || lower.contains(u"  хід  "_s) || lower.contains(u"  хiд  "_s))) {
             ++r.traverse;
             r.counter = 1;
         }

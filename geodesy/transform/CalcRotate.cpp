@@ -76,7 +76,8 @@ const KindTable& tableOf(uint8_t kind) {
     throw VlmError(QStringLiteral("Неизвестный вид объекта %1").arg(kind));
 }
 
-QString S(const char* text) {
+// A table or column name of the object tables.
+QString nameText(const char* text) {
     return QString::fromLatin1(text);
 }
 } // namespace
@@ -228,7 +229,7 @@ void Engine::CollectObjects(DbConnection& connection, int idObject) {
                            "SELECT {ID_Road}, {X1}, {Y1}, {X2}, {Y2} FROM {Road} WHERE {ID_Object} = ? "
                            "ORDER BY {ID_Road}")
                      : QStringLiteral("SELECT {%1}, {X}, {Y} FROM {%2} WHERE {ID_Object} = ? ORDER BY %3{%1}")
-                           .arg(S(t.pointKey), S(t.points), S(t.ownerOrder));
+                           .arg(nameText(t.pointKey), nameText(t.points), nameText(t.ownerOrder));
             SqlStatement& q = st.run(sql, {idObject});
             TVlmObj o;
             o.Kind = t.kind;
@@ -248,18 +249,19 @@ void Engine::CollectObjects(DbConnection& connection, int idObject) {
             SqlStatement& q =
                 st.run(QStringLiteral(
                            "SELECT {ID_Polygon} FROM {Polygon} WHERE {ID_Object} = ? ORDER BY %1{ID_Polygon}")
-                           .arg(S(t.ownerOrder)),
+                           .arg(nameText(t.ownerOrder)),
                        {idObject});
             while (q.next())
                 owned.push_back({q.value(0).toInt(), t.kind, {}});
         }
-        QString order = S(t.ownerOrder);
+        QString order = nameText(t.ownerOrder);
         order.replace(QStringLiteral("{"), QStringLiteral("o.{"));
         const QString sql =
             QStringLiteral("SELECT o.{%1}, p.{%2}, p.{X}, p.{Y}%3 FROM {%4} o JOIN {%5} p ON p.{%1} = "
                            "o.{%1} WHERE o.{ID_Object} = ? ORDER BY %6o.{%1}, p.{SortNumber}, p.{%2}")
-                .arg(S(t.ownerKey), S(t.pointKey), t.hasZ ? QStringLiteral(", p.{Z}") : QString(), S(t.owner),
-                     S(t.points), order);
+                .arg(nameText(t.ownerKey), nameText(t.pointKey),
+                     t.hasZ ? QStringLiteral(", p.{Z}") : QString(), nameText(t.owner), nameText(t.points),
+                     order);
         SqlStatement& q = st.run(sql, {idObject});
         int at = -1;
         while (q.next()) {
@@ -318,12 +320,12 @@ void Engine::WriteObjects(DbConnection& connection) const {
             continue;
         }
         // A point moved to another owner meanwhile is not this object's.
-        const QString where =
-            t.owner ? QStringLiteral("{%1} = ?").arg(S(t.ownerKey)) : QStringLiteral("{ID_Object} = ?");
+        const QString where = t.owner ? QStringLiteral("{%1} = ?").arg(nameText(t.ownerKey))
+                                      : QStringLiteral("{ID_Object} = ?");
         SqlStatement& q =
             statement(t.kind, QStringLiteral("UPDATE {%1} SET {X} = ?, {Y} = ?%2 WHERE {%3} = ? AND %4")
-                                  .arg(S(t.points), t.hasZ ? QStringLiteral(", {Z} = ?") : QString(),
-                                       S(t.pointKey), where));
+                                  .arg(nameText(t.points), t.hasZ ? QStringLiteral(", {Z} = ?") : QString(),
+                                       nameText(t.pointKey), where));
         const int owner = t.owner ? o.Owner : parcel;
         for (const TVlmObjPoint& p : o.Points) {
             q.bind(0, p.X);

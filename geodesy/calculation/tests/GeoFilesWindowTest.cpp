@@ -31,7 +31,7 @@ struct WindowsGone {
         GeoFileCommands::AddImportLines.reset();
     }
 };
-int count(GeoProject& g, const char* table, const char* projectColumn) {
+int rowCount(GeoProject& g, const char* table, const char* projectColumn) {
     return g.m
         .value(QStringLiteral("Select Count(*) From %1 Where %2 = ?")
                    .arg(QString::fromLatin1(table), QString::fromLatin1(projectColumn)),
@@ -77,8 +77,8 @@ VLM_MODULES_TEST(GeoFilesWindow, MainRoad) {
             return int(QDialog::Accepted);
         });
         w->N27->trigger();
-        EXPECT_EQ(count(g, "Geostation", "ID_Geodetic"), 2) << "the reader adds to the project";
-        EXPECT_EQ(count(g, "Geoproject", "ID_Geodetic"), 4);
+        EXPECT_EQ(rowCount(g, "Geostation", "ID_Geodetic"), 2) << "the reader adds to the project";
+        EXPECT_EQ(rowCount(g, "Geoproject", "ID_Geodetic"), 4);
         EXPECT_EQ(w->TabCntProj->count(), 1);
 
         EXPECT_TRUE(w->N6->isEnabled());
@@ -101,7 +101,7 @@ VLM_MODULES_TEST(GeoFilesWindow, MainRoad) {
             return picker->result();
         });
         w->N28->trigger();
-        EXPECT_EQ(count(g, "Geostation", "ID_Geodetic"), 3);
+        EXPECT_EQ(rowCount(g, "Geostation", "ID_Geodetic"), 3);
         w->accept();
         return int(QDialog::Accepted);
     });

@@ -15,7 +15,7 @@ void refreshAll(GeoProject& g) {
                         g.dm3.SGeoPoint, g.dm3.TmGeoPoint, g.dm3.TGeoHeight, g.dm3.TmGeoHeight})
         ds->refresh();
 }
-void move(GeoProject& g, int type, int number) {
+void addMove(GeoProject& g, int type, int number) {
     g.m.run("Insert Into Geomove (ID_Geodetic, Type, Number) Values (?, ?, ?)", {g.project, type, number});
 }
 void picket(GeoProject& g, int group, const QString& name, const QString& sub = QString()) {
@@ -121,9 +121,9 @@ VLM_MODULES_TEST(CalcCommands, RecordDeletionRecomputesOnce) {
 // one goes without a question, a cancelled one stays.
 VLM_MODULES_TEST(CalcCommands, TraversesMadeAndRemoved) {
     GeoProject g(kind);
-    move(g, 0, 1);
-    move(g, 0, 4);
-    move(g, 1, 2);
+    addMove(g, 0, 1);
+    addMove(g, 0, 4);
+    addMove(g, 1, 2);
     g.station(4, u("1"), 0, 10);
     refreshAll(g);
     g.calc.FillAllTabs();
@@ -165,7 +165,7 @@ VLM_MODULES_TEST(CalcCommands, PopupFollowsPageAndRows) {
     EXPECT_FALSE(s.deleteRecord);
     EXPECT_FALSE(s.deleteGroup);
     EXPECT_EQ(s.remove, u("Удалить ход"));
-    move(g, 0, 1);
+    addMove(g, 0, 1);
     g.station(1, u("1"), 10, 10);
     refreshAll(g);
     s = g.calc.PopupMenuPopup(CalcGeodeticData::PageTraverses);
@@ -181,8 +181,8 @@ VLM_MODULES_TEST(CalcCommands, PopupFollowsPageAndRows) {
 VLM_MODULES_TEST(CalcCommands, AnglesTurned) {
     GeoProject g(kind);
     g.fixed(u("A"), 1000, 2000);
-    move(g, 0, 1);
-    move(g, 0, 2);
+    addMove(g, 0, 1);
+    addMove(g, 0, 2);
     g.station(1, u("A"), 0, 100, 90);
     g.station(1, u("1"), 400, 100);
     g.station(1, u("2"), 91.5, 0);
@@ -316,7 +316,7 @@ VLM_MODULES_TEST(CalcCommands, PicketsFromParcel) {
     GeoProject g(kind);
     g.fixed(u("S"), 0, 0);
     g.fixed(u("O"), 100, 0);
-    move(g, 1, 1);
+    addMove(g, 1, 1);
     picket(g, 1, u("s"), u("o"));
     refreshAll(g);
     g.dm3.TBCalcGeoTable = [] { return false; };
