@@ -1,6 +1,8 @@
 #include "geodesy/files/GeoFileRows.h"
 
 #include "common/VlmFunctionsGeodesy.h"
+#include "common/VlmFunctionsText.h"
+#include "platform/VlmError.h"
 
 namespace GeoFileRows {
 
@@ -27,6 +29,22 @@ QVector<Line> Lines(const QByteArray& bytes) {
 
 QString LineError(const QString& fileName, int line, const QString& reason) {
     return QStringLiteral("Файл \"%1\", строка %2: %3").arg(fileName).arg(line).arg(reason);
+}
+
+double Number(const QString& text) {
+    try {
+        return double(VlmFunctions::StrToFloatLenient(text, 0));
+    } catch (const VlmError&) {
+        return 0;
+    }
+}
+
+int Integer(const QString& text) {
+    try {
+        return VlmFunctions::StrToIntLenient(text);
+    } catch (const VlmError&) {
+        return 0;
+    }
 }
 
 void AddAngle(Values& values, const QString& column, double degrees) {

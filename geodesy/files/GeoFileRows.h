@@ -80,6 +80,10 @@ QVector<Line> Lines(const QByteArray& bytes);
 // The reader's error at a line: the file, the line and the reason.
 QString LineError(const QString& fileName, int line, const QString& reason);
 
+// A field's number or whole number; 0 where the text holds none.
+double Number(const QString& text);
+int Integer(const QString& text);
+
 // The decimal degrees and their degree, minute and second columns.
 void AddAngle(Values& values, const QString& column, double degrees);
 

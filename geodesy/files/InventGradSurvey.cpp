@@ -11,25 +11,11 @@ namespace InventGradSurvey {
 
 namespace {
 using namespace Qt::StringLiterals;
+using GeoFileRows::Integer;
+using GeoFileRows::Number;
 using GeoFileRows::Op;
 using GeoFileRows::Table;
 using GeoFileRows::Values;
-
-double number(const QString& text) {
-    try {
-        return double(VlmFunctions::StrToFloatLenient(text, 0));
-    } catch (const VlmError&) {
-        return 0;
-    }
-}
-
-int integer(const QString& text) {
-    try {
-        return VlmFunctions::StrToIntLenient(text);
-    } catch (const VlmError&) {
-        return 0;
-    }
-}
 
 double angle(const QString& text) {
     try {
@@ -82,13 +68,13 @@ struct Reader {
     }
 
     void r02(const QStringList& c) {
-        if (c.size() != 7 || number(c[1]) <= 0)
+        if (c.size() != 7 || Number(c[1]) <= 0)
             return;
         Op o = op(Op::Kind::Append, Table::Fixed);
         o.values = {{QStringLiteral("NPoint"), c[2]},
                     {QStringLiteral("NSubPoint"), c[5]},
-                    {QStringLiteral("X"), number(c[3])},
-                    {QStringLiteral("Y"), number(c[4])}};
+                    {QStringLiteral("X"), Number(c[3])},
+                    {QStringLiteral("Y"), Number(c[4])}};
         if (!c[6].isEmpty())
             GeoFileRows::AddAngle(o.values, QStringLiteral("Dcut"), angle(c[6]));
         add(o);
@@ -97,7 +83,7 @@ struct Reader {
     void r03(const QStringList& c) {
         if (c.size() != 5)
             return;
-        if (number(c[1]) > 0) {
+        if (Number(c[1]) > 0) {
             Op o = op(Op::Kind::Append, Table::Station);
             o.values = {{QStringLiteral("Move"), traverse},
                         {QStringLiteral("SortNumber"), counter},
@@ -107,9 +93,9 @@ struct Reader {
             add(o);
             ++counter;
         }
-        if (number(c[4]) > 0) {
+        if (Number(c[4]) > 0) {
             Op o = op(Op::Kind::EditLast, Table::Station);
-            o.values = {{QStringLiteral("L"), number(c[4])}};
+            o.values = {{QStringLiteral("L"), Number(c[4])}};
             add(o);
         }
     }
@@ -126,7 +112,7 @@ struct Reader {
             Op o = op(Op::Kind::FindEdit, Table::Project);
             o.values = {
                 {QString::fromLatin1(column),
-                 qint64(std::llround(std::clamp(number(text.mid(at + k.size() + 1).trimmed()), -2e9, 2e9)))}};
+                 qint64(std::llround(std::clamp(Number(text.mid(at + k.size() + 1).trimmed()), -2e9, 2e9)))}};
             add(o);
             return true;
         }
@@ -149,9 +135,9 @@ struct Reader {
             double value = 0;
             if (m.divide == 0) {
                 const qsizetype ratio = text.indexOf(QStringLiteral("1:"));
-                value = ratio < 0 ? 0 : number(text.mid(ratio + 3).trimmed());
+                value = ratio < 0 ? 0 : Number(text.mid(ratio + 3).trimmed());
             } else {
-                value = number(text.mid(at + k.size() + 1).trimmed()) / m.divide;
+                value = Number(text.mid(at + k.size() + 1).trimmed()) / m.divide;
             }
             Op o = op(Op::Kind::FindOrAppend, Table::Move);
             o.match = {{QStringLiteral("Number"), traverse}};
@@ -176,9 +162,9 @@ struct Reader {
             if (!c[3].isEmpty())
                 o.values.append({QStringLiteral("EdLcut"), angle(c[3]) * 3600});
             if (!c[10].isEmpty())
-                o.values.append({QStringLiteral("X"), number(c[10])});
+                o.values.append({QStringLiteral("X"), Number(c[10])});
             if (!c[11].isEmpty())
-                o.values.append({QStringLiteral("Y"), number(c[11])});
+                o.values.append({QStringLiteral("Y"), Number(c[11])});
             add(o);
             ++counter;
         }
@@ -186,32 +172,32 @@ struct Reader {
             Op o = op(Op::Kind::EditLast, Table::Station);
             GeoFileRows::AddAngle(o.values, QStringLiteral("Dcut"), angle(c[4]));
             if (!c[5].isEmpty())
-                o.values.append({QStringLiteral("L"), number(c[5])});
+                o.values.append({QStringLiteral("L"), Number(c[5])});
             if (!c[6].isEmpty())
-                o.values.append({QStringLiteral("EdL"), number(c[6]) / 10});
+                o.values.append({QStringLiteral("EdL"), Number(c[6]) / 10});
             add(o);
         }
     }
 
     void u02(const QStringList& c) {
-        if (c.size() != 4 || number(c[1]) <= 0 || number(c[3]) <= 0)
+        if (c.size() != 4 || Number(c[1]) <= 0 || Number(c[3]) <= 0)
             return;
         Op o = op(Op::Kind::FindEdit, Table::Fixed);
         o.match = {{QStringLiteral("NPoint"), c[2]}};
-        o.values = {{QStringLiteral("Z"), number(c[3])}};
+        o.values = {{QStringLiteral("Z"), Number(c[3])}};
         add(o);
     }
 
     void u03(const QStringList& c) {
         if (c.size() != 5)
             return;
-        if (number(c[1]) > 0)
+        if (Number(c[1]) > 0)
             levellingPoint(c[2], {});
-        if (number(c[3]) != 0) {
+        if (Number(c[3]) != 0) {
             Op o = op(Op::Kind::EditLast, Table::Levelling);
-            o.values = {{QStringLiteral("Exces"), number(c[3]) * 1000}};
+            o.values = {{QStringLiteral("Exces"), Number(c[3]) * 1000}};
             if (!c[4].isEmpty())
-                o.values.append({QStringLiteral("Support"), integer(c[4])});
+                o.values.append({QStringLiteral("Support"), Integer(c[4])});
             add(o);
         }
     }
@@ -219,16 +205,16 @@ struct Reader {
     void u05(const QStringList& c) {
         if (c.size() != 6)
             return;
-        if (number(c[5]) > 0)
-            levellingPoint(c[1], {{QStringLiteral("Z"), number(c[5])}});
-        if (number(c[3]) != 0) {
+        if (Number(c[5]) > 0)
+            levellingPoint(c[1], {{QStringLiteral("Z"), Number(c[5])}});
+        if (Number(c[3]) != 0) {
             Op o = op(Op::Kind::EditLast, Table::Levelling);
             if (!c[2].isEmpty())
-                o.values.append({QStringLiteral("Support"), integer(c[2])});
-            const double exces = number(c[3]) * 1000;
+                o.values.append({QStringLiteral("Support"), Integer(c[2])});
+            const double exces = Number(c[3]) * 1000;
             o.values.append({QStringLiteral("Exces"), exces});
             if (!c[4].isEmpty())
-                o.values.append({QStringLiteral("Correction"), number(c[4]) * 1000 - exces});
+                o.values.append({QStringLiteral("Correction"), Number(c[4]) * 1000 - exces});
             add(o);
         }
     }

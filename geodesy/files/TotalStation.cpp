@@ -11,25 +11,11 @@
 namespace TotalStation {
 
 namespace {
+using GeoFileRows::Integer;
+using GeoFileRows::Number;
 using GeoFileRows::Op;
 using GeoFileRows::Table;
 using GeoFileRows::Values;
-
-double number(const QString& text) {
-    try {
-        return double(VlmFunctions::StrToFloatLenient(text, 0));
-    } catch (const VlmError&) {
-        return 0;
-    }
-}
-
-int integer(const QString& text) {
-    try {
-        return VlmFunctions::StrToIntLenient(text);
-    } catch (const VlmError&) {
-        return 0;
-    }
-}
 
 // Point names compare trimmed and without regard to case.
 QString nameKey(const QString& name) {
@@ -97,7 +83,7 @@ void parseTrimble(Builder& b, const QByteArray& bytes) {
         const QStringList id = wordsOf(cells[2]);
         const QStringList c3 = wordsOf(cells[3]), c4 = wordsOf(cells[4]), c5 = wordsOf(cells[5]);
         const QString first = id.value(0);
-        const auto groupOf = [&] { return first.size() >= 3 ? integer(first.mid(2, 1)) : 0; };
+        const auto groupOf = [&] { return first.size() >= 3 ? Integer(first.mid(2, 1)) : 0; };
         if (id.size() == 3 && first.size() == 3 && first.startsWith(QStringLiteral("PI"))) {
             const QString name = id[2];
             Values fixed{{QStringLiteral("NPoint"), name}};
@@ -106,7 +92,7 @@ void parseTrimble(Builder& b, const QByteArray& bytes) {
             const char* columns[3] = {"X", "Y", "Z"};
             for (int i = 0; i < 3; ++i)
                 if (values[i]->size() == 3) {
-                    xyz[i] = number(values[i]->at(1));
+                    xyz[i] = Number(values[i]->at(1));
                     fixed.append({QString::fromLatin1(columns[i]), xyz[i]});
                 }
             b.add(Op::Kind::Append, Table::Fixed, fixed);
@@ -122,9 +108,9 @@ void parseTrimble(Builder& b, const QByteArray& bytes) {
         if (first.startsWith(QStringLiteral("TI")) && group >= 0) {
             Values v;
             if (c3.size() == 3)
-                v.append({QStringLiteral("hp"), number(c3[1])});
+                v.append({QStringLiteral("hp"), Number(c3[1])});
             if (c4.size() == 3)
-                v.append({QStringLiteral("hh"), number(c4[1])});
+                v.append({QStringLiteral("hh"), Number(c4[1])});
             Op& o = b.add(Op::Kind::FindEdit, Table::Picket, v);
             o.match = {{QStringLiteral("Move"), group}};
         }
@@ -133,9 +119,9 @@ void parseTrimble(Builder& b, const QByteArray& bytes) {
             b.pickGroup(group);
             Values v{{QStringLiteral("Move"), group}, {QStringLiteral("NChildPoint"), id[1]}};
             if (c3.size() == 3 && c3[0] == QLatin1String("SD"))
-                v.append({QStringLiteral("V"), number(c3[1])});
+                v.append({QStringLiteral("V"), Number(c3[1])});
             if (c3.size() == 3 && c3[0] == QLatin1String("HD"))
-                v.append({QStringLiteral("L"), number(c3[1])});
+                v.append({QStringLiteral("L"), Number(c3[1])});
             if (c4.size() == 3 && c4[0] == QLatin1String("Hz"))
                 if (const auto a = AngleByUnit(3, c4[1]))
                     b.angle(v, "Lcut", *a);
@@ -185,8 +171,8 @@ void parseTopcon(Builder& b, const QByteArray& bytes, const Start& start) {
             Values p{{QStringLiteral("Move"), group},
                      {QStringLiteral("NChildPoint"), name},
                      {QStringLiteral("NSubPoint"), backName}};
-            if (number(station.value(1)) != 0)
-                p.append({QStringLiteral("hp"), number(station.value(1))});
+            if (Number(station.value(1)) != 0)
+                p.append({QStringLiteral("hp"), Number(station.value(1))});
             b.add(Op::Kind::Append, Table::Picket, p);
             if (nameKey(current) != nameKey(backName)) {
                 if (hasStations)
@@ -230,19 +216,19 @@ void parseTopcon(Builder& b, const QByteArray& bytes, const Start& start) {
                 p.append({QStringLiteral("Move"), group});
             p.append({QStringLiteral("NChildPoint"), parts.value(0)});
             SideShot shot;
-            if (number(parts.value(1)) != 0)
-                p.append({QStringLiteral("hp"), number(parts.value(1))});
-            if (number(parts.value(3)) != 0) {
-                shot.Lcut = number(parts.value(3));
+            if (Number(parts.value(1)) != 0)
+                p.append({QStringLiteral("hp"), Number(parts.value(1))});
+            if (Number(parts.value(3)) != 0) {
+                shot.Lcut = Number(parts.value(3));
                 b.angle(p, "Lcut", shot.Lcut);
             }
             // The vertical angle from the zenith reading.
-            if (number(parts.value(4)) != 0) {
-                shot.Vcut = 90 - number(parts.value(4));
+            if (Number(parts.value(4)) != 0) {
+                shot.Vcut = 90 - Number(parts.value(4));
                 b.angle(p, "Vcut", shot.Vcut);
             }
-            if (number(parts.value(5)) != 0) {
-                shot.V = number(parts.value(5));
+            if (Number(parts.value(5)) != 0) {
+                shot.V = Number(parts.value(5));
                 p.append({QStringLiteral("V"), shot.V});
             }
             shots.insert(nameKey(parts.value(0)), shot);
@@ -267,34 +253,34 @@ void parseTa5r(Builder& b, const QByteArray& bytes, const QString& fileName) {
         auto fixed = [&] {
             b.add(Op::Kind::Append, Table::Fixed,
                   {{QStringLiteral("NPoint"), name},
-                   {QStringLiteral("X"), number(a)},
-                   {QStringLiteral("Y"), number(bb)},
-                   {QStringLiteral("Z"), number(c)}});
+                   {QStringLiteral("X"), Number(a)},
+                   {QStringLiteral("Y"), Number(bb)},
+                   {QStringLiteral("Z"), Number(c)}});
         };
         if (kind == '1' && sub == '1') {
             fixed();
             last = name;
         } else if (kind == '2' && sub == '0') {
             b.add(Op::Kind::AppendIfEmpty, Table::Picket, {{QStringLiteral("NChildPoint"), last}});
-            Values v{{QStringLiteral("NChildPoint"), name}, {QStringLiteral("V"), number(a)}};
+            Values v{{QStringLiteral("NChildPoint"), name}, {QStringLiteral("V"), Number(a)}};
             if (const auto h = AngleByUnit(unit, bb))
                 b.angle(v, "Lcut", *h);
             if (const auto z = AngleByUnit(unit, c))
                 b.angle(v, "Vcut", *z);
-            v.append({QStringLiteral("hh"), number(d)});
+            v.append({QStringLiteral("hh"), Number(d)});
             b.add(Op::Kind::Append, Table::Picket, v);
         } else if (kind == '2' && sub == '1') {
             fixed();
         } else if (kind == '2' && sub == '3') {
             b.add(Op::Kind::AppendIfEmpty, Table::Station, {{QStringLiteral("NPoint"), last}});
-            Values v{{QStringLiteral("NPoint"), name}, {QStringLiteral("L"), number(a)}};
+            Values v{{QStringLiteral("NPoint"), name}, {QStringLiteral("L"), Number(a)}};
             if (const auto h = AngleByUnit(unit, bb))
                 b.angle(v, "Lcut", *h);
             b.add(Op::Kind::Append, Table::Station, v);
             b.add(Op::Kind::AppendIfEmpty, Table::Levelling, {{QStringLiteral("NPoint"), last}});
             b.add(Op::Kind::Append, Table::Levelling,
                   {{QStringLiteral("NPoint"), name},
-                   {QStringLiteral("Exces"), number(d)},
+                   {QStringLiteral("Exces"), Number(d)},
                    {QStringLiteral("Support"), 1}});
         }
     }
@@ -322,12 +308,12 @@ std::optional<double> AngleByUnit(int unit, const QString& text) {
     switch (unit) {
     case 0:
     case 2:
-        return integer(t) / 10000.0;
+        return Integer(t) / 10000.0;
     case 1: {
         // Places in the field of twelve characters, blanks included.
         const QString f = text.size() < 12 ? text.rightJustified(12) : text;
         return VlmFunctions::DmsToDeg(
-            VlmFunctions::MakeDms(integer(f.mid(0, 8)), integer(f.mid(8, 2)), integer(f.mid(10, 2))));
+            VlmFunctions::MakeDms(Integer(f.mid(0, 8)), Integer(f.mid(8, 2)), Integer(f.mid(10, 2))));
     }
     case 3: {
         const qsizetype n = t.size();
@@ -335,7 +321,7 @@ std::optional<double> AngleByUnit(int unit, const QString& text) {
         const QString minutes = n >= 4 ? t.mid(n - 4, 2) : QString();
         const QString seconds = n >= 2 ? t.right(2) : QString();
         return VlmFunctions::DmsToDeg(
-            VlmFunctions::MakeDms(integer(degrees), integer(minutes), integer(seconds)));
+            VlmFunctions::MakeDms(Integer(degrees), Integer(minutes), Integer(seconds)));
     }
     default:
         return std::nullopt;
