@@ -489,7 +489,9 @@ void CalcGeodeticData::AdjustSystemRigorous() {
 
 void CalcGeodeticData::showSystemConditionCount() const {
     const Project& p = *m_project;
-    // The count of the system's conditions, shown as it always was.
+    // The count of the system's conditions shown before the adjustment: three
+    // for each fixed end (a traverse's fixed start, its fixed end with a
+    // direction) beyond the first.
     int d = 0;
     for (const TMapObject& t : TraverseModel) {
         const int n = int(t.Stations.size());
