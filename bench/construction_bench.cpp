@@ -5,7 +5,7 @@
 //   whose offset makes a small loop at every bump to be cut out: the larger
 //   at most 12 times the smaller's cost.
 // Exits with 1 when a target is missed.
-#include "geodesy/SecantBuffer.h"
+#include "geodesy/construction/SecantBuffer.h"
 
 #include <QElapsedTimer>
 

@@ -11,7 +11,7 @@
 #include "drawing/EditorViewUi.h"
 #include "drawing/FDrawVlm.h"
 #include "drawing/calc/CalcTableUi.h"
-#include "geodesy/FCalcGeodetic.h"
+#include "geodesy/calculation/FCalcGeodetic.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"

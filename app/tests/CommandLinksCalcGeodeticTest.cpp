@@ -3,7 +3,7 @@
 // its reason; an item listed here that works now fails too.
 #include "app/Program.h"
 #include "data/Data2.h"
-#include "geodesy/FCalcGeodetic.h"
+#include "geodesy/calculation/FCalcGeodetic.h"
 #include "register/CommandMap.h"
 #include "shell/FStart.h"
 #include "testsupport/CommandWalk.h"

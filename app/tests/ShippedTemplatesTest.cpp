@@ -3,7 +3,7 @@
 #include "documents/books/BookLogic.h"
 #include "documents/buildings/BuildingLogic.h"
 #include "drawing/print/DrawingPrint.h"
-#include "geodesy/CalcGeodeticReports.h"
+#include "geodesy/calculation/CalcGeodeticReports.h"
 #include "platform/report/ReportTemplate.h"
 #include "register/printing/RegisterPrinting.h"
 #include "register/valuation/ValuationReports.h"

@@ -5,10 +5,10 @@
 // picks the format). Every reader must end, give operations whose lines and
 // positions stay inside the file, and never fail on a value except where it
 // reports an error.
-#include "geodesy/EquFile.h"
-#include "geodesy/InventGradSurvey.h"
-#include "geodesy/PrismFiles.h"
-#include "geodesy/TotalStation.h"
+#include "geodesy/files/EquFile.h"
+#include "geodesy/files/InventGradSurvey.h"
+#include "geodesy/files/PrismFiles.h"
+#include "geodesy/files/TotalStation.h"
 
 #include <QByteArray>
 #include <QString>

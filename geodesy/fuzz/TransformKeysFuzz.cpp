@@ -3,8 +3,8 @@
 // chosen and applied or refused) and as pasted common points (parsed and
 // fitted, the fit finite or refused with its message). The first byte picks
 // the reader.
-#include "geodesy/CalcShift.h"
-#include "geodesy/CalcTransform.h"
+#include "geodesy/transform/CalcShift.h"
+#include "geodesy/transform/CalcTransform.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // installed, on SQLite or PostgreSQL.
 #include "data/Data3.h"
 #include "data/tests/ModulesFixture.h"
-#include "geodesy/CalcGeodeticData.h"
+#include "geodesy/traverse/CalcGeodeticData.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"

@@ -21,9 +21,9 @@
 // given. The seeds are fixed.
 #include "data/Data3.h"
 #include "data/tests/ModulesFixture.h"
-#include "geodesy/CalcGeodeticData.h"
-#include "geodesy/CalcGeodeticProject.h"
 #include "geodesy/tests/oracle/GeneratedNetworks.h"
+#include "geodesy/traverse/CalcGeodeticData.h"
+#include "geodesy/traverse/CalcGeodeticProject.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
 

@@ -2,9 +2,9 @@
 // check_transform_tools.py: keys fitted from common points, a key applied
 // to many points, and plane <-> geographic conversions.
 #include "common/Projector.h"
-#include "geodesy/CalcRotate.h"
-#include "geodesy/CalcTransform.h"
-#include "geodesy/TransformXY.h"
+#include "geodesy/transform/CalcRotate.h"
+#include "geodesy/transform/CalcTransform.h"
+#include "geodesy/transform/TransformXY.h"
 
 #include <QCoreApplication>
 #include <QFile>

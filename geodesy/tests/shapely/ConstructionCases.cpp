@@ -9,8 +9,8 @@
 //    counter-clockwise.
 // X is the northing and Y the easting. Usage:
 // vlm_geodesy_construction_cases <output.json>. The seed is fixed.
-#include "geodesy/BaseFitting.h"
-#include "geodesy/SecantBuffer.h"
+#include "geodesy/construction/BaseFitting.h"
+#include "geodesy/construction/SecantBuffer.h"
 
 #include <QFile>
 #include <QJsonArray>
