@@ -4,7 +4,7 @@
 // window on the screen.
 #include "app/Program.h"
 #include "app/tests/ProgramFixture.h"
-#include "map/FPlotvue.h"
+#include "map/plotvue/FPlotvue.h"
 #include "register/CommandMap.h"
 #include "register/records/CardBase.h"
 #include "register/records/CardBaseUi.h"
