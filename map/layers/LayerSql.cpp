@@ -472,12 +472,20 @@ void LayerSql::writeBack(const QVector<qint64>& rows) {
         names << quoted(f.Name);
     bool any = false;
     {
+        // Every changed row is read back before the file is touched: a row
+        // that cannot be read fails the whole update, and nothing is written.
         QSqlQuery q(Database());
-        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(", "), quoted(m_table)));
+        const QString read =
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(", "), quoted(m_table));
+        if (!q.prepare(read))
+            throw VlmError(sqlError(read, q));
         for (qint64 r : rows) {
             q.addBindValue(r);
-            if (!q.exec() || !q.next())
-                continue;
+            if (!q.exec())
+                throw VlmError(sqlError(read, q));
+            if (!q.next())
+                throw VlmError(
+                    QStringLiteral("Не найдена запись %1 таблицы слоя \"%2\"").arg(r).arg(m_table));
             for (int i = 0; i < m_fields.size(); ++i)
                 any = table.SetValue(quint32(r), i, fileText(m_fields[i], q.value(i))) || any;
         }

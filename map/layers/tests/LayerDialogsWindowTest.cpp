@@ -6,6 +6,7 @@
 #include "map/find/FFirstFind.h"
 #include "map/layers/EdLegend.h"
 #include "map/layers/FProLayer.h"
+#include "map/layers/LayerSql.h"
 #include "map/plotvue/FPlotvue.h"
 #include "map/symbols/FSLines.h"
 #include "map/tests/MapFixture.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -245,4 +247,28 @@ TEST(DbLayerDialogsWindow, ParcelLayerFields) {
 TEST(PgLayerDialogsWindow, ParcelLayerFields) {
     VLM_REQUIRE_PG();
     parcelLayerFields(DbKind::PostgreSQL);
+}
+
+// An update run from the layer settings that cannot be written back to the
+// layer's table is shown to the user, and the files stay as they were.
+TEST(LayerDialogsWindow, FailedUpdateOfTheTableIsShown) {
+    MapWindow m;
+    // The table as SQL sees it hides its record positions behind a column.
+    const std::shared_ptr<LayerSql> table = LayerSql::ForFile(m.files.path(QStringLiteral("houses.dbf")));
+    QSqlQuery alter(table->Database());
+    ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE \"houses.Dbf\" ADD COLUMN rowid INTEGER")));
+    const auto before = folderState(m.files.dir.path());
+    ScriptedPrompt prompt;
+    prompt.expect(QStringLiteral("Не найдена запись"));
+    m.modal.expect(QStringLiteral("ProLayer"), [&](QDialog* d) {
+        auto* p = static_cast<TProLayer*>(d);
+        p->MapMemo->setPlainText(QStringLiteral("Update \"houses.Dbf\" Set OBJ = 'x' Where ID = 1"));
+        p->BtnExecSql->click();
+        p->BtnCancel->click();
+        return d->result();
+    });
+    m.w->nPropertiesLayer->trigger();
+    EXPECT_EQ(m.modal.pending(), 0);
+    EXPECT_EQ(prompt.pending(), 0);
+    EXPECT_EQ(folderState(m.files.dir.path()), before);
 }

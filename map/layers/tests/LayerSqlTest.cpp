@@ -7,6 +7,7 @@
 #include "platform/system/DbaseTable.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -188,4 +189,27 @@ TEST(LayerSql, ExecuteRefusesAllButUpdateAndChangesNothing) {
     EXPECT_EQ(
         sql.Select(QStringLiteral("Select NAME From \"roads.Dbf\" Where ID = 1")).Values[0][0].toString(),
         QStringLiteral("Шкільна"));
+}
+
+// An update whose changed rows cannot be read back from the table (here a
+// column "rowid" hides the record positions) fails as a whole: the error
+// says why, the file is untouched, and the table keeps its values.
+TEST(LayerSql, FailedWriteBackIsReportedAndNothingSaved) {
+    SqlFixture f;
+    LayerSql sql(f.path(QStringLiteral("roads.dbf")));
+    const auto before = folderState(f.dir.path());
+    QSqlQuery alter(sql.Database());
+    ASSERT_TRUE(alter.exec(QStringLiteral("ALTER TABLE \"roads.Dbf\" ADD COLUMN rowid INTEGER")));
+    try {
+        sql.Execute(QStringLiteral("UPDATE \"roads.Dbf\" SET WIDTH = WIDTH * 2 WHERE ID >= 2"));
+        ADD_FAILURE() << "the failed write-back was not reported";
+    } catch (const VlmError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Не найдена запись"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("roads.Dbf"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(folderState(f.dir.path()), before);
+    const LayerSql::Rows rows = sql.Select(QStringLiteral("Select WIDTH From \"roads.Dbf\" Order By ID"));
+    ASSERT_EQ(rows.Values.size(), 3);
+    EXPECT_DOUBLE_EQ(rows.Values[1][0].toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(rows.Values[2][0].toDouble(), 3.0);
 }
