@@ -47,21 +47,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 QString pickImage(QWidget* owner) {
     QFileDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("OpenImageFile"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
-        {S("All (*.jpg *.jpeg *.bmp *.tif *.tiff *.tab *.rtr *.bmpw *.jpgw *.jpegw *.tifw *.tiffw)"),
-         S("JPEG Image File (*.jpg)"), S("Bitmap Image File (*.bmp)"), S("Mapinfo tab (*.tab)"),
-         S("RTR Data File (*.rtr)"), S("Tiff Image File (*.tif *.tiff)"),
-         S("World Image File (*.bmpw *.jpgw *.jpegw *.tifw *.tiffw)")});
+        {u"All (*.jpg *.jpeg *.bmp *.tif *.tiff *.tab *.rtr *.bmpw *.jpgw *.jpegw *.tifw *.tiffw)"_s,
+         u"JPEG Image File (*.jpg)"_s, u"Bitmap Image File (*.bmp)"_s, u"Mapinfo tab (*.tab)"_s,
+         u"RTR Data File (*.rtr)"_s, u"Tiff Image File (*.tif *.tiff)"_s,
+         u"World Image File (*.bmpw *.jpgw *.jpegw *.tifw *.tiffw)"_s});
     if (Modal::exec(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().front();
@@ -85,7 +83,7 @@ Dataset* TNewNote::Logic::dataset() const {
 
 TNewNote::TNewNote(QWidget* parent)
     : Forms::CardWindow(QStringLiteral("NewNote"), "SpeedButton1", "SpeedButton2", false, parent) {
-    setWindowTitle(S("Создание (кооректирование) условных обозначений"));
+    setWindowTitle(u"Создание (кооректирование) условных обозначений"_s);
     Dataset* ds = logic.dataset();
     const auto edit = [&](QWidget* owner, const char* column, bool readOnly = false) {
         auto* e = new QLineEdit(owner);
@@ -109,7 +107,7 @@ TNewNote::TNewNote(QWidget* parent)
         return b;
     };
     const auto check = [&](QWidget* owner, const char* name, const char* column, const char* caption) {
-        auto* c = new QCheckBox(S(caption), owner);
+        auto* c = new QCheckBox(QString::fromUtf8(caption), owner);
         c->setObjectName(QString::fromLatin1(name));
         bindCheckBox(c, ds, QString::fromLatin1(column));
         return c;
@@ -196,7 +194,7 @@ TNewNote::TNewNote(QWidget* parent)
                             Choice{"N3", "точки", 2, true}, Choice{"N4", "линия", 3, true},
                             Choice{"N1", "полигон", 4, true}, Choice{"N5", "квадрат", 5, false},
                             Choice{"N6", "круг", 6, false}, Choice{"N11", "изображение", 7, true}}) {
-        QAction* a = PSelectType->addAction(S(c.caption));
+        QAction* a = PSelectType->addAction(QString::fromUtf8(c.caption));
         a->setObjectName(QString::fromLatin1(c.name));
         a->setEnabled(c.enabled);
         const QVariant value = c.value;
@@ -207,7 +205,7 @@ TNewNote::TNewNote(QWidget* parent)
     for (const Choice& c : {Choice{"MenuItem1", "обозначения", QVariant(), true},
                             Choice{"N7", "землепользование", 1, false}, Choice{"N8", "ситуация", 2, true},
                             Choice{"N9", "чертёж", 3, true}, Choice{"N12", "каталог координат", 4, true}}) {
-        QAction* a = PSelectLayer->addAction(S(c.caption));
+        QAction* a = PSelectLayer->addAction(QString::fromUtf8(c.caption));
         a->setObjectName(QString::fromLatin1(c.name));
         a->setEnabled(c.enabled);
         const QVariant value = c.value;
@@ -223,8 +221,8 @@ TNewNote::TNewNote(QWidget* parent)
     auto* layerRow = new QHBoxLayout;
     layerRow->addWidget(NameLayer, 1);
     layerRow->addWidget(SpeedButton5);
-    head->addRow(S("Тип объекта"), typeRow);
-    head->addRow(S("Слой"), layerRow);
+    head->addRow(u"Тип объекта"_s, typeRow);
+    head->addRow(u"Слой"_s, layerRow);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -247,39 +245,39 @@ TNewNote::TNewNote(QWidget* parent)
         note->setObjectName(QStringLiteral("DBEdit103"));
         note->installEventFilter(this);
         fields.insert(QStringLiteral("Note"), note);
-        f->addRow(S("Текст"), note);
-        f->addRow(S("Шрифт"), beside(edit(PanelText, "FontName"), fontButton(PanelText, "ToolButton36")));
+        f->addRow(u"Текст"_s, note);
+        f->addRow(u"Шрифт"_s, beside(edit(PanelText, "FontName"), fontButton(PanelText, "ToolButton36")));
         SpeedButton16 = button(PanelText, "SpeedButton16", QStringLiteral("..."), [] {});
         auto* size = new QHBoxLayout;
         size->addWidget(edit(PanelText, "FontSize"), 1);
         size->addWidget(SpeedButton16);
-        f->addRow(S("Размер"), size);
+        f->addRow(u"Размер"_s, size);
         f->addRow(QStringLiteral("X"), edit(PanelText, "X"));
         f->addRow(QStringLiteral("Y"), edit(PanelText, "Y"));
         SpeedButton20 = button(PanelText, "SpeedButton20", QStringLiteral("..."), [] {});
         auto* rotate = new QHBoxLayout;
         rotate->addWidget(edit(PanelText, "Rotate"), 1);
         rotate->addWidget(SpeedButton20);
-        f->addRow(S("Поворот"), rotate);
-        f->addRow(S("Цвет"),
+        f->addRow(u"Поворот"_s, rotate);
+        f->addRow(u"Цвет"_s,
                   beside(edit(PanelText, "TextColor"), colour(PanelText, "SpeedButton15", "TextColor")));
         auto* pos = new QHBoxLayout;
         const char* names[] = {"rbBottomS", "rbTopS", "rbLeftS", "rbRightS", "rbCenterS"};
         const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
         for (int i = 0; i < 5; ++i) {
-            TextPosS[i] = new QRadioButton(S(captions[i]), PanelText);
+            TextPosS[i] = new QRadioButton(QString::fromUtf8(captions[i]), PanelText);
             TextPosS[i]->setObjectName(QString::fromLatin1(names[i]));
             pos->addWidget(TextPosS[i]);
         }
-        f->addRow(S("Положение"), pos);
+        f->addRow(u"Положение"_s, pos);
     }
     // Symbols.
     PanelSymbol = panel("PanelSymbol");
     {
         auto* f = new QFormLayout(PanelSymbol);
-        f->addRow(S("Комментарий"), edit(PanelSymbol, "Note"));
-        f->addRow(S("Символ"), edit(PanelSymbol, "TextSymbol"));
-        SpeedButton4 = button(PanelSymbol, "SpeedButton4", S("Выбор символа"), [this] {
+        f->addRow(u"Комментарий"_s, edit(PanelSymbol, "Note"));
+        f->addRow(u"Символ"_s, edit(PanelSymbol, "TextSymbol"));
+        SpeedButton4 = button(PanelSymbol, "SpeedButton4", u"Выбор символа"_s, [this] {
             auto* picker = qobject_cast<TSelectStyles*>(MapWindows::window(QStringLiteral("SelectStyles")));
             Dataset& note = *logic.dataset();
             picker->MemoFont->setText(note.fieldByName(QStringLiteral("FontName")).AsString());
@@ -296,18 +294,18 @@ TNewNote::TNewNote(QWidget* parent)
         font->addWidget(edit(PanelSymbol, "FontName"), 1);
         font->addWidget(SpeedButton4);
         font->addWidget(fontButton(PanelSymbol, "SpeedButton26"));
-        f->addRow(S("Шрифт"), font);
+        f->addRow(u"Шрифт"_s, font);
         SpeedButton17 = button(PanelSymbol, "SpeedButton17", QStringLiteral("..."), [] {});
-        f->addRow(S("Размер"), beside(edit(PanelSymbol, "FontSize"), SpeedButton17));
-        f->addRow(S("Цвет"),
+        f->addRow(u"Размер"_s, beside(edit(PanelSymbol, "FontSize"), SpeedButton17));
+        f->addRow(u"Цвет"_s,
                   beside(edit(PanelSymbol, "TextColor"), colour(PanelSymbol, "SpeedButton18", "TextColor")));
-        f->addRow(S("Цвет фона"), beside(edit(PanelSymbol, "TextBgColor"),
+        f->addRow(u"Цвет фона"_s, beside(edit(PanelSymbol, "TextBgColor"),
                                          colour(PanelSymbol, "SpeedButton21", "TextBgColor")));
-        f->addRow(S("Поворот"), edit(PanelSymbol, "Rotate"));
-        f->addRow(S("Смещение X"), edit(PanelSymbol, "MoveX"));
-        f->addRow(S("Смещение Y"), edit(PanelSymbol, "MoveY"));
+        f->addRow(u"Поворот"_s, edit(PanelSymbol, "Rotate"));
+        f->addRow(u"Смещение X"_s, edit(PanelSymbol, "MoveX"));
+        f->addRow(u"Смещение Y"_s, edit(PanelSymbol, "MoveY"));
         SpeedButton19 = button(PanelSymbol, "SpeedButton19", QStringLiteral("..."), [] {});
-        f->addRow(S("Масштаб"), beside(edit(PanelSymbol, "Scale"), SpeedButton19));
+        f->addRow(u"Масштаб"_s, beside(edit(PanelSymbol, "Scale"), SpeedButton19));
         DBCheckBox2 = check(PanelSymbol, "DBCheckBox2", "ShowNames", "имена точек");
         f->addRow(DBCheckBox2);
         Image1 = new QLabel(PanelSymbol);
@@ -325,15 +323,15 @@ TNewNote::TNewNote(QWidget* parent)
     PanelPoints = panel("PanelPoints");
     {
         auto* f = new QFormLayout(PanelPoints);
-        f->addRow(S("Комментарий"), edit(PanelPoints, "Note"));
-        f->addRow(S("Цвет точек"),
+        f->addRow(u"Комментарий"_s, edit(PanelPoints, "Note"));
+        f->addRow(u"Цвет точек"_s,
                   beside(edit(PanelPoints, "PenColor"), colour(PanelPoints, "SpeedButton6", "PenColor")));
         EditPointStyle = shown(PanelPoints, "EditPointStyle");
         SpeedButton28 = button(PanelPoints, "SpeedButton28", QStringLiteral("..."), [] {});
         auto* row = new QHBoxLayout;
         row->addWidget(EditPointStyle, 1);
         row->addWidget(SpeedButton28);
-        f->addRow(S("Стиль точек"), row);
+        f->addRow(u"Стиль точек"_s, row);
         DBCheckBox3 = check(PanelPoints, "DBCheckBox3", "ShowNames", "имена точек");
         f->addRow(DBCheckBox3);
     }
@@ -341,23 +339,23 @@ TNewNote::TNewNote(QWidget* parent)
     PanelLine = panel("PanelLine");
     {
         auto* f = new QFormLayout(PanelLine);
-        f->addRow(S("Комментарий"), edit(PanelLine, "Note"));
-        f->addRow(S("Цвет"),
+        f->addRow(u"Комментарий"_s, edit(PanelLine, "Note"));
+        f->addRow(u"Цвет"_s,
                   beside(edit(PanelLine, "PenColor"), colour(PanelLine, "SpeedButton12", "PenColor")));
         QLineEdit* style = edit(PanelLine, "PenStyle");
-        f->addRow(S("Стиль"), beside(style, linesButton(PanelLine, "SpeedButton10", style)));
-        f->addRow(S("Толщина"), beside(edit(PanelLine, "PenWidth"), widthButton(PanelLine, "SpeedButton11")));
+        f->addRow(u"Стиль"_s, beside(style, linesButton(PanelLine, "SpeedButton10", style)));
+        f->addRow(u"Толщина"_s, beside(edit(PanelLine, "PenWidth"), widthButton(PanelLine, "SpeedButton11")));
         ImageLine = new QLabel(PanelLine);
         ImageLine->setObjectName(QStringLiteral("ImageLine"));
         ImageLine->setFixedSize(240, 49);
         f->addRow(ImageLine);
-        f->addRow(S("Длина"), edit(PanelLine, "Perimetr", true));
+        f->addRow(u"Длина"_s, edit(PanelLine, "Perimetr", true));
         EditPointStyle1 = shown(PanelLine, "EditPointStyle1");
         SpeedButton29 = button(PanelLine, "SpeedButton29", QStringLiteral("..."), [] {});
         auto* row = new QHBoxLayout;
         row->addWidget(EditPointStyle1, 1);
         row->addWidget(SpeedButton29);
-        f->addRow(S("Стиль точек"), row);
+        f->addRow(u"Стиль точек"_s, row);
         EditArrowFirst = shown(PanelLine, "EditArrowFirst");
         EditArrowLast = shown(PanelLine, "EditArrowLast");
         SpeedButton31 = button(PanelLine, "SpeedButton31", QStringLiteral("..."), [] {});
@@ -367,33 +365,33 @@ TNewNote::TNewNote(QWidget* parent)
         ends->addWidget(SpeedButton31);
         ends->addWidget(EditArrowLast, 1);
         ends->addWidget(SpeedButton32);
-        f->addRow(S("Концы линии"), ends);
+        f->addRow(u"Концы линии"_s, ends);
         f->addRow(check(PanelLine, "DBCheckBox4", "ShowPoints", "узловые точки"));
         DBCheckBox5 = check(PanelLine, "DBCheckBox5", "ShowNames", "имена точек");
         DBCheckBox9 = check(PanelLine, "DBCheckBox9", "ShowLength", "длины линий");
         f->addRow(DBCheckBox5);
         f->addRow(DBCheckBox9);
-        f->addRow(S("Смещение линии"), edit(PanelLine, "MoveLine"));
-        f->addRow(S("Поворот выноски"), edit(PanelLine, "MoveLenD"));
+        f->addRow(u"Смещение линии"_s, edit(PanelLine, "MoveLine"));
+        f->addRow(u"Поворот выноски"_s, edit(PanelLine, "MoveLenD"));
     }
     // Polygon.
     PanelPolygon = panel("PanelPolygon");
     {
         auto* f = new QFormLayout(PanelPolygon);
-        f->addRow(S("Комментарий"), edit(PanelPolygon, "Note"));
-        f->addRow(S("Цвет линии"),
+        f->addRow(u"Комментарий"_s, edit(PanelPolygon, "Note"));
+        f->addRow(u"Цвет линии"_s,
                   beside(edit(PanelPolygon, "PenColor"), colour(PanelPolygon, "SpeedButton14", "PenColor")));
         QLineEdit* style = edit(PanelPolygon, "PenStyle");
-        f->addRow(S("Стиль"), beside(style, linesButton(PanelPolygon, "SpeedButton7", style)));
-        f->addRow(S("Толщина"),
+        f->addRow(u"Стиль"_s, beside(style, linesButton(PanelPolygon, "SpeedButton7", style)));
+        f->addRow(u"Толщина"_s,
                   beside(edit(PanelPolygon, "PenWidth"), widthButton(PanelPolygon, "SpeedButton13")));
         ImageLine1 = new QLabel(PanelPolygon);
         ImageLine1->setObjectName(QStringLiteral("ImageLine1"));
         ImageLine1->setFixedSize(240, 49);
         f->addRow(ImageLine1);
-        f->addRow(S("Периметр"), edit(PanelPolygon, "Perimetr", true));
-        f->addRow(S("Площадь"), edit(PanelPolygon, "Area", true));
-        f->addRow(S("Цвет заливки"), beside(edit(PanelPolygon, "BrushColor"),
+        f->addRow(u"Периметр"_s, edit(PanelPolygon, "Perimetr", true));
+        f->addRow(u"Площадь"_s, edit(PanelPolygon, "Area", true));
+        f->addRow(u"Цвет заливки"_s, beside(edit(PanelPolygon, "BrushColor"),
                                             colour(PanelPolygon, "SpeedButton8", "BrushColor")));
         EditBrushStyle = shown(PanelPolygon, "EditBrushStyle");
         SpeedButton9 = button(PanelPolygon, "SpeedButton9", QStringLiteral("..."), [this] {
@@ -410,13 +408,13 @@ TNewNote::TNewNote(QWidget* parent)
         auto* fill = new QHBoxLayout;
         fill->addWidget(EditBrushStyle, 1);
         fill->addWidget(SpeedButton9);
-        f->addRow(S("Заливка"), fill);
+        f->addRow(u"Заливка"_s, fill);
         EditPointStyle2 = shown(PanelPolygon, "EditPointStyle2");
         SpeedButton30 = button(PanelPolygon, "SpeedButton30", QStringLiteral("..."), [] {});
         auto* row = new QHBoxLayout;
         row->addWidget(EditPointStyle2, 1);
         row->addWidget(SpeedButton30);
-        f->addRow(S("Стиль точек"), row);
+        f->addRow(u"Стиль точек"_s, row);
         DBCheckBox7 = check(PanelPolygon, "DBCheckBox7", "ShowNames", "имена точек");
         DBCheckBox10 = check(PanelPolygon, "DBCheckBox10", "ShowLength", "длины линий");
         f->addRow(DBCheckBox7);
@@ -426,8 +424,8 @@ TNewNote::TNewNote(QWidget* parent)
     PanelImage = panel("PanelImage");
     {
         auto* f = new QFormLayout(PanelImage);
-        f->addRow(S("Изображение"), edit(PanelImage, "Note"));
-        SpeedButton27 = button(PanelImage, "SpeedButton27", S("Выбор растрового изображения"),
+        f->addRow(u"Изображение"_s, edit(PanelImage, "Note"));
+        SpeedButton27 = button(PanelImage, "SpeedButton27", u"Выбор растрового изображения"_s,
                                [this] { SpeedButton27Click(); });
         SpeedButton33 =
             button(PanelImage, "SpeedButton33", QStringLiteral("Export"), [this] { SpeedButton33Click(); });
@@ -447,22 +445,22 @@ TNewNote::TNewNote(QWidget* parent)
         const char* names[] = {"rbBottom", "rbTop", "rbLeft", "rbRight", "rbCenter"};
         const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
         for (int i = 0; i < 5; ++i) {
-            TextPos[i] = new QRadioButton(S(captions[i]), PanelTextLabel);
+            TextPos[i] = new QRadioButton(QString::fromUtf8(captions[i]), PanelTextLabel);
             TextPos[i]->setObjectName(QString::fromLatin1(names[i]));
             row->addWidget(TextPos[i]);
         }
-        f->addRow(S("Положение"), row);
+        f->addRow(u"Положение"_s, row);
         SpeedButton23 = button(PanelTextLabel, "SpeedButton23", QStringLiteral("..."), [] {});
-        f->addRow(S("Размер"), beside(edit(PanelTextLabel, "FontSize"), SpeedButton23));
+        f->addRow(u"Размер"_s, beside(edit(PanelTextLabel, "FontSize"), SpeedButton23));
         SpeedButton22 = colour(PanelTextLabel, "SpeedButton22", "TextColor");
-        f->addRow(S("Цвет"), beside(edit(PanelTextLabel, "TextColor"), SpeedButton22));
+        f->addRow(u"Цвет"_s, beside(edit(PanelTextLabel, "TextColor"), SpeedButton22));
         SpeedButton25 = colour(PanelTextLabel, "SpeedButton25", "TextBgColor");
-        f->addRow(S("Цвет фона"), beside(edit(PanelTextLabel, "TextBgColor"), SpeedButton25));
+        f->addRow(u"Цвет фона"_s, beside(edit(PanelTextLabel, "TextBgColor"), SpeedButton25));
         SpeedButton24 = button(PanelTextLabel, "SpeedButton24", QStringLiteral("..."), [] {});
-        f->addRow(S("Масштаб"), beside(edit(PanelTextLabel, "Scale"), SpeedButton24));
+        f->addRow(u"Масштаб"_s, beside(edit(PanelTextLabel, "Scale"), SpeedButton24));
     }
     objectsLayout->addWidget(PanelTextLabel);
-    PageControl1->addTab(objects, S("Объекты"));
+    PageControl1->addTab(objects, u"Объекты"_s);
 
     // The points.
     m_pointsPage = new QWidget;
@@ -488,7 +486,7 @@ TNewNote::TNewNote(QWidget* parent)
     PMenuTable = new QMenu(this);
     PMenuTable->setObjectName(QStringLiteral("PMenuTable"));
     for (const char* item : {"Создать", "Изменить", "Удалить", "Сбросить высоты Z в поле Имя"}) {
-        const QString caption = S(item);
+        const QString caption = QString::fromUtf8(item);
         QAction* a = PMenuTable->addAction(caption);
         connect(a, &QAction::triggered, this,
                 [this, caption] { CommandGuard::run([&] { pointMenu(caption); }); });
@@ -499,7 +497,7 @@ TNewNote::TNewNote(QWidget* parent)
         for (int i = 1; i < items.size(); ++i)
             items[i]->setEnabled(any);
     });
-    PageControl1->addTab(m_pointsPage, S("Координаты"));
+    PageControl1->addTab(m_pointsPage, u"Координаты"_s);
 
     // The style menus of the drawing editor, over their value tables.
     for (QToolButton* b : {SpeedButton16, SpeedButton17, SpeedButton23})
@@ -567,19 +565,19 @@ QMenu* TNewNote::styleMenu(const char* name) {
 void TNewNote::pointMenu(const QString& item) {
     Dataset& points = *DM1->TbNotePoint;
     Dataset& note = *logic.dataset();
-    if (item == S("Создать")) {
+    if (item == u"Создать"_s) {
         if (Forms::editing(note)) {
             note.post();
             note.edit();
         }
         points.append();
-    } else if (item == S("Изменить")) {
+    } else if (item == u"Изменить"_s) {
         if (points.isActive() && !points.isEmpty())
             points.edit();
-    } else if (item == S("Удалить")) {
+    } else if (item == u"Удалить"_s) {
         if (!points.isActive() || points.isEmpty())
             return;
-        if (Prompt::confirm(S("Вы уверены, что хотите удалить току косметического объекта номер ") +
+        if (Prompt::confirm(u"Вы уверены, что хотите удалить току косметического объекта номер "_s +
                             points.fieldByName(QStringLiteral("Number")).AsString() + QStringLiteral(" ?")))
             points.deleteRecord();
     }
@@ -588,8 +586,8 @@ void TNewNote::pointMenu(const QString& item) {
 
 void TNewNote::prepare() {
     PageControl1->setCurrentIndex(0);
-    setWindowTitle(Forms::caption(Hint(), S("Создание нового условного обозначения"),
-                                  S("Изменение параметров условного обозначения"), windowTitle()));
+    setWindowTitle(Forms::caption(Hint(), u"Создание нового условного обозначения"_s,
+                                  u"Изменение параметров условного обозначения"_s, windowTitle()));
     ArrangePanels();
     ShowStyleNames();
     Dataset& note = *logic.dataset();

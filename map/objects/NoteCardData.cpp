@@ -19,26 +19,22 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-namespace NoteCardData {
+using namespace Qt::StringLiterals;
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
+namespace NoteCardData {
 
 QString PointStyleName(int style) {
     static const char* const names[] = {"круг с заливкой",     "круг без заливки",    "круг с точкой",
                                         "квадрат с заливкой",  "квадрат без заливки", "квадрат с точкой",
                                         "малый прямоугольник", "прямоугольник"};
-    return S(names[style >= 1 && style <= 7 ? style : 0]);
+    return QString::fromUtf8(names[style >= 1 && style <= 7 ? style : 0]);
 }
 
 QString ArrowName(int arrow) {
     static const char* const names[] = {
         "без указателя", "сплошная 20°", "стрелка 20°",         "сплошная 30°",  "стрелка 30°",
         "сплошная 45°",  "стрелка 45°",  "двойная стрелка 45°", "линия под 90°", "обратная стрелка 45°"};
-    return S(names[arrow >= 1 && arrow <= 9 ? arrow : 0]);
+    return QString::fromUtf8(names[arrow >= 1 && arrow <= 9 ? arrow : 0]);
 }
 
 QString FillName(int brushStyle) {
@@ -49,7 +45,7 @@ QString FillName(int brushStyle) {
 }
 
 QString BlankNoteMessage() {
-    return S("Прежде чем сохранить необходимо заполнить поле \"Условное обозначение\" !");
+    return u"Прежде чем сохранить необходимо заполнить поле \"Условное обозначение\" !"_s;
 }
 
 bool NoteBlank(const Dataset& note) {
@@ -80,15 +76,15 @@ void ExportPicture(const Dataset& note, Dataset& points, const QString& folder) 
     // Written aside first, then put in place.
     QTemporaryDir aside(QDir(folder).filePath(QStringLiteral("proba-XXXXXX")));
     if (!aside.isValid())
-        throw VlmError(S("Не удалось создать файл в папке %1").arg(folder));
+        throw VlmError(u"Не удалось создать файл в папке %1"_s.arg(folder));
     const QStringList suffixes = {QStringLiteral(".shp"), QStringLiteral(".shx"), QStringLiteral(".dbf")};
     for (const QString& sfx : suffixes) {
         const QString from = AppPaths::locate(QStringLiteral("Default/image") + sfx);
         if (!QFileInfo(from).isFile())
-            throw VlmError(S("Не найден файл шаблона - ") + from);
+            throw VlmError(u"Не найден файл шаблона - "_s + from);
         if (!QFile::copy(from, aside.filePath(QStringLiteral("proba") + sfx)))
             throw VlmError(
-                S("Не удалось записать файл %1").arg(aside.filePath(QStringLiteral("proba") + sfx)));
+                u"Не удалось записать файл %1"_s.arg(aside.filePath(QStringLiteral("proba") + sfx)));
         QFile(aside.filePath(QStringLiteral("proba") + sfx))
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
@@ -116,7 +112,7 @@ void ExportPicture(const Dataset& note, Dataset& points, const QString& folder) 
         const QString target = QDir(folder).filePath(QStringLiteral("proba") + sfx);
         QFile::remove(target);
         if (!QFile::rename(aside.filePath(QStringLiteral("proba") + sfx), target))
-            throw VlmError(S("Не удалось записать файл %1").arg(target));
+            throw VlmError(u"Не удалось записать файл %1"_s.arg(target));
     }
 }
 

@@ -28,11 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
+using namespace Qt::StringLiterals;
 
 // The picture control with the dotted red frame of a drag over it.
 class MapViewImage : public PictureImage {
@@ -62,7 +58,7 @@ private:
 
 TMapView::TMapView(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MapView"));
-    setWindowTitle(S("Просмотр объектов"));
+    setWindowTitle(u"Просмотр объектов"_s);
     setWindowState(Qt::WindowMaximized);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -83,40 +79,40 @@ TMapView::TMapView(QWidget* parent) : QDialog(parent) {
         connect(a, &QAction::triggered, this, [run] { CommandGuard::run(run); });
         return a;
     };
-    QMenu* picture = MainMenu->addMenu(S("Рисунок"));
+    QMenu* picture = MainMenu->addMenu(u"Рисунок"_s);
     picture->setObjectName(QStringLiteral("N2"));
-    N1 = item(picture, "N1", S("Формирование рисунка"), [this] { Redraw(); });
+    N1 = item(picture, "N1", u"Формирование рисунка"_s, [this] { Redraw(); });
     N9 = item(
-        picture, "N9", S("Уменьшение рисунка"),
+        picture, "N9", u"Уменьшение рисунка"_s,
         [this] {
             logic.SetScale(2);
             Redraw();
         },
         QKeySequence(Qt::Key_F3));
     N10 = item(
-        picture, "N10", S("Увеличение рисунка"),
+        picture, "N10", u"Увеличение рисунка"_s,
         [this] {
             logic.SetScale(1);
             Redraw();
         },
         QKeySequence(Qt::Key_F4));
     N3 = item(
-        picture, "N3", S("Просмотр всех объектов"),
+        picture, "N3", u"Просмотр всех объектов"_s,
         [this] {
             logic.RefitPending = true;
             Redraw();
         },
         QKeySequence(Qt::Key_F5));
-    QMenu* print = MainMenu->addMenu(S("Печать"));
+    QMenu* print = MainMenu->addMenu(u"Печать"_s);
     print->setObjectName(QStringLiteral("N4"));
-    N7 = item(print, "N7", S("Открыть"), [this] { runRegister(QStringLiteral("nReportOpen")); });
-    N12 = item(print, "N12", S("Создать"), [this] { runRegister(QStringLiteral("nReportCreate")); });
-    N11 = item(print, "N11", S("Изменить"), [this] { runRegister(QStringLiteral("nReportEdit")); });
-    N5 = item(print, "N5", S("Рисунка на чистом листе"), [this] { N5Click(); });
-    QMenu* show = MainMenu->addMenu(S("Отображение"));
+    N7 = item(print, "N7", u"Открыть"_s, [this] { runRegister(QStringLiteral("nReportOpen")); });
+    N12 = item(print, "N12", u"Создать"_s, [this] { runRegister(QStringLiteral("nReportCreate")); });
+    N11 = item(print, "N11", u"Изменить"_s, [this] { runRegister(QStringLiteral("nReportEdit")); });
+    N5 = item(print, "N5", u"Рисунка на чистом листе"_s, [this] { N5Click(); });
+    QMenu* show = MainMenu->addMenu(u"Отображение"_s);
     show->setObjectName(QStringLiteral("N6"));
     const auto toggle = [&](const char* name, const char* caption, bool ParcelView::Switches::*flag) {
-        QAction* a = item(show, name, S(caption), [this, flag] {
+        QAction* a = item(show, name, QString::fromUtf8(caption), [this, flag] {
             logic.Show.*flag = !(logic.Show.*flag);
             Redraw();
         });
@@ -139,16 +135,16 @@ TMapView::TMapView(QWidget* parent) : QDialog(parent) {
     const auto button = [this](QAction* a, const char* hint) {
         QToolButton* b = new QToolButton(ToolBar1);
         b->setDefaultAction(a);
-        b->setToolTip(S(hint));
+        b->setToolTip(QString::fromUtf8(hint));
         ToolBar1->addWidget(b);
     };
     button(N9, "Уменьшение");
     button(N10, "Увеличение");
     button(N3, "Просмотр всех объектов");
     ToolBar1->addSeparator();
-    TBZoom = ToolBar1->addAction(S("Масштабирование"));
+    TBZoom = ToolBar1->addAction(u"Масштабирование"_s);
     TBZoom->setObjectName(QStringLiteral("TBZoom"));
-    TBMove = ToolBar1->addAction(S("Смещение"));
+    TBMove = ToolBar1->addAction(u"Смещение"_s);
     TBMove->setObjectName(QStringLiteral("TBMove"));
     for (QAction* a : {TBZoom, TBMove}) {
         a->setCheckable(true);
@@ -167,7 +163,7 @@ TMapView::TMapView(QWidget* parent) : QDialog(parent) {
         logic.SelectTool(ParcelView::Tool::Move);
         updateCursor();
     });
-    tbCurrent = ToolBar1->addAction(S("Просмотр текущего объекта"));
+    tbCurrent = ToolBar1->addAction(u"Просмотр текущего объекта"_s);
     tbCurrent->setObjectName(QStringLiteral("tbCurrent"));
     tbCurrent->setToolTip(tbCurrent->text());
     ToolBar1->addSeparator();
@@ -274,7 +270,7 @@ void TMapView::N5Click() {
     // The view's own picture size goes with its picture, also while the
     // drawing editor is open.
     ReportRunner().RunReportTemplate(
-        ReportTemplates::Path(S("Участок на чистом листе для окна просмотр объектов.frf")), false,
+        ReportTemplates::Path(u"Участок на чистом листе для окна просмотр объектов.frf"_s), false,
         {{QStringLiteral("WmfWidth"), logic.WmfWidth}, {QStringLiteral("WmfHeight"), logic.WmfHeight}});
     Activate();
 }
