@@ -1,4 +1,5 @@
 #include "map/document/MapDocument.h"
+#include "map/document/MapRounding.h"
 
 #include "common/MapCode.h"
 #include "common/MapFunctionsText.h"
@@ -21,12 +22,7 @@
 #include <limits>
 
 namespace {
-int roundInt(long double v) {
-    if (!(v == v))
-        return 0;
-    const long double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    return int(VlmFunctions::RoundHalfEven(v < lo ? lo : v > hi ? hi : v));
-}
+using MapRounding::roundInt;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Drawing the map document: every visible layer, last list entry first,
 // into a main and a label picture in 0.01 mm, then onto the control's image.
 #include "map/document/MapDocument.h"
+#include "map/document/MapRounding.h"
 
 #include "common/MapFunctionsGeometry.h"
 #include "common/PrecisionRounding.h"
@@ -26,12 +27,7 @@
 #include <limits>
 
 namespace {
-int roundInt(long double v) {
-    if (!(v == v))
-        return 0;
-    const long double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    return int(VlmFunctions::RoundHalfEven(v < lo ? lo : v > hi ? hi : v));
-}
+using MapRounding::roundInt;
 
 // Mixing codes of the device context's pen modes.
 constexpr int kNotXorPen = 10;

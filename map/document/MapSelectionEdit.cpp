@@ -3,6 +3,7 @@
 // handle's drag, and the stretched, moved, rotated or vertex-edited objects
 // written back to their layer.
 #include "map/document/MapDocument.h"
+#include "map/document/MapRounding.h"
 
 #include "common/MapFunctionsText.h"
 #include "common/ShapeFile.h"
@@ -14,12 +15,7 @@
 #include <limits>
 
 namespace {
-int roundInt(long double v) {
-    if (!(v == v))
-        return 0;
-    const long double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    return int(VlmFunctions::RoundHalfEven(v < lo ? lo : v > hi ? hi : v));
-}
+using MapRounding::roundInt;
 
 double round3(double v) {
     return MapFunctions::RoundVariant(v, 1, 0, false).toDouble();
