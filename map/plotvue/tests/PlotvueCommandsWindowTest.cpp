@@ -5,11 +5,11 @@
 #include "data/tests/WholeSchema.h"
 #include "map/document/MapDocumentFile.h"
 #include "map/plotvue/FPlotvue.h"
+#include "map/plotvue/tests/MapFrame.h"
 #include "map/tests/MapFixture.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/picture/VectorPicture.h"
 #include "register/tests/RegisterFixture.h"
-#include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/TestDb.h"
@@ -33,34 +33,6 @@
 #include <cstring>
 
 namespace {
-// The main frame's "wMap": the window made once and shown.
-struct Frame {
-    QAction wMap;
-    QPointer<TPlotvue> window;
-    Frame() {
-        wMap.setObjectName(QStringLiteral("wMap"));
-        QObject::connect(&wMap, &QAction::triggered, [this] {
-            if (!window)
-                window = new TPlotvue;
-            window->resize(900, 700);
-            window->show();
-        });
-        ShellLinks::SetMainFrameItems(
-            [this](const QString& n) { return n == QLatin1String("wMap") ? &wMap : nullptr; });
-    }
-    ~Frame() {
-        ShellLinks::SetMainFrameItems(nullptr);
-        delete window;
-    }
-    TPlotvue& open(const QString& folder) {
-        PlotvueDocumentLink().ShowWindow();
-        window->Doc().LayerFolder = folder;
-        window->Doc().WorkFolder = folder; // no templates there: the installed ones serve
-        QApplication::processEvents();
-        return *window;
-    }
-};
-
 // The mouse moved over the map without a button held.
 void hover(QWidget* map, const QPoint& p) {
     QMouseEvent e(QEvent::MouseMove, QPointF(p), map->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
@@ -103,6 +75,17 @@ QByteArray squareBlob(double e, double n, double side) {
     return b;
 }
 
+// The map window of the main frame over copies of the layer fixtures.
+class GuiPlotvueCommands : public testing::Test {
+protected:
+    TestEnv env;
+    MapFixture f;
+    ScriptedModalRunner modal;
+    MapFrame frame;
+    TPlotvue& w = frame.open(f.dir.path());
+    MapDocument& doc = w.Doc();
+};
+
 void prepare(TestDb& t) {
     WholeSchema::build(t.conn);
 }
@@ -122,7 +105,7 @@ VLM_BOTH_BACKENDS_WITH(PlotvueCommands, DatabaseLayerOfTheRegister, prepare) {
         t.exec(QStringLiteral("Insert Into ObjShp (ID_Object, Polygon, ObjType, ObjXmin, ObjYmin, ObjXmax, "
                               "ObjYmax, ObjParts, ObjPoints) Values (?, ?, 5, ?, 2000, ?, 2020, 1, 5)"),
                {id, squareBlob(e, 2000, 20), e, e + 20});
-    Frame frame;
+    MapFrame frame;
     TPlotvue& w = frame.open(f.dir.path());
     MapDocument& doc = w.Doc();
     doc.Database = &t.conn;
@@ -174,13 +157,7 @@ VLM_BOTH_BACKENDS_WITH(PlotvueCommands, DatabaseLayerOfTheRegister, prepare) {
 // New layers from the installed templates: a picture layer made, a picture
 // with its world file and one without written into it, the document saved
 // and read again.
-TEST(GuiPlotvueCommands, TemplateLayerWrittenAndReopened) {
-    TestEnv env;
-    MapFixture f;
-    ScriptedModalRunner modal;
-    Frame frame;
-    TPlotvue& w = frame.open(f.dir.path());
-    MapDocument& doc = w.Doc();
+TEST_F(GuiPlotvueCommands, TemplateLayerWrittenAndReopened) {
     doc.ZoomByFactor(0, 1000);
     doc.MoveViewCentre(1040, 2020);
 
@@ -239,13 +216,7 @@ TEST(GuiPlotvueCommands, TemplateLayerWrittenAndReopened) {
 // The view commands: the first layer shown whole, zoom keys, the scale
 // menus, the previous and next scale, the active layer's objects and the
 // register's current, previous and next parcel.
-TEST(GuiPlotvueCommands, ViewCommandsBoxAndScale) {
-    TestEnv env;
-    MapFixture f;
-    ScriptedModalRunner modal;
-    Frame frame;
-    TPlotvue& w = frame.open(f.dir.path());
-    MapDocument& doc = w.Doc();
+TEST_F(GuiPlotvueCommands, ViewCommandsBoxAndScale) {
 
     modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("fields.shp"))));
     w.nOpenLayer->trigger();
@@ -326,14 +297,8 @@ TEST(GuiPlotvueCommands, ViewCommandsBoxAndScale) {
 // view their tool buttons give, on a file layer (the selection) and on a
 // parcel layer (the register's current parcel); without an active layer
 // they leave the view alone.
-TEST(GuiPlotvueCommands, ObjectsPopupViewsAsTheToolButtons) {
-    TestEnv env;
-    MapFixture f;
-    ScriptedModalRunner modal;
-    Frame frame;
-    TPlotvue& w = frame.open(f.dir.path());
-    MapDocument& doc = w.Doc();
-    auto elsewhere = [&doc] {
+TEST_F(GuiPlotvueCommands, ObjectsPopupViewsAsTheToolButtons) {
+    auto elsewhere = [this] {
         doc.ZoomByFactor(0, 50000);
         doc.MoveViewCentre(-5000, 7000);
     };
@@ -391,13 +356,7 @@ TEST(GuiPlotvueCommands, ObjectsPopupViewsAsTheToolButtons) {
 // "Все слои" (F5 and its button) over an empty layer and a layer far from
 // the origin shows the latter whole: the empty layer's box of zeros counts
 // for nothing.
-TEST(GuiPlotvueCommands, AllLayersLeaveAnEmptyLayerOut) {
-    TestEnv env;
-    MapFixture f;
-    ScriptedModalRunner modal;
-    Frame frame;
-    TPlotvue& w = frame.open(f.dir.path());
-    MapDocument& doc = w.Doc();
+TEST_F(GuiPlotvueCommands, AllLayersLeaveAnEmptyLayerOut) {
     modal.expect(QStringLiteral("NewLayerDialog"), choose(f.path(QStringLiteral("empty.shp"))));
     w.nNewLayerPoligon->trigger();
     modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("fields.shp"))));
@@ -422,13 +381,7 @@ TEST(GuiPlotvueCommands, AllLayersLeaveAnEmptyLayerOut) {
 // The ruler: points by clicks, the last removed by "Удалить" (Del), the
 // measurement ended by a double click; the status bar's point to the
 // millimetre.
-TEST(GuiPlotvueCommands, RulerAndStatus) {
-    TestEnv env;
-    MapFixture f;
-    ScriptedModalRunner modal;
-    Frame frame;
-    TPlotvue& w = frame.open(f.dir.path());
-    MapDocument& doc = w.Doc();
+TEST_F(GuiPlotvueCommands, RulerAndStatus) {
     modal.expect(QStringLiteral("OpenLayerDialog"), choose(f.path(QStringLiteral("fields.shp"))));
     w.nOpenLayer->trigger();
     doc.ZoomByFactor(0, 1000);
@@ -490,11 +443,7 @@ TEST(GuiPlotvueCommands, RulerAndStatus) {
 
 // One "Окна" menu in the main frame: the window's own stands in for the
 // frame's; no internal name in the window's captions and filters.
-TEST(GuiPlotvueCommands, MenusOfTheWindow) {
-    TestEnv env;
-    MapFixture f;
-    Frame frame;
-    TPlotvue& w = frame.open(f.dir.path());
+TEST_F(GuiPlotvueCommands, MenusOfTheWindow) {
     QStringList captions;
     for (QAction* a : w.menuBar()->actions())
         captions << a->text();
@@ -524,7 +473,7 @@ static void registerParcels(DbKind kind) {
     const int b = db.addParcel(QStringLiteral("4610100000:01:001:0002"), 0);
     db.addContour(b, {{2100, 1100}, {2100, 1150}, {2130, 1150}, {2130, 1100}});
     ASSERT_TRUE(db.startOn(a));
-    Frame frame;
+    MapFrame frame;
     TPlotvue& w = frame.open(f.dir.path());
     MapDocument& doc = w.Doc();
     doc.Database = &db.m.conn();

@@ -6,6 +6,7 @@
 #include "map/plotvue/EdInfo.h"
 #include "map/plotvue/FFirstOpen.h"
 #include "map/plotvue/FPlotvue.h"
+#include "map/plotvue/tests/MapFrame.h"
 #include "map/tests/MapFixture.h"
 #include "platform/report/ReportPrepared.h"
 #include "platform/system/DbaseTable.h"
@@ -32,30 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The main frame's "wMap" as the frame keeps it: the window made once.
-struct Frame {
-    QAction wMap;
-    QPointer<TPlotvue> window;
-    int created = 0;
-    Frame() {
-        wMap.setObjectName(QStringLiteral("wMap"));
-        QObject::connect(&wMap, &QAction::triggered, [this] {
-            if (!window) {
-                window = new TPlotvue;
-                ++created;
-            }
-            window->resize(900, 700);
-            window->show();
-        });
-        ShellLinks::SetMainFrameItems(
-            [this](const QString& n) { return n == QLatin1String("wMap") ? &wMap : nullptr; });
-    }
-    ~Frame() {
-        ShellLinks::SetMainFrameItems(nullptr);
-        delete window;
-    }
-};
-
 QRgb at(TMapVlm* map, QPoint p) {
     return map->grab().toImage().pixel(p);
 }
@@ -70,7 +47,7 @@ TEST(GuiPlotvue, MainRoad) {
     TestEnv env;
     MapFixture f;
     ScriptedModalRunner modal;
-    Frame frame;
+    MapFrame frame;
     PlotvueDocumentLink link;
     link.ShowWindow();
     link.ShowWindow();
@@ -236,7 +213,7 @@ TEST(GuiPlotvue, DocumentRoad) {
     TestEnv env;
     MapFixture f;
     ScriptedModalRunner modal;
-    Frame frame;
+    MapFrame frame;
     TFirstOpen* welcome = TFirstOpen::Instance();
     welcome->close();
 
@@ -410,7 +387,7 @@ TEST(GuiPlotvue, SelectionRoad) {
     TestEnv env;
     MapFixture f(QStringLiteral(VLM_MAP_FIXTURES "/writes"), {"holes.*"});
     ScriptedModalRunner modal;
-    Frame frame;
+    MapFrame frame;
     PlotvueDocumentLink link;
     link.ShowWindow();
     ASSERT_TRUE(frame.window);
