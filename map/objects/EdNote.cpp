@@ -72,6 +72,27 @@ void put(Dataset& note, const char* column, const QVariant& value) {
     note.fieldByName(QString::fromLatin1(column)).setValue(value);
 }
 
+// A read-only box that no column feeds.
+QLineEdit* shownBox(QWidget* owner, const char* name) {
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(true);
+    return e;
+}
+
+// The menu popped up under the widget.
+void popupUnder(QMenu* menu, QWidget* under) {
+    menu->popup(under->mapToGlobal(QPoint(0, under->height())));
+}
+
+// A box with its button beside it.
+QHBoxLayout* beside(QLineEdit* box, QToolButton* b) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(b);
+    return row;
+}
+
 int intOf(Dataset& ds, const char* column) {
     return ds.fieldByName(QString::fromLatin1(column)).AsInteger();
 }
@@ -84,73 +105,109 @@ Dataset* TNewNote::Logic::dataset() const {
 TNewNote::TNewNote(QWidget* parent)
     : Forms::CardWindow(QStringLiteral("NewNote"), "SpeedButton1", "SpeedButton2", false, parent) {
     setWindowTitle(u"Создание (кооректирование) условных обозначений"_s);
-    Dataset* ds = logic.dataset();
-    const auto edit = [&](QWidget* owner, const char* column, bool readOnly = false) {
-        auto* e = new QLineEdit(owner);
-        e->setObjectName(QString::fromLatin1(column));
-        bindEdit(e, ds, QString::fromLatin1(column));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    const auto shown = [](QWidget* owner, const char* name) {
-        auto* e = new QLineEdit(owner);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        return e;
-    };
-    const auto button = [this](QWidget* owner, const char* name, const QString& text,
-                               std::function<void()> run) {
-        auto* b = new QToolButton(owner);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        connect(b, &QToolButton::clicked, this, [run] { CommandGuard::run(run); });
-        return b;
-    };
-    const auto check = [&](QWidget* owner, const char* name, const char* column, const char* caption) {
-        auto* c = new QCheckBox(QString::fromUtf8(caption), owner);
-        c->setObjectName(QString::fromLatin1(name));
-        bindCheckBox(c, ds, QString::fromLatin1(column));
-        return c;
-    };
-    const auto popupUnder = [](QMenu* menu, QWidget* beside) {
-        menu->popup(beside->mapToGlobal(QPoint(0, beside->height())));
-    };
-    // A box with its button beside it.
-    const auto beside = [](QLineEdit* box, QToolButton* b) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(box, 1);
-        row->addWidget(b);
-        return row;
-    };
-    // The colour dialog preset with the column's colour; on OK the column
-    // takes the chosen one.
-    const auto colour = [&, this](QWidget* owner, const char* name, const char* column) {
-        return button(owner, name, QStringLiteral("..."), [this, column] {
-            Dataset& note = *logic.dataset();
-            const QVariant stored = note.fieldByName(QString::fromLatin1(column)).Value();
-            int chosen = 0;
-            if (TDetailCard::chooseColour(this, stored.toInt() > 0 ? stored : QVariant(), chosen))
-                put(note, column, chosen);
-            DrawLineSamples();
-        });
-    };
-    // The font dialog preset with FontName; on OK its name and size.
-    const auto fontButton = [&, this](QWidget* owner, const char* name) {
-        return button(owner, name, QStringLiteral("..."), [this] {
-            Dataset& note = *logic.dataset();
-            QFontDialog dialog(this);
-            dialog.setObjectName(QStringLiteral("FontDialog1"));
-            dialog.setOption(QFontDialog::DontUseNativeDialog);
-            const QString family = note.fieldByName(QStringLiteral("FontName")).AsString();
-            if (!family.isEmpty())
-                dialog.setCurrentFont(QFont(family));
-            if (Modal::exec(&dialog) != QDialog::Accepted)
-                return;
-            put(note, "FontName", dialog.currentFont().family());
-            put(note, "FontSize", dialog.currentFont().pointSize());
-        });
-    };
-    // The line widths "1" to "9".
+    buildWidthMenu();
+    QFormLayout* head = buildKindAndLayer();
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* objects = new QWidget;
+    auto* objectsLayout = new QVBoxLayout(objects);
+    m_styles = new QStackedWidget(objects);
+    objectsLayout->addWidget(m_styles);
+    buildTextPanel();
+    buildSymbolPanel();
+    buildPointsPanel();
+    buildLinePanel();
+    buildPolygonPanel();
+    buildImagePanel();
+    buildLabelPanel(objects);
+    objectsLayout->addWidget(PanelTextLabel);
+    PageControl1->addTab(objects, u"Объекты"_s);
+    buildPointsPage();
+    PageControl1->addTab(m_pointsPage, u"Координаты"_s);
+    connectStyleMenus();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttonRow());
+    layout->addWidget(StatusBar1);
+}
+
+QLineEdit* TNewNote::boundEdit(QWidget* owner, const char* column, bool readOnly) {
+    auto* e = new QLineEdit(owner);
+    e->setObjectName(QString::fromLatin1(column));
+    bindEdit(e, logic.dataset(), QString::fromLatin1(column));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QToolButton* TNewNote::toolButton(QWidget* owner, const char* name, const QString& text,
+                                  std::function<void()> run) {
+    auto* b = new QToolButton(owner);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    connect(b, &QToolButton::clicked, this, [run] { CommandGuard::run(run); });
+    return b;
+}
+
+QCheckBox* TNewNote::boundCheck(QWidget* owner, const char* name, const char* column, const char* caption) {
+    auto* c = new QCheckBox(QString::fromUtf8(caption), owner);
+    c->setObjectName(QString::fromLatin1(name));
+    bindCheckBox(c, logic.dataset(), QString::fromLatin1(column));
+    return c;
+}
+
+QToolButton* TNewNote::colourButton(QWidget* owner, const char* name, const char* column) {
+    return toolButton(owner, name, QStringLiteral("..."), [this, column] {
+        Dataset& note = *logic.dataset();
+        const QVariant stored = note.fieldByName(QString::fromLatin1(column)).Value();
+        int chosen = 0;
+        if (TDetailCard::chooseColour(this, stored.toInt() > 0 ? stored : QVariant(), chosen))
+            put(note, column, chosen);
+        DrawLineSamples();
+    });
+}
+
+QToolButton* TNewNote::fontButton(QWidget* owner, const char* name) {
+    return toolButton(owner, name, QStringLiteral("..."), [this] {
+        Dataset& note = *logic.dataset();
+        QFontDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("FontDialog1"));
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        const QString family = note.fieldByName(QStringLiteral("FontName")).AsString();
+        if (!family.isEmpty())
+            dialog.setCurrentFont(QFont(family));
+        if (Modal::exec(&dialog) != QDialog::Accepted)
+            return;
+        put(note, "FontName", dialog.currentFont().family());
+        put(note, "FontSize", dialog.currentFont().pointSize());
+    });
+}
+
+QToolButton* TNewNote::widthButton(QWidget* owner, const char* name) {
+    QToolButton* b = toolButton(owner, name, QStringLiteral("..."), [] {});
+    connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(PMenuWidth, b); });
+    return b;
+}
+
+QToolButton* TNewNote::linesButton(QWidget* owner, const char* name, QWidget* under) {
+    return toolButton(owner, name, QStringLiteral("..."), [this, under] {
+        QDialog* picker = MapWindows::window(QStringLiteral("SelectLines"));
+        MapWindows::placeUnder(picker, under);
+        MapWindows::exec(QStringLiteral("SelectLines"), QStringLiteral("Note"));
+        DrawLineSamples();
+    });
+}
+
+QWidget* TNewNote::stylePanel(const char* name) {
+    auto* p = new QWidget;
+    p->setObjectName(QString::fromLatin1(name));
+    m_styles->addWidget(p);
+    return p;
+}
+
+void TNewNote::buildWidthMenu() {
     PMenuWidth = new QMenu(this);
     PMenuWidth->setObjectName(QStringLiteral("PMenuWidth"));
     for (int w = 1; w <= 9; ++w) {
@@ -163,25 +220,12 @@ TNewNote::TNewNote(QWidget* parent)
             });
         });
     }
-    const auto widthButton = [&, this](QWidget* owner, const char* name) {
-        QToolButton* b = button(owner, name, QStringLiteral("..."), [] {});
-        connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(PMenuWidth, b); });
-        return b;
-    };
-    // The line-type picker below the line box; it writes PenStyle itself.
-    const auto linesButton = [&, this](QWidget* owner, const char* name, QWidget* under) {
-        return button(owner, name, QStringLiteral("..."), [this, under] {
-            QDialog* picker = MapWindows::window(QStringLiteral("SelectLines"));
-            MapWindows::placeUnder(picker, under);
-            MapWindows::exec(QStringLiteral("SelectLines"), QStringLiteral("Note"));
-            DrawLineSamples();
-        });
-    };
+}
 
-    // Kind and layer.
+QFormLayout* TNewNote::buildKindAndLayer() {
     auto* head = new QFormLayout;
-    NameType = edit(this, "NameType", true);
-    NameLayer = edit(this, "NameLayer", true);
+    NameType = boundEdit(this, "NameType", true);
+    NameLayer = boundEdit(this, "NameLayer", true);
     PSelectType = new QMenu(this);
     PSelectType->setObjectName(QStringLiteral("PSelectType"));
     struct Choice {
@@ -211,8 +255,8 @@ TNewNote::TNewNote(QWidget* parent)
         const QVariant value = c.value;
         connect(a, &QAction::triggered, this, [this, value] { CommandGuard::run([&] { SetLayer(value); }); });
     }
-    SpeedButton3 = button(this, "SpeedButton3", QStringLiteral("..."), [] {});
-    SpeedButton5 = button(this, "SpeedButton5", QStringLiteral("..."), [] {});
+    SpeedButton3 = toolButton(this, "SpeedButton3", QStringLiteral("..."), [] {});
+    SpeedButton5 = toolButton(this, "SpeedButton5", QStringLiteral("..."), [] {});
     connect(SpeedButton3, &QToolButton::clicked, this, [=, this] { popupUnder(PSelectType, NameType); });
     connect(SpeedButton5, &QToolButton::clicked, this, [=, this] { popupUnder(PSelectLayer, NameLayer); });
     auto* typeRow = new QHBoxLayout;
@@ -223,246 +267,237 @@ TNewNote::TNewNote(QWidget* parent)
     layerRow->addWidget(SpeedButton5);
     head->addRow(u"Тип объекта"_s, typeRow);
     head->addRow(u"Слой"_s, layerRow);
+    return head;
+}
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto* objects = new QWidget;
-    auto* objectsLayout = new QVBoxLayout(objects);
-    m_styles = new QStackedWidget(objects);
-    objectsLayout->addWidget(m_styles);
-    const auto panel = [this](const char* name) {
-        auto* p = new QWidget;
-        p->setObjectName(QString::fromLatin1(name));
-        m_styles->addWidget(p);
-        return p;
-    };
-
-    // Text.
-    PanelText = panel("PanelText");
-    {
-        auto* f = new QFormLayout(PanelText);
-        auto* note = edit(PanelText, "Note");
-        note->setObjectName(QStringLiteral("DBEdit103"));
-        note->installEventFilter(this);
-        fields.insert(QStringLiteral("Note"), note);
-        f->addRow(u"Текст"_s, note);
-        f->addRow(u"Шрифт"_s, beside(edit(PanelText, "FontName"), fontButton(PanelText, "ToolButton36")));
-        SpeedButton16 = button(PanelText, "SpeedButton16", QStringLiteral("..."), [] {});
-        auto* size = new QHBoxLayout;
-        size->addWidget(edit(PanelText, "FontSize"), 1);
-        size->addWidget(SpeedButton16);
-        f->addRow(u"Размер"_s, size);
-        f->addRow(QStringLiteral("X"), edit(PanelText, "X"));
-        f->addRow(QStringLiteral("Y"), edit(PanelText, "Y"));
-        SpeedButton20 = button(PanelText, "SpeedButton20", QStringLiteral("..."), [] {});
-        auto* rotate = new QHBoxLayout;
-        rotate->addWidget(edit(PanelText, "Rotate"), 1);
-        rotate->addWidget(SpeedButton20);
-        f->addRow(u"Поворот"_s, rotate);
-        f->addRow(u"Цвет"_s,
-                  beside(edit(PanelText, "TextColor"), colour(PanelText, "SpeedButton15", "TextColor")));
-        auto* pos = new QHBoxLayout;
-        const char* names[] = {"rbBottomS", "rbTopS", "rbLeftS", "rbRightS", "rbCenterS"};
-        const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
-        for (int i = 0; i < 5; ++i) {
-            TextPosS[i] = new QRadioButton(QString::fromUtf8(captions[i]), PanelText);
-            TextPosS[i]->setObjectName(QString::fromLatin1(names[i]));
-            pos->addWidget(TextPosS[i]);
-        }
-        f->addRow(u"Положение"_s, pos);
+void TNewNote::buildTextPanel() {
+    PanelText = stylePanel("PanelText");
+    auto* f = new QFormLayout(PanelText);
+    auto* note = boundEdit(PanelText, "Note");
+    note->setObjectName(QStringLiteral("DBEdit103"));
+    note->installEventFilter(this);
+    fields.insert(QStringLiteral("Note"), note);
+    f->addRow(u"Текст"_s, note);
+    f->addRow(u"Шрифт"_s, beside(boundEdit(PanelText, "FontName"), fontButton(PanelText, "ToolButton36")));
+    SpeedButton16 = toolButton(PanelText, "SpeedButton16", QStringLiteral("..."), [] {});
+    auto* size = new QHBoxLayout;
+    size->addWidget(boundEdit(PanelText, "FontSize"), 1);
+    size->addWidget(SpeedButton16);
+    f->addRow(u"Размер"_s, size);
+    f->addRow(QStringLiteral("X"), boundEdit(PanelText, "X"));
+    f->addRow(QStringLiteral("Y"), boundEdit(PanelText, "Y"));
+    SpeedButton20 = toolButton(PanelText, "SpeedButton20", QStringLiteral("..."), [] {});
+    auto* rotate = new QHBoxLayout;
+    rotate->addWidget(boundEdit(PanelText, "Rotate"), 1);
+    rotate->addWidget(SpeedButton20);
+    f->addRow(u"Поворот"_s, rotate);
+    f->addRow(u"Цвет"_s, beside(boundEdit(PanelText, "TextColor"),
+                                colourButton(PanelText, "SpeedButton15", "TextColor")));
+    auto* pos = new QHBoxLayout;
+    const char* names[] = {"rbBottomS", "rbTopS", "rbLeftS", "rbRightS", "rbCenterS"};
+    const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
+    for (int i = 0; i < 5; ++i) {
+        TextPosS[i] = new QRadioButton(QString::fromUtf8(captions[i]), PanelText);
+        TextPosS[i]->setObjectName(QString::fromLatin1(names[i]));
+        pos->addWidget(TextPosS[i]);
     }
-    // Symbols.
-    PanelSymbol = panel("PanelSymbol");
-    {
-        auto* f = new QFormLayout(PanelSymbol);
-        f->addRow(u"Комментарий"_s, edit(PanelSymbol, "Note"));
-        f->addRow(u"Символ"_s, edit(PanelSymbol, "TextSymbol"));
-        SpeedButton4 = button(PanelSymbol, "SpeedButton4", u"Выбор символа"_s, [this] {
-            auto* picker = qobject_cast<TSelectStyles*>(MapWindows::window(QStringLiteral("SelectStyles")));
+    f->addRow(u"Положение"_s, pos);
+}
+
+void TNewNote::buildSymbolPanel() {
+    PanelSymbol = stylePanel("PanelSymbol");
+    auto* f = new QFormLayout(PanelSymbol);
+    f->addRow(u"Комментарий"_s, boundEdit(PanelSymbol, "Note"));
+    f->addRow(u"Символ"_s, boundEdit(PanelSymbol, "TextSymbol"));
+    SpeedButton4 = toolButton(PanelSymbol, "SpeedButton4", u"Выбор символа"_s, [this] { ChooseSymbol(); });
+    auto* font = new QHBoxLayout;
+    font->addWidget(boundEdit(PanelSymbol, "FontName"), 1);
+    font->addWidget(SpeedButton4);
+    font->addWidget(fontButton(PanelSymbol, "SpeedButton26"));
+    f->addRow(u"Шрифт"_s, font);
+    SpeedButton17 = toolButton(PanelSymbol, "SpeedButton17", QStringLiteral("..."), [] {});
+    f->addRow(u"Размер"_s, beside(boundEdit(PanelSymbol, "FontSize"), SpeedButton17));
+    f->addRow(u"Цвет"_s, beside(boundEdit(PanelSymbol, "TextColor"),
+                                colourButton(PanelSymbol, "SpeedButton18", "TextColor")));
+    f->addRow(u"Цвет фона"_s, beside(boundEdit(PanelSymbol, "TextBgColor"),
+                                     colourButton(PanelSymbol, "SpeedButton21", "TextBgColor")));
+    f->addRow(u"Поворот"_s, boundEdit(PanelSymbol, "Rotate"));
+    f->addRow(u"Смещение X"_s, boundEdit(PanelSymbol, "MoveX"));
+    f->addRow(u"Смещение Y"_s, boundEdit(PanelSymbol, "MoveY"));
+    SpeedButton19 = toolButton(PanelSymbol, "SpeedButton19", QStringLiteral("..."), [] {});
+    f->addRow(u"Масштаб"_s, beside(boundEdit(PanelSymbol, "Scale"), SpeedButton19));
+    DBCheckBox2 = boundCheck(PanelSymbol, "DBCheckBox2", "ShowNames", "имена точек");
+    f->addRow(DBCheckBox2);
+    Image1 = new QLabel(PanelSymbol);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(240, 49);
+    Image1->setFrameShape(QFrame::Box);
+    Image1->installEventFilter(this);
+    f->addRow(Image1);
+    for (const char* box :
+         {"TextSymbol", "FontName", "FontSize", "TextColor", "Rotate", "Scale", "TextBgColor"})
+        if (auto* e = PanelSymbol->findChild<QLineEdit*>(QString::fromLatin1(box)))
+            connect(e, &QLineEdit::textChanged, this, [this] { DrawSymbolSample(); });
+}
+
+void TNewNote::ChooseSymbol() {
+    auto* picker = qobject_cast<TSelectStyles*>(MapWindows::window(QStringLiteral("SelectStyles")));
+    Dataset& note = *logic.dataset();
+    picker->MemoFont->setText(note.fieldByName(QStringLiteral("FontName")).AsString());
+    MapWindows::exec(QStringLiteral("SelectStyles"), QStringLiteral("Note"));
+    // The picker's font and character, when it has both.
+    if (!picker->selectedFont().isEmpty() && !picker->selectedCharacter().isEmpty()) {
+        if (!Forms::editing(note))
+            note.edit();
+        note.fieldByName(QStringLiteral("FontName")).setValue(picker->selectedFont());
+        note.fieldByName(QStringLiteral("TextSymbol")).setValue(picker->selectedCharacter());
+    }
+}
+
+void TNewNote::buildPointsPanel() {
+    PanelPoints = stylePanel("PanelPoints");
+    auto* f = new QFormLayout(PanelPoints);
+    f->addRow(u"Комментарий"_s, boundEdit(PanelPoints, "Note"));
+    f->addRow(u"Цвет точек"_s, beside(boundEdit(PanelPoints, "PenColor"),
+                                      colourButton(PanelPoints, "SpeedButton6", "PenColor")));
+    EditPointStyle = shownBox(PanelPoints, "EditPointStyle");
+    SpeedButton28 = toolButton(PanelPoints, "SpeedButton28", QStringLiteral("..."), [] {});
+    auto* row = new QHBoxLayout;
+    row->addWidget(EditPointStyle, 1);
+    row->addWidget(SpeedButton28);
+    f->addRow(u"Стиль точек"_s, row);
+    DBCheckBox3 = boundCheck(PanelPoints, "DBCheckBox3", "ShowNames", "имена точек");
+    f->addRow(DBCheckBox3);
+}
+
+void TNewNote::buildLinePanel() {
+    PanelLine = stylePanel("PanelLine");
+    auto* f = new QFormLayout(PanelLine);
+    f->addRow(u"Комментарий"_s, boundEdit(PanelLine, "Note"));
+    f->addRow(u"Цвет"_s,
+              beside(boundEdit(PanelLine, "PenColor"), colourButton(PanelLine, "SpeedButton12", "PenColor")));
+    QLineEdit* style = boundEdit(PanelLine, "PenStyle");
+    f->addRow(u"Стиль"_s, beside(style, linesButton(PanelLine, "SpeedButton10", style)));
+    f->addRow(u"Толщина"_s,
+              beside(boundEdit(PanelLine, "PenWidth"), widthButton(PanelLine, "SpeedButton11")));
+    ImageLine = new QLabel(PanelLine);
+    ImageLine->setObjectName(QStringLiteral("ImageLine"));
+    ImageLine->setFixedSize(240, 49);
+    f->addRow(ImageLine);
+    f->addRow(u"Длина"_s, boundEdit(PanelLine, "Perimetr", true));
+    EditPointStyle1 = shownBox(PanelLine, "EditPointStyle1");
+    SpeedButton29 = toolButton(PanelLine, "SpeedButton29", QStringLiteral("..."), [] {});
+    auto* row = new QHBoxLayout;
+    row->addWidget(EditPointStyle1, 1);
+    row->addWidget(SpeedButton29);
+    f->addRow(u"Стиль точек"_s, row);
+    EditArrowFirst = shownBox(PanelLine, "EditArrowFirst");
+    EditArrowLast = shownBox(PanelLine, "EditArrowLast");
+    SpeedButton31 = toolButton(PanelLine, "SpeedButton31", QStringLiteral("..."), [] {});
+    SpeedButton32 = toolButton(PanelLine, "SpeedButton32", QStringLiteral("..."), [] {});
+    auto* ends = new QHBoxLayout;
+    ends->addWidget(EditArrowFirst, 1);
+    ends->addWidget(SpeedButton31);
+    ends->addWidget(EditArrowLast, 1);
+    ends->addWidget(SpeedButton32);
+    f->addRow(u"Концы линии"_s, ends);
+    f->addRow(boundCheck(PanelLine, "DBCheckBox4", "ShowPoints", "узловые точки"));
+    DBCheckBox5 = boundCheck(PanelLine, "DBCheckBox5", "ShowNames", "имена точек");
+    DBCheckBox9 = boundCheck(PanelLine, "DBCheckBox9", "ShowLength", "длины линий");
+    f->addRow(DBCheckBox5);
+    f->addRow(DBCheckBox9);
+    f->addRow(u"Смещение линии"_s, boundEdit(PanelLine, "MoveLine"));
+    f->addRow(u"Поворот выноски"_s, boundEdit(PanelLine, "MoveLenD"));
+}
+
+void TNewNote::buildPolygonPanel() {
+    PanelPolygon = stylePanel("PanelPolygon");
+    auto* f = new QFormLayout(PanelPolygon);
+    f->addRow(u"Комментарий"_s, boundEdit(PanelPolygon, "Note"));
+    f->addRow(u"Цвет линии"_s, beside(boundEdit(PanelPolygon, "PenColor"),
+                                      colourButton(PanelPolygon, "SpeedButton14", "PenColor")));
+    QLineEdit* style = boundEdit(PanelPolygon, "PenStyle");
+    f->addRow(u"Стиль"_s, beside(style, linesButton(PanelPolygon, "SpeedButton7", style)));
+    f->addRow(u"Толщина"_s,
+              beside(boundEdit(PanelPolygon, "PenWidth"), widthButton(PanelPolygon, "SpeedButton13")));
+    ImageLine1 = new QLabel(PanelPolygon);
+    ImageLine1->setObjectName(QStringLiteral("ImageLine1"));
+    ImageLine1->setFixedSize(240, 49);
+    f->addRow(ImageLine1);
+    f->addRow(u"Периметр"_s, boundEdit(PanelPolygon, "Perimetr", true));
+    f->addRow(u"Площадь"_s, boundEdit(PanelPolygon, "Area", true));
+    f->addRow(u"Цвет заливки"_s, beside(boundEdit(PanelPolygon, "BrushColor"),
+                                        colourButton(PanelPolygon, "SpeedButton8", "BrushColor")));
+    EditBrushStyle = shownBox(PanelPolygon, "EditBrushStyle");
+    SpeedButton9 = toolButton(PanelPolygon, "SpeedButton9", QStringLiteral("..."), [this] { ChooseFill(); });
+    auto* fill = new QHBoxLayout;
+    fill->addWidget(EditBrushStyle, 1);
+    fill->addWidget(SpeedButton9);
+    f->addRow(u"Заливка"_s, fill);
+    EditPointStyle2 = shownBox(PanelPolygon, "EditPointStyle2");
+    SpeedButton30 = toolButton(PanelPolygon, "SpeedButton30", QStringLiteral("..."), [] {});
+    auto* row = new QHBoxLayout;
+    row->addWidget(EditPointStyle2, 1);
+    row->addWidget(SpeedButton30);
+    f->addRow(u"Стиль точек"_s, row);
+    DBCheckBox7 = boundCheck(PanelPolygon, "DBCheckBox7", "ShowNames", "имена точек");
+    DBCheckBox10 = boundCheck(PanelPolygon, "DBCheckBox10", "ShowLength", "длины линий");
+    f->addRow(DBCheckBox7);
+    f->addRow(DBCheckBox10);
+}
+
+void TNewNote::ChooseFill() {
+    if (MapWindows::exec(QStringLiteral("SelectSymbols"), QStringLiteral("Note")) == Forms::kOk)
+        if (auto* picker =
+                qobject_cast<TSelectSymbols*>(MapWindows::existing(QStringLiteral("SelectSymbols")))) {
             Dataset& note = *logic.dataset();
-            picker->MemoFont->setText(note.fieldByName(QStringLiteral("FontName")).AsString());
-            MapWindows::exec(QStringLiteral("SelectStyles"), QStringLiteral("Note"));
-            // The picker's font and character, when it has both.
-            if (!picker->selectedFont().isEmpty() && !picker->selectedCharacter().isEmpty()) {
-                if (!Forms::editing(note))
-                    note.edit();
-                note.fieldByName(QStringLiteral("FontName")).setValue(picker->selectedFont());
-                note.fieldByName(QStringLiteral("TextSymbol")).setValue(picker->selectedCharacter());
-            }
-        });
-        auto* font = new QHBoxLayout;
-        font->addWidget(edit(PanelSymbol, "FontName"), 1);
-        font->addWidget(SpeedButton4);
-        font->addWidget(fontButton(PanelSymbol, "SpeedButton26"));
-        f->addRow(u"Шрифт"_s, font);
-        SpeedButton17 = button(PanelSymbol, "SpeedButton17", QStringLiteral("..."), [] {});
-        f->addRow(u"Размер"_s, beside(edit(PanelSymbol, "FontSize"), SpeedButton17));
-        f->addRow(u"Цвет"_s,
-                  beside(edit(PanelSymbol, "TextColor"), colour(PanelSymbol, "SpeedButton18", "TextColor")));
-        f->addRow(u"Цвет фона"_s, beside(edit(PanelSymbol, "TextBgColor"),
-                                         colour(PanelSymbol, "SpeedButton21", "TextBgColor")));
-        f->addRow(u"Поворот"_s, edit(PanelSymbol, "Rotate"));
-        f->addRow(u"Смещение X"_s, edit(PanelSymbol, "MoveX"));
-        f->addRow(u"Смещение Y"_s, edit(PanelSymbol, "MoveY"));
-        SpeedButton19 = button(PanelSymbol, "SpeedButton19", QStringLiteral("..."), [] {});
-        f->addRow(u"Масштаб"_s, beside(edit(PanelSymbol, "Scale"), SpeedButton19));
-        DBCheckBox2 = check(PanelSymbol, "DBCheckBox2", "ShowNames", "имена точек");
-        f->addRow(DBCheckBox2);
-        Image1 = new QLabel(PanelSymbol);
-        Image1->setObjectName(QStringLiteral("Image1"));
-        Image1->setFixedSize(240, 49);
-        Image1->setFrameShape(QFrame::Box);
-        Image1->installEventFilter(this);
-        f->addRow(Image1);
-        for (const char* box :
-             {"TextSymbol", "FontName", "FontSize", "TextColor", "Rotate", "Scale", "TextBgColor"})
-            if (auto* e = PanelSymbol->findChild<QLineEdit*>(QString::fromLatin1(box)))
-                connect(e, &QLineEdit::textChanged, this, [this] { DrawSymbolSample(); });
-    }
-    // Points.
-    PanelPoints = panel("PanelPoints");
-    {
-        auto* f = new QFormLayout(PanelPoints);
-        f->addRow(u"Комментарий"_s, edit(PanelPoints, "Note"));
-        f->addRow(u"Цвет точек"_s,
-                  beside(edit(PanelPoints, "PenColor"), colour(PanelPoints, "SpeedButton6", "PenColor")));
-        EditPointStyle = shown(PanelPoints, "EditPointStyle");
-        SpeedButton28 = button(PanelPoints, "SpeedButton28", QStringLiteral("..."), [] {});
-        auto* row = new QHBoxLayout;
-        row->addWidget(EditPointStyle, 1);
-        row->addWidget(SpeedButton28);
-        f->addRow(u"Стиль точек"_s, row);
-        DBCheckBox3 = check(PanelPoints, "DBCheckBox3", "ShowNames", "имена точек");
-        f->addRow(DBCheckBox3);
-    }
-    // Line.
-    PanelLine = panel("PanelLine");
-    {
-        auto* f = new QFormLayout(PanelLine);
-        f->addRow(u"Комментарий"_s, edit(PanelLine, "Note"));
-        f->addRow(u"Цвет"_s,
-                  beside(edit(PanelLine, "PenColor"), colour(PanelLine, "SpeedButton12", "PenColor")));
-        QLineEdit* style = edit(PanelLine, "PenStyle");
-        f->addRow(u"Стиль"_s, beside(style, linesButton(PanelLine, "SpeedButton10", style)));
-        f->addRow(u"Толщина"_s, beside(edit(PanelLine, "PenWidth"), widthButton(PanelLine, "SpeedButton11")));
-        ImageLine = new QLabel(PanelLine);
-        ImageLine->setObjectName(QStringLiteral("ImageLine"));
-        ImageLine->setFixedSize(240, 49);
-        f->addRow(ImageLine);
-        f->addRow(u"Длина"_s, edit(PanelLine, "Perimetr", true));
-        EditPointStyle1 = shown(PanelLine, "EditPointStyle1");
-        SpeedButton29 = button(PanelLine, "SpeedButton29", QStringLiteral("..."), [] {});
-        auto* row = new QHBoxLayout;
-        row->addWidget(EditPointStyle1, 1);
-        row->addWidget(SpeedButton29);
-        f->addRow(u"Стиль точек"_s, row);
-        EditArrowFirst = shown(PanelLine, "EditArrowFirst");
-        EditArrowLast = shown(PanelLine, "EditArrowLast");
-        SpeedButton31 = button(PanelLine, "SpeedButton31", QStringLiteral("..."), [] {});
-        SpeedButton32 = button(PanelLine, "SpeedButton32", QStringLiteral("..."), [] {});
-        auto* ends = new QHBoxLayout;
-        ends->addWidget(EditArrowFirst, 1);
-        ends->addWidget(SpeedButton31);
-        ends->addWidget(EditArrowLast, 1);
-        ends->addWidget(SpeedButton32);
-        f->addRow(u"Концы линии"_s, ends);
-        f->addRow(check(PanelLine, "DBCheckBox4", "ShowPoints", "узловые точки"));
-        DBCheckBox5 = check(PanelLine, "DBCheckBox5", "ShowNames", "имена точек");
-        DBCheckBox9 = check(PanelLine, "DBCheckBox9", "ShowLength", "длины линий");
-        f->addRow(DBCheckBox5);
-        f->addRow(DBCheckBox9);
-        f->addRow(u"Смещение линии"_s, edit(PanelLine, "MoveLine"));
-        f->addRow(u"Поворот выноски"_s, edit(PanelLine, "MoveLenD"));
-    }
-    // Polygon.
-    PanelPolygon = panel("PanelPolygon");
-    {
-        auto* f = new QFormLayout(PanelPolygon);
-        f->addRow(u"Комментарий"_s, edit(PanelPolygon, "Note"));
-        f->addRow(u"Цвет линии"_s,
-                  beside(edit(PanelPolygon, "PenColor"), colour(PanelPolygon, "SpeedButton14", "PenColor")));
-        QLineEdit* style = edit(PanelPolygon, "PenStyle");
-        f->addRow(u"Стиль"_s, beside(style, linesButton(PanelPolygon, "SpeedButton7", style)));
-        f->addRow(u"Толщина"_s,
-                  beside(edit(PanelPolygon, "PenWidth"), widthButton(PanelPolygon, "SpeedButton13")));
-        ImageLine1 = new QLabel(PanelPolygon);
-        ImageLine1->setObjectName(QStringLiteral("ImageLine1"));
-        ImageLine1->setFixedSize(240, 49);
-        f->addRow(ImageLine1);
-        f->addRow(u"Периметр"_s, edit(PanelPolygon, "Perimetr", true));
-        f->addRow(u"Площадь"_s, edit(PanelPolygon, "Area", true));
-        f->addRow(u"Цвет заливки"_s, beside(edit(PanelPolygon, "BrushColor"),
-                                            colour(PanelPolygon, "SpeedButton8", "BrushColor")));
-        EditBrushStyle = shown(PanelPolygon, "EditBrushStyle");
-        SpeedButton9 = button(PanelPolygon, "SpeedButton9", QStringLiteral("..."), [this] {
-            if (MapWindows::exec(QStringLiteral("SelectSymbols"), QStringLiteral("Note")) == Forms::kOk)
-                if (auto* picker = qobject_cast<TSelectSymbols*>(
-                        MapWindows::existing(QStringLiteral("SelectSymbols")))) {
-                    Dataset& note = *logic.dataset();
-                    if (!Forms::editing(note))
-                        note.edit();
-                    note.fieldByName(QStringLiteral("BrushStyle")).setValue(picker->SymbolIndex);
-                }
-            ShowStyleNames();
-        });
-        auto* fill = new QHBoxLayout;
-        fill->addWidget(EditBrushStyle, 1);
-        fill->addWidget(SpeedButton9);
-        f->addRow(u"Заливка"_s, fill);
-        EditPointStyle2 = shown(PanelPolygon, "EditPointStyle2");
-        SpeedButton30 = button(PanelPolygon, "SpeedButton30", QStringLiteral("..."), [] {});
-        auto* row = new QHBoxLayout;
-        row->addWidget(EditPointStyle2, 1);
-        row->addWidget(SpeedButton30);
-        f->addRow(u"Стиль точек"_s, row);
-        DBCheckBox7 = check(PanelPolygon, "DBCheckBox7", "ShowNames", "имена точек");
-        DBCheckBox10 = check(PanelPolygon, "DBCheckBox10", "ShowLength", "длины линий");
-        f->addRow(DBCheckBox7);
-        f->addRow(DBCheckBox10);
-    }
-    // Picture.
-    PanelImage = panel("PanelImage");
-    {
-        auto* f = new QFormLayout(PanelImage);
-        f->addRow(u"Изображение"_s, edit(PanelImage, "Note"));
-        SpeedButton27 = button(PanelImage, "SpeedButton27", u"Выбор растрового изображения"_s,
+            if (!Forms::editing(note))
+                note.edit();
+            note.fieldByName(QStringLiteral("BrushStyle")).setValue(picker->SymbolIndex);
+        }
+    ShowStyleNames();
+}
+
+void TNewNote::buildImagePanel() {
+    PanelImage = stylePanel("PanelImage");
+    auto* f = new QFormLayout(PanelImage);
+    f->addRow(u"Изображение"_s, boundEdit(PanelImage, "Note"));
+    SpeedButton27 = toolButton(PanelImage, "SpeedButton27", u"Выбор растрового изображения"_s,
                                [this] { SpeedButton27Click(); });
-        SpeedButton33 =
-            button(PanelImage, "SpeedButton33", QStringLiteral("Export"), [this] { SpeedButton33Click(); });
-        auto* row = new QHBoxLayout;
-        row->addWidget(SpeedButton27);
-        row->addWidget(SpeedButton33);
-        f->addRow(row);
-        f->addRow(check(PanelImage, "DBCheckBox11", "ShowNames", "имена точек"));
-        f->addRow(check(PanelImage, "DBCheckBox12", "ShowPoints", "опорные точки"));
-    }
-    // Labels of the points.
+    SpeedButton33 =
+        toolButton(PanelImage, "SpeedButton33", QStringLiteral("Export"), [this] { SpeedButton33Click(); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(SpeedButton27);
+    row->addWidget(SpeedButton33);
+    f->addRow(row);
+    f->addRow(boundCheck(PanelImage, "DBCheckBox11", "ShowNames", "имена точек"));
+    f->addRow(boundCheck(PanelImage, "DBCheckBox12", "ShowPoints", "опорные точки"));
+}
+
+void TNewNote::buildLabelPanel(QWidget* objects) {
     PanelTextLabel = new QWidget(objects);
     PanelTextLabel->setObjectName(QStringLiteral("PanelTextLabel"));
-    {
-        auto* f = new QFormLayout(PanelTextLabel);
-        auto* row = new QHBoxLayout;
-        const char* names[] = {"rbBottom", "rbTop", "rbLeft", "rbRight", "rbCenter"};
-        const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
-        for (int i = 0; i < 5; ++i) {
-            TextPos[i] = new QRadioButton(QString::fromUtf8(captions[i]), PanelTextLabel);
-            TextPos[i]->setObjectName(QString::fromLatin1(names[i]));
-            row->addWidget(TextPos[i]);
-        }
-        f->addRow(u"Положение"_s, row);
-        SpeedButton23 = button(PanelTextLabel, "SpeedButton23", QStringLiteral("..."), [] {});
-        f->addRow(u"Размер"_s, beside(edit(PanelTextLabel, "FontSize"), SpeedButton23));
-        SpeedButton22 = colour(PanelTextLabel, "SpeedButton22", "TextColor");
-        f->addRow(u"Цвет"_s, beside(edit(PanelTextLabel, "TextColor"), SpeedButton22));
-        SpeedButton25 = colour(PanelTextLabel, "SpeedButton25", "TextBgColor");
-        f->addRow(u"Цвет фона"_s, beside(edit(PanelTextLabel, "TextBgColor"), SpeedButton25));
-        SpeedButton24 = button(PanelTextLabel, "SpeedButton24", QStringLiteral("..."), [] {});
-        f->addRow(u"Масштаб"_s, beside(edit(PanelTextLabel, "Scale"), SpeedButton24));
+    auto* f = new QFormLayout(PanelTextLabel);
+    auto* row = new QHBoxLayout;
+    const char* names[] = {"rbBottom", "rbTop", "rbLeft", "rbRight", "rbCenter"};
+    const char* captions[] = {"снизу", "сверху", "слева", "справа", "по центру"};
+    for (int i = 0; i < 5; ++i) {
+        TextPos[i] = new QRadioButton(QString::fromUtf8(captions[i]), PanelTextLabel);
+        TextPos[i]->setObjectName(QString::fromLatin1(names[i]));
+        row->addWidget(TextPos[i]);
     }
-    objectsLayout->addWidget(PanelTextLabel);
-    PageControl1->addTab(objects, u"Объекты"_s);
+    f->addRow(u"Положение"_s, row);
+    SpeedButton23 = toolButton(PanelTextLabel, "SpeedButton23", QStringLiteral("..."), [] {});
+    f->addRow(u"Размер"_s, beside(boundEdit(PanelTextLabel, "FontSize"), SpeedButton23));
+    SpeedButton22 = colourButton(PanelTextLabel, "SpeedButton22", "TextColor");
+    f->addRow(u"Цвет"_s, beside(boundEdit(PanelTextLabel, "TextColor"), SpeedButton22));
+    SpeedButton25 = colourButton(PanelTextLabel, "SpeedButton25", "TextBgColor");
+    f->addRow(u"Цвет фона"_s, beside(boundEdit(PanelTextLabel, "TextBgColor"), SpeedButton25));
+    SpeedButton24 = toolButton(PanelTextLabel, "SpeedButton24", QStringLiteral("..."), [] {});
+    f->addRow(u"Масштаб"_s, beside(boundEdit(PanelTextLabel, "Scale"), SpeedButton24));
+}
 
-    // The points.
+void TNewNote::buildPointsPage() {
     m_pointsPage = new QWidget;
     auto* pointsLayout = new QVBoxLayout(m_pointsPage);
     DBGridTable = new QTableView(m_pointsPage);
@@ -497,8 +532,9 @@ TNewNote::TNewNote(QWidget* parent)
         for (int i = 1; i < items.size(); ++i)
             items[i]->setEnabled(any);
     });
-    PageControl1->addTab(m_pointsPage, u"Координаты"_s);
+}
 
+void TNewNote::connectStyleMenus() {
     // The style menus of the drawing editor, over their value tables.
     for (QToolButton* b : {SpeedButton16, SpeedButton17, SpeedButton23})
         connect(b, &QToolButton::clicked, this, [=, this] { popupUnder(styleMenu("PMenuSize"), b); });
@@ -531,12 +567,6 @@ TNewNote::TNewNote(QWidget* parent)
         connect(c, &QCheckBox::clicked, this,
                 [this, names] { PanelTextLabel->setVisible(names->isChecked()); });
     }
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(head);
-    layout->addWidget(PageControl1, 1);
-    layout->addLayout(buttonRow());
-    layout->addWidget(StatusBar1);
 }
 
 QMenu* TNewNote::styleMenu(const char* name) {
@@ -597,7 +627,7 @@ void TNewNote::prepare() {
         TextPos[pos]->setChecked(true);
     }
     if (Hint() == Forms::kNew && intOf(note, "ID_Type") == 7)
-        CommandGuard::run([this] { SpeedButton27Click(); });
+        CommandGuard::run([this] { ChooseAndRegisterPicture(); });
 }
 
 void TNewNote::ArrangePanels() {
@@ -714,6 +744,10 @@ void TNewNote::SetLayer(const QVariant& layer) {
 }
 
 void TNewNote::SpeedButton27Click() {
+    ChooseAndRegisterPicture();
+}
+
+void TNewNote::ChooseAndRegisterPicture() {
     const QString file = OpenImageFile ? OpenImageFile() : pickImage(this);
     if (file.isEmpty())
         return;
@@ -723,6 +757,10 @@ void TNewNote::SpeedButton27Click() {
 }
 
 void TNewNote::SpeedButton33Click() {
+    ExportPictureLayer();
+}
+
+void TNewNote::ExportPictureLayer() {
     NoteCardData::ExportPicture(*logic.dataset(), *DM1->TbNotePoint, StartData().StartPath);
 }
 

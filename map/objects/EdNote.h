@@ -4,6 +4,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -71,9 +72,15 @@ public:
     // (the annotation's columns where a box is empty).
     void DrawSymbolSample();
     // Choice and registration of the picture, then the save.
+    void ChooseAndRegisterPicture();
     void SpeedButton27Click();
     // The picture annotation into "proba" of the program folder.
+    void ExportPictureLayer();
     void SpeedButton33Click();
+    // The symbol panel's character from the font-and-character picker.
+    void ChooseSymbol();
+    // The polygon panel's fill pattern from the graphic-primitive picker.
+    void ChooseFill();
     void save() override;
 
     // Kind (ID_Type, null for text) and layer (ID_Layer, null for
@@ -88,6 +95,35 @@ protected:
 private:
     QStackedWidget* m_styles = nullptr;
     QWidget* m_pointsPage = nullptr;
+    // The controls of the panels: a box bound to a column of the
+    // annotation, a tool button running its command guarded, a check box
+    // bound to a column, the colour, font, line width and line type buttons
+    // of a column, and a style panel of the stack.
+    QLineEdit* boundEdit(QWidget* owner, const char* column, bool readOnly = false);
+    QToolButton* toolButton(QWidget* owner, const char* name, const QString& text, std::function<void()> run);
+    QCheckBox* boundCheck(QWidget* owner, const char* name, const char* column, const char* caption);
+    // The colour dialog preset with the column's colour; on OK the column
+    // takes the chosen one.
+    QToolButton* colourButton(QWidget* owner, const char* name, const char* column);
+    // The font dialog preset with FontName; on OK its name and size.
+    QToolButton* fontButton(QWidget* owner, const char* name);
+    // The line widths "1" to "9" under the button.
+    QToolButton* widthButton(QWidget* owner, const char* name);
+    // The line-type picker below the line box; it writes PenStyle itself.
+    QToolButton* linesButton(QWidget* owner, const char* name, QWidget* under);
+    QWidget* stylePanel(const char* name);
+    // The window's parts, one a panel.
+    void buildWidthMenu();
+    QFormLayout* buildKindAndLayer();
+    void buildTextPanel();
+    void buildSymbolPanel();
+    void buildPointsPanel();
+    void buildLinePanel();
+    void buildPolygonPanel();
+    void buildImagePanel();
+    void buildLabelPanel(QWidget* objects);
+    void buildPointsPage();
+    void connectStyleMenus();
     QMenu* styleMenu(const char* name);
     void pointMenu(const QString& item);
 };
