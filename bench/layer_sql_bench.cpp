@@ -6,9 +6,9 @@
 // The layers are shapefiles written untimed by ogr2ogr from generated CSV.
 // Exits with 1 when either is missed.
 #include "bench/BenchSupport.h"
-#include "map/LayerSql.h"
-#include "map/MapDocument.h"
-#include "map/MapFind.h"
+#include "map/document/MapDocument.h"
+#include "map/find/MapFind.h"
+#include "map/layers/LayerSql.h"
 
 #include <QDir>
 #include <QElapsedTimer>

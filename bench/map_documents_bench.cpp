@@ -2,9 +2,9 @@
 // document is saved, and the coordinate sheet of the selected objects. Both
 // walk their rows once, so 100,000 rows may cost at most 1.5 times per row
 // what 1,000 rows cost. Exits with 1 when either is missed.
-#include "map/CoordinateSheet.h"
-#include "map/MapDocument.h"
-#include "map/MapDocumentFile.h"
+#include "map/document/MapDocument.h"
+#include "map/document/MapDocumentFile.h"
+#include "map/plotvue/CoordinateSheet.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/system/DbaseTable.h"
 

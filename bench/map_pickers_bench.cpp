@@ -5,7 +5,7 @@
 // the smaller one, repainting a page at most twice across the sizes. Exits
 // with 1 when either is missed.
 #include "common/VlmSymbols.h"
-#include "map/FSSymbol.h"
+#include "map/symbols/FSSymbol.h"
 #include "shell/StartData.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // 300 MB: each sheet replays its own part of the picture as vectors, no
 // sheet goes through a large raster. Exits with 1 when a target is missed.
 #include "bench/BenchSupport.h"
-#include "map/PMap.h"
+#include "map/print/PMap.h"
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 

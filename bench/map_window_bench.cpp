@@ -5,7 +5,7 @@
 // most twice the smaller one, for drawing and for picking alike. Exits with
 // 1 when either is missed.
 #include "data/SchemaUpgrade.h"
-#include "map/MapDocument.h"
+#include "map/document/MapDocument.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"

@@ -3,7 +3,7 @@
 // sides with its neighbours, so that the labelled-segment set has work to
 // do. Prints the median time per vertex of both; the larger lease may cost
 // at most 2 x per vertex what the smaller costs.
-#include "map/ParcelView.h"
+#include "map/parcelview/ParcelView.h"
 #include "shell/StartData.h"
 
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 // counts as the first argument (10: a tenth) makes a quick run.
 #include "bench/BenchSupport.h"
 #include "common/ShapeFile.h"
-#include "map/MapDocument.h"
+#include "map/document/MapDocument.h"
 #include "platform/VlmError.h"
 #include "platform/system/DbaseTable.h"
 

@@ -1,9 +1,9 @@
 #include "map/FMapPrint.h"
 
 #include "common/VlmFunctionsText.h"
-#include "map/MapDocument.h"
-#include "map/MapReport.h"
-#include "map/PMap.h"
+#include "map/document/MapDocument.h"
+#include "map/plotvue/MapReport.h"
+#include "map/print/PMap.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/picture/VectorPicture.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "map/MapPrintWindowUi.h"
+#include "map/print/MapPrintWindowUi.h"
 
 class MapDocument;
 

@@ -7,7 +7,7 @@
 // it works.
 #include "app/tests/ProgramFixture.h"
 #include "drawing/FDrawVlm.h"
-#include "map/FMapVlm.h"
+#include "map/parcelview/FMapVlm.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedModalRunner.h"
 #include "testsupport/ScriptedPrompt.h"

@@ -4,7 +4,7 @@
 #include "app/tests/ProgramFixture.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "map/FPlotvue.h"
+#include "map/plotvue/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
 #include "shell/FStart.h"
 #include "testsupport/RegisterBuilder.h"

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the layer table sandbox as a ".dbf": a table
 // must load or be refused with a message, and what loads must read back
 // row for row, grouped by each of its fields.
-#include "map/LayerSql.h"
+#include "map/layers/LayerSql.h"
 #include "platform/VlmError.h"
 
 #include <QCoreApplication>

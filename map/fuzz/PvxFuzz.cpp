@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the map document reader: every text must read
 // without a crash, and what is written of it must read back with as many
 // layers.
-#include "map/MapDocument.h"
-#include "map/MapDocumentFile.h"
+#include "map/document/MapDocument.h"
+#include "map/document/MapDocumentFile.h"
 #include "platform/dialogs/Prompt.h"
 
 #include <cstddef>

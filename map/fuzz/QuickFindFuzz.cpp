@@ -2,8 +2,8 @@
 // fixtures: every text is read in one of its three forms without a crash,
 // a statement that cannot run is refused with a message, and no layer file
 // ever changes.
-#include "map/MapDocument.h"
-#include "map/MapFind.h"
+#include "map/document/MapDocument.h"
+#include "map/find/MapFind.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
 

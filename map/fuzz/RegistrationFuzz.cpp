@@ -2,8 +2,8 @@
 // layers and of picture annotations, as a world, ".TAB" and ".RTR" file:
 // every parse must end in a result or the reader's error, never a crash,
 // and the box of what it gives must be computed without fault.
-#include "map/NoteRegistration.h"
-#include "map/PictureRegistration.h"
+#include "map/document/PictureRegistration.h"
+#include "map/objects/NoteRegistration.h"
 #include "platform/VlmError.h"
 
 #include <cstddef>

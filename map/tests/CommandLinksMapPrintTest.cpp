@@ -4,8 +4,8 @@
 // once it works fails too.
 #include "MapFixture.h"
 #include "drawing/tests/PictureFixture.h"
-#include "map/FMapPreView.h"
 #include "map/FMapPrint.h"
+#include "map/print/FMapPreView.h"
 #include "testsupport/CommandWalk.h"
 #include "testsupport/ScriptedModalRunner.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A map document over copies of the shapefile fixtures made by ogr2ogr
 // (tests/data/layers, make_fixtures.sh), in a folder of its own.
-#include "map/MapDocument.h"
+#include "map/document/MapDocument.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QCryptographicHash>
@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-inline const QString kLayerFixtures = QStringLiteral(VLM_TEST_DATA "/layers");
+inline const QString kLayerFixtures = QStringLiteral(VLM_MAP_FIXTURES "/layers");
 
 struct MapFixture {
     QTemporaryDir dir;

@@ -1,8 +1,8 @@
 // The print layout of the map-document window.
 #include "MapFixture.h"
 #include "map/FMapPrint.h"
-#include "map/MapReport.h"
-#include "map/PMap.h"
+#include "map/plotvue/MapReport.h"
+#include "map/print/PMap.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/picture/VectorPicture.h"
 #include "testsupport/ScriptedModalRunner.h"

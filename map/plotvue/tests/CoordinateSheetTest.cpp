@@ -1,0 +1,140 @@
+// The coordinate sheet: numbering, lengths, angles and totals of the
+// selected objects, and the template that prints them.
+#include "map/plotvue/CoordinateSheet.h"
+#include "map/tests/MapFixture.h"
+#include "platform/report/ReportExport.h"
+#include "shell/ReportRunner.h"
+#include "testsupport/PdfText.h"
+#include "testsupport/TestEnv.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace CoordinateSheet;
+
+// A square of side 10 from (e, n), closed by its first vertex.
+Part square(double e, double n) {
+    return {{e, n}, {e, n + 10}, {e + 10, n + 10}, {e + 10, n}, {e, n}};
+}
+
+QVector<double> column(const Sheet& s, double Row::*field) {
+    QVector<double> v;
+    for (const Row& r : s.Rows)
+        v << r.*field;
+    return v;
+}
+} // namespace
+
+TEST(CoordinateSheet, NumbersLengthsAnglesAndTotals) {
+    Sheet s;
+    AddShape(s, {square(100, 200)});
+    EXPECT_EQ(column(s, &Row::Number), (QVector<double>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(column(s, &Row::Len), (QVector<double>{0, 10, 10, 10, 10}));
+    EXPECT_DOUBLE_EQ(s.Area, 100);
+    EXPECT_DOUBLE_EQ(s.Perimetr, 40);
+    // X is the northing, Y the easting.
+    EXPECT_EQ(s.Rows[1].X, 210);
+    EXPECT_EQ(s.Rows[1].Y, 100);
+    EXPECT_EQ((QVector<double>{s.XMin, s.YMin, s.XMax, s.YMax}), (QVector<double>{100, 200, 110, 210}));
+    // A square turns the same way at every corner; the closing vertex
+    // carries the first vertex's direction and angle.
+    for (const Row& r : s.Rows)
+        EXPECT_NEAR(r.CutIn, s.Rows[1].CutIn, 1e-9);
+    EXPECT_TRUE(std::abs(s.Rows[1].CutIn - 90) < 1e-9 || std::abs(s.Rows[1].CutIn - 270) < 1e-9);
+    EXPECT_DOUBLE_EQ(s.Rows[4].DCut, s.Rows[0].DCut);
+    // Each vertex carries the direction angle of the side that starts at
+    // it, from the north towards the east: north, east, south, west.
+    for (int i = 0; i < 4; ++i) {
+        const Row &a = s.Rows[i], &b = s.Rows[i + 1];
+        double expected = std::atan2(b.Y - a.Y, b.X - a.X);
+        if (expected < 0)
+            expected += 2 * M_PI;
+        EXPECT_NEAR(a.DCut, expected, 1e-12) << i;
+        EXPECT_NEAR(a.DCut, i * M_PI / 2, 1e-12) << i;
+    }
+    // Oblique sides of an open line: east of north, then west of south.
+    Sheet line;
+    AddShape(line, {{{0, 0}, {3, 4}, {1, -1}}});
+    EXPECT_NEAR(line.Rows[0].DCut, std::atan2(3, 4), 1e-12);
+    EXPECT_NEAR(line.Rows[1].DCut, std::atan2(-2, -5) + 2 * M_PI, 1e-12);
+
+    // A second object continues the numbering.
+    AddShape(s, {square(300, 200)});
+    EXPECT_EQ(column(s, &Row::Number).mid(5), (QVector<double>{5, 6, 7, 8, 5}));
+    EXPECT_DOUBLE_EQ(s.Area, 200);
+    EXPECT_DOUBLE_EQ(s.Perimetr, 80);
+    EXPECT_EQ(s.XMax, 310);
+}
+
+TEST(CoordinateSheet, OddShapes) {
+    struct Case {
+        const char* name;
+        QVector<Part> parts;
+        QVector<double> numbers;
+        double area, perimeter;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}, 0, 0},
+        {"a point", {{{5, 6}}}, {1}, 0, 0},
+        {"an open line gets new numbers", {{{0, 0}, {3, 4}, {3, 10}}}, {1, 2, 3}, 9, 11},
+        {"a repeated vertex", {{{0, 0}, {0, 0}, {10, 0}, {10, 10}, {0, 0}}}, {1, 2, 3, 4, 1}, 50, 0},
+        {"two rings of one part", {square(0, 0) + square(20, 0)}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 200, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s;
+        AddShape(s, c.parts);
+        EXPECT_EQ(column(s, &Row::Number), c.numbers);
+        EXPECT_DOUBLE_EQ(s.Area, c.area);
+        if (c.perimeter) {
+            EXPECT_DOUBLE_EQ(s.Perimetr, c.perimeter);
+        }
+        for (const Row& r : s.Rows)
+            EXPECT_TRUE(std::isfinite(r.DCut) && std::isfinite(r.CutIn) && std::isfinite(r.Len));
+    }
+    // A zero-length segment has direction 0.
+    Sheet s;
+    AddShape(s, {{{0, 0}, {0, 0}, {10, 0}}});
+    EXPECT_EQ(s.Rows[0].DCut, 0);
+}
+
+TEST(CoordinateSheet, SelectionIsReadFromTheLayersAndPrinted) {
+    VLM_REQUIRE_PDFTOTEXT(pdftotext);
+    TestEnv env;
+    MapFixture f;
+    const int plots = f.open(QStringLiteral("plots.shp"));
+    const int marks = f.open(QStringLiteral("marks.shp"));
+    ASSERT_GE(marks, 0);
+    TMapSelItem a, b;
+    a.Layer = plots;
+    a.Object = 0;
+    b.Layer = marks;
+    b.Object = 1;
+    f.doc.Selection = {a, b};
+    const Sheet s = Build(f.doc);
+    // The 20 m square of the plots and the mark at (1080, 2040).
+    EXPECT_EQ(column(s, &Row::Number), (QVector<double>{1, 2, 3, 4, 1, 5}));
+    EXPECT_DOUBLE_EQ(s.Area, 400);
+    EXPECT_DOUBLE_EQ(s.Perimetr, 80);
+    EXPECT_EQ((QVector<double>{s.XMin, s.YMin, s.XMax, s.YMax}), (QVector<double>{1000, 2000, 1080, 2040}));
+
+    // Printed through the shipped template; the dataset is gone afterwards.
+    Print(f.doc);
+    ReportEngine& engine = ReportRunner().frReport();
+    ASSERT_TRUE(engine.prepared());
+    const QString pdf = env.path(QStringLiteral("sheet.pdf"));
+    ReportExport::toPdf(*engine.prepared(), pdf);
+    const QString text = pdfPages(pdftotext, pdf).join(u'|');
+    EXPECT_TRUE(text.contains(QStringLiteral("90°00'00\"")) || text.contains(QStringLiteral("270°00'00\"")));
+    for (const char* expected :
+         {"2 2020,00 1000,00 20,00", "Площа: 400,00 кв.м, периметр: 80,00 м", "5 2040,00 1080,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    // No selection: an empty sheet with zero totals.
+    f.doc.Selection.clear();
+    Print(f.doc);
+    ReportExport::toPdf(*engine.prepared(), pdf);
+    EXPECT_TRUE(
+        pdfPages(pdftotext, pdf).join(u'|').contains(QStringLiteral("Площа: 0,00 кв.м, периметр: 0,00 м")));
+}
