@@ -109,7 +109,7 @@ void PictureComposer::readParcel() {
                         : (DM1 && DM1->QbObject && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty()
                                ? DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger()
                                : 0);
-    DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
+    DrawingSql sql(Doc.Db());
     auto& q = sql.run(QStringLiteral("SELECT {Address}, {Area}, {Perimetr}, {Area_Control}, {Area_Type}, "
                                      "{Area_Show}, {Rotate}, {XCenter}, {YCenter}, {Sx}, {Sy} FROM {Object} "
                                      "WHERE {ID_Object} = ?"),

@@ -36,7 +36,7 @@ double PictureLayers::shapeWidth(DbConnection& conn) {
 void PictureLayers::DrawNeighbours() {
     Canvas& c = *Pc.C;
     const EditorHost& h = Doc.Host;
-    DbConnection& conn = Doc.Connection ? Doc.Connection() : *DbConnection::main();
+    DbConnection& conn = Doc.Db();
     DrawingSql sql(conn);
 
     // 1. The window's corners.

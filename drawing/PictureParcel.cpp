@@ -154,7 +154,7 @@ QHash<int, PointSymbol> readSymbols(DrawingSql& sql) {
 } // namespace
 
 void PictureComposer::readBoundary() {
-    DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
+    DrawingSql sql(Doc.Db());
     m_boundary = std::make_shared<BoundaryData>(::readBoundary(sql, Obj.ID_Object));
     if (Doc.Host.NShowEnergy)
         m_boundary->Symbols = readSymbols(sql);

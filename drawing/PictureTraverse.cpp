@@ -73,7 +73,7 @@ int PictureTraverse::currentProject() const {
 }
 
 bool PictureTraverse::projectHV(int project) const {
-    DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
+    DrawingSql sql(Doc.Db());
     auto& q = sql.run(QStringLiteral("SELECT {HV} FROM {Geodetic} WHERE {ID_Geodetic} = ?"), {project});
     return q.next() && q.value(0).toBool();
 }
