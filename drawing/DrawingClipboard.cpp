@@ -139,7 +139,7 @@ void DrawingDocument::PasteFromClipboard() {
                 closeRing(o.Points, firstSort, lastKey);
             }
             refreshDatasets();
-            SpeedButton14Click();
+            RecalcParcelMeasures();
             transaction.commit();
             return;
         }
@@ -182,7 +182,7 @@ void DrawingDocument::PasteFromClipboard() {
             return;
         }
         refreshDatasets();
-        SpeedButton14Click();
+        RecalcParcelMeasures();
         transaction.commit();
     });
     if (!contours)
@@ -202,7 +202,7 @@ void DrawingDocument::PasteFromClipboard() {
     }
     refreshDatasets();
     LoadModel(true);
-    SpeedButton1Click();
+    ComposeParcelPicture();
     if (failure)
         std::rethrow_exception(failure);
 }

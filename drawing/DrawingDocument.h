@@ -111,7 +111,10 @@ public:
     struct Pivot {
         double E = 0, N = 0;
     } RotationPivot;
-    void SpeedButton14Click();
+    // Reads the parcel's layers anew, recalculates areas and distances and
+    // composes the picture.
+    void RecalcParcelMeasures();
+    void SpeedButton14Click() { RecalcParcelMeasures(); }
 
     // ---- undo store ----
     VlmTypes::THistoryLayer History;
@@ -188,8 +191,10 @@ public:
     bool HasBoundaryPoints() const;
 
     // ---- window steps ----
-    // The composition; until the layers exist only its closing steps.
-    void SpeedButton1Click();
+    // The composition of the parcel picture; until the layers exist only
+    // its closing steps.
+    void ComposeParcelPicture();
+    void SpeedButton1Click() { ComposeParcelPicture(); }
     void FormActivate();
     // Closing: empties the undo store, releases the pictures read for the
     // notes and closes the second cursors on the parcel's contours.

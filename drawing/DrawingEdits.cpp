@@ -197,7 +197,7 @@ void DrawingDocument::InsertVertex(int Row, int Index, double Y, double X, doubl
                 recalcLayer(c, object.LayerKind, parent, idObject,
                             Geometry::Db::RecalcSettingsFromSettings());
             LoadModel(true);
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
@@ -230,7 +230,7 @@ void DrawingDocument::DeleteVertex(int Row, int Index) {
             }
         }
         ReloadAndRedraw();
-        SpeedButton1Click();
+        ComposeParcelPicture();
         transaction.commit();
     });
 }
@@ -321,7 +321,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
             if (parent)
                 recalcLayer(c, object.LayerKind, parent, idObject,
                             Geometry::Db::RecalcSettingsFromSettings());
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
@@ -382,7 +382,7 @@ void DrawingDocument::ReverseSelected() {
                 Host.N69Click();
             PushUndoSnapshot();
         } else {
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
@@ -456,7 +456,7 @@ void DrawingDocument::DeleteSelected() {
         Selection.Items.clear();
         refreshDatasets();
         LoadModel(true);
-        SpeedButton1Click();
+        ComposeParcelPicture();
         transaction.commit();
     });
 }
@@ -619,10 +619,10 @@ void DrawingDocument::DuplicateSelected() {
         }
         refreshDatasets();
         if (kind == LayerParcel || t->kind == LayerNotes) {
-            SpeedButton14Click();
+            RecalcParcelMeasures();
         } else {
             LoadModel(true);
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });

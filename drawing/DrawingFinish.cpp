@@ -116,13 +116,13 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
         }
         if (layerKind == LayerParcel) {
             refreshDatasets();
-            SpeedButton14Click();
+            RecalcParcelMeasures();
         } else if (card) {
             recalcLayer(c, layerKind, parent, idObject, Geometry::Db::RecalcSettingsFromSettings());
         } else {
             refreshDatasets();
             LoadModel(true);
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
@@ -143,7 +143,7 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
     }
     refreshDatasets();
     LoadModel(true);
-    SpeedButton1Click();
+    ComposeParcelPicture();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -59,7 +59,7 @@ bool scaleStep(int n, int& divisor, const char*& text) {
 }
 } // namespace
 
-void DrawingDocument::SpeedButton14Click() {
+void DrawingDocument::RecalcParcelMeasures() {
     LineFactor = 1;
     PictureSide = 500;
     RingAreas.clear();
@@ -262,5 +262,5 @@ void DrawingDocument::SpeedButton14Click() {
         ShowAll();
     if (Host.FillContourTabs)
         Host.FillContourTabs();
-    SpeedButton1Click();
+    ComposeParcelPicture();
 }

@@ -182,7 +182,7 @@ void DrawingDocument::UndoRedo(bool Forward) {
         CurrentSlot = 5;
     refreshDatasets();
     LoadModel(true);
-    SpeedButton1Click();
+    ComposeParcelPicture();
 }
 
 void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {

@@ -310,5 +310,5 @@ void ComposePictureFor(DrawingDocument& doc, bool print) {
     StartData().ComposingPicture = true;
     if (print)
         StartData().PrintMode = 1;
-    doc.SpeedButton1Click();
+    doc.ComposeParcelPicture();
 }

@@ -442,7 +442,7 @@ void TDrawPrint::N239Click() {
         ~Lower() { StartData().PrintMode = 0; }
     } lower;
     StartData().PrintMode = 1;
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
     DrawingLinks::MapPreView();
 }
 
