@@ -11,7 +11,7 @@
 using namespace VlmTypes;
 
 namespace {
-double distance(const TArrPoint& a, const TArrPoint& b) {
+double pointDistance(const TArrPoint& a, const TArrPoint& b) {
     return std::sqrt((b.Y - a.Y) * (b.Y - a.Y) + (b.X - a.X) * (b.X - a.X));
 }
 // Inner angle at P between the segments to Next and to Prev, 0 to 360.
@@ -52,9 +52,9 @@ void DrawingDocument::RecalcObject(int Obj) {
             maxN = std::max(maxN, dN);
         }
         if (i > 0 && started)
-            perimeter += distance(v[i - 1], v[i]);
+            perimeter += pointDistance(v[i - 1], v[i]);
         if (count > 0) {
-            v[i].LenLine = distance(v[i - 1], v[i]);
+            v[i].LenLine = pointDistance(v[i - 1], v[i]);
             v[i - 1].DCut = VlmFunctions::DirectionAngle(v[i - 1].X, v[i - 1].Y, v[i].X, v[i].Y);
         }
         if (count > 1) {
@@ -90,7 +90,7 @@ void DrawingDocument::RecalcObject(int Obj) {
     const int last = int(v.size()) - 1;
     if (area && started && places.encloses() && last - first >= 2) {
         const int f = first;
-        perimeter += distance(v[last], v[f]);
+        perimeter += pointDistance(v[last], v[f]);
         sum += (long double)v[last].Y * ((long double)v[f].X - v[last - 1].X);
         sum += (long double)v[f].Y * ((long double)v[f + 1].X - v[last].X);
         v[last].DCut = VlmFunctions::DirectionAngle(v[last].X, v[last].Y, v[f].X, v[f].Y);
@@ -121,7 +121,7 @@ void DrawingDocument::CalcPolyMeasures(const TArrPoly& Poly, bool AbsArea, TPoly
             maxN = std::max(maxN, v[i].X);
         }
         if (i > 0 && started)
-            perimeter += distance(v[i - 1], v[i]);
+            perimeter += pointDistance(v[i - 1], v[i]);
         if (i > 1)
             sum += (long double)v[i - 1].Y * ((long double)v[i].X - v[i - 2].X);
         if (!started) {
