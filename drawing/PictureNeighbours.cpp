@@ -1,5 +1,6 @@
 // Neighbour parcels and cadastral blocks of the parcel picture, drawn from
 // the shape records of the register.
+#include "common/BoundingBox.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/PictureLayersShared.h"
 #include "geometry/PolygonBlob.h"
@@ -148,7 +149,7 @@ void PictureLayers::DrawNeighbours() {
             if (start >= end)
                 continue;
             QPolygon ring;
-            double minE = 0, maxE = 0, minN = 0, maxN = 0;
+            BoundingBox box; // over (easting, northing)
             long double sum = 0;
             QPoint prev = page(Doc, pts[start].Y, pts[start].X);
             for (size_t m = start; m < end; ++m) {
@@ -158,15 +159,7 @@ void PictureLayers::DrawNeighbours() {
                 c.moveTo(prev);
                 c.lineTo(p);
                 prev = p;
-                if (m == start) {
-                    minE = maxE = E;
-                    minN = maxN = N;
-                } else {
-                    minE = std::min(minE, E);
-                    maxE = std::max(maxE, E);
-                    minN = std::min(minN, N);
-                    maxN = std::max(maxN, N);
-                }
+                box.Widen(E, N);
                 if (m >= start + 2)
                     sum += (long double)(pts[m].X - pts[m - 2].X) * pts[m - 1].Y;
             }
@@ -181,7 +174,7 @@ void PictureLayers::DrawNeighbours() {
             const QString areaLabel = Pc.Obj.AreaType == 1 ? areaText(area / 10000, Geometry::ParcelHectares)
                                                            : areaText(area, Geometry::ParcelArea);
             c.setFontSize(fontSize);
-            const QPoint d = Pc.ToDevice(page(Doc, (minN + maxN) / 2, (minE + maxE) / 2));
+            const QPoint d = Pc.ToDevice(page(Doc, (box.MinY + box.MaxY) / 2, (box.MinX + box.MaxX) / 2));
             if (area > 0) {
                 c.setMapMode(Gdi::MM_TEXT);
                 const int x = d.x(), y = d.y();
