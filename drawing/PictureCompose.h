@@ -116,6 +116,8 @@ private:
     // size; the canvas goes back to MM_HIMETRIC.
     void textAtDevice(const QPoint& origin, const QString& text);
     void drawNorthArrow();
+    // The walk of drawContours, in PictureParcel.cpp.
+    class ContourWalk;
     void drawContours();
     // The half-circles of the direction angle and of the inner angle at q,
     // the previous point of the boundary, towards p.
