@@ -208,6 +208,10 @@ protected:
     static QString& currentScale();
 
 private:
+    // The first view after a recalculation: the scale 1:500 unless the
+    // parcel does not fit the picture, the rotation pivot, and the parcel's
+    // own scale when it has one.
+    void chooseFirstView(double scale);
     void loadParcelRings(const CurrentRows& rows);
     void loadContours(int layerKind, const CurrentRows& rows);
     void loadCalcTable();
