@@ -14,7 +14,6 @@
 #include <QMimeData>
 
 #include <cmath>
-#include <exception>
 
 using namespace VlmTypes;
 using namespace DrawingEditRows;
@@ -188,21 +187,5 @@ void DrawingDocument::PasteFromClipboard() {
     if (!contours)
         return;
 
-    // The new row is stored; its card completes it, then the drawing follows.
-    std::exception_ptr failure;
-    try {
-        const auto& card = kind == LayerSoil        ? Host.TNewAgro
-                           : kind == LayerPlan      ? Host.TNewPlan
-                           : kind == LayerServitude ? Host.TNewServitut
-                                                    : Host.TNewLimination;
-        if (card)
-            card(parent, QStringLiteral("Edit"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    refreshDatasets();
-    LoadModel(true);
-    ComposeParcelPicture();
-    if (failure)
-        std::rethrow_exception(failure);
+    completeOnLayerCard(kind, parent);
 }

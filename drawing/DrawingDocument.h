@@ -230,6 +230,10 @@ private:
     // those whose layer may be edited now.
     QVector<int> selectedObjects(bool gated) const;
     bool pointsRight() const;
+    // A new row of a soil, plan, servitude or restriction layer completed on
+    // its card; the drawing is read again and composed after it, also when
+    // the card fails (the failure is thrown on then).
+    void completeOnLayerCard(int layerKind, int parent);
 
     // When each slot was last filled, and the fill each step refers to: a
     // step whose slot was filled again later is not restored.

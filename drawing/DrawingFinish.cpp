@@ -7,6 +7,7 @@
 #include "platform/sql/Transaction.h"
 
 #include <cmath>
+#include <exception>
 
 using namespace VlmTypes;
 using namespace DrawingEditRows;
@@ -129,6 +130,10 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
     if (!card)
         return;
 
+    completeOnLayerCard(layerKind, parent);
+}
+
+void DrawingDocument::completeOnLayerCard(int layerKind, int parent) {
     // The new row is stored; its card completes it, then the drawing follows.
     std::exception_ptr failure;
     try {
