@@ -5,7 +5,6 @@
 #include "drawing/DrawingDocument.h"
 #include "drawing/DrawingEditRows.h"
 #include "geometry/GeometryRounding.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 
@@ -40,10 +39,8 @@ void DrawingDocument::PasteFromClipboard() {
     const int kind = GetActiveLayerKind();
     if (kind == LayerLease || Host.LVLayer.EditImage != EditorHost::ImageEditable)
         return;
-    if (needsPointsRight(kind) && !pointsRight()) {
-        Prompt::error(QStringLiteral("Нет прав на изменение координат и контуров"));
+    if (pointsRefused(kind))
         return;
-    }
 
     if (kind == LayerCalcTable) {
         runEdit([&] {

@@ -230,6 +230,15 @@ private:
     // those whose layer may be edited now.
     QVector<int> selectedObjects(bool gated) const;
     bool pointsRight() const;
+    // Whether the layer's points need the right to edit coordinates and the
+    // login lacks it; the refusal is shown then.
+    bool pointsRefused(int layerKind) const;
+    // The object of an existing vertex whose layer may be edited now, the
+    // right to edit its points checked; nullptr otherwise.
+    const VlmTypes::TArrPoly* editableVertex(int Row, int Index) const;
+    // The selected objects whose layer may be edited now; empty when there
+    // are none or the first one's points may not be edited.
+    QVector<int> editableSelection() const;
     // A new row of a soil, plan, servitude or restriction layer completed on
     // its card; the drawing is read again and composed after it, also when
     // the card fails (the failure is thrown on then).

@@ -2,7 +2,6 @@
 #include "drawing/DrawingDocument.h"
 #include "drawing/DrawingEditRows.h"
 #include "platform/VlmError.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 
@@ -60,10 +59,8 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
     const LayerTables* t = tablesOf(layerKind);
     if (!t || layerKind == LayerNeighbour || layerKind == LayerLease)
         return;
-    if (needsPointsRight(layerKind) && !pointsRight()) {
-        Prompt::error(QStringLiteral("Нет прав на изменение координат и контуров"));
+    if (pointsRefused(layerKind))
         return;
-    }
     const bool note = t->kind == LayerNotes;
     const bool card = !note && layerKind != LayerParcel;
     int parent = 0;
