@@ -858,26 +858,6 @@ bool RemoveRecords(const ShapeFile::LayerFiles& files, QVector<int> indices) {
 } // namespace ShapeWriter
 
 namespace ShapeWriter {
-void Box::Widen(double x, double y) {
-    if (!Set) {
-        MinX = MaxX = x;
-        MinY = MaxY = y;
-        Set = true;
-        return;
-    }
-    MinX = std::min(MinX, x);
-    MinY = std::min(MinY, y);
-    MaxX = std::max(MaxX, x);
-    MaxY = std::max(MaxY, y);
-}
-
-void Box::Widen(const Box& o) {
-    if (!o.Set)
-        return;
-    Widen(o.MinX, o.MinY);
-    Widen(o.MaxX, o.MaxY);
-}
-
 Writer::Writer(QIODevice& shp, QIODevice& shx, int32_t shapeType, const QString& name)
     : m_shp(shp), m_shx(shx), m_type(shapeType), m_name(name) {
     put(m_shp, Header(m_shpWords));

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/BoundingBox.h"
 #include "common/MapTypes.h"
 
 #include <QByteArray>
@@ -167,11 +168,7 @@ namespace ShapeWriter {
 
 // A box that knows whether it holds anything, so that a coordinate of 0 is
 // a value like any other.
-struct Box {
-    bool Set = false;
-    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
-    void Widen(double x, double y);
-    void Widen(const Box& other);
+struct Box : BoundingBox {
     // A box read from a record: every value is kept, 0 included.
     static Box Of(const MapTypes::TMapBox& box);
     MapTypes::TMapBox Plain() const { return MapTypes::TMapBox{MinX, MinY, MaxX, MaxY}; }

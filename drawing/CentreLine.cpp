@@ -10,7 +10,7 @@
 namespace CentreLine {
 
 namespace {
-double distance(const PlanPoint& a, const PlanPoint& b) {
+double pointDistance(const PlanPoint& a, const PlanPoint& b) {
     return std::hypot(b.X - a.X, b.Y - a.Y);
 }
 
@@ -70,7 +70,7 @@ std::optional<PlanPoint> centreOf(const PlanPoint& q, const std::vector<PlanPoin
     std::optional<PlanPoint> foot;
     double df = 0;
     for (int k = 1; k < n; ++k) {
-        const double d = distance(q, o[k]);
+        const double d = pointDistance(q, o[k]);
         if (c < 0 || d < dv) {
             c = k;
             dv = d;
@@ -78,7 +78,7 @@ std::optional<PlanPoint> centreOf(const PlanPoint& q, const std::vector<PlanPoin
         for (double turn : {90.0, -90.0}) {
             const PlanPoint r = perpendicular(q, o[k], o[k - 1], turn, d);
             if (const std::optional<PlanPoint> f = cross(o[k], o[k - 1], q, r, settings)) {
-                const double dist = distance(q, *f);
+                const double dist = pointDistance(q, *f);
                 if (!foot || dist < df) {
                     foot = f;
                     df = dist;
@@ -115,7 +115,7 @@ Nearest nearest(const std::vector<PlanPoint>& points, const std::vector<bool>& u
     for (int i = 0; i < int(points.size()); ++i) {
         if (used[size_t(i)])
             continue;
-        const double d = distance(from, points[size_t(i)]);
+        const double d = pointDistance(from, points[size_t(i)]);
         if (best.Index < 0 || d < best.Distance)
             best = {i, d};
     }

@@ -168,6 +168,6 @@ void N193Click(DrawingDocument& doc, GreedGauges& gauges) {
     }
     doc.Refresh();
     doc.ReloadAndRedraw();
-    doc.SpeedButton1Click();
+    doc.ComposeParcelPicture();
 }
 } // namespace CrossCheck

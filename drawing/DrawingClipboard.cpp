@@ -5,7 +5,6 @@
 #include "drawing/DrawingDocument.h"
 #include "drawing/DrawingEditRows.h"
 #include "geometry/GeometryRounding.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 
@@ -14,7 +13,6 @@
 #include <QMimeData>
 
 #include <cmath>
-#include <exception>
 
 using namespace VlmTypes;
 using namespace DrawingEditRows;
@@ -41,10 +39,8 @@ void DrawingDocument::PasteFromClipboard() {
     const int kind = GetActiveLayerKind();
     if (kind == LayerLease || Host.LVLayer.EditImage != EditorHost::ImageEditable)
         return;
-    if (needsPointsRight(kind) && !pointsRight()) {
-        Prompt::error(QStringLiteral("Нет прав на изменение координат и контуров"));
+    if (pointsRefused(kind))
         return;
-    }
 
     if (kind == LayerCalcTable) {
         runEdit([&] {
@@ -139,7 +135,7 @@ void DrawingDocument::PasteFromClipboard() {
                 closeRing(o.Points, firstSort, lastKey);
             }
             refreshDatasets();
-            SpeedButton14Click();
+            RecalcParcelMeasures();
             transaction.commit();
             return;
         }
@@ -182,27 +178,11 @@ void DrawingDocument::PasteFromClipboard() {
             return;
         }
         refreshDatasets();
-        SpeedButton14Click();
+        RecalcParcelMeasures();
         transaction.commit();
     });
     if (!contours)
         return;
 
-    // The new row is stored; its card completes it, then the drawing follows.
-    std::exception_ptr failure;
-    try {
-        const auto& card = kind == LayerSoil        ? Host.TNewAgro
-                           : kind == LayerPlan      ? Host.TNewPlan
-                           : kind == LayerServitude ? Host.TNewServitut
-                                                    : Host.TNewLimination;
-        if (card)
-            card(parent, QStringLiteral("Edit"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    refreshDatasets();
-    LoadModel(true);
-    SpeedButton1Click();
-    if (failure)
-        std::rethrow_exception(failure);
+    completeOnLayerCard(kind, parent);
 }

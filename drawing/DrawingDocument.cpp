@@ -112,7 +112,7 @@ double DrawingDocument::RingArea(int n) const {
     return n >= 1 && size_t(n) <= RingAreas.size() ? RingAreas[size_t(n - 1)] : 0;
 }
 
-void DrawingDocument::SpeedButton1Click() {
+void DrawingDocument::ComposeParcelPicture() {
     if (Host.ComposePicture)
         Host.ComposePicture();
     PushUndoSnapshot();
@@ -124,7 +124,7 @@ void DrawingDocument::FormActivate() {
     if (currentScale().isEmpty())
         currentScale() = QStringLiteral("0");
     AutoScaleDone = false;
-    SpeedButton14Click();
+    RecalcParcelMeasures();
 }
 
 void DrawingDocument::FormClose() {

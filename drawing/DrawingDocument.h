@@ -111,7 +111,10 @@ public:
     struct Pivot {
         double E = 0, N = 0;
     } RotationPivot;
-    void SpeedButton14Click();
+    // Reads the parcel's layers anew, recalculates areas and distances and
+    // composes the picture.
+    void RecalcParcelMeasures();
+    void SpeedButton14Click() { RecalcParcelMeasures(); }
 
     // ---- undo store ----
     VlmTypes::THistoryLayer History;
@@ -188,8 +191,10 @@ public:
     bool HasBoundaryPoints() const;
 
     // ---- window steps ----
-    // The composition; until the layers exist only its closing steps.
-    void SpeedButton1Click();
+    // The composition of the parcel picture; until the layers exist only
+    // its closing steps.
+    void ComposeParcelPicture();
+    void SpeedButton1Click() { ComposeParcelPicture(); }
     void FormActivate();
     // Closing: empties the undo store, releases the pictures read for the
     // notes and closes the second cursors on the parcel's contours.
@@ -203,6 +208,10 @@ protected:
     static QString& currentScale();
 
 private:
+    // The first view after a recalculation: the scale 1:500 unless the
+    // parcel does not fit the picture, the rotation pivot, and the parcel's
+    // own scale when it has one.
+    void chooseFirstView(double scale);
     void loadParcelRings(const CurrentRows& rows);
     void loadContours(int layerKind, const CurrentRows& rows);
     void loadCalcTable();
@@ -221,6 +230,19 @@ private:
     // those whose layer may be edited now.
     QVector<int> selectedObjects(bool gated) const;
     bool pointsRight() const;
+    // Whether the layer's points need the right to edit coordinates and the
+    // login lacks it; the refusal is shown then.
+    bool pointsRefused(int layerKind) const;
+    // The object of an existing vertex whose layer may be edited now, the
+    // right to edit its points checked; nullptr otherwise.
+    const VlmTypes::TArrPoly* editableVertex(int Row, int Index) const;
+    // The selected objects whose layer may be edited now; empty when there
+    // are none or the first one's points may not be edited.
+    QVector<int> editableSelection() const;
+    // A new row of a soil, plan, servitude or restriction layer completed on
+    // its card; the drawing is read again and composed after it, also when
+    // the card fails (the failure is thrown on then).
+    void completeOnLayerCard(int layerKind, int parent);
 
     // When each slot was last filled, and the fill each step refers to: a
     // step whose slot was filled again later is not restored.

@@ -22,10 +22,6 @@ using namespace DrawingEditRows;
 namespace Sql = Geometry::Db::Sql;
 
 namespace {
-QString pointsRefusal() {
-    return QStringLiteral("Нет прав на изменение координат и контуров");
-}
-
 // A text note's anchor is the note row itself, not one of its points.
 bool isTextAnchor(const TArrPoly& o, const TArrPoint& v) {
     return o.ObjectKind == ObjectText && v.ID == o.ID && v.SortNumber == 0;
@@ -81,6 +77,29 @@ bool DrawingDocument::pointsRight() const {
     return DM1 && DM1->CanEditPoints;
 }
 
+bool DrawingDocument::pointsRefused(int layerKind) const {
+    if (!needsPointsRight(layerKind) || pointsRight())
+        return false;
+    Prompt::error(QStringLiteral("Нет прав на изменение координат и контуров"));
+    return true;
+}
+
+const TArrPoly* DrawingDocument::editableVertex(int Row, int Index) const {
+    if (Row < 0 || Row >= Model.Items.size())
+        return nullptr;
+    const TArrPoly& o = Model.Items[Row];
+    if (Index < 0 || Index >= o.Points.size() || !editGate(o.LayerKind) || pointsRefused(o.LayerKind))
+        return nullptr;
+    return &o;
+}
+
+QVector<int> DrawingDocument::editableSelection() const {
+    const QVector<int> objects = selectedObjects(true);
+    if (objects.isEmpty() || pointsRefused(Model.Items[objects.first()].LayerKind))
+        return {};
+    return objects;
+}
+
 void DrawingDocument::runEdit(const std::function<void()>& edit) {
     const TArrObjects model = Model;
     const int ownCount = OwnObjectCount;
@@ -130,15 +149,10 @@ void DrawingDocument::runEdit(const std::function<void()>& edit) {
 // ---- vertices ----
 
 void DrawingDocument::InsertVertex(int Row, int Index, double Y, double X, double, bool Recalc, bool Before) {
-    if (Row < 0 || Row >= Model.Items.size())
+    const TArrPoly* editable = editableVertex(Row, Index);
+    if (!editable)
         return;
-    const TArrPoly& o = Model.Items[Row];
-    if (Index < 0 || Index >= o.Points.size() || !editGate(o.LayerKind))
-        return;
-    if (needsPointsRight(o.LayerKind) && !pointsRight()) {
-        Prompt::error(pointsRefusal());
-        return;
-    }
+    const TArrPoly& o = *editable;
     const int n = int(o.Points.size());
     const TArrPoint& v = o.Points[Index];
     double S = 0, N = 0;
@@ -197,22 +211,17 @@ void DrawingDocument::InsertVertex(int Row, int Index, double Y, double X, doubl
                 recalcLayer(c, object.LayerKind, parent, idObject,
                             Geometry::Db::RecalcSettingsFromSettings());
             LoadModel(true);
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
 }
 
 void DrawingDocument::DeleteVertex(int Row, int Index) {
-    if (Row < 0 || Row >= Model.Items.size())
+    const TArrPoly* editable = editableVertex(Row, Index);
+    if (!editable)
         return;
-    const TArrPoly& o = Model.Items[Row];
-    if (Index < 0 || Index >= o.Points.size() || !editGate(o.LayerKind))
-        return;
-    if (needsPointsRight(o.LayerKind) && !pointsRight()) {
-        Prompt::error(pointsRefusal());
-        return;
-    }
+    const TArrPoly& o = *editable;
     const TArrPoly object = o;
     const TArrPoint v = o.Points[Index];
     runEdit([&] {
@@ -230,22 +239,17 @@ void DrawingDocument::DeleteVertex(int Row, int Index) {
             }
         }
         ReloadAndRedraw();
-        SpeedButton1Click();
+        ComposeParcelPicture();
         transaction.commit();
     });
 }
 
 void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double H, bool Recompose,
                                  Qt::KeyboardModifiers Shift) {
-    if (Row < 0 || Row >= Model.Items.size())
+    const TArrPoly* editable = editableVertex(Row, Index);
+    if (!editable)
         return;
-    const TArrPoly& o = Model.Items[Row];
-    if (Index < 0 || Index >= o.Points.size() || !editGate(o.LayerKind))
-        return;
-    if (needsPointsRight(o.LayerKind) && !pointsRight()) {
-        Prompt::error(pointsRefusal());
-        return;
-    }
+    const TArrPoly& o = *editable;
     const Precision::PrecisionSettings precision = Geometry::Db::RecalcSettingsFromSettings().Precision;
     auto rounded = [&precision](double v) {
         return Precision::RoundByPrecision(v, Precision::Coordinates, 0, precision);
@@ -321,7 +325,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
             if (parent)
                 recalcLayer(c, object.LayerKind, parent, idObject,
                             Geometry::Db::RecalcSettingsFromSettings());
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
@@ -330,13 +334,9 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
 // ---- selected objects ----
 
 void DrawingDocument::ReverseSelected() {
-    const QVector<int> objects = selectedObjects(true);
+    const QVector<int> objects = editableSelection();
     if (objects.isEmpty())
         return;
-    if (needsPointsRight(Model.Items[objects.first()].LayerKind) && !pointsRight()) {
-        Prompt::error(pointsRefusal());
-        return;
-    }
     runEdit([&] {
         DbConnection& c = connection();
         const int idObject = current().ID_Object;
@@ -382,7 +382,7 @@ void DrawingDocument::ReverseSelected() {
                 Host.N69Click();
             PushUndoSnapshot();
         } else {
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
@@ -391,13 +391,9 @@ void DrawingDocument::ReverseSelected() {
 void DrawingDocument::DeleteSelected() {
     if (!Host.TbPick || Selection.Items.isEmpty())
         return;
-    const QVector<int> objects = selectedObjects(true);
+    const QVector<int> objects = editableSelection();
     if (objects.isEmpty())
         return;
-    if (needsPointsRight(Model.Items[objects.first()].LayerKind) && !pointsRight()) {
-        Prompt::error(pointsRefusal());
-        return;
-    }
     runEdit([&] {
         DbConnection& c = connection();
         const int idObject = current().ID_Object;
@@ -456,7 +452,7 @@ void DrawingDocument::DeleteSelected() {
         Selection.Items.clear();
         refreshDatasets();
         LoadModel(true);
-        SpeedButton1Click();
+        ComposeParcelPicture();
         transaction.commit();
     });
 }
@@ -467,10 +463,8 @@ void DrawingDocument::DuplicateSelected() {
     const int kind = GetActiveLayerKind();
     if (kind == LayerLease)
         return;
-    if (needsPointsRight(kind) && !pointsRight()) {
-        Prompt::error(pointsRefusal());
+    if (pointsRefused(kind))
         return;
-    }
     const QVector<int> objects = selectedObjects(false);
     if (objects.isEmpty())
         return;
@@ -619,10 +613,10 @@ void DrawingDocument::DuplicateSelected() {
         }
         refreshDatasets();
         if (kind == LayerParcel || t->kind == LayerNotes) {
-            SpeedButton14Click();
+            RecalcParcelMeasures();
         } else {
             LoadModel(true);
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });

@@ -2,11 +2,11 @@
 #include "drawing/DrawingDocument.h"
 #include "drawing/DrawingEditRows.h"
 #include "platform/VlmError.h"
-#include "platform/dialogs/Prompt.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 
 #include <cmath>
+#include <exception>
 
 using namespace VlmTypes;
 using namespace DrawingEditRows;
@@ -59,10 +59,8 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
     const LayerTables* t = tablesOf(layerKind);
     if (!t || layerKind == LayerNeighbour || layerKind == LayerLease)
         return;
-    if (needsPointsRight(layerKind) && !pointsRight()) {
-        Prompt::error(QStringLiteral("Нет прав на изменение координат и контуров"));
+    if (pointsRefused(layerKind))
         return;
-    }
     const bool note = t->kind == LayerNotes;
     const bool card = !note && layerKind != LayerParcel;
     int parent = 0;
@@ -116,19 +114,23 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
         }
         if (layerKind == LayerParcel) {
             refreshDatasets();
-            SpeedButton14Click();
+            RecalcParcelMeasures();
         } else if (card) {
             recalcLayer(c, layerKind, parent, idObject, Geometry::Db::RecalcSettingsFromSettings());
         } else {
             refreshDatasets();
             LoadModel(true);
-            SpeedButton1Click();
+            ComposeParcelPicture();
         }
         transaction.commit();
     });
     if (!card)
         return;
 
+    completeOnLayerCard(layerKind, parent);
+}
+
+void DrawingDocument::completeOnLayerCard(int layerKind, int parent) {
     // The new row is stored; its card completes it, then the drawing follows.
     std::exception_ptr failure;
     try {
@@ -143,7 +145,7 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
     }
     refreshDatasets();
     LoadModel(true);
-    SpeedButton1Click();
+    ComposeParcelPicture();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -1,35 +1,35 @@
 // Derived values of the model's objects: per vertex the incoming length, the
 // outgoing direction and the inner angle; per object area, perimeter, extent.
+#include "common/BoundingBox.h"
 #include "common/VlmFunctionsGeodesy.h"
 #include "drawing/DrawingDocument.h"
 #include "geometry/BoundaryRecalc.h"
 #include "geometry/RingClosure.h"
 
-#include <algorithm>
 #include <cmath>
 
 using namespace VlmTypes;
 
 namespace {
-double distance(const TArrPoint& a, const TArrPoint& b) {
+double pointDistance(const TArrPoint& a, const TArrPoint& b) {
     return std::sqrt((b.Y - a.Y) * (b.Y - a.Y) + (b.X - a.X) * (b.X - a.X));
 }
 // Inner angle at P between the segments to Next and to Prev, 0 to 360.
 double innerAngle(const TArrPoint& next, const TArrPoint& p, const TArrPoint& prev) {
     return Geometry::CornerAngle(next.X, next.Y, p.X, p.Y, prev.X, prev.Y);
 }
-void setExtent(TCorner& min, TCorner& max, TCorner& centre, double minE, double minN, double maxE,
-               double maxN) {
-    min = TCorner{minE, minN, 0, 0, 0};
-    max = TCorner{maxE, maxN, 0, 0, 0};
-    centre = TCorner{minE + (maxE - minE) / 2, minN + (maxN - minN) / 2, 0, 0, 0};
+// The extent of a box over (easting, northing).
+void setExtent(TCorner& min, TCorner& max, TCorner& centre, const BoundingBox& box) {
+    min = TCorner{box.MinX, box.MinY, 0, 0, 0};
+    max = TCorner{box.MaxX, box.MaxY, 0, 0, 0};
+    centre = TCorner{box.MinX + (box.MaxX - box.MinX) / 2, box.MinY + (box.MaxY - box.MinY) / 2, 0, 0, 0};
 }
 } // namespace
 
 void DrawingDocument::RecalcObject(int Obj) {
     TArrPoly& o = Model.Items[Obj];
     QVector<TArrPoint>& v = o.Points;
-    double minE = 0, maxE = 0, minN = 0, maxN = 0;
+    BoundingBox box;
     long double sum = 0;
     double perimeter = 0;
     // The ring start is a flag of its own: a vertex lying on the display
@@ -42,19 +42,11 @@ void DrawingDocument::RecalcObject(int Obj) {
     for (int i = 0; i < v.size(); ++i) {
         const double dE = v[i].Y - o.Oy;
         const double dN = v[i].X - o.Ox;
-        if (i == 0) {
-            minE = maxE = dE;
-            minN = maxN = dN;
-        } else {
-            minE = std::min(minE, dE);
-            maxE = std::max(maxE, dE);
-            minN = std::min(minN, dN);
-            maxN = std::max(maxN, dN);
-        }
+        box.Widen(dE, dN);
         if (i > 0 && started)
-            perimeter += distance(v[i - 1], v[i]);
+            perimeter += pointDistance(v[i - 1], v[i]);
         if (count > 0) {
-            v[i].LenLine = distance(v[i - 1], v[i]);
+            v[i].LenLine = pointDistance(v[i - 1], v[i]);
             v[i - 1].DCut = VlmFunctions::DirectionAngle(v[i - 1].X, v[i - 1].Y, v[i].X, v[i].Y);
         }
         if (count > 1) {
@@ -90,7 +82,7 @@ void DrawingDocument::RecalcObject(int Obj) {
     const int last = int(v.size()) - 1;
     if (area && started && places.encloses() && last - first >= 2) {
         const int f = first;
-        perimeter += distance(v[last], v[f]);
+        perimeter += pointDistance(v[last], v[f]);
         sum += (long double)v[last].Y * ((long double)v[f].X - v[last - 1].X);
         sum += (long double)v[f].Y * ((long double)v[f + 1].X - v[last].X);
         v[last].DCut = VlmFunctions::DirectionAngle(v[last].X, v[last].Y, v[f].X, v[f].Y);
@@ -99,29 +91,21 @@ void DrawingDocument::RecalcObject(int Obj) {
     }
     o.Area = v.size() > 1 ? double(std::fabs(sum / 2)) : 0;
     o.Perimeter = perimeter;
-    setExtent(o.Min, o.Max, o.Center, minE, minN, maxE, maxN);
+    setExtent(o.Min, o.Max, o.Center, box);
 }
 
 void DrawingDocument::CalcPolyMeasures(const TArrPoly& Poly, bool AbsArea, TPolyMeasures& Measures) {
     const QVector<TArrPoint>& v = Poly.Points;
     const qsizetype n = v.size();
-    double minE = 0, maxE = 0, minN = 0, maxN = 0;
+    BoundingBox box;
     long double sum = 0;
     double perimeter = 0;
     bool started = false;
     double startE = 0, startN = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (i == 0) {
-            minE = maxE = v[i].Y;
-            minN = maxN = v[i].X;
-        } else {
-            minE = std::min(minE, v[i].Y);
-            maxE = std::max(maxE, v[i].Y);
-            minN = std::min(minN, v[i].X);
-            maxN = std::max(maxN, v[i].X);
-        }
+        box.Widen(v[i].Y, v[i].X);
         if (i > 0 && started)
-            perimeter += distance(v[i - 1], v[i]);
+            perimeter += pointDistance(v[i - 1], v[i]);
         if (i > 1)
             sum += (long double)v[i - 1].Y * ((long double)v[i].X - v[i - 2].X);
         if (!started) {
@@ -141,5 +125,5 @@ void DrawingDocument::CalcPolyMeasures(const TArrPoly& Poly, bool AbsArea, TPoly
     }
     Measures.Area = double(sum);
     Measures.Perimeter = perimeter;
-    setExtent(Measures.Min, Measures.Max, Measures.Center, minE, minN, maxE, maxN);
+    setExtent(Measures.Min, Measures.Max, Measures.Center, box);
 }

@@ -2,6 +2,7 @@
 // written back into the parcel's tables on a step back or forward.
 #include "common/VlmFunctionsText.h"
 #include "drawing/DrawingDocument.h"
+#include "drawing/DrawingEditRows.h"
 #include "drawing/DrawingSql.h"
 #include "geometry/GeometryDb.h"
 #include "platform/VlmError.h"
@@ -182,184 +183,203 @@ void DrawingDocument::UndoRedo(bool Forward) {
         CurrentSlot = 5;
     refreshDatasets();
     LoadModel(true);
-    SpeedButton1Click();
+    ComposeParcelPicture();
 }
 
-void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
-    DbConnection& c = connection();
-    DrawingSql sql(c);
-    Transaction transaction(c);
-    QSqlDatabase db = c.database();
+namespace {
+using DrawingEditRows::LayerTables;
+using DrawingEditRows::tablesOf;
+// The layer tables a snapshot is written into, in their order; a point
+// row links to its parent row by the parent's key column.
+constexpr int kWrittenLayers[] = {LayerParcel, LayerSoil,      LayerPlan,
+                                  LayerNotes,  LayerServitude, LayerRestriction};
 
-    // The calculation table.
-    for (size_t r = 1; r < Host.StringGrid1.size(); ++r)
+// The calculation table's coordinates from the snapshot's calculation-table
+// objects; the other cells emptied.
+void fillCalcTable(EditorHost& host, const TArrObjects& slot) {
+    for (size_t r = 1; r < host.StringGrid1.size(); ++r)
         for (int col = 1; col < EditorHost::GridColumns; ++col)
-            Host.StringGrid1[r][size_t(col)].clear();
+            host.StringGrid1[r][size_t(col)].clear();
     for (const TArrPoly& o : slot.Items) {
         if (o.LayerKind != LayerCalcTable)
             continue;
         for (const TArrPoint& v : o.Points)
-            if (v.ID >= 0 && size_t(v.ID) < Host.StringGrid1.size()) {
-                auto& row = Host.StringGrid1[size_t(v.ID)];
+            if (v.ID >= 0 && size_t(v.ID) < host.StringGrid1.size()) {
+                auto& row = host.StringGrid1[size_t(v.ID)];
                 row[6] = VlmFunctions::FloatToStrLocale(v.X);
                 row[7] = VlmFunctions::FloatToStrLocale(v.Y);
                 row[8] = VlmFunctions::FloatToStrLocale(v.H);
             }
     }
+}
 
+// A snapshot written into the parcel's layer tables: the rows present
+// before, the rows written, and the rows that go.
+class SnapshotWriter {
+public:
+    SnapshotWriter(DbConnection& c, DrawingSql& sql, int idObject, QHash<QPair<int, int>, int>& rowAgain)
+        : c(c), sql(sql), db(c.database()), idObject(idObject), rowAgain(rowAgain) {
+        readAddress();
+        readPresentRows();
+    }
+
+    // The object's row (appended when it vanished) and its points.
+    void write(const TArrPoly& o) {
+        const LayerTables* t = tablesOf(o.LayerKind);
+        if (!t)
+            return;
+        int owner = 0;
+        if (t->kind == LayerParcel) {
+            if (!o.ID_Polygon) {
+                // A note of the parcel layer: kept as it is.
+                notesAsTheyAre.insert(o.ID);
+                return;
+            }
+            owner = writeContour(o);
+        } else {
+            owner = writeOwner(*t, o);
+        }
+        keptOwners[t->kind].insert(owner);
+        writePoints(*t, o, owner);
+    }
+
+    // What the snapshot does not hold goes: points of every contour, of
+    // every group written; parent rows of the layers whose parentsGo is set.
+    void deleteVanished(const QHash<int, bool>& parentsGo) {
+        for (int layer : kWrittenLayers) {
+            const LayerTables& t = *tablesOf(layer);
+            deleteVanishedPoints(t);
+            if (parentsGo.value(t.kind))
+                deleteVanishedOwners(t);
+        }
+    }
+
+private:
+    DbConnection& c;
+    DrawingSql& sql;
+    QSqlDatabase db;
+    const int idObject;
+    QHash<QPair<int, int>, int>& rowAgain;
     QString address;
-    {
+
+    QHash<int, QSet<int>> owners;                 // layer table -> owner keys
+    QHash<int, QHash<int, QSet<int>>> pointsOf;   // layer table -> owner -> point keys
+    QHash<int, QSet<int>> keptOwners;             // layer table -> owners written
+    QHash<int, QHash<int, QSet<int>>> keptPoints; // layer table -> owner -> points written
+    QSet<int> notesAsTheyAre;                     // notes of the parcel layer, not written
+    QHash<const LayerTables*, SqlStatement*> updates;
+
+    void readAddress() {
         auto& q = sql.run(QStringLiteral("SELECT {Address} FROM {Object} WHERE {ID_Object} = ?"), {idObject});
         if (!q.next())
             throw VlmError(QStringLiteral("Участок с кодом %1 не найден").arg(idObject));
         address = q.value(0).toString();
     }
 
-    // The tables of each layer kind.
-    struct Tables {
-        int kind;
-        const char* record;
-        const char* key;
-        const char* points;
-        const char* pointKey;
-        const char* link;
-    };
-    static const Tables all[] = {
-        {LayerParcel, "Polygon", "ID_Polygon", "Point", "ID_Point", "ID_Polygon"},
-        {LayerSoil, "Ground", "ID_Ground", "GroundPoint", "ID_Point", "ID_Ground"},
-        {LayerPlan, "Land", "ID_Land", "LandPoint", "ID_Point", "ID_Land"},
-        {LayerNotes, "Note", "ID_Note", "NotePoint", "ID_NotePoint", "ID_Note"},
-        {LayerServitude, "Servitut", "ID_Servitut", "ServPoint", "ID_ServPoint", "ID_Servitut"},
-        {LayerRestriction, "Limination", "ID_Limination", "LimPoint", "ID_LimPoint", "ID_Limination"},
-    };
-    auto tablesOf = [](int layerKind) -> const Tables* {
-        const int kind = layerKind >= LayerNotes && layerKind <= LayerCatalogue ? int(LayerNotes) : layerKind;
-        for (const Tables& t : all)
-            if (t.kind == kind)
-                return &t;
-        return nullptr;
-    };
-    auto names = [](const Tables& t, const char* text) {
-        QString s = QString::fromLatin1(text);
-        s.replace(QLatin1String("@record"), QLatin1String(t.record));
-        s.replace(QLatin1String("@key"), QLatin1String(t.key));
-        s.replace(QLatin1String("@points"), QLatin1String(t.points));
-        s.replace(QLatin1String("@pointKey"), QLatin1String(t.pointKey));
-        s.replace(QLatin1String("@link"), QLatin1String(t.link));
-        return s;
-    };
-
     // The rows each layer holds now: owner keys and, per owner, point keys.
-    QHash<int, QSet<int>> owners;               // layer table -> owner keys
-    QHash<int, QHash<int, QSet<int>>> pointsOf; // layer table -> owner -> point keys
-    for (const Tables& t : all) {
-        auto& q = sql.run(names(t, "SELECT {@key} FROM {@record} WHERE {ID_Object} = ?"), {idObject});
-        while (q.next())
-            owners[t.kind].insert(q.value(0).toInt());
-        auto& p = sql.run(names(t, "SELECT P.{@link}, P.{@pointKey} FROM {@points} P, {@record} R "
-                                   "WHERE R.{ID_Object} = ? AND P.{@link} = R.{@key}"),
-                          {idObject});
-        while (p.next())
-            pointsOf[t.kind][p.value(0).toInt()].insert(p.value(1).toInt());
+    void readPresentRows() {
+        for (int layer : kWrittenLayers) {
+            const LayerTables& t = *tablesOf(layer);
+            auto& q = sql.run(DrawingEditRows::names(t, "SELECT {@key} FROM {@record} WHERE {ID_Object} = ?"),
+                              {idObject});
+            while (q.next())
+                owners[t.kind].insert(q.value(0).toInt());
+            auto& p = sql.run(
+                DrawingEditRows::names(t, "SELECT P.{@key}, P.{@pointKey} FROM {@points} P, {@record} R "
+                                          "WHERE R.{ID_Object} = ? AND P.{@key} = R.{@key}"),
+                {idObject});
+            while (p.next())
+                pointsOf[t.kind][p.value(0).toInt()].insert(p.value(1).toInt());
+        }
     }
 
-    QHash<int, QSet<int>> keptOwners;             // layer table -> owners written
-    QHash<int, QHash<int, QSet<int>>> keptPoints; // layer table -> owner -> points written
     // A vanished row appended again by an earlier step stands for it.
-    auto againOrSelf = [&](int kind, int key) {
-        const auto it = m_rowAgain.constFind({kind, key});
-        return it != m_rowAgain.constEnd() && owners[kind].contains(*it) ? *it : key;
-    };
-    QSet<int> notesAsTheyAre; // notes of the parcel layer, not written
-    auto nextNumber = [&](const char* table) {
+    int againOrSelf(int kind, int key) {
+        const auto it = rowAgain.constFind({kind, key});
+        return it != rowAgain.constEnd() && owners[kind].contains(*it) ? *it : key;
+    }
+    int nextNumber(const char* table) {
         auto& q = sql.run(QStringLiteral("SELECT MAX({Number}) FROM {%1} WHERE {ID_Object} = ?")
                               .arg(QString::fromLatin1(table)),
                           {idObject});
         return q.next() ? q.value(0).toInt() + 1 : 1;
-    };
-    auto insert = [&](const QString& table, const QStringList& columns, const QVariantList& values,
-                      const QString& key) {
+    }
+    int insertRow(const QString& table, const QStringList& columns, const QVariantList& values,
+                  const QString& key) {
         const QVariant id = c.dialect().insertRow(db, table, columns, values, key);
         if (!id.isValid())
             throw VlmError(QStringLiteral("Не удалось добавить запись в %1").arg(table));
         return id.toInt();
-    };
+    }
 
-    QHash<const Tables*, SqlStatement*> updates;
-    for (const TArrPoly& o : slot.Items) {
-        const Tables* t = tablesOf(o.LayerKind);
-        if (!t)
-            continue;
-        const bool note = t->kind == LayerNotes;
-        int owner = 0;
-        if (t->kind == LayerParcel) {
-            if (!o.ID_Polygon) {
-                // A note of the parcel layer: kept as it is.
-                notesAsTheyAre.insert(o.ID);
-                continue;
-            }
-            owner = againOrSelf(LayerParcel, o.ID_Polygon);
-            if (!owners[LayerParcel].contains(owner)) {
-                const int id = insert(QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
-                                      {idObject, 1, nextNumber("Polygon"), 0}, QStringLiteral("ID_Polygon"));
-                m_rowAgain.insert({LayerParcel, o.ID_Polygon}, id);
-                owners[LayerParcel].insert(id);
-                owner = id;
-            }
-        } else {
-            owner = againOrSelf(t->kind, o.ID);
-            if (!owners[t->kind].contains(owner)) {
-                const QString table = QString::fromLatin1(t->record);
-                const QVariant area = Sql::number(o.Area, t->record, "Area");
-                const QVariant perimeter = Sql::number(o.Perimeter, t->record, "Perimetr");
-                if (t->kind == LayerSoil)
-                    owner = insert(
-                        table,
-                        {"ID_Object", "Name", "Area", "Perimetr", "Number", "ID_TypeLand", "ID_TypeArea"},
-                        {idObject, o.Name, area, perimeter, nextNumber("Ground"), 7, false},
-                        QString::fromLatin1(t->key));
-                else if (t->kind == LayerPlan)
-                    owner = insert(table,
-                                   {"ID_Object", "Name", "Area", "Perimetr", "Number", "ID_TypePlan",
-                                    "ID_TypeLine", "Address"},
-                                   {idObject, o.Name, area, perimeter, nextNumber("Land"), 0, 0, address},
-                                   QString::fromLatin1(t->key));
-                else if (note)
-                    owner = insert(
-                        table, {"ID_Object", "Note", "ID_Type", "PenStyle", "ID_Layer", "Area", "Perimetr"},
-                        {idObject, o.Name, o.ObjectKind, 1, o.LayerKind == LayerNotes ? 0 : o.LayerKind - 3,
-                         area, perimeter},
-                        QString::fromLatin1(t->key));
-                else if (t->kind == LayerRestriction)
-                    owner = insert(table,
-                                   {"ID_Object", "Note", "Area", "Perimetr", "Visible", "ID_TypeTermin",
-                                    "ID_TypeDec", "ID_TypeUser"},
-                                   {idObject, o.Name, area, perimeter, true, 0, 0, 1},
-                                   QString::fromLatin1(t->key));
-                else
-                    owner = insert(table, {"ID_Object", "Note", "Area", "Perimetr"},
-                                   {idObject, o.Name, area, perimeter}, QString::fromLatin1(t->key));
-                owners[t->kind].insert(owner);
-                m_rowAgain.insert({t->kind, o.ID}, owner);
-            }
-        }
-        keptOwners[t->kind].insert(owner);
+    // The contour's row, appended when it vanished.
+    int writeContour(const TArrPoly& o) {
+        const int owner = againOrSelf(LayerParcel, o.ID_Polygon);
+        if (owners[LayerParcel].contains(owner))
+            return owner;
+        const int id = insertRow(QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
+                                 {idObject, 1, nextNumber("Polygon"), 0}, QStringLiteral("ID_Polygon"));
+        rowAgain.insert({LayerParcel, o.ID_Polygon}, id);
+        owners[LayerParcel].insert(id);
+        return id;
+    }
 
-        SqlStatement*& update = updates[t];
+    // The row of a soil, plan, note, servitude or restriction object,
+    // appended when it vanished.
+    int writeOwner(const LayerTables& t, const TArrPoly& o) {
+        int owner = againOrSelf(t.kind, o.ID);
+        if (owners[t.kind].contains(owner))
+            return owner;
+        const QString table = QString::fromLatin1(t.record);
+        const QString key = QString::fromLatin1(t.key);
+        const QVariant area = Sql::number(o.Area, t.record, "Area");
+        const QVariant perimeter = Sql::number(o.Perimeter, t.record, "Perimetr");
+        if (t.kind == LayerSoil)
+            owner = insertRow(
+                table, {"ID_Object", "Name", "Area", "Perimetr", "Number", "ID_TypeLand", "ID_TypeArea"},
+                {idObject, o.Name, area, perimeter, nextNumber("Ground"), 7, false}, key);
+        else if (t.kind == LayerPlan)
+            owner = insertRow(
+                table,
+                {"ID_Object", "Name", "Area", "Perimetr", "Number", "ID_TypePlan", "ID_TypeLine", "Address"},
+                {idObject, o.Name, area, perimeter, nextNumber("Land"), 0, 0, address}, key);
+        else if (t.kind == LayerNotes)
+            owner =
+                insertRow(table, {"ID_Object", "Note", "ID_Type", "PenStyle", "ID_Layer", "Area", "Perimetr"},
+                          {idObject, o.Name, o.ObjectKind, 1, o.LayerKind == LayerNotes ? 0 : o.LayerKind - 3,
+                           area, perimeter},
+                          key);
+        else if (t.kind == LayerRestriction)
+            owner = insertRow(table,
+                              {"ID_Object", "Note", "Area", "Perimetr", "Visible", "ID_TypeTermin",
+                               "ID_TypeDec", "ID_TypeUser"},
+                              {idObject, o.Name, area, perimeter, true, 0, 0, 1}, key);
+        else
+            owner = insertRow(table, {"ID_Object", "Note", "Area", "Perimetr"},
+                              {idObject, o.Name, area, perimeter}, key);
+        owners[t.kind].insert(owner);
+        rowAgain.insert({t.kind, o.ID}, owner);
+        return owner;
+    }
+
+    // The object's points: the present ones updated, the others appended.
+    void writePoints(const LayerTables& t, const TArrPoly& o, int owner) {
+        const bool note = t.kind == LayerNotes;
+        SqlStatement*& update = updates[&t];
         if (!update)
-            update = &sql.prepare(
-                names(*t, note ? "UPDATE {@points} SET {SortNumber} = ?, {Number} = ?, {X} = ?, {Y} = ?, "
-                                 "{Z} = ?, {Name} = ? WHERE {@pointKey} = ?"
-                               : "UPDATE {@points} SET {SortNumber} = ?, {Number} = ?, {X} = ?, {Y} = ?, "
-                                 "{Z} = ? WHERE {@pointKey} = ?"));
-        const QSet<int>& present = pointsOf[t->kind][owner];
-        QSet<int>& written = keptPoints[t->kind][owner];
+            update = &sql.prepare(DrawingEditRows::names(
+                t, note ? "UPDATE {@points} SET {SortNumber} = ?, {Number} = ?, {X} = ?, {Y} = ?, "
+                          "{Z} = ?, {Name} = ? WHERE {@pointKey} = ?"
+                        : "UPDATE {@points} SET {SortNumber} = ?, {Number} = ?, {X} = ?, {Y} = ?, "
+                          "{Z} = ? WHERE {@pointKey} = ?"));
+        const QSet<int>& present = pointsOf[t.kind][owner];
+        QSet<int>& written = keptPoints[t.kind][owner];
         for (const TArrPoint& v : o.Points) {
             // A text note's anchor is the note row itself.
             if (note && o.ObjectKind == ObjectText && v.ID == o.ID && v.SortNumber == 0)
                 continue;
-            QVariantList values{v.SortNumber, v.Number, Sql::number(v.X, t->points, "X"),
-                                Sql::number(v.Y, t->points, "Y"), Sql::number(v.H, t->points, "Z")};
+            QVariantList values{v.SortNumber, v.Number, Sql::number(v.X, t.points, "X"),
+                                Sql::number(v.Y, t.points, "Y"), Sql::number(v.H, t.points, "Z")};
             if (note)
                 values << v.Name.left(20);
             if (present.contains(v.ID) && !written.contains(v.ID)) {
@@ -368,29 +388,19 @@ void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
                 update->bind(int(values.size()), v.ID).exec();
                 written.insert(v.ID);
             } else {
-                QStringList columns{t->link, "SortNumber", "Number", "X", "Y", "Z"};
+                QStringList columns{t.key, "SortNumber", "Number", "X", "Y", "Z"};
                 if (note)
                     columns << QStringLiteral("Name");
                 values.prepend(owner);
-                written.insert(insert(QString::fromLatin1(t->points), columns, values,
-                                      QString::fromLatin1(t->pointKey)));
+                written.insert(insertRow(QString::fromLatin1(t.points), columns, values,
+                                            QString::fromLatin1(t.pointKey)));
             }
         }
     }
 
-    // What the snapshot does not hold goes: points of every contour, of every
-    // group written; parent rows of the layers that are shown.
-    const bool notesShown =
-        Host.LayerShown(EditorHost::RowNotes) || Host.LayerShown(EditorHost::RowSituation) ||
-        Host.LayerShown(EditorHost::RowDrawing) || Host.LayerShown(EditorHost::RowCatalogue);
-    const QHash<int, bool> parentsGo{{LayerParcel, false},
-                                     {LayerSoil, Host.LayerShown(EditorHost::RowSoil)},
-                                     {LayerPlan, Host.LayerShown(EditorHost::RowPlan)},
-                                     {LayerNotes, notesShown},
-                                     {LayerServitude, Host.LayerShown(EditorHost::RowServitudes)},
-                                     {LayerRestriction, Host.LayerShown(EditorHost::RowRestrictions)}};
-    for (const Tables& t : all) {
-        SqlStatement& deletePoint = sql.prepare(names(t, "DELETE FROM {@points} WHERE {@pointKey} = ?"));
+    void deleteVanishedPoints(const LayerTables& t) {
+        SqlStatement& deletePoint =
+            sql.prepare(DrawingEditRows::names(t, "DELETE FROM {@points} WHERE {@pointKey} = ?"));
         const auto& pointsNow = pointsOf[t.kind];
         for (auto it = pointsNow.constBegin(); it != pointsNow.constEnd(); ++it) {
             const bool ownerKept = keptOwners[t.kind].contains(it.key());
@@ -403,10 +413,13 @@ void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
                 if (!written.contains(key))
                     deletePoint.bind(0, key).exec();
         }
-        if (!parentsGo.value(t.kind))
-            continue;
-        SqlStatement& deletePoints = sql.prepare(names(t, "DELETE FROM {@points} WHERE {@link} = ?"));
-        SqlStatement& deleteOwner = sql.prepare(names(t, "DELETE FROM {@record} WHERE {@key} = ?"));
+    }
+
+    void deleteVanishedOwners(const LayerTables& t) {
+        SqlStatement& deletePoints =
+            sql.prepare(DrawingEditRows::names(t, "DELETE FROM {@points} WHERE {@key} = ?"));
+        SqlStatement& deleteOwner =
+            sql.prepare(DrawingEditRows::names(t, "DELETE FROM {@record} WHERE {@key} = ?"));
         for (int key : owners[t.kind])
             if (!keptOwners[t.kind].contains(key) &&
                 !(t.kind == LayerNotes && notesAsTheyAre.contains(key))) {
@@ -414,6 +427,29 @@ void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
                 deleteOwner.bind(0, key).exec();
             }
     }
+};
+} // namespace
+
+void DrawingDocument::writeBack(const TArrObjects& slot, int idObject) {
+    DbConnection& c = connection();
+    DrawingSql sql(c);
+    Transaction transaction(c);
+    fillCalcTable(Host, slot);
+
+    SnapshotWriter writer(c, sql, idObject, m_rowAgain);
+    for (const TArrPoly& o : slot.Items)
+        writer.write(o);
+
+    // Parent rows go from the layers that are shown.
+    const bool notesShown =
+        Host.LayerShown(EditorHost::RowNotes) || Host.LayerShown(EditorHost::RowSituation) ||
+        Host.LayerShown(EditorHost::RowDrawing) || Host.LayerShown(EditorHost::RowCatalogue);
+    writer.deleteVanished({{LayerParcel, false},
+                           {LayerSoil, Host.LayerShown(EditorHost::RowSoil)},
+                           {LayerPlan, Host.LayerShown(EditorHost::RowPlan)},
+                           {LayerNotes, notesShown},
+                           {LayerServitude, Host.LayerShown(EditorHost::RowServitudes)},
+                           {LayerRestriction, Host.LayerShown(EditorHost::RowRestrictions)}});
 
     Geometry::Db::RecalcContours(c, idObject, Geometry::Db::RecalcSettingsFromSettings());
     transaction.commit();

@@ -60,14 +60,14 @@ void DrawingDocument::SetScaleIndex(int Index, int Redraw) {
     const int denominator = currentScale().toInt();
     ViewScale = denominator ? 100000.0 / denominator : 0;
     if (Redraw == 1)
-        SpeedButton1Click();
+        ComposeParcelPicture();
 }
 
 void DrawingDocument::SetViewCentre(bool Redraw, double E, double N) {
     CentreE = E;
     CentreN = N;
     if (Redraw)
-        SpeedButton1Click();
+        ComposeParcelPicture();
 }
 
 void DrawingDocument::ShowAll() {

@@ -104,7 +104,7 @@ void EditorView::ShowComposedPicture() {
 }
 
 void EditorView::SpeedButton1Click() {
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
     ShowComposedPicture();
 }
 

@@ -346,10 +346,10 @@ void TDrawVlm::buildMenus() {
     picture->setObjectName(QStringLiteral("NPicture"));
     action(
         "SpeedButton1", QStringLiteral("Формирование рисунка земельного участка"),
-        [this] { Doc.SpeedButton1Click(); }, QKeySequence(QStringLiteral("Ctrl+W")), picture);
+        [this] { Doc.ComposeParcelPicture(); }, QKeySequence(QStringLiteral("Ctrl+W")), picture);
     action(
         "SpeedButton14", QStringLiteral("Пересчёт площади и расстояний земельного участка"),
-        [this] { Doc.SpeedButton14Click(); }, QKeySequence(QStringLiteral("Ctrl+A")), picture);
+        [this] { Doc.RecalcParcelMeasures(); }, QKeySequence(QStringLiteral("Ctrl+A")), picture);
     QMenu* scales = picture->addMenu(QStringLiteral("Выбор масштаба"));
     scales->setObjectName(QStringLiteral("NScales"));
     action(
@@ -444,7 +444,7 @@ void TDrawVlm::buildMenus() {
                 if (reload)
                     Interaction.ReloadAndRedraw();
                 else
-                    Doc.SpeedButton1Click();
+                    Doc.ComposeParcelPicture();
             });
             Sync();
         });
@@ -961,7 +961,7 @@ void TDrawVlm::resizeEvent(QResizeEvent* event) {
     // A shown picture of another size is composed anew for its size, so
     // that the pixels map to the ground as the composition placed them.
     if (sizePictures() && m_activated && isVisible()) {
-        CommandGuard::run([this] { Doc.SpeedButton1Click(); });
+        CommandGuard::run([this] { Doc.ComposeParcelPicture(); });
         Sync();
     }
 }

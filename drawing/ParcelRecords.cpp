@@ -37,11 +37,11 @@ QString display(const Dataset& ds, const char* field) {
 ParcelRecords::ParcelRecords(DrawingDocument& doc) : Doc(doc) {}
 
 void ParcelRecords::Recalculate() {
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void ParcelRecords::Recompose() {
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 // ---- Contour tabs ------------------------------------------------------------

@@ -109,7 +109,7 @@ void PictureComposer::readParcel() {
                         : (DM1 && DM1->QbObject && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty()
                                ? DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).AsInteger()
                                : 0);
-    DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
+    DrawingSql sql(Doc.Db());
     auto& q = sql.run(QStringLiteral("SELECT {Address}, {Area}, {Perimetr}, {Area_Control}, {Area_Type}, "
                                      "{Area_Show}, {Rotate}, {XCenter}, {YCenter}, {Sx}, {Sy} FROM {Object} "
                                      "WHERE {ID_Object} = ?"),
@@ -129,18 +129,7 @@ void PictureComposer::readParcel() {
     Obj.Sy = q.number(10);
 }
 
-void PictureComposer::Compose() {
-    EditorHost& h = Doc.Host;
-    struct Cleanup {
-        PictureComposer& p;
-        ~Cleanup() {
-            p.C = nullptr;
-            if (p.m_labels)
-                p.Labels = p.m_labels->Records();
-            p.m_labels.reset();
-        }
-    } cleanup{*this};
-
+void PictureComposer::startComposition() {
     // 1. The label index starts anew.
     m_labels = std::make_unique<LabelIndexWriter>(LabelIndex::FileName());
     Labels.clear();
@@ -161,15 +150,17 @@ void PictureComposer::Compose() {
     Doc.OffsetN = 0;
     Doc.LineFactor = 1;
     LastContourFirstPoint = 0;
+}
 
+QSize PictureComposer::pageSize(double dpi) const {
     // 5. The page: the picture control's size at the reference resolution.
-    const double dpi = VectorPicture::screenDpi();
-    const int W = roundInt((long double)h.VlmImageWidth * 2540 / dpi);
-    const int H = roundInt((long double)h.VlmImageHeight * 2540 / dpi);
-    auto picture = std::make_shared<VectorPicture>(dpi);
-    picture->setSize(W, H);
-    Canvas canvas(*picture);
-    C = &canvas;
+    const EditorHost& h = Doc.Host;
+    return QSize(roundInt((long double)h.VlmImageWidth * 2540 / dpi),
+                 roundInt((long double)h.VlmImageHeight * 2540 / dpi));
+}
+
+void PictureComposer::setUpPage(Canvas& canvas, int W, int H) {
+    const EditorHost& h = Doc.Host;
     canvas.brush.color = Qt::white;
     canvas.font.name = Settings::Text(Setting::DBFontName);
     canvas.font.charset = Gdi::RUSSIAN_CHARSET;
@@ -200,8 +191,11 @@ void PictureComposer::Compose() {
     Doc.WmfHeight = H;
     Doc.AspectX = h.VlmImageWidth ? double(W) / h.VlmImageWidth : 0;
     Doc.AspectY = h.VlmImageHeight ? double(H) / h.VlmImageHeight : 0;
+}
 
+void PictureComposer::drawOtherLayers(Canvas& canvas) {
     // 10 to 20. The layers of other owners, each under its switch.
+    const EditorHost& h = Doc.Host;
     auto run = [this](const Layer& layer) {
         if (layer)
             layer(*this);
@@ -242,23 +236,14 @@ void PictureComposer::Compose() {
         run(DrawRestrictions);
     if (h.LayerShown(EditorHost::RowTraverse))
         run(h.nShowGeoLine ? DrawTraverseLayer : DrawTraversePoints);
+}
 
-    readBoundary();
-    // 21 to 23. North arrow, the parcel's contours, the parcel caption.
-    drawNorthArrow();
-    drawContours();
-    if (!Obj.AreaShow && h.CheckBox1)
-        drawParcelCaption();
-
-    // 24. The index is complete; the picture too.
-    m_labels->Close();
-    C = nullptr;
-
-    // 25. Output.
-    if (h.CheckBox12) {
+void PictureComposer::writeOutput(const VectorPicture& picture) {
+    // 25. Output: the picture, or the blank page when it is not shown.
+    if (Doc.Host.CheckBox12) {
         const QString tmp = TmpFileName();
         const QString part = tmp + QStringLiteral(".part");
-        if (!picture->saveSvg(part)) {
+        if (!picture.saveSvg(part)) {
             QFile::remove(part);
             throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(tmp));
         }
@@ -271,19 +256,11 @@ void PictureComposer::Compose() {
             throw VlmError(QStringLiteral("Не найден файл %1").arg(white.fileName()));
         writeWhole(TmpFileName(), white.readAll());
     }
-    Picture = picture;
-    ShowsComposed = h.CheckBox12;
+}
 
-    // 26. Status.
-    StatusBar[0] = QStringLiteral("Масштаб 1:") + scale;
-    StatusBar[1] = QStringLiteral("S = ") + displayText(Obj.Area);
-    StatusBar[2] = QStringLiteral("S (контр.) = ") + displayText(Obj.AreaControl);
-    StatusBar[3] = QStringLiteral("Периметр = ") + displayText(Obj.Perimetr);
-
-    // 27.
-    Doc.LineFactor = 1;
-
+void PictureComposer::drawOverlays() {
     // 28. Overlays.
+    EditorHost& h = Doc.Host;
     if (h.DrawVertexMarkers)
         h.DrawVertexMarkers(-1, -1);
     if (N69Click)
@@ -298,6 +275,56 @@ void PictureComposer::Compose() {
         SaveWindowImage();
 }
 
+void PictureComposer::Compose() {
+    EditorHost& h = Doc.Host;
+    struct Cleanup {
+        PictureComposer& p;
+        ~Cleanup() {
+            p.C = nullptr;
+            if (p.m_labels)
+                p.Labels = p.m_labels->Records();
+            p.m_labels.reset();
+        }
+    } cleanup{*this};
+
+    startComposition();
+    const double dpi = VectorPicture::screenDpi();
+    const QSize page = pageSize(dpi);
+    auto picture = std::make_shared<VectorPicture>(dpi);
+    picture->setSize(page.width(), page.height());
+    Canvas canvas(*picture);
+    C = &canvas;
+    setUpPage(canvas, page.width(), page.height());
+    drawOtherLayers(canvas);
+
+    readBoundary();
+    // 21 to 23. North arrow, the parcel's contours, the parcel caption.
+    drawNorthArrow();
+    drawContours();
+    if (!Obj.AreaShow && h.CheckBox1)
+        drawParcelCaption();
+
+    // 24. The index is complete; the picture too.
+    m_labels->Close();
+    C = nullptr;
+
+    writeOutput(*picture);
+    Picture = picture;
+    ShowsComposed = h.CheckBox12;
+
+    // 26. Status.
+    const QString& scale = StartData().CurrentScale;
+    StatusBar[0] = QStringLiteral("Масштаб 1:") + scale;
+    StatusBar[1] = QStringLiteral("S = ") + displayText(Obj.Area);
+    StatusBar[2] = QStringLiteral("S (контр.) = ") + displayText(Obj.AreaControl);
+    StatusBar[3] = QStringLiteral("Периметр = ") + displayText(Obj.Perimetr);
+
+    // 27.
+    Doc.LineFactor = 1;
+
+    drawOverlays();
+}
+
 void ComposePictureFor(DrawingDocument& doc, bool print) {
     struct Guard {
         bool print;
@@ -310,5 +337,5 @@ void ComposePictureFor(DrawingDocument& doc, bool print) {
     StartData().ComposingPicture = true;
     if (print)
         StartData().PrintMode = 1;
-    doc.SpeedButton1Click();
+    doc.ComposeParcelPicture();
 }

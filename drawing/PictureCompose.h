@@ -5,6 +5,7 @@
 #include "platform/picture/Canvas.h"
 #include "platform/picture/VectorPicture.h"
 
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -109,6 +110,21 @@ public:
     static QString WhiteFileName();
 
 private:
+    // Steps 1 to 3: the label index opened anew, the parcel row, the
+    // caption, the offsets.
+    void startComposition();
+    // The page in HIMETRIC units: the picture control's size at dpi.
+    QSize pageSize(double dpi) const;
+    // Steps 6 to 9: the canvas, the page outline, the scale and the page
+    // measures of the document.
+    void setUpPage(Canvas& canvas, int W, int H);
+    // Steps 10 to 20: the layers of other owners, each under its switch.
+    void drawOtherLayers(Canvas& canvas);
+    // Step 25: "Tmp.svg", the picture or the blank page; throws when it
+    // cannot be written.
+    void writeOutput(const VectorPicture& picture);
+    // Step 28: the vertex markers, the selection and the window image.
+    void drawOverlays();
     void readParcel();
     void readBoundary();
     // Draws the text at a device point in MM_TEXT and fills the label
@@ -116,6 +132,8 @@ private:
     // size; the canvas goes back to MM_HIMETRIC.
     void textAtDevice(const QPoint& origin, const QString& text);
     void drawNorthArrow();
+    // The walk of drawContours, in PictureParcel.cpp.
+    class ContourWalk;
     void drawContours();
     // The half-circles of the direction angle and of the inner angle at q,
     // the previous point of the boundary, towards p.

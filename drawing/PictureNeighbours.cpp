@@ -1,11 +1,13 @@
 // Neighbour parcels and cadastral blocks of the parcel picture, drawn from
 // the shape records of the register.
+#include "common/BoundingBox.h"
 #include "common/VlmFunctionsText.h"
 #include "drawing/PictureLayersShared.h"
 #include "geometry/PolygonBlob.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace PictureLayersShared;
 
@@ -33,40 +35,37 @@ double PictureLayers::shapeWidth(DbConnection& conn) {
     return *m_shapeWidth;
 }
 
-void PictureLayers::DrawNeighbours() {
-    Canvas& c = *Pc.C;
-    const EditorHost& h = Doc.Host;
-    DbConnection& conn = Doc.Connection ? Doc.Connection() : *DbConnection::main();
-    DrawingSql sql(conn);
+namespace {
+// The neighbours' statement: its text as the clipboard receives it, and the
+// statement run with the window's corners and the mark bound.
+struct NeighbourQuery {
+    QString Text;
+    QString Run;
+    QVariantList Binds;
+};
 
-    // 1. The window's corners.
-    const QPointF topRight = Doc.ScreenToWorld(h.OBJImageWidth, 0);
-    const QPointF bottomLeft = Doc.ScreenToWorld(0, h.OBJImageHeight);
-    const double E2 = topRight.x(), N2 = topRight.y(), E1 = bottomLeft.x(), N1 = bottomLeft.y();
-    const bool print = printMode();
-    const bool all = h.NViewAll;
-    const QString marked = QStringLiteral("ю");
-
-    // 2. The statement: its text as the clipboard receives it, run with the
-    // corners and the mark bound.
+// The window's corners (E1, N1) to (E2, N2); all: every parcel, not only the
+// marked ones; holders: the caption's holder, the parcel's first (Null:
+// none), read with its row through the holders' parcel index; widest: the
+// widest shape's width.
+NeighbourQuery neighbourQuery(double E1, double N1, double E2, double N2, bool print, bool all, bool holders,
+                              const QString& marked, const std::function<double()>& widest) {
     auto num = [](double v) { return VlmFunctions::FloatToStrDot(v); };
-    QString text =
-        QStringLiteral("Select S.ID_Object, S.Polygon, S.VlmType, S.ObjType, S.ObjXmin, S.ObjYmin, "
-                       "S.ObjXmax, S.ObjYmax, S.ObjParts, S.ObjPoints, G.Address, G.Area, "
-                       "G.Perimetr, G.Ok \n");
-    // The caption's holder, the parcel's first (Null: none), is read with its
-    // row through the holders' parcel index, not from the whole holder table.
-    const bool holders = h.CheckBox9 && h.CheckBox8;
-    QString run =
-        QStringLiteral("SELECT S.{ID_Object}, S.{Polygon}, S.{VlmType}, S.{ObjType}, S.{ObjXmin}, "
-                       "S.{ObjYmin}, S.{ObjXmax}, S.{ObjYmax}, S.{ObjParts}, S.{ObjPoints}, G.{Address}, "
-                       "G.{Area}, G.{Perimetr}, G.{Ok}") +
-        (holders
-             ? QStringLiteral(", (SELECT COALESCE(U.{NameUser}, '') FROM {UserRec} U WHERE U.{ID_Object} = "
-                              "S.{ID_Object} ORDER BY U.{ID_User} LIMIT 1)")
-             : QString()) +
-        QStringLiteral(" FROM {Object} G, {ObjShp} S WHERE G.{ID_Object} = S.{ID_Object}");
-    QVariantList binds;
+    NeighbourQuery r;
+    QString& text = r.Text;
+    QString& run = r.Run;
+    QVariantList& binds = r.Binds;
+    text = QStringLiteral("Select S.ID_Object, S.Polygon, S.VlmType, S.ObjType, S.ObjXmin, S.ObjYmin, "
+                          "S.ObjXmax, S.ObjYmax, S.ObjParts, S.ObjPoints, G.Address, G.Area, "
+                          "G.Perimetr, G.Ok \n");
+    run = QStringLiteral("SELECT S.{ID_Object}, S.{Polygon}, S.{VlmType}, S.{ObjType}, S.{ObjXmin}, "
+                         "S.{ObjYmin}, S.{ObjXmax}, S.{ObjYmax}, S.{ObjParts}, S.{ObjPoints}, G.{Address}, "
+                         "G.{Area}, G.{Perimetr}, G.{Ok}") +
+          (holders
+               ? QStringLiteral(", (SELECT COALESCE(U.{NameUser}, '') FROM {UserRec} U WHERE U.{ID_Object} = "
+                                "S.{ID_Object} ORDER BY U.{ID_User} LIMIT 1)")
+               : QString()) +
+          QStringLiteral(" FROM {Object} G, {ObjShp} S WHERE G.{ID_Object} = S.{ID_Object}");
     if (!all)
         text +=
             print ? QStringLiteral("From Object G, ObjShp S \nWhere G.ID_Object = S.ID_Object And G.Ok = '") +
@@ -89,24 +88,127 @@ void PictureLayers::DrawNeighbours() {
                               "S.{ObjYmin} <= ? AND S.{ObjYmax} >= ?");
         // A shape reaching the window starts at most the widest shape's
         // width (and a metre against rounding) west of it.
-        binds << E2 << E1 - shapeWidth(conn) - 1 << E1 << N2 << N1;
+        binds << E2 << E1 - widest() - 1 << E1 << N2 << N1;
     }
     if (!all) {
         run += QStringLiteral(" AND G.{Ok} = ?");
         binds << marked;
     }
     run += QStringLiteral(" ORDER BY S.{ID_Object}");
-    NeighbourStatement = text;
-    VlmFunctions::CopyTextToClipboard(text);
+    return r;
+}
+
+// The pen and brush of a neighbour: hatched blue for the picture's own
+// parcel when it is marked, the marked and block line settings otherwise.
+struct NeighbourLines {
+    int MarkedWidth = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::mkLineWidth), 0));
+    int MarkedColor = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::mkLineColor), 0));
+    int BlockWidth = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::kdLineWidth), 0));
+    int BlockColor = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::kdLineColor), 0));
+
+    void apply(Canvas& c, bool markCurrent, bool isCurrent, bool isMarked, bool block) const {
+        if (markCurrent && isCurrent) {
+            c.brush = CanvasBrush{Qt::blue, Gdi::BS_FDIAGONAL};
+            c.pen = CanvasPen{Qt::blue, Gdi::PS_NULL, 1};
+            return;
+        }
+        c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
+        c.pen = CanvasPen{Qt::black, Gdi::PS_INSIDEFRAME, 0};
+        if (isCurrent)
+            return;
+        if (isMarked) {
+            c.pen.width = MarkedWidth;
+            c.pen.color = Gdi::colorFromRef(quint32(MarkedColor));
+        }
+        if (block) {
+            c.pen.width = BlockWidth;
+            c.pen.color = Gdi::colorFromRef(quint32(BlockColor));
+        }
+    }
+};
+
+// One ring of a neighbour's shape, the points start to end: its outline,
+// filled for the marked own parcel and for a cadastral block, and for
+// another parcel its area and caption.
+void drawNeighbourRing(PictureComposer& Pc, const Geometry::PolygonShape& shape, size_t start, size_t end,
+                       bool isCurrent, bool block, const QString& address,
+                       const std::optional<QString>& holder, int fontSize) {
+    const DrawingDocument& Doc = Pc.Doc;
+    Canvas& c = *Pc.C;
+    const EditorHost& h = Doc.Host;
+    const auto& pts = shape.Points;
+    QPolygon ring;
+    BoundingBox box; // over (easting, northing)
+    long double sum = 0;
+    QPoint prev = page(Doc, pts[start].Y, pts[start].X);
+    for (size_t m = start; m < end; ++m) {
+        const double E = pts[m].X, N = pts[m].Y;
+        const QPoint p = page(Doc, N, E);
+        ring.append(p);
+        c.moveTo(prev);
+        c.lineTo(p);
+        prev = p;
+        box.Widen(E, N);
+        if (m >= start + 2)
+            sum += (long double)(pts[m].X - pts[m - 2].X) * pts[m - 1].Y;
+    }
+    if (end - start >= 3)
+        sum += (long double)(pts[start + 1].X - pts[end - 2].X) * pts[end - 1].Y;
+    if (((h.nMarkPolygon && isCurrent) || (!isCurrent && block)) && ring.size() > 1)
+        c.polygon(ring.mid(1));
+    if (isCurrent)
+        return;
+    // Labels.
+    const double area = double(std::fabs(sum) / 2);
+    const QString areaLabel = Pc.Obj.AreaType == 1 ? areaText(area / 10000, Geometry::ParcelHectares)
+                                                   : areaText(area, Geometry::ParcelArea);
+    c.setFontSize(fontSize);
+    const QPoint d = Pc.ToDevice(page(Doc, (box.MinY + box.MaxY) / 2, (box.MinX + box.MaxX) / 2));
+    if (area <= 0)
+        return;
+    c.setMapMode(Gdi::MM_TEXT);
+    const int x = d.x(), y = d.y();
+    if (h.nShowArea)
+        c.textOut(x - int(areaLabel.size()), y - 3, areaLabel);
+    if (h.CheckBox8) {
+        QString caption = address.mid(address.indexOf(QStringLiteral("№")) + 1);
+        if (holder)
+            caption = PictureLayers::AbbreviateName(*holder);
+        const int n = int(caption.size());
+        c.textOut(x - n, y - roundInt(13.2), caption);
+        if (h.nShowArea) {
+            c.moveTo(x - n - 1, y - roundInt(3.2));
+            c.lineTo(x - n + c.textWidth(caption), y - roundInt(3.2));
+        }
+    }
+    c.setMapMode(Gdi::MM_HIMETRIC);
+}
+} // namespace
+
+void PictureLayers::DrawNeighbours() {
+    Canvas& c = *Pc.C;
+    const EditorHost& h = Doc.Host;
+    DbConnection& conn = Doc.Db();
+    DrawingSql sql(conn);
+
+    // 1. The window's corners.
+    const QPointF topRight = Doc.ScreenToWorld(h.OBJImageWidth, 0);
+    const QPointF bottomLeft = Doc.ScreenToWorld(0, h.OBJImageHeight);
+    const QString marked = QStringLiteral("ю");
+
+    // 2. The statement.
+    const bool holders = h.CheckBox9 && h.CheckBox8;
+    const NeighbourQuery query =
+        neighbourQuery(bottomLeft.x(), bottomLeft.y(), topRight.x(), topRight.y(), printMode(), h.NViewAll,
+                       holders, marked, [&] { return shapeWidth(conn); });
+    NeighbourStatement = query.Text;
+    VlmFunctions::CopyTextToClipboard(query.Text);
 
     const int current = Pc.Obj.ID_Object;
-    const int mkWidth = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::mkLineWidth), 0));
-    const int mkColor = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::mkLineColor), 0));
-    const int kdWidth = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::kdLineWidth), 0));
-    const int kdColor = roundInt(VlmFunctions::StrToFloatLenient(Settings::Text(Setting::kdLineColor), 0));
+    const NeighbourLines lines{};
     const int fontSize = settingInt(Setting::DBFontSize);
 
-    auto& q = sql.run(run, binds);
+    auto& q = sql.run(query.Run, query.Binds);
     while (q.next()) {
         const int type = q.value(3).toInt();
         if (type != 3 && type != 5)
@@ -116,23 +218,7 @@ void PictureLayers::DrawNeighbours() {
         const bool isCurrent = id == current;
         const bool block = address.toLower().contains(QStringLiteral("кадастровый блок"));
         // 3. Style.
-        if (h.nMarkPolygon && isCurrent) {
-            c.brush = CanvasBrush{Qt::blue, Gdi::BS_FDIAGONAL};
-            c.pen = CanvasPen{Qt::blue, Gdi::PS_NULL, 1};
-        } else {
-            c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
-            c.pen = CanvasPen{Qt::black, Gdi::PS_INSIDEFRAME, 0};
-            if (!isCurrent) {
-                if (q.value(13).toString() == marked) {
-                    c.pen.width = mkWidth;
-                    c.pen.color = Gdi::colorFromRef(quint32(mkColor));
-                }
-                if (block) {
-                    c.pen.width = kdWidth;
-                    c.pen.color = Gdi::colorFromRef(quint32(kdColor));
-                }
-            }
-        }
+        lines.apply(c, h.nMarkPolygon, isCurrent, q.value(13).toString() == marked, block);
         // The row is kept for the hit test with its blob decoded once.
         Pc.Neighbours.push_back(NeighbourShape::FromRow(
             id, type, q.number(4), q.number(5), q.number(6), q.number(7), q.value(8).toLongLong(),
@@ -140,66 +226,14 @@ void PictureLayers::DrawNeighbours() {
         const std::optional<Geometry::PolygonShape>& shape = Pc.Neighbours.back().Shape;
         if (!shape || shape->Points.empty())
             continue;
-        const auto& pts = shape->Points;
         const auto& parts = shape->Parts;
+        const std::optional<QString> holder =
+            holders && !q.value(14).isNull() ? std::optional<QString>(q.value(14).toString()) : std::nullopt;
         for (size_t k = 0; k < parts.size(); ++k) {
             const size_t start = size_t(parts[k]);
-            const size_t end = k + 1 < parts.size() ? size_t(parts[k + 1]) : pts.size();
-            if (start >= end)
-                continue;
-            QPolygon ring;
-            double minE = 0, maxE = 0, minN = 0, maxN = 0;
-            long double sum = 0;
-            QPoint prev = page(Doc, pts[start].Y, pts[start].X);
-            for (size_t m = start; m < end; ++m) {
-                const double E = pts[m].X, N = pts[m].Y;
-                const QPoint p = page(Doc, N, E);
-                ring.append(p);
-                c.moveTo(prev);
-                c.lineTo(p);
-                prev = p;
-                if (m == start) {
-                    minE = maxE = E;
-                    minN = maxN = N;
-                } else {
-                    minE = std::min(minE, E);
-                    maxE = std::max(maxE, E);
-                    minN = std::min(minN, N);
-                    maxN = std::max(maxN, N);
-                }
-                if (m >= start + 2)
-                    sum += (long double)(pts[m].X - pts[m - 2].X) * pts[m - 1].Y;
-            }
-            if (end - start >= 3)
-                sum += (long double)(pts[start + 1].X - pts[end - 2].X) * pts[end - 1].Y;
-            if (((h.nMarkPolygon && isCurrent) || (!isCurrent && block)) && ring.size() > 1)
-                c.polygon(ring.mid(1));
-            if (isCurrent)
-                continue;
-            // Labels.
-            const double area = double(std::fabs(sum) / 2);
-            const QString areaLabel = Pc.Obj.AreaType == 1 ? areaText(area / 10000, Geometry::ParcelHectares)
-                                                           : areaText(area, Geometry::ParcelArea);
-            c.setFontSize(fontSize);
-            const QPoint d = Pc.ToDevice(page(Doc, (minN + maxN) / 2, (minE + maxE) / 2));
-            if (area > 0) {
-                c.setMapMode(Gdi::MM_TEXT);
-                const int x = d.x(), y = d.y();
-                if (h.nShowArea)
-                    c.textOut(x - int(areaLabel.size()), y - 3, areaLabel);
-                if (h.CheckBox8) {
-                    QString caption = address.mid(address.indexOf(QStringLiteral("№")) + 1);
-                    if (holders && !q.value(14).isNull())
-                        caption = AbbreviateName(q.value(14).toString());
-                    const int n = int(caption.size());
-                    c.textOut(x - n, y - roundInt(13.2), caption);
-                    if (h.nShowArea) {
-                        c.moveTo(x - n - 1, y - roundInt(3.2));
-                        c.lineTo(x - n + c.textWidth(caption), y - roundInt(3.2));
-                    }
-                }
-                c.setMapMode(Gdi::MM_HIMETRIC);
-            }
+            const size_t end = k + 1 < parts.size() ? size_t(parts[k + 1]) : shape->Points.size();
+            if (start < end)
+                drawNeighbourRing(Pc, *shape, start, end, isCurrent, block, address, holder, fontSize);
         }
     }
 }

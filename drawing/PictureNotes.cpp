@@ -43,7 +43,7 @@ struct Notes {
 
 Notes readNotes(DrawingDocument& doc, int idObject) {
     Notes r;
-    DrawingSql sql(doc.Connection ? doc.Connection() : *DbConnection::main());
+    DrawingSql sql(doc.Db());
     auto& q =
         sql.run(QStringLiteral(
                     "SELECT {ID_Note}, {ID_Layer}, {ID_Type}, {Note}, {FontName}, {TextSymbol}, {FontSize}, "

@@ -154,7 +154,7 @@ QHash<int, PointSymbol> readSymbols(DrawingSql& sql) {
 } // namespace
 
 void PictureComposer::readBoundary() {
-    DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
+    DrawingSql sql(Doc.Db());
     m_boundary = std::make_shared<BoundaryData>(::readBoundary(sql, Obj.ID_Object));
     if (Doc.Host.NShowEnergy)
         m_boundary->Symbols = readSymbols(sql);
@@ -295,9 +295,43 @@ void PictureComposer::halfCircles(const QPoint& q, const QPoint& p, double cutIn
     }
 }
 
-void PictureComposer::drawContours() {
-    Canvas& c = *C;
-    const EditorHost& h = Doc.Host;
+// The walk over the parcel's contours: the pen, fonts and switches read once,
+// the colour-band counters and the last label's direction carried from side
+// to side, and the previous point of the ring.
+class PictureComposer::ContourWalk {
+public:
+    explicit ContourWalk(PictureComposer& pc)
+        : pc(pc), c(*pc.C), h(pc.Doc.Host), turn(pc.Obj.Rotate * pc.Doc.PointRotation) {}
+
+    void setUpCanvas() {
+        c.pen = CanvasPen{lineColor, Gdi::PS_INSIDEFRAME, lineWidth};
+        c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
+        c.font.color = textColor;
+        c.font.name = face;
+        c.font.charset = Gdi::RUSSIAN_CHARSET;
+        c.setGraphicsMode(Gdi::GM_ADVANCED);
+        c.setBkMode(Gdi::TRANSPARENT);
+        c.setFontSize(sizeText);
+        pc.Doc.RingCursor = 1;
+    }
+
+    void drawContour(const ContourRow& contour) {
+        pc.Doc.OffsetE = contour.Oy;
+        pc.Doc.OffsetN = contour.Ox;
+        const auto found = pc.m_boundary->Points.constFind(contour.ID);
+        const int plotNumber = contourCounter;
+        if (found != pc.m_boundary->Points.constEnd() && !found->empty())
+            drawRings(contour, *found);
+        if (pc.Obj.AreaShow && h.CheckBox1)
+            pc.drawContourCaption(contour.ID, contour.Area, contour.XCenter + contour.Sx,
+                                  contour.YCenter + contour.Sy, contour.XCenter, contour.YCenter, contour.Sx,
+                                  contour.Sy, plotNumber);
+    }
+
+private:
+    PictureComposer& pc;
+    Canvas& c;
+    const EditorHost& h;
     const QColor lineColor = settingColor(Setting::edLineColor);
     const int lineWidth = settingInt(Setting::edLineWidth);
     const QColor textColor = settingColor(Setting::edTextColor);
@@ -311,19 +345,12 @@ void PictureComposer::drawContours() {
     const bool numbersOutside = Settings::Choice(Setting::rgShowNumbers) == 1;
     const bool plusRings = Settings::Choice(Setting::RadioGroup7) == 1;
     const bool bands = h.CheckBox4 && h.CheckBox11;
-    const double turn = Obj.Rotate * Doc.PointRotation;
+    const double turn;
     const QString marked = QStringLiteral("э");
+    static constexpr int dot = 50;
 
-    c.pen = CanvasPen{lineColor, Gdi::PS_INSIDEFRAME, lineWidth};
-    c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
-    c.font.color = textColor;
-    c.font.name = face;
-    c.font.charset = Gdi::RUSSIAN_CHARSET;
-    c.setGraphicsMode(Gdi::GM_ADVANCED);
-    c.setBkMode(Gdi::TRANSPARENT);
-    c.setFontSize(sizeText);
-    constexpr int dot = 50;
-    Doc.RingCursor = 1;
+    // The colour-band counters: N the side's colour, L the last one, K the
+    // ring's first, G the ring's first adjacency direction.
     int N = 1, L = 1, K = 1;
     double G = 0;
     int contourCounter = 1;
@@ -331,9 +358,19 @@ void PictureComposer::drawContours() {
     // the direction of the last length or number label.
     bool lengthDrawn = false;
     double lastDirection = 0;
+    // The point symbol drawn at the previous point.
+    int symbolCode = 0;
 
-    auto ringShown = [&] { return Doc.RingArea(Doc.RingCursor) > 0 || plusRings; };
-    auto band = [&](const QPointF& a, const QPointF& b, double side, int colour) {
+    // The ring under way: its first point's number, the previous point and
+    // its page point.
+    double ringFirst = 0;
+    bool firstOfRing = true;
+    const PointRow* prev = nullptr;
+    QPoint prevPage;
+
+    bool ringShown() const { return pc.Doc.RingArea(pc.Doc.RingCursor) > 0 || plusRings; }
+
+    void band(const QPointF& a, const QPointF& b, double side, int colour) {
         const QPointF d = dir(side);
         const QColor col = Gdi::colorFromRef(PaletteColor(colour));
         c.pen.color = col;
@@ -342,289 +379,318 @@ void PictureComposer::drawContours() {
                            roundPoint(a + 60 * d)});
         c.brush = CanvasBrush{Qt::white, Gdi::BS_CLEAR};
         c.pen.color = lineColor;
-    };
-    auto dotAt = [&](const QPoint& r) {
+    }
+    void dotAt(const QPoint& r) {
         c.brush.style = Gdi::BS_SOLID;
         c.ellipse(r.x() - dot, r.y() - dot, r.x() + dot, r.y() + dot);
         c.brush.style = Gdi::BS_CLEAR;
-    };
-    // Item 10: the point's symbol (drawn by the symbol layer of the
-    // electric-network view) or its dot.
-    int symbolCode = 0;
-    auto symbol = [&](const QPoint& r) {
-        const auto it = m_boundary->Symbols.constFind(symbolCode);
-        if (symbolCode <= 0 || it == m_boundary->Symbols.constEnd())
+    }
+    // The point's symbol (drawn by the symbol layer of the electric-network
+    // view) or its dot.
+    void symbol(const QPoint& r) {
+        const auto it = pc.m_boundary->Symbols.constFind(symbolCode);
+        if (symbolCode <= 0 || it == pc.m_boundary->Symbols.constEnd())
             return;
-        const QPoint at = ToDevice(r) + QPoint(roundInt(it->MoveX), roundInt(it->MoveY));
+        const QPoint at = pc.ToDevice(r) + QPoint(roundInt(it->MoveX), roundInt(it->MoveY));
         c.setMapMode(Gdi::MM_TEXT);
         VlmFunctions::DrawCenteredText(c, at.x(), at.y(), StartData().CurrentScale.toInt(),
                                        VlmFunctions::MakeTextStyle(it->Font, it->Size, 0, 0, 0, 0, 1),
                                        it->Text);
         c.setMapMode(Gdi::MM_HIMETRIC);
-    };
-    auto symbolOrDot = [&](const QPoint& r) {
+    }
+    void symbolOrDot(const QPoint& r) {
         if (h.NShowEnergy)
             symbol(r);
         else if (ringShown() && (h.CheckBox1 || !h.CheckBox11))
             dotAt(r);
-    };
-
-    for (const ContourRow& contour : m_boundary->Contours) {
-        Doc.OffsetE = contour.Oy;
-        Doc.OffsetN = contour.Ox;
-        const auto found = m_boundary->Points.constFind(contour.ID);
-        const int plotNumber = contourCounter;
-        if (found != m_boundary->Points.constEnd() && !found->empty()) {
-            const std::vector<PointRow>& pts = *found;
-            double ringFirst = 0;
-            bool firstOfRing = true;
-            const PointRow* prev = nullptr;
-            QPoint prevPage;
-            for (size_t i = 0; i < pts.size(); ++i) {
-                const PointRow& P = pts[i];
-                const QPoint page = Doc.WorldToMetafile(P.Y, P.X);
-                const bool opening = firstOfRing;
-                if (opening) {
-                    ringFirst = P.Number;
-                    symbolCode = P.TypePoint;
-                    c.moveTo(page);
-                    firstOfRing = false;
-                } else {
-                    const QPoint dev = ToDevice(page);
-                    // 1. The line.
-                    c.pen.color = lineColor;
-                    c.pen.width = h.CheckBox7 ? 2 : lineWidth;
-                    const bool skip = h.NShowEnergy && (i + 1 == pts.size() || P.Number == ringFirst);
-                    if (h.CheckBox1 && !skip) {
-                        c.moveTo(prevPage);
-                        c.lineTo(page);
-                    }
-                    // 2, 3. Half-circles of the angles at the previous point.
-                    if (h.NShowLineDCut || h.NShowLineCutIn)
-                        halfCircles(prevPage, page, prev->CutIn, h.NShowLineDCut, h.NShowLineCutIn);
-                    c.pen.width = lineWidth;
-                    // 4. The segment band.
-                    if (bands) {
-                        const double a = (P.DCut + P.CutIn) * kDeg - turn * kDeg;
-                        if (N == 26)
-                            N = 1;
-                        band(QPointF(page) + 60 * dir(a), QPointF(prevPage) - 60 * dir(a), a + kPi / 2, N);
-                        L = N;
-                        if (m_boundary->Vectors.contains(P.ID))
-                            ++N;
-                        c.moveTo(page);
-                    }
-                    // 5. The length.
-                    if (ringShown() && h.CheckBox2 && !(P.Mark == marked && hideLine)) {
-                        c.setFontSize(sizeLen);
-                        const QString text = precisionText(P.LenLine, Geometry::LineLength);
-                        const QPointF mid = (QPointF(prevPage) + QPointF(page)) / 2;
-                        const QPoint m =
-                            ToDevice(roundPoint(mid)) + QPoint(roundInt(P.Movely), roundInt(P.Movelx));
-                        double a = VlmFunctions::DirectionAngle(prev->Y, prev->X, P.Y, P.X) + 180;
-                        if (prev->LenLine < 4 && P.LenLine < 4)
-                            a += 180;
-                        a -= turn;
-                        const QSize s = deviceTextSize(c, text);
-                        const QPoint origin(roundInt(m.x() + 15 * std::sin(a * kDeg) - s.width() / 2.0),
-                                            roundInt(m.y() + 15 * std::cos(a * kDeg) - s.height() / 2.0));
-                        Label.Reset();
-                        textAtDevice(origin, text);
-                        Label.Kind = LabelKind::SegmentLength;
-                        Label.OwnerKey = P.ID_Polygon;
-                        Label.VertexKey = P.ID;
-                        Label.Text = text;
-                        Label.Value(1) = P.X;
-                        Label.Value(2) = P.Y;
-                        Label.Value(7) = 15;
-                        Label.Value(8) = a * kDeg;
-                        Label.Value(11) = mid.x();
-                        Label.Value(12) = mid.y();
-                        WriteLabelRecord();
-                        lengthDrawn = true;
-                        lastDirection = a * kDeg;
-                    }
-                    // 6. The number.
-                    if (ringShown() && (h.CheckBox3 || h.NShowPName) && !(P.Mark == marked && hideNumber)) {
-                        c.setFontSize(sizeNum);
-                        const QPoint xy = dev + QPoint(roundInt(P.Moveny), roundInt(P.Movenx));
-                        const double d = P.DCut;
-                        const double half = P.CutIn / 2;
-                        double b = 90 - half;
-                        if (90 - half > 360)
-                            b = 90 - half - 180;
-                        else if ((half < 15 && !numbersOutside) || (half > 165 && numbersOutside))
-                            b += 180;
-                        if (P.LenLine > 2) {
-                            if (numbersOutside)
-                                b += 180;
-                        } else {
-                            if (b >= 90 && b <= 135)
-                                b *= 2.5;
-                            if (b < 90)
-                                b *= 3;
-                        }
-                        b -= turn;
-                        const QString text = VlmFunctions::FloatToStrLocale(P.Number);
-                        const QSize s = deviceTextSize(c, text);
-                        const QPoint origin(
-                            roundInt(xy.x() + 10 * std::cos((d - b) * kDeg) - s.width() / 2.0),
-                            roundInt(xy.y() + 10 * std::sin((d - b) * kDeg) - s.height() / 2.0));
-                        Label.Reset();
-                        textAtDevice(origin, text);
-                        Label.Kind = LabelKind::PointNumber;
-                        Label.OwnerKey = contour.ID;
-                        Label.VertexKey = P.ID;
-                        Label.Text = text;
-                        Label.Value(1) = P.Y;
-                        Label.Value(2) = P.X;
-                        Label.Value(11) = xy.x();
-                        Label.Value(12) = xy.y();
-                        WriteLabelRecord();
-                        lastDirection = b;
-                        if (h.CheckBox3 && h.NShowPName) {
-                            const QSize n = deviceTextSize(c, P.Name);
-                            c.font.color = Qt::blue;
-                            c.setMapMode(Gdi::MM_TEXT);
-                            c.textOut(
-                                roundInt(xy.x() + 15 * std::cos((d - b + 180) * kDeg) - n.width() / 2.0),
-                                roundInt(xy.y() + 15 * std::sin((d - b + 180) * kDeg) - n.height() / 2.0),
-                                P.Name);
-                            c.setMapMode(Gdi::MM_HIMETRIC);
-                            c.font.color = textColor;
-                        }
-                    }
-                    // 7.
-                    c.setFontSize(sizeOther);
-                    // 8, 9. The angles at the previous point.
-                    auto angleLabel = [&](double value, double mx, double my, bool direction) {
-                        c.setFontSize(sizeText);
-                        const QPoint xy = ToDevice(prevPage) + QPoint(roundInt(my), roundInt(mx));
-                        const QString text = DmsText::Text(value, 1, QStringLiteral("°"), QStringLiteral("’"),
-                                                           QStringLiteral("\""));
-                        const double e = (prev->DCut - prev->CutIn / 2 + (direction ? 180 : 0)) * kDeg;
-                        const QSize s = deviceTextSize(c, text);
-                        const QPoint origin(roundInt(xy.x() + 30 * std::cos(e) - s.width() / 2.0),
-                                            roundInt(xy.y() + 30 * std::sin(e) - s.height() / 2.0));
-                        Label.Reset();
-                        textAtDevice(origin, text);
-                        Label.Kind = direction ? LabelKind::DirectionAngle : LabelKind::InnerAngle;
-                        Label.OwnerKey = contour.ID;
-                        Label.VertexKey = P.ID;
-                        Label.Text = text;
-                        Label.Value(1) = P.Y;
-                        Label.Value(2) = P.X;
-                        Label.Value(7) = lengthDrawn ? 15 : 0;
-                        Label.Value(8) = lastDirection;
-                        Label.Value(11) = prevPage.x();
-                        Label.Value(12) = prevPage.y();
-                        WriteLabelRecord();
-                    };
-                    if (h.NShowDCut && prev->Mark != marked && prev->DCut != 0)
-                        angleLabel(prev->DCut, P.Movedx, P.Movedy, true);
-                    if (h.NShowCutIn && prev->Mark != marked && prev->CutIn != 0)
-                        angleLabel(prev->CutIn, P.Movecx, P.Movecy, false);
-                    // 10. The previous point's dot.
-                    c.setFontSize(sizeText);
-                    symbolOrDot(prevPage);
-                    // 11.
-                    c.pen.color = lineColor;
-                    c.moveTo(page);
-                    if (P.TypePoint > 0)
-                        symbolCode = P.TypePoint;
-                }
-                prev = &P;
-                prevPage = page;
-
-                // Adjacency arrows of the point.
-                const auto vectors = m_boundary->Vectors.constFind(P.ID);
-                if (h.CheckBox4 && !P.Closing && vectors != m_boundary->Vectors.constEnd()) {
-                    int l = 0;
-                    for (const VectorRow& v : *vectors) {
-                        ++l;
-                        const double S = wrap2Pi((P.DCut + P.CutIn + v.Gradus) * kDeg - turn * kDeg);
-                        const QPointF V(page);
-                        const QPoint T = roundPoint(V + 1200 * dir(S));
-                        c.pen.color = lineColor;
-                        c.pen.width = lineWidth;
-                        c.moveTo(page);
-                        c.lineTo(T);
-                        if (!h.NShowEnergy) {
-                            c.setFontSize(sizeText);
-                            const QSize s = deviceTextSize(c, v.Litera);
-                            const QPoint at = ToDevice(roundPoint(V + 1500 * dir(S)));
-                            const QPoint origin(roundInt(at.x() - s.width() / 2.0),
-                                                roundInt(at.y() - s.height() / 2.0));
-                            Label.Reset();
-                            textAtDevice(origin, v.Litera);
-                            Label.Kind = LabelKind::AdjacencyLetter;
-                            Label.OwnerKey = P.ID_Polygon;
-                            Label.VertexKey = P.ID;
-                            Label.Text = v.Litera;
-                            Label.Value(1) = T.x();
-                            Label.Value(2) = T.y();
-                            Label.Value(6) = (P.DCut + P.CutIn) * kDeg;
-                            Label.Value(8) = S;
-                            Label.Value(11) = page.x();
-                            Label.Value(12) = page.y();
-                            WriteLabelRecord();
-                            c.moveTo(T);
-                            c.lineTo(roundPoint(V + 1020 * dir(S + 0.05)));
-                            c.moveTo(T);
-                            c.lineTo(roundPoint(V + 1020 * dir(S - 0.05)));
-                        }
-                        if (h.CheckBox11) {
-                            if (l > 1) {
-                                L = N;
-                                N = N == 25 ? 1 : N + 1;
-                            }
-                            int colour;
-                            if (P.Number != ringFirst) {
-                                colour = N;
-                            } else {
-                                colour = K;
-                                K = N;
-                                G = v.Gradus;
-                            }
-                            const QPointF A = V + 60 * dir(S);
-                            const QPointF B = QPointF(T) - 300 * dir(S);
-                            band(A, B, S + kPi / 2, colour);
-                            if (P.Number != ringFirst)
-                                band(A, B, S - kPi / 2, L);
-                        }
-                    }
-                    c.moveTo(page);
-                }
-
-                // The ring closes.
-                if (!opening && P.Number == ringFirst) {
-                    if (bands && !h.NShowEnergy) {
-                        K = N;
-                        const double S = wrap2Pi((P.DCut + P.CutIn + G) * kDeg - turn * kDeg);
-                        const QPointF V(page);
-                        const QPointF T = V + 1200 * dir(S);
-                        band(V + 60 * dir(S), T - 300 * dir(S), S - kPi / 2, K);
-                        c.moveTo(page);
-                    }
-                    c.pen.color = lineColor;
-                    c.brush.color = Qt::white;
-                    symbolOrDot(prevPage);
-                    ++Doc.RingCursor;
-                    ++contourCounter;
-                    c.setFontSize(sizeText);
-                    firstOfRing = true;
-                }
-            }
-            if (h.NShowEnergy)
-                symbol(prevPage);
-            else if (Doc.RingArea(Doc.RingCursor) > 0 || (plusRings && (h.CheckBox1 || !h.CheckBox11)))
-                dotAt(prevPage);
-        }
-        if (Obj.AreaShow && h.CheckBox1)
-            drawContourCaption(contour.ID, contour.Area, contour.XCenter + contour.Sx,
-                               contour.YCenter + contour.Sy, contour.XCenter, contour.YCenter, contour.Sx,
-                               contour.Sy, plotNumber);
     }
+
+    void drawRings(const ContourRow& contour, const std::vector<PointRow>& pts) {
+        ringFirst = 0;
+        firstOfRing = true;
+        prev = nullptr;
+        prevPage = QPoint();
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const PointRow& P = pts[i];
+            const QPoint page = pc.Doc.WorldToMetafile(P.Y, P.X);
+            const bool opening = firstOfRing;
+            if (opening) {
+                ringFirst = P.Number;
+                symbolCode = P.TypePoint;
+                c.moveTo(page);
+                firstOfRing = false;
+            } else {
+                drawSide(contour, P, page, i + 1 == pts.size());
+            }
+            prev = &P;
+            prevPage = page;
+            drawAdjacencyArrows(P, page);
+            if (!opening && P.Number == ringFirst)
+                closeRing(P, page);
+        }
+        if (h.NShowEnergy)
+            symbol(prevPage);
+        else if (pc.Doc.RingArea(pc.Doc.RingCursor) > 0 || (plusRings && (h.CheckBox1 || !h.CheckBox11)))
+            dotAt(prevPage);
+    }
+
+    // The side from the previous point to P with its band and labels, and
+    // the previous point's angles and dot.
+    void drawSide(const ContourRow& contour, const PointRow& P, const QPoint& page, bool lastPoint) {
+        const QPoint dev = pc.ToDevice(page);
+        // 1. The line.
+        c.pen.color = lineColor;
+        c.pen.width = h.CheckBox7 ? 2 : lineWidth;
+        const bool skip = h.NShowEnergy && (lastPoint || P.Number == ringFirst);
+        if (h.CheckBox1 && !skip) {
+            c.moveTo(prevPage);
+            c.lineTo(page);
+        }
+        // 2, 3. Half-circles of the angles at the previous point.
+        if (h.NShowLineDCut || h.NShowLineCutIn)
+            pc.halfCircles(prevPage, page, prev->CutIn, h.NShowLineDCut, h.NShowLineCutIn);
+        c.pen.width = lineWidth;
+        // 4. The segment band.
+        if (bands)
+            drawSideBand(P, page);
+        // 5. The length.
+        if (ringShown() && h.CheckBox2 && !(P.Mark == marked && hideLine))
+            drawSideLength(P, page);
+        // 6. The number.
+        if (ringShown() && (h.CheckBox3 || h.NShowPName) && !(P.Mark == marked && hideNumber))
+            drawPointNumber(contour, P, dev);
+        // 7.
+        c.setFontSize(sizeOther);
+        // 8, 9. The angles at the previous point.
+        if (h.NShowDCut && prev->Mark != marked && prev->DCut != 0)
+            drawAngleLabel(contour, P, prev->DCut, P.Movedx, P.Movedy, true);
+        if (h.NShowCutIn && prev->Mark != marked && prev->CutIn != 0)
+            drawAngleLabel(contour, P, prev->CutIn, P.Movecx, P.Movecy, false);
+        // 10. The previous point's dot.
+        c.setFontSize(sizeText);
+        symbolOrDot(prevPage);
+        // 11.
+        c.pen.color = lineColor;
+        c.moveTo(page);
+        if (P.TypePoint > 0)
+            symbolCode = P.TypePoint;
+    }
+
+    void drawSideBand(const PointRow& P, const QPoint& page) {
+        const double a = (P.DCut + P.CutIn) * kDeg - turn * kDeg;
+        if (N == 26)
+            N = 1;
+        band(QPointF(page) + 60 * dir(a), QPointF(prevPage) - 60 * dir(a), a + kPi / 2, N);
+        L = N;
+        if (pc.m_boundary->Vectors.contains(P.ID))
+            ++N;
+        c.moveTo(page);
+    }
+
+    void drawSideLength(const PointRow& P, const QPoint& page) {
+        c.setFontSize(sizeLen);
+        const QString text = precisionText(P.LenLine, Geometry::LineLength);
+        const QPointF mid = (QPointF(prevPage) + QPointF(page)) / 2;
+        const QPoint m = pc.ToDevice(roundPoint(mid)) + QPoint(roundInt(P.Movely), roundInt(P.Movelx));
+        double a = VlmFunctions::DirectionAngle(prev->Y, prev->X, P.Y, P.X) + 180;
+        if (prev->LenLine < 4 && P.LenLine < 4)
+            a += 180;
+        a -= turn;
+        const QSize s = deviceTextSize(c, text);
+        const QPoint origin(roundInt(m.x() + 15 * std::sin(a * kDeg) - s.width() / 2.0),
+                            roundInt(m.y() + 15 * std::cos(a * kDeg) - s.height() / 2.0));
+        TLabelRecord& Label = pc.Label;
+        Label.Reset();
+        pc.textAtDevice(origin, text);
+        Label.Kind = LabelKind::SegmentLength;
+        Label.OwnerKey = P.ID_Polygon;
+        Label.VertexKey = P.ID;
+        Label.Text = text;
+        Label.Value(1) = P.X;
+        Label.Value(2) = P.Y;
+        Label.Value(7) = 15;
+        Label.Value(8) = a * kDeg;
+        Label.Value(11) = mid.x();
+        Label.Value(12) = mid.y();
+        pc.WriteLabelRecord();
+        lengthDrawn = true;
+        lastDirection = a * kDeg;
+    }
+
+    void drawPointNumber(const ContourRow& contour, const PointRow& P, const QPoint& dev) {
+        c.setFontSize(sizeNum);
+        const QPoint xy = dev + QPoint(roundInt(P.Moveny), roundInt(P.Movenx));
+        const double d = P.DCut;
+        const double half = P.CutIn / 2;
+        double b = 90 - half;
+        if (90 - half > 360)
+            b = 90 - half - 180;
+        else if ((half < 15 && !numbersOutside) || (half > 165 && numbersOutside))
+            b += 180;
+        if (P.LenLine > 2) {
+            if (numbersOutside)
+                b += 180;
+        } else {
+            if (b >= 90 && b <= 135)
+                b *= 2.5;
+            if (b < 90)
+                b *= 3;
+        }
+        b -= turn;
+        const QString text = VlmFunctions::FloatToStrLocale(P.Number);
+        const QSize s = deviceTextSize(c, text);
+        const QPoint origin(roundInt(xy.x() + 10 * std::cos((d - b) * kDeg) - s.width() / 2.0),
+                            roundInt(xy.y() + 10 * std::sin((d - b) * kDeg) - s.height() / 2.0));
+        TLabelRecord& Label = pc.Label;
+        Label.Reset();
+        pc.textAtDevice(origin, text);
+        Label.Kind = LabelKind::PointNumber;
+        Label.OwnerKey = contour.ID;
+        Label.VertexKey = P.ID;
+        Label.Text = text;
+        Label.Value(1) = P.Y;
+        Label.Value(2) = P.X;
+        Label.Value(11) = xy.x();
+        Label.Value(12) = xy.y();
+        pc.WriteLabelRecord();
+        lastDirection = b;
+        if (h.CheckBox3 && h.NShowPName) {
+            const QSize n = deviceTextSize(c, P.Name);
+            c.font.color = Qt::blue;
+            c.setMapMode(Gdi::MM_TEXT);
+            c.textOut(roundInt(xy.x() + 15 * std::cos((d - b + 180) * kDeg) - n.width() / 2.0),
+                      roundInt(xy.y() + 15 * std::sin((d - b + 180) * kDeg) - n.height() / 2.0), P.Name);
+            c.setMapMode(Gdi::MM_HIMETRIC);
+            c.font.color = textColor;
+        }
+    }
+
+    // The direction angle or the inner angle at the previous point, shifted
+    // by (mx, my).
+    void drawAngleLabel(const ContourRow& contour, const PointRow& P, double value, double mx, double my,
+                        bool direction) {
+        c.setFontSize(sizeText);
+        const QPoint xy = pc.ToDevice(prevPage) + QPoint(roundInt(my), roundInt(mx));
+        const QString text =
+            DmsText::Text(value, 1, QStringLiteral("°"), QStringLiteral("’"), QStringLiteral("\""));
+        const double e = (prev->DCut - prev->CutIn / 2 + (direction ? 180 : 0)) * kDeg;
+        const QSize s = deviceTextSize(c, text);
+        const QPoint origin(roundInt(xy.x() + 30 * std::cos(e) - s.width() / 2.0),
+                            roundInt(xy.y() + 30 * std::sin(e) - s.height() / 2.0));
+        TLabelRecord& Label = pc.Label;
+        Label.Reset();
+        pc.textAtDevice(origin, text);
+        Label.Kind = direction ? LabelKind::DirectionAngle : LabelKind::InnerAngle;
+        Label.OwnerKey = contour.ID;
+        Label.VertexKey = P.ID;
+        Label.Text = text;
+        Label.Value(1) = P.Y;
+        Label.Value(2) = P.X;
+        Label.Value(7) = lengthDrawn ? 15 : 0;
+        Label.Value(8) = lastDirection;
+        Label.Value(11) = prevPage.x();
+        Label.Value(12) = prevPage.y();
+        pc.WriteLabelRecord();
+    }
+
+    // The point's adjacency arrows with their letters, and their colour bands.
+    void drawAdjacencyArrows(const PointRow& P, const QPoint& page) {
+        const auto vectors = pc.m_boundary->Vectors.constFind(P.ID);
+        if (!h.CheckBox4 || P.Closing || vectors == pc.m_boundary->Vectors.constEnd())
+            return;
+        int l = 0;
+        for (const VectorRow& v : *vectors) {
+            ++l;
+            const double S = wrap2Pi((P.DCut + P.CutIn + v.Gradus) * kDeg - turn * kDeg);
+            const QPointF V(page);
+            const QPoint T = roundPoint(V + 1200 * dir(S));
+            c.pen.color = lineColor;
+            c.pen.width = lineWidth;
+            c.moveTo(page);
+            c.lineTo(T);
+            if (!h.NShowEnergy)
+                drawAdjacencyLetter(P, v, page, T, S);
+            if (h.CheckBox11)
+                drawAdjacencyBands(P, v, V, T, S, l);
+        }
+        c.moveTo(page);
+    }
+
+    void drawAdjacencyLetter(const PointRow& P, const VectorRow& v, const QPoint& page, const QPoint& T,
+                             double S) {
+        const QPointF V(page);
+        c.setFontSize(sizeText);
+        const QSize s = deviceTextSize(c, v.Litera);
+        const QPoint at = pc.ToDevice(roundPoint(V + 1500 * dir(S)));
+        const QPoint origin(roundInt(at.x() - s.width() / 2.0), roundInt(at.y() - s.height() / 2.0));
+        TLabelRecord& Label = pc.Label;
+        Label.Reset();
+        pc.textAtDevice(origin, v.Litera);
+        Label.Kind = LabelKind::AdjacencyLetter;
+        Label.OwnerKey = P.ID_Polygon;
+        Label.VertexKey = P.ID;
+        Label.Text = v.Litera;
+        Label.Value(1) = T.x();
+        Label.Value(2) = T.y();
+        Label.Value(6) = (P.DCut + P.CutIn) * kDeg;
+        Label.Value(8) = S;
+        Label.Value(11) = page.x();
+        Label.Value(12) = page.y();
+        pc.WriteLabelRecord();
+        c.moveTo(T);
+        c.lineTo(roundPoint(V + 1020 * dir(S + 0.05)));
+        c.moveTo(T);
+        c.lineTo(roundPoint(V + 1020 * dir(S - 0.05)));
+    }
+
+    // The bands along the l-th arrow: the next colour on one side, the last
+    // one on the other; at the ring's first point one side only.
+    void drawAdjacencyBands(const PointRow& P, const VectorRow& v, const QPointF& V, const QPoint& T,
+                            double S, int l) {
+        if (l > 1) {
+            L = N;
+            N = N == 25 ? 1 : N + 1;
+        }
+        int colour;
+        if (P.Number != ringFirst) {
+            colour = N;
+        } else {
+            colour = K;
+            K = N;
+            G = v.Gradus;
+        }
+        const QPointF A = V + 60 * dir(S);
+        const QPointF B = QPointF(T) - 300 * dir(S);
+        band(A, B, S + kPi / 2, colour);
+        if (P.Number != ringFirst)
+            band(A, B, S - kPi / 2, L);
+    }
+
+    // The ring closes at P: the last band, the dot, the next ring.
+    void closeRing(const PointRow& P, const QPoint& page) {
+        if (bands && !h.NShowEnergy) {
+            K = N;
+            const double S = wrap2Pi((P.DCut + P.CutIn + G) * kDeg - turn * kDeg);
+            const QPointF V(page);
+            const QPointF T = V + 1200 * dir(S);
+            band(V + 60 * dir(S), T - 300 * dir(S), S - kPi / 2, K);
+            c.moveTo(page);
+        }
+        c.pen.color = lineColor;
+        c.brush.color = Qt::white;
+        symbolOrDot(prevPage);
+        ++pc.Doc.RingCursor;
+        ++contourCounter;
+        c.setFontSize(sizeText);
+        firstOfRing = true;
+    }
+};
+
+void PictureComposer::drawContours() {
+    ContourWalk walk(*this);
+    walk.setUpCanvas();
+    for (const ContourRow& contour : m_boundary->Contours)
+        walk.drawContour(contour);
 }
 
 int PictureComposer::captionSize() const {

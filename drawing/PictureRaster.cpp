@@ -145,7 +145,7 @@ void PictureLayers::PlacePictureDefault(int Obj) {
     }
     const QPointF a = Doc.ScreenToWorld(tl.x(), tl.y()); // (easting, northing)
     const QPointF b = Doc.ScreenToWorld(br.x(), br.y());
-    DbConnection& conn = Doc.Connection ? Doc.Connection() : *DbConnection::main();
+    DbConnection& conn = Doc.Db();
     DrawingSql sql(conn);
     const QStringList columns{"ID_Note", "SortNumber", "Number", "Name", "X", "Y", "Xpt", "Ypt"};
     int ids[2];
@@ -213,7 +213,7 @@ bool PictureLayers::FitPicture(int Obj) {
     o.Max = VlmTypes::TCorner{maxE, maxN, 0, 0, 0};
     o.Center = VlmTypes::TCorner{(minE + maxE) / 2, (minN + maxN) / 2, 0, 0, 0};
     // 6.
-    DrawingSql sql(Doc.Connection ? Doc.Connection() : *DbConnection::main());
+    DrawingSql sql(Doc.Db());
     sql.run(QStringLiteral("UPDATE {Note} SET {XMin} = ?, {YMin} = ?, {XMax} = ?, {YMax} = ?, {XCenter} = ?, "
                            "{YCenter} = ?, {Width} = ?, {Height} = ? WHERE {ID_Note} = ?"),
             {minE, minN, maxE, maxN, o.Center[0], o.Center[1], e.Width, e.Height, o.ID});

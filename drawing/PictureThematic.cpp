@@ -15,9 +15,6 @@
 using namespace PictureLayersShared;
 
 namespace {
-DbConnection& connectionOf(DrawingDocument& doc) {
-    return doc.Connection ? doc.Connection() : *DbConnection::main();
-}
 std::optional<int> optionalInt(const QVariant& v) {
     if (v.isNull())
         return std::nullopt;
@@ -59,7 +56,7 @@ QSize textAtDevice(Canvas& c, const QPoint& origin, const QString& text) {
 
 void PictureLayers::DrawPlan() {
     Canvas& c = *Pc.C;
-    DrawingSql sql(connectionOf(Doc));
+    DrawingSql sql(Doc.Db());
     const auto points = readRingPoints(sql, QStringLiteral("LandPoint"), QStringLiteral("Land"),
                                        QStringLiteral("ID_Land"), Pc.Obj.ID_Object);
     auto& q =
@@ -140,7 +137,7 @@ void PictureLayers::DrawPlan() {
 
 void PictureLayers::DrawSoil() {
     Canvas& c = *Pc.C;
-    DrawingSql sql(connectionOf(Doc));
+    DrawingSql sql(Doc.Db());
     const auto points = readRingPoints(sql, QStringLiteral("GroundPoint"), QStringLiteral("Ground"),
                                        QStringLiteral("ID_Ground"), Pc.Obj.ID_Object);
     c.brush.color = Qt::white;
@@ -223,7 +220,7 @@ void PictureLayers::DrawSoil() {
 
 void PictureLayers::DrawOtherUse() {
     Canvas& c = *Pc.C;
-    DrawingSql sql(connectionOf(Doc));
+    DrawingSql sql(Doc.Db());
     struct Symbol {
         QString Font, Text;
         int Size = 0;
@@ -291,7 +288,7 @@ void PictureLayers::DrawRestrictions() {
 
 void PictureLayers::drawEncumbrances(bool servitudes) {
     Canvas& c = *Pc.C;
-    DrawingSql sql(connectionOf(Doc));
+    DrawingSql sql(Doc.Db());
     const QString table = servitudes ? QStringLiteral("Servitut") : QStringLiteral("Limination");
     const QString key = servitudes ? QStringLiteral("ID_Servitut") : QStringLiteral("ID_Limination");
     const auto points =
@@ -374,7 +371,7 @@ void PictureLayers::DrawTraversePoints() {
     const int geodetic = Doc.Current ? Doc.Current().ID_Geodetic : 0;
     if (!geodetic)
         return;
-    DrawingSql sql(connectionOf(Doc));
+    DrawingSql sql(Doc.Db());
     const bool colour = Doc.Host.nShowGeoColor;
     auto col = [colour](const QColor& c) { return colour ? c : QColor(Qt::black); };
     const int den = denominator();

@@ -25,6 +25,10 @@ public:
     void DrawTraverseLayer();
 
 private:
+    // Creates the calculation window when it is missing, sets its colour
+    // mode and loads the current project's objects when another project's
+    // are loaded; returns the current project.
+    int loadSchemeObjects(TraverseScheme& scheme);
     // The project current in DM3.TGeodetic (or the document's current rows).
     int currentProject() const;
     // The project's HV: angles measured the other way round.

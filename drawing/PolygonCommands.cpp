@@ -176,7 +176,7 @@ void PolygonCommands::widthBuffer(const char* item, bool polygon) {
             WriteCalcRow(row++, p.X, p.Y, p.H);
         ++row;
     }
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void PolygonCommands::NPickBufferForLineClick() {
@@ -212,7 +212,7 @@ void PolygonCommands::NPickBufferForPointClick() {
                 WriteCalcRow(row++, p.X, p.Y, p.H);
             ++row;
         }
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void PolygonCommands::NPickIntersectClick() {
@@ -231,7 +231,7 @@ void PolygonCommands::NPickIntersectClick() {
         WriteCalcRow(row, p.X, p.Y, p.H);
         row += 2;
     }
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void PolygonCommands::nPointsOnLineClick() {
@@ -350,5 +350,5 @@ void PolygonCommands::nPointsOnLineClick() {
     }
     Doc.Refresh();
     Doc.LoadModel(true);
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }

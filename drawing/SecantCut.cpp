@@ -460,7 +460,7 @@ void PolygonCommands::nSecantClick() {
         } else if (toPlan || toSoil) {
             storePartInContour(kind, first.ID);
             Doc.Refresh();
-            Doc.SpeedButton14Click();
+            Doc.RecalcParcelMeasures();
         } else {
             ClearCalcTable();
             int row = 2;
@@ -469,7 +469,7 @@ void PolygonCommands::nSecantClick() {
                     WriteCalcRow(row++, p.Second, p.First, p.H);
                 ++row;
             }
-            Doc.SpeedButton14Click();
+            Doc.RecalcParcelMeasures();
         }
     }
     n69();

@@ -101,7 +101,7 @@ void CalcTableCommands::N75Click() {
         cell(2, 8) = Precision::RoundByPrecisionText(x.Point.H, Precision::Coordinates, 0, p);
     }
     N69Click();
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void CalcTableCommands::N28Click() {
@@ -119,7 +119,7 @@ void CalcTableCommands::N28Click() {
     cell(r + 2, 7) = full(s2.Y - (s1.Y - t1.Y));
     cell(r + 2, 8) = full(s2.H - (s1.H - t1.H));
     N69Click();
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void CalcTableCommands::N74Click() {
@@ -170,7 +170,7 @@ void CalcTableCommands::N74Click() {
         for (int col = 1; col <= 11; ++col)
             cell(r, col).clear();
     N69Click();
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void CalcTableCommands::N87Click() {
@@ -215,7 +215,7 @@ void CalcTableCommands::N56Click() {
             points->locate(QStringLiteral("ID_Point"), current);
     }
     N69Click();
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void CalcTableCommands::N147Click() {

@@ -58,7 +58,7 @@ void CalcTableCommands::toolLength() {
     const TSelObjectItem& hit = PickedHits[0];
     Doc.MoveVertex(hit.ObjectIndex, hit.VertexIndex, n.Y, n.X, 0, true);
     Doc.LoadModel(true);
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 // The first pick turns about the second, keeping its distance, to the typed
@@ -77,7 +77,7 @@ void CalcTableCommands::toolAngle() {
     const TSelObjectItem& hit = PickedHits[0];
     Doc.MoveVertex(hit.ObjectIndex, hit.VertexIndex, n.Y, n.X, 0, true);
     Doc.LoadModel(true);
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 // The conversion between rectangular systems over the two picks; by key the
@@ -137,7 +137,7 @@ void CalcTableCommands::toolArea() {
         return;
     AreaCorrection::CorrectDocument(Doc, a.ObjectIndex, a.VertexIndex, b.VertexIndex, target, area);
     Doc.LoadModel(true);
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 // The centre line between the two picks into the table.
@@ -184,7 +184,7 @@ void CalcTableCommands::toolNewVector(double E, double N) {
             r += 360;
         writeVector(v.ID, r);
     }
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 void CalcTableCommands::writeVector(int idPoint, double r) {

@@ -349,7 +349,7 @@ void CalcTableCommands::N68Click() {
     Ui.EditHit.ObjectIndex = Ui.EditHit.VertexIndex = -1;
     if (Host.DrawVertexMarkers)
         Host.DrawVertexMarkers(-1, -1);
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 // ---- cell edits and row commands ----

@@ -360,7 +360,7 @@ bool CalcTableCommands::noteOutput(const std::vector<TCalcPoint>& points) {
             return true; // nothing not finite is stored
     InsertNote(QStringLiteral("Новый объект"), DrawingEditRows::noteLayerOf(kind), 3, points);
     Doc.LoadModel(true);
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
     return true;
 }
 

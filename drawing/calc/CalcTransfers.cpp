@@ -93,7 +93,7 @@ void CalcTableCommands::parcelRows(int mode) {
     // mode 0: the current point; 1: from the current point on; 2: all.
     const ContourPoints contour = contourPoints(Doc);
     if (contour.Rows.empty()) {
-        Doc.SpeedButton14Click();
+        Doc.RecalcParcelMeasures();
         return;
     }
     requirePointsRight(Doc);
@@ -117,7 +117,7 @@ void CalcTableCommands::parcelRows(int mode) {
         transaction.commit();
     }
     backToPoint(Doc, contour.Rows[size_t(contour.Current)].ID);
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void CalcTableCommands::N72Click() {
@@ -136,7 +136,7 @@ void CalcTableCommands::appendRows(bool all) {
     const ContourPoints contour = contourPoints(Doc);
     const int polygon = Doc.Rows().ID_Polygon;
     if (!polygon || contour.Current < 0) {
-        Doc.SpeedButton14Click();
+        Doc.RecalcParcelMeasures();
         return;
     }
     requirePointsRight(Doc);
@@ -179,7 +179,7 @@ void CalcTableCommands::appendRows(bool all) {
         transaction.commit();
     }
     backToPoint(Doc, current.ID);
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void CalcTableCommands::N71Click() {
@@ -233,10 +233,10 @@ void CalcTableCommands::pointsIntoContour(int layerKind) {
         if (card)
             card(parent, QStringLiteral("Edit"));
     } catch (...) {
-        Doc.SpeedButton1Click();
+        Doc.ComposeParcelPicture();
         throw;
     }
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 void CalcTableCommands::N161Click() {
@@ -273,10 +273,10 @@ void CalcTableCommands::N122Click() {
         if (note->locate(QStringLiteral("ID_Note"), key))
             DrawingLinks::NoteCard(QStringLiteral("Edit"));
     } catch (...) {
-        Doc.SpeedButton1Click();
+        Doc.ComposeParcelPicture();
         throw;
     }
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 // ---- a traverse from the coordinates ----

@@ -133,7 +133,7 @@ void TDrawPopup::reload() {
         return;
     }
     Doc.ReloadAndRedraw();
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 bool TDrawPopup::ActiveEditable() const {
@@ -300,6 +300,6 @@ void TDrawPopup::N182Click(DrawingInteraction& in) {
     }
     if (!card)
         return;
-    const Afterwards recompose([this] { Doc.SpeedButton1Click(); });
+    const Afterwards recompose([this] { Doc.ComposeParcelPicture(); });
     card();
 }

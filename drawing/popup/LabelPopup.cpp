@@ -163,7 +163,7 @@ void TDrawLabelPopup::recompose() {
     if (Recompose)
         Recompose();
     else
-        Doc.SpeedButton1Click();
+        Doc.ComposeParcelPicture();
 }
 
 void TDrawLabelPopup::reload() {
@@ -172,7 +172,7 @@ void TDrawLabelPopup::reload() {
         return;
     }
     Doc.ReloadAndRedraw();
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 std::optional<QPointF> TDrawLabelPopup::pointer() const {

@@ -26,12 +26,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace DrawingPrint {
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 // The menu "Печать" in its order; the two state acts choose their template.
 constexpr PrintItem kItems[] = {
     {"N17", "Ведомость координат с высотами.frf", false, false, true},
@@ -73,9 +71,9 @@ constexpr std::pair<const char*, const char*> kButtons[] = {
 // without failing: "= nothing" is Is Null, "<> nothing" Is Not Null.
 QString test(Dataset& ds, const QString& column, const char* op, const QVariant& value, const QString& name) {
     if (value.isNull() || !value.isValid())
-        return column + (QByteArray(op) == "=" ? S(" Is Null") : S(" Is Not Null"));
+        return column + (QByteArray(op) == "=" ? u" Is Null"_s : u" Is Not Null"_s);
     ds.setParam(name, value);
-    return column + QLatin1Char(' ') + QLatin1String(op) + S(" :") + name;
+    return column + QLatin1Char(' ') + QLatin1String(op) + u" :"_s + name;
 }
 
 } // namespace
@@ -96,96 +94,96 @@ const PrintItem* FindPrintItem(const QString& name) {
 }
 
 QString StateActWarning() {
-    return S("Вы не сможете сформировать бланк государственного акта, пока не выберите изготовление акта на "
-             "право частной собственности или постоянного пользования ?");
+    return u"Вы не сможете сформировать бланк государственного акта, пока не выберите изготовление акта на "
+           u"право частной собственности или постоянного пользования ?"_s;
 }
 
 StateActChoice StateActA4(const QString& legalForm, int privateForm, int permanentForm) {
     const QString l = legalForm.trimmed();
-    if (l.isEmpty() || legalForm.contains(S("власності"))) {
-        if (legalForm == S("приватної власності"))
-            return {StateActChoice::Template, S("Госакт на право собственности А4 1996.frf")};
-        return {StateActChoice::Template, privateForm == 1 ? S("Госакт на право собственности А4.frf")
-                                                           : S("Госакт на право собственности А4 2000.frf")};
+    if (l.isEmpty() || legalForm.contains(u"власності"_s)) {
+        if (legalForm == u"приватної власності"_s)
+            return {StateActChoice::Template, u"Госакт на право собственности А4 1996.frf"_s};
+        return {StateActChoice::Template, privateForm == 1 ? u"Госакт на право собственности А4.frf"_s
+                                                           : u"Госакт на право собственности А4 2000.frf"_s};
     }
-    if (legalForm.contains(S("постійного"))) {
+    if (legalForm.contains(u"постійного"_s)) {
         if (permanentForm == 0)
-            return {StateActChoice::Template, S("Госакт на право постоянного пользования А4 1996.frf")};
+            return {StateActChoice::Template, u"Госакт на право постоянного пользования А4 1996.frf"_s};
         if (permanentForm == 1)
-            return {StateActChoice::Template, S("Госакт на право постоянного пользования А4.frf")};
+            return {StateActChoice::Template, u"Госакт на право постоянного пользования А4.frf"_s};
         return {StateActChoice::Nothing, QString()};
     }
     return {StateActChoice::Warning, QString()};
 }
 
 StateActChoice StateActA3(const QString& legalForm, int idType) {
-    if (legalForm.trimmed().isEmpty() || legalForm.contains(S("власності")))
-        return {StateActChoice::Template, S("Госакт на право собственности А3.frf")};
-    if (legalForm.contains(S("постійного")))
+    if (legalForm.trimmed().isEmpty() || legalForm.contains(u"власності"_s))
+        return {StateActChoice::Template, u"Госакт на право собственности А3.frf"_s};
+    if (legalForm.contains(u"постійного"_s))
         return {StateActChoice::Template,
-                idType == 1 ? S("Госакт на право постоянного пользования А3 для энергетики.frf")
-                            : S("Госакт на право постоянного пользования А3.frf")};
+                idType == 1 ? u"Госакт на право постоянного пользования А3 для энергетики.frf"_s
+                            : u"Госакт на право постоянного пользования А3.frf"_s};
     return {StateActChoice::Warning, QString()};
 }
 
 void OpenHolderQueries(Dataset& querySql, Dataset& qbSql, const HolderKeys& keys, const QDate& today) {
     // A legal entity (kinds above 3) by its firm, a person by its key.
     const bool firm = keys.ID_TypeOwner.toInt() > 3;
-    const QString party = firm ? S("ID_Firm") : S("ID_People");
+    const QString party = firm ? u"ID_Firm"_s : u"ID_People"_s;
     const QVariant partyKey = firm ? keys.ID_Firm : keys.ID_People;
     auto valid = [&](Dataset& ds) {
         const QVariant day = ds.connection()->dialect().dateValue(today);
-        ds.setParam(S("TodayFirst"), day);
-        ds.setParam(S("TodayLast"), day);
-        return S("(DateFirst <= :TodayFirst) And ((DateLast Is Null) Or (DateLast > :TodayLast))");
+        ds.setParam(u"TodayFirst"_s, day);
+        ds.setParam(u"TodayLast"_s, day);
+        return u"(DateFirst <= :TodayFirst) And ((DateLast Is Null) Or (DateLast > :TodayLast))"_s;
     };
 
     querySql.close();
-    querySql.setSql(S("Select * From UserRec\nWhere (") +
-                    test(querySql, S("ID_Object"), "=", keys.ID_Object, S("ID_Object")) + S(") And ((") +
-                    test(querySql, S("ID_User"), "=", keys.ID_User, S("ID_User")) + S(") Or ((") +
-                    test(querySql, S("ID_TypeOwner"), "=", keys.ID_TypeOwner, S("ID_TypeOwner")) +
-                    S(") And (") + test(querySql, party, "<>", partyKey, S("Party")) + S("))) And ") +
+    querySql.setSql(u"Select * From UserRec\nWhere ("_s +
+                    test(querySql, u"ID_Object"_s, "=", keys.ID_Object, u"ID_Object"_s) + u") And (("_s +
+                    test(querySql, u"ID_User"_s, "=", keys.ID_User, u"ID_User"_s) + u") Or (("_s +
+                    test(querySql, u"ID_TypeOwner"_s, "=", keys.ID_TypeOwner, u"ID_TypeOwner"_s) +
+                    u") And ("_s + test(querySql, party, "<>", partyKey, u"Party"_s) + u"))) And "_s +
                     valid(querySql));
     querySql.open();
 
     qbSql.close();
-    qbSql.setSql(S("Select * From UserRec\nWhere (") +
-                 test(qbSql, S("ID_Object"), "=", keys.ID_Object, S("ID_Object")) + S(") And (") +
-                 test(qbSql, S("ID_User"), "<>", keys.ID_User, S("ID_User")) + S(") And (") +
-                 test(qbSql, S("ID_Decision"), "<>", keys.ID_Decision, S("ID_Decision")) + S(") And (") +
-                 test(qbSql, S("ID_TypeOwner"), "=", keys.ID_TypeOwner, S("ID_TypeOwner")) + S(") And (") +
-                 test(qbSql, party, "=", partyKey, S("Party")) + S(") And ") + valid(qbSql));
+    qbSql.setSql(u"Select * From UserRec\nWhere ("_s +
+                 test(qbSql, u"ID_Object"_s, "=", keys.ID_Object, u"ID_Object"_s) + u") And ("_s +
+                 test(qbSql, u"ID_User"_s, "<>", keys.ID_User, u"ID_User"_s) + u") And ("_s +
+                 test(qbSql, u"ID_Decision"_s, "<>", keys.ID_Decision, u"ID_Decision"_s) + u") And ("_s +
+                 test(qbSql, u"ID_TypeOwner"_s, "=", keys.ID_TypeOwner, u"ID_TypeOwner"_s) + u") And ("_s +
+                 test(qbSql, party, "=", partyKey, u"Party"_s) + u") And "_s + valid(qbSql));
     qbSql.open();
 }
 
 void OpenLandBookQueries(Dataset& querySql, Dataset& qbSql, Dataset& qbAny, const QVariant& idObject) {
     querySql.close();
-    querySql.setSql(S("Select ID_People, MAX( ID_User) From UserRec Where ID_Object=:ID_Object And "
-                      "ID_TypeOwner < 4 Group by ID_People"));
-    querySql.setParam(S("ID_Object"), idObject);
+    querySql.setSql(u"Select ID_People, MAX( ID_User) From UserRec Where ID_Object=:ID_Object And "
+                    u"ID_TypeOwner < 4 Group by ID_People"_s);
+    querySql.setParam(u"ID_Object"_s, idObject);
     querySql.open();
     qbSql.close();
-    qbSql.setSql(S("Select ID_Firm, MAX( ID_User) From UserRec Where ID_Object=:ID_Object And "
-                   "ID_TypeOwner > 3 Group by ID_Firm"));
-    qbSql.setParam(S("ID_Object"), idObject);
+    qbSql.setSql(u"Select ID_Firm, MAX( ID_User) From UserRec Where ID_Object=:ID_Object And "
+                 u"ID_TypeOwner > 3 Group by ID_Firm"_s);
+    qbSql.setParam(u"ID_Object"_s, idObject);
     qbSql.open();
     qbAny.close();
-    qbAny.setSql(S("Select * From Gosakt G, GosaktLnk L Where L.ID_Object=:ID_Object And G.ID_GosAkt = "
-                   "L.ID_GosAkt"));
-    qbAny.setParam(S("ID_Object"), idObject);
+    qbAny.setSql(u"Select * From Gosakt G, GosaktLnk L Where L.ID_Object=:ID_Object And G.ID_GosAkt = "
+                 u"L.ID_GosAkt"_s);
+    qbAny.setParam(u"ID_Object"_s, idObject);
     qbAny.open();
     qbAny.recordCount();
 }
 
 void CopyPicture() {
     const TStartData& start = StartData();
-    const QString from = QDir(start.StartPath).filePath(S("Tmp.svg"));
-    const QString to = QDir(start.WorkPath).filePath(S("Tmp.svg"));
+    const QString from = QDir(start.StartPath).filePath(u"Tmp.svg"_s);
+    const QString to = QDir(start.WorkPath).filePath(u"Tmp.svg"_s);
     if (QFileInfo(from).canonicalFilePath() == QFileInfo(to).canonicalFilePath() || !QFileInfo::exists(from))
         return;
     // A reader of the working folder never sees half a picture.
-    const QString part = to + S(".part");
+    const QString part = to + u".part"_s;
     QFile::remove(part);
     if (!QFile::copy(from, part))
         return;
@@ -207,11 +205,11 @@ QStringList TemplatesOf(const QString& name) {
             names << c.Name;
     };
     if (command == QLatin1String("N61")) {
-        for (const QString& form : {QString(), S("приватної власності"), S("постійного користування")})
+        for (const QString& form : {QString(), u"приватної власності"_s, u"постійного користування"_s})
             for (int choice : {0, 1})
                 add(StateActA4(form, choice, choice));
     } else if (command == QLatin1String("N313")) {
-        for (const QString& form : {QString(), S("постійного користування")})
+        for (const QString& form : {QString(), u"постійного користування"_s})
             for (int idType : {0, 1})
                 add(StateActA3(form, idType));
     } else if (item && *item->Template) {
@@ -230,18 +228,18 @@ QStringList MissingTemplates(const QString& name) {
 
 std::shared_ptr<ReportMemoryDataSource> MarkedPreviousParcels(const QString& folder) {
     const auto read = [&folder](const QString& name) {
-        const QString file = FindFileIgnoringCase(folder, name + S(".DB"));
+        const QString file = FindFileIgnoringCase(folder, name + u".DB"_s);
         if (file.isEmpty())
-            throw VlmError(S("Не найден файл - ") + QDir(folder).filePath(name + S(".DB")));
+            throw VlmError(u"Не найден файл - "_s + QDir(folder).filePath(name + u".DB"_s));
         return ParadoxTable::Read(file);
     };
-    const ParadoxTable vlm = read(S("Vlm"));
-    const ParadoxTable sub = read(S("SubVlm"));
-    const int poligon = vlm.FieldIndex(S("Poligon"));
-    const int code = sub.FieldIndex(S("Code"));
-    const int ok = sub.FieldIndex(S("OK"));
+    const ParadoxTable vlm = read(u"Vlm"_s);
+    const ParadoxTable sub = read(u"SubVlm"_s);
+    const int poligon = vlm.FieldIndex(u"Poligon"_s);
+    const int code = sub.FieldIndex(u"Code"_s);
+    const int ok = sub.FieldIndex(u"OK"_s);
     if (poligon < 0 || code < 0 || ok < 0)
-        throw VlmError(S("В таблицах Vlm и SubVlm нет полей Poligon, Code или OK"));
+        throw VlmError(u"В таблицах Vlm и SubVlm нет полей Poligon, Code или OK"_s);
     QStringList fields;
     for (const ParadoxField& f : vlm.Fields)
         fields << f.Name;
@@ -258,7 +256,7 @@ std::shared_ptr<ReportMemoryDataSource> MarkedPreviousParcels(const QString& fol
             byCode[vlm.Records[i].value(poligon).toString()] << i;
     auto out = std::make_shared<ReportMemoryDataSource>(fields);
     for (const QVariantList& s : sub.Records) {
-        if (s.value(ok).toString() != S("ю") || !s.value(code).isValid())
+        if (s.value(ok).toString() != u"ю"_s || !s.value(code).isValid())
             continue;
         for (int g : byCode.value(s.value(code).toString())) {
             QVariantList row = vlm.Records[g];
@@ -409,7 +407,7 @@ void TDrawPrint::N121Click() {
     });
     if (DM1)
         OpenLandBookQueries(*DM1->QuerySQL, *DM1->QbSql, *DM1->QbAny, Doc.Rows().ID_Object);
-    ReportRunner().RunReportTemplate(TemplatePath(S("Поземельная книга.frf")), true);
+    ReportRunner().RunReportTemplate(TemplatePath(u"Поземельная книга.frf"_s), true);
 }
 
 void TDrawPrint::N215Click() {
@@ -423,17 +421,17 @@ void TDrawPrint::N215Click() {
         }
     } unfilter{plan};
     if (plan) {
-        plan->setFilter(S("Floors >= 1"));
+        plan->setFilter(u"Floors >= 1"_s);
         plan->setFiltered(true);
     }
     const Geometry::BalanceTable balance = Geometry::Db::CalcLandBalance(
         Doc.Db(), Doc.Rows().ID_Object, Geometry::Db::RecalcSettingsFromSettings());
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 9; ++c)
-            ReportRunner().SetReportVariable(S("SLandUse%1%2").arg(r).arg(c),
+            ReportRunner().SetReportVariable(u"SLandUse%1%2"_s.arg(r).arg(c),
                                              balance[size_t(r - 1)][size_t(c - 1)]);
     CopyPicture();
-    ReportRunner().RunReportTemplate(TemplatePath(S("Техническая документация.frf")), true);
+    ReportRunner().RunReportTemplate(TemplatePath(u"Техническая документация.frf"_s), true);
 }
 
 void TDrawPrint::N239Click() {
@@ -442,7 +440,7 @@ void TDrawPrint::N239Click() {
         ~Lower() { StartData().PrintMode = 0; }
     } lower;
     StartData().PrintMode = 1;
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
     DrawingLinks::MapPreView();
 }
 
@@ -457,9 +455,9 @@ void TDrawPrint::N102Click() {
 
 void TDrawPrint::runDesigner(const QString& file) {
     TReportRunner& runner = ReportRunner();
-    runner.SetReportVariable(S("StartPath"), StartData().StartPath);
-    runner.SetReportVariable(S("WorkPath"), StartData().WorkPath);
-    runner.SetReportVariable(S("LinesColor"), Doc.Host.CheckBox11);
+    runner.SetReportVariable(u"StartPath"_s, StartData().StartPath);
+    runner.SetReportVariable(u"WorkPath"_s, StartData().WorkPath);
+    runner.SetReportVariable(u"LinesColor"_s, Doc.Host.CheckBox11);
     runner.OpenMergeBase();
     const Afterwards close([&runner] { runner.CloseMergeBase(); });
     if (file.isEmpty())

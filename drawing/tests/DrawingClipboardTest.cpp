@@ -134,7 +134,7 @@ DRAWING_DB_TEST(DrawingClipboard, CopyFromTheDrawing) {
     t.plan(parcel, QStringLiteral("сад"), {{1, 100, 100}, {2, 110, 100}, {3, 110, 110}});
     t.soil(parcel, QStringLiteral("I"), {{1, 300, 300}, {2, 310, 300}});
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     const int steps = int(t.doc->History.Steps.size());
     t.doc->Selection = selectionOf({1, 0});
     setClipboard(QStringLiteral("как было"));
@@ -323,7 +323,7 @@ DRAWING_DB_TEST(DrawingClipboard, PasteThatChangesNothing) {
     const auto grid = t.host.StringGrid1;
     activate(t, "план");
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     const int steps = int(t.doc->History.Steps.size());
 
     t.host.TbPick = false;

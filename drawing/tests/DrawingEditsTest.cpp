@@ -175,7 +175,7 @@ DRAWING_DB_TEST(DrawingEdits, RefusedVertexEditsChangeNothing) {
     t.soil(parcel, QStringLiteral("I"), SquareRing(20, 20, 5));
     activate(t, "план");
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     const QStringList before =
         t.snapshot(QStringLiteral("LandPoint")) + t.snapshot(QStringLiteral("GroundPoint"));
     const int steps = int(t.doc->History.Steps.size());
@@ -346,7 +346,7 @@ DRAWING_DB_TEST(DrawingEdits, ReverseEveryLayerOneStep) {
         activate(t, c.caption);
         t.doc->FormClose();
         t.doc->LoadModel(true);
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         const int steps = int(t.doc->History.Steps.size());
         const int top = t.doc->History.Top;
         select(t, {indexOf(t, c.kind, 0), indexOf(t, c.kind, 1), indexOf(t, c.kind, 2)});
@@ -379,7 +379,7 @@ DRAWING_DB_TEST(DrawingEdits, AnObjectSelectedTwiceIsReversedOnce) {
     activate(t, c.caption);
     t.doc->FormClose();
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     // The object and one of its vertices: two items, one object.
     select(t, {indexOf(t, c.kind, 0), indexOf(t, c.kind, 0)});
     t.doc->Selection.Items[1].VertexIndex = 1;
@@ -404,7 +404,7 @@ DRAWING_DB_TEST(DrawingEdits, ReverseTableObjectsInFullPrecision) {
             grid[size_t(r + 2)][size_t(col + 6)] = QString::fromLatin1(rows[r][col]);
     grid[2][12] = QStringLiteral("7");
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     const int steps = int(t.doc->History.Steps.size());
     select(t, {indexOf(t, LayerCalcTable)});
     t.doc->ReverseSelected();
@@ -638,7 +638,7 @@ DRAWING_DB_TEST(DrawingEdits, RefusedSelectionEditsAddNoStep) {
     t.host.TbPick = true;
     activate(t, "агрогруппы", EditorHost::ImageReadOnly);
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     select(t, {indexOf(t, LayerSoil)});
     const QStringList pointsBefore = t.snapshot(QStringLiteral("GroundPoint"));
     const QStringList before = pointsBefore + t.snapshot(QStringLiteral("Ground"));
@@ -672,7 +672,7 @@ DRAWING_DB_TEST(DrawingEdits, FailedEditLeavesEverythingAsItWas) {
     t.host.TbPick = true;
     activate(t, "агрогруппы");
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     select(t, {indexOf(t, LayerSoil, 0), indexOf(t, LayerSoil, 1)});
     const QStringList points = t.snapshot(QStringLiteral("GroundPoint"));
     const QStringList groups = t.snapshot(QStringLiteral("Ground"));

@@ -48,7 +48,7 @@ void runCases(DrawDb& t, bool clockwise, const std::vector<Case>& cases) {
         p.points = t.addBoundary(p.contour, SquareRing(5400000, 1300000, 20, clockwise));
         c.recalc();
         k.prepare(c, p);
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         k.check(c, p);
     }
 }

@@ -51,7 +51,7 @@ DRAWING_DB_TEST(Compose, FrameWritesIndexPictureCaptionAndStatus) {
     }();
     const QString dump = c.pc->Picture->dump();
     const int steps = int(t.doc->History.Steps.size());
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     QFile again(LabelIndex::FileName());
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), index);
@@ -63,7 +63,7 @@ DRAWING_DB_TEST(Compose, ScaleZeroBecomes500) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     StartData().CurrentScale = QStringLiteral("0");
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     EXPECT_EQ(c.pc->StatusBar[0], QStringLiteral("Масштаб 1:500"));
     EXPECT_EQ(t.doc->ViewScale, 200);
 }
@@ -87,7 +87,7 @@ DRAWING_DB_TEST(Compose, PictureSwitchOffCopiesTheBlankPage) {
 
     // Without a blank page in the work folder the installed one is taken.
     c.settings.set(Setting::Edit30, work.path() + QStringLiteral("/none"));
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     QFile shipped(PictureComposer::WhiteFileName());
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << shipped.fileName().toStdString();
     EXPECT_EQ(c.tmp(), shipped.readAll());
@@ -153,14 +153,14 @@ DRAWING_DB_TEST(Compose, LayersRunUnderTheirSwitches) {
         hideAll();
         cases[i].show();
         ran.clear();
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         EXPECT_EQ(ran, cases[i].expected) << i;
     }
 
     // Everything hidden and no lines: the contours still bring their labels.
     hideAll();
     h.CheckBox1 = false;
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     for (int kind : c.kinds())
         EXPECT_TRUE(kind == LabelKind::SegmentLength || kind == LabelKind::PointNumber) << kind;
     EXPECT_EQ(c.countKind(LabelKind::PointNumber), 4);
@@ -224,7 +224,7 @@ DRAWING_DB_TEST(Compose, OverlaysFollowThePicture) {
             t.doc->Selection.Items.append(VlmTypes::TSelObjectItem());
         selectedLabels = k.labels;
         calls.clear();
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         EXPECT_EQ(calls, k.expected) << i;
     }
 }

@@ -216,7 +216,7 @@ DRAWING_DB_TEST(PictureExport, PictureSwitchOffExportsTheBlankPage) {
     EXPECT_EQ(QImage(drawn).pixel(300, 600) & 0xFFFFFF, 0xFFFFFFu) << "the parcel, not the blank page";
 
     t.host.CheckBox12 = false;
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     const QString blank = out.filePath(QStringLiteral("blank.bmp"));
     PictureExport::ExportPicture(PictureExport::ShownPicture(*c.pc), blank);
     const QImage b(blank);

@@ -47,7 +47,7 @@ struct Composition {
         StartData().StartPath = oldStart;
     }
     // Recalculates the parcel, which composes the picture.
-    void recalc() { t.doc->SpeedButton14Click(); }
+    void recalc() { t.doc->RecalcParcelMeasures(); }
     std::vector<TLabelRecord> labels() const {
         std::vector<TLabelRecord> r;
         const QString f = LabelIndex::FileName();

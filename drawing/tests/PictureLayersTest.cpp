@@ -162,7 +162,7 @@ DRAWING_DB_TEST(PictureLayers, FitInOneColumnIsRefused) {
         t.value(QStringLiteral("SELECT \"YMax\" FROM \"Note\" WHERE \"ID_Note\" = ?"), {note}).toDouble(), 8);
     // The composition goes on.
     L.show(EditorHost::RowNotes);
-    EXPECT_NO_THROW(t.doc->SpeedButton1Click());
+    EXPECT_NO_THROW(t.doc->ComposeParcelPicture());
 }
 
 DRAWING_DB_TEST(PictureLayers, MissingPictureWarnsAtEveryLoadAndSharesItsPlaceholder) {
@@ -211,7 +211,7 @@ DRAWING_DB_TEST(PictureLayers, RasterPicturesAreCutToTheWindow) {
     picture(bmp, 0, 5400000, 1300000, 20, 40);
     picture(png, 2, 5400005, 1300005, 10, 20);
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     std::vector<const PictureRecord*> rasters;
     for (const PictureRecord& r : L.records())
         if (r.kind == PictureRecord::Raster)
@@ -231,7 +231,7 @@ DRAWING_DB_TEST(PictureLayers, RasterPicturesAreCutToTheWindow) {
     L.show(EditorHost::RowNotes, false);
     L.show(EditorHost::RowSituation, false);
     L.show(EditorHost::RowDrawing);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     for (const PictureRecord& r : L.records())
         EXPECT_NE(r.kind, PictureRecord::Raster);
 }
@@ -264,7 +264,7 @@ DRAWING_DB_TEST(PictureLayers, TextAnnotations) {
     const int sized = t.note(L.c.parcel, 3, ObjectText, QStringLiteral("велике"), {}, 5400005, 1300005);
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), sized,
           QStringLiteral("\"FontSize\" = 14, \"FontName\" = 'Times New Roman', \"Rotate\" = 30"));
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     const auto labels = L.ofKind(LabelKind::NoteText);
     ASSERT_EQ(labels.size(), 2u) << "layer 1, a hidden row and a text out of the window are left out";
     EXPECT_EQ(labels[0].OwnerKey, shown);
@@ -300,7 +300,7 @@ DRAWING_DB_TEST(PictureLayers, GeometricAnnotations) {
     const int own = t.note(L.c.parcel, 1, ObjectPolygon, QStringLiteral("свое"), ring);
     L.set(QStringLiteral("Note"), QStringLiteral("ID_Note"), own, QStringLiteral("\"ShowNames\" = ?"),
           {true});
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
 
     const auto lengths = L.ofKind(26);
     ASSERT_EQ(lengths.size(), 4u) << "one per side";
@@ -359,7 +359,7 @@ DRAWING_DB_TEST(PictureLayers, SymbolCentredOnlyAtAngleZero) {
         L.set(QStringLiteral("Object"), QStringLiteral("ID_Object"), L.c.parcel,
               QStringLiteral("\"Rotate\" = ?"), {k.parcel});
         t.doc->LoadModel(true);
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         const PictureRecord* symbol = nullptr;
         for (const PictureRecord& r : L.records())
             if (r.kind == PictureRecord::Text && r.text == QLatin1String("W"))
@@ -394,7 +394,7 @@ DRAWING_DB_TEST(PictureLayers, PlanContoursLinesAndPoints) {
     const int dots = t.plan(L.c.parcel, QStringLiteral("стовпи"), {{1, 5400015, 1300003}});
     L.set(QStringLiteral("Land"), QStringLiteral("ID_Land"), dots,
           QStringLiteral("\"ID_TypePlan\" = 2, \"Buffer\" = 0, \"ColorFill\" = 16711680"));
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
 
     int filled = 0, lines = 0, circles = 0;
     for (const PictureRecord& r : L.records()) {
@@ -420,7 +420,7 @@ DRAWING_DB_TEST(PictureLayers, PlanContoursLinesAndPoints) {
     EXPECT_EQ(areas[0].Value(2), 1300003);
 
     t.host.CheckBox10 = false;
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     EXPECT_TRUE(L.ofKind(LabelKind::PlanArea).empty());
 }
 
@@ -480,7 +480,7 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
                  {L.c.parcel, 4, 5400012, 1300003, 15, 500}, QStringLiteral("ID_Other"));
     t.insert(QStringLiteral("Other"), {"ID_Object", "ID_TypePoint", "X", "Y"},
              {L.c.parcel, 99, 5400012, 1300003}, QStringLiteral("ID_Other"));
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
 
     const auto soils = L.ofKind(LabelKind::SoilArea);
     ASSERT_EQ(soils.size(), 2u) << "a group of area 0 has no label";
@@ -542,7 +542,7 @@ DRAWING_DB_TEST(PictureLayers, TraversePointsInColourOrBlack) {
     }
     t.rows.ID_Geodetic = project;
     L.show(EditorHost::RowTraverse);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     auto texts = [&] {
         std::vector<const PictureRecord*> r;
         for (const PictureRecord& p : L.records())
@@ -560,7 +560,7 @@ DRAWING_DB_TEST(PictureLayers, TraversePointsInColourOrBlack) {
     EXPECT_EQ(colours.size(), 3u);
 
     t.host.nShowGeoColor = false;
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     names = texts();
     ASSERT_EQ(names.size(), 3u);
     for (const auto* p : names)
@@ -766,7 +766,7 @@ DRAWING_DB_TEST(PictureLayers, NeighbourShapesLabelsAndCaptions) {
         t.host.nShowArea = k.area;
         t.host.CheckBox8 = k.number;
         t.host.CheckBox9 = k.owner;
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         const QStringList all = texts();
         for (const QString& s : k.present)
             EXPECT_TRUE(all.contains(s)) << s.toStdString();
@@ -779,7 +779,7 @@ DRAWING_DB_TEST(PictureLayers, NeighbourShapesLabelsAndCaptions) {
     t.host.nShowArea = true;
     t.host.CheckBox8 = t.host.CheckBox9 = false;
     t.host.nMarkPolygon = true;
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     int hatched = 0;
     for (const PictureRecord& r : L.records())
         hatched += r.kind == PictureRecord::Polygon && r.brush.style == Gdi::BS_FDIAGONAL &&
@@ -799,7 +799,7 @@ DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
     }
     ring.push_back(ring.front());
     addShape(t, QStringLiteral("Кадастровый блок 3"), QString(), {ring});
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     qsizetype longest = 0;
     for (const PictureRecord& r : L.records())
         if (r.kind == PictureRecord::Polygon)
@@ -824,7 +824,7 @@ DRAWING_DB_TEST(PictureLayers, NeighboursAndGridStartFromTheirOwnPenAndFont) {
     t.host.nShowArea = true;
     t.host.CheckBox6 = true;
     L.c.settings.set(Setting::Edit32, QStringLiteral("2"));
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
 
     bool wide = false, courier = false;
     int arms = 0;
@@ -868,7 +868,7 @@ DRAWING_DB_TEST(PictureLayers, ShapesReachingIntoTheWindowFromFarWestAreDrawn) {
                {1300010, 5400010},
                {1300010, 5400000},
                {1298990, 5400000}}});
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     EXPECT_EQ(polygonSizes(), std::multiset<qsizetype>({4}));
 
     // The parcel's shape record as a recalculation would write it, 3 km wide.
@@ -884,7 +884,7 @@ DRAWING_DB_TEST(PictureLayers, ShapesReachingIntoTheWindowFromFarWestAreDrawn) {
                          "\"ObjYmax\" = ?, \"ObjParts\" = 1, \"ObjPoints\" = 6"),
           {Geometry::EncodePolygonBlob(grown), grown.XMin, grown.XMax, grown.YMin, grown.YMax});
     t.host.nMarkPolygon = true;
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     EXPECT_EQ(polygonSizes(), std::multiset<qsizetype>({4, 5})) << "the parcel hatched beside the block";
 }
 
@@ -911,7 +911,7 @@ DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
                 {note, i + 1, i + 1, QStringLiteral("P"), 5400020 - 20 * i, 1300000 + 20 * i, 40 * i, 40 * i},
                 QStringLiteral("ID_NotePoint"));
         t.doc->LoadModel(true);
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         ASSERT_EQ(temp.size(), 1) << "the copy this process wrote";
         EXPECT_TRUE(temp[0].startsWith(cache.path()));
         EXPECT_EQ(L.layers.PictureCache.back().Converted, temp[0]);
@@ -973,7 +973,7 @@ DRAWING_DB_TEST(PictureLayers, PictureChangedOnDiskShowsAfterReopening) {
                 QStringLiteral("ID_NotePoint"));
         auto shown = [&] {
             t.doc->LoadModel(true);
-            t.doc->SpeedButton1Click();
+            t.doc->ComposeParcelPicture();
             return L.c.pc->Picture->toImage(96).pixelColor(t.doc->WorldToScreen(1300005, 5400005));
         };
         const QColor before = shown();

@@ -47,7 +47,7 @@ VLM_MODULES_TEST(PictureNotesModules, NoteTableEndsFilteredOnItsRow) {
         table.setFilter(QString::fromLatin1(k.filter));
         table.setFiltered(k.filtered);
         ASSERT_TRUE(table.locate(QStringLiteral("ID_Note"), notes[2]));
-        doc.SpeedButton1Click();
+        doc.ComposeParcelPicture();
         EXPECT_EQ(table.filter(), QStringLiteral("ID_Layer <> 1"));
         EXPECT_TRUE(table.filtered());
         EXPECT_EQ(table.fieldByName(QStringLiteral("ID_Note")).AsInteger(), notes[2]);

@@ -110,7 +110,7 @@ struct Traverse {
         return c.t.insert(QStringLiteral("Geodetic"), {"Name", "HV"}, {QStringLiteral("хід"), hv},
                           QStringLiteral("ID_Geodetic"));
     }
-    void compose() { c.t.doc->SpeedButton1Click(); }
+    void compose() { c.t.doc->ComposeParcelPicture(); }
 
     // The layer's records.
     std::vector<PictureRecord> records() const {

@@ -34,7 +34,7 @@ DRAWING_DB_TEST(Recalc, TenMetreSquare) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, SquareRing(5400000, 1300000, 10));
-    t.doc->SpeedButton14Click();
+    t.doc->RecalcParcelMeasures();
 
     const QList<QVariantList> pts = pointRows(t, contour);
     ASSERT_EQ(pts.size(), 5);
@@ -101,7 +101,7 @@ DRAWING_DB_TEST(Recalc, AreaSignByOrientationAndSetting) {
         const int parcel = t.addParcel();
         const int contour = t.addContour(parcel);
         t.addBoundary(contour, SquareRing(5400000, 1300000, 10, c.clockwise));
-        t.doc->SpeedButton14Click();
+        t.doc->RecalcParcelMeasures();
         EXPECT_DOUBLE_EQ(
             t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(),
             c.contourArea)
@@ -121,7 +121,7 @@ DRAWING_DB_TEST(Recalc, SteepSegmentsAreFlagged) {
                             {4, 1010, 2010, 11},   // the same place
                             {5, 1000, 2010, 11},   // flat
                             {1, 1000, 2000, 11}}); // flat back to the first
-    t.doc->SpeedButton14Click();
+    t.doc->RecalcParcelMeasures();
     const QList<QVariantList> pts = pointRows(t, contour);
     const char* flags[] = {"Y", "", "Y", "", ""};
     for (int i = 1; i < 6; ++i)
@@ -139,7 +139,7 @@ DRAWING_DB_TEST(Recalc, PolylineParcelAreaFromBuffers) {
         contour, {{1, 1000, 2000}, {2, 1010, 2000}, {3, 1010, 2010}, {4, 1000, 2010}, {1, 1000, 2000}});
     t.exec(QStringLiteral("Update Point Set ID_TypePoint = 1, Part = 0 Where ID_Point = ?"), {keys[0]});
     t.exec(QStringLiteral("Update Point Set ID_TypePoint = 2, Part = 2 Where ID_Point = ?"), {keys[2]});
-    t.doc->SpeedButton14Click();
+    t.doc->RecalcParcelMeasures();
     // Points 2 and 3 add type 1's buffer, points 4 and 5 type 2's halved.
     EXPECT_DOUBLE_EQ(
         t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(),
@@ -159,7 +159,7 @@ DRAWING_DB_TEST(Recalc, TwoContoursTwoPartsAndManyRings) {
     const int b = t.addContour(parcel, 2);
     t.addBoundary(a, SquareRing(5400000, 1300000, 10));
     t.addBoundary(b, SquareRing(5400100, 1300000, 20));
-    t.doc->SpeedButton14Click();
+    t.doc->RecalcParcelMeasures();
     EXPECT_EQ(t.doc->RingCount, 2);
     EXPECT_DOUBLE_EQ(t.doc->RingArea(1), 100);
     EXPECT_DOUBLE_EQ(t.doc->RingArea(2), 400 - 100);
@@ -183,7 +183,7 @@ DRAWING_DB_TEST(Recalc, TwoContoursTwoPartsAndManyRings) {
         rings.insert(rings.end(), r.begin(), r.end());
     }
     t.addBoundary(many, rings);
-    t.doc->SpeedButton14Click();
+    t.doc->RecalcParcelMeasures();
     EXPECT_EQ(t.doc->RingCount, 152);
     EXPECT_DOUBLE_EQ(t.doc->RingArea(152), 0) << "same-sized rings differ by 0";
     EXPECT_EQ(t.doc->RingArea(153), 0);
@@ -213,7 +213,7 @@ DRAWING_DB_TEST(Recalc, FirstViewScale) {
                                 {3, 5400010, 1300000 + c.width},
                                 {1, 5400000, 1300000}});
         t.doc->AutoScaleDone = false;
-        t.doc->SpeedButton14Click();
+        t.doc->RecalcParcelMeasures();
         EXPECT_EQ(StartData().CurrentScale, QString::fromLatin1(c.scale)) << c.width << " " << c.scaleColumn;
         EXPECT_EQ(t.doc->AutoScaleDone, c.width > 50) << c.width;
     }
@@ -228,7 +228,7 @@ DRAWING_DB_TEST(Recalc, CurrentContourWithoutPointsWritesOnlyTheShape) {
              {parcel, 5, 1, 7, 12.5}, QString());
     const QStringList before = t.snapshot(QStringLiteral("Point")) + t.snapshot(QStringLiteral("Polygon")) +
                                t.snapshot(QStringLiteral("Object"));
-    t.doc->SpeedButton14Click();
+    t.doc->RecalcParcelMeasures();
     EXPECT_EQ(t.snapshot(QStringLiteral("Point")) + t.snapshot(QStringLiteral("Polygon")) +
                   t.snapshot(QStringLiteral("Object")),
               before);
@@ -301,7 +301,7 @@ DRAWING_DB_TEST(Recalc, AgreesWithTheRegistersRecalculation) {
         t.exec(QStringLiteral("Update Point Set LenLine = Null, DCut = Null, CutIn = Null, Flag = Null"));
         t.exec(QStringLiteral("Update Polygon Set Area = Null, Perimetr = Null, XMin = Null"));
         t.exec(QStringLiteral("Update Object Set Area = Null, Perimetr = Null, XMin = Null"));
-        t.doc->SpeedButton14Click();
+        t.doc->RecalcParcelMeasures();
         EXPECT_EQ(state(parcel).join(QLatin1Char(' ')).toStdString(),
                   byRegister.join(QLatin1Char(' ')).toStdString())
             << parcel;
@@ -317,7 +317,7 @@ TEST(DbRecalc, ShapeBlobReadByAScript) {
     const int b = t->addContour(parcel, 2);
     t->addBoundary(a, SquareRing(5400000.12346, 1300000, 10));
     t->addBoundary(b, SquareRing(5400100, 1300000.5, 20));
-    t->doc->SpeedButton14Click();
+    t->doc->RecalcParcelMeasures();
 
     QProcess script;
     script.start(QStringLiteral("python3"), {QStringLiteral(VLM_TEST_DATA "/decode_shape.py"),
@@ -344,7 +344,7 @@ DRAWING_DB_TEST(Recalc, OpenRingIsComputedClosed) {
         const int parcel = parcels[closed] = t.addParcel();
         const int contour = t.addContour(parcel);
         const std::vector<int> keys = t.addBoundary(contour, FiveCornerPlotAs<DrawPoint>(closed));
-        t.doc->SpeedButton14Click();
+        t.doc->RecalcParcelMeasures();
 
         const QVariantList o = t.row(
             QStringLiteral("Select Area, Area_Control, Perimetr From Object Where ID_Object = ?"), {parcel});
@@ -402,7 +402,7 @@ DRAWING_DB_TEST(Recalc, DegenerateContoursWriteNoArea) {
     t.exec(QStringLiteral("Update Object Set Area = 5, Perimetr = 9 Where ID_Object = %1").arg(parcel));
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, {{1, 5400000, 1300000}, {2, 5400000, 1300000}, {3, 5400030, 1300040}});
-    t.doc->SpeedButton14Click();
+    t.doc->RecalcParcelMeasures();
     const QVariantList c =
         t.row(QStringLiteral("Select Area, Perimetr From Polygon Where ID_Polygon = ?"), {contour});
     EXPECT_EQ(c[0].toDouble(), 0);
@@ -435,7 +435,7 @@ DRAWING_DB_TEST(Recalc, SquaresOnTheAxes) {
         const int parcel = t.addParcel();
         const int contour = t.addContour(parcel);
         t.addBoundary(contour, SquareRing(c.x, c.y, 50));
-        t.doc->SpeedButton14Click();
+        t.doc->RecalcParcelMeasures();
 
         const QVariantList o =
             t.row(QStringLiteral("Select Area, Area_Control, Perimetr, XMin, YMin, XMax, YMax "

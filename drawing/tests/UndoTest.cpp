@@ -10,7 +10,7 @@ int startParcel(DrawDb& t, int& contour) {
     contour = t.addContour(parcel);
     t.addBoundary(contour, SquareRing(5400000, 1300000, 10));
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     return parcel;
 }
 // An edit written to the tables, then the model reloaded and composed.
@@ -19,7 +19,7 @@ void edit(DrawDb& t, const QString& sql, const QVariantList& binds = {}, const Q
     if (!andThen.isEmpty())
         t.exec(andThen, binds);
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
 }
 void moveFirstCorner(DrawDb& t, int contour, double x) {
     edit(t, QStringLiteral("Update Point Set X = ? Where ID_Polygon = ? And SortNumber In (1, 5)"),
@@ -85,14 +85,14 @@ DRAWING_DB_TEST(Undo, WhatRecordsAStep) {
     int contour = 0;
     const int parcel = startParcel(t, contour);
     // Recomposing, zooming and a neighbour picked in the drawing: nothing.
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     t.doc->SetScaleIndex(12, 1);
     TArrPoly neighbour;
     neighbour.ID = parcel + 100;
     neighbour.LayerKind = LayerNeighbour;
     neighbour.Area = 50;
     t.doc->Model.Items.append(neighbour);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     EXPECT_EQ(t.doc->History.Steps, steps({1}));
 
     // Moving the whole contour keeps its area and perimeter, yet is a change.
@@ -105,7 +105,7 @@ DRAWING_DB_TEST(Undo, WhatRecordsAStep) {
     const int other = t.addParcel(QStringLiteral("вул. Інша, 2"));
     t.rows.ID_Polygon = t.rows.TsPolygon = 0;
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     EXPECT_EQ(t.doc->History.ID_Object, other);
     EXPECT_EQ(t.doc->History.Steps, steps({1}));
     EXPECT_EQ(t.doc->History.Top, 0);
@@ -144,7 +144,7 @@ DRAWING_DB_TEST(Undo, DeletedRowsComeBackWithTheirPoints) {
         t.points({points, QString::fromLatin1(c.key), QString::fromLatin1(c.pointKey)}, id,
                  SquareRing(5400001, 1300001, 4));
         t.doc->LoadModel(true);
-        t.doc->SpeedButton1Click();
+        t.doc->ComposeParcelPicture();
         edit(t, QStringLiteral("Delete From %1 Where %2 = ?").arg(points, QString::fromLatin1(c.key)), {id},
              QStringLiteral("Delete From %1 Where %2 = ?").arg(table, QString::fromLatin1(c.key)));
         t.doc->UndoRedo(false);
@@ -188,7 +188,7 @@ DRAWING_DB_TEST(Undo, RingsGoBackIntoTheirOwnContours) {
     t.addBoundary(a, SquareRing(5400000, 1300000, 10));
     t.addBoundary(b, SquareRing(5400100, 1300000, 20));
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     // Both contours change; one loses a point, the other's row goes.
     edit(t, QStringLiteral("Update Point Set Y = Y + 1 Where ID_Polygon = ? And SortNumber = 2"), {a});
     edit(t, QStringLiteral("Delete From Point Where ID_Polygon = ?"), {b},
@@ -238,7 +238,7 @@ DRAWING_DB_TEST(Undo, AFailedWriteChangesNothing) {
     t.host.StringGrid1[2][6] = QStringLiteral("5400003");
     t.host.StringGrid1[2][7] = QStringLiteral("1300003");
     t.doc->LoadModel(true);
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     moveFirstCorner(t, contour, 5399999);
     edit(t, QStringLiteral("Delete From GroundPoint Where ID_Ground = ?"), {soil},
          QStringLiteral("Delete From Ground Where ID_Ground = ?"));

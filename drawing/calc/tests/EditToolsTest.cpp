@@ -16,7 +16,7 @@ int parcelSquare(CalcDb& c, bool editable = true) {
     const int parcel = c.t.addParcel();
     const int contour = c.t.addContour(parcel);
     c.t.addBoundary(contour, SquareRing(5400000, 1300000, 20));
-    c.t.doc->SpeedButton14Click();
+    c.t.doc->RecalcParcelMeasures();
     c.t.host.LVLayer.Caption = u8("участок");
     c.t.host.LVLayer.EditImage = editable ? EditorHost::ImageEditable : EditorHost::ImageReadOnly;
     c.doc().LoadModel(true);

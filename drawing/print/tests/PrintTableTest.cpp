@@ -193,7 +193,7 @@ TEST(PrintTable, MapKeepsThePrintFlagWhileItsPreviewIsOpen) {
     DrawingLinks::MapPreView = [&] {
         during.push_back(StartData().PrintMode);
         // The preview recomposes for itself.
-        b.doc.SpeedButton1Click();
+        b.doc.ComposeParcelPicture();
         if (fail)
             throw VlmError(QStringLiteral("сбой просмотра"));
     };
