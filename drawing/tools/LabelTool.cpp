@@ -143,6 +143,51 @@ void LabelTool::dropLabels(const DrawMouseEvent& e) {
     In.StartSet = false;
 }
 
+namespace {
+// A copy of the note, at the drag's offset.
+void copyNote(DrawingSql& sql, int id, double dN, double dE) {
+    const QString cols = QStringLiteral(
+        "{ID_Object}, {ID_Layer}, {ID_Type}, {SortNumber}, {Note}, {FontName}, {FontSize}, {Rotate}, "
+        "{Scale}, "
+        "{TextSymbol}, {TextStyle}, {TextColor}, {PenColor}, {PenWidth}, {PenStyle}, {BrushColor}, "
+        "{BrushStyle}, {Area}, {Perimetr}, {ShowPoints}, {ShowNames}, {MoveX}, {MoveY}, {TextBgColor}, "
+        "{PointStyle}, {ArrowFirst}, {ArrowLast}, {ShowLength}, {MoveLenX}, {MoveLenY}, {MoveLenD}, "
+        "{MoveLine}, {TextPos}, {Visible}, {XMin}, {YMin}, {XMax}, {YMax}, {XCenter}, {YCenter}, {Width}, "
+        "{Height}");
+    sql.run(u"INSERT INTO {Note} ("_s + cols + u", {X}, {Y}) SELECT "_s + cols +
+                u", COALESCE({X}, 0) + ?, COALESCE({Y}, 0) + ? FROM {Note} WHERE {ID_Note} = ?"_s,
+            {dN, dE, id});
+}
+} // namespace
+
+// A note's length label slides along the note's line: the drag's length,
+// signed by the side it went to, is added to MoveLine.
+void LabelTool::moveNoteLine(DrawingSql& sql, const TLabelRecord& r, const DrawMouseEvent& e) {
+    const int id = r.OwnerKey;
+    const double ppm = In.Doc.PixelsPerMetre > 0 ? In.Doc.PixelsPerMetre : 1;
+    auto& q = sql.run(u"SELECT {MoveLine} FROM {Note} WHERE {ID_Note} = ?"_s, {id});
+    if (!q.next())
+        return;
+    const double moveLine = q.number(0);
+    double s = std::hypot(In.w(e).y() - In.StartN, In.w(e).x() - In.StartE);
+    const double tx = r.Value(9) + 2 / ppm, ty = r.Value(10) + 4 / ppm;
+    const double A =
+        VlmFunctions::AngleBetweenLines(r.Value(11), r.Value(12), tx, ty, r.Value(11), r.Value(12),
+                                        tx + (e.X - In.DownX) / ppm, ty + (e.Y - In.DownY) / ppm);
+    if (A < -90 || A > 90) {
+        if (moveLine > 0)
+            s = -s;
+    } else {
+        const double dStart = std::hypot(In.StartN - r.Value(1), In.StartE - r.Value(2));
+        const double dNow = std::hypot(In.w(e).y() - r.Value(1), In.w(e).x() - r.Value(2));
+        if (dStart > dNow)
+            s = -s;
+        if (moveLine < 0)
+            s = -s;
+    }
+    sql.run(u"UPDATE {Note} SET {MoveLine} = ? WHERE {ID_Note} = ?"_s, {moveLine + s, id});
+}
+
 void LabelTool::commitLabels(double dN, double dE, double px, double py, const DrawMouseEvent& e) {
     if (!In.Composer)
         return;
@@ -195,21 +240,7 @@ void LabelTool::commitLabels(double dN, double dE, double px, double py, const D
             break;
         case 4:
             if (In.CopyLabel) {
-                const QString cols = QStringLiteral(
-                    "{ID_Object}, {ID_Layer}, {ID_Type}, {SortNumber}, {Note}, {FontName}, {FontSize}, "
-                    "{Rotate}, "
-                    "{Scale}, {TextSymbol}, {TextStyle}, {TextColor}, {PenColor}, {PenWidth}, {PenStyle}, "
-                    "{BrushColor}, {BrushStyle}, {Area}, {Perimetr}, {ShowPoints}, {ShowNames}, {MoveX}, "
-                    "{MoveY}, "
-                    "{TextBgColor}, {PointStyle}, {ArrowFirst}, {ArrowLast}, {ShowLength}, {MoveLenX}, "
-                    "{MoveLenY}, "
-                    "{MoveLenD}, {MoveLine}, {TextPos}, {Visible}, {XMin}, {YMin}, {XMax}, {YMax}, "
-                    "{XCenter}, "
-                    "{YCenter}, {Width}, {Height}");
-                sql.run(u"INSERT INTO {Note} ("_s + cols + u", {X}, {Y}) SELECT "_s + cols +
-                            QStringLiteral(", COALESCE({X}, 0) + ?, COALESCE({Y}, 0) + ? FROM {Note} WHERE "
-                                           "{ID_Note} = ?"),
-                        {dN, dE, id});
+                copyNote(sql, id, dN, dE);
             } else if (turn) {
                 const double a = angleAt(pressed.Value(9), pressed.Value(10), In.DownPixelX / ppm,
                                          In.DownPixelY / ppm, e.X / ppm, e.Y / ppm);
@@ -252,30 +283,9 @@ void LabelTool::commitLabels(double dN, double dE, double px, double py, const D
         case 23:
             add2("Polygon", "ID_Polygon", id, "Sx", dN, "Sy", dE);
             break;
-        case 25: {
-            auto& q = sql.run(u"SELECT {MoveLine} FROM {Note} WHERE {ID_Note} = ?"_s, {id});
-            if (!q.next())
-                break;
-            const double moveLine = q.number(0);
-            double s = std::hypot(In.w(e).y() - In.StartN, In.w(e).x() - In.StartE);
-            const double tx = r.Value(9) + 2 / ppm, ty = r.Value(10) + 4 / ppm;
-            const double A =
-                VlmFunctions::AngleBetweenLines(r.Value(11), r.Value(12), tx, ty, r.Value(11), r.Value(12),
-                                                tx + (e.X - In.DownX) / ppm, ty + (e.Y - In.DownY) / ppm);
-            if (A < -90 || A > 90) {
-                if (moveLine > 0)
-                    s = -s;
-            } else {
-                const double dStart = std::hypot(In.StartN - r.Value(1), In.StartE - r.Value(2));
-                const double dNow = std::hypot(In.w(e).y() - r.Value(1), In.w(e).x() - r.Value(2));
-                if (dStart > dNow)
-                    s = -s;
-                if (moveLine < 0)
-                    s = -s;
-            }
-            sql.run(u"UPDATE {Note} SET {MoveLine} = ? WHERE {ID_Note} = ?"_s, {moveLine + s, id});
+        case 25:
+            moveNoteLine(sql, r, e);
             break;
-        }
         case 26:
             add2("NotePoint", "ID_NotePoint", sub, "Movelx", py, "Movely", px, u" AND {ID_Note} = ?"_s, {id});
             break;

@@ -1,4 +1,5 @@
 #pragma once
+#include "drawing/DrawingSql.h"
 #include "drawing/tools/DrawingTool.h"
 
 // The label tool: a click picks a label (Shift adds or removes it), a
@@ -20,6 +21,7 @@ private:
     void pickLabel(const DrawMouseEvent& e);
     void dropLabels(const DrawMouseEvent& e);
     void commitLabels(double dN, double dE, double px, double py, const DrawMouseEvent& e);
+    void moveNoteLine(DrawingSql& sql, const TLabelRecord& r, const DrawMouseEvent& e);
 
     // The screen point of the right press, where the menu opens.
     int PopupX = 0, PopupY = 0;
