@@ -2,6 +2,7 @@
 #include "drawing/DrawingDocument.h"
 #include "drawing/LabelIndex.h"
 #include "drawing/NeighbourShapes.h"
+#include "drawing/tools/EditorTool.h"
 
 #include <QHash>
 #include <QPoint>
@@ -17,21 +18,7 @@ class Canvas;
 class VectorPicture;
 class PictureComposer;
 class PictureOverlays;
-
-// One mouse event of the editor's pictures: the button that changed, the
-// buttons held, Shift/Alt/Ctrl, the double-click flag, the client pixel and
-// the same pixel on the screen.
-struct DrawMouseEvent {
-    Qt::MouseButton Button = Qt::NoButton;
-    Qt::MouseButtons Buttons = Qt::NoButton;
-    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
-    bool Double = false;
-    int X = 0;
-    int Y = 0;
-    QPoint Screen;
-    // The wheel's turn in eighths of a degree: positive away from the user.
-    int WheelDelta = 0;
-};
+class DrawingTool;
 
 // One selected label: the labelled row's key, the label kind, the record
 // number of the label index and the pick point (pixel X, Y).
@@ -48,9 +35,10 @@ struct TSelLabels {
 };
 
 // The interaction of the drawing editor without widgets: the tool modes,
-// the state the mouse handlers share, press, move and release on plain
-// event records, the hit test and the rectangle selections, the finishing
-// of a drawn object, the view and layer-list commands. What the window
+// each a tool (drawing/tools) that press, move and release on plain event
+// records go to, the state the tools share, the hit test and the rectangle
+// selections, the finishing of a drawn object, the view and layer-list
+// commands. What the window
 // shows (cursor, frame shapes, info panel texts, enabled commands) is kept
 // here as values that the window copies into its controls after each event;
 // rubber figures go into the overlays' transient layer.
@@ -73,8 +61,10 @@ public:
     // ---- tool modes ----
     enum Tool { TbZoom, TbMove, TbPick, TbLabel, TbDraw, TbEdit, TbLen, TbOffset };
     Tool Down = TbZoom;
-    // The tool button clicks: the tool and its cursor.
+    // The tool button clicks: the tool goes down and takes its cursor.
     void SetTool(Tool tool);
+    // The tool of a mode; the events go to the tool of Down.
+    EditorTool& ToolOf(Tool tool) const;
     static int ToolCursor(Tool tool);
     void SetObjCursor(int cursor);
     bool TbSnap = false;
@@ -91,9 +81,8 @@ public:
     // there is one (a start at 0 is a start like any other).
     double StartN = 0, StartE = 0;
     bool StartSet = false;
-    int AnchorX = 0, AnchorY = 0;
+    // The cursor's pixel of the last drawn or dragged point.
     int CursorX = 0, CursorY = 0;
-    int PopupX = 0, PopupY = 0;
     std::vector<VlmTypes::TCorner> PickedPoints; // northing, easting
     double RulerLength = 0;
     double DrawnArea = 0, DrawnPerimeter = 0;
@@ -110,7 +99,6 @@ public:
     bool MenuShown = false;
     bool ReloadPending = false;
     int NonNtPlatform = 0;
-    double OffsetE = 0, OffsetN = 0;
     // The last hit's snap height (segment snaps).
     double PointH = 0;
 
@@ -136,7 +124,7 @@ public:
     // a command). The window's menu service in the program; tests script it.
     std::function<QString(const QString& menu, const QPoint& screen)> Popup;
     // Runs a popup's item by objectName; the window connects the items of
-    // other issues' menus here.
+    // its other menus here.
     std::function<void(const QString& item)> RunMenuItem;
     // The label selection changed (the window redraws its overlay).
     std::function<void()> LabelSelectionChanged;
@@ -256,7 +244,9 @@ public:
     std::function<bool()> ToolRubberShown;
     std::function<void(Canvas& c, int X, int Y, double E, double N)> ToolRubber;
 
-private:
+    // ---- what the tools share ----
+    // The cursor's pixel as a world point, snapped to a vertex (and with
+    // lineSnap to a segment) when the snaps are on, with its hit.
     struct Snapped {
         VlmTypes::TSelObjectItem Hit;
         double E = 0, N = 0;
@@ -265,28 +255,22 @@ private:
     Snapped snap(int X, int Y, bool lineSnap);
     QPointF w(const DrawMouseEvent& e) const;
     void compose();
+    // A right drag pans the picture by the drag (unless it moved at most a
+    // pixel and always is false).
     void panByRightButton(const DrawMouseEvent& e, bool always);
-    void fillObjectPanel();
-    void fillRulerPanel(const DrawMouseEvent& e, double E, double N);
-    void pickPress(const DrawMouseEvent& e, bool offset);
-    void addEntryPoint(const DrawMouseEvent& e, bool ruler);
-    void zoomRelease(const DrawMouseEvent& e);
-    void gripRelease(const DrawMouseEvent& e);
-    void offsetRelease(const DrawMouseEvent& e);
-    void labelRelease(const DrawMouseEvent& e);
-    void commitLabels(double dN, double dE, double px, double py, const DrawMouseEvent& e);
     void openPopup(const QString& menu, const DrawMouseEvent& e, bool setShown);
+    void syncLabelSelection();
+    // The window's picture without any tool's figure.
+    void restoreWindow();
+    // The tool's figure over the window's picture, in place of the last one.
+    void showOverlay(EditorTool& tool);
+
+private:
     void runMenuItem(const QString& item);
     void toggleLayerIcon(EditorHost::LayerRow& row, int x);
     int activeRowKey() const;
-    void syncLabelSelection();
-    // Rubber figures: a canvas in window pixels on the transient layer.
-    void restoreWindow();
-    void drawRubberLine(bool ruler);
-    void drawVertexDrag(const DrawMouseEvent& e);
-    void drawToolRubber(const DrawMouseEvent& e);
-    void drawLabelDrag(const DrawMouseEvent& e);
-    void drawMovedOutlines(int X, int Y, int Grip);
+
+    std::array<std::unique_ptr<DrawingTool>, 8> Tools;
 };
 
 // Rounds half to even.
