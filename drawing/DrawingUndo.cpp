@@ -393,7 +393,7 @@ private:
                     columns << QStringLiteral("Name");
                 values.prepend(owner);
                 written.insert(insertRow(QString::fromLatin1(t.points), columns, values,
-                                            QString::fromLatin1(t.pointKey)));
+                                         QString::fromLatin1(t.pointKey)));
             }
         }
     }

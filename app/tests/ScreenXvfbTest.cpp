@@ -4,9 +4,9 @@
 // window on the screen.
 #include "app/Program.h"
 #include "app/tests/ProgramFixture.h"
-#include "map/plotvue/FPlotvue.h"
 #include "forms/CardKit.h"
 #include "forms/CardKitUi.h"
+#include "map/plotvue/FPlotvue.h"
 #include "register/CommandMap.h"
 #include "register/records/RegisterCards.h"
 #include "register/records/RegisterWindowsUi.h"

@@ -2,8 +2,8 @@
 // the public fields, the marked rows, Cancel keeping the previous pick, and
 // another parcel chosen from the picker moving the register.
 #include "data/tests/WorkingRows.h"
-#include "geodesy/points/LstPoint.h"
 #include "forms/CardKitUi.h"
+#include "geodesy/points/LstPoint.h"
 #include "geodesy/tests/GeodeticFixture.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/LstObjUser.h"
