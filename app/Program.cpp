@@ -151,6 +151,44 @@ void FreeProgram() {
     Settings::Reset();
 }
 
+namespace {
+// The commands of the register window's "Импорт" and "Экспорт" menus.
+void installExchangeCommands() {
+    ExchangeCommands::Commands& c = ExchangeCommands::commands();
+    c.ImportParcelCoordinatesXls = [] { TImportXls::N148Click(); };
+    // The point-file import window: the register's menu, toolbar and point
+    // grids, and the drawing editor.
+    c.ImportPointFile = [] { TImpPrism::mImportPointClick(); };
+    c.ImportTacheometry = [] { TacheometryUi::IcsDatTxt1Click(); };
+    c.ImportDxf = [] { MifDxfUi::AutoCADDxf1Click(); };
+    c.ImportMifMid = [] { MifDxfUi::MapinfoMifMid1Click(); };
+    c.ImportShape = [] { ShapeImportUi::ArcGISShp1Click(); };
+    c.ImportInventGrad = [] { InventGradUi::N23Click(); };
+    c.ImportDmf = [] { DmfUi::DigitalDmf1Click(); };
+    c.ImportMisto = [] { TImportMisto::nImportFromMistoClick(); };
+    c.ImportPreviousVersion = [] { PrevVersionImportUi::mImportFromVLM5Click(); };
+    // The text exports of parcels, holders, coordinate sheets and points.
+    c.ExportArcInfo = TextExportsUi::ArcInfo1Click;
+    c.ExportShape = [] { TSelExport::ArcGISShp2Click(); };
+    c.ExportTacheometry = TextExportsUi::xt1Click;
+    c.ExportTransformCoordinates = [] { PointConversionsUi::PrismTransform1Click(); };
+    c.ExportHoldersDbf = [] { TExportToDbf::DBFc1Click(); };
+    c.ExportCadastreText = TextExportsUi::N68Click;
+    c.ExportExpertise = TextExportsUi::Expertise1Click;
+    c.ExportCoordinateSheetsText = TextExportsUi::N70Click;
+    c.ExportHoldersByParcel = TextExportsUi::N122Click;
+    c.ExportInventGrad = [] { InventGradUi::In42Click(); };
+    c.ExportDxf = [] { MifDxfUi::DxfAutoCAD1Click(); };
+    c.ExportArt = [] { TExportArt::Art1Click(); };
+    c.ExportMifMid = [] { MifDxfUi::MifMidMapinfo1Click(); };
+    c.ExportArcViewStandard = TextExportsUi::N154Click;
+    c.ExportArcViewExtended = TextExportsUi::N155Click;
+    c.ExportArcViewAgro = TextExportsUi::N156Click;
+    c.ExportArcViewPlan = TextExportsUi::N157Click;
+    c.ExportArcViewCadastre = TextExportsUi::N158Click;
+}
+} // namespace
+
 int RunProgram(bool runLoop) {
     About = new TAbout;
     About->show();
@@ -201,42 +239,7 @@ int RunProgram(bool runLoop) {
             DM1->ApplyNumberFormats();
     };
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
-    ExchangeCommands::Install(QStringLiteral("ArcGISShp2"), [] { TSelExport::ArcGISShp2Click(); });
-    ExchangeCommands::Install(QStringLiteral("DBFc1"), [] { TExportToDbf::DBFc1Click(); });
-    ExchangeCommands::Install(QStringLiteral("ArcGISShp1"), [] { ShapeImportUi::ArcGISShp1Click(); });
-    ExchangeCommands::Install(QStringLiteral("mImportFromVLM5"),
-                              [] { PrevVersionImportUi::mImportFromVLM5Click(); });
-    // The point-file import window: the register's menu, toolbar and point
-    // grids, and the drawing editor.
-    ExchangeCommands::Install(QStringLiteral("mImportPoint"), [] { TImpPrism::mImportPointClick(); });
-    ExchangeCommands::Install(QStringLiteral("IcsDatTxt1"), [] { TacheometryUi::IcsDatTxt1Click(); });
-    // The text exports of parcels, holders, coordinate sheets and points.
-    for (const auto& [item, run] : std::initializer_list<std::pair<const char*, void (*)()>>{
-             {"N154", TextExportsUi::N154Click},
-             {"N155", TextExportsUi::N155Click},
-             {"N156", TextExportsUi::N156Click},
-             {"N157", TextExportsUi::N157Click},
-             {"N158", TextExportsUi::N158Click},
-             {"N68", TextExportsUi::N68Click},
-             {"Expertise1", TextExportsUi::Expertise1Click},
-             {"N122", TextExportsUi::N122Click},
-             {"N70", TextExportsUi::N70Click},
-             {"ArcInfo1", TextExportsUi::ArcInfo1Click},
-             {"xt1", TextExportsUi::xt1Click}})
-        ExchangeCommands::Install(QString::fromLatin1(item), run);
-    ExchangeCommands::Install(QStringLiteral("MifMidMapinfo1"), [] { MifDxfUi::MifMidMapinfo1Click(); });
-    ExchangeCommands::Install(QStringLiteral("MapinfoMifMid1"), [] { MifDxfUi::MapinfoMifMid1Click(); });
-    ExchangeCommands::Install(QStringLiteral("DxfAutoCAD1"), [] { MifDxfUi::DxfAutoCAD1Click(); });
-    ExchangeCommands::Install(QStringLiteral("AutoCADDxf1"), [] { MifDxfUi::AutoCADDxf1Click(); });
-    ExchangeCommands::Install(QStringLiteral("In42"), [] { InventGradUi::In42Click(); });
-    ExchangeCommands::Install(QStringLiteral("N23"), [] { InventGradUi::N23Click(); });
-    ExchangeCommands::Install(QStringLiteral("Art1"), [] { TExportArt::Art1Click(); });
-    ExchangeCommands::Install(QStringLiteral("PrismTransform1"),
-                              [] { PointConversionsUi::PrismTransform1Click(); });
-    ExchangeCommands::Install(QStringLiteral("DigitalDmf1"), [] { DmfUi::DigitalDmf1Click(); });
-    ExchangeCommands::Install(QStringLiteral("N148"), [] { TImportXls::N148Click(); });
-    ExchangeCommands::Install(QStringLiteral("nImportFromMisto"),
-                              [] { TImportMisto::nImportFromMistoClick(); });
+    installExchangeCommands();
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };
