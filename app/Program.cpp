@@ -187,23 +187,10 @@ void installExchangeCommands() {
     c.ExportArcViewPlan = TextExportsUi::N157Click;
     c.ExportArcViewCadastre = TextExportsUi::N158Click;
 }
-} // namespace
 
-int RunProgram(bool runLoop) {
-    About = new TAbout;
-    About->show();
-    About->repaint();
-    About->Activate(engineVersion);
-    if (About->StartFailed()) {
-        freeSplash();
-        return 0;
-    }
-
-    Start = new TStart;
-    // "VLM.INI" of the program folder, once, before anything reads a
-    // setting: the data modules' number formats, rounding by precision
-    // class, the information window of the first show.
-    CommandGuard::run([] { Settings::LoadOrSaveSettings(0); });
+// The login dialog, the frame's services and the windows of the folders, by
+// name.
+void installWindows() {
     InstallLoginDialog();
     ShellHost::install();
     MergeBaseLinks::install();
@@ -230,6 +217,12 @@ int RunProgram(bool runLoop) {
     });
     MapDocumentLink::Connect(&g_mapLink);
     DocumentWindows::install();
+}
+
+// The services the register and the frame call: registry data, number
+// formats, the In4 and other exchange commands, the point import and the
+// registry inquiry.
+void installRegisterServices() {
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();
@@ -256,6 +249,11 @@ int RunProgram(bool runLoop) {
         if (DM4)
             DM4->CloseRegistryInquiry();
     };
+}
+
+// What the drawing editor and the register reach of the servitude cards, the
+// project list and the calculation window.
+void installGeodesyLinks() {
     // The servitude under a double-click of the drawing editor, in its card.
     DrawingLinks::ServitutCard = [](const QString& hint) {
         if (!DM1 || !DM1->TbServitut->isActive() || DM1->TbServitut->isEmpty())
@@ -305,6 +303,11 @@ int RunProgram(bool runLoop) {
         if (DM3 && GeodeticCalc && GeodeticScheme)
             CalcGeodeticWindow::Ensure(*DM3, *GeodeticCalc, *GeodeticScheme)->Edit1->setText(name);
     };
+}
+
+// The point list, the coordinate and construction tools and the point import
+// pane, linked to the drawing editor.
+void installPointTools() {
     DrawingLinks::ListPoint = [](const QString& hint,
                                  bool marking) -> std::optional<DrawingLinks::PickedPoints> {
         const TListPoint* picker = ListPointWindow::Pick(hint, marking);
@@ -382,6 +385,11 @@ int RunProgram(bool runLoop) {
             w->ControlsFromPane();
         });
     TImpPrism::PutToRound = [](const QString& mode) { ConstructionLinks::ShowPutToRound(mode); };
+}
+
+// The windows the drawing editor opens: the map, its print preview, the
+// parcel card.
+void installEditorWindows() {
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();
@@ -395,14 +403,15 @@ int RunProgram(bool runLoop) {
         Records::EditParcel(
             [](const QString& name, const QString& mode) { return RegisterWindows::exec(name, mode); });
     };
+}
+
+// The data modules and the register's main window; false when the
+// connection module could not connect.
+bool createDataModules() {
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });
-    if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {
-        freeSplash();
-        if (runLoop)
-            FreeProgram();
-        return 0;
-    }
+    if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected()))
+        return false;
     // A data module that fails while opening its tables is reported and the
     // next one is still created.
     DM1 = new TDM1;
@@ -419,6 +428,36 @@ int RunProgram(bool runLoop) {
     CommandGuard::run([] { DM4->Create(); });
     FormSetup = new TFormSetup(Start);
     RegisterMainWindow();
+    return true;
+}
+} // namespace
+
+int RunProgram(bool runLoop) {
+    About = new TAbout;
+    About->show();
+    About->repaint();
+    About->Activate(engineVersion);
+    if (About->StartFailed()) {
+        freeSplash();
+        return 0;
+    }
+
+    Start = new TStart;
+    // "VLM.INI" of the program folder, once, before anything reads a
+    // setting: the data modules' number formats, rounding by precision
+    // class, the information window of the first show.
+    CommandGuard::run([] { Settings::LoadOrSaveSettings(0); });
+    installWindows();
+    installRegisterServices();
+    installGeodesyLinks();
+    installPointTools();
+    installEditorWindows();
+    if (!createDataModules()) {
+        freeSplash();
+        if (runLoop)
+            FreeProgram();
+        return 0;
+    }
     freeSplash();
     if (!runLoop)
         return 0;
