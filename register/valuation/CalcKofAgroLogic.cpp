@@ -50,7 +50,7 @@ void reread() {
 
 // Runs a computation in one transaction; a database error undoes it all.
 template <typename Work> void inTransaction(Work work) {
-    Transaction tx(DM2->Connection());
+    Transaction tx(DbConnection::current());
     try {
         work();
         tx.commit();
@@ -116,7 +116,7 @@ bool CalcKofAgroLogic::LocateFarm(int ksp) {
     if (farms->isActive() && farms->locate(S("ID_Ksp"), ksp))
         return true;
     const QVariantList row =
-        SqlRun::firstRow(DM2->Connection(),
+        SqlRun::firstRow(DbConnection::current(),
                          S("Select A.ID_Area, A.ID_Region, A.ID_Code From Ksp K, Advice A "
                            "Where A.ID_Code = K.ID_Advice And K.ID_Ksp = ?"),
                          {ksp});
@@ -180,10 +180,10 @@ bool CalcKofAgroLogic::StoreIndices() {
         if (cost > 0) {
             const double value = row.net * (cost * index * kof);
             total += value;
-            SqlRun::exec(DM2->Connection(), S("Update Ground Set Kof = ?, Cost = ? Where ID_Ground = ?"),
-                         {kof, value, row.id});
+            SqlRun::exec(DbConnection::current(),
+                         S("Update Ground Set Kof = ?, Cost = ? Where ID_Ground = ?"), {kof, value, row.id});
         } else {
-            SqlRun::exec(DM2->Connection(), S("Update Ground Set Kof = ? Where ID_Ground = ?"),
+            SqlRun::exec(DbConnection::current(), S("Update Ground Set Kof = ? Where ID_Ground = ?"),
                          {kof, row.id});
         }
     }

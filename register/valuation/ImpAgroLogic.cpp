@@ -86,7 +86,7 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
     WorkbookReader book(fileName.trimmed());
     book.selectSheet(sheetName.trimmed());
 
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     // The farm's soil groups by kind and by name folded to lower case.
     QHash<int, QHash<QString, QList<QVariant>>> groups;
     {
