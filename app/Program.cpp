@@ -154,21 +154,46 @@ void FreeProgram() {
     Settings::Reset();
 }
 
-int RunProgram(bool runLoop) {
-    About = new TAbout;
-    About->show();
-    About->repaint();
-    About->Activate(engineVersion);
-    if (About->StartFailed()) {
-        freeSplash();
-        return 0;
-    }
+namespace {
+// The commands of the register window's "Импорт" and "Экспорт" menus.
+void installExchangeCommands() {
+    ExchangeCommands::Commands& c = ExchangeCommands::commands();
+    c.ImportParcelCoordinatesXls = [] { TImportXls::N148Click(); };
+    // The point-file import window: the register's menu, toolbar and point
+    // grids, and the drawing editor.
+    c.ImportPointFile = [] { TImpPrism::mImportPointClick(); };
+    c.ImportTacheometry = [] { TacheometryUi::IcsDatTxt1Click(); };
+    c.ImportDxf = [] { MifDxfUi::AutoCADDxf1Click(); };
+    c.ImportMifMid = [] { MifDxfUi::MapinfoMifMid1Click(); };
+    c.ImportShape = [] { ShapeImportUi::ArcGISShp1Click(); };
+    c.ImportInventGrad = [] { InventGradUi::N23Click(); };
+    c.ImportDmf = [] { DmfUi::DigitalDmf1Click(); };
+    c.ImportMisto = [] { TImportMisto::nImportFromMistoClick(); };
+    c.ImportPreviousVersion = [] { PrevVersionImportUi::mImportFromVLM5Click(); };
+    // The text exports of parcels, holders, coordinate sheets and points.
+    c.ExportArcInfo = TextExportsUi::ArcInfo1Click;
+    c.ExportShape = [] { TSelExport::ArcGISShp2Click(); };
+    c.ExportTacheometry = TextExportsUi::xt1Click;
+    c.ExportTransformCoordinates = [] { PointConversionsUi::PrismTransform1Click(); };
+    c.ExportHoldersDbf = [] { TExportToDbf::DBFc1Click(); };
+    c.ExportCadastreText = TextExportsUi::N68Click;
+    c.ExportExpertise = TextExportsUi::Expertise1Click;
+    c.ExportCoordinateSheetsText = TextExportsUi::N70Click;
+    c.ExportHoldersByParcel = TextExportsUi::N122Click;
+    c.ExportInventGrad = [] { InventGradUi::In42Click(); };
+    c.ExportDxf = [] { MifDxfUi::DxfAutoCAD1Click(); };
+    c.ExportArt = [] { TExportArt::Art1Click(); };
+    c.ExportMifMid = [] { MifDxfUi::MifMidMapinfo1Click(); };
+    c.ExportArcViewStandard = TextExportsUi::N154Click;
+    c.ExportArcViewExtended = TextExportsUi::N155Click;
+    c.ExportArcViewAgro = TextExportsUi::N156Click;
+    c.ExportArcViewPlan = TextExportsUi::N157Click;
+    c.ExportArcViewCadastre = TextExportsUi::N158Click;
+}
 
-    Start = new TStart;
-    // "VLM.INI" of the program folder, once, before anything reads a
-    // setting: the data modules' number formats, rounding by precision
-    // class, the information window of the first show.
-    CommandGuard::run([] { Settings::LoadOrSaveSettings(0); });
+// The login dialog, the frame's services and the windows of the folders, by
+// name.
+void installWindows() {
     InstallLoginDialog();
     ShellHost::install();
     MergeBaseLinks::install();
@@ -195,6 +220,12 @@ int RunProgram(bool runLoop) {
     });
     MapDocumentLink::Connect(&g_mapLink);
     DocumentWindows::install();
+}
+
+// The services the register and the frame call: registry data, number
+// formats, the In4 and other exchange commands, the point import and the
+// registry inquiry.
+void installRegisterServices() {
     ShellLinks::services().ReopenRegistryData = [] {
         if (DM2)
             DM2->ReopenRegistryData();
@@ -204,42 +235,7 @@ int RunProgram(bool runLoop) {
             DM1->ApplyNumberFormats();
     };
     ShellLinks::services().ExportToIn4 = [] { TExportToIn4::mExportToIn4Click(); };
-    ExchangeCommands::Install(QStringLiteral("ArcGISShp2"), [] { TSelExport::ArcGISShp2Click(); });
-    ExchangeCommands::Install(QStringLiteral("DBFc1"), [] { TExportToDbf::DBFc1Click(); });
-    ExchangeCommands::Install(QStringLiteral("ArcGISShp1"), [] { ShapeImportUi::ArcGISShp1Click(); });
-    ExchangeCommands::Install(QStringLiteral("mImportFromVLM5"),
-                              [] { PrevVersionImportUi::mImportFromVLM5Click(); });
-    // The point-file import window: the register's menu, toolbar and point
-    // grids, and the drawing editor.
-    ExchangeCommands::Install(QStringLiteral("mImportPoint"), [] { TImpPrism::mImportPointClick(); });
-    ExchangeCommands::Install(QStringLiteral("IcsDatTxt1"), [] { TacheometryUi::IcsDatTxt1Click(); });
-    // The text exports of parcels, holders, coordinate sheets and points.
-    for (const auto& [item, run] : std::initializer_list<std::pair<const char*, void (*)()>>{
-             {"N154", TextExportsUi::N154Click},
-             {"N155", TextExportsUi::N155Click},
-             {"N156", TextExportsUi::N156Click},
-             {"N157", TextExportsUi::N157Click},
-             {"N158", TextExportsUi::N158Click},
-             {"N68", TextExportsUi::N68Click},
-             {"Expertise1", TextExportsUi::Expertise1Click},
-             {"N122", TextExportsUi::N122Click},
-             {"N70", TextExportsUi::N70Click},
-             {"ArcInfo1", TextExportsUi::ArcInfo1Click},
-             {"xt1", TextExportsUi::xt1Click}})
-        ExchangeCommands::Install(QString::fromLatin1(item), run);
-    ExchangeCommands::Install(QStringLiteral("MifMidMapinfo1"), [] { MifDxfUi::MifMidMapinfo1Click(); });
-    ExchangeCommands::Install(QStringLiteral("MapinfoMifMid1"), [] { MifDxfUi::MapinfoMifMid1Click(); });
-    ExchangeCommands::Install(QStringLiteral("DxfAutoCAD1"), [] { MifDxfUi::DxfAutoCAD1Click(); });
-    ExchangeCommands::Install(QStringLiteral("AutoCADDxf1"), [] { MifDxfUi::AutoCADDxf1Click(); });
-    ExchangeCommands::Install(QStringLiteral("In42"), [] { InventGradUi::In42Click(); });
-    ExchangeCommands::Install(QStringLiteral("N23"), [] { InventGradUi::N23Click(); });
-    ExchangeCommands::Install(QStringLiteral("Art1"), [] { TExportArt::Art1Click(); });
-    ExchangeCommands::Install(QStringLiteral("PrismTransform1"),
-                              [] { PointConversionsUi::PrismTransform1Click(); });
-    ExchangeCommands::Install(QStringLiteral("DigitalDmf1"), [] { DmfUi::DigitalDmf1Click(); });
-    ExchangeCommands::Install(QStringLiteral("N148"), [] { TImportXls::N148Click(); });
-    ExchangeCommands::Install(QStringLiteral("nImportFromMisto"),
-                              [] { TImportMisto::nImportFromMistoClick(); });
+    installExchangeCommands();
     CommandMap::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::ImportPoints = [] { TImpPrism::mImportPointClick(); };
     DrawingLinks::AddImportLine = [](const QString& line) { TImpPrism::AddLine(line); };
@@ -256,6 +252,11 @@ int RunProgram(bool runLoop) {
         if (DM4)
             DM4->CloseRegistryInquiry();
     };
+}
+
+// What the drawing editor and the register reach of the servitude cards, the
+// project list and the calculation window.
+void installGeodesyLinks() {
     // The servitude under a double-click of the drawing editor, in its card.
     DrawingLinks::ServitutCard = [](const QString& hint) {
         if (!DM1 || !DM1->TbServitut->isActive() || DM1->TbServitut->isEmpty())
@@ -305,6 +306,11 @@ int RunProgram(bool runLoop) {
         if (DM3 && GeodeticCalc && GeodeticScheme)
             CalcGeodeticWindow::Ensure(*DM3, *GeodeticCalc, *GeodeticScheme)->Edit1->setText(name);
     };
+}
+
+// The point list, the coordinate and construction tools and the point import
+// pane, linked to the drawing editor.
+void installPointTools() {
     DrawingLinks::ListPoint = [](const QString& hint,
                                  bool marking) -> std::optional<DrawingLinks::PickedPoints> {
         const TListPoint* picker = ListPointWindow::Pick(hint, marking);
@@ -382,6 +388,11 @@ int RunProgram(bool runLoop) {
             w->ControlsFromPane();
         });
     TImpPrism::PutToRound = [](const QString& mode) { ConstructionLinks::ShowPutToRound(mode); };
+}
+
+// The windows the drawing editor opens: the map, its print preview, the
+// parcel card.
+void installEditorWindows() {
     DrawingLinks::Plotvue = [] {
         if (Start)
             Start->wMapClick();
@@ -395,14 +406,15 @@ int RunProgram(bool runLoop) {
         Records::EditParcel(
             [](const QString& name, const QString& mode) { return RegisterWindows::exec(name, mode); });
     };
+}
+
+// The data modules and the register's main window; false when the
+// connection module could not connect.
+bool createDataModules() {
     DM2 = new TDM2;
     CommandGuard::run([] { DM2->Create(); });
-    if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected())) {
-        freeSplash();
-        if (runLoop)
-            FreeProgram();
-        return 0;
-    }
+    if (!(DM2->DatabaseConnected() && DM2->ADOConnectionConnected()))
+        return false;
     // A data module that fails while opening its tables is reported and the
     // next one is still created.
     DM1 = new TDM1;
@@ -419,6 +431,36 @@ int RunProgram(bool runLoop) {
     CommandGuard::run([] { DM4->Create(); });
     FormSetup = new TFormSetup(Start);
     RegisterMainWindow();
+    return true;
+}
+} // namespace
+
+int RunProgram(bool runLoop) {
+    About = new TAbout;
+    About->show();
+    About->repaint();
+    About->Activate(engineVersion);
+    if (About->StartFailed()) {
+        freeSplash();
+        return 0;
+    }
+
+    Start = new TStart;
+    // "VLM.INI" of the program folder, once, before anything reads a
+    // setting: the data modules' number formats, rounding by precision
+    // class, the information window of the first show.
+    CommandGuard::run([] { Settings::LoadOrSaveSettings(0); });
+    installWindows();
+    installRegisterServices();
+    installGeodesyLinks();
+    installPointTools();
+    installEditorWindows();
+    if (!createDataModules()) {
+        freeSplash();
+        if (runLoop)
+            FreeProgram();
+        return 0;
+    }
     freeSplash();
     if (!runLoop)
         return 0;

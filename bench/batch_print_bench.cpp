@@ -30,7 +30,6 @@
 #include <cstdio>
 
 namespace {
-
 using namespace Bench;
 
 constexpr int kMarked = 100;
@@ -133,7 +132,7 @@ int run(const QString& folder) {
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
     const double keysMs = t.nsecsElapsed() / 1e6;
     // The visits alone, as the batch makes them: the list's grids not following.
-    const QSqlDatabase db = DM2->Connection().database();
+    const QSqlDatabase db = DbConnection::current().database();
     SqlStatementCounter::start(db);
     t.restart();
     DM1->QbObject->disableControls();

@@ -97,7 +97,7 @@ int run(const QString& folder, int selected) {
         return 1;
     QVariantList keys;
     {
-        QSqlQuery q(DM2->Connection().database());
+        QSqlQuery q(DbConnection::current().database());
         if (!exec(q, QStringLiteral(
                          "SELECT ID_Point FROM Point WHERE ID_Polygon = 1 ORDER BY SortNumber LIMIT %1")
                          .arg(selected)))
@@ -116,7 +116,7 @@ int run(const QString& folder, int selected) {
     // The join.
     if (!parcels->locate(QStringLiteral("ID_Object"), kInto))
         return 1;
-    QSqlDatabase db = DM2->Connection().database();
+    QSqlDatabase db = DbConnection::current().database();
     SqlStatementCounter::start(db);
     const bool joined = Records::Join(kJoined);
     const quint64 statements = SqlStatementCounter::count(db);

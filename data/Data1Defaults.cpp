@@ -12,13 +12,11 @@
 #include <QDate>
 #include <QDateTime>
 
+using namespace Qt::StringLiterals;
+
 using namespace Data1Handlers;
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 void set(Dataset& ds, const char* field, const QVariant& value) {
     ds.fieldByName(QString::fromLatin1(field)).setValue(value);
 }
@@ -245,16 +243,16 @@ void TDM1::AttachCalculatedFields() {
     chain(TbAgro->OnCalcFields, [](Dataset& d) {
         switch (integer(d, "ID_TypeLand")) {
         case 7:
-            put(d, "TypeLand", S("рілля"));
+            put(d, "TypeLand", u"рілля"_s);
             break;
         case 10:
-            put(d, "TypeLand", S("сади"));
+            put(d, "TypeLand", u"сади"_s);
             break;
         case 13:
-            put(d, "TypeLand", S("сіножаті"));
+            put(d, "TypeLand", u"сіножаті"_s);
             break;
         case 14:
-            put(d, "TypeLand", S("пасовища"));
+            put(d, "TypeLand", u"пасовища"_s);
             break;
         default:
             break;
@@ -267,20 +265,23 @@ void TDM1::AttachCalculatedFields() {
         static const char* const types[] = {"символы", "точки", "линия",      "полигон",
                                             "квадрат", "круг",  "изображение"};
         const int type = integer(d, "ID_Type");
-        put(d, "NameType", S(type >= 1 && type <= 7 ? types[type - 1] : "текст"));
+        put(d, "NameType", QString::fromUtf8(type >= 1 && type <= 7 ? types[type - 1] : "текст"));
         static const char* const layers[] = {"землепользование", "ситуация", "чертёж", "каталог координат"};
         const int layer = integer(d, "ID_Layer");
-        put(d, "NameLayer", S(layer >= 1 && layer <= 4 ? layers[layer - 1] : "обозначения"));
+        put(d, "NameLayer", QString::fromUtf8(layer >= 1 && layer <= 4 ? layers[layer - 1] : "обозначения"));
     });
 
     text(TbPrivilege, "NameTypeDec", 50);
     text(TbPrivilege, "NameTypePriv", 50);
     chain(TbPrivilege->OnCalcFields, [](Dataset& d) {
         put(d, "NameTypeDec",
-            S(integer(d, "ID_TypeDec") == 1 ? "в соответствии с законодательством"
-                                            : "согласно решения советов"));
+            QString::fromUtf8(integer(d, "ID_TypeDec") == 1 ? "в соответствии с законодательством"
+                                                            : "согласно решения советов"));
         const int priv = integer(d, "ID_TypePriv");
-        put(d, "NameTypePriv", S(priv == 1 ? "отменено" : priv == 2 ? "уменьшено" : "наличие"));
+        put(d, "NameTypePriv",
+            QString::fromUtf8(priv == 1   ? "отменено"
+                              : priv == 2 ? "уменьшено"
+                                          : "наличие"));
     });
 
     text(QbGosAkt, "NameStatus", 50);
@@ -325,9 +326,9 @@ void TDM1::AttachCalculatedFields() {
                        QStringLiteral("Rep_Name")));
         const int pay = integer(d, "ID_TypePay");
         if ((pay == 0 && integer(d, "ID_Cash") != 0) || (pay == 1 && integer(d, "ID_Count") != 0))
-            put(d, "NameTypePay", S("сплачено"));
+            put(d, "NameTypePay", u"сплачено"_s);
         if (integer(d, "ID_Replication") != 0)
-            put(d, "NameTypeReg", S("зареєстровано"));
+            put(d, "NameTypeReg", u"зареєстровано"_s);
     });
 
     QbTechDoc->addCalculatedField(QStringLiteral("Pay_Nds"), FieldType::Float)

@@ -20,9 +20,11 @@
 #include <QSqlRecord>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-const QString kReportsSection = QStringLiteral("Отчётные формы и госакты");
-const QString kMark = QStringLiteral("ю");
+const QString kReportsSection = u"Отчётные формы и госакты"_s;
+const QString kMark = u"ю"_s;
 
 QString text(const Dataset* ds, const QString& field) {
     return ds->fieldByName(field).AsString();
@@ -49,7 +51,7 @@ QVariantList rowOf(DbConnection& c, const QString& sql, const QVariantList& keys
 // A firm's name cut before the words naming its department.
 QString cutDepartment(const QString& name) {
     QString s = name;
-    for (const QString& word : {QStringLiteral("управлін"), QStringLiteral("відділ")}) {
+    for (const QString& word : {u"управлін"_s, u"відділ"_s}) {
         const qsizetype at = s.indexOf(word);
         if (at >= 0)
             s = s.left(at).trimmed();
@@ -78,95 +80,130 @@ public:
 private:
     DbaseTable& m_table;
 };
-} // namespace
 
-void TDM1::BuildMergeBase(bool force) {
-    const QString refusal = BuildMergeBaseOrRefusal(force);
-    if (!refusal.isEmpty())
-        Prompt::warning(refusal);
+// A row of the field list `Export`.
+struct ListRow {
+    QString Name, Source, Column, Flag;
+    int Size = 0;
+};
+
+// The field list in its current order; it is back on its row afterwards.
+QList<ListRow> readFieldList(Dataset* list) {
+    QList<ListRow> rows;
+    const Dataset::Bookmark at = list->bookmark();
+    for (list->first(); !list->eof(); list->next())
+        rows.append({text(list, u"Name"_s).trimmed(), text(list, u"DataBase"_s).trimmed(),
+                     text(list, u"FieldName"_s).trimmed(), text(list, u"Flag"_s),
+                     list->fieldByName(u"Size"_s).AsInteger()});
+    if (list->bookmarkValid(at))
+        list->gotoBookmark(at);
+    return rows;
 }
 
-QString TDM1::BuildMergeBaseOrRefusal(bool force) {
-    MergeBaseFields.clear();
-    MergeBaseValues.clear();
-    Dataset* list = DM2 ? DM2->TbExport : nullptr;
-    if (!list || !list->isActive() || list->isEmpty())
-        return QStringLiteral("Операция не может быть выполнена, т.к. база данных Export.db не открыта "
-                              "или в ней отсутствуют записи !");
-    MergeBaseHost& host = mergeBaseHost();
-    const QString fileName = MergeBaseFileName(
-        host.SettingText(kReportsSection, QStringLiteral("Наименование базы данных слияния")));
-    if (fileName.isEmpty())
-        return QStringLiteral("База данных слияния должна быть таблицей dBASE (*.dbf): измените "
-                              "настройку \"Наименование базы данных слияния\" !");
-    const QString path = host.ReportPath() + fileName;
-
-    // The field list in its current order; it is back on its row afterwards.
-    struct ListRow {
-        QString Name, Source, Column, Flag;
-        int Size = 0;
-    };
-    QList<ListRow> rows;
-    {
-        const Dataset::Bookmark at = list->bookmark();
-        for (list->first(); !list->eof(); list->next())
-            rows.append({text(list, QStringLiteral("Name")).trimmed(),
-                         text(list, QStringLiteral("DataBase")).trimmed(),
-                         text(list, QStringLiteral("FieldName")).trimmed(),
-                         text(list, QStringLiteral("Flag")),
-                         list->fieldByName(QStringLiteral("Size")).AsInteger()});
-        if (list->bookmarkValid(at))
-            list->gotoBookmark(at);
+// The fields of a new base: the rows marked for it; the refusal when a
+// marked row cannot be a field or none is marked.
+QString makeFields(const QList<ListRow>& rows, DbaseTable& table) {
+    for (const ListRow& row : rows) {
+        if (row.Flag != kMark)
+            continue;
+        if (row.Size < 1 || row.Size > 254 || row.Name.isEmpty())
+            return u"Поле \"%1\" списка полей не может войти в базу слияния: "
+                   "размер %2 вне пределов 1-254 !"_s.arg(row.Name)
+                       .arg(row.Size);
+        if (table.FieldIndex(row.Name) >= 0)
+            return u"Поле \"%1\" указано в списке полей дважды !"_s.arg(row.Name);
+        table.Fields.append({row.Name, row.Size});
     }
+    if (table.Fields.isEmpty())
+        return u"В списке полей нет полей, отмеченных для базы слияния !"_s;
+    return QString();
+}
 
-    DbaseTable table;
-    if (force || !QFileInfo::exists(path)) {
-        for (const ListRow& row : std::as_const(rows)) {
-            if (row.Flag != kMark)
-                continue;
-            if (row.Size < 1 || row.Size > 254 || row.Name.isEmpty())
-                return QStringLiteral("Поле \"%1\" списка полей не может войти в базу слияния: "
-                                      "размер %2 вне пределов 1-254 !")
-                    .arg(row.Name)
-                    .arg(row.Size);
-            if (table.FieldIndex(row.Name) >= 0)
-                return QStringLiteral("Поле \"%1\" указано в списке полей дважды !").arg(row.Name);
-            table.Fields.append({row.Name, row.Size});
-        }
-        if (table.Fields.isEmpty())
-            return QStringLiteral("В списке полей нет полей, отмеченных для базы слияния !");
-    } else {
-        table = DbaseTable::Read(path);
-        while (table.Records.size() > 1)
-            table.Records.removeLast();
-    }
-    if (table.Records.isEmpty())
-        table.Records.append(QStringList());
-    while (table.Records[0].size() < table.Fields.size())
-        table.Records[0].append(QString());
-    Record rec(table);
+QVariant field(Dataset* ds, const char* name) {
+    return ds->fieldByName(QString::fromLatin1(name)).Value();
+}
 
-    // The parcel, its current holder and the holder's decision.
-    const bool parcel = hasRecord(QbObject);
-    const bool holder = hasRecord(TbUser);
-    auto field = [](Dataset* ds, const char* name) {
-        return ds->fieldByName(QString::fromLatin1(name)).Value();
-    };
-    const QString ikn = parcel ? text(QbObject, QStringLiteral("IKN")).trimmed() : QString();
-    // The holder's decision, as one row by its key.
+// Fills the merge base's record from the current parcel, its current
+// holder and the holder's decision, one part of the record per step, and
+// sets the documents' report variables.
+class MergeBaseFill {
+public:
+    MergeBaseFill(TDM1& dm, MergeBaseHost& host, Record& rec)
+        : dm(dm), host(host), rec(rec), parcel(hasRecord(dm.QbObject)), holder(hasRecord(dm.TbUser)),
+          ikn(parcel ? text(dm.QbObject, u"IKN"_s).trimmed() : QString()),
+          ksp(parcel ? field(dm.QbObject, "ID_KSP") : QVariant()) {}
+
+    void openDecision();
+    void fillByFieldList(const QList<ListRow>& rows);
+    void fillTerritory();
+    void fillDecision();
+    void fillStateAct();
+    void fillTechDocRight();
+    void fillOffice();
+    void fillParcelPlace();
+    void fillAreas();
+    void fillHolder();
+    void fillBoundaries();
+    void setReportVariables();
+
+private:
+    // Persons, firms and positions by key: false when not found.
+    bool person(const QVariant& id, QString& family);
+    // Name_Who, Name_Whom and Name_Towhom of a firm, into firmRow.
+    bool firm(const QVariant& id);
+    // The position of a person employed by a firm.
+    bool position(const QVariant& firmId, const QVariant& peopleId, QString& name);
+
+    TDM1& dm;
+    MergeBaseHost& host;
+    Record& rec;
+    const bool parcel;
+    const bool holder;
+    const QString ikn;
+    const QVariant ksp;
     bool decisionFound = false;
-    if (holder) {
-        const QVariant id = field(TbUser, "ID_Decision");
-        if (!id.isNull()) {
-            QiDecision->setSql(QStringLiteral("Select * From Decision Where ID_Decision = :Key"));
-            QiDecision->setParam(QStringLiteral("Key"), id);
-            QiDecision->open();
-            decisionFound = !QiDecision->isEmpty();
-        }
-    }
+    QVariantList firmRow;
+};
 
-    // Generic fill by the field list.
-    for (const ListRow& row : std::as_const(rows)) {
+bool MergeBaseFill::person(const QVariant& id, QString& family) {
+    const QVariantList row =
+        rowOf(DbConnection::current(), u"Select Family From People Where ID_People = ?"_s, {id});
+    family = row.value(0).toString();
+    return !row.isEmpty();
+}
+
+bool MergeBaseFill::firm(const QVariant& id) {
+    firmRow = rowOf(DbConnection::current(),
+                    u"Select Name_Who, Name_Whom, Name_Towhom From Firm Where ID_Firm = ?"_s, {id});
+    return !firmRow.isEmpty();
+}
+
+bool MergeBaseFill::position(const QVariant& firmId, const QVariant& peopleId, QString& name) {
+    const QVariantList row = rowOf(DbConnection::current(),
+                                   u"Select T.Name From Firm F, Working W, TypeWorking T "
+                                   "Where F.ID_Firm = ? And W.ID_Firm = F.ID_Firm And "
+                                   "W.ID_People = ? And T.ID_TypeWorking = W.ID_TypeWorking"_s,
+                                   {firmId, peopleId});
+    name = row.value(0).toString();
+    return !row.isEmpty();
+}
+
+// The holder's decision, as one row by its key.
+void MergeBaseFill::openDecision() {
+    if (!holder)
+        return;
+    const QVariant id = field(dm.TbUser, "ID_Decision");
+    if (id.isNull())
+        return;
+    dm.QiDecision->setSql(u"Select * From Decision Where ID_Decision = :Key"_s);
+    dm.QiDecision->setParam(u"Key"_s, id);
+    dm.QiDecision->open();
+    decisionFound = !dm.QiDecision->isEmpty();
+}
+
+// Generic fill by the field list.
+void MergeBaseFill::fillByFieldList(const QList<ListRow>& rows) {
+    for (const ListRow& row : rows) {
         if (!rec.has(row.Name))
             continue;
         rec.set(row.Name, QString());
@@ -176,113 +213,89 @@ QString TDM1::BuildMergeBaseOrRefusal(bool force) {
                 rec.setText(row.Name, ds->fieldByName(row.Column).displayText());
         };
         if (source == QLatin1String("object"))
-            from(QbObject);
+            from(dm.QbObject);
         else if (source == QLatin1String("user"))
-            from(TbUser);
+            from(dm.TbUser);
         else if (source == QLatin1String("decision")) {
             if (decisionFound)
-                from(QiDecision);
+                from(dm.QiDecision);
         } else if (source == QLatin1String("gosakt"))
-            from(QiGosAkt);
+            from(dm.QiGosAkt);
         else if (source == QLatin1String("regcard"))
-            from(QiRegCard);
+            from(dm.QiRegCard);
         else if (source == QLatin1String("techdoc"))
-            from(QiTechDoc);
+            from(dm.QiTechDoc);
         else if ((source == QLatin1String("area") || source == QLatin1String("region")) && ikn.size() > 1 &&
-                 locate(DM2->TbArea, QStringLiteral("ID_Area"), ikn.left(2).toInt())) {
+                 locate(DM2->TbArea, u"ID_Area"_s, ikn.left(2).toInt())) {
             if (source == QLatin1String("area"))
                 from(DM2->TbArea);
-            else if (ikn.size() > 4 &&
-                     locate(DM2->TbRegion, QStringLiteral("ID_Region"), ikn.mid(2, 3).toInt()))
+            else if (ikn.size() > 4 && locate(DM2->TbRegion, u"ID_Region"_s, ikn.mid(2, 3).toInt()))
                 from(DM2->TbRegion);
         }
     }
+}
 
-    // Territory.
-    const QVariant ksp = parcel ? field(QbObject, "ID_KSP") : QVariant();
+void MergeBaseFill::fillTerritory() {
     DM2->LocateKoatuu(ikn, ksp.toInt());
-    rec.setText(QStringLiteral("name_obl1"), DM2->AreaName);
-    rec.setText(QStringLiteral("name_ray1"), DM2->RegionName);
-    rec.setText(QStringLiteral("name_advi1"), DM2->AdviceName);
-    rec.setText(QStringLiteral("name_Vill1"), DM2->PlaceName);
-    rec.setText(QStringLiteral("name_ksp"), DM2->KspName);
-    if (rec.has(QStringLiteral("name_stre1")))
-        rec.setText(QStringLiteral("name_stre1"),
-                    parcel ? DM2->GetStreetText(field(QbObject, "ID_Street").toInt()) : QString());
+    rec.setText(u"name_obl1"_s, DM2->AreaName);
+    rec.setText(u"name_ray1"_s, DM2->RegionName);
+    rec.setText(u"name_advi1"_s, DM2->AdviceName);
+    rec.setText(u"name_Vill1"_s, DM2->PlaceName);
+    rec.setText(u"name_ksp"_s, DM2->KspName);
+    if (rec.has(u"name_stre1"_s))
+        rec.setText(u"name_stre1"_s,
+                    parcel ? DM2->GetStreetText(field(dm.QbObject, "ID_Street").toInt()) : QString());
+}
 
-    // Persons, firms and positions by key: false when not found.
-    DbConnection& c = connection();
-    auto person = [&](const QVariant& id, QString& family) {
-        const QVariantList row =
-            rowOf(c, QStringLiteral("Select Family From People Where ID_People = ?"), {id});
-        family = row.value(0).toString();
-        return !row.isEmpty();
-    };
-    // Name_Who, Name_Whom and Name_Towhom of a firm.
-    QVariantList firmRow;
-    auto firm = [&](const QVariant& id) {
-        firmRow = rowOf(
-            c, QStringLiteral("Select Name_Who, Name_Whom, Name_Towhom From Firm Where ID_Firm = ?"), {id});
-        return !firmRow.isEmpty();
-    };
-    // The position of a person employed by a firm.
-    auto position = [&](const QVariant& firmId, const QVariant& peopleId, QString& name) {
-        const QVariantList row =
-            rowOf(c,
-                  QStringLiteral("Select T.Name From Firm F, Working W, TypeWorking T "
-                                 "Where F.ID_Firm = ? And W.ID_Firm = F.ID_Firm And "
-                                 "W.ID_People = ? And T.ID_TypeWorking = W.ID_TypeWorking"),
-                  {firmId, peopleId});
-        name = row.value(0).toString();
-        return !row.isEmpty();
-    };
+void MergeBaseFill::fillDecision() {
+    if (!decisionFound)
+        return;
+    const QVariant decisionFirm = field(dm.QiDecision, "ID_Firm");
+    const QVariant decisionPeople = field(dm.QiDecision, "ID_People");
+    if (rec.has(u"accepdecis"_s) && firm(decisionFirm))
+        rec.setText(u"accepdecis"_s, firmRow.value(1).toString());
+    QString family;
+    if (rec.has(u"boss"_s) && person(decisionPeople, family))
+        rec.setText(u"boss"_s, VlmFunctions::NameToInitials(family));
+}
 
-    // Decision.
-    if (decisionFound) {
-        const QVariant decisionFirm = field(QiDecision, "ID_Firm");
-        const QVariant decisionPeople = field(QiDecision, "ID_People");
-        if (rec.has(QStringLiteral("accepdecis")) && firm(decisionFirm))
-            rec.setText(QStringLiteral("accepdecis"), firmRow.value(1).toString());
-        QString family;
-        if (rec.has(QStringLiteral("boss")) && person(decisionPeople, family))
-            rec.setText(QStringLiteral("boss"), VlmFunctions::NameToInitials(family));
-    }
+void MergeBaseFill::fillStateAct() {
+    Dataset* act = dm.QiGosAkt;
+    if (!hasRecord(act))
+        return;
+    const QVariant lndFirm = field(act, "Lnd_Firm"), lndPeople = field(act, "Lnd_People");
+    const QVariant decFirm = field(act, "Dec_Firm"), decPeople = field(act, "Dec_People");
+    QString value;
+    if (rec.has(u"withground"_s) && firm(lndFirm))
+        rec.setText(u"withground"_s, cutDepartment(firmRow.value(1).toString()));
+    if (rec.has(u"writebn"_s) && person(decPeople, value))
+        rec.setText(u"writebn"_s, VlmFunctions::NameToInitials(value));
+    if (rec.has(u"writebd"_s) && position(decFirm, decPeople, value))
+        rec.setText(u"writebd"_s, value);
+    if (rec.has(u"saveas"_s) && firm(lndFirm))
+        rec.setText(u"saveas"_s, cutDepartment(firmRow.value(2).toString()));
+    if (rec.has(u"uprav"_s) && firm(lndFirm))
+        rec.setText(u"uprav"_s,
+                    firmRow.value(0).toString().contains(u"управл"_s) ? u"управління"_s : u"відділу"_s);
+    if (rec.has(u"landboss"_s) && person(lndPeople, value))
+        rec.setText(u"landboss"_s, VlmFunctions::NameToInitials(value));
+    if (rec.has(u"writelbd"_s) && position(lndFirm, lndPeople, value))
+        rec.setText(u"writelbd"_s, value);
+    if (rec.has(u"Act_Pravo"_s))
+        rec.setText(u"Act_Pravo"_s, locate(DM2->TbTypeLegal, u"ID_TypeLegal"_s, field(act, "ID_TypeLegal"))
+                                        ? text(DM2->TbTypeLegal, u"Name"_s)
+                                        : QString());
+}
 
-    // State act.
-    if (hasRecord(QiGosAkt)) {
-        const QVariant lndFirm = field(QiGosAkt, "Lnd_Firm"), lndPeople = field(QiGosAkt, "Lnd_People");
-        const QVariant decFirm = field(QiGosAkt, "Dec_Firm"), decPeople = field(QiGosAkt, "Dec_People");
-        QString value;
-        if (rec.has(QStringLiteral("withground")) && firm(lndFirm))
-            rec.setText(QStringLiteral("withground"), cutDepartment(firmRow.value(1).toString()));
-        if (rec.has(QStringLiteral("writebn")) && person(decPeople, value))
-            rec.setText(QStringLiteral("writebn"), VlmFunctions::NameToInitials(value));
-        if (rec.has(QStringLiteral("writebd")) && position(decFirm, decPeople, value))
-            rec.setText(QStringLiteral("writebd"), value);
-        if (rec.has(QStringLiteral("saveas")) && firm(lndFirm))
-            rec.setText(QStringLiteral("saveas"), cutDepartment(firmRow.value(2).toString()));
-        if (rec.has(QStringLiteral("uprav")) && firm(lndFirm))
-            rec.setText(QStringLiteral("uprav"),
-                        firmRow.value(0).toString().contains(QStringLiteral("управл"))
-                            ? QStringLiteral("управління")
-                            : QStringLiteral("відділу"));
-        if (rec.has(QStringLiteral("landboss")) && person(lndPeople, value))
-            rec.setText(QStringLiteral("landboss"), VlmFunctions::NameToInitials(value));
-        if (rec.has(QStringLiteral("writelbd")) && position(lndFirm, lndPeople, value))
-            rec.setText(QStringLiteral("writelbd"), value);
-        if (rec.has(QStringLiteral("Act_Pravo")))
-            rec.setText(QStringLiteral("Act_Pravo"), locate(DM2->TbTypeLegal, QStringLiteral("ID_TypeLegal"),
-                                                            field(QiGosAkt, "ID_TypeLegal"))
-                                                         ? text(DM2->TbTypeLegal, QStringLiteral("Name"))
-                                                         : QString());
-    }
-    // Technical document.
-    if (hasRecord(QiTechDoc) && rec.has(QStringLiteral("Act_Pravo")) &&
-        rec.get(QStringLiteral("Act_Pravo")).isEmpty() &&
-        locate(DM2->TbTypeTech, QStringLiteral("ID_TypeTech"), field(QiTechDoc, "ID_TypeDoc")))
-        rec.setText(QStringLiteral("Act_Pravo"), text(DM2->TbTypeTech, QStringLiteral("Name")));
+// The kind of the technical document, when the state act gave no right.
+void MergeBaseFill::fillTechDocRight() {
+    if (hasRecord(dm.QiTechDoc) && rec.has(u"Act_Pravo"_s) && rec.get(u"Act_Pravo"_s).isEmpty() &&
+        locate(DM2->TbTypeTech, u"ID_TypeTech"_s, field(dm.QiTechDoc, "ID_TypeDoc")))
+        rec.setText(u"Act_Pravo"_s, text(DM2->TbTypeTech, u"Name"_s));
+}
 
-    // The office, from the settings.
+// The office, from the settings.
+void MergeBaseFill::fillOffice() {
     static const std::pair<const char*, const char*> office[] = {
         {"control", "Наименование управления (отделения)"},
         {"separation", "Наименование отделения"},
@@ -303,99 +316,109 @@ QString TDM1::BuildMergeBaseOrRefusal(bool force) {
     for (const auto& [name, key] : office)
         if (rec.has(QString::fromLatin1(name)))
             rec.setText(QString::fromLatin1(name), host.SettingText(kReportsSection, QString::fromUtf8(key)));
+}
 
-    // Parcel and holder.
-    rec.set(QStringLiteral("scale"), host.CurrentScale());
-    if (rec.has(QStringLiteral("polynum"))) {
-        const QString address = parcel ? text(QbObject, QStringLiteral("Address")) : QString();
-        const qsizetype sign = address.indexOf(QStringLiteral("№"));
-        rec.setText(QStringLiteral("polynum"), sign < 0 ? QString() : address.mid(sign + 1).trimmed());
+// The scale, the parcel's number in its address, the documents' dates and
+// the parcel's territory.
+void MergeBaseFill::fillParcelPlace() {
+    rec.set(u"scale"_s, host.CurrentScale());
+    if (rec.has(u"polynum"_s)) {
+        const QString address = parcel ? text(dm.QbObject, u"Address"_s) : QString();
+        const qsizetype sign = address.indexOf(u"№"_s);
+        rec.setText(u"polynum"_s, sign < 0 ? QString() : address.mid(sign + 1).trimmed());
     }
-    if (hasRecord(QiTechDoc) && !field(QiTechDoc, "Reg_Date").isNull())
-        rec.setText(QStringLiteral("date1"),
-                    VlmFunctions::DateToUkrWords(
-                        QiTechDoc->fieldByName(QStringLiteral("Reg_Date")).AsDateTime().date()));
-    if (decisionFound && rec.has(QStringLiteral("act_date1")))
-        rec.setText(QStringLiteral("act_date1"),
-                    VlmFunctions::DateToUkrWords(
-                        QiDecision->fieldByName(QStringLiteral("Dec_Date")).AsDateTime().date()));
+    if (hasRecord(dm.QiTechDoc) && !field(dm.QiTechDoc, "Reg_Date").isNull())
+        rec.setText(u"date1"_s, VlmFunctions::DateToUkrWords(
+                                    dm.QiTechDoc->fieldByName(u"Reg_Date"_s).AsDateTime().date()));
+    if (decisionFound && rec.has(u"act_date1"_s))
+        rec.setText(u"act_date1"_s, VlmFunctions::DateToUkrWords(
+                                        dm.QiDecision->fieldByName(u"Dec_Date"_s).AsDateTime().date()));
     DM2->LocateKoatuu(ikn, ksp.toInt());
-    rec.setText(QStringLiteral("landarea"), DM2->AreaName);
-    rec.setText(QStringLiteral("landregion"), DM2->RegionName);
-    rec.setText(QStringLiteral("landadvice"), DM2->AdviceName);
-    rec.setText(QStringLiteral("landcity"), DM2->PlaceName);
-    rec.setText(QStringLiteral("landfarm"), DM2->KspName);
+    rec.setText(u"landarea"_s, DM2->AreaName);
+    rec.setText(u"landregion"_s, DM2->RegionName);
+    rec.setText(u"landadvice"_s, DM2->AdviceName);
+    rec.setText(u"landcity"_s, DM2->PlaceName);
+    rec.setText(u"landfarm"_s, DM2->KspName);
+}
 
+// The parcel's areas in its own unit, rounded by precision class.
+void MergeBaseFill::fillAreas() {
     const Precision::PrecisionSettings precision = PrecisionFromSettings();
-    if (parcel) {
-        const bool hectares = field(QbObject, "Area_Type").toInt() == 1;
-        for (const auto& [name, column] : {std::pair{"area1", "Area"},
-                                           {"area11", "Area_Ground"},
-                                           {"area2", "Area_Field"},
-                                           {"area5", "Area_Build"}}) {
-            if (!rec.has(QString::fromLatin1(name)))
-                continue;
-            const double area = QbObject->fieldByName(QString::fromLatin1(column)).AsFloat();
-            rec.set(QString::fromLatin1(name),
-                    hectares ? Precision::RoundByPrecisionText(area / 10000, Precision::ParcelHectares, 0,
-                                                               precision) +
-                                   QStringLiteral(" га")
-                             : Precision::RoundByPrecisionText(area, Precision::ParcelArea, 0, precision) +
-                                   QStringLiteral(" кв.м"));
-        }
+    if (!parcel)
+        return;
+    const bool hectares = field(dm.QbObject, "Area_Type").toInt() == 1;
+    for (const auto& [name, column] : {std::pair{"area1", "Area"},
+                                       {"area11", "Area_Ground"},
+                                       {"area2", "Area_Field"},
+                                       {"area5", "Area_Build"}}) {
+        if (!rec.has(QString::fromLatin1(name)))
+            continue;
+        const double area = dm.QbObject->fieldByName(QString::fromLatin1(column)).AsFloat();
+        rec.set(QString::fromLatin1(name),
+                hectares
+                    ? Precision::RoundByPrecisionText(area / 10000, Precision::ParcelHectares, 0, precision) +
+                          u" га"_s
+                    : Precision::RoundByPrecisionText(area, Precision::ParcelArea, 0, precision) +
+                          u" кв.м"_s);
     }
-    const int points = hasRecord(TbPoint) ? TbPoint->recordCount() : 0;
-    rec.set(QStringLiteral("pntcount"), QString::number(points));
-    rec.set(QStringLiteral("signsnum"), QString::number(points - 1));
-    if (rec.has(QStringLiteral("familysml")) && holder) {
-        const QString name = text(TbUser, QStringLiteral("NameUser"));
-        rec.setText(QStringLiteral("familysml"),
-                    field(TbUser, "ID_TypeOwner").toInt() > 3 ? name : VlmFunctions::NameToInitials(name));
+}
+
+// The vertex count, the holder's name and uses, the servitudes.
+void MergeBaseFill::fillHolder() {
+    const int points = hasRecord(dm.TbPoint) ? dm.TbPoint->recordCount() : 0;
+    rec.set(u"pntcount"_s, QString::number(points));
+    rec.set(u"signsnum"_s, QString::number(points - 1));
+    if (rec.has(u"familysml"_s) && holder) {
+        const QString name = text(dm.TbUser, u"NameUser"_s);
+        rec.setText(u"familysml"_s,
+                    field(dm.TbUser, "ID_TypeOwner").toInt() > 3 ? name : VlmFunctions::NameToInitials(name));
     }
-    rec.setText(QStringLiteral("servituts"),
-                hasRecord(TbServitut) ? QStringLiteral("існують") : QStringLiteral("не існують"));
-    if (rec.has(QStringLiteral("typeuses1")) && holder &&
-        locate(DM2->TbUses, QStringLiteral("ID_Uses"), field(TbUser, "ID_Uses"))) {
-        host.SetReportVariable(QStringLiteral("LandUses"), text(DM2->TbUses, QStringLiteral("Name")));
+    rec.setText(u"servituts"_s, hasRecord(dm.TbServitut) ? u"існують"_s : u"не існують"_s);
+    if (rec.has(u"typeuses1"_s) && holder && locate(DM2->TbUses, u"ID_Uses"_s, field(dm.TbUser, "ID_Uses"))) {
+        host.SetReportVariable(u"LandUses"_s, text(DM2->TbUses, u"Name"_s));
         Dataset* uses = DM2->TbUsesLnk;
         if (hasRecord(uses)) {
             uses->first();
-            rec.setText(QStringLiteral("typeuses1"), text(uses, QStringLiteral("NameUses")));
+            rec.setText(u"typeuses1"_s, text(uses, u"NameUses"_s));
             uses->next();
-            if (!uses->eof() && rec.has(QStringLiteral("typeuses2")))
-                rec.setText(QStringLiteral("typeuses2"), text(uses, QStringLiteral("NameUses")));
+            if (!uses->eof() && rec.has(u"typeuses2"_s))
+                rec.setText(u"typeuses2"_s, text(uses, u"NameUses"_s));
         }
     }
-    if (rec.has(QStringLiteral("mejnote1"))) {
-        BuildBoundaryDescriptions();
-        BuildLandExplication();
-        for (int n = 1; n <= 20; ++n) {
-            const BoundaryStretch s = n <= Stretches.size() ? Stretches[n - 1] : BoundaryStretch();
-            const QString number = QString::number(n);
-            rec.setText(QStringLiteral("MejFrom") + number, s.From);
-            rec.setText(QStringLiteral("MejABC") + number, s.From + QStringLiteral(" до ") + s.UpTo);
-            rec.setText(QStringLiteral("MejUpTo") + number, s.UpTo);
-            rec.setText(QStringLiteral("MejNote") + number, s.Note.trimmed());
-        }
-    }
-    rec.set(QStringLiteral("startdir"), host.StartPath());
+}
 
-    // Report variables.
-    const QString regSection = QStringLiteral("Регистрация");
+// The first 20 stretches of the boundary, and the program's folder.
+void MergeBaseFill::fillBoundaries() {
+    if (rec.has(u"mejnote1"_s)) {
+        dm.BuildBoundaryDescriptions();
+        dm.BuildLandExplication();
+        for (int n = 1; n <= 20; ++n) {
+            const TDM1::BoundaryStretch s =
+                n <= dm.Stretches.size() ? dm.Stretches[n - 1] : TDM1::BoundaryStretch();
+            const QString number = QString::number(n);
+            rec.setText(u"MejFrom"_s + number, s.From);
+            rec.setText(u"MejABC"_s + number, s.From + u" до "_s + s.UpTo);
+            rec.setText(u"MejUpTo"_s + number, s.UpTo);
+            rec.setText(u"MejNote"_s + number, s.Note.trimmed());
+        }
+    }
+    rec.set(u"startdir"_s, host.StartPath());
+}
+
+void MergeBaseFill::setReportVariables() {
+    const QString regSection = u"Регистрация"_s;
     auto setting = [&](const QString& section, const char* key) {
         return host.SettingText(section, QString::fromUtf8(key));
     };
-    host.SetReportVariable(QStringLiteral("AdminContact"),
-                           setting(kReportsSection, "Юридический адрес центра") + QLatin1Char(' ') +
-                               setting(kReportsSection, "Контактная информация"));
-    host.SetReportVariable(QStringLiteral("AdminCount"), setting(kReportsSection, "Банковские реквизиты"));
-    host.SetReportVariable(QStringLiteral("equipment"),
-                           setting(regSection, "Полевые работы выполнялись приборами"));
-    host.SetReportVariable(QStringLiteral("verified"),
-                           setting(regSection, "Технически опробованных (проверенных)"));
-    host.SetReportVariable(QStringLiteral("methods"),
+    host.SetReportVariable(u"AdminContact"_s, setting(kReportsSection, "Юридический адрес центра") +
+                                                  QLatin1Char(' ') +
+                                                  setting(kReportsSection, "Контактная информация"));
+    host.SetReportVariable(u"AdminCount"_s, setting(kReportsSection, "Банковские реквизиты"));
+    host.SetReportVariable(u"equipment"_s, setting(regSection, "Полевые работы выполнялись приборами"));
+    host.SetReportVariable(u"verified"_s, setting(regSection, "Технически опробованных (проверенных)"));
+    host.SetReportVariable(u"methods"_s,
                            setting(regSection, "Методы камеральной обработки полевых измерений"));
-    host.SetReportVariable(QStringLiteral("accuracy"), setting(regSection, "Точность выходной продукции"));
+    host.SetReportVariable(u"accuracy"_s, setting(regSection, "Точность выходной продукции"));
     static const std::pair<const char*, int> formats[] = {
         {"fdPoint", Precision::Coordinates},         {"fdLandAreaM", Precision::ParcelArea},
         {"fdLandAreaG", Precision::ParcelHectares},  {"fdPlanAreaM", Precision::OtherArea},
@@ -404,21 +427,73 @@ QString TDM1::BuildMergeBaseOrRefusal(bool force) {
     for (const auto& [name, kind] : formats) {
         const int zeros =
             std::clamp(int(VlmFunctions::StrToIntLenient(moduleHost().DecimalsText(kind))), 0, 20);
-        host.SetReportVariable(QString::fromLatin1(name),
-                               QStringLiteral("0.") + QString(zeros, QLatin1Char('0')));
+        host.SetReportVariable(QString::fromLatin1(name), u"0."_s + QString(zeros, QLatin1Char('0')));
     }
     // The point after the current one (the last point's own values at the
     // end); the point cursor stays where it was.
-    if (hasRecord(TbPoint)) {
-        const Dataset::Bookmark at = TbPoint->bookmark();
-        TbPoint->next();
-        host.SetReportVariable(QStringLiteral("Number"),
-                               TbPoint->fieldByName(QStringLiteral("Number")).displayText());
-        host.SetReportVariable(QStringLiteral("LenLine"),
-                               TbPoint->fieldByName(QStringLiteral("LenLine")).displayText());
-        if (TbPoint->bookmarkValid(at))
-            TbPoint->gotoBookmark(at);
+    Dataset* points = dm.TbPoint;
+    if (hasRecord(points)) {
+        const Dataset::Bookmark at = points->bookmark();
+        points->next();
+        host.SetReportVariable(u"Number"_s, points->fieldByName(u"Number"_s).displayText());
+        host.SetReportVariable(u"LenLine"_s, points->fieldByName(u"LenLine"_s).displayText());
+        if (points->bookmarkValid(at))
+            points->gotoBookmark(at);
     }
+}
+} // namespace
+
+void TDM1::BuildMergeBase(bool force) {
+    const QString refusal = BuildMergeBaseOrRefusal(force);
+    if (!refusal.isEmpty())
+        Prompt::warning(refusal);
+}
+
+QString TDM1::BuildMergeBaseOrRefusal(bool force) {
+    MergeBaseFields.clear();
+    MergeBaseValues.clear();
+    Dataset* list = DM2 ? DM2->TbExport : nullptr;
+    if (!list || !list->isActive() || list->isEmpty())
+        return u"Операция не может быть выполнена, т.к. база данных Export.db не открыта "
+               "или в ней отсутствуют записи !"_s;
+    MergeBaseHost& host = mergeBaseHost();
+    const QString fileName =
+        MergeBaseFileName(host.SettingText(kReportsSection, u"Наименование базы данных слияния"_s));
+    if (fileName.isEmpty())
+        return u"База данных слияния должна быть таблицей dBASE (*.dbf): измените "
+               "настройку \"Наименование базы данных слияния\" !"_s;
+    const QString path = host.ReportPath() + fileName;
+    const QList<ListRow> rows = readFieldList(list);
+
+    DbaseTable table;
+    if (force || !QFileInfo::exists(path)) {
+        const QString refusal = makeFields(rows, table);
+        if (!refusal.isEmpty())
+            return refusal;
+    } else {
+        table = DbaseTable::Read(path);
+        while (table.Records.size() > 1)
+            table.Records.removeLast();
+    }
+    if (table.Records.isEmpty())
+        table.Records.append(QStringList());
+    while (table.Records[0].size() < table.Fields.size())
+        table.Records[0].append(QString());
+    Record rec(table);
+
+    MergeBaseFill fill(*this, host, rec);
+    fill.openDecision();
+    fill.fillByFieldList(rows);
+    fill.fillTerritory();
+    fill.fillDecision();
+    fill.fillStateAct();
+    fill.fillTechDocRight();
+    fill.fillOffice();
+    fill.fillParcelPlace();
+    fill.fillAreas();
+    fill.fillHolder();
+    fill.fillBoundaries();
+    fill.setReportVariables();
 
     // The file is written whole; what it holds is kept for the templates.
     const QByteArray bytes = table.Bytes();

@@ -26,11 +26,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 // Runs fn after the handler already set on the event.
 void chain(Dataset::Event& event, const Dataset::Event& fn) {
     Dataset::Event prev = event;
@@ -44,7 +42,7 @@ void chain(Dataset::Event& event, const Dataset::Event& fn) {
 QVariant fieldValue(Dataset* ds, const char* name) {
     if (!ds || !ds->isActive() || ds->isEmpty())
         return {};
-    return ds->fieldByName(S(name)).Value();
+    return ds->fieldByName(QString::fromUtf8(name)).Value();
 }
 
 bool allDigits(const QString& text) {
@@ -136,7 +134,7 @@ QString nextLetter(DbConnection& connection, const QString& sql, const QVariant&
             largest = l;
         any = true;
     }
-    QString letter = S("А");
+    QString letter = u"А"_s;
     if (any) {
         QStringList letters;
         QSqlQuery t = SqlRun::exec(connection, QStringLiteral("Select Litera From TypeLitera"));
@@ -314,10 +312,10 @@ void TDM1::AttachNumbering() {
                            layer.setAsInteger(1);
                    }));
     NumberVertices(TbPlanPoint, parent(TbPlan, [](Dataset& p) {
-                       p.fieldByName(QStringLiteral("Name")).setAsString(S("план"));
+                       p.fieldByName(QStringLiteral("Name")).setAsString(u"план"_s);
                    }));
     NumberVertices(TbAgroPoint, parent(TbAgro, [](Dataset& p) {
-                       p.fieldByName(QStringLiteral("Name")).setAsString(S("агрогруппа"));
+                       p.fieldByName(QStringLiteral("Name")).setAsString(u"агрогруппа"_s);
                    }));
     NumberVertices(TbNotePoint,
                    parent(TbNote, [](Dataset& p) { p.fieldByName(QStringLiteral("Area")).setValue(0.0); }));

@@ -21,13 +21,11 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 using namespace Data1Handlers;
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 int asNumber(const Dataset& d, const char* field) {
     return d.fieldByName(QString::fromLatin1(field)).AsInteger();
 }
@@ -243,11 +241,11 @@ void TDM1::AskAboutDuplicateIkn(Dataset& parcel) {
     const QString number = parcel.fieldByName(QStringLiteral("IKN")).AsString();
     const MsgButton answer =
         Prompt::message(MsgType::Confirmation,
-                        S("Кадастровый № ") + number + S(" найден в земельных участках: ") + list +
-                            QLatin1Char('\n') + S("Пометить текущий земельный участок ?"),
+                        u"Кадастровый № "_s + number + u" найден в земельных участках: "_s + list +
+                            QLatin1Char('\n') + u"Пометить текущий земельный участок ?"_s,
                         MbYes | MbNo | MbCancel);
     if (answer == MbYes)
-        parcel.fieldByName(QStringLiteral("Ok")).setAsString(S("ю"));
+        parcel.fieldByName(QStringLiteral("Ok")).setAsString(u"ю"_s);
     else if (answer != MbNo)
-        throw VlmError(S("Земельный участок не сохранён: кадастровый № ") + number + S(" уже есть в базе."));
+        throw VlmError(u"Земельный участок не сохранён: кадастровый № "_s + number + u" уже есть в базе."_s);
 }

@@ -136,7 +136,7 @@ void TNewExport::RebuildColumns() {
         names = Vlm5Names();
     } else if (!source.isEmpty() && DM2 && DM2->DatabaseConnected()) {
         // The name is looked up in the catalogue, never put into a statement.
-        DbConnection& c = DM2->Connection();
+        DbConnection& c = DbConnection::current();
         const QSqlDatabase db = c.database();
         // One table name, owner-qualified or bracketed at most.
         static const QRegularExpression plainName(QStringLiteral(R"(^(\[?\w+\]?\.)?\[?\w+\]?$)"),

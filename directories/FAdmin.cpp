@@ -10,6 +10,7 @@
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/sql/DbConnection.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -264,7 +265,7 @@ void RunAdministration() {
     if (!ok)
         return;
     CommandGuard::run([&] {
-        if (Administration::CheckLogin(DM2->Connection(), login, password) !=
+        if (Administration::CheckLogin(DbConnection::current(), login, password) !=
             Administration::LoginCheck::Accepted)
             return;
         if (!Admin_)

@@ -7,6 +7,7 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 
 #include <QHash>
@@ -185,7 +186,7 @@ void DeleteKeys(const Grid& grid, const QVariantList& keys) {
     Dataset* ds = datasetOf(grid);
     if (keys.isEmpty() || !hasRows(ds))
         return;
-    Transaction tx(DM2->Connection());
+    Transaction tx(DbConnection::current());
     try {
         for (const QVariant& key : keys)
             if (ds->locate(grid.key, key))

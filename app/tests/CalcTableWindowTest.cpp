@@ -39,7 +39,7 @@
 
 namespace {
 QVariant value(const QString& sql) {
-    QSqlQuery q(DM2->Connection().database());
+    QSqlQuery q(DbConnection::current().database());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
     return q.next() ? q.value(0) : QVariant();
 }

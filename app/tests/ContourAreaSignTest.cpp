@@ -7,6 +7,7 @@
 #include "geometry/AreaSign.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/sql/DbConnection.h"
 #include "register/main/FMain.h"
 #include "register/main/RegisterMain.h"
 #include "shell/FStart.h"
@@ -25,7 +26,7 @@ namespace {
 const QString kWords = QStringLiteral(" (против часовой стрелки)");
 
 QVariant value(const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(DM2->Connection().database());
+    QSqlQuery q(DbConnection::current().database());
     q.prepare(sql);
     for (const QVariant& b : binds)
         q.addBindValue(b);
@@ -41,7 +42,7 @@ void areaShownWithItsDirection(bool postgres) {
 
     // A 10 m square typed counter-clockwise; the recalculation keeps its sign.
     Settings::SetChoice(Setting::RadioGroup7, 0); // "-"
-    RegisterBuilder b(DM2->Connection());
+    RegisterBuilder b(DbConnection::current());
     const int parcel = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
     const int contour = b.contour({.ID_Object = parcel, .Number = 1});
     b.points(VertexTable::Parcel(), contour, SquareRing(5000, 1000, 10, false));

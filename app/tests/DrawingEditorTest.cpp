@@ -39,7 +39,7 @@
 
 namespace {
 QVariant value(const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(DM2->Connection().database());
+    QSqlQuery q(DbConnection::current().database());
     q.prepare(sql);
     for (const QVariant& b : binds)
         q.addBindValue(b);
@@ -212,7 +212,7 @@ void mainRoad(bool postgres) {
 
     // "без масштабирования" in the default-scale popup clears the parcel's scale.
     DM1->CanEditPoints = true;
-    QSqlQuery(DM2->Connection().database()).exec(QStringLiteral("UPDATE Object SET Scale = 500"));
+    QSqlQuery(DbConnection::current().database()).exec(QStringLiteral("UPDATE Object SET Scale = 500"));
     PopupMenus::install([](QMenu* menu, const QPoint&) -> QAction* {
         EXPECT_EQ(menu->objectName(), "PMenuScale");
         for (QAction* a : menu->actions())
@@ -226,12 +226,12 @@ void mainRoad(bool postgres) {
 
     // The road's last step: the state act of the parcel's holder, Ctrl+G's
     // button, printed from the shipped template with the composed picture.
-    RegisterBuilder(DM2->Connection())
+    RegisterBuilder(DbConnection::current())
         .holder({.ID_Object = parcel,
                  .ID_TypeOwner = 1,
                  .ID_People = 1,
                  .NameUser = QStringLiteral("Петренко Іван"),
-                 .DateFirst = DM2->Connection().dialect().dateValue(QDate(2020, 1, 1))});
+                 .DateFirst = DbConnection::current().dialect().dateValue(QDate(2020, 1, 1))});
     DM1->TbUser->refresh();
     ASSERT_FALSE(DM1->TbUser->isEmpty());
     Settings::SetChoice(Setting::RadioGroup15, 1); // the act "с кадастровым №"

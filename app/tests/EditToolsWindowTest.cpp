@@ -35,7 +35,7 @@
 
 namespace {
 QVariantList row(const QString& sql, const QVariantList& binds = {}) {
-    QSqlQuery q(DM2->Connection().database());
+    QSqlQuery q(DbConnection::current().database());
     q.prepare(sql);
     for (const QVariant& b : binds)
         q.addBindValue(b);
@@ -53,7 +53,7 @@ void editTools(bool postgres) {
     SquareParcel square;
     TDrawVlm* editor = EditorOnSquareParcel(
         QStringLiteral("вул. Польова, 3"), 10, square, [](RegisterBuilder&, const SquareParcel& s) {
-            QSqlQuery(DM2->Connection().database())
+            QSqlQuery(DbConnection::current().database())
                 .exec(QStringLiteral("UPDATE Object SET Scale = 500 WHERE ID_Object = %1").arg(s.parcel));
         });
     const std::vector<int>& keys = square.points;
@@ -106,7 +106,7 @@ void editTools(bool postgres) {
 
     // A vector at the second vertex towards a click east of it; the tool
     // stays chosen.
-    QSqlQuery(DM2->Connection().database())
+    QSqlQuery(DbConnection::current().database())
         .exec(QStringLiteral("UPDATE Point SET DCut = 90, CutIn = 270 WHERE ID_Point = %1").arg(keys[1]));
     editor->findChild<QAction*>(QStringLiteral("nNewVector"))->trigger();
     Click(obj, doc.WorldToScreen(1000, 5010));

@@ -19,6 +19,7 @@
 #include "map/plotvue/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
 #include "register/main/FMain.h"
 #include "register/records/EdUser.h"
@@ -64,7 +65,7 @@ const char* const kNote = "Межі погоджено з суміжниками
 
 // One row of a query on the program's connection.
 QVariantList row(const QString& sql) {
-    QSqlQuery q(DM2->Connection().database());
+    QSqlQuery q(DbConnection::current().database());
     EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
     QVariantList r;
     if (q.next())

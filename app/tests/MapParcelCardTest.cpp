@@ -6,6 +6,7 @@
 #include "data/Data2.h"
 #include "map/plotvue/FPlotvue.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
 #include "shell/FStart.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -22,7 +23,7 @@ void parcelCard(bool postgres) {
     RunningProgram program(postgres);
     ASSERT_TRUE(program.up());
 
-    RegisterBuilder b(DM2->Connection());
+    RegisterBuilder b(DbConnection::current());
     const int first = b.parcel({.Address = QStringLiteral("вул. Польова, 3"), .ID_State = 0});
     const int second = b.parcel({.Address = QStringLiteral("вул. Польова, 5"), .ID_State = 0});
     DM1->QbObject->refresh();

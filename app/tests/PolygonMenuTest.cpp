@@ -76,7 +76,7 @@ TEST(GuiDrawingEditor, PolygonCommandsRoad) {
     QTest::keyClick(editor, Qt::Key_F10);
     QApplication::processEvents();
     EXPECT_FALSE(GreedGauges::instance().state().Visible);
-    QSqlQuery q(DM2->Connection().database());
+    QSqlQuery q(DbConnection::current().database());
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM Note WHERE ID_Object = ? AND Note = ?"));
     q.addBindValue(square.parcel);
     q.addBindValue(CrossCheck::ControlText());

@@ -56,7 +56,7 @@ struct SquareParcel {
 inline TDrawVlm*
 EditorOnSquareParcel(const QString& address, double side, SquareParcel& made,
                      const std::function<void(RegisterBuilder&, const SquareParcel&)>& more = {}) {
-    RegisterBuilder b(DM2->Connection());
+    RegisterBuilder b(DbConnection::current());
     made.parcel = b.parcel({.Address = address, .ID_State = 0});
     made.contour = b.contour({.ID_Object = made.parcel, .Number = 1});
     made.points = b.points(VertexTable::Parcel(), made.contour, SquareRing(5000, 1000, side));

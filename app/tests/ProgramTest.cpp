@@ -3,6 +3,7 @@
 #include "data/FPassword.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
+#include "register/ExchangeCommands.h"
 #include "shell/FAbout.h"
 #include "shell/FStart.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -184,4 +185,17 @@ TEST(GuiProgram, EmbeddedLoginChecksTheSaltedHash) {
         EXPECT_FALSE(bytes.contains("mvopa")) << f.toStdString();
         EXPECT_FALSE(bytes.contains("wrong-pw")) << f.toStdString();
     }
+}
+
+TEST(GuiProgram, WiringFillsEveryExchangeCommandAndTheEndEmptiesThem) {
+    TestEnv env;
+    ScriptedPrompt prompt;
+    ScriptedModalRunner modal;
+    {
+        ProgramRun run;
+        ASSERT_EQ(RunProgram(false), 0);
+        EXPECT_TRUE(ExchangeCommands::Unfilled().isEmpty())
+            << ExchangeCommands::Unfilled().join(' ').toStdString();
+    }
+    EXPECT_EQ(ExchangeCommands::Unfilled().size(), qsizetype(ExchangeCommands::Items().size()));
 }

@@ -6,6 +6,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
+#include "platform/sql/DbConnection.h"
 #include "shell/FStart.h"
 #include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
@@ -37,7 +38,7 @@ const QString kIkn = QStringLiteral("0512300456:01:001:0001");
 // A parcel with a holder, a building with its owner and one of every
 // document that names it.
 void seed() {
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     auto run = [&](const char* sql, const QVariantList& binds = {}) { TestDb::runOn(c, u(sql), binds); };
     auto last = [&](const char* table, const char* key) {
         return TestDb::runAll(

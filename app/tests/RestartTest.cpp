@@ -5,6 +5,7 @@
 #include "data/Data2.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/system/Registry.h"
 #include "register/main/FMain.h"
 #include "shell/FSetup.h"
@@ -94,7 +95,7 @@ TEST(GuiRestart, ANoteTypedBeforeTheExitIsThereAtTheNextStart) {
         ScriptedModalRunner modal;
         ProgramRun run;
         ASSERT_EQ(RunProgram(false), 0);
-        QSqlQuery q(DM2->Connection().database());
+        QSqlQuery q(DbConnection::current().database());
         ASSERT_TRUE(q.exec("INSERT INTO Object (IKN, Address, ID_State, ID_Type) "
                            "VALUES ('0512300456:01:001:0001', 'вул. Лісова, 1', 0, 0)"));
         Start->wObjectClick();

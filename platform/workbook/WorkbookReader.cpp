@@ -13,10 +13,9 @@
 #include <numeric>
 #include <zip.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 quint64 cellKey(int row, int column) {
     return (quint64(quint32(row)) << 32) | quint32(column);
 }
@@ -38,7 +37,7 @@ public:
             if (src)
                 zip_source_free(src);
             zip_error_fini(&error);
-            throw VlmError(S("Файл ") + m_file + S(" не является книгой Excel или повреждён"));
+            throw VlmError(u"Файл "_s + m_file + u" не является книгой Excel или повреждён"_s);
         }
         zip_error_fini(&error);
     }
@@ -66,7 +65,7 @@ public:
             throw damaged();
         return data;
     }
-    VlmError damaged() const { return VlmError(S("Файл ") + m_file + S(" повреждён")); }
+    VlmError damaged() const { return VlmError(u"Файл "_s + m_file + u" повреждён"_s); }
 
 private:
     QByteArray m_bytes;
@@ -185,18 +184,18 @@ struct WorkbookReader::Impl {
 WorkbookReader::WorkbookReader(const QString& path) : m_path(path), m_impl(std::make_shared<Impl>()) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw VlmError(S("Не удаётся открыть файл ") + path);
+        throw VlmError(u"Не удаётся открыть файл "_s + path);
     const QByteArray head = file.peek(8);
     if (head.startsWith("PK")) {
         const qint64 size = file.size();
         if (size > qint64(kMaxPart))
-            throw VlmError(S("Файл ") + path + S(" слишком велик"));
+            throw VlmError(u"Файл "_s + path + u" слишком велик"_s);
         openXlsx(file.readAll());
     } else if (head.startsWith("\xD0\xCF\x11\xE0")) {
         file.close();
         openXls();
     } else {
-        throw VlmError(S("Файл ") + path + S(" не является книгой Excel или повреждён"));
+        throw VlmError(u"Файл "_s + path + u" не является книгой Excel или повреждён"_s);
     }
 }
 
@@ -204,7 +203,7 @@ WorkbookReader::~WorkbookReader() = default;
 
 std::unique_ptr<WorkbookReader> WorkbookReader::fromXlsxBytes(const QByteArray& bytes) {
     std::unique_ptr<WorkbookReader> r(new WorkbookReader);
-    r->m_path = S("(memory)");
+    r->m_path = u"(memory)"_s;
     r->m_impl = std::make_shared<Impl>();
     r->openXlsx(bytes);
     return r;
@@ -222,11 +221,11 @@ std::unique_ptr<WorkbookReader> WorkbookReader::fromXlsRun(const QString& path,
 void WorkbookReader::openXlsx(const QByteArray& bytes) {
     m_impl->zip = std::make_unique<ZipArchive>(bytes, m_path);
     ZipArchive& zip = *m_impl->zip;
-    if (!zip.has(S("xl/workbook.xml")))
-        throw VlmError(S("Файл ") + m_path + S(" не является книгой Excel или повреждён"));
+    if (!zip.has(u"xl/workbook.xml"_s))
+        throw VlmError(u"Файл "_s + m_path + u" не является книгой Excel или повреждён"_s);
     QHash<QString, QString> targets; // relationship id -> part
-    if (zip.has(S("xl/_rels/workbook.xml.rels"))) {
-        QXmlStreamReader x(zip.part(S("xl/_rels/workbook.xml.rels")));
+    if (zip.has(u"xl/_rels/workbook.xml.rels"_s)) {
+        QXmlStreamReader x(zip.part(u"xl/_rels/workbook.xml.rels"_s));
         // Every token in turn: relationships follow one another without
         // blanks between them in some writers' files.
         while (!x.atEnd()) {
@@ -239,7 +238,7 @@ void WorkbookReader::openXlsx(const QByteArray& bytes) {
             throw zip.damaged();
     }
     {
-        QXmlStreamReader x(zip.part(S("xl/workbook.xml")));
+        QXmlStreamReader x(zip.part(u"xl/workbook.xml"_s));
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("workbookView"))
@@ -261,10 +260,10 @@ void WorkbookReader::openXlsx(const QByteArray& bytes) {
         if (x.hasError())
             throw zip.damaged();
     }
-    if (zip.has(S("xl/styles.xml")))
-        readDateStyles(zip.part(S("xl/styles.xml")), m_impl->dateStyles);
-    if (zip.has(S("xl/sharedStrings.xml"))) {
-        QXmlStreamReader x(zip.part(S("xl/sharedStrings.xml")));
+    if (zip.has(u"xl/styles.xml"_s))
+        readDateStyles(zip.part(u"xl/styles.xml"_s), m_impl->dateStyles);
+    if (zip.has(u"xl/sharedStrings.xml"_s)) {
+        QXmlStreamReader x(zip.part(u"xl/sharedStrings.xml"_s));
         QString text;
         int depth = 0;
         while (!x.atEnd()) {
@@ -289,22 +288,22 @@ void WorkbookReader::openXlsx(const QByteArray& bytes) {
 void WorkbookReader::openXls() {
     const QString program = XlsReaderProcess::program();
     if (program.isEmpty())
-        throw VlmError(S("Не найдена программа чтения файлов .xls velmora-xls"));
+        throw VlmError(u"Не найдена программа чтения файлов .xls velmora-xls"_s);
     takeXlsRun(XlsReaderProcess::run(program, {m_path}));
 }
 
 void WorkbookReader::takeXlsRun(const XlsReaderProcess::Run& run) {
     using End = XlsReaderProcess::Run::End;
     if (run.end == End::NotStarted)
-        throw VlmError(S("Не удаётся запустить программу чтения файлов .xls"));
+        throw VlmError(u"Не удаётся запустить программу чтения файлов .xls"_s);
     if (run.end == End::Finished && run.exitCode == XlsCellStream::kExitNotWorkbook)
-        throw VlmError(S("Файл ") + m_path + S(" не является книгой Excel или повреждён"));
+        throw VlmError(u"Файл "_s + m_path + u" не является книгой Excel или повреждён"_s);
     // A crash, a time-out, an error exit or output that fails its checks:
     // the workbook upset the reader, and none of its cells are taken.
     std::vector<XlsCellStream::Sheet> sheets;
     if (run.end != End::Finished || run.exitCode != 0 ||
         !XlsCellStream::decode(std::string_view(run.output.constData(), size_t(run.output.size())), sheets))
-        throw VlmError(S("Файл ") + m_path + S(" повреждён"));
+        throw VlmError(u"Файл "_s + m_path + u" повреждён"_s);
     m_impl->xls = true;
     for (const XlsCellStream::Sheet& sheet : sheets) {
         m_sheetNames << QString::fromStdString(sheet.name);
@@ -327,7 +326,7 @@ void WorkbookReader::takeXlsRun(const XlsReaderProcess::Run& run) {
 void WorkbookReader::selectSheet(const QString& name) {
     const qsizetype index = m_sheetNames.indexOf(name);
     if (index < 0)
-        throw VlmError(S("В файле ") + m_path + S(" нет листа \"") + name + S("\""));
+        throw VlmError(u"В файле "_s + m_path + u" нет листа \""_s + name + u"\""_s);
     m_cells = Cells();
     m_dates.clear();
     if (m_impl->xls) {

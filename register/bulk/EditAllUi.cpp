@@ -17,15 +17,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
+using namespace Qt::StringLiterals;
 
 TEditAllPoligons::TEditAllPoligons(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("EditAllPoligons"));
-    setWindowTitle(S("Присвоить всем отмеченным участкам выбранные значения текущей записи"));
+    setWindowTitle(u"Присвоить всем отмеченным участкам выбранные значения текущей записи"_s);
     setProperty("HelpContext", 1000);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -33,26 +29,26 @@ TEditAllPoligons::TEditAllPoligons(QWidget* parent) : QDialog(parent) {
     auto page = [this](const char* caption) {
         auto* w = new QWidget(PageControl1);
         new QVBoxLayout(w);
-        PageControl1->addTab(w, S(caption));
+        PageControl1->addTab(w, QString::fromUtf8(caption));
         return w;
     };
     auto heading = [&](QWidget* p, const char* caption) {
-        auto* g = new QGroupBox(S(caption), p);
+        auto* g = new QGroupBox(QString::fromUtf8(caption), p);
         group = new QVBoxLayout(g);
         p->layout()->addWidget(g);
     };
     auto box = [&](QCheckBox*& b, const char* name, const char* caption) {
-        b = new QCheckBox(S(caption), this);
+        b = new QCheckBox(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         group->addWidget(b);
     };
     QWidget* parcel = page("Участок");
     heading(parcel, "Расположение участка");
     box(CheckBox1, "CheckBox1", "Присвоение кадастрового номера");
-    RadioButton1 = new QRadioButton(S("по номеру участка"), this);
+    RadioButton1 = new QRadioButton(u"по номеру участка"_s, this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(S("по порядку"), this);
+    RadioButton2 = new QRadioButton(u"по порядку"_s, this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     group->addWidget(RadioButton1);
     group->addWidget(RadioButton2);
@@ -119,7 +115,7 @@ TEditAllPoligons::TEditAllPoligons(QWidget* parent) : QDialog(parent) {
     QWidget* lease = page("Договора аренды");
     heading(lease, "Договора аренды");
     box(CheckBox21, "CheckBox21", "Подсчёт суммы денежной оценки участка");
-    group->addWidget(new QLabel(S("Коэффициент индексации"), this));
+    group->addWidget(new QLabel(u"Коэффициент индексации"_s, this));
     Edit1 = new QLineEdit(QStringLiteral("1"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     group->addWidget(Edit1);
@@ -142,11 +138,11 @@ TEditAllPoligons::TEditAllPoligons(QWidget* parent) : QDialog(parent) {
     only(CheckBox17, {CheckBox12, CheckBox16});
     only(CheckBox23, {CheckBox12, CheckBox16});
 
-    SpeedButton1 = new QPushButton(S("Убрать все пометки"), this);
+    SpeedButton1 = new QPushButton(u"Убрать все пометки"_s, this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(S("Присвоить"), this);
+    SpeedButton2 = new QPushButton(u"Присвоить"_s, this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton3 = new QPushButton(S("Отменить"), this);
+    SpeedButton3 = new QPushButton(u"Отменить"_s, this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this,

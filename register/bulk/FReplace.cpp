@@ -15,11 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 // Adds the text to the box's drop-down list when it is not there yet.
 void RememberValue(QComboBox* box) {
     const QString t = box->currentText();
@@ -44,7 +42,7 @@ void FillColumns(QComboBox* tables, QComboBox* columns) {
 
 TReplace::TReplace(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Replace"));
-    setWindowTitle(S("Присвоение и замена значений полей"));
+    setWindowTitle(u"Присвоение и замена значений полей"_s);
     auto combo = [this](QComboBox*& box, const char* name, bool editable) {
         box = new QComboBox(this);
         box->setObjectName(QString::fromLatin1(name));
@@ -58,26 +56,26 @@ TReplace::TReplace(QWidget* parent) : QDialog(parent) {
     combo(ComboBox4, "ComboBox4", true);
     combo(ComboBox5, "ComboBox5", true);
     combo(ComboBox6, "ComboBox6", true);
-    ComboBox1->addItems({S("присвоить"), S("заменить")});
+    ComboBox1->addItems({u"присвоить"_s, u"заменить"_s});
     ComboBox1->setCurrentIndex(-1);
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
     auto* find = new QFormLayout(Panel4);
-    find->addRow(S("Найти"), ComboBox4);
-    find->addRow(S("Заменить"), ComboBox5);
+    find->addRow(u"Найти"_s, ComboBox4);
+    find->addRow(u"Заменить"_s, ComboBox5);
     Panel5 = new QWidget(this);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     auto* assign = new QFormLayout(Panel5);
-    assign->addRow(S("Значение"), ComboBox6);
-    SpeedButton2 = new QPushButton(S("Присвоить"), this);
+    assign->addRow(u"Значение"_s, ComboBox6);
+    SpeedButton2 = new QPushButton(u"Присвоить"_s, this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton3 = new QPushButton(S("Отменить"), this);
+    SpeedButton3 = new QPushButton(u"Отменить"_s, this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
 
     auto* form = new QFormLayout;
-    form->addRow(S("База данных"), ComboBox2);
-    form->addRow(S("Поле"), ComboBox3);
-    form->addRow(S("Параметр"), ComboBox1);
+    form->addRow(u"База данных"_s, ComboBox2);
+    form->addRow(u"Поле"_s, ComboBox3);
+    form->addRow(u"Параметр"_s, ComboBox1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(SpeedButton2);
@@ -114,8 +112,8 @@ void TReplace::FormShow() {
 }
 
 void TReplace::ComboBox1Change() {
-    Panel4->setVisible(ComboBox1->currentText() == S("заменить"));
-    Panel5->setVisible(ComboBox1->currentText() == S("присвоить"));
+    Panel4->setVisible(ComboBox1->currentText() == u"заменить"_s);
+    Panel5->setVisible(ComboBox1->currentText() == u"присвоить"_s);
 }
 
 void TReplace::SpeedButton2Click() {
@@ -125,7 +123,7 @@ void TReplace::SpeedButton2Click() {
     r.table = ComboBox2->currentText();
     r.column = ComboBox3->currentText();
     r.mode = ComboBox1->currentText();
-    if (r.mode == S("заменить")) {
+    if (r.mode == u"заменить"_s) {
         RememberValue(ComboBox4);
         RememberValue(ComboBox5);
         r.find = ComboBox4->currentText();
@@ -141,7 +139,7 @@ void TReplace::SpeedButton2Click() {
         outcome = ReplaceValues::Run(*Main, GreedGauges::instance(), r, 500, &changed);
     }
     if (outcome == ReplaceValues::Outcome::Incomplete) {
-        Prompt::error(S("Заполнены не все параметры"));
+        Prompt::error(u"Заполнены не все параметры"_s);
         accept();
         return;
     }

@@ -17,13 +17,11 @@
 #include <QSet>
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace ReplaceValues {
 namespace {
 using namespace SelectCondition;
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 struct Row {
     QVariant key;
@@ -59,8 +57,8 @@ Outcome Run(MainRoutines& main, GreedGauges& gauges, const Request& request, int
     if (!dm.CanDelete)
         return Outcome::NoRight;
     DbConnection& conn = DbConnection::current();
-    const bool assign = request.mode == S("присвоить");
-    const bool replace = request.mode == S("заменить");
+    const bool assign = request.mode == u"присвоить"_s;
+    const bool replace = request.mode == u"заменить"_s;
     const bool complete =
         (assign || replace) && !request.table.isEmpty() && !request.column.isEmpty() &&
         (assign ? !request.value.isEmpty() : !request.find.isEmpty() && !request.replacement.isEmpty()) &&
@@ -68,7 +66,7 @@ Outcome Run(MainRoutines& main, GreedGauges& gauges, const Request& request, int
     if (!complete)
         return Outcome::Incomplete;
     if (geometry(request.table) && !dm.CanEditPoints)
-        throw VlmError(S("Нет прав на изменение координат и контуров"));
+        throw VlmError(u"Нет прав на изменение координат и контуров"_s);
     const Walk::Column column = Walk::ColumnOf(conn, request.table, request.column);
     const Mode mode = assign ? Mode::Assign : Mode::Replace;
     const bool object = column.table == QLatin1String("Object");

@@ -20,12 +20,10 @@
 #include <QSet>
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace SelectCondition {
 namespace {
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 bool comparing(Op op) {
     return op <= Op::LessEq;
@@ -36,7 +34,7 @@ QDateTime typedDate(const QString& text, bool* day) {
     bool ok = false;
     const QDateTime d = DatasetFormat::textToDateTime(text.trimmed(), &ok);
     if (!ok || !d.isValid())
-        throw VlmError(S("Значение ") + text + S(" не является датой !"));
+        throw VlmError(u"Значение "_s + text + u" не является датой !"_s);
     *day = !text.contains(QLatin1Char(':'));
     return d;
 }
@@ -68,20 +66,20 @@ long double number(const QString& text) {
 } // namespace
 
 const QStringList& OperatorNames() {
-    static const QStringList names{S("между"),
-                                   S("вне"),
-                                   S("равно"),
-                                   S("не равно"),
-                                   S("больше"),
-                                   S("меньше"),
-                                   S("больше или равно"),
-                                   S("меньше или равно"),
-                                   S("начинается с"),
-                                   S("не начинается с"),
-                                   S("заканчивается на"),
-                                   S("не заканчивается на"),
-                                   S("содержит"),
-                                   S("не содержит")};
+    static const QStringList names{u"между"_s,
+                                   u"вне"_s,
+                                   u"равно"_s,
+                                   u"не равно"_s,
+                                   u"больше"_s,
+                                   u"меньше"_s,
+                                   u"больше или равно"_s,
+                                   u"меньше или равно"_s,
+                                   u"начинается с"_s,
+                                   u"не начинается с"_s,
+                                   u"заканчивается на"_s,
+                                   u"не заканчивается на"_s,
+                                   u"содержит"_s,
+                                   u"не содержит"_s};
     return names;
 }
 
@@ -199,9 +197,9 @@ QString NewFieldValue(const QString& current, const QString& find, Mode mode, co
 }
 
 const QStringList& TableNames() {
-    static const QStringList names{S("Object"),   S("Polygon"),    S("Point"),   S("UserRec"),
-                                   S("Land"),     S("LandPoint"),  S("Ground"),  S("GroundPoint"),
-                                   S("Servitut"), S("Limination"), S("Mortgage")};
+    static const QStringList names{u"Object"_s,   u"Polygon"_s,    u"Point"_s,   u"UserRec"_s,
+                                   u"Land"_s,     u"LandPoint"_s,  u"Ground"_s,  u"GroundPoint"_s,
+                                   u"Servitut"_s, u"Limination"_s, u"Mortgage"_s};
     return names;
 }
 

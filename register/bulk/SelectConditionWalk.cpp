@@ -13,12 +13,10 @@
 
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace SelectCondition::Walk {
 namespace {
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // The table whose ID_Object a row of the table reaches through its parent,
 // and the column that links them; empty for a table with its own ID_Object.
@@ -80,7 +78,7 @@ int keyOf(Dataset* ds, const char* field) {
 Column ColumnOf(DbConnection& connection, const QString& table, const QString& column) {
     const QStringList names = ColumnNames(connection, table);
     if (!names.contains(column))
-        throw VlmError(S("Поле '") + column + S("' не найдено"));
+        throw VlmError(u"Поле '"_s + column + u"' не найдено"_s);
     Column c;
     c.table = table;
     c.name = column;

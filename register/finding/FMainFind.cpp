@@ -21,10 +21,6 @@
 
 namespace {
 
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 // Typing into the parcel grid starts the quick search with the character.
 class QuickSearchFilter : public QObject {
 public:
@@ -89,7 +85,7 @@ void MainCommands::ConnectFind(TMain& main) {
     const QString popup = QStringLiteral("pMenuObject");
     auto command = [&main](const QString& menu, const char* name, const char* caption, const char* shortcut,
                            std::function<void()> run) {
-        QAction* a = main.AddCommand(menu, QString::fromLatin1(name), S(caption));
+        QAction* a = main.AddCommand(menu, QString::fromLatin1(name), QString::fromUtf8(caption));
         if (shortcut) {
             a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
             a->setShortcutContext(Qt::WindowShortcut);

@@ -26,11 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 QString fieldText(Dataset* ds, const char* field, bool display = false) {
     if (!ds || !ds->isActive() || ds->isEmpty())
         return {};
@@ -41,12 +39,12 @@ QString fieldText(Dataset* ds, const char* field, bool display = false) {
 
 TSelectObj::TSelectObj(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelectObj"));
-    setWindowTitle(S("Отбор записей"));
+    setWindowTitle(u"Отбор записей"_s);
     auto tool = [this](QToolButton*& b, const char* name, const char* hint, const char* text) {
         b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(S(hint));
-        b->setText(S(text));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setText(QString::fromUtf8(text));
         return b;
     };
     auto* bar = new QHBoxLayout;
@@ -61,8 +59,8 @@ TSelectObj::TSelectObj(QWidget* parent) : QDialog(parent) {
     const char* marks[] = {"|◀", "◀", "▶", "▶|"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QToolButton(DBNavigator);
-        b->setToolTip(S(hints[i]));
-        b->setText(S(marks[i]));
+        b->setToolTip(QString::fromUtf8(hints[i]));
+        b->setText(QString::fromUtf8(marks[i]));
         nav->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, i] {
             const int n = DBGridBarcode->rowCount();
@@ -77,13 +75,13 @@ TSelectObj::TSelectObj(QWidget* parent) : QDialog(parent) {
     bar->addStretch(1);
 
     auto* condition = new QHBoxLayout;
-    condition->addWidget(new QLabel(S("Поле"), this));
+    condition->addWidget(new QLabel(u"Поле"_s, this));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     for (const SelectObject::Subject& s : SelectObject::Subjects())
         ComboBox1->addItem(s.Caption);
     condition->addWidget(ComboBox1);
-    condition->addWidget(new QLabel(S("Значение"), this));
+    condition->addWidget(new QLabel(u"Значение"_s, this));
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
@@ -93,16 +91,16 @@ TSelectObj::TSelectObj(QWidget* parent) : QDialog(parent) {
     condition->addWidget(ComboBox2, 1);
     sbSelectKuatu = new QToolButton(this);
     sbSelectKuatu->setObjectName(QStringLiteral("sbSelectKuatu"));
-    sbSelectKuatu->setToolTip(S("Выбор из списка"));
+    sbSelectKuatu->setToolTip(u"Выбор из списка"_s);
     sbSelectKuatu->setText(QStringLiteral("…"));
     condition->addWidget(sbSelectKuatu);
-    Label3 = new QLabel(S("(формат для даты DD.ММ.YYYY)"), this);
+    Label3 = new QLabel(u"(формат для даты DD.ММ.YYYY)"_s, this);
     Label3->setObjectName(QStringLiteral("Label3"));
 
     DBGridBarcode = new QTableWidget(0, 4, this);
     DBGridBarcode->setObjectName(QStringLiteral("DBGridBarcode"));
     DBGridBarcode->setHorizontalHeaderLabels(
-        {S("Кадастровый номер"), S("Адрес земельного участка"), S("Наименование объекта"), S("Площадь")});
+        {u"Кадастровый номер"_s, u"Адрес земельного участка"_s, u"Наименование объекта"_s, u"Площадь"_s});
     DBGridBarcode->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridBarcode->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridBarcode->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -176,7 +174,7 @@ void TSelectObj::tbPrintClick() {
     TFileDialog& save = TStart::SaveDialog1();
     save.DefaultExt = QStringLiteral("txt");
     save.InitialDir = QStringLiteral(".");
-    save.Filter = S("Текстовые файлы (*.txt)|*.txt");
+    save.Filter = u"Текстовые файлы (*.txt)|*.txt"_s;
     if (!save.Execute())
         return;
     int written = 0;

@@ -13,12 +13,10 @@
 
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace ParcelMarks {
 namespace {
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 int keyOf(Dataset* ds, const char* field) {
     if (!ds || !ds->isActive() || ds->isEmpty())
@@ -87,11 +85,11 @@ void walk(MainRoutines& main, GreedGauges& gauges, int chunk, const QString& sql
 } // namespace
 
 QString Mark() {
-    return S("ю");
+    return u"ю"_s;
 }
 
 QString Flag() {
-    return S("ь");
+    return u"ь"_s;
 }
 
 bool IsMarked(const QVariant& ok) {
@@ -134,15 +132,15 @@ void FlagCurrent() {
 QString WholeQuestion(Whole what) {
     switch (what) {
     case Whole::Mark:
-        return S("Вы уверены, что хотите пометить все участки от начала списка зелёными пометками ?");
+        return u"Вы уверены, что хотите пометить все участки от начала списка зелёными пометками ?"_s;
     case Whole::Unmark:
-        return S("Вы уверены, что хотите убрать зелёные пометки со всех участков от начала списка ?");
+        return u"Вы уверены, что хотите убрать зелёные пометки со всех участков от начала списка ?"_s;
     case Whole::Flag:
-        return S("Вы уверены, что хотите пометить все участки от начала списка красными пометками ?");
+        return u"Вы уверены, что хотите пометить все участки от начала списка красными пометками ?"_s;
     case Whole::Unflag:
         break;
     }
-    return S("Вы уверены, что хотите убрать красные пометки со всех участков от начала списка ?");
+    return u"Вы уверены, что хотите убрать красные пометки со всех участков от начала списка ?"_s;
 }
 
 bool UpdateWhole(MainRoutines& main, Whole what) {
@@ -176,7 +174,7 @@ QList<int> ShownKeys(Dataset& query) {
 }
 
 bool Invert(MainRoutines& main, GreedGauges& gauges, int chunk) {
-    if (!Prompt::confirm(S("Вы уверены, что хотите проинветировать пометки для всех участков ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите проинветировать пометки для всех участков ?"_s))
         return false;
     walk(main, gauges, chunk,
          QStringLiteral(
@@ -186,7 +184,7 @@ bool Invert(MainRoutines& main, GreedGauges& gauges, int chunk) {
 }
 
 bool FlagComposite(MainRoutines& main, GreedGauges& gauges, int chunk) {
-    if (!Prompt::confirm(S("Вы уверены, что хотите пометить участки содержащие несколько контуров ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите пометить участки содержащие несколько контуров ?"_s))
         return false;
     // With one contour, its vertex list read by SortNumber must end on the
     // number it began with; a parcel without vertices is not composite.
@@ -205,7 +203,7 @@ bool FlagComposite(MainRoutines& main, GreedGauges& gauges, int chunk) {
 }
 
 bool MarkSeveralHolders(MainRoutines& main, GreedGauges& gauges, int chunk) {
-    if (!Prompt::confirm(S("Вы уверены, что хотите пометить участки имеющие нескольких владельцев ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите пометить участки имеющие нескольких владельцев ?"_s))
         return false;
     walk(main, gauges, chunk,
          QStringLiteral("UPDATE Object SET Ok = ? WHERE ID_Object IN (%1) And "
@@ -217,8 +215,8 @@ bool MarkSeveralHolders(MainRoutines& main, GreedGauges& gauges, int chunk) {
 int DeleteMarked(MainRoutines& main) {
     TDM1& dm = TDM1::instance();
     if (!dm.CanDelete)
-        throw VlmError(S("Нет прав на удаление и групповое изменение данных"));
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить отмеченные земельные участки ?")))
+        throw VlmError(u"Нет прав на удаление и групповое изменение данных"_s);
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить отмеченные земельные участки ?"_s))
         return -1;
     Dataset* q = dm.QbObject;
     const int parcel = keyOf(q, "ID_Object");

@@ -14,15 +14,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+using namespace Qt::StringLiterals;
+
 namespace SeekObject {
 
 std::function<void()> Beep;
 
 namespace {
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 void beep() {
     if (Beep)
@@ -37,7 +35,7 @@ bool ask(const QString& caption, QString& text) {
 } // namespace
 
 QString QuickSearchCaption(QChar typed) {
-    return typed.isDigit() && typed.unicode() < 128 ? S("Найти кадастровый номер") : S("Найти адрес участка");
+    return typed.isDigit() && typed.unicode() < 128 ? u"Найти кадастровый номер"_s : u"Найти адрес участка"_s;
 }
 
 bool QuickSearch(QChar typed) {
@@ -50,14 +48,14 @@ bool QuickSearch(QChar typed) {
         q->locate(number ? QStringLiteral("IKN") : QStringLiteral("Address"), text, Dataset::LoPartialKey))
         return true;
     beep();
-    Prompt::information(number ? S("Кадастровый номер ") + text + S(" не найден в базе !")
-                               : S("Адрес земельного участка ") + text + S(" не найден в базе !"));
+    Prompt::information(number ? u"Кадастровый номер "_s + text + u" не найден в базе !"_s
+                               : u"Адрес земельного участка "_s + text + u" не найден в базе !"_s);
     return false;
 }
 
 bool FindRecordKey() {
     QString text;
-    if (!ask(S("Найти земельный участок"), text))
+    if (!ask(u"Найти земельный участок"_s, text))
         return false;
     long double value = 0;
     try {
@@ -70,7 +68,7 @@ bool FindRecordKey() {
     if (q->isActive() && q->locate(QStringLiteral("ID_Object"), QVariant(qlonglong(key))))
         return true;
     beep();
-    Prompt::information(S("Код записи ") + text + S(" не найден в базе !"));
+    Prompt::information(u"Код записи "_s + text + u" не найден в базе !"_s);
     return false;
 }
 
@@ -97,64 +95,64 @@ const QList<Criterion>& Criteria() {
         return QList<Criterion>{
             {"RadioButton1",
              "Edit1",
-             S("Физическое лицо"),
+             u"Физическое лицо"_s,
              "P.Family",
              people("Family", "Family"),
              "Family",
-             S("Физическое лицо"),
+             u"Физическое лицо"_s,
              true,
              {}},
             {"RadioButton7",
              "Edit7",
-             S("Адрес проживания"),
+             u"Адрес проживания"_s,
              "P.Address",
              people("Address", "Address"),
              "Address",
-             S("Адрес проживания физического лица"),
+             u"Адрес проживания физического лица"_s,
              true,
              {}},
             {"RadioButton8",
              "Edit8",
-             S("Индивидуальный №"),
+             u"Индивидуальный №"_s,
              "P.TaxCode",
              people("Family", "Family"),
              "Family",
-             S("Физическое лицо"),
+             u"Физическое лицо"_s,
              true,
              {}},
             {"RadioButton6",
              "Edit6",
-             S("Юридическое лицо"),
+             u"Юридическое лицо"_s,
              "F.Name_Who",
              firms("Name_Who", "Name_Who"),
              "Name_Who",
-             S("Юридическое лицо"),
+             u"Юридическое лицо"_s,
              true,
              {}},
             {"RadioButton2",
              "Edit2",
-             S("Адрес владельца"),
+             u"Адрес владельца"_s,
              "F.Address",
              firms("Address", "Address"),
              "Address",
-             S("Адрес юридическоего лица"),
+             u"Адрес юридическоего лица"_s,
              true,
              {}},
             {"RadioButton9",
              "Edit9",
-             S("Код ЕДРПОУ"),
+             u"Код ЕДРПОУ"_s,
              "F.ID_CODE",
              firms("Name_Who", "Name_Who"),
              "Name_Who",
-             S("Юридическое лицо"),
+             u"Юридическое лицо"_s,
              true,
              {}},
-            {"RadioButton3", "Edit3", S("Адрес участка"), "Address", parcels("Address"), "Address",
-             S("Адрес земельного участка"), false, "Address"},
-            {"RadioButton5", "Edit5", S("Кадастровый номер"), "IKN", parcels("IKN"), "IKN",
-             S("Кадастровый номер"), false, "IKN"},
-            {"RadioButton4", "Edit4", S("Номеру зарисовки"), "Num_Zaris", parcels("Num_Zaris"), "Num_Zaris",
-             S("Номер зарисовки"), false, "Num_Zaris"},
+            {"RadioButton3", "Edit3", u"Адрес участка"_s, "Address", parcels("Address"), "Address",
+             u"Адрес земельного участка"_s, false, "Address"},
+            {"RadioButton5", "Edit5", u"Кадастровый номер"_s, "IKN", parcels("IKN"), "IKN",
+             u"Кадастровый номер"_s, false, "IKN"},
+            {"RadioButton4", "Edit4", u"Номеру зарисовки"_s, "Num_Zaris", parcels("Num_Zaris"), "Num_Zaris",
+             u"Номер зарисовки"_s, false, "Num_Zaris"},
         };
     }();
     return list;

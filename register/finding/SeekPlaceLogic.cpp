@@ -8,12 +8,10 @@
 
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace SeekPlace {
 namespace {
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 QSqlQuery run(const QString& sql, const QString& text) {
     DbConnection& c = DbConnection::current();
@@ -40,10 +38,10 @@ QList<Row> Find(const QString& typed) {
                           typed);
         while (q.next()) {
             const QString name = text(q.value(2));
-            if (name.contains(QLatin1Char('/')) || name.toLower().contains(S("район")))
+            if (name.contains(QLatin1Char('/')) || name.toLower().contains(u"район"_s))
                 continue;
             rows << Row{pad(q.value(0), 2) + pad(q.value(1), 3) + QStringLiteral("00000"), text(q.value(3)),
-                        S("м.") + name, QString()};
+                        u"м."_s + name, QString()};
         }
     }
     QSqlQuery q =
@@ -56,14 +54,14 @@ QList<Row> Find(const QString& typed) {
     while (q.next()) {
         const QString kind = text(q.value(4));
         QString prefix;
-        if (kind == S("м"))
-            prefix = S("м. ");
-        else if (kind == S("с"))
-            prefix = S("с. ");
-        else if (kind == S("т"))
-            prefix = S("смт ");
-        else if (kind == S("щ"))
-            prefix = S("селище ");
+        if (kind == u"м"_s)
+            prefix = u"м. "_s;
+        else if (kind == u"с"_s)
+            prefix = u"с. "_s;
+        else if (kind == u"т"_s)
+            prefix = u"смт "_s;
+        else if (kind == u"щ"_s)
+            prefix = u"селище "_s;
         else
             continue;
         rows << Row{pad(q.value(0), 2) + pad(q.value(1), 3) + pad(q.value(2), 5), text(q.value(5)),

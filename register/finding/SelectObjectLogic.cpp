@@ -16,12 +16,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+using namespace Qt::StringLiterals;
+
 namespace SelectObject {
 namespace {
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 enum class Kind { Key, Prefix, PrefixTrimmed, Contains, Area, Date };
 
@@ -80,22 +78,22 @@ const Definition kDefinitions[16] = {
 
 const QList<Subject>& Subjects() {
     static const QList<Subject> list{
-        {S("код записи"), {}, false},
-        {S("кадастровый номер"), S("Select IKN From Object Group by IKN"), true},
-        {S("адрес земельного участка"), S("Select Address From Object Group by Address"), false},
-        {S("наименование объекта"), S("Select Name From Object Order by Name"), false},
-        {S("площадь земельного участка"), {}, false},
-        {S("ФИО субъекта права"), {}, true},
-        {S("индивидуальный номер"), {}, true},
-        {S("наименование юридического лица"), {}, true},
-        {S("код юридического лица"), {}, true},
-        {S("функциональное назначение"), S("Select Name From Uses Order by Name"), true},
-        {S("наименование документа"), {}, true},
-        {S("дата документа "), {}, true},
-        {S("номер документа"), {}, true},
-        {S("номер государственного акта"), {}, false},
-        {S("номер регистрационной карточки"), {}, false},
-        {S("целевое использование земель"), S("Select Name From TypeUses Order by Number"), true},
+        {u"код записи"_s, {}, false},
+        {u"кадастровый номер"_s, u"Select IKN From Object Group by IKN"_s, true},
+        {u"адрес земельного участка"_s, u"Select Address From Object Group by Address"_s, false},
+        {u"наименование объекта"_s, u"Select Name From Object Order by Name"_s, false},
+        {u"площадь земельного участка"_s, {}, false},
+        {u"ФИО субъекта права"_s, {}, true},
+        {u"индивидуальный номер"_s, {}, true},
+        {u"наименование юридического лица"_s, {}, true},
+        {u"код юридического лица"_s, {}, true},
+        {u"функциональное назначение"_s, u"Select Name From Uses Order by Name"_s, true},
+        {u"наименование документа"_s, {}, true},
+        {u"дата документа "_s, {}, true},
+        {u"номер документа"_s, {}, true},
+        {u"номер государственного акта"_s, {}, false},
+        {u"номер регистрационной карточки"_s, {}, false},
+        {u"целевое использование земель"_s, u"Select Name From TypeUses Order by Number"_s, true},
     };
     return list;
 }
@@ -107,7 +105,7 @@ bool HasUser(int subject) {
 
 SqlCommand Build(int subject, const QString& value) {
     if (subject < 0 || subject >= 16)
-        throw VlmError(S("Неизвестный предмет отбора"));
+        throw VlmError(u"Неизвестный предмет отбора"_s);
     const Definition& d = kDefinitions[subject];
     DbConnection& c = DbConnection::current();
     SqlCommand st;
@@ -195,7 +193,6 @@ QList<Row> Run(int subject, const QString& value) {
 }
 
 namespace {
-
 QString text(const QVariant& v) {
     return v.isNull() ? QString() : v.toString();
 }
@@ -256,7 +253,7 @@ QStringList exportColumns(int parcel, int holder) {
     if (!act.isEmpty()) {
         const QString legal = text(act.value(1));
         if (!act.value(1).isNull())
-            col[6] = legal.contains(S("власност")) ? S("власність") : S("користування");
+            col[6] = legal.contains(u"власност"_s) ? u"власність"_s : u"користування"_s;
         col[10] = text(act.value(0));
         col[11] = legal;
     }
@@ -295,7 +292,7 @@ int Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges)
     Dataset* holders = TDM1::instance().TbUser;
     QFile file(fileName.trimmed());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw VlmError(S("Невозможно создать файл ") + fileName.trimmed() + QStringLiteral(": ") +
+        throw VlmError(u"Невозможно создать файл "_s + fileName.trimmed() + QStringLiteral(": ") +
                        file.errorString());
     const int parcel = keyOf(parcels, "ID_Object");
     const int holder = keyOf(holders, "ID_User");
@@ -306,7 +303,7 @@ int Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges)
         const QByteArray bytes =
             CodePage::fromUnicode(line, CodePage::Page::Cp1251) + QByteArrayLiteral("\r\n");
         if (file.write(bytes) != bytes.size())
-            throw VlmError(S("Ошибка записи в файл ") + file.fileName() + QStringLiteral(": ") +
+            throw VlmError(u"Ошибка записи в файл "_s + file.fileName() + QStringLiteral(": ") +
                            file.errorString());
     };
     auto putBack = [&] {
@@ -347,7 +344,7 @@ int Export(const QString& fileName, const QList<Row>& rows, GreedGauges& gauges)
 }
 
 QString CountText(int rows) {
-    return S("Найдено записей: ") + QString::number(rows);
+    return u"Найдено записей: "_s + QString::number(rows);
 }
 
 } // namespace SelectObject

@@ -36,13 +36,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using Geometry::Db::PointTable;
 
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 // Rows of the parcel's points in the colour of their length check; the mark
 // column as its symbol.
 class PointRowDelegate : public QStyledItemDelegate {
@@ -147,7 +145,7 @@ std::optional<int> pickTypeUses(QWidget* parent) {
         uses->open();
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TListTypeUses"));
-    dialog.setWindowTitle(S("Виды целевого назначения"));
+    dialog.setWindowTitle(u"Виды целевого назначения"_s);
     auto* layout = new QVBoxLayout(&dialog);
     auto* list = new QComboBox(&dialog);
     list->setObjectName(QStringLiteral("ListTypeUses"));
@@ -168,7 +166,8 @@ std::optional<int> pickTypeUses(QWidget* parent) {
 
 void MainCommands::ConnectGeometry(TMain& main) {
     auto on = [&main](const char* menu, const char* name, const char* caption, std::function<void()> fn) {
-        QAction* a = main.AddCommand(QString::fromLatin1(menu), QString::fromLatin1(name), S(caption));
+        QAction* a =
+            main.AddCommand(QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromUtf8(caption));
         QObject::connect(a, &QAction::triggered, &main, [fn] { CommandGuard::run(fn); });
         return a;
     };
@@ -226,13 +225,13 @@ void MainCommands::ConnectGeometry(TMain& main) {
     // parcel; by coefficients of the current or of the marked parcels.
     QMenu* print = main.findChild<QMenu*>(QStringLiteral("mPrint"));
     if (!print && main.MainMenu) {
-        print = main.MainMenu->addMenu(S("Печать"));
+        print = main.MainMenu->addMenu(u"Печать"_s);
         print->setObjectName(QStringLiteral("mPrint"));
     }
     on("mPrint", "N77", "Расчёта денежной оценки участка (по баллам бонитета)",
        [] { MainGeometry::ValuationSheet(true); });
     if (print && !main.findChild<QMenu*>(QStringLiteral("mPrintCost")))
-        print->addMenu(S("Расчёта денежной оценки участка (по коэффициентам)"))
+        print->addMenu(u"Расчёта денежной оценки участка (по коэффициентам)"_s)
             ->setObjectName(QStringLiteral("mPrintCost"));
     on("mPrintCost", "N87", "текущего", [] { MainGeometry::ValuationSheet(false); });
     on("mPrintCost", "N88", "отмеченных", [m] {
@@ -246,7 +245,7 @@ void MainCommands::ConnectGeometry(TMain& main) {
 
     // The list of point symbols, a window of the map's; nothing is read back.
     if (!main.findChild<QMenu*>(QStringLiteral("mList")) && main.MainMenu) {
-        auto* lists = new QMenu(S("Списки"), main.MainMenu);
+        auto* lists = new QMenu(u"Списки"_s, main.MainMenu);
         lists->setObjectName(QStringLiteral("mList"));
         QMenu* before = main.findChild<QMenu*>(QStringLiteral("mImport"));
         if (before)
@@ -291,13 +290,13 @@ void MainCommands::ConnectGeometry(TMain& main) {
         // The servitude and restriction menus carry the mark items, which do nothing there.
         on(pm.popup, pm.markAll, "Пометить все координаты", [t] {
             MainGeometry::MarkAll(t);
-        })->setShortcut(QKeySequence(S("Shift+B")));
+        })->setShortcut(QKeySequence(u"Shift+B"_s));
         on(pm.popup, pm.toggle, "Пометить текущую", [t] {
             MainGeometry::ToggleMark(t);
-        })->setShortcut(QKeySequence(S("Ctrl+B")));
+        })->setShortcut(QKeySequence(u"Ctrl+B"_s));
         on(pm.popup, pm.unmarkAll, "Убрать все пометки", [t] {
             MainGeometry::UnmarkAll(t);
-        })->setShortcut(QKeySequence(S("Alt+B")));
+        })->setShortcut(QKeySequence(u"Alt+B"_s));
     }
     on("pMenuPoint", "N249", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(5); });
     on("pMenuPoint", "ToolButton11", "Расчёт площади, периметра и расстояний",

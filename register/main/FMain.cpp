@@ -41,11 +41,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 QVariant rowField(Dataset& ds, int row, const char* name) {
     const DatasetField* f = ds.findField(QString::fromLatin1(name));
     return f ? ds.rowValue(row, f->index()) : QVariant();
@@ -83,7 +81,7 @@ protected:
 
 TMain::TMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Main"));
-    setWindowTitle(S(" Земельные участки"));
+    setWindowTitle(u" Земельные участки"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -183,8 +181,8 @@ void TMain::buildToolBar() {
     ToolBar6->setIconSize(QSize(22, 22));
     // The picture of a button comes from the icon theme; the caption is its tool tip.
     auto button = [this](const char* name, const char* hint, const char* icon) {
-        QAction* a = addItem(nullptr, QString::fromLatin1(name), S(hint));
-        a->setToolTip(S(hint));
+        QAction* a = addItem(nullptr, QString::fromLatin1(name), QString::fromUtf8(hint));
+        a->setToolTip(QString::fromUtf8(hint));
         a->setIcon(ThemeIcons::Icon(QString::fromLatin1(icon)));
         ToolBar6->addAction(a);
         if (QWidget* w = ToolBar6->widgetForAction(a))
@@ -223,34 +221,34 @@ void TMain::buildToolBar() {
 
 void TMain::buildMenus() {
     auto menu = [this](const char* name, const char* title) {
-        QMenu* m = MainMenu->addMenu(S(title));
+        QMenu* m = MainMenu->addMenu(QString::fromUtf8(title));
         m->setObjectName(QString::fromLatin1(name));
         return m;
     };
     QMenu* object = menu("mObject", "Участок");
-    addItem(object, QStringLiteral("mObjectNew"), S("Создать"));
-    addItem(object, QStringLiteral("mObjectEdit"), S("Изменить"))->setShortcut(QKeySequence(S("Ctrl+P")));
-    addItem(object, QStringLiteral("mObjectDel"), S("Удалить"));
-    addItem(object, QStringLiteral("mObjectMarkDel"), S("Удаление отмеченных земельных участков"));
-    addItem(object, QStringLiteral("nMergeObject"), S("Объединение двух участков"));
+    addItem(object, QStringLiteral("mObjectNew"), u"Создать"_s);
+    addItem(object, QStringLiteral("mObjectEdit"), u"Изменить"_s)->setShortcut(QKeySequence(u"Ctrl+P"_s));
+    addItem(object, QStringLiteral("mObjectDel"), u"Удалить"_s);
+    addItem(object, QStringLiteral("mObjectMarkDel"), u"Удаление отмеченных земельных участков"_s);
+    addItem(object, QStringLiteral("nMergeObject"), u"Объединение двух участков"_s);
     QMenu* user = menu("mUser", "Владелец");
-    addItem(user, QStringLiteral("mUserNew"), S("Создать"));
-    addItem(user, QStringLiteral("mUserEdit"), S("Изменить"));
-    addItem(user, QStringLiteral("mUserDel"), S("Удалить"));
+    addItem(user, QStringLiteral("mUserNew"), u"Создать"_s);
+    addItem(user, QStringLiteral("mUserEdit"), u"Изменить"_s);
+    addItem(user, QStringLiteral("mUserDel"), u"Удалить"_s);
     QMenu* calc = menu("mCalc", "Расчёты");
-    addItem(calc, QStringLiteral("mMap"), S("Карта"))->setShortcut(QKeySequence(Qt::Key_F5));
-    addItem(calc, QStringLiteral("mTransformPount"), S("Преобразование координат"));
+    addItem(calc, QStringLiteral("mMap"), u"Карта"_s)->setShortcut(QKeySequence(Qt::Key_F5));
+    addItem(calc, QStringLiteral("mTransformPount"), u"Преобразование координат"_s);
     QMenu* plan = menu("mPlan", "План");
-    addItem(plan, QStringLiteral("nPlanTransform"), S("Преобразование координат"));
-    addItem(plan, QStringLiteral("nPlanToRound"), S("Преобразование точки в окружность"));
+    addItem(plan, QStringLiteral("nPlanTransform"), u"Преобразование координат"_s);
+    addItem(plan, QStringLiteral("nPlanToRound"), u"Преобразование точки в окружность"_s);
     QMenu* agro = menu("mAgro", "Агрогруппы");
-    addItem(agro, QStringLiteral("nAgroCut"), S("Рассоединение совмещённых участков для текущей агрогруппы"));
-    addItem(agro, QStringLiteral("nAgroAllDel"), S("Удаление всех агрогрупп для текущего участка"));
+    addItem(agro, QStringLiteral("nAgroCut"), u"Рассоединение совмещённых участков для текущей агрогруппы"_s);
+    addItem(agro, QStringLiteral("nAgroAllDel"), u"Удаление всех агрогрупп для текущего участка"_s);
     QMenu* import = menu("mImport", "Импорт");
     SetItem(QStringLiteral("mImport"), import->menuAction());
     QAction* in41 = addItem(import, QStringLiteral("In41"),
-                            S("Данных из обменного файла кадастровой информации в формате In4"));
-    in41->setShortcut(QKeySequence(S("Alt+I")));
+                            u"Данных из обменного файла кадастровой информации в формате In4"_s);
+    in41->setShortcut(QKeySequence(u"Alt+I"_s));
     // The exchange module installs the command; it checks the import right itself.
     connect(in41, &QAction::triggered, this, [this] {
         CommandGuard::run([this] {
@@ -264,7 +262,7 @@ void TMain::buildMenus() {
     QMenu* exportMenu = menu("mExport", "Экспорт");
     SetItem(QStringLiteral("mExport"), exportMenu->menuAction());
     QAction* in4 = addItem(exportMenu, QStringLiteral("mExportToIn4"),
-                           S("Участков в обменный файл кадастровой информации In4"));
+                           u"Участков в обменный файл кадастровой информации In4"_s);
     in4->setShortcut(QKeySequence(Qt::Key_F2));
     // The exchange module installs the command; it checks the export right itself.
     connect(in4, &QAction::triggered, this, [] {
@@ -276,8 +274,8 @@ void TMain::buildMenus() {
     LaterLinkBase::markItem(in4, {&ShellLinks::services().ExportToIn4});
     QMenu* service = menu("mService", "Сервис");
     addItem(service, QStringLiteral("nServisFill"),
-            S("Присвоить всем отмеченным участкам выбранные значения текущей записи"));
-    addItem(service, QStringLiteral("nServisSet"), S("Присвоение и замена значений полей"));
+            u"Присвоить всем отмеченным участкам выбранные значения текущей записи"_s);
+    addItem(service, QStringLiteral("nServisSet"), u"Присвоение и замена значений полей"_s);
     QMenu* windows = menu("mWindows", "Окна");
     MdiMenuMerge::SetGroup(windows, MdiMenuMerge::WindowGroup);
     const std::pair<const char*, const char*> items[] = {
@@ -293,7 +291,7 @@ void TMain::buildMenus() {
         {"wMap", "Карта"},
     };
     for (const auto& [name, caption] : items)
-        addItem(windows, QString::fromLatin1(name), S(caption));
+        addItem(windows, QString::fromLatin1(name), QString::fromUtf8(caption));
 }
 
 QMenu* TMain::addPopup(const QString& name, QWidget* grid) {
@@ -306,7 +304,7 @@ QMenu* TMain::addPopup(const QString& name, QWidget* grid) {
     QString deleteItem;
     PopupDeleteEnabled(name, &deleteItem);
     if (!deleteItem.isEmpty()) {
-        QAction* del = Item(deleteItem) ? Item(deleteItem) : addItem(nullptr, deleteItem, S("Удалить"));
+        QAction* del = Item(deleteItem) ? Item(deleteItem) : addItem(nullptr, deleteItem, u"Удалить"_s);
         m->addAction(del);
         connect(m, &QMenu::aboutToShow, this,
                 [this, name, del] { del->setEnabled(PopupDeleteEnabled(name)); });
@@ -362,8 +360,8 @@ void TMain::buildLeft() {
     auto sort = [&](QToolButton*& b, const char* name, const char* text, const char* hint, SortButton kind) {
         b = new QToolButton(Panel14);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(S(text));
-        b->setToolTip(S(hint));
+        b->setText(QString::fromUtf8(text));
+        b->setToolTip(QString::fromUtf8(hint));
         b->setCheckable(true);
         m_sortGroup->addButton(b, int(kind));
         sorts->addWidget(b);
@@ -382,15 +380,15 @@ void TMain::buildLeft() {
     DBGridObject =
         addGrid(PanelLeft, QStringLiteral("DBGridObject"), DM1 ? DM1->QbObject : nullptr,
                 {"Ok", "Flag", "IKN", "Address", "Area"},
-                {S("ю"), S("ь"), S("Кадастровый номер"), S("Адрес земельного участка"), S("Площадь")},
+                {u"ю"_s, u"ь"_s, u"Кадастровый номер"_s, u"Адрес земельного участка"_s, u"Площадь"_s},
                 QStringLiteral("pMenuObject"), true);
     DBGridObject->setColumnWidth(1, 19);
     DBGridObject->setColumnWidth(3, 217);
     QMenu* pMenuObject = PopupMenu(QStringLiteral("pMenuObject"));
     QAction* del = Item(QStringLiteral("nObjectDel"));
-    pMenuObject->insertAction(del, addItem(nullptr, QStringLiteral("nObjectNew"), S("Создать")));
-    pMenuObject->insertAction(del, addItem(nullptr, QStringLiteral("nObjectEdit"), S("Изменить")));
-    del->setShortcut(QKeySequence(S("Ctrl+Del")));
+    pMenuObject->insertAction(del, addItem(nullptr, QStringLiteral("nObjectNew"), u"Создать"_s));
+    pMenuObject->insertAction(del, addItem(nullptr, QStringLiteral("nObjectEdit"), u"Изменить"_s));
+    del->setShortcut(QKeySequence(u"Ctrl+Del"_s));
     left->addWidget(DBGridObject, 1);
 
     Panel15 = new QWidget(PanelLeft);
@@ -398,14 +396,14 @@ void TMain::buildLeft() {
     auto* query = new QVBoxLayout(Panel15);
     query->setContentsMargins(2, 2, 2, 2);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(S("Код КУАТУ"), Panel15));
+    row->addWidget(new QLabel(u"Код КУАТУ"_s, Panel15));
     EditSQLEdit = new QLineEdit(Panel15);
     EditSQLEdit->setObjectName(QStringLiteral("EditSQL"));
     row->addWidget(EditSQLEdit, 1);
     sbSelectKsp = new QToolButton(Panel15);
     sbSelectKsp->setObjectName(QStringLiteral("sbSelectKsp"));
     sbSelectKsp->setText(QStringLiteral("…"));
-    sbSelectKsp->setToolTip(S("Выбор кода КУАТУ"));
+    sbSelectKsp->setToolTip(u"Выбор кода КУАТУ"_s);
     row->addWidget(sbSelectKsp);
     query->addLayout(row);
     MemoSQLEdit = new QPlainTextEdit(Panel15);
@@ -415,12 +413,12 @@ void TMain::buildLeft() {
     auto* buttons = new QHBoxLayout;
     sbTableActive = new QToolButton(Panel15);
     sbTableActive->setObjectName(QStringLiteral("sbTableActive"));
-    sbTableActive->setText(S("Открыть базу данных"));
-    sbTableActive->setToolTip(S("Открыть базу данных"));
+    sbTableActive->setText(u"Открыть базу данных"_s);
+    sbTableActive->setToolTip(u"Открыть базу данных"_s);
     sbTableQuery = new QToolButton(Panel15);
     sbTableQuery->setObjectName(QStringLiteral("sbTableQuery"));
-    sbTableQuery->setText(S("Выполнить запрос"));
-    sbTableQuery->setToolTip(S("Выполнить запрос"));
+    sbTableQuery->setText(u"Выполнить запрос"_s);
+    sbTableQuery->setToolTip(u"Выполнить запрос"_s);
     sbTableQuery->setEnabled(false); // nothing enables it, and it runs nothing
     buttons->addWidget(sbTableActive);
     buttons->addWidget(sbTableQuery);
@@ -463,15 +461,15 @@ void TMain::buildRight() {
     users->setContentsMargins(0, 0, 0, 0);
     DBGridUser = addGrid(PanelUsers, QStringLiteral("DBGridUser"), DM1 ? DM1->TbUser : nullptr,
                          {"DateFirst", "DateLast", "NameUser", "Part"},
-                         {S("Дата нач."), S("Дата оконч."), S("Субъект права"), S("Часть")},
+                         {u"Дата нач."_s, u"Дата оконч."_s, u"Субъект права"_s, u"Часть"_s},
                          QStringLiteral("pMenuUser"), true);
     const int userWidths[] = {80, 80, 250, 60};
     for (int i = 0; i < 4; ++i)
         DBGridUser->setColumnWidth(i, userWidths[i]);
     QMenu* pMenuUser = PopupMenu(QStringLiteral("pMenuUser"));
-    pMenuUser->addAction(addItem(nullptr, QStringLiteral("nUserNew"), S("Создать")));
-    pMenuUser->addAction(addItem(nullptr, QStringLiteral("nUserEdit"), S("Изменить")));
-    pMenuUser->addAction(addItem(nullptr, QStringLiteral("nUserDel"), S("Удалить")));
+    pMenuUser->addAction(addItem(nullptr, QStringLiteral("nUserNew"), u"Создать"_s));
+    pMenuUser->addAction(addItem(nullptr, QStringLiteral("nUserEdit"), u"Изменить"_s));
+    pMenuUser->addAction(addItem(nullptr, QStringLiteral("nUserDel"), u"Удалить"_s));
     users->addWidget(DBGridUser);
     PageControl1 = new QTabWidget(Splitter2);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -494,7 +492,7 @@ void TMain::buildTabs() {
         auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
         scroll->setWidget(page);
-        if (QString::fromUtf8(tab.title) == S("Координаты")) {
+        if (QString::fromUtf8(tab.title) == u"Координаты"_s) {
             TabControlPolygon = new QTabBar(page);
             TabControlPolygon->setObjectName(QStringLiteral("TabControlPolygon"));
             layout->addWidget(TabControlPolygon);
@@ -513,7 +511,7 @@ void TMain::buildTabs() {
             QStringList fields, titles;
             for (const auto& [field, title] : g.columns) {
                 fields << QString::fromLatin1(field);
-                titles << S(title);
+                titles << QString::fromUtf8(title);
             }
             QTableView* view = addGrid(page, QString::fromLatin1(g.name), DM1 ? DM1->*g.dataset : nullptr,
                                        fields, titles, QString::fromLatin1(g.popup), g.editableWithRight);
@@ -522,7 +520,7 @@ void TMain::buildTabs() {
         if (tab.fields.size() > 0) {
             auto* form = new QFormLayout;
             for (const RegisterTabs::PanelField& f : tab.fields) {
-                const QString label = S(f.label);
+                const QString label = QString::fromUtf8(f.label);
                 if (!*f.field) { // a heading over the rows that follow
                     form->addRow(new QLabel(label, page));
                     continue;
@@ -559,7 +557,7 @@ void TMain::buildTabs() {
             }
             layout->addLayout(form);
         }
-        PageControl1->addTab(tabPage, S(tab.title));
+        PageControl1->addTab(tabPage, QString::fromUtf8(tab.title));
     }
 }
 

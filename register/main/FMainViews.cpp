@@ -16,11 +16,9 @@
 #include <QToolBar>
 #include <functional>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 // The item runs the command; a command that opens windows of later steps
 // names the links it goes through.
 void connectItem(TMain& main, QAction* item, std::function<void()> command,
@@ -42,7 +40,7 @@ QMenu* menuByPath(TMain& main, const QString& path) {
         for (QAction* a : actions) {
             if (a->menu() && a->menu()->title() == title)
                 found = a->menu();
-            if (a->menu() && a->menu()->title() == S("Расчёты"))
+            if (a->menu() && a->menu()->title() == u"Расчёты"_s)
                 calc = a;
         }
         if (!found) {
@@ -62,10 +60,10 @@ QMenu* menuByPath(TMain& main, const QString& path) {
 // menu or pop-up item leaves any other menu; a toolbar button or window
 // action leaves the menus.
 void place(TMain& main, QAction* a, const CommandMap::MapItem& m) {
-    a->setText(S(m.Caption));
+    a->setText(QString::fromUtf8(m.Caption));
     if (*m.Shortcut)
         a->setShortcut(QKeySequence(QString::fromLatin1(m.Shortcut)));
-    const QString container = S(m.Container);
+    const QString container = QString::fromUtf8(m.Container);
     QMenu* target = main.PopupMenu(container);
     if (!target)
         target = main.findChild<QMenu*>(container);
@@ -85,7 +83,7 @@ QAction* mapItem(TMain& main, const CommandMap::MapItem& m) {
     const QString name = QString::fromLatin1(m.Item);
     if (QAction* a = main.Item(name))
         return a;
-    QAction* a = main.AddCommand(QString(), name, S(m.Caption));
+    QAction* a = main.AddCommand(QString(), name, QString::fromUtf8(m.Caption));
     place(main, a, m);
     return a;
 }
@@ -168,7 +166,7 @@ void ConnectViews(TMain& main) {
         {"ToolButton13", "Ведомость координат внутрихозяйственного устройства.frf"},
     };
     for (const auto& [name, file] : sheets) {
-        const QString path = S(file);
+        const QString path = QString::fromUtf8(file);
         connectItem(main, item(main, name), [path] { RegisterPrinting::RunFixed(path); });
     }
 
@@ -176,7 +174,7 @@ void ConnectViews(TMain& main) {
     for (const CommandMap::TabToolBar& t : CommandMap::TabToolBars()) {
         QWidget* page = nullptr;
         for (int i = 0; main.PageControl1 && i < main.PageControl1->count(); ++i)
-            if (main.PageControl1->tabText(i) == S(t.Tab))
+            if (main.PageControl1->tabText(i) == QString::fromUtf8(t.Tab))
                 page = main.PageControl1->widget(i);
         auto* layout = page ? qobject_cast<QBoxLayout*>(page->layout()) : nullptr;
         if (!layout)
@@ -187,7 +185,7 @@ void ConnectViews(TMain& main) {
         for (const CommandMap::MapItem& m : CommandMap::Items())
             if (qstrcmp(m.Container, t.Name) == 0)
                 if (QAction* a = main.Item(QString::fromLatin1(m.Item))) {
-                    a->setToolTip(S(m.Caption));
+                    a->setToolTip(QString::fromUtf8(m.Caption));
                     bar->addAction(a);
                 }
         layout->insertWidget(0, bar);

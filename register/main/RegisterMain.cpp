@@ -537,14 +537,15 @@ void TMainData::ShowTotalsInBackground() {
     if (!m_totals)
         m_totals = std::make_unique<TotalsCount>();
     const quint64 generation = ++m_totalsGeneration;
-    m_totals->start(DM2->Connection().connectionName(), [this, generation](const TotalsCount::Result& r) {
-        if (generation != m_totalsGeneration)
-            return;
-        if (r.error.isEmpty())
-            SetTotals(r.holders, r.parcels);
-        else // a second connection refused: counted on the window's own
-            CommandGuard::run([this] { ShowTotals(); });
-    });
+    m_totals->start(DbConnection::current().connectionName(),
+                    [this, generation](const TotalsCount::Result& r) {
+                        if (generation != m_totalsGeneration)
+                            return;
+                        if (r.error.isEmpty())
+                            SetTotals(r.holders, r.parcels);
+                        else // a second connection refused: counted on the window's own
+                            CommandGuard::run([this] { ShowTotals(); });
+                    });
 }
 
 void TMainData::WaitForTotals() {

@@ -18,12 +18,10 @@
 #include <QSqlQuery>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace Completeness {
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 QVariant fieldOf(const Dataset* ds, const char* name) {
     if (!ds || !ds->isActive() || ds->isEmpty())
         return {};
@@ -48,13 +46,15 @@ const char* const kNotClosed =
     "точки объекта должны быть равны";
 
 auto fixed(const char* body) {
-    return [body](const Facts&) { return S(body); };
+    return [body](const Facts&) { return QString::fromUtf8(body); };
 }
 auto withName(const char* head) {
-    return [head](const Facts& f) { return S(head) + f.text("Name"); };
+    return [head](const Facts& f) { return QString::fromUtf8(head) + f.text("Name"); };
 }
 auto withPosition(const char* head, const char* tail = "") {
-    return [head, tail](const Facts& f) { return S(head) + QString::number(f.Position) + S(tail); };
+    return [head, tail](const Facts& f) {
+        return QString::fromUtf8(head) + QString::number(f.Position) + QString::fromUtf8(tail);
+    };
 }
 auto shorter(const char* field, int n) {
     return [field, n](const Facts& f) { return f.length(field) < n; };
@@ -181,8 +181,8 @@ const std::vector<Rule>& Rules() {
          [](const Facts& f) { return f.length("IKN") != 22 || !f.text("IKN").contains(QLatin1Char(':')); },
          "! ", kParcel,
          [](const Facts& f) {
-             return S("Кадастровый ") + f.text("IKN") +
-                    S(" номер участка должен иметь 22 символа (0000000000:00:000:0000)");
+             return u"Кадастровый "_s + f.text("IKN") +
+                    u" номер участка должен иметь 22 символа (0000000000:00:000:0000)"_s;
          }},
         {"U4", Parcel, 1, [](const Facts& f) { return areaOf(f.value("Area")) == 0; }, "! ", kParcel,
          fixed("Площадь не должна быть равна нулю")},
@@ -200,8 +200,8 @@ const std::vector<Rule>& Rules() {
                                      areaOf(f.value("Area_Ground")) + areaOf(f.value("Area_Garden")) +
                                      areaOf(f.value("Area_Build"));
              const DatasetField* area = f.Row ? f.Row->findField(QStringLiteral("Area")) : nullptr;
-             return S("Сумма угодий ") + VlmFunctions::FloatToStrLocale(sum) +
-                    S(" не равна площади участка ") + (area ? area->displayText() : QString());
+             return u"Сумма угодий "_s + VlmFunctions::FloatToStrLocale(sum) +
+                    u" не равна площади участка "_s + (area ? area->displayText() : QString());
          }},
         {"U6", Parcel, 1, [](const Facts& f) { return f.key("ID_Street") == 0 || f.empty("Num_House"); }, "?",
          kParcel,
@@ -391,7 +391,7 @@ void Apply(Section section, int mode, const Facts& facts, QStringList& lines) {
     for (const Rule& r : Rules()) {
         if (r.In != section || r.Mode > mode || !r.When(facts))
             continue;
-        lines << S(r.Prefix) + S(r.Tag) + r.Body(facts);
+        lines << QString::fromUtf8(r.Prefix) + QString::fromUtf8(r.Tag) + r.Body(facts);
         if (section == Section::Layout)
             return;
     }
@@ -425,9 +425,9 @@ RingScan ScanRings(const QList<Vertex>& v) {
 
 bool AddressComplete(const QString& address, bool parcel) {
     const QString a = address.toLower();
-    QStringList parts = {S("м."), S("с."), S("смт")};
+    QStringList parts = {u"м."_s, u"с."_s, u"смт"_s};
     if (parcel)
-        parts << S("рада");
+        parts << u"рада"_s;
     for (const QString& p : parts)
         if (a.contains(p))
             return true;
@@ -437,7 +437,7 @@ bool AddressComplete(const QString& address, bool parcel) {
 namespace {
 void ensureOpen(Dataset* ds) {
     if (!ds)
-        throw VlmError(S("Набор данных не создан"));
+        throw VlmError(u"Набор данных не создан"_s);
     if (!ds->isActive())
         ds->open();
 }
@@ -488,8 +488,8 @@ void contourPass(const QVariant& parcel, int mode, QStringList& lines) {
     QHash<QString, QList<Vertex>> byContour;
     {
         QSqlQuery q =
-            SqlRun::exec(S("Select ID_Polygon From Polygon Where ID_Object=? Order By ID_Layer, Number, "
-                           "ID_Polygon"),
+            SqlRun::exec(u"Select ID_Polygon From Polygon Where ID_Object=? Order By ID_Layer, Number, "
+                         "ID_Polygon"_s,
                          {parcel});
         while (q.next())
             contours << q.value(0);
@@ -497,9 +497,9 @@ void contourPass(const QVariant& parcel, int mode, QStringList& lines) {
     QHash<QString, bool> described;
     {
         QSqlQuery q =
-            SqlRun::exec(S("Select V.ID_Point, V.Opismej From Vector V, Point P, Polygon L "
-                           "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon And V.ID_Point=P.ID_Point "
-                           "Order By V.ID_Point, V.Litera, V.ID_Vector"),
+            SqlRun::exec(u"Select V.ID_Point, V.Opismej From Vector V, Point P, Polygon L "
+                         "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon And V.ID_Point=P.ID_Point "
+                         "Order By V.ID_Point, V.Litera, V.ID_Vector"_s,
                          {parcel});
         while (q.next()) {
             const QString point = q.value(0).toString();
@@ -509,9 +509,9 @@ void contourPass(const QVariant& parcel, int mode, QStringList& lines) {
     }
     {
         QSqlQuery q =
-            SqlRun::exec(S("Select P.ID_Polygon, P.ID_Point, P.X, P.Y, P.Number From Point P, Polygon L "
-                           "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon "
-                           "Order By P.ID_Polygon, P.SortNumber, P.ID_Point"),
+            SqlRun::exec(u"Select P.ID_Polygon, P.ID_Point, P.X, P.Y, P.Number From Point P, Polygon L "
+                         "Where L.ID_Object=? And P.ID_Polygon=L.ID_Polygon "
+                         "Order By P.ID_Polygon, P.SortNumber, P.ID_Point"_s,
                          {parcel});
         while (q.next()) {
             const QString point = q.value(1).toString();
@@ -539,7 +539,7 @@ bool found(Dataset* ds, const char* key, int value) {
 
 void Run(int mode, QStringList& lines) {
     if (!DM1 || !DM2)
-        throw VlmError(S("Модули данных не созданы"));
+        throw VlmError(u"Модули данных не созданы"_s);
     TDM1& dm = *DM1;
     TDM2& dm2 = *DM2;
     struct CloseCursors {
@@ -677,18 +677,18 @@ Counts Count(const QStringList& lines) {
 }
 
 QString ProgramLine() {
-    return S("Velmora v.") + StartData().VersionText + QLatin1Char(' ') + StartData().EditionText;
+    return u"Velmora v."_s + StartData().VersionText + QLatin1Char(' ') + StartData().EditionText;
 }
 
 QStringList ReportLines(const Header& h, const QStringList& lines) {
-    QStringList r = {S("Список ошибок и замечаний"),
+    QStringList r = {u"Список ошибок и замечаний"_s,
                      h.Program,
                      h.When,
                      h.Address,
                      h.Holder,
-                     S("Ошибок ") + QString::number(h.Totals.Errors),
-                     S("Замечаний ") + QString::number(h.Totals.Remarks),
-                     S("Всего ") + QString::number(h.Totals.Total)};
+                     u"Ошибок "_s + QString::number(h.Totals.Errors),
+                     u"Замечаний "_s + QString::number(h.Totals.Remarks),
+                     u"Всего "_s + QString::number(h.Totals.Total)};
     int n = 0;
     for (const QString& l : lines)
         r << QString::number(++n) + QLatin1Char(' ') + l;
@@ -738,7 +738,7 @@ void PrintReport(QPainter& p, int pageWidth, int pageHeight, int dpiX, int dpiY,
     QFont title(QStringLiteral("Times New Roman"));
     title.setPointSize(14);
     p.setFont(title);
-    const QString caption = S("Список ошибок и замечаний");
+    const QString caption = u"Список ошибок и замечаний"_s;
     draw(L + (pageWidth - T - L) / 2 - width(caption) / 2, T, caption);
     double y = T + 2 * height(caption);
     p.setFont(listFont);
@@ -749,8 +749,8 @@ void PrintReport(QPainter& p, int pageWidth, int pageHeight, int dpiX, int dpiY,
     draw(L, int(y), h.Address);
     draw(pageWidth - T - width(h.Holder), int(y), h.Holder);
     y += 1.5 * height(h.Holder.isEmpty() ? QStringLiteral("0") : h.Holder);
-    const QString totals = S("Ошибок ") + QString::number(h.Totals.Errors) + S("     Замечаний ") +
-                           QString::number(h.Totals.Remarks) + S("     Всего ") +
+    const QString totals = u"Ошибок "_s + QString::number(h.Totals.Errors) + u"     Замечаний "_s +
+                           QString::number(h.Totals.Remarks) + u"     Всего "_s +
                            QString::number(h.Totals.Total);
     draw(L, int(y), totals);
     y += 3 * height(totals);

@@ -21,11 +21,9 @@
 #include <QSplitter>
 #include <QToolButton>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 QString currentText(Dataset* ds, const char* field) {
     if (!ds || !ds->isActive() || ds->isEmpty())
         return {};
@@ -80,7 +78,7 @@ TExpertPanel::TExpertPanel(TMain& main) : QObject(&main), m_main(main) {
     row->addLayout(findings, 1);
     auto* counters = new QGridLayout;
     auto counter = [&](int r, const char* caption, const char* name) {
-        auto* c = new QLabel(S(caption), panel);
+        auto* c = new QLabel(QString::fromUtf8(caption), panel);
         auto* l = new QLabel(QStringLiteral("0"), panel);
         l->setObjectName(QString::fromLatin1(name));
         counters->addWidget(c, r, 0);
@@ -94,8 +92,8 @@ TExpertPanel::TExpertPanel(TMain& main) : QObject(&main), m_main(main) {
 
     PopupMenuExpert = new QMenu(&main);
     PopupMenuExpert->setObjectName(QStringLiteral("PopupMenuExpert"));
-    QAction* copy = main.AddCommand(QString(), QStringLiteral("Clipboard1"), S("Копировать"));
-    QAction* print = main.AddCommand(QString(), QStringLiteral("N288"), S("Печать"));
+    QAction* copy = main.AddCommand(QString(), QStringLiteral("Clipboard1"), u"Копировать"_s);
+    QAction* print = main.AddCommand(QString(), QStringLiteral("N288"), u"Печать"_s);
     PopupMenuExpert->addAction(copy);
     PopupMenuExpert->addAction(print);
     ListBoxExpert->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -132,7 +130,7 @@ QString parcelCaption() {
         if (!text.isEmpty())
             parts << text;
     }
-    return parts.isEmpty() ? QString() : S("Участок ") + parts.join(QStringLiteral(", "));
+    return parts.isEmpty() ? QString() : u"Участок "_s + parts.join(QStringLiteral(", "));
 }
 } // namespace
 

@@ -31,11 +31,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 // Connects the item to a command run inside the command guard.
 template <typename F> void connectItem(TMain& main, QAction* item, F command) {
     QObject::connect(item, &QAction::triggered, &main, [command] { CommandGuard::run(command); });
@@ -99,22 +97,22 @@ void MainCommands::ConnectPrinting(TMain& main) {
     // Completeness check and its findings panel.
     auto* expert = new TExpertPanel(main);
     QAction* n85 = main.AddCommand(QStringLiteral("mObject"), QStringLiteral("N85"),
-                                   S("Контроль заполненной информации (для оператора)"));
+                                   u"Контроль заполненной информации (для оператора)"_s);
     n85->setShortcut(QKeySequence(Qt::Key_F4));
     connectItem(main, n85, [expert] { expert->N85Click(); });
     QAction* n86 = main.AddCommand(QStringLiteral("mObject"), QStringLiteral("N86"),
-                                   S("Контроль регистрационной информации (для регистратора)"));
+                                   u"Контроль регистрационной информации (для регистратора)"_s);
     n86->setShortcut(QKeySequence(Qt::Key_F8));
     connectItem(main, n86, [expert] { expert->N86Click(); });
 
     // Administration of logins, after the login check.
-    QAction* n46 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N46"), S("Администрирование"));
+    QAction* n46 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N46"), u"Администрирование"_s);
     QObject::connect(n46, &QAction::triggered, &main, [] { RunAdministration(); });
 
     // Reference directories, between "Агрогруппы" and "Импорт".
     QMenu* lists = main.findChild<QMenu*>(QStringLiteral("mList"));
     if (!lists) {
-        lists = new QMenu(S("Списки"), main.MainMenu);
+        lists = new QMenu(u"Списки"_s, main.MainMenu);
         lists->setObjectName(QStringLiteral("mList"));
         QMenu* before = main.findChild<QMenu*>(QStringLiteral("mImport"));
         if (before)
@@ -125,7 +123,8 @@ void MainCommands::ConnectPrinting(TMain& main) {
     if (!CommandMap::GetListRunner())
         CommandMap::SetListRunner(showList);
     for (const CommandMap::ListCommand& l : CommandMap::ListCommands()) {
-        QAction* item = main.AddCommand(QStringLiteral("mList"), QString::fromLatin1(l.Item), S(l.Caption));
+        QAction* item = main.AddCommand(QStringLiteral("mList"), QString::fromLatin1(l.Item),
+                                        QString::fromUtf8(l.Caption));
         connectItem(main, item, [&l] { CommandMap::RunList(l); });
     }
 
@@ -135,7 +134,7 @@ void MainCommands::ConnectPrinting(TMain& main) {
             DM2->ReopenRegistryData();
     });
     QAction* draw =
-        main.AddCommand(QStringLiteral("mCalc"), QStringLiteral("mVlmDraw"), S("Камеральные функции ..."));
+        main.AddCommand(QStringLiteral("mCalc"), QStringLiteral("mVlmDraw"), u"Камеральные функции ..."_s);
     draw->setShortcut(QKeySequence(Qt::Key_F6));
     for (QAction* a : {draw, main.Item(QStringLiteral("tbDrawVlm"))})
         if (a) {
@@ -153,26 +152,26 @@ void MainCommands::ConnectPrinting(TMain& main) {
                  LaterLinkBase::linksOf(ShellLinks::MainFrameItem(QStringLiteral("wMap"))))
                 LaterLinkBase::markItem(a, {link});
         }
-    QAction* n63 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N63"), S("Установки"));
+    QAction* n63 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N63"), u"Установки"_s);
     connectItem(main, n63, [] {
         if (ShellLinks::services().ShowSettings)
             ShellLinks::services().ShowSettings();
     });
     LaterLinkBase::markItem(n63, {&ShellLinks::services().ShowSettings});
     QWidget* window = &main;
-    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N36"), S("Каскад")),
+    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N36"), u"Каскад"_s),
                 [window] {
                     if (QMdiArea* area = mdiArea(window))
                         area->cascadeSubWindows();
                 });
     // Minimised children keep their places at the area's foot.
-    main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N55"), S("Мозаика"));
-    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N34"), S("Вертикально")),
+    main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N55"), u"Мозаика"_s);
+    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N34"), u"Вертикально"_s),
                 [window] {
                     if (QMdiArea* area = mdiArea(window))
                         tile(area, true);
                 });
-    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N35"), S("Горизонтально")),
+    connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N35"), u"Горизонтально"_s),
                 [window] {
                     if (QMdiArea* area = mdiArea(window))
                         tile(area, false);
@@ -184,14 +183,14 @@ void MainCommands::ConnectPrinting(TMain& main) {
         help->setObjectName(QStringLiteral("mHelp"));
     }
     MdiMenuMerge::SetGroup(help, MdiMenuMerge::ChildHelpGroup);
-    QAction* n144 = main.AddCommand(QStringLiteral("mHelp"), QStringLiteral("N144"), S("Помощь"));
+    QAction* n144 = main.AddCommand(QStringLiteral("mHelp"), QStringLiteral("N144"), u"Помощь"_s);
     n144->setShortcut(QKeySequence(Qt::Key_F1));
     connectItem(main, n144, [] { Help::ShowTopic(QStringLiteral("rObject")); });
 
     // Printing from the register, between "Списки" and "Импорт".
     QMenu* print = main.findChild<QMenu*>(QStringLiteral("mPrint"));
     if (!print) {
-        print = new QMenu(S("Печать"), main.MainMenu);
+        print = new QMenu(u"Печать"_s, main.MainMenu);
         print->setObjectName(QStringLiteral("mPrint"));
         QMenu* before = main.findChild<QMenu*>(QStringLiteral("mImport"));
         if (before)
@@ -200,13 +199,13 @@ void MainCommands::ConnectPrinting(TMain& main) {
             main.MainMenu->addMenu(print);
     }
     // Any template: open it with the merge base, edit it, or start a new one.
-    connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportOpen"), S("Открыть")),
+    connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportOpen"), u"Открыть"_s),
                 [] {
                     const QString file = chooseTemplate();
                     if (!file.isEmpty())
                         ReportRunner().RunReportTemplate(file, true);
                 });
-    connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportEdit"), S("Изменить")),
+    connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportEdit"), u"Изменить"_s),
                 [window] {
                     const QString file = chooseTemplate();
                     if (file.isEmpty())
@@ -215,7 +214,7 @@ void MainCommands::ConnectPrinting(TMain& main) {
                     design(window);
                 });
     connectItem(main,
-                main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportCreate"), S("Создать")),
+                main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportCreate"), u"Создать"_s),
                 [window] {
                     if (DM1)
                         DM1->BuildMergeBase(false);
@@ -224,7 +223,7 @@ void MainCommands::ConnectPrinting(TMain& main) {
                 });
     connectItem(
         main,
-        main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportPrint"), S("Печать по отмеченным")),
+        main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportPrint"), u"Печать по отмеченным"_s),
         [window] {
             const QString file = chooseTemplate();
             if (file.isEmpty())
@@ -233,12 +232,12 @@ void MainCommands::ConnectPrinting(TMain& main) {
             RegisterPrinting::PrintMarked(file, batch);
         });
     QAction* regCard = main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("mPrintRegCard"),
-                                       S("Регистрационной карточки"));
-    regCard->setShortcut(QKeySequence(S("Alt+R")));
+                                       u"Регистрационной карточки"_s);
+    regCard->setShortcut(QKeySequence(u"Alt+R"_s));
     for (QAction* a : {regCard, main.Item(QStringLiteral("tbPrintRegCard"))})
         if (a)
             connectItem(main, a, [] { RegisterPrinting::RegistrationCard(); });
-    QMenu* sheets = print->addMenu(S("Ведомости координат участка"));
+    QMenu* sheets = print->addMenu(u"Ведомости координат участка"_s);
     sheets->setObjectName(QStringLiteral("mPrintSheets"));
     const struct {
         const char* menu;
@@ -254,18 +253,19 @@ void MainCommands::ConnectPrinting(TMain& main) {
         {"mPrint", "N104", "Ведомости координат плана", "Ведомость координат плана.frf"},
     };
     for (const auto& f : fixed) {
-        const QString file = S(f.file);
+        const QString file = QString::fromUtf8(f.file);
         connectItem(main,
-                    main.AddCommand(QString::fromLatin1(f.menu), QString::fromLatin1(f.item), S(f.caption)),
+                    main.AddCommand(QString::fromLatin1(f.menu), QString::fromLatin1(f.item),
+                                    QString::fromUtf8(f.caption)),
                     [file] { RegisterPrinting::RunFixed(file); });
     }
     connectItem(main,
                 main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("c1"),
-                                S("Списка cобственников по участкам")),
+                                u"Списка cобственников по участкам"_s),
                 [] { RegisterPrinting::HoldersOfMarked(); });
     connectItem(main,
                 main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("N105"),
-                                S("Регистрационной карточки объекта недвижимости")),
+                                u"Регистрационной карточки объекта недвижимости"_s),
                 [] { RegisterPrinting::RealEstateCard(); });
     if (QAction* a = main.Item(QStringLiteral("tbPrintTableClick")))
         connectItem(main, a, [] { RegisterPrinting::CoordinateSheet(); });

@@ -20,12 +20,10 @@
 #include <algorithm>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace RegisterPrinting {
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 // Closes the datasets on every way out.
 struct Closer {
     std::initializer_list<Dataset*> datasets;
@@ -50,25 +48,25 @@ QString TemplatePath(const QString& name) {
 }
 
 QList<TemplatedCommand> TemplatedCommands() {
-    const QString card = S("Регистрационная карточка.frf");
-    const QString leaseCard = S("Регистрационная карточка для аренды.frf");
-    const QString heights = S("Ведомость координат с высотами.frf");
-    const QString areas = S("Поконтурная ведомость вычисления площадей.frf");
-    const QString plan = S("Ведомость координат плана.frf");
+    const QString card = u"Регистрационная карточка.frf"_s;
+    const QString leaseCard = u"Регистрационная карточка для аренды.frf"_s;
+    const QString heights = u"Ведомость координат с высотами.frf"_s;
+    const QString areas = u"Поконтурная ведомость вычисления площадей.frf"_s;
+    const QString plan = u"Ведомость координат плана.frf"_s;
     return {
-        {S("N120"), {S("Ведомость координат без высот.frf")}},
-        {S("N101"), {heights}},
-        {S("tbPrintTableClick"), {heights}},
-        {S("c2"), {S("Список земельных участков.frf")}},
-        {S("c1"), {S("Список собственников по участкам.frf")}},
-        {S("N103"), {areas}},
-        {S("ToolButton19"), {areas}},
-        {S("N104"), {plan}},
-        {S("ToolButton18"), {plan}},
-        {S("ToolButton13"), {S("Ведомость координат внутрихозяйственного устройства.frf")}},
-        {S("N105"), {S("Регистрационная карточка объектов недвижимости.frf")}},
-        {S("mPrintRegCard"), {card, leaseCard}},
-        {S("tbPrintRegCard"), {card, leaseCard}},
+        {u"N120"_s, {u"Ведомость координат без высот.frf"_s}},
+        {u"N101"_s, {heights}},
+        {u"tbPrintTableClick"_s, {heights}},
+        {u"c2"_s, {u"Список земельных участков.frf"_s}},
+        {u"c1"_s, {u"Список собственников по участкам.frf"_s}},
+        {u"N103"_s, {areas}},
+        {u"ToolButton19"_s, {areas}},
+        {u"N104"_s, {plan}},
+        {u"ToolButton18"_s, {plan}},
+        {u"ToolButton13"_s, {u"Ведомость координат внутрихозяйственного устройства.frf"_s}},
+        {u"N105"_s, {u"Регистрационная карточка объектов недвижимости.frf"_s}},
+        {u"mPrintRegCard"_s, {card, leaseCard}},
+        {u"tbPrintRegCard"_s, {card, leaseCard}},
     };
 }
 
@@ -78,10 +76,10 @@ void RunFixed(const QString& name) {
 
 void CoordinateSheet() {
     if (DM1 && emptyOrClosed(DM1->TbPolygon) && emptyOrClosed(DM1->TbPoint)) {
-        Prompt::information(S("Отсутствуют координаты для формирования ведомости координат"));
+        Prompt::information(u"Отсутствуют координаты для формирования ведомости координат"_s);
         return;
     }
-    RunFixed(S("Ведомость координат с высотами.frf"));
+    RunFixed(u"Ведомость координат с высотами.frf"_s);
 }
 
 void HoldersOfMarked() {
@@ -90,11 +88,11 @@ void HoldersOfMarked() {
     Dataset& q = *DM1->QuerySQL;
     q.close();
     q.setSql(
-        S("Select S.ID_Object, S.Address, S.CostTax, S.Area, G.ID_TypeOwner, G.Part, G.ID_People, G.ID_Firm, "
-          "G.ID_Decision\nFrom Object S, UserRec G\nWhere S.OK = 'ю' And G.ID_Object=S.ID_Object"));
+        u"Select S.ID_Object, S.Address, S.CostTax, S.Area, G.ID_TypeOwner, G.Part, G.ID_People, G.ID_Firm, "
+        "G.ID_Decision\nFrom Object S, UserRec G\nWhere S.OK = 'ю' And G.ID_Object=S.ID_Object"_s);
     Closer closer{{&q}};
     q.open();
-    RunFixed(S("Список собственников по участкам.frf"));
+    RunFixed(u"Список собственников по участкам.frf"_s);
 }
 
 void RealEstateCard() {
@@ -126,10 +124,10 @@ void RealEstateCard() {
                                          nameOf(DM2->TbTypeEng, "ID_TypeEng", column));
     Dataset& q = *DM1->QuerySQL;
     q.close();
-    q.setSql(S("Select * From Land Where (ID_Object=:ID_Object) And IKN Is Not Null Order by Name"));
+    q.setSql(u"Select * From Land Where (ID_Object=:ID_Object) And IKN Is Not Null Order by Name"_s);
     q.setParam(QStringLiteral("ID_Object"), DM1->QbObject->fieldByName(QStringLiteral("ID_Object")).Value());
     q.open();
-    RunFixed(S("Регистрационная карточка объектов недвижимости.frf"));
+    RunFixed(u"Регистрационная карточка объектов недвижимости.frf"_s);
 }
 
 void RegistrationCard() {
@@ -144,7 +142,7 @@ void RegistrationCard() {
         !DM1->QbRegCard->locate(QStringLiteral("ID_RegCard"),
                                 cards->fieldByName(QStringLiteral("ID_RegCard")).Value())) {
         Prompt::information(
-            S("Отсутствует регистрационная карточка или информация о земельном участке и субъекте права"));
+            u"Отсутствует регистрационная карточка или информация о земельном участке и субъекте права"_s);
         return;
     }
     Closer closer{{DM1->qbCardUser, DM1->qbCardLand, DM1->qbCardDec, DM1->qbCardSrv, DM1->qbCardLim,
@@ -156,7 +154,7 @@ void RegistrationCard() {
     }
     const bool lease = cards->fieldByName(QStringLiteral("ID_TypeLegal")).AsInteger() == 22;
     const QString name =
-        lease ? S("Регистрационная карточка для аренды.frf") : S("Регистрационная карточка.frf");
+        lease ? u"Регистрационная карточка для аренды.frf"_s : u"Регистрационная карточка.frf"_s;
     const QString file = TemplatePath(name);
     // No variable is set and the merge base is left alone; a missing file
     // is the engine's error.
@@ -194,7 +192,7 @@ void PagedOutput::Print(const PreparedReport& report) {
             m_job = std::make_unique<Job>();
             if (!m_job->painter.begin(&m_device)) {
                 m_job.reset();
-                throw VlmError(S("Не удалось начать печать"));
+                throw VlmError(u"Не удалось начать печать"_s);
             }
         } else {
             m_device.newPage();
@@ -228,7 +226,7 @@ QList<int> MarkedShownKeys(Dataset& rows, const QString& table, const QString& k
         // The list's own filter decides which rows it shows; one statement,
         // so rows others move meanwhile are neither missed nor met twice.
         for (const QVariantList& row : rows.rowsInOrder({id->name(), ok->name()}))
-            if (row.at(1).toString() == S("ю"))
+            if (row.at(1).toString() == u"ю"_s)
                 keys << row.at(0).toInt();
         return keys;
     }
@@ -247,7 +245,7 @@ QList<int> MarkedShownKeys(Dataset& rows, const QString& table, const QString& k
             found << q.field(0).AsInteger();
         return found;
     };
-    const QVariantHash mark{{QStringLiteral("VlmMarked"), S("ю")}};
+    const QVariantHash mark{{QStringLiteral("VlmMarked"), u"ю"_s}};
     const QList<int> marked = read(QStringLiteral("Select ") + key + QStringLiteral(" From ") + table +
                                        QStringLiteral(" Where Ok = :VlmMarked"),
                                    mark);

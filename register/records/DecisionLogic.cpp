@@ -112,7 +112,7 @@ void SortBy(Dataset& list, const QString& indexName) {
 }
 
 int References(int decisionId) {
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     int count = 0;
     for (const Schema::Table& t : Schema::tables()) {
         if (t.implied || t.name.compare(QLatin1String("Decision"), Qt::CaseInsensitive) == 0 ||
@@ -160,8 +160,8 @@ bool Search::search(int option, const QString& typed) {
         return false;
     static const char* const columns[] = {"Dec_Num", "Name", "Blank_Num"};
     const QString column = QString::fromLatin1(columns[qBound(0, option, 2)]);
-    QbSelect->setConnection(&DM2->Connection());
-    QString condition = DM2->Connection().dialect().likeCondition(column);
+    QbSelect->setConnection(&DbConnection::current());
+    QString condition = DbConnection::current().dialect().likeCondition(column);
     condition.replace(condition.lastIndexOf(QLatin1Char('?')), 1, QStringLiteral(":Text"));
     QbSelect->setSql(
         QStringLiteral("select ID_Decision, %1\nfrom Decision\nwhere %2\norder by %1, ID_Decision")

@@ -39,7 +39,7 @@ bool open(Dataset* ds) {
 }
 QStringList column(const QString& sql) {
     QStringList r;
-    QSqlQuery q = SqlRun::exec(DM2->Connection(), sql);
+    QSqlQuery q = SqlRun::exec(DbConnection::current(), sql);
     while (q.next())
         r << q.value(0).toString();
     return r;
@@ -50,7 +50,7 @@ bool editing(const Dataset& ds) {
 } // namespace
 
 void InTransaction(const std::function<void()>& work, const std::function<void()>& reread) {
-    Transaction tx(DM2->Connection());
+    Transaction tx(DbConnection::current());
     try {
         work();
         tx.commit();
@@ -127,7 +127,7 @@ PlanInfo ShowPlanInfo(const Dataset& plan) {
 QString RoomKindName(const QVariant& id) {
     if (id.isNull())
         return QString();
-    return Data1Handlers::firstRow(DM2->Connection(),
+    return Data1Handlers::firstRow(DbConnection::current(),
                                    QStringLiteral("Select Name From TypeRoom Where ID_TypeRoom = ?"), {id})
         .value(0)
         .toString();
@@ -138,7 +138,7 @@ QStringList RoomKinds() {
 }
 
 int FindOrAddRoomKind(const QString& name) {
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     // Compared here, so that Cyrillic matches regardless of case on both back ends.
     QSqlQuery q =
         SqlRun::exec(c, QStringLiteral("Select ID_TypeRoom, Name From TypeRoom Order By ID_TypeRoom"));
@@ -276,7 +276,7 @@ bool AddBankIfNew(const QString& mfoText, const QString& name) {
     const int code = mfo(mfoText);
     if (code <= 0)
         return false;
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     if (!Data1Handlers::firstRow(c, QStringLiteral("Select ID_Bank From Bank Where ID_Bank = ?"), {code})
              .isEmpty())
         return false;

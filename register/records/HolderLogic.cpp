@@ -162,7 +162,7 @@ void OpenPairs(const QString& code, PairSort sort) {
     const QString prefix = code.trimmed();
     QString where = QStringLiteral("Where U.ID_Object = O.ID_Object And U.ID_Type < 3");
     if (!prefix.isEmpty()) {
-        QString like = DM2->Connection().dialect().likeCondition(QStringLiteral("O.IKN"));
+        QString like = DbConnection::current().dialect().likeCondition(QStringLiteral("O.IKN"));
         like.replace(like.lastIndexOf(QLatin1Char('?')), 1, QStringLiteral(":Code"));
         where = QStringLiteral("Where ") + like +
                 QStringLiteral(" And U.ID_Object = O.ID_Object And U.ID_Type < 3");

@@ -87,7 +87,7 @@ bool onListed(const Numbered& n) {
 // One row of a statement in the SQL Server dialect, values bound; empty
 // without rows.
 QVariantList firstRow(const QString& sql, const QVariantList& binds) {
-    return Data1Handlers::firstRow(DM2->Connection(), sql, binds);
+    return Data1Handlers::firstRow(DbConnection::current(), sql, binds);
 }
 
 QDateTime today() {

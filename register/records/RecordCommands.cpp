@@ -6,6 +6,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "platform/sql/Transaction.h"
 #include "register/MainRoutines.h"
 
@@ -174,7 +175,7 @@ void rekeyLinks(int a) {
     QVariantList linked;
     for (links->first(); !links->eof(); links->next())
         linked << value(links, "ID_Object");
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     for (const QVariant& other : linked) {
         if (!links->locate(QStringLiteral("ID_Object"), other))
             continue;
@@ -220,14 +221,14 @@ bool Join(int other) {
         return false;
     }
     {
-        Transaction tx(DM2->Connection());
+        Transaction tx(DbConnection::current());
         try {
             rekeyLinks(a);
             for (Dataset* ds :
                  {DM1->TbUser, DM1->TbPolygon, DM1->TbPlan, DM1->TbAgro, DM1->TbNote, DM1->TbRoad,
                   DM1->TbServitut, DM1->TbLimination, DM1->TbMortgage, DM1->TbOther})
                 rekey(ds, QStringLiteral("ID_Object"), a);
-            DbConnection& c = DM2->Connection();
+            DbConnection& c = DbConnection::current();
             // A registration-book record A is already linked to keeps that link only.
             Data1Handlers::exec(c,
                                 QStringLiteral("Delete From BookLnk Where ID_Object = ? And ID_BookRec In "

@@ -77,7 +77,7 @@ int Width(Document document) {
 
 bool Held(Document document, const QString& number) {
     const Register r = registerOf(document);
-    const SqlDialect& dialect = DM2->Connection().dialect();
+    const SqlDialect& dialect = DbConnection::current().dialect();
     const QString condition = dialect.likeCondition(QString::fromLatin1(r.column));
     const QString sql =
         QStringLiteral("Select Count(*) From %1 Where %2 Or %2").arg(QString::fromLatin1(r.table), condition);

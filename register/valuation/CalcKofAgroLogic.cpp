@@ -16,10 +16,9 @@
 
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 double num(Dataset* ds, const char* field) {
     return ds->fieldByName(QString::fromLatin1(field)).AsFloat();
 }
@@ -50,7 +49,7 @@ void reread() {
 
 // Runs a computation in one transaction; a database error undoes it all.
 template <typename Work> void inTransaction(Work work) {
-    Transaction tx(DM2->Connection());
+    Transaction tx(DbConnection::current());
     try {
         work();
         tx.commit();
@@ -78,10 +77,10 @@ double CalcKofAgroLogic::Round2(double x) {
 void CalcKofAgroLogic::FormCreate() {
     EnsureDM7();
     CurrentMain().SettlePanels();
-    KspName = CurrentMain().PanelTexts.value(S("edObjectKSP"));
+    KspName = CurrentMain().PanelTexts.value(u"edObjectKSP"_s);
     Dataset* parcel = DM1->QbObject;
     CurrentKsp =
-        parcel && parcel->isActive() && !parcel->isEmpty() ? parcel->fieldByName(S("ID_KSP")).AsInteger() : 0;
+        parcel && parcel->isActive() && !parcel->isEmpty() ? parcel->fieldByName(u"ID_KSP"_s).AsInteger() : 0;
     if (CurrentKsp == 0)
         SelectKsp();
 }
@@ -100,11 +99,11 @@ void CalcKofAgroLogic::SetKsp(int ksp) {
 bool CalcKofAgroLogic::SelectKsp() {
     Dataset* parcel = DM1->QbObject;
     const bool onParcel = parcel && parcel->isActive() && !parcel->isEmpty();
-    const int ksp = DM2->PickKsp(onParcel ? parcel->fieldByName(S("IKN")).AsString() : QString(),
-                                 onParcel ? parcel->fieldByName(S("ID_KSP")).AsInteger() : 0);
+    const int ksp = DM2->PickKsp(onParcel ? parcel->fieldByName(u"IKN"_s).AsString() : QString(),
+                                 onParcel ? parcel->fieldByName(u"ID_KSP"_s).AsInteger() : 0);
     if (ksp <= 0)
         return false;
-    KspName = DM2->TbKsp->fieldByName(S("Name")).AsString();
+    KspName = DM2->TbKsp->fieldByName(u"Name"_s).AsString();
     SetKsp(ksp);
     return true;
 }
@@ -113,19 +112,19 @@ bool CalcKofAgroLogic::LocateFarm(int ksp) {
     if (ksp <= 0 || !DM2)
         return false;
     Dataset* farms = DM2->TbKsp;
-    if (farms->isActive() && farms->locate(S("ID_Ksp"), ksp))
+    if (farms->isActive() && farms->locate(u"ID_Ksp"_s, ksp))
         return true;
     const QVariantList row =
-        SqlRun::firstRow(DM2->Connection(),
-                         S("Select A.ID_Area, A.ID_Region, A.ID_Code From Ksp K, Advice A "
-                           "Where A.ID_Code = K.ID_Advice And K.ID_Ksp = ?"),
+        SqlRun::firstRow(DbConnection::current(),
+                         u"Select A.ID_Area, A.ID_Region, A.ID_Code From Ksp K, Advice A "
+                         "Where A.ID_Code = K.ID_Advice And K.ID_Ksp = ?"_s,
                          {ksp});
     if (row.isEmpty())
         return false;
     const QVariant area = row.value(0), region = row.value(1), code = row.value(2);
-    return DM2->TbArea->isActive() && DM2->TbArea->locate(S("ID_Area"), area) &&
-           DM2->TbRegion->locate(S("ID_Region"), region) && DM2->TbAdvice->locate(S("ID_Code"), code) &&
-           farms->isActive() && farms->locate(S("ID_Ksp"), ksp);
+    return DM2->TbArea->isActive() && DM2->TbArea->locate(u"ID_Area"_s, area) &&
+           DM2->TbRegion->locate(u"ID_Region"_s, region) && DM2->TbAdvice->locate(u"ID_Code"_s, code) &&
+           farms->isActive() && farms->locate(u"ID_Ksp"_s, ksp);
 }
 
 bool CalcKofAgroLogic::StoreAverages(bool strict) {
@@ -136,7 +135,7 @@ bool CalcKofAgroLogic::StoreAverages(bool strict) {
     grounds->disableControls();
     for (grounds->first(); !grounds->eof(); grounds->next()) {
         GreedGauges::instance().Step();
-        if (grounds->fieldByName(S("Ok")).AsString() != kMarked)
+        if (grounds->fieldByName(u"Ok"_s).AsString() != kMarked)
             continue;
         const long double road = num(grounds, "Road") / 10000.0L;
         const long double net = num(grounds, "S") / 10000.0L - road;
@@ -144,12 +143,12 @@ bool CalcKofAgroLogic::StoreAverages(bool strict) {
         r += road;
         b += num(grounds, "Agro") * net;
         d += num(grounds, "MoneyOneGrain") * net;
-        m_rows.append({grounds->fieldByName(S("ID_Ground")).Value(), double(net), num(grounds, "Agro")});
+        m_rows.append({grounds->fieldByName(u"ID_Ground"_s).Value(), double(net), num(grounds, "Agro")});
     }
     grounds->enableControls();
     if (a == 0 && strict) {
         Prompt::warning(
-            S("Дальнейший расчёт невозможен, из-за отсутствия отмеченной почвенной характеристики !"));
+            u"Дальнейший расчёт невозможен, из-за отсутствия отмеченной почвенной характеристики !"_s);
         return false;
     }
     category->edit();
@@ -169,7 +168,7 @@ bool CalcKofAgroLogic::StoreIndices() {
     Dataset* category = DM7->TbCategory;
     const double agro = num(category, "Agro");
     if (agro == 0) {
-        Prompt::warning(S("Дальнейший расчёт невозможен, из-за отсутствия бала бонитета агрогрупп !"));
+        Prompt::warning(u"Дальнейший расчёт невозможен, из-за отсутствия бала бонитета агрогрупп !"_s);
         return false;
     }
     const double cost = num(category, "Cost"), index = num(category, "CostIndex");
@@ -180,10 +179,10 @@ bool CalcKofAgroLogic::StoreIndices() {
         if (cost > 0) {
             const double value = row.net * (cost * index * kof);
             total += value;
-            SqlRun::exec(DM2->Connection(), S("Update Ground Set Kof = ?, Cost = ? Where ID_Ground = ?"),
-                         {kof, value, row.id});
+            SqlRun::exec(DbConnection::current(),
+                         u"Update Ground Set Kof = ?, Cost = ? Where ID_Ground = ?"_s, {kof, value, row.id});
         } else {
-            SqlRun::exec(DM2->Connection(), S("Update Ground Set Kof = ? Where ID_Ground = ?"),
+            SqlRun::exec(DbConnection::current(), u"Update Ground Set Kof = ? Where ID_Ground = ?"_s,
                          {kof, row.id});
         }
     }
@@ -202,8 +201,8 @@ void CalcKofAgroLogic::N13Click() {
         return;
     reopen(dm.TsGround);
     const QString before =
-        S("Прежде, чем произвести операцию просчёта среднего пая и индексов плодородия почв, "
-          "необходимо ввести ");
+        u"Прежде, чем произвести операцию просчёта среднего пая и индексов плодородия почв, "
+        "необходимо ввести "_s;
     bool ready = true;
     auto require = [&](bool ok, const QString& text) {
         if (!ok) {
@@ -212,13 +211,13 @@ void CalcKofAgroLogic::N13Click() {
         }
     };
     const bool rows = !category->isEmpty();
-    require(num(category, "People") != 0, before + S("количество сертификатов (паёв) !"));
-    require(num(category, "Cost") != 0, before + S("стоимость одного гектара угодий !"));
+    require(num(category, "People") != 0, before + u"количество сертификатов (паёв) !"_s);
+    require(num(category, "Cost") != 0, before + u"стоимость одного гектара угодий !"_s);
     require(num(category, "CostIndex") != 0,
-            before + S("коєффициент индексации стоимости одного гектара угодий !"));
+            before + u"коєффициент индексации стоимости одного гектара угодий !"_s);
     require(rows && !dm.TsGround->isEmpty(),
-            S("Вы не можете произвести расчёт без записей в списке использования "
-              "земель и почвенной характеристики !"));
+            u"Вы не можете произвести расчёт без записей в списке использования "
+            "земель и почвенной характеристики !"_s);
     if (!ready)
         return;
     Progress progress(2 * dm.TsGround->recordCount());
@@ -243,17 +242,17 @@ void CalcKofAgroLogic::N17Click() {
             warned = true;
         };
         if (num(category, "Drc") == 0 || num(category, "Drk") == 0)
-            warn(S("Прежде, чем произвести операцию расчёта денежной оценки, необходимо ввести "
-                   "диффеpенциальний pентний доход с гектаpа земель по администpативному pайону !"));
+            warn(u"Прежде, чем произвести операцию расчёта денежной оценки, необходимо ввести "
+                 "диффеpенциальний pентний доход с гектаpа земель по администpативному pайону !"_s);
         else
             StoreAverages(false);
-        const QString stop = S("Дальнейший расчёт невозможен, из-за отсутствия ");
+        const QString stop = u"Дальнейший расчёт невозможен, из-за отсутствия "_s;
         if (num(category, "DifIncome") == 0)
-            warn(stop + S("информации о дифференциальном доходе !"));
+            warn(stop + u"информации о дифференциальном доходе !"_s);
         if (num(category, "Area") == 0)
-            warn(stop + S("отмеченной почвенной характеристики !"));
+            warn(stop + u"отмеченной почвенной характеристики !"_s);
         if (num(category, "Bdd") == 0)
-            warn(stop + S("бала дифференциального дохода по админрайону !"));
+            warn(stop + u"бала дифференциального дохода по админрайону !"_s);
         if (warned)
             return;
         const long double k = (long double)num(category, "DifIncome") / num(category, "Bdd");
@@ -274,22 +273,22 @@ void CalcKofAgroLogic::ToolButton8Click() {
         return;
     Dataset* farm = DM2->TbKsp;
     const bool rows = category->isActive() && !category->isEmpty();
-    const QVariant kind = rows ? category->fieldByName(S("ID_TypeLand")).Value() : QVariant();
+    const QVariant kind = rows ? category->fieldByName(u"ID_TypeLand"_s).Value() : QVariant();
     inTransaction([&] {
         if (rows) {
-            Settings::SetText(Setting::Edit19, category->fieldByName(S("CostIndex")).AsString());
+            Settings::SetText(Setting::Edit19, category->fieldByName(u"CostIndex"_s).AsString());
             Settings::LoadOrSaveSettings(1);
         }
         farm->edit();
         if (rows) {
-            put(farm, "Pay", category->fieldByName(S("Pay")).Value());
+            put(farm, "Pay", category->fieldByName(u"Pay"_s).Value());
             const double rcost = num(category, "RCost"), index = num(category, "CostIndex");
             if (rcost != 0 && index != 0)
                 put(farm, "CostPay", rcost / index);
             category->disableControls();
             for (category->last(); !category->bof(); category->prior()) {
                 const char* suffix = nullptr;
-                switch (category->fieldByName(S("ID_TypeLand")).AsInteger()) {
+                switch (category->fieldByName(u"ID_TypeLand"_s).AsInteger()) {
                 case 7:
                     suffix = "Ril";
                     break;
@@ -306,20 +305,20 @@ void CalcKofAgroLogic::ToolButton8Click() {
                     break;
                 }
                 if (suffix) {
-                    farm->fieldByName(S("Cost") + QString::fromLatin1(suffix))
-                        .setValue(category->fieldByName(S("Cost")).Value());
-                    farm->fieldByName(S("Agro") + QString::fromLatin1(suffix))
-                        .setValue(category->fieldByName(S("Agro")).Value());
+                    farm->fieldByName(u"Cost"_s + QString::fromLatin1(suffix))
+                        .setValue(category->fieldByName(u"Cost"_s).Value());
+                    farm->fieldByName(u"Agro"_s + QString::fromLatin1(suffix))
+                        .setValue(category->fieldByName(u"Agro"_s).Value());
                 }
                 if (category->recNo() == 1)
                     break;
             }
             category->enableControls();
         }
-        CurrentMain().PanelTexts[S("EditCost")] = farm->fieldByName(S("CostPay")).displayText();
+        CurrentMain().PanelTexts[u"EditCost"_s] = farm->fieldByName(u"CostPay"_s).displayText();
         farm->post();
         if (rows)
-            category->locate(S("ID_TypeLand"), kind);
+            category->locate(u"ID_TypeLand"_s, kind);
     });
 }
 
@@ -335,8 +334,8 @@ bool CalcKofAgroLogic::DeleteCategory() {
     Dataset* category = EnsureDM7().TbCategory;
     if (!category->isActive() || category->isEmpty())
         return false;
-    if (!Prompt::confirm(S("Вы уверены, что хотите удалить запись использования земель ") +
-                         category->fieldByName(S("UseAgroName")).AsString() + S(" ?")))
+    if (!Prompt::confirm(u"Вы уверены, что хотите удалить запись использования земель "_s +
+                         category->fieldByName(u"UseAgroName"_s).AsString() + u" ?"_s))
         return false;
     category->deleteRecord();
     return true;
@@ -344,8 +343,8 @@ bool CalcKofAgroLogic::DeleteCategory() {
 
 bool CalcKofAgroLogic::SaveCategory() {
     Dataset* category = DM7->TbCategory;
-    if (category->fieldByName(S("ID_TypeLand")).IsNull() || category->fieldByName(S("ID_KSP")).IsNull()) {
-        Prompt::error(S("Прежде чем сохранить необходимо выбрать тип использования земель !"));
+    if (category->fieldByName(u"ID_TypeLand"_s).IsNull() || category->fieldByName(u"ID_KSP"_s).IsNull()) {
+        Prompt::error(u"Прежде чем сохранить необходимо выбрать тип использования земель !"_s);
         return false;
     }
     category->checkBrowseMode();
@@ -355,8 +354,8 @@ bool CalcKofAgroLogic::SaveCategory() {
 
 bool CalcKofAgroLogic::SaveGround() {
     Dataset* ground = DM7->TbGround;
-    if (ground->fieldByName(S("Name")).AsString().trimmed().isEmpty()) {
-        Prompt::error(S("Прежде чем сохранить необходимо заполнить поле \"Наименование агрогруппы\" !"));
+    if (ground->fieldByName(u"Name"_s).AsString().trimmed().isEmpty()) {
+        Prompt::error(u"Прежде чем сохранить необходимо заполнить поле \"Наименование агрогруппы\" !"_s);
         return false;
     }
     if (ground->state() == Dataset::State::Edit || ground->state() == Dataset::State::Insert)

@@ -11,13 +11,11 @@
 
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 TDM7* DM7 = nullptr;
 
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 void format(Dataset* ds, const char* field, const char* display, const char* edit = nullptr) {
     DatasetField& f = ds->addField(QString::fromLatin1(field));
     f.setDisplayFormat(QString::fromLatin1(display));
@@ -26,28 +24,28 @@ void format(Dataset* ds, const char* field, const char* display, const char* edi
 }
 } // namespace
 
-TDM7::TDM7(QObject* parent) : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, S("dm7"))) {
-    setObjectName(S("DM7"));
+TDM7::TDM7(QObject* parent) : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, u"dm7"_s)) {
+    setObjectName(u"DM7"_s);
     DbConnection* connection = DM2 ? &DM2->Connection() : nullptr;
 
-    TbCategory = m_datasets->table(S("TbCategory"), S("Category"), S("ID_KSP;ID_TypeLand"));
+    TbCategory = m_datasets->table(u"TbCategory"_s, u"Category"_s, u"ID_KSP;ID_TypeLand"_s);
     TbCategory->setConnection(connection);
     for (const char* f : {"Pay", "Agro", "DifIncome"})
         format(TbCategory, f, "0.00000");
     for (const char* f : {"Area", "Road"})
         format(TbCategory, f, "0.000");
-    TbCategory->addCalculatedField(S("UseAgroName"), FieldType::String, 50);
-    DatasetField& rcost = TbCategory->addCalculatedField(S("RCost"), FieldType::Float);
-    rcost.setDisplayFormat(S("0.00"));
-    rcost.setEditFormat(S("0.00000"));
+    TbCategory->addCalculatedField(u"UseAgroName"_s, FieldType::String, 50);
+    DatasetField& rcost = TbCategory->addCalculatedField(u"RCost"_s, FieldType::Float);
+    rcost.setDisplayFormat(u"0.00"_s);
+    rcost.setEditFormat(u"0.00000"_s);
     TbCategory->OnCalcFields = [](Dataset& d) {
-        d.fieldByName(S("UseAgroName")).setAsString(UseAgroName(d.fieldByName(S("ID_TypeLand")).AsInteger()));
-        d.fieldByName(S("RCost"))
-            .setAsFloat(RCost(d.fieldByName(S("Sum")).AsFloat(), d.fieldByName(S("People")).AsFloat()));
+        d.fieldByName(u"UseAgroName"_s).setAsString(UseAgroName(d.fieldByName(u"ID_TypeLand"_s).AsInteger()));
+        d.fieldByName(u"RCost"_s)
+            .setAsFloat(RCost(d.fieldByName(u"Sum"_s).AsFloat(), d.fieldByName(u"People"_s).AsFloat()));
     };
 
-    TbGround = m_datasets->query(S("TbGround"), {});
-    TsGround = m_datasets->query(S("TsGround"), {});
+    TbGround = m_datasets->query(u"TbGround"_s, {});
+    TsGround = m_datasets->query(u"TsGround"_s, {});
     for (Dataset* ds : {TbGround, TsGround}) {
         ds->setConnection(connection);
         SetupGround(ds);
@@ -61,39 +59,39 @@ TDM7::~TDM7() {
 }
 
 QString TDM7::GroundSql(const QString& orderBy) {
-    return S("Select O.ID_Object, O.Ok, O.ID_KSP, O.Address, O.Area, O.CostTax, G.ID_Ground, G.ID_TypeLand, "
-             "G.ID_TypeArea, G.Number, G.Name, G.Cost, G.Kof, G.MoneyOneGrain, G.Agro, G.Road, G.Area S\n"
-             "From Object O, Ground G\n"
-             "Where O.ID_KSP=:ID_KSP And O.Ok Like 'ю' And G.ID_TypeLand=:ID_TypeLand And "
-             "G.ID_Object = O.ID_Object\n") +
+    return u"Select O.ID_Object, O.Ok, O.ID_KSP, O.Address, O.Area, O.CostTax, G.ID_Ground, G.ID_TypeLand, "
+           "G.ID_TypeArea, G.Number, G.Name, G.Cost, G.Kof, G.MoneyOneGrain, G.Agro, G.Road, G.Area S\n"
+           "From Object O, Ground G\n"
+           "Where O.ID_KSP=:ID_KSP And O.Ok Like 'ю' And G.ID_TypeLand=:ID_TypeLand And "
+           "G.ID_Object = O.ID_Object\n"_s +
            orderBy;
 }
 
 void TDM7::SetupGround(Dataset* ds) {
-    ds->setSql(GroundSql(S("Order by G.Name")));
-    ds->setUpdateTable(S("Ground"));
-    ds->setKeyFields(S("ID_Ground"));
+    ds->setSql(GroundSql(u"Order by G.Name"_s));
+    ds->setUpdateTable(u"Ground"_s);
+    ds->setKeyFields(u"ID_Ground"_s);
     for (const char* f : {"Area", "Cost", "Road", "S"})
         format(ds, f, "0.00");
     ds->setMasterSource(TbCategory);
     // The soil group's area is the column Area of Ground, shown as S beside
     // the parcel's own Area: a changed S is written here, inside the post.
     ds->BeforePost = [](Dataset& d) {
-        DatasetField& s = d.fieldByName(S("S"));
+        DatasetField& s = d.fieldByName(u"S"_s);
         const QVariant now = s.Value(), before = s.OldValue();
         if (d.state() != Dataset::State::Edit || (now.isNull() == before.isNull() && now == before))
             return;
         SqlRun::exec(DbConnection::required(d.connection()),
-                     S("Update Ground Set Area = ? Where ID_Ground = ?"),
-                     {now, d.fieldByName(S("ID_Ground")).Value()});
+                     u"Update Ground Set Area = ? Where ID_Ground = ?"_s,
+                     {now, d.fieldByName(u"ID_Ground"_s).Value()});
     };
 }
 
 void TDM7::DataModuleCreate() {
-    if (!DM1->TableExists(S("Category")))
-        DM1->ExecSqlScript(AppPaths::locate(S("Sql/Category.Sql")));
+    if (!DM1->TableExists(u"Category"_s))
+        DM1->ExecSqlScript(AppPaths::locate(u"Sql/Category.Sql"_s));
     const int ksp = DM1->QbObject && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty()
-                        ? DM1->QbObject->fieldByName(S("ID_KSP")).AsInteger()
+                        ? DM1->QbObject->fieldByName(u"ID_KSP"_s).AsInteger()
                         : 0;
     if (ksp > 0) {
         if (!TbCategory->filtered())
@@ -104,7 +102,7 @@ void TDM7::DataModuleCreate() {
 
 void TDM7::FilterOnFarm(int ksp) {
     TbCategory->setFiltered(false);
-    TbCategory->setFilter(S("ID_KSP = ") + QString::number(ksp));
+    TbCategory->setFilter(u"ID_KSP = "_s + QString::number(ksp));
     TbCategory->setFiltered(true);
 }
 
@@ -116,20 +114,20 @@ void TDM7::OpenDatasets() {
 
 void TDM7::SortGround(bool byParcel) {
     TbGround->close();
-    TbGround->setSql(GroundSql(byParcel ? S("Order by O.Address, G.Name") : S("Order by G.Name")));
+    TbGround->setSql(GroundSql(byParcel ? u"Order by O.Address, G.Name"_s : u"Order by G.Name"_s));
     TbGround->open();
 }
 
 QString TDM7::UseAgroName(int typeLand) {
     switch (typeLand) {
     case 13:
-        return S("пасовища");
+        return u"пасовища"_s;
     case 14:
-        return S("сіножаті");
+        return u"сіножаті"_s;
     case 10:
-        return S("насадження");
+        return u"насадження"_s;
     default:
-        return S("рілля");
+        return u"рілля"_s;
     }
 }
 

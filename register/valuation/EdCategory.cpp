@@ -18,10 +18,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 QPointer<TNewCategory> g_card;
 } // namespace
 
@@ -73,15 +72,15 @@ TNewCategory* TNewCategory::instance() {
 }
 
 TNewCategory::TNewCategory(QWidget* parent) : QDialog(parent) {
-    setObjectName(S("NewCategory"));
-    setWindowTitle(S("Создание (корректирование) списка категорий с/х угодий"));
+    setObjectName(u"NewCategory"_s);
+    setWindowTitle(u"Создание (корректирование) списка категорий с/х угодий"_s);
     Dataset* ds = EnsureDM7().TbCategory;
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
-    RadioGroup1 = AddValueGroup(this, top, S("Угодья"), "RadioGroup1",
-                                {{S("пашня"), 7}, {S("пастбища"), 13}, {S("луга"), 14}, {S("сады"), 10}}, ds,
-                                S("ID_TypeLand"));
+    RadioGroup1 = AddValueGroup(this, top, u"Угодья"_s, "RadioGroup1",
+                                {{u"пашня"_s, 7}, {u"пастбища"_s, 13}, {u"луга"_s, 14}, {u"сады"_s, 10}}, ds,
+                                u"ID_TypeLand"_s);
     auto* form = new QFormLayout;
     top->addLayout(form, 1);
     // White: mandatory; green: when needed; yellow: computed.
@@ -111,16 +110,16 @@ TNewCategory::TNewCategory(QWidget* parent) : QDialog(parent) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(b.column));
         bindEdit(edit, ds, QString::fromLatin1(b.column));
-        edit->setStyleSheet(b.kind == 'w'   ? S("background: white")
-                            : b.kind == 'g' ? S("background: #c0ffc0")
-                                            : S("background: #ffffc0"));
-        form->addRow(S(b.label), edit);
+        edit->setStyleSheet(b.kind == 'w'   ? u"background: white"_s
+                            : b.kind == 'g' ? u"background: #c0ffc0"_s
+                                            : u"background: #ffffc0"_s);
+        form->addRow(QString::fromUtf8(b.label), edit);
         fields.insert(edit->objectName(), edit);
     }
-    SpeedButton1 = new QPushButton(S("Сохранить"), this);
-    SpeedButton1->setObjectName(S("SpeedButton1"));
-    SpeedButton2 = new QPushButton(S("Отменить"), this);
-    SpeedButton2->setObjectName(S("SpeedButton2"));
+    SpeedButton1 = new QPushButton(u"Сохранить"_s, this);
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton2 = new QPushButton(u"Отменить"_s, this);
+    SpeedButton2->setObjectName(u"SpeedButton2"_s);
     for (QPushButton* b : {SpeedButton1, SpeedButton2})
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -129,9 +128,9 @@ TNewCategory::TNewCategory(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(SpeedButton2);
     layout->addLayout(buttons);
     StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(S("StatusBar1"));
+    StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusBar1->showMessage(
-        S("Белые поля заполняются обязательно, зелёные - при необходимости, остальные - автоматически"));
+        u"Белые поля заполняются обязательно, зелёные - при необходимости, остальные - автоматически"_s);
     layout->addWidget(StatusBar1);
     connect(SpeedButton1, &QPushButton::clicked, this,
             [this] { CommandGuard::run([this] { SpeedButton1Click(); }); });
@@ -143,16 +142,16 @@ TNewCategory::TNewCategory(QWidget* parent) : QDialog(parent) {
 
 void TNewCategory::showKind() {
     if (isVisible())
-        ShowValueGroup(RadioGroup1, DM7->TbCategory, S("ID_TypeLand"));
+        ShowValueGroup(RadioGroup1, DM7->TbCategory, u"ID_TypeLand"_s);
 }
 
 void TNewCategory::FormShow() {
-    fields.value(S("People"))->setFocus();
-    if (Hint == S("New"))
-        setWindowTitle(S("Создание записи использования земель"));
-    else if (Hint == S("Edit"))
-        setWindowTitle(S("Изменение параметров использования земель"));
-    ShowValueGroup(RadioGroup1, DM7->TbCategory, S("ID_TypeLand"));
+    fields.value(u"People"_s)->setFocus();
+    if (Hint == u"New"_s)
+        setWindowTitle(u"Создание записи использования земель"_s);
+    else if (Hint == u"Edit"_s)
+        setWindowTitle(u"Изменение параметров использования земель"_s);
+    ShowValueGroup(RadioGroup1, DM7->TbCategory, u"ID_TypeLand"_s);
 }
 
 void TNewCategory::SpeedButton1Click() {
@@ -163,12 +162,12 @@ void TNewCategory::SpeedButton1Click() {
     }
     if (!CalcKofAgroLogic::SaveCategory())
         return;
-    Hint = S("Ok");
+    Hint = u"Ok"_s;
     accept();
 }
 
 void TNewCategory::SpeedButton2Click() {
-    Hint = S("Cancel");
+    Hint = u"Cancel"_s;
     Dataset* ds = DM7->TbCategory;
     if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
         ds->cancel();

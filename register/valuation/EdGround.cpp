@@ -16,10 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 QPointer<TNewGround> g_card;
 } // namespace
 
@@ -33,8 +32,8 @@ TNewGround* TNewGround::instance() {
 }
 
 TNewGround::TNewGround(QWidget* parent) : QDialog(parent) {
-    setObjectName(S("NewGround"));
-    setWindowTitle(S("Создание (корректирование) почвенной  характеристики участка"));
+    setObjectName(u"NewGround"_s);
+    setWindowTitle(u"Создание (корректирование) почвенной  характеристики участка"_s);
     Dataset* ds = EnsureDM7().TbGround;
     auto* layout = new QVBoxLayout(this);
     auto edit = [&](QFormLayout* form, const char* column, const char* label, bool readOnly) {
@@ -42,7 +41,7 @@ TNewGround::TNewGround(QWidget* parent) : QDialog(parent) {
         e->setObjectName(QString::fromLatin1(column));
         e->setReadOnly(readOnly);
         bindEdit(e, ds, QString::fromLatin1(column));
-        form->addRow(S(label), e);
+        form->addRow(QString::fromUtf8(label), e);
         fields.insert(e->objectName(), e);
     };
     // The parcel, shown only: the card writes the soil group.
@@ -53,10 +52,10 @@ TNewGround::TNewGround(QWidget* parent) : QDialog(parent) {
     layout->addLayout(header);
     auto* form = new QFormLayout;
     DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(S("Name"));
+    DBMemo1->setObjectName(u"Name"_s);
     DBMemo1->setTabChangesFocus(true);
-    bindMemo(DBMemo1, ds, S("Name"));
-    form->addRow(S("Наименование агрогруппы"), DBMemo1);
+    bindMemo(DBMemo1, ds, u"Name"_s);
+    form->addRow(u"Наименование агрогруппы"_s, DBMemo1);
     edit(form, "Agro", "Балл бонитета для агрогруппы", false);
     edit(form, "Kof", "Коэффициент для бонитета", false);
     edit(form, "S", "Площадь агрогруппы", false);
@@ -64,17 +63,17 @@ TNewGround::TNewGround(QWidget* parent) : QDialog(parent) {
     edit(form, "Cost", "Денежная оценка агрогруппы", false);
     layout->addLayout(form);
     auto* groups = new QHBoxLayout;
-    RadioGroup1 = AddValueGroup(this, groups, S("Угодья"), "RadioGroup1",
-                                {{S("пашня"), 7}, {S("пастбища"), 13}, {S("луга"), 14}, {S("сады"), 10}}, ds,
-                                S("ID_TypeLand"));
+    RadioGroup1 = AddValueGroup(this, groups, u"Угодья"_s, "RadioGroup1",
+                                {{u"пашня"_s, 7}, {u"пастбища"_s, 13}, {u"луга"_s, 14}, {u"сады"_s, 10}}, ds,
+                                u"ID_TypeLand"_s);
     RadioGroup2 =
-        AddValueGroup(this, groups, S("Тип агрогруппы"), "RadioGroup2",
-                      {{S("контур"), 0}, {S("вырезка (площадь с минусом)"), 1}}, ds, S("ID_TypeArea"));
+        AddValueGroup(this, groups, u"Тип агрогруппы"_s, "RadioGroup2",
+                      {{u"контур"_s, 0}, {u"вырезка (площадь с минусом)"_s, 1}}, ds, u"ID_TypeArea"_s);
     layout->addLayout(groups);
-    SpeedButton1 = new QPushButton(S("Сохранить"), this);
-    SpeedButton1->setObjectName(S("SpeedButton1"));
-    SpeedButton2 = new QPushButton(S("Отменить"), this);
-    SpeedButton2->setObjectName(S("SpeedButton2"));
+    SpeedButton1 = new QPushButton(u"Сохранить"_s, this);
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton2 = new QPushButton(u"Отменить"_s, this);
+    SpeedButton2->setObjectName(u"SpeedButton2"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {SpeedButton1, SpeedButton2}) {
@@ -92,14 +91,14 @@ TNewGround::TNewGround(QWidget* parent) : QDialog(parent) {
 void TNewGround::showGroups() {
     if (!isVisible())
         return;
-    ShowValueGroup(RadioGroup1, DM7->TbGround, S("ID_TypeLand"));
-    ShowValueGroup(RadioGroup2, DM7->TbGround, S("ID_TypeArea"));
+    ShowValueGroup(RadioGroup1, DM7->TbGround, u"ID_TypeLand"_s);
+    ShowValueGroup(RadioGroup2, DM7->TbGround, u"ID_TypeArea"_s);
 }
 
 void TNewGround::FormShow() {
     DBMemo1->setFocus();
-    if (Hint == S("Edit")) {
-        setWindowTitle(S("Изменение параметров почвенной характеристики земельного участка"));
+    if (Hint == u"Edit"_s) {
+        setWindowTitle(u"Изменение параметров почвенной характеристики земельного участка"_s);
         CommandGuard::run([] {
             if (DM7->TbGround->state() == Dataset::State::Browse)
                 DM7->TbGround->edit();
@@ -115,12 +114,12 @@ void TNewGround::SpeedButton1Click() {
     }
     if (!CalcKofAgroLogic::SaveGround())
         return;
-    Hint = S("Ok");
+    Hint = u"Ok"_s;
     accept();
 }
 
 void TNewGround::SpeedButton2Click() {
-    Hint = S("Cancel");
+    Hint = u"Cancel"_s;
     Dataset* ds = DM7->TbGround;
     if (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert)
         ds->cancel();

@@ -41,10 +41,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 QPointer<TCalcKofAgro> g_window;
 
 QTableView* grid(QWidget* parent, const char* name, Dataset* ds, const QStringList& columns,
@@ -63,10 +62,10 @@ QTableView* grid(QWidget* parent, const char* name, Dataset* ds, const QStringLi
 
 QLineEdit* shown(QWidget* parent, QFormLayout* form, const char* label, Dataset* ds, const char* field) {
     auto* edit = new QLineEdit(parent);
-    edit->setObjectName(S("Info") + QString::fromLatin1(field));
+    edit->setObjectName(u"Info"_s + QString::fromLatin1(field));
     edit->setReadOnly(true);
     bindEdit(edit, ds, QString::fromLatin1(field));
-    form->addRow(S(label), edit);
+    form->addRow(QString::fromUtf8(label), edit);
     return edit;
 }
 
@@ -98,34 +97,34 @@ TCalcKofAgro* TCalcKofAgro::existing() {
 }
 
 TCalcKofAgro::TCalcKofAgro(QWidget* parent) : QDialog(parent) {
-    setObjectName(S("CalcKofAgro"));
-    setWindowTitle(S("Расчёт среднего пая и индексов плодородия почв"));
+    setObjectName(u"CalcKofAgro"_s);
+    setWindowTitle(u"Расчёт среднего пая и индексов плодородия почв"_s);
     setWindowState(Qt::WindowMaximized);
     TDM7& dm = EnsureDM7();
 
     auto* layout = new QVBoxLayout(this);
     MainMenu = new QMenuBar(this);
-    MainMenu->setObjectName(S("MainMenu"));
+    MainMenu->setObjectName(u"MainMenu"_s);
     layout->setMenuBar(MainMenu);
     auto* bar = new QToolBar(this);
-    bar->setObjectName(S("ToolBar1"));
+    bar->setObjectName(u"ToolBar1"_s);
     layout->addWidget(bar);
 
     DBGrid1 =
         grid(this, "DBGrid1", dm.TbCategory,
-             {S("UseAgroName"), S("People"), S("Cost"), S("CostIndex"), S("DifIncome"), S("Pay"), S("Agro"),
-              S("Area"), S("Road"), S("Sum")},
-             {S("Использование земель"), S("Сертификатов"), S("Стоимость"), S("Индексация"), S("Ср.диф.дох."),
-              S("Средний пай"), S("Средний бал"), S("S участков"), S("S дороги"), S("Сумма")});
+             {u"UseAgroName"_s, u"People"_s, u"Cost"_s, u"CostIndex"_s, u"DifIncome"_s, u"Pay"_s, u"Agro"_s,
+              u"Area"_s, u"Road"_s, u"Sum"_s},
+             {u"Использование земель"_s, u"Сертификатов"_s, u"Стоимость"_s, u"Индексация"_s, u"Ср.диф.дох."_s,
+              u"Средний пай"_s, u"Средний бал"_s, u"S участков"_s, u"S дороги"_s, u"Сумма"_s});
     DBGrid2 = grid(this, "DBGrid2", dm.TbGround,
-                   {S("Ok"), S("ID_Object"), S("Address"), S("Name"), S("S"), S("Road"), S("MoneyOneGrain"),
-                    S("Agro"), S("Kof"), S("Cost")},
-                   {S("ю"), S("№ участка"), S("Адрес участка"), S("Агрогруппа"), S("Площадь"), S("S дороги"),
-                    S("Диф.дох."), S("Бонитет"), S("Индекс"), S("Стоимость")});
+                   {u"Ok"_s, u"ID_Object"_s, u"Address"_s, u"Name"_s, u"S"_s, u"Road"_s, u"MoneyOneGrain"_s,
+                    u"Agro"_s, u"Kof"_s, u"Cost"_s},
+                   {u"ю"_s, u"№ участка"_s, u"Адрес участка"_s, u"Агрогруппа"_s, u"Площадь"_s, u"S дороги"_s,
+                    u"Диф.дох."_s, u"Бонитет"_s, u"Индекс"_s, u"Стоимость"_s});
 
     // The information panel: the soil group's parcel and the category.
     auto* info = new QWidget(this);
-    info->setObjectName(S("PanelInfo"));
+    info->setObjectName(u"PanelInfo"_s);
     auto* infoLayout = new QHBoxLayout(info);
     auto* left = new QFormLayout;
     shown(info, left, "Номер участка", dm.TbGround, "ID_Object");
@@ -146,8 +145,8 @@ TCalcKofAgro::TCalcKofAgro(QWidget* parent) : QDialog(parent) {
     auto sortButton = [&](const char* name, const char* hint, bool byParcel) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(S(hint));
-        b->setText(S(hint));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setText(QString::fromUtf8(hint));
         b->setCheckable(true);
         group->addButton(b);
         sorts->addWidget(b);
@@ -175,7 +174,7 @@ TCalcKofAgro::TCalcKofAgro(QWidget* parent) : QDialog(parent) {
     buildMenus();
 
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(S("PopupMenu1"));
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
     guarded(this, addItem(PopupMenu1, "nCreate", "Создать"), [this] { ToolButton2Click(); });
     guarded(this, addItem(PopupMenu1, "nEdit", "Изменить"), [this] { ToolButton3Click(); });
     guarded(this, addItem(PopupMenu1, "nDelete", "Удалить"), [this] { ToolButton1Click(); });
@@ -194,7 +193,7 @@ TCalcKofAgro::TCalcKofAgro(QWidget* parent) : QDialog(parent) {
 TCalcKofAgro::~TCalcKofAgro() = default;
 
 QAction* TCalcKofAgro::addItem(QMenu* menu, const char* name, const char* caption) {
-    auto* a = new QAction(S(caption), this);
+    auto* a = new QAction(QString::fromUtf8(caption), this);
     a->setObjectName(QString::fromLatin1(name));
     if (menu)
         menu->addAction(a);
@@ -209,7 +208,7 @@ QAction* TCalcKofAgro::Item(const QString& name) const {
 void TCalcKofAgro::buildToolBar(QToolBar* bar) {
     auto button = [&](const char* name, const char* hint) {
         QAction* a = addItem(nullptr, name, hint);
-        a->setToolTip(S(hint));
+        a->setToolTip(QString::fromUtf8(hint));
         bar->addAction(a);
         if (QWidget* w = bar->widgetForAction(a))
             w->setObjectName(QString::fromLatin1(name));
@@ -217,7 +216,7 @@ void TCalcKofAgro::buildToolBar(QToolBar* bar) {
     };
     guarded(this, button("ToolButton1", "Удаление текущей записи"), [this] { ToolButton1Click(); });
     DBNavigator = new DatasetNavigator(this);
-    DBNavigator->setObjectName(S("DBNavigator"));
+    DBNavigator->setObjectName(u"DBNavigator"_s);
     bar->addWidget(DBNavigator);
     guarded(this, button("ToolButton2", "Создание новой записи"), [this] { ToolButton2Click(); });
     guarded(this, button("ToolButton3", "Изменение текущей записи"), [this] { ToolButton3Click(); });
@@ -226,25 +225,25 @@ void TCalcKofAgro::buildToolBar(QToolBar* bar) {
     guarded(this, button("ToolButton4", "Расчёт индексов плодородия и среднего пая"), [this] { N13Click(); });
     guarded(this, button("ToolButton8", "Сбросить информацию о угодьях  в установки системы"),
             [this] { ToolButton8Click(); });
-    bar->addWidget(new QLabel(S("Хозяйство"), this));
+    bar->addWidget(new QLabel(u"Хозяйство"_s, this));
     EdNameKSP = new QLineEdit(this);
-    EdNameKSP->setObjectName(S("EdNameKSP"));
+    EdNameKSP->setObjectName(u"EdNameKSP"_s);
     EdNameKSP->setReadOnly(true);
     bar->addWidget(EdNameKSP);
     guarded(this, button("tbSelectKSP", "Выбор хозяйства"), [this] { tbSelectKSPClick(); });
 }
 
 void TCalcKofAgro::buildMenus() {
-    QMenu* calc = MainMenu->addMenu(S("Расчёт"));
-    calc->setObjectName(S("N1"));
+    QMenu* calc = MainMenu->addMenu(u"Расчёт"_s);
+    calc->setObjectName(u"N1"_s);
     guarded(this, addItem(calc, "N17", "Расчёт денежной оценки угодий"), [this] { N17Click(); });
     guarded(this, addItem(calc, "N13", "Индексов плодородия и среднего пая по отмеченным земельным участкам"),
             [this] { N13Click(); });
-    QMenu* import = MainMenu->addMenu(S("Импорт"));
-    import->setObjectName(S("N15"));
+    QMenu* import = MainMenu->addMenu(u"Импорт"_s);
+    import->setObjectName(u"N15"_s);
     guarded(this, addItem(import, "N16", "Балов бонитета и индексов плодородия"), [this] { N16Click(); });
-    QMenu* print = MainMenu->addMenu(S("Печать"));
-    print->setObjectName(S("N6"));
+    QMenu* print = MainMenu->addMenu(u"Печать"_s);
+    print->setObjectName(u"N6"_s);
     const struct {
         const char* name;
         const char* caption;
@@ -264,8 +263,8 @@ void TCalcKofAgro::buildMenus() {
     addItem(print, "N19", "Расчёта денежной оценки земельных участков");
     addItem(print, "N21", "Уточнённого расчёта денежной оценки с/х угодий");
     guarded(this, addItem(print, "N23", "Изменить шаблон"), [this] { N23Click(); });
-    QMenu* help = MainMenu->addMenu(S("?"));
-    help->setObjectName(S("N2"));
+    QMenu* help = MainMenu->addMenu(u"?"_s);
+    help->setObjectName(u"N2"_s);
     help->menuAction()->setEnabled(false);
 }
 
@@ -282,20 +281,20 @@ bool TCalcKofAgro::eventFilter(QObject* watched, QEvent* event) {
 void TCalcKofAgro::GridEnter(QTableView* grid) {
     m_current = grid;
     DBNavigator->setDataset(grid == DBGrid2 ? DM7->TbGround : DM7->TbCategory);
-    m_items.value(S("ToolButton1"))->setEnabled(true);
-    m_items.value(S("ToolButton2"))->setEnabled(true);
+    m_items.value(u"ToolButton1"_s)->setEnabled(true);
+    m_items.value(u"ToolButton2"_s)->setEnabled(true);
 }
 
 void TCalcKofAgro::PopupMenu1Popup() {
     if (OnGrounds()) {
-        Item(S("nCreate"))->setEnabled(false);
-        Item(S("nDelete"))->setEnabled(false);
-        Item(S("nEdit"))->setEnabled(DM7->TbGround->isActive() && !DM7->TbGround->isEmpty());
+        Item(u"nCreate"_s)->setEnabled(false);
+        Item(u"nDelete"_s)->setEnabled(false);
+        Item(u"nEdit"_s)->setEnabled(DM7->TbGround->isActive() && !DM7->TbGround->isEmpty());
     } else {
         const bool rows = DM7->TbCategory->isActive() && !DM7->TbCategory->isEmpty();
-        Item(S("nCreate"))->setEnabled(logic.CurrentKsp > 0);
-        Item(S("nEdit"))->setEnabled(rows);
-        Item(S("nDelete"))->setEnabled(rows);
+        Item(u"nCreate"_s)->setEnabled(logic.CurrentKsp > 0);
+        Item(u"nEdit"_s)->setEnabled(rows);
+        Item(u"nDelete"_s)->setEnabled(rows);
     }
 }
 
@@ -314,7 +313,7 @@ void TCalcKofAgro::ToolButton2Click() {
         return;
     logic.NewCategory();
     TNewCategory* card = TNewCategory::instance();
-    card->Hint = S("New");
+    card->Hint = u"New"_s;
     card->FormShow();
     Modal::exec(card);
 }
@@ -324,7 +323,7 @@ void TCalcKofAgro::ToolButton3Click() {
         if (!DM7->TbGround->isActive() || DM7->TbGround->isEmpty())
             return;
         TNewGround* card = TNewGround::instance();
-        card->Hint = S("Edit");
+        card->Hint = u"Edit"_s;
         card->FormShow();
         Modal::exec(card);
         return;
@@ -332,7 +331,7 @@ void TCalcKofAgro::ToolButton3Click() {
     if (!DM7->TbCategory->isActive() || DM7->TbCategory->isEmpty())
         return;
     TNewCategory* card = TNewCategory::instance();
-    card->Hint = S("Edit");
+    card->Hint = u"Edit"_s;
     card->FormShow();
     Modal::exec(card);
 }
@@ -349,8 +348,8 @@ void TCalcKofAgro::ToolButton8Click() {
     logic.ToolButton8Click();
     // The register window's box of the reference share cost.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* edit = w->findChild<QLineEdit*>(S("EditCost")))
-            edit->setText(CurrentMain().PanelTexts.value(S("EditCost")));
+        if (auto* edit = w->findChild<QLineEdit*>(u"EditCost"_s))
+            edit->setText(CurrentMain().PanelTexts.value(u"EditCost"_s));
 }
 
 void TCalcKofAgro::N16Click() {
@@ -359,9 +358,9 @@ void TCalcKofAgro::N16Click() {
 
 void TCalcKofAgro::N23Click() {
     TFileDialog& dialog = TStart::OpenDialog1();
-    dialog.DefaultExt = S("*.frf");
+    dialog.DefaultExt = u"*.frf"_s;
     dialog.InitialDir = ReportTemplates::Folder();
-    dialog.Filter = S("Открытие отчёта (*.frf)|*.frf");
+    dialog.Filter = u"Открытие отчёта (*.frf)|*.frf"_s;
     if (!dialog.Execute() || !QFileInfo(dialog.FileName).isFile())
         return;
     DM1->BuildMergeBase(false);

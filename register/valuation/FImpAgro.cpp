@@ -19,10 +19,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 QPointer<TImpAgro> g_window;
 } // namespace
 
@@ -39,11 +38,11 @@ void TImpAgro::Show() {
 }
 
 TImpAgro::TImpAgro(QWidget* parent) : QDialog(parent) {
-    setObjectName(S("ImpAgro"));
-    setWindowTitle(S("Импорт коэффициентов и баллов бонитета для агрогрупп"));
+    setObjectName(u"ImpAgro"_s);
+    setWindowTitle(u"Импорт коэффициентов и баллов бонитета для агрогрупп"_s);
     auto* layout = new QVBoxLayout(this);
     ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(S("ProgressBar1"));
+    ProgressBar1->setObjectName(u"ProgressBar1"_s);
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setValue(0);
     layout->addWidget(ProgressBar1);
@@ -55,24 +54,24 @@ TImpAgro::TImpAgro(QWidget* parent) : QDialog(parent) {
         auto* line = new QHBoxLayout;
         line->addWidget(edit, 1);
         if (button) {
-            *button = new QPushButton(S("..."), this);
+            *button = new QPushButton(u"..."_s, this);
             (*button)->setObjectName(QString::fromLatin1(buttonName));
-            (*button)->setToolTip(S(hint));
+            (*button)->setToolTip(QString::fromUtf8(hint));
             (*button)->setAutoDefault(false);
             line->addWidget(*button);
         }
-        form->addRow(S(label), line);
+        form->addRow(QString::fromUtf8(label), line);
     };
     row("Хозяйство", EditKSP, "EditKSP", &sbSelectKsp, "sbSelectKsp", "Выбор хозяйства");
     EditKSP->setReadOnly(true);
     row("Наименование файла *.Xls", Edit1, "Edit1", &SpeedButton4, "SpeedButton4", "Выбор Xls файла");
     row("Наменование листа", Edit2, "Edit2", nullptr, nullptr, nullptr);
-    Edit2->setText(S("Лист1"));
+    Edit2->setText(u"Лист1"_s);
     layout->addLayout(form);
-    SpeedButton2 = new QPushButton(S("Импортировать"), this);
-    SpeedButton2->setObjectName(S("SpeedButton2"));
-    SpeedButton3 = new QPushButton(S("Отменить"), this);
-    SpeedButton3->setObjectName(S("SpeedButton3"));
+    SpeedButton2 = new QPushButton(u"Импортировать"_s, this);
+    SpeedButton2->setObjectName(u"SpeedButton2"_s);
+    SpeedButton3 = new QPushButton(u"Отменить"_s, this);
+    SpeedButton3->setObjectName(u"SpeedButton3"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {SpeedButton2, SpeedButton3}) {
@@ -81,10 +80,10 @@ TImpAgro::TImpAgro(QWidget* parent) : QDialog(parent) {
     }
     layout->addLayout(buttons);
     StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(S("StatusBar1"));
+    StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusBar1->showMessage(
-        S("Поле: 1 - агрогруппа; 2 - коэф.; 3 - балл бонитета; 4 - диф. доход; 5 - угодья (0 "
-          "-пашня, 1-пастбище, 2-луг, 3-сад)"));
+        u"Поле: 1 - агрогруппа; 2 - коэф.; 3 - балл бонитета; 4 - диф. доход; 5 - угодья (0 "
+        "-пашня, 1-пастбище, 2-луг, 3-сад)"_s);
     layout->addWidget(StatusBar1);
     connect(sbSelectKsp, &QPushButton::clicked, this,
             [this] { CommandGuard::run([this] { sbSelectKspClick(); }); });
@@ -102,13 +101,13 @@ void TImpAgro::FormShow() {
         Dataset* parcel = DM1 ? DM1->QbObject : nullptr;
         if (!parcel || !parcel->isActive() || parcel->isEmpty())
             return;
-        const int ksp = parcel->fieldByName(S("ID_KSP")).AsInteger();
-        DM2->LocateKoatuu(parcel->fieldByName(S("IKN")).AsString(), ksp);
+        const int ksp = parcel->fieldByName(u"ID_KSP"_s).AsInteger();
+        DM2->LocateKoatuu(parcel->fieldByName(u"IKN"_s).AsString(), ksp);
         Dataset* farms = DM2->TbKsp;
         if (ksp > 0 && farms->isActive() && !farms->isEmpty() &&
-            farms->fieldByName(S("ID_Ksp")).AsInteger() == ksp) {
+            farms->fieldByName(u"ID_Ksp"_s).AsInteger() == ksp) {
             CurrentKsp = ksp;
-            EditKSP->setText(farms->fieldByName(S("Name")).AsString());
+            EditKSP->setText(farms->fieldByName(u"Name"_s).AsString());
         }
     });
 }
@@ -116,19 +115,19 @@ void TImpAgro::FormShow() {
 void TImpAgro::sbSelectKspClick() {
     Dataset* parcel = DM1->QbObject;
     const bool onParcel = parcel && parcel->isActive() && !parcel->isEmpty();
-    const int ksp = DM2->PickKsp(onParcel ? parcel->fieldByName(S("IKN")).AsString() : QString(),
-                                 onParcel ? parcel->fieldByName(S("ID_KSP")).AsInteger() : 0);
+    const int ksp = DM2->PickKsp(onParcel ? parcel->fieldByName(u"IKN"_s).AsString() : QString(),
+                                 onParcel ? parcel->fieldByName(u"ID_KSP"_s).AsInteger() : 0);
     if (ksp <= 0)
         return;
     CurrentKsp = ksp;
-    EditKSP->setText(DM2->TbKsp->fieldByName(S("Name")).AsString());
+    EditKSP->setText(DM2->TbKsp->fieldByName(u"Name"_s).AsString());
 }
 
 void TImpAgro::SpeedButton4Click() {
     TFileDialog& dialog = TStart::OpenDialog1();
-    dialog.Filter = S("Файлы *.Xls|*.Xls|Файлы *.Xlsx|*.Xlsx");
-    dialog.DefaultExt = S("Xls");
-    dialog.InitialDir = S(".");
+    dialog.Filter = u"Файлы *.Xls|*.Xls|Файлы *.Xlsx|*.Xlsx"_s;
+    dialog.DefaultExt = u"Xls"_s;
+    dialog.InitialDir = u"."_s;
     if (dialog.Execute())
         Edit1->setText(dialog.FileName);
 }

@@ -10,27 +10,23 @@
 
 #include <QAction>
 
-namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-} // namespace
+using namespace Qt::StringLiterals;
 
 void MainCommands::ConnectValuation(TMain& main) {
     // Average score and fertility indices: the valuation window. The item
     // is disabled by design; the window opens only from here.
     QAction* n25 =
-        main.AddCommand(S("mAgro"), S("N25"), S("Расчёт среднего бала и индексов плодородия почв"));
+        main.AddCommand(u"mAgro"_s, u"N25"_s, u"Расчёт среднего бала и индексов плодородия почв"_s);
     n25->setEnabled(false);
     QObject::connect(n25, &QAction::triggered, &main,
                      [] { CommandGuard::run([] { TCalcKofAgro::N25Click(); }); });
     // Coefficients and bonitet scores from a workbook (import right).
     QAction* n17 =
-        main.AddCommand(S("mImport"), S("N17"), S("Коэффициентов и баллов бонитета для агрогрупп"));
+        main.AddCommand(u"mImport"_s, u"N17"_s, u"Коэффициентов и баллов бонитета для агрогрупп"_s);
     QObject::connect(n17, &QAction::triggered, &main, [] {
         CommandGuard::run([] {
             if (!DM1 || !DM1->HasRight(AccessRights::ImportMenu))
-                throw VlmError(S("Нет прав на импорт данных"));
+                throw VlmError(u"Нет прав на импорт данных"_s);
             TImpAgro::Show();
         });
     });

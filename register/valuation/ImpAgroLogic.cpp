@@ -18,21 +18,19 @@
 
 #include <cmath>
 
-namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+using namespace Qt::StringLiterals;
 
+namespace {
 QString kindWord(int kind) {
     switch (kind) {
     case 7:
-        return S("пашня");
+        return u"пашня"_s;
     case 13:
-        return S("пастбище");
+        return u"пастбище"_s;
     case 14:
-        return S("сенокос");
+        return u"сенокос"_s;
     case 10:
-        return S("насаждения");
+        return u"насаждения"_s;
     default:
         return QString();
     }
@@ -42,13 +40,13 @@ QString kindWord(int kind) {
 namespace ImpAgroLogic {
 
 int LandKind(const QString& column5) {
-    static const QHash<QString, int> kinds = {{S("0"), 7}, {S("1"), 13},  {S("2"), 14},  {S("3"), 10},
-                                              {S("7"), 7}, {S("13"), 13}, {S("14"), 14}, {S("10"), 10}};
+    static const QHash<QString, int> kinds = {{u"0"_s, 7}, {u"1"_s, 13},  {u"2"_s, 14},  {u"3"_s, 10},
+                                              {u"7"_s, 7}, {u"13"_s, 13}, {u"14"_s, 14}, {u"10"_s, 10}};
     return kinds.value(column5.trimmed(), 0);
 }
 
 bool ParseNumber(const QString& text, double& value) {
-    static const QRegularExpression number(S("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    static const QRegularExpression number(u"^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"_s);
     if (!number.match(text).hasMatch())
         return false;
     QString t = text;
@@ -59,22 +57,22 @@ bool ParseNumber(const QString& text, double& value) {
 }
 
 QVariant Figure(const QVariant& cell, const QString& fileName, const QString& sheet, int row, int column) {
-    const QString where = S(": лист \"") + sheet + S("\", строка ") + QString::number(row) + S(", столбец ") +
-                          QString::number(column) + S(" (") + fileName + S(")");
+    const QString where = u": лист \""_s + sheet + u"\", строка "_s + QString::number(row) + u", столбец "_s +
+                          QString::number(column) + u" ("_s + fileName + u")"_s;
     double v = 0;
     if (cell.typeId() == QMetaType::Double) {
         v = cell.toDouble();
         if (!std::isfinite(v))
-            throw VlmError(S("\"") + QString::number(v) + S("\" не является числом") + where);
+            throw VlmError(u"\""_s + QString::number(v) + u"\" не является числом"_s + where);
     } else {
         const QString text = cell.toString().trimmed();
         if (text.isEmpty())
             return QVariant();
         if (!ParseNumber(text, v) || !std::isfinite(v))
-            throw VlmError(S("\"") + text + S("\" не является числом") + where);
+            throw VlmError(u"\""_s + text + u"\" не является числом"_s + where);
     }
     if (v < 0 || v > kMaxFigure)
-        throw VlmError(S("Число ") + QString::number(v, 'g', 15) + S(" вне допустимого диапазона от 0 до ") +
+        throw VlmError(u"Число "_s + QString::number(v, 'g', 15) + u" вне допустимого диапазона от 0 до "_s +
                        QString::number(kMaxFigure, 'f', 0) + where);
     return v;
 }
@@ -86,13 +84,13 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
     WorkbookReader book(fileName.trimmed());
     book.selectSheet(sheetName.trimmed());
 
-    DbConnection& c = DM2->Connection();
+    DbConnection& c = DbConnection::current();
     // The farm's soil groups by kind and by name folded to lower case.
     QHash<int, QHash<QString, QList<QVariant>>> groups;
     {
         QSqlQuery q = SqlRun::exec(c,
-                                   S("Select G.ID_Ground, G.ID_TypeLand, G.Name From Ground G, Object O "
-                                     "Where G.ID_Object = O.ID_Object And O.ID_KSP = ?"),
+                                   u"Select G.ID_Ground, G.ID_TypeLand, G.Name From Ground G, Object O "
+                                   "Where G.ID_Object = O.ID_Object And O.ID_KSP = ?"_s,
                                    {ksp});
         while (q.next())
             groups[q.value(1).toInt()][q.value(2).toString().toLower()].append(q.value(0));
@@ -130,25 +128,25 @@ bool Import(int ksp, const QString& fileName, const QString& sheetName,
             // Selects nothing.
         } else if (ofKind == groups.constEnd()) {
             Prompt::warning(
-                S("Вы не можнте импортировать коэффициент и бал бонитета, из за отсутствия в списке "
-                  "угодий - записи ") +
-                kindWord(kind) + S(" !"));
+                u"Вы не можнте импортировать коэффициент и бал бонитета, из за отсутствия в списке "
+                "угодий - записи "_s +
+                kindWord(kind) + u" !"_s);
         } else if (const auto found = ofKind->constFind(name.toLower()); found == ofKind->constEnd()) {
-            Prompt::warning(S("Вы не можнте импортировать коэффициент и бал бонитета, для агрогруппы ") +
-                            name + S(" !"));
+            Prompt::warning(u"Вы не можнте импортировать коэффициент и бал бонитета, для агрогруппы "_s +
+                            name + u" !"_s);
         } else {
             QStringList sets;
             QVariantList binds;
             const char* columns[3] = {"Kof", "Agro", "MoneyOneGrain"};
             for (int i = 0; i < 3; ++i)
                 if (figures[i].isValid()) {
-                    sets << QString::fromLatin1(columns[i]) + S(" = ?");
+                    sets << QString::fromLatin1(columns[i]) + u" = ?"_s;
                     binds << figures[i];
                 }
             if (!sets.isEmpty()) {
                 update.reset();
                 update.emplace(c.database(), c.dialect(),
-                               S("Update Ground Set ") + sets.join(S(", ")) + S(" Where ID_Ground = ?"),
+                               u"Update Ground Set "_s + sets.join(u", "_s) + u" Where ID_Ground = ?"_s,
                                SqlText::ServerDialect);
                 for (const QVariant& id : *found) {
                     for (int i = 0; i < binds.size(); ++i)

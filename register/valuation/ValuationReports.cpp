@@ -15,12 +15,10 @@
 #include <QVariant>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ValuationReports {
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // One soil group as the reports read it.
 struct Ground {
     int parcel = 0;
@@ -40,15 +38,15 @@ QList<Ground> readGrounds(Dataset* ds) {
     ds->disableControls();
     for (ds->first(); !ds->eof(); ds->next()) {
         Ground g;
-        g.parcel = ds->fieldByName(S("ID_Object")).AsInteger();
-        g.address = ds->fieldByName(S("Address")).AsString();
-        g.name = ds->fieldByName(S("Name")).AsString();
-        g.marked = ds->fieldByName(S("Ok")).AsString() == S("ю");
-        g.s = ds->fieldByName(S("S")).AsFloat();
-        g.road = ds->fieldByName(S("Road")).AsFloat();
-        g.agro = ds->fieldByName(S("Agro")).AsFloat();
-        g.kof = ds->fieldByName(S("Kof")).AsFloat();
-        g.cost = ds->fieldByName(S("Cost")).AsFloat();
+        g.parcel = ds->fieldByName(u"ID_Object"_s).AsInteger();
+        g.address = ds->fieldByName(u"Address"_s).AsString();
+        g.name = ds->fieldByName(u"Name"_s).AsString();
+        g.marked = ds->fieldByName(u"Ok"_s).AsString() == u"ю"_s;
+        g.s = ds->fieldByName(u"S"_s).AsFloat();
+        g.road = ds->fieldByName(u"Road"_s).AsFloat();
+        g.agro = ds->fieldByName(u"Agro"_s).AsFloat();
+        g.kof = ds->fieldByName(u"Kof"_s).AsFloat();
+        g.cost = ds->fieldByName(u"Cost"_s).AsFloat();
         rows << g;
     }
     if (keep > 0)
@@ -141,50 +139,50 @@ void groups(ReportMemoryDataSource& table, const QList<Ground>& rows, bool byPar
 QString TemplateName(Report report) {
     switch (report) {
     case Report::N7:
-        return S("Шкала бонитетов грунтов по агрогруппам.frf");
+        return u"Шкала бонитетов грунтов по агрогруппам.frf"_s;
     case Report::N8:
-        return S("Шкала бонитетов грунтов по контурам и агрогруппам.frf");
+        return u"Шкала бонитетов грунтов по контурам и агрогруппам.frf"_s;
     case Report::N9:
-        return S("Анализ контуров.frf");
+        return u"Анализ контуров.frf"_s;
     case Report::N10:
-        return S("Расчёт физического размера земельного участка (пая).frf");
+        return u"Расчёт физического размера земельного участка (пая).frf"_s;
     case Report::N11:
         break;
     }
-    return S("Расчёт участков на поле с учётом угодий.frf");
+    return u"Расчёт участков на поле с учётом угодий.frf"_s;
 }
 
 QString SourceName(Report report) {
-    return report == Report::N11 ? S("frDbPeople") : S("frUserData");
+    return report == Report::N11 ? u"frDbPeople"_s : u"frUserData"_s;
 }
 
 std::shared_ptr<ReportMemoryDataSource> BuildTable(Report report, double* costPay) {
     TDM7& dm = EnsureDM7();
     Dataset* category = dm.TbCategory;
     auto table = std::make_shared<ReportMemoryDataSource>();
-    const QString noInput = S("Невозможно построить отчёт, из-за отсутствия ");
+    const QString noInput = u"Невозможно построить отчёт, из-за отсутствия "_s;
     switch (report) {
     case Report::N7:
     case Report::N8: {
         QList<Ground> rows = readGrounds(dm.TsGround);
         if (report == Report::N7) {
             sortByName(rows);
-            table->setFields({S("Name"), S("Area"), S("Bal"), S("Kof"), S("Road")});
+            table->setFields({u"Name"_s, u"Area"_s, u"Bal"_s, u"Kof"_s, u"Road"_s});
         } else {
             sortByAddress(rows);
-            table->setFields({S("House"), S("Name"), S("Area"), S("Road"), S("Bal"), S("Kof"), S("Cost")});
+            table->setFields({u"House"_s, u"Name"_s, u"Area"_s, u"Road"_s, u"Bal"_s, u"Kof"_s, u"Cost"_s});
         }
         groups(*table, rows, report == Report::N8);
         break;
     }
     case Report::N9: {
-        table->setFields({S("Outlines"), S("Area1"), S("Area2"), S("Area3"), S("Area4"), S("Cost"),
-                          S("Peoples"), S("Roads")});
+        table->setFields({u"Outlines"_s, u"Area1"_s, u"Area2"_s, u"Area3"_s, u"Area4"_s, u"Cost"_s,
+                          u"Peoples"_s, u"Roads"_s});
         QList<Ground> rows = readGrounds(dm.TsGround);
         sortByAddress(rows);
         const double pay = category->isActive() && !category->isEmpty() ? num(category, "Pay") : 0;
         if (pay == 0 && std::any_of(rows.begin(), rows.end(), [](const Ground& g) { return g.marked; })) {
-            Prompt::warning(noInput + S("среднего пая !"));
+            Prompt::warning(noInput + u"среднего пая !"_s);
             return nullptr;
         }
         KeyedTable keyed;
@@ -205,7 +203,7 @@ std::shared_ptr<ReportMemoryDataSource> BuildTable(Report report, double* costPa
         break;
     }
     case Report::N10: {
-        table->setFields({S("Agro"), S("Area"), S("Bal"), S("Kof")});
+        table->setFields({u"Agro"_s, u"Area"_s, u"Bal"_s, u"Kof"_s});
         QList<Ground> rows = readGrounds(dm.TsGround);
         sortByAddress(rows);
         KeyedTable keyed;
@@ -224,7 +222,7 @@ std::shared_ptr<ReportMemoryDataSource> BuildTable(Report report, double* costPa
         break;
     }
     case Report::N11: {
-        table->setFields({S("Name"), S("Area"), S("AreaRoad"), S("Cost"), S("People"), S("House")});
+        table->setFields({u"Name"_s, u"Area"_s, u"AreaRoad"_s, u"Cost"_s, u"People"_s, u"House"_s});
         if (!category->isActive())
             return table;
         const int keep = category->recNo();
@@ -248,12 +246,12 @@ std::shared_ptr<ReportMemoryDataSource> BuildTable(Report report, double* costPa
             const bool marked =
                 std::any_of(rows.begin(), rows.end(), [](const Ground& g) { return g.marked; });
             if (marked && v == 0) {
-                Prompt::warning(noInput + S("стоимости пая !"));
+                Prompt::warning(noInput + u"стоимости пая !"_s);
                 return nullptr;
             }
             if (marked && num(category, "CostIndex") == 0) {
-                Prompt::warning(noInput + S("коэффициента индексации для ") +
-                                category->fieldByName(S("UseAgroName")).AsString() + S(" !"));
+                Prompt::warning(noInput + u"коэффициента индексации для "_s +
+                                category->fieldByName(u"UseAgroName"_s).AsString() + u" !"_s);
                 return nullptr;
             }
             sortByAddress(rows);
@@ -301,7 +299,7 @@ void Run(Report report) {
         return;
     TReportRunner& runner = ReportRunner();
     if (report == Report::N11)
-        runner.SetReportVariable(S("CostPay"), costPay);
+        runner.SetReportVariable(u"CostPay"_s, costPay);
     runner.frReport().setDataSource(frame.source, table);
     runner.RunReportTemplate(ReportTemplates::Path(TemplateName(report)), true);
 }
