@@ -44,7 +44,7 @@ void retype(QLineEdit* e, const QString& text) {
 // An empty list starts a replication at once; the name button composes the
 // name from the shown date and number; the choice answers "Ok", a later
 // showing closed by its close box does not.
-VLM_MODULES_TEST(GuiCardBatches, ReplicationListAndEditor) {
+VLM_BOTH_BACKENDS(GuiCardBatches, ReplicationListAndEditor, DbKind kind) {
     WindowsDb db(kind);
     db.m.run(QStringLiteral("Delete From RepCard"));
     db.m.dm1->QbReplication->close();
@@ -85,7 +85,7 @@ VLM_MODULES_TEST(GuiCardBatches, ReplicationListAndEditor) {
 
 // The performer row takes the chosen firm's key cut to five characters and
 // its name.
-VLM_MODULES_TEST(GuiCardBatches, PerformerRowTakesTheFirm) {
+VLM_BOTH_BACKENDS(GuiCardBatches, PerformerRowTakesTheFirm, DbKind kind) {
     WindowsDb db(kind);
     db.build.insert(QStringLiteral("Firm"), {QStringLiteral("ID_Firm"), QStringLiteral("Name_Who")},
                     {123456, u("ТОВ Геодезист")});
@@ -113,7 +113,7 @@ VLM_MODULES_TEST(GuiCardBatches, PerformerRowTakesTheFirm) {
 }
 
 // The run dialog creates the cards and closes.
-VLM_MODULES_TEST(GuiCardBatches, GroupDialogCreatesTheRun) {
+VLM_BOTH_BACKENDS(GuiCardBatches, GroupDialogCreatesTheRun, DbKind kind) {
     WindowsDb db(kind);
     db.m.run(QStringLiteral("Delete From RegCard"));
     auto* dialog = qobject_cast<TAddGroupeCards*>(DocumentWindows::window(QStringLiteral("AddGroupeCards")));
