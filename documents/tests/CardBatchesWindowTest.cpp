@@ -35,7 +35,7 @@ struct WindowsDb {
         RegCards::Requery({}, RegCards::InitialOrder());
     }
 };
-void retype(QLineEdit* e, const QString& text) {
+void clearAndType(QLineEdit* e, const QString& text) {
     e->clear();
     typeInto(e, text);
 }
@@ -55,11 +55,11 @@ VLM_BOTH_BACKENDS(GuiCardBatches, ReplicationListAndEditor, DbKind kind) {
     runner.expect("NewReplication", [&](QDialog* d) {
         auto* card = static_cast<TNewReplication*>(d);
         EXPECT_EQ(d->windowTitle(), u("Создание новой репликации"));
-        retype(child<QLineEdit>(d, "Rep_Date"), u("01.02.2003"));
+        clearAndType(child<QLineEdit>(d, "Rep_Date"), u("01.02.2003"));
         prompt.expect(u("Прежде чем сохранить необходимо заполнить поле \"Дата репликации\""));
         card->SpeedButton1->click();
         EXPECT_EQ(prompt.pending(), 0);
-        retype(child<QLineEdit>(d, "Rep_Number"), u("7"));
+        clearAndType(child<QLineEdit>(d, "Rep_Number"), u("7"));
         card->SpeedButton14->click();
         EXPECT_EQ(child<QLineEdit>(d, "Rep_Name")->text(), u("01.02.2003 № 7"));
         card->SpeedButton1->click();

@@ -27,12 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
 
 // The working modules with the windows of the documents; everything made
 // for the test is dropped at its end.

@@ -39,12 +39,6 @@ struct AskLineStub {
         };
     }
 };
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
 // The grid gets the focus (the window follows it).
 void focus(QWidget* w) {
     QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);

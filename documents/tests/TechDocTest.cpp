@@ -29,12 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
 
 struct DocsDb {
     Modules m;
