@@ -2,12 +2,13 @@
 // One database per test on either back end, with a few ways to look at it
 // and to make it fail. VLM_BOTH_BACKENDS(Suite, Name) writes a test once for
 // both: DbSuite.Name runs on SQLite, PgSuite.Name on PostgreSQL (skipped
-// without a server).
+// without a server); see below for a fixture of the test's own.
 #include "platform/sql/DbConnection.h"
 #include "testsupport/TestEnv.h"
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <concepts>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -66,17 +67,52 @@ protected:
     void start(DbKind kind);
 };
 
-#define VLM_BOTH_BACKENDS_WITH(Suite, Name, Prepare)                                                         \
-    static void Suite##_##Name##_body(TestDb& t);                                                            \
+namespace TestBackEnds {
+// The test's body on a fixture made for the back end: by the fixture's
+// open(kind) when it has one that makes it, else by its constructor taking
+// the kind.
+template <class Fixture> void run(DbKind kind, void (*body)(Fixture&)) {
+    if constexpr (requires {
+                      { Fixture::open(kind) } -> std::convertible_to<std::unique_ptr<Fixture>>;
+                  }) {
+        std::unique_ptr<Fixture> fixture = Fixture::open(kind);
+        body(*fixture);
+    } else {
+        Fixture fixture(kind);
+        body(fixture);
+    }
+}
+// A body that makes what it needs from the back end alone.
+inline void run(DbKind kind, void (*body)(DbKind)) {
+    body(kind);
+}
+// An empty database on which prepare runs first.
+inline void run(DbKind kind, void (*body)(TestDb&), const std::function<void(TestDb&)>& prepare) {
+    std::unique_ptr<TestDb> t = TestDb::open(kind, prepare);
+    body(*t);
+}
+} // namespace TestBackEnds
+
+#define VLM_BACKENDS_PARAM_(first, ...) first
+#define VLM_BACKENDS_TESTS_(Suite, Name, Param, ...)                                                         \
+    static void Suite##_##Name##_body(Param);                                                                \
     TEST(Db##Suite, Name) {                                                                                  \
-        auto t = TestDb::open(DbKind::SQLite, Prepare);                                                      \
-        Suite##_##Name##_body(*t);                                                                           \
+        TestBackEnds::run(DbKind::SQLite, &Suite##_##Name##_body __VA_OPT__(, ) __VA_ARGS__);                \
     }                                                                                                        \
     TEST(Pg##Suite, Name) {                                                                                  \
         VLM_REQUIRE_PG();                                                                                    \
-        auto t = TestDb::open(DbKind::PostgreSQL, Prepare);                                                  \
-        Suite##_##Name##_body(*t);                                                                           \
+        TestBackEnds::run(DbKind::PostgreSQL, &Suite##_##Name##_body __VA_OPT__(, ) __VA_ARGS__);            \
     }                                                                                                        \
-    static void Suite##_##Name##_body(TestDb& t)
+    static void Suite##_##Name##_body(Param)
 
-#define VLM_BOTH_BACKENDS(Suite, Name) VLM_BOTH_BACKENDS_WITH(Suite, Name, {})
+// VLM_BOTH_BACKENDS(Suite, Name) { ... t ... } writes a test once for both
+// back ends on an empty database `TestDb& t`. A third argument names the
+// body's parameter instead: a fixture of the test's own, made for the back
+// end (VLM_BOTH_BACKENDS(Suite, Name, DrawDb& t)), or the back end alone
+// (VLM_BOTH_BACKENDS(Suite, Name, DbKind kind)).
+#define VLM_BOTH_BACKENDS(Suite, Name, ...)                                                                  \
+    VLM_BACKENDS_TESTS_(Suite, Name, VLM_BACKENDS_PARAM_(__VA_ARGS__ __VA_OPT__(, ) TestDb& t))
+
+// The same on an empty database on which Prepare (a function of TestDb&)
+// runs first.
+#define VLM_BOTH_BACKENDS_WITH(Suite, Name, Prepare) VLM_BACKENDS_TESTS_(Suite, Name, TestDb& t, Prepare)

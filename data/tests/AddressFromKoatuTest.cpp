@@ -53,7 +53,7 @@ void fillTerritory(const Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(AddressFromKoatu, SmallestKnownUnit) {
+VLM_BOTH_BACKENDS(AddressFromKoatu, SmallestKnownUnit, DbKind kind) {
     Modules m(kind);
     fillTerritory(m);
     struct Case {

@@ -9,7 +9,7 @@
 
 using Administration::LoginCheck;
 
-VLM_MODULES_TEST(AdministrationCheck, ActiveLoginWithTheRightAndItsPassword) {
+VLM_BOTH_BACKENDS(AdministrationCheck, ActiveLoginWithTheRightAndItsPassword, DbKind kind) {
     Modules m(kind);
     ScriptedPrompt prompt;
     // PostgreSQL checks the password by a connection of a server role the

@@ -54,7 +54,7 @@ void makeAdministrator(const Modules& m) {
 // A master's links go with it, all or nothing: the second link's delete
 // refused, the first link and the master stay (a role and its rights, a use
 // and its purposes).
-VLM_MODULES_TEST(Administration, CascadeRefusedHalfWayKeepsEveryRow) {
+VLM_BOTH_BACKENDS(Administration, CascadeRefusedHalfWayKeepsEveryRow, DbKind kind) {
     Modules m(kind);
     makeAdministrator(m);
     TDM2& dm = *m.dm2;
@@ -102,7 +102,7 @@ VLM_MODULES_TEST(Administration, CascadeRefusedHalfWayKeepsEveryRow) {
 
 // Only a login with the administration right writes logins, roles and
 // rights through the datasets; a refusal changes nothing.
-VLM_MODULES_TEST(Administration, OnlyAnAdministratorWritesLoginsRolesAndRights) {
+VLM_BOTH_BACKENDS(Administration, OnlyAnAdministratorWritesLoginsRolesAndRights, DbKind kind) {
     for (const bool admin : {false, true}) {
         SCOPED_TRACE(admin ? "administrator" : "clerk");
         Modules m(kind, "clerk");

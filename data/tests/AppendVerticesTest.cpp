@@ -83,7 +83,7 @@ QStringList stored(const Modules& m, const QString& table, const QString& link, 
 }
 } // namespace
 
-VLM_MODULES_TEST(AppendVertices, GivesTheRowsTheDatasetsAppend) {
+VLM_BOTH_BACKENDS(AppendVertices, GivesTheRowsTheDatasetsAppend, DbKind kind) {
     Modules m(kind);
     const int a = addParcel(m, "A");
     const int b = addParcel(m, "B");
@@ -144,7 +144,7 @@ VLM_MODULES_TEST(AppendVertices, GivesTheRowsTheDatasetsAppend) {
     }
 }
 
-VLM_MODULES_TEST(AppendVertices, RefusesWhatTheDatasetsRefuseAndWritesNothing) {
+VLM_BOTH_BACKENDS(AppendVertices, RefusesWhatTheDatasetsRefuseAndWritesNothing, DbKind kind) {
     Modules m(kind);
     const int a = addParcel(m, "A");
     m.run("Insert Into Servitut (ID_Object) Values (?)", {a});
@@ -203,7 +203,7 @@ VLM_MODULES_TEST(AppendVertices, RefusesWhatTheDatasetsRefuseAndWritesNothing) {
 
 // A run written a chunk at a time gives the rows AppendVertices gives, in
 // every vertex table, whatever the chunk's size.
-VLM_MODULES_TEST(AppendVertexRun, GivesTheRowsOfAppendVertices) {
+VLM_BOTH_BACKENDS(AppendVertexRun, GivesTheRowsOfAppendVertices, DbKind kind) {
     Modules m(kind);
     const int a = addParcel(m, "A");
     const int b = addParcel(m, "B");
@@ -265,7 +265,7 @@ VLM_MODULES_TEST(AppendVertexRun, GivesTheRowsOfAppendVertices) {
 
 // Refused where AppendVertices refuses; a failure in a later chunk leaves
 // nothing, the contour made for the run included.
-VLM_MODULES_TEST(AppendVertexRun, RefusesWhatAppendVerticesRefusesAndWritesNothing) {
+VLM_BOTH_BACKENDS(AppendVertexRun, RefusesWhatAppendVerticesRefusesAndWritesNothing, DbKind kind) {
     Modules m(kind);
     const int a = addParcel(m, "A");
     m.run("Insert Into Servitut (ID_Object) Values (?)", {a});

@@ -10,7 +10,7 @@ QStringList stretches(const TDM1& dm) {
 }
 } // namespace
 
-VLM_MODULES_TEST(BoundaryTexts, StretchesOfOneContour) {
+VLM_BOTH_BACKENDS(BoundaryTexts, StretchesOfOneContour, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;
@@ -49,7 +49,7 @@ VLM_MODULES_TEST(BoundaryTexts, StretchesOfOneContour) {
     }
 }
 
-VLM_MODULES_TEST(BoundaryTexts, EachContourClosesItsOwnChain) {
+VLM_BOTH_BACKENDS(BoundaryTexts, EachContourClosesItsOwnChain, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;
@@ -76,7 +76,7 @@ VLM_MODULES_TEST(BoundaryTexts, EachContourClosesItsOwnChain) {
     EXPECT_TRUE(host.variables.value("OpisMej").toString().endsWith("Т60 до Т1 сусід."));
 }
 
-VLM_MODULES_TEST(BoundaryTexts, ExplicationSumsAreasByName) {
+VLM_BOTH_BACKENDS(BoundaryTexts, ExplicationSumsAreasByName, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;

@@ -14,7 +14,7 @@ using namespace WorkingRows;
 // The first building of a prefix gets serial 1, the next 2 whatever other
 // prefixes hold; an edit keeps the barcode; new rows get their defaults and
 // a creation event, an unchanged post none.
-VLM_MODULES_TEST(BuildingModule, BarcodesDefaultsAndLog) {
+VLM_BOTH_BACKENDS(BuildingModule, BarcodesDefaultsAndLog, DbKind kind) {
     Modules m(kind);
     m.run("Insert Into Building (ID_IKN, Barcode) Values ('54321', '5432120000000007')");
     startWorking(m);
@@ -73,7 +73,7 @@ VLM_MODULES_TEST(BuildingModule, BarcodesDefaultsAndLog) {
 
 // A building goes with every row of it and logs one "building" and one
 // "owner" event per owner; a refusal at the pledges leaves every row.
-VLM_MODULES_TEST(BuildingModule, DeleteCascadesInOneTransaction) {
+VLM_BOTH_BACKENDS(BuildingModule, DeleteCascadesInOneTransaction, DbKind kind) {
     Modules m(kind);
     const auto seed = [&](const char* ikn) {
         m.run("Insert Into Building (ID_IKN, Address) Values (?, 'вул. Тиха')", {QString::fromLatin1(ikn)});
@@ -143,7 +143,7 @@ VLM_MODULES_TEST(BuildingModule, DeleteCascadesInOneTransaction) {
 // The plan objects of the building's parcel whose land kind is 8 or more;
 // the inquiry of an unknown number leaves the ten datasets open and empty,
 // of a parcel's number lists what names it.
-VLM_MODULES_TEST(BuildingModule, PlanObjectsAndRegistryInquiry) {
+VLM_BOTH_BACKENDS(BuildingModule, PlanObjectsAndRegistryInquiry, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "1234567890:01:001:0001");
     m.run("Insert Into TypeLand (ID_TypeLand, ID_Type, Name) Values (70, 7, 'Рілля')");

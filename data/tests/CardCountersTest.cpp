@@ -29,7 +29,7 @@ QMap<QString, int> counters(const Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(CardCounters, CountsMoveWithTheCardsStatusTerritoryPerformerAndBatch) {
+VLM_BOTH_BACKENDS(CardCounters, CountsMoveWithTheCardsStatusTerritoryPerformerAndBatch, DbKind kind) {
     Modules m(kind);
     m.run("Delete From TypeStatus");
     for (int s = 0; s <= 6; ++s)
@@ -103,7 +103,7 @@ VLM_MODULES_TEST(CardCounters, CountsMoveWithTheCardsStatusTerritoryPerformerAnd
     EXPECT_EQ(m.value("Select RegCardSum From TypeStatus Where ID_TypeStatus = 2").toInt(), 0);
 }
 
-VLM_MODULES_TEST(CardCounters, ARefusedSaveOrDeleteMovesNoCount) {
+VLM_BOTH_BACKENDS(CardCounters, ARefusedSaveOrDeleteMovesNoCount, DbKind kind) {
     Modules m(kind);
     m.run("Insert Into RegCardStat (IKN, ID_Type, S1) Values ('12345', 0, 4)");
     startWorking(m);

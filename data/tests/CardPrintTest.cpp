@@ -48,7 +48,7 @@ QStringList rows(Dataset* ds, const QStringList& fields) {
 }
 } // namespace
 
-VLM_MODULES_TEST(CardPrint, HoldersInForceTodayOncePerSubject) {
+VLM_BOTH_BACKENDS(CardPrint, HoldersInForceTodayOncePerSubject, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     const RegisterBuilder build(m.conn());
@@ -99,7 +99,7 @@ VLM_MODULES_TEST(CardPrint, HoldersInForceTodayOncePerSubject) {
                                  "ТОВ Нива|804|00112233|П|св. 5|Бровари|1"}));
 }
 
-VLM_MODULES_TEST(CardPrint, RightsLimitsAndLeasesInForceToday) {
+VLM_BOTH_BACKENDS(CardPrint, RightsLimitsAndLeasesInForceToday, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     const int parcel = addParcel(m, "1234567801:01:002:0003");
@@ -132,7 +132,7 @@ VLM_MODULES_TEST(CardPrint, RightsLimitsAndLeasesInForceToday) {
     EXPECT_EQ(rows(m.dm1->qbCardCert, {"Cert_Num"}), QStringList{"ЯЯ 1"});
 }
 
-VLM_MODULES_TEST(CardPrint, ParcelsAndDecisionsOfTheCard) {
+VLM_BOTH_BACKENDS(CardPrint, ParcelsAndDecisionsOfTheCard, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     m.run("Insert Into Area (ID_Area, Name) Values (12, 'Область')");
@@ -206,7 +206,7 @@ VLM_MODULES_TEST(CardPrint, ParcelsAndDecisionsOfTheCard) {
               QDate::currentDate().addDays(-30));
 }
 
-VLM_MODULES_TEST(CardPrint, TemplatesReadTheCardDatasets) {
+VLM_BOTH_BACKENDS(CardPrint, TemplatesReadTheCardDatasets, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     VLM_REQUIRE_PDFTOTEXT(pdftotext);

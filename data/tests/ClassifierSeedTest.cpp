@@ -37,7 +37,7 @@ void restart(Modules& m) {
 // document and decision kinds, the subject kinds and the purposes with their
 // kinds of use. Keys typed later continue after the seeded ones. A second
 // start leaves the office's own changes alone.
-VLM_MODULES_TEST(ClassifierSeed, NewRegisterGetsThemAndKeepsItsOwnChangesOnTheNextStart) {
+VLM_BOTH_BACKENDS(ClassifierSeed, NewRegisterGetsThemAndKeepsItsOwnChangesOnTheNextStart, DbKind kind) {
     Modules m(kind, QStringLiteral("sa"), Modules::withClassifiers);
     QSqlQuery owners =
         m.run("Select ID_TypeOwner, Number, ID_TypeUser, ID_TypeRight From TypeOwner Order By ID_TypeOwner");
@@ -86,7 +86,7 @@ VLM_MODULES_TEST(ClassifierSeed, NewRegisterGetsThemAndKeepsItsOwnChangesOnTheNe
 
 // A register made before the seed existed starts with empty classifiers and
 // keeps them empty: neither the start nor a repeated creation fills them.
-VLM_MODULES_TEST(ClassifierSeed, RegisterWithoutThemIsNotFilledLater) {
+VLM_BOTH_BACKENDS(ClassifierSeed, RegisterWithoutThemIsNotFilledLater, DbKind kind) {
     Modules m(kind);
     EXPECT_EQ(m.value("Select Count(*) From TypeOwner").toInt(), 0);
     ASSERT_TRUE(QFile::remove(m.env.path(QStringLiteral("Sql/Classifiers.Sql"))));

@@ -18,7 +18,7 @@ QString failureOf(const std::function<void()>& f) {
 }
 } // namespace
 
-VLM_MODULES_TEST(ConnectionServices, NextNumbersValuesAndFailures) {
+VLM_BOTH_BACKENDS(ConnectionServices, NextNumbersValuesAndFailures, DbKind kind) {
     Modules m(kind);
     TDM2& dm = *m.dm2;
     // A maximum over an empty table is one Null row: it gives 1, as no rows do.
@@ -80,7 +80,7 @@ VLM_MODULES_TEST(ConnectionServices, NextNumbersValuesAndFailures) {
     }
 }
 
-VLM_MODULES_TEST(ConnectionServices, PickListsSkipEmptyTextsButKeepTheirIds) {
+VLM_BOTH_BACKENDS(ConnectionServices, PickListsSkipEmptyTextsButKeepTheirIds, DbKind kind) {
     Modules m(kind);
     TDM2& dm = *m.dm2;
     m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (1, 'вулиця', 'вул.')");
@@ -104,7 +104,7 @@ VLM_MODULES_TEST(ConnectionServices, PickListsSkipEmptyTextsButKeepTheirIds) {
 }
 
 // The first country of an empty table gets 1, the next one 2, whatever was typed.
-VLM_MODULES_TEST(ConnectionServices, DirectoryKeysNumberedFromOneAndKeptOnEdit) {
+VLM_BOTH_BACKENDS(ConnectionServices, DirectoryKeysNumberedFromOneAndKeptOnEdit, DbKind kind) {
     Modules m(kind);
     TDM2& dm = *m.dm2;
     Dataset& country = *dm.TbCountry;
@@ -127,7 +127,7 @@ VLM_MODULES_TEST(ConnectionServices, DirectoryKeysNumberedFromOneAndKeptOnEdit) 
 }
 
 // A refused post gives the transaction back: the next post is written for all to see.
-VLM_MODULES_TEST(ConnectionServices, RefusedPostGivesTheTransactionBack) {
+VLM_BOTH_BACKENDS(ConnectionServices, RefusedPostGivesTheTransactionBack, DbKind kind) {
     Modules m(kind);
     TDM2& dm = *m.dm2;
     m.run("Insert Into Area (ID_Area, Name) Values (5, 'Область')");
@@ -155,7 +155,7 @@ VLM_MODULES_TEST(ConnectionServices, RefusedPostGivesTheTransactionBack) {
 }
 
 // Deleting a role deletes its rights first; deleting a use its purposes.
-VLM_MODULES_TEST(ConnectionServices, DeletingRoleOrUseDeletesItsLinks) {
+VLM_BOTH_BACKENDS(ConnectionServices, DeletingRoleOrUseDeletesItsLinks, DbKind kind) {
     Modules m(kind);
     if (m.isPg()) // roles are written by an administrator
         m.grant(m.login(), 1, {60});
@@ -182,7 +182,7 @@ VLM_MODULES_TEST(ConnectionServices, DeletingRoleOrUseDeletesItsLinks) {
     EXPECT_EQ(m.value("Select Count(*) From UsesLnk").toInt(), 0);
 }
 
-VLM_MODULES_TEST(ConnectionServices, CalculatedTexts) {
+VLM_BOTH_BACKENDS(ConnectionServices, CalculatedTexts, DbKind kind) {
     Modules m(kind);
     TDM2& dm = *m.dm2;
     m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name) Values (1, '1.1', 'Громадянин')");
@@ -201,7 +201,7 @@ VLM_MODULES_TEST(ConnectionServices, CalculatedTexts) {
 }
 
 // A new merge-base field is marked for export; a new login is stamped.
-VLM_MODULES_TEST(ConnectionServices, NewRowsMarkedAndStamped) {
+VLM_BOTH_BACKENDS(ConnectionServices, NewRowsMarkedAndStamped, DbKind kind) {
     Modules m(kind);
     if (m.isPg()) // logins are written by an administrator
         m.grant(m.login(), 1, {60});
@@ -217,7 +217,7 @@ VLM_MODULES_TEST(ConnectionServices, NewRowsMarkedAndStamped) {
 }
 
 // Edit kinds 1 to 3 have words; any other kind none.
-VLM_MODULES_TEST(ConnectionServices, EditKindsHaveWords) {
+VLM_BOTH_BACKENDS(ConnectionServices, EditKindsHaveWords, DbKind kind) {
     Modules m(kind);
     TDM2& dm = *m.dm2;
     const int run = dm.RunId;
@@ -232,7 +232,7 @@ VLM_MODULES_TEST(ConnectionServices, EditKindsHaveWords) {
     EXPECT_EQ(kinds, QStringList({"создание", "удаление", ""}));
 }
 
-VLM_MODULES_TEST(ConnectionServices, EachRunLeavesOneRowCompletedAtTheEnd) {
+VLM_BOTH_BACKENDS(ConnectionServices, EachRunLeavesOneRowCompletedAtTheEnd, DbKind kind) {
     // Taken before the run starts: a loaded machine may take seconds to start.
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     auto m = std::make_unique<Modules>(kind);
@@ -284,7 +284,7 @@ VLM_MODULES_TEST(ConnectionServices, EachRunLeavesOneRowCompletedAtTheEnd) {
     EXPECT_EQ(n.value(0).toInt(), 1);
 }
 
-VLM_MODULES_TEST(ConnectionServices, TheComputerNameComesFromTheRegistryWhenItIsThere) {
+VLM_BOTH_BACKENDS(ConnectionServices, TheComputerNameComesFromTheRegistryWhenItIsThere, DbKind kind) {
     Modules m(kind, "sa", [](Modules&) {
         Registry::writeValue(RegRoot::LocalMachine, RegKeys::ComputerName, "ComputerName", "WS-07");
     });

@@ -27,7 +27,7 @@ void expectValue(Dataset& ds, const char* field, const QVariant& expected) {
 }
 } // namespace
 
-VLM_MODULES_TEST(Defaults, NewRowsTakeTheirDefaults) {
+VLM_BOTH_BACKENDS(Defaults, NewRowsTakeTheirDefaults, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A", u("вул. Лісова, 5"));
     m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst) Values (?, 0, ?)",
@@ -91,7 +91,7 @@ VLM_MODULES_TEST(Defaults, NewRowsTakeTheirDefaults) {
     EXPECT_EQ(m.value("Select ID_State From Object Where IKN = 'B'").toInt(), 1);
 }
 
-VLM_MODULES_TEST(Defaults, NewRowsCarryValuesFromTheCurrentRows) {
+VLM_BOTH_BACKENDS(Defaults, NewRowsCarryValuesFromTheCurrentRows, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     m.run("Insert Into Uses (Name) Values ('Для будівництва')");
@@ -172,7 +172,7 @@ VLM_MODULES_TEST(Defaults, NewRowsCarryValuesFromTheCurrentRows) {
     certificates.cancel();
 }
 
-VLM_MODULES_TEST(Defaults, SavedRowsTakeTheHoldersNameAndTheEditTime) {
+VLM_BOTH_BACKENDS(Defaults, SavedRowsTakeTheHoldersNameAndTheEditTime, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     m.run("Insert Into People (Family) Values (?)", {u("Шевчук")});
@@ -225,7 +225,7 @@ VLM_MODULES_TEST(Defaults, SavedRowsTakeTheHoldersNameAndTheEditTime) {
     EXPECT_FALSE(m.value("Select DateEdit From BookRec").isNull());
 }
 
-VLM_MODULES_TEST(Defaults, AnInsertSwitchesAKeyOrderedListToItsNameOrder) {
+VLM_BOTH_BACKENDS(Defaults, AnInsertSwitchesAKeyOrderedListToItsNameOrder, DbKind kind) {
     Modules m(kind);
     for (const char* family : {"Яковенко", "Бойко"})
         m.run("Insert Into People (Family) Values (?)", {u(family)});
@@ -259,7 +259,7 @@ VLM_MODULES_TEST(Defaults, AnInsertSwitchesAKeyOrderedListToItsNameOrder) {
     EXPECT_EQ(people.fieldByName("Family").AsString(), u("Яковенко"));
 }
 
-VLM_MODULES_TEST(Defaults, CalculatedFieldsTurnCodesIntoWords) {
+VLM_BOTH_BACKENDS(Defaults, CalculatedFieldsTurnCodesIntoWords, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     TestDb::runOn(m.conn(), "Delete From TypeStatus");
@@ -385,7 +385,7 @@ VLM_MODULES_TEST(Defaults, CalculatedFieldsTurnCodesIntoWords) {
     accounts.cancel();
 }
 
-VLM_MODULES_TEST(Defaults, PrivilegeWordsFollowTheirCodes) {
+VLM_BOTH_BACKENDS(Defaults, PrivilegeWordsFollowTheirCodes, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     m.run("Insert Into UserRec (ID_Object, ID_Type, DateFirst) Values (?, 0, ?)",

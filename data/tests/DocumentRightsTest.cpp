@@ -52,7 +52,7 @@ void startWithoutRegisters(Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(DocumentRights, RegistersRefuseWritesWithoutTheirRight) {
+VLM_BOTH_BACKENDS(DocumentRights, RegistersRefuseWritesWithoutTheirRight, DbKind kind) {
     Modules m(kind);
     startWithoutRegisters(m);
     TDM1& dm = *m.dm1;
@@ -114,7 +114,7 @@ VLM_MODULES_TEST(DocumentRights, RegistersRefuseWritesWithoutTheirRight) {
 // link leaves the act and every link in place; a run of lease vertices is
 // refused before anything is written. A SystemWrite scope lets them through
 // while it lives.
-VLM_MODULES_TEST(DocumentRights, LinksVertexRunsAndSystemWrites) {
+VLM_BOTH_BACKENDS(DocumentRights, LinksVertexRunsAndSystemWrites, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, QStringLiteral("4810136901:01:001:0001"));
     m.run("Insert Into GosAkt (Blank_Num) Values ('AB123456')");

@@ -27,7 +27,7 @@ std::vector<LogRow> logRows(const Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(EditLog, ChangesAreLoggedOnlyWhenTheRecordDiffers) {
+VLM_BOTH_BACKENDS(EditLog, ChangesAreLoggedOnlyWhenTheRecordDiffers, DbKind kind) {
     Modules m(kind);
     const QString longAddress = QString(u("вул. Довга, ")).leftJustified(200, QLatin1Char('x'));
     const int parcel = addParcel(m, "1234567890:01:001:0001", longAddress);
@@ -126,7 +126,7 @@ VLM_MODULES_TEST(EditLog, ChangesAreLoggedOnlyWhenTheRecordDiffers) {
     EXPECT_EQ(rows[7].note, u("Мельник"));
 }
 
-VLM_MODULES_TEST(EditLog, WordsWithoutSnapshotOrRunAndTheBuildingModule) {
+VLM_BOTH_BACKENDS(EditLog, WordsWithoutSnapshotOrRunAndTheBuildingModule, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     m.run("Insert Into Building (ID_Object, ID_IKN, Address, Name) Values (?, 'A', 'вул. Тиха', 'Будинок')",

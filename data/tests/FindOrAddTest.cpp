@@ -23,7 +23,7 @@ QStringList row(const Modules& m, const QString& sql, const QVariant& id) {
 
 // Each call either finds the row an earlier call gave (same) or adds one
 // (-1); the keys and their order decide which.
-VLM_MODULES_TEST(FindOrAdd, PersonsByTheirKeysInOrder) {
+VLM_BOTH_BACKENDS(FindOrAdd, PersonsByTheirKeysInOrder, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     struct Case {
@@ -68,7 +68,7 @@ VLM_MODULES_TEST(FindOrAdd, PersonsByTheirKeysInOrder) {
     EXPECT_EQ(m.value("Select Count(*) From People").toInt(), 5);
 }
 
-VLM_MODULES_TEST(FindOrAdd, FirmsByTheirKeysInOrder) {
+VLM_BOTH_BACKENDS(FindOrAdd, FirmsByTheirKeysInOrder, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     const QString longName = QString(u("Товариство з обмеженою відповідальністю ")).repeated(4).trimmed();

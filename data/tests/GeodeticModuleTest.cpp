@@ -62,7 +62,7 @@ TEST(GeodeticNames, NextPointName) {
     EXPECT_EQ(Data3::MoveOfFilter(QString()), 1);
 }
 
-VLM_MODULES_TEST(GeodeticModule, NewRowsTakeDefaultsAndNumbers) {
+VLM_BOTH_BACKENDS(GeodeticModule, NewRowsTakeDefaultsAndNumbers, DbKind kind) {
     Geo g(kind);
     g.dm3.TGeodetic->append();
     EXPECT_EQ(Geo::get(g.dm3.TGeodetic, "Date").toDate(), QDate::currentDate());
@@ -140,7 +140,7 @@ VLM_MODULES_TEST(GeodeticModule, NewRowsTakeDefaultsAndNumbers) {
         EXPECT_NE(DatasetRegistry::find(QString::fromLatin1(name)), nullptr) << name;
 }
 
-VLM_MODULES_TEST(GeodeticModule, KnownPointsAndAngleForms) {
+VLM_BOTH_BACKENDS(GeodeticModule, KnownPointsAndAngleForms, DbKind kind) {
     Geo g(kind);
     g.project();
     g.fixed(QStringLiteral("A"), 1000, 2000, 100);
@@ -199,7 +199,7 @@ VLM_MODULES_TEST(GeodeticModule, KnownPointsAndAngleForms) {
     EXPECT_EQ(Geo::get(g.dm3.TGeoProj, "Y").toDouble(), 2050);
 }
 
-VLM_MODULES_TEST(GeodeticModule, DecimalDegreesAndPicketDistances) {
+VLM_BOTH_BACKENDS(GeodeticModule, DecimalDegreesAndPicketDistances, DbKind kind) {
     Geo g(kind);
     g.project(QStringLiteral("Десяткові"), 1);
     g.dm3.TGeodetic->edit();
@@ -237,7 +237,7 @@ VLM_MODULES_TEST(GeodeticModule, DecimalDegreesAndPicketDistances) {
     EXPECT_NEAR(Geo::get(g.dm3.TGeoPoint, "L").toDouble(), 50, 1e-9);
 }
 
-VLM_MODULES_TEST(GeodeticModule, DeletionsCascade) {
+VLM_BOTH_BACKENDS(GeodeticModule, DeletionsCascade, DbKind kind) {
     Geo g(kind);
     const int first = g.project(QStringLiteral("Перший"));
     g.fixed(QStringLiteral("A"), 1, 2);
@@ -281,7 +281,7 @@ VLM_MODULES_TEST(GeodeticModule, DeletionsCascade) {
     EXPECT_TRUE(g.dm3.PGeomove->isEmpty());
 }
 
-VLM_MODULES_TEST(GeodeticModule, PostsStartTheRecomputationInTheirTransaction) {
+VLM_BOTH_BACKENDS(GeodeticModule, PostsStartTheRecomputationInTheirTransaction, DbKind kind) {
     Geo g(kind);
     g.project();
     int calls = 0, levelling = 0;
@@ -333,7 +333,7 @@ VLM_MODULES_TEST(GeodeticModule, PostsStartTheRecomputationInTheirTransaction) {
 // an index in their order (a new traverse re-reads its rows without reading
 // the project's other rows, a deleted one removes them so); a register made
 // before those indexes gets them at start.
-VLM_MODULES_TEST(GeodeticModule, RowsOfOneLineAreFoundByTheirIndex) {
+VLM_BOTH_BACKENDS(GeodeticModule, RowsOfOneLineAreFoundByTheirIndex, DbKind kind) {
     Geo g(kind);
     const char* const lines[][3] = {
         {"Geoproject", "SE_Geoproject_Move", "ID_Geodetic"},

@@ -44,7 +44,7 @@ Built build(Modules& m, const MemoryMergeBaseHost& host, bool force) {
 }
 } // namespace
 
-VLM_MODULES_TEST(MergeBase, MadeAnewOnlyWhenMissingOrForced) {
+VLM_BOTH_BACKENDS(MergeBase, MadeAnewOnlyWhenMissingOrForced, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;
@@ -83,7 +83,7 @@ VLM_MODULES_TEST(MergeBase, MadeAnewOnlyWhenMissingOrForced) {
     EXPECT_FALSE(build(m, host, true).has("Address"));
 }
 
-VLM_MODULES_TEST(MergeBase, FixedFieldsAndEmptySources) {
+VLM_BOTH_BACKENDS(MergeBase, FixedFieldsAndEmptySources, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;
@@ -130,7 +130,7 @@ VLM_MODULES_TEST(MergeBase, FixedFieldsAndEmptySources) {
     EXPECT_FALSE(host.variables.contains("ExplicationName"));
 }
 
-VLM_MODULES_TEST(MergeBase, BoundaryStretchesAndPointValues) {
+VLM_BOTH_BACKENDS(MergeBase, BoundaryStretchesAndPointValues, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;
@@ -171,7 +171,7 @@ VLM_MODULES_TEST(MergeBase, BoundaryStretchesAndPointValues) {
     EXPECT_EQ(m.dm1->TbPoint->fieldByName("Number").AsInteger(), 25);
 }
 
-VLM_MODULES_TEST(MergeBase, RefusalsKeepTheOldFile) {
+VLM_BOTH_BACKENDS(MergeBase, RefusalsKeepTheOldFile, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;
@@ -242,7 +242,7 @@ VLM_MODULES_TEST(MergeBase, RefusalsKeepTheOldFile) {
     EXPECT_EQ(DbaseTable::Read(path).Records.size(), 1);
 }
 
-VLM_MODULES_TEST(MergeBase, HolderDecisionAndTerritory) {
+VLM_BOTH_BACKENDS(MergeBase, HolderDecisionAndTerritory, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     MemoryMergeBaseHost host;
@@ -279,7 +279,7 @@ VLM_MODULES_TEST(MergeBase, HolderDecisionAndTerritory) {
     EXPECT_EQ(b.value("name_obl1"), "Київська");
 }
 
-VLM_MODULES_TEST(MergeBase, AnOutsideReaderSeesOneFeature) {
+VLM_BOTH_BACKENDS(MergeBase, AnOutsideReaderSeesOneFeature, DbKind kind) {
     const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
     ASSERT_FALSE(ogrinfo.isEmpty()) << "ogrinfo is not installed: install gdal-bin (scripts/setup.sh does)";
     Modules m(kind);

@@ -38,7 +38,7 @@ void fill(TNewExport* w, const QString& source, const QString& column, const QSt
 }
 } // namespace
 
-VLM_MODULES_TEST(MergeBaseWindows, AnEmptyListOpensTheEditorForASeriesOfNewRows) {
+VLM_BOTH_BACKENDS(MergeBaseWindows, AnEmptyListOpensTheEditorForASeriesOfNewRows, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     Windows windows;
@@ -88,7 +88,7 @@ VLM_MODULES_TEST(MergeBaseWindows, AnEmptyListOpensTheEditorForASeriesOfNewRows)
     EXPECT_EQ(NewExport->Hint, "Ok");
 }
 
-VLM_MODULES_TEST(MergeBaseWindows, TheEditorListsTheColumnsOfTheSource) {
+VLM_BOTH_BACKENDS(MergeBaseWindows, TheEditorListsTheColumnsOfTheSource, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     Windows windows;
@@ -130,7 +130,7 @@ VLM_MODULES_TEST(MergeBaseWindows, TheEditorListsTheColumnsOfTheSource) {
     EXPECT_TRUE(m.dm2->TableExists("Export"));
 }
 
-VLM_MODULES_TEST(MergeBaseWindows, ListCommands) {
+VLM_BOTH_BACKENDS(MergeBaseWindows, ListCommands, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     Windows windows;
@@ -175,7 +175,7 @@ VLM_MODULES_TEST(MergeBaseWindows, ListCommands) {
     EXPECT_EQ(rowCount(m), 2);
 }
 
-VLM_MODULES_TEST(MergeBaseWindows, TheMergeBaseEditorBuildsShowsAndSaves) {
+VLM_BOTH_BACKENDS(MergeBaseWindows, TheMergeBaseEditorBuildsShowsAndSaves, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     Windows windows;

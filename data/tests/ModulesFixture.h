@@ -1,7 +1,7 @@
 #pragma once
 // The connection module and the working module started on a fresh database,
-// SQLite or PostgreSQL. VLM_MODULES_TEST(Suite, Name) defines DbSuite.Name
-// and PgSuite.Name (skipped without a server).
+// SQLite or PostgreSQL. VLM_BOTH_BACKENDS(Suite, Name, DbKind kind) defines
+// DbSuite.Name and PgSuite.Name (skipped without a server).
 #include "common/VlmFunctions.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
@@ -134,14 +134,3 @@ struct Modules {
         run(QStringLiteral("Delete From Access"));
     }
 };
-
-#define VLM_MODULES_TEST(Suite, Name)                                                                        \
-    static void Suite##_##Name##_body(DbKind kind);                                                          \
-    TEST(Db##Suite, Name) {                                                                                  \
-        Suite##_##Name##_body(DbKind::SQLite);                                                               \
-    }                                                                                                        \
-    TEST(Pg##Suite, Name) {                                                                                  \
-        VLM_REQUIRE_PG();                                                                                    \
-        Suite##_##Name##_body(DbKind::PostgreSQL);                                                           \
-    }                                                                                                        \
-    static void Suite##_##Name##_body(DbKind kind)

@@ -10,7 +10,7 @@
 
 using namespace WorkingRows;
 
-VLM_MODULES_TEST(Numbering, NumbersWithinTheParcelFollowTheLargest) {
+VLM_BOTH_BACKENDS(Numbering, NumbersWithinTheParcelFollowTheLargest, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     const int other = addParcel(m, "B");
@@ -64,7 +64,7 @@ VLM_MODULES_TEST(Numbering, NumbersWithinTheParcelFollowTheLargest) {
     EXPECT_EQ(orders.fieldByName("Number").Value().toInt(), 42);
 }
 
-VLM_MODULES_TEST(Numbering, AFirstVertexMakesItsParentAndVerticesFollowTheCurrentOne) {
+VLM_BOTH_BACKENDS(Numbering, AFirstVertexMakesItsParentAndVerticesFollowTheCurrentOne, DbKind kind) {
     Modules m(kind);
     addParcel(m, "A");
     startWorking(m);
@@ -114,7 +114,7 @@ VLM_MODULES_TEST(Numbering, AFirstVertexMakesItsParentAndVerticesFollowTheCurren
     EXPECT_EQ(dm.TbNote->fieldByName("SortNumber").Value().toDouble(), 1);
 }
 
-VLM_MODULES_TEST(Numbering, FloorsFollowTheCurrentFloorsNumber) {
+VLM_BOTH_BACKENDS(Numbering, FloorsFollowTheCurrentFloorsNumber, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     m.run("Insert Into Land (ID_Object, Name, Number) Values (?, 'план', 1)", {parcel});
@@ -138,7 +138,7 @@ VLM_MODULES_TEST(Numbering, FloorsFollowTheCurrentFloorsNumber) {
     }
 }
 
-VLM_MODULES_TEST(Numbering, BoundaryLettersFollowTheLetterDirectory) {
+VLM_BOTH_BACKENDS(Numbering, BoundaryLettersFollowTheLetterDirectory, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     const int other = addParcel(m, "B");
@@ -180,7 +180,7 @@ VLM_MODULES_TEST(Numbering, BoundaryLettersFollowTheLetterDirectory) {
     }
 }
 
-VLM_MODULES_TEST(Numbering, DocumentsGetBarcodesUnderTheirParcelPrefix) {
+VLM_BOTH_BACKENDS(Numbering, DocumentsGetBarcodesUnderTheirParcelPrefix, DbKind kind) {
     Modules m(kind);
     startWorking(m);
     TDM1& dm = *m.dm1;
@@ -234,7 +234,7 @@ VLM_MODULES_TEST(Numbering, DocumentsGetBarcodesUnderTheirParcelPrefix) {
     EXPECT_EQ(m.value("Select Count(*) From GosAkt").toInt(), before);
 }
 
-VLM_MODULES_TEST(Numbering, RegisterNumbersFollowTheNewestRow) {
+VLM_BOTH_BACKENDS(Numbering, RegisterNumbersFollowTheNewestRow, DbKind kind) {
     Modules m(kind);
     m.run("Insert Into GosAkt (Blank_Num) Values (?)", {u("АБ000200")});
     m.run("Insert Into GosAkt (Blank_Num) Values (?)", {u("АБ000123")}); // the newest
@@ -383,7 +383,7 @@ TEST(PgNumbering, TwoWorkstationsAtOnceShareNoNumber) {
         2 * kDocuments);
 }
 
-VLM_MODULES_TEST(Numbering, ServitudeRestrictionAndLeaseVerticesFollowTheCurrentOne) {
+VLM_BOTH_BACKENDS(Numbering, ServitudeRestrictionAndLeaseVerticesFollowTheCurrentOne, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     m.run("Insert Into Servitut (ID_Object) Values (?)", {parcel});

@@ -32,7 +32,7 @@ std::pair<int, QSet<int>> walk(Dataset& ds) {
 // The register's parcel list, sorted by a column full of ties or by an
 // expression, shows every parcel exactly once, wrapped by the state rule or
 // not.
-VLM_MODULES_TEST(ParcelWalk, EveryParcelOnceWhateverTheOrder) {
+VLM_BOTH_BACKENDS(ParcelWalk, EveryParcelOnceWhateverTheOrder, DbKind kind) {
     const char* orders[] = {
         "Select * From Object Order By Address",
         "Select * From Object Order By Address Desc, IKN",

@@ -54,7 +54,7 @@ QStringList numbers(const Modules& m, int parcel) {
 }
 } // namespace
 
-VLM_MODULES_TEST(Propagation, ANewNumberReachesTheParcelsDocumentsOnly) {
+VLM_BOTH_BACKENDS(Propagation, ANewNumberReachesTheParcelsDocumentsOnly, DbKind kind) {
     Modules m(kind);
     const QString oldNumber = "1111111111:01:001:0001", other = "2222222222:01:001:0001";
     const int parcel = addParcel(m, oldNumber);
@@ -110,7 +110,7 @@ VLM_MODULES_TEST(Propagation, ANewNumberReachesTheParcelsDocumentsOnly) {
     DM4 = nullptr;
 }
 
-VLM_MODULES_TEST(Propagation, TheCurrentHolderIsTheFirstWhoseRightIsInForce) {
+VLM_BOTH_BACKENDS(Propagation, TheCurrentHolderIsTheFirstWhoseRightIsInForce, DbKind kind) {
     Modules m(kind);
     const QDate today = QDate::currentDate();
     struct Holder {

@@ -32,17 +32,6 @@ private:
 };
 } // namespace
 
-#define BUILDER_DB_TEST(Name)                                                                                \
-    static void Builder_##Name##_body(BuilderDb& t);                                                         \
-    TEST(DbRegisterBuilder, Name) {                                                                          \
-        Builder_##Name##_body(*BuilderDb::open(DbKind::SQLite));                                             \
-    }                                                                                                        \
-    TEST(PgRegisterBuilder, Name) {                                                                          \
-        VLM_REQUIRE_PG();                                                                                    \
-        Builder_##Name##_body(*BuilderDb::open(DbKind::PostgreSQL));                                         \
-    }                                                                                                        \
-    static void Builder_##Name##_body(BuilderDb& t)
-
 TEST(RegisterBuilder, NumbersPointsAsTheWorkingTablesDo) {
     const struct {
         const char* what;
@@ -70,7 +59,7 @@ TEST(RegisterBuilder, NumbersPointsAsTheWorkingTablesDo) {
     EXPECT_EQ(ring[1].Y, 25);
 }
 
-BUILDER_DB_TEST(ContourTakesTheNextNumberOfItsParcel) {
+VLM_BOTH_BACKENDS(RegisterBuilder, ContourTakesTheNextNumberOfItsParcel, BuilderDb& t) {
     RegisterBuilder b(t.conn);
     const int parcel = b.parcel({});
     const int other = b.parcel({.IKN = "2"});
@@ -87,7 +76,7 @@ BUILDER_DB_TEST(ContourTakesTheNextNumberOfItsParcel) {
               QStringLiteral("вул. Садова, 1"));
 }
 
-BUILDER_DB_TEST(FailedBuildLeavesNothing) {
+VLM_BOTH_BACKENDS(RegisterBuilder, FailedBuildLeavesNothing, BuilderDb& t) {
     RegisterBuilder b(t.conn);
     const int parcel = b.parcel({});
     t.failOn("Point", "INSERT", "NEW.SortNumber = 3");
@@ -119,7 +108,7 @@ QString row(BuilderDb& t, const QString& sql, int key) {
 
 // Each kind writes the columns given, leaves the others empty and writes its
 // link rows; its key is the new row's (an ownership form's the one given).
-BUILDER_DB_TEST(EachKindWritesItsRowAndLinks) {
+VLM_BOTH_BACKENDS(RegisterBuilder, EachKindWritesItsRowAndLinks, BuilderDb& t) {
     RegisterBuilder b(t.conn);
     const QDateTime day(QDate(2020, 1, 1), QTime(0, 0));
     const int parcel = b.parcel({.IKN = "7", .Area = 12.5, .Area_Type = 1, .Ok = "ю"});
@@ -197,7 +186,7 @@ BUILDER_DB_TEST(EachKindWritesItsRowAndLinks) {
 }
 
 // A build that fails part way leaves none of its rows.
-BUILDER_DB_TEST(FailedKindsLeaveNothing) {
+VLM_BOTH_BACKENDS(RegisterBuilder, FailedKindsLeaveNothing, BuilderDb& t) {
     RegisterBuilder b(t.conn);
     const int parcel = b.parcel({});
     const int other = b.parcel({.IKN = "2"});

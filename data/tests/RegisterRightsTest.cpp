@@ -23,7 +23,7 @@ Written written(const Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(RegisterRights, DatasetsRefuseDeletesWithoutTheDeletionRight) {
+VLM_BOTH_BACKENDS(RegisterRights, DatasetsRefuseDeletesWithoutTheDeletionRight, DbKind kind) {
     struct Case {
         const char* what;
         QList<int> rights;

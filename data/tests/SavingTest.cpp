@@ -83,7 +83,7 @@ QMap<QString, int> counts(const Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(Saving, DeletingAParcelDeletesItsPartsAllOrNothing) {
+VLM_BOTH_BACKENDS(Saving, DeletingAParcelDeletesItsPartsAllOrNothing, DbKind kind) {
     Modules m(kind);
     buildParcel(m, "A");
     const int second = buildParcel(m, "B");
@@ -124,7 +124,7 @@ VLM_MODULES_TEST(Saving, DeletingAParcelDeletesItsPartsAllOrNothing) {
     EXPECT_EQ(opened(dm.TbUser).recordCount(), 2);
 }
 
-VLM_MODULES_TEST(Saving, DeletingADocumentDeletesItsRows) {
+VLM_BOTH_BACKENDS(Saving, DeletingADocumentDeletesItsRows, DbKind kind) {
     Modules m(kind);
     m.run("Insert Into Firm (Name_Who) Values ('ТОВ Обрій')");
     m.run("Insert Into Working (ID_Firm, ID_People, ID_TypeWorking) Values (1, 1, 1)");
@@ -179,7 +179,7 @@ VLM_MODULES_TEST(Saving, DeletingADocumentDeletesItsRows) {
     }
 }
 
-VLM_MODULES_TEST(Saving, ValuesLeftBehindEnterTheCostHistoryOnce) {
+VLM_BOTH_BACKENDS(Saving, ValuesLeftBehindEnterTheCostHistoryOnce, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "A");
     m.run("Update Object Set CostTax = 1000, DateTax = ? Where ID_Object = ?", {day(m, 2020, 3, 1), parcel});
@@ -221,7 +221,7 @@ VLM_MODULES_TEST(Saving, ValuesLeftBehindEnterTheCostHistoryOnce) {
     EXPECT_EQ(history().size(), 3);
 }
 
-VLM_MODULES_TEST(Saving, ANumberInsideAnotherParcelsAsksWhetherToMarkOrRefuse) {
+VLM_BOTH_BACKENDS(Saving, ANumberInsideAnotherParcelsAsksWhetherToMarkOrRefuse, DbKind kind) {
     Modules m(kind);
     const QString number = "1234567890:01:001:0001";
     addParcel(m, number + "7", u("вул. Перша, 1"));
@@ -306,7 +306,7 @@ VLM_MODULES_TEST(Saving, ANumberInsideAnotherParcelsAsksWhetherToMarkOrRefuse) {
     EXPECT_EQ(save(number), "");
 }
 
-VLM_MODULES_TEST(Saving, LettersBookLinksAndReReads) {
+VLM_BOTH_BACKENDS(Saving, LettersBookLinksAndReReads, DbKind kind) {
     Modules m(kind);
     const int parcel = addParcel(m, "1234567890:01:001:0001", u("вул. Тиха, 3"));
     m.run("Insert Into Polygon (ID_Object, ID_Layer, Number) Values (?, 1, 1)", {parcel});

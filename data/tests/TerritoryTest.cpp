@@ -86,7 +86,7 @@ int streetCount(const Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(Territory, LocateFillsTheNamesOfTheLevelsFound) {
+VLM_BOTH_BACKENDS(Territory, LocateFillsTheNamesOfTheLevelsFound, DbKind kind) {
     Modules m(kind);
     seedTerritory(m);
     TDM2& dm = *m.dm2;
@@ -125,7 +125,7 @@ VLM_MODULES_TEST(Territory, LocateFillsTheNamesOfTheLevelsFound) {
     EXPECT_EQ(dm.TbPlace->fieldByName("ID_Place").AsInteger(), 67801);
 }
 
-VLM_MODULES_TEST(Territory, LocateNamesTheFarmOfACouncil) {
+VLM_BOTH_BACKENDS(Territory, LocateNamesTheFarmOfACouncil, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     seedTerritory(m);
@@ -148,7 +148,7 @@ VLM_MODULES_TEST(Territory, LocateNamesTheFarmOfACouncil) {
     }
 }
 
-VLM_MODULES_TEST(Territory, PickKoatuuComposesTheCodeAlongTheWalk) {
+VLM_BOTH_BACKENDS(Territory, PickKoatuuComposesTheCodeAlongTheWalk, DbKind kind) {
     Modules m(kind);
     seedTerritory(m);
     TDM2& dm = *m.dm2;
@@ -211,7 +211,7 @@ VLM_MODULES_TEST(Territory, PickKoatuuComposesTheCodeAlongTheWalk) {
     }
 }
 
-VLM_MODULES_TEST(Territory, PickKspAnswersTheFarmOrZero) {
+VLM_BOTH_BACKENDS(Territory, PickKspAnswersTheFarmOrZero, DbKind kind) {
     Modules m(kind);
     seedTerritory(m);
     m.run("Insert Into Ksp (ID_Ksp, ID_Advice, ID_Firm, Name) Values (5, 1, 1, 'Нива')");
@@ -244,7 +244,7 @@ VLM_MODULES_TEST(Territory, PickKspAnswersTheFarmOrZero) {
     EXPECT_EQ(dm.PickKoatuu("12345", 0), "12345");
 }
 
-VLM_MODULES_TEST(Territory, FindOrAddStreetAddsOneStreetPerSettlementTypeAndName) {
+VLM_BOTH_BACKENDS(Territory, FindOrAddStreetAddsOneStreetPerSettlementTypeAndName, DbKind kind) {
     Modules m(kind);
     seedTerritory(m);
     TDM2& dm = *m.dm2;
@@ -275,7 +275,7 @@ VLM_MODULES_TEST(Territory, FindOrAddStreetAddsOneStreetPerSettlementTypeAndName
     EXPECT_EQ(streetCount(m), 4);
 }
 
-VLM_MODULES_TEST(Territory, FindOrAddStreetTakesTheCurrentParcelsNumber) {
+VLM_BOTH_BACKENDS(Territory, FindOrAddStreetTakesTheCurrentParcelsNumber, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     m.run("Insert Into Object (IKN, Address, ID_State) Values ('1234567801:01:002:0003', 'адреса', 0)");
@@ -286,7 +286,7 @@ VLM_MODULES_TEST(Territory, FindOrAddStreetTakesTheCurrentParcelsNumber) {
     EXPECT_EQ(m.value("Select ID_Kuatu From Street Where ID_Street = ?", {street}).toString(), "1234567801");
 }
 
-VLM_MODULES_TEST(Territory, FindOrAddStreetByTextReadsTheTypeFromTheText) {
+VLM_BOTH_BACKENDS(Territory, FindOrAddStreetByTextReadsTheTypeFromTheText, DbKind kind) {
     Modules m(kind);
     seedTerritory(m);
     TDM2& dm = *m.dm2;
@@ -312,7 +312,7 @@ VLM_MODULES_TEST(Territory, FindOrAddStreetByTextReadsTheTypeFromTheText) {
     EXPECT_EQ(streetCount(m), 3);
 }
 
-VLM_MODULES_TEST(Territory, GetStreetTextKeepsTheFilter) {
+VLM_BOTH_BACKENDS(Territory, GetStreetTextKeepsTheFilter, DbKind kind) {
     Modules m(kind);
     seedTerritory(m);
     m.run("Insert Into Street (ID_Kuatu, ID_TypeStreet, NameStreet, ID_Index) "

@@ -7,9 +7,8 @@
 #include "platform/system/Registry.h"
 #include "testsupport/TestDb.h"
 #include "testsupport/TestEnv.h"
+#include "testsupport/Workstations.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <latch>
 #include <thread>
@@ -45,21 +44,14 @@ TEST(DbTwoInstances, BothEndWithTheWholeSchemaAndARunRow) {
     }
     TestEnv env;
     const QString file = env.path(QStringLiteral("shared/vlm.sqlite"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kSharedFile), file);
-    QProcess programs[2];
-    for (QProcess& p : programs) {
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DbTwoInstances.BothEndWithTheWholeSchemaAndARunRow")});
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(180000));
-        const QString output = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    const QStringList outputs = runTwoWorkstations(
+        QStringLiteral("DbTwoInstances.BothEndWithTheWholeSchemaAndARunRow"),
+        [&](int, QProcessEnvironment& environment) {
+            environment.insert(QString::fromLatin1(kSharedFile), file);
+        },
+        180000);
+    for (const QString& output : outputs)
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-    }
     DbConnection c;
     c.open(ConnectionTarget::fromServer(file, env.workFolder()), QStringLiteral("sa"), QString());
     EXPECT_EQ(c.dialect().tableNames(c.database()).size(), Schema::tables().size());

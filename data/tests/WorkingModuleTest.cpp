@@ -50,7 +50,7 @@ void addParcels(const Modules& m) {
 using WorkingRows::message;
 } // namespace
 
-VLM_MODULES_TEST(WorkingModule, RightsFollowTheLoginsActiveRowAndRole) {
+VLM_BOTH_BACKENDS(WorkingModule, RightsFollowTheLoginsActiveRowAndRole, DbKind kind) {
     Modules m(kind);
     m.forgetSeededLogins();
     m.grant("Повний", 1, {21, 22, 40, 41, 42, 51});
@@ -75,7 +75,7 @@ VLM_MODULES_TEST(WorkingModule, RightsFollowTheLoginsActiveRowAndRole) {
         EXPECT_EQ(AccessRights::ReadLoginRights(m.conn(), QString::fromUtf8(c.login)), c.rights) << c.login;
 }
 
-VLM_MODULES_TEST(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem) {
+VLM_BOTH_BACKENDS(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem, DbKind kind) {
     Modules m(kind);
     RecordingHost host;
     m.startWorking();
@@ -132,7 +132,7 @@ VLM_MODULES_TEST(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem) 
     EXPECT_EQ(DatasetRegistry::find("dm1.TbUser"), nullptr);
 }
 
-VLM_MODULES_TEST(WorkingModule, WithoutTheGeometryRightVerticesAreRefused) {
+VLM_BOTH_BACKENDS(WorkingModule, WithoutTheGeometryRightVerticesAreRefused, DbKind kind) {
     for (bool canEdit : {false, true}) {
         Modules m(kind, "clerk");
         m.forgetSeededLogins();
@@ -170,7 +170,7 @@ VLM_MODULES_TEST(WorkingModule, WithoutTheGeometryRightVerticesAreRefused) {
     }
 }
 
-VLM_MODULES_TEST(WorkingModule, WithoutRight51OnlyStateZeroParcelsWhateverTheSavedQuery) {
+VLM_BOTH_BACKENDS(WorkingModule, WithoutRight51OnlyStateZeroParcelsWhateverTheSavedQuery, DbKind kind) {
     struct Case {
         const char* saved; // null: no file
         bool allStates;
@@ -219,7 +219,7 @@ VLM_MODULES_TEST(WorkingModule, WithoutRight51OnlyStateZeroParcelsWhateverTheSav
     EXPECT_EQ(m.value("Select Address From Object Where IKN = 'A'").toString(), "вул. Нова");
 }
 
-VLM_MODULES_TEST(WorkingModule, ATextSetLaterReachesTheServerOnlyAsOneCheckedSelect) {
+VLM_BOTH_BACKENDS(WorkingModule, ATextSetLaterReachesTheServerOnlyAsOneCheckedSelect, DbKind kind) {
     // Without right 51 the state rule probes the text the register sets; a
     // second statement hidden in it is refused before anything runs.
     const char* hostile[] = {
@@ -241,7 +241,8 @@ VLM_MODULES_TEST(WorkingModule, ATextSetLaterReachesTheServerOnlyAsOneCheckedSel
     }
 }
 
-VLM_MODULES_TEST(WorkingModule, ARestoredQueryThatIsNotOneSelectOverObjectGivesWayToTheDefault) {
+VLM_BOTH_BACKENDS(WorkingModule, ARestoredQueryThatIsNotOneSelectOverObjectGivesWayToTheDefault,
+                  DbKind kind) {
     const char* rejected[] = {
         "Delete From Object",
         "Select * From Object; Delete From Object",
@@ -306,7 +307,7 @@ TEST(WorkingModule, ParcelQueriesThatMayBeRestored) {
         EXPECT_EQ(TDM1::IsParcelQuery(QString::fromUtf8(sql)), ok) << sql;
 }
 
-VLM_MODULES_TEST(WorkingModule, ColumnAdditionsWidthsAndTheBookLinkTable) {
+VLM_BOTH_BACKENDS(WorkingModule, ColumnAdditionsWidthsAndTheBookLinkTable, DbKind kind) {
     Modules m(kind);
     SchemaUpgrade upgrade(m.conn());
     upgrade.UpdateTableColumns("Object", {{"Address", "VarChar(300)"}});
@@ -348,7 +349,7 @@ VLM_MODULES_TEST(WorkingModule, ColumnAdditionsWidthsAndTheBookLinkTable) {
     EXPECT_EQ(m.value("Select IKN From BookLnk").toString(), "x");
 }
 
-VLM_MODULES_TEST(WorkingModule, NumberFormatsComeFromTheDecimalsSettings) {
+VLM_BOTH_BACKENDS(WorkingModule, NumberFormatsComeFromTheDecimalsSettings, DbKind kind) {
     Modules m(kind);
     RecordingHost host;
     addParcels(m);
@@ -396,7 +397,7 @@ VLM_MODULES_TEST(WorkingModule, NumberFormatsComeFromTheDecimalsSettings) {
     EXPECT_THROW(dm.ApplyNumberFormats(), VlmError);
 }
 
-VLM_MODULES_TEST(WorkingModule, ReloadKeepsTheCurrentRecordsAndScrollsReachTheFrame) {
+VLM_BOTH_BACKENDS(WorkingModule, ReloadKeepsTheCurrentRecordsAndScrollsReachTheFrame, DbKind kind) {
     Modules m(kind);
     m.grant(m.login(), 1, {51});
     addParcels(m);
@@ -417,7 +418,7 @@ VLM_MODULES_TEST(WorkingModule, ReloadKeepsTheCurrentRecordsAndScrollsReachTheFr
     EXPECT_FALSE(dm.QiObject->isActive());
 }
 
-VLM_MODULES_TEST(WorkingModule, GeodeticAndBuildingModulesCreateTheirMissingTables) {
+VLM_BOTH_BACKENDS(WorkingModule, GeodeticAndBuildingModulesCreateTheirMissingTables, DbKind kind) {
     Modules m(kind);
     addParcels(m);
     m.run("Drop Table Geoheight");

@@ -3,10 +3,8 @@
 #include "ModulesFixture.h"
 #include "platform/dataset/Dataset.h"
 #include "testsupport/RegisterBuilder.h"
+#include "testsupport/Workstations.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -21,20 +19,10 @@ inline QString u(const char* s) {
 // copy the server text, `login` the one with its login. Each copy must end
 // without a failure.
 inline void runTwoWorkstations(Modules& m, const char* server, const char* login, const QString& test) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(server), m.pg->serverText());
-    environment.insert(QString::fromLatin1(login), m.login());
-    QProcess programs[2];
-    for (QProcess& p : programs) {
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(600000));
-        const QString output = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    }
+    ::runTwoWorkstations(test, [&](int, QProcessEnvironment& environment) {
+        environment.insert(QString::fromLatin1(server), m.pg->serverText());
+        environment.insert(QString::fromLatin1(login), m.login());
+    });
 }
 
 // A parcel; its key.

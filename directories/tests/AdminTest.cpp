@@ -36,7 +36,7 @@ int links(const Modules& m, int role) {
 } // namespace
 
 // Held rights are not added twice; deleting rights and a role removes its links.
-VLM_MODULES_TEST(Admin, RightsOfARole) {
+VLM_BOTH_BACKENDS(Admin, RightsOfARole, DbKind kind) {
     Modules m(kind);
     if (m.isPg())
         m.grant(m.login(), 1, {60});
@@ -60,7 +60,7 @@ VLM_MODULES_TEST(Admin, RightsOfARole) {
 // SQLite keeps a salted hash of a typed password: a new login needs one, an
 // empty box keeps it, the text itself is in no column and not in the file.
 // PostgreSQL writes no password at all.
-VLM_MODULES_TEST(Admin, LoginPasswords) {
+VLM_BOTH_BACKENDS(Admin, LoginPasswords, DbKind kind) {
     Modules m(kind);
     if (m.isPg())
         m.grant(m.login(), 1, {60});

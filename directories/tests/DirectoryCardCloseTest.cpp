@@ -34,7 +34,7 @@ void retype(QLineEdit* edit, const QString& text) {
 }
 } // namespace
 
-VLM_MODULES_TEST(DirectoryCardClose, EscapeAsksAndSavesDropsOrKeeps) {
+VLM_BOTH_BACKENDS(DirectoryCardClose, EscapeAsksAndSavesDropsOrKeeps, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     Windows w;

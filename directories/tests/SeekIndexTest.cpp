@@ -71,7 +71,7 @@ int matches(const Modules& m, const QString& phrase) {
 // next steps whether the index narrows the search or every name is read;
 // the index answers texts of three characters or more, of the letters and
 // signs it folds as our LIKE does.
-VLM_MODULES_TEST(SeekIndex, TextsFindTheSameRowsWithAndWithoutTheIndex) {
+VLM_BOTH_BACKENDS(SeekIndex, TextsFindTheSameRowsWithAndWithoutTheIndex, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     fillPeople(m);

@@ -39,7 +39,7 @@ QStringList walk(const Modules& m, Search& s, int steps) {
 
 // Texts with quotes, wildcards, the escape character or SQL find exactly the
 // rows holding them, without regard to case, and change nothing.
-VLM_MODULES_TEST(Seek, PersonSearchMatchesLiterally) {
+VLM_BOTH_BACKENDS(Seek, PersonSearchMatchesLiterally, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     fillPeople(m);
@@ -98,7 +98,7 @@ VLM_MODULES_TEST(Seek, PersonSearchMatchesLiterally) {
     EXPECT_EQ(walk(m, s, 3), QStringList(3, u("Шевченко")));
 }
 
-VLM_MODULES_TEST(Seek, FirmAndStreetSearches) {
+VLM_BOTH_BACKENDS(Seek, FirmAndStreetSearches, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     for (const char* n : {"ТОВ \"Лан\"", "50%_\\ТОВ", "Агро"})

@@ -102,7 +102,7 @@ struct WalkDb : BuildingWindowsDb {
 };
 } // namespace
 
-VLM_MODULES_TEST(GuiCommandLinksDocuments, RegisterWindows) {
+VLM_BOTH_BACKENDS(GuiCommandLinksDocuments, RegisterWindows, DbKind kind) {
     WalkDb db(kind);
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;
@@ -114,7 +114,7 @@ VLM_MODULES_TEST(GuiCommandLinksDocuments, RegisterWindows) {
     EXPECT_EQ(registerTables().size(), 8);
 }
 
-VLM_MODULES_TEST(GuiCommandLinksDocuments, ListsAndForms) {
+VLM_BOTH_BACKENDS(GuiCommandLinksDocuments, ListsAndForms, DbKind kind) {
     WalkDb db(kind);
     ScriptedPrompt prompt;
     ScriptedModalRunner modal;

@@ -31,7 +31,7 @@ struct ClipDb {
 // Copy and paste on the entries: the address travels, the number column
 // carries nothing, an empty value clears, a value line naming a key word
 // is no field line.
-VLM_MODULES_TEST(FieldClipboard, EntriesCopyAndPaste) {
+VLM_BOTH_BACKENDS(FieldClipboard, EntriesCopyAndPaste, DbKind kind) {
     ClipDb db(kind);
     const int book =
         db.build.insert(QStringLiteral("BookReg"),
@@ -83,7 +83,7 @@ VLM_MODULES_TEST(FieldClipboard, EntriesCopyAndPaste) {
 
 // On the cards: the three carried columns by their grid names; a lenient
 // performer; keys, barcodes and the barcode column carry nothing.
-VLM_MODULES_TEST(FieldClipboard, CardsCopyAndPaste) {
+VLM_BOTH_BACKENDS(FieldClipboard, CardsCopyAndPaste, DbKind kind) {
     ClipDb db(kind);
     const int card = db.build.insert(
         QStringLiteral("RegCard"),

@@ -12,9 +12,8 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/system/AppPaths.h"
 #include "testsupport/ScriptedPrompt.h"
+#include "testsupport/Workstations.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
@@ -85,23 +84,13 @@ void workstation() {
 
 // Runs the test in two more processes at once, as two workstations.
 void runTwo(Modules& m, const QString& testName) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (m.isPg())
-        environment.insert(QString::fromLatin1(kServer), m.pg->serverText());
-    else
-        environment.insert(QString::fromLatin1(kFolder), m.env.workFolder());
-    environment.insert(QString::fromLatin1(kLogin), m.isPg() ? m.login() : QStringLiteral("sa"));
-    QProcess programs[2];
-    for (QProcess& p : programs) {
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(600000));
-        const QString output = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    }
+    runTwoWorkstations(testName, [&](int, QProcessEnvironment& environment) {
+        if (m.isPg())
+            environment.insert(QString::fromLatin1(kServer), m.pg->serverText());
+        else
+            environment.insert(QString::fromLatin1(kFolder), m.env.workFolder());
+        environment.insert(QString::fromLatin1(kLogin), m.isPg() ? m.login() : QStringLiteral("sa"));
+    });
 }
 
 void twoWorkstations(DbKind kind, const QString& testName) {

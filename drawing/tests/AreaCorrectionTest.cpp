@@ -163,7 +163,7 @@ int parcelObject(DrawDb& t) {
 }
 } // namespace
 
-DRAWING_DB_TEST(AreaCorrection, StoresRoundedVerticesAndTheirFollowers) {
+VLM_BOTH_BACKENDS(AreaCorrection, StoresRoundedVerticesAndTheirFollowers, DrawDb& t) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, SquareRing(5400000, 1300000, 20));
@@ -195,7 +195,7 @@ DRAWING_DB_TEST(AreaCorrection, StoresRoundedVerticesAndTheirFollowers) {
         << "the contour is recalculated";
 }
 
-DRAWING_DB_TEST(AreaCorrection, WritesNothingOnAFailureOrForOtherLayers) {
+VLM_BOTH_BACKENDS(AreaCorrection, WritesNothingOnAFailureOrForOtherLayers, DrawDb& t) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, SquareRing(5400000, 1300000, 20));

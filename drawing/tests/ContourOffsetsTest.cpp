@@ -42,7 +42,7 @@ TEST(ContourOffsets, ByTheFirstContoursSpans) {
 // On the parcel's tables: a single contour loses its old offsets; a far
 // contour gets its offset from fresh extents, and a second run gives the
 // offsets of the first.
-VLM_MODULES_TEST(ContourOffsets, WrittenFromFreshExtents) {
+VLM_BOTH_BACKENDS(ContourOffsets, WrittenFromFreshExtents, DbKind kind) {
     RecordsDb db(kind);
     const int single = db.addParcel(QStringLiteral("1"), 0);
     const int alone = db.build.contour({.ID_Object = single, .Number = 1, .Ox = 5, .Oy = 7});
@@ -73,7 +73,7 @@ VLM_MODULES_TEST(ContourOffsets, WrittenFromFreshExtents) {
 
 // The annotation point's name: an empty name proposes its number; any
 // answer but "Ok" leaves the row, and the picture is recomposed either way.
-VLM_MODULES_TEST(ContourOffsets, AnnotationPointName) {
+VLM_BOTH_BACKENDS(ContourOffsets, AnnotationPointName, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int note = db.build.note(parcel, 0, 2, u("межа"), {{7, 1, 1}, {8, 2, 2}});

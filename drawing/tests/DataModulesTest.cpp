@@ -8,7 +8,7 @@
 
 using namespace VlmTypes;
 
-VLM_MODULES_TEST(DrawingModules, CurrentRowsOfTheDataModules) {
+VLM_BOTH_BACKENDS(DrawingModules, CurrentRowsOfTheDataModules, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     TDM3 dm3;

@@ -50,7 +50,7 @@ struct Clicks {
 };
 } // namespace
 
-DRAWING_DB_TEST(DoubleClick, EditToolDeletesTheVertexAndInsertsNone) {
+VLM_BOTH_BACKENDS(DoubleClick, EditToolDeletesTheVertexAndInsertsNone, DrawDb& t) {
     Clicks k(t);
     const int contour = t.addContour(k.c.parcel);
     t.addBoundary(contour, SquareRing(5000, 1000, 10));
@@ -76,7 +76,7 @@ DRAWING_DB_TEST(DoubleClick, EditToolDeletesTheVertexAndInsertsNone) {
     EXPECT_EQ(t.count("Point", "ID_Polygon = ? AND X = 5005 AND Y = 1000", {contour}), 1);
 }
 
-DRAWING_DB_TEST(DoubleClick, DrawToolAddsItsSecondPressThenFinishes) {
+VLM_BOTH_BACKENDS(DoubleClick, DrawToolAddsItsSecondPressThenFinishes, DrawDb& t) {
     Clicks k(t);
     const int contour = t.addContour(k.c.parcel);
     k.c.recalc();
@@ -98,7 +98,7 @@ DRAWING_DB_TEST(DoubleClick, DrawToolAddsItsSecondPressThenFinishes) {
     EXPECT_EQ(t.count("Point", "ID_Polygon = ?", {contour}), 5) << "four points and the closing one";
 }
 
-DRAWING_DB_TEST(DoubleClick, RulerPickAndLabelWhereNothingIs) {
+VLM_BOTH_BACKENDS(DoubleClick, RulerPickAndLabelWhereNothingIs, DrawDb& t) {
     Clicks k(t);
     const int contour = t.addContour(k.c.parcel);
     t.addBoundary(contour, SquareRing(5000, 1000, 10));

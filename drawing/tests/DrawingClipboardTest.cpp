@@ -129,7 +129,7 @@ QList<QVariantList> rowsOf(DrawDb& t, const QString& sql, const QVariantList& bi
 }
 } // namespace
 
-DRAWING_DB_TEST(DrawingClipboard, CopyFromTheDrawing) {
+VLM_BOTH_BACKENDS(DrawingClipboard, CopyFromTheDrawing, DrawDb& t) {
     const int parcel = t.addParcel();
     t.plan(parcel, QStringLiteral("сад"), {{1, 100, 100}, {2, 110, 100}, {3, 110, 110}});
     t.soil(parcel, QStringLiteral("I"), {{1, 300, 300}, {2, 310, 300}});
@@ -154,7 +154,7 @@ DRAWING_DB_TEST(DrawingClipboard, CopyFromTheDrawing) {
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps);
 }
 
-DRAWING_DB_TEST(DrawingClipboard, PasteIntoThePlan) {
+VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoThePlan, DrawDb& t) {
     t.addParcel();
     int cardKey = 0;
     QString cardHint;
@@ -217,7 +217,7 @@ DRAWING_DB_TEST(DrawingClipboard, PasteIntoThePlan) {
     EXPECT_EQ(t.countOf(LayerPlan), lands + 1);
 }
 
-DRAWING_DB_TEST(DrawingClipboard, PasteIntoTheTable) {
+VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoTheTable, DrawDb& t) {
     t.addParcel();
     activate(t, "таблица расчётов");
     int n69 = 0;
@@ -266,7 +266,7 @@ DRAWING_DB_TEST(DrawingClipboard, PasteIntoTheTable) {
     EXPECT_EQ(t.countOf(LayerCalcTable), 1);
 }
 
-DRAWING_DB_TEST(DrawingClipboard, PasteIntoTheSituationAndTheParcel) {
+VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoTheSituationAndTheParcel, DrawDb& t) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, SquareRing(0, 0, 10));
@@ -311,7 +311,7 @@ DRAWING_DB_TEST(DrawingClipboard, PasteIntoTheSituationAndTheParcel) {
     EXPECT_EQ(t.countOf(LayerParcel), 2);
 }
 
-DRAWING_DB_TEST(DrawingClipboard, PasteThatChangesNothing) {
+VLM_BOTH_BACKENDS(DrawingClipboard, PasteThatChangesNothing, DrawDb& t) {
     const int parcel = t.addParcel();
     t.plan(parcel, QStringLiteral("сад"), SquareRing(100, 100, 10));
     setClipboard(QStringLiteral("1 100 100\r\n2 110 100\r\n3 110 110"));

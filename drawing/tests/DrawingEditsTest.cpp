@@ -102,7 +102,7 @@ TEST(DrawingEdits, ActiveLayerKindByCaption) {
     }
 }
 
-DRAWING_DB_TEST(DrawingEdits, VertexEditsOnEveryLayer) {
+VLM_BOTH_BACKENDS(DrawingEdits, VertexEditsOnEveryLayer, DrawDb& t) {
     const int parcel = t.addParcel();
     for (const LayerCase& c : kLayers) {
         SCOPED_TRACE(c.caption);
@@ -158,7 +158,7 @@ DRAWING_DB_TEST(DrawingEdits, VertexEditsOnEveryLayer) {
     }
 }
 
-DRAWING_DB_TEST(DrawingEdits, InsertAfterTheLastVertexNumbersOn) {
+VLM_BOTH_BACKENDS(DrawingEdits, InsertAfterTheLastVertexNumbersOn, DrawDb& t) {
     const int parcel = t.addParcel();
     const int plan = t.plan(parcel, QStringLiteral("тин"), {{10, 0, 0}, {11, 10, 0}, {12, 10, 10}});
     t.exec(QStringLiteral("Update LandPoint Set SortNumber = Number"));
@@ -169,7 +169,7 @@ DRAWING_DB_TEST(DrawingEdits, InsertAfterTheLastVertexNumbersOn) {
               (QList<std::pair<double, double>>{{10, 10}, {11, 11}, {12, 12}, {13, 13}}));
 }
 
-DRAWING_DB_TEST(DrawingEdits, RefusedVertexEditsChangeNothing) {
+VLM_BOTH_BACKENDS(DrawingEdits, RefusedVertexEditsChangeNothing, DrawDb& t) {
     const int parcel = t.addParcel();
     const int plan = t.plan(parcel, QStringLiteral("сад"), SquareRing(10, 10, 5));
     t.soil(parcel, QStringLiteral("I"), SquareRing(20, 20, 5));
@@ -217,7 +217,7 @@ DRAWING_DB_TEST(DrawingEdits, RefusedVertexEditsChangeNothing) {
     EXPECT_EQ(t.count(QStringLiteral("Land"), QStringLiteral("ID_Land = ?"), {plan}), 1);
 }
 
-DRAWING_DB_TEST(DrawingEdits, ContourVertexDeleteTakesItsDescriptions) {
+VLM_BOTH_BACKENDS(DrawingEdits, ContourVertexDeleteTakesItsDescriptions, DrawDb& t) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     const std::vector<int> keys = t.addBoundary(contour, SquareRing(5430, 1230, 10));
@@ -235,7 +235,7 @@ DRAWING_DB_TEST(DrawingEdits, ContourVertexDeleteTakesItsDescriptions) {
         t.value(QStringLiteral("Select Area From Polygon Where ID_Polygon = ?"), {contour}).toDouble(), 77);
 }
 
-DRAWING_DB_TEST(DrawingEdits, TableVertexEdits) {
+VLM_BOTH_BACKENDS(DrawingEdits, TableVertexEdits, DrawDb& t) {
     t.addParcel();
     activate(t, "таблица расчётов");
     auto& grid = t.host.StringGrid1;
@@ -268,7 +268,7 @@ DRAWING_DB_TEST(DrawingEdits, TableVertexEdits) {
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 3);
 }
 
-DRAWING_DB_TEST(DrawingEdits, PicturePixels) {
+VLM_BOTH_BACKENDS(DrawingEdits, PicturePixels, DrawDb& t) {
     const int parcel = t.addParcel();
     const int note = t.note(parcel, 2, ObjectPicture, QStringLiteral("план.bmp"), {{1, 0, 0}, {2, 50, 100}});
     t.exec(QStringLiteral("Update NotePoint Set Xpt = 1, Ypt = 2 Where ID_Note = ?"), {note});
@@ -335,7 +335,7 @@ void select(DrawDb& t, std::initializer_list<int> objects) {
 }
 } // namespace
 
-DRAWING_DB_TEST(DrawingEdits, ReverseEveryLayerOneStep) {
+VLM_BOTH_BACKENDS(DrawingEdits, ReverseEveryLayerOneStep, DrawDb& t) {
     const int parcel = t.addParcel();
     for (const LayerCase& c : kLayers) {
         SCOPED_TRACE(c.caption);
@@ -372,7 +372,7 @@ DRAWING_DB_TEST(DrawingEdits, ReverseEveryLayerOneStep) {
     }
 }
 
-DRAWING_DB_TEST(DrawingEdits, AnObjectSelectedTwiceIsReversedOnce) {
+VLM_BOTH_BACKENDS(DrawingEdits, AnObjectSelectedTwiceIsReversedOnce, DrawDb& t) {
     const int parcel = t.addParcel();
     const LayerCase& c = kLayers[0];
     const int a = addObject(t, c, parcel, {{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {1, 0, 0}});
@@ -392,7 +392,7 @@ DRAWING_DB_TEST(DrawingEdits, AnObjectSelectedTwiceIsReversedOnce) {
     EXPECT_EQ(numbersBySort, (QList<double>{1, 3, 2, 1}));
 }
 
-DRAWING_DB_TEST(DrawingEdits, ReverseTableObjectsInFullPrecision) {
+VLM_BOTH_BACKENDS(DrawingEdits, ReverseTableObjectsInFullPrecision, DrawDb& t) {
     t.addParcel();
     activate(t, "таблица расчётов");
     int n69 = 0;
@@ -418,7 +418,7 @@ DRAWING_DB_TEST(DrawingEdits, ReverseTableObjectsInFullPrecision) {
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 1);
 }
 
-DRAWING_DB_TEST(DrawingEdits, ReverseAndDeleteOfAContourNotCurrent) {
+VLM_BOTH_BACKENDS(DrawingEdits, ReverseAndDeleteOfAContourNotCurrent, DrawDb& t) {
     const int parcel = t.addParcel();
     const int current = t.addContour(parcel, 1);
     t.addBoundary(current, SquareRing(0, 0, 10));
@@ -461,7 +461,7 @@ DRAWING_DB_TEST(DrawingEdits, ReverseAndDeleteOfAContourNotCurrent) {
     EXPECT_TRUE(t.doc->Selection.Items.isEmpty());
 }
 
-DRAWING_DB_TEST(DrawingEdits, DeleteSelectedObjects) {
+VLM_BOTH_BACKENDS(DrawingEdits, DeleteSelectedObjects, DrawDb& t) {
     const int parcel = t.addParcel();
     const int soil = t.soil(parcel, QStringLiteral("I"), SquareRing(0, 0, 10));
     const int plan = t.plan(parcel, QStringLiteral("сад"), SquareRing(0, 0, 10));
@@ -508,7 +508,7 @@ DRAWING_DB_TEST(DrawingEdits, DeleteSelectedObjects) {
     EXPECT_EQ(t.count(QStringLiteral("NotePoint")), 0);
 }
 
-DRAWING_DB_TEST(DrawingEdits, DeleteTableObjectsRepacks) {
+VLM_BOTH_BACKENDS(DrawingEdits, DeleteTableObjectsRepacks, DrawDb& t) {
     t.addParcel();
     activate(t, "таблица расчётов");
     t.host.TbPick = true;
@@ -528,7 +528,7 @@ DRAWING_DB_TEST(DrawingEdits, DeleteTableObjectsRepacks) {
     EXPECT_EQ(t.countOf(LayerCalcTable), 1);
 }
 
-DRAWING_DB_TEST(DrawingEdits, DuplicateIntoEachLayer) {
+VLM_BOTH_BACKENDS(DrawingEdits, DuplicateIntoEachLayer, DrawDb& t) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, SquareRing(0, 0, 10));
@@ -601,7 +601,7 @@ DRAWING_DB_TEST(DrawingEdits, DuplicateIntoEachLayer) {
     EXPECT_EQ(t.snapshot(QStringLiteral("Land")) + t.snapshot(QStringLiteral("LandPoint")), before);
 }
 
-DRAWING_DB_TEST(DrawingEdits, DuplicateIntoTheTable) {
+VLM_BOTH_BACKENDS(DrawingEdits, DuplicateIntoTheTable, DrawDb& t) {
     const int parcel = t.addParcel();
     t.plan(parcel, QStringLiteral("сад"), {{1, 5432.12345, 0, 2.5}, {2, 10, 0}, {1, 5432.12345, 0, 2.5}});
     t.host.TbPick = true;
@@ -632,7 +632,7 @@ DRAWING_DB_TEST(DrawingEdits, DuplicateIntoTheTable) {
     EXPECT_EQ(n69, 2);
 }
 
-DRAWING_DB_TEST(DrawingEdits, RefusedSelectionEditsAddNoStep) {
+VLM_BOTH_BACKENDS(DrawingEdits, RefusedSelectionEditsAddNoStep, DrawDb& t) {
     const int parcel = t.addParcel();
     t.soil(parcel, QStringLiteral("I"), SquareRing(0, 0, 10));
     t.host.TbPick = true;
@@ -665,7 +665,7 @@ DRAWING_DB_TEST(DrawingEdits, RefusedSelectionEditsAddNoStep) {
     EXPECT_NE(t.snapshot(QStringLiteral("GroundPoint")), pointsBefore);
 }
 
-DRAWING_DB_TEST(DrawingEdits, FailedEditLeavesEverythingAsItWas) {
+VLM_BOTH_BACKENDS(DrawingEdits, FailedEditLeavesEverythingAsItWas, DrawDb& t) {
     const int parcel = t.addParcel();
     t.soil(parcel, QStringLiteral("I"), SquareRing(0, 0, 10));
     t.soil(parcel, QStringLiteral("II"), SquareRing(20, 0, 10));

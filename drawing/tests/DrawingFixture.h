@@ -1,7 +1,7 @@
 #pragma once
 // A register database on either back end with a drawing document on it.
-// DRAWING_DB_TEST(Suite, Name) defines DbSuite.Name (SQLite) and
-// PgSuite.Name (PostgreSQL, skipped without a server) over one body.
+// VLM_BOTH_BACKENDS(Suite, Name, DrawDb& t) defines DbSuite.Name (SQLite)
+// and PgSuite.Name (PostgreSQL, skipped without a server) over one body.
 #include "data/SchemaUpgrade.h"
 #include "data/tests/WholeSchema.h"
 #include "drawing/DrawingDocument.h"
@@ -72,16 +72,3 @@ struct DrawDb : TestDb, RegisterBuilder {
 private:
     DrawDb() : RegisterBuilder(conn) {}
 };
-
-#define DRAWING_DB_TEST(Suite, Name)                                                                         \
-    static void Suite##_##Name##_body(DrawDb& t);                                                            \
-    TEST(Db##Suite, Name) {                                                                                  \
-        auto t = DrawDb::open(DbKind::SQLite);                                                               \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    TEST(Pg##Suite, Name) {                                                                                  \
-        VLM_REQUIRE_PG();                                                                                    \
-        auto t = DrawDb::open(DbKind::PostgreSQL);                                                           \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    static void Suite##_##Name##_body(DrawDb& t)

@@ -55,7 +55,7 @@ QAction* item(TDrawVlm* w, const char* name) {
 }
 } // namespace
 
-VLM_MODULES_TEST(EditorWindow, MainRoad) {
+VLM_BOTH_BACKENDS(EditorWindow, MainRoad, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
@@ -222,7 +222,7 @@ VLM_MODULES_TEST(EditorWindow, MainRoad) {
 // The entered points of a drawn object are an overlay until the object is
 // stored: the composition that follows the store clears them, and they do
 // not come back when the editor is closed and opened again.
-VLM_MODULES_TEST(EditorWindow, EnteredPointsGoWithTheStoredObject) {
+VLM_BOTH_BACKENDS(EditorWindow, EnteredPointsGoWithTheStoredObject, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});

@@ -63,7 +63,7 @@ QList<QVariantList> pointRows(DrawDb& t, const QString& table, const QString& ke
 }
 } // namespace
 
-DRAWING_DB_TEST(Interaction, FinishingStoresTheDrawnContour) {
+VLM_BOTH_BACKENDS(Interaction, FinishingStoresTheDrawnContour, DrawDb& t) {
     Tools k(t);
     const int contour = t.addContour(k.c.parcel);
     k.activate("участок");
@@ -98,7 +98,7 @@ DRAWING_DB_TEST(Interaction, FinishingStoresTheDrawnContour) {
     EXPECT_EQ(k.d.Texts["StatusBar5"], "Площадь:0");
 }
 
-DRAWING_DB_TEST(Interaction, FinishingAnnotationsAndRefusals) {
+VLM_BOTH_BACKENDS(Interaction, FinishingAnnotationsAndRefusals, DrawDb& t) {
     Tools k(t);
     const int contour = t.addContour(k.c.parcel);
     struct Case {
@@ -148,7 +148,7 @@ DRAWING_DB_TEST(Interaction, FinishingAnnotationsAndRefusals) {
     EXPECT_EQ(t.count("Point", "ID_Polygon = ?", {contour}), 4);
 }
 
-DRAWING_DB_TEST(Interaction, GripAndVertexDrags) {
+VLM_BOTH_BACKENDS(Interaction, GripAndVertexDrags, DrawDb& t) {
     Tools k(t);
     const int contour = t.addContour(k.c.parcel);
     t.addBoundary(contour, SquareRing(5000, 1000, 10));
@@ -220,7 +220,7 @@ DRAWING_DB_TEST(Interaction, GripAndVertexDrags) {
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps2 + 1);
 }
 
-DRAWING_DB_TEST(Interaction, LabelCommits) {
+VLM_BOTH_BACKENDS(Interaction, LabelCommits, DrawDb& t) {
     Tools k(t);
     const int contour = t.addContour(k.c.parcel);
     const std::vector<int> pts = t.addBoundary(contour, SquareRing(5000, 1000, 10));
@@ -340,7 +340,7 @@ DRAWING_DB_TEST(Interaction, LabelCommits) {
     EXPECT_EQ(t.snapshot("Point"), points);
 }
 
-DRAWING_DB_TEST(Interaction, LayerSwitchesAndDefaultScale) {
+VLM_BOTH_BACKENDS(Interaction, LayerSwitchesAndDefaultScale, DrawDb& t) {
     Tools k(t);
     const int contour = t.addContour(k.c.parcel);
     t.addBoundary(contour, SquareRing(5000, 1000, 10));
@@ -384,7 +384,7 @@ DRAWING_DB_TEST(Interaction, LayerSwitchesAndDefaultScale) {
     EXPECT_FALSE(t.host.TbHistoryPriorEnabled);
 }
 
-DRAWING_DB_TEST(Interaction, LabelReleaseWithoutMovementWritesAndRecomposes) {
+VLM_BOTH_BACKENDS(Interaction, LabelReleaseWithoutMovementWritesAndRecomposes, DrawDb& t) {
     Tools k(t);
     const int contour = t.addContour(k.c.parcel);
     t.addBoundary(contour, SquareRing(5000, 1000, 10));
@@ -414,7 +414,7 @@ DRAWING_DB_TEST(Interaction, LabelReleaseWithoutMovementWritesAndRecomposes) {
 // grows and the parcel's Rotate falls by the turn about their reference
 // point; a line note's caption slides along its line by the distance
 // dragged, backwards while it nears the caption's point.
-DRAWING_DB_TEST(Interaction, LabelTurnsAndLineCaption) {
+VLM_BOTH_BACKENDS(Interaction, LabelTurnsAndLineCaption, DrawDb& t) {
     Tools k(t);
     const int contour = t.addContour(k.c.parcel);
     const std::vector<int> pts = t.addBoundary(contour, SquareRing(5000, 1000, 10));

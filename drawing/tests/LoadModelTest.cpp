@@ -4,7 +4,7 @@
 
 using namespace VlmTypes;
 
-DRAWING_DB_TEST(LoadModel, ARepeatedFirstPointSplitsRings) {
+VLM_BOTH_BACKENDS(LoadModel, ARepeatedFirstPointSplitsRings, DrawDb& t) {
     const int parcel = t.addParcel(QStringLiteral("вул. Лісова, 3"));
     const int contour = t.addContour(parcel, 1, 5399000, 1299000);
     // Two rings in one contour: the first point comes back with its own key.
@@ -42,7 +42,7 @@ DRAWING_DB_TEST(LoadModel, ARepeatedFirstPointSplitsRings) {
     EXPECT_EQ(t.find(LayerParcel, 2)->Points.size(), 1);
 }
 
-DRAWING_DB_TEST(LoadModel, RingsNeedPointsOrSeveralContours) {
+VLM_BOTH_BACKENDS(LoadModel, RingsNeedPointsOrSeveralContours, DrawDb& t) {
     const int parcel = t.addParcel();
     const int empty = t.addContour(parcel, 1); // the current contour, without points
     t.doc->LoadModel(true);
@@ -62,7 +62,7 @@ DRAWING_DB_TEST(LoadModel, RingsNeedPointsOrSeveralContours) {
     EXPECT_EQ(t.countOf(LayerSoil), 1);
 }
 
-DRAWING_DB_TEST(LoadModel, LayersNotesAndTheirKinds) {
+VLM_BOTH_BACKENDS(LoadModel, LayersNotesAndTheirKinds, DrawDb& t) {
     const int parcel = t.addParcel();
     t.addContour(parcel);
     const int soil = t.soil(parcel, QStringLiteral("II"), SquareRing(100, 200, 5));
@@ -138,7 +138,7 @@ TEST(DrawingLoadModel, CalculationTableRuns) {
     EXPECT_EQ(t->find(LayerCalcTable, 1)->Points.size(), 1);
 }
 
-DRAWING_DB_TEST(LoadModel, TraversePointsOfTheCurrentProject) {
+VLM_BOTH_BACKENDS(LoadModel, TraversePointsOfTheCurrentProject, DrawDb& t) {
     t.addParcel();
     const int project = t.insert(QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід 1")},
                                  QStringLiteral("ID_Geodetic"));
@@ -177,7 +177,7 @@ DRAWING_DB_TEST(LoadModel, TraversePointsOfTheCurrentProject) {
     EXPECT_EQ(t.countOf(LayerTraverse), 0);
 }
 
-DRAWING_DB_TEST(LoadModel, ModelExtent) {
+VLM_BOTH_BACKENDS(LoadModel, ModelExtent, DrawDb& t) {
     const int parcel = t.addParcel();
     t.soil(parcel, QStringLiteral("a"), SquareRing(100, 0, 10)); // lies on easting 0
     t.plan(parcel, QStringLiteral("b"), SquareRing(120, 30, 5));

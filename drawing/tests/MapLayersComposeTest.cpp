@@ -60,7 +60,7 @@ void writePointLayer(const QString& folder, double e, double n, const QString& n
 }
 } // namespace
 
-DRAWING_DB_TEST(MapLayersCompose, DrawnUnderTheMapRow) {
+VLM_BOTH_BACKENDS(MapLayersCompose, DrawnUnderTheMapRow, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     OnePointDocument doc;

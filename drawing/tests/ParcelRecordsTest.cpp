@@ -11,7 +11,7 @@ using RecordsFixture::u;
 // tab is the third row, and a contour without an area keeps its place; a
 // parcel without contours and an unsaved parcel show the single tab
 // "Полигон 1".
-VLM_MODULES_TEST(ContourTabs, TabsInTheContoursOrder) {
+VLM_BOTH_BACKENDS(ContourTabs, TabsInTheContoursOrder, DbKind kind) {
     RecordsDb db(kind);
     const int empty = db.addParcel(QStringLiteral("1"), 0);
     const int three = db.addParcel(QStringLiteral("2"), 0);
@@ -45,7 +45,7 @@ VLM_MODULES_TEST(ContourTabs, TabsInTheContoursOrder) {
 
 // A new contour is stored at once with its tab current; deleting asks with
 // the area's display text.
-VLM_MODULES_TEST(ContourTabs, NewAndDeletedContours) {
+VLM_BOTH_BACKENDS(ContourTabs, NewAndDeletedContours, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     db.build.contour({.ID_Object = parcel, .Number = 1, .Area = 12.5});
@@ -72,7 +72,7 @@ VLM_MODULES_TEST(ContourTabs, NewAndDeletedContours) {
 // fields' display texts), or the selected ones, leaving the current row
 // when it is not among them; a refusal at the second of three selected
 // points deletes none.
-VLM_MODULES_TEST(BoundaryPoints, DeleteCurrentOrSelected) {
+VLM_BOTH_BACKENDS(BoundaryPoints, DeleteCurrentOrSelected, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
@@ -119,7 +119,7 @@ VLM_MODULES_TEST(BoundaryPoints, DeleteCurrentOrSelected) {
 }
 
 // Without the right to edit geometry nothing is asked and nothing goes.
-VLM_MODULES_TEST(BoundaryPoints, WritesNeedTheRight) {
+VLM_BOTH_BACKENDS(BoundaryPoints, WritesNeedTheRight, DbKind kind) {
     RecordsDb db(kind, {21});
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     db.addContour(parcel, {{10, 20}, {10, 30}, {20, 30}});
@@ -154,7 +154,7 @@ VLM_MODULES_TEST(BoundaryPoints, WritesNeedTheRight) {
 // The adjacency grid: a double click opens the adjacency card only when the
 // contour has points (new without descriptions, else edit); deleting one
 // asks with its four texts.
-VLM_MODULES_TEST(Adjacency, DoubleClickAndDelete) {
+VLM_BOTH_BACKENDS(Adjacency, DoubleClickAndDelete, DbKind kind) {
     RecordsDb db(kind);
     const int bare = db.addParcel(QStringLiteral("1"), 0);
     db.build.contour({.ID_Object = bare, .Number = 1});
@@ -186,7 +186,7 @@ VLM_MODULES_TEST(Adjacency, DoubleClickAndDelete) {
 // current one stays (and is still recalculated); a marked first row stays;
 // a far marked parcel is reached. Every way ends with the scale "0" and
 // the first view chosen again.
-VLM_MODULES_TEST(ParcelNavigation, MarkedParcels) {
+VLM_BOTH_BACKENDS(ParcelNavigation, MarkedParcels, DbKind kind) {
     RecordsDb db(kind);
     std::vector<int> p;
     for (int i = 0; i < 6; ++i)
@@ -235,7 +235,7 @@ VLM_MODULES_TEST(ParcelNavigation, MarkedParcels) {
 }
 
 // The unmarked first row: previous marked walks to the beginning and returns.
-VLM_MODULES_TEST(ParcelNavigation, UnmarkedFirstRowReturns) {
+VLM_BOTH_BACKENDS(ParcelNavigation, UnmarkedFirstRowReturns, DbKind kind) {
     RecordsDb db(kind);
     const int first = db.addParcel(QStringLiteral("1"), 0);
     const int second = db.addParcel(QStringLiteral("2"), 0);

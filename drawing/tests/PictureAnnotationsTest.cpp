@@ -54,7 +54,7 @@ void runCases(DrawDb& t, bool clockwise, const std::vector<Case>& cases) {
 }
 } // namespace
 
-DRAWING_DB_TEST(ComposeAnnotations, BoundaryLabelsFollowTheSwitches) {
+VLM_BOTH_BACKENDS(ComposeAnnotations, BoundaryLabelsFollowTheSwitches, DrawDb& t) {
     const QString marked = QStringLiteral("UPDATE \"Point\" SET \"Mark\" = 'э' WHERE \"ID_Point\" = %1");
     runCases(
         t, true,
@@ -213,7 +213,7 @@ DRAWING_DB_TEST(ComposeAnnotations, BoundaryLabelsFollowTheSwitches) {
         });
 }
 
-DRAWING_DB_TEST(ComposeAnnotations, Captions) {
+VLM_BOTH_BACKENDS(ComposeAnnotations, Captions, DrawDb& t) {
     runCases(t, true,
              {
                  {"plot numbers under the contour captions",

@@ -3,7 +3,7 @@
 
 #include <QDir>
 
-DRAWING_DB_TEST(Compose, FrameWritesIndexPictureCaptionAndStatus) {
+VLM_BOTH_BACKENDS(Compose, FrameWritesIndexPictureCaptionAndStatus, DrawDb& t) {
     Composition c(t);
     c.pc->HolderName = [] { return QStringLiteral("Іваненко І. І."); };
     const int contour = t.addContour(c.parcel);
@@ -59,7 +59,7 @@ DRAWING_DB_TEST(Compose, FrameWritesIndexPictureCaptionAndStatus) {
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps);
 }
 
-DRAWING_DB_TEST(Compose, ScaleZeroBecomes500) {
+VLM_BOTH_BACKENDS(Compose, ScaleZeroBecomes500, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     StartData().CurrentScale = QStringLiteral("0");
@@ -68,7 +68,7 @@ DRAWING_DB_TEST(Compose, ScaleZeroBecomes500) {
     EXPECT_EQ(t.doc->ViewScale, 200);
 }
 
-DRAWING_DB_TEST(Compose, PictureSwitchOffCopiesTheBlankPage) {
+VLM_BOTH_BACKENDS(Compose, PictureSwitchOffCopiesTheBlankPage, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     QTemporaryDir work;
@@ -93,7 +93,7 @@ DRAWING_DB_TEST(Compose, PictureSwitchOffCopiesTheBlankPage) {
     EXPECT_EQ(c.tmp(), shipped.readAll());
 }
 
-DRAWING_DB_TEST(Compose, LayersRunUnderTheirSwitches) {
+VLM_BOTH_BACKENDS(Compose, LayersRunUnderTheirSwitches, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     c.recalc();
@@ -166,7 +166,7 @@ DRAWING_DB_TEST(Compose, LayersRunUnderTheirSwitches) {
     EXPECT_EQ(c.countKind(LabelKind::PointNumber), 4);
 }
 
-DRAWING_DB_TEST(Compose, FailureKeepsThePictureFileAndLowersTheFlag) {
+VLM_BOTH_BACKENDS(Compose, FailureKeepsThePictureFileAndLowersTheFlag, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     c.recalc();
@@ -188,7 +188,7 @@ DRAWING_DB_TEST(Compose, FailureKeepsThePictureFileAndLowersTheFlag) {
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps);
 }
 
-DRAWING_DB_TEST(Compose, OverlaysFollowThePicture) {
+VLM_BOTH_BACKENDS(Compose, OverlaysFollowThePicture, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     c.recalc();
@@ -251,7 +251,7 @@ TEST(PictureComposer, DevicePointsRoundHalvesToEven) {
 // A square typed without repeating its first point is drawn as the square
 // typed closed: four sides, each with its length, the closing side drawn,
 // and point 1 numbered where the ring closes. The stored points stay four.
-DRAWING_DB_TEST(Compose, RingTypedOpenIsDrawnClosed) {
+VLM_BOTH_BACKENDS(Compose, RingTypedOpenIsDrawnClosed, DrawDb& t) {
     std::map<bool, QString> pictures;
     for (const bool typedClosed : {true, false}) {
         SCOPED_TRACE(typedClosed ? "typed closed" : "typed open");

@@ -197,7 +197,7 @@ TEST(PictureExport, UnknownSuffixOrUnwritableFolderWritesNothingAndSaysSo) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"taken.bmp"});
 }
 
-DRAWING_DB_TEST(PictureExport, PictureSwitchOffExportsTheBlankPage) {
+VLM_BOTH_BACKENDS(PictureExport, PictureSwitchOffExportsTheBlankPage, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     // A blank page of the work folder: its left half black.

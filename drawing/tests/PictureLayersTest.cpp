@@ -79,7 +79,7 @@ TEST(PictureLayers, RasterCutKeepsTheVisiblePart) {
     }
 }
 
-DRAWING_DB_TEST(PictureLayers, PictureWithoutPointsGetsDefaultPointsAndFit) {
+VLM_BOTH_BACKENDS(PictureLayers, PictureWithoutPointsGetsDefaultPointsAndFit, DrawDb& t) {
     Layers L(t);
     QTemporaryDir files;
     const struct {
@@ -143,7 +143,7 @@ DRAWING_DB_TEST(PictureLayers, PictureWithoutPointsGetsDefaultPointsAndFit) {
     }
 }
 
-DRAWING_DB_TEST(PictureLayers, FitInOneColumnIsRefused) {
+VLM_BOTH_BACKENDS(PictureLayers, FitInOneColumnIsRefused, DrawDb& t) {
     Layers L(t);
     QTemporaryDir files;
     const QString path = writeImage(files.path(), QStringLiteral("one.bmp"), 100, 100);
@@ -165,7 +165,7 @@ DRAWING_DB_TEST(PictureLayers, FitInOneColumnIsRefused) {
     EXPECT_NO_THROW(t.doc->ComposeParcelPicture());
 }
 
-DRAWING_DB_TEST(PictureLayers, MissingPictureWarnsAtEveryLoadAndSharesItsPlaceholder) {
+VLM_BOTH_BACKENDS(PictureLayers, MissingPictureWarnsAtEveryLoadAndSharesItsPlaceholder, DrawDb& t) {
     Layers L(t);
     const QString path = QStringLiteral("/nonexistent/folder/photo.bmp");
     t.note(L.c.parcel, 0, ObjectPicture, path, {});
@@ -190,7 +190,7 @@ DRAWING_DB_TEST(PictureLayers, MissingPictureWarnsAtEveryLoadAndSharesItsPlaceho
     }
 }
 
-DRAWING_DB_TEST(PictureLayers, RasterPicturesAreCutToTheWindow) {
+VLM_BOTH_BACKENDS(PictureLayers, RasterPicturesAreCutToTheWindow, DrawDb& t) {
     Layers L(t);
     QTemporaryDir files;
     L.show(EditorHost::RowNotes);
@@ -236,7 +236,7 @@ DRAWING_DB_TEST(PictureLayers, RasterPicturesAreCutToTheWindow) {
         EXPECT_NE(r.kind, PictureRecord::Raster);
 }
 
-DRAWING_DB_TEST(PictureLayers, DrawPictureObjectOnlyDrawsPictures) {
+VLM_BOTH_BACKENDS(PictureLayers, DrawPictureObjectOnlyDrawsPictures, DrawDb& t) {
     Layers L(t);
     VectorPicture picture;
     Canvas canvas(picture);
@@ -253,7 +253,7 @@ DRAWING_DB_TEST(PictureLayers, DrawPictureObjectOnlyDrawsPictures) {
     L.c.pc->C = nullptr;
 }
 
-DRAWING_DB_TEST(PictureLayers, TextAnnotations) {
+VLM_BOTH_BACKENDS(PictureLayers, TextAnnotations, DrawDb& t) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
     L.show(EditorHost::RowDrawing);
@@ -285,7 +285,7 @@ DRAWING_DB_TEST(PictureLayers, TextAnnotations) {
     EXPECT_EQ(L.ofKind(LabelKind::NoteText).size(), 3u);
 }
 
-DRAWING_DB_TEST(PictureLayers, GeometricAnnotations) {
+VLM_BOTH_BACKENDS(PictureLayers, GeometricAnnotations, DrawDb& t) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
     // A polygon with its side lengths and point names.
@@ -342,7 +342,7 @@ DRAWING_DB_TEST(PictureLayers, GeometricAnnotations) {
 
 // A symbol drawn at angle 0 is centred on its point; turned by its own
 // angle or by the parcel's, its text starts at the point.
-DRAWING_DB_TEST(PictureLayers, SymbolCentredOnlyAtAngleZero) {
+VLM_BOTH_BACKENDS(PictureLayers, SymbolCentredOnlyAtAngleZero, DrawDb& t) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
     const int note = t.note(L.c.parcel, 0, ObjectSymbols, QStringLiteral("знак"), {{1, 5400010, 1300010}});
@@ -373,7 +373,7 @@ DRAWING_DB_TEST(PictureLayers, SymbolCentredOnlyAtAngleZero) {
     }
 }
 
-DRAWING_DB_TEST(PictureLayers, PlanContoursLinesAndPoints) {
+VLM_BOTH_BACKENDS(PictureLayers, PlanContoursLinesAndPoints, DrawDb& t) {
     Layers L(t);
     const int fill = t.plan(L.c.parcel, QStringLiteral("двір"),
                             {{1, 5400001, 1300001},
@@ -424,7 +424,7 @@ DRAWING_DB_TEST(PictureLayers, PlanContoursLinesAndPoints) {
     EXPECT_TRUE(L.ofKind(LabelKind::PlanArea).empty());
 }
 
-DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
+VLM_BOTH_BACKENDS(PictureLayers, SoilGroupsEncumbrancesAndOtherUse, DrawDb& t) {
     Layers L(t);
     L.show(EditorHost::RowSoil);
     L.show(EditorHost::RowServitudes);
@@ -522,7 +522,7 @@ DRAWING_DB_TEST(PictureLayers, SoilGroupsEncumbrancesAndOtherUse) {
     EXPECT_EQ(symbols[0].SizeScale, 500);
 }
 
-DRAWING_DB_TEST(PictureLayers, TraversePointsInColourOrBlack) {
+VLM_BOTH_BACKENDS(PictureLayers, TraversePointsInColourOrBlack, DrawDb& t) {
     Layers L(t);
     const int project = t.insert(QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід")},
                                  QStringLiteral("ID_Geodetic"));
@@ -683,7 +683,7 @@ std::vector<Geometry::ShpPoint> ringAt(double e, double n, double side) {
 }
 } // namespace
 
-DRAWING_DB_TEST(PictureLayers, NeighbourStatementsAndTheirRows) {
+VLM_BOTH_BACKENDS(PictureLayers, NeighbourStatementsAndTheirRows, DrawDb& t) {
     Layers L(t);
     const QString marked = QStringLiteral("ю");
     // Near the parcel: a marked one, an unmarked one; far away: a marked one.
@@ -732,7 +732,7 @@ DRAWING_DB_TEST(PictureLayers, NeighbourStatementsAndTheirRows) {
     }
 }
 
-DRAWING_DB_TEST(PictureLayers, NeighbourShapesLabelsAndCaptions) {
+VLM_BOTH_BACKENDS(PictureLayers, NeighbourShapesLabelsAndCaptions, DrawDb& t) {
     Layers L(t);
     t.host.NViewAll = true;
     // Two parts, two area labels; a blob of the wrong size draws nothing.
@@ -788,7 +788,7 @@ DRAWING_DB_TEST(PictureLayers, NeighbourShapesLabelsAndCaptions) {
     EXPECT_FALSE(texts().contains(QStringLiteral("400,00")));
 }
 
-DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
+VLM_BOTH_BACKENDS(PictureLayers, LongNeighbourPartIsDrawnWhole, DrawDb& t) {
     Layers L(t);
     t.host.NViewAll = true;
     std::vector<Geometry::ShpPoint> ring;
@@ -809,7 +809,7 @@ DRAWING_DB_TEST(PictureLayers, LongNeighbourPartIsDrawnWhole) {
 
 // The neighbours and the grid start from a black inside-frame pen of width
 // 0 and the default black font, not from what the annotations left.
-DRAWING_DB_TEST(PictureLayers, NeighboursAndGridStartFromTheirOwnPenAndFont) {
+VLM_BOTH_BACKENDS(PictureLayers, NeighboursAndGridStartFromTheirOwnPenAndFont, DrawDb& t) {
     Layers L(t);
     L.show(EditorHost::RowNotes);
     const int line = t.note(L.c.parcel, 0, ObjectLine, QStringLiteral("лінія"),
@@ -852,7 +852,7 @@ DRAWING_DB_TEST(PictureLayers, NeighboursAndGridStartFromTheirOwnPenAndFont) {
 // The window's query is bounded from the west by the widest shape: a block
 // reaching into the window from a kilometre away is drawn, and so is the
 // picture's own parcel after its shape grew westwards since the last drawing.
-DRAWING_DB_TEST(PictureLayers, ShapesReachingIntoTheWindowFromFarWestAreDrawn) {
+VLM_BOTH_BACKENDS(PictureLayers, ShapesReachingIntoTheWindowFromFarWestAreDrawn, DrawDb& t) {
     Layers L(t);
     t.host.NViewAll = true;
     auto polygonSizes = [&] {
@@ -888,7 +888,7 @@ DRAWING_DB_TEST(PictureLayers, ShapesReachingIntoTheWindowFromFarWestAreDrawn) {
     EXPECT_EQ(polygonSizes(), std::multiset<qsizetype>({4, 5})) << "the parcel hatched beside the block";
 }
 
-DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
+VLM_BOTH_BACKENDS(PictureLayers, JpegPicturesShowThroughTheirCachedCopy, DrawDb& t) {
     QTemporaryDir cache, files;
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
@@ -945,7 +945,7 @@ DRAWING_DB_TEST(PictureLayers, JpegPicturesShowThroughTheirCachedCopy) {
 // Closing the editor releases the pictures read for the notes: a picture
 // changed on disk between two openings shows as it is now, whether it is
 // held in memory (PNG) or shown through its BMP copy (JPEG).
-DRAWING_DB_TEST(PictureLayers, PictureChangedOnDiskShowsAfterReopening) {
+VLM_BOTH_BACKENDS(PictureLayers, PictureChangedOnDiskShowsAfterReopening, DrawDb& t) {
     QTemporaryDir cache, files;
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));

@@ -9,7 +9,7 @@
 #include "shell/StartData.h"
 #include "testsupport/RegisterBuilder.h"
 
-VLM_MODULES_TEST(PictureNotesModules, NoteTableEndsFilteredOnItsRow) {
+VLM_BOTH_BACKENDS(PictureNotesModules, NoteTableEndsFilteredOnItsRow, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     const RegisterBuilder build(m.conn());

@@ -190,7 +190,7 @@ double roundEven(double v) {
 }
 } // namespace
 
-DRAWING_DB_TEST(PictureTraverse, SchemesOnThePicture) {
+VLM_BOTH_BACKENDS(PictureTraverse, SchemesOnThePicture, DrawDb& t) {
     const TMapStation A = station("A", 11, 0, 0, 10, 90);
     const TMapStation B = station("B", 12, 10, 0);
     struct Case {
@@ -368,7 +368,7 @@ DRAWING_DB_TEST(PictureTraverse, SchemesOnThePicture) {
     }
 }
 
-DRAWING_DB_TEST(PictureTraverse, ColourModeOrBlack) {
+VLM_BOTH_BACKENDS(PictureTraverse, ColourModeOrBlack, DrawDb& t) {
     const QVector<TMapObject> scheme{
         object(0, {station("S", 1, -15, 5)}),
         object(1, {station("P0", 2, -5, -10, 5, 45, 30), station("P1", 3, 0, -15)}),
@@ -400,7 +400,7 @@ DRAWING_DB_TEST(PictureTraverse, ColourModeOrBlack) {
     t.host.nShowGeoColor = true;
 }
 
-DRAWING_DB_TEST(PictureTraverse, LabelRecordsOfEveryKind) {
+VLM_BOTH_BACKENDS(PictureTraverse, LabelRecordsOfEveryKind, DrawDb& t) {
     Traverse x(t);
     TMapStation s = station("S", 21.6, -15, 5);
     s.mnY = 3;
@@ -490,7 +490,7 @@ DRAWING_DB_TEST(PictureTraverse, LabelRecordsOfEveryKind) {
     }
 }
 
-DRAWING_DB_TEST(PictureTraverse, ObjectsLoadedOncePerProject) {
+VLM_BOTH_BACKENDS(PictureTraverse, ObjectsLoadedOncePerProject, DrawDb& t) {
     Traverse x(t);
     x.scheme.scheme = {object(0, {station("S", 1, 0, 0)})};
     const int second = x.addProject(false);
@@ -531,7 +531,7 @@ DRAWING_DB_TEST(PictureTraverse, ObjectsLoadedOncePerProject) {
     EXPECT_TRUE(x.labels().empty());
 }
 
-DRAWING_DB_TEST(PictureTraverse, RotateTurnsLabelsWithPoints) {
+VLM_BOTH_BACKENDS(PictureTraverse, RotateTurnsLabelsWithPoints, DrawDb& t) {
     Traverse x(t);
     const TMapStation a = station("A", 1, 0, 0, 10, 90, 90), b = station("B", 2, 10, 0);
     x.scheme.scheme = {object(6, {a, b})};
@@ -570,7 +570,7 @@ DRAWING_DB_TEST(PictureTraverse, RotateTurnsLabelsWithPoints) {
 // length of a boundary side and the name of a traverse station both move
 // round their anchors by the parcel's turn, clockwise on the screen, as the
 // points themselves do.
-DRAWING_DB_TEST(PictureTraverse, LabelsTurnAsTheParcelLabels) {
+VLM_BOTH_BACKENDS(PictureTraverse, LabelsTurnAsTheParcelLabels, DrawDb& t) {
     Traverse x(t);
     x.c.t.addBoundary(x.c.t.addContour(x.c.parcel), SquareRing(N0, E0, 20));
     const TMapStation a = station("A", 1, 0, 0, 10, 90, 90), b = station("B", 2, 10, 0);
@@ -605,7 +605,7 @@ DRAWING_DB_TEST(PictureTraverse, LabelsTurnAsTheParcelLabels) {
     EXPECT_NEAR(turnBetween(straight.name, turned.name), 30, 6);
 }
 
-DRAWING_DB_TEST(PictureTraverse, ProjectOfTheGeodeticModule) {
+VLM_BOTH_BACKENDS(PictureTraverse, ProjectOfTheGeodeticModule, DrawDb& t) {
     DbConnection* oldMain = DbConnection::main();
     DbConnection::setMain(&t.conn);
     struct Restore {

@@ -41,7 +41,7 @@ QList<QVariantList> rows(RecordsDb& db, int contour) {
 
 // Copy with Ctrl and the Cyrillic С, paste with Yes at the end; Ctrl+Delete
 // without a selection asks nothing.
-VLM_MODULES_TEST(PointGridWindow, ClipboardKeysInTheWindow) {
+VLM_BOTH_BACKENDS(PointGridWindow, ClipboardKeysInTheWindow, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
@@ -96,7 +96,7 @@ VLM_MODULES_TEST(PointGridWindow, ClipboardKeysInTheWindow) {
 
 // Pastes with No go after the current point: two groups continue one after
 // the other, and 150 points stay before the next point.
-VLM_MODULES_TEST(PointGridWindow, PasteAfterTheCurrentPoint) {
+VLM_BOTH_BACKENDS(PointGridWindow, PasteAfterTheCurrentPoint, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
@@ -137,7 +137,7 @@ VLM_MODULES_TEST(PointGridWindow, PasteAfterTheCurrentPoint) {
 // The double click fills only an empty point (X + Y + Z = 0) in a contour of
 // three points or more, from the first point of its number; the other rows
 // stay as they were.
-VLM_MODULES_TEST(PointGridWindow, DuplicateByNumber) {
+VLM_BOTH_BACKENDS(PointGridWindow, DuplicateByNumber, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});
@@ -159,7 +159,7 @@ VLM_MODULES_TEST(PointGridWindow, DuplicateByNumber) {
 
 // The current point to the import window: its point line, with its first
 // adjacency's description as code, or an empty code without one.
-VLM_MODULES_TEST(PointGridWindow, CurrentPointToTheImportWindow) {
+VLM_BOTH_BACKENDS(PointGridWindow, CurrentPointToTheImportWindow, DbKind kind) {
     RecordsDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.build.contour({.ID_Object = parcel, .Number = 1});

@@ -52,7 +52,7 @@ void runCheck(DrawDb& t) {
 }
 } // namespace
 
-DRAWING_DB_TEST(CrossCheck, MarksOfTheComparedLayers) {
+VLM_BOTH_BACKENDS(CrossCheck, MarksOfTheComparedLayers, DrawDb& t) {
     struct Case {
         const char* name;
         std::vector<std::vector<RowPoint>> plans;
@@ -85,7 +85,7 @@ DRAWING_DB_TEST(CrossCheck, MarksOfTheComparedLayers) {
     }
 }
 
-DRAWING_DB_TEST(CrossCheck, OnceAVertexTouchingContoursAndTheNoteItself) {
+VLM_BOTH_BACKENDS(CrossCheck, OnceAVertexTouchingContoursAndTheNoteItself, DrawDb& t) {
     // Two plan contours elsewhere, equal to each other: every parcel vertex
     // is marked once however many of them lack it; the plans mark nothing.
     const int id = squareParcel(t);
@@ -116,7 +116,7 @@ DRAWING_DB_TEST(CrossCheck, OnceAVertexTouchingContoursAndTheNoteItself) {
     EXPECT_EQ(controlNotes(t, other), 0);
 }
 
-DRAWING_DB_TEST(CrossCheck, SecondRunReplacesAStopOrFailureKeeps) {
+VLM_BOTH_BACKENDS(CrossCheck, SecondRunReplacesAStopOrFailureKeeps, DrawDb& t) {
     const int id = squareParcel(t);
     t.plan(id, QStringLiteral("план"), SquareRing(50, 50, 5));
     // An old control annotation in other letters goes too.

@@ -62,7 +62,7 @@ struct Cuts {
 };
 } // namespace
 
-DRAWING_DB_TEST(StripCut, OneSegmentStretchReachesPastBothEdges) {
+VLM_BOTH_BACKENDS(StripCut, OneSegmentStretchReachesPastBothEdges, DrawDb& t) {
     Cuts c(t);
     // The northern edge picked west to east, then east to west: the strip
     // lies inside the contour both ways.
@@ -85,7 +85,7 @@ DRAWING_DB_TEST(StripCut, OneSegmentStretchReachesPastBothEdges) {
     }
 }
 
-DRAWING_DB_TEST(StripCut, StretchOfTwoSegmentsTurnsItsCorner) {
+VLM_BOTH_BACKENDS(StripCut, StretchOfTwoSegmentsTurnsItsCorner, DrawDb& t) {
     // North-west corner to south-east corner over the north-east one: an
     // L-shaped strip 2 m wide inside the north and east edges.
     Cuts c(t);
@@ -103,7 +103,7 @@ DRAWING_DB_TEST(StripCut, StretchOfTwoSegmentsTurnsItsCorner) {
     EXPECT_NEAR(std::min(std::fabs(c.ops.LeftArea), std::fabs(c.ops.RightArea)), 36, 1e-6);
 }
 
-DRAWING_DB_TEST(StripCut, QuestionsAndTheStoredPart) {
+VLM_BOTH_BACKENDS(StripCut, QuestionsAndTheStoredPart, DrawDb& t) {
     Cuts c(t);
     const int parcels = t.count(QStringLiteral("Object"));
     {
@@ -145,7 +145,7 @@ DRAWING_DB_TEST(StripCut, QuestionsAndTheStoredPart) {
                 1e-6);
 }
 
-DRAWING_DB_TEST(StripCut, AFailureLeavesNoNewParcel) {
+VLM_BOTH_BACKENDS(StripCut, AFailureLeavesNoNewParcel, DrawDb& t) {
     Cuts c(t);
     const QStringList parcels = t.snapshot(QStringLiteral("Object"));
     const QStringList contours = t.snapshot(QStringLiteral("Polygon"));
@@ -165,7 +165,7 @@ DRAWING_DB_TEST(StripCut, AFailureLeavesNoNewParcel) {
     EXPECT_EQ(t.snapshot(QStringLiteral("Object")), parcels);
 }
 
-DRAWING_DB_TEST(Secant, CutsOfSelectedObjects) {
+VLM_BOTH_BACKENDS(Secant, CutsOfSelectedObjects, DrawDb& t) {
     Cuts c(t);
     // "Разрезание участка линией" with two objects: the message only.
     c.tableLine({{105, 95}, {105, 115}});
@@ -207,7 +207,7 @@ DRAWING_DB_TEST(Secant, CutsOfSelectedObjects) {
     EXPECT_EQ(n69, 1);
 }
 
-DRAWING_DB_TEST(Secant, PlanContourCutInTwo) {
+VLM_BOTH_BACKENDS(Secant, PlanContourCutInTwo, DrawDb& t) {
     Cuts c(t);
     const int plan = t.plan(c.parcel, QStringLiteral("план"), SquareRing(100, 100, 10));
     c.tableLine({{105, 95}, {105, 115}});
@@ -231,7 +231,7 @@ DRAWING_DB_TEST(Secant, PlanContourCutInTwo) {
     EXPECT_EQ(b, 105);
 }
 
-DRAWING_DB_TEST(PickCommands, MergeBuffersAndPointsOnALine) {
+VLM_BOTH_BACKENDS(PickCommands, MergeBuffersAndPointsOnALine, DrawDb& t) {
     Cuts c(t);
     t.plan(c.parcel, QStringLiteral("a"), SquareRing(100, 100, 10));
     t.plan(c.parcel, QStringLiteral("b"), SquareRing(100, 110, 10));

@@ -30,7 +30,7 @@ struct AreaSign {
 };
 } // namespace
 
-DRAWING_DB_TEST(Recalc, TenMetreSquare) {
+VLM_BOTH_BACKENDS(Recalc, TenMetreSquare, DrawDb& t) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, SquareRing(5400000, 1300000, 10));
@@ -89,7 +89,7 @@ DRAWING_DB_TEST(Recalc, TenMetreSquare) {
     EXPECT_EQ(t.doc->RingArea(2), 0);
 }
 
-DRAWING_DB_TEST(Recalc, AreaSignByOrientationAndSetting) {
+VLM_BOTH_BACKENDS(Recalc, AreaSignByOrientationAndSetting, DrawDb& t) {
     const struct {
         bool clockwise;
         int choice; // 0 "-", 1 "+"
@@ -112,7 +112,7 @@ DRAWING_DB_TEST(Recalc, AreaSignByOrientationAndSetting) {
     }
 }
 
-DRAWING_DB_TEST(Recalc, SteepSegmentsAreFlagged) {
+VLM_BOTH_BACKENDS(Recalc, SteepSegmentsAreFlagged, DrawDb& t) {
     const int parcel = t.addParcel();
     const int contour = t.addContour(parcel);
     t.addBoundary(contour, {{1, 1000, 2000, 0},
@@ -128,7 +128,7 @@ DRAWING_DB_TEST(Recalc, SteepSegmentsAreFlagged) {
         EXPECT_EQ(pts[i][3].toString(), QString::fromLatin1(flags[i - 1])) << i;
 }
 
-DRAWING_DB_TEST(Recalc, PolylineParcelAreaFromBuffers) {
+VLM_BOTH_BACKENDS(Recalc, PolylineParcelAreaFromBuffers, DrawDb& t) {
     t.insert(QStringLiteral("TypePoint"), {"ID_TypePoint", "Name", "Buffer"}, {1, QStringLiteral("a"), 3},
              QString());
     t.insert(QStringLiteral("TypePoint"), {"ID_TypePoint", "Name", "Buffer"}, {2, QStringLiteral("b"), 8},
@@ -153,7 +153,7 @@ DRAWING_DB_TEST(Recalc, PolylineParcelAreaFromBuffers) {
     EXPECT_EQ(t.value(QStringLiteral("Select ObjType From ObjShp Where ID_Object = ?"), {parcel}).toInt(), 3);
 }
 
-DRAWING_DB_TEST(Recalc, TwoContoursTwoPartsAndManyRings) {
+VLM_BOTH_BACKENDS(Recalc, TwoContoursTwoPartsAndManyRings, DrawDb& t) {
     const int parcel = t.addParcel();
     const int a = t.addContour(parcel, 1);
     const int b = t.addContour(parcel, 2);
@@ -194,7 +194,7 @@ DRAWING_DB_TEST(Recalc, TwoContoursTwoPartsAndManyRings) {
         << "a contour keeps its last ring's values";
 }
 
-DRAWING_DB_TEST(Recalc, FirstViewScale) {
+VLM_BOTH_BACKENDS(Recalc, FirstViewScale, DrawDb& t) {
     const struct {
         double width;
         int scaleColumn;
@@ -219,7 +219,7 @@ DRAWING_DB_TEST(Recalc, FirstViewScale) {
     }
 }
 
-DRAWING_DB_TEST(Recalc, CurrentContourWithoutPointsWritesOnlyTheShape) {
+VLM_BOTH_BACKENDS(Recalc, CurrentContourWithoutPointsWritesOnlyTheShape, DrawDb& t) {
     const int parcel = t.addParcel();
     const int empty = t.addContour(parcel, 1); // current, no point
     const int other = t.addContour(parcel, 2);
@@ -245,7 +245,7 @@ DRAWING_DB_TEST(Recalc, CurrentContourWithoutPointsWritesOnlyTheShape) {
 
 // On clockwise one-ring contours the register's recalculation and the
 // editor's store the same values.
-DRAWING_DB_TEST(Recalc, AgreesWithTheRegistersRecalculation) {
+VLM_BOTH_BACKENDS(Recalc, AgreesWithTheRegistersRecalculation, DrawDb& t) {
     std::vector<int> parcels;
     uint32_t seed = 7;
     auto next = [&seed](int range) {
@@ -335,7 +335,7 @@ TEST(DbRecalc, ShapeBlobReadByAScript) {
 
 // Five corners typed without the closing point: the drawing editor computes
 // the closed ring, as the register does, and keeps the points as typed.
-DRAWING_DB_TEST(Recalc, OpenRingIsComputedClosed) {
+VLM_BOTH_BACKENDS(Recalc, OpenRingIsComputedClosed, DrawDb& t) {
     QStringList pointValues[2];
     int parcels[2] = {0, 0};
     for (const bool closed : {false, true}) {
@@ -397,7 +397,7 @@ DRAWING_DB_TEST(Recalc, OpenRingIsComputedClosed) {
 
 // Contours of fewer than three places: no area, the parcel keeps its stored
 // values, no NaN in any row.
-DRAWING_DB_TEST(Recalc, DegenerateContoursWriteNoArea) {
+VLM_BOTH_BACKENDS(Recalc, DegenerateContoursWriteNoArea, DrawDb& t) {
     const int parcel = t.addParcel();
     t.exec(QStringLiteral("Update Object Set Area = 5, Perimetr = 9 Where ID_Object = %1").arg(parcel));
     const int contour = t.addContour(parcel);
@@ -418,7 +418,7 @@ DRAWING_DB_TEST(Recalc, DegenerateContoursWriteNoArea) {
 
 // The editor's recalculation of 50 m squares on and off the axes: the stored
 // areas, extents and corners, the parcel's extent and the model's measures.
-DRAWING_DB_TEST(Recalc, SquaresOnTheAxes) {
+VLM_BOTH_BACKENDS(Recalc, SquaresOnTheAxes, DrawDb& t) {
     const struct Case {
         const char* name;
         double x, y;

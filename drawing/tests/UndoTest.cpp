@@ -34,7 +34,7 @@ QVector<int32_t> steps(std::initializer_list<int32_t> s) {
 }
 } // namespace
 
-DRAWING_DB_TEST(Undo, StepsSlotsAndButtons) {
+VLM_BOTH_BACKENDS(Undo, StepsSlotsAndButtons, DrawDb& t) {
     int contour = 0;
     startParcel(t, contour);
     EXPECT_EQ(t.doc->History.Steps, steps({1}));
@@ -70,7 +70,7 @@ DRAWING_DB_TEST(Undo, StepsSlotsAndButtons) {
     EXPECT_EQ(firstX(t, contour), 5399990);
 }
 
-DRAWING_DB_TEST(Undo, TenStepsAtMost) {
+VLM_BOTH_BACKENDS(Undo, TenStepsAtMost, DrawDb& t) {
     int contour = 0;
     startParcel(t, contour);
     for (int i = 1; i <= 12; ++i)
@@ -81,7 +81,7 @@ DRAWING_DB_TEST(Undo, TenStepsAtMost) {
     EXPECT_EQ(t.doc->History.Steps, steps({4, 5, 1, 2, 3, 4, 5, 1, 2, 3}));
 }
 
-DRAWING_DB_TEST(Undo, WhatRecordsAStep) {
+VLM_BOTH_BACKENDS(Undo, WhatRecordsAStep, DrawDb& t) {
     int contour = 0;
     const int parcel = startParcel(t, contour);
     // Recomposing, zooming and a neighbour picked in the drawing: nothing.
@@ -112,7 +112,7 @@ DRAWING_DB_TEST(Undo, WhatRecordsAStep) {
     EXPECT_FALSE(t.host.TbHistoryPriorEnabled);
 }
 
-DRAWING_DB_TEST(Undo, DeletedRowsComeBackWithTheirPoints) {
+VLM_BOTH_BACKENDS(Undo, DeletedRowsComeBackWithTheirPoints, DrawDb& t) {
     const struct {
         const char* table;
         const char* key;
@@ -165,7 +165,7 @@ DRAWING_DB_TEST(Undo, DeletedRowsComeBackWithTheirPoints) {
     EXPECT_EQ(t.value(QStringLiteral("Select ID_Layer From Note")).toInt(), 2);
 }
 
-DRAWING_DB_TEST(Undo, PlanRowsNotInTheSnapshotGoOnlyWhenShown) {
+VLM_BOTH_BACKENDS(Undo, PlanRowsNotInTheSnapshotGoOnlyWhenShown, DrawDb& t) {
     for (bool shown : {false, true}) {
         t.rows = {};
         int contour = 0;
@@ -181,7 +181,7 @@ DRAWING_DB_TEST(Undo, PlanRowsNotInTheSnapshotGoOnlyWhenShown) {
     }
 }
 
-DRAWING_DB_TEST(Undo, RingsGoBackIntoTheirOwnContours) {
+VLM_BOTH_BACKENDS(Undo, RingsGoBackIntoTheirOwnContours, DrawDb& t) {
     const int parcel = t.addParcel();
     const int a = t.addContour(parcel, 1);
     const int b = t.addContour(parcel, 2);
@@ -213,7 +213,7 @@ DRAWING_DB_TEST(Undo, RingsGoBackIntoTheirOwnContours) {
         t.value(QStringLiteral("Select Area From Object Where ID_Object = ?"), {parcel}).toDouble(), 500);
 }
 
-DRAWING_DB_TEST(Undo, AnOverwrittenSlotIsNotRestored) {
+VLM_BOTH_BACKENDS(Undo, AnOverwrittenSlotIsNotRestored, DrawDb& t) {
     int contour = 0;
     startParcel(t, contour);
     for (int i = 1; i <= 5; ++i)
@@ -230,7 +230,7 @@ DRAWING_DB_TEST(Undo, AnOverwrittenSlotIsNotRestored) {
     EXPECT_EQ(firstX(t, contour), 5400000 - 1);
 }
 
-DRAWING_DB_TEST(Undo, AFailedWriteChangesNothing) {
+VLM_BOTH_BACKENDS(Undo, AFailedWriteChangesNothing, DrawDb& t) {
     int contour = 0;
     const int parcel = startParcel(t, contour);
     t.host.ListLayers[EditorHost::RowSoil].ShownImage = EditorHost::ImageShown;

@@ -110,7 +110,7 @@ TEST(ArcViewPolygons, ReadsPolygonsByTarget) {
         }).contains(u("Строка 4")));
 }
 
-VLM_MODULES_TEST(ArcViewPolygonsStore, ParcelsHoldersPlansAndSoils) {
+VLM_BOTH_BACKENDS(ArcViewPolygonsStore, ParcelsHoldersPlansAndSoils, DbKind kind) {
     Modules m(kind);
     const RegisterBuilder build(m.conn());
     const int target = build.parcel({.IKN = u("1"),

@@ -155,7 +155,7 @@ TEST(ArtReader, RecordsAddressesAndRings) {
 
 // A fixture with two-decimal coordinates written in both variants (decoded
 // by iconv), then read back: the same vertex numbers and coordinates.
-VLM_MODULES_TEST(ArtStore, ExportThenImport) {
+VLM_BOTH_BACKENDS(ArtStore, ExportThenImport, DbKind kind) {
     Modules m(kind);
     const RegisterBuilder build(m.conn());
     const int id = build.parcel({.IKN = u("4810136900:01:001:0015"),
@@ -228,7 +228,7 @@ VLM_MODULES_TEST(ArtStore, ExportThenImport) {
 // written in both variants from one register, read into a new one and
 // written again: the first text comes back, but for the holder line,
 // which the reader does not store (its parcels are named by their order).
-VLM_MODULES_TEST(ArtStore, TheOriginalTextComesBack) {
+VLM_BOTH_BACKENDS(ArtStore, TheOriginalTextComesBack, DbKind kind) {
     auto source = ExchangeDb::open(kind);
     ExchangeDb& t = *source;
     const int id =

@@ -71,7 +71,7 @@ const char* const kMifRows = "1/1 5400000.25 300000.50 0 ,2/2 5400000.00 300010.
                              "7/9 1.00 0.00 0 ,5/10 0.00 0.00 0 ";
 } // namespace
 
-VLM_MODULES_TEST(ImportedRunChunks, EveryVertexInOrderWhateverTheChunk) {
+VLM_BOTH_BACKENDS(ImportedRunChunks, EveryVertexInOrderWhateverTheChunk, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     QTemporaryDir dir;
@@ -92,7 +92,7 @@ VLM_MODULES_TEST(ImportedRunChunks, EveryVertexInOrderWhateverTheChunk) {
     }
 }
 
-VLM_MODULES_TEST(ImportedRunChunks, AFailureInALaterChunkStoresNothing) {
+VLM_BOTH_BACKENDS(ImportedRunChunks, AFailureInALaterChunkStoresNothing, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     QTemporaryDir dir;
@@ -135,7 +135,7 @@ ShapeImport::Contents twoParts() {
 }
 } // namespace
 
-VLM_MODULES_TEST(ShapeImportChunks, EveryVertexInOrderWhateverTheChunk) {
+VLM_BOTH_BACKENDS(ShapeImportChunks, EveryVertexInOrderWhateverTheChunk, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -153,7 +153,7 @@ VLM_MODULES_TEST(ShapeImportChunks, EveryVertexInOrderWhateverTheChunk) {
     }
 }
 
-VLM_MODULES_TEST(ShapeImportChunks, AFailureInALaterChunkStoresNothing) {
+VLM_BOTH_BACKENDS(ShapeImportChunks, AFailureInALaterChunkStoresNothing, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -195,7 +195,7 @@ const QStringList kLines = {"1 5000.5 6000.5 10.5 A", "2 5001.5 6001.5 11.5 B", 
                             "6 5005.5 6005.5 15.5 F", "7 5006.5 6006.5 16.5 G"};
 } // namespace
 
-VLM_MODULES_TEST(PointSaveChunks, EveryLineInOrderWhateverTheChunk) {
+VLM_BOTH_BACKENDS(PointSaveChunks, EveryLineInOrderWhateverTheChunk, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -226,7 +226,7 @@ VLM_MODULES_TEST(PointSaveChunks, EveryLineInOrderWhateverTheChunk) {
     }
 }
 
-VLM_MODULES_TEST(PointSaveChunks, AFailureInALaterChunkStoresNothing) {
+VLM_BOTH_BACKENDS(PointSaveChunks, AFailureInALaterChunkStoresNothing, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;

@@ -86,7 +86,7 @@ TEST(CoordSheet, BlockWithoutContoursAndTheAreaLine) {
     EXPECT_EQ(CoordSheet::Block(p, o)[9], u("Площа    25000,00 кв.м"));
 }
 
-EXCHANGE_DB_TEST(CoordSheet, SheetsOfTheMarkedParcels) {
+VLM_BOTH_BACKENDS(CoordSheet, SheetsOfTheMarkedParcels, ExchangeDb& t) {
     QTemporaryDir dir;
     GreedGauges gauges;
     const int first =

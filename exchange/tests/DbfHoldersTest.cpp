@@ -74,7 +74,7 @@ TEST(DbfHolders, OutputPathAndTemplate) {
     EXPECT_TRUE(errorOf([&] { DbfHolders::StartTable(inWork); }).contains(QStringLiteral("13")));
 }
 
-EXCHANGE_DB_TEST(DbfHolders, RecordsByPositionInTheirCodePages) {
+VLM_BOTH_BACKENDS(DbfHolders, RecordsByPositionInTheirCodePages, ExchangeDb& t) {
     const int people =
         t.person({.Family = u("Іваненко"), .Family2 = u("Іваненку"), .Address = u("с. Прибужжя")});
     const int firm =

@@ -428,7 +428,7 @@ QStringList storedRows(Modules& m, const QVariant& parcel) {
 }
 } // namespace
 
-VLM_MODULES_TEST(Dmf, ObjectsBecomePlanContoursAndSignsOfOneParcel) {
+VLM_BOTH_BACKENDS(Dmf, ObjectsBecomePlanContoursAndSignsOfOneParcel, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -471,7 +471,7 @@ VLM_MODULES_TEST(Dmf, ObjectsBecomePlanContoursAndSignsOfOneParcel) {
 }
 
 // A row refused half-way through the file leaves the register as it was.
-VLM_MODULES_TEST(Dmf, StoresTheWholeFileOrNothing) {
+VLM_BOTH_BACKENDS(Dmf, StoresTheWholeFileOrNothing, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;

@@ -266,7 +266,7 @@ QByteArray exported(ExchangeDb& t, const QList<int>& keys, const Dxf::DxfOptions
 }
 } // namespace
 
-EXCHANGE_DB_TEST(DxfExport, ContoursAndTheirRings) {
+VLM_BOTH_BACKENDS(DxfExport, ContoursAndTheirRings, ExchangeDb& t) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u("Ділянки.DXF"));
     Dxf::DxfOptions o;
@@ -329,7 +329,7 @@ EXCHANGE_DB_TEST(DxfExport, ContoursAndTheirRings) {
     EXPECT_EQ(readAll(path), out);
 }
 
-EXCHANGE_DB_TEST(DxfExport, LabelsOfAParcel) {
+VLM_BOTH_BACKENDS(DxfExport, LabelsOfAParcel, ExchangeDb& t) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u("labels.dxf"));
     // A triangle closed by its first point; direction angles as the register keeps them.
@@ -403,7 +403,7 @@ EXCHANGE_DB_TEST(DxfExport, LabelsOfAParcel) {
 
 // A ring typed without repeating its first point is labelled as the ring
 // typed closed: the closing side's length and point 1's number and circle.
-EXCHANGE_DB_TEST(DxfExport, RingTypedOpenIsLabelledClosed) {
+VLM_BOTH_BACKENDS(DxfExport, RingTypedOpenIsLabelledClosed, ExchangeDb& t) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u("open.dxf"));
     const std::vector<DraftPoint> closed = {{1, 1000, 1000, 45, 90, 0},
@@ -436,7 +436,7 @@ EXCHANGE_DB_TEST(DxfExport, RingTypedOpenIsLabelledClosed) {
               3);
 }
 
-EXCHANGE_DB_TEST(DxfExport, GdalAndEzdxfReadOurFile) {
+VLM_BOTH_BACKENDS(DxfExport, GdalAndEzdxfReadOurFile, ExchangeDb& t) {
     const QString ogrinfo = toolPath(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
@@ -495,7 +495,7 @@ for e in errors:
 
 // Rings that cross themselves or enclose no area are stored as they are
 // and named in the summary by their number in the file.
-VLM_MODULES_TEST(DxfImport, RingsWithoutAreaAreNamedInTheSummary) {
+VLM_BOTH_BACKENDS(DxfImport, RingsWithoutAreaAreNamedInTheSummary, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     QTemporaryDir dir;
@@ -521,7 +521,7 @@ VLM_MODULES_TEST(DxfImport, RingsWithoutAreaAreNamedInTheSummary) {
     EXPECT_TRUE(ImportedRun::Summary(ImportedRun::Result()).isEmpty());
 }
 
-VLM_MODULES_TEST(DxfImport, StoresParcelsOfTheFile) {
+VLM_BOTH_BACKENDS(DxfImport, StoresParcelsOfTheFile, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     QTemporaryDir dir;

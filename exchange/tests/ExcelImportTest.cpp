@@ -98,7 +98,7 @@ TEST(ExcelImport, ACellThatHoldsNoNumberNamesItsRowAndColumn) {
     EXPECT_TRUE(errorOf(rowsOf({noLetter})).isEmpty());
 }
 
-VLM_MODULES_TEST(ExcelImport, RowsJoinTheCurrentContourWithTheirNumbers) {
+VLM_BOTH_BACKENDS(ExcelImport, RowsJoinTheCurrentContourWithTheirNumbers, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     const RegisterBuilder build(m.conn());
@@ -167,7 +167,7 @@ QStringList vertices(Modules& m, int polygon) {
 // values (a format showing fewer digits loses none), texts with a decimal
 // comma, rows up to the first empty first cell; they follow the vertex the
 // table stands on.
-VLM_MODULES_TEST(ExcelImport, WorkbookRowsFollowTheCurrentVertex) {
+VLM_BOTH_BACKENDS(ExcelImport, WorkbookRowsFollowTheCurrentVertex, DbKind kind) {
     const QStringList before = {u("1 1  101 201 0 0"), u("2 2  102 202 0 0"), u("3 3  103 203 0 0")};
     const QStringList added = {
         u("3 101 а 5432101.125 1234567.5 101.25 0"), u("4 102 б 5432111.125 1234577.5 101.5 14.14"),
@@ -191,7 +191,7 @@ VLM_MODULES_TEST(ExcelImport, WorkbookRowsFollowTheCurrentVertex) {
 
 // A bad cell names its row and column and nothing is stored; an empty
 // first cell imports nothing; a sheet or file that is not there is named.
-VLM_MODULES_TEST(ExcelImport, WorkbookFailuresStoreNothing) {
+VLM_BOTH_BACKENDS(ExcelImport, WorkbookFailuresStoreNothing, DbKind kind) {
     Modules m(kind);
     const int polygon = parcelWithThreeVertices(m);
     const QStringList before = vertices(m, polygon);

@@ -55,16 +55,3 @@ struct ExchangeDb : TestDb, RegisterBuilder {
         exec("Insert Into TypeLand (ID_TypeLand, Name) Values (1, 'Рілля')");
     }
 };
-
-#define EXCHANGE_DB_TEST(Suite, Name)                                                                        \
-    static void Suite##_##Name##_body(ExchangeDb& t);                                                        \
-    TEST(Db##Suite, Name) {                                                                                  \
-        auto t = ExchangeDb::open(DbKind::SQLite);                                                           \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    TEST(Pg##Suite, Name) {                                                                                  \
-        VLM_REQUIRE_PG();                                                                                    \
-        auto t = ExchangeDb::open(DbKind::PostgreSQL);                                                       \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    static void Suite##_##Name##_body(ExchangeDb& t)

@@ -99,7 +99,7 @@ void expectSameItems(const QStringList& again, const QStringList& original) {
 // values of the holder (DS, SD, DT, NM, PF), the parcel's key (BC, SC), the
 // perimeters (PB, PS; the import does not recalculate) and the point names,
 // which the writer numbers on from each block.
-VLM_MODULES_TEST(FileRoundTrip, InventGrad) {
+VLM_BOTH_BACKENDS(FileRoundTrip, InventGrad, DbKind kind) {
     Registers r(kind);
     const QString original = r.path("original.in4"), again = r.path("again.in4");
     // A "," cannot stand in a value of this text (its writer counts such values).
@@ -132,7 +132,7 @@ VLM_MODULES_TEST(FileRoundTrip, InventGrad) {
 // but the key and the holder, which the import does not read, and the
 // raion, which the new register names from its own territory directory.
 // The cadastral number comes back from NUMBER, and with it its parts.
-VLM_MODULES_TEST(FileRoundTrip, Shapefile) {
+VLM_BOTH_BACKENDS(FileRoundTrip, Shapefile, DbKind kind) {
     Registers r(kind);
     const QString original = r.path("original.shp"), again = r.path("again.shp");
     ShapeExport::Export(r.source->conn, {r.id}, ShapeExport::Kind::Land, original, r.gauges);
@@ -159,7 +159,7 @@ VLM_MODULES_TEST(FileRoundTrip, Shapefile) {
 // MIF/MID of the parcels: the region comes back; the row carries the
 // holder, the name and the area, which the import (geometry only, named by
 // its file and not recalculated) does not read.
-VLM_MODULES_TEST(FileRoundTrip, MifMid) {
+VLM_BOTH_BACKENDS(FileRoundTrip, MifMid, DbKind kind) {
     Registers r(kind);
     const QString original = r.path("original.mif"), again = r.path("again.mif");
     MifMid::Export(r.source->conn, {r.id}, original, true, false, {}, r.gauges);
@@ -172,7 +172,7 @@ VLM_MODULES_TEST(FileRoundTrip, MifMid) {
 
 // DXF: the parcel's polylines come back; labels, letters and land uses are
 // drafting marks the import does not read, so the contours alone are written.
-VLM_MODULES_TEST(FileRoundTrip, Dxf) {
+VLM_BOTH_BACKENDS(FileRoundTrip, Dxf, DbKind kind) {
     Registers r(kind);
     const QString original = r.path("original.dxf"), again = r.path("again.dxf");
     Dxf::DxfOptions o;

@@ -132,7 +132,7 @@ TEST(InventGradWriter, CountsValuesThatCannotBeReadBack) {
     EXPECT_TRUE(InventGrad::ClosingNote({}).isEmpty());
 }
 
-EXCHANGE_DB_TEST(InventGradExport, TwoMarkedParcels) {
+VLM_BOTH_BACKENDS(InventGradExport, TwoMarkedParcels, ExchangeDb& t) {
     std::vector<RowPoint> four = SquareRing(5400000.125, 300000.5, 10, true, 1);
     four.pop_back();
     const int a = t.addParcel(u("4810136900:01:001:0001"), u("вул. Нова, 1"), {four}, true, 2500);
@@ -332,7 +332,7 @@ TEST(InventGradReader, RefusesOversizedRuns) {
 
 // ---- Storing ---------------------------------------------------------------
 
-VLM_MODULES_TEST(InventGradStore, ParcelsAndPiecesInOneTransaction) {
+VLM_BOTH_BACKENDS(InventGradStore, ParcelsAndPiecesInOneTransaction, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     QStringList lines = subject("");
@@ -378,7 +378,7 @@ VLM_MODULES_TEST(InventGradStore, ParcelsAndPiecesInOneTransaction) {
 
 // Export, then import through the register's reader: the same addresses,
 // areas and vertices.
-VLM_MODULES_TEST(InventGradStore, ExportThenImport) {
+VLM_BOTH_BACKENDS(InventGradStore, ExportThenImport, DbKind kind) {
     Modules m(kind);
     const RegisterBuilder build(m.conn());
     const int id = build.parcel({.IKN = u("4810136900:01:001:0015"),

@@ -16,7 +16,7 @@ QString u(const char* s) {
 }
 } // namespace
 
-EXCHANGE_DB_TEST(KeyRows, TypedReadsAgreeWithTheDriver) {
+VLM_BOTH_BACKENDS(KeyRows, TypedReadsAgreeWithTheDriver, ExchangeDb& t) {
     const QList<int> keys = {
         t.parcel({.IKN = u("4810136900:01:001:0001"), .Address = u("ТОВ \"Агро\""), .Area = 2500.5}),
         t.parcel({.IKN = u("0"), .Address = QStringLiteral(""), .Area = 7, .Area_Type = 3}),
@@ -81,7 +81,7 @@ EXCHANGE_DB_TEST(KeyRows, TypedReadsAgreeWithTheDriver) {
 // More keys than a chunk takes: a chunk whose rows come in the keys' order,
 // one in reverse with a key repeated, and a short one with a key no longer
 // in the register; each record keeps its own holder.
-EXCHANGE_DB_TEST(MarkedParcelSource, ChunkAfterChunk) {
+VLM_BOTH_BACKENDS(MarkedParcelSource, ChunkAfterChunk, ExchangeDb& t) {
     const int chunk = Exchange::MarkedParcelSource::ChunkSize;
     QList<int> made;
     Transaction fill(t.conn);
@@ -127,7 +127,7 @@ EXCHANGE_DB_TEST(MarkedParcelSource, ChunkAfterChunk) {
 // Each holder gets the newest state act and technical document linked to
 // its parcel and itself, not those of another holder of the same parcel;
 // the brief holder reads the same act.
-EXCHANGE_DB_TEST(MarkedParcelSource, NewestActAndDocumentOfTheHolder) {
+VLM_BOTH_BACKENDS(MarkedParcelSource, NewestActAndDocumentOfTheHolder, ExchangeDb& t) {
     const int firm1 = t.firm({.Name_Who = u("ТОВ Межа")});
     const int firm2 = t.firm({.Name_Who = u("ТОВ Земпроект")});
     const int worker = t.person({.Family = u("Петренко")});
@@ -185,7 +185,7 @@ EXCHANGE_DB_TEST(MarkedParcelSource, NewestActAndDocumentOfTheHolder) {
 // The chunks are read without leaving a transaction open while the
 // records are visited, and inside the caller's transaction its rows are
 // read and the transaction stays the caller's.
-EXCHANGE_DB_TEST(MarkedParcelSource, NoTransactionLeftOpen) {
+VLM_BOTH_BACKENDS(MarkedParcelSource, NoTransactionLeftOpen, ExchangeDb& t) {
     const QSqlDatabase db = t.conn.database();
     QList<int> keys;
     Transaction fill(t.conn);

@@ -243,7 +243,7 @@ TEST(ImportedRun, NumbersRingsAndSkipsRepeats) {
     EXPECT_EQ(closed.size(), 3);
 }
 
-EXCHANGE_DB_TEST(MifMidExport, FilesFromTheRegister) {
+VLM_BOTH_BACKENDS(MifMidExport, FilesFromTheRegister, ExchangeDb& t) {
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("Parcels.MIF"));
     GreedGauges gauges;
@@ -299,7 +299,7 @@ EXCHANGE_DB_TEST(MifMidExport, FilesFromTheRegister) {
 // out), contours by layer and number, points by place and then by key; an
 // unmarked parcel among the marked ones stays out; the holder in force and
 // its newest act.
-EXCHANGE_DB_TEST(MifMidExport, OrderOfParcelsContoursAndPoints) {
+VLM_BOTH_BACKENDS(MifMidExport, OrderOfParcelsContoursAndPoints, ExchangeDb& t) {
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("order.mif"));
     GreedGauges gauges;
@@ -390,7 +390,7 @@ EXCHANGE_DB_TEST(MifMidExport, OrderOfParcelsContoursAndPoints) {
     }
 }
 
-EXCHANGE_DB_TEST(MifMidExport, GdalReadsOurFiles) {
+VLM_BOTH_BACKENDS(MifMidExport, GdalReadsOurFiles, ExchangeDb& t) {
     const QString ogrinfo = toolPath(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
@@ -438,7 +438,7 @@ TEST(MifMidImport, GdalMadeFilesGiveGdalsVertices) {
     EXPECT_EQ(runsText(MifMid::Read(readAll(mif), mif)), run.out.trimmed());
 }
 
-VLM_MODULES_TEST(MifMidImport, StoresOneParcel) {
+VLM_BOTH_BACKENDS(MifMidImport, StoresOneParcel, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     QTemporaryDir dir;

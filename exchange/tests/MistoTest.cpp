@@ -176,7 +176,7 @@ QStringList contours(Modules& m) {
 
 } // namespace
 
-VLM_MODULES_TEST(Misto, BothPassesStoreParcelsHoldersDecisionsActsAndContours) {
+VLM_BOTH_BACKENDS(Misto, BothPassesStoreParcelsHoldersDecisionsActsAndContours, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     TDM9 dm9;
@@ -228,7 +228,7 @@ VLM_MODULES_TEST(Misto, BothPassesStoreParcelsHoldersDecisionsActsAndContours) {
     EXPECT_EQ(m.value(u("Select YCenter From Polygon Order By ID_Polygon")).toDouble(), 3005.0);
 }
 
-VLM_MODULES_TEST(Misto, RangesChooseRecordsAndTheirOwnObjectRecords) {
+VLM_BOTH_BACKENDS(Misto, RangesChooseRecordsAndTheirOwnObjectRecords, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     TDM9 dm9;
@@ -241,7 +241,7 @@ VLM_MODULES_TEST(Misto, RangesChooseRecordsAndTheirOwnObjectRecords) {
     EXPECT_EQ(contours(m), QStringList{u("1 2 3 4 1 2 3 4 5 2")});
 }
 
-VLM_MODULES_TEST(Misto, AMissingTableOrColumnStopsBeforeAnyWrite) {
+VLM_BOTH_BACKENDS(Misto, AMissingTableOrColumnStopsBeforeAnyWrite, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     const QStringList before = tableSnapshot(m, "Object");
@@ -261,7 +261,7 @@ VLM_MODULES_TEST(Misto, AMissingTableOrColumnStopsBeforeAnyWrite) {
     EXPECT_FALSE(GreedGauges::instance().state().Visible);
 }
 
-VLM_MODULES_TEST(Misto, EmptySettlementStreetAndHouseGiveTheAddressLeft) {
+VLM_BOTH_BACKENDS(Misto, EmptySettlementStreetAndHouseGiveTheAddressLeft, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     TDM9 dm9;

@@ -73,7 +73,7 @@ TEST(PointConversions, Sdr33Text) {
     EXPECT_EQ(PointConversions::Sdr33Value(QStringLiteral("1.123456789")), QStringLiteral("1.123456789"));
 }
 
-EXCHANGE_DB_TEST(PrismExport, ShiftsAndHeader) {
+VLM_BOTH_BACKENDS(PrismExport, ShiftsAndHeader, ExchangeDb& t) {
     const int a = t.addParcel(u("1"), u("a"), {{{1, 600000, 300000}, {2, 400000, 300000}}});
     QTemporaryDir dir;
     const QString path = dir.filePath(u("prism.pts"));

@@ -64,7 +64,7 @@ PointPane paneOf(const QStringList& lines, Order order = Order::AfterLast, const
 const QStringList kThree = {"1 5000.5 6000.5 10.5 A", "2 5001.5 6001.5 11.5 B", "3 5002.5 6002.5 12.5 C"};
 } // namespace
 
-VLM_MODULES_TEST(PointSave, NumberingRules) {
+VLM_BOTH_BACKENDS(PointSave, NumberingRules, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     const struct {
@@ -104,7 +104,7 @@ VLM_MODULES_TEST(PointSave, NumberingRules) {
     }
 }
 
-VLM_MODULES_TEST(PointSave, ValuesNamesAndTargets) {
+VLM_BOTH_BACKENDS(PointSave, ValuesNamesAndTargets, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -163,7 +163,7 @@ VLM_MODULES_TEST(PointSave, ValuesNamesAndTargets) {
     EXPECT_EQ(rows(m, "NotePoint", "ID_Note", "Note", id), QStringList{u("1 1 5000.5 -6000.5 10.5 КТ1")});
 }
 
-VLM_MODULES_TEST(PointSave, AllOrNothing) {
+VLM_BOTH_BACKENDS(PointSave, AllOrNothing, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -234,7 +234,7 @@ VLM_MODULES_TEST(PointSave, AllOrNothing) {
 
 // The current parcel's points read into the pane: numbered from 1, the
 // code text by the comment option, a second neighbour after the first.
-VLM_MODULES_TEST(PointPane, ReadsTheCurrentParcel) {
+VLM_BOTH_BACKENDS(PointPane, ReadsTheCurrentParcel, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     const int id = ringParcel(m);

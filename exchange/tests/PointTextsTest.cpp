@@ -45,7 +45,7 @@ TEST(PointTexts, LinesOfRecords) {
     EXPECT_TRUE(PointTexts::GenerateLines(TextExports::ParcelRecord(), three).isEmpty());
 }
 
-EXCHANGE_DB_TEST(PointTexts, FilesFromTheRegister) {
+VLM_BOTH_BACKENDS(PointTexts, FilesFromTheRegister, ExchangeDb& t) {
     QTemporaryDir dir;
     GreedGauges gauges;
     const Precision::PrecisionSettings precision;

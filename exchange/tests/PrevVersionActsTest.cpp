@@ -37,7 +37,7 @@ const char* kFolder = R"({
        "Boss": "Інший"}]})";
 } // namespace
 
-VLM_MODULES_TEST(PrevVersionActs, StateActCouncilsAndDecisions) {
+VLM_BOTH_BACKENDS(PrevVersionActs, StateActCouncilsAndDecisions, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir dir;

@@ -57,7 +57,7 @@ const char* kCounts =
     "Count(*) From UserDoc)";
 } // namespace
 
-VLM_MODULES_TEST(PrevVersionCards, CardsCertificatesPrivilegesDocuments) {
+VLM_BOTH_BACKENDS(PrevVersionCards, CardsCertificatesPrivilegesDocuments, DbKind kind) {
     Modules m(kind);
     startRegister(m, true);
     QTemporaryDir dir;

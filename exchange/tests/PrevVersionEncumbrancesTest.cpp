@@ -60,7 +60,7 @@ const char* kCounts =
     "TechDocLnk)";
 } // namespace
 
-VLM_MODULES_TEST(PrevVersionEncumbrances, RowsOfEachKindAndTheTechnicalDocument) {
+VLM_BOTH_BACKENDS(PrevVersionEncumbrances, RowsOfEachKindAndTheTechnicalDocument, DbKind kind) {
     Modules m(kind);
     startRegister(m, true);
     m.run(u("Insert Into TypeTech (ID_TypeTech, Name) Values (1, 'Технічна документація')"));

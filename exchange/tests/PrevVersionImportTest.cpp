@@ -74,7 +74,7 @@ int objects(Modules& m, const char* ikn) {
     return m.value(u("Select Count(*) From Object Where IKN = ?"), {u(ikn)}).toInt();
 }
 
-VLM_MODULES_TEST(PrevVersionImport, EmptyFolderEndsWithFourZeros) {
+VLM_BOTH_BACKENDS(PrevVersionImport, EmptyFolderEndsWithFourZeros, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir dir;
@@ -96,7 +96,7 @@ VLM_MODULES_TEST(PrevVersionImport, EmptyFolderEndsWithFourZeros) {
     EXPECT_EQ(m.value(u("Select Count(*) From Object")).toInt(), 0);
 }
 
-VLM_MODULES_TEST(PrevVersionImport, RefusesOrOffersToOverwriteAnExistingCode) {
+VLM_BOTH_BACKENDS(PrevVersionImport, RefusesOrOffersToOverwriteAnExistingCode, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir first, again;
@@ -161,7 +161,7 @@ VLM_MODULES_TEST(PrevVersionImport, RefusesOrOffersToOverwriteAnExistingCode) {
 }
 
 // Codes of other lengths skip the refusal; the trimmed code decides the search.
-VLM_MODULES_TEST(PrevVersionImport, CodesNotOf22CharactersSkipTheRefusal) {
+VLM_BOTH_BACKENDS(PrevVersionImport, CodesNotOf22CharactersSkipTheRefusal, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir first, again;
@@ -184,7 +184,7 @@ VLM_MODULES_TEST(PrevVersionImport, CodesNotOf22CharactersSkipTheRefusal) {
     EXPECT_EQ(objects(m, kCode1), 2);
 }
 
-VLM_MODULES_TEST(PrevVersionImport, MissingTableStopsBeforeAnyWrite) {
+VLM_BOTH_BACKENDS(PrevVersionImport, MissingTableStopsBeforeAnyWrite, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir dir;
@@ -206,7 +206,7 @@ VLM_MODULES_TEST(PrevVersionImport, MissingTableStopsBeforeAnyWrite) {
     EXPECT_EQ(objects(m, kCode1), 1);
 }
 
-VLM_MODULES_TEST(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt) {
+VLM_BOTH_BACKENDS(PrevVersionImport, AFailedParcelLeavesTheOnesBeforeIt, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir dir;
@@ -291,7 +291,7 @@ void council(Modules& m) {
 
 } // namespace
 
-VLM_MODULES_TEST(PrevVersionImport, ParcelRecordAndFarm) {
+VLM_BOTH_BACKENDS(PrevVersionImport, ParcelRecordAndFarm, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     council(m);
@@ -351,7 +351,7 @@ VLM_MODULES_TEST(PrevVersionImport, ParcelRecordAndFarm) {
 
 // A ring whose last point repeats the first point's number, letters on both
 // ends, point kinds; and the same points without numbers.
-VLM_MODULES_TEST(PrevVersionImport, ContourPointsAndDescriptions) {
+VLM_BOTH_BACKENDS(PrevVersionImport, ContourPointsAndDescriptions, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     const char* points =
@@ -408,7 +408,7 @@ VLM_MODULES_TEST(PrevVersionImport, ContourPointsAndDescriptions) {
                            u("4|В|4|20|")}));
 }
 
-VLM_MODULES_TEST(PrevVersionImport, HoldersArePersonsFoundOrMade) {
+VLM_BOTH_BACKENDS(PrevVersionImport, HoldersArePersonsFoundOrMade, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir dir;
@@ -455,7 +455,7 @@ VLM_MODULES_TEST(PrevVersionImport, HoldersArePersonsFoundOrMade) {
                   .toStdString());
 }
 
-VLM_MODULES_TEST(PrevVersionImport, EntitiesUsesAndTheSettlementThreshold) {
+VLM_BOTH_BACKENDS(PrevVersionImport, EntitiesUsesAndTheSettlementThreshold, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     m.run(u("Insert Into Uses (Name) Values ('для будівництва')"));

@@ -45,7 +45,7 @@ const char* kParcel =
 
 } // namespace
 
-VLM_MODULES_TEST(PrevVersionObjects, PlanAndSoilGroupContours) {
+VLM_BOTH_BACKENDS(PrevVersionObjects, PlanAndSoilGroupContours, DbKind kind) {
     Modules m(kind);
     startRegister(m, false);
     QTemporaryDir dir;
@@ -100,7 +100,7 @@ VLM_MODULES_TEST(PrevVersionObjects, PlanAndSoilGroupContours) {
 
 // A second import with overwrite replaces the contours, floors and
 // annotations, and adds no road or other object whose coordinates are there.
-VLM_MODULES_TEST(PrevVersionObjects, OverwriteKeepsOneSet) {
+VLM_BOTH_BACKENDS(PrevVersionObjects, OverwriteKeepsOneSet, DbKind kind) {
     Modules m(kind);
     startRegister(m, true);
     QTemporaryDir dir;

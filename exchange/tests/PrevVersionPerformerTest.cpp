@@ -25,7 +25,7 @@ QString row(Modules& m, const QString& sql, const QVariantList& binds) {
 }
 } // namespace
 
-VLM_MODULES_TEST(PrevVersionPerformer, OrganisationThenContactPerson) {
+VLM_BOTH_BACKENDS(PrevVersionPerformer, OrganisationThenContactPerson, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     // An organisation already there under another letter case, and the

@@ -106,7 +106,7 @@ void importAsWorkstation(const QStringList& args) {
 }
 } // namespace
 
-VLM_MODULES_TEST(PrevVersionImport, TwoWorkstationsAtOnceStoreEachNumberOnce) {
+VLM_BOTH_BACKENDS(PrevVersionImport, TwoWorkstationsAtOnceStoreEachNumberOnce, DbKind kind) {
     if (qEnvironmentVariableIsSet(kWorkstation)) {
         importAsWorkstation(qEnvironmentVariable(kWorkstation).split(QLatin1Char('\n')));
         return;

@@ -181,7 +181,7 @@ TEST(ShapeExport, RingsPartsAndOrientation) {
     EXPECT_EQ(ShapeExport::Purpose(u("вул. Садова, 1")), u("вул. Садова, 1"));
 }
 
-EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
+VLM_BOTH_BACKENDS(ShapeExport, LandFilesFromTheRegister, ExchangeDb& t) {
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("Land.SHP"));
     const ShapeExport::Targets files = ShapeExport::TargetsOf(chosen);
@@ -308,7 +308,7 @@ EXCHANGE_DB_TEST(ShapeExport, LandFilesFromTheRegister) {
         EXPECT_EQ(value(c.row, c.field), c.value) << c.row << ' ' << c.field;
 }
 
-EXCHANGE_DB_TEST(ShapeExport, PlanAndAgroContours) {
+VLM_BOTH_BACKENDS(ShapeExport, PlanAndAgroContours, ExchangeDb& t) {
     QTemporaryDir dir;
     GreedGauges gauges;
     const int farmFirm = t.firm({.Name_Who = u("СВК Світанок")});
@@ -351,7 +351,7 @@ EXCHANGE_DB_TEST(ShapeExport, PlanAndAgroContours) {
 }
 
 // A stop or a failure leaves the files of the previous export.
-EXCHANGE_DB_TEST(ShapeExport, StopLeavesThePreviousFiles) {
+VLM_BOTH_BACKENDS(ShapeExport, StopLeavesThePreviousFiles, ExchangeDb& t) {
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("land.shp"));
     GreedGauges gauges;
@@ -372,7 +372,7 @@ EXCHANGE_DB_TEST(ShapeExport, StopLeavesThePreviousFiles) {
 // The files as GDAL reads them: polygons, their count and extent, the
 // Cyrillic attributes through the ".cpg", valid rings with the register's
 // areas, and shapelib's offsets.
-EXCHANGE_DB_TEST(ShapeExport, ReadByOtherTools) {
+VLM_BOTH_BACKENDS(ShapeExport, ReadByOtherTools, ExchangeDb& t) {
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
@@ -467,7 +467,7 @@ TEST(ShapeExport, CoordinateSystemByItsCodeAndParameter) {
 // The side files as GDAL reads them: the table's date, the ".prj" matched
 // with the EPSG system the parcels are in, and the attribute columns with
 // the register's values.
-EXCHANGE_DB_TEST(ShapeExport, SystemAndAttributesAsGdalReadsThem) {
+VLM_BOTH_BACKENDS(ShapeExport, SystemAndAttributesAsGdalReadsThem, ExchangeDb& t) {
     if (!pythonHas("osgeo"))
         GTEST_SKIP() << "python3-gdal is not installed";
     QTemporaryDir dir;

@@ -153,7 +153,7 @@ void refuseObject(Modules& m, const QString& when) {
 }
 } // namespace
 
-VLM_MODULES_TEST(ShapeImport, StoresEveryRecordOrNothing) {
+VLM_BOTH_BACKENDS(ShapeImport, StoresEveryRecordOrNothing, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -197,7 +197,7 @@ VLM_MODULES_TEST(ShapeImport, StoresEveryRecordOrNothing) {
 
 // A record with a ring that crosses itself, or one without area, is stored
 // as it is and named in the summary.
-VLM_MODULES_TEST(ShapeImport, RingsWithoutAreaAreNamedInTheSummary) {
+VLM_BOTH_BACKENDS(ShapeImport, RingsWithoutAreaAreNamedInTheSummary, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     GreedGauges gauges;
@@ -223,7 +223,7 @@ VLM_MODULES_TEST(ShapeImport, RingsWithoutAreaAreNamedInTheSummary) {
 }
 
 // A parcel exported, then imported: the same vertices and address.
-VLM_MODULES_TEST(ShapeImport, ExportThenImport) {
+VLM_BOTH_BACKENDS(ShapeImport, ExportThenImport, DbKind kind) {
     Modules m(kind);
     const RegisterBuilder build(m.conn());
     const int id = build.parcel({.IKN = u("4810136900:01:001:0015"),

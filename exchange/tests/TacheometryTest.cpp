@@ -83,7 +83,7 @@ TEST(Tacheometry, ReadsTheThreeLayouts) {
     }
 }
 
-VLM_MODULES_TEST(Tacheometry, StoresAfterTheLastVertex) {
+VLM_BOTH_BACKENDS(Tacheometry, StoresAfterTheLastVertex, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     const RegisterBuilder build(m.conn());
@@ -121,7 +121,7 @@ VLM_MODULES_TEST(Tacheometry, StoresAfterTheLastVertex) {
     EXPECT_NE(stored, before);
 }
 
-VLM_MODULES_TEST(Tacheometry, TargetParcelChosenFirst) {
+VLM_BOTH_BACKENDS(Tacheometry, TargetParcelChosenFirst, DbKind kind) {
     Modules m(kind);
     startRegister(m);
     ScriptedPrompt prompt;

@@ -288,7 +288,7 @@ TEST(TextExports, HolderVariantsFromRecords) {
     EXPECT_EQ(Header(7).split(QLatin1Char('\t')).size(), 12);
 }
 
-EXCHANGE_DB_TEST(TextExports, FilesFromTheRegister) {
+VLM_BOTH_BACKENDS(TextExports, FilesFromTheRegister, ExchangeDb& t) {
     QTemporaryDir dir;
     GreedGauges gauges;
     Options o;

@@ -37,7 +37,7 @@ struct WindowsReset {
 };
 } // namespace
 
-VLM_MODULES_TEST(ProjectWindows, ListAndCardOnTheMainRoad) {
+VLM_BOTH_BACKENDS(ProjectWindows, ListAndCardOnTheMainRoad, DbKind kind) {
     GeoProject g(kind);
     g.m.run("Delete From Geodetic");
     g.dm3.TGeodetic->refresh();
@@ -154,7 +154,7 @@ VLM_MODULES_TEST(ProjectWindows, ListAndCardOnTheMainRoad) {
     EXPECT_EQ(stored[4].toInt(), 2);
 }
 
-VLM_MODULES_TEST(ProjectCard, RoundsAndScalesWritten) {
+VLM_BOTH_BACKENDS(ProjectCard, RoundsAndScalesWritten, DbKind kind) {
     GeoProject g(kind);
     Dataset& ds = *g.dm3.TGeodetic;
     // Each rounding item writes its hint: "без округления" 0, "1" … "5".

@@ -66,7 +66,7 @@ int addBlock(GeoDb& t, const QString& ikn, double x, double y, double side) {
 }
 } // namespace
 
-GEOMETRY_DB_TEST(CadastralBlocks, BlocksHoldingThePoint) {
+VLM_BOTH_BACKENDS(CadastralBlocks, BlocksHoldingThePoint, GeoDb& t) {
     const PrecisionSettings& s = t.settings.Precision;
     addBlock(t, "1234567890:01:001", X0, Y0, 1000);
     addBlock(t, "1234567890:01:002", X0 + 500, Y0, 1000); // overlaps the first's northern half
@@ -92,7 +92,7 @@ GEOMETRY_DB_TEST(CadastralBlocks, BlocksHoldingThePoint) {
     EXPECT_TRUE(Db::BlocksContaining(t.conn, far, X0 + 3105, Y0 + 105, s).isEmpty());
 }
 
-GEOMETRY_DB_TEST(CadastralBlocks, NumbersUnderAPrefixAreBoundAndEscaped) {
+VLM_BOTH_BACKENDS(CadastralBlocks, NumbersUnderAPrefixAreBoundAndEscaped, GeoDb& t) {
     const int current = t.parcel({});
     for (const char* ikn : {"1234567890:01:001:0007", "1234567890:01:001:0003", "1234567890:01:002:0009",
                             "1234567890:01:0011:0001"})

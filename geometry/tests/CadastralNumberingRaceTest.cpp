@@ -32,7 +32,7 @@ QString numberParcel(DbConnection& c, int parcel) {
 
 // Two workstations number parcels of one block at the same moment, round
 // after round: every parcel gets a number of its own and none is skipped.
-GEOMETRY_DB_TEST(CadastralNumbering, TwoWorkstationsAtOnceGetDistinctNumbers) {
+VLM_BOTH_BACKENDS(CadastralNumbering, TwoWorkstationsAtOnceGetDistinctNumbers, GeoDb& t) {
     constexpr int kRounds = 40;
     t.insert("Object", {"IKN", "Address"}, {kBlock + ":0007", "вул. Лісова, 7"}, "ID_Object");
     std::vector<int> parcels[2];

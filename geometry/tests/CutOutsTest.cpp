@@ -165,7 +165,7 @@ double shoelace(const std::vector<std::pair<double, double>>& r) {
 }
 } // namespace
 
-GEOMETRY_DB_TEST(CutOuts, SquareWithCutOutOnItsFirstSideBecomesOneRing) {
+VLM_BOTH_BACKENDS(CutOuts, SquareWithCutOutOnItsFirstSideBecomesOneRing, GeoDb& t) {
     const int parcel = t.parcel({});
     const int outer = t.addContour(parcel);
     const std::vector<int> outerKeys = t.points(VertexTable::Parcel(), outer, SquareRing(0, 0, 100, true, 1));
@@ -192,7 +192,7 @@ GEOMETRY_DB_TEST(CutOuts, SquareWithCutOutOnItsFirstSideBecomesOneRing) {
     EXPECT_DOUBLE_EQ(shoelace(pts), 10000 - 400);
 }
 
-GEOMETRY_DB_TEST(CutOuts, FailureAfterTheDeletionLeavesEveryRow) {
+VLM_BOTH_BACKENDS(CutOuts, FailureAfterTheDeletionLeavesEveryRow, GeoDb& t) {
     const int parcel = t.parcel({});
     const int outer = t.addContour(parcel);
     const std::vector<int> keys = t.points(VertexTable::Parcel(), outer, SquareRing(0, 0, 100, true, 1));

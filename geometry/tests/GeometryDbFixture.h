@@ -1,8 +1,8 @@
 #pragma once
 // A fresh register database per test on either back end, with the register
-// builder to write parcels and contours as rows. GEOMETRY_DB_TEST(Suite, Name) defines
-// DbSuite.Name (SQLite) and PgSuite.Name (PostgreSQL, skipped without a
-// server) over one body.
+// builder to write parcels and contours as rows. VLM_BOTH_BACKENDS(Suite,
+// Name, GeoDb& t) defines DbSuite.Name (SQLite) and PgSuite.Name
+// (PostgreSQL, skipped without a server) over one body.
 #include "data/SchemaUpgrade.h"
 #include "data/tests/WholeSchema.h"
 #include "geometry/GeometryDb.h"
@@ -93,16 +93,3 @@ private:
     GeoDb() : RegisterBuilder(conn) {}
     QList<std::pair<QString, QString>> m_failing;
 };
-
-#define GEOMETRY_DB_TEST(Suite, Name)                                                                        \
-    static void Suite##_##Name##_body(GeoDb& t);                                                             \
-    TEST(Db##Suite, Name) {                                                                                  \
-        auto t = GeoDb::sqlite();                                                                            \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    TEST(Pg##Suite, Name) {                                                                                  \
-        VLM_REQUIRE_PG();                                                                                    \
-        auto t = GeoDb::postgres();                                                                          \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    static void Suite##_##Name##_body(GeoDb& t)

@@ -43,7 +43,7 @@ void expectNoNaN(const GeoDb& t, const QStringList& tables) {
 // The clockwise and anticlockwise square of side 20: contour area by
 // direction, the parcel's areas by both formulas, lengths, corners,
 // directions, steepness marks, letters and the shape record.
-GEOMETRY_DB_TEST(GeometryRecalc, SquareParcelRows) {
+VLM_BOTH_BACKENDS(GeometryRecalc, SquareParcelRows, GeoDb& t) {
     struct Case {
         bool clockwise;
         double contourArea;
@@ -124,7 +124,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, SquareParcelRows) {
 
 // Two contours make two parts; a cadastral block is marked; a second run
 // rewrites the one shape row in place.
-GEOMETRY_DB_TEST(GeometryRecalc, ShapeRecordOfTwoContours) {
+VLM_BOTH_BACKENDS(GeometryRecalc, ShapeRecordOfTwoContours, GeoDb& t) {
     const int parcel = t.parcel({.Address = QStringLiteral("Кадастровый блок 12")});
     t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0, Y0, 20, true, 1));
     t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0 + 100, Y0 + 100.123456, 10, true, 5));
@@ -157,7 +157,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, ShapeRecordOfTwoContours) {
 
 // A parcel without contours is left alone; a line parcel gets lengths but no
 // area, so its record keeps its values.
-GEOMETRY_DB_TEST(GeometryRecalc, ParcelsWithoutArea) {
+VLM_BOTH_BACKENDS(GeometryRecalc, ParcelsWithoutArea, GeoDb& t) {
     const int bare = t.parcel({});
     const QString before = t.snapshot(kParcelTables);
     EXPECT_FALSE(Db::RecalcContours(t.conn, bare, t.settings).Recalculated);
@@ -178,7 +178,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, ParcelsWithoutArea) {
 
 // The land balance writes the parcel's land-kind areas within the tolerance
 // of 0.1, only with the automatic setting on.
-GEOMETRY_DB_TEST(GeometryRecalc, LandBalanceColumns) {
+VLM_BOTH_BACKENDS(GeometryRecalc, LandBalanceColumns, GeoDb& t) {
     struct Case {
         double soilArea;
         double ground;
@@ -237,7 +237,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, LandBalanceColumns) {
 
 // A failure anywhere in the recalculation leaves every row as it was; inside
 // a transaction of the caller's only the recalculation's own writes go.
-GEOMETRY_DB_TEST(GeometryRecalc, FailureLeavesRowsAsTheyWere) {
+VLM_BOTH_BACKENDS(GeometryRecalc, FailureLeavesRowsAsTheyWere, GeoDb& t) {
     t.settings.AutoLandBalance = true;
     const int parcel = t.parcel({});
     t.insert("Ground", {"ID_Object", "ID_TypeLand", "Area"}, {parcel, 1, 300.0}, "ID_Ground");
@@ -275,7 +275,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, FailureLeavesRowsAsTheyWere) {
 
 // Inside the caller's transaction a failed recalculation takes back only its
 // own writes: the caller's earlier change stays and the transaction goes on.
-GEOMETRY_DB_TEST(GeometryRecalc, FailureInsideCallersTransaction) {
+VLM_BOTH_BACKENDS(GeometryRecalc, FailureInsideCallersTransaction, GeoDb& t) {
     const int parcel = t.parcel({});
     const int contour = t.addContour(parcel);
     t.points(VertexTable::Parcel(), contour, SquareRing(X0, Y0, 20, true));
@@ -305,7 +305,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, FailureInsideCallersTransaction) {
 // Zero lengths and zero areas write their fallbacks, never NaN; a result that
 // is not a number (coordinates beyond the range of the sums) is an error and
 // writes nothing.
-GEOMETRY_DB_TEST(GeometryRecalc, DegenerateContoursWriteNoNaN) {
+VLM_BOTH_BACKENDS(GeometryRecalc, DegenerateContoursWriteNoNaN, GeoDb& t) {
     const int parcel = t.parcel({});
     // Five points on one spot, a single point, a closed ring on one line.
     const int spot = t.addContour(parcel);
@@ -346,7 +346,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, DegenerateContoursWriteNoNaN) {
 
 // The contour kinds with their own point tables: what each writes into its
 // record, by direction and setting.
-GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
+VLM_BOTH_BACKENDS(GeometryRecalc, ContourKinds, GeoDb& t) {
     const int parcel = t.parcel({});
     auto lenLines = [&](const char* table, const char* key, const std::vector<int>& keys) {
         QVariantList r;
@@ -444,7 +444,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, ContourKinds) {
 }
 
 // A lease over two parts: one drawn, one taking its parcel's values.
-GEOMETRY_DB_TEST(GeometryRecalc, LeaseTotals) {
+VLM_BOTH_BACKENDS(GeometryRecalc, LeaseTotals, GeoDb& t) {
     const int drawnParcel = t.parcel({});
     const int wholeParcel = t.parcel({});
     t.exec(
@@ -480,7 +480,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, LeaseTotals) {
 }
 
 // Renumbering closes rings on the first point's place and rewrites the order.
-GEOMETRY_DB_TEST(GeometryRecalc, RenumberPoints) {
+VLM_BOTH_BACKENDS(GeometryRecalc, RenumberPoints, GeoDb& t) {
     const int parcel = t.parcel({});
     const int contour = t.addContour(parcel);
     const std::vector<int> keys = t.points(VertexTable::Parcel(), contour,
@@ -540,7 +540,7 @@ TEST(GeometryRecalcSettings, ReadFromTheSettings) {
 
 // Squares of side 50 on and off the axes: a coordinate of 0 is a coordinate
 // like any other, for the area terms, the corners and every extent.
-GEOMETRY_DB_TEST(GeometryRecalc, RingsOnTheAxes) {
+VLM_BOTH_BACKENDS(GeometryRecalc, RingsOnTheAxes, GeoDb& t) {
     const struct Case {
         const char* name;
         double x, y;
@@ -607,7 +607,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, RingsOnTheAxes) {
 // A lease part without points over a parcel of area 0 has no extent, and a
 // part whose extent starts at 0 counts with it: the lease's extent is that
 // of its drawn parts.
-GEOMETRY_DB_TEST(GeometryRecalc, LeaseExtentOverPartsWithAndWithoutPoints) {
+VLM_BOTH_BACKENDS(GeometryRecalc, LeaseExtentOverPartsWithAndWithoutPoints, GeoDb& t) {
     const int lease = t.insert("Lease", {"Barcode"}, {QStringLiteral("1")}, "ID_Lease");
     t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, t.parcel({})}, "ID_LeasePoly");
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{10.0, 20.0}}) {
@@ -626,7 +626,7 @@ GEOMETRY_DB_TEST(GeometryRecalc, LeaseExtentOverPartsWithAndWithoutPoints) {
 // Contours longer than a page of points: the rows take the values of the
 // whole-contour recalculation, in the order of SortNumber and not of the
 // keys, with the letters of neighbours on points at the ends of pages.
-GEOMETRY_DB_TEST(GeometryRecalc, LongContoursPageByPage) {
+VLM_BOTH_BACKENDS(GeometryRecalc, LongContoursPageByPage, GeoDb& t) {
     // An irregular ring of n points from number first; closed by a point
     // repeating the first's number and place unless open.
     const auto ring = [](int n, double first, double cx, bool closed) {

@@ -138,7 +138,7 @@ std::vector<std::vector<double>> pointRows(GeoDb& t, const QString& table, const
 }
 } // namespace
 
-GEOMETRY_DB_TEST(PointGrid, CopyCutAndPasteAfterTheCurrentRow) {
+VLM_BOTH_BACKENDS(PointGrid, CopyCutAndPasteAfterTheCurrentRow, GeoDb& t) {
     const PrecisionSettings& s = t.settings.Precision;
     const Contour c = parcelWithPoints(t, SquareRing(0, 0, 10, true, 1));
     EXPECT_EQ(Db::CopyPoints(t.conn, PointTable::Parcel, {}, s), QString());
@@ -183,7 +183,7 @@ GEOMETRY_DB_TEST(PointGrid, CopyCutAndPasteAfterTheCurrentRow) {
     EXPECT_EQ(t.count("Vector"), 0);
 }
 
-GEOMETRY_DB_TEST(PointGrid, FailedPasteOrCutChangesNothing) {
+VLM_BOTH_BACKENDS(PointGrid, FailedPasteOrCutChangesNothing, GeoDb& t) {
     const PrecisionSettings& s = t.settings.Precision;
     const Contour c = parcelWithPoints(t, SquareRing(0, 0, 10, true, 1));
     t.exec("INSERT INTO Vector (ID_Point, Litera) VALUES (?, 'А')", {c.keys[0]});
@@ -200,7 +200,7 @@ GEOMETRY_DB_TEST(PointGrid, FailedPasteOrCutChangesNothing) {
     EXPECT_EQ(t.snapshot({"Point", "Vector"}), before);
 }
 
-GEOMETRY_DB_TEST(PointGrid, MarksClosingAndFilling) {
+VLM_BOTH_BACKENDS(PointGrid, MarksClosingAndFilling, GeoDb& t) {
     const Contour c = parcelWithPoints(t, SquareRing(0, 0, 10, true, 1));
     const int other = t.addContour(c.parcel);
     t.points(VertexTable::Parcel(), other, SquareRing(50, 50, 10, true, 1));
@@ -262,7 +262,7 @@ TEST(PointGrid, ClipboardKeysInEitherLayout) {
         EXPECT_EQ(ClipboardKeyOf(c.key, c.ctrl), c.expected) << std::hex << c.key << ' ' << c.ctrl;
 }
 
-GEOMETRY_DB_TEST(PointGrid, SoilGroupSplitDeletionAndPlanPurpose) {
+VLM_BOTH_BACKENDS(PointGrid, SoilGroupSplitDeletionAndPlanPurpose, GeoDb& t) {
     const int parcel = t.parcel({});
     const int group = t.insert("Ground", {"ID_Object", "Name", "Kof", "Agro", "ID_TypeLand", "Number"},
                                {parcel, "53г", 0.8, 40, 13, 1}, "ID_Ground");

@@ -223,7 +223,7 @@ TEST(RingClosure, BlockContainsPointOverTheClosingSide) {
 
 // On the rows: the parcel, its contour, the points as typed, the shape record
 // and the land balance of an open soil group and plan contour.
-GEOMETRY_DB_TEST(RingClosure, RegisterRecalculationOfAnOpenRing) {
+VLM_BOTH_BACKENDS(RingClosure, RegisterRecalculationOfAnOpenRing, GeoDb& t) {
     t.settings.AutoLandBalance = true;
     std::vector<QStringList> results;
     for (const bool closed : {false, true}) {
@@ -280,7 +280,7 @@ GEOMETRY_DB_TEST(RingClosure, RegisterRecalculationOfAnOpenRing) {
 
 // Contours of fewer than three places write zero areas and leave the parcel's
 // stored values; nothing absurd reaches a row.
-GEOMETRY_DB_TEST(RingClosure, DegenerateContoursOnTheRows) {
+VLM_BOTH_BACKENDS(RingClosure, DegenerateContoursOnTheRows, GeoDb& t) {
     const int parcel = t.parcel({});
     t.exec(QStringLiteral("UPDATE Object SET Area = 5, Perimetr = 9 WHERE ID_Object = %1").arg(parcel));
     const int two = t.addContour(parcel);

@@ -7,7 +7,7 @@ using namespace Geometry;
 
 // Each recalculation waits for the other's write instead of failing with
 // "database is locked"; both end with their parcel recalculated.
-GEOMETRY_DB_TEST(TwoRecalculations, AtOnceBothSucceed) {
+VLM_BOTH_BACKENDS(TwoRecalculations, AtOnceBothSucceed, GeoDb& t) {
     const int parcels[] = {t.parcel({}), t.parcel({.Address = QStringLiteral("вул. Садова, 2")})};
     for (int i = 0; i < 2; ++i) {
         const int contour = t.addContour(parcels[i]);

@@ -88,7 +88,7 @@ int addGroup(GeoDb& t, int parcel, int kind, double kof, double agro, double sid
 }
 } // namespace
 
-GEOMETRY_DB_TEST(Valuation, CurrentParcelRecalculatedComparedAndValued) {
+VLM_BOTH_BACKENDS(Valuation, CurrentParcelRecalculatedComparedAndValued, GeoDb& t) {
     const int parcel = t.parcel({});
     t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0, Y0, 20, true, 1));
     t.exec("UPDATE Object SET ID_KSP = ? WHERE ID_Object = ?", {addFarm(t, {40000, 10000, 0, 0, 0}), parcel});
@@ -121,7 +121,7 @@ GEOMETRY_DB_TEST(Valuation, CurrentParcelRecalculatedComparedAndValued) {
     EXPECT_EQ(t.count("Ground", "ID_Object = ? AND Cost IS NOT NULL", {other}), 0);
 }
 
-GEOMETRY_DB_TEST(Valuation, FertilityIndexesFromTheFarmsAverages) {
+VLM_BOTH_BACKENDS(Valuation, FertilityIndexesFromTheFarmsAverages, GeoDb& t) {
     const int parcel = t.parcel({});
     t.exec("UPDATE Object SET ID_KSP = ? WHERE ID_Object = ?", {addFarm(t, {40000, 1, 1, 0, 50}), parcel});
     const int pasture = addGroup(t, parcel, 13, 0.1, 40, 10);
@@ -135,7 +135,7 @@ GEOMETRY_DB_TEST(Valuation, FertilityIndexesFromTheFarmsAverages) {
     EXPECT_DOUBLE_EQ(areas.cArea2, 0); // areas are written by the recalculation only
 }
 
-GEOMETRY_DB_TEST(Valuation, PlanComparisonRecalculatesAndFlags) {
+VLM_BOTH_BACKENDS(Valuation, PlanComparisonRecalculatesAndFlags, GeoDb& t) {
     const int parcel = t.parcel({});
     t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0, Y0, 10, true, 1));
     const int land = t.insert("Land", {"ID_Object"}, {parcel}, "ID_Land");

@@ -30,7 +30,7 @@ TEST(GuiCommandLinksMapPrint, PrintLayout) {
     expectWalk("MapPrint", &w, {{"N17", "\"Параметры страницы\" is disabled"}});
 }
 
-DRAWING_DB_TEST(GuiCommandLinksMapPrint, Preview) {
+VLM_BOTH_BACKENDS(GuiCommandLinksMapPrint, Preview, DrawDb& t) {
     Composition c(t);
     ScriptedModalRunner modal;
     TMapPreView w(*t.doc, *c.pc);

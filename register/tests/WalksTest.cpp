@@ -151,7 +151,7 @@ int notOnce(const QMap<QString, int>& met, int parcels) {
     return n;
 }
 
-VLM_MODULES_TEST(KeysFirstWalks, InvertingMarksVisitsEveryParcelOnce) {
+VLM_BOTH_BACKENDS(KeysFirstWalks, InvertingMarksVisitsEveryParcelOnce, DbKind kind) {
     constexpr int kParcels = 40000;
     constexpr int kMoved = 1000;
     RegisterDb db(kind, QList<int>{3});
@@ -175,7 +175,7 @@ VLM_MODULES_TEST(KeysFirstWalks, InvertingMarksVisitsEveryParcelOnce) {
     EXPECT_EQ(notOnce(marked, kParcels), 0);
 }
 
-VLM_MODULES_TEST(KeysFirstWalks, BatchPrintOfAFilteredListPrintsEveryParcelOnce) {
+VLM_BOTH_BACKENDS(KeysFirstWalks, BatchPrintOfAFilteredListPrintsEveryParcelOnce, DbKind kind) {
     constexpr int kParcels = 1500;
     constexpr int kMoved = 200;
     RegisterDb db(kind);
@@ -225,7 +225,7 @@ VLM_MODULES_TEST(KeysFirstWalks, BatchPrintOfAFilteredListPrintsEveryParcelOnce)
     EXPECT_EQ(out.printed.size(), kParcels);
 }
 
-VLM_MODULES_TEST(KeysFirstWalks, AssignmentReachesEveryMarkedParcel) {
+VLM_BOTH_BACKENDS(KeysFirstWalks, AssignmentReachesEveryMarkedParcel, DbKind kind) {
     constexpr int kParcels = 1000;
     constexpr int kMoved = 150;
     RegisterDb db(kind, QList<int>{21, 22});

@@ -1,31 +1,14 @@
 #pragma once
 // What the register's window tests share: typing into controls as a user
 // does (register/tests/MainWindowFixture.h adds the register window).
+#include "testsupport/Typing.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
-
-// The text typed into the widget key by key.
-inline void typeInto(QWidget* w, const QString& text) {
-    w->setFocus();
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &release);
-    }
-}
-
-// Replaces what a line edit holds, as a user selecting all and typing does.
-inline void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
 
 // The dialog's control of that name; a test failure when it has none.
 // Picks a text in a dialog's combo box: typed into an editable one, chosen from the list otherwise.

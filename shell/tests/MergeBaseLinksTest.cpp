@@ -46,7 +46,7 @@ TEST(MergeBaseLinks, TheFolderComesFromTheSettingOrThePrograms) {
     }
 }
 
-VLM_MODULES_TEST(MergeBaseLinks, ATemplateReadsTheRecordJustWritten) {
+VLM_BOTH_BACKENDS(MergeBaseLinks, ATemplateReadsTheRecordJustWritten, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     Installed links;

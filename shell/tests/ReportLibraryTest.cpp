@@ -163,20 +163,7 @@ struct Register {
     QString holder() { return holders.fieldByName("NameUser").AsString(); }
 };
 
-#define VLM_REGISTER_TEST(Name)                                                                              \
-    static void Name##_body(Register& r);                                                                    \
-    TEST(DbReportLibrary, Name) {                                                                            \
-        Register r(DbKind::SQLite);                                                                          \
-        Name##_body(r);                                                                                      \
-    }                                                                                                        \
-    TEST(PgReportLibrary, Name) {                                                                            \
-        VLM_REQUIRE_PG();                                                                                    \
-        Register r(DbKind::PostgreSQL);                                                                      \
-        Name##_body(r);                                                                                      \
-    }                                                                                                        \
-    static void Name##_body(Register& r)
-
-VLM_REGISTER_TEST(DatasetsAreFoundByModuleAndNameOnly) {
+VLM_BOTH_BACKENDS(ReportLibrary, DatasetsAreFoundByModuleAndNameOnly, Register& r) {
     const struct {
         const char* expression;
         int expected;
@@ -193,7 +180,7 @@ VLM_REGISTER_TEST(DatasetsAreFoundByModuleAndNameOnly) {
     EXPECT_EQ(r.holder(), "Петренко Іван");
 }
 
-VLM_REGISTER_TEST(MovesLocatesAndTestsTheEnds) {
+VLM_BOTH_BACKENDS(ReportLibrary, MovesLocatesAndTestsTheEnds, Register& r) {
     EXPECT_TRUE(r.eval("DATABOF('dm1.TbUser')").toBool());
     EXPECT_FALSE(r.eval("DATAEOF('dm1.TbUser')").toBool());
     EXPECT_EQ(r.eval("DATANEXT('dm1.TbUser')"), QVariant(false));
@@ -214,7 +201,7 @@ VLM_REGISTER_TEST(MovesLocatesAndTestsTheEnds) {
     EXPECT_TRUE(errorOf([&] { r.eval("LOCATEDATA('dm1.TbUser', 'Nobody', 1)"); }).contains("Nobody"));
 }
 
-VLM_REGISTER_TEST(FiltersApplyToTheRowsReadAndRefuseWhatTheyCannotParse) {
+VLM_BOTH_BACKENDS(ReportLibrary, FiltersApplyToTheRowsReadAndRefuseWhatTheyCannotParse, Register& r) {
     EXPECT_EQ(r.eval("FILTERDATA('dm1.TbUser', 'NameUser = ''Бонд*''')"), QVariant(false));
     EXPECT_TRUE(r.holders.filtered());
     EXPECT_EQ(r.eval("RECORDCOUNT('dm1.TbUser')").toInt(), 1);
@@ -243,7 +230,7 @@ VLM_REGISTER_TEST(FiltersApplyToTheRowsReadAndRefuseWhatTheyCannotParse) {
     EXPECT_EQ(r.areas.filter(), "");
 }
 
-VLM_REGISTER_TEST(QueriesOnlyReadData) {
+VLM_BOTH_BACKENDS(ReportLibrary, QueriesOnlyReadData, Register& r) {
     r.query.setFilter("ID_Object = 2");
     r.query.setFiltered(true);
     EXPECT_EQ(r.eval("QUERYSQL('Select O.IKN, U.NameUser From Object O, UserRec U "
@@ -285,7 +272,7 @@ VLM_REGISTER_TEST(QueriesOnlyReadData) {
 // Only tables and queries of the working database take a template's filter:
 // the connection module's datasets, report datasets and unknown names are
 // left as they were.
-VLM_REGISTER_TEST(FiltersLeaveWhatIsNotATableOrQueryOfTheWorkingDatabase) {
+VLM_BOTH_BACKENDS(ReportLibrary, FiltersLeaveWhatIsNotATableOrQueryOfTheWorkingDatabase, Register& r) {
     ASSERT_TRUE(r.eval("QUERYSQL('SELECT IKN FROM Object')").toBool());
     for (const char* name :
          {"dm1.QbObject", "dm2.TbArea", "DM2.tbarea", "dm1.frQuerySQL", "dm1.TbNothing", "QbObject"}) {
@@ -313,7 +300,7 @@ VLM_REGISTER_TEST(FiltersLeaveWhatIsNotATableOrQueryOfTheWorkingDatabase) {
 
 // Texts made to get a write past the checks: each is refused or runs as the
 // one SELECT it is, and no row changes on either back end.
-VLM_REGISTER_TEST(HostileQueriesAreRefusedOrRunAsOneSelect) {
+VLM_BOTH_BACKENDS(ReportLibrary, HostileQueriesAreRefusedOrRunAsOneSelect, Register& r) {
     const char* texts[] = {
         "SELECT E'\\''; COMMIT; BEGIN READ WRITE; DELETE FROM UserRec; --'",
         "SELECT 1 AS n /* /* */ ; DELETE FROM UserRec; /* */ */",
@@ -350,7 +337,7 @@ VLM_REGISTER_TEST(HostileQueriesAreRefusedOrRunAsOneSelect) {
 
 // A report's query that would read for long is ended by the time limit with
 // the message; the dataset and the connection serve the next query.
-VLM_REGISTER_TEST(ALongQueryEndsAtTheTimeLimit) {
+VLM_BOTH_BACKENDS(ReportLibrary, ALongQueryEndsAtTheTimeLimit, Register& r) {
     EXPECT_EQ(ReportDatasets::QueryTimeLimitSeconds(), 60);
     for (const char* bad : {"", "0", "-5", "abc"}) {
         VlmFunctions::RegWriteString(RegRoot::LocalMachine, RegKeys::Product,

@@ -29,12 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
 
 // The working modules with the windows of the documents; everything made
 // for the test is dropped at its end.
@@ -70,7 +64,7 @@ struct AskLineStub {
 // A digit asks for a cadastral number (with ":") or a barcode (either form
 // of one stored with 15 digits), another character for a blank number; a
 // miss names what was sought.
-VLM_MODULES_TEST(Gosakts, QuickFindByKindOfText) {
+VLM_BOTH_BACKENDS(Gosakts, QuickFindByKindOfText, DbKind kind) {
     ActsDb db(kind);
     db.act("АБ000001", "3510100000:01:001:0001", "3200102000000001");
     db.act("ВГ000002", "0510100000:02:003:0004", "510102000000003");
@@ -110,7 +104,7 @@ VLM_MODULES_TEST(Gosakts, QuickFindByKindOfText) {
 }
 
 // Every sort button re-reads the acts in its order and stays on the act.
-VLM_MODULES_TEST(Gosakts, SortsKeepTheCurrentAct) {
+VLM_BOTH_BACKENDS(Gosakts, SortsKeepTheCurrentAct, DbKind kind) {
     ActsDb db(kind);
     db.act("ВГ000002", "3500000000:01:001:0003", "1");
     db.act("АБ000001", "3600000000:01:001:0002", "2");
@@ -137,7 +131,7 @@ VLM_MODULES_TEST(Gosakts, SortsKeepTheCurrentAct) {
 // greatest entry by value, filled from the act, its land-resources body and
 // the holder (a person for kind 3); the act takes the entry's number. An
 // act whose number names an entry edits that one.
-VLM_MODULES_TEST(Gosakts, BookEntryFromAnAct) {
+VLM_BOTH_BACKENDS(Gosakts, BookEntryFromAnAct, DbKind kind) {
     ActsDb db(kind);
     Modules& m = db.m;
     const int book =
@@ -233,7 +227,7 @@ VLM_MODULES_TEST(Gosakts, BookEntryFromAnAct) {
 // The act card: a blank number of spaces is refused; the title bar after
 // editing drops the change and answers "Cancel"; a chosen firm opens its
 // employee list at once; after a save the answer stays "Ok".
-VLM_MODULES_TEST(Gosakts, ActCard) {
+VLM_BOTH_BACKENDS(Gosakts, ActCard, DbKind kind) {
     ActsDb db(kind);
     Modules& m = db.m;
     const int clerk = db.build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {u("Коваль")},
@@ -307,7 +301,7 @@ VLM_MODULES_TEST(Gosakts, ActCard) {
 // The window's main road: made by the frame's factory, sorted by blank
 // number; a sort button; a digit typed into the grid finds by cadastral
 // number; Enter opens the blank search; a double click edits; delete asks.
-VLM_MODULES_TEST(GuiGosakts, RegisterWindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiGosakts, RegisterWindowMainRoad, DbKind kind) {
     ActsDb db(kind);
     db.act("ВГ000002", "3500000000:01:001:0003", "3500002000000001");
     db.act("АБ000001", "3600000000:01:001:0002", "3600002000000001");

@@ -51,7 +51,7 @@ TEST(CardBatches, NumbersAndCodes) {
 
 // Wrong series or numbers are refused with the message; a first number
 // above the last creates nothing, silently.
-VLM_MODULES_TEST(CardBatches, RefusedGroupsCreateNothing) {
+VLM_BOTH_BACKENDS(CardBatches, RefusedGroupsCreateNothing, DbKind kind) {
     GroupDb db(kind);
     const int before = db.count();
     const struct {
@@ -74,7 +74,7 @@ VLM_MODULES_TEST(CardBatches, RefusedGroupsCreateNothing) {
 // A run creates its cards with the office's code and kind-01 barcodes; the
 // same run again (in any letter case, with the card list filtered to
 // nothing) gives one message per number and creates nothing.
-VLM_MODULES_TEST(CardBatches, GroupCreatesEachNumberOnce) {
+VLM_BOTH_BACKENDS(CardBatches, GroupCreatesEachNumberOnce, DbKind kind) {
     GroupDb db(kind);
     db.m.run(QStringLiteral("Delete From RegCard"));
     {
@@ -114,7 +114,7 @@ VLM_MODULES_TEST(CardBatches, GroupCreatesEachNumberOnce) {
 // Numbers of more than six digits are checked and stored whole, so a run
 // again finds them; a range whose numbers the column cannot hold is refused
 // with its message before any card is written.
-VLM_MODULES_TEST(CardBatches, LongNumbersAreNeverCut) {
+VLM_BOTH_BACKENDS(CardBatches, LongNumbersAreNeverCut, DbKind kind) {
     GroupDb db(kind);
     db.m.run(QStringLiteral("Delete From RegCard"));
     {
@@ -151,7 +151,7 @@ VLM_MODULES_TEST(CardBatches, LongNumbersAreNeverCut) {
 // Cards of a run have no state: each save counts them under state 0
 // ("Пусто") and the recount agrees, for the state list, the district row
 // and the performer row.
-VLM_MODULES_TEST(CardBatches, EmptyStateCountsAsStateZero) {
+VLM_BOTH_BACKENDS(CardBatches, EmptyStateCountsAsStateZero, DbKind kind) {
     GroupDb db(kind);
     Modules& m = db.m;
     m.run(QStringLiteral("Delete From RegCard"));

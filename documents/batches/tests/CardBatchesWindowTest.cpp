@@ -30,7 +30,7 @@ struct WindowsDb : DocumentsDb {
         atEnd = [] { RegCards::Requery({}, RegCards::InitialOrder()); };
     }
 };
-void retype(QLineEdit* e, const QString& text) {
+void clearAndType(QLineEdit* e, const QString& text) {
     e->clear();
     typeInto(e, text);
 }
@@ -39,7 +39,7 @@ void retype(QLineEdit* e, const QString& text) {
 // An empty list starts a replication at once; the name button composes the
 // name from the shown date and number; the choice answers "Ok", a later
 // showing closed by its close box does not.
-VLM_MODULES_TEST(GuiCardBatches, ReplicationListAndEditor) {
+VLM_BOTH_BACKENDS(GuiCardBatches, ReplicationListAndEditor, DbKind kind) {
     WindowsDb db(kind);
     db.m.run(QStringLiteral("Delete From RepCard"));
     db.m.dm1->QbReplication->close();
@@ -50,11 +50,11 @@ VLM_MODULES_TEST(GuiCardBatches, ReplicationListAndEditor) {
     runner.expect("NewReplication", [&](QDialog* d) {
         auto* card = static_cast<TNewReplication*>(d);
         EXPECT_EQ(d->windowTitle(), u("Создание новой репликации"));
-        retype(child<QLineEdit>(d, "Rep_Date"), u("01.02.2003"));
+        clearAndType(child<QLineEdit>(d, "Rep_Date"), u("01.02.2003"));
         prompt.expect(u("Прежде чем сохранить необходимо заполнить поле \"Дата репликации\""));
         card->SpeedButton1->click();
         EXPECT_EQ(prompt.pending(), 0);
-        retype(child<QLineEdit>(d, "Rep_Number"), u("7"));
+        clearAndType(child<QLineEdit>(d, "Rep_Number"), u("7"));
         card->SpeedButton14->click();
         EXPECT_EQ(child<QLineEdit>(d, "Rep_Name")->text(), u("01.02.2003 № 7"));
         card->SpeedButton1->click();
@@ -80,7 +80,7 @@ VLM_MODULES_TEST(GuiCardBatches, ReplicationListAndEditor) {
 
 // The performer row takes the chosen firm's key cut to five characters and
 // its name.
-VLM_MODULES_TEST(GuiCardBatches, PerformerRowTakesTheFirm) {
+VLM_BOTH_BACKENDS(GuiCardBatches, PerformerRowTakesTheFirm, DbKind kind) {
     WindowsDb db(kind);
     db.build.insert(QStringLiteral("Firm"), {QStringLiteral("ID_Firm"), QStringLiteral("Name_Who")},
                     {123456, u("ТОВ Геодезист")});
@@ -108,7 +108,7 @@ VLM_MODULES_TEST(GuiCardBatches, PerformerRowTakesTheFirm) {
 }
 
 // The run dialog creates the cards and closes.
-VLM_MODULES_TEST(GuiCardBatches, GroupDialogCreatesTheRun) {
+VLM_BOTH_BACKENDS(GuiCardBatches, GroupDialogCreatesTheRun, DbKind kind) {
     WindowsDb db(kind);
     db.m.run(QStringLiteral("Delete From RegCard"));
     auto* dialog = qobject_cast<TAddGroupeCards*>(DocumentWindows::window(QStringLiteral("AddGroupeCards")));

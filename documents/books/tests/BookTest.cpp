@@ -87,7 +87,7 @@ TEST(Books, DefaultsKindsAndTemplates) {
 
 // "3" confirmed as "35" finds entry 35, ten digits the cadastral number, a
 // Cyrillic letter the holder; a posted entry naming a parcel links to it once.
-VLM_MODULES_TEST(Books, EntriesFindAndLink) {
+VLM_BOTH_BACKENDS(Books, EntriesFindAndLink, DbKind kind) {
     BooksDb db(kind);
     const int book = db.book("7", 1);
     for (int n = 1; n <= 40; ++n)
@@ -123,7 +123,7 @@ VLM_MODULES_TEST(Books, EntriesFindAndLink) {
 // Deleting: an entry goes with its links; all 200 entries of a book go
 // with theirs and the book stays; a book with entries is refused naming
 // their count.
-VLM_MODULES_TEST(Books, DeletingEntriesAndBooks) {
+VLM_BOTH_BACKENDS(Books, DeletingEntriesAndBooks, DbKind kind) {
     BooksDb db(kind);
     const int book = db.book("7", 1);
     const int other = db.book("8", 1);
@@ -160,7 +160,7 @@ VLM_MODULES_TEST(Books, DeletingEntriesAndBooks) {
 // in the book meanwhile, the copy moves on to the next free one at its
 // post. The guard covers only the pending copy: after a cancel, a number
 // typed for a new entry is kept as typed, even one the book holds.
-VLM_MODULES_TEST(Books, CopiedEntryTakesAFreeNumber) {
+VLM_BOTH_BACKENDS(Books, CopiedEntryTakesAFreeNumber, DbKind kind) {
     BooksDb db(kind);
     const int book = db.book("7", 2);
     const int other = db.book("8", 2);
@@ -206,7 +206,7 @@ VLM_MODULES_TEST(Books, CopiedEntryTakesAFreeNumber) {
 // The entry editor: area 0 refused; "Копировать" on entry 15 with 2.5
 // leaves an unsaved 000016 with 2.5 and its own creation date; kind 2
 // captions. The lease editor refuses area 0 too.
-VLM_MODULES_TEST(GuiBooks, EntryEditors) {
+VLM_BOTH_BACKENDS(GuiBooks, EntryEditors, DbKind kind) {
     BooksDb db(kind);
     const int book = db.book("7", 2);
     const int lease = db.book("9", 4);
@@ -261,7 +261,7 @@ VLM_MODULES_TEST(GuiBooks, EntryEditors) {
 
 // The statistics row takes the first five digits of the district picked and
 // the district's name when it is longer than three letters.
-VLM_MODULES_TEST(GuiBooks, StatisticsRowTakesTheDistrictCode) {
+VLM_BOTH_BACKENDS(GuiBooks, StatisticsRowTakesTheDistrictCode, DbKind kind) {
     BooksDb db(kind);
     db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (35, ?)"), {u("Область")});
     for (const auto& [id, name] : {std::pair{101, "Центральний район"}, std::pair{102, "Рай"}})
@@ -308,7 +308,7 @@ VLM_MODULES_TEST(GuiBooks, StatisticsRowTakesTheDistrictCode) {
 // The book editor: a new book gets 16 digits of barcode with its code's five
 // and "12", the list stays on it; a firm brings its earliest employee only
 // while the book has no person.
-VLM_MODULES_TEST(GuiBooks, BookEditor) {
+VLM_BOTH_BACKENDS(GuiBooks, BookEditor, DbKind kind) {
     BooksDb db(kind);
     const auto person = [&](const char* family) {
         return db.build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {u(family)},
@@ -372,7 +372,7 @@ VLM_MODULES_TEST(GuiBooks, BookEditor) {
 
 // Every template prints the book's number and its entries; kind 5 prints
 // nothing and says nothing; a missing template names its path.
-VLM_MODULES_TEST(GuiBooks, TemplatesPrintTheBook) {
+VLM_BOTH_BACKENDS(GuiBooks, TemplatesPrintTheBook, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     BooksDb db(kind);
     db.dm().CanExportBooks = true;
@@ -417,7 +417,7 @@ VLM_MODULES_TEST(GuiBooks, TemplatesPrintTheBook) {
 // The window's main road: defaults without "pqv.ini" stand on book 1, the
 // kind's name in the last column, a digit typed into the books finds by
 // barcode, an entry of a lease book opens the lease editor.
-VLM_MODULES_TEST(GuiBooks, WindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiBooks, WindowMainRoad, DbKind kind) {
     BooksDb db(kind);
     const int first = db.book("1", 4);
     db.book("2", 1);

@@ -90,7 +90,7 @@ QJsonObject decoded(const QString& path) {
 
 // Three books with 2, 0 and 5 entries: 3 and 7 rows, each entry under its
 // book's key; the old pair is replaced and no work folder is left behind.
-VLM_MODULES_TEST(BooksExchange, ExportWritesThePair) {
+VLM_BOTH_BACKENDS(BooksExchange, ExportWritesThePair, DbKind kind) {
     ExchangeDb db(kind);
     db.m.run(QStringLiteral("Delete From BookRec"));
     db.m.run(QStringLiteral("Delete From BookReg"));
@@ -147,7 +147,7 @@ VLM_MODULES_TEST(BooksExchange, ExportWritesThePair) {
 // missing here arrives with a new key and barcode and its entries; a book
 // of another district with the same number stays apart; the keys of the
 // other database are not copied.
-VLM_MODULES_TEST(BooksExchange, ImportMatchesBooksAndEntries) {
+VLM_BOTH_BACKENDS(BooksExchange, ImportMatchesBooksAndEntries, DbKind kind) {
     ExchangeDb db(kind);
     db.m.run(QStringLiteral("Delete From BookRec"));
     db.m.run(QStringLiteral("Delete From BookReg"));
@@ -197,7 +197,7 @@ VLM_MODULES_TEST(BooksExchange, ImportMatchesBooksAndEntries) {
 
 // A failure at the fifth entry: shown to the caller, the four before it
 // kept, the progress window closed. Without the rights nothing happens.
-VLM_MODULES_TEST(BooksExchange, FailureKeepsWhatWasPosted) {
+VLM_BOTH_BACKENDS(BooksExchange, FailureKeepsWhatWasPosted, DbKind kind) {
     ExchangeDb db(kind);
     db.m.run(QStringLiteral("Delete From BookRec"));
     db.m.run(QStringLiteral("Delete From BookReg"));
@@ -238,7 +238,7 @@ VLM_MODULES_TEST(BooksExchange, FailureKeepsWhatWasPosted) {
 
 // The books window's road: the pair exported where the save dialog points,
 // then the waybill: the firm, the person and a scanned book.
-VLM_MODULES_TEST(GuiBooksExchange, WindowExportAndWaybill) {
+VLM_BOTH_BACKENDS(GuiBooksExchange, WindowExportAndWaybill, DbKind kind) {
     ExchangeDb db(kind);
     db.m.run(QStringLiteral("Delete From BookRec"));
     db.m.run(QStringLiteral("Delete From BookReg"));

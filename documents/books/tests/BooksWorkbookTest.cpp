@@ -65,7 +65,7 @@ TEST(BooksWorkbook, DateCellsInBothFormats) {
 // eight-character date is left out, a ten-character one taken; a date cell
 // overrides cell 14; the rows end at the first empty number; a second run
 // adds nothing.
-VLM_MODULES_TEST(BooksWorkbook, OwnershipLayout) {
+VLM_BOTH_BACKENDS(BooksWorkbook, OwnershipLayout, DbKind kind) {
     for (const char* file : {"books_ownership.xls", "books_ownership.xlsx"}) {
         SCOPED_TRACE(file);
         WorkbookDb db(kind);
@@ -89,7 +89,7 @@ VLM_MODULES_TEST(BooksWorkbook, OwnershipLayout) {
 
 // The lease layout's own cells; a title row whose first cell matches an
 // entry's number is skipped.
-VLM_MODULES_TEST(BooksWorkbook, LeaseLayout) {
+VLM_BOTH_BACKENDS(BooksWorkbook, LeaseLayout, DbKind kind) {
     WorkbookDb db(kind);
     EXPECT_EQ(BooksExchange::ImportWorkbook(fixture("books_lease.xlsx"), BooksExchange::Layout::Lease), 1);
     EXPECT_DOUBLE_EQ(db.entry("3", "Area").toDouble(), 2.5);

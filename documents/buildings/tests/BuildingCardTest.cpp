@@ -68,7 +68,7 @@ struct CardDb {
 // A nine-character number leaves the street list alone; ten digits (other
 // characters dropped) become its settlement. The save needs an address, a
 // parcel and a number.
-VLM_MODULES_TEST(BuildingCard, StreetsAndSave) {
+VLM_BOTH_BACKENDS(BuildingCard, StreetsAndSave, DbKind kind) {
     CardDb db(kind);
     Seek::SetStreetFilter(QString());
     EXPECT_FALSE(BuildingCard::FilterStreets(QStringLiteral(" 123456789 ")));
@@ -98,7 +98,7 @@ VLM_MODULES_TEST(BuildingCard, StreetsAndSave) {
 // One qualifying plan object is linked without a question; of three, "Да"
 // links all, "Нет" only the chosen one, "Нет" with no choice and "Отмена"
 // none; a plan object of a lower land kind never counts.
-VLM_MODULES_TEST(BuildingCard, PlanLinks) {
+VLM_BOTH_BACKENDS(BuildingCard, PlanLinks, DbKind kind) {
     CardDb db(kind);
     Modules& m = db.m;
     m.run("Insert Into TypeLand (ID_TypeLand, Name, ID_Type) Values (901, 'забудова', 8)");
@@ -151,7 +151,7 @@ VLM_MODULES_TEST(BuildingCard, PlanLinks) {
 // The chosen parcel fills an empty address, a zero street and the empty
 // numbers, and keeps what the building has; a holder's link to another
 // holder is made, changed to a third and deleted after its question.
-VLM_MODULES_TEST(BuildingCard, ParcelAndHolderLinks) {
+VLM_BOTH_BACKENDS(BuildingCard, ParcelAndHolderLinks, DbKind kind) {
     CardDb db(kind);
     Modules& m = db.m;
     const int parcel =

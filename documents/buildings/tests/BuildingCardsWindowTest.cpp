@@ -84,7 +84,7 @@ struct EstateDb : BuildingWindowsDb {
 // The card's territory rows follow the cadastral number as it is typed and
 // as it is picked through the territory lists; cancelled, the building
 // keeps its number.
-VLM_MODULES_TEST(GuiBuildingCards, TerritoryRowsFollowTheNumber) {
+VLM_BOTH_BACKENDS(GuiBuildingCards, TerritoryRowsFollowTheNumber, DbKind kind) {
     EstateDb db(kind);
     SeedTerritory(db.m);
     const int building = db.oldBuilding();
@@ -109,7 +109,7 @@ VLM_MODULES_TEST(GuiBuildingCards, TerritoryRowsFollowTheNumber) {
 // question cancelled leaves none. The card's boxes follow the state and
 // kind; the street button refuses a short number; the address button
 // composes once. The editor cancelled returns to the former building.
-VLM_MODULES_TEST(GuiBuildingCards, NewBuildingAndItsCard) {
+VLM_BOTH_BACKENDS(GuiBuildingCards, NewBuildingAndItsCard, DbKind kind) {
     EstateDb db(kind);
     Modules& m = db.m;
     m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (3, 'вулиця', 'вул.')");
@@ -217,7 +217,7 @@ VLM_MODULES_TEST(GuiBuildingCards, NewBuildingAndItsCard) {
 // links, and a link to another holder is chosen from the holders list. A
 // new building on a parcel with three plan objects and "Нет" links only
 // the one chosen.
-VLM_MODULES_TEST(GuiBuildingCards, HoldersAndChosenPlans) {
+VLM_BOTH_BACKENDS(GuiBuildingCards, HoldersAndChosenPlans, DbKind kind) {
     EstateDb db(kind);
     auto w = db.window();
     Dataset* list = db.dm4.QbBuilding;
@@ -304,7 +304,7 @@ VLM_MODULES_TEST(GuiBuildingCards, HoldersAndChosenPlans) {
 // short name and name, the name alone without a type, nothing for an empty,
 // zero, unknown or non-numeric key. A street chosen in the list fills the
 // key box, and the key typed last is what the building keeps.
-VLM_MODULES_TEST(GuiBuildingCards, StreetKeyTyped) {
+VLM_BOTH_BACKENDS(GuiBuildingCards, StreetKeyTyped, DbKind kind) {
     EstateDb db(kind);
     Modules& m = db.m;
     m.run("Insert Into TypeStreet (ID_TypeStreet, Name, NameSmall) Values (3, 'вулиця', 'вул.')");

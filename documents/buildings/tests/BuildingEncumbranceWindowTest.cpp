@@ -50,7 +50,7 @@ struct EncumbranceDb : BuildingWindowsDb {
 // The term shows or hides the end date; the subject kind picks the persons
 // or the firms list; no kind, no save; a cancelled new servitude leaves no
 // row, a saved one belongs to the building; a restriction likewise.
-VLM_MODULES_TEST(GuiBuildingEncumbrances, ServitudesAndRestrictions) {
+VLM_BOTH_BACKENDS(GuiBuildingEncumbrances, ServitudesAndRestrictions, DbKind kind) {
     EncumbranceDb db(kind);
     auto w = db.window();
     ScriptedPrompt prompt;
@@ -120,7 +120,7 @@ VLM_MODULES_TEST(GuiBuildingEncumbrances, ServitudesAndRestrictions) {
 
 // A new six-digit MFO with a name adds its bank once; five characters are
 // stored in the pledge without a bank; no bank name is refused.
-VLM_MODULES_TEST(GuiBuildingEncumbrances, PledgesAndBanks) {
+VLM_BOTH_BACKENDS(GuiBuildingEncumbrances, PledgesAndBanks, DbKind kind) {
     EncumbranceDb db(kind);
     auto w = db.window();
     ScriptedPrompt prompt;

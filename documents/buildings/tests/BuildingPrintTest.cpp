@@ -41,7 +41,7 @@ struct ToPdf : RegisterPrinting::BatchOutput {
 };
 } // namespace
 
-VLM_MODULES_TEST(BuildingPrint, MarkedBuildingsAsOneJob) {
+VLM_BOTH_BACKENDS(BuildingPrint, MarkedBuildingsAsOneJob, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     RegisterBuilder build(m.conn());

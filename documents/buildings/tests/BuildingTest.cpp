@@ -70,7 +70,7 @@ TEST(Buildings, ShownStatement) {
 // The filter is a literal prefix in the list and in the batch marks; an
 // empty filter marks the whole table; hostile filters change and delete
 // nothing.
-VLM_MODULES_TEST(Buildings, FilterAndBatchMarks) {
+VLM_BOTH_BACKENDS(Buildings, FilterAndBatchMarks, DbKind kind) {
     BuildingDb db(kind);
     db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"));
     db.building(QStringLiteral("1234567890:01:001:0002"), u("вул. Лісова, 2"));
@@ -122,7 +122,7 @@ VLM_MODULES_TEST(Buildings, FilterAndBatchMarks) {
 
 // Toggling the mark moves on to the next building, except on the last; the
 // quick find finds by number, barcode and address.
-VLM_MODULES_TEST(Buildings, SingleMarksAndQuickFind) {
+VLM_BOTH_BACKENDS(Buildings, SingleMarksAndQuickFind, DbKind kind) {
     BuildingDb db(kind);
     db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"), "1234520000000001");
     db.building(QStringLiteral("1234567890:01:001:0002"), u("вул. Польова, 2"), "1234520000000002");
@@ -173,7 +173,7 @@ VLM_MODULES_TEST(Buildings, SingleMarksAndQuickFind) {
 // The query panel runs only for right 50 and only one reading statement; a
 // refused text leaves the list and the table as they were. Deleting needs
 // right 21.
-VLM_MODULES_TEST(Buildings, QueryPanelAndRights) {
+VLM_BOTH_BACKENDS(Buildings, QueryPanelAndRights, DbKind kind) {
     BuildingDb db(kind);
     const int first = db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"));
     db.building(QStringLiteral("5234567890:01:001:0002"), u("вул. Польова, 2"));
@@ -207,7 +207,7 @@ VLM_MODULES_TEST(Buildings, QueryPanelAndRights) {
 
 // The shipped registration card shows the current building with its holders
 // and pledge.
-VLM_MODULES_TEST(Buildings, RegistrationCardTemplate) {
+VLM_BOTH_BACKENDS(Buildings, RegistrationCardTemplate, DbKind kind) {
     BuildingDb db(kind);
     const int building =
         db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"), "1234520000000001");
@@ -238,7 +238,7 @@ VLM_MODULES_TEST(Buildings, RegistrationCardTemplate) {
 // A person holder shows the passport's series and issuer; a legal entity
 // its registration date and number, with the series and issuer empty; an
 // unknown kind shows nothing.
-VLM_MODULES_TEST(Buildings, HolderPanel) {
+VLM_BOTH_BACKENDS(Buildings, HolderPanel, DbKind kind) {
     BuildingDb db(kind);
     Modules& m = db.m;
     m.run("Delete From TypeOwner");
@@ -300,7 +300,7 @@ VLM_MODULES_TEST(Buildings, HolderPanel) {
 // The holder's document card is the orders' document card over the
 // holder's documents: a kind typed new joins TypeBlank with the document,
 // an empty description takes its name.
-VLM_MODULES_TEST(GuiBuildings, HolderDocumentCard) {
+VLM_BOTH_BACKENDS(GuiBuildings, HolderDocumentCard, DbKind kind) {
     BuildingDb db(kind);
     const int building = db.building(QStringLiteral("1234567890:01:001:0001"), u("вул. Лісова, 1"));
     db.m.run("Insert Into Owner (ID_Building, NameUser, DateFirst) Values (?, 'a', ?)",

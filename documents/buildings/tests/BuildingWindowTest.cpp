@@ -32,7 +32,7 @@
 // right 21 nothing deletes and the grids are read-only; the query panel
 // refuses without right 50 and refuses a writing text with it; marking all
 // keeps to the filter.
-VLM_MODULES_TEST(GuiBuildings, RegisterWindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiBuildings, RegisterWindowMainRoad, DbKind kind) {
     Modules m(kind);
     m.startWorking();
     TDM4 dm4;

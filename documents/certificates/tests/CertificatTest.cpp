@@ -77,7 +77,7 @@ struct CertificatDb : LeaseDb {
 // A chosen farm lists its certificates only, in the order of the pressed
 // sort; a cancelled picker after a choice lists every farm's again; the
 // search finds by the beginning of the number.
-VLM_MODULES_TEST(Certificats, FarmChoiceSortsAndFind) {
+VLM_BOTH_BACKENDS(Certificats, FarmChoiceSortsAndFind, DbKind kind) {
     CertificatDb db(kind);
     db.certificat("АА-000002", 5);
     db.certificat("АА-000001", 6);
@@ -105,7 +105,7 @@ VLM_MODULES_TEST(Certificats, FarmChoiceSortsAndFind) {
 
 // Marking toggles and moves on, but stays on the last certificate; a
 // deleted certificate takes its entries and their links along.
-VLM_MODULES_TEST(Certificats, MarksAndDeletion) {
+VLM_BOTH_BACKENDS(Certificats, MarksAndDeletion, DbKind kind) {
     CertificatDb db(kind);
     Modules& m = db.m;
     db.certificat("АА-000001", 5);
@@ -140,7 +140,7 @@ VLM_MODULES_TEST(Certificats, MarksAndDeletion) {
 
 // Three certificates saved in one showing of the card, then "Отменить",
 // leave three and no empty one; each new one is numbered after the newest.
-VLM_MODULES_TEST(GuiCertificats, SeriesInOneShowing) {
+VLM_BOTH_BACKENDS(GuiCertificats, SeriesInOneShowing, DbKind kind) {
     CertificatDb db(kind);
     Modules& m = db.m;
     db.certificat("АА-000007", 5);
@@ -172,7 +172,7 @@ VLM_MODULES_TEST(GuiCertificats, SeriesInOneShowing) {
 // The entry card: "переход права" shows the links panel, whose list offers
 // the entries of the same certificate; the parcel button takes the chosen
 // holder's person and name; an entry without a holder is refused.
-VLM_MODULES_TEST(GuiCertificats, EntryCard) {
+VLM_BOTH_BACKENDS(GuiCertificats, EntryCard, DbKind kind) {
     CertificatDb db(kind);
     Modules& m = db.m;
     const int mine = db.certificat("АА-000001", 5);
@@ -237,7 +237,7 @@ VLM_MODULES_TEST(GuiCertificats, EntryCard) {
 // The window's main road: made by the frame's factory; a Latin letter opens
 // nothing, a Cyrillic one the search; the parcel register's certificate
 // commands reach the cards.
-VLM_MODULES_TEST(GuiCertificats, RegisterWindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiCertificats, RegisterWindowMainRoad, DbKind kind) {
     CertificatDb db(kind);
     db.certificat("АА-000001", 5);
     db.certificat("ББ-000002", 5);

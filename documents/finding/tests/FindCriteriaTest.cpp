@@ -111,7 +111,7 @@ int index(const Finding::Member& m, const char* name) {
 // Each criterion finds exactly its rows: literal "%", "_" and "'", case and
 // Ukrainian letters folded, key and entry numbers by value or text, whole
 // days, the lease kinds, prefixes and the technical document's kind.
-VLM_MODULES_TEST(FindCriteria, EachCriterionFindsItsRows) {
+VLM_BOTH_BACKENDS(FindCriteria, EachCriterionFindsItsRows, DbKind kind) {
     Seeded s(kind);
     const QList<int>& e = s.entry;
     struct Case {
@@ -176,7 +176,7 @@ VLM_MODULES_TEST(FindCriteria, EachCriterionFindsItsRows) {
 // Three matches: the run shows the first, each "find next" the following one
 // and after the last the first again; an entry of another book moves the
 // books first, then the entries.
-VLM_MODULES_TEST(FindCriteria, FindWalksTheMatchesAndMovesBothLists) {
+VLM_BOTH_BACKENDS(FindCriteria, FindWalksTheMatchesAndMovesBothLists, DbKind kind) {
     Seeded s(kind);
     Finding::Search search(Finding::SeekRecord());
     search.Run(0, u("ж"));
@@ -222,7 +222,7 @@ VLM_MODULES_TEST(FindCriteria, FindWalksTheMatchesAndMovesBothLists) {
 }
 
 // A selected entry whose book the list lacks leaves book and entry in place.
-VLM_MODULES_TEST(FindCriteria, SelectionGoesToBookThenEntry) {
+VLM_BOTH_BACKENDS(FindCriteria, SelectionGoesToBookThenEntry, DbKind kind) {
     Seeded s(kind);
     Finding::Selection sel(Finding::SelectBook());
     sel.Run(index(Finding::SelectBook(), "субъект права"), u("Їжак"));

@@ -60,7 +60,7 @@ struct BooksDb {
 };
 } // namespace
 
-VLM_MODULES_TEST(GuiFindDialogs, BooksFindNextAndSelection) {
+VLM_BOTH_BACKENDS(GuiFindDialogs, BooksFindNextAndSelection, DbKind kind) {
     BooksDb db(kind);
     std::unique_ptr<QWidget> w(ShellLinks::GetWindowFactory(RegisterWindowKind::BookReg)());
     auto* books = static_cast<TBookReg*>(w.get());
@@ -144,7 +144,7 @@ VLM_MODULES_TEST(GuiFindDialogs, BooksFindNextAndSelection) {
 }
 
 // F3 from the cards and acts windows goes on after their find dialogs closed.
-VLM_MODULES_TEST(GuiFindDialogs, CardsAndActsFindNextAfterClosing) {
+VLM_BOTH_BACKENDS(GuiFindDialogs, CardsAndActsFindNextAfterClosing, DbKind kind) {
     BooksDb db(kind);
     for (const char* n : {"РК0001", "РК0002"})
         db.m.run(QStringLiteral("Insert Into RegCard (C_Number, IKN, ID_TypeStatus) Values (?, '1', 0)"),
@@ -185,7 +185,7 @@ VLM_MODULES_TEST(GuiFindDialogs, CardsAndActsFindNextAfterClosing) {
 
 // Ctrl+M in the buildings' find dialog marks the current building and moves
 // to the next; on the last it stays. Ctrl+U clears the mark.
-VLM_MODULES_TEST(GuiFindDialogs, BuildingMarksWalkDown) {
+VLM_BOTH_BACKENDS(GuiFindDialogs, BuildingMarksWalkDown, DbKind kind) {
     BooksDb db(kind);
     for (const char* a : {"вул. Лісова, 1", "вул. Лісова, 2"})
         db.m.run(QStringLiteral("Insert Into Building (ID_IKN, Address) Values ('1', ?)"), {u(a)});

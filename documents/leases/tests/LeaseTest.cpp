@@ -20,7 +20,7 @@
 // Every sort button re-reads the contracts in its order and stays on the
 // contract; a digit's answer finds by cadastral number (with ":") or by
 // barcode, and a miss names what was sought.
-VLM_MODULES_TEST(Leases, SortsAndNumberFind) {
+VLM_BOTH_BACKENDS(Leases, SortsAndNumberFind, DbKind kind) {
     LeaseDb db(kind);
     db.lease("3510100000:01:001:0002", "3510115000000007", "2", u("Бондар"), u("Ярошенко"), "2020-03-01");
     db.lease("3510100000:01:001:0001", "3510115000000003", "3", u("Ащенко"), u("Винник"), "2021-03-01");
@@ -72,7 +72,7 @@ VLM_MODULES_TEST(Leases, SortsAndNumberFind) {
 // or every selected one after one question; an empty contracts grid asks,
 // then the refusal comes and nothing goes; an empty neighbours grid asks
 // nothing.
-VLM_MODULES_TEST(Leases, DeletingByGrid) {
+VLM_BOTH_BACKENDS(Leases, DeletingByGrid, DbKind kind) {
     LeaseDb db(kind);
     Modules& m = db.m;
     const int keep =
@@ -137,7 +137,7 @@ VLM_MODULES_TEST(Leases, DeletingByGrid) {
 
 // The card's checks: each party named by its kind, and a cadastral number
 // of more than nine characters.
-VLM_MODULES_TEST(Leases, CardChecks) {
+VLM_BOTH_BACKENDS(Leases, CardChecks, DbKind kind) {
     LeaseDb db(kind);
     Dataset& lease = *db.dm().QbLease;
     db.reread();
@@ -178,7 +178,7 @@ VLM_MODULES_TEST(Leases, CardChecks) {
 // A firm chosen as a party brings its current employee and its current
 // account; a decision fills an empty start date and keeps a filled one; the
 // names shown follow the codes.
-VLM_MODULES_TEST(Leases, PartiesAndDecision) {
+VLM_BOTH_BACKENDS(Leases, PartiesAndDecision, DbKind kind) {
     LeaseDb db(kind);
     RegisterBuilder& b = db.build;
     const int firm = b.firm({.Name_Who = u("ТОВ Колос")});
@@ -255,7 +255,7 @@ TEST(LeasePoints, ReadsLinesIntoObjects) {
 // Three selected points copy to an empty first line and three point lines;
 // pasted at the end of an empty contour they make three points in one
 // object; cut puts the lines on the clipboard before the points go.
-VLM_MODULES_TEST(LeasePoints, CopyPasteAndCut) {
+VLM_BOTH_BACKENDS(LeasePoints, CopyPasteAndCut, DbKind kind) {
     LeaseDb db(kind);
     Modules& m = db.m;
     const int lease =
@@ -326,7 +326,7 @@ VLM_MODULES_TEST(LeasePoints, CopyPasteAndCut) {
 // Two blocks make two objects at the end, each last point numbered by its
 // object's first position; after the point at 4, three points take 4.01 to
 // 4.03 and 150 points stay between 4 and 5.
-VLM_MODULES_TEST(LeasePoints, PastePositions) {
+VLM_BOTH_BACKENDS(LeasePoints, PastePositions, DbKind kind) {
     LeaseDb db(kind);
     Modules& m = db.m;
     const int lease =
@@ -379,7 +379,7 @@ VLM_MODULES_TEST(LeasePoints, PastePositions) {
 
 // A point the server refuses stops the paste with its error; the points
 // posted before it stay and nothing is left half-entered.
-VLM_MODULES_TEST(LeasePoints, RefusedPointKeepsThoseBefore) {
+VLM_BOTH_BACKENDS(LeasePoints, RefusedPointKeepsThoseBefore, DbKind kind) {
     LeaseDb db(kind);
     Modules& m = db.m;
     const int lease =
@@ -407,7 +407,7 @@ VLM_MODULES_TEST(LeasePoints, RefusedPointKeepsThoseBefore) {
 // A paste leaves the rows, the list and its current point exactly as
 // entering the same points one by one in the grid does (each post read back
 // at once), at the end or after a point, in a contour made for the first one.
-VLM_MODULES_TEST(LeasePoints, PasteEqualsPointByPointEntry) {
+VLM_BOTH_BACKENDS(LeasePoints, PasteEqualsPointByPointEntry, DbKind kind) {
     LeaseDb db(kind);
     Modules& m = db.m;
     TDM1& dm = db.dm();

@@ -39,12 +39,6 @@ struct AskLineStub {
         };
     }
 };
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
 // The grid gets the focus (the window follows it).
 void focus(QWidget* w) {
     QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
@@ -77,7 +71,7 @@ void pickParcel(ScriptedModalRunner& runner, TDM1& dm, int parcel) {
 // and copies and pastes with the Cyrillic keys; the contour grid's "Изменить"
 // replaces that contour's parcel and a double click on an empty contour
 // grid links one; the neighbours grid deletes nothing when empty.
-VLM_MODULES_TEST(GuiLeases, RegisterWindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiLeases, RegisterWindowMainRoad, DbKind kind) {
     LeaseDb db(kind);
     Modules& m = db.m;
     const int first =
@@ -167,7 +161,7 @@ VLM_MODULES_TEST(GuiLeases, RegisterWindowMainRoad) {
 // The card: a new contract's points and neighbours are read-only; a
 // cadastral number of nine characters is refused, ten pass; the saved
 // contract gets a sixteen-digit barcode of kind 15 and the list stands on it.
-VLM_MODULES_TEST(GuiLeases, ContractCard) {
+VLM_BOTH_BACKENDS(GuiLeases, ContractCard, DbKind kind) {
     LeaseDb db(kind);
     Modules& m = db.m;
     const int lessor = db.build.person({.Family = u("Лисенко")});
@@ -235,7 +229,7 @@ QString systemPython() {
 // The recalculation button: the areas and perimeters of 200 generated
 // contours of the current contract agree with python3-shapely (a perimeter
 // is the sum of its sides, each stored rounded to the centimetre).
-VLM_MODULES_TEST(GuiLeases, RecalculationAgreesWithShapely) {
+VLM_BOTH_BACKENDS(GuiLeases, RecalculationAgreesWithShapely, DbKind kind) {
     QProcess probe;
     probe.start(systemPython(), {QStringLiteral("-c"), QStringLiteral("import shapely")});
     if (!probe.waitForFinished(30000) || probe.exitCode() != 0)

@@ -60,7 +60,7 @@ TEST(Orders, RowLook) {
 // short digit answer is a number, ten or more characters with ":" a
 // cadastral number, without one a barcode, never a number; a letter's
 // answer finds the customer.
-VLM_MODULES_TEST(Orders, SortsAndQuickFind) {
+VLM_BOTH_BACKENDS(Orders, SortsAndQuickFind, DbKind kind) {
     OrderDb db(kind);
     db.order({.Number = 1,
               .ID_IKN = "3510100000:01:001:0002",
@@ -149,7 +149,7 @@ VLM_MODULES_TEST(Orders, SortsAndQuickFind) {
 // Deleting an order asks with its number and takes its links, visits and
 // documents; a cancelled question and an empty list delete nothing; a
 // linked parcel's address is copied.
-VLM_MODULES_TEST(Orders, DeletingAndLinks) {
+VLM_BOTH_BACKENDS(Orders, DeletingAndLinks, DbKind kind) {
     OrderDb db(kind);
     const int keep = db.order({.Number = 1, .ID_IKN = "3510100000:01:001:0001"});
     const int gone = db.order({.Number = 2, .ID_IKN = "3510100000:01:001:0002"});
@@ -206,7 +206,7 @@ VLM_MODULES_TEST(Orders, DeletingAndLinks) {
 
 // The save rules in their order; the customer's name by kind; the
 // performer's receiver follows the firm's staff.
-VLM_MODULES_TEST(Orders, OrderCardRules) {
+VLM_BOTH_BACKENDS(Orders, OrderCardRules, DbKind kind) {
     OrderDb db(kind);
     const int person = db.person(u("Ткаченко"));
     const int firm = db.firm(u("ТОВ Земля"));
@@ -270,7 +270,7 @@ VLM_MODULES_TEST(Orders, OrderCardRules) {
 // A kind typed new joins its directory once; another letter case finds
 // it; an empty note takes the kind's name; an empty kind is refused with
 // nothing written; a state kind takes the largest key plus one.
-VLM_MODULES_TEST(Orders, KindsTypedInCards) {
+VLM_BOTH_BACKENDS(Orders, KindsTypedInCards, DbKind kind) {
     OrderDb db(kind);
     const int order = db.order({.Number = 1, .ID_IKN = "35101"});
     db.reread();

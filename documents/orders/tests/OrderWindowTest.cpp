@@ -23,7 +23,7 @@
 // the order; a visit and a document typed with new kinds add them; the
 // work kinds list emptied opens its card at once; deleting the order takes
 // its visits and documents.
-VLM_MODULES_TEST(GuiOrders, RegisterWindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiOrders, RegisterWindowMainRoad, DbKind kind) {
     OrderDb db(kind);
     Modules& m = db.m;
     db.order({.Number = 1,

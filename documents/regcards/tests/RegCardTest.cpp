@@ -71,7 +71,7 @@ TEST(RegCards, StatisticsOrderAndStateFilters) {
 }
 
 // Orders, filters as part of the statement, quick find and the mark.
-VLM_MODULES_TEST(RegCards, ListOrdersFiltersFindsAndMarks) {
+VLM_BOTH_BACKENDS(RegCards, ListOrdersFiltersFindsAndMarks, DbKind kind) {
     CardsDb db(kind);
     db.card("КВ000003", "3510100000:01:001:0001", "3510101000000001", 1, 7);
     db.card("КВ000001", "0510100000:02:003:0004", "510101000000002", 2);
@@ -136,7 +136,7 @@ VLM_MODULES_TEST(RegCards, ListOrdersFiltersFindsAndMarks) {
 // district or performer row without cards gets 0, state 6 is not counted,
 // a performer row whose code is no number is named; a second recount
 // changes nothing.
-VLM_MODULES_TEST(RegCards, RecountRebuildsTheCounters) {
+VLM_BOTH_BACKENDS(RegCards, RecountRebuildsTheCounters, DbKind kind) {
     CardsDb db(kind);
     Modules& m = db.m;
     const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {u("Геодезист")},
@@ -204,7 +204,7 @@ VLM_MODULES_TEST(RegCards, RecountRebuildsTheCounters) {
 
 // The batch: each card posted as any post; none selected: nothing; a stop
 // keeps the cards posted before it.
-VLM_MODULES_TEST(RegCards, BatchAssignment) {
+VLM_BOTH_BACKENDS(RegCards, BatchAssignment, DbKind kind) {
     CardsDb db(kind);
     const int a = db.card("КВ000001", "3510100000:01:001:0001", "1", 0);
     const int b = db.card("КВ000002", "3510100000:01:001:0002", "2", 0);

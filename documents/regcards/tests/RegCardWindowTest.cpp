@@ -51,7 +51,7 @@ struct CardsDb : DocumentsDb {
 
 // One form of ownership for the title document fills it, then the one kind
 // of holder; 22 shows the lease and hides the acts, 0 hides both.
-VLM_MODULES_TEST(RegCardEditor, KindsFollowTheTitleDocument) {
+VLM_BOTH_BACKENDS(RegCardEditor, KindsFollowTheTitleDocument, DbKind kind) {
     CardsDb db(kind);
     db.insert("TypeRight", {"ID_TypeRight", "Name"}, {2, u("Приватна")});
     db.insert("TypeRight", {"ID_TypeRight", "Name"}, {3, u("Комунальна")});
@@ -92,7 +92,7 @@ VLM_MODULES_TEST(RegCardEditor, KindsFollowTheTitleDocument) {
 
 // The state act by its typed number (six characters: none, however an act
 // is numbered so) and the performer by its full name in any case.
-VLM_MODULES_TEST(RegCardEditor, ActAndPerformerFromTypedText) {
+VLM_BOTH_BACKENDS(RegCardEditor, ActAndPerformerFromTypedText, DbKind kind) {
     CardsDb db(kind);
     const int six = db.insert("GosAkt", {"Blank_Num"}, {u("АБ0001")}, "ID_Gosakt");
     const int act = db.insert("GosAkt", {"Blank_Num"}, {u("АБ000012")}, "ID_Gosakt");
@@ -109,7 +109,7 @@ VLM_MODULES_TEST(RegCardEditor, ActAndPerformerFromTypedText) {
 
 // The editor's answers: a missing number refused; after a save the close
 // box keeps "Ok"; typed performer text sets the performer.
-VLM_MODULES_TEST(GuiRegCardEditor, SaveAndCloseBox) {
+VLM_BOTH_BACKENDS(GuiRegCardEditor, SaveAndCloseBox, DbKind kind) {
     CardsDb db(kind);
     const int firm = db.insert("Firm", {"Name_Who", "ID_TypeFirm"}, {u("ТОВ Геодезист"), 7}, "ID_Firm");
     for (Dataset* ds : {db.m.dm1->QbFirm})
@@ -145,7 +145,7 @@ VLM_MODULES_TEST(GuiRegCardEditor, SaveAndCloseBox) {
 // pressed twice descends ("UP"), a digit typed finds by barcode, the mark
 // on the last card stays there, a batch with no card selected does
 // nothing, a card without a link does not print.
-VLM_MODULES_TEST(GuiRegCards, WindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiRegCards, WindowMainRoad, DbKind kind) {
     CardsDb db(kind);
     const auto card = [&](const char* number, const char* barcode) {
         return db.insert(
@@ -214,7 +214,7 @@ VLM_MODULES_TEST(GuiRegCards, WindowMainRoad) {
 // The states, statistics and replications grids have their pop-ups: create
 // opens the grid's editor, change and delete are enabled while the grid
 // has rows, delete asks first.
-VLM_MODULES_TEST(GuiRegCards, SideGridsHaveTheirPopups) {
+VLM_BOTH_BACKENDS(GuiRegCards, SideGridsHaveTheirPopups, DbKind kind) {
     CardsDb db(kind);
     db.m.run(QStringLiteral("Delete From RegCardStat"));
     db.insert("RegCardStat", {"ID_Type", "IKN", "S_Name", "S1"}, {0, QStringLiteral("35101"), u("Район"), 1});
@@ -262,7 +262,7 @@ VLM_MODULES_TEST(GuiRegCards, SideGridsHaveTheirPopups) {
 
 // The "КУАТУ" value offered to the marked cards is the office's oblast code,
 // the district chosen and five zeros; an empty setting keeps "35".
-VLM_MODULES_TEST(GuiRegCards, KuatuValueFollowsTheOblastSetting) {
+VLM_BOTH_BACKENDS(GuiRegCards, KuatuValueFollowsTheOblastSetting, DbKind kind) {
     CardsDb db(kind);
     db.insert(
         "RegCard", {"C_Number", "IKN", "Barcode", "ID_TypeStatus"},
@@ -308,7 +308,7 @@ VLM_MODULES_TEST(GuiRegCards, KuatuValueFollowsTheOblastSetting) {
 // of the links popup and of the toolbar, with their captions and keys: a
 // link is appended and deleted, the find and selection dialogs open; each
 // item of "Списки" opens its list for maintenance.
-VLM_MODULES_TEST(GuiRegCards, MenusShareTheToolbarAndLinkActions) {
+VLM_BOTH_BACKENDS(GuiRegCards, MenusShareTheToolbarAndLinkActions, DbKind kind) {
     CardsDb db(kind);
     const int parcel =
         db.build.parcel({.IKN = QStringLiteral("3510100000:01:001:0001"), .Address = u("вул. Садова, 1")});

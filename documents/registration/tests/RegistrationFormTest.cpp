@@ -72,7 +72,7 @@ struct FormDb {
 // hides both, another shows the act box; a ground with one kind of right
 // sets it at once, and then a single kind of subject too; lines of three
 // characters or fewer are no choice.
-VLM_MODULES_TEST(RegistrationForm, KindsOfRightAndSubject) {
+VLM_BOTH_BACKENDS(RegistrationForm, KindsOfRightAndSubject, DbKind kind) {
     FormDb db(kind, 1);
     for (auto [key, name] : {std::pair{1, "власність"}, std::pair{2, "користування"}, std::pair{3, "оренда"}})
         db.build.insert(QStringLiteral("TypeRight"), {QStringLiteral("ID_TypeRight"), QStringLiteral("Name")},
@@ -140,7 +140,7 @@ TEST(RegistrationFormAddress, ComposedFromItsParts) {
 
 // The subject search list: at most a hundred names, the first in order,
 // typed "%" and "_" literal; decisions of the code by the number's start.
-VLM_MODULES_TEST(RegistrationForm, SearchLists) {
+VLM_BOTH_BACKENDS(RegistrationForm, SearchLists, DbKind kind) {
     FormDb db(kind, 1);
     for (int i = 0; i < 120; ++i)
         db.build.person({.Family = u("Ко") + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))});
@@ -177,7 +177,7 @@ VLM_MODULES_TEST(RegistrationForm, SearchLists) {
 // A ten-character code of an existing firm, the name box empty, fills the
 // subject boxes from that firm, keeps the code and makes it the holder's;
 // nine characters or a typed name take nothing.
-VLM_MODULES_TEST(RegistrationForm, SubjectFoundByItsCode) {
+VLM_BOTH_BACKENDS(RegistrationForm, SubjectFoundByItsCode, DbKind kind) {
     FormDb db(kind, 5);
     const int firm = db.build.firm(
         {.Name_Who = u("ТОВ Поле"), .Address = u("м. Київ"), .ID_Code = QStringLiteral("1234567890")});
@@ -289,7 +289,7 @@ void chooseSettlement(ScriptedModalRunner& runner, const char* text) {
 // the tax number, the parcel's address composed, the three documents
 // created, a value in every bound box and a pick on every tab; the save
 // stores it all and closes.
-VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
+VLM_BOTH_BACKENDS(GuiRegistration, FormMainRoad, DbKind kind) {
     FormDb db(kind, 1);
     db.build.person({.Family = u("Коваль")});
     db.build.person({.Family = u("Ковтун")});
@@ -498,7 +498,7 @@ VLM_MODULES_TEST(GuiRegistration, FormMainRoad) {
 // The parcel's mark is set only where it is missing and cleared only where
 // it is the mark; the card's body is found only when it names one that
 // exists, and a chosen firm goes into the column asked for.
-VLM_MODULES_TEST(RegistrationForm, MarkAndCardPicks) {
+VLM_BOTH_BACKENDS(RegistrationForm, MarkAndCardPicks, DbKind kind) {
     FormDb db(kind, 1);
     PickerRows rows(db);
     Dataset& parcel = *db.dm().QbObject;
@@ -551,7 +551,7 @@ VLM_MODULES_TEST(RegistrationForm, MarkAndCardPicks) {
 // choice writes its key into its row and the form shows the name; a list
 // closed without a choice and a representative list of a document without
 // a body change nothing. Cancel then stores none of it.
-VLM_MODULES_TEST(GuiRegistration, PickersWriteTheirChoices) {
+VLM_BOTH_BACKENDS(GuiRegistration, PickersWriteTheirChoices, DbKind kind) {
     FormDb db(kind, 1);
     PickerRows rows(db);
     db.m.run(QStringLiteral("Insert Into Place (ID_Code, ID_Area, ID_Region, ID_Place, Name, ID_TypePlace) "
@@ -691,7 +691,7 @@ void chooseLine(QComboBox* box, const QString& text) {
 // stores both keys. Opened again, the form shows the card's act number and
 // lease barcode, each read by its key alone, and a key of no act shows
 // nothing.
-VLM_MODULES_TEST(GuiRegistration, ActAndLeaseChosenFromTheirLists) {
+VLM_BOTH_BACKENDS(GuiRegistration, ActAndLeaseChosenFromTheirLists, DbKind kind) {
     FormDb db(kind, 1);
     for (auto [key, name] : {std::pair{5, "Державний акт"}, std::pair{22, "Договір оренди"}})
         db.build.insert(QStringLiteral("TypeLegal"), {QStringLiteral("ID_TypeLegal"), QStringLiteral("Name")},

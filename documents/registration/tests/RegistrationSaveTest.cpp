@@ -111,7 +111,7 @@ Boxes named(const char* name) {
 // Empty subject, decision and street boxes store 0 as the holder's
 // person, firm and decision and the parcel's street; a typed street is
 // found or added in the parcel's settlement with the named kind.
-VLM_MODULES_TEST(Registration, EmptyBoxesStoreZeros) {
+VLM_BOTH_BACKENDS(Registration, EmptyBoxesStoreZeros, DbKind kind) {
     RegDb db(kind);
     RegistrationSave::Open();
     RegistrationSave::Save(Boxes{}, Panels{});
@@ -144,7 +144,7 @@ VLM_MODULES_TEST(Registration, EmptyBoxesStoreZeros) {
 // is typed (code and date aside), else the one with that code, number and
 // date, else a new one; a kind by name, a body and a representative found
 // by code and name or added.
-VLM_MODULES_TEST(Registration, DecisionFoundOrAdded) {
+VLM_BOTH_BACKENDS(Registration, DecisionFoundOrAdded, DbKind kind) {
     RegDb db(kind);
     const QDateTime d1(QDate(2019, 5, 6), QTime());
     const int own = db.build.decision({.ID_Kuatu = QStringLiteral("3510100000"),
@@ -210,7 +210,7 @@ VLM_MODULES_TEST(Registration, DecisionFoundOrAdded) {
 // writes the typed values into that person, keeping the columns whose boxes
 // are empty; an empty tax number never matches; the holder's own person is
 // written as typed; a 7-character date clears its column.
-VLM_MODULES_TEST(Registration, SubjectFoundByTaxNumber) {
+VLM_BOTH_BACKENDS(Registration, SubjectFoundByTaxNumber, DbKind kind) {
     RegDb db(kind);
     const int known = db.build.person({.Family = u("Стара"),
                                        .Address = u("вул. Лісова, 2"),
@@ -257,7 +257,7 @@ VLM_MODULES_TEST(Registration, SubjectFoundByTaxNumber) {
 
 // A legal entity found by its code is linked and keeps the columns whose
 // boxes are empty; the holder's person becomes 0.
-VLM_MODULES_TEST(Registration, FirmFoundByCode) {
+VLM_BOTH_BACKENDS(Registration, FirmFoundByCode, DbKind kind) {
     RegDb db(kind, true, 5);
     const int firm = db.build.firm(
         {.Name_Who = u("ТОВ Поле"), .Address = u("м. Київ"), .ID_Code = QStringLiteral("12345678")});
@@ -280,7 +280,7 @@ VLM_MODULES_TEST(Registration, FirmFoundByCode) {
 // The three new documents: the act's number follows the greatest blank
 // number in text order (from an empty text without acts), the card's the
 // card numbers'; saved twice, each document keeps one link with the parcel.
-VLM_MODULES_TEST(Registration, NewDocumentsAndTheirLinks) {
+VLM_BOTH_BACKENDS(Registration, NewDocumentsAndTheirLinks, DbKind kind) {
     RegDb db(kind);
     EXPECT_EQ(RegistrationSave::NextBlankNumber(), QStringLiteral("000001"));
     for (const char* blank : {"АБ000009", "АБ000010", "АБ000002"})
@@ -331,7 +331,7 @@ VLM_MODULES_TEST(Registration, NewDocumentsAndTheirLinks) {
 
 // A card's act: a holder whose right ends today keeps the card's own act;
 // one without an end date takes the newest act of the parcel and holder.
-VLM_MODULES_TEST(Registration, CardTakesTheNewestActWhileTheRightRuns) {
+VLM_BOTH_BACKENDS(Registration, CardTakesTheNewestActWhileTheRightRuns, DbKind kind) {
     RegDb db(kind);
     const QDate today(2024, 6, 1);
     const int old =
@@ -361,7 +361,7 @@ VLM_MODULES_TEST(Registration, CardTakesTheNewestActWhileTheRightRuns) {
 // A failure at the card's link, at the decision or at the street leaves
 // every table as it was, the error goes on, and the parcel, holder and
 // documents keep what was typed.
-VLM_MODULES_TEST(Registration, FailureStoresNothing) {
+VLM_BOTH_BACKENDS(Registration, FailureStoresNothing, DbKind kind) {
     const struct {
         const char* table;
         const char* op;
@@ -398,7 +398,7 @@ VLM_MODULES_TEST(Registration, FailureStoresNothing) {
 }
 
 // Cancel after opening a parcel without a holder leaves no holder row.
-VLM_MODULES_TEST(Registration, CancelDropsTheAppendedHolder) {
+VLM_BOTH_BACKENDS(Registration, CancelDropsTheAppendedHolder, DbKind kind) {
     RegDb db(kind, false);
     RegistrationSave::Open();
     EXPECT_EQ(db.dm().TbUser->state(), Dataset::State::Insert);

@@ -9,9 +9,8 @@
 #include "platform/system/AppPaths.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedPrompt.h"
+#include "testsupport/Workstations.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -90,25 +89,14 @@ void twoWorkstations(DbKind kind, const QString& testName) {
         m.run(QStringLiteral("Insert Into RegCard (C_Number) Values (?)"), {u("К") + QString::fromLatin1(n)});
     }
 
-    QProcess programs[2];
-    for (int half = 0; half < 2; ++half) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    runTwoWorkstations(testName, [&](int half, QProcessEnvironment& environment) {
         if (m.isPg())
             environment.insert(QString::fromLatin1(kServer), m.pg->serverText());
         else
             environment.insert(QString::fromLatin1(kFolder), m.env.workFolder());
         environment.insert(QString::fromLatin1(kLogin), m.isPg() ? m.login() : QStringLiteral("sa"));
         environment.insert(QString::fromLatin1(kHalf), QString::number(half));
-        QProcess& p = programs[half];
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + testName});
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(600000));
-        const QString output = QString::fromUtf8(p.readAll());
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    }
+    });
     const auto distinct = [&](const QString& sql, int expected) {
         const QVariantList values = TestDb::runAll(m.conn(), sql);
         EXPECT_EQ(values.size(), expected) << sql.toStdString();

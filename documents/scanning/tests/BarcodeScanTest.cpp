@@ -49,7 +49,7 @@ struct ScanDb : DocumentsDb {
 // Three codes, two known (one stored with fifteen digits): the state and
 // today's date written, the panels counted; codes of 15 and 17 characters
 // are neither looked up nor counted.
-VLM_MODULES_TEST(BarcodeScan, CardsTakeTheValue) {
+VLM_BOTH_BACKENDS(BarcodeScan, CardsTakeTheValue, DbKind kind) {
     ScanDb db(kind);
     const int first = db.card("КВ000001", "3510101000000001");
     const int second = db.card("КВ000002", "510101000000002");
@@ -98,7 +98,7 @@ VLM_MODULES_TEST(BarcodeScan, CardsTakeTheValue) {
 
 // The waybill: a book found by its barcode takes the firm, the person and
 // today's date; an unknown code counts as not found.
-VLM_MODULES_TEST(BarcodeScan, WaybillFillsTheBook) {
+VLM_BOTH_BACKENDS(BarcodeScan, WaybillFillsTheBook, DbKind kind) {
     ScanDb db(kind);
     const int book =
         db.build.insert(QStringLiteral("BookReg"),
@@ -123,7 +123,7 @@ VLM_MODULES_TEST(BarcodeScan, WaybillFillsTheBook) {
 
 // The window: a digit typed into the memo opens the barcode prompt with
 // that digit; the answered codes are applied and counted in the panels.
-VLM_MODULES_TEST(GuiBarcodeScan, MemoScansCodes) {
+VLM_BOTH_BACKENDS(GuiBarcodeScan, MemoScansCodes, DbKind kind) {
     ScanDb db(kind);
     db.card("КВ000001", "3510101000000001");
     db.card("КВ000002", "3510101000000002");

@@ -5,25 +5,10 @@
 #include "data/tests/ModulesFixture.h"
 #include "documents/techdocs/TechDocLogic.h"
 #include "platform/sql/SqlDialect.h"
+#include "testsupport/QueryPlan.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
-
-namespace {
-QString plan(Modules& m, const QString& sql, const QVariantList& binds = {}) {
-    DbConnection& c = m.conn();
-    QSqlQuery q(c.database());
-    EXPECT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + c.dialect().adaptSql(sql)))
-        << sql.toStdString();
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
-    QStringList lines;
-    while (q.next())
-        lines << q.value(3).toString();
-    return lines.join('\n');
-}
-} // namespace
 
 TEST(DbTechDocPlans, SortsAndPrefixesReadAnIndex) {
     Modules m(DbKind::SQLite);
@@ -37,8 +22,8 @@ TEST(DbTechDocPlans, SortsAndPrefixesReadAnIndex) {
     EXPECT_EQ(upgrade.CreateMissingIndexes(), int(made.size()));
 
     for (const Documents::SortOrder& s : TechDocs::Sorts()) {
-        const QString p =
-            plan(m, QStringLiteral("Select * From TechDoc ") + s.orderLine + QStringLiteral(", ID_TechDoc"));
+        const QString p = queryPlan(m.conn(), QStringLiteral("Select * From TechDoc ") + s.orderLine +
+                                                  QStringLiteral(", ID_TechDoc"));
         EXPECT_FALSE(p.contains(QStringLiteral("TEMP B-TREE"))) << s.button.toStdString() << "\n"
                                                                 << p.toStdString();
     }
@@ -51,10 +36,10 @@ TEST(DbTechDocPlans, SortsAndPrefixesReadAnIndex) {
     for (const auto& x : prefixes) {
         const QString c = QString::fromLatin1(x.column);
         const QString p =
-            plan(m,
-                 QStringLiteral("Select ID_TechDoc From %1 Where ").arg(QString::fromLatin1(x.table)) +
-                     d.prefixCondition(c),
-                 d.prefixValues(QStringLiteral("35101")));
+            queryPlan(m.conn(),
+                      QStringLiteral("Select ID_TechDoc From %1 Where ").arg(QString::fromLatin1(x.table)) +
+                          d.prefixCondition(c),
+                      d.prefixValues(QStringLiteral("35101")));
         EXPECT_TRUE(
             p.contains(QString::fromLatin1(x.index) + QStringLiteral(" (") + c + QStringLiteral(">? AND ")))
             << x.column << "\n"

@@ -31,12 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-void retype(QLineEdit* edit, const QString& text) {
-    edit->setFocus();
-    edit->selectAll();
-    edit->del();
-    typeInto(edit, text);
-}
 
 struct DocsDb : DocumentsDb {
     explicit DocsDb(DbKind kind) : DocumentsDb(kind) {}
@@ -80,7 +74,7 @@ struct AskLineStub {
 
 // A digit's answer of fewer than ten characters finds by document number,
 // one of ten or more by barcode; a miss names what was sought and stays.
-VLM_MODULES_TEST(TechDocs, FindByNumberOrBarcode) {
+VLM_BOTH_BACKENDS(TechDocs, FindByNumberOrBarcode, DbKind kind) {
     DocsDb db(kind);
     db.doc("Проект А", "12-45", "3510100000", "3510106000000001", QDate(2020, 1, 1));
     db.doc("Проект Б", "123", "3510100000", "3510106000000002", QDate(2020, 2, 1));
@@ -119,7 +113,7 @@ VLM_MODULES_TEST(TechDocs, FindByNumberOrBarcode) {
 
 // Every sort button re-reads the documents in its order and stays on the
 // current one.
-VLM_MODULES_TEST(TechDocs, SortsKeepTheCurrentDocument) {
+VLM_BOTH_BACKENDS(TechDocs, SortsKeepTheCurrentDocument, DbKind kind) {
     DocsDb db(kind);
     db.doc("Б", "2", "3600000000", "1", QDate(2020, 3, 1));
     db.doc("В", "3", "3400000000", "2", QDate(2020, 1, 1));
@@ -143,7 +137,7 @@ VLM_MODULES_TEST(TechDocs, SortsKeepTheCurrentDocument) {
 
 // Deleting asks with the document's name; Cancel keeps it, OK removes it
 // with its three links and leaves the other document's link.
-VLM_MODULES_TEST(TechDocs, DeleteRemovesTheLinks) {
+VLM_BOTH_BACKENDS(TechDocs, DeleteRemovesTheLinks, DbKind kind) {
     DocsDb db(kind);
     const int doomed = db.doc("Проект А", "1", "3510100000", "1");
     const int kept = db.doc("Проект Б", "2", "3510100000", "2", QDate(2021, 1, 1));
@@ -166,7 +160,7 @@ VLM_MODULES_TEST(TechDocs, DeleteRemovesTheLinks) {
 
 // The card's territory rows follow the cadastral number as it is typed and
 // as it is picked through the territory lists.
-VLM_MODULES_TEST(GuiTechDocs, TerritoryRowsFollowTheNumber) {
+VLM_BOTH_BACKENDS(GuiTechDocs, TerritoryRowsFollowTheNumber, DbKind kind) {
     DocsDb db(kind);
     SeedTerritory(db.m);
     ScriptedPrompt prompt;
@@ -189,7 +183,7 @@ VLM_MODULES_TEST(GuiTechDocs, TerritoryRowsFollowTheNumber) {
 // barcode of the number's first five and "06"; the tax of a payment is a
 // fifth of it, shown and never stored; a chosen firm brings its first
 // employee.
-VLM_MODULES_TEST(GuiTechDocs, DocumentCard) {
+VLM_BOTH_BACKENDS(GuiTechDocs, DocumentCard, DbKind kind) {
     DocsDb db(kind);
     Modules& m = db.m;
     const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {u("Геосервіс")},
@@ -283,7 +277,7 @@ VLM_MODULES_TEST(GuiTechDocs, DocumentCard) {
 // link; sort buttons keep the document; a letter finds the holder's
 // document, a name linked to nothing says so; a digit finds by number; a
 // double click edits; delete asks.
-VLM_MODULES_TEST(GuiTechDocs, RegisterWindowMainRoad) {
+VLM_BOTH_BACKENDS(GuiTechDocs, RegisterWindowMainRoad, DbKind kind) {
     DocsDb db(kind);
     DocumentWindows::install();
     ASSERT_TRUE(ShellLinks::GetWindowFactory(RegisterWindowKind::TechDoc));

@@ -97,16 +97,3 @@ struct CalcDb {
 inline QString u8(const char* s) {
     return QString::fromUtf8(s);
 }
-
-#define CALC_DB_TEST(Suite, Name)                                                                            \
-    static void Suite##_##Name##_body(CalcDb& c);                                                            \
-    TEST(Db##Suite, Name) {                                                                                  \
-        CalcDb c(DbKind::SQLite);                                                                            \
-        Suite##_##Name##_body(c);                                                                            \
-    }                                                                                                        \
-    TEST(Pg##Suite, Name) {                                                                                  \
-        VLM_REQUIRE_PG();                                                                                    \
-        CalcDb c(DbKind::PostgreSQL);                                                                        \
-        Suite##_##Name##_body(c);                                                                            \
-    }                                                                                                        \
-    static void Suite##_##Name##_body(CalcDb& c)

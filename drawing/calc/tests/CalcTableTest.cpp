@@ -51,7 +51,7 @@ Drawn drawn(const VectorPicture& p) {
 
 // Clearing stores every point with X and Y in the archive annotation once,
 // empties the table and keeps the boxes only while a pick exists.
-CALC_DB_TEST(CalcTable, ClearingArchivesEachPointOnce) {
+VLM_BOTH_BACKENDS(CalcTable, ClearingArchivesEachPointOnce, CalcDb& c) {
     const int parcel = c.t.addParcel();
     setBoxes(c, {"1", "2", "0", "3", "4", "0"});
     fillRow(c, 2, "10", "20", "1,5");

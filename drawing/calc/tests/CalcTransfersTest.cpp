@@ -71,26 +71,13 @@ struct Transfers {
     std::vector<Stored> contourPoints() { return points("Point", "ID_Polygon", contour); }
 };
 
-#define TRANSFER_TEST(Name)                                                                                  \
-    static void Name##_body(Transfers& t);                                                                   \
-    TEST(DbCalcTransfers, Name) {                                                                            \
-        Transfers t(DbKind::SQLite);                                                                         \
-        Name##_body(t);                                                                                      \
-    }                                                                                                        \
-    TEST(PgCalcTransfers, Name) {                                                                            \
-        VLM_REQUIRE_PG();                                                                                    \
-        Transfers t(DbKind::PostgreSQL);                                                                     \
-        Name##_body(t);                                                                                      \
-    }                                                                                                        \
-    static void Name##_body(Transfers& t)
-
 const std::vector<RowPoint> kFive{{1, 0, 0}, {2, 10, 0}, {3, 10, 10}, {4, 0, 10}, {5, -5, 5}};
 } // namespace
 
 // Replacing the contour's coordinates goes as far as the table's run and
 // the contour's points reach; overwriting the current point takes the row
 // below when the current row is empty.
-TRANSFER_TEST(ReplaceAndOverwrite) {
+VLM_BOTH_BACKENDS(CalcTransfers, ReplaceAndOverwrite, Transfers& t) {
     t.start(kFive);
     struct Case {
         int rows;
@@ -124,7 +111,7 @@ TRANSFER_TEST(ReplaceAndOverwrite) {
 // Added rows are numbered from column 12 on a contour of fewer than three
 // points, else as the current point's number times ten plus the row, and
 // stand after the current point in row order.
-TRANSFER_TEST(AddedPointsNumbers) {
+VLM_BOTH_BACKENDS(CalcTransfers, AddedPointsNumbers, Transfers& t) {
     struct Case {
         std::vector<RowPoint> contour;
         int current;
@@ -153,7 +140,7 @@ TRANSFER_TEST(AddedPointsNumbers) {
 }
 
 // A number that is no number stops the addition before anything is written.
-TRANSFER_TEST(AddedPointBadNumber) {
+VLM_BOTH_BACKENDS(CalcTransfers, AddedPointBadNumber, Transfers& t) {
     t.start({{1, 0, 0}});
     t.row(2, 1, 1, QStringLiteral("7a"));
     EXPECT_THROW(t.calc.N70Click(), VlmError);
@@ -163,7 +150,7 @@ TRANSFER_TEST(AddedPointBadNumber) {
 // Two runs make one plan contour of two closed rings, each closing point
 // numbered as its ring's first; the card opens on it with "Edit". A failure
 // in the middle leaves no row.
-TRANSFER_TEST(PlanContourFromTwoRuns) {
+VLM_BOTH_BACKENDS(CalcTransfers, PlanContourFromTwoRuns, Transfers& t) {
     t.start(kFive);
     t.row(2, 0, 0);
     t.row(3, 10, 0);
@@ -192,7 +179,7 @@ TRANSFER_TEST(PlanContourFromTwoRuns) {
 
 // With the catalogue layer active the annotation is a point annotation of
 // note layer 4.
-TRANSFER_TEST(AnnotationOnTheCatalogue) {
+VLM_BOTH_BACKENDS(CalcTransfers, AnnotationOnTheCatalogue, Transfers& t) {
     t.start(kFive);
     t.db.host.LVLayer.Caption = u8("каталог координат");
     int cards = 0;
@@ -216,7 +203,7 @@ TRANSFER_TEST(AnnotationOnTheCatalogue) {
 
 // The traverse from the table's first run: two stations, the traverse
 // points without the closing copy, distances and angles on the inner ones.
-TRANSFER_TEST(TraverseFromCoordinates) {
+VLM_BOTH_BACKENDS(CalcTransfers, TraverseFromCoordinates, Transfers& t) {
     t.start(kFive);
     t.row(2, 0, 0);
     t.row(3, 10, 0);
@@ -254,7 +241,7 @@ TRANSFER_TEST(TraverseFromCoordinates) {
 
 // The reduction takes P1 to P3 and P2 to P4 over the contour's points and
 // shifts heights by Z4 - Z2; the parcel is not changed.
-TRANSFER_TEST(ReductionOfABase) {
+VLM_BOTH_BACKENDS(CalcTransfers, ReductionOfABase, Transfers& t) {
     t.start({{1, 10, 0}, {2, 0, 10}});
     t.db.m.run(QStringLiteral("Update Point Set Z = 2"));
     t.db.dm().TbPoint->refresh();
@@ -286,7 +273,7 @@ TRANSFER_TEST(ReductionOfABase) {
 // The road of one construction: a rectangle by two vertices with width 5
 // lies on the right of P1 -> P2, closes on its first point, and becomes one
 // closed plan contour.
-TRANSFER_TEST(RectangleIntoPlanContour) {
+VLM_BOTH_BACKENDS(CalcTransfers, RectangleIntoPlanContour, Transfers& t) {
     t.start(kFive);
     t.db.doc.LoadModel(true);
     int object = -1;
@@ -332,7 +319,7 @@ TRANSFER_TEST(RectangleIntoPlanContour) {
 // The current point into the row below the current row, twice: two
 // successive points in two rows. The table into the import window: an
 // empty height becomes "0" and each row a point line.
-TRANSFER_TEST(PointsIntoTheTableAndOut) {
+VLM_BOTH_BACKENDS(CalcTransfers, PointsIntoTheTableAndOut, Transfers& t) {
     t.start(kFive);
     t.calc.CurrentRow = 3;
     t.calc.N26Click();
@@ -359,7 +346,7 @@ TRANSFER_TEST(PointsIntoTheTableAndOut) {
 
 // With a note layer open for editing, the line by two points and an offset
 // becomes a line annotation "Новый объект" of that layer; the table stays.
-TRANSFER_TEST(ToolIntoLineAnnotation) {
+VLM_BOTH_BACKENDS(CalcTransfers, ToolIntoLineAnnotation, Transfers& t) {
     t.start(kFive);
     t.db.host.LVLayer.Caption = u8("ситуация");
     t.db.host.LVLayer.EditImage = EditorHost::ImageEditable;

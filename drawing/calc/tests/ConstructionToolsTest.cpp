@@ -28,7 +28,7 @@ void expectNear(const std::vector<Pt>& got, const std::vector<Pt>& want, double 
 // Only the free pick of a tool may lie off the vertices; choosing a tool
 // again restarts it; the first pick of a run empties the boxes; Del takes
 // the last pick back and, with none left, ends the run; Esc ends it.
-CALC_DB_TEST(ConstructionEngine, PicksEscAndDel) {
+VLM_BOTH_BACKENDS(ConstructionEngine, PicksEscAndDel, CalcDb& c) {
     const int o = square(c);
     c.calc.ChooseTool(QStringLiteral("n3PntToPoly"));
     EXPECT_FALSE(c.ui.NEditPoints);
@@ -76,7 +76,7 @@ CALC_DB_TEST(ConstructionEngine, PicksEscAndDel) {
 // The free picks: the third of the line by two points, the second of the
 // adjacency vector (a tool of the drawing, run through OtherTools and kept
 // chosen).
-CALC_DB_TEST(ConstructionEngine, FreePicks) {
+VLM_BOTH_BACKENDS(ConstructionEngine, FreePicks, CalcDb& c) {
     const int o = square(c);
     int vectors = 0;
     c.calc.OtherTools[QStringLiteral("nNewVector")] = [&](double, double) { ++vectors; };
@@ -103,7 +103,7 @@ CALC_DB_TEST(ConstructionEngine, FreePicks) {
 
 // A cancelled dialog writes nothing and still shows "Перемещение"; each
 // block follows one empty row; typed boxes feed the intersection.
-CALC_DB_TEST(ConstructionEngine, CancelBlocksAndTypedBoxes) {
+VLM_BOTH_BACKENDS(ConstructionEngine, CancelBlocksAndTypedBoxes, CalcDb& c) {
     const int o = square(c);
     c.calc.ChooseTool(QStringLiteral("n2PntToPoly"));
     c.pickVertex(o, 0);
@@ -146,7 +146,7 @@ CALC_DB_TEST(ConstructionEngine, CancelBlocksAndTypedBoxes) {
 
 // The rectangles, the line by two points and an offset, the perpendicular,
 // the parallelogram and the mirror copy, each from its picks and answers.
-CALC_DB_TEST(ConstructionTools, ComputedBlocks) {
+VLM_BOTH_BACKENDS(ConstructionTools, ComputedBlocks, CalcDb& c) {
     struct Case {
         const char* tool;
         std::vector<Pt> object;
@@ -215,7 +215,7 @@ CALC_DB_TEST(ConstructionTools, ComputedBlocks) {
 // height; the circles' points: two for crossing circles, two equal ones
 // for touching circles, a message when they do not meet or when the centres
 // coincide; a cancelled radius writes nothing.
-CALC_DB_TEST(ConstructionTools, RefusedInputsAndCircles) {
+VLM_BOTH_BACKENDS(ConstructionTools, RefusedInputsAndCircles, CalcDb& c) {
     const int o = c.object({{0, 0}, {10, 0}, {0, 0}});
     for (const auto& [w, h] : {std::pair{"0", "4"}, std::pair{"2", "-1"}}) {
         ScriptedPrompt prompt;
@@ -275,7 +275,7 @@ CALC_DB_TEST(ConstructionTools, RefusedInputsAndCircles) {
 // The rubber figures of the free last picks: the adjacency vector's stroke
 // from 3 to 40 pixels towards the cursor; the line by two points shows the
 // figure its pick then writes, with |t| on its last side.
-CALC_DB_TEST(ConstructionEngine, RubberFigures) {
+VLM_BOTH_BACKENDS(ConstructionEngine, RubberFigures, CalcDb& c) {
     const int o = c.object({{0, 0}, {10, 0}, {10, 10}});
     // 10 pixels a metre about (E 0, N 0).
     c.doc().AspectX = c.doc().AspectY = 10;

@@ -43,7 +43,7 @@ double angleAt(std::pair<double, double> a, std::pair<double, double> b, std::pa
 
 // The side length: the proposal keeps P1; a typed length puts P1 on the line
 // from P2 towards it; P2 stays.
-CALC_DB_TEST(EditTools, SideLength) {
+VLM_BOTH_BACKENDS(EditTools, SideLength, CalcDb& c) {
     const int o = parcelSquare(c);
     ASSERT_GE(o, 0);
     const auto p1 = stored(c, 1), p2 = stored(c, 2);
@@ -77,7 +77,7 @@ CALC_DB_TEST(EditTools, SideLength) {
 
 // The angle: the proposal keeps P1; 90 makes the sides at P2 perpendicular,
 // P1 turning clockwise from the side P2 -> P3.
-CALC_DB_TEST(EditTools, AngleAtAVertex) {
+VLM_BOTH_BACKENDS(EditTools, AngleAtAVertex, CalcDb& c) {
     const int o = parcelSquare(c);
     ASSERT_GE(o, 0);
     const auto p1 = stored(c, 1), p2 = stored(c, 2), p3 = stored(c, 3);
@@ -116,7 +116,7 @@ CALC_DB_TEST(EditTools, AngleAtAVertex) {
 }
 
 // A locked layer changes no row, the picture is still reloaded.
-CALC_DB_TEST(EditTools, LockedLayerChangesNothing) {
+VLM_BOTH_BACKENDS(EditTools, LockedLayerChangesNothing, CalcDb& c) {
     const int o = parcelSquare(c, false);
     const QStringList before = c.t.snapshot("Point");
     c.answers.push_back({true, QStringLiteral("5")});
@@ -133,7 +133,7 @@ CALC_DB_TEST(EditTools, LockedLayerChangesNothing) {
 // letter, and the point's letters are joined again; the tool stays chosen.
 // Picks on a plan or soil-group vertex write nothing but end the pair;
 // without the right to change points nothing is written either.
-CALC_DB_TEST(EditTools, AdjacencyVector) {
+VLM_BOTH_BACKENDS(EditTools, AdjacencyVector, CalcDb& c) {
     const int o = parcelSquare(c);
     ASSERT_GE(o, 0);
     c.t.exec(QStringLiteral("Delete From TypeLitera"));
@@ -210,7 +210,7 @@ CALC_DB_TEST(EditTools, AdjacencyVector) {
 // The transformation by key: cancelled in the key conversion, the rotation
 // is not shown; accepted, it gets both pairs. Shift and rotate shows the
 // rotation with the picks alone.
-CALC_DB_TEST(EditTools, Transformations) {
+VLM_BOTH_BACKENDS(EditTools, Transformations, CalcDb& c) {
     const int o = parcelSquare(c);
     int rotations = 0;
     bool withConverted = false;
@@ -249,7 +249,7 @@ CALC_DB_TEST(EditTools, Transformations) {
 
 // The secant line asks the width proposing 4 and starts the cut with the
 // two points' keys.
-CALC_DB_TEST(EditTools, SecantLine) {
+VLM_BOTH_BACKENDS(EditTools, SecantLine, CalcDb& c) {
     const int o = parcelSquare(c);
     std::vector<int> keys;
     double width = 0;
@@ -274,7 +274,7 @@ CALC_DB_TEST(EditTools, SecantLine) {
 
 // The area correction from the tool: the parcel's area proposed; the
 // refusals change nothing; 500 typed reaches 500 within the rounding.
-CALC_DB_TEST(EditTools, AreaCorrection) {
+VLM_BOTH_BACKENDS(EditTools, AreaCorrection, CalcDb& c) {
     const int o = parcelSquare(c);
     const QStringList before = c.t.snapshot("Point");
     struct Refusal {
@@ -318,7 +318,7 @@ CALC_DB_TEST(EditTools, AreaCorrection) {
 
 // The centre line into the table from two rows below the last one; the
 // boxes of the first station and target emptied.
-CALC_DB_TEST(EditTools, CentreLine) {
+VLM_BOTH_BACKENDS(EditTools, CentreLine, CalcDb& c) {
     const int o = c.object({{0, 5}, {0, 0}, {50, 0}, {100, 0}, {100, 5}, {100, 10}, {50, 10}, {0, 10}});
     c.cell(1, 6) = QStringLiteral("1");
     c.calc.ChooseTool(QStringLiteral("nCentreLine"));

@@ -58,7 +58,7 @@ const double p = 1 / 8.3;
 const double c45 = std::cos(std::numbers::pi / 4);
 } // namespace
 
-DRAWING_DB_TEST(LabelNotes, SevenLabelsOfASquareAt500) {
+VLM_BOTH_BACKENDS(LabelNotes, SevenLabelsOfASquareAt500, DrawDb& t) {
     Labelled l(t);
     ASSERT_EQ(l.t.doc->Model.Items[0].Points.size(), 5);
     // The bisector of the first corner: direction 0 plus half the model's
@@ -106,7 +106,7 @@ DRAWING_DB_TEST(LabelNotes, SevenLabelsOfASquareAt500) {
     EXPECT_NEAR(l.rows()[1].y, 200 + 30 * p * c45, 1e-6);
 }
 
-DRAWING_DB_TEST(LabelNotes, LayerScaleAndOneTransaction) {
+VLM_BOTH_BACKENDS(LabelNotes, LayerScaleAndOneTransaction, DrawDb& t) {
     // The plan layer is no annotation layer: the table's own ID_Layer.
     {
         Labelled l(t, QStringLiteral("план"));
@@ -177,7 +177,7 @@ TEST(PickMenu, EnablingBySelectionAndActiveLayer) {
     }
 }
 
-DRAWING_DB_TEST(PickMenu, ReverseReportsAnEmptySelection) {
+VLM_BOTH_BACKENDS(PickMenu, ReverseReportsAnEmptySelection, DrawDb& t) {
     Labelled l(t);
     t.doc->Selection.Items.clear();
     ScriptedPrompt prompt;
@@ -187,7 +187,7 @@ DRAWING_DB_TEST(PickMenu, ReverseReportsAnEmptySelection) {
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-DRAWING_DB_TEST(PickMenu, CardUnderThePointerOnlyWithThePickTool) {
+VLM_BOTH_BACKENDS(PickMenu, CardUnderThePointerOnlyWithThePickTool, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(100, 200, 10));
     const int plan = t.plan(c.parcel, QStringLiteral("сад"), SquareRing(102, 202, 4));

@@ -85,7 +85,7 @@ struct Labels {
 };
 } // namespace
 
-DRAWING_DB_TEST(LabelPopup, RotationOfTheSelectedLabels) {
+VLM_BOTH_BACKENDS(LabelPopup, RotationOfTheSelectedLabels, DrawDb& t) {
     Labels l(t);
     ScriptedPrompt prompt;
     l.in.MenuLabelHit = l.label(2);
@@ -116,7 +116,7 @@ DRAWING_DB_TEST(LabelPopup, RotationOfTheSelectedLabels) {
     EXPECT_EQ(l.rotate(2), 45);
 }
 
-DRAWING_DB_TEST(LabelPopup, DuplicateAndDeleteAnAnnotation) {
+VLM_BOTH_BACKENDS(LabelPopup, DuplicateAndDeleteAnAnnotation, DrawDb& t) {
     Labels l(t);
     ScriptedPrompt prompt; // no question is asked
     l.in.MenuLabelHit = l.label(1);
@@ -140,7 +140,7 @@ DRAWING_DB_TEST(LabelPopup, DuplicateAndDeleteAnAnnotation) {
     EXPECT_EQ(l.composed, 2);
 }
 
-DRAWING_DB_TEST(LabelPopup, LandUseOfOthersIsDeletedAfterTheQuestion) {
+VLM_BOTH_BACKENDS(LabelPopup, LandUseOfOthersIsDeletedAfterTheQuestion, DrawDb& t) {
     Labels l(t);
     t.run("Insert Into Other (ID_Object, Note) Values (?, 'сусіди')", {t.rows.ID_Object});
     const int other = t.value("Select Max(ID_Other) From Other").toInt();
@@ -161,7 +161,7 @@ DRAWING_DB_TEST(LabelPopup, LandUseOfOthersIsDeletedAfterTheQuestion) {
     EXPECT_EQ(l.composed, 2);
 }
 
-DRAWING_DB_TEST(LabelPopup, PointerBoxesThatHoldNoNumberAddNothing) {
+VLM_BOTH_BACKENDS(LabelPopup, PointerBoxesThatHoldNoNumberAddNothing, DrawDb& t) {
     Labels l(t);
     ScriptedPrompt prompt;
     l.popup.PointerText = [](const char* box) {
@@ -177,7 +177,7 @@ DRAWING_DB_TEST(LabelPopup, PointerBoxesThatHoldNoNumberAddNothing) {
     EXPECT_EQ(l.composed, 0);
 }
 
-VLM_MODULES_TEST(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus) {
+VLM_BOTH_BACKENDS(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel("1", 0);
     ASSERT_TRUE(db.startOn(parcel));
@@ -273,7 +273,7 @@ VLM_MODULES_TEST(LabelPopupModules, NewAnnotationAtThePointerAndStyleMenus) {
 
 // An adjacency letter opens the card of its point (the label's point key,
 // not its contour) with "Edit", and the picture is composed again.
-DRAWING_DB_TEST(LabelPopup, AdjacencyLetterOpensItsPoint) {
+VLM_BOTH_BACKENDS(LabelPopup, AdjacencyLetterOpensItsPoint, DrawDb& t) {
     Labels l(t);
     QFile f(LabelIndex::FileName());
     ASSERT_TRUE(f.open(QIODevice::Append));

@@ -153,7 +153,7 @@ const QStringList kParcel = {u(kIkn), u("Коваленко Марія Іван�
 const QStringList kAct = {u("ЯЯ"), u("123456"), u("010212300042"), u("15.03.2021")};
 } // namespace
 
-VLM_MODULES_TEST(GuiDocumentFamilies, StateActsPrintTheActAndTheParcel) {
+VLM_BOTH_BACKENDS(GuiDocumentFamilies, StateActsPrintTheActAndTheParcel, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     SeededParcel p(kind);
     p.db.m.run("Insert Into TypeLegal (ID_TypeLegal, Name) Values (1, ?)", {u("приватної власності")});
@@ -198,7 +198,7 @@ VLM_MODULES_TEST(GuiDocumentFamilies, StateActsPrintTheActAndTheParcel) {
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-VLM_MODULES_TEST(GuiDocumentFamilies, LeaseContractsPrintTheLease) {
+VLM_BOTH_BACKENDS(GuiDocumentFamilies, LeaseContractsPrintTheLease, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     SeededParcel p(kind);
     p.startEditor();
@@ -215,7 +215,7 @@ VLM_MODULES_TEST(GuiDocumentFamilies, LeaseContractsPrintTheLease) {
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-VLM_MODULES_TEST(GuiDocumentFamilies, PlansAndActsPrintTheParcel) {
+VLM_BOTH_BACKENDS(GuiDocumentFamilies, PlansAndActsPrintTheParcel, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     SeededParcel p(kind);
     p.startEditor();
@@ -238,7 +238,7 @@ VLM_MODULES_TEST(GuiDocumentFamilies, PlansAndActsPrintTheParcel) {
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-VLM_MODULES_TEST(GuiDocumentFamilies, LandBookAndTechnicalDocumentsPrintTheParcel) {
+VLM_BOTH_BACKENDS(GuiDocumentFamilies, LandBookAndTechnicalDocumentsPrintTheParcel, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     SeededParcel p(kind);
     p.startEditor();

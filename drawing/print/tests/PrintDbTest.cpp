@@ -87,7 +87,7 @@ QStringList names(Dataset& ds) {
 }
 } // namespace
 
-VLM_MODULES_TEST(PrintHolders, StateActQueriesTakeTodaysHoldersBound) {
+VLM_BOTH_BACKENDS(PrintHolders, StateActQueriesTakeTodaysHoldersBound, DbKind kind) {
     PrintDb p(kind);
     const QDate today = QDate::currentDate();
     const QDate past(2020, 1, 1);
@@ -143,7 +143,7 @@ VLM_MODULES_TEST(PrintHolders, StateActQueriesTakeTodaysHoldersBound) {
     }
 }
 
-VLM_MODULES_TEST(PrintLandBook, QueriesOfTheBookCloseAfterwards) {
+VLM_BOTH_BACKENDS(PrintLandBook, QueriesOfTheBookCloseAfterwards, DbKind kind) {
     PrintDb p(kind);
     const int person = p.holder("Коваль", 1, 5, QVariant(), 1, QDate(2020, 1, 1));
     p.holder("ТОВ Лан", 4, QVariant(), 8, 2, QDate(2020, 1, 1));
@@ -172,7 +172,7 @@ VLM_MODULES_TEST(PrintLandBook, QueriesOfTheBookCloseAfterwards) {
     EXPECT_TRUE(p.db.dm().QbAny->isActive());
 }
 
-VLM_MODULES_TEST(PrintTechnicalDocs, BalanceVariablesAndThePlanFilterUndone) {
+VLM_BOTH_BACKENDS(PrintTechnicalDocs, BalanceVariablesAndThePlanFilterUndone, DbKind kind) {
     PrintDb p(kind);
     p.db.build.soil({.ID_Object = p.parcel, .Name = "1", .Number = 1, .ID_TypeLand = 1, .Area = 500});
     p.db.build.plan({.ID_Object = p.parcel, .Name = "Двір", .Area = 120});
@@ -201,7 +201,7 @@ VLM_MODULES_TEST(PrintTechnicalDocs, BalanceVariablesAndThePlanFilterUndone) {
     EXPECT_FALSE(p.db.dm().TbPlan->filtered());
 }
 
-VLM_MODULES_TEST(GuiPrintStateAct, ShippedTemplatesToPdf) {
+VLM_BOTH_BACKENDS(GuiPrintStateAct, ShippedTemplatesToPdf, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     PrintDb p(kind);
     const int user = p.holder("Коваленко Марія", 1, 3, QVariant(), 1, QDate(2020, 1, 1));

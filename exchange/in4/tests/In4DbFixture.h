@@ -158,16 +158,3 @@ inline QStringList goldenLines(const QString& name) {
         text.chop(1);
     return text.split(QLatin1Char('\n'));
 }
-
-#define IN4_DB_TEST(Suite, Name)                                                                             \
-    static void Suite##_##Name##_body(In4Db& t);                                                             \
-    TEST(Db##Suite, Name) {                                                                                  \
-        auto t = In4Db::open(DbKind::SQLite);                                                                \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    TEST(Pg##Suite, Name) {                                                                                  \
-        VLM_REQUIRE_PG();                                                                                    \
-        auto t = In4Db::open(DbKind::PostgreSQL);                                                            \
-        Suite##_##Name##_body(*t);                                                                           \
-    }                                                                                                        \
-    static void Suite##_##Name##_body(In4Db& t)

@@ -26,7 +26,7 @@ In4::ExportRun runIn(const QString& folder, int mode, bool separator, const QStr
 }
 } // namespace
 
-VLM_MODULES_TEST(In4Export, MarkedParcelsUnderTheirNumbers) {
+VLM_BOTH_BACKENDS(In4Export, MarkedParcelsUnderTheirNumbers, DbKind kind) {
     Modules m(kind);
     start(m, {{"4810136900:01:001:0017", true, "a"},
               {"4810136900:01:001:0018", false, "b"},
@@ -69,7 +69,7 @@ VLM_MODULES_TEST(In4Export, MarkedParcelsUnderTheirNumbers) {
 
 // A list the user filtered is written as it shows, marked or not, and keeps
 // its filter.
-VLM_MODULES_TEST(In4Export, FilteredListWritesEveryRowItShows) {
+VLM_BOTH_BACKENDS(In4Export, FilteredListWritesEveryRowItShows, DbKind kind) {
     Modules m(kind);
     start(m, {{"11", true, "a"}, {"22", false, "b"}, {"33", true, "a"}, {"44", false, "a"}});
     DM1->QbObject->setFilter(u("Address = 'a'"));
@@ -84,7 +84,7 @@ VLM_MODULES_TEST(In4Export, FilteredListWritesEveryRowItShows) {
 }
 
 // The current parcel under the typed name.
-VLM_MODULES_TEST(In4Export, CurrentParcelUnderTheTypedName) {
+VLM_BOTH_BACKENDS(In4Export, CurrentParcelUnderTheTypedName, DbKind kind) {
     Modules m(kind);
     start(m, {{"11", true, "a"}, {"4810136900:01:001:0018", false, "b"}});
     const struct {
@@ -112,7 +112,7 @@ VLM_MODULES_TEST(In4Export, CurrentParcelUnderTheTypedName) {
 
 // A target that cannot be written stops the batch with the file's name;
 // nothing is written and the list is as before.
-VLM_MODULES_TEST(In4Export, UnwritableTargetStopsAndRestores) {
+VLM_BOTH_BACKENDS(In4Export, UnwritableTargetStopsAndRestores, DbKind kind) {
     Modules m(kind);
     start(m, {{"11", true, "a"}, {"22", true, "b"}});
     QTemporaryDir dir;
@@ -134,7 +134,7 @@ VLM_MODULES_TEST(In4Export, UnwritableTargetStopsAndRestores) {
 
 // Numbers that give the same name: each parcel gets a file of its own, the
 // later ones with their ordinal in the run; no file of the run is replaced.
-VLM_MODULES_TEST(In4Export, CollidingNamesNeverOverwrite) {
+VLM_BOTH_BACKENDS(In4Export, CollidingNamesNeverOverwrite, DbKind kind) {
     Modules m(kind);
     start(m, {{"12:34", true, "a"},
               {"1:234", true, "b"},

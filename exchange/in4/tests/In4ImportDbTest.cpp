@@ -32,7 +32,7 @@ static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-VLM_MODULES_TEST(In4Import, ParcelRowFromTheFile) {
+VLM_BOTH_BACKENDS(In4Import, ParcelRowFromTheFile, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -120,7 +120,7 @@ VLM_MODULES_TEST(In4Import, ParcelRowFromTheFile) {
     EXPECT_EQ(count(m, "Street"), streets);
 }
 
-VLM_MODULES_TEST(In4Import, DuplicateNumbers) {
+VLM_BOTH_BACKENDS(In4Import, DuplicateNumbers, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -175,7 +175,7 @@ VLM_MODULES_TEST(In4Import, DuplicateNumbers) {
 // plan was made (here while the plan's first refusal is shown): the numbers
 // are tested again under the lock the file is stored in, and that one is
 // refused as the plan refuses a number.
-VLM_MODULES_TEST(In4Import, ANumberStoredMeanwhileIsRefusedWhenTheFileIsStored) {
+VLM_BOTH_BACKENDS(In4Import, ANumberStoredMeanwhileIsRefusedWhenTheFileIsStored, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     Files files;
@@ -211,7 +211,7 @@ VLM_MODULES_TEST(In4Import, ANumberStoredMeanwhileIsRefusedWhenTheFileIsStored) 
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-VLM_MODULES_TEST(In4Import, EveryParcelOfAFileGetsItsShape) {
+VLM_BOTH_BACKENDS(In4Import, EveryParcelOfAFileGetsItsShape, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     Files files;
@@ -228,7 +228,7 @@ VLM_MODULES_TEST(In4Import, EveryParcelOfAFileGetsItsShape) {
     EXPECT_EQ(count(m, "ObjShp"), 2);
 }
 
-VLM_MODULES_TEST(In4Import, AFailedFileLeavesNothingAndStopsTheRun) {
+VLM_BOTH_BACKENDS(In4Import, AFailedFileLeavesNothingAndStopsTheRun, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -270,7 +270,7 @@ VLM_MODULES_TEST(In4Import, AFailedFileLeavesNothingAndStopsTheRun) {
         TestDb::runAll(m.conn(), "Select IKN From Object Where IKN Like ?", {u("%:002:0002")}).isEmpty());
 }
 
-VLM_MODULES_TEST(In4Import, TheRolledBackFileLeavesNoEditLogOrStreet) {
+VLM_BOTH_BACKENDS(In4Import, TheRolledBackFileLeavesNoEditLogOrStreet, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -287,7 +287,7 @@ VLM_MODULES_TEST(In4Import, TheRolledBackFileLeavesNoEditLogOrStreet) {
     EXPECT_EQ(count(m, "EventEdit"), events);
 }
 
-VLM_MODULES_TEST(In4Import, CheckWritesNothing) {
+VLM_BOTH_BACKENDS(In4Import, CheckWritesNothing, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -317,7 +317,7 @@ VLM_MODULES_TEST(In4Import, CheckWritesNothing) {
 // Parcels written to exchange files, the register emptied, the files
 // imported and written again: the same files but for the point lines, which
 // the contour import brings back.
-VLM_MODULES_TEST(In4Import, RoundTripThroughTheWriter) {
+VLM_BOTH_BACKENDS(In4Import, RoundTripThroughTheWriter, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -409,7 +409,7 @@ VLM_MODULES_TEST(In4Import, RoundTripThroughTheWriter) {
 // Values cut to their columns and numbers that are no numbers: the import
 // stores the parcel, leaves the unread numbers out and reports each with
 // its line and code, as the check of the file does.
-VLM_MODULES_TEST(In4Import, CutAndUnreadValuesAreFindings) {
+VLM_BOTH_BACKENDS(In4Import, CutAndUnreadValuesAreFindings, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -441,7 +441,7 @@ VLM_MODULES_TEST(In4Import, CutAndUnreadValuesAreFindings) {
 
 // A street name longer than the directory keeps is cut once and reported;
 // a second file with the same street finds the street already cut.
-VLM_MODULES_TEST(In4Import, LongStreetNamesAreCutOnce) {
+VLM_BOTH_BACKENDS(In4Import, LongStreetNamesAreCutOnce, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -461,7 +461,7 @@ VLM_MODULES_TEST(In4Import, LongStreetNamesAreCutOnce) {
 
 // The file the import refuses is refused by the check, with the same text,
 // naming the field as the register's windows do.
-VLM_MODULES_TEST(In4Import, TheCheckRefusesWhatTheImportRefuses) {
+VLM_BOTH_BACKENDS(In4Import, TheCheckRefusesWhatTheImportRefuses, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -483,7 +483,7 @@ VLM_MODULES_TEST(In4Import, TheCheckRefusesWhatTheImportRefuses) {
 // A parcel whose address is typed text, written by the export and read into
 // a second, new register: the same parcel with the same address, and the
 // check finds nothing to say.
-VLM_MODULES_TEST(In4Import, TypedAddressRoundTripsIntoANewRegister) {
+VLM_BOTH_BACKENDS(In4Import, TypedAddressRoundTripsIntoANewRegister, DbKind kind) {
     auto source = In4Db::open(kind);
     const QString typed = u("с. Прибужжя, урочище \"Лан\", біля ставу");
     source->exec("Update Object Set ID_Street = Null, Num_House = '', Num_Flat = '', Address = ?", {typed});
@@ -639,7 +639,7 @@ TEST(In4ImportGeometry, NeighbourTextParts) {
     }
 }
 
-VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
+VLM_BOTH_BACKENDS(In4Import, ContourLandUsesAndNeighbours, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -713,7 +713,7 @@ VLM_MODULES_TEST(In4Import, ContourLandUsesAndNeighbours) {
 // Lettered blocks at one boundary point: the first takes over the
 // description an unlettered block put there; a second letter is added beside
 // the first one, and the same letter again edits its own description.
-VLM_MODULES_TEST(In4Import, LettersAtOnePoint) {
+VLM_BOTH_BACKENDS(In4Import, LettersAtOnePoint, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -735,7 +735,7 @@ VLM_MODULES_TEST(In4Import, LettersAtOnePoint) {
               (QStringList{u("1|А|Іваненко"), u("1|Б|Коваленко сад")}));
 }
 
-VLM_MODULES_TEST(In4Import, LandUsesNeedAnAcceptedParcel) {
+VLM_BOTH_BACKENDS(In4Import, LandUsesNeedAnAcceptedParcel, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -753,7 +753,7 @@ VLM_MODULES_TEST(In4Import, LandUsesNeedAnAcceptedParcel) {
     EXPECT_EQ(count(m, "Polygon"), 1);
 }
 
-VLM_MODULES_TEST(In4Import, OverwriteReplacesTheGeometry) {
+VLM_BOTH_BACKENDS(In4Import, OverwriteReplacesTheGeometry, DbKind kind) {
     Modules m(kind);
     startEmpty(m);
     ScriptedPrompt prompt;
@@ -843,7 +843,7 @@ QStringList geometryOf(const QString& path) {
 
 // A register's parcel with two land uses, letters А and Б and a servitude
 // part, written, read into an empty register and written again.
-VLM_MODULES_TEST(In4Import, GeometryRoundTrip) {
+VLM_BOTH_BACKENDS(In4Import, GeometryRoundTrip, DbKind kind) {
     for (bool arrows : {true, false}) {
         SCOPED_TRACE(arrows ? "arrows" : "no arrows");
         auto source = In4Db::open(kind);

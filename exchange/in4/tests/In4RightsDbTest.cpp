@@ -74,7 +74,7 @@ In4::FileResult importOk(In4::Importer& importer, const QString& path) {
 const char* kPz = "PZ=\"РС|РА,05.03.2004|06.04.2005,15|16,ААБ|-\",";
 } // namespace
 
-VLM_MODULES_TEST(In4Rights, DecisionsAndTheirAuthorities) {
+VLM_BOTH_BACKENDS(In4Rights, DecisionsAndTheirAuthorities, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -123,7 +123,7 @@ VLM_MODULES_TEST(In4Rights, DecisionsAndTheirAuthorities) {
             administration + u("|Коваль|голова"), council + u("|Коваль|голова")}));
 }
 
-VLM_MODULES_TEST(In4Rights, ZoneRuleAndUnnamedDecisions) {
+VLM_BOTH_BACKENDS(In4Rights, ZoneRuleAndUnnamedDecisions, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -145,7 +145,7 @@ VLM_MODULES_TEST(In4Rights, ZoneRuleAndUnnamedDecisions) {
     EXPECT_EQ(r.Findings[0].Code, u("PZ"));
 }
 
-VLM_MODULES_TEST(In4Rights, Holders) {
+VLM_BOTH_BACKENDS(In4Rights, Holders, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -209,7 +209,7 @@ VLM_MODULES_TEST(In4Rights, Holders) {
     EXPECT_EQ(count(m, "UserRec"), holders);
 }
 
-VLM_MODULES_TEST(In4Rights, DocumentsAndEncumbrances) {
+VLM_BOTH_BACKENDS(In4Rights, DocumentsAndEncumbrances, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -285,7 +285,7 @@ VLM_MODULES_TEST(In4Rights, DocumentsAndEncumbrances) {
 
 // The import right lets the file's documents in for a login without the
 // rights of their registers, which still refuse that login's own edits.
-VLM_MODULES_TEST(In4Rights, DocumentsNeedNoRegisterRight) {
+VLM_BOTH_BACKENDS(In4Rights, DocumentsNeedNoRegisterRight, DbKind kind) {
     Modules m(kind);
     m.forgetSeededLogins();
     m.grant(m.login(), 1,
@@ -320,7 +320,7 @@ VLM_MODULES_TEST(In4Rights, DocumentsNeedNoRegisterRight) {
     acts.cancel();
 }
 
-VLM_MODULES_TEST(In4Rights, DepartmentOfACity) {
+VLM_BOTH_BACKENDS(In4Rights, DepartmentOfACity, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -332,7 +332,7 @@ VLM_MODULES_TEST(In4Rights, DepartmentOfACity) {
                             "земельних ресурсів|4810200000")});
 }
 
-VLM_MODULES_TEST(In4Rights, EncumberedParts) {
+VLM_BOTH_BACKENDS(In4Rights, EncumberedParts, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -386,7 +386,7 @@ QString fullText() {
 }
 } // namespace
 
-VLM_MODULES_TEST(In4Rights, ARepeatedImportAddsNothing) {
+VLM_BOTH_BACKENDS(In4Rights, ARepeatedImportAddsNothing, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -416,7 +416,7 @@ VLM_MODULES_TEST(In4Rights, ARepeatedImportAddsNothing) {
     EXPECT_EQ(second, first);
 }
 
-VLM_MODULES_TEST(In4Rights, AFailedLinkRollsTheFileBack) {
+VLM_BOTH_BACKENDS(In4Rights, AFailedLinkRollsTheFileBack, DbKind kind) {
     Modules m(kind);
     startRights(m);
     ScriptedPrompt prompt;
@@ -469,7 +469,7 @@ QStringList renumbered(const QString& path) {
 // the same: export, import into an emptied register, export once more. (The
 // file names one decision, the last holder's: a parcel held under two comes
 // back with the holders of that one.)
-VLM_MODULES_TEST(In4Rights, RoundTripThroughTheWriter) {
+VLM_BOTH_BACKENDS(In4Rights, RoundTripThroughTheWriter, DbKind kind) {
     Modules m(kind);
     startRights(m);
     m.run("Insert Into TypeOwner (ID_TypeOwner, Number, Name, ID_TypeUser) Values (1, '1.1', ?, ?)",

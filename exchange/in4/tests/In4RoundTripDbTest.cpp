@@ -108,7 +108,7 @@ std::vector<RowPoint> ring(double x, double y, double s, double first) {
 // The parcel in hectares with two land uses, a whole-parcel and a partial
 // restriction of one type without registration data, a whole-parcel lease
 // in hectares with its rent.
-VLM_MODULES_TEST(In4RoundTrip, TheOriginalFileComesBack) {
+VLM_BOTH_BACKENDS(In4RoundTrip, TheOriginalFileComesBack, DbKind kind) {
     auto source = In4Db::open(kind);
     In4Db& t = *source;
     t.exec("Update Object Set Area_Type = 1 Where ID_Object = ?", {t.parcel});
@@ -218,10 +218,10 @@ static void neighboursComeBack(DbKind kind, bool arrows) {
     expectSameItems(before, after);
 }
 
-VLM_MODULES_TEST(In4RoundTrip, NeighbourBlocksComeBack) {
+VLM_BOTH_BACKENDS(In4RoundTrip, NeighbourBlocksComeBack, DbKind kind) {
     neighboursComeBack(kind, false);
 }
 
-VLM_MODULES_TEST(In4RoundTrip, NeighbourBlocksWithArrowsComeBack) {
+VLM_BOTH_BACKENDS(In4RoundTrip, NeighbourBlocksWithArrowsComeBack, DbKind kind) {
     neighboursComeBack(kind, true);
 }

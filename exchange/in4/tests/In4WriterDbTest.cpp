@@ -29,7 +29,7 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 // The whole file of a parcel without card and documentation, and of the same
 // parcel with both, as written by hand from the format's rules.
-IN4_DB_TEST(In4Writer, GoldenFiles) {
+VLM_BOTH_BACKENDS(In4Writer, GoldenFiles, In4Db& t) {
     EXPECT_EQ(t.compose(), goldenLines(u("base.in4.txt")));
     t.addCard();
     t.addTechDoc(t.holder);
@@ -37,7 +37,7 @@ IN4_DB_TEST(In4Writer, GoldenFiles) {
 }
 
 // One change to the small register each, and the lines it must give.
-IN4_DB_TEST(In4Writer, Cases) {
+VLM_BOTH_BACKENDS(In4Writer, Cases, In4Db& t) {
     struct Case {
         const char* name;
         std::function<void(In4Db&, In4::WriterOptions&)> change;
@@ -194,7 +194,7 @@ IN4_DB_TEST(In4Writer, Cases) {
 
 // The file on disk: Windows-1251 with CR LF after every line, or code page
 // 866 read back by iconv, the Ukrainian "і" a Latin "i" and a "?" an "I".
-IN4_DB_TEST(In4Writer, FileBytes) {
+VLM_BOTH_BACKENDS(In4Writer, FileBytes, In4Db& t) {
     t.set("Object", "IKN", "4810136900:01:001:0017", "ID_Object", t.parcel);
     t.set("UserRec", "NameUser", "Петренко?", "ID_User", t.holder);
     const QStringList lines = t.compose();
@@ -289,7 +289,7 @@ QString vertexLine(int n, const char* np, const char* x, const char* y, bool com
 
 // Servitudes, restrictions, leases, a mortgage, privileges and land uses of
 // the small register, as written by hand from the format's rules.
-IN4_DB_TEST(In4Writer, PartsGoldenFile) {
+VLM_BOTH_BACKENDS(In4Writer, PartsGoldenFile, In4Db& t) {
     auto date = [&](int y, int m, int d) { return t.date(y, m, d); };
     t.exec("Insert Into TypeServ (ID_TypeServ, Name) Values (3, ?)", {u("проїзд")});
     t.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', ?)", {u("рілля")});
@@ -370,7 +370,7 @@ IN4_DB_TEST(In4Writer, PartsGoldenFile) {
 }
 
 // Neighbour blocks of the contour 1-2-3-4-1 with А at vertex 1 and Б at vertex 3.
-IN4_DB_TEST(In4Writer, NeighbourBlocks) {
+VLM_BOTH_BACKENDS(In4Writer, NeighbourBlocks, In4Db& t) {
     // The closing vertex repeats the first one's number.
     t.exec("Update Point Set Number = 1 Where ID_Point = ?", {t.points[4]});
     t.exec("Update Point Set DCut = 10.5, CutIn = 20.25 Where ID_Point = ?", {t.points[2]});
@@ -447,7 +447,7 @@ IN4_DB_TEST(In4Writer, NeighbourBlocks) {
 }
 
 // The whole files of the first goldens pass the independent check too.
-IN4_DB_TEST(In4Writer, GoldenFilesPassTheCheck) {
+VLM_BOTH_BACKENDS(In4Writer, GoldenFilesPassTheCheck, In4Db& t) {
     expectLintClean(t.compose());
     t.addCard();
     t.addTechDoc(t.holder);

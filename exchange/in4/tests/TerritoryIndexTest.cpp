@@ -57,7 +57,7 @@ void fillTerritory(const Modules& m) {
 }
 } // namespace
 
-VLM_MODULES_TEST(In4Territory, SameAnswersAsTheDirectoryLookUps) {
+VLM_BOTH_BACKENDS(In4Territory, SameAnswersAsTheDirectoryLookUps, DbKind kind) {
     Modules m(kind);
     fillTerritory(m);
     In4::TerritoryIndex index;
@@ -104,7 +104,7 @@ VLM_MODULES_TEST(In4Territory, SameAnswersAsTheDirectoryLookUps) {
     }
 }
 
-VLM_MODULES_TEST(In4Territory, RawNamesByCode) {
+VLM_BOTH_BACKENDS(In4Territory, RawNamesByCode, DbKind kind) {
     Modules m(kind);
     fillTerritory(m);
     In4::TerritoryIndex index;

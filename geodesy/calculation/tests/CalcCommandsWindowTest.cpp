@@ -45,7 +45,7 @@ void key(QWidget* w, QEvent::Type type, int k, const QString& text = QString()) 
 }
 } // namespace
 
-VLM_MODULES_TEST(CalcCommandsWindow, MainRoad) {
+VLM_BOTH_BACKENDS(CalcCommandsWindow, MainRoad, DbKind kind) {
     GeoProject g(kind);
     g.fixed(u("A"), 1000, 2000);
     g.station(1, u("A"), 0, 100, 90);

@@ -45,7 +45,7 @@ struct WindowsGone {
 };
 } // namespace
 
-VLM_MODULES_TEST(CalcGeodeticWindow, MainRoad) {
+VLM_BOTH_BACKENDS(CalcGeodeticWindow, MainRoad, DbKind kind) {
     GeoProject g(kind, true, 4);
     g.fixed(u("A"), 1000, 2000);
     g.fixed(u("B"), 900, 2000);

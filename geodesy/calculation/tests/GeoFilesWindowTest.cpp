@@ -41,7 +41,7 @@ int rowCount(GeoProject& g, const char* table, const char* projectColumn) {
 }
 } // namespace
 
-VLM_MODULES_TEST(GeoFilesWindow, MainRoad) {
+VLM_BOTH_BACKENDS(GeoFilesWindow, MainRoad, DbKind kind) {
     GeoProject g(kind);
     DM1->LoginRights.insert(40);
     DM1->LoginRights.insert(41);

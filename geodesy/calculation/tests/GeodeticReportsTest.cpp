@@ -40,7 +40,7 @@ struct Printed {
 };
 } // namespace
 
-VLM_MODULES_TEST(GeodeticReports, StatementsReadBack) {
+VLM_BOTH_BACKENDS(GeodeticReports, StatementsReadBack, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(tool);
     GeoProject g(kind, true, 3);
     g.fixed(u("A"), 1000, 2000);

@@ -328,7 +328,7 @@ void refusePlanInsert(Modules& m, int sortNumber) {
 }
 } // namespace
 
-VLM_MODULES_TEST(ConstructionPoints, PlanContourReplacedByTheCircle) {
+VLM_BOTH_BACKENDS(ConstructionPoints, PlanContourReplacedByTheCircle, DbKind kind) {
     Modules m(kind);
     RegisterBuilder build{m.conn()};
     const int parcel = build.parcel({.IKN = QStringLiteral("1"), .Address = QStringLiteral("вул. 1")});

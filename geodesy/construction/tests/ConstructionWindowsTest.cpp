@@ -68,7 +68,7 @@ std::vector<int> keysOf(RegisterDb& db, int contour) {
 }
 } // namespace
 
-VLM_MODULES_TEST(ConstructionWindows, IntersectionDistances) {
+VLM_BOTH_BACKENDS(ConstructionWindows, IntersectionDistances, DbKind kind) {
     RegisterDb db(kind, QList<int>{1, 22});
     ASSERT_TRUE(db.startOn(db.addParcel(QStringLiteral("1"), 0)));
     Linked links;
@@ -111,7 +111,7 @@ VLM_MODULES_TEST(ConstructionWindows, IntersectionDistances) {
 
 // The line 0-100 fitted to the base 0-101 from the middle and written back;
 // a cancelled second pick goes back to the first.
-VLM_MODULES_TEST(ConstructionWindows, BaseFittedAndRewritten) {
+VLM_BOTH_BACKENDS(ConstructionWindows, BaseFittedAndRewritten, DbKind kind) {
     for (const bool right : {false, true}) {
         SCOPED_TRACE(right ? "with the right" : "without the right");
         RegisterDb db(kind, right ? QList<int>{1, 22} : QList<int>{1});
@@ -158,7 +158,7 @@ VLM_MODULES_TEST(ConstructionWindows, BaseFittedAndRewritten) {
 
 // The secant of a rectangle 50 m by 100 m clockwise along its north side,
 // a missing width first.
-VLM_MODULES_TEST(ConstructionWindows, SecantAndBuffer) {
+VLM_BOTH_BACKENDS(ConstructionWindows, SecantAndBuffer, DbKind kind) {
     RegisterDb db(kind, QList<int>{1, 22});
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int contour = db.addContour(
@@ -216,7 +216,7 @@ VLM_MODULES_TEST(ConstructionWindows, SecantAndBuffer) {
 
 // The register's plan contour of one point made a circle of four, and the
 // import pane's points made circles.
-VLM_MODULES_TEST(ConstructionWindows, PointToCircle) {
+VLM_BOTH_BACKENDS(ConstructionWindows, PointToCircle, DbKind kind) {
     RegisterDb db(kind, QList<int>{1, 22});
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int land = db.build.plan(parcel, QStringLiteral("П"), {{1, 100, 200, 0}});

@@ -100,7 +100,7 @@ void seeded(GeoProject& g) {
 }
 } // namespace
 
-VLM_MODULES_TEST(GeoFileLookups, HeldListsGiveTheRowsOfFreshLookUps) {
+VLM_BOTH_BACKENDS(GeoFileLookups, HeldListsGiveTheRowsOfFreshLookUps, DbKind kind) {
     const Scenario scenarios[] = {
         {"defaults, numbering and known points in a project with rows",
          seeded,

@@ -123,7 +123,7 @@ TEST(EquFileParse, HeaderOnlyAndForeignTextGiveNothing) {
 
 // --- Exchange file on a database ---------------------------------------------------------------
 
-VLM_MODULES_TEST(EquFile, SectionsOnlyForKindsThatHaveRows) {
+VLM_BOTH_BACKENDS(EquFile, SectionsOnlyForKindsThatHaveRows, DbKind kind) {
     GeoProject g(kind);
     EXPECT_EQ(linesOf(EquFile::Compose(g.m.conn(), g.project)), QStringList{EquFile::Header()});
     g.fixed(u("Р1"), 100.25, 200, 0);
@@ -139,7 +139,7 @@ VLM_MODULES_TEST(EquFile, SectionsOnlyForKindsThatHaveRows) {
     EXPECT_FALSE(lines[6].contains(QStringLiteral("PTZ"))) << "a Null height writes no pair";
 }
 
-VLM_MODULES_TEST(EquFile, WrittenFileDecodesAsWindows1251) {
+VLM_BOTH_BACKENDS(EquFile, WrittenFileDecodesAsWindows1251, DbKind kind) {
     GeoProject g(kind);
     g.fixed(u("Пункт-і"), 1, 2, 3);
     const QByteArray file = EquFile::Compose(g.m.conn(), g.project);
@@ -156,7 +156,7 @@ VLM_MODULES_TEST(EquFile, WrittenFileDecodesAsWindows1251) {
     EXPECT_TRUE(CodePage::fromCp1251(file).contains(u("Пункт-і")));
 }
 
-VLM_MODULES_TEST(EquFile, WrittenAndReadIntoAnEmptyProject) {
+VLM_BOTH_BACKENDS(EquFile, WrittenAndReadIntoAnEmptyProject, DbKind kind) {
     GeoProject g(kind);
     grant(40);
     grant(41);
@@ -208,7 +208,7 @@ VLM_MODULES_TEST(EquFile, WrittenAndReadIntoAnEmptyProject) {
               (QStringList{QStringLiteral("0|2"), QStringLiteral("1|4"), QStringLiteral("2|5")}));
 }
 
-VLM_MODULES_TEST(EquFile, ZerosNullsAndNewTraverses) {
+VLM_BOTH_BACKENDS(EquFile, ZerosNullsAndNewTraverses, DbKind kind) {
     GeoProject g(kind);
     grant(41);
     const QByteArray file = cp("ST;NST=\"Р1\";PTX=0;PTY=0;PTZ=0;\r\n"
@@ -226,7 +226,7 @@ VLM_MODULES_TEST(EquFile, ZerosNullsAndNewTraverses) {
               (QStringList{u("1"), u("1")}));
 }
 
-VLM_MODULES_TEST(EquFile, FailuresKeepNoRow) {
+VLM_BOTH_BACKENDS(EquFile, FailuresKeepNoRow, DbKind kind) {
     GeoProject g(kind);
     const QByteArray good = cp("ST;NST=\"Р1\";PTX=1;\r\n");
     const QStringList before = g.snapshot();
@@ -337,7 +337,7 @@ TEST(PrismFilesIcs, AnglesDistancesAndSkippedLines) {
     }
 }
 
-VLM_MODULES_TEST(PrismFiles, MeasurementsWrittenAndReadBack) {
+VLM_BOTH_BACKENDS(PrismFiles, MeasurementsWrittenAndReadBack, DbKind kind) {
     GeoProject g(kind);
     grant(40);
     grant(41);
@@ -365,7 +365,7 @@ VLM_MODULES_TEST(PrismFiles, MeasurementsWrittenAndReadBack) {
     EXPECT_NEAR(seconds[1].toDouble(), 30, 1e-6);
 }
 
-VLM_MODULES_TEST(PrismFiles, ParcelPointByPage) {
+VLM_BOTH_BACKENDS(PrismFiles, ParcelPointByPage, DbKind kind) {
     GeoProject g(kind);
     GeoFileCommands::AddParcelPoint(g.dm3, CalcGeodeticData::PagePickets, u("Т"), 1, 10, 20, 0);
     EXPECT_EQ(g.m.value("Select Count(*) From Geopoint").toInt(), 0);
@@ -376,7 +376,7 @@ VLM_MODULES_TEST(PrismFiles, ParcelPointByPage) {
     EXPECT_EQ(column(g, "Select NPoint From Geoproject Where ID_Geodetic = ?"), QStringList{u("Т5")});
 }
 
-VLM_MODULES_TEST(EquFile, ForeignFileAddsNothingButRefreshesTheWindow) {
+VLM_BOTH_BACKENDS(EquFile, ForeignFileAddsNothingButRefreshesTheWindow, DbKind kind) {
     GeoProject g(kind);
     grant(41);
     g.fixed(u("Р1"), 1, 2);

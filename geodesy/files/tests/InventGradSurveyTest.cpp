@@ -131,7 +131,7 @@ TEST(InventGradSurvey, ReportsAsRowOperations) {
     EXPECT_TRUE(InventGradSurvey::Parse(fixture("points.r02"), InventGradSurvey::Kind::None).ops.isEmpty());
 }
 
-VLM_MODULES_TEST(InventGradSurvey, FixedPointsAndHeights) {
+VLM_BOTH_BACKENDS(InventGradSurvey, FixedPointsAndHeights, DbKind kind) {
     GeoProject g(kind);
     import(g, "points.r02");
     const QStringList before =
@@ -142,7 +142,7 @@ VLM_MODULES_TEST(InventGradSurvey, FixedPointsAndHeights) {
               (QStringList{u("Р1|101.25"), u("Р2|0")}));
 }
 
-VLM_MODULES_TEST(InventGradSurvey, TraversesAndTheirResults) {
+VLM_BOTH_BACKENDS(InventGradSurvey, TraversesAndTheirResults, DbKind kind) {
     GeoProject g(kind);
     import(g, "course.r03");
     EXPECT_EQ(rows(g, "Select Move, SortNumber, NPoint, Coalesce(L, 0) From Geoproject Where ID_Geodetic = ? "
@@ -155,7 +155,7 @@ VLM_MODULES_TEST(InventGradSurvey, TraversesAndTheirResults) {
     EXPECT_EQ(g.m.value("Select ColNodalPt From Geodetic Where ID_Geodetic = ?", {g.project}).toInt(), 1);
 }
 
-VLM_MODULES_TEST(InventGradSurvey, LevellingLineRowsChangedNotDoubled) {
+VLM_BOTH_BACKENDS(InventGradSurvey, LevellingLineRowsChangedNotDoubled, DbKind kind) {
     GeoProject g(kind);
     import(g, "line.u03");
     EXPECT_EQ(rows(g, "Select Move, NPoint, Exces From Geoheight Where ID_Geoproject = ? Order By NPoint"),

@@ -152,7 +152,7 @@ TEST(TotalStation, Ta5rRecordsAndTheIncompleteTail) {
     EXPECT_TRUE(t.notice.contains(QStringLiteral("168"))) << t.notice.toStdString();
 }
 
-VLM_MODULES_TEST(TotalStation, TrimbleGroupsAndThe3Ta5rTail) {
+VLM_BOTH_BACKENDS(TotalStation, TrimbleGroupsAndThe3Ta5rTail, DbKind kind) {
     GeoProject g(kind);
     DM1->LoginRights.insert(41);
     const QByteArray dat = "For 3305|x|PI1 1 T1|X 5000.5 m|Y 3000.25 m|Z 100 m|\r\n"

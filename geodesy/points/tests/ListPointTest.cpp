@@ -65,7 +65,7 @@ TEST(ListPointModes, EveryModeItsPrompt) {
 
 // A parcel without contours confirms zeros; marked rows come in the list's
 // order with trimmed names, none without marking; Cancel keeps the pick.
-VLM_MODULES_TEST(ListPoint, PickAndMarkedRows) {
+VLM_BOTH_BACKENDS(ListPoint, PickAndMarkedRows, DbKind kind) {
     Parcels p(kind);
     ListPointData d(p.g.m.dm1->QiPoint);
     d.X = 5;
@@ -114,7 +114,7 @@ VLM_MODULES_TEST(ListPoint, PickAndMarkedRows) {
 
 // The window: the mode's prompt, Enter confirms the current row with the
 // marked ones, Esc cancels, another parcel moves the register.
-VLM_MODULES_TEST(ListPoint, WindowMainRoad) {
+VLM_BOTH_BACKENDS(ListPoint, WindowMainRoad, DbKind kind) {
     Parcels p(kind);
     PickerGone gone;
     ScriptedModalRunner runner;

@@ -46,7 +46,7 @@ struct SchemeProject {
 };
 } // namespace
 
-VLM_MODULES_TEST(SchemeTools, ScalesAndZoom) {
+VLM_BOTH_BACKENDS(SchemeTools, ScalesAndZoom, DbKind kind) {
     SchemeProject p(kind);
     auto& s = p.scheme;
     EXPECT_EQ(SchemeTools::ScaleHints().size(), 17u);
@@ -96,7 +96,7 @@ VLM_MODULES_TEST(SchemeTools, ScalesAndZoom) {
     EXPECT_DOUBLE_EQ(s.Scale, 200) << "flat: zoomed by two";
 }
 
-VLM_MODULES_TEST(SchemeTools, PanAndFrame) {
+VLM_BOTH_BACKENDS(SchemeTools, PanAndFrame, DbKind kind) {
     SchemeProject p(kind);
     auto& s = p.scheme;
     p.tools.TBMoveClick();
@@ -124,7 +124,7 @@ VLM_MODULES_TEST(SchemeTools, PanAndFrame) {
 // A station's name dragged 10 px right and 5 down: its row's offsets grow by
 // -10 and -5, the label is drawn there, also after the objects are read
 // again; side lengths of a picket group move nothing.
-VLM_MODULES_TEST(SchemeTools, LabelDragged) {
+VLM_BOTH_BACKENDS(SchemeTools, LabelDragged, DbKind kind) {
     SchemeProject p(kind);
     auto& s = p.scheme;
     s.NShowLine = true;
@@ -184,7 +184,7 @@ VLM_MODULES_TEST(SchemeTools, LabelDragged) {
 
 // Centring on the data: the current picket keeps the scale; the stations
 // and pickets (zero coordinates left out) are fitted with a tenth's margin.
-VLM_MODULES_TEST(SchemeTools, CentreOnData) {
+VLM_BOTH_BACKENDS(SchemeTools, CentreOnData, DbKind kind) {
     SchemeProject p(kind);
     auto& s = p.scheme;
     for (Dataset* ds : {p.g.dm3.SGeoProj, p.g.dm3.SGeoPoint, p.g.dm3.TGeoPoint})

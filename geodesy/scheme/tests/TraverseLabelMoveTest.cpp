@@ -3,7 +3,7 @@
 #include "geodesy/scheme/TraverseLabelMove.h"
 #include "geodesy/tests/GeodeticFixture.h"
 
-VLM_MODULES_TEST(TraverseLabelMove, EntryOffsetAndItsRow) {
+VLM_BOTH_BACKENDS(TraverseLabelMove, EntryOffsetAndItsRow, DbKind kind) {
     GeoProject g(kind);
     g.fixed(QStringLiteral("A"), 100, 200);
     const int station = g.m.value("Select Max(ID_Geostation) From Geostation").toInt();

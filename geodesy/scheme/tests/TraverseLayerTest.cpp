@@ -10,7 +10,7 @@
 
 #include <set>
 
-DRAWING_DB_TEST(TraverseLayer, DrawsTheProjectOfTheScheme) {
+VLM_BOTH_BACKENDS(TraverseLayer, DrawsTheProjectOfTheScheme, DrawDb& t) {
     DbConnection* oldMain = DbConnection::main();
     DbConnection::setMain(&t.conn);
     struct Restore {

@@ -313,7 +313,7 @@ TEST(TraverseScheme, LabelsOfTheComposition) {
     EXPECT_LT(names[0].Top, names[0].Bottom);
 }
 
-VLM_MODULES_TEST(TraverseScheme, ProjectLoadedFromTheDataModule) {
+VLM_BOTH_BACKENDS(TraverseScheme, ProjectLoadedFromTheDataModule, DbKind kind) {
     GeoProject g(kind);
     g.fixed(QStringLiteral("A"), 1000, 2000);
     g.fixed(QStringLiteral("B"), 900, 2000);
@@ -457,7 +457,7 @@ TEST(RenderTraverseScheme, ClosedTraverseWithPicketGroups) {
         GTEST_SKIP() << "goldens written to " << golden(QString()).toStdString();
 }
 
-VLM_MODULES_TEST(CalcGeodeticTabs, CaptionsAndFilters) {
+VLM_BOTH_BACKENDS(CalcGeodeticTabs, CaptionsAndFilters, DbKind kind) {
     GeoProject g(kind);
     CalcGeodeticData& c = g.calc;
     TDM3& d = g.dm3;
@@ -523,7 +523,7 @@ VLM_MODULES_TEST(CalcGeodeticTabs, CaptionsAndFilters) {
     EXPECT_EQ(c.PicketGroupTab, 1);
 }
 
-VLM_MODULES_TEST(CalcGeodeticCosmetic, PointsIntoTheCosmeticLayer) {
+VLM_BOTH_BACKENDS(CalcGeodeticCosmetic, PointsIntoTheCosmeticLayer, DbKind kind) {
     GeoProject g(kind);
     g.station(1, QStringLiteral("1"), 0, 0, 0, 1000, 2000);
     g.station(1, QStringLiteral("2"), 0, 0, 0, 0, 0);

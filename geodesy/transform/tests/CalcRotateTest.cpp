@@ -146,7 +146,7 @@ QStringList kindsOf(const QVector<VlmTypes::TVlmObj>& objects) {
 
 // Collect, shift, write and collect again over all ten kinds; roads keep
 // their two ends apart.
-VLM_MODULES_TEST(CalcRotateEngine, EveryKindCollectedShiftedAndWritten) {
+VLM_BOTH_BACKENDS(CalcRotateEngine, EveryKindCollectedShiftedAndWritten, DbKind kind) {
     Parcel t(kind);
     CalcRotate::Engine e;
     e.CollectObjects(t.m.conn(), t.parcel);
@@ -186,7 +186,7 @@ VLM_MODULES_TEST(CalcRotateEngine, EveryKindCollectedShiftedAndWritten) {
 }
 
 // A failing row rolls the whole parcel back; rows gone meanwhile are skipped.
-VLM_MODULES_TEST(CalcRotateEngine, FailureRollsTheParcelBack) {
+VLM_BOTH_BACKENDS(CalcRotateEngine, FailureRollsTheParcelBack, DbKind kind) {
     Parcel t(kind);
     CalcRotate::Engine e;
     e.CollectObjects(t.m.conn(), t.parcel);

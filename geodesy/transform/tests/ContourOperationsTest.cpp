@@ -125,7 +125,7 @@ TEST(ContourOperations, TieLinesAndCutOuts) {
     EXPECT_EQ(sortNumbers(joined).last(), 11);
 }
 
-VLM_MODULES_TEST(ContourOperations, RowsWrittenBack) {
+VLM_BOTH_BACKENDS(ContourOperations, RowsWrittenBack, DbKind kind) {
     Modules m(kind);
     RegisterBuilder b(m.conn());
     const int parcel = b.parcel({});

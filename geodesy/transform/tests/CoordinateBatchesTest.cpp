@@ -86,7 +86,7 @@ CoordinateCommands::Transform shift() {
 
 // A complete run: every marked parcel moved, its area and shape record
 // recalculated, the unmarked one untouched, the list back as it was.
-VLM_MODULES_TEST(CoordinateBatches, CompleteRunRecalculatesEveryParcel) {
+VLM_BOTH_BACKENDS(CoordinateBatches, CompleteRunRecalculatesEveryParcel, DbKind kind) {
     Marked t(kind);
     ActiveMain main;
     main.Create();
@@ -128,7 +128,7 @@ VLM_MODULES_TEST(CoordinateBatches, CompleteRunRecalculatesEveryParcel) {
 
 // Esc after the third parcel keeps three; a failure on the third keeps two,
 // reaches the caller and shows no success message.
-VLM_MODULES_TEST(CoordinateBatches, StopAndFailureKeepTheParcelsDone) {
+VLM_BOTH_BACKENDS(CoordinateBatches, StopAndFailureKeepTheParcelsDone, DbKind kind) {
     Marked t(kind);
     ActiveMain main;
     main.Create();
@@ -157,7 +157,7 @@ VLM_MODULES_TEST(CoordinateBatches, StopAndFailureKeepTheParcelsDone) {
 
 // Without the right to edit geometry nothing is asked or written, on the
 // marked parcels or the current one.
-VLM_MODULES_TEST(CoordinateBatches, WithoutTheRightNothingIsWritten) {
+VLM_BOTH_BACKENDS(CoordinateBatches, WithoutTheRightNothingIsWritten, DbKind kind) {
     Marked t(kind, QList<int>{1, 2, 3});
     ActiveMain main;
     main.Create();
@@ -188,7 +188,7 @@ VLM_MODULES_TEST(CoordinateBatches, WithoutTheRightNothingIsWritten) {
 
 // The current parcel: collected, shifted by one million metres, written
 // and recalculated; the editor's recalculation instead when it exists.
-VLM_MODULES_TEST(CoordinateBatches, CurrentParcelAndContourOperations) {
+VLM_BOTH_BACKENDS(CoordinateBatches, CurrentParcelAndContourOperations, DbKind kind) {
     Marked t(kind);
     CalcRotate::Engine e;
     CoordinateCommands::TransformCurrent(

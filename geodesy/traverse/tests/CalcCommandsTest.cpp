@@ -53,7 +53,7 @@ VlmTypes::TArrPoint vertex(const QString& name, double number, double x, double 
 
 // The record commands ask their own question, byte for byte, and delete
 // only on OK; an empty dataset asks nothing.
-VLM_MODULES_TEST(CalcCommands, RecordDeletionQuestions) {
+VLM_BOTH_BACKENDS(CalcCommands, RecordDeletionQuestions, DbKind kind) {
     GeoProject g(kind);
     g.fixed(u("Р1"), 100, 100);
     g.station(1, u("С1"), 0, 0);
@@ -92,7 +92,7 @@ VLM_MODULES_TEST(CalcCommands, RecordDeletionQuestions) {
 
 // With the automatic recomputation on, a deletion recomputes the project in
 // its transaction; a deletion the server refuses leaves every row.
-VLM_MODULES_TEST(CalcCommands, RecordDeletionRecomputesOnce) {
+VLM_BOTH_BACKENDS(CalcCommands, RecordDeletionRecomputesOnce, DbKind kind) {
     GeoProject g(kind);
     g.fixed(u("A"), 1000, 2000);
     g.fixed(u("Лишний"), 1, 1);
@@ -119,7 +119,7 @@ VLM_MODULES_TEST(CalcCommands, RecordDeletionRecomputesOnce) {
 // A new traverse, group or line takes the number after the last one and
 // its tab; deleting the last tab's traverse selects the tab before, an empty
 // one goes without a question, a cancelled one stays.
-VLM_MODULES_TEST(CalcCommands, TraversesMadeAndRemoved) {
+VLM_BOTH_BACKENDS(CalcCommands, TraversesMadeAndRemoved, DbKind kind) {
     GeoProject g(kind);
     addMove(g, 0, 1);
     addMove(g, 0, 4);
@@ -157,7 +157,7 @@ VLM_MODULES_TEST(CalcCommands, TraversesMadeAndRemoved) {
     EXPECT_TRUE(g.prompt.unexpected().isEmpty());
 }
 
-VLM_MODULES_TEST(CalcCommands, PopupFollowsPageAndRows) {
+VLM_BOTH_BACKENDS(CalcCommands, PopupFollowsPageAndRows, DbKind kind) {
     GeoProject g(kind);
     refreshAll(g);
     auto s = g.calc.PopupMenuPopup(CalcGeodeticData::PageTraverses);
@@ -178,7 +178,7 @@ VLM_MODULES_TEST(CalcCommands, PopupFollowsPageAndRows) {
 
 // Angles turn to the other side of the traverse and back; only the rows of
 // the traverse current in the traverse view and of the card's traverse.
-VLM_MODULES_TEST(CalcCommands, AnglesTurned) {
+VLM_BOTH_BACKENDS(CalcCommands, AnglesTurned, DbKind kind) {
     GeoProject g(kind);
     g.fixed(u("A"), 1000, 2000);
     addMove(g, 0, 1);
@@ -223,7 +223,7 @@ VLM_MODULES_TEST(CalcCommands, AnglesTurned) {
 
 // Horizontal lengths and heights from slope lengths: V·cos ν and V·sin ν
 // at any angle, stadia V·cos² ν and ½V·sin 2ν; unrounded, then 2 decimals.
-VLM_MODULES_TEST(CalcCommands, HorizontalLengthsAndHeights) {
+VLM_BOTH_BACKENDS(CalcCommands, HorizontalLengthsAndHeights, DbKind kind) {
     const struct {
         int lens;
         double vcut, v, l, z;
@@ -266,7 +266,7 @@ VLM_MODULES_TEST(CalcCommands, HorizontalLengthsAndHeights) {
 
 // Marked vertices after the current station: it takes the first vertex's
 // angle and the second's length, and each vertex becomes a station.
-VLM_MODULES_TEST(CalcCommands, StationsFromParcel) {
+VLM_BOTH_BACKENDS(CalcCommands, StationsFromParcel, DbKind kind) {
     GeoProject g(kind);
     g.fixed(u("A"), 1000, 2000);
     g.station(1, u("A"), 0, 100, 90);
@@ -312,7 +312,7 @@ VLM_MODULES_TEST(CalcCommands, StationsFromParcel) {
 
 // Marked vertices as pickets of the current group, observed from its
 // station and oriented on its orientation point.
-VLM_MODULES_TEST(CalcCommands, PicketsFromParcel) {
+VLM_BOTH_BACKENDS(CalcCommands, PicketsFromParcel, DbKind kind) {
     GeoProject g(kind);
     g.fixed(u("S"), 0, 0);
     g.fixed(u("O"), 100, 0);

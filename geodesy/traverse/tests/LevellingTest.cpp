@@ -22,7 +22,7 @@ QVariant height(const GeoProject& g, const char* name, const char* column = "Z")
 
 } // namespace
 
-VLM_MODULES_TEST(Levelling, LineBetweenTwoFixedPoints) {
+VLM_BOTH_BACKENDS(Levelling, LineBetweenTwoFixedPoints, DbKind kind) {
     GeoProject g(kind);
     g.fixed(QStringLiteral("A"), 0, 0, 100.0);
     g.fixed(QStringLiteral("B"), 0, 0, 100.05);
@@ -68,7 +68,7 @@ VLM_MODULES_TEST(Levelling, LineBetweenTwoFixedPoints) {
     EXPECT_NEAR(height(g, "2").toDouble(), 100.035, 1e-9);
 }
 
-VLM_MODULES_TEST(Levelling, SharesResiduesAndTolerance) {
+VLM_BOTH_BACKENDS(Levelling, SharesResiduesAndTolerance, DbKind kind) {
     struct Case {
         std::vector<int> supports;
         double closing; // the last point's height less the first's, mm

@@ -49,7 +49,7 @@ struct NotesProject {
 };
 } // namespace
 
-VLM_MODULES_TEST(ParcelNotes, PointsOfEachCommand) {
+VLM_BOTH_BACKENDS(ParcelNotes, PointsOfEachCommand, DbKind kind) {
     NotesProject p(kind);
     const struct {
         const char* handler;
@@ -84,7 +84,7 @@ VLM_MODULES_TEST(ParcelNotes, PointsOfEachCommand) {
     EXPECT_EQ(p.g.m.value("Select Count(*) From Note Where ID_Object = ?", {p.here}).toInt(), 0);
 }
 
-VLM_MODULES_TEST(ParcelNotes, NoteColumnsRightsAndFailure) {
+VLM_BOTH_BACKENDS(ParcelNotes, NoteColumnsRightsAndFailure, DbKind kind) {
     NotesProject p(kind);
     ASSERT_TRUE(p.g.m.dm1->QbObject->locate(QStringLiteral("ID_Object"), p.here));
     const struct {

@@ -19,7 +19,7 @@ std::vector<TruePoint> line(const QString& prefix, double x0, double y0, double 
 
 } // namespace
 
-VLM_MODULES_TEST(RigorousAdjustment, ThreeTraversesIntoOneNode) {
+VLM_BOTH_BACKENDS(RigorousAdjustment, ThreeTraversesIntoOneNode, DbKind kind) {
     for (bool right : {true, false}) {
         GeoProject g(kind, right);
         const TruePoint node{QStringLiteral("N"), 5000, 5000}, sight{QStringLiteral("M"), 5100, 5050};
@@ -59,7 +59,7 @@ VLM_MODULES_TEST(RigorousAdjustment, ThreeTraversesIntoOneNode) {
     }
 }
 
-VLM_MODULES_TEST(RigorousAdjustment, SingleTraverseBeyondFiftyRows) {
+VLM_BOTH_BACKENDS(RigorousAdjustment, SingleTraverseBeyondFiftyRows, DbKind kind) {
     GeoProject g(kind);
     std::vector<TruePoint> pts{{QStringLiteral("B"), 900, 1000}, {QStringLiteral("A"), 1000, 1000}};
     for (const TruePoint& p : line(QStringLiteral("S"), 1000, 1000, 3, 100, 60))
@@ -99,7 +99,7 @@ VLM_MODULES_TEST(RigorousAdjustment, SingleTraverseBeyondFiftyRows) {
     EXPECT_NEAR(g.stationValue(1, "C", "X"), pts[pts.size() - 2].x, 1e-3);
 }
 
-VLM_MODULES_TEST(RigorousAdjustment, RefusedWithoutAngleError) {
+VLM_BOTH_BACKENDS(RigorousAdjustment, RefusedWithoutAngleError, DbKind kind) {
     GeoProject g(kind);
     g.m.run("Update Geodetic Set SError = 0");
     g.fixed(QStringLiteral("B"), 900, 1000);
@@ -119,7 +119,7 @@ VLM_MODULES_TEST(RigorousAdjustment, RefusedWithoutAngleError) {
     EXPECT_EQ(g.snapshot(), before);
 }
 
-VLM_MODULES_TEST(RigorousAdjustment, SystemOfTraverses) {
+VLM_BOTH_BACKENDS(RigorousAdjustment, SystemOfTraverses, DbKind kind) {
     GeoProject g(kind);
     const TruePoint A{QStringLiteral("A"), 1000, 1000}, B{QStringLiteral("B"), 900, 900},
         C{QStringLiteral("C"), 1040, 1600}, D{QStringLiteral("D"), 1140, 1700},
@@ -176,7 +176,7 @@ VLM_MODULES_TEST(RigorousAdjustment, SystemOfTraverses) {
 // side given and the angle at A kept on the last station: every measured
 // angle is adjusted, the first station (without an angle) is not, and the
 // adjusted angles close the polygon.
-VLM_MODULES_TEST(RigorousAdjustment, ClosedPolygonTakesEveryAngle) {
+VLM_BOTH_BACKENDS(RigorousAdjustment, ClosedPolygonTakesEveryAngle, DbKind kind) {
     const std::vector<TruePoint> pts{{QStringLiteral("A"), 1000, 1000},  {QStringLiteral("P1"), 1150, 1020},
                                      {QStringLiteral("P2"), 1260, 1150}, {QStringLiteral("P3"), 1180, 1300},
                                      {QStringLiteral("P4"), 1010, 1280}, {QStringLiteral("P5"), 920, 1130}};

@@ -27,7 +27,7 @@ QVariant lastRaw(const GeoProject& g, const char* column) {
 
 } // namespace
 
-VLM_MODULES_TEST(TraverseAdjustment, ClosedTraverse) {
+VLM_BOTH_BACKENDS(TraverseAdjustment, ClosedTraverse, DbKind kind) {
     GeoProject g(kind);
     square(g, 90 + 30 * kSecond, true);
     g.calc.Recalculate(true, false);
@@ -55,7 +55,7 @@ VLM_MODULES_TEST(TraverseAdjustment, ClosedTraverse) {
     EXPECT_NEAR(lastValue(g, "Y"), rawY, 1e-5);
 }
 
-VLM_MODULES_TEST(TraverseAdjustment, ClosedTraverseOutOfTolerance) {
+VLM_BOTH_BACKENDS(TraverseAdjustment, ClosedTraverseOutOfTolerance, DbKind kind) {
     GeoProject g(kind);
     square(g, 90 + 3.0 / 60, false);
     g.prompt.expect(QStringLiteral("Решение замкнутого теодолитного хода будет рассчитано не верно !"));
@@ -66,7 +66,7 @@ VLM_MODULES_TEST(TraverseAdjustment, ClosedTraverseOutOfTolerance) {
     EXPECT_FALSE(g.stationRaw(1, "3", "EdX").isNull());
 }
 
-VLM_MODULES_TEST(TraverseAdjustment, OpenTraverseWithConnectingAngles) {
+VLM_BOTH_BACKENDS(TraverseAdjustment, OpenTraverseWithConnectingAngles, DbKind kind) {
     for (bool right : {true, false}) {
         GeoProject g(kind, right);
         g.fixed(QStringLiteral("B"), 900, 1000);
@@ -92,7 +92,7 @@ VLM_MODULES_TEST(TraverseAdjustment, OpenTraverseWithConnectingAngles) {
     }
 }
 
-VLM_MODULES_TEST(TraverseAdjustment, OpenTraverseWithoutConnectingAnglesRunningWest) {
+VLM_BOTH_BACKENDS(TraverseAdjustment, OpenTraverseWithoutConnectingAnglesRunningWest, DbKind kind) {
     GeoProject g(kind);
     // B lies west of A, a little south: the raw start turned by 0.1°.
     g.fixed(QStringLiteral("A"), 1000, 1300);
@@ -115,7 +115,7 @@ VLM_MODULES_TEST(TraverseAdjustment, OpenTraverseWithoutConnectingAnglesRunningW
 // The square of 100 m sides from A walked clockwise or counter-clockwise,
 // with angles to the right or to the left, all exact but one, which is off
 // by `error` seconds: interior angles of 90° or exterior ones of 270°.
-VLM_MODULES_TEST(TraverseAdjustment, ClosedTraverseEitherWayAndSign) {
+VLM_BOTH_BACKENDS(TraverseAdjustment, ClosedTraverseEitherWayAndSign, DbKind kind) {
     struct Case {
         bool clockwise, right;
         double error;
@@ -157,7 +157,7 @@ VLM_MODULES_TEST(TraverseAdjustment, ClosedTraverseEitherWayAndSign) {
 // A, B) has two connecting angles at A: the closed-traverse command refuses
 // it before showing or writing anything, naming the command that adjusts it,
 // and that command closes it.
-VLM_MODULES_TEST(TraverseAdjustment, OrientedPolygonRefusedAsClosed) {
+VLM_BOTH_BACKENDS(TraverseAdjustment, OrientedPolygonRefusedAsClosed, DbKind kind) {
     GeoProject g(kind);
     const TruePoint B{QStringLiteral("B"), 900, 990}, A{QStringLiteral("A"), 1000, 1000},
         P1{QStringLiteral("1"), 1100, 1000}, P3{QStringLiteral("3"), 1000, 1100};

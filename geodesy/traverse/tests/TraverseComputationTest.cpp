@@ -2,7 +2,7 @@
 #include "common/GreedGauges.h"
 #include "geodesy/tests/GeodeticFixture.h"
 
-VLM_MODULES_TEST(TraverseComputation, SidesAnglesAndStartingPoints) {
+VLM_BOTH_BACKENDS(TraverseComputation, SidesAnglesAndStartingPoints, DbKind kind) {
     for (bool right : {true, false}) {
         GeoProject g(kind, right);
         g.fixed(QStringLiteral("A"), 1000, 2000, 50);
@@ -33,7 +33,7 @@ VLM_MODULES_TEST(TraverseComputation, SidesAnglesAndStartingPoints) {
     }
 }
 
-VLM_MODULES_TEST(TraverseComputation, EdgesOfTheTraverse) {
+VLM_BOTH_BACKENDS(TraverseComputation, EdgesOfTheTraverse, DbKind kind) {
     GeoProject g(kind);
     // Two fixed points start the traverse: orientation point, then the start.
     g.fixed(QStringLiteral("B"), 900, 2000);
@@ -68,7 +68,7 @@ VLM_MODULES_TEST(TraverseComputation, EdgesOfTheTraverse) {
     EXPECT_TRUE(g.stationRaw(3, "Z1", "X").isNull());
 }
 
-VLM_MODULES_TEST(TraverseComputation, SecondTraverseStartsFromTheFirst) {
+VLM_BOTH_BACKENDS(TraverseComputation, SecondTraverseStartsFromTheFirst, DbKind kind) {
     GeoProject g(kind);
     g.fixed(QStringLiteral("A"), 0.5, 0.5);
     g.station(1, QStringLiteral("A"), 0, 100, 0);
@@ -80,7 +80,7 @@ VLM_MODULES_TEST(TraverseComputation, SecondTraverseStartsFromTheFirst) {
     EXPECT_NEAR(g.stationValue(2, "П2", "Y"), 30.5, 1e-9);
 }
 
-VLM_MODULES_TEST(TraverseComputation, Pickets) {
+VLM_BOTH_BACKENDS(TraverseComputation, Pickets, DbKind kind) {
     for (int round : {3, 0}) {
         GeoProject g(kind, true, round);
         g.fixed(QStringLiteral("S"), 1000, 1000, 100);
@@ -113,7 +113,7 @@ VLM_MODULES_TEST(TraverseComputation, Pickets) {
     }
 }
 
-VLM_MODULES_TEST(TraverseComputation, PostsRecomputeInOneTransaction) {
+VLM_BOTH_BACKENDS(TraverseComputation, PostsRecomputeInOneTransaction, DbKind kind) {
     GeoProject g(kind);
     g.fixed(QStringLiteral("A"), 1000, 2000);
     for (const char* name : {"A", "1", "2", "3"})
@@ -153,7 +153,7 @@ VLM_MODULES_TEST(TraverseComputation, PostsRecomputeInOneTransaction) {
     EXPECT_EQ(g.snapshot(), before);
 }
 
-VLM_MODULES_TEST(TraverseComputation, StoppedRunLeavesTheProject) {
+VLM_BOTH_BACKENDS(TraverseComputation, StoppedRunLeavesTheProject, DbKind kind) {
     GeoProject g(kind);
     g.fixed(QStringLiteral("S"), 1000, 1000, 100);
     g.station(1, QStringLiteral("S"), 0, 100, 90);

@@ -28,7 +28,7 @@ TEST(NoteCardData, StyleNames) {
 
 // "proba" holds the annotation: its box, picture name, size and entries
 // with X and Y swapped; a second export replaces the first.
-VLM_MODULES_TEST(NoteCardDataDb, PictureExportReadsBack) {
+VLM_BOTH_BACKENDS(NoteCardDataDb, PictureExportReadsBack, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     const int note =

@@ -36,7 +36,7 @@ struct Installed {
 };
 } // namespace
 
-VLM_MODULES_TEST(NoteCard, NewLineAndPicture) {
+VLM_BOTH_BACKENDS(NoteCard, NewLineAndPicture, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     ASSERT_TRUE(db.startOn(parcel));
@@ -135,7 +135,7 @@ VLM_MODULES_TEST(NoteCard, NewLineAndPicture) {
 // A symbol annotation: its sample follows the boxes, the scale pop-up of
 // the symbols panel writes and clears Scale, and the label panel of a
 // points annotation carries its size, colour and scale buttons.
-VLM_MODULES_TEST(NoteCard, SymbolSampleAndScalePopup) {
+VLM_BOTH_BACKENDS(NoteCard, SymbolSampleAndScalePopup, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("1"), 0);
     ASSERT_TRUE(db.startOn(parcel));

@@ -68,7 +68,7 @@ struct ListsDb : RegisterDb {
 } // namespace
 
 // "Угол, гад" for the selected rows: all of them or none.
-VLM_MODULES_TEST(NoteLists, RotationOfSelected) {
+VLM_BOTH_BACKENDS(NoteLists, RotationOfSelected, DbKind kind) {
     ListsDb db(kind);
     Dataset& notes = *db.dm().TbNote;
     const QVariantList two = {db.notes[0], db.notes[2]};
@@ -124,7 +124,7 @@ VLM_MODULES_TEST(NoteLists, RotationOfSelected) {
 // "Создать" of the annotation list appends before its card opens; the card
 // of land used by others appends for its list, refuses a row without a
 // point type and stores nothing then.
-VLM_MODULES_TEST(NoteLists, CreateFromTheLists) {
+VLM_BOTH_BACKENDS(NoteLists, CreateFromTheLists, DbKind kind) {
     ListsDb db(kind);
     Installed installed;
     ScriptedPrompt prompt;

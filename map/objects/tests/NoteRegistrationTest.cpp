@@ -136,7 +136,7 @@ struct NoteDb : RegisterDb {
 
 // A registration replaces the picture and the points together; a failing
 // one keeps both.
-VLM_MODULES_TEST(NoteRegistrationDb, ReplacesAllOrNothing) {
+VLM_BOTH_BACKENDS(NoteRegistrationDb, ReplacesAllOrNothing, DbKind kind) {
     NoteDb db(kind);
     QTemporaryDir dir;
     Dataset& notes = *db.dm().TbNote;

@@ -84,7 +84,7 @@ void refuseInserts(RegisterDb& db) {
 // A new servitude: without a kind, and with a kind but no start date,
 // Save shows the message naming "Вид сервитута" and the row stays new; the
 // kind from the kind list and a start date store it.
-VLM_MODULES_TEST(ServitudeCard, KindAndStartDateRequired) {
+VLM_BOTH_BACKENDS(ServitudeCard, KindAndStartDateRequired, DbKind kind) {
     ServitudeDb db(kind);
     Windows w;
     ScriptedPrompt prompt;
@@ -136,7 +136,7 @@ VLM_MODULES_TEST(ServitudeCard, KindAndStartDateRequired) {
 // The end date shows only for "временный"; a decision fills an empty start
 // date but never a typed one; holder kinds 1 and 2 open the person list and
 // show the person, 3 and above the legal-entity list and its name.
-VLM_MODULES_TEST(ServitudeCard, TermDecisionAndHolder) {
+VLM_BOTH_BACKENDS(ServitudeCard, TermDecisionAndHolder, DbKind kind) {
     ServitudeDb db(kind);
     const int decision = db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
                                             .Name = u("Рішення"),
@@ -223,7 +223,7 @@ VLM_MODULES_TEST(ServitudeCard, TermDecisionAndHolder) {
 // The fill text is the primitive's name for an index inside the library
 // and empty outside it; the picker in "Servitut" writes BrushStyle and the
 // card shows the chosen name. Colours chosen are stored as 0xBBGGRR.
-VLM_MODULES_TEST(ServitudeCard, FillAndColours) {
+VLM_BOTH_BACKENDS(ServitudeCard, FillAndColours, DbKind kind) {
     ServitudeDb db(kind);
     LoadedLibrary lib(makeLibrary(3));
     ASSERT_TRUE(db.onServitude());
@@ -267,7 +267,7 @@ VLM_MODULES_TEST(ServitudeCard, FillAndColours) {
 
 // The close box on a new card leaves no row; a post the server refuses
 // shows its error, stores nothing and keeps the card open on its new row.
-VLM_MODULES_TEST(ServitudeCard, NothingLeftBehind) {
+VLM_BOTH_BACKENDS(ServitudeCard, NothingLeftBehind, DbKind kind) {
     ServitudeDb db(kind);
     Windows w;
     ScriptedPrompt prompt;
@@ -304,7 +304,7 @@ VLM_MODULES_TEST(ServitudeCard, NothingLeftBehind) {
 // The drawing editor's way in: the servitude of a key, also one stored
 // after the servitudes were read, opens in its card; an unknown key opens
 // nothing.
-VLM_MODULES_TEST(ServitudeCard, OpenedByKey) {
+VLM_BOTH_BACKENDS(ServitudeCard, OpenedByKey, DbKind kind) {
     ServitudeDb db(kind);
     const int later = db.build.servitude({.ID_Object = db.parcel, .ID_TypeServ = 2});
     Windows w;

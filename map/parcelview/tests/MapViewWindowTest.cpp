@@ -29,7 +29,7 @@ QString u(const char* s) {
 }
 } // namespace
 
-VLM_MODULES_TEST(MapViewWindow, PlanViewAndBlankSheet) {
+VLM_BOTH_BACKENDS(MapViewWindow, PlanViewAndBlankSheet, DbKind kind) {
     RegisterDb db(kind);
     QTemporaryDir dir;
     TStartData start;

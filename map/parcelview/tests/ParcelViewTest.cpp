@@ -310,7 +310,7 @@ struct ViewDb : RegisterDb {
 
 // "Lease": a leased contour with its own points, and two whole parcels
 // whose shared side is labelled once.
-VLM_MODULES_TEST(ParcelViewDb, LeaseContours) {
+VLM_BOTH_BACKENDS(ParcelViewDb, LeaseContours, DbKind kind) {
     ViewDb db(kind);
     const int a = db.addParcel(QStringLiteral("1"), 0);
     const int b = db.addParcel(QStringLiteral("2"), 0);
@@ -347,7 +347,7 @@ VLM_MODULES_TEST(ParcelViewDb, LeaseContours) {
 // Area texts: hectares whenever the parcel's Area_Type is 1, else square
 // metres unless 0; the prefix by the display setting; the perimeter and
 // the object number after its "№".
-VLM_MODULES_TEST(ParcelViewDb, AreaTexts) {
+VLM_BOTH_BACKENDS(ParcelViewDb, AreaTexts, DbKind kind) {
     ViewDb db(kind);
     const int a = db.addParcel(QStringLiteral("1"), 0);
     const int square = db.build.plan(a, u("Поле №12"), SquareRing(100, 200, 10));
@@ -387,7 +387,7 @@ VLM_MODULES_TEST(ParcelViewDb, AreaTexts) {
 }
 
 // A plan contour without points loads nothing and shows the empty page.
-VLM_MODULES_TEST(ParcelViewDb, ContourWithoutPoints) {
+VLM_BOTH_BACKENDS(ParcelViewDb, ContourWithoutPoints, DbKind kind) {
     ViewDb db(kind);
     const int a = db.addParcel(QStringLiteral("1"), 0);
     db.build.plan(a, u("Пусто"), {});
@@ -401,7 +401,7 @@ VLM_MODULES_TEST(ParcelViewDb, ContourWithoutPoints) {
 
 // "Polygon": the current boundary contour of the parcel with its vertices,
 // named by its number; the other contour is left out.
-VLM_MODULES_TEST(ParcelViewDb, BoundaryContour) {
+VLM_BOTH_BACKENDS(ParcelViewDb, BoundaryContour, DbKind kind) {
     ViewDb db(kind);
     const int a = db.addParcel(QStringLiteral("1"), 0);
     db.build.contour({.ID_Object = a, .Number = 1}, {{200, 300}, {200, 301}, {201, 301}, {200, 300}});

@@ -13,7 +13,7 @@ int key(Dataset* ds, const char* column) {
 }
 } // namespace
 
-VLM_MODULES_TEST(MapWindowMoves, BooksByTheStateActsNumbers) {
+VLM_BOTH_BACKENDS(MapWindowMoves, BooksByTheStateActsNumbers, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);

@@ -72,7 +72,7 @@ void mouse(QWidget* w, QEvent::Type type, QPoint at) {
 
 } // namespace
 
-DRAWING_DB_TEST(MapPreView, LaysOutTurnsZoomsAndKeepsItsSettings) {
+VLM_BOTH_BACKENDS(MapPreView, LaysOutTurnsZoomsAndKeepsItsSettings, DrawDb& t) {
     PreviewBench b(t, 100);
     bool ran = false;
     b.modal.expect(QStringLiteral("MapPreView"), [&](QDialog* d) {
@@ -168,7 +168,7 @@ DRAWING_DB_TEST(MapPreView, LaysOutTurnsZoomsAndKeepsItsSettings) {
     EXPECT_EQ(b.modal.pending(), 0);
 }
 
-DRAWING_DB_TEST(MapPreView, DirectPrintGivesEverySheetWhateverTheRange) {
+VLM_BOTH_BACKENDS(MapPreView, DirectPrintGivesEverySheetWhateverTheRange, DrawDb& t) {
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     ASSERT_FALSE(pdfinfo.isEmpty()) << "pdfinfo is not installed: scripts/setup.sh installs poppler-utils";
     // 300 m at 1:1000 on A4 bands of 180 x 267 mm: 2 x 2 sheets.

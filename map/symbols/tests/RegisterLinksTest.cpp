@@ -46,7 +46,7 @@ void pickSymbol(ScriptedModalRunner& runner, const char* mode, int row, int colu
 }
 } // namespace
 
-VLM_MODULES_TEST(RegisterMapLinks, CardsAndMenuReachTheMapWindows) {
+VLM_BOTH_BACKENDS(RegisterMapLinks, CardsAndMenuReachTheMapWindows, DbKind kind) {
     RegisterDb db(kind, QList<int>{21, 22});
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     db.addContour(parcel, {{10, 10}, {10, 20}, {20, 20}});

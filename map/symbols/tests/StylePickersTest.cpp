@@ -217,7 +217,7 @@ TEST(GuiLinePicker, PreviewOncePerHover) {
 // edited, its state kept; nothing in "Note"), always answering "Ok" with the
 // index and name. The line picker writes the annotation's PenStyle only for
 // the annotation card; from the layer dialog no annotation changes.
-VLM_MODULES_TEST(StylePickerWrites, EachCallersRecord) {
+VLM_BOTH_BACKENDS(StylePickerWrites, EachCallersRecord, DbKind kind) {
     RegisterDb db(kind, QList<int>{21, 22});
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     db.build.plan({.ID_Object = parcel, .Name = QStringLiteral("Сад"), .Number = 1});

@@ -49,7 +49,7 @@ TNewTypePoint* card(QDialog* d) {
 // An empty directory opens straight into the card of a new symbol; the card
 // cancelled leaves no row, and Choose on the still empty list neither
 // answers nor closes.
-VLM_MODULES_TEST(TypePoints, EmptyDirectoryStartsWithTheCard) {
+VLM_BOTH_BACKENDS(TypePoints, EmptyDirectoryStartsWithTheCard, DbKind kind) {
     TypePointDb db(kind);
     Windows w;
     ScriptedPrompt prompt;
@@ -81,7 +81,7 @@ VLM_MODULES_TEST(TypePoints, EmptyDirectoryStartsWithTheCard) {
 // Save's refusals, each keeping the card open on its row: no code, a code
 // another row holds, a name of blanks. Then a good row is stored and the
 // list answers "Ok" on it.
-VLM_MODULES_TEST(TypePoints, SaveRefusesAndStores) {
+VLM_BOTH_BACKENDS(TypePoints, SaveRefusesAndStores, DbKind kind) {
     TypePointDb db(kind);
     db.addSymbol(5, "Репер");
     Windows w;
@@ -130,7 +130,7 @@ VLM_MODULES_TEST(TypePoints, SaveRefusesAndStores) {
 
 // "Отменить" and the close box answer "Cancel" with the row as stored; the
 // close box on a new symbol leaves no row; Delete asks and deletes.
-VLM_MODULES_TEST(TypePoints, CancelAndCloseKeepTheRow) {
+VLM_BOTH_BACKENDS(TypePoints, CancelAndCloseKeepTheRow, DbKind kind) {
     TypePointDb db(kind);
     db.addSymbol(3, "Пункт ГГС");
     Windows w;
@@ -177,7 +177,7 @@ VLM_MODULES_TEST(TypePoints, CancelAndCloseKeepTheRow) {
 // the card stays open. The font-and-character picker writes the font and
 // the character in "PntTypes" and the preview follows; a click with no
 // font chosen, or from the layer dialog, writes nothing.
-VLM_MODULES_TEST(TypePoints, PreviewAndTheCharacterPicker) {
+VLM_BOTH_BACKENDS(TypePoints, PreviewAndTheCharacterPicker, DbKind kind) {
     TypePointDb db(kind);
     db.addSymbol(1, "Знак", "Courier New", 14);
     Windows w;

@@ -37,7 +37,7 @@ struct Case {
 
 // Five parcels: the current one, three marked (two of them with a contour and
 // "ab" in the address) and one unmarked with both.
-VLM_MODULES_TEST(BulkSummary, EveryBulkCommandEndsWithTheParcelsChanged) {
+VLM_BOTH_BACKENDS(BulkSummary, EveryBulkCommandEndsWithTheParcelsChanged, DbKind kind) {
     const QList<Case> cases{
         {"nServisSet", nullptr,
          [](ScriptedModalRunner& runner) {

@@ -33,7 +33,7 @@ QStringList marked(RegisterDb& db) {
     return r;
 }
 
-VLM_MODULES_TEST(ConditionMarking, WalksShownParcelsKeepsMarksAndBindsNothing) {
+VLM_BOTH_BACKENDS(ConditionMarking, WalksShownParcelsKeepsMarksAndBindsNothing, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     const int a = db.addParcel("1", 0, "вул. 1'; DELETE FROM Object; --");
     const int b = db.addParcel("2", 0, "вул. 50% знижки");

@@ -14,7 +14,7 @@
 namespace {
 using namespace EditAllPolygons;
 
-VLM_MODULES_TEST(EditAllLongList, NumbersEveryMarkedParcelOnceInListOrder) {
+VLM_BOTH_BACKENDS(EditAllLongList, NumbersEveryMarkedParcelOnceInListOrder, DbKind kind) {
     RegisterDb db(kind, QList<int>{21, 22});
     const int cur = db.addParcel("1234567890:12:345:0012", 0);
     QSqlDatabase c = db.m.conn().database();

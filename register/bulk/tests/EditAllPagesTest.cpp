@@ -144,7 +144,7 @@ struct PagesDb {
     }
 };
 
-VLM_MODULES_TEST(EditAllPages, HolderPersonAndEntity) {
+VLM_BOTH_BACKENDS(EditAllPages, HolderPersonAndEntity, DbKind kind) {
     PagesDb e(kind);
     e.main.ShowTotals();
     EXPECT_EQ(e.main.StatusText[2], U("Итого собственников: 3"));
@@ -209,7 +209,7 @@ VLM_MODULES_TEST(EditAllPages, HolderPersonAndEntity) {
     EXPECT_EQ(e.db.dm().TbUser->fieldByName("ID_People").AsInteger(), e.srcPeople);
 }
 
-VLM_MODULES_TEST(EditAllPages, DocumentsActsCardsAndLeases) {
+VLM_BOTH_BACKENDS(EditAllPages, DocumentsActsCardsAndLeases, DbKind kind) {
     PagesDb e(kind);
     Options o;
     o.DocName = true;
@@ -254,7 +254,7 @@ VLM_MODULES_TEST(EditAllPages, DocumentsActsCardsAndLeases) {
 
 // A saved number another parcel holds asks nothing during the run, and the
 // host asks again afterwards.
-VLM_MODULES_TEST(EditAllPages, NoDuplicateNumberQuestion) {
+VLM_BOTH_BACKENDS(EditAllPages, NoDuplicateNumberQuestion, DbKind kind) {
     struct Asking : ModuleHost {
         bool CheckDuplicateIkn() const override { return true; }
     } host;

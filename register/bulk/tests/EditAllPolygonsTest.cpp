@@ -67,7 +67,7 @@ struct EditDb {
     }
 };
 
-VLM_MODULES_TEST(EditAllPolygons, NumbersInListOrder) {
+VLM_BOTH_BACKENDS(EditAllPolygons, NumbersInListOrder, DbKind kind) {
     EditDb e(kind);
     Options o;
     o.Number = true;
@@ -88,7 +88,7 @@ VLM_MODULES_TEST(EditAllPolygons, NumbersInListOrder) {
                            "1234567890:12:345:0015", "3000000000:00:000:0001"}));
 }
 
-VLM_MODULES_TEST(EditAllPolygons, CopiesValuesAndAreas) {
+VLM_BOTH_BACKENDS(EditAllPolygons, CopiesValuesAndAreas, DbKind kind) {
     EditDb e(kind);
     const int t = e.targets.first();
     const struct {
@@ -135,7 +135,7 @@ VLM_MODULES_TEST(EditAllPolygons, CopiesValuesAndAreas) {
         e.db.m.value("Select Area_Garden From Object Where ID_Object = ?", {e.targets.last()}).isNull());
 }
 
-VLM_MODULES_TEST(EditAllPolygons, FailuresStopsAndQuestions) {
+VLM_BOTH_BACKENDS(EditAllPolygons, FailuresStopsAndQuestions, DbKind kind) {
     EditDb e(kind);
     Options o;
     o.Number = true;

@@ -162,7 +162,7 @@ Request request(const char* table, const char* column, const char* op, const cha
     return r;
 }
 
-VLM_MODULES_TEST(SelectCondition, MarksParcelsWithAMatchingRow) {
+VLM_BOTH_BACKENDS(SelectCondition, MarksParcelsWithAMatchingRow, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel("1", 0);
     const int b = db.addParcel("2", 0);
@@ -209,7 +209,7 @@ VLM_MODULES_TEST(SelectCondition, MarksParcelsWithAMatchingRow) {
     EXPECT_EQ(marked(db), QStringList());
 }
 
-VLM_MODULES_TEST(SelectCondition, TypedTextReachesNoSql) {
+VLM_BOTH_BACKENDS(SelectCondition, TypedTextReachesNoSql, DbKind kind) {
     RegisterDb db(kind);
     struct Case {
         const char* address;
@@ -239,7 +239,7 @@ VLM_MODULES_TEST(SelectCondition, TypedTextReachesNoSql) {
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 5);
 }
 
-VLM_MODULES_TEST(SelectCondition, DatesAndStops) {
+VLM_BOTH_BACKENDS(SelectCondition, DatesAndStops, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel("1", 0);
     const int b = db.addParcel("2", 0);
@@ -366,7 +366,7 @@ struct ReplaceDb {
     }
 };
 
-VLM_MODULES_TEST(ReplaceValues, AssignsAndReplacesOverMarkedParcels) {
+VLM_BOTH_BACKENDS(ReplaceValues, AssignsAndReplacesOverMarkedParcels, DbKind kind) {
     ReplaceDb r(kind);
     GreedGauges gauges;
     // Every vertex of every contour of the marked shown parcels.
@@ -413,7 +413,7 @@ VLM_MODULES_TEST(ReplaceValues, AssignsAndReplacesOverMarkedParcels) {
         EXPECT_EQ(ReplaceValues::Run(r.main, gauges, bad), ReplaceValues::Outcome::Incomplete);
 }
 
-VLM_MODULES_TEST(ReplaceValues, FailuresAndStops) {
+VLM_BOTH_BACKENDS(ReplaceValues, FailuresAndStops, DbKind kind) {
     ReplaceDb r(kind);
     GreedGauges gauges;
     // A refused row halfway leaves rows and edit log as they were.

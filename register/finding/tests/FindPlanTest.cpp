@@ -63,7 +63,7 @@ int wholeReads(const QStringList& lines) {
     return n;
 }
 
-VLM_MODULES_TEST(FindPlans, EveryJoinUsesAnIndex) {
+VLM_BOTH_BACKENDS(FindPlans, EveryJoinUsesAnIndex, DbKind kind) {
     RegisterDb db(kind);
     db.addParcel("1", 0);
     db.start();

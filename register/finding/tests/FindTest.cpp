@@ -39,7 +39,7 @@ int current(RegisterDb& db) {
     return db.dm().QbObject->fieldByName("ID_Object").AsInteger();
 }
 
-VLM_MODULES_TEST(ParcelFind, QuickSearchAndRecordKey) {
+VLM_BOTH_BACKENDS(ParcelFind, QuickSearchAndRecordKey, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     const int a = db.addParcel("12", 0, "вул. Лісова");
     const int b = db.addParcel("71", 0, "вул. Садова");
@@ -117,7 +117,7 @@ VLM_MODULES_TEST(ParcelFind, QuickSearchAndRecordKey) {
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 5);
 }
 
-VLM_MODULES_TEST(ParcelFind, SearchByEveryCriterionWalksAndWraps) {
+VLM_BOTH_BACKENDS(ParcelFind, SearchByEveryCriterionWalksAndWraps, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     db.build.ownership({.ID_TypeOwner = 1, .Name = "фіз"});
     db.build.ownership({.ID_TypeOwner = 5, .Name = "юр", .ID_TypeUser = true});
@@ -205,7 +205,7 @@ VLM_MODULES_TEST(ParcelFind, SearchByEveryCriterionWalksAndWraps) {
 }
 
 // The record filter: each condition alone and joined, parsed on the client.
-VLM_MODULES_TEST(RecordFilter, AddressMarkAndSheet) {
+VLM_BOTH_BACKENDS(RecordFilter, AddressMarkAndSheet, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     struct Parcel {
         const char* ikn;
@@ -257,7 +257,7 @@ VLM_MODULES_TEST(RecordFilter, AddressMarkAndSheet) {
 namespace {
 // The selection over every subject: one row per holder, link or use row;
 // values bound, hostile texts matching only themselves.
-VLM_MODULES_TEST(SelectObject, EverySubjectAndHostileValues) {
+VLM_BOTH_BACKENDS(SelectObject, EverySubjectAndHostileValues, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     auto key = [&](const char* table, const char* column) {
         return db.m.value(QStringLiteral("Select Max(%1) From %2").arg(column, table)).toInt();

@@ -53,7 +53,7 @@ struct Gauges {
     }
 };
 
-VLM_MODULES_TEST(ParcelMarks, CurrentParcelTogglesAndWalksDown) {
+VLM_BOTH_BACKENDS(ParcelMarks, CurrentParcelTogglesAndWalksDown, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel("1", 0);
     const int b = db.addParcel("2", 0);
@@ -95,7 +95,7 @@ VLM_MODULES_TEST(ParcelMarks, CurrentParcelTogglesAndWalksDown) {
     EXPECT_EQ(db.m.value("Select Count(*) From EventEdit").toInt(), 0);
 }
 
-VLM_MODULES_TEST(ParcelMarks, WholeRegisterByLiteralPrefixInEveryState) {
+VLM_BOTH_BACKENDS(ParcelMarks, WholeRegisterByLiteralPrefixInEveryState, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     db.addParcel("3200", 0);
     db.addParcel("3211", 1); // hidden by the state rule, marked all the same
@@ -134,7 +134,7 @@ VLM_MODULES_TEST(ParcelMarks, WholeRegisterByLiteralPrefixInEveryState) {
     EXPECT_EQ(db.m.value("Select Count(*) From Object Where Flag Is Not Null").toInt(), 0);
 }
 
-VLM_MODULES_TEST(ParcelMarks, ClearingWholeGivesEmptySingleGivesNullBothUnmarked) {
+VLM_BOTH_BACKENDS(ParcelMarks, ClearingWholeGivesEmptySingleGivesNullBothUnmarked, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel("1", 0);
     const int b = db.addParcel("2", 0);
@@ -166,7 +166,7 @@ VLM_MODULES_TEST(ParcelMarks, ClearingWholeGivesEmptySingleGivesNullBothUnmarked
     EXPECT_TRUE(marked(db).isEmpty());
 }
 
-VLM_MODULES_TEST(ParcelMarks, InvertWalksInStepsAndStopsBetweenThem) {
+VLM_BOTH_BACKENDS(ParcelMarks, InvertWalksInStepsAndStopsBetweenThem, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     QList<int> ids;
     for (int i = 1; i <= 5; ++i)
@@ -220,7 +220,7 @@ VLM_MODULES_TEST(ParcelMarks, InvertWalksInStepsAndStopsBetweenThem) {
     EXPECT_EQ(columnOf(q, "IKN"), QStringList({"5"}));
 }
 
-VLM_MODULES_TEST(ParcelMarks, InvertOnAnEmptyQueryClosesAtOnce) {
+VLM_BOTH_BACKENDS(ParcelMarks, InvertOnAnEmptyQueryClosesAtOnce, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     db.addParcel("1", 1);
     db.start();
@@ -237,7 +237,7 @@ VLM_MODULES_TEST(ParcelMarks, InvertOnAnEmptyQueryClosesAtOnce) {
     EXPECT_TRUE(marked(db).isEmpty());
 }
 
-VLM_MODULES_TEST(ParcelMarks, CompositeContoursAndSeveralHolders) {
+VLM_BOTH_BACKENDS(ParcelMarks, CompositeContoursAndSeveralHolders, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     const QList<QPointF> ring{{0, 0}, {10, 0}, {10, 10}, {0, 0}};
     const int closed = db.addParcel("1", 0);
@@ -293,7 +293,7 @@ VLM_MODULES_TEST(ParcelMarks, CompositeContoursAndSeveralHolders) {
     EXPECT_TRUE(marked(db).isEmpty());
 }
 
-VLM_MODULES_TEST(ParcelMarks, DeleteMarkedKeepsFilterAndPosition) {
+VLM_BOTH_BACKENDS(ParcelMarks, DeleteMarkedKeepsFilterAndPosition, DbKind kind) {
     // The cascade deletes contours and vertices: right 22 as well.
     RegisterDb db(kind, QList<int>{21, 22});
     const int a = db.addParcel("1", 0);
@@ -348,7 +348,7 @@ VLM_MODULES_TEST(ParcelMarks, DeleteMarkedKeepsFilterAndPosition) {
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 2);
 }
 
-VLM_MODULES_TEST(ParcelMarks, DeleteMarkedNeedsRight21WhenRun) {
+VLM_BOTH_BACKENDS(ParcelMarks, DeleteMarkedNeedsRight21WhenRun, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     db.addParcel("1", 0);
     db.m.run("Update Object Set Ok = ?", {ParcelMarks::Mark()});

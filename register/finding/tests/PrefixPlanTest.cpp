@@ -2,25 +2,12 @@
 // from the searched column's index, reading only the range of the prefix.
 #include "register/finding/SelectObjectLogic.h"
 #include "register/tests/RegisterFixture.h"
+#include "testsupport/QueryPlan.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString plan(RegisterDb& db, const QString& sql, const QVariantList& binds) {
-    DbConnection& c = db.m.conn();
-    QSqlQuery q(c.database());
-    EXPECT_TRUE(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + c.dialect().adaptSql(sql)))
-        << sql.toStdString();
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << sql.toStdString();
-    QStringList lines;
-    while (q.next())
-        lines << q.value(3).toString();
-    return lines.join('\n');
-}
 
 TEST(DbPrefixPlans, PrefixSubjectsSeekTheirIndex) {
     RegisterDb db(DbKind::SQLite);
@@ -41,7 +28,7 @@ TEST(DbPrefixPlans, PrefixSubjectsSeekTheirIndex) {
     };
     for (const Case& c : cases) {
         const SqlCommand st = SelectObject::Build(c.subject, QStringLiteral("12"));
-        const QString p = plan(db, st.sql, st.binds);
+        const QString p = queryPlan(db.m.conn(), st.sql, st.binds);
         EXPECT_TRUE(p.contains(QStringLiteral("USING INDEX ") + c.index) ||
                     p.contains(QStringLiteral("USING COVERING INDEX ") + c.index))
             << c.subject << "\n"
@@ -49,8 +36,9 @@ TEST(DbPrefixPlans, PrefixSubjectsSeekTheirIndex) {
     }
     const QString names = db.m.conn().dialect().prefixCondition(QStringLiteral("N.Name"));
     for (const char* table : {"Region", "Place"}) {
-        const QString p = plan(db, QStringLiteral("Select N.Name From %1 N Where ").arg(table) + names,
-                               db.m.conn().dialect().prefixValues(QStringLiteral("Іван")));
+        const QString p =
+            queryPlan(db.m.conn(), QStringLiteral("Select N.Name From %1 N Where ").arg(table) + names,
+                      db.m.conn().dialect().prefixValues(QStringLiteral("Іван")));
         EXPECT_TRUE(p.contains(QStringLiteral("SE_%1_Name (Name>? AND Name<?)").arg(table)))
             << p.toStdString();
     }

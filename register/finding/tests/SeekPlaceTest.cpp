@@ -39,7 +39,7 @@ QStringList lines(const QList<SeekPlace::Row>& rows) {
     return r;
 }
 
-VLM_MODULES_TEST(SeekPlace, CitiesOfDistrictRankThenSettlements) {
+VLM_BOTH_BACKENDS(SeekPlace, CitiesOfDistrictRankThenSettlements, DbKind kind) {
     RegisterDb db(kind);
     territory(db);
     db.start();

@@ -23,7 +23,7 @@ QStringList objects(RegisterDb& db) {
     return r;
 }
 
-VLM_MODULES_TEST(SelectExportNames, HostileNamesMakeTheirOwnFileOnly) {
+VLM_BOTH_BACKENDS(SelectExportNames, HostileNamesMakeTheirOwnFileOnly, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     const int a = db.addParcel("1", 0, "вул. Лісова");
     db.addParcel("2", 0, "вул. Садова");

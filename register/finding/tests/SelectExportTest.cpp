@@ -35,7 +35,7 @@ QStringList readLines(const QString& path, QByteArray* raw = nullptr) {
     return lines;
 }
 
-VLM_MODULES_TEST(SelectExport, ColumnsCodePageAndStop) {
+VLM_BOTH_BACKENDS(SelectExport, ColumnsCodePageAndStop, DbKind kind) {
     RegisterDb db(kind, QList<int>{3});
     auto key = [&](const char* table, const char* column) {
         return db.m.value(QStringLiteral("Select Max(%1) From %2").arg(column, table)).toInt();

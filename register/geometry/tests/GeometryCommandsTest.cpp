@@ -32,7 +32,7 @@ int areaCount(RegisterDb& db) {
 
 // Marked parcels only; the list's own filter kept; the current parcel and
 // holder back afterwards; a stop keeps the parcels done.
-VLM_MODULES_TEST(GeometryBatches, MarkedParcelsUnderTheListsFilter) {
+VLM_BOTH_BACKENDS(GeometryBatches, MarkedParcelsUnderTheListsFilter, DbKind kind) {
     RegisterDb db(kind);
     for (int i = 0; i < 12; ++i) {
         const int p = db.addParcel(QStringLiteral("12345678%1").arg(i, 2, 10, QLatin1Char('0')), 0);
@@ -107,7 +107,7 @@ QString iknOf(RegisterDb& db, int parcel) {
 }
 } // namespace
 
-VLM_MODULES_TEST(CadastralNumbers, BlockDetectionAndNextNumber) {
+VLM_BOTH_BACKENDS(CadastralNumbers, BlockDetectionAndNextNumber, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel("", 0, "вул. Лугова, 3");
     db.addContour(parcel, square(X0 + 100, Y0 + 100, 10));
@@ -167,7 +167,7 @@ VLM_MODULES_TEST(CadastralNumbers, BlockDetectionAndNextNumber) {
 
 // Commands writing points refuse without the right to edit geometry, before
 // they change anything.
-VLM_MODULES_TEST(GeometryGrids, PointWritesNeedTheRightToEditGeometry) {
+VLM_BOTH_BACKENDS(GeometryGrids, PointWritesNeedTheRightToEditGeometry, DbKind kind) {
     RegisterDb db(kind, QList<int>{});
     const int p = db.addParcel("1", 0);
     db.addContour(p, square(X0, Y0, 10));
@@ -192,7 +192,7 @@ VLM_MODULES_TEST(GeometryGrids, PointWritesNeedTheRightToEditGeometry) {
     EXPECT_EQ(db.m.value("Select Count(*) From Point Where Mark Is Not Null").toInt(), 0);
 }
 
-VLM_MODULES_TEST(GeometryGrids, PasteAfterTheCurrentPoint) {
+VLM_BOTH_BACKENDS(GeometryGrids, PasteAfterTheCurrentPoint, DbKind kind) {
     RegisterDb db(kind, QList<int>{22});
     const int p = db.addParcel("1", 0);
     db.addContour(p, square(X0, Y0, 10));
@@ -226,7 +226,7 @@ VLM_MODULES_TEST(GeometryGrids, PasteAfterTheCurrentPoint) {
     EXPECT_EQ(points.recordCount(), 7);
 }
 
-VLM_MODULES_TEST(GeometryNotes, NewNoteTakesTheLastNotesValues) {
+VLM_BOTH_BACKENDS(GeometryNotes, NewNoteTakesTheLastNotesValues, DbKind kind) {
     RegisterDb db(kind, QList<int>{22});
     const int p = db.addParcel("1", 0);
     const int other = db.addParcel("2", 0);
@@ -269,7 +269,7 @@ VLM_MODULES_TEST(GeometryNotes, NewNoteTakesTheLastNotesValues) {
 }
 
 // Both valuation sheets are found, load and run on the current parcel.
-VLM_MODULES_TEST(GeometryNotes, ValuationSheetsRun) {
+VLM_BOTH_BACKENDS(GeometryNotes, ValuationSheetsRun, DbKind kind) {
     RegisterDb db(kind);
     const int p = db.addParcel("1", 0);
     db.build.soil({.ID_Object = p,

@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-VLM_MODULES_TEST(GuiValuationSheets, MarkedParcelsEachGetTheirOwnSheet) {
+VLM_BOTH_BACKENDS(GuiValuationSheets, MarkedParcelsEachGetTheirOwnSheet, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RegisterDb db(kind);
     for (int i = 0; i < 4; ++i)
@@ -130,7 +130,7 @@ VLM_MODULES_TEST(GuiValuationSheets, MarkedParcelsEachGetTheirOwnSheet) {
 
 // The point-symbol list belongs to the map: the item shows it, without a
 // mode, once the map has connected it; before that it does nothing.
-VLM_MODULES_TEST(GuiValuationSheets, PointSymbolListFromTheListsMenu) {
+VLM_BOTH_BACKENDS(GuiValuationSheets, PointSymbolListFromTheListsMenu, DbKind kind) {
     RegisterDb db(kind);
     db.start();
     auto* main = new TMain;

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-VLM_MODULES_TEST(GuiValuationSheets, PdfShowsTheParcelAndItsAct) {
+VLM_BOTH_BACKENDS(GuiValuationSheets, PdfShowsTheParcelAndItsAct, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RegisterDb db(kind);
     const SqlDialect& d = db.m.conn().dialect();

@@ -13,7 +13,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-VLM_MODULES_TEST(GuiAdminEntry, OnlyAnActiveAdministratorWithItsPassword) {
+VLM_BOTH_BACKENDS(GuiAdminEntry, OnlyAnActiveAdministratorWithItsPassword, DbKind kind) {
     RegisterDb db(kind);
     Modules& m = db.m;
     const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(8);

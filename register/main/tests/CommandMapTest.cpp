@@ -169,7 +169,7 @@ TEST(GuiCommandMap, EveryItemWhereTheMapPutsIt) {
     }
 }
 
-VLM_MODULES_TEST(GuiCommandMap, ViewsReachTheirWindows) {
+VLM_BOTH_BACKENDS(GuiCommandMap, ViewsReachTheirWindows, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel("1111111111:11:111:1111", 0);
     const int leased = db.addParcel("2222222222:22:222:2222", 0);

@@ -14,7 +14,7 @@ int key(Dataset* ds, const char* column) {
 }
 } // namespace
 
-VLM_MODULES_TEST(DocumentMoves, OrdersFollowTheParcel) {
+VLM_BOTH_BACKENDS(DocumentMoves, OrdersFollowTheParcel, DbKind kind) {
     RegisterDb db(kind);
     const QString ikn = QStringLiteral("0512300456:01:001:0001");
     const int a = db.addParcel(ikn, 0);
@@ -59,7 +59,7 @@ VLM_MODULES_TEST(DocumentMoves, OrdersFollowTheParcel) {
     }
 }
 
-VLM_MODULES_TEST(DocumentMoves, BooksFollowTheParcelsNewestRecord) {
+VLM_BOTH_BACKENDS(DocumentMoves, BooksFollowTheParcelsNewestRecord, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
@@ -101,7 +101,7 @@ VLM_MODULES_TEST(DocumentMoves, BooksFollowTheParcelsNewestRecord) {
 // parcel's lease contours): the register goes to the parcel's current one
 // (the newest certificate), from wherever it stood; a parcel with none moves
 // nothing.
-VLM_MODULES_TEST(DocumentMoves, CertificatesAndLeasesFollowTheParcel) {
+VLM_BOTH_BACKENDS(DocumentMoves, CertificatesAndLeasesFollowTheParcel, DbKind kind) {
     RegisterDb db(kind);
     const int person = db.build.person({.Family = QStringLiteral("Петренко")});
     const int a = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);

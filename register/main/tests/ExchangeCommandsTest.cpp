@@ -63,7 +63,7 @@ TEST(ExchangeCommands, AnUnfilledCommandIsReportedByItsItem) {
     EXPECT_EQ(runs, 0);
 }
 
-VLM_MODULES_TEST(GuiExchangeCommands, TheWindowRunsAFilledCommandUnderItsRight) {
+VLM_BOTH_BACKENDS(GuiExchangeCommands, TheWindowRunsAFilledCommandUnderItsRight, DbKind kind) {
     CommandsCleared cleared;
     RegisterDb db(kind);
     db.start();

@@ -53,7 +53,7 @@ double storedX(RegisterDb& db) {
 
 // Esc in a card with a changed record: each answer, a refused save, and an
 // untouched card that closes without a word.
-VLM_MODULES_TEST(PendingEditsCard, EscapeAsksAndSavesDropsOrKeeps) {
+VLM_BOTH_BACKENDS(PendingEditsCard, EscapeAsksAndSavesDropsOrKeeps, DbKind kind) {
     RegisterDb db(kind, QList<int>{22}); // right 22: the vertex tables
     addGroundPoint(db);
     db.start();
@@ -164,7 +164,7 @@ struct FrameWithRegister {
 
 // Closing the register window and leaving the program with a note typed
 // into "Примечание": each answer, and a save the server refuses.
-VLM_MODULES_TEST(PendingEditsRegister, CloseAndExitWithATypedNote) {
+VLM_BOTH_BACKENDS(PendingEditsRegister, CloseAndExitWithATypedNote, DbKind kind) {
     RegisterDb db(kind);
     db.addParcel(QStringLiteral("1"), 0);
     db.start();

@@ -93,7 +93,7 @@ TEST(RegisterClose, DeletesTheListedFilesThatExist) {
 
 // Filters that look like SQL or patterns are a literal prefix: they find
 // nothing and change nothing.
-VLM_MODULES_TEST(RegisterQuery, FilterIsALiteralPrefixBoundAsParameter) {
+VLM_BOTH_BACKENDS(RegisterQuery, FilterIsALiteralPrefixBoundAsParameter, DbKind kind) {
     RegisterDb db(kind);
     db.addParcel("1234:01", 0);
     db.addParcel("1234:02", 0);
@@ -122,7 +122,7 @@ VLM_MODULES_TEST(RegisterQuery, FilterIsALiteralPrefixBoundAsParameter) {
     EXPECT_EQ(db.m.value("Select Count(*) From Object").toInt(), 4);
 }
 
-VLM_MODULES_TEST(RegisterQuery, SortsReopenOnTheCurrentParcelAndUnmarkedComeFirst) {
+VLM_BOTH_BACKENDS(RegisterQuery, SortsReopenOnTheCurrentParcelAndUnmarkedComeFirst, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel("3", 0, "в");
     const int b = db.addParcel("1", 0, "б");
@@ -150,7 +150,7 @@ VLM_MODULES_TEST(RegisterQuery, SortsReopenOnTheCurrentParcelAndUnmarkedComeFirs
 
 // A right-50 login without right 51 runs the query panel's text: state 0
 // only; a statement that is not a reading of Object is refused.
-VLM_MODULES_TEST(RegisterQuery, QueryPanelRunsOnlyReadingsOfObjectUnderTheStateRule) {
+VLM_BOTH_BACKENDS(RegisterQuery, QueryPanelRunsOnlyReadingsOfObjectUnderTheStateRule, DbKind kind) {
     RegisterDb db(kind, QList<int>{50});
     db.addParcel("A", 0);
     db.addParcel("B", 1);
@@ -180,7 +180,7 @@ VLM_MODULES_TEST(RegisterQuery, QueryPanelRunsOnlyReadingsOfObjectUnderTheStateR
     EXPECT_FALSE(db.dm().QbObject->isActive());
 }
 
-VLM_MODULES_TEST(RegisterQuery, QueryPanelNeedsRight50WhenItRuns) {
+VLM_BOTH_BACKENDS(RegisterQuery, QueryPanelNeedsRight50WhenItRuns, DbKind kind) {
     RegisterDb db(kind, QList<int>{51});
     db.addParcel("A", 0);
     db.start();
@@ -197,7 +197,7 @@ VLM_MODULES_TEST(RegisterQuery, QueryPanelNeedsRight50WhenItRuns) {
 
 // Rights at creation: the query panel, the frame's window items and their
 // followers, export and import, the delete items and in-place editing.
-VLM_MODULES_TEST(RegisterRights, CreationAppliesTheLoginsRights) {
+VLM_BOTH_BACKENDS(RegisterRights, CreationAppliesTheLoginsRights, DbKind kind) {
     struct Case {
         const char* name;
         std::optional<QList<int>> rights; // nullopt: no Access row at all
@@ -289,7 +289,7 @@ VLM_MODULES_TEST(RegisterRights, CreationAppliesTheLoginsRights) {
     }
 }
 
-VLM_MODULES_TEST(RegisterRights, PopupDeleteItemsNeedRight21AndRows) {
+VLM_BOTH_BACKENDS(RegisterRights, PopupDeleteItemsNeedRight21AndRows, DbKind kind) {
     for (bool canDelete : {false, true}) {
         RegisterDb db(kind, canDelete ? QList<int>{21, 22} : QList<int>{22});
         const int p = db.addParcel("A", 0);
@@ -308,7 +308,7 @@ VLM_MODULES_TEST(RegisterRights, PopupDeleteItemsNeedRight21AndRows) {
 }
 
 // Totals count every parcel and holder of the database, whatever the login sees.
-VLM_MODULES_TEST(RegisterTotals, CountEveryStateAndHolder) {
+VLM_BOTH_BACKENDS(RegisterTotals, CountEveryStateAndHolder, DbKind kind) {
     RegisterDb db(kind, QList<int>{});
     const int a = db.addParcel("A", 0), b = db.addParcel("B", 1), c = db.addParcel("C", 2);
     for (int p : {a, a, b, c})
@@ -325,7 +325,7 @@ VLM_MODULES_TEST(RegisterTotals, CountEveryStateAndHolder) {
 }
 
 // "Интерфейс" of VLM.INI: the parcel and holder, the panel sizes, the filter.
-VLM_MODULES_TEST(RegisterSettings, CreationReadsInterfaceSectionWithDefaults) {
+VLM_BOTH_BACKENDS(RegisterSettings, CreationReadsInterfaceSectionWithDefaults, DbKind kind) {
     RegisterDb db(kind);
     db.addParcel("A", 0);
     const int b = db.addParcel("B", 0);
@@ -369,7 +369,7 @@ VLM_MODULES_TEST(RegisterSettings, CreationReadsInterfaceSectionWithDefaults) {
     EXPECT_EQ(db.dm().QbObject->fieldByName("IKN").AsString(), "A");
 }
 
-VLM_MODULES_TEST(RegisterPanels, HolderTextsContourTabsAndPanelsOn) {
+VLM_BOTH_BACKENDS(RegisterPanels, HolderTextsContourTabsAndPanelsOn, DbKind kind) {
     RegisterDb db(kind);
     db.build.ownership({.ID_TypeOwner = 901, .Name = "фіз"});
     db.build.ownership({.ID_TypeOwner = 902, .Name = "юр", .ID_TypeUser = true});
@@ -438,7 +438,7 @@ VLM_MODULES_TEST(RegisterPanels, HolderTextsContourTabsAndPanelsOn) {
     q.cancel();
 }
 
-VLM_MODULES_TEST(RegisterBuildings, EveryBuildingShowsWithItsOwnersAndPlans) {
+VLM_BOTH_BACKENDS(RegisterBuildings, EveryBuildingShowsWithItsOwnersAndPlans, DbKind kind) {
     RegisterDb db(kind);
     const int p = db.addParcel("A", 0);
     db.start();
@@ -464,7 +464,7 @@ VLM_MODULES_TEST(RegisterBuildings, EveryBuildingShowsWithItsOwnersAndPlans) {
 }
 
 // Recalculating from the window: a square of side 20 shows 400 on its tab.
-VLM_MODULES_TEST(RegisterGeometry, RecalcContoursShowsTheNewArea) {
+VLM_BOTH_BACKENDS(RegisterGeometry, RecalcContoursShowsTheNewArea, DbKind kind) {
     RegisterDb db(kind);
     const int p = db.addParcel("A", 0);
     db.addContour(p, {{5000, 7000}, {5020, 7000}, {5020, 7020}, {5000, 7020}, {5000, 7000}});
@@ -499,7 +499,7 @@ void seedTerritory(const Modules& m) {
 
 // The parcel's and the holder's territory, the farm and its cost; the code
 // picker sets the filter.
-VLM_MODULES_TEST(RegisterPanels, TerritoryFarmAndCodePicker) {
+VLM_BOTH_BACKENDS(RegisterPanels, TerritoryFarmAndCodePicker, DbKind kind) {
     RegisterDb db(kind, QList<int>{50, 51});
     const int p = db.addParcel("1234567801:01:001:0001", 0);
     db.m.run("Update Object Set ID_KSP = 5 Where ID_Object = ?", {p});
@@ -548,7 +548,7 @@ VLM_MODULES_TEST(RegisterPanels, TerritoryFarmAndCodePicker) {
 namespace {
 // Each contour wrapper recalculates the current row of its dataset and the
 // dataset shows the new area at once.
-VLM_MODULES_TEST(RegisterGeometry, ContourWrappersRecalculateTheCurrentRow) {
+VLM_BOTH_BACKENDS(RegisterGeometry, ContourWrappersRecalculateTheCurrentRow, DbKind kind) {
     RegisterDb db(kind);
     const int p = db.addParcel("A", 0);
     struct Kind {

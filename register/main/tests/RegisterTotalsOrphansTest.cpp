@@ -10,7 +10,7 @@
 
 namespace {
 
-VLM_MODULES_TEST(RegisterTotalsOrphans, HoldersOfMissingParcelsAreNotCounted) {
+VLM_BOTH_BACKENDS(RegisterTotalsOrphans, HoldersOfMissingParcelsAreNotCounted, DbKind kind) {
     RegisterDb db(kind, QList<int>{});
     const int a = db.addParcel("A", 0), b = db.addParcel("B", 0);
     for (int p : {a, a, b, b + 100})
@@ -44,7 +44,7 @@ struct TwoParcels {
 
 // Activation counts on a connection of its own: the status texts change
 // through the event loop, without the window waiting.
-VLM_MODULES_TEST(RegisterTotalsBackground, TotalsArriveThroughTheEventLoop) {
+VLM_BOTH_BACKENDS(RegisterTotalsBackground, TotalsArriveThroughTheEventLoop, DbKind kind) {
     TwoParcels f(kind);
     ActiveMain& main = f.main;
     main.Activate();
@@ -59,7 +59,7 @@ VLM_MODULES_TEST(RegisterTotalsBackground, TotalsArriveThroughTheEventLoop) {
 
 // Totals shown meanwhile (after a deletion, in the same transaction) are not
 // overwritten by the older count that arrives afterwards.
-VLM_MODULES_TEST(RegisterTotalsBackground, ShowTotalsWinsOverAnOlderCount) {
+VLM_BOTH_BACKENDS(RegisterTotalsBackground, ShowTotalsWinsOverAnOlderCount, DbKind kind) {
     TwoParcels f(kind);
     ActiveMain& main = f.main;
     QSqlDatabase conn = f.db.m.conn().database();

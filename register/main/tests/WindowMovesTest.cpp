@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-VLM_MODULES_TEST(WindowMoves, RegistersFollowTheParcelsDocuments) {
+VLM_BOTH_BACKENDS(WindowMoves, RegistersFollowTheParcelsDocuments, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);

@@ -49,7 +49,7 @@ QVariant current(Dataset* ds, const char* field) {
 }
 } // namespace
 
-VLM_MODULES_TEST(GuiBatchPrint, MarkedParcelsToOnePrinter) {
+VLM_BOTH_BACKENDS(GuiBatchPrint, MarkedParcelsToOnePrinter, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RegisterDb db(kind);
     for (int i = 0; i < 10; ++i)
@@ -149,7 +149,7 @@ VLM_MODULES_TEST(GuiBatchPrint, MarkedParcelsToOnePrinter) {
     delete main;
 }
 
-VLM_MODULES_TEST(BatchPrint, MarkedKeysFollowTheListAndItsFilter) {
+VLM_BOTH_BACKENDS(BatchPrint, MarkedKeysFollowTheListAndItsFilter, DbKind kind) {
     RegisterDb db(kind);
     for (int i = 0; i < 6; ++i)
         db.addParcel(QStringLiteral("%1:01:001:0001").arg(2000000000 - i), 0);

@@ -49,7 +49,7 @@ QString iknOf(int i) {
 }
 } // namespace
 
-VLM_MODULES_TEST(BatchVisits, FarMarkedParcelsPrintWithTheirHoldersAndTheListComesBack) {
+VLM_BOTH_BACKENDS(BatchVisits, FarMarkedParcelsPrintWithTheirHoldersAndTheListComesBack, DbKind kind) {
     // More parcels than the list holds on opening; the marked ones far apart,
     // two of them side by side, the last at the end of the list.
     constexpr int kParcels = 260;

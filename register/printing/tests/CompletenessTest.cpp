@@ -74,7 +74,7 @@ TEST(CompletenessAddress, SettlementFragmentsInAnyCase) {
     }
 }
 
-VLM_MODULES_TEST(CompletenessRules, EachChangeGivesExactlyItsLines) {
+VLM_BOTH_BACKENDS(CompletenessRules, EachChangeGivesExactlyItsLines, DbKind kind) {
     RegisterDb db(kind);
     const std::vector<Case>& cases = Cases();
     QList<Seeded> seeded;

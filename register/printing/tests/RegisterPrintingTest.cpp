@@ -61,7 +61,7 @@ struct Printed {
 };
 } // namespace
 
-VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
+VLM_BOTH_BACKENDS(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards, DbKind kind) {
     RegisterDb db(kind);
     const int marked = db.addParcel("1111111111:11:111:1111", 0, "с. Позначене");
     const int other = db.addParcel("2222222222:22:222:2222", 0, "с. Інше");
@@ -224,7 +224,7 @@ VLM_MODULES_TEST(GuiRegisterPrinting, FixedTemplatesSheetsHoldersAndCards) {
 // The merge base's field list is empty on a new register: a template that
 // does not read the merge base prints without a word about it; one that
 // reads it is not printed and says why; with a field list it prints.
-VLM_MODULES_TEST(GuiRegisterPrinting, TheMergeBaseRefusalOnlyWhenATemplateReadsIt) {
+VLM_BOTH_BACKENDS(GuiRegisterPrinting, TheMergeBaseRefusalOnlyWhenATemplateReadsIt, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RegisterDb db(kind);
     const int parcel = db.addParcel("1234567801:01:002:0003", 0, "с. Нове");

@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-VLM_MODULES_TEST(GuiShippedReports, EachCommandPrintsTheParcel) {
+VLM_BOTH_BACKENDS(GuiShippedReports, EachCommandPrintsTheParcel, DbKind kind) {
     VLM_REQUIRE_PDFTOTEXT(pdftotext);
     RegisterDb db(kind);
     const int parcel = db.addParcel("5123456789:01:001:0042", 0, "с. Вербівка, вул. Шкільна, 7");

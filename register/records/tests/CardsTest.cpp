@@ -143,7 +143,7 @@ TEST(EventHistory, RegistersAndRowColours) {
 // The series on the soil group points: text still in the focused edit is
 // saved, each point one higher, a zero coordinate refused with the window and
 // input kept, Cancel drops only the last empty row and answers "Cancel".
-VLM_MODULES_TEST(CardBase, SeriesOfPointsThroughTheBase) {
+VLM_BOTH_BACKENDS(CardBase, SeriesOfPointsThroughTheBase, DbKind kind) {
     RegisterDb db(kind, QList<int>{22}); // right 22: the vertex tables
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     db.build.soil({.ID_Object = parcel, .Name = u("Чорнозем")});
@@ -207,7 +207,7 @@ VLM_MODULES_TEST(CardBase, SeriesOfPointsThroughTheBase) {
 // The decision card: the caption by mode, name and ten-character territory
 // required (9 and 11 refused with the same message), the territorial names
 // and the stored record.
-VLM_MODULES_TEST(DecisionCard, SaveNeedsNameAndTenCharacterCode) {
+VLM_BOTH_BACKENDS(DecisionCard, SaveNeedsNameAndTenCharacterCode, DbKind kind) {
     RegisterDb db(kind);
     db.start();
     Windows w;
@@ -252,7 +252,7 @@ VLM_MODULES_TEST(DecisionCard, SaveNeedsNameAndTenCharacterCode) {
 // The issuing body: a firm with employees brings its current employee, a
 // firm without employees leaves the representative as it was; the
 // representative is shown only with a body found.
-VLM_MODULES_TEST(DecisionCard, IssuingBodyAndRepresentative) {
+VLM_BOTH_BACKENDS(DecisionCard, IssuingBodyAndRepresentative, DbKind kind) {
     RegisterDb db(kind);
     const int people = db.build.person({.Family = u("Петренко")});
     const int council = db.build.firm({.Name_Who = u("Сільрада")});
@@ -286,7 +286,7 @@ VLM_MODULES_TEST(DecisionCard, IssuingBodyAndRepresentative) {
 // Quick find in the list's grid: a digit opens "Найти документ" holding it,
 // the answer finds the first number beginning with it; a Latin letter does
 // nothing; a miss names the text; a Cyrillic letter finds by name.
-VLM_MODULES_TEST(DecisionList, QuickFindByTyping) {
+VLM_BOTH_BACKENDS(DecisionList, QuickFindByTyping, DbKind kind) {
     RegisterDb db(kind);
     addDecision(db, u("Перше"), QStringLiteral("5"));
     addDecision(db, u("Друге"), QStringLiteral("123"));
@@ -336,7 +336,7 @@ VLM_MODULES_TEST(DecisionList, QuickFindByTyping) {
 
 // An empty list starts its create at once; select on it answers nothing and
 // closing turns "Select" into "Cancel".
-VLM_MODULES_TEST(DecisionList, EmptyListCreatesAndSelectsNothing) {
+VLM_BOTH_BACKENDS(DecisionList, EmptyListCreatesAndSelectsNothing, DbKind kind) {
     RegisterDb db(kind);
     db.start();
     Windows w;
@@ -363,7 +363,7 @@ VLM_MODULES_TEST(DecisionList, EmptyListCreatesAndSelectsNothing) {
 // The search window: a number begins with the text, a name or form number
 // contains it, literally and without regard to case; three matches are
 // visited 1, 2, 3, 1, 2 (the search shows the first).
-VLM_MODULES_TEST(DecisionSearch, BeginsContainsLiteralAndCircle) {
+VLM_BOTH_BACKENDS(DecisionSearch, BeginsContainsLiteralAndCircle, DbKind kind) {
     RegisterDb db(kind);
     const int d12 = addDecision(db, u("Рішення сесії ради"), QStringLiteral("12"), QStringLiteral("АА 1"));
     const int d2 = addDecision(db, u("Договір оренди"), QStringLiteral("2"), QStringLiteral("АБ 2"));
@@ -439,7 +439,7 @@ VLM_MODULES_TEST(DecisionSearch, BeginsContainsLiteralAndCircle) {
 
 // Deleting: a decision a holder refers to is refused with the count; an
 // unused one is deleted after the question, and kept when it is declined.
-VLM_MODULES_TEST(DecisionList, DeleteRefusesAUsedDecision) {
+VLM_BOTH_BACKENDS(DecisionList, DeleteRefusesAUsedDecision, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int used = addDecision(db, u("Використане"), QStringLiteral("1"));
@@ -464,7 +464,7 @@ VLM_MODULES_TEST(DecisionList, DeleteRefusesAUsedDecision) {
 // The history of the current parcel: only its own word and key, by date,
 // the action's name (none for type 4), the register name, and the texts of
 // the current row; a record without rows shows empty texts.
-VLM_MODULES_TEST(History, RowsOfTheCurrentRecordByDate) {
+VLM_BOTH_BACKENDS(History, RowsOfTheCurrentRecordByDate, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
@@ -521,7 +521,7 @@ VLM_MODULES_TEST(History, RowsOfTheCurrentRecordByDate) {
 
 // The sort buttons order the decision list by their index (key, date, name)
 // and keep the decision the list stood on.
-VLM_MODULES_TEST(DecisionList, SortButtonsFollowTheirIndexAndKeepTheRow) {
+VLM_BOTH_BACKENDS(DecisionList, SortButtonsFollowTheirIndexAndKeepTheRow, DbKind kind) {
     RegisterDb db(kind);
     const auto add = [&](const char* name, int day) {
         return db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
@@ -573,7 +573,7 @@ VLM_MODULES_TEST(DecisionList, SortButtonsFollowTheirIndexAndKeepTheRow) {
 // names (the oblast list cancelled keeps the code); the kind of ground list
 // writes its key only on "Ok"; the representative list opens only for a body
 // that is found and writes the chosen employee.
-VLM_MODULES_TEST(DecisionCard, TerritoryKindAndRepresentativePickers) {
+VLM_BOTH_BACKENDS(DecisionCard, TerritoryKindAndRepresentativePickers, DbKind kind) {
     RegisterDb db(kind);
     db.m.run("Insert Into Area (ID_Area, Name) Values (32, ?)", {u("Київська")});
     db.m.run("Insert Into Region (ID_Area, ID_Region, Name) Values (32, 1, ?)", {u("Баришівський район")});

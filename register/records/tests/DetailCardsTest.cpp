@@ -95,7 +95,7 @@ void refuse(RegisterDb& db, const char* table, const char* op, const QString& wh
 // on the boundary-point card), X 0.001 and Y -5 are stored; the series
 // cards stay open on the next point until Cancel, the others close "Ok". Each
 // card is its own class with its owner shown above the fields.
-VLM_MODULES_TEST(DetailCards, PointsOnEveryPointCard) {
+VLM_BOTH_BACKENDS(DetailCards, PointsOnEveryPointCard, DbKind kind) {
     DetailDb db(kind);
     Windows w;
     ScriptedPrompt prompt;
@@ -151,7 +151,7 @@ VLM_MODULES_TEST(DetailCards, PointsOnEveryPointCard) {
 }
 
 // A contour saved with Number 7 takes the parcel's largest plus one.
-VLM_MODULES_TEST(DetailCards, ContourNumberedByTheParcel) {
+VLM_BOTH_BACKENDS(DetailCards, ContourNumberedByTheParcel, DbKind kind) {
     DetailDb db(kind);
     db.m.run("Update Polygon Set Number = 4 Where ID_Polygon = ?", {db.contour});
     db.dm().QbObject->refresh();
@@ -173,7 +173,7 @@ VLM_MODULES_TEST(DetailCards, ContourNumberedByTheParcel) {
 // Rooms: a typed kind joins the directory once and other letter case reuses
 // it; Area 0 is refused; a room added to a new plan contour stays with the
 // contour when the contour card is cancelled.
-VLM_MODULES_TEST(DetailCards, RoomKindsAndRoomsOfANewContour) {
+VLM_BOTH_BACKENDS(DetailCards, RoomKindsAndRoomsOfANewContour, DbKind kind) {
     DetailDb db(kind);
     db.m.run("Delete From TypeRoom");
     db.m.run("Insert Into TypeRoom (ID_TypeRoom, Name) Values (3, ?)", {u("Комора")});
@@ -233,7 +233,7 @@ VLM_MODULES_TEST(DetailCards, RoomKindsAndRoomsOfANewContour) {
 // Restriction: the end date shows only for "временный"; switching back
 // hides it and keeps the stored date; a decision fills the start date only
 // when it is empty.
-VLM_MODULES_TEST(DetailCards, RestrictionTermAndDecision) {
+VLM_BOTH_BACKENDS(DetailCards, RestrictionTermAndDecision, DbKind kind) {
     DetailDb db(kind);
     const int decision = db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
                                             .Name = u("Рішення"),
@@ -286,7 +286,7 @@ VLM_MODULES_TEST(DetailCards, RestrictionTermAndDecision) {
 // Pledge: six known digits fill the bank's name, five leave it; a new MFO
 // adds its bank once with the pledge, a second pledge with another name
 // keeps the first; a pledge the server refuses adds no bank either.
-VLM_MODULES_TEST(DetailCards, PledgeBanks) {
+VLM_BOTH_BACKENDS(DetailCards, PledgeBanks, DbKind kind) {
     DetailDb db(kind);
     db.m.run("Insert Into Bank (ID_Bank, Name) Values (300001, ?)", {u("Перший банк")});
     db.dm().QbBank->close();

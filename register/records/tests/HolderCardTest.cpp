@@ -88,7 +88,7 @@ void chooseForm(TNewUser* card, int index) {
 // Saved unchanged: no log row. The share field only for the share form; a
 // person's holder switched to the legal-entity form keeps ID_People and Save
 // asks for the entity. The links panel only for kinds 1 and 2.
-VLM_MODULES_TEST(HolderCard, FormsShareLinksPanelAndLogOnlyOnChange) {
+VLM_BOTH_BACKENDS(HolderCard, FormsShareLinksPanelAndLogOnlyOnChange, DbKind kind) {
     HolderDb db(kind);
     Windows w;
     ScriptedPrompt prompt;
@@ -147,7 +147,7 @@ VLM_MODULES_TEST(HolderCard, FormsShareLinksPanelAndLogOnlyOnChange) {
 }
 
 // A decision fills DateFirst only when it is empty.
-VLM_MODULES_TEST(HolderCard, DecisionFillsAnEmptyStartDate) {
+VLM_BOTH_BACKENDS(HolderCard, DecisionFillsAnEmptyStartDate, DbKind kind) {
     HolderDb db(kind);
     db.build.decision({.ID_Kuatu = QStringLiteral("0512300456"),
                        .Name = u("Рішення"),
@@ -170,7 +170,7 @@ VLM_MODULES_TEST(HolderCard, DecisionFillsAnEmptyStartDate) {
 // The holder list on a parcel without holders opens a new holder card at
 // once; a link made on that unposted holder is refused by the data layer
 // and nothing is stored; cancelling stores no holder.
-VLM_MODULES_TEST(HolderCard, EmptyListCreatesAndLinkOnUnpostedHolderIsRefused) {
+VLM_BOTH_BACKENDS(HolderCard, EmptyListCreatesAndLinkOnUnpostedHolderIsRefused, DbKind kind) {
     HolderDb db(kind, false);
     Windows w;
     ScriptedPrompt prompt;
@@ -212,7 +212,7 @@ VLM_MODULES_TEST(HolderCard, EmptyListCreatesAndLinkOnUnpostedHolderIsRefused) {
 // The parcel-holder list with the code 35: only numbers beginning with 35,
 // once per holder record of kind below 3, the code bound literally; the
 // public fields are filled whatever the answer and the query is closed.
-VLM_MODULES_TEST(HolderCard, ParcelHolderListByCodePrefix) {
+VLM_BOTH_BACKENDS(HolderCard, ParcelHolderListByCodePrefix, DbKind kind) {
     HolderDb db(kind, false);
     const int a = db.addParcel(QStringLiteral("3500000000:01:001:0001"), 0);
     const int b = db.addParcel(QStringLiteral("1350000000:01:001:0001"), 0);
@@ -258,7 +258,7 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListByCodePrefix) {
 // Links on a stored holder: "Изменить" points the link at the holder chosen
 // in the picker (a cancelled picker changes nothing); deleting asks first and
 // Cancel keeps the link.
-VLM_MODULES_TEST(HolderCard, LinkChangedAndDeleted) {
+VLM_BOTH_BACKENDS(HolderCard, LinkChangedAndDeleted, DbKind kind) {
     HolderDb db(kind);
     const auto add = [&](const char* name) {
         return db.build.holder({.ID_Object = db.parcel,
@@ -317,7 +317,7 @@ VLM_MODULES_TEST(HolderCard, LinkChangedAndDeleted) {
 
 // The code picker of the parcel-holder list: the territorial lists write the
 // code into the filter box; a cancelled oblast list keeps what was typed.
-VLM_MODULES_TEST(HolderCard, ParcelHolderListCodePicker) {
+VLM_BOTH_BACKENDS(HolderCard, ParcelHolderListCodePicker, DbKind kind) {
     HolderDb db(kind, false);
     db.m.run("Insert Into Area (ID_Area, Name) Values (35, ?)", {u("Кіровоградська")});
     db.m.dm2->TbArea->refresh();
@@ -350,7 +350,7 @@ VLM_MODULES_TEST(HolderCard, ParcelHolderListCodePicker) {
 // A new office's register: the holder card offers the shipped ownership
 // forms, its "…" of "Субъект права" lists the persons for kind 1, and the
 // holder is saved with the person chosen.
-VLM_MODULES_TEST(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker) {
+VLM_BOTH_BACKENDS(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker, DbKind kind) {
     RegisterDb db(kind, std::nullopt, Modules::withClassifiers);
     const int people = db.build.person({.Family = u("Петренко")});
     const int parcel = startOnNewParcel(db);
@@ -389,7 +389,7 @@ VLM_MODULES_TEST(HolderCard, NewRegisterAddsAPersonThroughTheSubjectPicker) {
 // With no ownership form at all, opening the "Форма собственности" list and
 // the "…" of "Субъект права" both say which list is empty and where it is
 // filled, instead of doing nothing.
-VLM_MODULES_TEST(HolderCard, EmptyOwnershipFormsSayWhereTheyAreFilled) {
+VLM_BOTH_BACKENDS(HolderCard, EmptyOwnershipFormsSayWhereTheyAreFilled, DbKind kind) {
     RegisterDb db(kind);
     startOnNewParcel(db);
     Windows w;

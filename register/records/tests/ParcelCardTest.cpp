@@ -97,7 +97,7 @@ TEST(ParcelCardSteps, FarmNumberStreetTerritoryAddressRounding) {
 // A new parcel on its card: "пасивна" shown and 1 stored, one Object row and
 // one log row of type 1 with "IKN | Address | Area". With the run log's row
 // gone the log post fails: nothing stored, the card open with the input.
-VLM_MODULES_TEST(ParcelCard, NewParcelSavedWithItsLogRowOrNotAtAll) {
+VLM_BOTH_BACKENDS(ParcelCard, NewParcelSavedWithItsLogRowOrNotAtAll, DbKind kind) {
     RegisterDb db(kind);
     db.start();
     openParcels(db);
@@ -151,7 +151,7 @@ VLM_MODULES_TEST(ParcelCard, NewParcelSavedWithItsLogRowOrNotAtAll) {
 // parcel is linked at once and stays after Cancel; the rounding item
 // "без округления" leaves no value; the address composer asks first when
 // an address is there.
-VLM_MODULES_TEST(ParcelCard, LinksRoundingAndComposition) {
+VLM_BOTH_BACKENDS(ParcelCard, LinksRoundingAndComposition, DbKind kind) {
     RegisterDb db(kind);
     const int own = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int other = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
@@ -199,7 +199,7 @@ VLM_MODULES_TEST(ParcelCard, LinksRoundingAndComposition) {
 
 // The street picker refuses a number shorter than ten characters; the farm
 // chain cancelled at the oblast list changes nothing.
-VLM_MODULES_TEST(ParcelCard, StreetPickerNeedsTerritoryAndCancelledFarmChainChangesNothing) {
+VLM_BOTH_BACKENDS(ParcelCard, StreetPickerNeedsTerritoryAndCancelledFarmChainChangesNothing, DbKind kind) {
     RegisterDb db(kind);
     const int own = db.addParcel(QStringLiteral("051230045"), 0);
     db.m.run("Insert Into Area (ID_Area, Name) Values (5, ?)", {u("Область")});
@@ -234,7 +234,7 @@ VLM_MODULES_TEST(ParcelCard, StreetPickerNeedsTerritoryAndCancelledFarmChainChan
 // The farm chain: cancelling the district list goes back to the oblast
 // list; a chosen farm writes the ten-digit code in front of the number's
 // groups and the farm's key.
-VLM_MODULES_TEST(ParcelCard, FarmChainWritesNumberAndFarm) {
+VLM_BOTH_BACKENDS(ParcelCard, FarmChainWritesNumberAndFarm, DbKind kind) {
     RegisterDb db(kind);
     const int own = db.addParcel(QStringLiteral("1234567890:01:001:0001"), 0);
     db.m.run("Insert Into Area (ID_Area, Name) Values (5, ?)", {u("Область")});
@@ -263,7 +263,7 @@ VLM_MODULES_TEST(ParcelCard, FarmChainWritesNumberAndFarm) {
 
 // The sort buttons order the parcel list by their index (key, cadastral
 // number, address) and keep the parcel the list stood on.
-VLM_MODULES_TEST(ParcelList, SortButtonsFollowTheirIndexAndKeepTheRow) {
+VLM_BOTH_BACKENDS(ParcelList, SortButtonsFollowTheirIndexAndKeepTheRow, DbKind kind) {
     RegisterDb db(kind);
     const int a = db.addParcel(QStringLiteral("0512300456:01:001:0003"), 0, u("вул. Вишнева, 2"));
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0, u("вул. Садова, 1"));
@@ -312,7 +312,7 @@ VLM_MODULES_TEST(ParcelList, SortButtonsFollowTheirIndexAndKeepTheRow) {
 // list writes nothing; a key typed in the street's box shows its street. A
 // double-click on the holders opens the holder card on the holder in
 // "Edit"; on a parcel without holders it opens nothing.
-VLM_MODULES_TEST(ParcelCard, StreetChosenAndHolderOpenedByDoubleClick) {
+VLM_BOTH_BACKENDS(ParcelCard, StreetChosenAndHolderOpenedByDoubleClick, DbKind kind) {
     RegisterDb db(kind);
     const int own = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     const int bare = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);

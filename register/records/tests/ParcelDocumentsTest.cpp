@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-VLM_MODULES_TEST(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm) {
+VLM_BOTH_BACKENDS(ParcelDocuments, TechDocLinkedOnOkAndCertificateNeedsAFarm, DbKind kind) {
     RegisterDb db(kind);
     const int parcel = db.addParcel(QStringLiteral("0512300456:01:001:0001"), 0);
     db.addHolder(parcel);

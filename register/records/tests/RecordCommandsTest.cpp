@@ -52,7 +52,7 @@ void refuseDelete(RegisterDb& db, const char* table, const QString& when) {
 
 // Each grid's create and edit open its card in its mode; the servitude and
 // lease grids reach their windows only once they are connected.
-VLM_MODULES_TEST(DetailGrids, CreateAndEditOpenTheirCards) {
+VLM_BOTH_BACKENDS(DetailGrids, CreateAndEditOpenTheirCards, DbKind kind) {
     CommandDb db(kind);
     db.open();
     QStringList shown;
@@ -103,7 +103,7 @@ VLM_MODULES_TEST(DetailGrids, CreateAndEditOpenTheirCards) {
 
 // The questions as shown, in the display formats; an empty grid asks
 // nothing.
-VLM_MODULES_TEST(DetailGrids, DeleteQuestions) {
+VLM_BOTH_BACKENDS(DetailGrids, DeleteQuestions, DbKind kind) {
     CommandDb db(kind);
     const int point = db.m.value("Select Min(ID_Point) From Point").toInt();
     db.m.run("Update Point Set Z = 1.25 Where ID_Point = ?", {point});
@@ -140,7 +140,7 @@ VLM_MODULES_TEST(DetailGrids, DeleteQuestions) {
 
 // Selected points go together: all three, or, when the server refuses the
 // second, none.
-VLM_MODULES_TEST(DetailGrids, SelectedPointsAllOrNone) {
+VLM_BOTH_BACKENDS(DetailGrids, SelectedPointsAllOrNone, DbKind kind) {
     CommandDb db(kind);
     db.open();
     const Details::Grid& g = *Details::grid(QStringLiteral("DBGridPoint"));
@@ -160,7 +160,7 @@ VLM_MODULES_TEST(DetailGrids, SelectedPointsAllOrNone) {
 
 // A lease for a firm's holder: lessor, representative and account from the
 // firm; a cancelled card adds no parcel row, an accepted one adds the parcel.
-VLM_MODULES_TEST(DetailGrids, LeaseForAFirmHolder) {
+VLM_BOTH_BACKENDS(DetailGrids, LeaseForAFirmHolder, DbKind kind) {
     CommandDb db(kind);
     db.m.run("Delete From TypeOwner");
     db.build.ownership({.ID_TypeOwner = 4,
@@ -213,7 +213,7 @@ VLM_MODULES_TEST(DetailGrids, LeaseForAFirmHolder) {
 // A new parcel: on "Ok" the holder question, then the holder card in
 // "Create" on a row of the new parcel; on "Cancel" back to the parcel and
 // holder that were current.
-VLM_MODULES_TEST(ParcelCommands, NewParcelThenItsHolder) {
+VLM_BOTH_BACKENDS(ParcelCommands, NewParcelThenItsHolder, DbKind kind) {
     CommandDb db(kind);
     db.addHolder(db.parcel);
     db.open();
@@ -255,7 +255,7 @@ VLM_MODULES_TEST(ParcelCommands, NewParcelThenItsHolder) {
 // documents, lease parcels, book links and certificate holders follow A; a
 // book record A holds already and B's link to A go; Cancel at the deletion
 // keeps an empty B; choosing A itself is refused.
-VLM_MODULES_TEST(ParcelCommands, JoinMovesEverythingOfTheOtherParcel) {
+VLM_BOTH_BACKENDS(ParcelCommands, JoinMovesEverythingOfTheOtherParcel, DbKind kind) {
     CommandDb db(kind);
     const int a = db.parcel;
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0, u("вул. Садова, 2"));
@@ -309,7 +309,7 @@ VLM_MODULES_TEST(ParcelCommands, JoinMovesEverythingOfTheOtherParcel) {
 
 // Without right 22 B's contours cannot move: nothing is joined, the query
 // stays on A with the data layer's refusal; without right 21 nothing runs.
-VLM_MODULES_TEST(ParcelCommands, JoinRefusedLeavesEverything) {
+VLM_BOTH_BACKENDS(ParcelCommands, JoinRefusedLeavesEverything, DbKind kind) {
     CommandDb db(kind, {21});
     const int a = db.parcel;
     const int b = db.addParcel(QStringLiteral("0512300456:01:001:0002"), 0);
@@ -326,7 +326,7 @@ VLM_MODULES_TEST(ParcelCommands, JoinRefusedLeavesEverything) {
     EXPECT_EQ(prompt.pending(), 0);
 }
 
-VLM_MODULES_TEST(ParcelCommands, DeletionsNeedRight21) {
+VLM_BOTH_BACKENDS(ParcelCommands, DeletionsNeedRight21, DbKind kind) {
     CommandDb db(kind, {22});
     db.addHolder(db.parcel);
     db.open();

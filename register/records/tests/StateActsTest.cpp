@@ -120,7 +120,7 @@ struct ActsDb : RegisterDb {
 // register holds in any letter case or spelling create nothing. A number
 // taken is stored in normal form with its link before the card opens, and
 // both stay when the card is cancelled.
-VLM_MODULES_TEST(StateActs, NumberProposalAndRefusals) {
+VLM_BOTH_BACKENDS(StateActs, NumberProposalAndRefusals, DbKind kind) {
     ActsDb db(kind);
     db.go();
     ScriptedPrompt prompt;
@@ -174,7 +174,7 @@ VLM_MODULES_TEST(StateActs, NumberProposalAndRefusals) {
 
 // An empty register proposes a number that passes: confirming it creates
 // the document. A number of more than six digits is stored whole.
-VLM_MODULES_TEST(StateActs, ProposalsPassAndNumbersStayWhole) {
+VLM_BOTH_BACKENDS(StateActs, ProposalsPassAndNumbersStayWhole, DbKind kind) {
     ActsDb db(kind);
     db.m.run(QStringLiteral("Delete From GosAkt"));
     db.m.run(QStringLiteral("Delete From RegCard"));
@@ -207,7 +207,7 @@ VLM_MODULES_TEST(StateActs, ProposalsPassAndNumbersStayWhole) {
 // document, and the next click opens that document. Without automatic
 // numbering the card opens at once on a row without a number, while the
 // pop-up still asks.
-VLM_MODULES_TEST(StateActs, ToolbarAsksByTheSettingAndLinksOnOk) {
+VLM_BOTH_BACKENDS(StateActs, ToolbarAsksByTheSettingAndLinksOnOk, DbKind kind) {
     ActsDb db(kind);
     db.go();
     ScriptedPrompt prompt;
@@ -272,7 +272,7 @@ VLM_MODULES_TEST(StateActs, ToolbarAsksByTheSettingAndLinksOnOk) {
 // owner type 11, 3 for a legal entity's type, else 1; the defaults when the
 // type is unknown), the parcel's current act with its legal form, and the
 // holder's decision with its blank number as the note.
-VLM_MODULES_TEST(StateActs, NewCardTakesHolderActAndDecision) {
+VLM_BOTH_BACKENDS(StateActs, NewCardTakesHolderActAndDecision, DbKind kind) {
     ActsDb db(kind, false);
     db.m.run("Delete From TypeOwner");
     const struct {
@@ -343,7 +343,7 @@ VLM_MODULES_TEST(StateActs, NewCardTakesHolderActAndDecision) {
 // Without its card nothing happens, not even the prompt; a parcel without a
 // holder is refused by the pop-up with its message; "Изменить" without the
 // parcel's document says where to look.
-VLM_MODULES_TEST(StateActs, RefusalsBeforeAnythingIsStored) {
+VLM_BOTH_BACKENDS(StateActs, RefusalsBeforeAnythingIsStored, DbKind kind) {
     ActsDb db(kind, false);
     db.go();
     ScriptedPrompt prompt;
@@ -370,7 +370,7 @@ VLM_MODULES_TEST(StateActs, RefusalsBeforeAnythingIsStored) {
 
 // A document and its link are stored together: a refused link leaves no
 // document, from the pop-up or the toolbar, and the register stays usable.
-VLM_MODULES_TEST(StateActs, DocumentAndLinkAllOrNothing) {
+VLM_BOTH_BACKENDS(StateActs, DocumentAndLinkAllOrNothing, DbKind kind) {
     ActsDb db(kind);
     db.go();
     ScriptedPrompt prompt;

@@ -70,7 +70,7 @@ struct ImportDb : ValuationDb {
     }
 };
 
-VLM_MODULES_TEST(ValuationImport, UpdatesTheFarmsSoilGroups) {
+VLM_BOTH_BACKENDS(ValuationImport, UpdatesTheFarmsSoilGroups, DbKind kind) {
     for (const char* file : {"agro.xls", "agro.xlsx"}) {
         ImportDb db(kind);
         ScriptedPrompt prompt;
@@ -103,7 +103,7 @@ VLM_MODULES_TEST(ValuationImport, UpdatesTheFarmsSoilGroups) {
     }
 }
 
-VLM_MODULES_TEST(ValuationImport, ErrorsChangeNothing) {
+VLM_BOTH_BACKENDS(ValuationImport, ErrorsChangeNothing, DbKind kind) {
     ImportDb db(kind);
     const QStringList ground = db.rows("Ground");
     QDir().mkpath(db.m.env.path("in"));
@@ -167,7 +167,7 @@ QString importError(const QString& path) {
 
 // A text record that overstates its length: the reader process ends on it,
 // the import says the file is damaged and writes nothing.
-VLM_MODULES_TEST(ValuationImport, ACraftedXlsIsDamagedAndChangesNothing) {
+VLM_BOTH_BACKENDS(ValuationImport, ACraftedXlsIsDamagedAndChangesNothing, DbKind kind) {
     ImportDb db(kind);
     const QStringList ground = db.rows("Ground");
     const QByteArray cells = XlsBytes::label(0, 0, u8("Чорнозем типовий")) + XlsBytes::number(0, 1, 2) +
@@ -181,7 +181,7 @@ VLM_MODULES_TEST(ValuationImport, ACraftedXlsIsDamagedAndChangesNothing) {
 
 // Numbers of the cells themselves are checked as texts are: nothing that is
 // infinite, undefined, negative or too large is stored, and no row is.
-VLM_MODULES_TEST(ValuationImport, BadFiguresAreRefusedBeforeAnyWrite) {
+VLM_BOTH_BACKENDS(ValuationImport, BadFiguresAreRefusedBeforeAnyWrite, DbKind kind) {
     ImportDb db(kind);
     const QStringList ground = db.rows("Ground");
     const double inf = std::numeric_limits<double>::infinity();

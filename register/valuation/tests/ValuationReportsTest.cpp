@@ -32,7 +32,7 @@ QStringList build(Report report, double* costPay = nullptr) {
     return table ? rowsOf(*table) : QStringList({"(none)"});
 }
 
-VLM_MODULES_TEST(ValuationReports, GroupsByNameAndParcel) {
+VLM_BOTH_BACKENDS(ValuationReports, GroupsByNameAndParcel, DbKind kind) {
     ValuationDb db(kind);
     // A second soil group named as the first on the other parcel, one whose
     // roads take its whole area, and the scores of the first rows.
@@ -48,7 +48,7 @@ VLM_MODULES_TEST(ValuationReports, GroupsByNameAndParcel) {
     EXPECT_EQ(DM7->TsGround->recNo(), 1);
 }
 
-VLM_MODULES_TEST(ValuationReports, ParcelsAndShares) {
+VLM_BOTH_BACKENDS(ValuationReports, ParcelsAndShares, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Delete From Ground");
     db.m.run("Update Object Set Address = ? Where ID_Object = ?", {u8("ВУЛ. САДОВА 1"), db.p2});
@@ -66,7 +66,7 @@ VLM_MODULES_TEST(ValuationReports, ParcelsAndShares) {
     EXPECT_EQ(build(Report::N9), QStringList({"(none)"}));
 }
 
-VLM_MODULES_TEST(ValuationReports, NamesOfTwentyCharacters) {
+VLM_BOTH_BACKENDS(ValuationReports, NamesOfTwentyCharacters, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Delete From Ground");
     db.addGround(db.p1, 7, u8("Чорнозем звичайний малогумусний"), 10000, 0, 40);
@@ -76,7 +76,7 @@ VLM_MODULES_TEST(ValuationReports, NamesOfTwentyCharacters) {
     EXPECT_EQ(build(Report::N10), QStringList({u8("Чорнозем звичайний м|3|45|4.5")}));
 }
 
-VLM_MODULES_TEST(ValuationReports, SharesOverEveryCategory) {
+VLM_BOTH_BACKENDS(ValuationReports, SharesOverEveryCategory, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Update Category Set Pay = 2, Cost = 1000, Sum = 1, CostIndex = 2");
     db.m.run(
@@ -101,7 +101,7 @@ VLM_MODULES_TEST(ValuationReports, SharesOverEveryCategory) {
 }
 
 // The shipped templates print the tables; the progress window closes.
-VLM_MODULES_TEST(ValuationReports, TemplatesPrintTheTables) {
+VLM_BOTH_BACKENDS(ValuationReports, TemplatesPrintTheTables, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Update Category Set Pay = 2, Sum = 1");
     db.m.run("Update Ground Set Cost = 1000");

@@ -26,7 +26,7 @@ TEST(Valuation, RoundingHalvesToEven) {
     EXPECT_DOUBLE_EQ(CalcKofAgroLogic::Round2(0.125), 0.12);
 }
 
-VLM_MODULES_TEST(Valuation, CategoryTableMadeWhenMissing) {
+VLM_BOTH_BACKENDS(Valuation, CategoryTableMadeWhenMissing, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Drop Table Category");
     db.open();
@@ -35,7 +35,7 @@ VLM_MODULES_TEST(Valuation, CategoryTableMadeWhenMissing) {
     EXPECT_TRUE(DM7->TbCategory->isEmpty());
 }
 
-VLM_MODULES_TEST(Valuation, ModuleFollowsTheParcelsFarm) {
+VLM_BOTH_BACKENDS(Valuation, ModuleFollowsTheParcelsFarm, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Insert Into Category (ID_KSP, ID_TypeLand, People, Sum) Values (6, 7, 4, 1000)");
     db.open();
@@ -58,7 +58,7 @@ VLM_MODULES_TEST(Valuation, ModuleFollowsTheParcelsFarm) {
 }
 
 // A module made while the parcel has no farm stays closed until a farm is chosen.
-VLM_MODULES_TEST(Valuation, ChoosingAFarmOpensTheLists) {
+VLM_BOTH_BACKENDS(Valuation, ChoosingAFarmOpensTheLists, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Update Object Set ID_KSP = Null Where ID_Object = ?", {db.p1});
     db.open();
@@ -84,7 +84,7 @@ VLM_MODULES_TEST(Valuation, ChoosingAFarmOpensTheLists) {
     EXPECT_EQ(columnOf(*DM7->TsGround, "Name"), QStringList({u8("Лучний")}));
 }
 
-VLM_MODULES_TEST(Valuation, ShareAndIndices) {
+VLM_BOTH_BACKENDS(Valuation, ShareAndIndices, DbKind kind) {
     ValuationDb db(kind);
     db.open();
     ScriptedPrompt prompt;
@@ -110,7 +110,7 @@ VLM_MODULES_TEST(Valuation, ShareAndIndices) {
 }
 
 // The total is a whole number, halves to even: 1234.5 -> 1234, 1235.5 -> 1236.
-VLM_MODULES_TEST(Valuation, TotalRoundsHalfToEven) {
+VLM_BOTH_BACKENDS(Valuation, TotalRoundsHalfToEven, DbKind kind) {
     for (const auto& [value, sum] : {std::pair{1234.5, 1234.0}, std::pair{1235.5, 1236.0}}) {
         ValuationDb db(kind);
         db.m.run("Delete From Ground Where ID_Ground <> ?", {db.g1});
@@ -124,7 +124,7 @@ VLM_MODULES_TEST(Valuation, TotalRoundsHalfToEven) {
     }
 }
 
-VLM_MODULES_TEST(Valuation, MissingInputsWriteNothing) {
+VLM_BOTH_BACKENDS(Valuation, MissingInputsWriteNothing, DbKind kind) {
     const struct {
         const char* update;
         QStringList warnings;
@@ -155,7 +155,7 @@ VLM_MODULES_TEST(Valuation, MissingInputsWriteNothing) {
 }
 
 // Without a score the averages are kept and no soil group changes.
-VLM_MODULES_TEST(Valuation, ZeroScoreChangesNoSoilGroup) {
+VLM_BOTH_BACKENDS(Valuation, ZeroScoreChangesNoSoilGroup, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Update Ground Set Agro = 0");
     db.open();
@@ -169,7 +169,7 @@ VLM_MODULES_TEST(Valuation, ZeroScoreChangesNoSoilGroup) {
     EXPECT_DOUBLE_EQ(db.category("Area").toDouble(), 4.0);
 }
 
-VLM_MODULES_TEST(Valuation, FailureMidPassChangesNoRow) {
+VLM_BOTH_BACKENDS(Valuation, FailureMidPassChangesNoRow, DbKind kind) {
     ValuationDb db(kind);
     db.open();
     const QStringList ground = db.rows("Ground"), category = db.rows("Category");
@@ -212,7 +212,7 @@ TEST(PgValuation, DumpsAgree) {
     EXPECT_EQ(dumps[0], dumps[1]);
 }
 
-VLM_MODULES_TEST(Valuation, MoneyValuation) {
+VLM_BOTH_BACKENDS(Valuation, MoneyValuation, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Update Category Set Bdd = 40, Drk = 100, Drc = 20, Cost = 0");
     db.open();
@@ -230,7 +230,7 @@ VLM_MODULES_TEST(Valuation, MoneyValuation) {
     EXPECT_EQ(DM2->TbKsp->fieldByName("ID_Ksp").AsInteger(), 5);
 }
 
-VLM_MODULES_TEST(Valuation, MoneyValuationWithMissingInputs) {
+VLM_BOTH_BACKENDS(Valuation, MoneyValuationWithMissingInputs, DbKind kind) {
     const struct {
         const char* update;
         QStringList warnings;
@@ -273,7 +273,7 @@ VLM_MODULES_TEST(Valuation, MoneyValuationWithMissingInputs) {
 }
 
 // Not a farm of the database: nothing is computed.
-VLM_MODULES_TEST(Valuation, MoneyValuationNeedsTheFarm) {
+VLM_BOTH_BACKENDS(Valuation, MoneyValuationNeedsTheFarm, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Update Category Set Bdd = 40, Drk = 100, Drc = 20");
     db.open();
@@ -285,7 +285,7 @@ VLM_MODULES_TEST(Valuation, MoneyValuationNeedsTheFarm) {
     EXPECT_EQ(db.rows("Category"), category);
 }
 
-VLM_MODULES_TEST(Valuation, ResultsToTheFarm) {
+VLM_BOTH_BACKENDS(Valuation, ResultsToTheFarm, DbKind kind) {
     ValuationDb db(kind);
     db.m.run("Update Category Set Cost = 900, Agro = 45, Pay = 2, Sum = 8000, People = 2, CostIndex = 2");
     db.m.run("Insert Into Category (ID_KSP, ID_TypeLand, People, Cost, CostIndex, Agro) "
@@ -315,7 +315,7 @@ VLM_MODULES_TEST(Valuation, ResultsToTheFarm) {
     EXPECT_EQ(DM7->TbCategory->fieldByName("ID_TypeLand").AsInteger(), 7);
 }
 
-VLM_MODULES_TEST(Valuation, CategoryRowsAndCards) {
+VLM_BOTH_BACKENDS(Valuation, CategoryRowsAndCards, DbKind kind) {
     ValuationDb db(kind);
     db.open();
     ScriptedPrompt prompt;
