@@ -10,6 +10,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 
 #include <QDateTime>
@@ -132,11 +133,9 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& 
                 Prompt::message(MsgType::Information, duplicateText(ikn), MbOk);
         } else if (ask && numbered && ikn.size() == 22) {
             // The rows the parcel list shows are offered for overwriting.
-            QSqlQuery q(m_dm2.Connection().database());
-            q.prepare(QStringLiteral("SELECT ID_Object FROM Object WHERE IKN = ? ORDER BY ID_Object"));
-            q.addBindValue(ikn);
-            if (!q.exec())
-                throw VlmError(S("Не удалось найти участок ") + ikn);
+            QSqlQuery q = SqlRun::exec(
+                m_dm2.Connection(),
+                QStringLiteral("SELECT ID_Object FROM Object WHERE IKN = ? ORDER BY ID_Object"), {ikn});
             QList<int> keys;
             while (q.next())
                 keys.append(q.value(0).toInt());
