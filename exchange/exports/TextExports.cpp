@@ -76,6 +76,28 @@ struct FirmRow {
     QString Name_Who, Address, Code, Citizenship, NumDoc;
     QVariant ID_TypeDoc;
 };
+struct DecisionRow {
+    QString Name, Date, Num;
+    QVariant Organ;
+};
+struct ActRow {
+    QString Blank, RegNumber, RegSubNum, DateTake, DateReg;
+    QVariant Legal, DecFirm;
+};
+struct DocRow {
+    QVariant Firm, People;
+    QString DocDate, PayDate, PayNumber, PaySum;
+};
+// The rows the holders of a chunk link to, by key or by pair of keys.
+struct HolderLinks {
+    QHash<int, PersonRow> people;
+    QHash<int, FirmRow> firms;
+    QHash<int, DecisionRow> decisions;
+    QHash<std::pair<int, int>, QString> workers;                   // (ID_Firm, ID_People) -> family
+    QHash<std::pair<int, int>, ActRow> acts;                       // (ID_Object, ID_User)
+    QHash<std::pair<int, int>, DocRow> docs;                       // (ID_Object, ID_User)
+    QHash<std::pair<int, int>, std::pair<QString, QString>> certs; // (ID_Object, ID_People) -> number, date
+};
 } // namespace
 
 struct ParcelSource::Private {
@@ -270,9 +292,10 @@ struct ParcelSource::Private {
         return {key(s.value(0)), key(s.value(1))};
     }
 
-    void readHolders(const QList<int>& ids, QVector<ParcelRecord>& out,
-                     const std::function<ParcelRecord*(const QVariant&)>& parcel) {
-        const QHash<int, PersonRow> people = byKey<PersonRow>(
+    // The people, legal entities and decisions the chunk's holders and
+    // technical documents name, each by its key.
+    void readParties(const QList<int>& ids, HolderLinks& links) {
+        links.people = byKey<PersonRow>(
             QStringLiteral("Select {ID_People}, {Family}, {Address}, {Taxcode}, {Citizenship}, {Pas_Serial}, "
                            "{Pas_Number}, {ID_TypeDoc} From {People} Where {ID_People} In "
                            "(Select {ID_People} From {UserRec} Where {ID_Object} In (%1) Union "
@@ -287,7 +310,7 @@ struct ParcelSource::Private {
                                  shown(s.value(6)),
                                  s.value(7)};
             });
-        const QHash<int, FirmRow> firms = byKey<FirmRow>(
+        links.firms = byKey<FirmRow>(
             QStringLiteral("Select {ID_Firm}, {Name_Who}, {Address}, {ID_Code}, {Citizenship}, {Num_Doc}, "
                            "{ID_TypeDoc} From {Firm} Where {ID_Firm} In "
                            "(Select {ID_Firm} From {UserRec} Where {ID_Object} In (%1) Union "
@@ -299,11 +322,7 @@ struct ParcelSource::Private {
                 return FirmRow{s.value(1).toString(), s.value(2).toString(), shown(s.value(3)),
                                shown(s.value(4)),     shown(s.value(5)),     s.value(6)};
             });
-        struct DecisionRow {
-            QString Name, Date, Num;
-            QVariant Organ;
-        };
-        const QHash<int, DecisionRow> decisions = byKey<DecisionRow>(
+        links.decisions = byKey<DecisionRow>(
             QStringLiteral(
                 "Select {ID_Decision}, {Name}, {Dec_Date}, {Dec_Num}, {ID_Typeorgan} From {Decision} "
                 "Where {ID_Decision} In (Select {ID_Decision} From {UserRec} Where {ID_Object} In "
@@ -311,7 +330,12 @@ struct ParcelSource::Private {
             ids, [](const Exchange::KeyRows& s) {
                 return DecisionRow{shown(s.value(1)), dateShown(s.value(2)), shown(s.value(3)), s.value(4)};
             });
-        QHash<std::pair<int, int>, QString> workers;
+    }
+
+    // The workers of the surveying firms, and the newest act, technical
+    // document and certificate of each parcel and holder: the first row of
+    // each pair of keys.
+    void readDocuments(const QList<int>& ids, HolderLinks& links) {
         {
             Exchange::KeyRows& s =
                 listed(QStringLiteral(
@@ -321,14 +345,9 @@ struct ParcelSource::Private {
                            "L.{ID_Object} In (%1)) Order By W.{ID_Working}"),
                        ids);
             while (s.next())
-                if (!workers.contains(pairOf(s)))
-                    workers.insert(pairOf(s), s.value(2).toString());
+                if (!links.workers.contains(pairOf(s)))
+                    links.workers.insert(pairOf(s), s.value(2).toString());
         }
-        struct Act {
-            QString Blank, RegNumber, RegSubNum, DateTake, DateReg;
-            QVariant Legal, DecFirm;
-        };
-        QHash<std::pair<int, int>, Act> acts;
         {
             Exchange::KeyRows& s = listed(
                 QStringLiteral(
@@ -338,16 +357,11 @@ struct ParcelSource::Private {
                     "Order By L.{ID_Object}, L.{ID_User}, G.{ID_Gosakt} Desc"),
                 ids);
             while (s.next())
-                if (!acts.contains(pairOf(s)))
-                    acts.insert(pairOf(s),
-                                Act{shown(s.value(2)), shown(s.value(3)), shown(s.value(4)),
-                                    dateShown(s.value(5)), dateShown(s.value(6)), s.value(7), s.value(8)});
+                if (!links.acts.contains(pairOf(s)))
+                    links.acts.insert(pairOf(s), ActRow{shown(s.value(2)), shown(s.value(3)),
+                                                        shown(s.value(4)), dateShown(s.value(5)),
+                                                        dateShown(s.value(6)), s.value(7), s.value(8)});
         }
-        struct Doc {
-            QVariant Firm, People;
-            QString DocDate, PayDate, PayNumber, PaySum;
-        };
-        QHash<std::pair<int, int>, Doc> docs;
         {
             Exchange::KeyRows& s =
                 listed(QStringLiteral(
@@ -357,68 +371,160 @@ struct ParcelSource::Private {
                            "Order By L.{ID_Object}, L.{ID_User}, T.{ID_TechDoc} Desc"),
                        ids);
             while (s.next())
-                if (!docs.contains(pairOf(s)))
-                    docs.insert(pairOf(s), Doc{s.value(2), s.value(3), dateShown(s.value(4)),
-                                               dateShown(s.value(5)), shown(s.value(6)), shown(s.value(7))});
+                if (!links.docs.contains(pairOf(s)))
+                    links.docs.insert(pairOf(s),
+                                      DocRow{s.value(2), s.value(3), dateShown(s.value(4)),
+                                             dateShown(s.value(5)), shown(s.value(6)), shown(s.value(7))});
         }
-        QHash<std::pair<int, int>, std::pair<QString, QString>> certs;
-        {
-            Exchange::KeyRows& s = listed(
-                QStringLiteral("Select U.{ID_Object}, U.{ID_People}, C.{Cert_Num}, C.{Cert_Date} From "
-                               "{Certificat} C Join {CertUser} U On C.{ID_Certificat} = U.{ID_Certificat} "
-                               "Where U.{ID_Object} In (%1) "
-                               "Order By U.{ID_Object}, U.{ID_People}, C.{ID_Certificat} Desc"),
-                ids);
-            while (s.next())
-                if (!s.value(1).isNull() && !certs.contains(pairOf(s)))
-                    certs.insert(pairOf(s), {s.value(2).toString(), dateShown(s.value(3))});
+        Exchange::KeyRows& s =
+            listed(QStringLiteral("Select U.{ID_Object}, U.{ID_People}, C.{Cert_Num}, C.{Cert_Date} From "
+                                  "{Certificat} C Join {CertUser} U On C.{ID_Certificat} = U.{ID_Certificat} "
+                                  "Where U.{ID_Object} In (%1) "
+                                  "Order By U.{ID_Object}, U.{ID_People}, C.{ID_Certificat} Desc"),
+                   ids);
+        while (s.next())
+            if (!s.value(1).isNull() && !links.certs.contains(pairOf(s)))
+                links.certs.insert(pairOf(s), {s.value(2).toString(), dateShown(s.value(3))});
+    }
+
+    // The newest registration card of each parcel.
+    void readRegCards(const QList<int>& ids, const std::function<ParcelRecord*(const QVariant&)>& parcel) {
+        Exchange::KeyRows& s =
+            listed(QStringLiteral("Select L.{ID_Object}, R.{C_Number}, R.{ID_TypeRight}, R.{ID_TypeUser}, "
+                                  "R.{Card_Note}, R.{Date_Fill}, R.{Date_Edit}, R.{Date_Input}, R.{Reg_Date} "
+                                  "From {RegCard} R Join {RegCardLnk} L On R.{ID_RegCard} = L.{ID_RegCard} "
+                                  "Where L.{ID_Object} In (%1) Order By L.{ID_Object}, R.{ID_RegCard} Desc"),
+                   ids);
+        while (s.next()) {
+            ParcelRecord* p = parcel(s.value(0));
+            if (!p || p->RegCard.Found)
+                continue;
+            Card& c = p->RegCard;
+            c.Found = true;
+            c.Number = shown(s.value(1));
+            c.RightName = found(rightNames, s.value(2));
+            c.UserName = found(userNames, s.value(3));
+            c.Note = shown(s.value(4));
+            c.DateFill = dateShown(s.value(5));
+            c.DateEdit = dateShown(s.value(6));
+            c.DateInput = dateShown(s.value(7));
+            c.RegDate = dateShown(s.value(8));
         }
-        {
-            Exchange::KeyRows& s = listed(
-                QStringLiteral("Select L.{ID_Object}, R.{C_Number}, R.{ID_TypeRight}, R.{ID_TypeUser}, "
-                               "R.{Card_Note}, R.{Date_Fill}, R.{Date_Edit}, R.{Date_Input}, R.{Reg_Date} "
-                               "From {RegCard} R Join {RegCardLnk} L On R.{ID_RegCard} = L.{ID_RegCard} "
-                               "Where L.{ID_Object} In (%1) Order By L.{ID_Object}, R.{ID_RegCard} Desc"),
-                ids);
-            while (s.next()) {
-                ParcelRecord* p = parcel(s.value(0));
-                if (!p || p->RegCard.Found)
-                    continue;
-                Card& c = p->RegCard;
-                c.Found = true;
-                c.Number = shown(s.value(1));
-                c.RightName = found(rightNames, s.value(2));
-                c.UserName = found(userNames, s.value(3));
-                c.Note = shown(s.value(4));
-                c.DateFill = dateShown(s.value(5));
-                c.DateEdit = dateShown(s.value(6));
-                c.DateInput = dateShown(s.value(7));
-                c.RegDate = dateShown(s.value(8));
-            }
-        }
-        {
-            Exchange::KeyRows& s =
-                listed(QStringLiteral(
-                           "Select S.{ID_Street}, S.{NameStreet}, S.{ID_TypeStreet} From {Street} S Where "
+    }
+
+    // The street of each parcel; a parcel whose street is not found keeps
+    // no house, group of houses or flat.
+    void readStreets(const QList<int>& ids, QVector<ParcelRecord>& out) {
+        Exchange::KeyRows& s = listed(
+            QStringLiteral("Select S.{ID_Street}, S.{NameStreet}, S.{ID_TypeStreet} From {Street} S Where "
                            "S.{ID_Street} In (Select {ID_Street} From {Object} Where {ID_Object} In (%1)) "
                            "Order By S.{ID_Street}"),
-                       ids);
-            QHash<int, std::pair<QString, QVariant>> streets;
-            while (s.next())
-                if (!streets.contains(s.value(0).toInt()))
-                    streets.insert(s.value(0).toInt(), {s.value(1).toString(), s.value(2)});
-            for (ParcelRecord& p : out) {
-                const auto it = streets.constFind(streetKeys.value(p.ID_Object, -1));
-                p.StreetFound = it != streets.constEnd();
-                if (!p.StreetFound) {
-                    p.House.clear(), p.GrpHouse.clear(), p.Flat.clear();
-                    continue;
-                }
-                p.StreetName = it->first;
-                p.StreetType = found(streetTypes, it->second).value_or(QString()).trimmed();
+            ids);
+        QHash<int, std::pair<QString, QVariant>> streets;
+        while (s.next())
+            if (!streets.contains(s.value(0).toInt()))
+                streets.insert(s.value(0).toInt(), {s.value(1).toString(), s.value(2)});
+        for (ParcelRecord& p : out) {
+            const auto it = streets.constFind(streetKeys.value(p.ID_Object, -1));
+            p.StreetFound = it != streets.constEnd();
+            if (!p.StreetFound) {
+                p.House.clear(), p.GrpHouse.clear(), p.Flat.clear();
+                continue;
             }
+            p.StreetName = it->first;
+            p.StreetType = found(streetTypes, it->second).value_or(QString()).trimmed();
         }
+    }
 
+    // The person or legal entity by the holder type's flag.
+    void resolveParty(Holder& h, const QVariant& typeOwner, const QVariant& person, const QVariant& firm,
+                      const HolderLinks& links) const {
+        if (typeOwner.isNull() || !ownerKinds.contains(h.ID_TypeOwner))
+            return;
+        Party& party = h.Person;
+        party.IsFirm = ownerKinds.value(h.ID_TypeOwner);
+        if (party.IsFirm && !firm.isNull() && links.firms.contains(firm.toInt())) {
+            const FirmRow& f = links.firms[firm.toInt()];
+            party.Resolved = true;
+            party.Address = f.Address;
+            party.Code = f.Code;
+            party.Family = f.Name_Who;
+            party.Citizenship = f.Citizenship;
+            party.NumDoc = f.NumDoc;
+            party.DocShort = found(docShort, f.ID_TypeDoc);
+        } else if (!party.IsFirm && !person.isNull() && links.people.contains(person.toInt())) {
+            const PersonRow& r = links.people[person.toInt()];
+            party.Resolved = true;
+            party.Address = r.Address;
+            party.Code = r.Taxcode;
+            party.Family = r.Family;
+            party.Citizenship = r.Citizenship;
+            party.PasSerial = r.PasSerial;
+            party.PasNumber = r.PasNumber;
+            party.DocShort = found(docShort, r.ID_TypeDoc);
+        }
+    }
+
+    void resolveDecision(Holder& h, const QVariant& decision, const HolderLinks& links) const {
+        if (decision.isNull() || !links.decisions.contains(decision.toInt()))
+            return;
+        const DecisionRow& r = links.decisions[decision.toInt()];
+        h.DecisionFound = true;
+        h.DecisionName = r.Name;
+        h.DecDate = r.Date;
+        h.DecNum = r.Num;
+        h.DecisionCode = found(decShort, r.Organ);
+    }
+
+    void resolveAct(Holder& h, const std::pair<int, int>& link, const HolderLinks& links) const {
+        const auto act = links.acts.constFind(link);
+        if (act == links.acts.constEnd())
+            return;
+        h.ActFound = true;
+        h.BlankNum = act->Blank;
+        h.RegNumber = act->RegNumber;
+        h.RegSubNum = act->RegSubNum;
+        h.DateTake = act->DateTake;
+        h.DateReg = act->DateReg;
+        h.LegalName = found(legalNames, act->Legal);
+        if (!act->DecFirm.isNull() && links.firms.contains(act->DecFirm.toInt()))
+            h.ActAuthority = links.firms[act->DecFirm.toInt()].Name_Who;
+    }
+
+    // The technical document: its dates and payment, the firm that made it
+    // and the surveyor ("NoName" when none is known).
+    static void resolveTechDoc(Holder& h, const std::pair<int, int>& link, const HolderLinks& links) {
+        h.Surveyor = QStringLiteral("NoName");
+        const auto doc = links.docs.constFind(link);
+        if (doc == links.docs.constEnd())
+            return;
+        h.TechDocFound = true;
+        h.DocDate = doc->DocDate;
+        h.PayDate = doc->PayDate;
+        h.PayNumber = doc->PayNumber;
+        h.PaySum = doc->PaySum;
+        if (doc->Firm.isNull() || !links.firms.contains(doc->Firm.toInt()))
+            return;
+        h.Operator = links.firms[doc->Firm.toInt()].Name_Who;
+        h.Surveyor = *h.Operator;
+        if (!doc->People.isNull() && links.people.contains(doc->People.toInt()))
+            h.Executor = links.people[doc->People.toInt()].Family;
+        const auto worker = links.workers.constFind({doc->Firm.toInt(), key(doc->People)});
+        if (!doc->People.isNull() && worker != links.workers.constEnd())
+            h.Surveyor = *worker;
+    }
+
+    void resolveUses(Holder& h, const QVariant& uses) const {
+        h.UsesName = found(usesNames, uses);
+        if (h.UsesName)
+            for (int purpose : usesPurposes.value(uses.toInt()))
+                if (purposes.contains(purpose))
+                    h.Purposes.append(purposes.value(purpose));
+    }
+
+    // The holder rows of the chunk in their order, each with what it links.
+    void readHolderRows(const QList<int>& ids, const std::function<ParcelRecord*(const QVariant&)>& parcel,
+                        const HolderLinks& links) {
         Exchange::KeyRows& s = listed(
             QStringLiteral("Select {ID_Object}, {ID_User}, {ID_Type}, {NameUser}, {Part}, {DateFirst}, "
                            "{DateLast}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, {ID_Uses} "
@@ -438,84 +544,32 @@ struct ParcelSource::Private {
             h.DateLast = dateShown(s.value(6));
             h.LastDate = dateOf(s.value(6));
             h.ID_TypeOwner = key(s.value(7));
-            const QVariant person = s.value(8), firm = s.value(9), decision = s.value(10), uses = s.value(11);
-
-            // The person or legal entity by the holder type's flag.
-            if (!s.value(7).isNull() && ownerKinds.contains(h.ID_TypeOwner)) {
-                Party& party = h.Person;
-                party.IsFirm = ownerKinds.value(h.ID_TypeOwner);
-                if (party.IsFirm && !firm.isNull() && firms.contains(firm.toInt())) {
-                    const FirmRow& f = firms[firm.toInt()];
-                    party.Resolved = true;
-                    party.Address = f.Address;
-                    party.Code = f.Code;
-                    party.Family = f.Name_Who;
-                    party.Citizenship = f.Citizenship;
-                    party.NumDoc = f.NumDoc;
-                    party.DocShort = found(docShort, f.ID_TypeDoc);
-                } else if (!party.IsFirm && !person.isNull() && people.contains(person.toInt())) {
-                    const PersonRow& r = people[person.toInt()];
-                    party.Resolved = true;
-                    party.Address = r.Address;
-                    party.Code = r.Taxcode;
-                    party.Family = r.Family;
-                    party.Citizenship = r.Citizenship;
-                    party.PasSerial = r.PasSerial;
-                    party.PasNumber = r.PasNumber;
-                    party.DocShort = found(docShort, r.ID_TypeDoc);
-                }
-            }
-            if (!decision.isNull() && decisions.contains(decision.toInt())) {
-                const DecisionRow& r = decisions[decision.toInt()];
-                h.DecisionFound = true;
-                h.DecisionName = r.Name;
-                h.DecDate = r.Date;
-                h.DecNum = r.Num;
-                h.DecisionCode = found(decShort, r.Organ);
-            }
+            const QVariant person = s.value(8);
+            resolveParty(h, s.value(7), person, s.value(9), links);
+            resolveDecision(h, s.value(10), links);
             const std::pair<int, int> link{p->ID_Object, h.ID_User};
-            if (const auto act = acts.constFind(link); act != acts.constEnd()) {
-                h.ActFound = true;
-                h.BlankNum = act->Blank;
-                h.RegNumber = act->RegNumber;
-                h.RegSubNum = act->RegSubNum;
-                h.DateTake = act->DateTake;
-                h.DateReg = act->DateReg;
-                h.LegalName = found(legalNames, act->Legal);
-                if (!act->DecFirm.isNull() && firms.contains(act->DecFirm.toInt()))
-                    h.ActAuthority = firms[act->DecFirm.toInt()].Name_Who;
-            }
-            h.Surveyor = QStringLiteral("NoName");
-            if (const auto doc = docs.constFind(link); doc != docs.constEnd()) {
-                h.TechDocFound = true;
-                h.DocDate = doc->DocDate;
-                h.PayDate = doc->PayDate;
-                h.PayNumber = doc->PayNumber;
-                h.PaySum = doc->PaySum;
-                if (!doc->Firm.isNull() && firms.contains(doc->Firm.toInt())) {
-                    h.Operator = firms[doc->Firm.toInt()].Name_Who;
-                    h.Surveyor = *h.Operator;
-                    if (!doc->People.isNull() && people.contains(doc->People.toInt()))
-                        h.Executor = people[doc->People.toInt()].Family;
-                    const auto worker = workers.constFind({doc->Firm.toInt(), key(doc->People)});
-                    if (!doc->People.isNull() && worker != workers.constEnd())
-                        h.Surveyor = *worker;
-                }
-            }
+            resolveAct(h, link, links);
+            resolveTechDoc(h, link, links);
             if (!person.isNull())
-                if (const auto cert = certs.constFind({p->ID_Object, person.toInt()});
-                    cert != certs.constEnd()) {
+                if (const auto cert = links.certs.constFind({p->ID_Object, person.toInt()});
+                    cert != links.certs.constEnd()) {
                     h.CertFound = true;
                     h.CertNum = cert->first;
                     h.CertDate = cert->second;
                 }
-            h.UsesName = found(usesNames, uses);
-            if (h.UsesName)
-                for (int purpose : usesPurposes.value(uses.toInt()))
-                    if (purposes.contains(purpose))
-                        h.Purposes.append(purposes.value(purpose));
+            resolveUses(h, s.value(11));
             p->Holders.append(h);
         }
+    }
+
+    void readHolders(const QList<int>& ids, QVector<ParcelRecord>& out,
+                     const std::function<ParcelRecord*(const QVariant&)>& parcel) {
+        HolderLinks links;
+        readParties(ids, links);
+        readDocuments(ids, links);
+        readRegCards(ids, parcel);
+        readStreets(ids, out);
+        readHolderRows(ids, parcel, links);
         for (ParcelRecord& p : out)
             p.Current = CurrentHolder(p.Holders, today);
     }
