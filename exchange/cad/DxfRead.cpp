@@ -108,31 +108,48 @@ Kind kindOf(const Text& v) {
         return Kind::Points;
     return Kind::Other;
 }
-} // namespace
 
-QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& name,
-                                        const std::function<bool(qint64)>& progress, bool* stopped) {
+// The state of one read: the section and entity being read, the run of
+// points it builds and the lists of runs gathered so far, a list for each
+// ENTITIES section.
+class Reader {
+public:
+    Reader(const QByteArray& text, const QString& name) : in(text, name) {}
+
+    // Reads the pairs to the end; false when progress asked to stop.
+    bool readAll(const std::function<bool(qint64)>& progress) {
+        qint64 pairs = 0;
+        while (in.next()) {
+            if (progress && (++pairs & 0x3ff) == 0 && !progress(in.offset()))
+                return false;
+            if (in.code == 0) {
+                if (entityStarts())
+                    return true;
+                continue;
+            }
+            if (inSection && expectName && in.code == 2) {
+                entities = in.value == "ENTITIES";
+                expectName = false;
+                continue;
+            }
+            takeValue();
+        }
+        endEntity();
+        endPolyline();
+        if (!list.isEmpty())
+            in.fail(QStringLiteral("файл кончился без ENDSEC и EOF; последние объекты не прочитаны"));
+        return true;
+    }
+
     QVector<QVector<ImportedRun::Run>> lists;
-    QVector<ImportedRun::Run> list;
-    if (stopped)
-        *stopped = false;
-    Pairs in(text, name);
-    bool inSection = false, entities = false;
-    bool expectName = false; // the pair after SECTION names it
-    Kind kind = Kind::None;
-    bool inPolyline = false;   // between a POLYLINE and its SEQEND
-    ImportedRun::Run run;      // of the entity or polyline being read
-    ImportedRun::Point vertex; // of the VERTEX being read
-    bool vertexOpen = false, vertexFace = false;
-    double elevation = 0; // LWPOLYLINE's 38
-    bool heightSet = false;
 
-    auto endVertex = [&] {
+private:
+    void endVertex() {
         if (vertexOpen && !vertexFace)
             run.append(vertex);
         vertexOpen = false;
-    };
-    auto endRun = [&] {
+    }
+    void endRun() {
         if (kind == Kind::LwPolyline && heightSet)
             for (ImportedRun::Point& p : run)
                 p.z = elevation;
@@ -144,8 +161,8 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
         run = {};
         heightSet = false;
         elevation = 0;
-    };
-    auto endEntity = [&] {
+    }
+    void endEntity() {
         if (kind == Kind::Vertex) {
             endVertex();
             kind = Kind::Polyline;
@@ -155,8 +172,8 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
             endRun();
         if (kind != Kind::Polyline)
             kind = Kind::None;
-    };
-    auto endPolyline = [&] {
+    }
+    void endPolyline() {
         if (inPolyline) {
             const Kind k = kind;
             kind = Kind::Polyline;
@@ -164,65 +181,54 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
             kind = k;
         }
         inPolyline = false;
-    };
-    bool ended = false;
-    qint64 pairs = 0;
-    while (in.next()) {
-        if (progress && (++pairs & 0x3ff) == 0 && !progress(in.offset())) {
-            if (stopped)
-                *stopped = true;
-            return {};
-        }
-        if (in.code == 0) {
-            endEntity();
-            expectName = false;
-            const Text& v = in.value;
-            if (v == "SECTION") {
-                endPolyline();
-                kind = Kind::None;
-                inSection = true;
-                entities = false;
-                expectName = true;
-                continue;
-            }
-            if (v == "ENDSEC" || v == "EOF") {
-                endPolyline();
-                kind = Kind::None;
-                if (!list.isEmpty())
-                    lists.append(std::move(list));
-                list = {};
-                inSection = false;
-                entities = false;
-                if (v == "EOF") {
-                    ended = true;
-                    break;
-                }
-                continue;
-            }
-            if (!entities)
-                continue;
-            const Kind k = kindOf(v);
-            if (inPolyline && k == Kind::Vertex) {
-                kind = Kind::Vertex;
-                vertex = {};
-                vertexOpen = true;
-                vertexFace = false;
-                continue;
-            }
-            // SEQEND or any other entity ends an old-style polyline.
+    }
+
+    // A pair of code 0: the entity before ends, a section or an entity
+    // begins. True at EOF, which ends the read.
+    bool entityStarts() {
+        endEntity();
+        expectName = false;
+        const Text& v = in.value;
+        if (v == "SECTION") {
             endPolyline();
-            kind = k == Kind::Vertex ? Kind::Other : k;
-            if (kind == Kind::Polyline) {
-                inPolyline = true;
-                run = {};
-            }
-            continue;
+            kind = Kind::None;
+            inSection = true;
+            entities = false;
+            expectName = true;
+            return false;
         }
-        if (inSection && expectName && in.code == 2) {
-            entities = in.value == "ENTITIES";
-            expectName = false;
-            continue;
+        if (v == "ENDSEC" || v == "EOF") {
+            endPolyline();
+            kind = Kind::None;
+            if (!list.isEmpty())
+                lists.append(std::move(list));
+            list = {};
+            inSection = false;
+            entities = false;
+            return v == "EOF";
         }
+        if (!entities)
+            return false;
+        const Kind k = kindOf(v);
+        if (inPolyline && k == Kind::Vertex) {
+            kind = Kind::Vertex;
+            vertex = {};
+            vertexOpen = true;
+            vertexFace = false;
+            return false;
+        }
+        // SEQEND or any other entity ends an old-style polyline.
+        endPolyline();
+        kind = k == Kind::Vertex ? Kind::Other : k;
+        if (kind == Kind::Polyline) {
+            inPolyline = true;
+            run = {};
+        }
+        return false;
+    }
+
+    // A pair of the entity being read: its places and the flags that matter.
+    void takeValue() {
         switch (kind) {
         case Kind::Line:
         case Kind::Points:
@@ -272,13 +278,32 @@ QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& n
             break;
         }
     }
-    if (!ended) {
-        endEntity();
-        endPolyline();
-        if (!list.isEmpty())
-            in.fail(QStringLiteral("файл кончился без ENDSEC и EOF; последние объекты не прочитаны"));
+
+    Pairs in;
+    QVector<ImportedRun::Run> list;
+    bool inSection = false, entities = false;
+    bool expectName = false; // the pair after SECTION names it
+    Kind kind = Kind::None;
+    bool inPolyline = false;   // between a POLYLINE and its SEQEND
+    ImportedRun::Run run;      // of the entity or polyline being read
+    ImportedRun::Point vertex; // of the VERTEX being read
+    bool vertexOpen = false, vertexFace = false;
+    double elevation = 0; // LWPOLYLINE's 38
+    bool heightSet = false;
+};
+} // namespace
+
+QVector<QVector<ImportedRun::Run>> Read(const QByteArray& text, const QString& name,
+                                        const std::function<bool(qint64)>& progress, bool* stopped) {
+    if (stopped)
+        *stopped = false;
+    Reader reader(text, name);
+    if (!reader.readAll(progress)) {
+        if (stopped)
+            *stopped = true;
+        return {};
     }
-    return lists;
+    return std::move(reader.lists);
 }
 
 } // namespace Dxf
