@@ -475,8 +475,7 @@ ExportResult ExportDxf(DbConnection& connection, const QList<int>& keys, const Q
     QFile& file = set.Add(path);
     QByteArray out;
     auto flush = [&] {
-        if (file.write(out) != out.size())
-            throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(path));
+        OutputSet::Write(file, out, path);
         out.clear();
     };
     Drawing d(out, options, precision);

@@ -24,8 +24,7 @@ void put(QByteArray& out, const char* line) {
 void flush(QFile& file, QByteArray& buffer, const QString& target) {
     if (buffer.isEmpty())
         return;
-    if (file.write(buffer) != buffer.size())
-        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(target));
+    OutputSet::Write(file, buffer, target);
     buffer.resize(0); // keeps its room for the next part
 }
 

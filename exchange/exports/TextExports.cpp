@@ -1019,8 +1019,7 @@ int WriteSteps(const QString& path, int steps, GreedGauges& gauges,
         QByteArray bytes;
         for (const QString& line : lines)
             bytes += CodePage::toCp1251(line) + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(path));
+        OutputSet::Write(file, bytes, path);
         written += int(lines.size());
     };
     write(head);

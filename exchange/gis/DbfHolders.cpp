@@ -134,8 +134,7 @@ Result Export(DbConnection& connection, const QList<int>& keys, const QString& p
     }
     w.Finish();
     const QByteArray code = DbaseCpgText(DbaseCodePage::Cp866);
-    if (cpg.write(code) != code.size())
-        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(CpgPath(path)));
+    OutputSet::Write(cpg, code, CpgPath(path));
     out.Commit();
     return result;
 }

@@ -388,13 +388,10 @@ Result Export(DbConnection& connection, const QList<int>& keys, Kind kind, const
     shapes.Finish();
     table.Finish();
     const QByteArray code = DbaseCpgText(DbaseCodePage::Cp1251);
-    if (cpg.write(code) != code.size())
-        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(t.Cpg));
+    OutputSet::Write(cpg, code, t.Cpg);
     const QByteArray prj = anyPoints && crsKnown ? PrjText(crs) : QByteArray();
     if (!prj.isEmpty()) {
-        QFile& prjFile = out.Add(t.Prj);
-        if (prjFile.write(prj) != prj.size())
-            throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(t.Prj));
+        OutputSet::Write(out.Add(t.Prj), prj, t.Prj);
     }
     out.Commit();
     // A system left from an earlier export would misplace these records.

@@ -113,8 +113,7 @@ void SaveLines(const QString& path, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += CodePage::toCp1251(line) + "\r\n";
-    if (file.write(bytes) != bytes.size())
-        throw VlmError(u("Не удалось записать файл %1").arg(path));
+    OutputSet::Write(file, bytes, path);
     out.Commit();
 }
 

@@ -209,8 +209,7 @@ ExportResult Export(DbConnection& connection, const QList<int>& keys, const QStr
         result.Stopped = true;
         return result;
     }
-    if (file.write(writer.Bytes()) != writer.Bytes().size())
-        throw VlmError(u("Не удалось записать файл %1").arg(path));
+    OutputSet::Write(file, writer.Bytes(), path);
     out.Commit();
     result.Unreadable = writer.Unreadable();
     return result;
