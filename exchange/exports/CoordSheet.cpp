@@ -15,11 +15,11 @@
 
 namespace CoordSheet {
 namespace {
-QString right(const QString& text, int width) {
+QString padLeft(const QString& text, int width) {
     return text.rightJustified(width, QLatin1Char(' '));
 }
-QString right(int value, int width) {
-    return right(QString::number(value), width);
+QString padLeft(int value, int width) {
+    return padLeft(QString::number(value), width);
 }
 } // namespace
 
@@ -35,11 +35,11 @@ QStringList HeaderLines() {
 
 QString VertexLine(int running, int number, const QString& litera, const QString& x, const QString& y,
                    const QString& length, int degrees, int minutes, const QString& seconds) {
-    return QStringLiteral("|") + right(running, 4) + QStringLiteral(" |") + right(number, 4) +
-           QStringLiteral(" | ") + right(litera, 1) + right(QString(), 1) + QStringLiteral(" |") +
-           right(x, 14) + QStringLiteral(" |") + right(y, 14) + QStringLiteral(" |") + right(length, 7) +
-           QStringLiteral(" | ") + right(degrees, 3) + QLatin1Char(' ') + right(minutes, 2) +
-           QLatin1Char(' ') + right(seconds, 5) + QStringLiteral(" |");
+    return QStringLiteral("|") + padLeft(running, 4) + QStringLiteral(" |") + padLeft(number, 4) +
+           QStringLiteral(" | ") + padLeft(litera, 1) + padLeft(QString(), 1) + QStringLiteral(" |") +
+           padLeft(x, 14) + QStringLiteral(" |") + padLeft(y, 14) + QStringLiteral(" |") +
+           padLeft(length, 7) + QStringLiteral(" | ") + padLeft(degrees, 3) + QLatin1Char(' ') +
+           padLeft(minutes, 2) + QLatin1Char(' ') + padLeft(seconds, 5) + QStringLiteral(" |");
 }
 
 void AngleParts(double degrees, int& d, int& m, QString& seconds) {

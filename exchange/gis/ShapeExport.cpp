@@ -53,7 +53,7 @@ double signedArea(const Ring& r) {
     return sum;
 }
 
-bool contains(const Ring& outer, const Ring& inner) {
+bool ringInside(const Ring& outer, const Ring& inner) {
     if (outer.size() < 4 || inner.isEmpty())
         return false;
     Geometry::PolygonShape shape;
@@ -165,7 +165,7 @@ void RecordGeometry(const QVector<Ring>& rings, QVector<int32_t>& starts,
     for (qsizetype i = 0; i < rings.size(); ++i) {
         bool hole = false;
         for (qsizetype j = 0; j < rings.size() && !hole; ++j)
-            hole = j != i && contains(rings[j], rings[i]);
+            hole = j != i && ringInside(rings[j], rings[i]);
         Ring ring = rings[i];
         const double area = signedArea(ring);
         if ((hole && area < 0) || (!hole && area > 0))

@@ -205,7 +205,7 @@ void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool repl
         if (!own.isEmpty())
             field(&lands, "IKN").setAsString(cut(own, 50));
     }
-    const QString cn = trimmed(value("CN"));
+    const QString cn = trimBlanks(value("CN"));
     if (!cn.isEmpty()) {
         const QVariantList kind =
             SqlRun::firstRow(c, QStringLiteral("Select ID_TypeLand From TypeLand Where Number = ?"), {cn});

@@ -9,7 +9,7 @@
 
 namespace In4 {
 namespace {
-QString trimmed(const QString& text) {
+QString trimBlanks(const QString& text) {
     return VlmFunctions::detail::trimText(text);
 }
 
@@ -151,7 +151,7 @@ public:
                     m_file.Findings.append(
                         {int(i + 1), S("незакрытая кавычка, остаток строки пропущен"), QString()});
                 if (state == 5) {
-                    const QString t = trimmed(line);
+                    const QString t = trimBlanks(line);
                     if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
                         pointLine(int(i + 1));
                 }
@@ -332,7 +332,7 @@ QString CleanValue(const QString& value) {
     if (!value.contains(QLatin1Char('"'))) {
         QString v = value;
         v.replace(QLatin1Char('.'), QLatin1Char(','));
-        return trimmed(v);
+        return trimBlanks(v);
     }
     QString v;
     v.reserve(value.size());
@@ -347,7 +347,7 @@ QString CleanValue(const QString& value) {
             v += c;
         }
     }
-    return trimmed(v);
+    return trimBlanks(v);
 }
 
 QList<Piece> CutLine(const QString& line, bool* unbalanced) {
@@ -394,7 +394,7 @@ QString BlankEmptyMarkers(const QString& value) {
         if (i < n && value[i] != QLatin1Char(',') && value[i] != QLatin1Char('|'))
             continue;
         const QString item = value.mid(start, i - start);
-        if (trimmed(item) != QLatin1String("-"))
+        if (trimBlanks(item) != QLatin1String("-"))
             out += item;
         if (i < n)
             out += value[i];
@@ -427,20 +427,20 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
     if (csItems.size() > 1 && !csItems[1].isEmpty())
         p.CoordParam = csItems[1];
     const Value hs = valueOf(bl, "HS");
-    if (trimmed(hs.Text).isEmpty())
+    if (trimBlanks(hs.Text).isEmpty())
         p.CoordHeight = 0;
     else
         p.CoordHeight = numbers.digits(hs, QStringLiteral("HS"), hs.Text);
     const Value mp = valueOf(sr, "MP");
-    if (!trimmed(mp.Text).isEmpty())
+    if (!trimBlanks(mp.Text).isEmpty())
         p.CoordDefinition = numbers.digits(mp, QStringLiteral("MP"), mp.Text);
     const Value as = valueOf(sr, "AS");
-    if (!trimmed(as.Text).isEmpty()) {
+    if (!trimBlanks(as.Text).isEmpty()) {
         if (const std::optional<double> area = numbers.real(as, QStringLiteral("AS"), as.Text))
             p.Area = p.AreaType == 1 ? *area * 10000 : *area;
     }
     const Value ps = valueOf(sr, "PS");
-    if (!trimmed(ps.Text).isEmpty())
+    if (!trimBlanks(ps.Text).isEmpty())
         p.Perimetr = numbers.real(ps, QStringLiteral("PS"), ps.Text);
     p.AD = valueOf(sr, "AD").Text;
 
@@ -483,9 +483,9 @@ AddressParts DecomposeAddress(const QString& ad) {
     const QStringList items = VlmFunctions::SplitList(ad);
     QStringList shown;
     for (const QString& item : items)
-        if (!trimmed(item).isEmpty())
-            shown.append(trimmed(item));
-    a.Address = trimmed(shown.join(QStringLiteral(", ")));
+        if (!trimBlanks(item).isEmpty())
+            shown.append(trimBlanks(item));
+    a.Address = trimBlanks(shown.join(QStringLiteral(", ")));
     const qsizetype n = items.size();
     if (n <= 3)
         return a;
@@ -522,11 +522,11 @@ StrippedStreet StripStreetType(const QString& text, const QList<StreetType>& typ
             continue;
         const qsizetype full = t.Name.isEmpty() ? -1 : text.indexOf(t.Name);
         if (full >= 0 && text.size() - (full + t.Name.size()) >= 2)
-            r.Name = trimmed(text.mid(full + t.Name.size()));
+            r.Name = trimBlanks(text.mid(full + t.Name.size()));
         else if (text.size() - (small + t.NameSmall.size()) >= 2)
-            r.Name = trimmed(text.mid(small + t.NameSmall.size()));
+            r.Name = trimBlanks(text.mid(small + t.NameSmall.size()));
         else
-            r.Name = trimmed(text.left(small));
+            r.Name = trimBlanks(text.left(small));
         r.TypeId = t.Id;
         if (r.Name.isEmpty())
             r.TypeId = 0;

@@ -34,7 +34,7 @@ struct Values {
     }
     // Only a non-empty text: an empty value of a file clears nothing.
     Values& text(const char* column, const QString& value) {
-        if (!trimmed(value).isEmpty())
+        if (!trimBlanks(value).isEmpty())
             set(column, value);
         return *this;
     }
@@ -58,8 +58,8 @@ struct Where {
 } // namespace
 
 QString ZoneOblastFromSettings() {
-    return trimmed(Settings::File().ReadString(S("Формирование обменного файла кадастровой информации"),
-                                               S("Код области для правила зоны"), QString()));
+    return trimBlanks(Settings::File().ReadString(S("Формирование обменного файла кадастровой информации"),
+                                                  S("Код области для правила зоны"), QString()));
 }
 
 struct RightsImport::Private {
@@ -103,8 +103,8 @@ struct RightsImport::Private {
         QSqlQuery q = SqlRun::exec(c, QStringLiteral("Select ID_TypeDec, Name, NameSmall1, NameSmall2 From "
                                                      "TypeDec Order By ID_TypeDec"));
         while (q.next())
-            types.append({q.value(0).toInt(), trimmed(q.value(1).toString()), trimmed(q.value(2).toString()),
-                          trimmed(q.value(3).toString())});
+            types.append({q.value(0).toInt(), trimBlanks(q.value(1).toString()),
+                          trimBlanks(q.value(2).toString()), trimBlanks(q.value(3).toString())});
         QSqlQuery s = SqlRun::exec(c, QStringLiteral("Select ID_TypeStreet, Name, NameSmall From TypeStreet "
                                                      "Order By Name, ID_TypeStreet"));
         while (s.next())
@@ -295,7 +295,7 @@ struct RightsImport::Private {
             return found;
         const QString code = lease ? QStringLiteral("LE") : QStringLiteral("PZ");
         const QString which = dv.Number + S(" от ") + dv.Date.toString(QStringLiteral("dd.MM.yyyy"));
-        if (trimmed(kuatu).isEmpty()) {
+        if (trimBlanks(kuatu).isEmpty()) {
             Findings.append({line, S("решение ") + which + S(" без кода территории (DS) не записано"), code});
             return 0;
         }
@@ -312,7 +312,7 @@ struct RightsImport::Private {
                         return t.Name;
                 return names.G;
             }();
-        const bool named = !trimmed(name).isEmpty();
+        const bool named = !trimBlanks(name).isEmpty();
         if (!named) {
             name = S("рішення");
             if (!lease)
@@ -340,7 +340,7 @@ struct RightsImport::Private {
     // postcode; a street found without a postcode is given the file's.
     int street(const QString& text, const QString& postcode) {
         const StrippedStreet st = StripStreetType(text, streetTypes);
-        if (st.TypeId == 0 || st.Name.isEmpty() || trimmed(ds).size() < 10)
+        if (st.TypeId == 0 || st.Name.isEmpty() || trimBlanks(ds).size() < 10)
             return 0;
         const int key =
             dm2.FindOrAddStreet(ds, QString::number(st.TypeId), st.Name, QString(), postcode, QString());
@@ -366,7 +366,7 @@ struct RightsImport::Private {
                          {}, SqlText::Ready);
         std::map<int, QSet<QString>> linked;
         while (q.next())
-            linked[q.value(0).toInt()].insert(trimmed(q.value(1).toString()));
+            linked[q.value(0).toInt()].insert(trimBlanks(q.value(1).toString()));
         for (const auto& [uses, numbers] : linked)
             if (numbers == wanted)
                 return uses;
@@ -601,7 +601,7 @@ struct RightsImport::Private {
 
     void landDepartment(const QString& zm) {
         department = 0;
-        if (trimmed(ds).size() <= 9)
+        if (trimBlanks(ds).size() <= 9)
             return;
         const TerritoryIndex::Names n = territory.NamesOf(ds);
         if (!n.Area || !n.Region)
@@ -613,8 +613,8 @@ struct RightsImport::Private {
         Values v = newFirm(dep.Name);
         v.set("Name_Whom", dep.NameWhom).set("ID_Kuatu", ds.left(5) + QStringLiteral("00000"));
         department = insert(QStringLiteral("Firm"), v);
-        if (trimmed(zm).size() > 3)
-            staff(department, person(trimmed(zm)), workType(S("начальник")), false);
+        if (trimBlanks(zm).size() > 3)
+            staff(department, person(trimBlanks(zm)), workType(S("начальник")), false);
     }
 
     void act(const RightsValues& r) {
@@ -1021,11 +1021,11 @@ int RightsImport::LocateOrAppendFirm(const QString& kuatu, const QString& code, 
     const QString k = kuatu.left(10);
     const QString table = QStringLiteral("Firm");
     int firm = 0;
-    if (!trimmed(code).isEmpty())
+    if (!trimBlanks(code).isEmpty())
         firm = d->find(table, "ID_Firm", Where().eq("ID_Code", code.left(20)));
-    if (!firm && !trimmed(k).isEmpty())
+    if (!firm && !trimBlanks(k).isEmpty())
         firm = d->findText(table, "ID_Firm", "Name_Who", name, Where().eq("ID_Kuatu", k));
-    if (!firm && !trimmed(k).isEmpty())
+    if (!firm && !trimBlanks(k).isEmpty())
         firm = d->findText(table, "ID_Firm", "Name_Small", name, Where().eq("ID_Kuatu", k));
     if (!firm)
         firm = d->findText(table, "ID_Firm", "Name_Who", name);
@@ -1037,7 +1037,7 @@ int RightsImport::LocateOrAppendFirm(const QString& kuatu, const QString& code, 
         d->update(table, "ID_Firm", firm, v);
         return firm;
     }
-    Values n = d->newFirm(trimmed(name).isEmpty() ? code : name);
+    Values n = d->newFirm(trimBlanks(name).isEmpty() ? code : name);
     n.text("ID_Kuatu", k).text("ID_Code", code);
     return d->insert(table, n);
 }
@@ -1046,9 +1046,9 @@ int RightsImport::LocateOrAppendPeople(const QString& kuatu, const QString& taxC
     const QString k = kuatu.left(10);
     const QString table = QStringLiteral("People");
     int people = 0;
-    if (!trimmed(taxCode).isEmpty())
+    if (!trimBlanks(taxCode).isEmpty())
         people = d->find(table, "ID_People", Where().eq("Taxcode", taxCode));
-    if (!people && !trimmed(k).isEmpty())
+    if (!people && !trimBlanks(k).isEmpty())
         people = d->findText(table, "ID_People", "Family", family, Where().eq("ID_Kuatu", k));
     if (!people)
         people = d->findText(table, "ID_People", "Family", family);
@@ -1059,7 +1059,7 @@ int RightsImport::LocateOrAppendPeople(const QString& kuatu, const QString& taxC
         return people;
     }
     Values n;
-    n.set("Family", trimmed(family).isEmpty() ? taxCode : family)
+    n.set("Family", trimBlanks(family).isEmpty() ? taxCode : family)
         .set("ID_Country", 804)
         .set("Citizenship", 804)
         .set("ID_TypeDoc", 1)

@@ -13,7 +13,7 @@ inline QString S(const char* s) {
     return QString::fromUtf8(s);
 }
 
-inline QString trimmed(const QString& text) {
+inline QString trimBlanks(const QString& text) {
     return VlmFunctions::detail::trimText(text);
 }
 
