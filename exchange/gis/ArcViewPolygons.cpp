@@ -6,11 +6,10 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace ArcViewPolygons {
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // A line too long to be one of the text's, as the other readers refuse it.
 constexpr qsizetype kMaxLine = 16 * 1024 * 1024;
@@ -100,27 +99,27 @@ private:
         if (i >= m_lines.size())
             return QString();
         if (m_lines[i].size() > kMaxLine)
-            throw VlmError(u("Строка %1: строка длиннее 16 МБ").arg(i + 1));
+            throw VlmError(u"Строка %1: строка длиннее 16 МБ"_s.arg(i + 1));
         return m_lines[i].trimmed();
     }
     [[noreturn]] void fail(qsizetype i, const QString& what) const {
-        throw VlmError(u("Строка %1: %2").arg(i + 1).arg(what));
+        throw VlmError(u"Строка %1: %2"_s.arg(i + 1).arg(what));
     }
     double number(qsizetype i) const {
         const QString text = line(i);
         try {
             return VlmFunctions::StrToFloatLocal(text);
         } catch (const VlmError&) {
-            fail(i, u("«%1» не является числом").arg(text));
+            fail(i, u"«%1» не является числом"_s.arg(text));
         }
     }
     int count(qsizetype i) const {
         if (i >= m_lines.size())
-            fail(i, u("текст окончился до числа частей или точек"));
+            fail(i, u"текст окончился до числа частей или точек"_s);
         bool ok = false;
         const int n = line(i).toInt(&ok);
         if (!ok || n < 0 || n > kMaxPoints)
-            fail(i, u("«%1» не является числом частей или точек").arg(line(i)));
+            fail(i, u"«%1» не является числом частей или точек"_s.arg(line(i)));
         return n;
     }
     // A coordinate line: the easting, ",", the northing.
@@ -129,13 +128,13 @@ private:
         const qsizetype comma = text.indexOf(QLatin1Char(','));
         if (comma < 0)
             fail(i,
-                 u("ожидалась строка координат, а не «%1» (число точек не совпадает со строками)").arg(text));
+                 u"ожидалась строка координат, а не «%1» (число точек не совпадает со строками)"_s.arg(text));
         double easting = 0, northing = 0;
         try {
             easting = VlmFunctions::StrToFloatLocal(text.left(comma));
             northing = VlmFunctions::StrToFloatLocal(text.mid(comma + 1));
         } catch (const VlmError&) {
-            fail(i, u("координаты «%1» не являются числами").arg(text));
+            fail(i, u"координаты «%1» не являются числами"_s.arg(text));
         }
         long double x = Precision::RoundByPrecision(northing, Precision::Coordinates, 0, m_precision);
         long double y = Precision::RoundByPrecision(easting, Precision::Coordinates, 0, m_precision);
@@ -161,7 +160,7 @@ private:
             for (int k = 0; k <= n; ++k) {
                 i = nonBlank(i);
                 if (i >= m_lines.size())
-                    fail(i, u("текст окончился раньше, чем точки части"));
+                    fail(i, u"текст окончился раньше, чем точки части"_s);
                 ring.append(place(i));
                 ++i;
             }

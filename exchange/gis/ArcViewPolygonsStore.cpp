@@ -13,11 +13,10 @@
 #include <algorithm>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace ArcViewPolygons {
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // The parcel of a plan or soil polygon in the register's list.
 bool locateParcel(Dataset* q, const QString& key) {
@@ -54,7 +53,7 @@ bool faultyRing(const QVector<Vertex>& points) {
 Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygons, Target target,
              GreedGauges& gauges) {
     if (!dm1.HasRight(AccessRights::EditGeometry))
-        throw VlmError(u("Нет прав на изменение координат и контуров"));
+        throw VlmError(u"Нет прав на изменение координат и контуров"_s);
     Result result;
     Dataset* q = dm1.QbObject;
     gauges.Show();
@@ -79,7 +78,7 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
                 q->append();
                 q->fieldByName(QStringLiteral("Address")).setAsString(poly.Address);
                 // The register needs a cadastral number.
-                q->fieldByName(QStringLiteral("IKN")).setAsString(poly.IKN.isEmpty() ? u("б/н") : poly.IKN);
+                q->fieldByName(QStringLiteral("IKN")).setAsString(poly.IKN.isEmpty() ? u"б/н"_s : poly.IKN);
                 q->post();
                 const bool firm = poly.Name.contains(QLatin1Char('"'));
                 const int party = firm ? FindOrAddFirm(dm1, {}, {}, poly.Name, {}, {})
@@ -114,7 +113,7 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
                     dm1.AppendVertices(plan ? dm1.TbPlanPoint : dm1.TbAgroPoint, rows(poly.Points));
             }
             if (faultyRing(poly.Points))
-                result.FaultyRings.append(poly.IKN.isEmpty() ? u("строка %1").arg(poly.Line) : poly.IKN);
+                result.FaultyRings.append(poly.IKN.isEmpty() ? u"строка %1"_s.arg(poly.Line) : poly.IKN);
             ++result.Stored;
             gauges.Step();
         }
@@ -139,7 +138,7 @@ Result Store(TDM1& dm1, DbConnection& connection, const QVector<Polygon>& polygo
 QString Summary(const Result& result) {
     QStringList lines;
     if (result.NotFound != 0)
-        lines << u("Сохранено полигонов: %1. Не найдены в списке участки для полигонов: %2")
+        lines << u"Сохранено полигонов: %1. Не найдены в списке участки для полигонов: %2"_s
                      .arg(result.Stored)
                      .arg(result.NotFound);
     const QString rings = RingCheck::Summary(result.FaultyRings);

@@ -7,14 +7,12 @@
 #include <QFile>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
 namespace {
 QString trimBlanks(const QString& text) {
     return VlmFunctions::detail::trimText(text);
-}
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
 }
 
 QString fault(const QString& path, int line, const QString& code, const QString& text) {
@@ -149,7 +147,7 @@ public:
                     m_pieces.append({p, int(i + 1)});
                 if (unbalanced)
                     m_file.Findings.append(
-                        {int(i + 1), S("незакрытая кавычка, остаток строки пропущен"), QString()});
+                        {int(i + 1), u"незакрытая кавычка, остаток строки пропущен"_s, QString()});
                 if (state == 5) {
                     const QString t = trimBlanks(line);
                     if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
@@ -184,7 +182,7 @@ private:
         auto take = [&](qsizetype end, qsizetype next) {
             if (end - start > kMaxLineBytes)
                 throw VlmError(fault(m_path, int(m_lines.size() + 1), QString(),
-                                     S("строка длиннее 16 МБ, файл не читается")));
+                                     u"строка длиннее 16 МБ, файл не читается"_s));
             m_lines.append(CodePage::fromCp1251(bytes.mid(start, end - start)));
             m_ends.append(next);
             start = next;
@@ -205,7 +203,7 @@ private:
 
     void pointLine(int line) {
         if (m_group.Points.size() >= kMaxGroupPoints)
-            throw VlmError(fault(m_path, line, QString(), S("в группе точек больше миллиона точек")));
+            throw VlmError(fault(m_path, line, QString(), u"в группе точек больше миллиона точек"_s));
         PointRow row;
         row.Line = line;
         for (const LinePiece& lp : std::as_const(m_pieces)) {
@@ -417,7 +415,7 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
         p.IKN += p.SC;
     else
         p.IKN += p.SC.left(3) + QLatin1Char(':') + p.SC.mid(3, 4);
-    p.AreaType = valueOf(bl, "SZ").Text.contains(S("га")) ? 1 : 0;
+    p.AreaType = valueOf(bl, "SZ").Text.contains(u"га"_s) ? 1 : 0;
 
     const QString csCode = QStringLiteral("CS");
     const Value cs = valueOf(bl, "CS");
@@ -446,11 +444,11 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
 
     const Value tm = valueOf(sr, "TM");
     const QStringList items = VlmFunctions::SplitList(tm.Text);
-    if (!items.isEmpty() && (items[0] == S("Н") || items[0] == S("Е"))) {
+    if (!items.isEmpty() && (items[0] == u"Н"_s || items[0] == u"Е"_s)) {
         const QString tmCode = QStringLiteral("TM");
         const Source s{path, tm, tmCode};
         ParcelValues::Valuation v;
-        v.Normative = items[0] == S("Н");
+        v.Normative = items[0] == u"Н"_s;
         if (items.size() > 1 && items[1].size() == 10) {
             const QDate d = QDate::fromString(items[1], QStringLiteral("dd.MM.yyyy"));
             if (!d.isValid())
@@ -471,10 +469,10 @@ In4File ReadIn4Bytes(const QByteArray& bytes, const QString& path, const ReadPro
 In4File ReadIn4File(const QString& path, const ReadProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw VlmError(fault(path, 0, QString(), S("не удалось открыть файл: ") + f.errorString()));
+        throw VlmError(fault(path, 0, QString(), u"не удалось открыть файл: "_s + f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw VlmError(fault(path, 0, QString(), S("не удалось прочитать файл: ") + f.errorString()));
+        throw VlmError(fault(path, 0, QString(), u"не удалось прочитать файл: "_s + f.errorString()));
     return ReadIn4Bytes(bytes, path, progress);
 }
 

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
-using Util::S;
 using Util::trimBlanks;
 namespace {
 // One code's value with its place, for the texts of a refusal.
@@ -135,7 +136,7 @@ ServitudeValues servitudeOf(const Source& s, const QStringList& f) {
     ServitudeValues v;
     v.Type = digitsInteger(s, f[0]);
     if (!at(f, 2).isEmpty())
-        v.TypeDec = trimBlanks(f[2]).toUpper() == S("Р") ? 1 : 0;
+        v.TypeDec = trimBlanks(f[2]).toUpper() == u"Р"_s ? 1 : 0;
     v.RegDate = s.tenCharDate(at(f, 3));
     v.RegNumber = trimBlanks(at(f, 4));
     v.Holder = trimBlanks(at(f, 5));
@@ -147,7 +148,7 @@ ServitudeValues servitudeOf(const Source& s, const QStringList& f) {
 RestrictionValues restrictionOf(const Source& s, const QStringList& f) {
     RestrictionValues v;
     v.TypeNumber = trimBlanks(f[0]);
-    v.TypeDec = trimBlanks(at(f, 1)).toUpper() == S("Д") ? 1 : 0;
+    v.TypeDec = trimBlanks(at(f, 1)).toUpper() == u"Д"_s ? 1 : 0;
     v.RegDate = s.tenCharDate(at(f, 3));
     v.RegNumber = trimBlanks(at(f, 4));
     v.Beneficiary = trimBlanks(at(f, 5));
@@ -175,7 +176,7 @@ LeaseValues leaseOf(const Source& s, const QStringList& f) {
     v.RegDate = s.tenCharDate(f[5]);
     v.RegNumber = trimBlanks(at(f, 6));
     if (!at(f, 7).isEmpty())
-        v.TypeArea = trimBlanks(f[7]).toUpper().contains(S("ГА")) ? 1 : 0;
+        v.TypeArea = trimBlanks(f[7]).toUpper().contains(u"ГА"_s) ? 1 : 0;
     if (!at(f, 8).isEmpty())
         v.Area = s.lenientNumber(f[8]);
     for (int pay = 0; pay < 4; ++pay)
@@ -220,7 +221,7 @@ std::optional<int> UsesOfPurpose(const QString& cv) {
 void SplitPassportNumber(const QString& text, std::optional<QString>& serial,
                          std::optional<QString>& number) {
     QString t = text;
-    t.remove(S("№"));
+    t.remove(u"№"_s);
     t = trimBlanks(t);
     if (t.isEmpty())
         return;
@@ -243,7 +244,7 @@ std::optional<int> LegalFormOfPv(const QString& code) {
     static const std::pair<const char*, int> table[] = {{"ВЛ", 12}, {"ПК", 13}, {"К", 21},
                                                         {"О", 22},  {"Т", 21},  {"КВ", 14}};
     for (const auto& [text, legal] : table)
-        if (c == S(text))
+        if (c == QString::fromUtf8(text))
             return legal;
     return std::nullopt;
 }
@@ -317,12 +318,12 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
         if (f.size() < 3 || f[0].isEmpty() || f[1].isEmpty())
             continue;
         PrivilegeValues v;
-        v.TypeDec = trimBlanks(f[0]).toUpper() == S("З") ? 1 : 0;
+        v.TypeDec = trimBlanks(f[0]).toUpper() == u"З"_s ? 1 : 0;
         v.RegDate = ev.tenCharDate(f[1]);
         v.RegNumber = f[2];
         if (!at(f, 3).isEmpty()) {
             const QString kind = trimBlanks(f[3]).toUpper();
-            v.TypePriv = kind == S("З") ? 1 : kind == S("М") ? 2 : 0;
+            v.TypePriv = kind == u"З"_s ? 1 : kind == u"М"_s ? 2 : 0;
         }
         v.Part = at(f, 4);
         v.DateFirst = ev.tenCharDate(at(f, 5));
@@ -452,7 +453,7 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
                                    const QString& zoneOblast) {
     AuthorityNames a;
     const QString k = trimBlanks(kind);
-    bool council = k == S("РС"), administration = k == S("РА");
+    bool council = k == u"РС"_s, administration = k == u"РА"_s;
     const QString code = ds + sd;
     if (!zoneOblast.isEmpty() && code.size() >= 12 && code.startsWith(zoneOblast)) {
         int zone = 0;
@@ -465,15 +466,15 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
 
     QString oblast, district;
     if (names.Area) {
-        QString o = beforeWord(beforeSlash(*names.Area), S("область"));
-        o = replaceFirst(o, S("ська"), S("ської"));
-        o = replaceFirst(o, S("cька"), S("ської")); // a Latin "c" typed for the Cyrillic one
-        oblast = trimBlanks(o) + S(" області");
+        QString o = beforeWord(beforeSlash(*names.Area), u"область"_s);
+        o = replaceFirst(o, u"ська"_s, u"ської"_s);
+        o = replaceFirst(o, u"cька"_s, u"ської"_s); // a Latin "c" typed for the Cyrillic one
+        oblast = trimBlanks(o) + u" області"_s;
     }
     if (names.Region) {
-        QString r = beforeWord(beforeSlash(*names.Region), S("район"));
-        r = replaceFirst(r, S("ький"), S("ького"));
-        district = trimBlanks(r) + S(" району");
+        QString r = beforeWord(beforeSlash(*names.Region), u"район"_s);
+        r = replaceFirst(r, u"ький"_s, u"ького"_s);
+        district = trimBlanks(r) + u" району"_s;
     }
 
     QString g;
@@ -481,25 +482,25 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
     if (council) {
         const std::optional<QString>& row = names.Advice ? names.Advice : names.Region;
         if (row) {
-            g = beforeWord(beforeSlash(*row), S("район"));
+            g = beforeWord(beforeSlash(*row), u"район"_s);
             councilWon = true;
-            if (g.endsWith(S("ська"))) {
+            if (g.endsWith(u"ська"_s)) {
                 QString suffix;
                 if (names.Advice)
-                    suffix = names.Advice->contains(S("/с."))    ? S("ської сільської ради")
-                             : names.Advice->contains(S("/смт")) ? S("ської селищної ради")
-                                                                 : S("ської міської ради");
+                    suffix = names.Advice->contains(u"/с."_s)    ? u"ської сільської ради"_s
+                             : names.Advice->contains(u"/смт"_s) ? u"ської селищної ради"_s
+                                                                 : u"ської міської ради"_s;
                 else
-                    suffix = names.Region->contains(S("/смт")) ? S("ської селищної ради")
-                                                               : S("ської міської ради");
+                    suffix = names.Region->contains(u"/смт"_s) ? u"ської селищної ради"_s
+                                                               : u"ської міської ради"_s;
                 g = g.left(g.size() - 4) + suffix;
             }
         }
     }
     if (administration && names.Region) {
-        g = beforeWord(beforeSlash(*names.Region), S("район"));
-        if (g.endsWith(S("ський")))
-            g = g.left(g.size() - 5) + S("ської районної державної адміністрації");
+        g = beforeWord(beforeSlash(*names.Region), u"район"_s);
+        if (g.endsWith(u"ський"_s))
+            g = g.left(g.size() - 5) + u"ської районної державної адміністрації"_s;
         administrationWon = true;
         councilWon = false;
     }
@@ -520,11 +521,11 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
     if (a.G.isEmpty())
         return a;
     QString n = a.G;
-    n.replace(S("ької"), S("ька"));
-    n.replace(S("ищної"), S("ищна"));
-    n.replace(S("ної"), S("на"));
-    n.replace(S("рації"), S("рація"));
-    n.replace(S("ради"), S("рада"));
+    n.replace(u"ької"_s, u"ька"_s);
+    n.replace(u"ищної"_s, u"ищна"_s);
+    n.replace(u"ної"_s, u"на"_s);
+    n.replace(u"рації"_s, u"рація"_s);
+    n.replace(u"ради"_s, u"рада"_s);
     if (administrationWon)
         n = joinParts({n, oblast});
     else if (councilWon)
@@ -537,14 +538,14 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
 
 DepartmentNames DepartmentOf(const QString& regionName) {
     QString d = beforeSlash(regionName);
-    d.replace(S("Район"), S("район"));
-    d += d.toLower().contains(S("район")) ? S("ний відділ земельних ресурсів")
-                                          : S("ське міське управління земельних ресурсів");
+    d.replace(u"Район"_s, u"район"_s);
+    d += d.toLower().contains(u"район"_s) ? u"ний відділ земельних ресурсів"_s
+                                          : u"ське міське управління земельних ресурсів"_s;
     QString whom = d;
-    whom.replace(S("ький"), S("ького"));
-    whom.replace(S("нний"), S("нного"));
-    whom.replace(S("ське"), S("ського"));
-    whom = replaceFirst(whom, S("дділ"), S("дділу"));
+    whom.replace(u"ький"_s, u"ького"_s);
+    whom.replace(u"нний"_s, u"нного"_s);
+    whom.replace(u"ське"_s, u"ського"_s);
+    whom = replaceFirst(whom, u"дділ"_s, u"дділу"_s);
     return {d, whom};
 }
 

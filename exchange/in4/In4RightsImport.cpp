@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
 using namespace Util;
 namespace {
@@ -58,8 +60,8 @@ struct Where {
 } // namespace
 
 QString ZoneOblastFromSettings() {
-    return trimBlanks(Settings::File().ReadString(S("Формирование обменного файла кадастровой информации"),
-                                                  S("Код области для правила зоны"), QString()));
+    return trimBlanks(Settings::File().ReadString(u"Формирование обменного файла кадастровой информации"_s,
+                                                  u"Код области для правила зоны"_s, QString()));
 }
 
 struct RightsImport::Private {
@@ -261,7 +263,7 @@ struct RightsImport::Private {
         a.firm = insert(QStringLiteral("Firm"), v);
         if (!gl.isEmpty()) {
             a.head = person(gl);
-            staff(a.firm, a.head, workType(S("голова")), false);
+            staff(a.firm, a.head, workType(u"голова"_s), false);
         }
         return a;
     }
@@ -275,10 +277,10 @@ struct RightsImport::Private {
         return nullptr;
     }
     QString prefixed(const QString& kind, const QString& g) const {
-        if (kind == S("РА"))
-            return S("розпорядження голови ") + g;
-        if (kind == S("РС"))
-            return S("рішення сесії ") + g;
+        if (kind == u"РА"_s)
+            return u"розпорядження голови "_s + g;
+        if (kind == u"РС"_s)
+            return u"рішення сесії "_s + g;
         return QString();
     }
 
@@ -294,14 +296,14 @@ struct RightsImport::Private {
                      Where().eq("ID_Kuatu", kuatu).eq("Dec_Date", when).eq("Dec_Num", dv.Number)))
             return found;
         const QString code = lease ? QStringLiteral("LE") : QStringLiteral("PZ");
-        const QString which = dv.Number + S(" от ") + dv.Date.toString(QStringLiteral("dd.MM.yyyy"));
+        const QString which = dv.Number + u" от "_s + dv.Date.toString(QStringLiteral("dd.MM.yyyy"));
         if (trimBlanks(kuatu).isEmpty()) {
-            Findings.append({line, S("решение ") + which + S(" без кода территории (DS) не записано"), code});
+            Findings.append({line, u"решение "_s + which + u" без кода территории (DS) не записано"_s, code});
             return 0;
         }
         const DecisionType* type = dv.Kind.isEmpty() ? nullptr : typeBy(dv.Kind, lease);
         QString name;
-        if (dv.Kind == S("РА") || dv.Kind == S("РС"))
+        if (dv.Kind == u"РА"_s || dv.Kind == u"РС"_s)
             name = (!lease || type) ? prefixed(dv.Kind, names.G) : QString();
         else if (lease)
             name = type ? type->Name : QString();
@@ -314,10 +316,10 @@ struct RightsImport::Private {
             }();
         const bool named = !trimBlanks(name).isEmpty();
         if (!named) {
-            name = S("рішення");
+            name = u"рішення"_s;
             if (!lease)
                 Findings.append(
-                    {line, S("решение ") + which + S(": орган не найден, записано как \"рішення\""), code});
+                    {line, u"решение "_s + which + u": орган не найден, записано как \"рішення\""_s, code});
         }
         Values v;
         v.set("ID_Kuatu", kuatu).set("Name", name).set("Dec_Date", when).set("Dec_Num", dv.Number);
@@ -386,7 +388,7 @@ struct RightsImport::Private {
             found = find(table, key, Where().eq(entity ? "ID_Code" : "Taxcode", code));
         if (!found && !h.Name.isEmpty())
             found =
-                findText(table, key, nameColumn, h.Name, Where().eq(entity ? "ID_Code" : "Taxcode", S("0")));
+                findText(table, key, nameColumn, h.Name, Where().eq(entity ? "ID_Code" : "Taxcode", u"0"_s));
         if (!found && !h.Name.isEmpty()) {
             // The same name holding this parcel by the same decision: an
             // import made it, and a repeated one finds it again.
@@ -439,7 +441,7 @@ struct RightsImport::Private {
                 w.parts << QStringLiteral("(ID_Decision Is Null Or ID_Decision = 0)");
             const int existing = find(QStringLiteral("UserRec"), "ID_User", w);
             if (existing) {
-                editRow(rows, "ID_User", existing, S("Запись владельца не найдена"));
+                editRow(rows, "ID_User", existing, u"Запись владельца не найдена"_s);
             } else {
                 rows.append();
                 field(&rows, "ID_Object").setAsInteger(parcel);
@@ -614,7 +616,7 @@ struct RightsImport::Private {
         v.set("Name_Whom", dep.NameWhom).set("ID_Kuatu", ds.left(5) + QStringLiteral("00000"));
         department = insert(QStringLiteral("Firm"), v);
         if (trimBlanks(zm).size() > 3)
-            staff(department, person(trimBlanks(zm)), workType(S("начальник")), false);
+            staff(department, person(trimBlanks(zm)), workType(u"начальник"_s), false);
     }
 
     void act(const RightsValues& r) {
@@ -637,7 +639,7 @@ struct RightsImport::Private {
                           {a.Group});
             if (!legal.isNull())
                 field(&acts, "ID_TypeLegal").setValue(legal);
-            if (a.Group == S("А") || a.Group == QLatin1String("A"))
+            if (a.Group == u"А"_s || a.Group == QLatin1String("A"))
                 field(&acts, "ID_TypeLegal").setAsInteger(12);
         }
         const int f = r.Form;
@@ -692,7 +694,7 @@ struct RightsImport::Private {
         if (s.RegDate)
             v.set("Reg_Date", regDate).set("DateFirst", regDate);
         v.text("Reg_Number", s.RegNumber)
-            .text("Note", s.Holder.isEmpty() ? QString() : S("інд. номер ") + s.Holder);
+            .text("Note", s.Holder.isEmpty() ? QString() : u"інд. номер "_s + s.Holder);
         if (s.Cost)
             v.set("Cost", *s.Cost);
         if (area)
@@ -730,7 +732,7 @@ struct RightsImport::Private {
         if (s.RegDate)
             v.set("Reg_Date", regDate).set("DateFirst", regDate);
         v.text("Reg_Number", s.RegNumber)
-            .text("Note", s.Beneficiary.isEmpty() ? QString() : S("інд. номер ") + s.Beneficiary);
+            .text("Note", s.Beneficiary.isEmpty() ? QString() : u"інд. номер "_s + s.Beneficiary);
         if (area)
             v.set("Area", *area);
         if (perimetr)
@@ -762,7 +764,7 @@ struct RightsImport::Private {
             findUnclaimed(QStringLiteral("Lease"), "ID_Lease", registration(w, regDate, regNumber));
         Dataset& leases = opened(dm1.QbLease);
         if (found) {
-            editRow(leases, "ID_Lease", found, S("Договор аренды не найден"));
+            editRow(leases, "ID_Lease", found, u"Договор аренды не найден"_s);
         } else {
             leases.append();
         }
@@ -990,14 +992,14 @@ void RightsImport::EncumberedPart(const PartValues& part, const PointGroup& grou
     switch (part.Which) {
     case PartValues::ServitudePart:
         if (!part.Servitut)
-            Findings.append({group.FirstLine, S("сервитут без типа не записан"), QStringLiteral("LM")});
+            Findings.append({group.FirstLine, u"сервитут без типа не записан"_s, QStringLiteral("LM")});
         else
             p.ring(p.dm1.TbServPoint, "ServPoint", "ID_Servitut",
                    p.servitude(*part.Servitut, part.Area, part.Perimetr), group);
         break;
     case PartValues::RestrictionPart:
         if (!part.Limination)
-            Findings.append({group.FirstLine, S("ограничение без типа не записано"), QStringLiteral("LS")});
+            Findings.append({group.FirstLine, u"ограничение без типа не записано"_s, QStringLiteral("LS")});
         else
             p.ring(p.dm1.TbLimPoint, "LimPoint", "ID_Limination",
                    p.restriction(*part.Limination, part.Area, part.Perimetr), group);
@@ -1005,14 +1007,14 @@ void RightsImport::EncumberedPart(const PartValues& part, const PointGroup& grou
     case PartValues::LeasePart:
         if (!part.Lease)
             Findings.append(
-                {group.FirstLine, S("аренда без арендатора или номера не записана"), QStringLiteral("LE")});
+                {group.FirstLine, u"аренда без арендатора или номера не записана"_s, QStringLiteral("LE")});
         else
             p.ring(p.dm1.TbLeasePoint, "LeasePoint", "ID_LeasePoly",
                    p.leasePoly(p.lease(*part.Lease, *this, group.FirstLine), part.Area, part.Perimetr),
                    group);
         break;
     case PartValues::SubleasePart:
-        Findings.append({group.FirstLine, S("субаренда (SL) не импортируется"), QStringLiteral("SL")});
+        Findings.append({group.FirstLine, u"субаренда (SL) не импортируется"_s, QStringLiteral("SL")});
         break;
     }
 }

@@ -9,10 +9,6 @@
 // Small helpers the import's storing steps share.
 namespace In4::Util {
 
-inline QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 inline QString trimBlanks(const QString& text) {
     return VlmFunctions::detail::trimText(text);
 }

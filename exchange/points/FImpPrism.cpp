@@ -35,6 +35,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TImpPrism* ImpPrism = nullptr;
 LaterLink<void(const QString&)> TImpPrism::PutToRound("PutToRoundPane");
 
@@ -62,10 +64,6 @@ const FileItem kFileItems[] = {
     {"PacSoftCSV", "PacSoft (*.CSV)", "PacSoft (*.CSV)|*.CSV", "*.CSV"},
 };
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 // The file list's keys: Enter or Space read the selected file.
 struct FileListKeys : QObject {
     TImpPrism* w;
@@ -86,7 +84,7 @@ struct FileListKeys : QObject {
 
 TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ImpPrism"));
-    setWindowTitle(u("Импорт координат"));
+    setWindowTitle(u"Импорт координат"_s);
     setProperty("HelpContext", 19);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -95,58 +93,58 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
     layout->setMenuBar(MainMenu1);
 
     // Reading.
-    QMenu* read = MainMenu1->addMenu(u("Считать из файла"));
+    QMenu* read = MainMenu1->addMenu(u"Считать из файла"_s);
     for (const FileItem& f : kFileItems) {
-        const QString filter = u(f.Filter), ext = u(f.Ext);
-        addItem(read, f.Name, u(f.Caption), [this, filter, ext] {
+        const QString filter = QString::fromUtf8(f.Filter), ext = QString::fromUtf8(f.Ext);
+        addItem(read, f.Name, QString::fromUtf8(f.Caption), [this, filter, ext] {
             TFileDialog& d = OpenDialog1();
             d.Filter = filter;
             d.DefaultExt = ext;
             ReadPointFile(2);
         });
     }
-    QMenu* points = MainMenu1->addMenu(u("Координаты"));
-    addItem(points, "N2", u("Очистить поле импорта"), [this] {
+    QMenu* points = MainMenu1->addMenu(u"Координаты"_s);
+    addItem(points, "N2", u"Очистить поле импорта"_s, [this] {
         Memo1->clear();
         PaneFromControls();
     });
-    addItem(points, "N28", u("Координаты текущего участка"), [this] { N28Click(); });
-    addItem(points, "N30", u("Координаты из текущего плана"), [this] { N30Click(); });
-    addItem(points, "N29", u("Координаты из текущей почвенной характеристики"), [this] { N29Click(); });
-    addItem(points, "N39", u("Координаты из текущего ограничения"), [this] { N39Click(); });
-    QMenu* select = points->addMenu(u("Отбор координат"));
-    addItem(select, "N11", u("по второй букве"), [this] { N11Click(); });
-    addItem(select, "N10", u("по наименованию"), [this] { N10Click(); });
-    addItem(points, "N31", u("Упорядочить координаты по и против часовой стрелки"), [this] { N31Click(); });
-    addItem(points, "N27", u("Преобразовать точки в окружности и сохранить"), [this] { N27Click(); });
+    addItem(points, "N28", u"Координаты текущего участка"_s, [this] { N28Click(); });
+    addItem(points, "N30", u"Координаты из текущего плана"_s, [this] { N30Click(); });
+    addItem(points, "N29", u"Координаты из текущей почвенной характеристики"_s, [this] { N29Click(); });
+    addItem(points, "N39", u"Координаты из текущего ограничения"_s, [this] { N39Click(); });
+    QMenu* select = points->addMenu(u"Отбор координат"_s);
+    addItem(select, "N11", u"по второй букве"_s, [this] { N11Click(); });
+    addItem(select, "N10", u"по наименованию"_s, [this] { N10Click(); });
+    addItem(points, "N31", u"Упорядочить координаты по и против часовой стрелки"_s, [this] { N31Click(); });
+    addItem(points, "N27", u"Преобразовать точки в окружности и сохранить"_s, [this] { N27Click(); });
 
     // Saving into the parcel, building parcels from outside texts and
     // converting the pane for other programs.
-    QMenu* save = MainMenu1->addMenu(u("Сохранить"));
+    QMenu* save = MainMenu1->addMenu(u"Сохранить"_s);
     using PointSave::Target;
-    addItem(save, "N8", u("Координаты для текущего участка"), [this] { Save(Target::Parcel); });
-    addItem(save, "N26", u("Координаты для текущего плана "), [this] { Save(Target::Plan); });
-    addItem(save, "N23", u("Координаты для текущей почвенной характеристики"),
+    addItem(save, "N8", u"Координаты для текущего участка"_s, [this] { Save(Target::Parcel); });
+    addItem(save, "N26", u"Координаты для текущего плана "_s, [this] { Save(Target::Plan); });
+    addItem(save, "N23", u"Координаты для текущей почвенной характеристики"_s,
             [this] { Save(Target::Agro); });
-    addItem(save, "N40", u("Координаты для текущего ограничения"), [this] { Save(Target::Restriction); });
-    addItem(save, "N38", u("Координаты в косметический слой"), [this] { Save(Target::Note); });
+    addItem(save, "N40", u"Координаты для текущего ограничения"_s, [this] { Save(Target::Restriction); });
+    addItem(save, "N38", u"Координаты в косметический слой"_s, [this] { Save(Target::Note); });
     save->addSeparator();
-    addItem(save, "Dos1", u("Участки из Инвент-Град"), [this] { Dos1Click(); });
+    addItem(save, "Dos1", u"Участки из Инвент-Град"_s, [this] { Dos1Click(); });
     // "Участок из пользовательского формата" does nothing.
-    addItem(save, "USR2", u("Участок из пользовательского формата"), {})->setEnabled(false);
-    addItem(save, "AutoCad1", u("Участки из формата Art"), [this] { AutoCad1Click(); });
-    addItem(save, "ArcView1", u("Участки из ArcView"),
+    addItem(save, "USR2", u"Участок из пользовательского формата"_s, {})->setEnabled(false);
+    addItem(save, "AutoCad1", u"Участки из формата Art"_s, [this] { AutoCad1Click(); });
+    addItem(save, "ArcView1", u"Участки из ArcView"_s,
             [this] { ArcViewClick(ArcViewPolygons::Target::Parcels); });
-    addItem(save, "ArcView2", u("Внутрихозяйственный план из ArcView"),
+    addItem(save, "ArcView2", u"Внутрихозяйственный план из ArcView"_s,
             [this] { ArcViewClick(ArcViewPolygons::Target::Plans); });
-    addItem(save, "ArcViewVlm1", u("Почвенную характеристику из ArcView"),
+    addItem(save, "ArcViewVlm1", u"Почвенную характеристику из ArcView"_s,
             [this] { ArcViewClick(ArcViewPolygons::Target::Soils); });
-    addItem(save, "ArcViewPts1", u("ArcView из формата Pts"), [this] { ArcViewPts1Click(); });
-    addItem(save, "PTSSdr1", u("Файл Sdr для электронного тахеометра из формата PTS"),
+    addItem(save, "ArcViewPts1", u"ArcView из формата Pts"_s, [this] { ArcViewPts1Click(); });
+    addItem(save, "PTSSdr1", u"Файл Sdr для электронного тахеометра из формата PTS"_s,
             [this] { PTSSdr1Click(); });
 
     // Options: radio groups, the first item of each checked.
-    QMenu* options = MainMenu1->addMenu(u("Установки"));
+    QMenu* options = MainMenu1->addMenu(u"Установки"_s);
     auto group = [&](QMenu* parentMenu, const QString& title,
                      std::initializer_list<std::pair<const char*, const char*>> items) {
         QMenu* m = parentMenu->addMenu(title);
@@ -154,7 +152,7 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
         g->setExclusive(true);
         bool first = true;
         for (const auto& [name, caption] : items) {
-            QAction* a = addItem(m, name, u(caption), {});
+            QAction* a = addItem(m, name, QString::fromUtf8(caption), {});
             a->setCheckable(true);
             a->setChecked(first);
             g->addAction(a);
@@ -162,22 +160,22 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
         }
         return m;
     };
-    group(options, u("Сохранение в список координат"),
+    group(options, u"Сохранение в список координат"_s,
           {{"N7", "после последей записи"},
            {"N13", "после текущей координаты"},
            {"N14", "между координатами"}});
-    group(options, u("Коментарии при считывании из списка координат"),
+    group(options, u"Коментарии при считывании из списка координат"_s,
           {{"N37", "наименование точки"},
            {"N17", "вычисленные расстояния"},
            {"N18", "номер точки"},
            {"N19", "ФИО смежника"}});
-    group(options, u("Смещение координат"), {{"N21", "только отрицательные"}, {"N22", "по заданным X и Y"}});
-    QMenu* invent = group(options, u("Импорт из Инвент-Град"),
+    group(options, u"Смещение координат"_s, {{"N21", "только отрицательные"}, {"N22", "по заданным X и Y"}});
+    QMenu* invent = group(options, u"Импорт из Инвент-Град"_s,
                           {{"N34", "Угодья сохранять в внутрихозяйственный план"},
                            {"N35", "Угодья сохранять в почвенную характеристику"}});
-    QAction* n50 = addItem(invent, "N50", u("Конвертировать текст Dos в Windows формат"), {});
+    QAction* n50 = addItem(invent, "N50", u"Конвертировать текст Dos в Windows формат"_s, {});
     n50->setCheckable(true);
-    QAction* help = addItem(MainMenu1->addMenu(u("?")), "nHelp", u("?"), {});
+    QAction* help = addItem(MainMenu1->addMenu(u"?"_s), "nHelp", u"?"_s, {});
     help->setShortcut(QKeySequence(Qt::Key_F1));
     help->setEnabled(false);
 
@@ -185,17 +183,17 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     layout->addWidget(bar);
-    addButton(bar, "SpeedButton2", u("Считать файл из Pts, Txt, Dbf, In4, Sdr, Wor в поле импорта"),
+    addButton(bar, "SpeedButton2", u"Считать файл из Pts, Txt, Dbf, In4, Sdr, Wor в поле импорта"_s,
               "document-open", nullptr);
-    addButton(bar, "SpeedButton3", u("Очистить поле импорта"), "edit-clear", "N2");
-    addButton(bar, "ToolButton6", u("Считать координаты текущего участка"), "go-down", "N28");
-    addButton(bar, "ToolButton7", u("Координаты из текущего плана"), "go-down", "N30");
-    addButton(bar, "ToolButton8", u("Координаты из текущей почвенной характеристики"), "go-down", "N29");
-    addButton(bar, "ToolButton3", u("Координаты для текущего участка"), "document-save", "N8");
-    addButton(bar, "ToolButton4", u("Координаты для текущего плана "), "document-save", "N26");
-    addButton(bar, "ToolButton5", u("Координаты для текущей почвенной характеристики"), "document-save",
+    addButton(bar, "SpeedButton3", u"Очистить поле импорта"_s, "edit-clear", "N2");
+    addButton(bar, "ToolButton6", u"Считать координаты текущего участка"_s, "go-down", "N28");
+    addButton(bar, "ToolButton7", u"Координаты из текущего плана"_s, "go-down", "N30");
+    addButton(bar, "ToolButton8", u"Координаты из текущей почвенной характеристики"_s, "go-down", "N29");
+    addButton(bar, "ToolButton3", u"Координаты для текущего участка"_s, "document-save", "N8");
+    addButton(bar, "ToolButton4", u"Координаты для текущего плана "_s, "document-save", "N26");
+    addButton(bar, "ToolButton5", u"Координаты для текущей почвенной характеристики"_s, "document-save",
               "N23");
-    addButton(bar, "ToolButton10", u("Координаты в косметический слой"), "document-save", "N38");
+    addButton(bar, "ToolButton10", u"Координаты в косметический слой"_s, "document-save", "N38");
     connect(Button(QStringLiteral("SpeedButton2")), &QToolButton::clicked, this,
             [this] { CommandGuard::run([this] { ReadPointFile(1); }); });
 
@@ -210,10 +208,10 @@ TImpPrism::TImpPrism(QWidget* parent) : QDialog(parent) {
             fields->addWidget(new QLabel(after, this));
         return e;
     };
-    Edit1 = edit("Edit1", u("Смещение Х ="), u("+ Х ;"));
-    Edit2 = edit("Edit2", u("Y ="), u("+ Y"));
-    Edit4 = edit("Edit4", u("Отбор координат в поле импорта"), QString());
-    Edit3 = edit("Edit3", u("Операции со строки"), QString());
+    Edit1 = edit("Edit1", u"Смещение Х ="_s, u"+ Х ;"_s);
+    Edit2 = edit("Edit2", u"Y ="_s, u"+ Y"_s);
+    Edit4 = edit("Edit4", u"Отбор координат в поле импорта"_s, QString());
+    Edit3 = edit("Edit3", u"Операции со строки"_s, QString());
     layout->addLayout(fields);
 
     // Folders and files beside the pane.
@@ -354,7 +352,7 @@ void TImpPrism::ControlsFromPane() {
 
 void TImpPrism::setDropped(int dropped) {
     if (dropped > 0)
-        StatusBar1->showMessage(u("Пропущено строк неизвестного вида: %1").arg(dropped));
+        StatusBar1->showMessage(u"Пропущено строк неизвестного вида: %1"_s.arg(dropped));
     else
         StatusBar1->clearMessage();
 }
@@ -372,7 +370,7 @@ void TImpPrism::fromFile(const QString& path) {
     ControlsFromPane();
     setDropped(r->Dropped);
     if (r->NoPoints)
-        StatusBar1->showMessage(u("В файле %1 нет точек").arg(QFileInfo(path.trimmed()).fileName()));
+        StatusBar1->showMessage(u"В файле %1 нет точек"_s.arg(QFileInfo(path.trimmed()).fileName()));
 }
 
 void TImpPrism::ReadPointFile(int mode) {
@@ -432,7 +430,7 @@ void TImpPrism::N31Click() {
 
 void TImpPrism::N27Click() {
     if (!Prompt::confirm(
-            u("Вы уверены, что хотите преобразовать точки в окружности и сбросить в текущий участок ?")))
+            u"Вы уверены, что хотите преобразовать точки в окружности и сбросить в текущий участок ?"_s))
         return;
     PaneFromControls();
     PutToRound(QStringLiteral("Memo1"));
@@ -478,7 +476,7 @@ TImpPrism* TImpPrism::instance() {
 
 void TImpPrism::mImportPointClick() {
     if (DM1 && !DM1->HasRight(AccessRights::ImportMenu))
-        throw VlmError(u("Нет прав на импорт данных"));
+        throw VlmError(u"Нет прав на импорт данных"_s);
     Modal::exec(instance());
 }
 

@@ -19,10 +19,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 QPointer<TImportXls> g_window;
 
 struct Mode {
@@ -94,23 +93,23 @@ bool TImportXls::KindEnabled(int kind) {
 
 TImportXls::TImportXls(QWidget* parent)
     : QDialog(parent), OpenDialog1(TFileDialog::Mode::Open, QStringLiteral("OpenDialog1")) {
-    setObjectName(S("ImportXls"));
-    setWindowTitle(S("Импорт из MS Excel"));
+    setObjectName(u"ImportXls"_s);
+    setWindowTitle(u"Импорт из MS Excel"_s);
     setProperty("HelpContext", 19);
     auto* layout = new QVBoxLayout(this);
 
     auto* file = new QGridLayout;
-    Label7 = new QLabel(S("Наименование файла *.Xls"), this);
-    Label7->setObjectName(S("Label7"));
+    Label7 = new QLabel(u"Наименование файла *.Xls"_s, this);
+    Label7->setObjectName(u"Label7"_s);
     Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(S("Edit1"));
-    SpeedButton4 = new QPushButton(S("..."), this);
-    SpeedButton4->setObjectName(S("SpeedButton4"));
-    SpeedButton4->setToolTip(S("Выбор Xls файла"));
-    Label8 = new QLabel(S("Наменование листа"), this);
-    Label8->setObjectName(S("Label8"));
-    Edit2 = new QLineEdit(S("Лист1"), this);
-    Edit2->setObjectName(S("Edit2"));
+    Edit1->setObjectName(u"Edit1"_s);
+    SpeedButton4 = new QPushButton(u"..."_s, this);
+    SpeedButton4->setObjectName(u"SpeedButton4"_s);
+    SpeedButton4->setToolTip(u"Выбор Xls файла"_s);
+    Label8 = new QLabel(u"Наменование листа"_s, this);
+    Label8->setObjectName(u"Label8"_s);
+    Edit2 = new QLineEdit(u"Лист1"_s, this);
+    Edit2->setObjectName(u"Edit2"_s);
     file->addWidget(Label7, 0, 0);
     file->addWidget(Edit1, 0, 1);
     file->addWidget(SpeedButton4, 0, 2);
@@ -119,13 +118,13 @@ TImportXls::TImportXls(QWidget* parent)
     layout->addLayout(file);
 
     auto* checks = new QHBoxLayout;
-    CheckBox2 = new QCheckBox(S("Склонять фамилии"), this);
-    CheckBox2->setObjectName(S("CheckBox2"));
+    CheckBox2 = new QCheckBox(u"Склонять фамилии"_s, this);
+    CheckBox2->setObjectName(u"CheckBox2"_s);
     CheckBox2->setChecked(true);
-    CheckBox3 = new QCheckBox(S("Сохранение фамилий без склонения"), this);
-    CheckBox3->setObjectName(S("CheckBox3"));
-    CheckBox1 = new QCheckBox(S("Проверка на совпадение по фамилии"), this);
-    CheckBox1->setObjectName(S("CheckBox1"));
+    CheckBox3 = new QCheckBox(u"Сохранение фамилий без склонения"_s, this);
+    CheckBox3->setObjectName(u"CheckBox3"_s);
+    CheckBox1 = new QCheckBox(u"Проверка на совпадение по фамилии"_s, this);
+    CheckBox1->setObjectName(u"CheckBox1"_s);
     for (QCheckBox* c : {CheckBox2, CheckBox3, CheckBox1})
         checks->addWidget(c);
     CheckBox2->installEventFilter(this);
@@ -136,14 +135,14 @@ TImportXls::TImportXls(QWidget* parent)
     group->setExclusive(true);
     for (int k = 1; k <= 6; ++k) {
         const Mode& m = kModes[k - 1];
-        auto* b = new QPushButton(S(m.Caption), this);
+        auto* b = new QPushButton(QString::fromUtf8(m.Caption), this);
         b->setObjectName(QString::fromLatin1(m.Button));
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setEnabled(KindEnabled(k));
         group->addButton(b, k);
         ModeButtons[k - 1] = b;
-        auto* legend = new QLabel(S(m.Legend), this);
+        auto* legend = new QLabel(QString::fromUtf8(m.Legend), this);
         legend->setObjectName(QStringLiteral("Legend%1").arg(k));
         legend->setEnabled(KindEnabled(k));
         layout->addWidget(b);
@@ -154,16 +153,16 @@ TImportXls::TImportXls(QWidget* parent)
     ModeButtons[kVertexKind - 1]->setChecked(true);
 
     ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(S("ProgressBar1"));
+    ProgressBar1->setObjectName(u"ProgressBar1"_s);
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setValue(0);
     layout->addWidget(ProgressBar1);
 
     auto* buttons = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(S("Импортировать"), this);
-    SpeedButton1->setObjectName(S("SpeedButton1"));
-    SpeedButton9 = new QPushButton(S("Отменить"), this);
-    SpeedButton9->setObjectName(S("SpeedButton9"));
+    SpeedButton1 = new QPushButton(u"Импортировать"_s, this);
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton9 = new QPushButton(u"Отменить"_s, this);
+    SpeedButton9->setObjectName(u"SpeedButton9"_s);
     buttons->addStretch();
     for (QPushButton* b : {SpeedButton1, SpeedButton9}) {
         b->setAutoDefault(false);
@@ -171,9 +170,9 @@ TImportXls::TImportXls(QWidget* parent)
     }
     layout->addLayout(buttons);
     StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(S("StatusBar1"));
+    StatusBar1->setObjectName(u"StatusBar1"_s);
     StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->showMessage(S("Обязательно вводите кроме файла и наименование листа !  "));
+    StatusBar1->showMessage(u"Обязательно вводите кроме файла и наименование листа !  "_s);
     layout->addWidget(StatusBar1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -183,9 +182,9 @@ TImportXls::TImportXls(QWidget* parent)
             [this] { CommandGuard::run([this] { SpeedButton1Click(); }); });
     connect(SpeedButton9, &QPushButton::clicked, this, [this] { reject(); });
 
-    OpenDialog1.DefaultExt = S("Xls");
-    OpenDialog1.Filter = S("Файлы *.Xls|*.Xls;*.Xlsx");
-    OpenDialog1.InitialDir = S(".");
+    OpenDialog1.DefaultExt = u"Xls"_s;
+    OpenDialog1.Filter = u"Файлы *.Xls|*.Xls;*.Xlsx"_s;
+    OpenDialog1.InitialDir = u"."_s;
 }
 
 bool TImportXls::eventFilter(QObject* watched, QEvent* event) {

@@ -14,11 +14,10 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace PointConversions {
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 QString dot(long double x) {
     return VlmFunctions::FloatToStrDot(x);
 }
@@ -31,7 +30,7 @@ QStringList ArcViewText(const PointPane& pane, bool offsets) {
         try {
             VlmFunctions::ParsePointLine(pane.Lines[i], p);
         } catch (const VlmError& e) {
-            throw VlmError(u("Строка %1: %2").arg(i + 1).arg(e.message()));
+            throw VlmError(u"Строка %1: %2"_s.arg(i + 1).arg(e.message()));
         }
         long double x = p.X, y = p.Y;
         if (offsets)

@@ -18,10 +18,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 // "Экспорт в ArcView - преобразовывать коорд. при X или Y = 1000000": "Да".
 bool arcViewShift() {
     return Settings::Choice(Setting::RadioGroup4) == 0;
@@ -34,7 +33,7 @@ void PrismTransform1Click() {
         return;
     TFileDialog& dialog = TStart::SaveDialog1();
     dialog.DefaultExt = QStringLiteral("pts");
-    dialog.Filter = u("Экспорт координат в Prism Transform (*.pts)|*.pts");
+    dialog.Filter = u"Экспорт координат в Prism Transform (*.pts)|*.pts"_s;
     dialog.HelpContext = 20;
     const bool chosen = dialog.Execute();
     dialog.HelpContext = 0;
@@ -78,7 +77,7 @@ TFileDialog& TImpPrism::SaveDialog1() {
 void TImpPrism::ArcViewPts1Click() {
     PaneFromControls();
     const QStringList lines = PointConversions::ArcViewText(Pane, !arcViewShift());
-    ShowConverted(lines, 1, QStringLiteral("Txt"), u("Текстовые файлы|*.Txt|PowerSet (*.Sdr)|*.Sdr"));
+    ShowConverted(lines, 1, QStringLiteral("Txt"), u"Текстовые файлы|*.Txt|PowerSet (*.Sdr)|*.Sdr"_s);
 }
 
 void TImpPrism::PTSSdr1Click() {
@@ -87,5 +86,5 @@ void TImpPrism::PTSSdr1Click() {
     if (DM1 && DM1->QbObject->isActive() && !DM1->QbObject->isEmpty())
         address = DM1->QbObject->fieldByName(QStringLiteral("Address")).AsString();
     const QStringList lines = PointConversions::Sdr33Text(Pane, address);
-    ShowConverted(lines, 2, QStringLiteral("Sdr"), u("PowerSet (*.Sdr)|*.Sdr|Текстовые файлы|*.Txt"));
+    ShowConverted(lines, 2, QStringLiteral("Sdr"), u"PowerSet (*.Sdr)|*.Sdr|Текстовые файлы|*.Txt"_s);
 }

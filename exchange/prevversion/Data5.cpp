@@ -9,11 +9,9 @@
 
 #include <algorithm>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
+namespace {
 
 enum class Filter { None, Marked, TypeIs1, TypeNot1 };
 
@@ -133,7 +131,7 @@ bool passes(const Definition& d, const ParadoxTable& t, const QVariantList& row)
         return true;
     case Filter::Marked: {
         const QVariant v = row[t.FieldIndex(QStringLiteral("OK"))];
-        return v.isValid() && v.toString() == S("ю");
+        return v.isValid() && v.toString() == u"ю"_s;
     }
     case Filter::TypeIs1:
     case Filter::TypeNot1: {
@@ -250,7 +248,7 @@ void TDM5::OpenSourceTables(const QString& folder, const QString& kspFolder) {
             (t.Component == QLatin1String("TsKSP") && !kspFolder.isEmpty()) ? kspFolder : folder;
         t.Path = FindFileIgnoringCase(dir, t.File);
         if (t.Path.isEmpty())
-            throw VlmError(S("Не найдена таблица %1 в папке %2").arg(t.File, QDir::toNativeSeparators(dir)));
+            throw VlmError(u"Не найдена таблица %1 в папке %2"_s.arg(t.File, QDir::toNativeSeparators(dir)));
         const QString key = QFileInfo(t.Path).absoluteFilePath();
         if (!files.contains(key))
             files.insert(key, std::make_shared<const ParadoxTable>(ParadoxTable::Read(t.Path)));
@@ -259,7 +257,7 @@ void TDM5::OpenSourceTables(const QString& folder, const QString& kspFolder) {
 
         auto require = [&](const QString& column) {
             if (src.FieldIndex(column) < 0)
-                throw VlmError(S("В таблице %1 нет поля \"%2\"").arg(t.Path, column));
+                throw VlmError(u"В таблице %1 нет поля \"%2\""_s.arg(t.Path, column));
         };
         for (const QString& c : NamedColumns().value(t.Component))
             require(c);
@@ -274,8 +272,8 @@ void TDM5::OpenSourceTables(const QString& folder, const QString& kspFolder) {
                         t.Order.append(QString::fromLatin1(extra));
                         break;
                     }
-                t.OrderNote = S("%1: индекс \"%2\" не найден, порядок по полям %3")
-                                  .arg(t.File, QString::fromLatin1(d.Order), t.Order.join(QLatin1Char(';')));
+                t.OrderNote = u"%1: индекс \"%2\" не найден, порядок по полям %3"_s.arg(
+                    t.File, QString::fromLatin1(d.Order), t.Order.join(QLatin1Char(';')));
             }
             t.LinkField = t.Order.first();
         } else {
@@ -318,7 +316,7 @@ void TDM5::OpenSourceTables(const QString& folder, const QString& kspFolder) {
     // The masters' link fields, once every table is there.
     for (const Data5Table& t : std::as_const(tables))
         if (!t.Master.isEmpty() && tables[t.Master].Column(t.MasterField) < 0)
-            throw VlmError(S("В таблице %1 нет поля \"%2\"").arg(tables[t.Master].Path, t.MasterField));
+            throw VlmError(u"В таблице %1 нет поля \"%2\""_s.arg(tables[t.Master].Path, t.MasterField));
     m_tables = tables;
 }
 
@@ -329,7 +327,7 @@ void TDM5::CloseSourceTables() {
 const Data5Table& TDM5::Table(const QString& component) const {
     const auto it = m_tables.constFind(component);
     if (it == m_tables.constEnd())
-        throw VlmError(S("Таблица %1 не открыта").arg(component));
+        throw VlmError(u"Таблица %1 не открыта"_s.arg(component));
     return *it;
 }
 

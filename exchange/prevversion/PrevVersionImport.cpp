@@ -28,15 +28,13 @@
 #include <cmath>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace PrevVersion {
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 QString duplicateText(const QString& ikn) {
-    return S("Земельный участок с кадастровым номером ") + ikn + S(" уже присутствует в базе !");
+    return u"Земельный участок с кадастровым номером "_s + ikn + u" уже присутствует в базе !"_s;
 }
 
 } // namespace
@@ -99,9 +97,8 @@ void Run::copySameNamed(const Row& source, const QString& target, const QStringL
     const QString pair = source.T->File + QStringLiteral(" -> ") + target;
     if (!m_copiedNoted.contains(pair)) {
         m_copiedNoted.insert(pair);
-        m_result.Details.append(
-            S("Поля по совпадению имён %1: %2")
-                .arg(pair, copied.isEmpty() ? S("нет") : copied.join(QStringLiteral(", "))));
+        m_result.Details.append(u"Поля по совпадению имён %1: %2"_s.arg(
+            pair, copied.isEmpty() ? u"нет"_s : copied.join(QStringLiteral(", "))));
     }
 }
 
@@ -172,8 +169,8 @@ bool Run::ImportParcel(const Row& p) {
                 continue;
             const QString question = duplicateText(q->fieldByName(QStringLiteral("IKN")).AsString()) +
                                      QLatin1Char('\n') +
-                                     S(" Перезаписать информацию для земельного участка ") +
-                                     q->fieldByName(QStringLiteral("Address")).AsString() + S(" ?");
+                                     u" Перезаписать информацию для земельного участка "_s +
+                                     q->fieldByName(QStringLiteral("Address")).AsString() + u" ?"_s;
             if (Prompt::message(MsgType::Warning, question, MbYes | MbNo) == MbYes)
                 overwrite = key;
             break;
@@ -311,7 +308,7 @@ void Run::ImportParcelFarm(const Row& p) {
         advice = m_dm2.TbAdvice->fieldByName(QStringLiteral("ID_Code")).Value(); // the farms' link
     if (isNull(advice)) {
         m_result.Details.append(
-            S("Участок %1: совет не найден, хозяйство \"%2\" не записано").arg(ikn, name));
+            u"Участок %1: совет не найден, хозяйство \"%2\" не записано"_s.arg(ikn, name));
         return;
     }
     QVariantHash values;
@@ -689,11 +686,11 @@ int Run::Threshold(const Row& h, const QString& ikn) {
         place = m_territory.Locate(ikn).Place;
     const QString p = place.toUpper();
     int threshold = 1000;
-    if (p.startsWith(S("С.")) || p.startsWith(S("СЕЛО")))
+    if (p.startsWith(u"С."_s) || p.startsWith(u"СЕЛО"_s))
         threshold = 2500;
-    if (p.startsWith(S("СМТ")) || p.startsWith(S("СЕЛИ")))
+    if (p.startsWith(u"СМТ"_s) || p.startsWith(u"СЕЛИ"_s))
         threshold = 1500;
-    if (p.startsWith(S("М.")) || p.startsWith(S("МІСТ")))
+    if (p.startsWith(u"М."_s) || p.startsWith(u"МІСТ"_s))
         threshold = 1000;
     return threshold;
 }
@@ -800,25 +797,25 @@ QVariant Run::ImportAllocations(const Row& h, QVariant user, const QString& ikn)
 }
 
 QString FinalMessage(const Counters& c) {
-    return S("Операция импорта из программы VLM v.5.2 успешно выполнена !") + QLatin1Char('\n') +
-           S("Создано: ") + QLatin1Char('\n') + S("- земельных участков ") +
-           QString::number(c.ParcelsCreated) + QLatin1Char('\n') + S("- субъектов права    ") +
-           QString::number(c.HoldersCreated) + QLatin1Char('\n') + S("Изменено: ") + QLatin1Char('\n') +
-           S("- земельных участков ") + QString::number(c.ParcelsChanged) + QLatin1Char('\n') +
-           S("- субъектов права    ") + QString::number(c.HoldersChanged);
+    return u"Операция импорта из программы VLM v.5.2 успешно выполнена !"_s + QLatin1Char('\n') +
+           u"Создано: "_s + QLatin1Char('\n') + u"- земельных участков "_s +
+           QString::number(c.ParcelsCreated) + QLatin1Char('\n') + u"- субъектов права    "_s +
+           QString::number(c.HoldersCreated) + QLatin1Char('\n') + u"Изменено: "_s + QLatin1Char('\n') +
+           u"- земельных участков "_s + QString::number(c.ParcelsChanged) + QLatin1Char('\n') +
+           u"- субъектов права    "_s + QString::number(c.HoldersChanged);
 }
 
 QString DetailsText(const Result& r) {
     if (!r.Opened)
         return QString();
     const int imported = r.Count.ParcelsCreated + r.Count.ParcelsChanged;
-    QStringList lines{S("Подробности импорта из программы VLM v.5.2"),
-                      S("Отмечено земельных участков: %1, импортировано: %2, отказано (номер уже в базе): %3")
-                          .arg(r.Marked)
-                          .arg(imported)
-                          .arg(r.Refused)};
+    QStringList lines{
+        u"Подробности импорта из программы VLM v.5.2"_s,
+        u"Отмечено земельных участков: %1, импортировано: %2, отказано (номер уже в базе): %3"_s.arg(r.Marked)
+            .arg(imported)
+            .arg(r.Refused)};
     if (imported + r.Refused < r.Marked)
-        lines.append(S("Не импортировано: %1").arg(r.Marked - imported - r.Refused));
+        lines.append(u"Не импортировано: %1"_s.arg(r.Marked - imported - r.Refused));
     lines.append(r.Details);
     return lines.join(QLatin1Char('\n'));
 }
@@ -826,7 +823,7 @@ QString DetailsText(const Result& r) {
 QString KspFolderSetting() {
     if (!Settings::IsFileOpen())
         return QString();
-    return Settings::File().ReadString(S("Импорт из VLM 5.2"), S("Каталог KSP.DB"), QString()).trimmed();
+    return Settings::File().ReadString(u"Импорт из VLM 5.2"_s, u"Каталог KSP.DB"_s, QString()).trimmed();
 }
 
 Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& gauges,
@@ -904,7 +901,7 @@ Result ImportFolder(TDM1& dm1, TDM2& dm2, const QString& folder, GreedGauges& ga
             for (Dataset* ds : {dm1.QbLease, dm1.QbTechDoc, dm1.QbGosAkt, dm1.QbRegCard, dm1.QbCertificat})
                 StoreSupport::RereadAfterFailure([ds] { StoreSupport::Reread(ds); });
             result.Error =
-                S("Земельный участок %1: %2").arg(text(parcel["IdentificationCode"]).trimmed(), e.message());
+                u"Земельный участок %1: %2"_s.arg(text(parcel["IdentificationCode"]).trimmed(), e.message());
             return result;
         }
         gauges.Step();

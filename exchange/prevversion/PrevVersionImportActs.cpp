@@ -9,12 +9,10 @@
 #include "platform/VlmError.h"
 #include "platform/sql/SqlStatement.h"
 
+using namespace Qt::StringLiterals;
+
 namespace PrevVersion {
 namespace {
-
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // A number the lenient reading finds in the text, 0 when none.
 long double lenient(const QVariant& v) {
@@ -125,7 +123,7 @@ void Run::ImportStateAct(const QString& ikn) {
         v.insert(QStringLiteral("Dec_Firm"), firm);
         const QVariant head = headName(city);
         if (!isNull(head))
-            v.insert(QStringLiteral("Dec_People"), FindOrAddHead(text(head), S("голова"), firm));
+            v.insert(QStringLiteral("Dec_People"), FindOrAddHead(text(head), u"голова"_s, firm));
     }
     if (city && !city.null("WithGrounds") && !city.null("Uprav")) {
         const QVariant office = FindOrAddCouncil(
@@ -133,7 +131,7 @@ void Run::ImportStateAct(const QString& ikn) {
         v.insert(QStringLiteral("Lnd_Firm"), office);
         if (!city.null("LandBoss"))
             v.insert(QStringLiteral("Lnd_People"),
-                     FindOrAddHead(text(city["LandBoss"]), S("начальник"), office));
+                     FindOrAddHead(text(city["LandBoss"]), u"начальник"_s, office));
     }
     m_stateAct = postNew(m_dm1.QbGosAkt, v, QStringLiteral("ID_Gosakt")).toInt();
 }
@@ -175,7 +173,7 @@ void Run::ImportDecision(const Row& ministry, const QVariant& date, const QVaria
             v.insert(QStringLiteral("ID_Firm"), firm);
             const QVariant head = headName(city);
             if (!isNull(head))
-                v.insert(QStringLiteral("ID_People"), FindOrAddHead(text(head), S("голова"), firm));
+                v.insert(QStringLiteral("ID_People"), FindOrAddHead(text(head), u"голова"_s, firm));
         }
         found = insert(QStringLiteral("Decision"), v, QStringLiteral("ID_Decision"));
     }

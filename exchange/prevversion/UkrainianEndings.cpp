@@ -2,12 +2,10 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace UkrainianEndings {
 namespace {
-
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // Every occurrence of `from`, first occurrence first, becomes `to`; `to`
 // never holds `from`, so the loop ends.
@@ -34,7 +32,7 @@ QString ReplaceEndings(const QString& text, EndingTable table) {
     QString result = text;
     auto apply = [&result](const auto& pairs) {
         for (const auto& [from, to] : pairs)
-            replaceAll(result, S(from), S(to));
+            replaceAll(result, QString::fromUtf8(from), QString::fromUtf8(to));
     };
     switch (table) {
     case EndingTable::A:
@@ -52,7 +50,7 @@ QString ReplaceEndings(const QString& text, EndingTable table) {
 
 Names BuildCouncilName(const CouncilText& council, CouncilVariant variant, bool flag2,
                        std::optional<int> codeTake) {
-    const QString councilWord = S(" рада");
+    const QString councilWord = u" рада"_s;
     const QString s = ReplaceEndings(council.AccepDecision, EndingTable::A);
     QString n;
     bool district;
@@ -61,28 +59,28 @@ Names BuildCouncilName(const CouncilText& council, CouncilVariant variant, bool 
         district = !flag2;
     } else {
         n = (!codeTake || *codeTake < 2) ? s + councilWord : s;
-        district = n.contains(S("рада"));
+        district = n.contains(u"рада"_s);
     }
     if (district && !council.Region.trimmed().isEmpty()) {
-        const QString d = before(ReplaceEndings(council.Region, EndingTable::B), S("район"));
-        n = (n + QLatin1Char(' ') + d + S(" району")).trimmed();
+        const QString d = before(ReplaceEndings(council.Region, EndingTable::B), u"район"_s);
+        n = (n + QLatin1Char(' ') + d + u" району"_s).trimmed();
     }
     if (!council.Area.trimmed().isEmpty()) {
-        const QString o = before(ReplaceEndings(council.Area, EndingTable::C), S("област"));
-        n = (n + QLatin1Char(' ') + o + S(" області")).trimmed();
+        const QString o = before(ReplaceEndings(council.Area, EndingTable::C), u"област"_s);
+        n = (n + QLatin1Char(' ') + o + u" області"_s).trimmed();
     }
-    const bool genitiveWord = variant == CouncilVariant::StateAct ? !flag2 : n.contains(S("рада"));
-    return {n, genitiveWord ? council.AccepDecision + S(" ради") : council.AccepDecision};
+    const bool genitiveWord = variant == CouncilVariant::StateAct ? !flag2 : n.contains(u"рада"_s);
+    return {n, genitiveWord ? council.AccepDecision + u" ради"_s : council.AccepDecision};
 }
 
 Names BuildLandOfficeName(const QString& withGrounds, const QString& uprav) {
-    const QString g = withGrounds.trimmed() + QLatin1Char(' ') + uprav + S(" земельних ресурсів");
+    const QString g = withGrounds.trimmed() + QLatin1Char(' ') + uprav + u" земельних ресурсів"_s;
     QString l = g;
-    const bool board = uprav == S("управління");
-    replaceAll(l, S("кого"), board ? S("ке") : S("кий"));
-    replaceAll(l, S("ного"), board ? S("не") : S("ний"));
-    if (uprav == S("відділу"))
-        replaceAll(l, S("відділу"), S("відділ"));
+    const bool board = uprav == u"управління"_s;
+    replaceAll(l, u"кого"_s, board ? u"ке"_s : u"кий"_s);
+    replaceAll(l, u"ного"_s, board ? u"не"_s : u"ний"_s);
+    if (uprav == u"відділу"_s)
+        replaceAll(l, u"відділу"_s, u"відділ"_s);
     return {l, g};
 }
 

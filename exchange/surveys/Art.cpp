@@ -7,11 +7,10 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 namespace Art {
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Blanks so that the line and the value end at column (none when the line
 // is already that long), then the value.
@@ -119,11 +118,12 @@ QStringList wordsOf(QString line) {
 
 double strict(const QStringList& words, qsizetype index, int line, const char* what) {
     if (index >= words.size())
-        throw VlmError(u("Строка %1: нет значения (%2)").arg(line).arg(u(what)));
+        throw VlmError(u"Строка %1: нет значения (%2)"_s.arg(line).arg(QString::fromUtf8(what)));
     try {
         return VlmFunctions::StrToFloatLocal(words[index]);
     } catch (const VlmError&) {
-        throw VlmError(u("Строка %1: %2 «%3» не является числом").arg(line).arg(u(what), words[index]));
+        throw VlmError(
+            u"Строка %1: %2 «%3» не является числом"_s.arg(line).arg(QString::fromUtf8(what), words[index]));
     }
 }
 
@@ -177,7 +177,7 @@ QVector<Record> Read(const QStringList& paneLines, int start) {
             }
         }
         Record r;
-        r.Address = u("ділянка № ") + QStringLiteral("%1").arg(++counter, 3, 10, QLatin1Char('0'));
+        r.Address = u"ділянка № "_s + QStringLiteral("%1").arg(++counter, 3, 10, QLatin1Char('0'));
         auto describe = [&](Segment& s) {
             for (const QStringList& d : descriptions)
                 if (!s.Litera.isEmpty() && d[0].startsWith(s.Litera[0])) {

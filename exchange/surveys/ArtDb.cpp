@@ -13,11 +13,10 @@
 
 #include <QHash>
 
+using namespace Qt::StringLiterals;
+
 namespace Art {
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 using Closer = StoreSupport::GaugesCloser;
 } // namespace
@@ -90,7 +89,7 @@ void Save(const QString& path, const QStringList& lines) {
 
 ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& records, GreedGauges& gauges) {
     if (!dm1.HasRight(AccessRights::EditGeometry))
-        throw VlmError(u("Нет прав на изменение координат и контуров"));
+        throw VlmError(u"Нет прав на изменение координат и контуров"_s);
     ImportResult result;
     Dataset* q = dm1.QbObject;
     gauges.Show();
@@ -111,7 +110,7 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const QVector<Record>& r
             q->append();
             q->fieldByName(QStringLiteral("Address")).setAsString(r.Address);
             // The register needs a cadastral number.
-            q->fieldByName(QStringLiteral("IKN")).setAsString(u("б/н"));
+            q->fieldByName(QStringLiteral("IKN")).setAsString(u"б/н"_s);
             q->post();
             QList<QVariantHash> rows;
             for (const Point& p : r.Points)

@@ -19,24 +19,22 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TExportArt* ExportArt = nullptr;
 
-namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-} // namespace
+namespace {} // namespace
 
 TExportArt::TExportArt(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ExportArt"));
-    setWindowTitle(u("Экспорт отмеченных участков в формат Art"));
+    setWindowTitle(u"Экспорт отмеченных участков в формат Art"_s);
     setProperty("HelpContext", 20);
     auto* layout = new QVBoxLayout(this);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setValue(0);
     layout->addWidget(ProgressBar1);
-    Label1 = new QLabel(u("Поле формирования экспорта"), this);
+    Label1 = new QLabel(u"Поле формирования экспорта"_s, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(Label1);
     Memo1 = new QPlainTextEdit(this);
@@ -44,15 +42,15 @@ TExportArt::TExportArt(QWidget* parent) : QDialog(parent) {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(Memo1);
-    RadioGroup1 = new SetupRadioGroup(u("Экспортировать"),
-                                      {u("только координаты"), u("координаты и описание смежеств")}, this);
+    RadioGroup1 = new SetupRadioGroup(u"Экспортировать"_s,
+                                      {u"только координаты"_s, u"координаты и описание смежеств"_s}, this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->SetItemIndex(0);
     layout->addWidget(RadioGroup1);
     auto* buttons = new QHBoxLayout;
-    SpeedButton1 = new QPushButton(u("Экспортировать"), this);
+    SpeedButton1 = new QPushButton(u"Экспортировать"_s, this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = new QPushButton(u("Отменить"), this);
+    SpeedButton2 = new QPushButton(u"Отменить"_s, this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     buttons->addStretch();
     buttons->addWidget(SpeedButton1);
@@ -106,7 +104,7 @@ void TExportArt::SpeedButton1Click() {
     Memo1->setPlainText(lines->join(QLatin1Char('\n')));
     TFileDialog& dialog = SaveDialog1();
     dialog.DefaultExt = QStringLiteral("art");
-    dialog.Filter = u("Формат ART|*.art");
+    dialog.Filter = u"Формат ART|*.art"_s;
     if (!dialog.Execute())
         return;
     Art::Save(dialog.FileName, Memo1->toPlainText().split(QLatin1Char('\n')));

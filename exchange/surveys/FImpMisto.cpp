@@ -21,10 +21,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
 QPointer<TImportMisto> g_window;
 } // namespace
 
@@ -46,25 +45,25 @@ void TImportMisto::nImportFromMistoClick() {
 }
 
 TImportMisto::TImportMisto(QWidget* parent) : QDialog(parent) {
-    setObjectName(S("ImportMisto"));
-    setWindowTitle(S("Импорт из программы \"Місто\""));
+    setObjectName(u"ImportMisto"_s);
+    setWindowTitle(u"Импорт из программы \"Місто\""_s);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     auto label = [this](const char* name, const char* text) {
-        auto* l = new QLabel(S(text), this);
+        auto* l = new QLabel(QString::fromUtf8(text), this);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
     auto edit = [this](const char* name, const char* text) {
-        auto* e = new QLineEdit(S(text), this);
+        auto* e = new QLineEdit(QString::fromUtf8(text), this);
         e->setObjectName(QString::fromLatin1(name));
         return e;
     };
     Label1 = label("Label1", "Путь к папке с программой");
     Edit1 = edit("Edit1", "");
-    SpeedButton4 = new QPushButton(S("..."), this);
-    SpeedButton4->setObjectName(S("SpeedButton4"));
-    SpeedButton4->setToolTip(S("Выбор папки с программой \"Місто\""));
+    SpeedButton4 = new QPushButton(u"..."_s, this);
+    SpeedButton4->setObjectName(u"SpeedButton4"_s);
+    SpeedButton4->setToolTip(u"Выбор папки с программой \"Місто\""_s);
     SpeedButton4->setAutoDefault(false);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit1, 0, 1, 1, 3);
@@ -97,11 +96,11 @@ TImportMisto::TImportMisto(QWidget* parent) : QDialog(parent) {
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(S("Импорт"), this);
-    BitBtn1->setObjectName(S("BitBtn1"));
+    BitBtn1 = new QPushButton(u"Импорт"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(S("Отмена"), this);
-    BitBtn2->setObjectName(S("BitBtn2"));
+    BitBtn2 = new QPushButton(u"Отмена"_s, this);
+    BitBtn2->setObjectName(u"BitBtn2"_s);
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
@@ -124,10 +123,10 @@ void TImportMisto::FormShow() {
 
 void TImportMisto::SpeedButton4Click() {
     TFileDialog& dialog = TStart::OpenDialog1();
-    dialog.DefaultExt = S("go.bat");
-    dialog.Filter = S("Выбор папки с программой \"Місто\" (go.bat)|go.bat");
-    dialog.InitialDir = S(".");
-    dialog.Title = S("Выбор папки с программой \"Місто\"");
+    dialog.DefaultExt = u"go.bat"_s;
+    dialog.Filter = u"Выбор папки с программой \"Місто\" (go.bat)|go.bat"_s;
+    dialog.InitialDir = u"."_s;
+    dialog.Title = u"Выбор папки с программой \"Місто\""_s;
     dialog.HelpContext = 19;
     const bool chosen = dialog.Execute();
     dialog.HelpContext = 0;

@@ -9,13 +9,12 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace InventGrad {
 using CodePage::fromCp1251;
 using CodePage::toCp1251;
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // A line longer than this, or a point run with more rows, refuses the text.
 constexpr qsizetype kMaxLine = 16 * 1024 * 1024;
@@ -31,13 +30,13 @@ QString dot(long double x) {
 QString TypeLandWord(int idTypeLand) {
     switch (idTypeLand) {
     case 7:
-        return u("рілля");
+        return u"рілля"_s;
     case 10:
-        return u("сади");
+        return u"сади"_s;
     case 13:
-        return u("сіножаті");
+        return u"сіножаті"_s;
     case 14:
-        return u("пасовища");
+        return u"пасовища"_s;
     default:
         return QString();
     }
@@ -96,7 +95,7 @@ void Writer::Append(const Parcel& p) {
     text("SD", p.HolderAddress, true);
     if (p.Date.isValid())
         text("DT", p.Date.toString(QStringLiteral("dd-MM-yyyy")), false);
-    text("SZ", p.Area_Type == 1 ? u("га.") : u("кв.м."), true);
+    text("SZ", p.Area_Type == 1 ? u"га."_s : u"кв.м."_s, true);
     number("AB", area);
     number("PB", perimeter);
     line("MB=0.00,");
@@ -118,7 +117,7 @@ void Writer::Append(const Parcel& p) {
     number("AS", area);
     number("PS", perimeter);
     line("MS=0.00,");
-    text("PF", p.Private ? u("приватна") : u("державна"), true);
+    text("PF", p.Private ? u"приватна"_s : u"державна"_s, true);
     allPoints(m_offset + lastCount);
     m_offset += 2 * lastCount;
     if (!m_pieces)
@@ -151,8 +150,8 @@ void Writer::Append(const Parcel& p) {
 QString ClosingNote(const ExportResult& result) {
     if (result.Unreadable == 0)
         return QString();
-    return u("Значений с запятой или кавычкой, которые не прочитать обратно как одно значение: %1")
-        .arg(result.Unreadable);
+    return u"Значений с запятой или кавычкой, которые не прочитать обратно как одно значение: %1"_s.arg(
+        result.Unreadable);
 }
 
 // ---- Reading ---------------------------------------------------------------
@@ -204,7 +203,7 @@ QVector<Record> Records(const QStringList& lines, int start, Rules rules) {
         const QString& text = lines[i];
         const int number = int(i + 1);
         if (text.size() > kMaxLine)
-            throw VlmError(u("Строка %1: строка длиннее 16 МБ").arg(number));
+            throw VlmError(u"Строка %1: строка длиннее 16 МБ"_s.arg(number));
         const std::optional<Kind> kind = openerOf(text);
         if (kind == Kind::Points) {
             if (out.isEmpty() || out.last().kind != Kind::Points) {
@@ -214,7 +213,7 @@ QVector<Record> Records(const QStringList& lines, int start, Rules rules) {
                 out.append(r);
             }
             if (out.last().Rows.size() >= kMaxRows)
-                throw VlmError(u("Строка %1: в группе точек больше %2 точек").arg(number).arg(kMaxRows));
+                throw VlmError(u"Строка %1: в группе точек больше %2 точек"_s.arg(number).arg(kMaxRows));
             PointRow row;
             row.Line = number;
             for (const Item& item : Items(text, rules)) {
@@ -288,12 +287,12 @@ struct Interpreter {
             }
         }
         if (text.isEmpty())
-            throw VlmError(u("Строка %1: нет значения %2").arg(line).arg(QLatin1String(code)));
+            throw VlmError(u"Строка %1: нет значения %2"_s.arg(line).arg(QLatin1String(code)));
         try {
             return VlmFunctions::StrToFloatLocal(text);
         } catch (const VlmError&) {
             throw VlmError(
-                u("Строка %1: значение %2 «%3» не является числом").arg(line).arg(QLatin1String(code), text));
+                u"Строка %1: значение %2 «%3» не является числом"_s.arg(line).arg(QLatin1String(code), text));
         }
     }
     double valueOf(const QHash<QString, QString>& values, const char* code, int recordLine) const {
@@ -367,16 +366,16 @@ struct Interpreter {
     void parcel(const Record& r) {
         Stored s;
         s.what = Stored::What::Parcel;
-        s.Area_Type = block.value(QStringLiteral("SZ")).contains(u("га")) ? 1 : 0;
+        s.Area_Type = block.value(QStringLiteral("SZ")).contains(u"га"_s) ? 1 : 0;
         s.Address = subject.value(QStringLiteral("AD"));
         if (s.Address.isEmpty())
-            s.Address = u("Ділянка № ") + QStringLiteral("%1").arg(counter++, 3, 10, QLatin1Char('0'));
+            s.Address = u"Ділянка № "_s + QStringLiteral("%1").arg(counter++, 3, 10, QLatin1Char('0'));
         double area = valueOf(subject, "AS", r.Line);
         if (s.Area_Type == 1)
             area *= 10000;
         s.Area = Precision::RoundByPrecision(area, Precision::ParcelArea, 0, o.Precision);
         // The register needs a cadastral number.
-        s.IKN = strict() ? u("б/н") : o.Prefix;
+        s.IKN = strict() ? u"б/н"_s : o.Prefix;
         s.Points = vertices(r);
         areaType = s.Area_Type;
         out.Items.append(s);
@@ -401,7 +400,7 @@ struct Interpreter {
             if (kind.size() == 1) {
                 if (strict()) {
                     if (!kind[0].isDigit())
-                        throw VlmError(u("Строка %1: значение C3 «%2» не является числом")
+                        throw VlmError(u"Строка %1: значение C3 «%2» не является числом"_s
                                            .arg(lineOf(land, QStringLiteral("C3"), r.Line))
                                            .arg(kind));
                     s.ID_TypeLand = kind[0].digitValue();
@@ -453,14 +452,14 @@ Contents Interpret(const QVector<Record>& records, const ReadOptions& options) {
 QStringList FileLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw VlmError(u("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
+        throw VlmError(u"Не удалось прочитать файл %1: %2"_s.arg(path, f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw VlmError(u("Не удалось прочитать файл %1: %2").arg(path, f.errorString()));
+        throw VlmError(u"Не удалось прочитать файл %1: %2"_s.arg(path, f.errorString()));
     QStringList lines;
     for (QByteArray l : bytes.split('\n')) {
         if (l.size() > kMaxLine)
-            throw VlmError(u("Файл %1, строка %2: строка длиннее 16 МБ").arg(path).arg(lines.size() + 1));
+            throw VlmError(u"Файл %1, строка %2: строка длиннее 16 МБ"_s.arg(path).arg(lines.size() + 1));
         if (l.endsWith('\r'))
             l.chop(1);
         lines << fromCp1251(l);

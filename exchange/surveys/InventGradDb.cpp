@@ -17,11 +17,10 @@
 
 #include <QDateTime>
 
+using namespace Qt::StringLiterals;
+
 namespace InventGrad {
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 QDate dateOf(const QVariant& v) {
     return v.isNull() ? QDate() : SqlDialect::dateFromDb(v).date();
 }
@@ -179,7 +178,7 @@ QString TerritorialPrefix(const QString& currentIkn, const QString& configuredCo
 
 QString ConfiguredOblastCode() {
     return Settings::File()
-        .ReadString(u("Импорт из Инвент-Град"), u("Код области по умолчанию"), QStringLiteral("00"))
+        .ReadString(u"Импорт из Инвент-Град"_s, u"Код области по умолчанию"_s, QStringLiteral("00"))
         .trimmed();
 }
 
@@ -217,13 +216,13 @@ ExportResult Export(DbConnection& connection, const QList<int>& keys, const QStr
 
 ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents, GreedGauges& gauges) {
     if (!dm1.HasRight(AccessRights::EditGeometry))
-        throw VlmError(u("Нет прав на изменение координат и контуров"));
+        throw VlmError(u"Нет прав на изменение координат и контуров"_s);
     ImportResult result;
     result.LeftOut = contents.LeftOut;
     Dataset* q = dm1.QbObject;
     if (!contents.Items.isEmpty() && contents.Items.first().what != Stored::What::Parcel &&
         (q->isEmpty() || q->fieldByName(QStringLiteral("ID_Object")).IsNull()))
-        throw VlmError(u("Нет текущего участка для угодий"));
+        throw VlmError(u"Нет текущего участка для угодий"_s);
     gauges.Show();
     gauges.SetMax(int(contents.Items.size()));
     StoreSupport::GaugesCloser closer{gauges};
@@ -299,11 +298,10 @@ ImportResult Store(TDM1& dm1, DbConnection& connection, const Contents& contents
 QString Summary(const ImportResult& result) {
     if (result.LeftOut == 0)
         return QString();
-    return u("Создано участков: %1, угодий: %2. Не сохранено точек после строки, которая не является "
-             "точкой: %3")
-        .arg(result.Parcels)
-        .arg(result.Pieces)
-        .arg(result.LeftOut);
+    return u"Создано участков: %1, угодий: %2. Не сохранено точек после строки, которая не является "
+           u"точкой: %3"_s.arg(result.Parcels)
+               .arg(result.Pieces)
+               .arg(result.LeftOut);
 }
 
 } // namespace InventGrad

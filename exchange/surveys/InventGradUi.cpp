@@ -17,10 +17,9 @@
 
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // The area unit of the register's current parcel, which takes the pieces
 // read before any new parcel.
@@ -43,7 +42,7 @@ void In42Click() {
         return;
     TFileDialog& dialog = TStart::SaveDialog1();
     dialog.DefaultExt = QStringLiteral("in4");
-    dialog.Filter = u("Файл программы Инвент-Град (*.in4)|*.in4");
+    dialog.Filter = u"Файл программы Инвент-Град (*.in4)|*.in4"_s;
     dialog.HelpContext = 20;
     const bool chosen = dialog.Execute();
     dialog.HelpContext = 0;
@@ -51,8 +50,8 @@ void In42Click() {
         return;
     const QString path = dialog.FileName;
     const bool pieces =
-        Prompt::yesNo(u("Выполнять экспорт плана и/или почвенной характеристики земельных участков ?"));
-    const bool dos = Prompt::yesNo(u("Трансформировать текст в DOS кодировку ?"));
+        Prompt::yesNo(u"Выполнять экспорт плана и/или почвенной характеристики земельных участков ?"_s);
+    const bool dos = Prompt::yesNo(u"Трансформировать текст в DOS кодировку ?"_s);
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
     InventGrad::ExportResult result;
     {
@@ -68,13 +67,13 @@ void N23Click() {
     if (!DM1 || !DM2)
         return;
     if (!DM1->HasRight(AccessRights::EditGeometry))
-        throw VlmError(u("Нет прав на изменение координат и контуров"));
+        throw VlmError(u"Нет прав на изменение координат и контуров"_s);
     InventGrad::ReadOptions o;
     o.rules = InventGrad::Rules::Register;
-    o.Dos = Prompt::yesNo(u("Конвертировать текст Dos в Windows формат ?"));
+    o.Dos = Prompt::yesNo(u"Конвертировать текст Dos в Windows формат ?"_s);
     o.Lands =
-        Prompt::yesNo(u("Выберите \"Yes\" для сохранения угодий в внутрихозяйственный план, иначе угодья "
-                        "будут сохранены как почвенная характеристика."));
+        Prompt::yesNo(u"Выберите \"Yes\" для сохранения угодий в внутрихозяйственный план, иначе угодья "
+                      u"будут сохранены как почвенная характеристика."_s);
     Dataset* q = DM1->QbObject;
     const QString ikn =
         q->isActive() && !q->isEmpty() ? q->fieldByName(QStringLiteral("IKN")).AsString() : QString();
@@ -83,7 +82,7 @@ void N23Click() {
     o.Precision = Geometry::Db::RecalcSettingsFromSettings().Precision;
     TFileDialog& dialog = TStart::OpenDialog1();
     dialog.DefaultExt = QStringLiteral("in4");
-    dialog.Filter = u("Инвент-Град (*.In4)|*.IN4");
+    dialog.Filter = u"Инвент-Град (*.In4)|*.IN4"_s;
     dialog.HelpContext = 19;
     const bool chosen = dialog.Execute();
     dialog.HelpContext = 0;
@@ -94,8 +93,8 @@ void N23Click() {
     try {
         contents = InventGrad::Interpret(InventGrad::Records(InventGrad::FileLines(path), 0, o.rules), o);
     } catch (const VlmError& e) {
-        if (e.message().startsWith(u("Строка")))
-            throw VlmError(u("Файл %1, %2").arg(path, e.message().left(1).toLower() + e.message().mid(1)));
+        if (e.message().startsWith(u"Строка"_s))
+            throw VlmError(u"Файл %1, %2"_s.arg(path, e.message().left(1).toLower() + e.message().mid(1)));
         throw;
     }
     InventGrad::ImportResult result;

@@ -29,10 +29,9 @@
 #include <cmath>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 const char* const kLookups[] = {"JU", "ST", "PU", "DC"};
 } // namespace
@@ -61,11 +60,11 @@ void TDM9::OpenMistoTables(const QString& folder) {
             const QString name = QString::fromLatin1(t.Table);
             const QString path = ShapeFile::FindIgnoringCase(QDir(folder).filePath(name));
             if (path.isEmpty())
-                throw VlmError(S("Нет таблицы %1 в папке %2").arg(name, folder));
+                throw VlmError(u"Нет таблицы %1 в папке %2"_s.arg(name, folder));
             auto reader = std::make_unique<DbaseReader>(path, DbaseCodePage::Cp866);
             for (const char* column : t.Columns)
                 if (reader->FieldIndex(QString::fromLatin1(column)) < 0)
-                    throw VlmError(S("В таблице %1 нет столбца %2").arg(name, QString::fromLatin1(column)));
+                    throw VlmError(u"В таблице %1 нет столбца %2"_s.arg(name, QString::fromLatin1(column)));
             d->Tables[name] = std::move(reader);
         }
         for (const char* table : kLookups) {
@@ -91,7 +90,7 @@ void TDM9::CloseMistoTables() {
 DbaseReader& TDM9::TbObj(int pass) {
     DbaseReader* r = d->table(QStringLiteral("A%1.DBF").arg(pass));
     if (!r)
-        throw VlmError(S("Таблицы папки программы \"Місто\" не открыты"));
+        throw VlmError(u"Таблицы папки программы \"Місто\" не открыты"_s);
     return *r;
 }
 
@@ -128,21 +127,21 @@ QString FindPath(const QString& folder, const QStringList& parts) {
 
 namespace {
 const QString& section() {
-    static const QString s = S("Импорт из программы Місто");
+    static const QString s = u"Импорт из программы Місто"_s;
     return s;
 }
 } // namespace
 
 Place PlaceFromSettings() {
     IniFile& ini = Settings::File();
-    return {ini.ReadString(section(), S("Код КОАТУУ"), QString()),
-            ini.ReadString(section(), S("Населённый пункт"), QString())};
+    return {ini.ReadString(section(), u"Код КОАТУУ"_s, QString()),
+            ini.ReadString(section(), u"Населённый пункт"_s, QString())};
 }
 
 void SavePlace(const Place& place) {
     IniFile& ini = Settings::File();
-    ini.WriteString(section(), S("Код КОАТУУ"), place.Koatuu);
-    ini.WriteString(section(), S("Населённый пункт"), place.Name);
+    ini.WriteString(section(), u"Код КОАТУУ"_s, place.Koatuu);
+    ini.WriteString(section(), u"Населённый пункт"_s, place.Name);
 }
 
 Range RangeOf(const QString& first, const QString& last) {
@@ -163,10 +162,10 @@ QString Summary(const Result& result) {
     };
     for (const auto& [count, why] : ends)
         if (count > 0)
-            parts << S("%1: %2").arg(S(why)).arg(count);
+            parts << u"%1: %2"_s.arg(QString::fromUtf8(why)).arg(count);
     QStringList lines;
     if (!parts.isEmpty())
-        lines << S("Контуры прерваны (%1)").arg(parts.join(S("; ")));
+        lines << u"Контуры прерваны (%1)"_s.arg(parts.join(u"; "_s));
     const QString rings = RingCheck::Summary(result.FaultyRings);
     if (!rings.isEmpty())
         lines << rings;
@@ -474,7 +473,7 @@ void Importer::contour(Pass& p, quint32 record, const QVariant& parcel) {
         }
         if (faulty) {
             const QString ikn = m_dm1.QbObject->fieldByName(QStringLiteral("IKN")).AsString().trimmed();
-            m_result.FaultyRings.append(ikn.isEmpty() ? S("запись %1").arg(record) : ikn);
+            m_result.FaultyRings.append(ikn.isEmpty() ? u"запись %1"_s.arg(record) : ikn);
         }
     }
     Geometry::Db::BuildObjectShape(m_conn, parcel.toInt(), m_recalc);
@@ -496,7 +495,7 @@ void reread(TDM1& dm1) {
 
 Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gauges) {
     if (!dm1.HasRight(AccessRights::EditGeometry))
-        throw VlmError(S("Нет прав на изменение координат и контуров"));
+        throw VlmError(u"Нет прав на изменение координат и контуров"_s);
     // The state acts come with the parcels, whatever the login's right to
     // their register.
     TDM1::SystemWrite documents(dm1);
@@ -505,13 +504,13 @@ Result Import(TDM1& dm1, TDM2& dm2, TDM9& dm9, const Run& run, GreedGauges& gaug
         TDM9& dm9;
         ~Closer() { dm9.CloseMistoTables(); }
     } closeTables{dm9};
-    dm9.OpenMistoTables(FindPath(run.Folder, {S("Data"), S("Attrib")}));
+    dm9.OpenMistoTables(FindPath(run.Folder, {u"Data"_s, u"Attrib"_s}));
     gauges.Show();
     StoreSupport::GaugesCloser closeGauges{gauges};
     gauges.SetMax(2);
     gauges.SetProgress(0);
     Importer importer(dm1, dm2, dm9, run, result);
-    const QString geometry = FindPath(run.Folder, {S("Data"), S("New_metr")});
+    const QString geometry = FindPath(run.Folder, {u"Data"_s, u"New_metr"_s});
     for (int n = 1; n <= 2 && !result.Stopped; ++n) {
         Pass p;
         p.N = n;
