@@ -6,7 +6,7 @@
 // run.
 #include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
-#include "exchange/Dmf.h"
+#include "exchange/gis/Dmf.h"
 #include "platform/VlmError.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
-#include "exchange/Misto.h"
+#include "exchange/surveys/Misto.h"
 #include "platform/VlmError.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/DbaseTable.h"

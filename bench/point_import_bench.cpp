@@ -9,9 +9,9 @@
 // (10: a tenth) makes a quick run.
 #include "bench/BenchModules.h"
 #include "common/GreedGauges.h"
-#include "exchange/PointFiles.h"
-#include "exchange/PointSave.h"
-#include "exchange/Tacheometry.h"
+#include "exchange/points/PointFiles.h"
+#include "exchange/points/PointSave.h"
+#include "exchange/points/Tacheometry.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/sql/DbConnection.h"

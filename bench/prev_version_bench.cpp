@@ -16,7 +16,7 @@
 #include "common/GreedGauges.h"
 #include "data/Data1.h"
 #include "data/Data2.h"
-#include "exchange/PrevVersionImport.h"
+#include "exchange/prevversion/PrevVersionImport.h"
 #include "platform/dialogs/Prompt.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/ParadoxTable.h"

@@ -5,7 +5,7 @@
 // of the row count as the first argument makes a quick run.
 #include "bench/BenchMain.h"
 #include "bench/BenchSupport.h"
-#include "exchange/ExcelImport.h"
+#include "exchange/points/ExcelImport.h"
 #include "platform/VlmError.h"
 #include "platform/workbook/WorkbookReader.h"
 

@@ -250,194 +250,198 @@ struct MarkedParcelSource::Private {
             p.Contours.removeIf([](const Ring& r) { return r.isEmpty(); });
     }
 
-    // Fills out (empty, its room kept from the chunk before) with the
-    // records of the chunk's keys.
-    void chunk(const QList<int>& ids, QVector<MarkedParcel>& out) {
-        QHash<int, int> at; // ID_Object -> index in out
-        at.reserve(ids.size());
-        out.reserve(ids.size());
-        {
-            KeyRows& s = spanned(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
-                                                "{ID_KSP}, {DateTax}, {Coord_System}, {Coord_Param} "
-                                                "From {Object} Where {ID_Object} %1"),
-                                 ids);
-            read.clear();
-            read.reserve(ids.size());
-            QHash<int, qsizetype> readAt;
-            readAt.reserve(ids.size());
-            const QSet<int> wanted(ids.cbegin(), ids.cend());
-            while (s.next()) {
-                const int id = s.integer(0);
-                if (!wanted.contains(id))
-                    continue;
-                MarkedParcel& p = read.emplace_back();
-                p.ID_Object = id;
-                p.IKN = s.text(1);
-                p.Address = s.text(2);
-                p.Area = s.number(3);
-                p.AreaBTI = s.optionalNumber(4);
-                p.ID_KSP = s.integer(5);
-                if (!s.isNull(6))
-                    p.DateTax = dateOf(s.value(6));
-                p.CoordSystem = s.isNull(7) ? std::nullopt : std::optional<int>(s.integer(7));
-                p.CoordParam = s.text(8);
-                readAt.insert(p.ID_Object, read.size() - 1);
+    // The parcel rows of the chunk's keys into out, in the keys' order; at
+    // gets each parcel's place in out.
+    void readObjects(const QList<int>& ids, QVector<MarkedParcel>& out, QHash<int, int>& at) {
+        KeyRows& s = spanned(QStringLiteral("Select {ID_Object}, {IKN}, {Address}, {Area}, {Area_BTI}, "
+                                            "{ID_KSP}, {DateTax}, {Coord_System}, {Coord_Param} "
+                                            "From {Object} Where {ID_Object} %1"),
+                             ids);
+        read.clear();
+        read.reserve(ids.size());
+        QHash<int, qsizetype> readAt;
+        readAt.reserve(ids.size());
+        const QSet<int> wanted(ids.cbegin(), ids.cend());
+        while (s.next()) {
+            const int id = s.integer(0);
+            if (!wanted.contains(id))
+                continue;
+            MarkedParcel& p = read.emplace_back();
+            p.ID_Object = id;
+            p.IKN = s.text(1);
+            p.Address = s.text(2);
+            p.Area = s.number(3);
+            p.AreaBTI = s.optionalNumber(4);
+            p.ID_KSP = s.integer(5);
+            if (!s.isNull(6))
+                p.DateTax = dateOf(s.value(6));
+            p.CoordSystem = s.isNull(7) ? std::nullopt : std::optional<int>(s.integer(7));
+            p.CoordParam = s.text(8);
+            readAt.insert(p.ID_Object, read.size() - 1);
+        }
+        const bool inOrder = read.size() == ids.size() &&
+                             std::equal(ids.cbegin(), ids.cend(), read.cbegin(),
+                                        [](int id, const MarkedParcel& p) { return p.ID_Object == id; });
+        if (inOrder) {
+            // The rows came in the keys' order: the records stay where they were read.
+            for (int i = 0; i < ids.size(); ++i)
+                at.insert(ids[i], i);
+            read.swap(out);
+            return;
+        }
+        for (int id : ids)
+            if (const auto it = readAt.constFind(id); it != readAt.constEnd() && !at.contains(id)) {
+                at.insert(id, int(out.size()));
+                out.append(std::move(read[*it]));
             }
-            const bool inOrder = read.size() == ids.size() &&
-                                 std::equal(ids.cbegin(), ids.cend(), read.cbegin(),
-                                            [](int id, const MarkedParcel& p) { return p.ID_Object == id; });
-            if (inOrder) {
-                // The rows came in the keys' order: the records stay where they were read.
-                for (int i = 0; i < ids.size(); ++i)
-                    at.insert(ids[i], i);
-                read.swap(out);
-            } else {
-                for (int id : ids)
-                    if (const auto it = readAt.constFind(id); it != readAt.constEnd() && !at.contains(id)) {
-                        at.insert(id, int(out.size()));
-                        out.append(std::move(read[*it]));
-                    }
+    }
+
+    template <typename ParcelOf> void readPlans(const QList<int>& ids, ParcelOf parcel) {
+        KeyRows& s = spanned(
+            QStringLiteral("Select L.{ID_Object}, L.{ID_Land}, L.{Name}, L.{Text}, L.{Floors}, "
+                           "L.{RatableValue}, L.{Area}, L.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Land} L "
+                           "Left Join {LandPoint} P On P.{ID_Land} = L.{ID_Land} Where L.{ID_Object} %1 "
+                           "Order By L.{ID_Object}, L.{Name}, L.{ID_Land}, P.{SortNumber}, P.{ID_Point}"),
+            ids);
+        int land = 0;
+        while (s.next()) {
+            MarkedParcel* p = parcel(s.integer(0));
+            if (!p)
+                continue;
+            if (p->Plans.isEmpty() || s.integer(1) != land)
+                p->Plans.append({s.text(2),
+                                 s.text(3),
+                                 s.optionalNumber(4),
+                                 s.optionalNumber(5),
+                                 s.optionalNumber(6),
+                                 s.optionalNumber(7),
+                                 {}});
+            land = s.integer(1);
+            if (!s.isNull(10))
+                p->Plans.last().Points.append({s.number(8), s.number(9), s.integer(10)});
+        }
+    }
+
+    // The farm's values of the soil group's kind of land, when the parcel
+    // belongs to a farm.
+    void setFarmValues(SoilGroup& g, int idKsp) const {
+        const auto farm = farms.constFind(idKsp);
+        if (!idKsp || farm == farms.constEnd())
+            return;
+        switch (g.ID_TypeLand) {
+        case 10:
+            g.FarmAgro = farm->AgroSad, g.FarmCost = farm->CostSad;
+            break;
+        case 13:
+            g.FarmAgro = farm->AgroPas, g.FarmCost = farm->CostPas;
+            break;
+        case 14:
+            g.FarmAgro = farm->AgroSin, g.FarmCost = farm->CostSin;
+            break;
+        default:
+            g.FarmAgro = farm->AgroRil, g.FarmCost = farm->CostRil;
+        }
+    }
+
+    template <typename ParcelOf> void readSoils(const QList<int>& ids, ParcelOf parcel) {
+        KeyRows& s =
+            spanned(QStringLiteral(
+                        "Select G.{ID_Object}, G.{ID_Ground}, G.{ID_TypeLand}, G.{Agro}, G.{Kof}, G.{Cost}, "
+                        "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number}, G.{Name} From {Ground} G "
+                        "Left Join {GroundPoint} P On P.{ID_Ground} = G.{ID_Ground} "
+                        "Where G.{ID_Object} %1 "
+                        "Order By G.{ID_Object}, G.{Name}, G.{ID_Ground}, P.{SortNumber}, P.{ID_Point}"),
+                    ids);
+        int ground = 0;
+        while (s.next()) {
+            MarkedParcel* p = parcel(s.integer(0));
+            if (!p)
+                continue;
+            if (p->Soils.isEmpty() || s.integer(1) != ground) {
+                SoilGroup g;
+                g.Name = s.text(11);
+                g.ID_TypeLand = s.integer(2);
+                if (landNames.contains(g.ID_TypeLand) && !s.isNull(2))
+                    g.LandName = landNames.value(g.ID_TypeLand);
+                g.Agro = s.optionalNumber(3);
+                g.Kof = s.optionalNumber(4);
+                g.Cost = s.optionalNumber(5);
+                g.Area = s.optionalNumber(6);
+                g.Perimetr = s.optionalNumber(7);
+                setFarmValues(g, p->ID_KSP);
+                p->Soils.append(g);
+            }
+            ground = s.integer(1);
+            if (!s.isNull(10))
+                p->Soils.last().Points.append({s.number(8), s.number(9), s.integer(10)});
+        }
+    }
+
+    // The region of each parcel and the name of the farm it belongs to.
+    void fillTerritory(QVector<MarkedParcel>& out) {
+        for (MarkedParcel& p : out) {
+            p.RegionName = territory.Locate(p.IKN).Region;
+            const auto farm = farms.constFind(p.ID_KSP);
+            if (p.ID_KSP > 0 && farm != farms.constEnd()) {
+                if (!firmNames.contains(farm->ID_Firm))
+                    firmNames.insert(farm->ID_Firm,
+                                     first(*firm, {farm->ID_Firm}) ? firm->value(3).toString() : QString());
+                p.KspName = firmNames.value(farm->ID_Firm);
             }
         }
-        auto parcel = [&](int id) -> MarkedParcel* {
-            const auto it = at.constFind(id);
-            return it == at.constEnd() ? nullptr : &out[*it];
-        };
-        if (parts.Contours)
-            readContours(ids, out, parcel);
-        if (parts.Plans) {
-            KeyRows& s = spanned(
-                QStringLiteral(
-                    "Select L.{ID_Object}, L.{ID_Land}, L.{Name}, L.{Text}, L.{Floors}, "
-                    "L.{RatableValue}, L.{Area}, L.{Perimetr}, P.{X}, P.{Y}, P.{Number} From {Land} L "
-                    "Left Join {LandPoint} P On P.{ID_Land} = L.{ID_Land} Where L.{ID_Object} %1 "
-                    "Order By L.{ID_Object}, L.{Name}, L.{ID_Land}, P.{SortNumber}, P.{ID_Point}"),
-                ids);
-            int land = 0;
-            while (s.next()) {
-                MarkedParcel* p = parcel(s.integer(0));
-                if (!p)
-                    continue;
-                if (p->Plans.isEmpty() || s.integer(1) != land)
-                    p->Plans.append({s.text(2),
-                                     s.text(3),
-                                     s.optionalNumber(4),
-                                     s.optionalNumber(5),
-                                     s.optionalNumber(6),
-                                     s.optionalNumber(7),
-                                     {}});
-                land = s.integer(1);
-                if (!s.isNull(10))
-                    p->Plans.last().Points.append({s.number(8), s.number(9), s.integer(10)});
+    }
+
+    // A holder row picked for its parcel, with the keys it links.
+    struct HolderRow {
+        Holder h;
+        QVariant typeOwner, people, firm, decision, uses;
+        bool inForce = false;
+    };
+
+    // Holders: the first, or the one in force today, else the last; the
+    // rows of a parcel come together, so the pick is made as they pass.
+    std::vector<std::optional<HolderRow>> readHolderRows(const QList<int>& ids, const QHash<int, int>& at,
+                                                         qsizetype parcels) {
+        std::vector<std::optional<HolderRow>> holders(static_cast<size_t>(parcels)); // by place in out
+        // The brief holder needs no share, party, decision or kind.
+        KeyRows& s =
+            spanned(parts.BriefHolder
+                        ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast} "
+                                         "From {UserRec} Where {ID_Object} %1 "
+                                         "Order By {ID_Object}, {DateFirst}, {ID_User}")
+                        : QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast}, "
+                                         "{Part}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, "
+                                         "{ID_Uses} From {UserRec} Where {ID_Object} %1 "
+                                         "Order By {ID_Object}, {DateFirst}, {ID_User}"),
+                    ids);
+        while (s.next()) {
+            const auto place = at.constFind(s.integer(0));
+            if (place == at.constEnd())
+                continue;
+            std::optional<HolderRow>& kept = holders[size_t(*place)];
+            if (kept && (parts.HolderRule == SourceParts::Which::First || kept->inForce))
+                continue;
+            HolderRow& r = kept.emplace();
+            r.h.ID_User = s.integer(1);
+            r.h.NameUser = s.text(2);
+            const QDate last = s.isNull(4) ? QDate() : dateOf(s.value(4));
+            r.inForce = s.integer(3) != 1 &&
+                        (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
+            if (!parts.BriefHolder) {
+                r.h.Part = s.text(5);
+                r.typeOwner = s.value(6);
+                r.people = s.value(7);
+                r.firm = s.value(8);
+                r.decision = s.value(9);
+                r.uses = s.value(10);
             }
         }
-        if (parts.Soils) {
-            KeyRows& s = spanned(
-                QStringLiteral(
-                    "Select G.{ID_Object}, G.{ID_Ground}, G.{ID_TypeLand}, G.{Agro}, G.{Kof}, G.{Cost}, "
-                    "G.{Area}, G.{Perimetr}, P.{X}, P.{Y}, P.{Number}, G.{Name} From {Ground} G "
-                    "Left Join {GroundPoint} P On P.{ID_Ground} = G.{ID_Ground} "
-                    "Where G.{ID_Object} %1 "
-                    "Order By G.{ID_Object}, G.{Name}, G.{ID_Ground}, P.{SortNumber}, P.{ID_Point}"),
-                ids);
-            int ground = 0;
-            while (s.next()) {
-                MarkedParcel* p = parcel(s.integer(0));
-                if (!p)
-                    continue;
-                if (p->Soils.isEmpty() || s.integer(1) != ground) {
-                    SoilGroup g;
-                    g.Name = s.text(11);
-                    g.ID_TypeLand = s.integer(2);
-                    if (landNames.contains(g.ID_TypeLand) && !s.isNull(2))
-                        g.LandName = landNames.value(g.ID_TypeLand);
-                    g.Agro = s.optionalNumber(3);
-                    g.Kof = s.optionalNumber(4);
-                    g.Cost = s.optionalNumber(5);
-                    g.Area = s.optionalNumber(6);
-                    g.Perimetr = s.optionalNumber(7);
-                    if (const auto farm = farms.constFind(p->ID_KSP); p->ID_KSP && farm != farms.constEnd()) {
-                        switch (g.ID_TypeLand) {
-                        case 10:
-                            g.FarmAgro = farm->AgroSad, g.FarmCost = farm->CostSad;
-                            break;
-                        case 13:
-                            g.FarmAgro = farm->AgroPas, g.FarmCost = farm->CostPas;
-                            break;
-                        case 14:
-                            g.FarmAgro = farm->AgroSin, g.FarmCost = farm->CostSin;
-                            break;
-                        default:
-                            g.FarmAgro = farm->AgroRil, g.FarmCost = farm->CostRil;
-                        }
-                    }
-                    p->Soils.append(g);
-                }
-                ground = s.integer(1);
-                if (!s.isNull(10))
-                    p->Soils.last().Points.append({s.number(8), s.number(9), s.integer(10)});
-            }
-        }
-        if (parts.Territory) {
-            for (MarkedParcel& p : out) {
-                p.RegionName = territory.Locate(p.IKN).Region;
-                const auto farm = farms.constFind(p.ID_KSP);
-                if (p.ID_KSP > 0 && farm != farms.constEnd()) {
-                    if (!firmNames.contains(farm->ID_Firm))
-                        firmNames.insert(farm->ID_Firm, first(*firm, {farm->ID_Firm})
-                                                            ? firm->value(3).toString()
-                                                            : QString());
-                    p.KspName = firmNames.value(farm->ID_Firm);
-                }
-            }
-        }
-        // Holders: the first, or the one in force today, else the last; the
-        // rows of a parcel come together, so the pick is made as they pass.
-        struct Row {
-            Holder h;
-            QVariant typeOwner, people, firm, decision, uses;
-            bool inForce = false;
-        };
-        std::vector<std::optional<Row>> holders(size_t(out.size())); // by place in out
-        {
-            // The brief holder needs no share, party, decision or kind.
-            KeyRows& s = spanned(
-                parts.BriefHolder
-                    ? QStringLiteral("Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast} "
-                                     "From {UserRec} Where {ID_Object} %1 "
-                                     "Order By {ID_Object}, {DateFirst}, {ID_User}")
-                    : QStringLiteral(
-                          "Select {ID_Object}, {ID_User}, {NameUser}, {ID_Type}, {DateLast}, "
-                          "{Part}, {ID_TypeOwner}, {ID_People}, {ID_Firm}, {ID_Decision}, {ID_Uses} "
-                          "From {UserRec} Where {ID_Object} %1 "
-                          "Order By {ID_Object}, {DateFirst}, {ID_User}"),
-                ids);
-            while (s.next()) {
-                const auto place = at.constFind(s.integer(0));
-                if (place == at.constEnd())
-                    continue;
-                std::optional<Row>& kept = holders[size_t(*place)];
-                if (kept && (parts.HolderRule == SourceParts::Which::First || kept->inForce))
-                    continue;
-                Row& r = kept.emplace();
-                r.h.ID_User = s.integer(1);
-                r.h.NameUser = s.text(2);
-                const QDate last = s.isNull(4) ? QDate() : dateOf(s.value(4));
-                r.inForce =
-                    s.integer(3) != 1 &&
-                    (last.isValid() ? last >= today : parts.HolderRule == SourceParts::Which::Located);
-                if (!parts.BriefHolder) {
-                    r.h.Part = s.text(5);
-                    r.typeOwner = s.value(6);
-                    r.people = s.value(7);
-                    r.firm = s.value(8);
-                    r.decision = s.value(9);
-                    r.uses = s.value(10);
-                }
-            }
-        }
-        // The newest act, and for the full holder the newest technical
-        // document, of each parcel and holder: the first row of each pair.
+        return holders;
+    }
+
+    // The newest act, and for the full holder the newest technical
+    // document, of each parcel and holder: the first row of each pair.
+    void readActsAndTechDocs(const QList<int>& ids) {
         acts.clear();
         techDocs.clear();
         {
@@ -452,23 +456,27 @@ struct MarkedParcelSource::Private {
                     acts.insert(k, {s.text(2), s.value(3)});
             }
         }
-        if (!parts.BriefHolder) {
-            KeyRows& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, T.{ID_Firm}, "
-                                                "T.{ID_People} From {TechDoc} T Join {TechDocLnk} L "
-                                                "On T.{ID_TechDoc} = L.{ID_TechDoc} Where L.{ID_Object} %1 "
-                                                "Order By T.{ID_TechDoc} Desc"),
-                                 ids);
-            while (s.next()) {
-                const std::pair<int, int> k{s.integer(0), s.integer(1)};
-                if (!techDocs.contains(k))
-                    techDocs.insert(k, {s.value(2), s.value(3)});
-            }
+        if (parts.BriefHolder)
+            return;
+        KeyRows& s = spanned(QStringLiteral("Select L.{ID_Object}, L.{ID_User}, T.{ID_Firm}, "
+                                            "T.{ID_People} From {TechDoc} T Join {TechDocLnk} L "
+                                            "On T.{ID_TechDoc} = L.{ID_TechDoc} Where L.{ID_Object} %1 "
+                                            "Order By T.{ID_TechDoc} Desc"),
+                             ids);
+        while (s.next()) {
+            const std::pair<int, int> k{s.integer(0), s.integer(1)};
+            if (!techDocs.contains(k))
+                techDocs.insert(k, {s.value(2), s.value(3)});
         }
+    }
+
+    // Each parcel's picked holder, completed from what it links.
+    void fillHolders(QVector<MarkedParcel>& out, std::vector<std::optional<HolderRow>>& holders) {
         for (qsizetype i = 0; i < out.size(); ++i) {
             if (!holders[size_t(i)])
                 continue;
             MarkedParcel& p = out[i];
-            Row& r = *holders[size_t(i)];
+            HolderRow& r = *holders[size_t(i)];
             if (parts.BriefHolder) {
                 const auto act = acts.constFind({p.ID_Object, r.h.ID_User});
                 r.h.ActFound = act != acts.constEnd();
@@ -479,6 +487,30 @@ struct MarkedParcelSource::Private {
             }
             p.User = std::move(r.h);
         }
+    }
+
+    // Fills out (empty, its room kept from the chunk before) with the
+    // records of the chunk's keys.
+    void chunk(const QList<int>& ids, QVector<MarkedParcel>& out) {
+        QHash<int, int> at; // ID_Object -> index in out
+        at.reserve(ids.size());
+        out.reserve(ids.size());
+        readObjects(ids, out, at);
+        auto parcel = [&](int id) -> MarkedParcel* {
+            const auto it = at.constFind(id);
+            return it == at.constEnd() ? nullptr : &out[*it];
+        };
+        if (parts.Contours)
+            readContours(ids, out, parcel);
+        if (parts.Plans)
+            readPlans(ids, parcel);
+        if (parts.Soils)
+            readSoils(ids, parcel);
+        if (parts.Territory)
+            fillTerritory(out);
+        std::vector<std::optional<HolderRow>> holders = readHolderRows(ids, at, out.size());
+        readActsAndTechDocs(ids);
+        fillHolders(out, holders);
     }
 };
 

@@ -39,6 +39,11 @@ QFile& OutputSet::Add(const QString& target) {
     return *item->file;
 }
 
+void OutputSet::Write(QFile& file, const QByteArray& bytes, const QString& target) {
+    if (file.write(bytes) != bytes.size())
+        throw VlmError(QStringLiteral("Не удалось записать файл %1").arg(target));
+}
+
 QStringList OutputSet::Targets() const {
     QStringList out;
     for (const auto& item : m_items)

@@ -24,6 +24,10 @@ public:
     void Commit();
     QStringList Targets() const;
 
+    // Writes bytes into file (one of the set's); throws VlmError naming
+    // target when they do not all go in.
+    static void Write(QFile& file, const QByteArray& bytes, const QString& target);
+
 private:
     struct Item {
         QString target;

@@ -2,8 +2,8 @@
 // (the first byte picks, and the offset option); the rest is the text. The
 // reader must refuse what it cannot read with VlmError, never crash or
 // hang.
-#include "exchange/ArcViewPolygons.h"
-#include "exchange/PointPane.h"
+#include "exchange/gis/ArcViewPolygons.h"
+#include "exchange/points/PointPane.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 

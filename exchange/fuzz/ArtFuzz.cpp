@@ -1,7 +1,7 @@
 // One ART text read into records from a start line given by the first
 // byte. The reader must refuse what it cannot read with VlmError, never
 // crash or hang.
-#include "exchange/Art.h"
+#include "exchange/surveys/Art.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 

@@ -4,7 +4,7 @@
 // A compressed body is read a second time in steps of a few bytes, so that
 // records straddle them, and a plain one is compressed and read so: both
 // readings must come out the same.
-#include "exchange/Dmf.h"
+#include "exchange/gis/Dmf.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // The DXF pair reader over any bytes: it must refuse what it cannot read
 // with VlmError, never crash, hang or run away with memory.
-#include "exchange/Dxf.h"
+#include "exchange/cad/Dxf.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // picks the cutting rule, the DOS conversion and where the pieces go; the
 // rest is the text. A reader must refuse what it cannot read with VlmError,
 // never crash or hang.
-#include "exchange/InventGrad.h"
+#include "exchange/surveys/InventGrad.h"
 #include "platform/VlmError.h"
 #include "platform/system/CodePage.h"
 

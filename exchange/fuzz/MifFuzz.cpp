@@ -1,6 +1,6 @@
 // The MIF reader over any bytes: it must refuse what it cannot read with
 // VlmError, never crash, hang or run away with memory.
-#include "exchange/MifMid.h"
+#include "exchange/cad/MifMid.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // (4 bytes, little endian), the object file, then the vertex file. Every
 // object record's contour is walked; the walk must end on any bytes without
 // reading past them.
-#include "exchange/Misto.h"
+#include "exchange/surveys/Misto.h"
 
 #include <QBuffer>
 #include <QByteArray>

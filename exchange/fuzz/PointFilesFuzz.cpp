@@ -2,8 +2,8 @@
 // the first byte picks which (modulo their number), the rest is the file.
 // Every pane option is tried in turn. A reader must refuse what it cannot
 // read with VlmError, never crash or hang.
-#include "exchange/PointFiles.h"
-#include "exchange/Tacheometry.h"
+#include "exchange/points/PointFiles.h"
+#include "exchange/points/Tacheometry.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>

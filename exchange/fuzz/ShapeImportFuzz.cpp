@@ -1,7 +1,7 @@
 // One input cut into the three files of a shapefile: two little-endian
 // 16-bit lengths, then the main file, the index and the attribute table.
 // The reader must refuse what it cannot read with VlmError, never crash.
-#include "exchange/ShapeImport.h"
+#include "exchange/gis/ShapeImport.h"
 #include "platform/VlmError.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 import os
 
 here = os.path.dirname(os.path.abspath(__file__))
-data = os.path.join(here, "..", "tests", "data", "points")
+data = os.path.join(here, "..", "points", "tests", "data", "points")
 out = os.path.join(here, "seeds", "pointfiles")
 kinds = ["XYZ", "PTS", "CSV", "ARE", "WOR", "DBF", "IN4", "I15", "GBD", "CAT", "USR", "ICS", "ART", "TXT"]
 stations = {"station.ics": 14, "station.dat": 15, "station.txt": 16}
@@ -25,7 +25,7 @@ for name in sorted(os.listdir(data)):
 # endian), the object file, then the vertex file.
 import struct  # noqa: E402
 
-data = os.path.join(here, "..", "tests", "data", "misto", "MISTO", "DATA", "New_Metr")
+data = os.path.join(here, "..", "surveys", "tests", "data", "misto", "MISTO", "DATA", "New_Metr")
 out = os.path.join(here, "seeds", "misto")
 os.makedirs(out, exist_ok=True)
 for n in (1, 2):

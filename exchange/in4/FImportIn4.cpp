@@ -26,31 +26,29 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TImportIn4* ImportIn4 = nullptr;
 
 namespace {
 constexpr int kHelpContext = 19;
 constexpr int kReportRole = Qt::UserRole + 1;
 
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 QString section() {
-    return S("Формирование обменного файла кадастровой информации");
+    return u"Формирование обменного файла кадастровой информации"_s;
 }
 QString markKey() {
-    return S("Помечать земельные участки после импорта");
+    return u"Помечать земельные участки после импорта"_s;
 }
 QString stateKey() {
-    return S("Менять в земельном участке состояние на активно");
+    return u"Менять в земельном участке состояние на активно"_s;
 }
 QString zoneKey() {
-    return S("Код области для правила зоны");
+    return u"Код области для правила зоны"_s;
 }
 
 QPushButton* button(QWidget* parent, QLayout* layout, const char* name, const char* caption) {
-    auto* b = new QPushButton(S(caption), parent);
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     layout->addWidget(b);
     return b;
@@ -58,10 +56,10 @@ QPushButton* button(QWidget* parent, QLayout* layout, const char* name, const ch
 
 QLabel* label(QWidget* parent, QGridLayout* layout, int row, const char* name, const char* caption,
               const char* valueName, const char* value, QLabel** valueLabel) {
-    auto* l = new QLabel(S(caption), parent);
+    auto* l = new QLabel(QString::fromUtf8(caption), parent);
     l->setObjectName(QString::fromLatin1(name));
     layout->addWidget(l, row, 0);
-    auto* v = new QLabel(S(value), parent);
+    auto* v = new QLabel(QString::fromUtf8(value), parent);
     v->setObjectName(QString::fromLatin1(valueName));
     v->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addWidget(v, row, 1);
@@ -96,7 +94,7 @@ public:
 
 TImportIn4::TImportIn4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ImportIn4"));
-    setWindowTitle(S("Импорт обменных файлов в формате In4"));
+    setWindowTitle(u"Импорт обменных файлов в формате In4"_s);
     setProperty("HelpContext", kHelpContext);
     resize(800, 600);
 
@@ -107,7 +105,7 @@ TImportIn4::TImportIn4(QWidget* parent) : QDialog(parent) {
     ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView->setHeaderLabels(
-        {S("№"), S("Файл In4"), S("Результат проверки"), S("Ошибок"), S("Система координат")});
+        {u"№"_s, u"Файл In4"_s, u"Результат проверки"_s, u"Ошибок"_s, u"Система координат"_s});
     const int widths[] = {30, 300, 120, 60, 120};
     for (int i = 0; i < 5; ++i)
         ListView->setColumnWidth(i, widths[i]);
@@ -128,14 +126,14 @@ TImportIn4::TImportIn4(QWidget* parent) : QDialog(parent) {
         label(this, counters, 2, "Label3", "Количество файлов с ошибками:", "LabelError", "00", &LabelError);
     layout->addLayout(counters);
 
-    cbObjectAutoMark = new QCheckBox(S("Помечать земельные участки после импорта"), this);
+    cbObjectAutoMark = new QCheckBox(u"Помечать земельные участки после импорта"_s, this);
     cbObjectAutoMark->setObjectName(QStringLiteral("cbObjectAutoMark"));
     layout->addWidget(cbObjectAutoMark);
-    cbObjectAutoEditStatus = new QCheckBox(S("Менять в земельном участке состояние на \"активно\""), this);
+    cbObjectAutoEditStatus = new QCheckBox(u"Менять в земельном участке состояние на \"активно\""_s, this);
     cbObjectAutoEditStatus->setObjectName(QStringLiteral("cbObjectAutoEditStatus"));
     layout->addWidget(cbObjectAutoEditStatus);
     auto* zone = new QHBoxLayout;
-    LabelZoneOblast = new QLabel(S("Код области для правила зоны:"), this);
+    LabelZoneOblast = new QLabel(u"Код области для правила зоны:"_s, this);
     LabelZoneOblast->setObjectName(QStringLiteral("LabelZoneOblast"));
     EdZoneOblast = new QLineEdit(this);
     EdZoneOblast->setObjectName(QStringLiteral("EdZoneOblast"));
@@ -155,13 +153,13 @@ TImportIn4::TImportIn4(QWidget* parent) : QDialog(parent) {
     sbClose = button(this, runButtons, "sbClose", "Отменить");
     layout->addLayout(runButtons);
 
-    OpenDialog = new QFileDialog(this, S("Добавить в список"));
+    OpenDialog = new QFileDialog(this, u"Добавить в список"_s);
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     // The suffix in any letter case.
-    OpenDialog->setNameFilter(S("Обменные файлы (*.[iI][nN]4)"));
+    OpenDialog->setNameFilter(u"Обменные файлы (*.[iI][nN]4)"_s);
     OpenDialog->setDefaultSuffix(QStringLiteral("in4"));
     OpenDialog->setProperty("HelpContext", kHelpContext);
 
@@ -291,7 +289,7 @@ void TImportIn4::sbViewClick() {
     if (!item)
         return;
     const QString report = item->data(0, kReportRole).toString();
-    Prompt::information(report.isEmpty() ? S("Ошибок не найдено") : report);
+    Prompt::information(report.isEmpty() ? u"Ошибок не найдено"_s : report);
 }
 
 void TImportIn4::sbSaveClick() {
@@ -324,7 +322,7 @@ void TImportIn4::sbSaveClick() {
 
 void TImportIn4::In41Click() {
     if (!DM1 || !DM1->HasRight(AccessRights::ImportMenu))
-        throw VlmError(S("Нет прав на импорт данных"));
+        throw VlmError(u"Нет прав на импорт данных"_s);
     if (!ImportIn4)
         ImportIn4 = new TImportIn4;
     Modal::exec(ImportIn4);

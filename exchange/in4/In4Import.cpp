@@ -10,6 +10,7 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/Transaction.h"
 
 #include <QDateTime>
@@ -17,28 +18,27 @@
 #include <QSet>
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 DatasetField& field(Dataset* ds, const char* name) {
     return ds->fieldByName(QString::fromLatin1(name));
 }
 
 QString duplicateText(const QString& ikn) {
-    return S("Земельный участок с кадастровым номером ") + ikn + S(" уже присутствует в базе !");
+    return u"Земельный участок с кадастровым номером "_s + ikn + u" уже присутствует в базе !"_s;
 }
 
 // "Строка N, код XX: text", as far as the finding knows its place.
 QString findingText(const Finding& f) {
     QString where;
     if (f.Line > 0)
-        where = S("Строка %1").arg(f.Line);
+        where = u"Строка %1"_s.arg(f.Line);
     if (!f.Code.isEmpty())
-        where += (where.isEmpty() ? S("Код ") : S(", код ")) + f.Code;
-    return where.isEmpty() ? f.Text : where + S(": ") + f.Text;
+        where += (where.isEmpty() ? u"Код "_s : u", код "_s) + f.Code;
+    return where.isEmpty() ? f.Text : where + u": "_s + f.Text;
 }
 
 bool editing(Dataset* ds) {
@@ -48,14 +48,14 @@ bool editing(Dataset* ds) {
 
 QString FileResult::Summary() const {
     if (!Error.isEmpty())
-        return S("Ошибка");
+        return u"Ошибка"_s;
     if (Parcels == 0)
-        return S("Нет участка");
+        return u"Нет участка"_s;
     if (Stored && Written == 0)
-        return S("Нет участка");
+        return u"Нет участка"_s;
     if (Stored)
-        return Findings.isEmpty() ? S("Импортирован") : S("Импортирован, есть замечания");
-    return Findings.isEmpty() ? S("Без ошибок") : S("Замечания");
+        return Findings.isEmpty() ? u"Импортирован"_s : u"Импортирован, есть замечания"_s;
+    return Findings.isEmpty() ? u"Без ошибок"_s : u"Замечания"_s;
 }
 
 QString FileResult::Report() const {
@@ -65,7 +65,7 @@ QString FileResult::Report() const {
     for (const Finding& f : Findings)
         lines.append(findingText(f));
     if (Read && Parcels == 0)
-        lines.append(S("В файле нет земельного участка (нет точек после блока SR)"));
+        lines.append(u"В файле нет земельного участка (нет точек после блока SR)"_s);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -132,11 +132,9 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& 
                 Prompt::message(MsgType::Information, duplicateText(ikn), MbOk);
         } else if (ask && numbered && ikn.size() == 22) {
             // The rows the parcel list shows are offered for overwriting.
-            QSqlQuery q(m_dm2.Connection().database());
-            q.prepare(QStringLiteral("SELECT ID_Object FROM Object WHERE IKN = ? ORDER BY ID_Object"));
-            q.addBindValue(ikn);
-            if (!q.exec())
-                throw VlmError(S("Не удалось найти участок ") + ikn);
+            QSqlQuery q = SqlRun::exec(
+                m_dm2.Connection(),
+                QStringLiteral("SELECT ID_Object FROM Object WHERE IKN = ? ORDER BY ID_Object"), {ikn});
             QList<int> keys;
             while (q.next())
                 keys.append(q.value(0).toInt());
@@ -145,8 +143,8 @@ QList<ParcelPlan> Importer::Plan(const In4File& file, bool ask, QList<Finding>& 
                 if (!list->isActive() || !list->locate(QStringLiteral("ID_Object"), key))
                     continue;
                 const QString text = duplicateText(field(list, "IKN").AsString()) + QLatin1Char('\n') +
-                                     S(" Перезаписать информацию для земельного участка ") +
-                                     field(list, "Address").AsString() + S(" ?");
+                                     u" Перезаписать информацию для земельного участка "_s +
+                                     field(list, "Address").AsString() + u" ?"_s;
                 if (Prompt::message(MsgType::Warning, text, MbYes | MbNo) == MbYes)
                     plan.Overwrite = key;
                 break;
@@ -173,7 +171,7 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, Geome
     Dataset* q = m_dm1.QbObject;
     if (plan.Overwrite != 0) {
         if (!q->locate(QStringLiteral("ID_Object"), plan.Overwrite))
-            throw VlmError(S("Земельный участок ") + p.IKN + S(" не найден"));
+            throw VlmError(u"Земельный участок "_s + p.IKN + u" не найден"_s);
         q->edit();
     } else {
         q->append();
@@ -202,7 +200,7 @@ int Importer::StoreParcel(const PointGroup& group, const ParcelPlan& plan, Geome
     if (street != 0)
         field(q, "ID_Street").setAsInteger(street);
     if (m_options.AutoMark)
-        field(q, "Ok").setAsString(S("ю"));
+        field(q, "Ok").setAsString(u"ю"_s);
     if (m_options.AutoEditStatus)
         field(q, "ID_State").setAsInteger(0);
     q->post();
@@ -403,25 +401,25 @@ QString RunSummary(const QList<FileResult>& results, int listed) {
         refused += r.Refused;
         remarks += int(r.Findings.size());
         if (!r.Error.isEmpty())
-            failed << S("Файл %1 не импортирован: %2").arg(QFileInfo(r.Path).fileName(), r.Error);
+            failed << u"Файл %1 не импортирован: %2"_s.arg(QFileInfo(r.Path).fileName(), r.Error);
         else if (r.Stored)
             ++stored;
         if (r.Read && r.Parcels == 0)
             ++empty;
     }
     QStringList lines;
-    lines << S("Импортировано файлов: %1 из %2").arg(stored).arg(listed)
-          << S("Прочитано участков: %1, записано: %2").arg(parcels).arg(written);
+    lines << u"Импортировано файлов: %1 из %2"_s.arg(stored).arg(listed)
+          << u"Прочитано участков: %1, записано: %2"_s.arg(parcels).arg(written);
     if (refused > 0)
-        lines << S("Пропущено участков, уже присутствующих в базе: %1").arg(refused);
+        lines << u"Пропущено участков, уже присутствующих в базе: %1"_s.arg(refused);
     if (empty > 0)
-        lines << S("Пропущено файлов без земельного участка: %1").arg(empty);
+        lines << u"Пропущено файлов без земельного участка: %1"_s.arg(empty);
     lines << failed;
     const int notRun = listed - int(results.size());
     if (notRun > 0)
-        lines << S("Не импортировано файлов после ошибки: %1").arg(notRun);
+        lines << u"Не импортировано файлов после ошибки: %1"_s.arg(notRun);
     if (remarks > 0)
-        lines << S("Замечаний: %1 (\"Просмотр ошибок\")").arg(remarks);
+        lines << u"Замечаний: %1 (\"Просмотр ошибок\")"_s.arg(remarks);
     return lines.join(QLatin1Char('\n'));
 }
 

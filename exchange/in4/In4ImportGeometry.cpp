@@ -16,6 +16,8 @@
 #include <QSqlQuery>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
 using namespace Util;
 namespace {
@@ -195,7 +197,7 @@ void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool repl
     lands.append();
     field(&lands, "ID_Object").setAsInteger(parcel);
     const QString ci = value("CI");
-    field(&lands, "Name").setAsString(cut(ci.isEmpty() ? S("план") : ci, 150));
+    field(&lands, "Name").setAsString(cut(ci.isEmpty() ? u"план"_s : ci, 150));
     const QString lc = value("LC");
     if (!lc.isEmpty() && lc.contains(QLatin1Char(':'))) {
         // The writer puts the parcel's number before the land use's own;
@@ -205,7 +207,7 @@ void GeometryImport::StoreLandUse(const PointGroup& group, int parcel, bool repl
         if (!own.isEmpty())
             field(&lands, "IKN").setAsString(cut(own, 50));
     }
-    const QString cn = trimmed(value("CN"));
+    const QString cn = trimBlanks(value("CN"));
     if (!cn.isEmpty()) {
         const QVariantList kind =
             SqlRun::firstRow(c, QStringLiteral("Select ID_TypeLand From TypeLand Where Number = ?"), {cn});
@@ -260,12 +262,12 @@ void GeometryImport::StoreNeighbour(const PointGroup& group, int parcel, const P
     if (!contours.locate(QStringLiteral("ID_Polygon"), polygon))
         contours.refresh();
     if (!contours.locate(QStringLiteral("ID_Polygon"), polygon))
-        throw VlmError(S("Контур участка не найден"));
+        throw VlmError(u"Контур участка не найден"_s);
     Dataset& points = opened(m_dm1.TbPoint);
     if (!points.locate(QStringLiteral("ID_Point"), point[0])) {
         points.refresh();
         if (!points.locate(QStringLiteral("ID_Point"), point[0]))
-            throw VlmError(S("Точка участка не найдена"));
+            throw VlmError(u"Точка участка не найдена"_s);
     }
     Dataset& vectors = opened(m_dm1.TbVector);
     // A letter row names the letter by itself, a number names none.

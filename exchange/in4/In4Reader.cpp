@@ -7,14 +7,12 @@
 #include <QFile>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
 namespace {
-QString trimmed(const QString& text) {
+QString trimBlanks(const QString& text) {
     return VlmFunctions::detail::trimText(text);
-}
-
-QString S(const char* s) {
-    return QString::fromUtf8(s);
 }
 
 QString fault(const QString& path, int line, const QString& code, const QString& text) {
@@ -149,9 +147,9 @@ public:
                     m_pieces.append({p, int(i + 1)});
                 if (unbalanced)
                     m_file.Findings.append(
-                        {int(i + 1), S("незакрытая кавычка, остаток строки пропущен"), QString()});
+                        {int(i + 1), u"незакрытая кавычка, остаток строки пропущен"_s, QString()});
                 if (state == 5) {
-                    const QString t = trimmed(line);
+                    const QString t = trimBlanks(line);
                     if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')))
                         pointLine(int(i + 1));
                 }
@@ -184,7 +182,7 @@ private:
         auto take = [&](qsizetype end, qsizetype next) {
             if (end - start > kMaxLineBytes)
                 throw VlmError(fault(m_path, int(m_lines.size() + 1), QString(),
-                                     S("строка длиннее 16 МБ, файл не читается")));
+                                     u"строка длиннее 16 МБ, файл не читается"_s));
             m_lines.append(CodePage::fromCp1251(bytes.mid(start, end - start)));
             m_ends.append(next);
             start = next;
@@ -205,7 +203,7 @@ private:
 
     void pointLine(int line) {
         if (m_group.Points.size() >= kMaxGroupPoints)
-            throw VlmError(fault(m_path, line, QString(), S("в группе точек больше миллиона точек")));
+            throw VlmError(fault(m_path, line, QString(), u"в группе точек больше миллиона точек"_s));
         PointRow row;
         row.Line = line;
         for (const LinePiece& lp : std::as_const(m_pieces)) {
@@ -332,7 +330,7 @@ QString CleanValue(const QString& value) {
     if (!value.contains(QLatin1Char('"'))) {
         QString v = value;
         v.replace(QLatin1Char('.'), QLatin1Char(','));
-        return trimmed(v);
+        return trimBlanks(v);
     }
     QString v;
     v.reserve(value.size());
@@ -347,7 +345,7 @@ QString CleanValue(const QString& value) {
             v += c;
         }
     }
-    return trimmed(v);
+    return trimBlanks(v);
 }
 
 QList<Piece> CutLine(const QString& line, bool* unbalanced) {
@@ -394,7 +392,7 @@ QString BlankEmptyMarkers(const QString& value) {
         if (i < n && value[i] != QLatin1Char(',') && value[i] != QLatin1Char('|'))
             continue;
         const QString item = value.mid(start, i - start);
-        if (trimmed(item) != QLatin1String("-"))
+        if (trimBlanks(item) != QLatin1String("-"))
             out += item;
         if (i < n)
             out += value[i];
@@ -417,7 +415,7 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
         p.IKN += p.SC;
     else
         p.IKN += p.SC.left(3) + QLatin1Char(':') + p.SC.mid(3, 4);
-    p.AreaType = valueOf(bl, "SZ").Text.contains(S("га")) ? 1 : 0;
+    p.AreaType = valueOf(bl, "SZ").Text.contains(u"га"_s) ? 1 : 0;
 
     const QString csCode = QStringLiteral("CS");
     const Value cs = valueOf(bl, "CS");
@@ -427,30 +425,30 @@ ParcelValues ParcelFromTables(const ValueTable& bl, const ValueTable& sr, const 
     if (csItems.size() > 1 && !csItems[1].isEmpty())
         p.CoordParam = csItems[1];
     const Value hs = valueOf(bl, "HS");
-    if (trimmed(hs.Text).isEmpty())
+    if (trimBlanks(hs.Text).isEmpty())
         p.CoordHeight = 0;
     else
         p.CoordHeight = numbers.digits(hs, QStringLiteral("HS"), hs.Text);
     const Value mp = valueOf(sr, "MP");
-    if (!trimmed(mp.Text).isEmpty())
+    if (!trimBlanks(mp.Text).isEmpty())
         p.CoordDefinition = numbers.digits(mp, QStringLiteral("MP"), mp.Text);
     const Value as = valueOf(sr, "AS");
-    if (!trimmed(as.Text).isEmpty()) {
+    if (!trimBlanks(as.Text).isEmpty()) {
         if (const std::optional<double> area = numbers.real(as, QStringLiteral("AS"), as.Text))
             p.Area = p.AreaType == 1 ? *area * 10000 : *area;
     }
     const Value ps = valueOf(sr, "PS");
-    if (!trimmed(ps.Text).isEmpty())
+    if (!trimBlanks(ps.Text).isEmpty())
         p.Perimetr = numbers.real(ps, QStringLiteral("PS"), ps.Text);
     p.AD = valueOf(sr, "AD").Text;
 
     const Value tm = valueOf(sr, "TM");
     const QStringList items = VlmFunctions::SplitList(tm.Text);
-    if (!items.isEmpty() && (items[0] == S("Н") || items[0] == S("Е"))) {
+    if (!items.isEmpty() && (items[0] == u"Н"_s || items[0] == u"Е"_s)) {
         const QString tmCode = QStringLiteral("TM");
         const Source s{path, tm, tmCode};
         ParcelValues::Valuation v;
-        v.Normative = items[0] == S("Н");
+        v.Normative = items[0] == u"Н"_s;
         if (items.size() > 1 && items[1].size() == 10) {
             const QDate d = QDate::fromString(items[1], QStringLiteral("dd.MM.yyyy"));
             if (!d.isValid())
@@ -471,10 +469,10 @@ In4File ReadIn4Bytes(const QByteArray& bytes, const QString& path, const ReadPro
 In4File ReadIn4File(const QString& path, const ReadProgress& progress) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw VlmError(fault(path, 0, QString(), S("не удалось открыть файл: ") + f.errorString()));
+        throw VlmError(fault(path, 0, QString(), u"не удалось открыть файл: "_s + f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw VlmError(fault(path, 0, QString(), S("не удалось прочитать файл: ") + f.errorString()));
+        throw VlmError(fault(path, 0, QString(), u"не удалось прочитать файл: "_s + f.errorString()));
     return ReadIn4Bytes(bytes, path, progress);
 }
 
@@ -483,9 +481,9 @@ AddressParts DecomposeAddress(const QString& ad) {
     const QStringList items = VlmFunctions::SplitList(ad);
     QStringList shown;
     for (const QString& item : items)
-        if (!trimmed(item).isEmpty())
-            shown.append(trimmed(item));
-    a.Address = trimmed(shown.join(QStringLiteral(", ")));
+        if (!trimBlanks(item).isEmpty())
+            shown.append(trimBlanks(item));
+    a.Address = trimBlanks(shown.join(QStringLiteral(", ")));
     const qsizetype n = items.size();
     if (n <= 3)
         return a;
@@ -522,11 +520,11 @@ StrippedStreet StripStreetType(const QString& text, const QList<StreetType>& typ
             continue;
         const qsizetype full = t.Name.isEmpty() ? -1 : text.indexOf(t.Name);
         if (full >= 0 && text.size() - (full + t.Name.size()) >= 2)
-            r.Name = trimmed(text.mid(full + t.Name.size()));
+            r.Name = trimBlanks(text.mid(full + t.Name.size()));
         else if (text.size() - (small + t.NameSmall.size()) >= 2)
-            r.Name = trimmed(text.mid(small + t.NameSmall.size()));
+            r.Name = trimBlanks(text.mid(small + t.NameSmall.size()));
         else
-            r.Name = trimmed(text.left(small));
+            r.Name = trimBlanks(text.left(small));
         r.TypeId = t.Id;
         if (r.Name.isEmpty())
             r.TypeId = 0;

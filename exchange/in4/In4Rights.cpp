@@ -6,9 +6,10 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
-using Util::S;
-using Util::trimmed;
+using Util::trimBlanks;
 namespace {
 // One code's value with its place, for the texts of a refusal.
 class Source {
@@ -27,7 +28,7 @@ public:
     // A date of day.month.year; an invalid one refuses the file.
     QDate date(const QString& text, const QStringList& formats = {QStringLiteral("dd.MM.yyyy")}) const {
         for (const QString& f : formats) {
-            const QDate d = QDate::fromString(trimmed(text), f);
+            const QDate d = QDate::fromString(trimBlanks(text), f);
             if (d.isValid())
                 return d;
         }
@@ -41,7 +42,7 @@ public:
     }
     int integer(const QString& text) const {
         bool ok = false;
-        const int v = trimmed(text).toInt(&ok);
+        const int v = trimBlanks(text).toInt(&ok);
         if (!ok)
             fail(QStringLiteral("'%1' не является правильным целым числом").arg(text));
         return v;
@@ -79,13 +80,13 @@ private:
 // A list of one field per record: split at "|" only, so a comma inside a
 // name keeps it whole.
 QStringList barList(const QString& text) {
-    QString t = trimmed(text);
+    QString t = trimBlanks(text);
     t.remove(QLatin1Char('\\'));
     if (t.isEmpty())
         return {};
     QStringList out = t.split(QLatin1Char('|'));
     for (QString& s : out)
-        s = trimmed(s);
+        s = trimBlanks(s);
     return out;
 }
 
@@ -110,23 +111,23 @@ HolderValues& holder(RightsValues& r, qsizetype k) {
 
 HolderAddress addressOf(const Source& s, const QStringList& f) {
     HolderAddress a;
-    if (!trimmed(at(f, 0)).isEmpty())
+    if (!trimBlanks(at(f, 0)).isEmpty())
         a.Country = s.integer(f[0]);
-    a.Postcode = trimmed(at(f, 1));
+    a.Postcode = trimBlanks(at(f, 1));
     // The postcode belongs to the street; the address begins with the
     // oblast, as the writer reads it back.
     QStringList parts;
     for (qsizetype i = 2; i < f.size(); ++i)
-        if (!trimmed(f[i]).isEmpty())
-            parts << trimmed(f[i]);
-    a.Address = trimmed(parts.join(QStringLiteral(", ")));
+        if (!trimBlanks(f[i]).isEmpty())
+            parts << trimBlanks(f[i]);
+    a.Address = trimBlanks(parts.join(QStringLiteral(", ")));
     const qsizetype n = f.size();
     if (n > 3) {
-        a.Flat = trimmed(f[n - 1]);
-        a.GrpHouse = trimmed(f[n - 2]);
-        a.House = trimmed(f[n - 3]);
+        a.Flat = trimBlanks(f[n - 1]);
+        a.GrpHouse = trimBlanks(f[n - 2]);
+        a.House = trimBlanks(f[n - 3]);
         if (n > 4)
-            a.Street = trimmed(f[n - 4]);
+            a.Street = trimBlanks(f[n - 4]);
     }
     return a;
 }
@@ -135,10 +136,10 @@ ServitudeValues servitudeOf(const Source& s, const QStringList& f) {
     ServitudeValues v;
     v.Type = digitsInteger(s, f[0]);
     if (!at(f, 2).isEmpty())
-        v.TypeDec = trimmed(f[2]).toUpper() == S("Р") ? 1 : 0;
+        v.TypeDec = trimBlanks(f[2]).toUpper() == u"Р"_s ? 1 : 0;
     v.RegDate = s.tenCharDate(at(f, 3));
-    v.RegNumber = trimmed(at(f, 4));
-    v.Holder = trimmed(at(f, 5));
+    v.RegNumber = trimBlanks(at(f, 4));
+    v.Holder = trimBlanks(at(f, 5));
     if (!at(f, 6).isEmpty())
         v.Cost = s.strictNumber(f[6]);
     return v;
@@ -146,11 +147,11 @@ ServitudeValues servitudeOf(const Source& s, const QStringList& f) {
 
 RestrictionValues restrictionOf(const Source& s, const QStringList& f) {
     RestrictionValues v;
-    v.TypeNumber = trimmed(f[0]);
-    v.TypeDec = trimmed(at(f, 1)).toUpper() == S("Д") ? 1 : 0;
+    v.TypeNumber = trimBlanks(f[0]);
+    v.TypeDec = trimBlanks(at(f, 1)).toUpper() == u"Д"_s ? 1 : 0;
     v.RegDate = s.tenCharDate(at(f, 3));
-    v.RegNumber = trimmed(at(f, 4));
-    v.Beneficiary = trimmed(at(f, 5));
+    v.RegNumber = trimBlanks(at(f, 4));
+    v.Beneficiary = trimBlanks(at(f, 5));
     return v;
 }
 
@@ -158,7 +159,7 @@ LeaseValues leaseOf(const Source& s, const QStringList& f) {
     LeaseValues v;
     if (f.size() < 6) {
         v.RegDate = s.tenCharDate(at(f, 1));
-        v.RegNumber = trimmed(at(f, 2));
+        v.RegNumber = trimBlanks(at(f, 2));
         if (!at(f, 3).isEmpty())
             v.Area = s.lenientNumber(f[3]);
         if (!at(f, 4).isEmpty())
@@ -171,11 +172,11 @@ LeaseValues leaseOf(const Source& s, const QStringList& f) {
         v.LeaserCode = f[1];
     }
     if (f[3].size() == 10 && !f[4].isEmpty())
-        v.Decision = DecisionValues{trimmed(f[2]), s.date(f[3]), trimmed(f[4]), QString()};
+        v.Decision = DecisionValues{trimBlanks(f[2]), s.date(f[3]), trimBlanks(f[4]), QString()};
     v.RegDate = s.tenCharDate(f[5]);
-    v.RegNumber = trimmed(at(f, 6));
+    v.RegNumber = trimBlanks(at(f, 6));
     if (!at(f, 7).isEmpty())
-        v.TypeArea = trimmed(f[7]).toUpper().contains(S("ГА")) ? 1 : 0;
+        v.TypeArea = trimBlanks(f[7]).toUpper().contains(u"ГА"_s) ? 1 : 0;
     if (!at(f, 8).isEmpty())
         v.Area = s.lenientNumber(f[8]);
     for (int pay = 0; pay < 4; ++pay)
@@ -220,18 +221,18 @@ std::optional<int> UsesOfPurpose(const QString& cv) {
 void SplitPassportNumber(const QString& text, std::optional<QString>& serial,
                          std::optional<QString>& number) {
     QString t = text;
-    t.remove(S("№"));
-    t = trimmed(t);
+    t.remove(u"№"_s);
+    t = trimBlanks(t);
     if (t.isEmpty())
         return;
     const qsizetype blank = t.indexOf(QLatin1Char(' '));
     if (blank < 0) {
         const QString digits = VlmFunctions::DigitsOnly(t);
         if (t.size() > digits.size() + 1)
-            serial = trimmed(t.left(t.size() - digits.size()).toUpper());
+            serial = trimBlanks(t.left(t.size() - digits.size()).toUpper());
         number = digits;
     } else {
-        serial = trimmed(t.left(blank));
+        serial = trimBlanks(t.left(blank));
         number = VlmFunctions::DigitsOnly(t.mid(blank + 1));
     }
     if (serial && serial->isEmpty())
@@ -239,11 +240,11 @@ void SplitPassportNumber(const QString& text, std::optional<QString>& serial,
 }
 
 std::optional<int> LegalFormOfPv(const QString& code) {
-    const QString c = trimmed(code);
+    const QString c = trimBlanks(code);
     static const std::pair<const char*, int> table[] = {{"ВЛ", 12}, {"ПК", 13}, {"К", 21},
                                                         {"О", 22},  {"Т", 21},  {"КВ", 14}};
     for (const auto& [text, legal] : table)
-        if (c == S(text))
+        if (c == QString::fromUtf8(text))
             return legal;
     return std::nullopt;
 }
@@ -255,15 +256,15 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
     };
     r.DS = text(bl, "DS");
     r.SD = text(bl, "SD");
-    r.GL = trimmed(text(bl, "GL"));
-    r.ZM = trimmed(text(bl, "ZM"));
+    r.GL = trimBlanks(text(bl, "GL"));
+    r.ZM = trimBlanks(text(bl, "ZM"));
     r.Form = OwnerForm(text(sr, "PF"));
 
     const Source pz(path, sr, "PZ");
     for (const QStringList& f : VlmFunctions::ParseTextArrays(pz.text())) {
         if (f.size() < 3 || f[0].isEmpty() || f[1].size() != 10 || f[2].isEmpty())
             continue;
-        r.Decisions.append({trimmed(f[0]), pz.date(f[1]), trimmed(f[2]), trimmed(at(f, 3))});
+        r.Decisions.append({trimBlanks(f[0]), pz.date(f[1]), trimBlanks(f[2]), trimBlanks(at(f, 3))});
     }
 
     const QStringList names = barList(text(sr, "NM"));
@@ -284,7 +285,7 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
     for (qsizetype k = 0; k < addresses.size(); ++k)
         if (!addresses[k].isEmpty())
             holder(r, k).Address = addressOf(au, addresses[k]);
-    r.Category = trimmed(text(sr, "KZ"));
+    r.Category = trimBlanks(text(sr, "KZ"));
     if (!r.Category.isEmpty()) {
         const VlmTypes::TTextArrays kz = VlmFunctions::ParseTextArrays(r.Category);
         for (qsizetype k = 0; k < kz.size(); ++k)
@@ -299,7 +300,7 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
             continue;
         PassportValues v;
         v.Citizenship = pp.integer(f[0]);
-        v.Kind = trimmed(f[1]);
+        v.Kind = trimBlanks(f[1]);
         SplitPassportNumber(f[2], v.Serial, v.Number);
         holder(r, k).Passport = v;
     }
@@ -317,12 +318,12 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
         if (f.size() < 3 || f[0].isEmpty() || f[1].isEmpty())
             continue;
         PrivilegeValues v;
-        v.TypeDec = trimmed(f[0]).toUpper() == S("З") ? 1 : 0;
+        v.TypeDec = trimBlanks(f[0]).toUpper() == u"З"_s ? 1 : 0;
         v.RegDate = ev.tenCharDate(f[1]);
         v.RegNumber = f[2];
         if (!at(f, 3).isEmpty()) {
-            const QString kind = trimmed(f[3]).toUpper();
-            v.TypePriv = kind == S("З") ? 1 : kind == S("М") ? 2 : 0;
+            const QString kind = trimBlanks(f[3]).toUpper();
+            v.TypePriv = kind == u"З"_s ? 1 : kind == u"М"_s ? 2 : 0;
         }
         v.Part = at(f, 4);
         v.DateFirst = ev.tenCharDate(at(f, 5));
@@ -330,11 +331,11 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
         r.Privileges.append(v);
     }
 
-    r.TechDoc.RegNumber = trimmed(text(sr, "FL"));
-    r.TechDoc.Note = trimmed(text(sr, "CM"));
+    r.TechDoc.RegNumber = trimBlanks(text(sr, "FL"));
+    r.TechDoc.Note = trimBlanks(text(sr, "CM"));
     const Source td(path, sr, "TD");
     const QStringList tdItems = VlmFunctions::SplitList(td.text());
-    r.TechDoc.Kind = trimmed(at(tdItems, 0));
+    r.TechDoc.Kind = trimBlanks(at(tdItems, 0));
     r.TechDoc.DocDate = td.tenCharDate(at(tdItems, 1));
     if (tdItems.size() >= 4 && !tdItems[2].isEmpty() && !tdItems[3].isEmpty()) {
         r.TechDoc.Developer = tdItems[2];
@@ -343,12 +344,12 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
 
     const Source ga(path, sr, "GA");
     const QStringList gaItems = VlmFunctions::SplitList(ga.text());
-    if (gaItems.size() >= 2 && trimmed(gaItems[1]).size() > 6) {
+    if (gaItems.size() >= 2 && trimBlanks(gaItems[1]).size() > 6) {
         ActValues a;
-        a.Group = trimmed(gaItems[0]);
-        a.BlankNum = trimmed(VlmFunctions::IncRegistryNumber(gaItems[1], 0));
-        a.RegNumber = trimmed(at(gaItems, 2));
-        a.RegSubNum = trimmed(at(gaItems, 3));
+        a.Group = trimBlanks(gaItems[0]);
+        a.BlankNum = trimBlanks(VlmFunctions::IncRegistryNumber(gaItems[1], 0));
+        a.RegNumber = trimBlanks(at(gaItems, 2));
+        a.RegSubNum = trimBlanks(at(gaItems, 3));
         if (at(gaItems, 4).size() > 7)
             a.DateTake = ga.date(gaItems[4], {QStringLiteral("dd.MM.yyyy"), QStringLiteral("d.M.yyyy"),
                                               QStringLiteral("dd.MM.yy"), QStringLiteral("d.M.yy")});
@@ -375,7 +376,7 @@ RightsValues RightsFromTables(const ValueTable& bl, const ValueTable& sr, const 
         MortgageValues v;
         v.Bank = digitsInteger(mo, f[0]);
         v.RegDate = mo.tenCharDate(f[1]);
-        v.RegNumber = trimmed(f[2]);
+        v.RegNumber = trimBlanks(f[2]);
         if (!at(f, 3).isEmpty())
             v.Cost = mo.strictNumber(f[3]);
         r.Mortgages.append(v);
@@ -411,10 +412,10 @@ PartValues PartFromTable(const ValueTable& cl, const QString& path) {
         p.Which = PartValues::SubleasePart;
     }
     const Source al(path, cl, "AL");
-    if (!trimmed(al.text()).isEmpty())
+    if (!trimBlanks(al.text()).isEmpty())
         p.Area = al.strictNumber(al.text());
     const Source pl(path, cl, "PL");
-    if (!trimmed(pl.text()).isEmpty())
+    if (!trimBlanks(pl.text()).isEmpty())
         p.Perimetr = pl.strictNumber(pl.text());
     return p;
 }
@@ -422,13 +423,13 @@ PartValues PartFromTable(const ValueTable& cl, const QString& path) {
 namespace {
 QString beforeSlash(const QString& text) {
     const qsizetype i = text.indexOf(QLatin1Char('/'));
-    return trimmed(i < 0 ? text : text.left(i));
+    return trimBlanks(i < 0 ? text : text.left(i));
 }
 
 // The text before the word (any letter case), when it holds it.
 QString beforeWord(const QString& text, const QString& word) {
     const qsizetype i = text.toLower().indexOf(word);
-    return trimmed(i < 0 ? text : text.left(i));
+    return trimBlanks(i < 0 ? text : text.left(i));
 }
 
 QString replaceFirst(QString text, const QString& what, const QString& with) {
@@ -441,8 +442,8 @@ QString replaceFirst(QString text, const QString& what, const QString& with) {
 QString joinParts(const QStringList& parts) {
     QStringList kept;
     for (const QString& p : parts)
-        if (!trimmed(p).isEmpty())
-            kept << trimmed(p);
+        if (!trimBlanks(p).isEmpty())
+            kept << trimBlanks(p);
     return kept.join(QLatin1Char(' '));
 }
 } // namespace
@@ -451,8 +452,8 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
                                    const TerritoryIndex::Names& names, const QList<DecisionType>& types,
                                    const QString& zoneOblast) {
     AuthorityNames a;
-    const QString k = trimmed(kind);
-    bool council = k == S("РС"), administration = k == S("РА");
+    const QString k = trimBlanks(kind);
+    bool council = k == u"РС"_s, administration = k == u"РА"_s;
     const QString code = ds + sd;
     if (!zoneOblast.isEmpty() && code.size() >= 12 && code.startsWith(zoneOblast)) {
         int zone = 0;
@@ -465,15 +466,15 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
 
     QString oblast, district;
     if (names.Area) {
-        QString o = beforeWord(beforeSlash(*names.Area), S("область"));
-        o = replaceFirst(o, S("ська"), S("ської"));
-        o = replaceFirst(o, S("cька"), S("ської")); // a Latin "c" typed for the Cyrillic one
-        oblast = trimmed(o) + S(" області");
+        QString o = beforeWord(beforeSlash(*names.Area), u"область"_s);
+        o = replaceFirst(o, u"ська"_s, u"ської"_s);
+        o = replaceFirst(o, u"cька"_s, u"ської"_s); // a Latin "c" typed for the Cyrillic one
+        oblast = trimBlanks(o) + u" області"_s;
     }
     if (names.Region) {
-        QString r = beforeWord(beforeSlash(*names.Region), S("район"));
-        r = replaceFirst(r, S("ький"), S("ького"));
-        district = trimmed(r) + S(" району");
+        QString r = beforeWord(beforeSlash(*names.Region), u"район"_s);
+        r = replaceFirst(r, u"ький"_s, u"ького"_s);
+        district = trimBlanks(r) + u" району"_s;
     }
 
     QString g;
@@ -481,25 +482,25 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
     if (council) {
         const std::optional<QString>& row = names.Advice ? names.Advice : names.Region;
         if (row) {
-            g = beforeWord(beforeSlash(*row), S("район"));
+            g = beforeWord(beforeSlash(*row), u"район"_s);
             councilWon = true;
-            if (g.endsWith(S("ська"))) {
+            if (g.endsWith(u"ська"_s)) {
                 QString suffix;
                 if (names.Advice)
-                    suffix = names.Advice->contains(S("/с."))    ? S("ської сільської ради")
-                             : names.Advice->contains(S("/смт")) ? S("ської селищної ради")
-                                                                 : S("ської міської ради");
+                    suffix = names.Advice->contains(u"/с."_s)    ? u"ської сільської ради"_s
+                             : names.Advice->contains(u"/смт"_s) ? u"ської селищної ради"_s
+                                                                 : u"ської міської ради"_s;
                 else
-                    suffix = names.Region->contains(S("/смт")) ? S("ської селищної ради")
-                                                               : S("ської міської ради");
+                    suffix = names.Region->contains(u"/смт"_s) ? u"ської селищної ради"_s
+                                                               : u"ської міської ради"_s;
                 g = g.left(g.size() - 4) + suffix;
             }
         }
     }
     if (administration && names.Region) {
-        g = beforeWord(beforeSlash(*names.Region), S("район"));
-        if (g.endsWith(S("ський")))
-            g = g.left(g.size() - 5) + S("ської районної державної адміністрації");
+        g = beforeWord(beforeSlash(*names.Region), u"район"_s);
+        if (g.endsWith(u"ський"_s))
+            g = g.left(g.size() - 5) + u"ської районної державної адміністрації"_s;
         administrationWon = true;
         councilWon = false;
     }
@@ -516,20 +517,20 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
         if (t)
             g = t->Name;
     }
-    a.G = trimmed(g);
+    a.G = trimBlanks(g);
     if (a.G.isEmpty())
         return a;
     QString n = a.G;
-    n.replace(S("ької"), S("ька"));
-    n.replace(S("ищної"), S("ищна"));
-    n.replace(S("ної"), S("на"));
-    n.replace(S("рації"), S("рація"));
-    n.replace(S("ради"), S("рада"));
+    n.replace(u"ької"_s, u"ька"_s);
+    n.replace(u"ищної"_s, u"ищна"_s);
+    n.replace(u"ної"_s, u"на"_s);
+    n.replace(u"рації"_s, u"рація"_s);
+    n.replace(u"ради"_s, u"рада"_s);
     if (administrationWon)
         n = joinParts({n, oblast});
     else if (councilWon)
         n = joinParts({n, district, oblast});
-    a.N = trimmed(n);
+    a.N = trimBlanks(n);
     a.Council = councilWon;
     a.Administration = administrationWon;
     return a;
@@ -537,14 +538,14 @@ AuthorityNames BuildAuthorityNames(const QString& kind, const QString& ds, const
 
 DepartmentNames DepartmentOf(const QString& regionName) {
     QString d = beforeSlash(regionName);
-    d.replace(S("Район"), S("район"));
-    d += d.toLower().contains(S("район")) ? S("ний відділ земельних ресурсів")
-                                          : S("ське міське управління земельних ресурсів");
+    d.replace(u"Район"_s, u"район"_s);
+    d += d.toLower().contains(u"район"_s) ? u"ний відділ земельних ресурсів"_s
+                                          : u"ське міське управління земельних ресурсів"_s;
     QString whom = d;
-    whom.replace(S("ький"), S("ького"));
-    whom.replace(S("нний"), S("нного"));
-    whom.replace(S("ське"), S("ського"));
-    whom = replaceFirst(whom, S("дділ"), S("дділу"));
+    whom.replace(u"ький"_s, u"ького"_s);
+    whom.replace(u"нний"_s, u"нного"_s);
+    whom.replace(u"ське"_s, u"ського"_s);
+    whom = replaceFirst(whom, u"дділ"_s, u"дділу"_s);
     return {d, whom};
 }
 

@@ -20,6 +20,8 @@
 #include <QSqlQuery>
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
 using namespace Util;
 namespace {
@@ -34,7 +36,7 @@ struct Values {
     }
     // Only a non-empty text: an empty value of a file clears nothing.
     Values& text(const char* column, const QString& value) {
-        if (!trimmed(value).isEmpty())
+        if (!trimBlanks(value).isEmpty())
             set(column, value);
         return *this;
     }
@@ -58,8 +60,8 @@ struct Where {
 } // namespace
 
 QString ZoneOblastFromSettings() {
-    return trimmed(Settings::File().ReadString(S("Формирование обменного файла кадастровой информации"),
-                                               S("Код области для правила зоны"), QString()));
+    return trimBlanks(Settings::File().ReadString(u"Формирование обменного файла кадастровой информации"_s,
+                                                  u"Код области для правила зоны"_s, QString()));
 }
 
 struct RightsImport::Private {
@@ -103,8 +105,8 @@ struct RightsImport::Private {
         QSqlQuery q = SqlRun::exec(c, QStringLiteral("Select ID_TypeDec, Name, NameSmall1, NameSmall2 From "
                                                      "TypeDec Order By ID_TypeDec"));
         while (q.next())
-            types.append({q.value(0).toInt(), trimmed(q.value(1).toString()), trimmed(q.value(2).toString()),
-                          trimmed(q.value(3).toString())});
+            types.append({q.value(0).toInt(), trimBlanks(q.value(1).toString()),
+                          trimBlanks(q.value(2).toString()), trimBlanks(q.value(3).toString())});
         QSqlQuery s = SqlRun::exec(c, QStringLiteral("Select ID_TypeStreet, Name, NameSmall From TypeStreet "
                                                      "Order By Name, ID_TypeStreet"));
         while (s.next())
@@ -261,7 +263,7 @@ struct RightsImport::Private {
         a.firm = insert(QStringLiteral("Firm"), v);
         if (!gl.isEmpty()) {
             a.head = person(gl);
-            staff(a.firm, a.head, workType(S("голова")), false);
+            staff(a.firm, a.head, workType(u"голова"_s), false);
         }
         return a;
     }
@@ -275,10 +277,10 @@ struct RightsImport::Private {
         return nullptr;
     }
     QString prefixed(const QString& kind, const QString& g) const {
-        if (kind == S("РА"))
-            return S("розпорядження голови ") + g;
-        if (kind == S("РС"))
-            return S("рішення сесії ") + g;
+        if (kind == u"РА"_s)
+            return u"розпорядження голови "_s + g;
+        if (kind == u"РС"_s)
+            return u"рішення сесії "_s + g;
         return QString();
     }
 
@@ -294,14 +296,14 @@ struct RightsImport::Private {
                      Where().eq("ID_Kuatu", kuatu).eq("Dec_Date", when).eq("Dec_Num", dv.Number)))
             return found;
         const QString code = lease ? QStringLiteral("LE") : QStringLiteral("PZ");
-        const QString which = dv.Number + S(" от ") + dv.Date.toString(QStringLiteral("dd.MM.yyyy"));
-        if (trimmed(kuatu).isEmpty()) {
-            Findings.append({line, S("решение ") + which + S(" без кода территории (DS) не записано"), code});
+        const QString which = dv.Number + u" от "_s + dv.Date.toString(QStringLiteral("dd.MM.yyyy"));
+        if (trimBlanks(kuatu).isEmpty()) {
+            Findings.append({line, u"решение "_s + which + u" без кода территории (DS) не записано"_s, code});
             return 0;
         }
         const DecisionType* type = dv.Kind.isEmpty() ? nullptr : typeBy(dv.Kind, lease);
         QString name;
-        if (dv.Kind == S("РА") || dv.Kind == S("РС"))
+        if (dv.Kind == u"РА"_s || dv.Kind == u"РС"_s)
             name = (!lease || type) ? prefixed(dv.Kind, names.G) : QString();
         else if (lease)
             name = type ? type->Name : QString();
@@ -312,12 +314,12 @@ struct RightsImport::Private {
                         return t.Name;
                 return names.G;
             }();
-        const bool named = !trimmed(name).isEmpty();
+        const bool named = !trimBlanks(name).isEmpty();
         if (!named) {
-            name = S("рішення");
+            name = u"рішення"_s;
             if (!lease)
                 Findings.append(
-                    {line, S("решение ") + which + S(": орган не найден, записано как \"рішення\""), code});
+                    {line, u"решение "_s + which + u": орган не найден, записано как \"рішення\""_s, code});
         }
         Values v;
         v.set("ID_Kuatu", kuatu).set("Name", name).set("Dec_Date", when).set("Dec_Num", dv.Number);
@@ -340,7 +342,7 @@ struct RightsImport::Private {
     // postcode; a street found without a postcode is given the file's.
     int street(const QString& text, const QString& postcode) {
         const StrippedStreet st = StripStreetType(text, streetTypes);
-        if (st.TypeId == 0 || st.Name.isEmpty() || trimmed(ds).size() < 10)
+        if (st.TypeId == 0 || st.Name.isEmpty() || trimBlanks(ds).size() < 10)
             return 0;
         const int key =
             dm2.FindOrAddStreet(ds, QString::number(st.TypeId), st.Name, QString(), postcode, QString());
@@ -366,7 +368,7 @@ struct RightsImport::Private {
                          {}, SqlText::Ready);
         std::map<int, QSet<QString>> linked;
         while (q.next())
-            linked[q.value(0).toInt()].insert(trimmed(q.value(1).toString()));
+            linked[q.value(0).toInt()].insert(trimBlanks(q.value(1).toString()));
         for (const auto& [uses, numbers] : linked)
             if (numbers == wanted)
                 return uses;
@@ -386,7 +388,7 @@ struct RightsImport::Private {
             found = find(table, key, Where().eq(entity ? "ID_Code" : "Taxcode", code));
         if (!found && !h.Name.isEmpty())
             found =
-                findText(table, key, nameColumn, h.Name, Where().eq(entity ? "ID_Code" : "Taxcode", S("0")));
+                findText(table, key, nameColumn, h.Name, Where().eq(entity ? "ID_Code" : "Taxcode", u"0"_s));
         if (!found && !h.Name.isEmpty()) {
             // The same name holding this parcel by the same decision: an
             // import made it, and a repeated one finds it again.
@@ -439,7 +441,7 @@ struct RightsImport::Private {
                 w.parts << QStringLiteral("(ID_Decision Is Null Or ID_Decision = 0)");
             const int existing = find(QStringLiteral("UserRec"), "ID_User", w);
             if (existing) {
-                editRow(rows, "ID_User", existing, S("Запись владельца не найдена"));
+                editRow(rows, "ID_User", existing, u"Запись владельца не найдена"_s);
             } else {
                 rows.append();
                 field(&rows, "ID_Object").setAsInteger(parcel);
@@ -601,7 +603,7 @@ struct RightsImport::Private {
 
     void landDepartment(const QString& zm) {
         department = 0;
-        if (trimmed(ds).size() <= 9)
+        if (trimBlanks(ds).size() <= 9)
             return;
         const TerritoryIndex::Names n = territory.NamesOf(ds);
         if (!n.Area || !n.Region)
@@ -613,8 +615,8 @@ struct RightsImport::Private {
         Values v = newFirm(dep.Name);
         v.set("Name_Whom", dep.NameWhom).set("ID_Kuatu", ds.left(5) + QStringLiteral("00000"));
         department = insert(QStringLiteral("Firm"), v);
-        if (trimmed(zm).size() > 3)
-            staff(department, person(trimmed(zm)), workType(S("начальник")), false);
+        if (trimBlanks(zm).size() > 3)
+            staff(department, person(trimBlanks(zm)), workType(u"начальник"_s), false);
     }
 
     void act(const RightsValues& r) {
@@ -637,7 +639,7 @@ struct RightsImport::Private {
                           {a.Group});
             if (!legal.isNull())
                 field(&acts, "ID_TypeLegal").setValue(legal);
-            if (a.Group == S("А") || a.Group == QLatin1String("A"))
+            if (a.Group == u"А"_s || a.Group == QLatin1String("A"))
                 field(&acts, "ID_TypeLegal").setAsInteger(12);
         }
         const int f = r.Form;
@@ -692,7 +694,7 @@ struct RightsImport::Private {
         if (s.RegDate)
             v.set("Reg_Date", regDate).set("DateFirst", regDate);
         v.text("Reg_Number", s.RegNumber)
-            .text("Note", s.Holder.isEmpty() ? QString() : S("інд. номер ") + s.Holder);
+            .text("Note", s.Holder.isEmpty() ? QString() : u"інд. номер "_s + s.Holder);
         if (s.Cost)
             v.set("Cost", *s.Cost);
         if (area)
@@ -730,7 +732,7 @@ struct RightsImport::Private {
         if (s.RegDate)
             v.set("Reg_Date", regDate).set("DateFirst", regDate);
         v.text("Reg_Number", s.RegNumber)
-            .text("Note", s.Beneficiary.isEmpty() ? QString() : S("інд. номер ") + s.Beneficiary);
+            .text("Note", s.Beneficiary.isEmpty() ? QString() : u"інд. номер "_s + s.Beneficiary);
         if (area)
             v.set("Area", *area);
         if (perimetr)
@@ -762,7 +764,7 @@ struct RightsImport::Private {
             findUnclaimed(QStringLiteral("Lease"), "ID_Lease", registration(w, regDate, regNumber));
         Dataset& leases = opened(dm1.QbLease);
         if (found) {
-            editRow(leases, "ID_Lease", found, S("Договор аренды не найден"));
+            editRow(leases, "ID_Lease", found, u"Договор аренды не найден"_s);
         } else {
             leases.append();
         }
@@ -990,14 +992,14 @@ void RightsImport::EncumberedPart(const PartValues& part, const PointGroup& grou
     switch (part.Which) {
     case PartValues::ServitudePart:
         if (!part.Servitut)
-            Findings.append({group.FirstLine, S("сервитут без типа не записан"), QStringLiteral("LM")});
+            Findings.append({group.FirstLine, u"сервитут без типа не записан"_s, QStringLiteral("LM")});
         else
             p.ring(p.dm1.TbServPoint, "ServPoint", "ID_Servitut",
                    p.servitude(*part.Servitut, part.Area, part.Perimetr), group);
         break;
     case PartValues::RestrictionPart:
         if (!part.Limination)
-            Findings.append({group.FirstLine, S("ограничение без типа не записано"), QStringLiteral("LS")});
+            Findings.append({group.FirstLine, u"ограничение без типа не записано"_s, QStringLiteral("LS")});
         else
             p.ring(p.dm1.TbLimPoint, "LimPoint", "ID_Limination",
                    p.restriction(*part.Limination, part.Area, part.Perimetr), group);
@@ -1005,14 +1007,14 @@ void RightsImport::EncumberedPart(const PartValues& part, const PointGroup& grou
     case PartValues::LeasePart:
         if (!part.Lease)
             Findings.append(
-                {group.FirstLine, S("аренда без арендатора или номера не записана"), QStringLiteral("LE")});
+                {group.FirstLine, u"аренда без арендатора или номера не записана"_s, QStringLiteral("LE")});
         else
             p.ring(p.dm1.TbLeasePoint, "LeasePoint", "ID_LeasePoly",
                    p.leasePoly(p.lease(*part.Lease, *this, group.FirstLine), part.Area, part.Perimetr),
                    group);
         break;
     case PartValues::SubleasePart:
-        Findings.append({group.FirstLine, S("субаренда (SL) не импортируется"), QStringLiteral("SL")});
+        Findings.append({group.FirstLine, u"субаренда (SL) не импортируется"_s, QStringLiteral("SL")});
         break;
     }
 }
@@ -1021,11 +1023,11 @@ int RightsImport::LocateOrAppendFirm(const QString& kuatu, const QString& code, 
     const QString k = kuatu.left(10);
     const QString table = QStringLiteral("Firm");
     int firm = 0;
-    if (!trimmed(code).isEmpty())
+    if (!trimBlanks(code).isEmpty())
         firm = d->find(table, "ID_Firm", Where().eq("ID_Code", code.left(20)));
-    if (!firm && !trimmed(k).isEmpty())
+    if (!firm && !trimBlanks(k).isEmpty())
         firm = d->findText(table, "ID_Firm", "Name_Who", name, Where().eq("ID_Kuatu", k));
-    if (!firm && !trimmed(k).isEmpty())
+    if (!firm && !trimBlanks(k).isEmpty())
         firm = d->findText(table, "ID_Firm", "Name_Small", name, Where().eq("ID_Kuatu", k));
     if (!firm)
         firm = d->findText(table, "ID_Firm", "Name_Who", name);
@@ -1037,7 +1039,7 @@ int RightsImport::LocateOrAppendFirm(const QString& kuatu, const QString& code, 
         d->update(table, "ID_Firm", firm, v);
         return firm;
     }
-    Values n = d->newFirm(trimmed(name).isEmpty() ? code : name);
+    Values n = d->newFirm(trimBlanks(name).isEmpty() ? code : name);
     n.text("ID_Kuatu", k).text("ID_Code", code);
     return d->insert(table, n);
 }
@@ -1046,9 +1048,9 @@ int RightsImport::LocateOrAppendPeople(const QString& kuatu, const QString& taxC
     const QString k = kuatu.left(10);
     const QString table = QStringLiteral("People");
     int people = 0;
-    if (!trimmed(taxCode).isEmpty())
+    if (!trimBlanks(taxCode).isEmpty())
         people = d->find(table, "ID_People", Where().eq("Taxcode", taxCode));
-    if (!people && !trimmed(k).isEmpty())
+    if (!people && !trimBlanks(k).isEmpty())
         people = d->findText(table, "ID_People", "Family", family, Where().eq("ID_Kuatu", k));
     if (!people)
         people = d->findText(table, "ID_People", "Family", family);
@@ -1059,7 +1061,7 @@ int RightsImport::LocateOrAppendPeople(const QString& kuatu, const QString& taxC
         return people;
     }
     Values n;
-    n.set("Family", trimmed(family).isEmpty() ? taxCode : family)
+    n.set("Family", trimBlanks(family).isEmpty() ? taxCode : family)
         .set("ID_Country", 804)
         .set("Citizenship", 804)
         .set("ID_TypeDoc", 1)

@@ -3,11 +3,10 @@
 #include "data/Schema.h"
 #include "platform/VlmError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace In4 {
 namespace {
-QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 int widthOf(const char* table, const char* column) {
     const Schema::Table* t = Schema::table(QString::fromLatin1(table));
@@ -23,7 +22,7 @@ QString fitted(const QString& text, const char* table, const char* column, const
         return text;
     findings.append(
         {from.Line,
-         S("%1: %2 симв. при ширине поля %3, значение обрезано").arg(label).arg(text.size()).arg(width),
+         u"%1: %2 симв. при ширине поля %3, значение обрезано"_s.arg(label).arg(text.size()).arg(width),
          QString::fromLatin1(code)});
     return text.left(width);
 }
@@ -41,23 +40,23 @@ ParcelRow ParcelRowOf(const PointGroup& group, const QString& path, QList<Findin
     const Value sc = valueOf(group.SR, "SC");
     const Value ad = valueOf(group.SR, "AD");
     const Value cs = valueOf(group.BL, "CS");
-    row.IKN = fitted(p.IKN, "Object", "IKN", S("Кадастровый номер"),
+    row.IKN = fitted(p.IKN, "Object", "IKN", u"Кадастровый номер"_s,
                      sc.Line > 0 ? sc : valueOf(group.BL, "DS"), "SC", findings);
     if (p.CoordParam)
-        row.CoordParam = fitted(*p.CoordParam, "Object", "Coord_Param", S("Параметры системы координат"), cs,
+        row.CoordParam = fitted(*p.CoordParam, "Object", "Coord_Param", u"Параметры системы координат"_s, cs,
                                 "CS", findings);
     const AddressParts a = DecomposeAddress(p.AD);
     if (a.Address.isEmpty()) {
         const int line = ad.Line > 0 ? ad.Line : group.FirstLine;
         throw VlmError(
-            S("Файл \"%1\", строка %2, код AD: Поле 'Адрес земельного участка' должно иметь значение")
+            u"Файл \"%1\", строка %2, код AD: Поле 'Адрес земельного участка' должно иметь значение"_s
                 .arg(path)
                 .arg(line));
     }
-    row.Address = fitted(a.Address, "Object", "Address", S("Адрес земельного участка"), ad, "AD", findings);
-    row.House = fitted(a.House, "Object", "Num_House", S("Номер дома"), ad, "AD", findings);
-    row.GrpHouse = fitted(a.GrpHouse, "Object", "Num_Grphouse", S("Корпус"), ad, "AD", findings);
-    row.Flat = fitted(a.Flat, "Object", "Num_Flat", S("Квартира"), ad, "AD", findings);
+    row.Address = fitted(a.Address, "Object", "Address", u"Адрес земельного участка"_s, ad, "AD", findings);
+    row.House = fitted(a.House, "Object", "Num_House", u"Номер дома"_s, ad, "AD", findings);
+    row.GrpHouse = fitted(a.GrpHouse, "Object", "Num_Grphouse", u"Корпус"_s, ad, "AD", findings);
+    row.Flat = fitted(a.Flat, "Object", "Num_Flat", u"Квартира"_s, ad, "AD", findings);
     row.Street = a.Street;
     return row;
 }
@@ -66,7 +65,7 @@ StrippedStreet StreetOfRow(const PointGroup& group, const QString& street, const
                            QList<Finding>& findings) {
     StrippedStreet s = StripStreetType(street, types);
     if (s.TypeId != 0)
-        s.Name = fitted(s.Name, "Street", "NameStreet", S("Улица"), valueOf(group.SR, "AD"), "AD", findings);
+        s.Name = fitted(s.Name, "Street", "NameStreet", u"Улица"_s, valueOf(group.SR, "AD"), "AD", findings);
     return s;
 }
 

@@ -633,6 +633,219 @@ struct ParcelReader::Private {
             t.Developer = std::pair{*firmText, *familyText};
         return t;
     }
+
+    // The parcel's own row; false when there is none.
+    bool readObject(ParcelRecord& r, int idObject) {
+        if (!first(*object, idObject))
+            return false;
+        const SqlStatement& s = *object;
+        r.IKN = s.value(0).toString();
+        r.Area = s.number(1);
+        r.AreaType = key(s.value(2));
+        r.Perimetr = s.number(3);
+        r.CoordSystem = s.value(4);
+        r.CoordParam = s.value(5).toString();
+        r.CoordHeight = key(s.value(6));
+        r.CoordDefinition = s.value(7);
+        const QVariant street = s.value(8);
+        const auto it = street.isNull() ? streets.constEnd() : streets.constFind(street.toInt());
+        if (it != streets.constEnd())
+            r.StreetText = it->Text;
+        r.NumHouse = s.value(9).toString();
+        r.NumGrpHouse = s.value(10).toString();
+        r.NumFlat = s.value(11).toString();
+        r.CostTax = s.number(12);
+        r.DateTax = dateValue(s.value(13));
+        r.CostMarket = s.number(14);
+        r.DateMarket = dateValue(s.value(15));
+        r.Address = s.value(16).toString();
+        return true;
+    }
+
+    // The contours with their points, each point with its vector marks.
+    void readContours(ParcelRecord& r, int idObject) {
+        points->bind(0, idObject);
+        points->exec();
+        int polygon = 0;
+        bool any = false;
+        while (points->next()) {
+            const int id = points->value(0).toInt();
+            if (!any || id != polygon)
+                r.Contours.append(Contour());
+            any = true;
+            polygon = id;
+            r.Contours.last().append(Point{points->value(1).toLongLong(),
+                                           points->number(2),
+                                           points->number(3),
+                                           points->number(4),
+                                           points->number(5),
+                                           points->number(6),
+                                           points->number(7),
+                                           {}});
+        }
+        QHash<qint64, QList<VectorMark>> marks;
+        vectors->bind(0, idObject);
+        vectors->exec();
+        while (vectors->next()) {
+            const SqlStatement& s = *vectors;
+            marks[s.value(0).toLongLong()].append({s.value(1).toString(), s.number(2), s.value(3).toString(),
+                                                   s.value(4).toString(), s.value(5).toString()});
+        }
+        if (!marks.isEmpty())
+            for (Contour& c : r.Contours)
+                for (Point& pt : c)
+                    pt.Vectors = marks.value(pt.Id);
+    }
+
+    // The keys a holder row links, read with the holder.
+    struct HolderKeys {
+        int Id;
+        QVariant Owner, People, Firm, Decision, Category, Uses;
+    };
+
+    QList<HolderKeys> readHolders(ParcelRecord& r, int idObject) {
+        QList<HolderKeys> rows;
+        holders->bind(0, idObject);
+        holders->exec();
+        while (holders->next()) {
+            const SqlStatement& s = *holders;
+            Holder h;
+            h.Type = key(s.value(1));
+            h.DateLast = dateValue(s.value(2));
+            h.NameUser = s.value(3).toString();
+            h.Part = s.value(4).toString();
+            h.TypeOwner = key(s.value(5));
+            rows.append({s.value(0).toInt(), s.value(5), s.value(6), s.value(7), s.value(8), s.value(9),
+                         s.value(10)});
+            r.Holders.append(h);
+        }
+        return rows;
+    }
+
+    // The place of the holder the export starts from: startUser's row, the
+    // first row when startUser is 0; -1 when there is none.
+    static qsizetype startOf(const QList<HolderKeys>& rows, int startUser) {
+        qsizetype start = rows.isEmpty() ? -1 : 0;
+        if (startUser != 0) {
+            start = -1;
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                if (rows[i].Id == startUser)
+                    start = i;
+        }
+        return start;
+    }
+
+    // The decision a holder holds by, and its person's key in person.
+    std::optional<Decision> readDecision(const QVariant& idDecision, QVariant& person) {
+        if (!first(*decision, idDecision))
+            return std::nullopt;
+        const SqlStatement& s = *decision;
+        Decision dec;
+        const QVariant kind = s.value(1);
+        const auto names = kind.isNull() ? decisionKinds.constEnd() : decisionKinds.constFind(kind.toInt());
+        if (names != decisionKinds.constEnd()) {
+            dec.KindFound = true;
+            dec.NameSmall1 = names->Small1;
+            dec.NameSmall2 = names->Small2;
+        }
+        dec.DecDate = dateValue(s.value(2));
+        dec.DecNum = s.value(3).toString();
+        dec.BlankNum = s.value(4).toString();
+        person = s.value(0);
+        return dec;
+    }
+
+    // Each holder completed from what its row links: the kind of owner, the
+    // person or firm, the use and its purposes, the category and the
+    // decision; the family of the start holder's decision person.
+    void completeHolders(ParcelRecord& r, const QList<HolderKeys>& rows, qsizetype start) {
+        std::optional<QVariant> startDecisionPerson;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            Holder& h = r.Holders[i];
+            const HolderKeys& row = rows[i];
+            const auto owner = row.Owner.isNull() ? owners.constEnd() : owners.constFind(row.Owner.toInt());
+            if (owner != owners.constEnd()) {
+                h.OwnerFound = true;
+                h.OwnerNumber = owner->Number;
+                h.OwnerIsEntity = owner->Entity;
+            }
+            h.Person = readPerson(row.People, r.IKN);
+            h.Firm = readFirm(row.Firm, r.IKN);
+            const auto uses =
+                row.Uses.isNull() ? usesNames.constEnd() : usesNames.constFind(row.Uses.toInt());
+            if (uses != usesNames.constEnd()) {
+                h.UsesFound = true;
+                h.UsesName = uses.value();
+                for (int purpose : usesPurposes.value(row.Uses.toInt()))
+                    if (purposeNumbers.contains(purpose))
+                        h.PurposeNumbers.append(purposeNumbers.value(purpose));
+            }
+            if (key(row.Category) > 0 && categories.contains(key(row.Category)))
+                h.CategoryNumber = categories.value(key(row.Category));
+            QVariant person;
+            if (std::optional<Decision> dec = readDecision(row.Decision, person)) {
+                if (i == start)
+                    startDecisionPerson = person;
+                h.Grounds = *dec;
+            }
+        }
+        if (startDecisionPerson)
+            r.GroundsPersonFamily = family(*startDecisionPerson).value_or(QString());
+    }
+
+    // The registration card, its firm and its state act.
+    void readCard(ParcelRecord& r, int idObject) {
+        if (!first(*card, idObject))
+            return;
+        const SqlStatement& s = *card;
+        const QVariant idFirm = s.value(0), regDate = dateValue(s.value(1)), idAct = s.value(4),
+                       idLegal = s.value(5);
+        Card c;
+        c.RegNumber = s.value(2).toString();
+        c.Note = s.value(3).toString();
+        if (!idLegal.isNull() && legal.contains(idLegal.toInt())) {
+            c.LegalNumber = legal.value(idLegal.toInt()).first;
+            c.LegalGroupe = legal.value(idLegal.toInt()).second;
+        }
+        if (const std::optional<QString> name = firmName(idFirm))
+            r.CardFirm = HeaderSource{*name, regDate};
+        if (first(*act, idAct)) {
+            const SqlStatement& a = *act;
+            const QVariant landHead = a.value(0);
+            c.GosAkt = Card::Act{a.value(1).toString(), a.value(2).toString(), a.value(3).toString(),
+                                 dateValue(a.value(4))};
+            r.LandHeadFamily = family(landHead).value_or(QString());
+        }
+        r.RegCard = c;
+    }
+
+    // The privileges of the last holder.
+    void readPrivileges(ParcelRecord& r, const QList<HolderKeys>& rows) {
+        if (rows.isEmpty())
+            return;
+        privileges->bind(0, rows.last().Id);
+        privileges->exec();
+        while (privileges->next()) {
+            const SqlStatement& s = *privileges;
+            r.Privileges.append({key(s.value(0)), key(s.value(3)), dateValue(s.value(1)),
+                                 dateValue(s.value(5)), dateValue(s.value(6)), s.value(2).toString(),
+                                 s.value(4).toString()});
+        }
+    }
+
+    // The technical documents of the start holder (with its firm) and of
+    // the last holder.
+    void readTechDocs(ParcelRecord& r, int idObject, const QList<HolderKeys>& rows, qsizetype start) {
+        if (start >= 0) {
+            std::optional<HeaderSource> header;
+            const std::optional<TechDoc> startDoc = readTechDoc(idObject, rows[start].Id, &header);
+            r.StartTechDocFirm = header;
+            r.LastTechDoc =
+                start == rows.size() - 1 ? startDoc : readTechDoc(idObject, rows.last().Id, nullptr);
+        } else if (!rows.isEmpty()) {
+            r.LastTechDoc = readTechDoc(idObject, rows.last().Id, nullptr);
+        }
+    }
 };
 
 ParcelReader::ParcelReader(DbConnection& connection) : d(std::make_unique<Private>(connection)) {
@@ -645,182 +858,17 @@ ParcelReader::~ParcelReader() = default;
 ParcelRecord ParcelReader::Read(int idObject, int startUser) {
     ParcelRecord r;
     Private& p = *d;
-    if (!Private::first(*p.object, idObject))
+    if (!p.readObject(r, idObject))
         return r;
-    {
-        const SqlStatement& s = *p.object;
-        r.IKN = s.value(0).toString();
-        r.Area = s.number(1);
-        r.AreaType = key(s.value(2));
-        r.Perimetr = s.number(3);
-        r.CoordSystem = s.value(4);
-        r.CoordParam = s.value(5).toString();
-        r.CoordHeight = key(s.value(6));
-        r.CoordDefinition = s.value(7);
-        const QVariant street = s.value(8);
-        const auto it = street.isNull() ? p.streets.constEnd() : p.streets.constFind(street.toInt());
-        if (it != p.streets.constEnd())
-            r.StreetText = it->Text;
-        r.NumHouse = s.value(9).toString();
-        r.NumGrpHouse = s.value(10).toString();
-        r.NumFlat = s.value(11).toString();
-        r.CostTax = s.number(12);
-        r.DateTax = dateValue(s.value(13));
-        r.CostMarket = s.number(14);
-        r.DateMarket = dateValue(s.value(15));
-        r.Address = s.value(16).toString();
-    }
     r.TerritoryText = p.territory.AddressText(r.IKN);
-
-    p.points->bind(0, idObject);
-    p.points->exec();
-    int polygon = 0;
-    bool any = false;
-    while (p.points->next()) {
-        const int id = p.points->value(0).toInt();
-        if (!any || id != polygon)
-            r.Contours.append(Contour());
-        any = true;
-        polygon = id;
-        r.Contours.last().append(Point{p.points->value(1).toLongLong(),
-                                       p.points->number(2),
-                                       p.points->number(3),
-                                       p.points->number(4),
-                                       p.points->number(5),
-                                       p.points->number(6),
-                                       p.points->number(7),
-                                       {}});
-    }
-    {
-        QHash<qint64, QList<VectorMark>> marks;
-        p.vectors->bind(0, idObject);
-        p.vectors->exec();
-        while (p.vectors->next()) {
-            const SqlStatement& s = *p.vectors;
-            marks[s.value(0).toLongLong()].append({s.value(1).toString(), s.number(2), s.value(3).toString(),
-                                                   s.value(4).toString(), s.value(5).toString()});
-        }
-        if (!marks.isEmpty())
-            for (Contour& c : r.Contours)
-                for (Point& pt : c)
-                    pt.Vectors = marks.value(pt.Id);
-    }
+    p.readContours(r, idObject);
     p.readParts(r, idObject);
-
-    struct Row {
-        int Id;
-        QVariant Owner, People, Firm, Decision, Category, Uses;
-    };
-    QList<Row> rows;
-    p.holders->bind(0, idObject);
-    p.holders->exec();
-    while (p.holders->next()) {
-        const SqlStatement& s = *p.holders;
-        Holder h;
-        h.Type = key(s.value(1));
-        h.DateLast = dateValue(s.value(2));
-        h.NameUser = s.value(3).toString();
-        h.Part = s.value(4).toString();
-        h.TypeOwner = key(s.value(5));
-        rows.append(
-            {s.value(0).toInt(), s.value(5), s.value(6), s.value(7), s.value(8), s.value(9), s.value(10)});
-        r.Holders.append(h);
-    }
-    std::optional<QVariant> startDecisionPerson;
-    qsizetype start = rows.isEmpty() ? -1 : 0;
-    if (startUser != 0) {
-        start = -1;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (rows[i].Id == startUser)
-                start = i;
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        Holder& h = r.Holders[i];
-        const Row& row = rows[i];
-        const auto owner = row.Owner.isNull() ? p.owners.constEnd() : p.owners.constFind(row.Owner.toInt());
-        if (owner != p.owners.constEnd()) {
-            h.OwnerFound = true;
-            h.OwnerNumber = owner->Number;
-            h.OwnerIsEntity = owner->Entity;
-        }
-        h.Person = p.readPerson(row.People, r.IKN);
-        h.Firm = p.readFirm(row.Firm, r.IKN);
-        const auto uses =
-            row.Uses.isNull() ? p.usesNames.constEnd() : p.usesNames.constFind(row.Uses.toInt());
-        if (uses != p.usesNames.constEnd()) {
-            h.UsesFound = true;
-            h.UsesName = uses.value();
-            for (int purpose : p.usesPurposes.value(row.Uses.toInt()))
-                if (p.purposeNumbers.contains(purpose))
-                    h.PurposeNumbers.append(p.purposeNumbers.value(purpose));
-        }
-        if (key(row.Category) > 0 && p.categories.contains(key(row.Category)))
-            h.CategoryNumber = p.categories.value(key(row.Category));
-        if (Private::first(*p.decision, row.Decision)) {
-            const SqlStatement& s = *p.decision;
-            Decision dec;
-            const QVariant kind = s.value(1);
-            const auto names =
-                kind.isNull() ? p.decisionKinds.constEnd() : p.decisionKinds.constFind(kind.toInt());
-            if (names != p.decisionKinds.constEnd()) {
-                dec.KindFound = true;
-                dec.NameSmall1 = names->Small1;
-                dec.NameSmall2 = names->Small2;
-            }
-            dec.DecDate = dateValue(s.value(2));
-            dec.DecNum = s.value(3).toString();
-            dec.BlankNum = s.value(4).toString();
-            if (i == start)
-                startDecisionPerson = s.value(0);
-            h.Grounds = dec;
-        }
-    }
-    if (startDecisionPerson)
-        r.GroundsPersonFamily = p.family(*startDecisionPerson).value_or(QString());
-
-    if (Private::first(*p.card, idObject)) {
-        const SqlStatement& s = *p.card;
-        const QVariant idFirm = s.value(0), regDate = dateValue(s.value(1)), idAct = s.value(4),
-                       idLegal = s.value(5);
-        Card c;
-        c.RegNumber = s.value(2).toString();
-        c.Note = s.value(3).toString();
-        if (!idLegal.isNull() && p.legal.contains(idLegal.toInt())) {
-            c.LegalNumber = p.legal.value(idLegal.toInt()).first;
-            c.LegalGroupe = p.legal.value(idLegal.toInt()).second;
-        }
-        if (const std::optional<QString> name = p.firmName(idFirm))
-            r.CardFirm = HeaderSource{*name, regDate};
-        if (Private::first(*p.act, idAct)) {
-            const SqlStatement& a = *p.act;
-            const QVariant landHead = a.value(0);
-            c.GosAkt = Card::Act{a.value(1).toString(), a.value(2).toString(), a.value(3).toString(),
-                                 dateValue(a.value(4))};
-            r.LandHeadFamily = p.family(landHead).value_or(QString());
-        }
-        r.RegCard = c;
-    }
-
-    if (!rows.isEmpty()) {
-        p.privileges->bind(0, rows.last().Id);
-        p.privileges->exec();
-        while (p.privileges->next()) {
-            const SqlStatement& s = *p.privileges;
-            r.Privileges.append({key(s.value(0)), key(s.value(3)), dateValue(s.value(1)),
-                                 dateValue(s.value(5)), dateValue(s.value(6)), s.value(2).toString(),
-                                 s.value(4).toString()});
-        }
-    }
-
-    if (start >= 0) {
-        std::optional<HeaderSource> header;
-        const std::optional<TechDoc> startDoc = p.readTechDoc(idObject, rows[start].Id, &header);
-        r.StartTechDocFirm = header;
-        r.LastTechDoc =
-            start == rows.size() - 1 ? startDoc : p.readTechDoc(idObject, rows.last().Id, nullptr);
-    } else if (!rows.isEmpty()) {
-        r.LastTechDoc = p.readTechDoc(idObject, rows.last().Id, nullptr);
-    }
+    const QList<Private::HolderKeys> rows = p.readHolders(r, idObject);
+    const qsizetype start = Private::startOf(rows, startUser);
+    p.completeHolders(r, rows, start);
+    p.readCard(r, idObject);
+    p.readPrivileges(r, rows);
+    p.readTechDocs(r, idObject, rows, start);
     return r;
 }
 

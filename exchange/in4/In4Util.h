@@ -9,11 +9,7 @@
 // Small helpers the import's storing steps share.
 namespace In4::Util {
 
-inline QString S(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-inline QString trimmed(const QString& text) {
+inline QString trimBlanks(const QString& text) {
     return VlmFunctions::detail::trimText(text);
 }
 

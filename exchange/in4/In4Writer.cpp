@@ -17,7 +17,7 @@ bool blank(const QString& text) {
     return VlmFunctions::detail::trimText(text).isEmpty();
 }
 
-QString trimmed(const QString& text) {
+QString trimBlanks(const QString& text) {
     return VlmFunctions::detail::trimText(text);
 }
 
@@ -31,7 +31,7 @@ public:
             m_text += m_sep;
         m_text += value;
     }
-    QString text() const { return trimmed(m_text); }
+    QString text() const { return trimBlanks(m_text); }
 
 private:
     QString m_sep;
@@ -278,7 +278,7 @@ private:
         }
 
         text("NM", Escaped(names.text()));
-        text("TX", last && last->UsesFound ? trimmed(last->UsesName) : QStringLiteral("-"));
+        text("TX", last && last->UsesFound ? trimBlanks(last->UsesName) : QStringLiteral("-"));
         text("PF", last && last->OwnerFound ? last->OwnerNumber : QString());
         text("VP", Escaped(shares.text()));
         text("AU", addresses.Text());
@@ -341,7 +341,7 @@ private:
         parts << (e.Lessee ? Escaped(e.Lessee->Name) : QStringLiteral("-"))
               << (e.Lessee ? Escaped(e.Lessee->Code) : QStringLiteral("-"));
         if (e.DecisionFound)
-            parts << (e.DecisionKind ? Escaped(trimmed(*e.DecisionKind)) : QStringLiteral("РС"))
+            parts << (e.DecisionKind ? Escaped(trimBlanks(*e.DecisionKind)) : QStringLiteral("РС"))
                   << dateItem(e.DecDate) << Escaped(e.DecNum);
         else
             parts << QStringLiteral("РС") << QStringLiteral("-") << QStringLiteral("-");
@@ -411,8 +411,9 @@ private:
             out.append(CommentLine(QStringLiteral("Угодие %1 (1)").arg(k)));
             out.append(QStringLiteral("CL,"));
             out.append(QStringLiteral("CI=%1,").arg(k));
-            const QString ikn = trimmed(l.IKN);
-            text("LC", ikn.isEmpty() ? Escaped(QString::number(k)) : trimmed(p.IKN + QLatin1Char(':') + ikn));
+            const QString ikn = trimBlanks(l.IKN);
+            text("LC",
+                 ikn.isEmpty() ? Escaped(QString::number(k)) : trimBlanks(p.IKN + QLatin1Char(':') + ikn));
             if (l.KindNumber)
                 text("CN", *l.KindNumber);
             if (l.Area != 0)
@@ -492,7 +493,7 @@ private:
         if (o.Boundaries == 2) {
             out.append(CommentLine(QStringLiteral("Смежество 1")));
             out.append(QStringLiteral("NB,"));
-            text("NM", Escaped(trimmed(o.ArbitraryNeighbour)));
+            text("NM", Escaped(trimBlanks(o.ArbitraryNeighbour)));
             contourPoints();
             return;
         }
@@ -511,7 +512,7 @@ private:
             for (qsizetype f = 1; f <= c; ++f) {
                 const Point& pt = contour[f - 1];
                 for (const VectorMark& v : pt.Vectors) {
-                    if (f < c && !trimmed(v.Litera).isEmpty()) {
+                    if (f < c && !trimBlanks(v.Litera).isEmpty()) {
                         if (started) {
                             out.append(vertexLine(pt, a, arrows));
                             if (arrows)
@@ -519,8 +520,8 @@ private:
                         }
                         out.append(CommentLine(QStringLiteral("Смежество %1").arg(block)));
                         out.append(QStringLiteral("NB,"));
-                        text("NM", Escaped(trimmed(v.Opismej + QLatin1Char(' ') + trimmed(v.OpisDel) +
-                                                   QLatin1Char(' ') + v.OpisAdr)));
+                        text("NM", Escaped(trimBlanks(v.Opismej + QLatin1Char(' ') + trimBlanks(v.OpisDel) +
+                                                      QLatin1Char(' ') + v.OpisAdr)));
                         int m = 1;
                         if (arrows) {
                             const QString line = ArrowPointLine(pt, v, 1, true);
@@ -565,7 +566,7 @@ private:
             }
             if (arrows && c > 0) {
                 const Point& lastPoint = contour.last();
-                if (lastPoint.Vectors.isEmpty() || trimmed(lastPoint.Vectors.last().Litera).isEmpty()) {
+                if (lastPoint.Vectors.isEmpty() || trimBlanks(lastPoint.Vectors.last().Litera).isEmpty()) {
                     if (!firstArrow.isEmpty())
                         out.append(firstArrow.left(firstArrow.size() - 1));
                 } else {
@@ -583,7 +584,7 @@ private:
         if (!p.LastTechDoc)
             return QStringLiteral("В,-,-,-");
         const TechDoc& t = *p.LastTechDoc;
-        const QString kind = t.KindName ? Escaped(trimmed(*t.KindName)) : QStringLiteral("В");
+        const QString kind = t.KindName ? Escaped(trimBlanks(*t.KindName)) : QStringLiteral("В");
         const QString developer =
             t.Developer ? Escaped(t.Developer->first) + QLatin1Char(',') + Escaped(t.Developer->second)
                         : QStringLiteral("-,-");

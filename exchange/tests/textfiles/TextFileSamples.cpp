@@ -5,9 +5,9 @@
 // Usage: vlm_text_export_samples <folder>.
 #include "common/GreedGauges.h"
 #include "data/SchemaUpgrade.h"
-#include "exchange/CoordSheet.h"
-#include "exchange/PointTexts.h"
-#include "exchange/TextExports.h"
+#include "exchange/exports/CoordSheet.h"
+#include "exchange/exports/PointTexts.h"
+#include "exchange/exports/TextExports.h"
 #include "platform/VlmError.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/SqlDialect.h"

@@ -1,0 +1,243 @@
+#include "exchange/surveys/Art.h"
+
+#include "common/PrecisionRounding.h"
+#include "common/VlmFunctionsGeodesy.h"
+#include "common/VlmFunctionsText.h"
+#include "platform/VlmError.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace Art {
+namespace {
+
+// Blanks so that the line and the value end at column (none when the line
+// is already that long), then the value.
+void alignTo(QString& line, const QString& value, int column) {
+    const qsizetype pad = column - line.size() - value.size();
+    if (pad > 0)
+        line += QString(pad, QLatin1Char(' '));
+    line += value;
+}
+
+QString firstCommaToDot(QString text) {
+    const qsizetype at = text.indexOf(QLatin1Char(','));
+    if (at >= 0)
+        text[at] = QLatin1Char('.');
+    return text;
+}
+
+QString coordinate(double value) {
+    return firstCommaToDot(Precision::RoundByPrecisionText(value, Precision::AnyDecimals, 2, {}));
+}
+} // namespace
+
+QStringList ParcelLines(const Parcel& parcel, Variant variant) {
+    QStringList out;
+    const bool described = variant == Variant::Descriptions;
+    if (described) {
+        out << parcel.Holder << QStringLiteral("l");
+    } else {
+        out << QString::number(parcel.Contours.isEmpty() ? 0 : parcel.Contours.first().size());
+    }
+    QStringList descriptions;
+    qsizetype firstLine = -1;
+    for (const QVector<Vertex>& contour : parcel.Contours) {
+        QStringList own;
+        for (qsizetype i = 0; i < contour.size(); ++i) {
+            const Vertex& v = contour[i];
+            const bool previous = described && i > 0;
+            if (described && i == 0)
+                firstLine = out.size();
+            QString line = described ? QStringLiteral("  ") : QString();
+            line += VlmFunctions::FloatToStrLocale(v.Number);
+            if (previous)
+                alignTo(line,
+                        v.LenLine ? firstCommaToDot(VlmFunctions::FloatToStrLocale(*v.LenLine)) : QString(),
+                        26);
+            alignTo(line, coordinate(v.X), 36);
+            alignTo(line, coordinate(v.Y), 46);
+            if (previous) {
+                const Vertex& p = contour[i - 1];
+                const double a = VlmFunctions::DirectionAngle(p.X, p.Y, v.X, v.Y);
+                bool marked = false;
+                for (const Vector& vector : v.Vectors) {
+                    if (vector.Gradus == 0)
+                        continue;
+                    if (line.size() < 48)
+                        line += QString(48 - line.size(), QLatin1Char(' '));
+                    // A later mark past column 48 still needs its blank, or
+                    // the reader takes it for part of the direction before it.
+                    else if (marked && !line.endsWith(QLatin1Char(' ')))
+                        line += QLatin1Char(' ');
+                    marked = true;
+                    line += vector.Litera;
+                    const double d = VlmFunctions::RoundDecimals(2, vector.Gradus + a - 180);
+                    if (d != 0)
+                        line += QLatin1Char(' ') + VlmFunctions::FloatToStrLocale(d);
+                    const QString opismej = vector.Opismej.trimmed(), opisDel = vector.OpisDel.trimmed(),
+                                  opisAdr = vector.OpisAdr.trimmed();
+                    if (!opismej.isEmpty() || !opisDel.isEmpty() || !opisAdr.isEmpty())
+                        own << vector.Litera.trimmed() + QStringLiteral("  ") + opismej + QLatin1Char(' ') +
+                                   opisDel + QLatin1Char(' ') + opisAdr;
+                }
+            }
+            out << line;
+        }
+        // Each line starts with the two letters of its stretch: its own and
+        // the next one's, the last one's pairing with the first.
+        QStringList paired = own;
+        for (qsizetype i = 0; i < own.size(); ++i) {
+            const QString& next = own[(i + 1) % own.size()];
+            if (paired[i].size() > 1 && !next.isEmpty())
+                paired[i][1] = next[0];
+        }
+        descriptions << paired;
+    }
+    if (described && firstLine > 0 && firstLine < out.size() - 1)
+        out.swapItemsAt(firstLine, out.size() - 1);
+    out << QStringLiteral("///");
+    if (described)
+        out << descriptions;
+    return out;
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+namespace {
+// A line starting below "A" in the character code: a point line.
+bool pointClass(const QString& line) {
+    return !line.isEmpty() && line[0].unicode() < 'A';
+}
+
+QStringList wordsOf(QString line) {
+    line.replace(QLatin1Char('.'), QLatin1Char(','));
+    return line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+double strict(const QStringList& words, qsizetype index, int line, const char* what) {
+    if (index >= words.size())
+        throw VlmError(u"Строка %1: нет значения (%2)"_s.arg(line).arg(QString::fromUtf8(what)));
+    try {
+        return VlmFunctions::StrToFloatLocal(words[index]);
+    } catch (const VlmError&) {
+        throw VlmError(
+            u"Строка %1: %2 «%3» не является числом"_s.arg(line).arg(QString::fromUtf8(what), words[index]));
+    }
+}
+
+struct Line {
+    QString Text;
+    int Number = 0;
+};
+} // namespace
+
+QVector<Record> Read(const QStringList& paneLines, int start) {
+    const QStringList lines =
+        paneLines.join(QLatin1Char('\n')).trimmed().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    QVector<Record> out;
+    int counter = 0;
+    qsizetype i = qMax(0, start);
+    while (i < lines.size()) {
+        // The record: its non-blank lines up to "///" or the end.
+        QVector<Line> own;
+        for (; i < lines.size(); ++i) {
+            const QString t = lines[i].trimmed();
+            if (t.startsWith(QLatin1String("///")))
+                break;
+            if (!t.isEmpty())
+                own.append({t, int(i + 1)});
+        }
+        const bool closed = i < lines.size();
+        if (closed)
+            ++i; // past "///"
+        if (own.isEmpty())
+            continue;
+        bool described = false;
+        for (const Line& l : own)
+            described = described || (pointClass(l.Text) && wordsOf(l.Text).size() >= 5);
+        // Descriptions: up to the next record, which begins two lines before
+        // its first point line or "///".
+        QVector<QStringList> descriptions;
+        if (described && closed) {
+            qsizetype next = i;
+            while (next < lines.size() && !pointClass(lines[next].trimmed()))
+                ++next;
+            const qsizetype end = next < lines.size() ? qMax(i, next - 2) : lines.size();
+            for (; i < end; ++i) {
+                const QString t = lines[i].trimmed();
+                if (t.isEmpty())
+                    continue;
+                const qsizetype first = t.indexOf(QLatin1Char(' '));
+                const QString rest = first < 0 ? QString() : t.mid(first).trimmed();
+                const qsizetype second = rest.indexOf(QLatin1Char(' '));
+                descriptions.append({first < 0 ? t : t.left(first), second < 0 ? rest : rest.left(second),
+                                     second < 0 ? QString() : rest.mid(second).trimmed()});
+            }
+        }
+        Record r;
+        r.Address = u"ділянка № "_s + QStringLiteral("%1").arg(++counter, 3, 10, QLatin1Char('0'));
+        auto describe = [&](Segment& s) {
+            for (const QStringList& d : descriptions)
+                if (!s.Litera.isEmpty() && d[0].startsWith(s.Litera[0])) {
+                    s.Opismej = d[1];
+                    s.OpisDel = d[2];
+                    return;
+                }
+        };
+        for (qsizetype k = described ? 2 : 1; k < own.size(); ++k) {
+            const Line& l = own[k];
+            if (l.Text.size() == 1)
+                continue;
+            const QStringList w = wordsOf(l.Text);
+            Point p;
+            p.Number = strict(w, 0, l.Number, "номер точки");
+            const bool four = w.size() >= 4;
+            p.X = strict(w, four ? 2 : 1, l.Number, "X");
+            p.Y = strict(w, four ? 3 : 2, l.Number, "Y");
+            if (described) {
+                for (qsizetype letter : {4, 6}) {
+                    if (letter >= w.size())
+                        break;
+                    Segment s;
+                    s.Litera = w[letter];
+                    if (letter + 1 < w.size())
+                        s.Gradus = strict(w, letter + 1, l.Number, "угол");
+                    describe(s);
+                    p.Segments.append(s);
+                }
+            }
+            r.Points.append(p);
+        }
+        if (described) {
+            // Angles turned into the drawing's convention by the incoming side.
+            for (qsizetype k = 1; k < r.Points.size(); ++k) {
+                const Point& a = r.Points[k - 1];
+                Point& b = r.Points[k];
+                const double direction = VlmFunctions::DirectionAngle(a.X, a.Y, b.X, b.Y);
+                for (Segment& s : b.Segments)
+                    if (s.Gradus)
+                        s.Gradus = VlmFunctions::RoundDecimals(2, *s.Gradus + 180 - direction);
+            }
+        } else {
+            // Rings closed by number: a vertex back at its ring's start takes
+            // the start's number, and the next one starts a ring.
+            qsizetype ring = 0;
+            for (qsizetype k = 1; k < r.Points.size(); ++k) {
+                if (ring < 0) {
+                    ring = k;
+                    continue;
+                }
+                if (r.Points[k].X == r.Points[ring].X && r.Points[k].Y == r.Points[ring].Y) {
+                    r.Points[k].Number = r.Points[ring].Number;
+                    ring = -1;
+                }
+            }
+        }
+        out.append(r);
+    }
+    return out;
+}
+
+} // namespace Art

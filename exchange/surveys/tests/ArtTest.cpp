@@ -1,0 +1,282 @@
+// The ART text: the two variants as written (columns, the exchanged first
+// and last vertex lines, the neighbour marks and descriptions), the reader's
+// records, and the register's parcels written and read back.
+#include "exchange/surveys/Art.h"
+#include "common/GreedGauges.h"
+#include "exchange/tests/ExchangeDb.h"
+#include "exchange/tests/ImportModules.h"
+#include "exchange/tests/TextPrint.h"
+#include "geometry/GeometryDb.h"
+#include "platform/VlmError.h"
+#include "platform/dataset/Dataset.h"
+#include "platform/system/CodePage.h"
+#include "testsupport/RegisterBuilder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// A square contour of five rows from (x, y), side 10: north, east, south,
+// west; the first vertex repeated.
+QVector<Art::Vertex> square(double x, double y) {
+    const double places[][2] = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}, {x, y}};
+    QVector<Art::Vertex> out;
+    for (int i = 0; i < 5; ++i)
+        out.append({double(i < 4 ? i + 1 : 1), places[i][0], places[i][1], 10.0, {}});
+    return out;
+}
+} // namespace
+
+TEST(ArtWriter, CoordinatesOnly) {
+    Art::Parcel p;
+    p.Contours = {square(5400000.125, 300000.5)};
+    const QStringList lines = Art::ParcelLines(p, Art::Variant::Coordinates);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[0], QStringLiteral("5"));
+    // X ends at column 36, Y at 46, two decimals with ".".
+    EXPECT_EQ(lines[1], QStringLiteral("1") + QString(25, ' ') + QStringLiteral("5400000.12") +
+                            QStringLiteral(" 300000.50"));
+    EXPECT_EQ(lines[5].left(1), QStringLiteral("1"));
+    EXPECT_EQ(lines[6], QStringLiteral("///"));
+    // A number and X longer than 36 characters go on without blanks.
+    Art::Parcel wide;
+    wide.Contours = {{{123456789012345678901234567.0, 1234567890123456.0, 2, {}, {}}}};
+    EXPECT_EQ(Art::ParcelLines(wide, Art::Variant::Coordinates)[1],
+              QStringLiteral("1,23456789012346E261234567890123456.00    2.00"));
+}
+
+TEST(ArtWriter, DescriptionsVariant) {
+    Art::Parcel p;
+    p.Holder = u("Іваненко І. І.");
+    p.Contours = {square(100, 200)};
+    // Vertex 2 is reached heading north (A 0), vertex 3 heading east (A 90).
+    p.Contours[0][1].Vectors = {{u("А"), 180, u("Петренко"), u("ріллі"), u("с. Нове")}};
+    p.Contours[0][2].Vectors = {{u("Б"), 180, u("дорога"), QString(), QString()},
+                                {u("В"), 0, u("не пишеться"), QString(), QString()}};
+    const QStringList lines = Art::ParcelLines(p, Art::Variant::Descriptions);
+    ASSERT_EQ(lines.size(), 2 + 5 + 1 + 2);
+    EXPECT_EQ(lines[0], u("Іваненко І. І."));
+    EXPECT_EQ(lines[1], QStringLiteral("l"));
+    // The first vertex line is the closing vertex's, with its length; the
+    // last one the first vertex's, number and place only.
+    EXPECT_EQ(lines[2], QStringLiteral("  1") + QString(21, ' ') + QStringLiteral("10") + QString(4, ' ') +
+                            QStringLiteral("100.00") + QString(4, ' ') + QStringLiteral("200.00"));
+    EXPECT_EQ(lines[6], QStringLiteral("  1") + QString(27, ' ') + QStringLiteral("100.00") +
+                            QString(4, ' ') + QStringLiteral("200.00"));
+    // Marks from column 49: the letter, then D = Gradus + A - 180.
+    EXPECT_EQ(lines[3].mid(48), u("А"));
+    EXPECT_EQ(lines[4].mid(48), u("Б 90"));
+    EXPECT_EQ(lines[7], QStringLiteral("///"));
+    EXPECT_EQ(lines[8], u("АБ Петренко ріллі с. Нове"));
+    EXPECT_EQ(lines[9], u("БА дорога  "));
+
+    // Two marks at one vertex: a blank before the second, though the line
+    // passed column 48 already, and the reader reads both back.
+    Art::Parcel two = p;
+    two.Contours[0][2].Vectors = {{u("Б"), 100, u("дорога"), QString(), QString()},
+                                  {u("В"), 80, u("ліс"), QString(), QString()}};
+    const QStringList marked = Art::ParcelLines(two, Art::Variant::Descriptions);
+    EXPECT_EQ(marked[4].mid(48), u("Б 10 В -10"));
+    const QVector<Art::Record> back = Art::Read(marked, 0);
+    ASSERT_EQ(back.size(), 1);
+    ASSERT_EQ(back[0].Points.size(), 5);
+    ASSERT_EQ(back[0].Points[2].Segments.size(), 2);
+    EXPECT_EQ(back[0].Points[2].Segments[1].Litera, u("В"));
+    EXPECT_EQ(back[0].Points[2].Segments[1].Gradus.value_or(0), 80);
+
+    // Nothing described: nothing after "///".
+    Art::Parcel bare;
+    bare.Contours = {square(1, 1)};
+    EXPECT_EQ(Art::ParcelLines(bare, Art::Variant::Descriptions).last(), QStringLiteral("///"));
+}
+
+TEST(ArtReader, RecordsAddressesAndRings) {
+    QStringList lines;
+    for (int r = 0; r < 10; ++r)
+        lines << QStringLiteral("5") << QStringLiteral("1 10.00 20.00") << QStringLiteral("2 30.00 20.00")
+              << QStringLiteral("3 30.00 40.00") << QStringLiteral("4 10.00 40.00")
+              << QStringLiteral("5 10.00 20.00") << QStringLiteral("///");
+    const QVector<Art::Record> records = Art::Read(lines, 0);
+    ASSERT_EQ(records.size(), 10);
+    EXPECT_EQ(records[0].Address, u("ділянка № 001"));
+    EXPECT_EQ(records[1].Address, u("ділянка № 002"));
+    EXPECT_EQ(records[9].Address, u("ділянка № 010"));
+    ASSERT_EQ(records[0].Points.size(), 5);
+    EXPECT_EQ(records[0].Points[4].Number, 1);
+    EXPECT_EQ(records[0].Points[2].X, 30);
+    EXPECT_EQ(records[0].Points[2].Y, 40);
+
+    // With descriptions: letters and angles, the angle turned by the
+    // incoming side (north: 90 becomes 270), descriptions by first letter.
+    const QStringList described = {
+        u("Іваненко"),
+        QStringLiteral("l"),
+        QStringLiteral("  1  10.00  100.00  200.00"),
+        u("  2  10.00  110.00  200.00  А 90"),
+        u("  3  10.00  110.00  210.00  Б 0 В"),
+        QStringLiteral("///"),
+        u("АБ Петренко ріллі с. Нове"),
+        u("БА дорога"),
+        u("ВБ ліс"),
+    };
+    const QVector<Art::Record> d = Art::Read(described, 0);
+    ASSERT_EQ(d.size(), 1);
+    ASSERT_EQ(d[0].Points.size(), 3);
+    ASSERT_EQ(d[0].Points[1].Segments.size(), 1);
+    EXPECT_EQ(d[0].Points[1].Segments[0].Gradus, 270);
+    EXPECT_EQ(d[0].Points[1].Segments[0].Opismej, u("Петренко"));
+    EXPECT_EQ(d[0].Points[1].Segments[0].OpisDel, u("ріллі с. Нове"));
+    ASSERT_EQ(d[0].Points[2].Segments.size(), 2);
+    EXPECT_EQ(d[0].Points[2].Segments[0].Gradus, 90); // 0 + 180 - 90
+    EXPECT_EQ(d[0].Points[2].Segments[1].Litera, u("В"));
+    EXPECT_FALSE(d[0].Points[2].Segments[1].Gradus);
+    EXPECT_EQ(d[0].Points[2].Segments[1].Opismej, u("ліс"));
+
+    // Strict numbers: the line named, nothing returned.
+    const struct {
+        QStringList text;
+        const char* message;
+    } bad[] = {
+        {{QStringLiteral("5"), QStringLiteral("1 10.00 2O.00"), QStringLiteral("///")},
+         "Строка 2: Y «2O,00»"},
+        {{QStringLiteral("5"), QStringLiteral("1 10.00 20.00"), u("текст серед точок")}, "Строка 3"},
+        {{QStringLiteral("h"), QStringLiteral("l"), u("1 1 2 3 А x"), QStringLiteral("///")},
+         "Строка 3: угол"},
+    };
+    for (const auto& b : bad)
+        EXPECT_TRUE(errorOf([&] { Art::Read(b.text, 0); }).contains(u(b.message)))
+            << errorOf([&] { Art::Read(b.text, 0); }).toStdString();
+}
+
+// A fixture with two-decimal coordinates written in both variants (decoded
+// by iconv), then read back: the same vertex numbers and coordinates.
+VLM_BOTH_BACKENDS(ArtStore, ExportThenImport, DbKind kind) {
+    Modules m(kind);
+    const RegisterBuilder build(m.conn());
+    const int id = build.parcel({.IKN = u("4810136900:01:001:0015"),
+                                 .Address = u("вул. Садова 1"),
+                                 .ID_State = 0,
+                                 .ID_Type = 0,
+                                 .Area = 100,
+                                 .Area_Type = 0,
+                                 .Ok = u("ю")});
+    build.points(VertexTable::Parcel(), build.contour({.ID_Object = id}),
+                 SquareRing(5400000.25, 300000.5, 12.75));
+    startRegister(m);
+    QTemporaryDir dir;
+    GreedGauges gauges;
+    const std::optional<QStringList> lines = Art::Build(m.conn(), {id}, Art::Variant::Coordinates, gauges);
+    ASSERT_TRUE(lines);
+    const QString path = dir.filePath(u("ділянки.art"));
+    Art::Save(path, *lines);
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP1251"),
+                                          QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+    ASSERT_TRUE(iconv.waitForFinished(10000));
+    const QStringList read = QString::fromUtf8(iconv.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(read.mid(0, read.size() - 1), *lines);
+    EXPECT_TRUE(Art::Build(m.conn(), {id}, Art::Variant::Descriptions, gauges));
+
+    const Art::ImportResult r = Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges);
+    EXPECT_EQ(r.Parcels, 1);
+    const int copy = DM1->QbObject->fieldByName(u("ID_Object")).AsInteger();
+    ASSERT_NE(copy, id);
+    EXPECT_EQ(DM1->QbObject->fieldByName(u("Address")).AsString(), u("ділянка № 001"));
+    auto vertices = [&](int parcel) {
+        QStringList out;
+        QSqlQuery q =
+            m.run(QStringLiteral("Select P.Number, P.X, P.Y From Point P Join Polygon G On "
+                                 "G.ID_Polygon = P.ID_Polygon Where G.ID_Object = ? Order By P.SortNumber"),
+                  {parcel});
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toDouble(), 0, 'f', 2)
+                       .arg(q.value(2).toDouble(), 0, 'f', 2);
+        return out;
+    };
+    EXPECT_EQ(vertices(copy), vertices(id));
+    EXPECT_EQ(vertices(copy).size(), 5);
+
+    // Segments of a described record, with a stop storing nothing.
+    const QStringList described = {u("Іваненко"),
+                                   QStringLiteral("l"),
+                                   QStringLiteral("  1  10.00  100.00  200.00"),
+                                   u("  2  10.00  110.00  200.00  А 90"),
+                                   QStringLiteral("///"),
+                                   u("АБ Петренко ріллі")};
+    Art::Store(*DM1, m.conn(), Art::Read(described, 0), gauges);
+    EXPECT_EQ(m.value(QStringLiteral("Select Gradus From Vector Where Litera = ?"), {u("А")}).toDouble(),
+              270);
+    EXPECT_EQ(m.value(QStringLiteral("Select Vector From Vector Where Litera = ?"), {u("А")}).toInt(), 4);
+    EXPECT_EQ(m.value(QStringLiteral("Select Opismej From Vector Where Litera = ?"), {u("А")}).toString(),
+              u("Петренко"));
+    const QStringList objects = tableSnapshot(m, "Object");
+    gauges.Pump = [&gauges] { gauges.RequestStop(); };
+    EXPECT_TRUE(Art::Store(*DM1, m.conn(), Art::Read(described, 0), gauges).Stopped);
+    EXPECT_EQ(tableSnapshot(m, "Object"), objects);
+}
+
+// A parcel in local coordinates (a northing of seven digits fills the
+// columns of the length and X) with its lengths and two neighbours' marks
+// at one vertex,
+// written in both variants from one register, read into a new one and
+// written again: the first text comes back, but for the holder line,
+// which the reader does not store (its parcels are named by their order).
+VLM_BOTH_BACKENDS(ArtStore, TheOriginalTextComesBack, DbKind kind) {
+    auto source = ExchangeDb::open(kind);
+    ExchangeDb& t = *source;
+    const int id =
+        t.addParcel(u("4810136900:01:001:0015"), u("вул. Садова 1"),
+                    {{{1, 5000, 3000}, {2, 5030, 3000}, {3, 5030, 3040}, {4, 5000, 3040}, {1, 5000, 3000}}});
+    t.holder(
+        {.ID_Object = id, .ID_Type = 0, .NameUser = u("Іваненко І. І."), .DateFirst = t.date(2004, 1, 1)});
+    Geometry::Db::RecalcContours(t.conn, id, Geometry::Db::RecalcSettingsFromSettings());
+    const QVariantList keys = t.column(u("Select ID_Point From Point Order By SortNumber"));
+    t.neighbour(
+        {.ID_Point = keys[2].toInt(), .Litera = u("А"), .Opismej = u("Петренко"), .OpisDel = u("рілля")});
+    t.neighbour({.ID_Point = keys[2].toInt(), .Litera = u("Б"), .Opismej = u("дорога")});
+    t.exec("Update Vector Set Gradus = 100 Where Litera = ?", {u("А")});
+    t.exec("Update Vector Set Gradus = 250.5 Where Litera = ?", {u("Б")});
+
+    Modules m(kind);
+    startRegister(m);
+    for (const Art::Variant variant : {Art::Variant::Coordinates, Art::Variant::Descriptions}) {
+        SCOPED_TRACE(int(variant));
+        m.run(u("Delete From Vector"));
+        m.run(u("Delete From Point"));
+        m.run(u("Delete From Polygon"));
+        m.run(u("Delete From ObjShp"));
+        m.run(u("Delete From Object"));
+        DM1->QbObject->refresh();
+        GreedGauges gauges;
+        const std::optional<QStringList> original = Art::Build(t.conn, {id}, variant, gauges);
+        ASSERT_TRUE(original);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u("ділянки.art"));
+        Art::Save(path, *original);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList read = CodePage::fromCp1251(f.readAll()).split(u("\r\n"));
+        const Art::ImportResult r = Art::Store(*DM1, m.conn(), Art::Read(read, 0), gauges);
+        ASSERT_EQ(r.Parcels, 1);
+        const int copy = m.value(u("Select ID_Object From Object")).toInt();
+        // The lengths come from the register's recalculation, as after any edit.
+        Geometry::Db::RecalcContours(m.conn(), copy, Geometry::Db::RecalcSettingsFromSettings());
+        const std::optional<QStringList> again = Art::Build(m.conn(), {copy}, variant, gauges);
+        ASSERT_TRUE(again);
+        ASSERT_EQ(again->size(), original->size()) << original->join(u("\n")).toStdString();
+        const qsizetype from = variant == Art::Variant::Descriptions ? 1 : 0;
+        EXPECT_EQ(again->mid(from), original->mid(from)) << original->join(u("\n")).toStdString();
+        if (variant == Art::Variant::Descriptions) {
+            EXPECT_EQ(original->first(), u("Іваненко І. І."));
+            EXPECT_TRUE(original->join(u("\n")).contains(u("А 10 Б 160,5")))
+                << original->join(u("\n")).toStdString();
+        }
+    }
+}
