@@ -7,6 +7,7 @@
 #include "platform/dataset/DatasetRegistry.h"
 #include "platform/sql/DbConnection.h"
 #include "platform/sql/QueryTimeLimit.h"
+#include "platform/sql/SqlRun.h"
 #include "platform/sql/SqlSelectGuard.h"
 #include "platform/system/Registry.h"
 
@@ -47,11 +48,7 @@ public:
         }
     }
 
-    void run(const QString& sql) {
-        QSqlQuery q(connection.database());
-        if (!q.exec(sql))
-            throw VlmError(q.lastError().databaseText().trimmed() + QLatin1Char('\n') + sql);
-    }
+    void run(const QString& sql) { SqlRun::exec(connection, sql, {}, SqlText::Ready); }
 
     bool isPostgres() const { return connection.target().kind == DbKind::PostgreSQL; }
 

@@ -12,6 +12,7 @@
 #include "platform/VlmError.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -56,7 +57,7 @@ void MifMidMapinfo1Click() {
         QStringLiteral("Выполнять экспорт плана и/или почвенной характеристики земельных участков ?"));
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
     GreedOnScreen onScreen;
-    MifMid::Export(DM2->Connection(), keys, path, parcels, plans, precision(), GreedGauges::instance());
+    MifMid::Export(DbConnection::current(), keys, path, parcels, plans, precision(), GreedGauges::instance());
 }
 
 void MapinfoMifMid1Click() {
@@ -69,7 +70,7 @@ void MapinfoMifMid1Click() {
     ImportedRun::Result result;
     {
         GreedOnScreen onScreen;
-        result = MifMid::Import(*DM1, DM2->Connection(), path, GreedGauges::instance());
+        result = MifMid::Import(*DM1, DbConnection::current(), path, GreedGauges::instance());
     }
     const QString summary = ImportedRun::Summary(result);
     if (!summary.isEmpty())
@@ -91,7 +92,8 @@ void DxfAutoCAD1Click() {
         return;
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
     GreedOnScreen onScreen;
-    Dxf::ExportDxf(DM2->Connection(), keys, path, SetupDXF->Options(), precision(), GreedGauges::instance());
+    Dxf::ExportDxf(DbConnection::current(), keys, path, SetupDXF->Options(), precision(),
+                   GreedGauges::instance());
 }
 
 void AutoCADDxf1Click() {
@@ -104,7 +106,7 @@ void AutoCADDxf1Click() {
     ImportedRun::Result result;
     {
         GreedOnScreen onScreen;
-        result = Dxf::ImportDxf(*DM1, DM2->Connection(), path, GreedGauges::instance());
+        result = Dxf::ImportDxf(*DM1, DbConnection::current(), path, GreedGauges::instance());
     }
     const QString summary = ImportedRun::Summary(result);
     if (!summary.isEmpty())

@@ -10,6 +10,7 @@
 #include "exchange/exports/TextExports.h"
 #include "geometry/GeometryDb.h"
 #include "platform/dataset/Dataset.h"
+#include "platform/sql/DbConnection.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -56,7 +57,7 @@ void ExportTabTextClick(const QString& filter, int variant) {
     options.Shift = Settings::Choice(Setting::RadioGroup4);
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
     GreedOnScreen onScreen;
-    TextExports::Export(DM2->Connection(), keys, variant, path, options, GreedGauges::instance());
+    TextExports::Export(DbConnection::current(), keys, variant, path, options, GreedGauges::instance());
 }
 
 void N154Click() {
@@ -120,7 +121,7 @@ void N70Click() {
         }
     } reread{store, parcel, holder};
     GreedOnScreen onScreen;
-    CoordSheet::Export(DM2->Connection(), keys, path, store, options, GreedGauges::instance());
+    CoordSheet::Export(DbConnection::current(), keys, path, store, options, GreedGauges::instance());
 }
 
 void ArcInfo1Click() {
@@ -129,7 +130,7 @@ void ArcInfo1Click() {
         return;
     const QList<int> keys = RegisterPrinting::MarkedShownKeys(*DM1->QbObject);
     GreedOnScreen onScreen;
-    PointTexts::ExportGenerate(DM2->Connection(), keys, path,
+    PointTexts::ExportGenerate(DbConnection::current(), keys, path,
                                Geometry::Db::RecalcSettingsFromSettings().Precision, GreedGauges::instance());
 }
 
@@ -142,7 +143,7 @@ void xt1Click() {
         return;
     const int parcel = currentKey(DM1->QbObject, "ID_Object");
     GreedOnScreen onScreen;
-    PointTexts::ExportPoints(DM2->Connection(), parcel, path,
+    PointTexts::ExportPoints(DbConnection::current(), parcel, path,
                              Geometry::Db::RecalcSettingsFromSettings().Precision, GreedGauges::instance());
 }
 

@@ -5,6 +5,7 @@
 #include "exchange/points/FImpPrism.h"
 #include "geometry/GeometryDb.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 
 void TImpPrism::ArcViewClick(ArcViewPolygons::Target kind) {
     if (!DM1 || !DM2)
@@ -14,7 +15,7 @@ void TImpPrism::ArcViewClick(ArcViewPolygons::Target kind) {
         ArcViewPolygons::Read(Pane.Lines, Pane, kind, Geometry::Db::RecalcSettingsFromSettings().Precision);
     ArcViewPolygons::Result result;
     RunStoring([&](GreedGauges& gauges) {
-        result = ArcViewPolygons::Store(*DM1, DM2->Connection(), polygons, kind, gauges);
+        result = ArcViewPolygons::Store(*DM1, DbConnection::current(), polygons, kind, gauges);
         return !result.Stopped;
     });
     const QString summary = ArcViewPolygons::Summary(result);

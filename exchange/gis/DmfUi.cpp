@@ -8,6 +8,7 @@
 #include "exchange/gis/Dmf.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 
@@ -31,7 +32,7 @@ void ImportDmfFile(const QString& path) {
     Dmf::Result result;
     {
         GreedOnScreen onScreen;
-        result = Dmf::Apply(*DM1, DM2->Connection(), contents, QFileInfo(path).fileName(),
+        result = Dmf::Apply(*DM1, DbConnection::current(), contents, QFileInfo(path).fileName(),
                             GreedGauges::instance());
     }
     const QString summary = Dmf::Summary(result);

@@ -7,6 +7,7 @@
 #include "exchange/gis/DbfHolders.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/sql/DbConnection.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Settings.h"
@@ -105,7 +106,7 @@ void TExportToDbf::SpeedButton2Click() {
                 view(s);
             ProgressBar1->setValue(std::min(s.PBar.Progress, ProgressBar1->maximum()));
         };
-        DbfHolders::Export(DM2->Connection(), keys, path, table, gauges);
+        DbfHolders::Export(DbConnection::current(), keys, path, table, gauges);
     }
     ProgressBar1->setValue(0);
     accept();

@@ -7,6 +7,7 @@
 #include "exchange/gis/ShapeExport.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -95,7 +96,8 @@ void TSelExport::ArcGISShp2Click() {
     ShapeExport::Result result;
     {
         GreedOnScreen onScreen;
-        result = ShapeExport::Export(DM2->Connection(), keys, kind, dialog.FileName, GreedGauges::instance());
+        result = ShapeExport::Export(DbConnection::current(), keys, kind, dialog.FileName,
+                                     GreedGauges::instance());
     }
     Prompt::information(ShapeExport::Summary(result, dialog.FileName));
 }

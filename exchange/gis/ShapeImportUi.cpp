@@ -8,6 +8,7 @@
 #include "exchange/gis/ShapeImport.h"
 #include "platform/VlmError.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
 
@@ -29,7 +30,7 @@ void ArcGISShp1Click() {
     ShapeImport::Result result;
     {
         GreedOnScreen onScreen;
-        result = ShapeImport::Apply(*DM1, DM2->Connection(), contents, GreedGauges::instance());
+        result = ShapeImport::Apply(*DM1, DbConnection::current(), contents, GreedGauges::instance());
     }
     const QString summary = ShapeImport::Summary(result);
     if (!summary.isEmpty())

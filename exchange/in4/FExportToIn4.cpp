@@ -11,6 +11,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "shell/FSetup.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -213,7 +214,7 @@ void TExportToIn4::SpeedButton1Click() {
     QStringList written;
     {
         GaugesOnScreen onScreen;
-        written = In4::ExportParcels(*DM1, DM2->Connection(), run, GreedGauges::instance());
+        written = In4::ExportParcels(*DM1, DbConnection::current(), run, GreedGauges::instance());
     }
     accept();
     Prompt::information(In4::WrittenSummary(written, run.Folder));

@@ -10,6 +10,7 @@
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "shell/FileDialogUi.h"
 #include "shell/Settings.h"
 
@@ -444,7 +445,7 @@ void TImpPrism::Save(PointSave::Target target) {
         return;
     PaneFromControls();
     RunStoring([&](GreedGauges& gauges) {
-        return !PointSave::Save(*DM1, DM2->Connection(), Pane, target, gauges).Stopped;
+        return !PointSave::Save(*DM1, DbConnection::current(), Pane, target, gauges).Stopped;
     });
 }
 

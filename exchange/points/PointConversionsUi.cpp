@@ -9,6 +9,7 @@
 #include "geometry/GeometryDb.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "register/Summaries.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FStart.h"
@@ -43,7 +44,7 @@ void PrismTransform1Click() {
     PointConversions::Result result;
     {
         GreedOnScreen onScreen;
-        result = PointConversions::PrismExport(DM2->Connection(), keys, dialog.FileName, arcViewShift(),
+        result = PointConversions::PrismExport(DbConnection::current(), keys, dialog.FileName, arcViewShift(),
                                                Geometry::Db::RecalcSettingsFromSettings().Precision,
                                                GreedGauges::instance());
     }

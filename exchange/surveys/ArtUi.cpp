@@ -4,6 +4,7 @@
 #include "exchange/points/FImpPrism.h"
 #include "exchange/surveys/Art.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 
 void TImpPrism::AutoCad1Click() {
     if (!DM1 || !DM2)
@@ -13,6 +14,7 @@ void TImpPrism::AutoCad1Click() {
         return;
     PaneFromControls();
     const QVector<Art::Record> records = Art::Read(Pane.Lines, Pane.StartLine());
-    RunStoring(
-        [&](GreedGauges& gauges) { return !Art::Store(*DM1, DM2->Connection(), records, gauges).Stopped; });
+    RunStoring([&](GreedGauges& gauges) {
+        return !Art::Store(*DM1, DbConnection::current(), records, gauges).Stopped;
+    });
 }

@@ -7,6 +7,7 @@
 #include "exchange/surveys/Art.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
+#include "platform/sql/DbConnection.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FSetup.h"
 #include "shell/FileDialogUi.h"
@@ -96,7 +97,7 @@ void TExportArt::SpeedButton1Click() {
                 view(s);
             ProgressBar1->setValue(std::min(s.PBar.Progress, ProgressBar1->maximum()));
         };
-        lines = Art::Build(DM2->Connection(), keys, variant, gauges);
+        lines = Art::Build(DbConnection::current(), keys, variant, gauges);
     }
     ProgressBar1->setValue(0);
     if (!lines)

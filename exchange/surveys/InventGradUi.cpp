@@ -11,6 +11,7 @@
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dialogs/Prompt.h"
+#include "platform/sql/DbConnection.h"
 #include "register/printing/RegisterPrinting.h"
 #include "shell/FStart.h"
 #include "shell/FileDialogUi.h"
@@ -56,7 +57,8 @@ void In42Click() {
     InventGrad::ExportResult result;
     {
         GreedOnScreen onScreen;
-        result = InventGrad::Export(DM2->Connection(), keys, path, dos, pieces, GreedGauges::instance());
+        result =
+            InventGrad::Export(DbConnection::current(), keys, path, dos, pieces, GreedGauges::instance());
     }
     const QString note = InventGrad::ClosingNote(result);
     if (!note.isEmpty())
@@ -100,7 +102,7 @@ void N23Click() {
     InventGrad::ImportResult result;
     {
         GreedOnScreen onScreen;
-        result = InventGrad::Store(*DM1, DM2->Connection(), contents, GreedGauges::instance());
+        result = InventGrad::Store(*DM1, DbConnection::current(), contents, GreedGauges::instance());
     }
     showSummary(result);
 }
@@ -121,7 +123,7 @@ void TImpPrism::Dos1Click() {
         InventGrad::Interpret(InventGrad::Records(Pane.Lines, Pane.StartLine(), o.rules), o);
     InventGrad::ImportResult result;
     RunStoring([&](GreedGauges& gauges) {
-        result = InventGrad::Store(*DM1, DM2->Connection(), contents, gauges);
+        result = InventGrad::Store(*DM1, DbConnection::current(), contents, gauges);
         return !result.Stopped;
     });
     showSummary(result);
