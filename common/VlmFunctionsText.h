@@ -15,8 +15,8 @@ namespace VlmFunctions {
 
 // ---- Rounding helpers -----------------------------------------------------
 
-// Nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), as Pascal's
-// Round() does. Independent of the FPU rounding mode. Throws VlmError when
+// Nearest integer, ties to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Independent of the FPU rounding mode. Throws VlmError when
 // the value is not finite or does not fit 64 bits.
 qint64 RoundHalfEven(long double x);
 // The same rounding, kept as a floating value (no range limit).

@@ -29,7 +29,7 @@ public:
     void Create();
 
     // The register is reached through one connection, which serves both the
-    // BDE and the ADO roles the callers ask for.
+    // table roles and the query (ADO) roles the callers ask for.
     bool DatabaseConnected() const;
     bool ADOConnectionConnected() const { return DatabaseConnected(); }
     DbConnection& Connection() { return *m_connection; }

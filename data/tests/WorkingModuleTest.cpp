@@ -118,7 +118,7 @@ VLM_BOTH_BACKENDS(WorkingModule, CreationOpensTheDatasetsStepByStepAndLinksThem,
     // Named for report templates and for the main frame; both go with the module.
     EXPECT_EQ(DatasetRegistry::find("dm1.TbUser"), dm.TbUser);
     EXPECT_EQ(DatasetRegistry::find("DM2.tbaccess"), m.dm2->TbAccess);
-    // Templates filter the BDE tables of the working module, not its ADO tables.
+    // Templates filter the table datasets of the working module, not its query datasets.
     EXPECT_TRUE(DatasetRegistry::isFilterable("dm2.TbRegion"));
     EXPECT_FALSE(DatasetRegistry::isFilterable("dm2.TbArea"));
     RecordLink* parcels = host.links.value(LinkedDatasets::QbObject);

@@ -70,7 +70,7 @@ void Dataset::setIndexFieldNames(const QString& fields) {
 }
 
 void Dataset::setSql(const QString& sql) {
-    // A new text closes the query, as for a BDE query.
+    // A new text closes the query: it is opened again on the new text.
     close();
     m_sql = sql;
     m_paramNames = placeholders(sql);

@@ -81,9 +81,9 @@ bool toBool(const QVariant& v);
 QDateTime toDateTime(const QVariant& v);
 // -1, 0 or 1; numbers numerically, dates by time, everything else as text.
 int compare(const QVariant& a, const QVariant& b);
-// Delphi-style FormatFloat ("0.00", "#,##0.###", sections with ";", quoted literals).
+// FormatFloat patterns of the report templates ("0.00", "#,##0.###", sections with ";", quoted literals).
 QString formatFloat(const QString& format, double value);
-// Delphi-style FormatDateTime ("dd.mm.yyyy", "d mmmm yyyy", "hh:nn:ss").
+// FormatDateTime patterns of the report templates ("dd.mm.yyyy", "d mmmm yyyy", "hh:nn:ss").
 QString formatDateTime(const QString& format, const QDateTime& value);
 // Nearest integer, ties to even.
 double roundHalfEven(double v);
