@@ -50,6 +50,10 @@ TDM1& TDM1::instance() {
     return *DM1;
 }
 
+TDM1* TDM1::existing() {
+    return DM1;
+}
+
 DbConnection& TDM1::connection() const {
     return DbConnection::current();
 }

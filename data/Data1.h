@@ -27,6 +27,8 @@ public:
     // The program's working module (DM1); throws VlmError ("Рабочий модуль
     // данных не создан") before it is made.
     static TDM1& instance();
+    // The program's working module; null before it is made.
+    static TDM1* existing();
 
     // --- Rights of the login, read once at creation ---
     bool CanDelete = false;         // 21: deleting and bulk editing

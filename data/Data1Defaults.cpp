@@ -43,28 +43,28 @@ void switchIndexBeforeInsert(Dataset* ds, const QString& table, const QString& p
             d.setIndexFieldNames(by->columns.join(QLatin1Char(';')));
     });
 }
-} // namespace
 
-void TDM1::AttachDefaults() {
-    chain(QbObject->OnNewRecord, [](Dataset& d) {
+// A new parcel, holder, contour, plan row, soil group, right, limit or privilege.
+void attachParcelDefaults(TDM1& dm) {
+    chain(dm.QbObject->OnNewRecord, [](Dataset& d) {
         set(d, "Area_Type", 0);
         set(d, "ID_Type", 0);
         set(d, "ID_State", 1);
         set(d, "Area_Show", false);
     });
-    chain(TbUser->OnNewRecord, [](Dataset& d) {
+    chain(dm.TbUser->OnNewRecord, [](Dataset& d) {
         set(d, "ID_Type", 0);
         set(d, "ID_TypeOwner", 1);
         set(d, "ID_Uses", 0);
         set(d, "DateFirst", today());
     });
-    chain(TbPolygon->OnNewRecord, [](Dataset& d) { set(d, "ID_Layer", 1); });
-    chain(TbPlan->OnNewRecord, [this](Dataset& d) {
+    chain(dm.TbPolygon->OnNewRecord, [](Dataset& d) { set(d, "ID_Layer", 1); });
+    chain(dm.TbPlan->OnNewRecord, [&dm](Dataset& d) {
         // The land use of the current holder's purpose, when it names one.
-        const QVariant uses = current(TbUser, QStringLiteral("ID_Uses"));
+        const QVariant uses = current(dm.TbUser, QStringLiteral("ID_Uses"));
         if (!uses.isNull() && uses.toInt() > 0) {
             const QVariantList row = firstRow(
-                connection(),
+                DbConnection::current(),
                 QStringLiteral("Select ID_TypeUses From UsesLnk Where ID_Uses = ? Order By ID_TypeUses"),
                 {uses});
             if (!row.isEmpty())
@@ -72,139 +72,162 @@ void TDM1::AttachDefaults() {
         }
         set(d, "ID_TypePlan", 0);
         set(d, "ID_TypeLine", 0);
-        set(d, "Address", current(QbObject, QStringLiteral("Address")));
+        set(d, "Address", current(dm.QbObject, QStringLiteral("Address")));
     });
-    chain(TbAgro->OnNewRecord, [](Dataset& d) {
+    chain(dm.TbAgro->OnNewRecord, [](Dataset& d) {
         set(d, "ID_TypeLand", 7);
         set(d, "ID_TypeArea", false);
     });
-    for (Dataset* ds : {TbServitut, TbLimination})
+    for (Dataset* ds : {dm.TbServitut, dm.TbLimination})
         chain(ds->OnNewRecord, [](Dataset& d) {
             set(d, "Visible", true);
             set(d, "ID_TypeTermin", 0);
             set(d, "ID_TypeDec", 0);
             set(d, "ID_TypeUser", 1);
         });
-    chain(TbPrivilege->OnNewRecord, [](Dataset& d) {
+    chain(dm.TbPrivilege->OnNewRecord, [](Dataset& d) {
         set(d, "ID_TypeDec", 0);
         set(d, "ID_TypePriv", 0);
         set(d, "Date_First", today());
     });
-    chain(QbTechDoc->OnNewRecord, [](Dataset& d) {
+}
+
+// New technical documents, acts, registration cards, statistics rows, leases,
+// certificates and book entries; a card carries values of the one before.
+void attachDocumentDefaults(TDM1& dm, QVariantList& carry) {
+    chain(dm.QbTechDoc->OnNewRecord, [](Dataset& d) {
         set(d, "Doc_Date", today());
         set(d, "ID_TypeDoc", 1);
     });
-    chain(QbGosAkt->OnNewRecord, [](Dataset& d) {
+    chain(dm.QbGosAkt->OnNewRecord, [](Dataset& d) {
         set(d, "G_Date", today());
         set(d, "ID_TypeStatus", 0);
         set(d, "ID_TypeLegal", 12);
     });
 
     // A new card takes the entity and person of the card current when it began.
-    chain(QbRegCard->BeforeInsert, [this](Dataset& d) {
-        m_cardCarry.clear();
+    chain(dm.QbRegCard->BeforeInsert, [&carry](Dataset& d) {
+        carry.clear();
         for (const char* f : {"ID_Firm", "ID_People"}) {
             const QVariant v = current(&d, QString::fromLatin1(f));
-            m_cardCarry << (v.isNull() ? QVariant(0) : v);
+            carry << (v.isNull() ? QVariant(0) : v);
         }
     });
-    chain(QbRegCard->OnNewRecord, [this](Dataset& d) {
+    chain(dm.QbRegCard->OnNewRecord, [&carry](Dataset& d) {
         set(d, "ID_TypeStatus", 0);
         set(d, "C_Date", today());
-        set(d, "ID_Firm", m_cardCarry.value(0, 0));
-        set(d, "ID_People", m_cardCarry.value(1, 0));
+        set(d, "ID_Firm", carry.value(0, 0));
+        set(d, "ID_People", carry.value(1, 0));
         set(d, "Date_Fill", today());
         set(d, "ID_TypeLegal", 12);
         set(d, "ID_TypeRight", 1);
         set(d, "ID_TypeUser", 1);
     });
-    chain(QbStatistics->OnNewRecord, [](Dataset& d) { set(d, "ID_Type", 0); });
-    chain(QbStatFirm->OnNewRecord, [](Dataset& d) { set(d, "ID_Type", 1); });
-    chain(QbLease->OnNewRecord, [](Dataset& d) {
+    chain(dm.QbStatistics->OnNewRecord, [](Dataset& d) { set(d, "ID_Type", 0); });
+    chain(dm.QbStatFirm->OnNewRecord, [](Dataset& d) { set(d, "ID_Type", 1); });
+    chain(dm.QbLease->OnNewRecord, [](Dataset& d) {
         set(d, "Visible", true);
         set(d, "ID_LessorType", 1);
         set(d, "ID_TypeLease", 0);
     });
-    chain(QbCertificat->OnNewRecord, [](Dataset& d) {
+    chain(dm.QbCertificat->OnNewRecord, [](Dataset& d) {
         // The farm current in the connection module's farm list.
         const QVariant farm = DM2 ? current(DM2->TbKsp, QStringLiteral("ID_Ksp")) : QVariant();
         if (!farm.isNull())
             set(d, "ID_Ksp", farm);
     });
-    chain(TbCertUser->OnNewRecord, [](Dataset& d) { set(d, "ID_Type", 0); });
-    chain(QbFirm->OnNewRecord, [](Dataset& d) {
+    chain(dm.TbCertUser->OnNewRecord, [](Dataset& d) { set(d, "ID_Type", 0); });
+    for (Dataset* ds : {dm.QbBookReg, dm.TbBookRec})
+        chain(ds->OnNewRecord, [](Dataset& d) { set(d, "DateCreate", now()); });
+}
+
+// New persons and entities, and the index a directory inserts in.
+void attachDirectoryDefaults(TDM1& dm) {
+    chain(dm.QbFirm->OnNewRecord, [](Dataset& d) {
         set(d, "Citizenship", 804);
         set(d, "ID_TypeFirm", 1);
         set(d, "ID_TypeDoc", 19);
     });
-    chain(QbPeople->OnNewRecord, [](Dataset& d) {
+    chain(dm.QbPeople->OnNewRecord, [](Dataset& d) {
         set(d, "ID_Country", 804);
         set(d, "Citizenship", 804);
         set(d, "ID_TypeDoc", 1);
     });
-    for (Dataset* ds : {QbBookReg, TbBookRec})
-        chain(ds->OnNewRecord, [](Dataset& d) { set(d, "DateCreate", now()); });
 
+    switchIndexBeforeInsert(dm.QbPeople, QStringLiteral("People"), QStringLiteral("PR_People"),
+                            QStringLiteral("SE_People_Name"));
+    switchIndexBeforeInsert(dm.QbFirm, QStringLiteral("Firm"), QStringLiteral("PR_Firm"),
+                            QStringLiteral("SE_Firm_Name"));
+    switchIndexBeforeInsert(dm.QbDecision, QStringLiteral("Decision"), QStringLiteral("PR_Decision"),
+                            QStringLiteral("SE_Decision_Date"));
+}
+
+// New orders, their documents and visits.
+void attachOrderDefaults(TDM1& dm, QVariantList& carry) {
     // A new order takes the registrar, customer and work of the order current when it began.
     static const char* const orderCarried[] = {"Reg_Firm", "Reg_People", "ID_TypePerson",
                                                "ID_Firm",  "ID_People",  "ID_TypeWork"};
-    chain(QbOrder->BeforeInsert, [this](Dataset& d) {
-        m_orderCarry.clear();
+    chain(dm.QbOrder->BeforeInsert, [&carry](Dataset& d) {
+        carry.clear();
         for (const char* f : orderCarried)
-            m_orderCarry << current(&d, QString::fromLatin1(f));
+            carry << current(&d, QString::fromLatin1(f));
     });
-    chain(QbOrder->OnNewRecord, [this](Dataset& d) {
+    chain(dm.QbOrder->OnNewRecord, [&carry](Dataset& d) {
         set(d, "DateTake", today());
-        for (int i = 0; i < m_orderCarry.size(); ++i)
-            set(d, orderCarried[i], m_orderCarry[i]);
+        for (int i = 0; i < carry.size(); ++i)
+            set(d, orderCarried[i], carry[i]);
     });
-    chain(TbOrderDoc->OnNewRecord, [](Dataset& d) { set(d, "DateTake", now()); });
+    chain(dm.TbOrderDoc->OnNewRecord, [](Dataset& d) { set(d, "DateTake", now()); });
     // A visit: the order's registrar; the visitor is the customer, or the
     // first of the customer entity's staff.
-    chain(TbVisit->OnNewRecord, [this](Dataset& d) {
+    chain(dm.TbVisit->OnNewRecord, [&dm](Dataset& d) {
         set(d, "DateInput", now());
-        set(d, "Reg_People", current(QbOrder, QStringLiteral("Reg_People")));
-        if (current(QbOrder, QStringLiteral("ID_TypePerson")).toInt() != 0) {
-            const QVariant firm = current(QbOrder, QStringLiteral("ID_Firm"));
+        set(d, "Reg_People", current(dm.QbOrder, QStringLiteral("Reg_People")));
+        if (current(dm.QbOrder, QStringLiteral("ID_TypePerson")).toInt() != 0) {
+            const QVariant firm = current(dm.QbOrder, QStringLiteral("ID_Firm"));
             if (firm.isNull())
                 return;
             const QVariantList staff = firstRow(
-                connection(),
+                DbConnection::current(),
                 QStringLiteral("Select ID_People From Working Where ID_Firm = ? Order By DateIn, ID_Working"),
                 {firm});
             if (!staff.isEmpty())
                 set(d, "ID_People", staff.first());
         } else {
-            set(d, "ID_People", current(QbOrder, QStringLiteral("ID_People")));
+            set(d, "ID_People", current(dm.QbOrder, QStringLiteral("ID_People")));
         }
     });
+}
 
+// Names and dates written when a row is saved.
+void attachSavedValues(TDM1& dm) {
     // The holder's name is copied into the row when it is saved; a holder
     // not found leaves the name as it was.
-    chain(TbUser->BeforePost, [this](Dataset& d) {
+    chain(dm.TbUser->BeforePost, [](Dataset& d) {
         const bool person = d.fieldByName(QStringLiteral("ID_TypeOwner")).AsInteger() < 4;
         const QVariant key =
             d.fieldByName(person ? QStringLiteral("ID_People") : QStringLiteral("ID_Firm")).Value();
         if (key.isNull())
             return;
         const QVariantList row =
-            firstRow(connection(),
+            firstRow(DbConnection::current(),
                      person ? QStringLiteral("Select Family From People Where ID_People = ?")
                             : QStringLiteral("Select Name_Who From Firm Where ID_Firm = ?"),
                      {key});
         if (!row.isEmpty())
             d.fieldByName(QStringLiteral("NameUser")).setValue(row.first());
     });
-    for (Dataset* ds : {QbBookReg, TbBookRec})
+    for (Dataset* ds : {dm.QbBookReg, dm.TbBookRec})
         chain(ds->BeforePost, [](Dataset& d) { set(d, "DateEdit", now()); });
+}
+} // namespace
 
-    switchIndexBeforeInsert(QbPeople, QStringLiteral("People"), QStringLiteral("PR_People"),
-                            QStringLiteral("SE_People_Name"));
-    switchIndexBeforeInsert(QbFirm, QStringLiteral("Firm"), QStringLiteral("PR_Firm"),
-                            QStringLiteral("SE_Firm_Name"));
-    switchIndexBeforeInsert(QbDecision, QStringLiteral("Decision"), QStringLiteral("PR_Decision"),
-                            QStringLiteral("SE_Decision_Date"));
-
+void TDM1::AttachDefaults() {
+    attachParcelDefaults(*this);
+    attachDocumentDefaults(*this, m_cardCarry);
+    attachDirectoryDefaults(*this);
+    attachOrderDefaults(*this, m_orderCarry);
+    attachSavedValues(*this);
     AttachCalculatedFields();
 }
 

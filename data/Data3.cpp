@@ -393,7 +393,18 @@ void TDM3::recalculateAfterPost() {
 }
 
 void TDM3::installHandlers() {
-    // Projects.
+    installProjectHandlers();
+    installFixedPointHandlers();
+    installStationHandlers();
+    installPicketHandlers();
+    installLevellingHandlers();
+    installMoveHandlers();
+    installCursorRefresh();
+}
+
+// Projects: a new one's defaults, the names of its choices, and deleting
+// it with its stations.
+void TDM3::installProjectHandlers() {
     TGeodetic->OnNewRecord = [](Dataset& ds) {
         ds.fieldByName(QStringLiteral("Date")).setAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
         ds.fieldByName(QStringLiteral("SError")).setAsFloat(33);
@@ -430,8 +441,11 @@ void TDM3::installHandlers() {
         for (Dataset* d : {TGeoProj, SGeoProj, CGeoProj, TmGeoProj})
             d->refresh();
     };
+}
 
-    // Fixed points.
+// Fixed points: the next number, and the direction and distances to the
+// point a row names.
+void TDM3::installFixedPointHandlers() {
     TGeoStation->OnNewRecord = [this](Dataset& ds) {
         const LastRow last(*SGeoStation, m_held ? &m_held->fixed : nullptr);
         ds.fieldByName(QStringLiteral("SortNumber"))
@@ -468,8 +482,11 @@ void TDM3::installHandlers() {
         refreshSelf(ds);
         recalculateAfterPost();
     };
+}
 
-    // Traverse stations.
+// Traverse stations: a new row follows the last, and a post takes what the
+// fixed points and earlier traverses know of the station.
+void TDM3::installStationHandlers() {
     TGeoProj->OnNewRecord = [this](Dataset& ds) {
         const bool filtered = filteredGrid(ds);
         if (filtered) {
@@ -549,8 +566,10 @@ void TDM3::installHandlers() {
         refreshSelf(ds);
         recalculateAfterPost();
     };
+}
 
-    // Pickets.
+// Pickets: a new row follows the last, and a post reduces the distance.
+void TDM3::installPicketHandlers() {
     TGeoPoint->BeforeInsert = [this](Dataset& ds) {
         CurrentMove = ds.isEmpty() ? 1 : ds.fieldByName(QStringLiteral("Move")).AsInteger();
     };
@@ -598,8 +617,10 @@ void TDM3::installHandlers() {
         if (TBCalcGeoTable && TBCalcGeoTable())
             recalculateAfterPost();
     };
+}
 
-    // Levelling points.
+// Levelling points: a new row follows the last; a post levels again.
+void TDM3::installLevellingHandlers() {
     TGeoHeight->BeforeInsert = [this](Dataset& ds) {
         CurrentMove = ds.isEmpty() ? 1 : ds.fieldByName(QStringLiteral("Move")).AsInteger();
     };
@@ -635,8 +656,10 @@ void TDM3::installHandlers() {
         if (!calculating() && RecalcLevelling)
             RecalcLevelling(0);
     };
+}
 
-    // Deleting a traverse, group or line deletes its rows.
+// Traverses, groups and lines: deleting one deletes its rows.
+void TDM3::installMoveHandlers() {
     auto cascade = [](Dataset* rows, const QString& table, const QString& projectColumn) {
         return [rows, table, projectColumn](Dataset& ds) {
             SqlRun::exec(*ds.connection(),
@@ -650,11 +673,6 @@ void TDM3::installHandlers() {
     PGeomove->BeforeDelete = cascade(TmGeoPoint, QStringLiteral("Geopoint"), QStringLiteral("ID_Geoproject"));
     HGeomove->BeforeDelete =
         cascade(TmGeoHeight, QStringLiteral("Geoheight"), QStringLiteral("ID_Geoproject"));
-
-    // The other cursors see a post at once.
-    for (Dataset* ds : {TGeodetic, SGeoStation, CGeoStation, SGeoProj, CGeoProj, TmGeoProj, SGeoPoint,
-                        CGeoPoint, TmGeoPoint, SGeoHeight, PGeoHeight, TmGeoHeight})
-        ds->AfterPost = refreshSelf;
     // A traverse, group or line a file adds is read again with the others at
     // the file's end, not after each post.
     for (Dataset* ds : {TGeomove, PGeomove, HGeomove})
@@ -662,4 +680,11 @@ void TDM3::installHandlers() {
             if (!m_held)
                 d.refresh();
         };
+}
+
+// The other cursors see a post at once.
+void TDM3::installCursorRefresh() {
+    for (Dataset* ds : {TGeodetic, SGeoStation, CGeoStation, SGeoProj, CGeoProj, TmGeoProj, SGeoPoint,
+                        CGeoPoint, TmGeoPoint, SGeoHeight, PGeoHeight, TmGeoHeight})
+        ds->AfterPost = refreshSelf;
 }

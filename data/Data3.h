@@ -78,6 +78,13 @@ public:
 
 private:
     void installHandlers();
+    void installProjectHandlers();
+    void installFixedPointHandlers();
+    void installStationHandlers();
+    void installPicketHandlers();
+    void installLevellingHandlers();
+    void installMoveHandlers();
+    void installCursorRefresh();
     bool calculating() const { return Calculating && Calculating(); }
     void recalculateAfterPost();
 

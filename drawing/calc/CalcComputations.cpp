@@ -192,11 +192,8 @@ void CalcTableCommands::N56Click() {
         return;
     }
     const double t = (dX12 * dY34 - dY12 * dX34) / r, u = (dX12 * dX34 + dY12 * dY34) / r;
-    Dataset* points = nullptr;
-    try {
-        points = TDM1::instance().TbPoint;
-    } catch (const VlmError&) {
-    }
+    TDM1* dm = TDM1::existing();
+    Dataset* points = dm ? dm->TbPoint : nullptr;
     const bool open = points && points->isActive();
     const QVariant current = open ? points->fieldByName(QStringLiteral("ID_Point")).Value() : QVariant();
     clearKeepingBoxes();

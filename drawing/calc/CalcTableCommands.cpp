@@ -34,8 +34,10 @@ const QString kArchive = QStringLiteral("Список вычисленных т�
 
 // The working module's point dataset when it is open on a row.
 Dataset* parcelPoints() {
+    TDM1* dm = TDM1::existing();
+    // A point list that fails to follow its contour counts as none.
     try {
-        Dataset* points = TDM1::instance().TbPoint;
+        Dataset* points = dm ? dm->TbPoint : nullptr;
         if (points && points->isActive() && !points->isEmpty())
             return points;
     } catch (const VlmError&) {

@@ -52,8 +52,10 @@ ContourPoints contourPoints(DrawingDocument& doc) {
     if (!contour)
         return out;
     int currentKey = 0;
+    TDM1* dm = TDM1::existing();
+    // A point list that fails to follow its contour leaves the drawing's point.
     try {
-        Dataset* points = TDM1::instance().TbPoint;
+        Dataset* points = dm ? dm->TbPoint : nullptr;
         if (points && points->isActive() && !points->isEmpty())
             currentKey = points->fieldByName(QStringLiteral("ID_Point")).AsInteger();
     } catch (const VlmError&) {
@@ -78,8 +80,10 @@ ContourPoints contourPoints(DrawingDocument& doc) {
 // The working module's datasets read again, standing on the point.
 void backToPoint(DrawingDocument& doc, int key) {
     doc.Refresh();
+    TDM1* dm = TDM1::existing();
+    // A point list that cannot move (its pending edit refused) stays where it is.
     try {
-        Dataset* points = TDM1::instance().TbPoint;
+        Dataset* points = dm ? dm->TbPoint : nullptr;
         if (points && points->isActive() && key)
             points->locate(QStringLiteral("ID_Point"), key);
     } catch (const VlmError&) {

@@ -162,29 +162,38 @@ std::optional<int> pickTypeUses(QWidget* parent) {
         return std::nullopt;
     return list->currentData().toInt();
 }
-} // namespace
 
-void MainCommands::ConnectGeometry(TMain& main) {
-    auto on = [&main](const char* menu, const char* name, const char* caption, std::function<void()> fn) {
+// Adds an item to a menu of the register window (or finds it) and runs the
+// command on it inside the command guard.
+struct Items {
+    TMain& main;
+    QAction* operator()(const char* menu, const char* name, const char* caption,
+                        std::function<void()> fn) const {
         QAction* a =
             main.AddCommand(QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromUtf8(caption));
         QObject::connect(a, &QAction::triggered, &main, [fn] { CommandGuard::run(fn); });
         return a;
-    };
-    TMain* m = &main;
-    auto batch = [m](void (*fn)(MainRoutines&, MainGeometry::BatchProgress&)) {
-        return [m, fn] {
-            MainGeometry::GreedProgress progress;
-            fn(*m, progress);
-        };
-    };
+    }
+};
 
-    // Parcel menu and the parcel list's pop-up.
+// A batch over the marked parcels, with its progress window.
+std::function<void()> batch(TMain* m, void (*fn)(MainRoutines&, MainGeometry::BatchProgress&)) {
+    return [m, fn] {
+        MainGeometry::GreedProgress progress;
+        fn(*m, progress);
+    };
+}
+
+// Parcel menu, the parcel list's pop-up and cadastral numbers.
+void connectParcelCommands(TMain& main) {
+    const Items on{main};
+    TMain* m = &main;
     on("mObject", "N42", "Преобразование вырезок внутри участка", [m] { MainGeometry::N42Click(*m); });
-    on("mObject", "N82", "Пересчёт площадей для всех отмеченных участков", batch(MainGeometry::N82Click));
-    on("mObject", "N119", "Пересчёт Blob поля для всех отмеченных участков", batch(MainGeometry::N119Click));
+    on("mObject", "N82", "Пересчёт площадей для всех отмеченных участков", batch(m, MainGeometry::N82Click));
+    on("mObject", "N119", "Пересчёт Blob поля для всех отмеченных участков",
+       batch(m, MainGeometry::N119Click));
     on("mObject", "N16", "Перенумерация и замыкание координат для отмеченных участков",
-       batch(MainGeometry::N16Click));
+       batch(m, MainGeometry::N16Click));
     on("pMenuObject", "Blob1", "Пересчёт Blob поля", [m] { m->BuildObjectShape(); });
 
     // Cadastral numbers.
@@ -192,16 +201,25 @@ void MainCommands::ConnectGeometry(TMain& main) {
        [m] { MainGeometry::mCreateIKNClick(*m); });
     on("mService", "N142", "Автоматическое присвоение кадастрового номера",
        [m] { MainGeometry::N142Click(*m); });
+}
 
-    // Plan.
+// The plan's contours: calculation, one purpose for all, comparison with
+// the parcel.
+void connectPlanCommands(TMain& main) {
+    const Items on{main};
+    TMain* m = &main;
     on("mPlan", "nPlanCalc", "Рассчитать", [m] { m->RecalcPlanContour(); });
     on("mPlan", "N21", "Присвоить всем выбранный вид целевого назначения",
        [m] { MainGeometry::N21Click(*m, [m] { return pickTypeUses(m); }); });
     on("mPlan", "NCalcPlan", "Пересчёт и сравнение площади участка и плана", [m] {
         MainGeometry::NCalcPlanClick(*m);
     })->setShortcut(QKeySequence(Qt::Key_F10));
+}
 
-    // Soil groups.
+// Soil groups: areas, fertility indices and valuation.
+void connectSoilGroupCommands(TMain& main) {
+    const Items on{main};
+    TMain* m = &main;
     QAction* n27 =
         on("mAgro", "N27", "Пересчёт площади участка и агрогрупп, сравнение площадей, расчёт денежной оценки",
            [m] { MainGeometry::N27Click(*m); });
@@ -216,13 +234,18 @@ void MainCommands::ConnectGeometry(TMain& main) {
     on("mAgro", "N32", "Расчёт индексов плодородия по внесённым баллам бонитета",
        [m] { MainGeometry::N32Click(*m); });
     on("mAgro", "N37", "Расчёт денежной оценки отмеченных земельных участков  (на основе коэффициента)",
-       batch(MainGeometry::N37Click));
+       batch(m, MainGeometry::N37Click));
     on("mAgro", "N29", "Сравнение площади участка и суммарной площади по агрогруппам",
-       batch(MainGeometry::N29Click));
-    on("mAgro", "N31", "Пересчёт площадей агрогрупп для всех участков", batch(MainGeometry::N31Click));
-    // Valuation sheets in the print menu (made here when the printing
-    // commands have not made it yet): by bonitet scores of the current
-    // parcel; by coefficients of the current or of the marked parcels.
+       batch(m, MainGeometry::N29Click));
+    on("mAgro", "N31", "Пересчёт площадей агрогрупп для всех участков", batch(m, MainGeometry::N31Click));
+}
+
+// Valuation sheets in the print menu (made here when the printing
+// commands have not made it yet): by bonitet scores of the current
+// parcel; by coefficients of the current or of the marked parcels.
+void connectValuationSheets(TMain& main) {
+    const Items on{main};
+    TMain* m = &main;
     QMenu* print = main.findChild<QMenu*>(QStringLiteral("mPrint"));
     if (!print && main.MainMenu) {
         print = main.MainMenu->addMenu(u"Печать"_s);
@@ -242,8 +265,11 @@ void MainCommands::ConnectGeometry(TMain& main) {
     on("", "ToolButton23", "Расчёт денежной оценки", [] { MainGeometry::ValuationSheet(false); });
     on("", "ToolButton24", "Пересчёт площади участка и агрогрупп, сравнение площадей, расчёт денежной оценки",
        [m] { MainGeometry::N27Click(*m); });
+}
 
-    // The list of point symbols, a window of the map's; nothing is read back.
+// The list of point symbols, a window of the map's; nothing is read back.
+void connectPointSymbolList(TMain& main) {
+    const Items on{main};
     if (!main.findChild<QMenu*>(QStringLiteral("mList")) && main.MainMenu) {
         auto* lists = new QMenu(u"Списки"_s, main.MainMenu);
         lists->setObjectName(QStringLiteral("mList"));
@@ -256,14 +282,22 @@ void MainCommands::ConnectGeometry(TMain& main) {
     LaterLinkBase::markItem(on("mList", "N1", "Виды условных обозначений точек",
                                [] { SymbolPickers::TypePointList(SymbolPickers::TypePointMode::AsLeft); }),
                             {&SymbolPickers::TypePointList});
+}
 
-    // Servitudes, restrictions, leases.
+// Servitudes, restrictions, leases.
+void connectRightCommands(TMain& main) {
+    const Items on{main};
+    TMain* m = &main;
     on("pMenuServitut", "nServitutCalc", "Рассчитать", [m] { m->RecalcServitut(); });
     on("pMenuLimination", "nLiminationCalc", "Рассчитать", [m] { m->RecalcLimitation(); });
     on("pMenuLease", "tbCalcLease", "Расчёт площади, периметра и расстояний объекта",
        [m] { MainGeometry::tbCalcLeaseClick(*m); });
+}
 
-    // The point grids' pop-ups.
+// The point grids' pop-ups.
+void connectPointMenus(TMain& main) {
+    const Items on{main};
+    TMain* m = &main;
     struct PointMenu {
         const char* popup;
         PointTable table;
@@ -313,8 +347,10 @@ void MainCommands::ConnectGeometry(TMain& main) {
        [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Servitude); });
     on("pMenuLimPoint", "ToolButton9", "Расчёт площади, периметра и расстояний объекта",
        [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Restriction); });
+}
 
-    // Clipboard keys, double clicks and colours of the point grids.
+// Clipboard keys, double clicks and colours of the point grids.
+void connectPointGrids(TMain& main) {
     const std::tuple<const char*, PointTable, const char*> grids[] = {
         {"DBGridPoint", PointTable::Parcel, "ID_Point"},
         {"DBGridPlanPoint", PointTable::Plan, "ID_Point"},
@@ -337,4 +373,16 @@ void MainCommands::ConnectGeometry(TMain& main) {
             if (auto* model = qobject_cast<DatasetModel*>(grid->model()))
                 grid->setItemDelegate(new PointRowDelegate(grid, model));
     }
+}
+} // namespace
+
+void MainCommands::ConnectGeometry(TMain& main) {
+    connectParcelCommands(main);
+    connectPlanCommands(main);
+    connectSoilGroupCommands(main);
+    connectValuationSheets(main);
+    connectPointSymbolList(main);
+    connectRightCommands(main);
+    connectPointMenus(main);
+    connectPointGrids(main);
 }

@@ -91,10 +91,9 @@ void showList(const QString& name, const QString& mode) {
     else if (DirectoryWindows::window(name))
         DirectoryWindows::exec(name, mode);
 }
-} // namespace
 
-void MainCommands::ConnectPrinting(TMain& main) {
-    // Completeness check and its findings panel.
+// Completeness checks and their findings panel; administration.
+void connectChecks(TMain& main) {
     auto* expert = new TExpertPanel(main);
     QAction* n85 = main.AddCommand(QStringLiteral("mObject"), QStringLiteral("N85"),
                                    u"Контроль заполненной информации (для оператора)"_s);
@@ -108,8 +107,10 @@ void MainCommands::ConnectPrinting(TMain& main) {
     // Administration of logins, after the login check.
     QAction* n46 = main.AddCommand(QStringLiteral("mService"), QStringLiteral("N46"), u"Администрирование"_s);
     QObject::connect(n46, &QAction::triggered, &main, [] { RunAdministration(); });
+}
 
-    // Reference directories, between "Агрогруппы" and "Импорт".
+// Reference directories, between "Агрогруппы" and "Импорт".
+void connectLists(TMain& main) {
     QMenu* lists = main.findChild<QMenu*>(QStringLiteral("mList"));
     if (!lists) {
         lists = new QMenu(u"Списки"_s, main.MainMenu);
@@ -127,8 +128,10 @@ void MainCommands::ConnectPrinting(TMain& main) {
                                         QString::fromUtf8(l.Caption));
         connectItem(main, item, [&l] { CommandMap::RunList(l); });
     }
+}
 
-    // Windows and services that other modules provide.
+// Windows and services that other modules provide.
+void connectServices(TMain& main) {
     connectItem(main, main.Item(QStringLiteral("tbMainSave")), [] {
         if (DM2)
             DM2->ReopenRegistryData();
@@ -158,6 +161,10 @@ void MainCommands::ConnectPrinting(TMain& main) {
             ShellLinks::services().ShowSettings();
     });
     LaterLinkBase::markItem(n63, {&ShellLinks::services().ShowSettings});
+}
+
+// Arranging the child windows.
+void connectWindowItems(TMain& main) {
     QWidget* window = &main;
     connectItem(main, main.AddCommand(QStringLiteral("mWindows"), QStringLiteral("N36"), u"Каскад"_s),
                 [window] {
@@ -176,7 +183,9 @@ void MainCommands::ConnectPrinting(TMain& main) {
                     if (QMdiArea* area = mdiArea(window))
                         tile(area, false);
                 });
-    // Help.
+}
+
+void connectHelp(TMain& main) {
     QMenu* help = main.findChild<QMenu*>(QStringLiteral("mHelp"));
     if (!help) {
         help = main.MainMenu->addMenu(QStringLiteral("?"));
@@ -186,8 +195,10 @@ void MainCommands::ConnectPrinting(TMain& main) {
     QAction* n144 = main.AddCommand(QStringLiteral("mHelp"), QStringLiteral("N144"), u"Помощь"_s);
     n144->setShortcut(QKeySequence(Qt::Key_F1));
     connectItem(main, n144, [] { Help::ShowTopic(QStringLiteral("rObject")); });
+}
 
-    // Printing from the register, between "Списки" and "Импорт".
+// The print menu, between "Списки" and "Импорт".
+QMenu* printMenu(TMain& main) {
     QMenu* print = main.findChild<QMenu*>(QStringLiteral("mPrint"));
     if (!print) {
         print = new QMenu(u"Печать"_s, main.MainMenu);
@@ -198,7 +209,12 @@ void MainCommands::ConnectPrinting(TMain& main) {
         else
             main.MainMenu->addMenu(print);
     }
-    // Any template: open it with the merge base, edit it, or start a new one.
+    return print;
+}
+
+// Any template: open it with the merge base, edit it, or start a new one.
+void connectTemplateCommands(TMain& main) {
+    QWidget* window = &main;
     connectItem(main, main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("nReportOpen"), u"Открыть"_s),
                 [] {
                     const QString file = chooseTemplate();
@@ -231,6 +247,10 @@ void MainCommands::ConnectPrinting(TMain& main) {
             PrinterBatch batch(window);
             RegisterPrinting::PrintMarked(file, batch);
         });
+}
+
+// The register's own printouts.
+void connectRegisterPrints(TMain& main, QMenu* print) {
     QAction* regCard = main.AddCommand(QStringLiteral("mPrint"), QStringLiteral("mPrintRegCard"),
                                        u"Регистрационной карточки"_s);
     regCard->setShortcut(QKeySequence(u"Alt+R"_s));
@@ -269,10 +289,10 @@ void MainCommands::ConnectPrinting(TMain& main) {
                 [] { RegisterPrinting::RealEstateCard(); });
     if (QAction* a = main.Item(QStringLiteral("tbPrintTableClick")))
         connectItem(main, a, [] { RegisterPrinting::CoordinateSheet(); });
+}
 
-    ConnectViews(main);
-
-    // A command whose template is missing is shown disabled and names it.
+// A command whose template is missing is shown disabled and names it.
+void markMissingTemplates(TMain& main, QMenu* print) {
     TMain* owner = &main;
     const auto mark = [owner] {
         for (const RegisterPrinting::TemplatedCommand& c : RegisterPrinting::TemplatedCommands())
@@ -280,4 +300,18 @@ void MainCommands::ConnectPrinting(TMain& main) {
     };
     mark();
     QObject::connect(print, &QMenu::aboutToShow, &main, mark);
+}
+} // namespace
+
+void MainCommands::ConnectPrinting(TMain& main) {
+    connectChecks(main);
+    connectLists(main);
+    connectServices(main);
+    connectWindowItems(main);
+    connectHelp(main);
+    QMenu* print = printMenu(main);
+    connectTemplateCommands(main);
+    connectRegisterPrints(main, print);
+    ConnectViews(main);
+    markMissingTemplates(main, print);
 }

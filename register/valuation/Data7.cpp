@@ -1,7 +1,6 @@
 #include "register/valuation/Data7.h"
 
 #include "data/Data1.h"
-#include "data/Data2.h"
 #include "data/ModuleDatasets.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
@@ -26,7 +25,7 @@ void format(Dataset* ds, const char* field, const char* display, const char* edi
 
 TDM7::TDM7(QObject* parent) : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, u"dm7"_s)) {
     setObjectName(u"DM7"_s);
-    DbConnection* connection = DM2 ? &DM2->Connection() : nullptr;
+    DbConnection* connection = &DbConnection::current();
 
     TbCategory = m_datasets->table(u"TbCategory"_s, u"Category"_s, u"ID_KSP;ID_TypeLand"_s);
     TbCategory->setConnection(connection);
