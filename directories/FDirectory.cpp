@@ -6,6 +6,7 @@
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
 #include "directories/Parties.h"
+#include "forms/NameChoiceUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
@@ -46,93 +47,6 @@
 
 namespace {
 const QString kStreetList = QStringLiteral("ListStreet");
-
-// A drop-down of a directory's names beside a code box: it stands on the
-// name of the record's code and writes the key of the name chosen. Its
-// items are read again, after the directory changed, at the next show or
-// when a code is not among them.
-class NameChoice : public QComboBox {
-public:
-    NameChoice(Dataset* record, const QString& column, Dataset* list, const QString& key, const QString& text,
-               QWidget* parent)
-        : QComboBox(parent), m_record(record), m_list(list), m_column(column), m_key(key), m_text(text) {
-        for (auto signal : {&Dataset::resetDone, &Dataset::rowsInserted, &Dataset::rowsRemoved})
-            connect(list, signal, this, [this] { m_stale = true; });
-        connect(list, &Dataset::rowChanged, this, [this] { m_stale = true; });
-        connect(this, &QComboBox::activated, this, [this](int index) {
-            CommandGuard::run([this, index] {
-                if (index < 0 || !m_record)
-                    return;
-                if (m_record->state() == Dataset::State::Browse)
-                    m_record->edit();
-                m_record->fieldByName(m_column).setValue(itemData(index));
-            });
-        });
-    }
-
-    // The card is open: the choice follows its record.
-    bool following = false;
-
-    void showCode() {
-        const QVariant code = m_record && m_record->isActive() && !m_record->isEmpty()
-                                  ? m_record->fieldByName(m_column).Value()
-                                  : QVariant();
-        int at = find(code);
-        if (at < 0 && !code.isNull() && m_stale) {
-            fill();
-            at = find(code);
-        }
-        setCurrentIndex(at);
-    }
-
-    void prepare() {
-        following = true;
-        if (m_stale)
-            fill();
-        showCode();
-    }
-
-protected:
-    void showPopup() override {
-        if (m_stale)
-            CommandGuard::run([this] {
-                fill();
-                showCode();
-            });
-        QComboBox::showPopup();
-    }
-
-private:
-    int find(const QVariant& code) const {
-        if (code.isNull())
-            return -1;
-        const QString wanted = code.toString();
-        for (int i = 0; i < count(); ++i)
-            if (itemData(i).toString() == wanted)
-                return i;
-        return -1;
-    }
-
-    void fill() {
-        m_stale = false;
-        clear();
-        if (!m_list || !m_list->isActive())
-            return;
-        while (m_list->canFetchMore())
-            m_list->fetchMore();
-        DatasetField* key = m_list->findField(m_key);
-        DatasetField* text = m_list->findField(m_text);
-        if (!key || !text)
-            return;
-        for (int i = 0; i < m_list->bufferedCount(); ++i)
-            addItem(text->displayTextOf(m_list->rowValue(i, text->index())),
-                    m_list->rowValue(i, key->index()));
-    }
-
-    QPointer<Dataset> m_record, m_list;
-    QString m_column, m_key, m_text;
-    bool m_stale = true;
-};
 } // namespace
 
 // ---- List ----
@@ -532,7 +446,7 @@ QBoxLayout* TDirectoryCard::nameChoice(const QString& column, const char* object
     fields.value(column)->setFixedWidth(80);
     line->setStretch(0, 0);
     Dataset* record = logic.dataset();
-    auto* choice = new NameChoice(record, column, list, key, text, holder);
+    auto* choice = new Forms::NameChoice(record, column, list, key, text, holder);
     choice->setObjectName(QString::fromLatin1(objectName));
     line->addWidget(choice, 1);
     const auto follow = [choice] {
@@ -1405,7 +1319,7 @@ QString exec(const QString& name, const QString& mode) {
         card->prepare();
         Modal::exec(card);
         for (QComboBox* c : card->findChildren<QComboBox*>())
-            if (auto* choice = dynamic_cast<NameChoice*>(c))
+            if (auto* choice = dynamic_cast<Forms::NameChoice*>(c))
                 choice->following = false;
         // Closed some other way than its buttons (a runner that just returns).
         card->logic.closedWithoutAnswer();
