@@ -91,6 +91,20 @@ protected:
 
 private:
     void addCommands(QBoxLayout* row, QBoxLayout* below);
+    // The command groups and panels of addCommands, each for the cards named there.
+    void addTerritoryNames(QBoxLayout* row, QBoxLayout* below);
+    void addStreetCommands(QBoxLayout* row);
+    QLineEdit* addBankName(QBoxLayout* below);
+    void addNameChoices(QBoxLayout* row, QLineEdit* bankName);
+    void addVatChoice();
+    void addEmployerName();
+    void addCurrencyChoice();
+    void addPlaceKind();
+    void joinDocumentNumber();
+    void addLandGroup(QBoxLayout* below);
+    void addPersonCommands(QBoxLayout* row);
+    void addPurposes(QBoxLayout* row, QBoxLayout* below);
+    void addBodies(QBoxLayout* below);
     // The member's own show steps.
     std::function<void()> m_onPrepare;
     QFormLayout* m_form = nullptr;
