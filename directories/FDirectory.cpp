@@ -1196,16 +1196,8 @@ QString exec(const QString& name, const QString& mode) {
         card->logic.closedWithoutAnswer();
         return card->Hint();
     }
-    if (auto* prompt = qobject_cast<TNewForAll*>(w)) {
-        prompt->prepare();
-        prompt->holdKeys();
-        {
-            CommandGuard::Cleanup released([prompt] { prompt->releaseKeys(); });
-            Modal::exec(prompt);
-        }
-        prompt->releaseKeys();
-        return prompt->Hint;
-    }
+    if (auto* prompt = qobject_cast<TNewForAll*>(w))
+        return prompt->ask();
     if (w)
         Modal::exec(w);
     return QString();

@@ -1,6 +1,8 @@
 #include "forms/EdForAll.h"
 
 #include "platform/dialogs/BlockedKeysUi.h"
+#include "platform/dialogs/CommandGuard.h"
+#include "platform/dialogs/ModalRunnerUi.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -130,6 +132,17 @@ private:
     bool m_holding = false;
     bool m_giving = false;
 };
+
+QString TNewForAll::ask() {
+    prepare();
+    holdKeys();
+    {
+        CommandGuard::Cleanup released([this] { releaseKeys(); });
+        Modal::exec(this);
+    }
+    releaseKeys();
+    return Hint;
+}
 
 void TNewForAll::holdKeys() {
     if (!m_hold)

@@ -17,6 +17,9 @@ public:
     QLineEdit* Edit;
     QString Hint;
     void prepare();
+    // Clears the answer, shows the prompt modally holding the keys typed
+    // meanwhile (see holdKeys()); its Hint.
+    QString ask();
     // A scanner ends its code with CR (or CR LF): a CR or LF arriving within
     // 100 ms of a self-confirmed barcode is the scanner's and is dropped, so
     // that it reaches no window under the prompt. Milliseconds of a steady
