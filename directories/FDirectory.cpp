@@ -6,11 +6,11 @@
 #include "data/Data2.h"
 #include "directories/FAdmin.h"
 #include "directories/Parties.h"
+#include "forms/NameChoiceUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetBindersUi.h"
 #include "platform/dataset/DatasetModel.h"
 #include "platform/dataset/PendingEdits.h"
-#include "platform/dialogs/BlockedKeysUi.h"
 #include "platform/dialogs/CommandGuard.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/dialogs/Prompt.h"
@@ -19,8 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -39,100 +36,17 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <memory>
+#include <initializer_list>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 namespace {
 const QString kStreetList = QStringLiteral("ListStreet");
 
-// A drop-down of a directory's names beside a code box: it stands on the
-// name of the record's code and writes the key of the name chosen. Its
-// items are read again, after the directory changed, at the next show or
-// when a code is not among them.
-class NameChoice : public QComboBox {
-public:
-    NameChoice(Dataset* record, const QString& column, Dataset* list, const QString& key, const QString& text,
-               QWidget* parent)
-        : QComboBox(parent), m_record(record), m_list(list), m_column(column), m_key(key), m_text(text) {
-        for (auto signal : {&Dataset::resetDone, &Dataset::rowsInserted, &Dataset::rowsRemoved})
-            connect(list, signal, this, [this] { m_stale = true; });
-        connect(list, &Dataset::rowChanged, this, [this] { m_stale = true; });
-        connect(this, &QComboBox::activated, this, [this](int index) {
-            CommandGuard::run([this, index] {
-                if (index < 0 || !m_record)
-                    return;
-                if (m_record->state() == Dataset::State::Browse)
-                    m_record->edit();
-                m_record->fieldByName(m_column).setValue(itemData(index));
-            });
-        });
-    }
-
-    // The card is open: the choice follows its record.
-    bool following = false;
-
-    void showCode() {
-        const QVariant code = m_record && m_record->isActive() && !m_record->isEmpty()
-                                  ? m_record->fieldByName(m_column).Value()
-                                  : QVariant();
-        int at = find(code);
-        if (at < 0 && !code.isNull() && m_stale) {
-            fill();
-            at = find(code);
-        }
-        setCurrentIndex(at);
-    }
-
-    void prepare() {
-        following = true;
-        if (m_stale)
-            fill();
-        showCode();
-    }
-
-protected:
-    void showPopup() override {
-        if (m_stale)
-            CommandGuard::run([this] {
-                fill();
-                showCode();
-            });
-        QComboBox::showPopup();
-    }
-
-private:
-    int find(const QVariant& code) const {
-        if (code.isNull())
-            return -1;
-        const QString wanted = code.toString();
-        for (int i = 0; i < count(); ++i)
-            if (itemData(i).toString() == wanted)
-                return i;
-        return -1;
-    }
-
-    void fill() {
-        m_stale = false;
-        clear();
-        if (!m_list || !m_list->isActive())
-            return;
-        while (m_list->canFetchMore())
-            m_list->fetchMore();
-        DatasetField* key = m_list->findField(m_key);
-        DatasetField* text = m_list->findField(m_text);
-        if (!key || !text)
-            return;
-        for (int i = 0; i < m_list->bufferedCount(); ++i)
-            addItem(text->displayTextOf(m_list->rowValue(i, text->index())),
-                    m_list->rowValue(i, key->index()));
-    }
-
-    QPointer<Dataset> m_record, m_list;
-    QString m_column, m_key, m_text;
-    bool m_stale = true;
-};
+// The pickers' way to a directory list: by name, in a mode.
+QString openList(const QString& list, const QString& mode) {
+    return DirectoryWindows::exec(list, mode);
+}
 } // namespace
 
 // ---- List ----
@@ -532,7 +446,7 @@ QBoxLayout* TDirectoryCard::nameChoice(const QString& column, const char* object
     fields.value(column)->setFixedWidth(80);
     line->setStretch(0, 0);
     Dataset* record = logic.dataset();
-    auto* choice = new NameChoice(record, column, list, key, text, holder);
+    auto* choice = new Forms::NameChoice(record, column, list, key, text, holder);
     choice->setObjectName(QString::fromLatin1(objectName));
     line->addWidget(choice, 1);
     const auto follow = [choice] {
@@ -677,119 +591,164 @@ void TDirectoryCard::addLevelHeader() {
 }
 
 // The member's own commands: picks and compositions of the person, firm and
-// territorial cards.
+// territorial cards, in the order their rows and show steps are added.
 void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
     const QString& name = logic.config().name;
-    const auto ds = [this] { return logic.dataset(); };
-    const Parties::OpenList open = [](const QString& list, const QString& mode) {
-        return DirectoryWindows::exec(list, mode);
+    const auto is = [&name](std::initializer_list<const char*> cards) {
+        for (const char* card : cards)
+            if (name == QLatin1String(card))
+                return true;
+        return false;
     };
-    // The names of the record's territorial code, read-only, refreshed as the code changes.
-    if (name == QLatin1String("NewPeople") || name == QLatin1String("NewFirms") ||
-        name == QLatin1String("NewStreet")) {
-        auto* panel = new QFormLayout;
-        below->addLayout(panel);
-        QList<QLineEdit*> boxes;
-        const std::pair<const char*, const char*> levels[] = {
-            {"edArea", "Область"}, {"edRegion", "Район"}, {"edAdvice", "Совет"}, {"edPlace", "Нас.пункт"}};
-        for (const auto& [object, label] : levels) {
-            auto* box = new QLineEdit(this);
-            box->setObjectName(QString::fromLatin1(object));
-            box->setReadOnly(true);
-            panel->addRow(QString::fromUtf8(label), box);
-            boxes << box;
-        }
-        auto* code = static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Kuatu")));
-        const auto refresh = [boxes, code] {
-            if (!DM2)
-                return;
-            DM2->LocateKoatuu(code->text().trimmed(), 0);
-            const QString names[] = {DM2->AreaName, DM2->RegionName, DM2->AdviceName, DM2->PlaceName};
-            for (int i = 0; i < 4; ++i)
-                boxes[i]->setText(names[i]);
-        };
-        connect(code, &QLineEdit::textChanged, this, [refresh] { CommandGuard::run(refresh); });
-        auto previous = m_onPrepare;
-        m_onPrepare = [previous, refresh] {
-            if (previous)
-                previous();
-            refresh();
-        };
-        // The street's kind is chosen by name; the card starts there.
-        if (name == QLatin1String("NewStreet")) {
-            QWidget* plain = fields.value(QStringLiteral("ID_TypeStreet"));
-            auto* kinds = new QComboBox(this);
-            kinds->setObjectName(QStringLiteral("cbTypeStreet"));
-            bindLookupCombo(kinds, ds(), QStringLiteral("ID_TypeStreet"), DM2->TbTypeStreet,
-                            QStringLiteral("ID_TypeStreet"), QStringLiteral("Name"));
-            WatchEmptyClassifier(kinds, DM2->TbTypeStreet, QStringLiteral("Тип улицы (проезда)"),
-                                 QStringLiteral("TypeStreet"));
-            m_form->replaceWidget(plain, kinds);
-            plain->hide();
-            fields.insert(QStringLiteral("ID_TypeStreet"), kinds);
-        }
-        if (name == QLatin1String("NewStreet"))
-            command(row, "btnKoatu", QStringLiteral("КУАТУ ..."), QStringLiteral("Список населённых пунктов"),
-                    [this, ds] {
-                        commitTyping();
-                        Parties::PickKoatuu(*ds());
-                        if (auto* binder =
-                                fields.value(QStringLiteral("ID_Kuatu"))->findChild<DatasetFieldBinder*>())
-                            binder->reload();
-                    });
+    if (is({"NewPeople", "NewFirms", "NewStreet"}))
+        addTerritoryNames(row, below);
+    if (is({"NewPeople", "NewFirms"}))
+        addStreetCommands(row);
+    QLineEdit* bankName = is({"NewBankscores"}) ? addBankName(below) : nullptr;
+    addNameChoices(row, bankName);
+    if (is({"NewFirms"}))
+        addVatChoice();
+    if (is({"NewWorking"}))
+        addEmployerName();
+    if (is({"NewBankscores"}))
+        addCurrencyChoice();
+    if (is({"NewRegion", "NewAdvice", "NewPlace", "NewKSP"}))
+        addLevelHeader();
+    if (is({"NewAdvice", "NewPlace"}))
+        addPlaceKind();
+    if (is({"NewPeople"}))
+        joinDocumentNumber();
+    if (is({"NewTypeLand"}))
+        addLandGroup(below);
+    if (is({"NewPeople"}))
+        addPersonCommands(row);
+    if (is({"NewUses"}))
+        addPurposes(row, below);
+    if (is({"NewAdvice", "NewPlace", "NewRegion", "NewArea"}))
+        addBodies(below);
+}
+
+// The names of the record's territorial code, read-only, refreshed as the
+// code changes; the street card's kind by name and its settlement pick.
+void TDirectoryCard::addTerritoryNames(QBoxLayout* row, QBoxLayout* below) {
+    const QString& name = logic.config().name;
+    const auto ds = [this] { return logic.dataset(); };
+    auto* panel = new QFormLayout;
+    below->addLayout(panel);
+    QList<QLineEdit*> boxes;
+    const std::pair<const char*, const char*> levels[] = {
+        {"edArea", "Область"}, {"edRegion", "Район"}, {"edAdvice", "Совет"}, {"edPlace", "Нас.пункт"}};
+    for (const auto& [object, label] : levels) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(object));
+        box->setReadOnly(true);
+        panel->addRow(QString::fromUtf8(label), box);
+        boxes << box;
     }
-    if (name == QLatin1String("NewPeople") || name == QLatin1String("NewFirms")) {
-        StreetText = new QLineEdit(this);
-        StreetText->setObjectName(QStringLiteral("StreetText"));
-        StreetText->setReadOnly(true);
-        // The street's text beside its code, also while a code is typed there.
-        auto* streetCode = static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Street")));
-        QHBoxLayout* streetLine = lineOf(QStringLiteral("ID_Street"));
-        streetCode->setFixedWidth(80);
-        streetLine->setStretch(0, 0);
-        streetLine->addWidget(StreetText, 1);
-        connect(streetCode, &QLineEdit::textChanged, this, [this, streetCode](const QString& text) {
-            if (streetCode->hasFocus() && DM2)
-                CommandGuard::run([this, text] {
-                    StreetText->setText(DM2->GetStreetText(VlmFunctions::StrToIntLenient(text)));
-                });
-        });
+    auto* code = static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Kuatu")));
+    const auto refresh = [boxes, code] {
+        if (!DM2)
+            return;
+        DM2->LocateKoatuu(code->text().trimmed(), 0);
+        const QString names[] = {DM2->AreaName, DM2->RegionName, DM2->AdviceName, DM2->PlaceName};
+        for (int i = 0; i < 4; ++i)
+            boxes[i]->setText(names[i]);
+    };
+    connect(code, &QLineEdit::textChanged, this, [refresh] { CommandGuard::run(refresh); });
+    auto previous = m_onPrepare;
+    m_onPrepare = [previous, refresh] {
+        if (previous)
+            previous();
+        refresh();
+    };
+    // The street's kind is chosen by name; the card starts there.
+    if (name == QLatin1String("NewStreet")) {
+        QWidget* plain = fields.value(QStringLiteral("ID_TypeStreet"));
+        auto* kinds = new QComboBox(this);
+        kinds->setObjectName(QStringLiteral("cbTypeStreet"));
+        bindLookupCombo(kinds, ds(), QStringLiteral("ID_TypeStreet"), DM2->TbTypeStreet,
+                        QStringLiteral("ID_TypeStreet"), QStringLiteral("Name"));
+        WatchEmptyClassifier(kinds, DM2->TbTypeStreet, QStringLiteral("Тип улицы (проезда)"),
+                             QStringLiteral("TypeStreet"));
+        m_form->replaceWidget(plain, kinds);
+        plain->hide();
+        fields.insert(QStringLiteral("ID_TypeStreet"), kinds);
+    }
+    if (name == QLatin1String("NewStreet"))
         command(row, "btnKoatu", QStringLiteral("КУАТУ ..."), QStringLiteral("Список населённых пунктов"),
-                [ds] { Parties::PickKoatuu(*ds()); });
-        command(streetLine, "btnStreet", QStringLiteral("Улица ..."),
-                name == QLatin1String("NewPeople") ? QStringLiteral("Список улиц")
-                                                   : QStringLiteral("Список проездов"),
-                [this, ds, open] {
-                    commitTyping();
-                    const QString text = Parties::PickStreet(*ds(), open);
-                    if (!text.isNull())
-                        StreetText->setText(text);
-                });
-        command(row, "btnAddress", QStringLiteral("Адрес"),
-                QStringLiteral("Сформировать адрес из внесённой улицы, дома, корпуса и квартиры"),
                 [this, ds] {
                     commitTyping();
-                    Parties::FillAddress(*ds(), QStringLiteral("Address"), StreetText->text());
+                    Parties::PickKoatuu(*ds());
+                    if (auto* binder =
+                            fields.value(QStringLiteral("ID_Kuatu"))->findChild<DatasetFieldBinder*>())
+                        binder->reload();
                 });
-    }
-    // An account's bank: its name from the bank list, empty for an unknown code.
-    QLineEdit* bankName = nullptr;
-    if (name == QLatin1String("NewBankscores")) {
-        bankName = new QLineEdit(this);
-        bankName->setObjectName(QStringLiteral("BankName"));
-        bankName->setReadOnly(true);
-        below->addWidget(bankName);
-        auto previous = m_onPrepare;
-        m_onPrepare = [previous, ds, bankName] {
-            if (previous)
-                previous();
-            Dataset& banks = *DM1->QbBank;
-            const bool found =
-                banks.locate(QStringLiteral("ID_Bank"), ds()->fieldByName(QStringLiteral("ID_Bank")).Value());
-            bankName->setText(found ? banks.fieldByName(QStringLiteral("Name")).AsString() : QString());
-        };
-    }
-    // Codes with the names of their directories beside them.
+}
+
+// The street's text beside its code, the street and settlement picks and
+// the address composed of them.
+void TDirectoryCard::addStreetCommands(QBoxLayout* row) {
+    const QString& name = logic.config().name;
+    const auto ds = [this] { return logic.dataset(); };
+    const Parties::OpenList open = openList;
+    StreetText = new QLineEdit(this);
+    StreetText->setObjectName(QStringLiteral("StreetText"));
+    StreetText->setReadOnly(true);
+    // The street's text beside its code, also while a code is typed there.
+    auto* streetCode = static_cast<QLineEdit*>(fields.value(QStringLiteral("ID_Street")));
+    QHBoxLayout* streetLine = lineOf(QStringLiteral("ID_Street"));
+    streetCode->setFixedWidth(80);
+    streetLine->setStretch(0, 0);
+    streetLine->addWidget(StreetText, 1);
+    connect(streetCode, &QLineEdit::textChanged, this, [this, streetCode](const QString& text) {
+        if (streetCode->hasFocus() && DM2)
+            CommandGuard::run([this, text] {
+                StreetText->setText(DM2->GetStreetText(VlmFunctions::StrToIntLenient(text)));
+            });
+    });
+    command(row, "btnKoatu", QStringLiteral("КУАТУ ..."), QStringLiteral("Список населённых пунктов"),
+            [ds] { Parties::PickKoatuu(*ds()); });
+    command(streetLine, "btnStreet", QStringLiteral("Улица ..."),
+            name == QLatin1String("NewPeople") ? QStringLiteral("Список улиц")
+                                               : QStringLiteral("Список проездов"),
+            [this, ds, open] {
+                commitTyping();
+                const QString text = Parties::PickStreet(*ds(), open);
+                if (!text.isNull())
+                    StreetText->setText(text);
+            });
+    command(row, "btnAddress", QStringLiteral("Адрес"),
+            QStringLiteral("Сформировать адрес из внесённой улицы, дома, корпуса и квартиры"), [this, ds] {
+                commitTyping();
+                Parties::FillAddress(*ds(), QStringLiteral("Address"), StreetText->text());
+            });
+}
+
+// An account's bank: its name from the bank list, empty for an unknown code.
+QLineEdit* TDirectoryCard::addBankName(QBoxLayout* below) {
+    const auto ds = [this] { return logic.dataset(); };
+    auto* bankName = new QLineEdit(this);
+    bankName->setObjectName(QStringLiteral("BankName"));
+    bankName->setReadOnly(true);
+    below->addWidget(bankName);
+    auto previous = m_onPrepare;
+    m_onPrepare = [previous, ds, bankName] {
+        if (previous)
+            previous();
+        Dataset& banks = *DM1->QbBank;
+        const bool found =
+            banks.locate(QStringLiteral("ID_Bank"), ds()->fieldByName(QStringLiteral("ID_Bank")).Value());
+        bankName->setText(found ? banks.fieldByName(QStringLiteral("Name")).AsString() : QString());
+    };
+    return bankName;
+}
+
+// Codes with the names of their directories beside them, and the picks of
+// the card's lists; a pick of a bank shows its name in bankName.
+void TDirectoryCard::addNameChoices(QBoxLayout* row, QLineEdit* bankName) {
+    const QString& name = logic.config().name;
+    const auto ds = [this] { return logic.dataset(); };
+    const Parties::OpenList open = openList;
     struct Choice {
         const char* card;
         const char* column;
@@ -835,217 +794,231 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
                         bankName->setText(source.fieldByName(QStringLiteral("Name")).AsString());
                 });
     }
-    // A firm's VAT choice: its payer code is shown only for "да".
-    if (name == QLatin1String("NewFirms")) {
-        QWidget* plain = fields.value(QStringLiteral("PDV"));
-        auto* choice = new QComboBox(this);
-        choice->setObjectName(QStringLiteral("cbPDV"));
-        choice->addItem(QStringLiteral("да"), 1);
-        choice->addItem(QStringLiteral("нет"), 0);
-        m_form->replaceWidget(plain, choice);
-        plain->hide();
-        QWidget* code = fields.value(QStringLiteral("ID_TaxPdv"));
-        const auto show = [this, choice, code] { m_form->setRowVisible(code, choice->currentIndex() == 0); };
-        connect(choice, &QComboBox::activated, this, [ds, choice, show] {
-            CommandGuard::run([ds, choice] {
-                Dataset& d = *ds();
-                if (d.state() == Dataset::State::Browse)
-                    d.edit();
-                d.fieldByName(QStringLiteral("PDV")).setValue(choice->currentData());
-            });
-            show();
+}
+
+// A firm's VAT choice: its payer code is shown only for "да".
+void TDirectoryCard::addVatChoice() {
+    const auto ds = [this] { return logic.dataset(); };
+    QWidget* plain = fields.value(QStringLiteral("PDV"));
+    auto* choice = new QComboBox(this);
+    choice->setObjectName(QStringLiteral("cbPDV"));
+    choice->addItem(QStringLiteral("да"), 1);
+    choice->addItem(QStringLiteral("нет"), 0);
+    m_form->replaceWidget(plain, choice);
+    plain->hide();
+    QWidget* code = fields.value(QStringLiteral("ID_TaxPdv"));
+    const auto show = [this, choice, code] { m_form->setRowVisible(code, choice->currentIndex() == 0); };
+    connect(choice, &QComboBox::activated, this, [ds, choice, show] {
+        CommandGuard::run([ds, choice] {
+            Dataset& d = *ds();
+            if (d.state() == Dataset::State::Browse)
+                d.edit();
+            d.fieldByName(QStringLiteral("PDV")).setValue(choice->currentData());
         });
-        auto previous = m_onPrepare;
-        m_onPrepare = [previous, ds, choice, show] {
-            if (previous)
-                previous();
-            const DatasetField& pdv = ds()->fieldByName(QStringLiteral("PDV"));
-            choice->setCurrentIndex(pdv.IsNull() ? -1 : choice->findData(pdv.AsInteger()));
-            show();
-        };
-    }
-    // The employee's firm, by its short name.
-    if (name == QLatin1String("NewWorking")) {
-        auto* firm = new QLineEdit(this);
-        firm->setObjectName(QStringLiteral("FirmName"));
-        firm->setReadOnly(true);
-        m_form->insertRow(1, QStringLiteral("Предприятие"), firm);
-        auto previous = m_onPrepare;
-        m_onPrepare = [previous, firm] {
-            if (previous)
-                previous();
-            Dataset* firms = DM1 ? DM1->QbFirm : nullptr;
-            firm->setText(firms && firms->isActive() && !firms->isEmpty()
-                              ? firms->fieldByName(QStringLiteral("Name_Small")).AsString()
-                              : QString());
-        };
-    }
-    // An account's currency.
-    if (name == QLatin1String("NewBankscores")) {
-        auto* choice = new QComboBox(this);
-        choice->setObjectName(QStringLiteral("cbVal"));
-        for (const auto& [text, value] : {std::pair{"UAH", 0}, std::pair{"USD", 1}, std::pair{"EUR", 2}})
-            choice->addItem(QString::fromLatin1(text), value);
-        // After the account number.
-        int at = -1;
-        QFormLayout::ItemRole role;
-        m_form->getWidgetPosition(fields.value(QStringLiteral("CountNumber")), &at, &role);
-        m_form->insertRow(at + 1, QStringLiteral("Валюта"), choice);
-        connect(choice, &QComboBox::activated, this, [ds, choice] {
-            CommandGuard::run([ds, choice] {
-                Dataset& d = *ds();
-                if (d.state() == Dataset::State::Browse)
-                    d.edit();
-                d.fieldByName(QStringLiteral("ID_Val")).setValue(choice->currentData());
-            });
+        show();
+    });
+    auto previous = m_onPrepare;
+    m_onPrepare = [previous, ds, choice, show] {
+        if (previous)
+            previous();
+        const DatasetField& pdv = ds()->fieldByName(QStringLiteral("PDV"));
+        choice->setCurrentIndex(pdv.IsNull() ? -1 : choice->findData(pdv.AsInteger()));
+        show();
+    };
+}
+
+// The employee's firm, by its short name.
+void TDirectoryCard::addEmployerName() {
+    auto* firm = new QLineEdit(this);
+    firm->setObjectName(QStringLiteral("FirmName"));
+    firm->setReadOnly(true);
+    m_form->insertRow(1, QStringLiteral("Предприятие"), firm);
+    auto previous = m_onPrepare;
+    m_onPrepare = [previous, firm] {
+        if (previous)
+            previous();
+        Dataset* firms = DM1 ? DM1->QbFirm : nullptr;
+        firm->setText(firms && firms->isActive() && !firms->isEmpty()
+                          ? firms->fieldByName(QStringLiteral("Name_Small")).AsString()
+                          : QString());
+    };
+}
+
+// An account's currency.
+void TDirectoryCard::addCurrencyChoice() {
+    const auto ds = [this] { return logic.dataset(); };
+    auto* choice = new QComboBox(this);
+    choice->setObjectName(QStringLiteral("cbVal"));
+    for (const auto& [text, value] : {std::pair{"UAH", 0}, std::pair{"USD", 1}, std::pair{"EUR", 2}})
+        choice->addItem(QString::fromLatin1(text), value);
+    // After the account number.
+    int at = -1;
+    QFormLayout::ItemRole role;
+    m_form->getWidgetPosition(fields.value(QStringLiteral("CountNumber")), &at, &role);
+    m_form->insertRow(at + 1, QStringLiteral("Валюта"), choice);
+    connect(choice, &QComboBox::activated, this, [ds, choice] {
+        CommandGuard::run([ds, choice] {
+            Dataset& d = *ds();
+            if (d.state() == Dataset::State::Browse)
+                d.edit();
+            d.fieldByName(QStringLiteral("ID_Val")).setValue(choice->currentData());
         });
-        auto previous = m_onPrepare;
-        m_onPrepare = [previous, ds, choice] {
-            if (previous)
-                previous();
-            const DatasetField& val = ds()->fieldByName(QStringLiteral("ID_Val"));
-            choice->setCurrentIndex(val.IsNull() ? -1 : choice->findData(val.AsInteger()));
-        };
-    }
-    if (name == QLatin1String("NewRegion") || name == QLatin1String("NewAdvice") ||
-        name == QLatin1String("NewPlace") || name == QLatin1String("NewKSP"))
-        addLevelHeader();
-    // Councils and settlements: the letter of their kind before the name.
-    if (name == QLatin1String("NewAdvice") || name == QLatin1String("NewPlace")) {
-        QHBoxLayout* line = lineOf(QStringLiteral("Name"));
-        auto* kind = new QLineEdit(this);
-        kind->setObjectName(QStringLiteral("ID_TypePlace"));
-        bindEdit(kind, ds(), QStringLiteral("ID_TypePlace"));
-        kind->setMaxLength(1);
-        kind->setMaximumWidth(30);
-        fields.insert(kind->objectName(), kind);
-        line->insertWidget(0, kind);
-    }
-    // A person's document: series and number on one line.
-    if (name == QLatin1String("NewPeople")) {
-        QWidget* number = fields.value(QStringLiteral("Pas_Number"));
-        QFormLayout::TakeRowResult taken = m_form->takeRow(number);
-        if (taken.labelItem)
-            delete taken.labelItem->widget();
-        delete taken.labelItem;
-        delete taken.fieldItem;
-        QHBoxLayout* line = lineOf(QStringLiteral("Pas_Serial"));
-        line->addWidget(number, 1);
-        if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(line->parentWidget())))
-            label->setText(QStringLiteral("Документ серия/номер"));
-    }
-    // The group of land: a choice that stores its number.
-    if (name == QLatin1String("NewTypeLand")) {
-        auto* choice = new QComboBox(this);
-        choice->setObjectName(QStringLiteral("cbType"));
-        const std::pair<const char*, int> groups[] = {{"інші", 0},
-                                                      {"рілля", 3},
-                                                      {"насадження", 4},
-                                                      {"сіножаті", 5},
-                                                      {"пасовища", 6},
-                                                      {"житлова забудова, одно-двох поверхова", 8},
-                                                      {"житлова забудова, трьома и більше поверхами", 9},
-                                                      {"забудовані землі", 10}};
-        for (const auto& [text, value] : groups)
-            choice->addItem(QString::fromUtf8(text), value);
-        auto* form = new QFormLayout;
-        form->addRow(QStringLiteral("Группа угодий"), choice);
-        below->addLayout(form);
-        connect(choice, &QComboBox::activated, this, [ds, choice] {
-            CommandGuard::run([ds, choice] {
-                Dataset& d = *ds();
-                if (d.state() == Dataset::State::Browse)
-                    d.edit();
-                d.fieldByName(QStringLiteral("ID_Type")).setValue(choice->currentData());
-            });
+    });
+    auto previous = m_onPrepare;
+    m_onPrepare = [previous, ds, choice] {
+        if (previous)
+            previous();
+        const DatasetField& val = ds()->fieldByName(QStringLiteral("ID_Val"));
+        choice->setCurrentIndex(val.IsNull() ? -1 : choice->findData(val.AsInteger()));
+    };
+}
+
+// Councils and settlements: the letter of their kind before the name.
+void TDirectoryCard::addPlaceKind() {
+    const auto ds = [this] { return logic.dataset(); };
+    QHBoxLayout* line = lineOf(QStringLiteral("Name"));
+    auto* kind = new QLineEdit(this);
+    kind->setObjectName(QStringLiteral("ID_TypePlace"));
+    bindEdit(kind, ds(), QStringLiteral("ID_TypePlace"));
+    kind->setMaxLength(1);
+    kind->setMaximumWidth(30);
+    fields.insert(kind->objectName(), kind);
+    line->insertWidget(0, kind);
+}
+
+// A person's document: series and number on one line.
+void TDirectoryCard::joinDocumentNumber() {
+    QWidget* number = fields.value(QStringLiteral("Pas_Number"));
+    QFormLayout::TakeRowResult taken = m_form->takeRow(number);
+    if (taken.labelItem)
+        delete taken.labelItem->widget();
+    delete taken.labelItem;
+    delete taken.fieldItem;
+    QHBoxLayout* line = lineOf(QStringLiteral("Pas_Serial"));
+    line->addWidget(number, 1);
+    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(line->parentWidget())))
+        label->setText(QStringLiteral("Документ серия/номер"));
+}
+
+// The group of land: a choice that stores its number.
+void TDirectoryCard::addLandGroup(QBoxLayout* below) {
+    const auto ds = [this] { return logic.dataset(); };
+    auto* choice = new QComboBox(this);
+    choice->setObjectName(QStringLiteral("cbType"));
+    const std::pair<const char*, int> groups[] = {{"інші", 0},
+                                                  {"рілля", 3},
+                                                  {"насадження", 4},
+                                                  {"сіножаті", 5},
+                                                  {"пасовища", 6},
+                                                  {"житлова забудова, одно-двох поверхова", 8},
+                                                  {"житлова забудова, трьома и більше поверхами", 9},
+                                                  {"забудовані землі", 10}};
+    for (const auto& [text, value] : groups)
+        choice->addItem(QString::fromUtf8(text), value);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Группа угодий"), choice);
+    below->addLayout(form);
+    connect(choice, &QComboBox::activated, this, [ds, choice] {
+        CommandGuard::run([ds, choice] {
+            Dataset& d = *ds();
+            if (d.state() == Dataset::State::Browse)
+                d.edit();
+            d.fieldByName(QStringLiteral("ID_Type")).setValue(choice->currentData());
         });
-        auto previous = m_onPrepare;
-        m_onPrepare = [previous, ds, choice] {
-            if (previous)
-                previous();
-            choice->setCurrentIndex(
-                choice->findData(ds()->fieldByName(QStringLiteral("ID_Type")).AsInteger()));
-        };
-    }
-    if (name == QLatin1String("NewPeople")) {
-        command(row, "btnFamily2", QStringLiteral("кому ?"), QStringLiteral("Склонение фамилии"), [this, ds] {
-            commitTyping();
-            Parties::FillDeclension(*ds(), QStringLiteral("Family"), QStringLiteral("Family2"), true);
-        });
-        command(row, "btnFamily3", QStringLiteral("кого ?"), QStringLiteral("Склонение фамилии"), [this, ds] {
-            commitTyping();
-            Parties::FillDeclension(*ds(), QStringLiteral("Family"), QStringLiteral("Family3"), false);
-        });
-    }
-    if (name == QLatin1String("NewUses")) {
-        auto* grid = new QTableView(this);
-        grid->setObjectName(QStringLiteral("DBGridUses"));
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        if (DatasetField* f = DM2->TbUsesLnk->findField(QStringLiteral("NameUses")))
-            f->setDisplayLabel(QStringLiteral("Использование"));
-        bindGrid(grid, DM2->TbUsesLnk, {QStringLiteral("NameUses")})->model()->setEditable(false);
-        below->addWidget(grid);
-        QPushButton* add =
-            command(row, "btnAddUses", QStringLiteral("+"), QStringLiteral("Создание"), [this, open] {
+    });
+    auto previous = m_onPrepare;
+    m_onPrepare = [previous, ds, choice] {
+        if (previous)
+            previous();
+        choice->setCurrentIndex(choice->findData(ds()->fieldByName(QStringLiteral("ID_Type")).AsInteger()));
+    };
+}
+
+// A person's surname declined, and the birth date from the tax code.
+void TDirectoryCard::addPersonCommands(QBoxLayout* row) {
+    const auto ds = [this] { return logic.dataset(); };
+    command(row, "btnFamily2", QStringLiteral("кому ?"), QStringLiteral("Склонение фамилии"), [this, ds] {
+        commitTyping();
+        Parties::FillDeclension(*ds(), QStringLiteral("Family"), QStringLiteral("Family2"), true);
+    });
+    command(row, "btnFamily3", QStringLiteral("кого ?"), QStringLiteral("Склонение фамилии"), [this, ds] {
+        commitTyping();
+        Parties::FillDeclension(*ds(), QStringLiteral("Family"), QStringLiteral("Family3"), false);
+    });
+    command(row, "btnBirth", QStringLiteral("Дата рождения"),
+            QStringLiteral("Формирование даты рождения по идентификационному коду"), [this, ds] {
                 commitTyping();
-                Parties::AddPurpose(Hint(), open);
-                m_onPrepare();
+                Parties::FillBirthDate(*ds());
             });
-        QPushButton* del = command(row, "btnDelUses", QStringLiteral("-"), QStringLiteral("Удаление"),
-                                   [] { Parties::DeletePurpose(); });
-        // The Insert key in the purposes adds one.
-        auto* insert = new QAction(grid);
-        insert->setShortcut(QKeySequence(Qt::Key_Insert));
-        insert->setShortcutContext(Qt::WidgetShortcut);
-        grid->addAction(insert);
-        connect(insert, &QAction::triggered, add, &QPushButton::click);
-        m_onPrepare = [this, del] { del->setEnabled(Hint() == QLatin1String("Edit")); };
-    }
-    if (name == QLatin1String("NewPeople"))
-        command(row, "btnBirth", QStringLiteral("Дата рождения"),
-                QStringLiteral("Формирование даты рождения по идентификационному коду"), [this, ds] {
-                    commitTyping();
-                    Parties::FillBirthDate(*ds());
-                });
-    // The bodies of a territorial unit with their heads; councils and
-    // settlements lose their head with a firm that has no employees, oblasts
-    // and raions keep it.
+}
+
+// The purposes of a use: their grid, add (also the Insert key) and delete.
+void TDirectoryCard::addPurposes(QBoxLayout* row, QBoxLayout* below) {
+    const Parties::OpenList open = openList;
+    auto* grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("DBGridUses"));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (DatasetField* f = DM2->TbUsesLnk->findField(QStringLiteral("NameUses")))
+        f->setDisplayLabel(QStringLiteral("Использование"));
+    bindGrid(grid, DM2->TbUsesLnk, {QStringLiteral("NameUses")})->model()->setEditable(false);
+    below->addWidget(grid);
+    QPushButton* add =
+        command(row, "btnAddUses", QStringLiteral("+"), QStringLiteral("Создание"), [this, open] {
+            commitTyping();
+            Parties::AddPurpose(Hint(), open);
+            m_onPrepare();
+        });
+    QPushButton* del = command(row, "btnDelUses", QStringLiteral("-"), QStringLiteral("Удаление"),
+                               [] { Parties::DeletePurpose(); });
+    // The Insert key in the purposes adds one.
+    auto* insert = new QAction(grid);
+    insert->setShortcut(QKeySequence(Qt::Key_Insert));
+    insert->setShortcutContext(Qt::WidgetShortcut);
+    grid->addAction(insert);
+    connect(insert, &QAction::triggered, add, &QPushButton::click);
+    m_onPrepare = [this, del] { del->setEnabled(Hint() == QLatin1String("Edit")); };
+}
+
+// The bodies of a territorial unit with their heads; councils and
+// settlements lose their head with a firm that has no employees, oblasts
+// and raions keep it.
+void TDirectoryCard::addBodies(QBoxLayout* below) {
+    const QString& name = logic.config().name;
+    const auto ds = [this] { return logic.dataset(); };
+    const Parties::OpenList open = openList;
     const bool lower = name == QLatin1String("NewAdvice") || name == QLatin1String("NewPlace");
-    if (lower || name == QLatin1String("NewRegion") || name == QLatin1String("NewArea")) {
-        auto* bodies = new QFormLayout;
-        below->addLayout(bodies);
-        QStringList prefixes{QStringLiteral("Rda")};
-        if (!lower)
-            prefixes << QStringLiteral("Lnd");
-        for (const QString& prefix : prefixes) {
-            const bool rda = prefix == QLatin1String("Rda");
-            const QString firm = prefix + QStringLiteral("_Firm"), head = prefix + QStringLiteral("_People");
-            auto* firmName = new QLineEdit(this);
-            firmName->setObjectName(prefix + QStringLiteral("FirmName"));
-            firmName->setReadOnly(true);
-            auto* headName = new QLineEdit(this);
-            headName->setObjectName(prefix + QStringLiteral("PeopleName"));
-            headName->setReadOnly(true);
-            auto* firmRow = new QHBoxLayout;
-            auto* headRow = new QHBoxLayout;
-            firmRow->addWidget(firmName, 1);
-            headRow->addWidget(headName, 1);
-            bodies->addRow(rda ? QStringLiteral("Совет") : QStringLiteral("Земельные ресурсы"), firmRow);
-            bodies->addRow(rda ? QStringLiteral("глава") : QStringLiteral("начальник"), headRow);
-            command(firmRow, (QStringLiteral("btn") + firm).toLatin1().constData(), QStringLiteral("..."),
-                    QString(), [ds, open, lower, firm, head, firmName, headName] {
-                        if (!Parties::PickBody(*ds(), firm, head, lower, open))
-                            return;
-                        const bool cleared = ds()->fieldByName(head).IsNull();
-                        firmName->setText(
-                            lower && cleared
-                                ? QString()
-                                : DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString());
-                        headName->setText(Parties::PersonName(ds()->fieldByName(head).Value()));
-                    });
-            command(
-                headRow, (QStringLiteral("btn") + head).toLatin1().constData(), QStringLiteral("..."),
+    auto* bodies = new QFormLayout;
+    below->addLayout(bodies);
+    QStringList prefixes{QStringLiteral("Rda")};
+    if (!lower)
+        prefixes << QStringLiteral("Lnd");
+    for (const QString& prefix : prefixes) {
+        const bool rda = prefix == QLatin1String("Rda");
+        const QString firm = prefix + QStringLiteral("_Firm"), head = prefix + QStringLiteral("_People");
+        auto* firmName = new QLineEdit(this);
+        firmName->setObjectName(prefix + QStringLiteral("FirmName"));
+        firmName->setReadOnly(true);
+        auto* headName = new QLineEdit(this);
+        headName->setObjectName(prefix + QStringLiteral("PeopleName"));
+        headName->setReadOnly(true);
+        auto* firmRow = new QHBoxLayout;
+        auto* headRow = new QHBoxLayout;
+        firmRow->addWidget(firmName, 1);
+        headRow->addWidget(headName, 1);
+        bodies->addRow(rda ? QStringLiteral("Совет") : QStringLiteral("Земельные ресурсы"), firmRow);
+        bodies->addRow(rda ? QStringLiteral("глава") : QStringLiteral("начальник"), headRow);
+        command(firmRow, (QStringLiteral("btn") + firm).toLatin1().constData(), QStringLiteral("..."),
+                QString(), [ds, open, lower, firm, head, firmName, headName] {
+                    if (!Parties::PickBody(*ds(), firm, head, lower, open))
+                        return;
+                    const bool cleared = ds()->fieldByName(head).IsNull();
+                    firmName->setText(lower && cleared
+                                          ? QString()
+                                          : DM1->QbFirm->fieldByName(QStringLiteral("Name_Who")).AsString());
+                    headName->setText(Parties::PersonName(ds()->fieldByName(head).Value()));
+                });
+        command(headRow, (QStringLiteral("btn") + head).toLatin1().constData(), QStringLiteral("..."),
                 QString(), [ds, open, lower, firm, head, firmName, headName] {
                     if (!Parties::PickHead(*ds(), firm, head, open))
                         return;
@@ -1056,16 +1029,15 @@ void TDirectoryCard::addCommands(QBoxLayout* row, QBoxLayout* below) {
                         headName->setText(DM1->TbWorking->fieldByName(QStringLiteral("People")).AsString());
                     }
                 });
-            // At show the heads' names; a person not found leaves the box as it was.
-            auto previous = m_onPrepare;
-            m_onPrepare = [previous, ds, head, headName] {
-                if (previous)
-                    previous();
-                const QString found = Parties::PersonName(ds()->fieldByName(head).Value());
-                if (!found.isNull())
-                    headName->setText(found);
-            };
-        }
+        // At show the heads' names; a person not found leaves the box as it was.
+        auto previous = m_onPrepare;
+        m_onPrepare = [previous, ds, head, headName] {
+            if (previous)
+                previous();
+            const QString found = Parties::PersonName(ds()->fieldByName(head).Value());
+            if (!found.isNull())
+                headName->setText(found);
+        };
     }
 }
 
@@ -1086,193 +1058,6 @@ void TDirectoryCard::save() {
     commitTyping();
     if (logic.save().isEmpty())
         QDialog::accept();
-}
-
-// ---- Prompt ----
-
-namespace {
-// Drops the CR and LF keys that follow a self-confirmed barcode closely;
-// any other key, or the first key after the window, ends the watch.
-class ScannerTail : public QObject {
-public:
-    static ScannerTail& instance() {
-        static ScannerTail* tail = [] {
-            auto* t = new ScannerTail;
-            QCoreApplication::instance()->installEventFilter(t);
-            return t;
-        }();
-        return *tail;
-    }
-    void arm() {
-        m_armed = true;
-        m_at = TNewForAll::Clock();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_armed || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
-            return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool lineEnd = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                             key->text() == QLatin1String("\r") || key->text() == QLatin1String("\n");
-        if (lineEnd && TNewForAll::Clock() - m_at <= 100)
-            return true;
-        m_armed = false;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_armed = false;
-    qint64 m_at = 0;
-};
-} // namespace
-
-// Watches the application's keys for a prompt being shown.
-class PromptKeyHold : public QObject {
-public:
-    explicit PromptKeyHold(TNewForAll* prompt)
-        : QObject(prompt), m_prompt(prompt),
-          m_blocked(prompt, [this](QWidget* target, std::unique_ptr<QKeyEvent> key) {
-              route(target, std::move(key));
-          }) {}
-    void start() {
-        m_held.clear();
-        m_holding = true;
-        QCoreApplication::instance()->installEventFilter(this);
-        m_blocked.start();
-    }
-    void stop() {
-        m_blocked.stop();
-        QCoreApplication::instance()->removeEventFilter(this);
-        m_holding = false;
-        std::vector<Held> rest = std::move(m_held);
-        m_held.clear();
-        for (Held& h : rest)
-            if (h.target)
-                QCoreApplication::postEvent(h.target, h.event.release());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_holding || m_giving)
-            return QObject::eventFilter(watched, event);
-        const QEvent::Type type = event->type();
-        QLineEdit* line = m_prompt->Edit;
-        if (watched == line &&
-            (type == QEvent::FocusIn || type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
-            // The line has the keyboard: what was kept comes first.
-            give();
-            return QObject::eventFilter(watched, event);
-        }
-        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
-            !m_prompt->isAncestorOf(static_cast<QWidget*>(watched))) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            m_held.push_back({static_cast<QWidget*>(watched), std::unique_ptr<QKeyEvent>(key->clone())});
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    struct Held {
-        QPointer<QWidget> target;
-        std::unique_ptr<QKeyEvent> event;
-    };
-    // A key the windowing system gave a window the prompt blocks: kept while
-    // the prompt opens, typed into its line while it is unanswered, kept for
-    // stop() after its answer.
-    void route(QWidget* target, std::unique_ptr<QKeyEvent> key) {
-        if (!m_holding && m_prompt->Hint.isEmpty()) {
-            QCoreApplication::sendEvent(m_prompt->Edit, key.get());
-            return;
-        }
-        m_held.push_back({target, std::move(key)});
-    }
-    // Hands the kept keys to the line in order while the prompt is still
-    // unanswered; what follows its answer stays kept for stop().
-    void give() {
-        m_holding = false;
-        m_giving = true;
-        std::vector<Held> keys = std::move(m_held);
-        m_held.clear();
-        std::size_t i = 0;
-        for (; i < keys.size() && m_prompt->Hint.isEmpty(); ++i)
-            QCoreApplication::sendEvent(m_prompt->Edit, keys[i].event.get());
-        for (; i < keys.size(); ++i)
-            m_held.push_back(std::move(keys[i]));
-        m_giving = false;
-    }
-
-    TNewForAll* m_prompt;
-    BlockedKeys m_blocked;
-    std::vector<Held> m_held;
-    bool m_holding = false;
-    bool m_giving = false;
-};
-
-void TNewForAll::holdKeys() {
-    if (!m_hold)
-        m_hold = new PromptKeyHold(this);
-    m_hold->start();
-}
-
-void TNewForAll::releaseKeys() {
-    if (m_hold)
-        m_hold->stop();
-}
-
-std::function<qint64()> TNewForAll::Clock = [] {
-    static const QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.elapsed();
-};
-
-TNewForAll::TNewForAll(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("NewForAll"));
-    setWindowTitle(QStringLiteral("Найти штрих-код"));
-    Edit = new QLineEdit(this);
-    Edit->setObjectName(QStringLiteral("Edit"));
-    Edit->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Edit);
-    resize(320, 60);
-}
-
-void TNewForAll::prepare() {
-    Hint.clear();
-    Edit->setFocus();
-    Edit->setCursorPosition(qMin(1, int(Edit->text().size())));
-}
-
-bool TNewForAll::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const int k = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-        if (event->type() == QEvent::KeyPress) {
-            // Esc and Enter are the prompt's own, not the dialog's default buttons.
-            if (k == Qt::Key_Escape) {
-                Hint = QStringLiteral("Cancel");
-                QDialog::reject();
-                return true;
-            }
-            return false;
-        }
-        if (enter) {
-            Hint = QStringLiteral("Ok");
-            QDialog::accept();
-            return true;
-        }
-        if (windowTitle().contains(QStringLiteral("штрих-код")) && Edit->text().trimmed().size() == 16) {
-            Hint = QStringLiteral("Ok");
-            ScannerTail::instance().arm();
-            QDialog::accept();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ---- Search windows ----
@@ -1405,22 +1190,14 @@ QString exec(const QString& name, const QString& mode) {
         card->prepare();
         Modal::exec(card);
         for (QComboBox* c : card->findChildren<QComboBox*>())
-            if (auto* choice = dynamic_cast<NameChoice*>(c))
+            if (auto* choice = dynamic_cast<Forms::NameChoice*>(c))
                 choice->following = false;
         // Closed some other way than its buttons (a runner that just returns).
         card->logic.closedWithoutAnswer();
         return card->Hint();
     }
-    if (auto* prompt = qobject_cast<TNewForAll*>(w)) {
-        prompt->prepare();
-        prompt->holdKeys();
-        {
-            CommandGuard::Cleanup released([prompt] { prompt->releaseKeys(); });
-            Modal::exec(prompt);
-        }
-        prompt->releaseKeys();
-        return prompt->Hint;
-    }
+    if (auto* prompt = qobject_cast<TNewForAll*>(w))
+        return prompt->ask();
     if (w)
         Modal::exec(w);
     return QString();

@@ -1,6 +1,7 @@
 #pragma once
 #include "directories/Directory.h"
 #include "directories/Seek.h"
+#include "forms/EdForAll.h"
 #include "forms/FormWindowsUi.h"
 #include <functional>
 
@@ -90,6 +91,20 @@ protected:
 
 private:
     void addCommands(QBoxLayout* row, QBoxLayout* below);
+    // The command groups and panels of addCommands, each for the cards named there.
+    void addTerritoryNames(QBoxLayout* row, QBoxLayout* below);
+    void addStreetCommands(QBoxLayout* row);
+    QLineEdit* addBankName(QBoxLayout* below);
+    void addNameChoices(QBoxLayout* row, QLineEdit* bankName);
+    void addVatChoice();
+    void addEmployerName();
+    void addCurrencyChoice();
+    void addPlaceKind();
+    void joinDocumentNumber();
+    void addLandGroup(QBoxLayout* below);
+    void addPersonCommands(QBoxLayout* row);
+    void addPurposes(QBoxLayout* row, QBoxLayout* below);
+    void addBodies(QBoxLayout* below);
     // The member's own show steps.
     std::function<void()> m_onPrepare;
     QFormLayout* m_form = nullptr;
@@ -105,39 +120,6 @@ private:
     void addLevelHeader();
     // The farm card's page "Оценка угодий".
     QWidget* farmEvaluation();
-};
-
-class PromptKeyHold;
-
-// The one-line prompt: its caption is the question, Enter answers "Ok", Esc
-// "Cancel"; a caption with "штрих-код" answers by itself at the sixteenth
-// character.
-class TNewForAll : public QDialog {
-    Q_OBJECT
-public:
-    explicit TNewForAll(QWidget* parent = nullptr);
-    QLineEdit* Edit;
-    QString Hint;
-    void prepare();
-    // A scanner ends its code with CR (or CR LF): a CR or LF arriving within
-    // 100 ms of a self-confirmed barcode is the scanner's and is dropped, so
-    // that it reaches no window under the prompt. Milliseconds of a steady
-    // clock; tests set their own.
-    static std::function<qint64()> Clock;
-    // From holdKeys() until the prompt's line has the keyboard, keys that
-    // reach other windows (typed while the prompt is being shown) are kept;
-    // the line gets them in the order typed as soon as it has the keyboard
-    // (its focus or a key of its own). releaseKeys() ends the hold: keys the
-    // prompt did not take, typed after its answer, go back where they were
-    // typed.
-    void holdKeys();
-    void releaseKeys();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    PromptKeyHold* m_hold = nullptr;
 };
 
 // "Поиск физического лица" and "Поиск юридического лица".
