@@ -156,7 +156,7 @@ namespace {
 // The commands of the register window's "Импорт" and "Экспорт" menus.
 void installExchangeCommands() {
     ExchangeCommands::Commands& c = ExchangeCommands::commands();
-    c.ImportParcelCoordinatesXls = [] { TImportXls::N148Click(); };
+    c.ImportParcelCoordinatesXls = [] { TImportXls::ImportParcelCoordinates(); };
     // The point-file import window: the register's menu, toolbar and point
     // grids, and the drawing editor.
     c.ImportPointFile = [] { TImpPrism::mImportPointClick(); };
@@ -164,29 +164,29 @@ void installExchangeCommands() {
     c.ImportDxf = [] { MifDxfUi::AutoCADDxf1Click(); };
     c.ImportMifMid = [] { MifDxfUi::MapinfoMifMid1Click(); };
     c.ImportShape = [] { ShapeImportUi::ArcGISShp1Click(); };
-    c.ImportInventGrad = [] { InventGradUi::N23Click(); };
+    c.ImportInventGrad = [] { InventGradUi::ImportInventGrad(); };
     c.ImportDmf = [] { DmfUi::DigitalDmf1Click(); };
     c.ImportMisto = [] { TImportMisto::nImportFromMistoClick(); };
     c.ImportPreviousVersion = [] { PrevVersionImportUi::mImportFromVLM5Click(); };
     // The text exports of parcels, holders, coordinate sheets and points.
-    c.ExportArcInfo = TextExportsUi::ArcInfo1Click;
+    c.ExportArcInfo = TextExportsUi::ExportArcInfo;
     c.ExportShape = [] { TSelExport::ArcGISShp2Click(); };
-    c.ExportTacheometry = TextExportsUi::xt1Click;
+    c.ExportTacheometry = TextExportsUi::ExportTacheometry;
     c.ExportTransformCoordinates = [] { PointConversionsUi::PrismTransform1Click(); };
     c.ExportHoldersDbf = [] { TExportToDbf::DBFc1Click(); };
-    c.ExportCadastreText = TextExportsUi::N68Click;
-    c.ExportExpertise = TextExportsUi::Expertise1Click;
-    c.ExportCoordinateSheetsText = TextExportsUi::N70Click;
-    c.ExportHoldersByParcel = TextExportsUi::N122Click;
-    c.ExportInventGrad = [] { InventGradUi::In42Click(); };
+    c.ExportCadastreText = TextExportsUi::ExportCadastreText;
+    c.ExportExpertise = TextExportsUi::ExportExpertise;
+    c.ExportCoordinateSheetsText = TextExportsUi::ExportCoordinateSheetsText;
+    c.ExportHoldersByParcel = TextExportsUi::ExportHoldersByParcel;
+    c.ExportInventGrad = [] { InventGradUi::ExportInventGrad(); };
     c.ExportDxf = [] { MifDxfUi::DxfAutoCAD1Click(); };
     c.ExportArt = [] { TExportArt::Art1Click(); };
     c.ExportMifMid = [] { MifDxfUi::MifMidMapinfo1Click(); };
-    c.ExportArcViewStandard = TextExportsUi::N154Click;
-    c.ExportArcViewExtended = TextExportsUi::N155Click;
-    c.ExportArcViewAgro = TextExportsUi::N156Click;
-    c.ExportArcViewPlan = TextExportsUi::N157Click;
-    c.ExportArcViewCadastre = TextExportsUi::N158Click;
+    c.ExportArcViewStandard = TextExportsUi::ExportArcViewStandard;
+    c.ExportArcViewExtended = TextExportsUi::ExportArcViewExtended;
+    c.ExportArcViewAgro = TextExportsUi::ExportArcViewAgro;
+    c.ExportArcViewPlan = TextExportsUi::ExportArcViewPlan;
+    c.ExportArcViewCadastre = TextExportsUi::ExportArcViewCadastre;
 }
 
 // The login dialog, the frame's services and the windows of the folders, by

@@ -121,7 +121,7 @@ Figures stationsFromParcel(int vertices) {
     SqlStatementCounter::start(r.db());
     QElapsedTimer t;
     t.start();
-    r.calc->N55Click([&] { return std::optional(points); });
+    r.calc->ImportTraverseFromParcel([&] { return std::optional(points); });
     f.ms = t.nsecsElapsed() / 1e6;
     f.statements = SqlStatementCounter::count(r.db());
     SqlStatementCounter::stop(r.db());

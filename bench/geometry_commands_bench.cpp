@@ -38,7 +38,7 @@ int run(const QString& folder) {
     NoGauge gauge;
     QElapsedTimer t;
     t.start();
-    MainGeometry::N82Click(main, gauge);
+    MainGeometry::RecalculateMarkedAreas(main, gauge);
     const qint64 ns = t.nsecsElapsed();
     std::printf("batch_ms=%.2f parcels=%d\n", ns / 1e6, gauge.steps);
     Prompt::install(nullptr);
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         ms[i] = runOnce(self, folder);
     }
     const double ratio = ms[1] / ms[0];
-    std::printf("N82Click: 1,000 parcels %.1f ms, 10,000 parcels %.1f ms, ratio %.2f (target <= 12)\n", ms[0],
-                ms[1], ratio);
+    std::printf(
+        "RecalculateMarkedAreas: 1,000 parcels %.1f ms, 10,000 parcels %.1f ms, ratio %.2f (target <= 12)\n",
+        ms[0], ms[1], ratio);
     return ratio <= 12 ? 0 : 1;
 }

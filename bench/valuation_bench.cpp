@@ -98,7 +98,7 @@ double shareRun(const QString& root, int parcels) {
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
-        logic.N13Click();
+        logic.CalculateSharesAndIndices();
         ms = std::min(ms, double(t.nsecsElapsed()) / 1e6);
     }
     QVariant sum;

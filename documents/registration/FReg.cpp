@@ -958,13 +958,17 @@ void TRegistration::SpeedButton1Click() {
 }
 
 void TRegistration::SpeedButton2Click() {
+    CancelRegistration();
+}
+
+void TRegistration::CancelRegistration() {
     RegistrationSave::Cancel();
     hideSearchList();
     QDialog::reject();
 }
 
 void TRegistration::reject() {
-    CommandGuard::run([this] { SpeedButton2Click(); });
+    CommandGuard::run([this] { CancelRegistration(); });
 }
 
 void TRegistration::SpeedButton20Click() {

@@ -73,6 +73,9 @@ public:
     // Opening on the register's current parcel and holder.
     void FormShow();
     void SpeedButton1Click();
+    // What was entered dropped and the window closed (the button
+    // SpeedButton2, Escape and the window's close button).
+    void CancelRegistration();
     void SpeedButton2Click();
     void SpeedButton20Click();
     void SpeedButton17Click();

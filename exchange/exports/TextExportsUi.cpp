@@ -47,7 +47,7 @@ int currentKey(Dataset* ds, const char* field) {
 }
 } // namespace
 
-void ExportTabTextClick(const QString& filter, int variant) {
+void ExportTabText(const QString& filter, int variant) {
     const QString path = chooseFile(filter);
     if (path.isEmpty())
         return;
@@ -60,32 +60,32 @@ void ExportTabTextClick(const QString& filter, int variant) {
     TextExports::Export(DbConnection::current(), keys, variant, path, options, GreedGauges::instance());
 }
 
-void N154Click() {
-    ExportTabTextClick(kArcView, 0);
+void ExportArcViewStandard() {
+    ExportTabText(kArcView, 0);
 }
-void N155Click() {
-    ExportTabTextClick(kArcView, 1);
+void ExportArcViewExtended() {
+    ExportTabText(kArcView, 1);
 }
-void N156Click() {
-    ExportTabTextClick(kArcView, 2);
+void ExportArcViewAgro() {
+    ExportTabText(kArcView, 2);
 }
-void N157Click() {
-    ExportTabTextClick(kArcView, 3);
+void ExportArcViewPlan() {
+    ExportTabText(kArcView, 3);
 }
-void N158Click() {
-    ExportTabTextClick(kArcView, 4);
+void ExportArcViewCadastre() {
+    ExportTabText(kArcView, 4);
 }
-void N68Click() {
-    ExportTabTextClick(QStringLiteral("Экспорт кадастровой информации (*.txt)|*.txt"), 5);
+void ExportCadastreText() {
+    ExportTabText(QStringLiteral("Экспорт кадастровой информации (*.txt)|*.txt"), 5);
 }
-void Expertise1Click() {
-    ExportTabTextClick(QStringLiteral("Экспорт информации для Expertise (*.txt)|*.txt"), 6);
+void ExportExpertise() {
+    ExportTabText(QStringLiteral("Экспорт информации для Expertise (*.txt)|*.txt"), 6);
 }
-void N122Click() {
-    ExportTabTextClick(QStringLiteral("Экспорт cписка собственников по участкам (*.txt)|*.txt"), 7);
+void ExportHoldersByParcel() {
+    ExportTabText(QStringLiteral("Экспорт cписка собственников по участкам (*.txt)|*.txt"), 7);
 }
 
-void N70Click() {
+void ExportCoordinateSheetsText() {
     const QString path = chooseFile(QStringLiteral("Экспорт ведомостей координат (*.txt)|*.txt"));
     if (path.isEmpty())
         return;
@@ -124,7 +124,7 @@ void N70Click() {
     CoordSheet::Export(DbConnection::current(), keys, path, store, options, GreedGauges::instance());
 }
 
-void ArcInfo1Click() {
+void ExportArcInfo() {
     const QString path = chooseFile(QStringLiteral("Экспорт полигонов в ArcInfo (*.txt)|*.txt"));
     if (path.isEmpty())
         return;
@@ -134,7 +134,7 @@ void ArcInfo1Click() {
                                Geometry::Db::RecalcSettingsFromSettings().Precision, GreedGauges::instance());
 }
 
-void xt1Click() {
+void ExportTacheometry() {
     // A name typed without a suffix gets ".txt".
     const QString path =
         chooseFile(QStringLiteral("Файл тахеометрической съёмки (*.txt)|*.txt|TopCon (*.txt)|*.txt"),

@@ -9,25 +9,25 @@ namespace TextExportsUi {
 // "Полигонов в ArcView (Txt)": "стандартный", "расширенный",
 // "сельскохозяйственных угодий", "внутрихозяйственного плана",
 // "кадастровой информации".
-void N154Click();
-void N155Click();
-void N156Click();
-void N157Click();
-void N158Click();
+void ExportArcViewStandard();
+void ExportArcViewExtended();
+void ExportArcViewAgro();
+void ExportArcViewPlan();
+void ExportArcViewCadastre();
 // "Кадастровой информации в текстовый файл".
-void N68Click();
+void ExportCadastreText();
 // "Файла обмена информации для Expertise".
-void Expertise1Click();
+void ExportExpertise();
 // "Списка собственников по участкам".
-void N122Click();
+void ExportHoldersByParcel();
 // "Ведомостей координат в текстовый файл".
-void N70Click();
+void ExportCoordinateSheetsText();
 // "Полигонов в ArcInfo".
-void ArcInfo1Click();
+void ExportArcInfo();
 // "Тахеометрической съёмки ( Txt )": the current parcel's vertices.
-void xt1Click();
+void ExportTacheometry();
 
 // Asks for the file with filter and runs the variant of the text export.
-void ExportTabTextClick(const QString& filter, int variant);
+void ExportTabText(const QString& filter, int variant);
 
 } // namespace TextExportsUi

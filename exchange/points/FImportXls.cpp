@@ -71,7 +71,7 @@ void TImportXls::Show(int kind) {
 void TImportXls::N89Click() {
     Show(1);
 }
-void TImportXls::N148Click() {
+void TImportXls::ImportParcelCoordinates() {
     Show(2);
 }
 void TImportXls::N149Click() {
@@ -212,6 +212,10 @@ int TImportXls::PressedKind() const {
 }
 
 void TImportXls::SpeedButton4Click() {
+    ChooseFile();
+}
+
+void TImportXls::ChooseFile() {
     if (OpenDialog1.Execute())
         Edit1->setText(OpenDialog1.FileName);
 }
@@ -230,7 +234,7 @@ void TImportXls::SpeedButton1Click() {
 
 void TImportXls::importKind(int kind) {
     if (Edit1->text().isEmpty())
-        SpeedButton4Click();
+        ChooseFile();
     const QString path = Edit1->text().trimmed();
     const QString sheet = Edit2->text().trimmed();
     if (path.isEmpty() || sheet.isEmpty() || !KindEnabled(kind) || !DM1)

@@ -23,9 +23,11 @@ public:
     // Shows the window modally with the mode button of the kind pressed.
     static void Show(int kind);
 
-    // The menu commands of the register's "Импорт/MS Excel".
+    // "Координат для текущего участка" of the register's "Импорт/MS Excel":
+    // the window with the parcel vertices' kind pressed.
+    static void ImportParcelCoordinates();
+    // The menu's other commands.
     static void N89Click();
-    static void N148Click();
     static void N149Click();
     static void N150Click();
     static void N152Click();
@@ -48,6 +50,9 @@ public:
     TFileDialog OpenDialog1;
 
     void FormShow();
+    // The workbook's file chosen into Edit1 (the button SpeedButton4, and an
+    // import started with the box empty).
+    void ChooseFile();
     void SpeedButton4Click();
     // The pressed kind's import, then the window closes.
     void SpeedButton1Click();

@@ -38,7 +38,7 @@ void showSummary(const InventGrad::ImportResult& r) {
 
 namespace InventGradUi {
 
-void In42Click() {
+void ExportInventGrad() {
     if (!DM1 || !DM2)
         return;
     TFileDialog& dialog = TStart::SaveDialog1();
@@ -65,7 +65,7 @@ void In42Click() {
         Prompt::information(note);
 }
 
-void N23Click() {
+void ImportInventGrad() {
     if (!DM1 || !DM2)
         return;
     if (!DM1->HasRight(AccessRights::EditGeometry))

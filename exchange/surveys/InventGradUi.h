@@ -7,6 +7,6 @@
 // file; the import right by the menu's command, the right to edit geometry
 // here).
 namespace InventGradUi {
-void In42Click();
-void N23Click();
+void ExportInventGrad();
+void ImportInventGrad();
 } // namespace InventGradUi

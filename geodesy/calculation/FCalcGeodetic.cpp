@@ -573,7 +573,7 @@ void TCalcGeodetic::buildMenu() {
         return a;
     };
     QMenu* projects = menu(QStringLiteral("Проекты"));
-    run(item(projects, "N21", QStringLiteral("Выбор из списка")), [this] { SpeedButton1Click(); });
+    run(item(projects, "N21", QStringLiteral("Выбор из списка")), [this] { ChooseProject(); });
     N22 = item(projects, "N22", QStringLiteral("Параметры"));
     run(N22, [this] { N22Click(); });
 
@@ -613,18 +613,20 @@ void TCalcGeodetic::buildMenu() {
         const char* text;
         void (CalcGeodeticData::*command)();
     } adjustments[] = {
-        {"N34", "замкнутого теодолитного хода", &CalcGeodeticData::N34Click},
+        {"N34", "замкнутого теодолитного хода", &CalcGeodeticData::AdjustClosedTraverse},
         {"N36", "разомкнутого теодолитного хода между двумя твёрдыми пунктами с примычными углами",
-         &CalcGeodeticData::N36Click},
+         &CalcGeodeticData::AdjustOpenTraverseWithConnectingAngles},
         {"N30", "разомкнутого теодолитного хода между двумя твёрдыми пунктами без примычных углов",
-         &CalcGeodeticData::N30Click},
-        {"N40", "системы теодолитных ходов с одной узловой точкой", &CalcGeodeticData::N40Click},
-        {"N59", "одиночного хода строгим способом", &CalcGeodeticData::N59Click},
-        {"N60", "системы теодолитных ходов строгим способом", &CalcGeodeticData::N60Click},
+         &CalcGeodeticData::AdjustOpenTraverseWithoutConnectingAngles},
+        {"N40", "системы теодолитных ходов с одной узловой точкой",
+         &CalcGeodeticData::AdjustSystemWithNodalPoint},
+        {"N59", "одиночного хода строгим способом", &CalcGeodeticData::AdjustSingleTraverseRigorously},
+        {"N60", "системы теодолитных ходов строгим способом",
+         &CalcGeodeticData::AdjustTraverseSystemRigorously},
         {"N37", "замкнутых свободных замкнутых теодолитных полигонов (метод Попова - уравнения поправок)",
          nullptr},
         {"N38", "замкнутых свободных замкнутых полигонов способом полигонов  (метод Попова)", nullptr},
-        {"N39", "очистка параметров уравнивания", &CalcGeodeticData::N39Click},
+        {"N39", "очистка параметров уравнивания", &CalcGeodeticData::ClearTraverseAdjustment},
     };
     for (const auto& a : adjustments) {
         QAction* x = item(traverses, a.name, QString::fromUtf8(a.text), a.command != nullptr);
@@ -632,9 +634,9 @@ void TCalcGeodetic::buildMenu() {
             run(x, [this, c = a.command] { (Calc.*c)(); });
     }
     QMenu* levelling = adjust->addMenu(QStringLiteral("нивелирования"));
-    run(item(levelling, "N52", QStringLiteral("уравнивание")), [this] { Calc.N52Click(); });
+    run(item(levelling, "N52", QStringLiteral("уравнивание")), [this] { Calc.AdjustLevellingLines(); });
     run(item(levelling, "N51", QStringLiteral("очистка параметров уравнивания")),
-        [this] { Calc.N51Click(); });
+        [this] { Calc.ClearLevellingAdjustment(); });
 
     QMenu* picture = menu(QStringLiteral("Рисунок"));
     QAction* refresh = item(picture, "N5", QStringLiteral("Обновить экран"));
@@ -794,6 +796,10 @@ void TCalcGeodetic::done(int result) {
 // --- Projects ---------------------------------------------------------------------------------
 
 void TCalcGeodetic::SpeedButton1Click() {
+    ChooseProject();
+}
+
+void TCalcGeodetic::ChooseProject() {
     // The answer is not asked: the window goes on with the current project.
     GeodesyWindows::exec(QStringLiteral("ListProject"), QStringLiteral("Select"));
     ApplyProjectSettings();
@@ -1005,7 +1011,7 @@ void TCalcGeodetic::NSplitPntClick() {
 }
 
 void TCalcGeodetic::N35Click() {
-    Calc.N35Click(
+    Calc.SaveCoordinatesToCosmeticLayer(
         [] { return pickParcel(QStringLiteral("Выберите участок для создания косметического слоя")); });
 }
 

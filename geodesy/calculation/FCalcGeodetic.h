@@ -142,6 +142,9 @@ public:
     void FormActivate();
     bool FormClose();
 
+    // "Выбор из списка" (also the button SpeedButton1): the project list;
+    // the window goes on with the project current afterwards.
+    void ChooseProject();
     void SpeedButton1Click();
     void N22Click();
     void ApplyProjectSettings();

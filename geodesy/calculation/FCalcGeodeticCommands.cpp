@@ -214,11 +214,11 @@ std::optional<QVector<VlmTypes::TArrPoint>> pickVertices() {
 } // namespace
 
 void TCalcGeodetic::N55Click() {
-    Calc.N55Click(pickVertices);
+    Calc.ImportTraverseFromParcel(pickVertices);
 }
 
 void TCalcGeodetic::N71Click() {
-    Calc.N71Click(pickVertices);
+    Calc.ImportPicketsFromParcel(pickVertices);
 }
 
 bool TCalcGeodetic::cardKey(QObject* watched, QEvent* event) {

@@ -70,7 +70,7 @@ TListPoint::TListPoint(QWidget* parent) : QDialog(parent), logic(TDM1::instance(
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { CommandGuard::run([this] { SpeedButton2Click(); }); });
     connect(DBGrid1, &QTableView::doubleClicked, this,
-            [this] { CommandGuard::run([this] { SpeedButton1Click(); }); });
+            [this] { CommandGuard::run([this] { ConfirmPick(); }); });
 }
 
 void TListPoint::setMarking(bool on) {
@@ -86,6 +86,10 @@ void TListPoint::showEvent(QShowEvent* event) {
 }
 
 void TListPoint::SpeedButton1Click() {
+    ConfirmPick();
+}
+
+void TListPoint::ConfirmPick() {
     QList<int> marked;
     if (DBGrid1->selectionMode() == QAbstractItemView::MultiSelection && DBGrid1->selectionModel()) {
         // Positions in the list: the grid counts from the first row it holds.
@@ -117,7 +121,7 @@ bool TListPoint::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid1 && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            CommandGuard::run([this] { SpeedButton1Click(); });
+            CommandGuard::run([this] { ConfirmPick(); });
             return true;
         }
         if (key == Qt::Key_Escape) {

@@ -29,7 +29,9 @@ public:
 
     // Multi-row marking in the grid.
     void setMarking(bool on);
-    // Confirm the current row (and the marked ones).
+    // Confirms the current row (and the marked ones) and closes with "Ok";
+    // the button, a double click and Enter in the grid.
+    void ConfirmPick();
     void SpeedButton1Click();
     // The parcel list: the register moves to the chosen parcel.
     void SpeedButton2Click();

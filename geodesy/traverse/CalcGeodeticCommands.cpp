@@ -338,7 +338,7 @@ void CalcGeodeticData::nCalcHorLClick() {
 
 // --- Vertices of a parcel ---------------------------------------------------------------------
 
-void CalcGeodeticData::N55Click(const VertexPicker& pick) {
+void CalcGeodeticData::ImportTraverseFromParcel(const VertexPicker& pick) {
     const std::optional<QVector<VlmTypes::TArrPoint>> picked = pick ? pick() : std::nullopt;
     if (!picked || picked->isEmpty() || m_dm.ProjectKey() == 0)
         return;
@@ -397,7 +397,7 @@ void CalcGeodeticData::N55Click(const VertexPicker& pick) {
     refreshDatasets(true);
 }
 
-void CalcGeodeticData::N71Click(const VertexPicker& pick) {
+void CalcGeodeticData::ImportPicketsFromParcel(const VertexPicker& pick) {
     const std::optional<QVector<VlmTypes::TArrPoint>> picked = pick ? pick() : std::nullopt;
     Dataset* group = m_dm.TGeoPoint;
     if (!picked || picked->isEmpty() || m_dm.ProjectKey() == 0 || group->isEmpty())

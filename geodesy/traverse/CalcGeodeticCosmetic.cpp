@@ -152,7 +152,7 @@ int currentMove(Dataset* ds) {
 
 } // namespace
 
-void CalcGeodeticData::N35Click(const std::function<int()>& pickParcel) {
+void CalcGeodeticData::SaveCoordinatesToCosmeticLayer(const std::function<int()>& pickParcel) {
     NoteValues values;
     values.note = QStringLiteral("Создан из окна расчёта и уравнивания теодолитных ходов");
     values.textColor = 16711680;

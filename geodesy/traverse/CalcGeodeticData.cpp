@@ -794,7 +794,7 @@ void CalcGeodeticData::ClearLevellingModel() {
     LevellingModel.clear();
 }
 
-void CalcGeodeticData::N51Click() {
+void CalcGeodeticData::ClearLevellingAdjustment() {
     runCommand(true, false, [&] {
         LoadLevellingModel();
         ResetLevellingCorrections();
@@ -804,7 +804,7 @@ void CalcGeodeticData::N51Click() {
     });
 }
 
-void CalcGeodeticData::N52Click() {
+void CalcGeodeticData::AdjustLevellingLines() {
     runCommand(true, false, [&] {
         LoadLevellingModel();
         ResetLevellingCorrections();
@@ -827,34 +827,34 @@ void CalcGeodeticData::adjustCommand(bool currentOnly, const std::function<void(
     });
 }
 
-void CalcGeodeticData::N34Click() {
+void CalcGeodeticData::AdjustClosedTraverse() {
     adjustCommand(true, [&] { AdjustTraverses(0); });
 }
-void CalcGeodeticData::N36Click() {
+void CalcGeodeticData::AdjustOpenTraverseWithConnectingAngles() {
     adjustCommand(true, [&] { AdjustTraverses(1); });
 }
-void CalcGeodeticData::N30Click() {
+void CalcGeodeticData::AdjustOpenTraverseWithoutConnectingAngles() {
     adjustCommand(true, [&] {
         AdjustTraverses(2);
         AdjustTraverses(2);
     });
 }
-void CalcGeodeticData::N40Click() {
+void CalcGeodeticData::AdjustSystemWithNodalPoint() {
     adjustCommand(false, [&] { AdjustTraverses(5); });
 }
-void CalcGeodeticData::N59Click() {
+void CalcGeodeticData::AdjustSingleTraverseRigorously() {
     adjustCommand(true, [&] { AdjustTraverses(6); });
 }
-void CalcGeodeticData::N60Click() {
+void CalcGeodeticData::AdjustTraverseSystemRigorously() {
     adjustCommand(false, [&] { AdjustSystemRigorous(); });
 }
-void CalcGeodeticData::N37Click() {
+void CalcGeodeticData::AdjustFreePolygonsByEquations() {
     adjustCommand(false, [&] { AdjustTraverses(3); });
 }
-void CalcGeodeticData::N38Click() {
+void CalcGeodeticData::AdjustFreePolygonsByPolygons() {
     adjustCommand(false, [&] { AdjustTraverses(4); });
 }
-void CalcGeodeticData::N39Click() {
+void CalcGeodeticData::ClearTraverseAdjustment() {
     runCommand(true, false, [&] {
         LoadTraverseModel(false);
         ClearCorrections();

@@ -80,7 +80,7 @@ public:
     // chosen), written in one transaction. Needs the right to edit points,
     // asked before the picker opens; the parcel query is back on its parcel
     // afterwards, whatever happens.
-    void N35Click(const std::function<int()>& pickParcel);
+    void SaveCoordinatesToCosmeticLayer(const std::function<int()>& pickParcel);
     // The menu "Участок"'s commands that write the project's coordinates or
     // heights as one note of a parcel: handler, the parcel list's caption,
     // and the note's columns (a negative style or position is not written).
@@ -129,10 +129,10 @@ public:
     using VertexPicker = std::function<std::optional<QVector<VlmTypes::TArrPoint>>()>;
     // "теодолитного хода из участка": the marked vertices become stations
     // after the current one.
-    void N55Click(const VertexPicker& pick);
+    void ImportTraverseFromParcel(const VertexPicker& pick);
     // "пикетов/засечек из участка": the marked vertices become pickets of
     // the current group, observed from its station.
-    void N71Click(const VertexPicker& pick);
+    void ImportPicketsFromParcel(const VertexPicker& pick);
 
     // --- The project computation ---
     void Recalculate(bool RefreshGrids, bool ShowProgress);
@@ -152,15 +152,23 @@ public:
     void AdjustSystemRigorous();
     void ClearCorrections();
     void SaveTraverseMisclosures(int Index, int Kind);
-    void N34Click(); // closed traverse
-    void N36Click(); // open traverse with connecting angles
-    void N30Click(); // open traverse without connecting angles, twice
-    void N40Click(); // system with one nodal point
-    void N59Click(); // single traverse, rigorous
-    void N60Click(); // system of traverses, rigorous
-    void N37Click();
-    void N38Click();
-    void N39Click(); // clear the corrections
+    // The commands of the menu "Уравнивание" > "теодолитного хода" (menu
+    // items N34, N36, N30, N40, N59, N60, N37, N38 and N39): each reads the
+    // traverses (the current one or all), computes them, adjusts them and
+    // writes the changes back. The open traverse without connecting angles
+    // is adjusted twice; the free polygons recompute with the stored
+    // corrections only.
+    void AdjustClosedTraverse();
+    void AdjustOpenTraverseWithConnectingAngles();
+    void AdjustOpenTraverseWithoutConnectingAngles();
+    void AdjustSystemWithNodalPoint();
+    void AdjustSingleTraverseRigorously();
+    void AdjustTraverseSystemRigorously();
+    void AdjustFreePolygonsByEquations();
+    void AdjustFreePolygonsByPolygons();
+    // The stored corrections of every traverse cleared and the traverses
+    // recomputed without them.
+    void ClearTraverseAdjustment();
 
     // --- Levelling ---
     void RecalcLevelling(bool RefreshGrid);
@@ -170,8 +178,11 @@ public:
     void DistributeLevellingMisclosure();
     void WriteLevellingModel();
     void ClearLevellingModel();
-    void N51Click(); // clear the levelling corrections
-    void N52Click(); // adjust the levelling lines
+    // "нивелирования" > "очистка параметров уравнивания" (N51): the lines
+    // recomputed with their corrections cleared; "уравнивание" (N52): the
+    // same, then the misclosure of each line distributed.
+    void ClearLevellingAdjustment();
+    void AdjustLevellingLines();
 
     QVector<VlmTypes::TMapObject> TraverseModel;
     QVector<VlmTypes::TEquaHeight> LevellingModel;

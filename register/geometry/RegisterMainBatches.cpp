@@ -55,14 +55,14 @@ void tell(const QStringList& messages) {
 }
 } // namespace
 
-void N82Click(MainRoutines& main, BatchProgress& progress) {
+void RecalculateMarkedAreas(MainRoutines& main, BatchProgress& progress) {
     markedBatch(main, progress, "Вы уверены, что хотите пересчитать площадь для всех отмеченных участков ?",
                 [](DbConnection& c, int parcel, const Geometry::Db::RecalcSettings& s) {
                     Geometry::Db::RecalcContours(c, parcel, s);
                 });
 }
 
-void N16Click(MainRoutines& main, BatchProgress& progress) {
+void RenumberAndCloseMarked(MainRoutines& main, BatchProgress& progress) {
     markedBatch(main, progress,
                 "Вы уверены, что хотите выполнить перенумерацию и замыкание координат для всех отмеченных "
                 "участков ?",
@@ -79,7 +79,7 @@ void N16Click(MainRoutines& main, BatchProgress& progress) {
                 });
 }
 
-void N119Click(MainRoutines& main, BatchProgress& progress) {
+void RebuildMarkedShapes(MainRoutines& main, BatchProgress& progress) {
     markedBatch(main, progress, "Вы уверены, что хотите пересчитать Blob поле для всех отмеченных участков ?",
                 [](DbConnection& c, int parcel, const Geometry::Db::RecalcSettings& s) {
                     Geometry::Db::BuildObjectShape(c, parcel, s);
@@ -102,7 +102,7 @@ void NCalcPlanClick(MainRoutines& main) {
     main.RefreshParcelPanels();
 }
 
-void N29Click(MainRoutines& main, BatchProgress& progress) {
+void CompareSoilGroupAreas(MainRoutines& main, BatchProgress& progress) {
     post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(
             QStringLiteral("Вы уверены, что хотите сравнить площадь участка и суммарную площадь по "
@@ -117,7 +117,7 @@ void N29Click(MainRoutines& main, BatchProgress& progress) {
     Summaries::TellChanged(changed);
 }
 
-void N31Click(MainRoutines& main, BatchProgress& progress) {
+void RecalculateAllSoilGroupAreas(MainRoutines& main, BatchProgress& progress) {
     post({TDM1::instance().TbAgroPoint, TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(
             QStringLiteral("Вы уверены, что хотите пересчитать площадь агрогрупп для всех участков ?")))
@@ -142,7 +142,7 @@ void N31Click(MainRoutines& main, BatchProgress& progress) {
     Summaries::TellChanged(changed);
 }
 
-void N27Click(MainRoutines& main) {
+void RecalculateParcelAndSoilGroups(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbAgroPoint, d.TbAgro, d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -160,7 +160,7 @@ void N27Click(MainRoutines& main) {
     tell(r.Messages);
 }
 
-void N32Click(MainRoutines& main) {
+void CalculateFertilityIndices(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbAgro, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -177,7 +177,7 @@ void N32Click(MainRoutines& main) {
     tell(messages);
 }
 
-void N37Click(MainRoutines& main, BatchProgress& progress) {
+void ValueMarkedParcels(MainRoutines& main, BatchProgress& progress) {
     post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     if (!Prompt::confirm(QStringLiteral("Вы уверены, что хотите просчитать денежную оценку по отмеченным "
                                         "земельным участкам (на основе коэффициента) ?")))
@@ -229,7 +229,7 @@ void ValuationSheet(bool byScores) {
     ReportRunner().RunReportTemplate(valuationTemplate(byScores), true);
 }
 
-int N88Click(RegisterPrinting::BatchOutput& output) {
+int PrintMarkedValuationSheets(RegisterPrinting::BatchOutput& output) {
     post({TDM1::instance().TbAgro, TDM1::instance().QbObject});
     // A missing template is the report engine's error.
     const QString file = valuationTemplate(false);

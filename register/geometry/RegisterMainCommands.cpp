@@ -93,7 +93,7 @@ void rereadParcel(MainRoutines& main) {
 }
 } // namespace
 
-void N42Click(MainRoutines& main) {
+void ConvertInnerCutouts(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbPoint, d.TbPolygon, d.QbObject});
     const int parcel = currentKey(d.QbObject, "ID_Object");
@@ -223,7 +223,7 @@ void mCreateIKNClick(MainRoutines& main) {
     assignNextNumber(main, blocks.front().left(17), NumberingCaller::Block);
 }
 
-void N142Click(MainRoutines& main) {
+void AssignCadastralNumbers(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.QbObject});
     if (currentKey(d.QbObject, "ID_Object") <= 0)
@@ -403,7 +403,7 @@ void tbCalcLeaseClick(MainRoutines& main) {
     d.QiLease->open();
 }
 
-void N19Click(MainRoutines& main) {
+void RenumberAllPlanObjects(MainRoutines& main) {
     TDM1& d = TDM1::instance();
     post({d.TbPlanPoint, d.TbPlan});
     const int kept = currentKey(d.TbPlan, "ID_Land");
@@ -453,7 +453,7 @@ void nAgroAllDelClick(MainRoutines& main) {
     main.RefreshParcelPanels();
 }
 
-void N21Click(MainRoutines& main, const std::function<std::optional<int>()>& pick) {
+void AssignPurposeToAllPlans(MainRoutines& main, const std::function<std::optional<int>()>& pick) {
     TDM1& d = TDM1::instance();
     post({d.TbPlan});
     const int parcel = currentKey(d.QbObject, "ID_Object");

@@ -20,9 +20,10 @@ class BatchOutput;
 // before they change anything.
 //
 //   TMain handler                     -> function
-//   N42Click                          -> N42Click (cut-outs into the outer ring)
+//   N42Click                          -> ConvertInnerCutouts (cut-outs into the
+//                                        outer ring)
 //   mCreateIKNClick                   -> mCreateIKNClick
-//   N142Click                         -> N142Click
+//   N142Click                         -> AssignCadastralNumbers
 //   DBGridPointKeyDown and the other
 //   four point grids' key handlers    -> CopyRows (Ctrl+C), CutRows (Ctrl+X),
 //                                        PasteRows (Ctrl+V)
@@ -42,16 +43,22 @@ class BatchOutput;
 //   N279Click, MenuItem27Click,
 //   ToolButton3Click, ToolButton9Click-> RecalcWithPoints (more than 3 points)
 //   tbCalcLeaseClick                  -> tbCalcLeaseClick
-//   N19Click                          -> N19Click
+//   N19Click                          -> RenumberAllPlanObjects
 //   nAgroCutClick                     -> nAgroCutClick
 //   nAgroAllDelClick                  -> nAgroAllDelClick
-//   N21Click                          -> N21Click (the purpose picked by the caller)
-//   N82Click, N16Click, N119Click     -> N82Click, N16Click, N119Click
+//   N21Click                          -> AssignPurposeToAllPlans (the purpose
+//                                        picked by the caller)
+//   N82Click                          -> RecalculateMarkedAreas
+//   N16Click                          -> RenumberAndCloseMarked
+//   N119Click                         -> RebuildMarkedShapes
 //   NCalcPlanClick                    -> NCalcPlanClick
-//   N29Click, N31Click                -> N29Click, N31Click
-//   N27Click, N32Click, N37Click      -> N27Click, N32Click, N37Click
+//   N29Click                          -> CompareSoilGroupAreas
+//   N31Click                          -> RecalculateAllSoilGroupAreas
+//   N27Click                          -> RecalculateParcelAndSoilGroups
+//   N32Click                          -> CalculateFertilityIndices
+//   N37Click                          -> ValueMarkedParcels
 //   N77Click, N87Click                -> ValuationSheet
-//   N88Click                          -> N88Click
+//   N88Click                          -> PrintMarkedValuationSheets
 //   CalcLandCost                      -> CalcLandCost
 //   SetNoteDefaults (with OpenNotes)  -> SetNoteDefaults
 namespace MainGeometry {
@@ -68,9 +75,9 @@ public:
     virtual void end() = 0;
 };
 
-void N42Click(MainRoutines& main);
+void ConvertInnerCutouts(MainRoutines& main);
 void mCreateIKNClick(MainRoutines& main);
-void N142Click(MainRoutines& main);
+void AssignCadastralNumbers(MainRoutines& main);
 
 // Clipboard keys of a point grid; the keys are the grid's selected rows.
 QString CopyRows(PointTable table, const std::vector<int>& keys);
@@ -89,18 +96,18 @@ void ToolButton11Click(MainRoutines& main);
 // Servitude, Restriction).
 void RecalcWithPoints(MainRoutines& main, PointTable table);
 void tbCalcLeaseClick(MainRoutines& main);
-void N19Click(MainRoutines& main);
+void RenumberAllPlanObjects(MainRoutines& main);
 void nAgroCutClick(MainRoutines& main);
 void nAgroAllDelClick(MainRoutines& main);
 // pick shows the list of purposes; nothing when it was cancelled.
-void N21Click(MainRoutines& main, const std::function<std::optional<int>()>& pick);
+void AssignPurposeToAllPlans(MainRoutines& main, const std::function<std::optional<int>()>& pick);
 
-void N82Click(MainRoutines& main, BatchProgress& progress);
-void N16Click(MainRoutines& main, BatchProgress& progress);
-void N119Click(MainRoutines& main, BatchProgress& progress);
+void RecalculateMarkedAreas(MainRoutines& main, BatchProgress& progress);
+void RenumberAndCloseMarked(MainRoutines& main, BatchProgress& progress);
+void RebuildMarkedShapes(MainRoutines& main, BatchProgress& progress);
 void NCalcPlanClick(MainRoutines& main);
-void N29Click(MainRoutines& main, BatchProgress& progress);
-void N31Click(MainRoutines& main, BatchProgress& progress);
+void CompareSoilGroupAreas(MainRoutines& main, BatchProgress& progress);
+void RecalculateAllSoilGroupAreas(MainRoutines& main, BatchProgress& progress);
 
 // The value of an area of the land kind by the current parcel's farm (see
 // Geometry::CalcLandCost); its messages are shown. substituted tells that a
@@ -112,9 +119,9 @@ std::optional<double> CalcLandCost(int landKind, int mode, double area, double c
 // key), or "Arial Cyr" 8 for its first note.
 void SetNoteDefaults();
 
-void N27Click(MainRoutines& main);
-void N32Click(MainRoutines& main);
-void N37Click(MainRoutines& main, BatchProgress& progress);
+void RecalculateParcelAndSoilGroups(MainRoutines& main);
+void CalculateFertilityIndices(MainRoutines& main);
+void ValueMarkedParcels(MainRoutines& main, BatchProgress& progress);
 // The valuation sheet of the current parcel (by bonitet scores or by
 // coefficients): the soil groups' areas by kind in hectares (cArea1 ...
 // cArea4), the indexation coefficient and date (cIndex, cDate), then the
@@ -124,5 +131,47 @@ void ValuationSheet(bool byScores);
 // shows, printed through output without being shown, each parcel's
 // variables set as for its own sheet (RegisterPrinting::PrintMarked). The
 // number printed; nothing when the printer dialog is cancelled.
-int N88Click(RegisterPrinting::BatchOutput& output);
+int PrintMarkedValuationSheets(RegisterPrinting::BatchOutput& output);
+
+// The register window's menu items reach the commands above by their
+// handlers' names.
+inline void N42Click(MainRoutines& main) {
+    ConvertInnerCutouts(main);
+}
+inline void N142Click(MainRoutines& main) {
+    AssignCadastralNumbers(main);
+}
+inline void N19Click(MainRoutines& main) {
+    RenumberAllPlanObjects(main);
+}
+inline void N21Click(MainRoutines& main, const std::function<std::optional<int>()>& pick) {
+    AssignPurposeToAllPlans(main, pick);
+}
+inline void N82Click(MainRoutines& main, BatchProgress& progress) {
+    RecalculateMarkedAreas(main, progress);
+}
+inline void N16Click(MainRoutines& main, BatchProgress& progress) {
+    RenumberAndCloseMarked(main, progress);
+}
+inline void N119Click(MainRoutines& main, BatchProgress& progress) {
+    RebuildMarkedShapes(main, progress);
+}
+inline void N29Click(MainRoutines& main, BatchProgress& progress) {
+    CompareSoilGroupAreas(main, progress);
+}
+inline void N31Click(MainRoutines& main, BatchProgress& progress) {
+    RecalculateAllSoilGroupAreas(main, progress);
+}
+inline void N27Click(MainRoutines& main) {
+    RecalculateParcelAndSoilGroups(main);
+}
+inline void N32Click(MainRoutines& main) {
+    CalculateFertilityIndices(main);
+}
+inline void N37Click(MainRoutines& main, BatchProgress& progress) {
+    ValueMarkedParcels(main, progress);
+}
+inline int N88Click(RegisterPrinting::BatchOutput& output) {
+    return PrintMarkedValuationSheets(output);
+}
 } // namespace MainGeometry

@@ -194,7 +194,7 @@ bool CalcKofAgroLogic::StoreIndices() {
     return true;
 }
 
-void CalcKofAgroLogic::N13Click() {
+void CalcKofAgroLogic::CalculateSharesAndIndices() {
     TDM7& dm = EnsureDM7();
     Dataset* category = dm.TbCategory;
     if (!category->isActive())
@@ -227,7 +227,7 @@ void CalcKofAgroLogic::N13Click() {
     });
 }
 
-void CalcKofAgroLogic::N17Click() {
+void CalcKofAgroLogic::CalculateMoneyValuation() {
     TDM7& dm = EnsureDM7();
     Dataset* category = dm.TbCategory;
     if (!category->isActive() || category->isEmpty() || !LocateFarm(CurrentKsp))
@@ -266,7 +266,7 @@ void CalcKofAgroLogic::N17Click() {
     });
 }
 
-void CalcKofAgroLogic::ToolButton8Click() {
+void CalcKofAgroLogic::TransferResultsToSettings() {
     TDM7& dm = EnsureDM7();
     Dataset* category = dm.TbCategory;
     if (!LocateFarm(CurrentKsp))

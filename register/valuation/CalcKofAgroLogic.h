@@ -28,11 +28,11 @@ public:
     bool SelectKsp();
 
     // Share and index computation of the current category.
-    void N13Click();
+    void CalculateSharesAndIndices();
     // Money valuation of the current category (cost of a hectare first).
-    void N17Click();
+    void CalculateMoneyValuation();
     // The category results into the farm's record and the settings.
-    void ToolButton8Click();
+    void TransferResultsToSettings();
 
     // A new category row of the current farm (the card then shows "New").
     void NewCategory();

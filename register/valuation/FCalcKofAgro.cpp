@@ -86,7 +86,7 @@ TCalcKofAgro* TCalcKofAgro::instance() {
     return g_window;
 }
 
-void TCalcKofAgro::N25Click() {
+void TCalcKofAgro::Show() {
     TCalcKofAgro* w = instance();
     w->FormShow();
     Modal::exec(w);
@@ -337,15 +337,15 @@ void TCalcKofAgro::ToolButton3Click() {
 }
 
 void TCalcKofAgro::N13Click() {
-    logic.N13Click();
+    logic.CalculateSharesAndIndices();
 }
 
 void TCalcKofAgro::N17Click() {
-    logic.N17Click();
+    logic.CalculateMoneyValuation();
 }
 
 void TCalcKofAgro::ToolButton8Click() {
-    logic.ToolButton8Click();
+    logic.TransferResultsToSettings();
     // The register window's box of the reference share cost.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* edit = w->findChild<QLineEdit*>(u"EditCost"_s))

@@ -24,7 +24,7 @@ public:
     static TCalcKofAgro* instance();
     static TCalcKofAgro* existing();
     // The register's command: the window (made on first use) shown modally.
-    static void N25Click();
+    static void Show();
 
     CalcKofAgroLogic logic;
 

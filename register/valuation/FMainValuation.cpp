@@ -19,7 +19,7 @@ void MainCommands::ConnectValuation(TMain& main) {
         main.AddCommand(u"mAgro"_s, u"N25"_s, u"Расчёт среднего бала и индексов плодородия почв"_s);
     n25->setEnabled(false);
     QObject::connect(n25, &QAction::triggered, &main,
-                     [] { CommandGuard::run([] { TCalcKofAgro::N25Click(); }); });
+                     [] { CommandGuard::run([] { TCalcKofAgro::Show(); }); });
     // Coefficients and bonitet scores from a workbook (import right).
     QAction* n17 =
         main.AddCommand(u"mImport"_s, u"N17"_s, u"Коэффициентов и баллов бонитета для агрогрупп"_s);

@@ -35,7 +35,7 @@ TEST(GuiTextExports, DialogThenTheMarkedParcels) {
     // Cancelled: nothing is written, the help topic is back to 0.
     const QString path = dir.filePath(u("Ділянки.txt"));
     modal.expect(u("SaveDialog1"), [](QDialog*) { return int(QDialog::Rejected); });
-    TextExportsUi::N154Click();
+    TextExportsUi::ExportArcViewStandard();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(TStart::SaveDialog1().HelpContext, 0);
 
@@ -47,7 +47,7 @@ TEST(GuiTextExports, DialogThenTheMarkedParcels) {
         static_cast<QFileDialog*>(d)->selectFile(path);
         return int(QDialog::Accepted);
     });
-    TextExportsUi::N122Click();
+    TextExportsUi::ExportHoldersByParcel();
     EXPECT_EQ(help, 20);
     EXPECT_EQ(filter, u("Экспорт cписка собственников по участкам (*.txt)|*.txt"));
     EXPECT_EQ(TStart::SaveDialog1().HelpContext, 0);
@@ -57,7 +57,7 @@ TEST(GuiTextExports, DialogThenTheMarkedParcels) {
         static_cast<QFileDialog*>(d)->selectFile(path);
         return int(QDialog::Accepted);
     });
-    TextExportsUi::N154Click();
+    TextExportsUi::ExportArcViewStandard();
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 10); // two marked parcels of five vertices
     EXPECT_TRUE(lines[0].contains(u(" # вул. Садова, 1 # "))) << lines[0].toStdString();

@@ -44,7 +44,7 @@ TEST(GuiImportXls, KindTwoStoresTheSheetsVertices) {
         EXPECT_EQ(w->Edit1->text(), path);
         return d->result();
     });
-    TImportXls::N148Click();
+    TImportXls::ImportParcelCoordinates();
     EXPECT_EQ(TImportXls::instance()->result(), int(QDialog::Accepted));
     EXPECT_EQ(count(), before + 4);
 
@@ -57,7 +57,7 @@ TEST(GuiImportXls, KindTwoStoresTheSheetsVertices) {
         w->SpeedButton1->click();
         return d->result();
     });
-    TImportXls::N148Click();
+    TImportXls::ImportParcelCoordinates();
     EXPECT_EQ(count(), before + 8);
     EXPECT_TRUE(modal.unexpected().isEmpty());
     EXPECT_EQ(prompt.pending(), 0);

@@ -32,7 +32,7 @@ TEST(GuiInventGrad, ExportThenImportThenPane) {
     });
     prompt.expect(u("Выполнять экспорт плана"), MbNo);
     prompt.expect(u("Трансформировать текст в DOS"), MbNo);
-    InventGradUi::In42Click();
+    InventGradUi::ExportInventGrad();
     ASSERT_TRUE(QFile::exists(path));
 
     prompt.expect(u("Конвертировать текст Dos"), MbNo);
@@ -42,7 +42,7 @@ TEST(GuiInventGrad, ExportThenImportThenPane) {
         static_cast<QFileDialog*>(d)->selectFile(path);
         return int(QDialog::Accepted);
     });
-    InventGradUi::N23Click();
+    InventGradUi::ImportInventGrad();
     const int copy = q->fieldByName(u("ID_Object")).AsInteger();
     ASSERT_NE(copy, id);
     EXPECT_EQ(q->fieldByName(u("Address")).AsString(), u("вул. Садова 1"));

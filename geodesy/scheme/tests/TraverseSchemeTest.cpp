@@ -570,10 +570,10 @@ VLM_BOTH_BACKENDS(CalcGeodeticCosmetic, PointsIntoTheCosmeticLayer, DbKind kind)
             return k.picked;
         };
         if (k.right) {
-            g.calc.N35Click(pick);
+            g.calc.SaveCoordinatesToCosmeticLayer(pick);
         } else {
             try {
-                g.calc.N35Click(pick);
+                g.calc.SaveCoordinatesToCosmeticLayer(pick);
                 ADD_FAILURE() << "no error";
             } catch (const VlmError& e) {
                 EXPECT_EQ(e.message(), QStringLiteral("Нет прав на изменение координат и контуров"));

@@ -292,13 +292,13 @@ struct Database {
         const QStringList before = snapshot(project);
         prompt.texts.clear();
         if (command == QLatin1String("N34"))
-            calc.N34Click();
+            calc.AdjustClosedTraverse();
         else if (command == QLatin1String("N36"))
-            calc.N36Click();
+            calc.AdjustOpenTraverseWithConnectingAngles();
         else if (command == QLatin1String("N59"))
-            calc.N59Click();
+            calc.AdjustSingleTraverseRigorously();
         else
-            calc.N60Click();
+            calc.AdjustTraverseSystemRigorously();
         QJsonObject result;
         const QString refusal = QStringLiteral("не выполнено: ");
         for (const QString& text : std::as_const(prompt.texts))

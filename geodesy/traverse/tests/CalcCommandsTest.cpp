@@ -281,21 +281,21 @@ VLM_BOTH_BACKENDS(CalcCommands, StationsFromParcel, DbKind kind) {
     int asked = 0;
     // Not confirmed: nothing.
     const QStringList before = g.snapshot();
-    g.calc.N55Click([&] {
+    g.calc.ImportTraverseFromParcel([&] {
         ++asked;
         return std::optional<QVector<VlmTypes::TArrPoint>>();
     });
     EXPECT_EQ(g.snapshot(), before);
     // A refusal on the third new station leaves the traverse as it was.
     g.failOn("Geoproject", "INSERT", QStringLiteral("NEW.\"NPoint\" = 'В3'"));
-    EXPECT_THROW(g.calc.N55Click([&] { return std::optional(marked); }), VlmError);
+    EXPECT_THROW(g.calc.ImportTraverseFromParcel([&] { return std::optional(marked); }), VlmError);
     EXPECT_EQ(g.snapshot(), before);
     EXPECT_FALSE(g.calc.Calculating);
     g.m.run(g.m.isPg() ? "Drop Trigger vlm_fail On \"Geoproject\"" : "Drop Trigger vlm_fail");
     refreshAll(g);
     g.dm3.TGeoProj->locate(QStringLiteral("NPoint"), u("5"));
 
-    g.calc.N55Click([&] { return std::optional(marked); });
+    g.calc.ImportTraverseFromParcel([&] { return std::optional(marked); });
     EXPECT_EQ(stationNames(g, 1), (QStringList{u("A"), u("5"), u("В1"), u("7"), u("В3")}));
     EXPECT_DOUBLE_EQ(g.stationValue(1, u("5"), "Lcut"), 90);
     EXPECT_DOUBLE_EQ(g.stationValue(1, u("5"), "L"), 20);
@@ -321,7 +321,7 @@ VLM_BOTH_BACKENDS(CalcCommands, PicketsFromParcel, DbKind kind) {
     refreshAll(g);
     g.dm3.TBCalcGeoTable = [] { return false; };
     g.calc.FillAllTabs();
-    g.calc.N71Click([&] {
+    g.calc.ImportPicketsFromParcel([&] {
         return std::optional(QVector<VlmTypes::TArrPoint>{vertex(u("П1"), 1, 0, 100, 0, 0),
                                                           vertex(QString(), 2, 0, -50, 0, 0)});
     });

@@ -46,7 +46,7 @@ VLM_BOTH_BACKENDS(Levelling, LineBetweenTwoFixedPoints, DbKind kind) {
     EXPECT_NEAR(g.moveValue(2, 1, "DifRelative").toDouble(), 10 * std::sqrt(6.0), 1e-9)
         << "10·√N without length";
 
-    g.calc.N52Click();
+    g.calc.AdjustLevellingLines();
     for (const char* p : {"A", "1", "2"})
         EXPECT_EQ(height(g, p, "Correction").toDouble(), 1) << p;
     EXPECT_TRUE(height(g, "B", "Correction").isNull());
@@ -62,7 +62,7 @@ VLM_BOTH_BACKENDS(Levelling, LineBetweenTwoFixedPoints, DbKind kind) {
     EXPECT_NEAR(g.stationValue(2, "1", "Z"), 100.021, 1e-9);
     EXPECT_EQ(g.m.value("Select Z From Geostation Where NPoint = 'A'").toDouble(), 100.0);
 
-    g.calc.N51Click();
+    g.calc.ClearLevellingAdjustment();
     EXPECT_EQ(g.m.value("Select Count(*) From Geoheight Where Correction Is Not Null").toInt(), 0);
     EXPECT_NEAR(height(g, "1").toDouble(), 100.020, 1e-9);
     EXPECT_NEAR(height(g, "2").toDouble(), 100.035, 1e-9);
@@ -89,7 +89,7 @@ VLM_BOTH_BACKENDS(Levelling, SharesResiduesAndTolerance, DbKind kind) {
         for (size_t i = 0; i < c.supports.size(); ++i)
             l.point(names[i], 47.0 / double(c.supports.size()), c.supports[i]);
         l.point("B", 0, 0);
-        g.calc.N52Click();
+        g.calc.AdjustLevellingLines();
         double sum = 0;
         for (size_t i = 0; i < c.corrections.size(); ++i) {
             EXPECT_EQ(height(g, names[i], "Correction").toDouble(), c.corrections[i]) << i;
@@ -106,7 +106,7 @@ VLM_BOTH_BACKENDS(Levelling, SharesResiduesAndTolerance, DbKind kind) {
     l.point("A", 5, 0);
     l.point("B", 0, 0);
     g.prompt.expect(QStringLiteral("Нивелирный ход 1"));
-    g.calc.N52Click();
+    g.calc.AdjustLevellingLines();
     EXPECT_EQ(g.prompt.pending(), 0);
     EXPECT_TRUE(height(g, "A", "Correction").isNull());
 }

@@ -42,7 +42,7 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, ThreeTraversesIntoOneNode, DbKind kind) {
                 [&](int i) { return noise(i + 3 * t, 0.01); });
         }
         g.calc.Recalculate(true, false);
-        g.calc.N40Click();
+        g.calc.AdjustSystemWithNodalPoint();
         std::vector<double> xs, ys, ds;
         for (int t = 1; t <= 3; ++t) {
             xs.push_back(g.stationValue(t, "N", "X"));
@@ -76,7 +76,7 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, SingleTraverseBeyondFiftyRows, DbKind kind
     EXPECT_GT(std::hypot(g.stationValue(1, "C", "X") - pts[pts.size() - 2].x,
                          g.stationValue(1, "C", "Y") - pts[pts.size() - 2].y),
               0.005);
-    g.calc.N59Click();
+    g.calc.AdjustSingleTraverseRigorously();
     EXPECT_NEAR(g.stationValue(1, "C", "X"), pts[pts.size() - 2].x, 1e-3);
     EXPECT_NEAR(g.stationValue(1, "C", "Y"), pts[pts.size() - 2].y, 1e-3);
     EXPECT_NE(g.stationValue(1, "S60", "EdLcut"), 0);
@@ -89,7 +89,7 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, SingleTraverseBeyondFiftyRows, DbKind kind
         dy.push_back(g.stationValue(1, p.name.toUtf8().constData(), "EdY"));
     }
     g.prompt.expect(QStringLiteral("3"));
-    g.calc.N60Click();
+    g.calc.AdjustTraverseSystemRigorously();
     for (size_t i = 0; i < pts.size(); ++i) {
         const QByteArray name = pts[i].name.toUtf8();
         EXPECT_NEAR(g.stationValue(1, name.constData(), "EdLcut"), angle[i], 0.01 + 1e-9) << name.constData();
@@ -114,7 +114,7 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, RefusedWithoutAngleError, DbKind kind) {
     g.calc.Recalculate(true, false);
     const QStringList before = g.snapshot();
     g.prompt.expect(QStringLiteral("Уравнивание строгим способом не выполнено: "));
-    g.calc.N59Click();
+    g.calc.AdjustSingleTraverseRigorously();
     EXPECT_EQ(g.prompt.pending(), 0);
     EXPECT_EQ(g.snapshot(), before);
 }
@@ -136,7 +136,7 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, SystemOfTraverses, DbKind kind) {
     layTraverse(g, 3, {D, C, v1, N2}, true, true, false, err(5), serr(3));
     g.calc.Recalculate(true, false);
     g.prompt.expect(QString());
-    g.calc.N60Click();
+    g.calc.AdjustTraverseSystemRigorously();
     EXPECT_EQ(g.prompt.pending(), 0);
     for (const char* name : {"N1", "N2"}) {
         const double x1 = g.stationValue(1, name, "X"), y1 = g.stationValue(1, name, "Y");
@@ -168,7 +168,7 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, SystemOfTraverses, DbKind kind) {
     const QStringList snapshot = g.snapshot();
     g.prompt.expect(QString());
     g.prompt.expect(QStringLiteral("не связана с твёрдыми пунктами"));
-    g.calc.N60Click();
+    g.calc.AdjustTraverseSystemRigorously();
     EXPECT_EQ(g.snapshot(), snapshot);
 }
 
@@ -202,10 +202,10 @@ VLM_BOTH_BACKENDS(RigorousAdjustment, ClosedPolygonTakesEveryAngle, DbKind kind)
             }
             g.calc.Recalculate(true, false);
             if (command == std::string("N59")) {
-                g.calc.N59Click();
+                g.calc.AdjustSingleTraverseRigorously();
             } else {
                 g.prompt.expect(QString());
-                g.calc.N60Click();
+                g.calc.AdjustTraverseSystemRigorously();
             }
             EXPECT_EQ(g.prompt.pending(), 0) << what;
             EXPECT_TRUE(g.m.value("Select EdLcut From Geoproject Where SortNumber = 1").isNull()) << what;

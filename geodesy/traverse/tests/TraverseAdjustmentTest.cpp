@@ -32,7 +32,7 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, ClosedTraverse, DbKind kind) {
     square(g, 90 + 30 * kSecond, true);
     g.calc.Recalculate(true, false);
     EXPECT_GT(std::hypot(lastValue(g, "X") - 1000, lastValue(g, "Y") - 1000), 0.01);
-    g.calc.N34Click();
+    g.calc.AdjustClosedTraverse();
     EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), 30 * kSecond, 1e-12);
     EXPECT_NEAR(g.moveValue(0, 1, "NormDifAngular").toDouble(), 2.0 / 60, 1e-12);
     for (const char* name : {"1", "2", "3"})
@@ -48,7 +48,7 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, ClosedTraverse, DbKind kind) {
 
     // Clearing the corrections gives the raw coordinates back.
     const double rawY = 1000 + 100 * std::sin(30 * kSecond * M_PI / 180);
-    g.calc.N39Click();
+    g.calc.ClearTraverseAdjustment();
     EXPECT_EQ(
         g.m.value("Select Count(*) From Geoproject Where EdLcut Is Not Null Or EdX Is Not Null").toInt(), 0);
     g.calc.Recalculate(true, false);
@@ -59,7 +59,7 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, ClosedTraverseOutOfTolerance, DbKind kind)
     GeoProject g(kind);
     square(g, 90 + 3.0 / 60, false);
     g.prompt.expect(QStringLiteral("Решение замкнутого теодолитного хода будет рассчитано не верно !"));
-    g.calc.N34Click();
+    g.calc.AdjustClosedTraverse();
     EXPECT_EQ(g.prompt.pending(), 0);
     EXPECT_EQ(g.stationValue(1, "1", "EdLcut"), -45) << "still distributed";
     EXPECT_TRUE(lastRaw(g, "EdX").isNull()) << "a last station without angle gets no increment correction";
@@ -81,7 +81,7 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, OpenTraverseWithConnectingAngles, DbKind k
         g.station(1, QStringLiteral("C"), angle(270), 0);
         g.station(1, QStringLiteral("D"), 0, 0);
         g.calc.Recalculate(true, false);
-        g.calc.N36Click();
+        g.calc.AdjustOpenTraverseWithConnectingAngles();
         EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), 20 * kSecond, 1e-9) << right;
         for (const char* name : {"A", "1", "2", "C"})
             EXPECT_NEAR(g.stationValue(1, name, "EdLcut"), -5, 1e-9) << name << right;
@@ -103,7 +103,7 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, OpenTraverseWithoutConnectingAnglesRunning
     g.station(1, QStringLiteral("2"), 180, 100.0304);
     g.station(1, QStringLiteral("B"), 0, 0);
     g.calc.Recalculate(true, false);
-    g.calc.N30Click();
+    g.calc.AdjustOpenTraverseWithoutConnectingAngles();
     EXPECT_NEAR(g.stationValue(1, "A", "Dcut"), known, 1e-3) << "turned onto the known line, not round";
     EXPECT_NEAR(g.stationValue(1, "B", "X"), 999.5, 1e-3);
     EXPECT_NEAR(g.stationValue(1, "B", "Y"), 1000, 1e-3);
@@ -137,7 +137,7 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, ClosedTraverseEitherWayAndSign, DbKind kin
         g.station(1, QStringLiteral("3"), angle, 100);
         g.station(1, QStringLiteral("A"), angle, 0);
         g.calc.Recalculate(true, false);
-        g.calc.N34Click(); // no tolerance message: the prompt fails the test on any
+        g.calc.AdjustClosedTraverse(); // no tolerance message: the prompt fails the test on any
         EXPECT_EQ(g.prompt.shown().size(), 0) << what.toStdString();
         EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), c.error * kSecond, 1e-12)
             << what.toStdString();
@@ -180,12 +180,12 @@ VLM_BOTH_BACKENDS(TraverseAdjustment, OrientedPolygonRefusedAsClosed, DbKind kin
                                    "примычным направлением B – A, его уравнивает команда \"Уравнивание\" → "
                                    "\"теодолитного хода\" → \"разомкнутого теодолитного хода между двумя "
                                    "твёрдыми пунктами с примычными углами\"."));
-    g.calc.N34Click();
+    g.calc.AdjustClosedTraverse();
     EXPECT_EQ(g.prompt.pending(), 0);
     EXPECT_EQ(g.prompt.shown().size(), 1) << "no tolerance message before the refusal";
     EXPECT_EQ(g.snapshot(), before);
 
-    g.calc.N36Click();
+    g.calc.AdjustOpenTraverseWithConnectingAngles();
     EXPECT_NEAR(g.moveValue(0, 1, "DifAngular").toDouble(), 40 * kSecond, 1e-9);
     for (const char* name : {"1", "2", "3"})
         EXPECT_EQ(g.stationValue(1, name, "EdLcut"), -8) << name;

@@ -49,7 +49,7 @@ VLM_BOTH_BACKENDS(GeometryBatches, MarkedParcelsUnderTheListsFilter, DbKind kind
     FakeProgress none;
     ScriptedPrompt prompt;
     prompt.expect("пересчитать площадь", MbOk).expect("Изменено участков: 0");
-    MainGeometry::N82Click(main, none);
+    MainGeometry::RecalculateMarkedAreas(main, none);
     EXPECT_EQ(areaCount(db), 0);
     EXPECT_EQ(none.maximum, 0);
     EXPECT_FALSE(list.filtered());
@@ -65,7 +65,7 @@ VLM_BOTH_BACKENDS(GeometryBatches, MarkedParcelsUnderTheListsFilter, DbKind kind
     list.locate("ID_Object", db.parcels[5]);
     FakeProgress three;
     prompt.expect("пересчитать площадь", MbOk).expect("Изменено участков: 3");
-    MainGeometry::N82Click(main, three);
+    MainGeometry::RecalculateMarkedAreas(main, three);
     EXPECT_EQ(three.maximum, 3);
     EXPECT_EQ(three.ends, 1);
     EXPECT_EQ(db.m.value("Select Count(*) From Object Where Area = 100").toInt(), 3);
@@ -82,7 +82,7 @@ VLM_BOTH_BACKENDS(GeometryBatches, MarkedParcelsUnderTheListsFilter, DbKind kind
     FakeProgress stopped;
     stopped.stopAfter = 1;
     prompt.expect("пересчитать площадь", MbOk).expect("Изменено участков: 1");
-    MainGeometry::N82Click(main, stopped);
+    MainGeometry::RecalculateMarkedAreas(main, stopped);
     EXPECT_EQ(stopped.maximum, 4);
     EXPECT_EQ(areaCount(db), 1);
     EXPECT_FALSE(list.filtered());
@@ -90,7 +90,7 @@ VLM_BOTH_BACKENDS(GeometryBatches, MarkedParcelsUnderTheListsFilter, DbKind kind
     // Cancelled: nothing runs.
     prompt.expect("пересчитать Blob", MbCancel);
     FakeProgress cancelled;
-    MainGeometry::N119Click(main, cancelled);
+    MainGeometry::RebuildMarkedShapes(main, cancelled);
     EXPECT_EQ(cancelled.maximum, -1);
 }
 
@@ -153,14 +153,14 @@ VLM_BOTH_BACKENDS(CadastralNumbers, BlockDetectionAndNextNumber, DbKind kind) {
     list.post();
     db.m.run("Update Object Set IKN = '1234567890:01:000:0001' Where ID_Object = ?", {full});
     prompt.expect("присвоен кадастровый номер 1234567890:01:003:0002 !");
-    MainGeometry::N142Click(main);
+    MainGeometry::AssignCadastralNumbers(main);
     EXPECT_EQ(iknOf(db, second), "1234567890:01:003:0002");
     db.m.run("Update Object Set IKN = '1234567890:01:004:9999' Where ID_Object = ?", {full});
     list.edit();
     list.fieldByName("IKN").setValue("1234567890:01:004");
     list.post();
     prompt.expect("нет свободных номеров");
-    MainGeometry::N142Click(main);
+    MainGeometry::AssignCadastralNumbers(main);
     EXPECT_EQ(iknOf(db, second), "1234567890:01:004");
     EXPECT_EQ(prompt.pending(), 0);
 }

@@ -90,7 +90,7 @@ VLM_BOTH_BACKENDS(Valuation, ShareAndIndices, DbKind kind) {
     ScriptedPrompt prompt;
     CalcKofAgroLogic logic;
     logic.CurrentKsp = 5;
-    logic.N13Click();
+    logic.CalculateSharesAndIndices();
     EXPECT_DOUBLE_EQ(db.category("Agro").toDouble(), 45.0);
     EXPECT_DOUBLE_EQ(db.category("Pay").toDouble(), 2.0);
     EXPECT_DOUBLE_EQ(db.category("Area").toDouble(), 4.0);
@@ -119,7 +119,7 @@ VLM_BOTH_BACKENDS(Valuation, TotalRoundsHalfToEven, DbKind kind) {
         db.open();
         ScriptedPrompt prompt;
         CalcKofAgroLogic logic;
-        logic.N13Click();
+        logic.CalculateSharesAndIndices();
         EXPECT_DOUBLE_EQ(db.category("Sum").toDouble(), sum) << value;
     }
 }
@@ -147,7 +147,7 @@ VLM_BOTH_BACKENDS(Valuation, MissingInputsWriteNothing, DbKind kind) {
         for (const QString& w : c.warnings)
             prompt.expect(w);
         CalcKofAgroLogic logic;
-        logic.N13Click();
+        logic.CalculateSharesAndIndices();
         EXPECT_EQ(prompt.pending(), 0) << c.update;
         EXPECT_EQ(db.rows("Ground"), ground) << c.update;
         EXPECT_EQ(db.rows("Category"), category) << c.update;
@@ -163,7 +163,7 @@ VLM_BOTH_BACKENDS(Valuation, ZeroScoreChangesNoSoilGroup, DbKind kind) {
     ScriptedPrompt prompt;
     prompt.expect(u8("Дальнейший расчёт невозможен, из-за отсутствия бала бонитета агрогрупп !"));
     CalcKofAgroLogic logic;
-    logic.N13Click();
+    logic.CalculateSharesAndIndices();
     EXPECT_EQ(prompt.pending(), 0);
     EXPECT_EQ(db.rows("Ground"), ground);
     EXPECT_DOUBLE_EQ(db.category("Area").toDouble(), 4.0);
@@ -176,7 +176,7 @@ VLM_BOTH_BACKENDS(Valuation, FailureMidPassChangesNoRow, DbKind kind) {
     db.failOn("Ground", QStringLiteral("NEW.\"ID_Ground\" = %1").arg(db.g2));
     ScriptedPrompt prompt;
     CalcKofAgroLogic logic;
-    EXPECT_THROW(logic.N13Click(), VlmError);
+    EXPECT_THROW(logic.CalculateSharesAndIndices(), VlmError);
     EXPECT_EQ(db.rows("Ground"), ground);
     EXPECT_EQ(db.rows("Category"), category);
     EXPECT_DOUBLE_EQ(DM7->TbCategory->fieldByName("Agro").AsFloat(), 0);
@@ -194,7 +194,7 @@ TEST(PgValuation, DumpsAgree) {
         ScriptedPrompt prompt;
         CalcKofAgroLogic logic;
         logic.CurrentKsp = 5;
-        logic.N17Click();
+        logic.CalculateMoneyValuation();
         QStringList dump;
         QSqlQuery q = db.m.run("Select ID_Ground, Kof, Cost, Agro From Ground Order by ID_Ground");
         while (q.next())
@@ -222,7 +222,7 @@ VLM_BOTH_BACKENDS(Valuation, MoneyValuation, DbKind kind) {
     ScriptedPrompt prompt;
     CalcKofAgroLogic logic;
     logic.CurrentKsp = 5;
-    logic.N17Click();
+    logic.CalculateMoneyValuation();
     EXPECT_DOUBLE_EQ(db.category("DifIncome").toDouble(), 45);
     EXPECT_DOUBLE_EQ(db.category("Cost").toDouble(), 2145.0);
     EXPECT_DOUBLE_EQ(db.category("Sum").toDouble(), 17160);
@@ -264,7 +264,7 @@ VLM_BOTH_BACKENDS(Valuation, MoneyValuationWithMissingInputs, DbKind kind) {
             prompt.expect(w);
         CalcKofAgroLogic logic;
         logic.CurrentKsp = 5;
-        logic.N17Click();
+        logic.CalculateMoneyValuation();
         EXPECT_EQ(prompt.pending(), 0) << c.update;
         EXPECT_DOUBLE_EQ(db.category("Area").toDouble(), c.area) << c.update;
         EXPECT_DOUBLE_EQ(db.category("Pay").toDouble(), c.pay) << c.update;
@@ -281,7 +281,7 @@ VLM_BOTH_BACKENDS(Valuation, MoneyValuationNeedsTheFarm, DbKind kind) {
     ScriptedPrompt prompt;
     CalcKofAgroLogic logic;
     logic.CurrentKsp = 99;
-    logic.N17Click();
+    logic.CalculateMoneyValuation();
     EXPECT_EQ(db.rows("Category"), category);
 }
 
@@ -295,7 +295,7 @@ VLM_BOTH_BACKENDS(Valuation, ResultsToTheFarm, DbKind kind) {
     CalcKofAgroLogic logic;
     logic.CurrentKsp = 5;
     DM7->TbCategory->locate("ID_TypeLand", 7);
-    logic.ToolButton8Click();
+    logic.TransferResultsToSettings();
     EXPECT_DOUBLE_EQ(db.farm("CostRil").toDouble(), 900);
     EXPECT_DOUBLE_EQ(db.farm("AgroRil").toDouble(), 45);
     EXPECT_DOUBLE_EQ(db.farm("CostSad").toDouble(), 500);
