@@ -82,8 +82,7 @@ VLM_BOTH_BACKENDS(GuiCardBatches, ReplicationListAndEditor, DbKind kind) {
 // its name.
 VLM_BOTH_BACKENDS(GuiCardBatches, PerformerRowTakesTheFirm, DbKind kind) {
     WindowsDb db(kind);
-    db.build.insert(QStringLiteral("Firm"), {QStringLiteral("ID_Firm"), QStringLiteral("Name_Who")},
-                    {123456, u("ТОВ Геодезист")});
+    db.build.firm({.Name_Who = u("ТОВ Геодезист"), .ID_Firm = 123456});
     db.m.dm1->QbFirm->close();
     db.m.dm1->QbFirm->open();
     ScriptedPrompt prompt;
