@@ -15,7 +15,6 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/PdfText.h"

@@ -13,7 +13,6 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/sql/SqlDialect.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"

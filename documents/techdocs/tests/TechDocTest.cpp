@@ -13,7 +13,6 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/ParcelDocuments.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
