@@ -59,10 +59,22 @@ int RegisterBuilder::one(const QString& table, const Columns& columns, const QSt
                          const Link& link) const {
     Transaction t(m_conn);
     const int id = write(table, columns, key);
-    if (!link.Table.isEmpty() && link.ID_Object != 0)
-        write(link.Table, {{key, id}, {"ID_User", link.ID_User}, {"ID_Object", link.ID_Object}}, QString());
+    if (!link.Table.isEmpty())
+        writeLink(link.Table, key, id, link.Holder);
     t.commit();
     return id;
+}
+
+void RegisterBuilder::writeLink(const QString& table, const QString& key, int id,
+                                const HolderLink& link) const {
+    if (link.ID_Object != 0)
+        write(table,
+              {{key, id},
+               {"ID_User", link.ID_User},
+               {"ID_Object", link.ID_Object},
+               {"Address", link.Address},
+               {"NameUser", link.NameUser}},
+              QString());
 }
 
 std::vector<int> RegisterBuilder::writePoints(const VertexTable& table, int owner,
@@ -86,7 +98,16 @@ int RegisterBuilder::parcel(const ParcelRow& row) const {
                 {"ID_Type", row.ID_Type},
                 {"Area", row.Area},
                 {"Area_Type", row.Area_Type},
-                {"Ok", row.Ok}},
+                {"Ok", row.Ok},
+                {"Perimetr", row.Perimetr},
+                {"Coord_System", row.Coord_System},
+                {"Coord_Param", row.Coord_Param},
+                {"Coord_Height", row.Coord_Height},
+                {"Coord_Definition", row.Coord_Definition},
+                {"ID_Street", row.ID_Street},
+                {"Num_House", row.Num_House},
+                {"Num_Grphouse", row.Num_Grphouse},
+                {"Num_Flat", row.Num_Flat}},
                QStringLiteral("ID_Object"));
 }
 
@@ -167,7 +188,8 @@ int RegisterBuilder::neighbour(const NeighbourRow& row) const {
                 {"Litera", row.Litera},
                 {"Opismej", row.Opismej},
                 {"OpisDel", row.OpisDel},
-                {"OpisAdr", row.OpisAdr}},
+                {"OpisAdr", row.OpisAdr},
+                {"Gradus", row.Gradus}},
                QStringLiteral("ID_Vector"));
 }
 
@@ -190,7 +212,8 @@ int RegisterBuilder::plan(const PlanRow& row, const std::vector<RowPoint>& point
                   {"ID_TypeUses", row.ID_TypeUses},
                   {"IKN", row.IKN},
                   {"Area", row.Area},
-                  {"Perimetr", row.Perimetr}},
+                  {"Perimetr", row.Perimetr},
+                  {"ID_TypePlan", row.ID_TypePlan}},
                  VertexTable::Plan(), points);
 }
 
@@ -205,7 +228,8 @@ int RegisterBuilder::soil(const SoilRow& row, const std::vector<RowPoint>& point
                   {"Agro", row.Agro},
                   {"MoneyOneGrain", row.MoneyOneGrain},
                   {"Kof", row.Kof},
-                  {"Cost", row.Cost}},
+                  {"Cost", row.Cost},
+                  {"ID_TypeArea", row.ID_TypeArea}},
                  VertexTable::Soil(), points);
 }
 
@@ -215,7 +239,14 @@ int RegisterBuilder::servitude(const ServitudeRow& row) const {
                 {"ID_TypeServ", row.ID_TypeServ},
                 {"ID_TypeTermin", row.ID_TypeTermin},
                 {"DateFirst", row.DateFirst},
-                {"DateLast", row.DateLast}},
+                {"DateLast", row.DateLast},
+                {"Area", row.Area},
+                {"Perimetr", row.Perimetr},
+                {"ID_Decision", row.ID_Decision},
+                {"Cost", row.Cost},
+                {"Note", row.Note},
+                {"BrushStyle", row.BrushStyle},
+                {"BrushColor", row.BrushColor}},
                QStringLiteral("ID_Servitut"));
 }
 
@@ -225,7 +256,10 @@ int RegisterBuilder::restriction(const RestrictionRow& row) const {
                 {"ID_TypeLim", row.ID_TypeLim},
                 {"ID_TypeTermin", row.ID_TypeTermin},
                 {"DateFirst", row.DateFirst},
-                {"DateLast", row.DateLast}},
+                {"DateLast", row.DateLast},
+                {"Area", row.Area},
+                {"Perimetr", row.Perimetr},
+                {"ID_TypeDec", row.ID_TypeDec}},
                QStringLiteral("ID_Limination"));
 }
 
@@ -270,31 +304,36 @@ int RegisterBuilder::person(const PersonRow& row) const {
                 {"Pas_Serial", row.Pas_Serial},
                 {"Pas_Number", row.Pas_Number},
                 {"Pas_Date", row.Pas_Date},
-                {"Pas_Take", row.Pas_Take}},
+                {"Pas_Take", row.Pas_Take},
+                {"Num_Flat", row.Num_Flat}},
                QStringLiteral("ID_People"));
 }
 
 int RegisterBuilder::firm(const FirmRow& row) const {
-    return one(QStringLiteral("Firm"),
-               {{"Name_Who", row.Name_Who},
-                {"Name_Small", row.Name_Small},
-                {"Name_Whom", row.Name_Whom},
-                {"Name_Towhom", row.Name_Towhom},
-                {"Address", row.Address},
-                {"ID_Code", row.ID_Code},
-                {"ID_Kuatu", row.ID_Kuatu},
-                {"Citizenship", row.Citizenship},
-                {"ID_Number", row.ID_Number},
-                {"ID_TypeDoc", row.ID_TypeDoc},
-                {"Num_Doc", row.Num_Doc},
-                {"Date_Reg", row.Date_Reg}},
-               QStringLiteral("ID_Firm"));
+    const int id = one(QStringLiteral("Firm"),
+                       {{"ID_Firm", row.ID_Firm},
+                        {"Name_Who", row.Name_Who},
+                        {"Name_Small", row.Name_Small},
+                        {"Name_Whom", row.Name_Whom},
+                        {"Name_Towhom", row.Name_Towhom},
+                        {"Address", row.Address},
+                        {"ID_Code", row.ID_Code},
+                        {"ID_Kuatu", row.ID_Kuatu},
+                        {"Citizenship", row.Citizenship},
+                        {"ID_Number", row.ID_Number},
+                        {"ID_TypeDoc", row.ID_TypeDoc},
+                        {"Num_Doc", row.Num_Doc},
+                        {"Date_Reg", row.Date_Reg},
+                        {"ID_TypeFirm", row.ID_TypeFirm}},
+                       row.ID_Firm.isValid() ? QString() : QStringLiteral("ID_Firm"));
+    return row.ID_Firm.isValid() ? row.ID_Firm.toInt() : id;
 }
 
-int RegisterBuilder::employee(int firm, int people, int typeWorking) const {
-    return one(QStringLiteral("Working"),
-               {{"ID_Firm", firm}, {"ID_People", people}, {"ID_TypeWorking", typeWorking}},
-               QStringLiteral("ID_Working"));
+int RegisterBuilder::employee(int firm, int people, int typeWorking, const QVariant& dateIn) const {
+    return one(
+        QStringLiteral("Working"),
+        {{"ID_Firm", firm}, {"ID_People", people}, {"ID_TypeWorking", typeWorking}, {"DateIn", dateIn}},
+        QStringLiteral("ID_Working"));
 }
 
 int RegisterBuilder::ownership(const OwnershipRow& row) const {
@@ -333,9 +372,22 @@ int RegisterBuilder::act(const ActRow& row) const {
                 {"Dec_Firm", row.Dec_Firm},
                 {"Dec_People", row.Dec_People},
                 {"Lnd_Firm", row.Lnd_Firm},
-                {"Lnd_People", row.Lnd_People}},
-               QStringLiteral("ID_Gosakt"),
-               {QStringLiteral("GosaktLnk"), row.Link.ID_User, row.Link.ID_Object});
+                {"Lnd_People", row.Lnd_People},
+                {"Barcode", row.Barcode},
+                {"ID_TypeStatus", row.ID_TypeStatus}},
+               QStringLiteral("ID_Gosakt"), {QStringLiteral("GosaktLnk"), row.Link});
+}
+
+void RegisterBuilder::actLink(int act, const HolderLink& link) const {
+    Transaction t(m_conn);
+    writeLink(QStringLiteral("GosaktLnk"), QStringLiteral("ID_Gosakt"), act, link);
+    t.commit();
+}
+
+void RegisterBuilder::techDocLink(int doc, const HolderLink& link) const {
+    Transaction t(m_conn);
+    writeLink(QStringLiteral("TechDocLnk"), QStringLiteral("ID_TechDoc"), doc, link);
+    t.commit();
 }
 
 int RegisterBuilder::card(const CardRow& row) const {
@@ -354,8 +406,13 @@ int RegisterBuilder::card(const CardRow& row) const {
                 {"ID_Lease", row.ID_Lease},
                 {"ID_TypeLegal", row.ID_TypeLegal},
                 {"ID_TypeRight", row.ID_TypeRight},
-                {"ID_TypeUser", row.ID_TypeUser}},
-               QStringLiteral("ID_RegCard"), {QStringLiteral("RegCardLnk"), row.ID_User, row.ID_Object});
+                {"ID_TypeUser", row.ID_TypeUser},
+                {"Barcode", row.Barcode},
+                {"ID_TypeStatus", row.ID_TypeStatus},
+                {"ID_Replication", row.ID_Replication},
+                {"ID_Performer", row.ID_Performer},
+                {"C_Date", row.C_Date}},
+               QStringLiteral("ID_RegCard"), {QStringLiteral("RegCardLnk"), {row.ID_User, row.ID_Object}});
 }
 
 int RegisterBuilder::techDoc(const TechDocRow& row) const {
@@ -365,8 +422,11 @@ int RegisterBuilder::techDoc(const TechDocRow& row) const {
                 {"ID_Firm", row.ID_Firm},
                 {"ID_People", row.ID_People},
                 {"Reg_Date", row.Reg_Date},
-                {"Doc_Date", row.Doc_Date}},
-               QStringLiteral("ID_TechDoc"), {QStringLiteral("TechDocLnk"), row.ID_User, row.ID_Object});
+                {"Doc_Date", row.Doc_Date},
+                {"Doc_Number", row.Doc_Number},
+                {"ID_Kuatu", row.ID_Kuatu},
+                {"Barcode", row.Barcode}},
+               QStringLiteral("ID_TechDoc"), {QStringLiteral("TechDocLnk"), {row.ID_User, row.ID_Object}});
 }
 
 int RegisterBuilder::lease(const LeaseRow& row) const {
@@ -379,7 +439,21 @@ int RegisterBuilder::lease(const LeaseRow& row) const {
                     {"LeaserName", row.LeaserName},
                     {"ID_LeaserType", row.ID_LeaserType},
                     {"ID_LeaserPeople", row.ID_LeaserPeople},
-                    {"Cost", row.Cost}},
+                    {"Cost", row.Cost},
+                    {"ID_Kuatu", row.ID_Kuatu},
+                    {"Barcode", row.Barcode},
+                    {"ID_TypeLease", row.ID_TypeLease},
+                    {"LessorName", row.LessorName},
+                    {"ID_LessorType", row.ID_LessorType},
+                    {"ID_LeaserFirm", row.ID_LeaserFirm},
+                    {"ID_Decision", row.ID_Decision},
+                    {"Reg_Date", row.Reg_Date},
+                    {"DateFirst", row.DateFirst},
+                    {"Area", row.Area},
+                    {"ID_TypeArea", row.ID_TypeArea},
+                    {"SizePay", row.SizePay},
+                    {"ID_TypePay", row.ID_TypePay},
+                    {"Visible", row.Visible}},
                    key);
     if (row.ID_Lease.isValid())
         id = row.ID_Lease.toInt();
@@ -388,4 +462,52 @@ int RegisterBuilder::lease(const LeaseRow& row) const {
               QStringLiteral("ID_LeasePoly"));
     t.commit();
     return id;
+}
+
+int RegisterBuilder::leaseParcel(const LeaseParcelRow& row) const {
+    return one(QStringLiteral("LeasePoly"),
+               {{"ID_Lease", row.ID_Lease},
+                {"ID_Object", row.ID_Object},
+                {"Address", row.Address},
+                {"Area", row.Area},
+                {"Perimetr", row.Perimetr}},
+               QStringLiteral("ID_LeasePoly"));
+}
+
+int RegisterBuilder::traverse(const TraverseRow& row) const {
+    return one(QStringLiteral("Geodetic"), {{"Name", row.Name}, {"HV", row.HV}},
+               QStringLiteral("ID_Geodetic"));
+}
+
+int RegisterBuilder::station(const StationRow& row) const {
+    return one(QStringLiteral("Geostation"),
+               {{"ID_Geodetic", row.ID_Geodetic},
+                {"SortNumber", row.SortNumber},
+                {"NPoint", row.NPoint},
+                {"X", row.X},
+                {"Y", row.Y}},
+               QStringLiteral("ID_Geostation"));
+}
+
+int RegisterBuilder::coursePoint(const CoursePointRow& row) const {
+    return one(QStringLiteral("Geoproject"),
+               {{"ID_Geodetic", row.ID_Geodetic},
+                {"Move", row.Move},
+                {"SortNumber", row.SortNumber},
+                {"NPoint", row.NPoint},
+                {"X", row.X},
+                {"Y", row.Y},
+                {"L", row.L},
+                {"Dcut", row.Dcut}},
+               QStringLiteral("ID_Geoproject"));
+}
+
+int RegisterBuilder::sidePoint(const SidePointRow& row) const {
+    return one(QStringLiteral("Geopoint"),
+               {{"ID_Geoproject", row.ID_Geoproject},
+                {"SortNumber", row.SortNumber},
+                {"NChildPoint", row.NChildPoint},
+                {"X", row.X},
+                {"Y", row.Y}},
+               QStringLiteral("ID_Geopoint"));
 }

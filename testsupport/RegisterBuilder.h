@@ -2,8 +2,8 @@
 // Register rows for tests, written as the program stores them: parcels, their
 // contours with points and neighbours, plans, soil groups, notes, servitudes,
 // restrictions, holders, persons, legal entities and their staff, ownership
-// forms, decisions, state acts, registration cards, technical documents and
-// leases. Every build is one transaction of bound statements and returns the
+// forms, decisions, state acts, registration cards, technical documents,
+// leases and traverses with their points. Every build is one transaction of bound statements and returns the
 // new keys.
 //
 // Points are numbered as the working tables number them: consecutive numbers,
@@ -61,6 +61,15 @@ struct ParcelRow {
     QVariant Area{};
     QVariant Area_Type{};
     QVariant Ok{};
+    QVariant Perimetr{};
+    QVariant Coord_System{};
+    QVariant Coord_Param{};
+    QVariant Coord_Height{};
+    QVariant Coord_Definition{};
+    QVariant ID_Street{};
+    QVariant Num_House{};
+    QVariant Num_Grphouse{};
+    QVariant Num_Flat{};
 };
 
 // A contour of a parcel; an invalid Number gets the next one of the parcel
@@ -91,6 +100,7 @@ struct NeighbourRow {
     QVariant Opismej{};
     QVariant OpisDel{};
     QVariant OpisAdr{};
+    QVariant Gradus{};
 };
 
 // A plan contour (Land) of a parcel.
@@ -103,6 +113,7 @@ struct PlanRow {
     QVariant IKN{};
     QVariant Area{};
     QVariant Perimetr{};
+    QVariant ID_TypePlan{};
 };
 
 // A soil group (Ground) of a parcel.
@@ -117,6 +128,7 @@ struct SoilRow {
     QVariant MoneyOneGrain{};
     QVariant Kof{};
     QVariant Cost{};
+    QVariant ID_TypeArea{};
 };
 
 // A servitude (Servitut) or restriction (Limination) of a parcel.
@@ -126,6 +138,13 @@ struct ServitudeRow {
     QVariant ID_TypeTermin{};
     QVariant DateFirst{};
     QVariant DateLast{};
+    QVariant Area{};
+    QVariant Perimetr{};
+    QVariant ID_Decision{};
+    QVariant Cost{};
+    QVariant Note{};
+    QVariant BrushStyle{};
+    QVariant BrushColor{};
 };
 struct RestrictionRow {
     int ID_Object = 0;
@@ -133,6 +152,9 @@ struct RestrictionRow {
     QVariant ID_TypeTermin{};
     QVariant DateFirst{};
     QVariant DateLast{};
+    QVariant Area{};
+    QVariant Perimetr{};
+    QVariant ID_TypeDec{};
 };
 
 // A person (People).
@@ -152,9 +174,10 @@ struct PersonRow {
     QVariant Pas_Number{};
     QVariant Pas_Date{};
     QVariant Pas_Take{};
+    QVariant Num_Flat{};
 };
 
-// A legal entity (Firm).
+// A legal entity (Firm); one given its own key is written with it.
 struct FirmRow {
     QString Name_Who{};
     QVariant Name_Small{};
@@ -168,6 +191,8 @@ struct FirmRow {
     QVariant ID_TypeDoc{};
     QVariant Num_Doc{};
     QVariant Date_Reg{};
+    QVariant ID_TypeFirm{};
+    QVariant ID_Firm{};
 };
 
 // An ownership form (TypeOwner): ID_TypeUser true for a legal entity.
@@ -191,11 +216,13 @@ struct DecisionRow {
     QVariant ID_People{};
 };
 
-// The link of a document to a holder of a parcel; no link row when
-// ID_Object is 0.
+// The link of a document to a holder of a parcel, with the address and
+// name it shows; no link row when ID_Object is 0.
 struct HolderLink {
     int ID_User = 0;
     int ID_Object = 0;
+    QVariant Address{};
+    QVariant NameUser{};
 };
 
 // A holder of a parcel (a row of UserRec).
@@ -227,6 +254,8 @@ struct ActRow {
     QVariant Dec_People{};
     QVariant Lnd_Firm{};
     QVariant Lnd_People{};
+    QVariant Barcode{};
+    QVariant ID_TypeStatus{};
     HolderLink Link{};
 };
 
@@ -248,6 +277,11 @@ struct CardRow {
     QVariant ID_TypeLegal{};
     QVariant ID_TypeRight{};
     QVariant ID_TypeUser{};
+    QVariant Barcode{};
+    QVariant ID_TypeStatus{};
+    QVariant ID_Replication{};
+    QVariant ID_Performer{};
+    QVariant C_Date{};
     int ID_User = 0;
     int ID_Object = 0;
 };
@@ -260,6 +294,9 @@ struct TechDocRow {
     QVariant ID_People{};
     QVariant Reg_Date{};
     QVariant Doc_Date{};
+    QVariant Doc_Number{};
+    QVariant ID_Kuatu{};
+    QVariant Barcode{};
     int ID_User = 0;
     int ID_Object = 0;
 };
@@ -272,7 +309,68 @@ struct LeaseRow {
     QVariant ID_LeaserType{};
     QVariant ID_LeaserPeople{};
     QVariant Cost{};
+    QVariant ID_Kuatu{};
+    QVariant Barcode{};
+    QVariant ID_TypeLease{};
+    QVariant LessorName{};
+    QVariant ID_LessorType{};
+    QVariant ID_LeaserFirm{};
+    QVariant ID_Decision{};
+    QVariant Reg_Date{};
+    QVariant DateFirst{};
+    QVariant Area{};
+    QVariant ID_TypeArea{};
+    QVariant SizePay{};
+    QVariant ID_TypePay{};
+    QVariant Visible{};
     QList<int> Parcels{};
+};
+
+// A parcel of a lease contract (a row of LeasePoly) with its own address
+// and measures.
+struct LeaseParcelRow {
+    int ID_Lease = 0;
+    int ID_Object = 0;
+    QVariant Address{};
+    QVariant Area{};
+    QVariant Perimetr{};
+};
+
+// A traverse (Geodetic).
+struct TraverseRow {
+    QString Name{};
+    QVariant HV{};
+};
+
+// A station of a traverse (Geostation).
+struct StationRow {
+    int ID_Geodetic = 0;
+    QVariant SortNumber{};
+    QVariant NPoint{};
+    QVariant X{};
+    QVariant Y{};
+};
+
+// A point of a traverse's course (Geoproject): its move, the length to it
+// and the angle at it.
+struct CoursePointRow {
+    int ID_Geodetic = 0;
+    QVariant Move{};
+    QVariant SortNumber{};
+    QVariant NPoint{};
+    QVariant X{};
+    QVariant Y{};
+    QVariant L{};
+    QVariant Dcut{};
+};
+
+// A point taken from a point of the course (Geopoint).
+struct SidePointRow {
+    int ID_Geoproject = 0;
+    QVariant SortNumber{};
+    QVariant NChildPoint{};
+    QVariant X{};
+    QVariant Y{};
 };
 
 class RegisterBuilder {
@@ -307,15 +405,24 @@ public:
     int holder(const HolderRow& row) const;
     int person(const PersonRow& row) const;
     int firm(const FirmRow& row) const;
-    // A person working for a legal entity (a row of Working).
-    int employee(int firm, int people, int typeWorking = 1) const;
+    // A person working for a legal entity (a row of Working), since dateIn
+    // when it is given.
+    int employee(int firm, int people, int typeWorking = 1, const QVariant& dateIn = QVariant()) const;
     // The form's key as given.
     int ownership(const OwnershipRow& row) const;
     int decision(const DecisionRow& row) const;
     int act(const ActRow& row) const;
+    // One more holder linked to a state act or a technical documentation.
+    void actLink(int act, const HolderLink& link) const;
+    void techDocLink(int doc, const HolderLink& link) const;
     int card(const CardRow& row) const;
     int techDoc(const TechDocRow& row) const;
     int lease(const LeaseRow& row) const;
+    int leaseParcel(const LeaseParcelRow& row) const;
+    int traverse(const TraverseRow& row) const;
+    int station(const StationRow& row) const;
+    int coursePoint(const CoursePointRow& row) const;
+    int sidePoint(const SidePointRow& row) const;
 
 private:
     using Columns = QList<std::pair<QString, QVariant>>;
@@ -324,11 +431,12 @@ private:
     // The link row of a document to its holder and parcel.
     struct Link {
         QString Table;
-        int ID_User;
-        int ID_Object;
+        HolderLink Holder;
     };
     // One row (and its link row, when Table is given) in its own transaction.
     int one(const QString& table, const Columns& columns, const QString& key, const Link& link = {}) const;
+    // The link row of a document (key id) to a holder, unless it names no parcel.
+    void writeLink(const QString& table, const QString& key, int id, const HolderLink& link) const;
     std::vector<int> writePoints(const VertexTable& table, int owner,
                                  const std::vector<RowPoint>& points) const;
     // A row that owns points, written with them in one transaction.

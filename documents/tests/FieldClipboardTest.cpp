@@ -85,11 +85,12 @@ VLM_BOTH_BACKENDS(FieldClipboard, EntriesCopyAndPaste, DbKind kind) {
 // performer; keys, barcodes and the barcode column carry nothing.
 VLM_BOTH_BACKENDS(FieldClipboard, CardsCopyAndPaste, DbKind kind) {
     ClipDb db(kind);
-    const int card = db.build.insert(
-        QStringLiteral("RegCard"),
-        {QStringLiteral("C_Number"), QStringLiteral("IKN"), QStringLiteral("Barcode"),
-         QStringLiteral("ID_TypeStatus"), QStringLiteral("ID_Replication"), QStringLiteral("ID_Performer")},
-        {u("КВ000001"), u("3510100000"), u("3510101000000001"), 2, 5, 9}, QStringLiteral("ID_RegCard"));
+    const int card = db.build.card({.C_Number = u("КВ000001"),
+                                    .IKN = u("3510100000"),
+                                    .Barcode = u("3510101000000001"),
+                                    .ID_TypeStatus = 2,
+                                    .ID_Replication = 5,
+                                    .ID_Performer = 9});
     RegCards::Requery({}, RegCards::InitialOrder());
     Dataset& cards = *db.dm().QbRegCard;
     ASSERT_TRUE(cards.locate(QStringLiteral("ID_RegCard"), card));

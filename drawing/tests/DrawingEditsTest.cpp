@@ -222,8 +222,7 @@ VLM_BOTH_BACKENDS(DrawingEdits, ContourVertexDeleteTakesItsDescriptions, DrawDb&
     const int contour = t.addContour(parcel);
     const std::vector<int> keys = t.addBoundary(contour, SquareRing(5430, 1230, 10));
     for (int key : {keys[1], keys[1], keys[2]})
-        t.insert(QStringLiteral("Vector"), {"ID_Point", "Litera"}, {key, QStringLiteral("А")},
-                 QStringLiteral("ID_Vector"));
+        t.neighbour({.ID_Point = key, .Litera = QStringLiteral("А")});
     t.exec(QStringLiteral("Update Polygon Set Area = 77 Where ID_Polygon = ?"), {contour});
     activate(t, "участок");
     t.doc->LoadModel(true);

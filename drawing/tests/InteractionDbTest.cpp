@@ -232,7 +232,7 @@ VLM_BOTH_BACKENDS(Interaction, LabelCommits, DrawDb& t) {
     const int notePoint =
         t.value("Select Min(ID_NotePoint) From NotePoint Where ID_Note = ?", {line}).toInt();
     const int other = t.insert("Other", {"ID_Object", "X", "Y"}, {k.c.parcel, 5004.0, 1004.0}, "ID_Other");
-    const int lim = t.insert("Limination", {"ID_Object"}, {k.c.parcel}, "ID_Limination");
+    const int lim = t.restriction({.ID_Object = k.c.parcel});
     k.c.recalc();
     k.d.Down = DrawingInteraction::TbLabel;
     t.doc->PixelsPerMetre = 8.3;

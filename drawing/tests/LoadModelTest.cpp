@@ -67,8 +67,7 @@ VLM_BOTH_BACKENDS(LoadModel, LayersNotesAndTheirKinds, DrawDb& t) {
     t.addContour(parcel);
     const int soil = t.soil(parcel, QStringLiteral("II"), SquareRing(100, 200, 5));
     const int plan = t.plan(parcel, QStringLiteral("будинок"), SquareRing(101, 201, 2));
-    t.insert(QStringLiteral("Servitut"), {"ID_Object", "Note"}, {parcel, QStringLiteral("прохід")},
-             QStringLiteral("ID_Servitut"));
+    t.servitude({.ID_Object = parcel, .Note = QStringLiteral("прохід")});
     const struct {
         int layer, type;
         int layerKind, objectKind;
@@ -140,8 +139,7 @@ TEST(DrawingLoadModel, CalculationTableRuns) {
 
 VLM_BOTH_BACKENDS(LoadModel, TraversePointsOfTheCurrentProject, DrawDb& t) {
     t.addParcel();
-    const int project = t.insert(QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід 1")},
-                                 QStringLiteral("ID_Geodetic"));
+    const int project = t.traverse({.Name = QStringLiteral("хід 1")});
     const struct {
         const char* table;
         const char* name;

@@ -72,7 +72,6 @@ struct Composition {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void vector(int idPoint, const QString& litera, double gradus) const {
-        t.insert(QStringLiteral("Vector"), {"ID_Point", "Litera", "Gradus"}, {idPoint, litera, gradus},
-                 QStringLiteral("ID_Vector"));
+        t.neighbour({.ID_Point = idPoint, .Litera = litera, .Gradus = gradus});
     }
 };

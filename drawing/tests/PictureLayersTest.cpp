@@ -464,14 +464,14 @@ VLM_BOTH_BACKENDS(PictureLayers, SoilGroupsEncumbrancesAndOtherUse, DrawDb& t) {
                    {8, QColor(0, 254, 0), MapImageList::Image(13)},
                    {14, QColor(0, 253, 0), QImage()}};
     for (const auto& b : bitmaps) {
-        const int id =
-            t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area", "BrushStyle", "BrushColor"},
-                     {L.c.parcel, 0, b.code, int(Gdi::colorToRef(b.color))}, QStringLiteral("ID_Servitut"));
+        const int id = t.servitude({.ID_Object = L.c.parcel,
+                                    .Area = 0,
+                                    .BrushStyle = b.code,
+                                    .BrushColor = int(Gdi::colorToRef(b.color))});
         t.points(VertexTable::Servitude(), id, SquareRing(5400002, 1300002, 3));
     }
     // An empty servitude is skipped.
-    t.insert(QStringLiteral("Servitut"), {"ID_Object", "Area"}, {L.c.parcel, 5},
-             QStringLiteral("ID_Servitut"));
+    t.servitude({.ID_Object = L.c.parcel, .Area = 5});
 
     t.insert(QStringLiteral("TypePoint"), {"ID_TypePoint", "TextFont", "TextSize", "TextSymbol"},
              {4, QStringLiteral("Arial"), 12, QStringLiteral("Z")}, QStringLiteral("ID_TypePoint"));
@@ -524,8 +524,7 @@ VLM_BOTH_BACKENDS(PictureLayers, SoilGroupsEncumbrancesAndOtherUse, DrawDb& t) {
 
 VLM_BOTH_BACKENDS(PictureLayers, TraversePointsInColourOrBlack, DrawDb& t) {
     Layers L(t);
-    const int project = t.insert(QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід")},
-                                 QStringLiteral("ID_Geodetic"));
+    const int project = t.traverse({.Name = QStringLiteral("хід")});
     const struct {
         const char* table;
         const char* name;
@@ -650,8 +649,7 @@ namespace {
 // (easting, northing).
 int addShape(DrawDb& t, const QString& address, const QString& ok,
              const std::vector<std::vector<Geometry::ShpPoint>>& parts, int blobExtra = 0) {
-    const int id = t.insert(QStringLiteral("Object"), {"IKN", "Address", "Ok"},
-                            {QStringLiteral("2"), address, ok}, QStringLiteral("ID_Object"));
+    const int id = t.parcel({.IKN = QStringLiteral("2"), .Address = address, .ID_Type = {}, .Ok = ok});
     Geometry::PolygonShape s;
     s.Parts.clear();
     bool first = true;
@@ -741,9 +739,10 @@ VLM_BOTH_BACKENDS(PictureLayers, NeighbourShapesLabelsAndCaptions, DrawDb& t) {
     addShape(t, QStringLiteral("с. Нове, №8"), QString(), {ringAt(1300000, 5400030, 10)}, 3);
     // Without a holder: its number whatever the caption.
     addShape(t, QStringLiteral("с. Нове, №9"), QString(), {ringAt(1299992, 5400005, 6)});
-    t.insert(QStringLiteral("UserRec"), {"ID_Object", "ID_Type", "DateFirst", "NameUser"},
-             {two, 1, QDateTime(QDate(2020, 1, 1), QTime()), QStringLiteral("Іваненко Петро Степанович")},
-             QStringLiteral("ID_User"));
+    t.holder({.ID_Object = two,
+              .ID_Type = 1,
+              .NameUser = QStringLiteral("Іваненко Петро Степанович"),
+              .DateFirst = QDateTime(QDate(2020, 1, 1), QTime())});
     // The parcel's own shape record comes from its recalculation.
     auto texts = [&] {
         QStringList r;

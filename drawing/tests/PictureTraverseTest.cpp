@@ -106,10 +106,7 @@ struct Traverse {
             pc.C->textOut(0, 0, kClose);
         };
     }
-    int addProject(bool hv) const {
-        return c.t.insert(QStringLiteral("Geodetic"), {"Name", "HV"}, {QStringLiteral("хід"), hv},
-                          QStringLiteral("ID_Geodetic"));
-    }
+    int addProject(bool hv) const { return c.t.traverse({.Name = QStringLiteral("хід"), .HV = hv}); }
     void compose() { c.t.doc->ComposeParcelPicture(); }
 
     // The layer's records.

@@ -162,19 +162,28 @@ TEST(RenderLayersPicture, EveryLayer) {
                       id, SquareRing(5400024, e, 4));
         }
         // Traverse points.
-        const int project = t->insert(QStringLiteral("Geodetic"), {"Name"}, {QStringLiteral("хід")},
-                                      QStringLiteral("ID_Geodetic"));
-        t->insert(QStringLiteral("Geostation"), {"ID_Geodetic", "SortNumber", "NPoint", "X", "Y"},
-                  {project, 1, QStringLiteral("ст1"), 5399992, 1299992}, QStringLiteral("ID_Geostation"));
-        t->insert(QStringLiteral("Geoproject"), {"ID_Geodetic", "SortNumber", "NPoint", "X", "Y"},
-                  {project, 1, QStringLiteral("т1"), 5399992, 1300035}, QStringLiteral("ID_Geoproject"));
-        t->insert(QStringLiteral("Geopoint"), {"ID_Geoproject", "SortNumber", "NChildPoint", "X", "Y"},
-                  {project, 1, QStringLiteral("п1"), 5400036, 1300035}, QStringLiteral("ID_Geopoint"));
+        const int project = t->traverse({.Name = QStringLiteral("хід")});
+        t->station({.ID_Geodetic = project,
+                    .SortNumber = 1,
+                    .NPoint = QStringLiteral("ст1"),
+                    .X = 5399992,
+                    .Y = 1299992});
+        t->coursePoint({.ID_Geodetic = project,
+                        .SortNumber = 1,
+                        .NPoint = QStringLiteral("т1"),
+                        .X = 5399992,
+                        .Y = 1300035});
+        t->sidePoint({.ID_Geoproject = project,
+                      .SortNumber = 1,
+                      .NChildPoint = QStringLiteral("п1"),
+                      .X = 5400036,
+                      .Y = 1300035});
         t->rows.ID_Geodetic = project;
         // A neighbour.
-        const int other = t->insert(QStringLiteral("Object"), {"IKN", "Address", "Ok"},
-                                    {QStringLiteral("2"), QStringLiteral("с. Нове, №9"), QStringLiteral("ю")},
-                                    QStringLiteral("ID_Object"));
+        const int other = t->parcel({.IKN = QStringLiteral("2"),
+                                     .Address = QStringLiteral("с. Нове, №9"),
+                                     .ID_Type = {},
+                                     .Ok = QStringLiteral("ю")});
         const std::vector<Geometry::ShpPoint> ring{{1300032, 5400000},
                                                    {1300032, 5400012},
                                                    {1300044, 5400012},

@@ -58,8 +58,7 @@ TEST(CadastralBlocks, NextNumber) {
 
 namespace {
 int addBlock(GeoDb& t, const QString& ikn, double x, double y, double side) {
-    const int block =
-        t.insert("Object", {"IKN", "Address", "ID_Type"}, {ikn, "Кадастровый блок " + ikn, 0}, "ID_Object");
+    const int block = t.parcel({.IKN = ikn, .Address = "Кадастровый блок " + ikn, .ID_Type = 0});
     t.points(VertexTable::Parcel(), t.addContour(block), SquareRing(x, y, side, true, 1));
     Db::RecalcContours(t.conn, block, t.settings);
     return block;
@@ -96,10 +95,10 @@ VLM_BOTH_BACKENDS(CadastralBlocks, NumbersUnderAPrefixAreBoundAndEscaped, GeoDb&
     const int current = t.parcel({});
     for (const char* ikn : {"1234567890:01:001:0007", "1234567890:01:001:0003", "1234567890:01:002:0009",
                             "1234567890:01:0011:0001"})
-        t.insert("Object", {"IKN", "Address"}, {ikn, "вул. Лісова"}, "ID_Object");
+        t.parcel({.IKN = ikn, .Address = "вул. Лісова", .ID_Type = {}});
     t.exec("UPDATE Object SET IKN = '1234567890:01:001:0099' WHERE ID_Object = ?", {current});
     // The block itself is not a parcel of the block.
-    t.insert("Object", {"IKN", "Address"}, {"1234567890:01:001:9000", "Кадастровый блок 1"}, "ID_Object");
+    t.parcel({.IKN = "1234567890:01:001:9000", .Address = "Кадастровый блок 1", .ID_Type = {}});
     const Db::NumbersUnder block = Db::NumbersUnderPrefix(t.conn, "1234567890:01:001", current);
     EXPECT_EQ(block.Count, 3);
     EXPECT_EQ(block.LastIkn, "1234567890:01:001:0007"); // ":" after "1"

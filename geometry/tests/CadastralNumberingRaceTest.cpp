@@ -34,7 +34,7 @@ QString numberParcel(DbConnection& c, int parcel) {
 // after round: every parcel gets a number of its own and none is skipped.
 VLM_BOTH_BACKENDS(CadastralNumbering, TwoWorkstationsAtOnceGetDistinctNumbers, GeoDb& t) {
     constexpr int kRounds = 40;
-    t.insert("Object", {"IKN", "Address"}, {kBlock + ":0007", "вул. Лісова, 7"}, "ID_Object");
+    t.parcel({.IKN = kBlock + ":0007", .Address = "вул. Лісова, 7", .ID_Type = {}});
     std::vector<int> parcels[2];
     for (std::vector<int>& mine : parcels)
         for (int r = 0; r < kRounds; ++r)

@@ -56,8 +56,8 @@ VLM_BOTH_BACKENDS(GeometryRecalc, SquareParcelRows, GeoDb& t) {
         std::vector<GeoPoint> ring = SquareRing(X0, Y0, 20, c.clockwise);
         ring[2].Z = 15; // rises 15 m over 20 m: steeper than 30 degrees, both ways
         const std::vector<int> keys = t.points(VertexTable::Parcel(), contour, ring);
-        t.insert("Vector", {"ID_Point", "Litera"}, {keys[1], QStringLiteral("А")}, "ID_Vector");
-        t.insert("Vector", {"ID_Point", "Litera"}, {keys[1], QStringLiteral("Б")}, "ID_Vector");
+        t.neighbour({.ID_Point = keys[1], .Litera = QStringLiteral("А")});
+        t.neighbour({.ID_Point = keys[1], .Litera = QStringLiteral("Б")});
 
         const Db::ParcelRecalcResult r = Db::RecalcContours(t.conn, parcel, t.settings);
         EXPECT_TRUE(r.Recalculated);
@@ -189,7 +189,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, LandBalanceColumns, GeoDb& t) {
         SCOPED_TRACE(c.soilArea);
         const int parcel = t.parcel({});
         t.exec(QStringLiteral("UPDATE Object SET Area = 10000 WHERE ID_Object = %1").arg(parcel));
-        t.insert("Ground", {"ID_Object", "ID_TypeLand", "Area"}, {parcel, 1, c.soilArea}, "ID_Ground");
+        t.soil({.ID_Object = parcel, .ID_TypeLand = 1, .Area = c.soilArea});
 
         t.settings.AutoLandBalance = false;
         const BalanceTable off = Db::CalcLandBalance(t.conn, parcel, t.settings);
@@ -219,14 +219,10 @@ VLM_BOTH_BACKENDS(GeometryRecalc, LandBalanceColumns, GeoDb& t) {
     t.insert("TypeLand", {"ID_TypeLand", "Number"}, {35100, QStringLiteral("351")}, QString());
     const int use1 = t.insert("TypeUses", {"Number"}, {QStringLiteral("12")}, "ID_TypeUses");
     const int use2 = t.insert("TypeUses", {"Number"}, {QStringLiteral("23")}, "ID_TypeUses");
-    t.insert("Land", {"ID_Object", "ID_TypeLand", "ID_TypeUses", "Area"}, {parcel, 35100, use1, 5.0},
-             "ID_Land");
-    t.insert("Land", {"ID_Object", "ID_TypeLand", "ID_TypeUses", "Area"}, {parcel, 35100, use2, 7.0},
-             "ID_Land");
-    t.insert("Land", {"ID_Object", "ID_TypeLand", "ID_TypeUses", "Area"}, {parcel, 35100, 99999, 11.0},
-             "ID_Land");
-    t.insert("Land", {"ID_Object", "ID_TypeLand", "ID_TypeUses", "Area"}, {parcel, 77777, use2, 13.0},
-             "ID_Land");
+    t.plan({.ID_Object = parcel, .ID_TypeLand = 35100, .ID_TypeUses = use1, .Area = 5.0});
+    t.plan({.ID_Object = parcel, .ID_TypeLand = 35100, .ID_TypeUses = use2, .Area = 7.0});
+    t.plan({.ID_Object = parcel, .ID_TypeLand = 35100, .ID_TypeUses = 99999, .Area = 11.0});
+    t.plan({.ID_Object = parcel, .ID_TypeLand = 77777, .ID_TypeUses = use2, .Area = 13.0});
     const BalanceTable b = Db::CalcLandBalance(t.conn, parcel, t.settings);
     EXPECT_DOUBLE_EQ(b[0][7], 16); // uses 12 and unknown: row 1, column 8
     EXPECT_DOUBLE_EQ(b[1][7], 7);  // use 23: row 2
@@ -240,7 +236,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, LandBalanceColumns, GeoDb& t) {
 VLM_BOTH_BACKENDS(GeometryRecalc, FailureLeavesRowsAsTheyWere, GeoDb& t) {
     t.settings.AutoLandBalance = true;
     const int parcel = t.parcel({});
-    t.insert("Ground", {"ID_Object", "ID_TypeLand", "Area"}, {parcel, 1, 300.0}, "ID_Ground");
+    t.soil({.ID_Object = parcel, .ID_TypeLand = 1, .Area = 300.0});
     const int contour = t.addContour(parcel);
     const std::vector<int> keys = t.points(VertexTable::Parcel(), contour, SquareRing(X0, Y0, 20, true));
     t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0 + 50, Y0, 10, true, 5));
@@ -325,11 +321,10 @@ VLM_BOTH_BACKENDS(GeometryRecalc, DegenerateContoursWriteNoNaN, GeoDb& t) {
     EXPECT_TRUE(t.value("SELECT Area FROM Object WHERE ID_Object = ?", {parcel}).isNull());
 
     // The same shapes as a servitude, a soil group and a note.
-    const int serv = t.insert("Servitut", {"ID_Object"}, {parcel}, "ID_Servitut");
+    const int serv = t.servitude({.ID_Object = parcel});
     t.points(VertexTable::Servitude(), serv, {{1, X0, Y0}, {2, X0, Y0}, {1, X0, Y0}});
     Db::RecalcServitut(t.conn, serv, t.settings);
-    const int soil = t.insert("Ground", {"ID_Object"}, {parcel}, "ID_Ground");
-    t.points(VertexTable::Soil(), soil, {{1, X0, Y0}});
+    const int soil = t.soil({.ID_Object = parcel}, {{1, X0, Y0}});
     Db::RecalcAgroGroup(t.conn, soil, t.settings);
     expectNoNaN(t, {"Servitut", "ServPoint", "Ground", "GroundPoint"});
     EXPECT_EQ(t.value("SELECT ObjPoints FROM Ground WHERE ID_Ground = ?", {soil}).toInt(), 1);
@@ -358,7 +353,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, ContourKinds, GeoDb& t) {
     };
 
     // Servitude, anticlockwise, setting "+": absolute area, blob, lengths.
-    const int serv = t.insert("Servitut", {"ID_Object"}, {parcel}, "ID_Servitut");
+    const int serv = t.servitude({.ID_Object = parcel});
     const std::vector<int> servKeys = t.points(VertexTable::Servitude(), serv, SquareRing(X0, Y0, 10, false));
     Db::RecalcServitut(t.conn, serv, t.settings);
     QVariantList r =
@@ -382,10 +377,8 @@ VLM_BOTH_BACKENDS(GeometryRecalc, ContourKinds, GeoDb& t) {
 
     // Soil groups: the sign with the setting "-", and a cut-out group.
     t.settings.AreaAbsolute = false;
-    const int soil = t.insert("Ground", {"ID_Object", "ID_TypeArea"}, {parcel, false}, "ID_Ground");
-    t.points(VertexTable::Soil(), soil, SquareRing(X0, Y0, 10, false));
-    const int cut = t.insert("Ground", {"ID_Object", "ID_TypeArea"}, {parcel, true}, "ID_Ground");
-    t.points(VertexTable::Soil(), cut, SquareRing(X0, Y0, 10, true));
+    const int soil = t.soil({.ID_Object = parcel, .ID_TypeArea = false}, SquareRing(X0, Y0, 10, false));
+    const int cut = t.soil({.ID_Object = parcel, .ID_TypeArea = true}, SquareRing(X0, Y0, 10, true));
     Db::RecalcAgroGroup(t.conn, soil, t.settings);
     Db::RecalcAgroGroup(t.conn, cut, t.settings);
     EXPECT_DOUBLE_EQ(num(t.value("SELECT Area FROM Ground WHERE ID_Ground = ?", {soil})), -100);
@@ -395,7 +388,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, ContourKinds, GeoDb& t) {
     t.settings.AreaAbsolute = true;
 
     // Restriction: an outer ring and a hole make two parts and the difference.
-    const int lim = t.insert("Limination", {"ID_Object"}, {parcel}, "ID_Limination");
+    const int lim = t.restriction({.ID_Object = parcel});
     std::vector<GeoPoint> rings = SquareRing(X0, Y0, 20, true, 1);
     for (const GeoPoint& p : SquareRing(X0 + 5, Y0 + 5, 10, false, 5))
         rings.push_back(p);
@@ -408,8 +401,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, ContourKinds, GeoDb& t) {
 
     // Plan contours: the shape type by kind; one without points keeps its
     // area and loses its shape.
-    const int line = t.insert("Land", {"ID_Object", "ID_TypePlan"}, {parcel, 1}, "ID_Land");
-    t.points(VertexTable::Plan(), line, SquareRing(X0, Y0, 10, true));
+    const int line = t.plan({.ID_Object = parcel, .ID_TypePlan = 1}, SquareRing(X0, Y0, 10, true));
     Db::RecalcPlanContour(t.conn, line, t.settings);
     EXPECT_EQ(t.value("SELECT ObjType FROM Land WHERE ID_Land = ?", {line}).toInt(), 3);
     t.exec(QStringLiteral("DELETE FROM LandPoint WHERE ID_Land = %1").arg(line));
@@ -451,9 +443,9 @@ VLM_BOTH_BACKENDS(GeometryRecalc, LeaseTotals, GeoDb& t) {
         QStringLiteral("UPDATE Object SET Area = 500, Perimetr = 90, XMin = 7000, YMin = 8000, XMax = 7020, "
                        "YMax = 8025 WHERE ID_Object = %1")
             .arg(wholeParcel));
-    const int lease = t.insert("Lease", {"Barcode"}, {QStringLiteral("1")}, "ID_Lease");
-    const int drawn = t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, drawnParcel}, "ID_LeasePoly");
-    const int whole = t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, wholeParcel}, "ID_LeasePoly");
+    const int lease = t.lease({.Barcode = QStringLiteral("1")});
+    const int drawn = t.leaseParcel({.ID_Lease = lease, .ID_Object = drawnParcel});
+    const int whole = t.leaseParcel({.ID_Lease = lease, .ID_Object = wholeParcel});
     t.points(VertexTable::Lease(), drawn, SquareRing(X0, Y0, 10, true));
     t.exec(QStringLiteral("UPDATE LeasePoly SET Area = 3 WHERE ID_LeasePoly = %1").arg(whole));
 
@@ -505,7 +497,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, RenumberPoints, GeoDb& t) {
         EXPECT_EQ(num(r[1]), double(i + 1)) << i;
     }
     // Soil-group points; an unknown kind does nothing.
-    const int soil = t.insert("Ground", {"ID_Object"}, {parcel}, "ID_Ground");
+    const int soil = t.soil({.ID_Object = parcel});
     const std::vector<int> soilKeys =
         t.points(VertexTable::Soil(), soil, {{4, X0, Y0}, {8, X0 + 1, Y0}, {3, X0, Y0}});
     const QString before = t.snapshot({"GroundPoint"});
@@ -580,7 +572,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, RingsOnTheAxes, GeoDb& t) {
                       std::vector<double>({c.y, c.x, c.y + 50, c.x + 50}));
 
             // The same ring as a servitude and as a lease part.
-            const int serv = t.insert("Servitut", {"ID_Object"}, {parcel}, "ID_Servitut");
+            const int serv = t.servitude({.ID_Object = parcel});
             t.points(VertexTable::Servitude(), serv, ring);
             Db::RecalcServitut(t.conn, serv, t.settings);
             r = t.row(
@@ -591,9 +583,8 @@ VLM_BOTH_BACKENDS(GeometryRecalc, RingsOnTheAxes, GeoDb& t) {
             EXPECT_DOUBLE_EQ(num(r[1]), 200);
             EXPECT_EQ(std::vector<double>({num(r[2]), num(r[3]), num(r[4]), num(r[5]), num(r[6]), num(r[7])}),
                       std::vector<double>({c.x + 25, c.y + 25, c.y, c.x, c.y + 50, c.x + 50}));
-            const int lease = t.insert("Lease", {"Barcode"}, {QStringLiteral("1")}, "ID_Lease");
-            const int part =
-                t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, parcel}, "ID_LeasePoly");
+            const int lease = t.lease({.Barcode = QStringLiteral("1")});
+            const int part = t.leaseParcel({.ID_Lease = lease, .ID_Object = parcel});
             t.points(VertexTable::Lease(), part, ring);
             Db::RecalcLeasePoly(t.conn, lease, t.settings);
             r = t.row("SELECT Area, XMin, YMin, XMax, YMax FROM Lease WHERE ID_Lease = ?", {lease});
@@ -608,11 +599,10 @@ VLM_BOTH_BACKENDS(GeometryRecalc, RingsOnTheAxes, GeoDb& t) {
 // part whose extent starts at 0 counts with it: the lease's extent is that
 // of its drawn parts.
 VLM_BOTH_BACKENDS(GeometryRecalc, LeaseExtentOverPartsWithAndWithoutPoints, GeoDb& t) {
-    const int lease = t.insert("Lease", {"Barcode"}, {QStringLiteral("1")}, "ID_Lease");
-    t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, t.parcel({})}, "ID_LeasePoly");
+    const int lease = t.lease({.Barcode = QStringLiteral("1")});
+    t.leaseParcel({.ID_Lease = lease, .ID_Object = t.parcel({})});
     for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{10.0, 20.0}}) {
-        const int part =
-            t.insert("LeasePoly", {"ID_Lease", "ID_Object"}, {lease, t.parcel({})}, "ID_LeasePoly");
+        const int part = t.leaseParcel({.ID_Lease = lease, .ID_Object = t.parcel({})});
         t.points(VertexTable::Lease(), part, SquareRing(x, y, 50, true));
     }
     Db::RecalcLeasePoly(t.conn, lease, t.settings);
@@ -670,7 +660,7 @@ VLM_BOTH_BACKENDS(GeometryRecalc, LongContoursPageByPage, GeoDb& t) {
         if (whole.empty())
             for (const auto& [i, l] : letters) {
                 for (const QString& litera : l)
-                    t.insert("Vector", {"ID_Point", "Litera"}, {k[i], litera}, "ID_Vector");
+                    t.neighbour({.ID_Point = k[i], .Litera = litera});
                 c.Points[i].VectorLiteras = l;
             }
         whole.push_back(std::move(c));

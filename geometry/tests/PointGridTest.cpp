@@ -225,7 +225,7 @@ VLM_BOTH_BACKENDS(PointGrid, MarksClosingAndFilling, GeoDb& t) {
 
     // Filling an empty plan point needs more than three rows and another row
     // of its number.
-    const int land = t.insert("Land", {"ID_Object"}, {c.parcel}, "ID_Land");
+    const int land = t.plan({.ID_Object = c.parcel});
     std::vector<int> plan = t.points(VertexTable::Plan(), land, {{1, 5, 6, 7}, {2, 1, 1}, {1, 0, 0}});
     EXPECT_FALSE(Db::FillEmptyPoint(t.conn, PointTable::Plan, land, plan[2]));
     plan.push_back(t.points(VertexTable::Plan(), land, {{3, 2, 2}})[0]);
@@ -264,10 +264,9 @@ TEST(PointGrid, ClipboardKeysInEitherLayout) {
 
 VLM_BOTH_BACKENDS(PointGrid, SoilGroupSplitDeletionAndPlanPurpose, GeoDb& t) {
     const int parcel = t.parcel({});
-    const int group = t.insert("Ground", {"ID_Object", "Name", "Kof", "Agro", "ID_TypeLand", "Number"},
-                               {parcel, "53г", 0.8, 40, 13, 1}, "ID_Ground");
-    t.points(VertexTable::Soil(), group,
-             {{1, 0, 0}, {2, 1, 0}, {3, 1, 1}, {1, 0, 0}, {5, 5, 5}, {6, 6, 5}, {7, 6, 6}, {5, 5, 5}});
+    const int group =
+        t.soil({.ID_Object = parcel, .Name = "53г", .Number = 1, .ID_TypeLand = 13, .Agro = 40, .Kof = 0.8},
+               {{1, 0, 0}, {2, 1, 0}, {3, 1, 1}, {1, 0, 0}, {5, 5, 5}, {6, 6, 5}, {7, 6, 6}, {5, 5, 5}});
     const std::vector<int> made = Db::SplitSoilGroup(t.conn, group);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(t.count("GroundPoint", "ID_Ground = ?", {group}), 8);
@@ -282,17 +281,16 @@ VLM_BOTH_BACKENDS(PointGrid, SoilGroupSplitDeletionAndPlanPurpose, GeoDb& t) {
     EXPECT_EQ(t.value("SELECT MAX(Number) FROM Ground").toInt(), 3);
 
     const int otherParcel = t.parcel({});
-    const int kept = t.insert("Ground", {"ID_Object"}, {otherParcel}, "ID_Ground");
-    t.points(VertexTable::Soil(), kept, {{1, 0, 0}});
+    t.soil({.ID_Object = otherParcel}, {{1, 0, 0}});
     Db::DeleteAllSoilGroups(t.conn, parcel);
     EXPECT_EQ(t.count("Ground"), 1);
     EXPECT_EQ(t.count("GroundPoint"), 1);
 
     const int use = t.insert("TypeUses", {"Name"},
                              {"Для ведення товарного сільськогосподарського виробництва"}, "ID_TypeUses");
-    t.insert("Land", {"ID_Object"}, {parcel}, "ID_Land");
-    t.insert("Land", {"ID_Object"}, {parcel}, "ID_Land");
-    t.insert("Land", {"ID_Object"}, {otherParcel}, "ID_Land");
+    t.plan({.ID_Object = parcel});
+    t.plan({.ID_Object = parcel});
+    t.plan({.ID_Object = otherParcel});
     Db::SetPlanPurpose(t.conn, parcel, use);
     EXPECT_EQ(t.count("Land", "ID_TypeUses = ?", {use}), 2);
 }

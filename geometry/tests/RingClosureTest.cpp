@@ -232,8 +232,7 @@ VLM_BOTH_BACKENDS(RingClosure, RegisterRecalculationOfAnOpenRing, GeoDb& t) {
         const int contour = t.addContour(parcel);
         const std::vector<int> keys =
             t.points(VertexTable::Parcel(), contour, FiveCornerPlotAs<GeoPoint>(closed));
-        const int soil = t.insert("Ground", {"ID_Object", "ID_TypeLand"}, {parcel, 1}, "ID_Ground");
-        t.points(VertexTable::Soil(), soil, FiveCornerPlotAs<GeoPoint>(closed));
+        const int soil = t.soil({.ID_Object = parcel, .ID_TypeLand = 1}, FiveCornerPlotAs<GeoPoint>(closed));
         Db::RecalcAgroGroup(t.conn, soil, t.settings);
         EXPECT_TRUE(Db::RecalcContours(t.conn, parcel, t.settings).Recalculated);
 

@@ -81,9 +81,8 @@ int addFarm(GeoDb& t, const QVariantList& costs) {
     return id;
 }
 int addGroup(GeoDb& t, int parcel, int kind, double kof, double agro, double side) {
-    const int g = t.insert("Ground", {"ID_Object", "ID_TypeLand", "Kof", "Agro"}, {parcel, kind, kof, agro},
-                           "ID_Ground");
-    t.points(VertexTable::Soil(), g, SquareRing(X0, Y0, side, true, 1));
+    const int g = t.soil({.ID_Object = parcel, .ID_TypeLand = kind, .Agro = agro, .Kof = kof},
+                         SquareRing(X0, Y0, side, true, 1));
     return g;
 }
 } // namespace
@@ -138,8 +137,7 @@ VLM_BOTH_BACKENDS(Valuation, FertilityIndexesFromTheFarmsAverages, GeoDb& t) {
 VLM_BOTH_BACKENDS(Valuation, PlanComparisonRecalculatesAndFlags, GeoDb& t) {
     const int parcel = t.parcel({});
     t.points(VertexTable::Parcel(), t.addContour(parcel), SquareRing(X0, Y0, 10, true, 1));
-    const int land = t.insert("Land", {"ID_Object"}, {parcel}, "ID_Land");
-    t.points(VertexTable::Plan(), land, SquareRing(X0, Y0, 10, true, 1));
+    t.plan({.ID_Object = parcel}, SquareRing(X0, Y0, 10, true, 1));
     t.exec("UPDATE Object SET Flag = 'ь', Difference = 3 WHERE ID_Object = ?", {parcel});
     Db::ComparePlan(t.conn, parcel, t.settings);
     const QVariantList cleared =
@@ -147,8 +145,7 @@ VLM_BOTH_BACKENDS(Valuation, PlanComparisonRecalculatesAndFlags, GeoDb& t) {
     EXPECT_EQ(cleared[0].toDouble(), 100);
     EXPECT_TRUE(cleared[1].isNull());
     EXPECT_TRUE(cleared[2].isNull());
-    const int second = t.insert("Land", {"ID_Object"}, {parcel}, "ID_Land");
-    t.points(VertexTable::Plan(), second, SquareRing(X0 + 20, Y0 + 20, 5, true, 1));
+    t.plan({.ID_Object = parcel}, SquareRing(X0 + 20, Y0 + 20, 5, true, 1));
     Db::ComparePlan(t.conn, parcel, t.settings);
     EXPECT_EQ(t.row("SELECT Flag, Difference FROM Object WHERE ID_Object = ?", {parcel}),
               (QVariantList{"ь", 25.0}));

@@ -12,7 +12,6 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/ParcelDocuments.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -35,11 +34,11 @@ namespace {
 struct ActsDb : DocumentsDb {
     explicit ActsDb(DbKind kind) : DocumentsDb(kind) {}
     int act(const char* blank, const char* kuatu, const char* barcode, const QVariant& subNum = QVariant()) {
-        return build.insert(QStringLiteral("GosAkt"),
-                            {QStringLiteral("Blank_Num"), QStringLiteral("ID_Kuatu"),
-                             QStringLiteral("Barcode"), QStringLiteral("Reg_SubNum"),
-                             QStringLiteral("ID_TypeStatus")},
-                            {u(blank), u(kuatu), u(barcode), subNum, 0}, QStringLiteral("ID_Gosakt"));
+        return build.act({.Blank_Num = u(blank),
+                          .Reg_SubNum = subNum,
+                          .ID_Kuatu = u(kuatu),
+                          .Barcode = u(barcode),
+                          .ID_TypeStatus = 0});
     }
     void reread() {
         Documents::Requery(*dm().QbGosAkt, Gosakts::InitialOrder(), QStringLiteral("ID_Gosakt"));
@@ -142,18 +141,12 @@ VLM_BOTH_BACKENDS(Gosakts, BookEntryFromAnAct, DbKind kind) {
                         {book, QString::number(n)});
     EXPECT_EQ(Gosakts::NextEntryNumber(book), QStringLiteral("11"));
 
-    const int people = db.build.insert(
-        QStringLiteral("People"),
-        {QStringLiteral("Family"), QStringLiteral("Taxcode"), QStringLiteral("Address")},
-        {u("Петренко П.П."), QStringLiteral("1234567890"), u("вул. Лісова, 2")}, QStringLiteral("ID_People"));
-    const int clerk = db.build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {u("Коваль")},
-                                      QStringLiteral("ID_People"));
-    const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")},
-                                     {u("Держгеокадастр")}, QStringLiteral("ID_Firm"));
-    db.build.insert(
-        QStringLiteral("Working"),
-        {QStringLiteral("ID_Firm"), QStringLiteral("ID_People"), QStringLiteral("ID_TypeWorking")},
-        {firm, clerk, 1});
+    const int people = db.build.person({.Family = u("Петренко П.П."),
+                                        .Address = u("вул. Лісова, 2"),
+                                        .Taxcode = QStringLiteral("1234567890")});
+    const int clerk = db.build.person({.Family = u("Коваль")});
+    const int firm = db.build.firm({.Name_Who = u("Держгеокадастр")});
+    db.build.employee(firm, clerk);
     const int parcel =
         db.build.parcel({.IKN = QStringLiteral("3510100000:01:001:0001"), .Address = u("вул. Садова, 1")});
     m.run(QStringLiteral("Update Object Set Area = 2.5 Where ID_Object = ?"), {parcel});
@@ -164,10 +157,10 @@ VLM_BOTH_BACKENDS(Gosakts, BookEntryFromAnAct, DbKind kind) {
     const int act = db.act("АБ000001", "3510100000:01:001:0001", "3510102000000001");
     m.run(QStringLiteral("Update GosAkt Set Lnd_Firm = ?, Lnd_People = ?, Date_Reg = ? Where ID_Gosakt = ?"),
           {firm, clerk, QDateTime(QDate(2021, 3, 4), QTime()), act});
-    db.build.insert(QStringLiteral("GosaktLnk"),
-                    {QStringLiteral("ID_Gosakt"), QStringLiteral("ID_Object"), QStringLiteral("ID_User"),
-                     QStringLiteral("Address"), QStringLiteral("NameUser")},
-                    {act, parcel, holder, u("вул. Садова, 1"), u("Петренко П.П.")});
+    db.build.actLink(act, {.ID_User = holder,
+                           .ID_Object = parcel,
+                           .Address = u("вул. Садова, 1"),
+                           .NameUser = u("Петренко П.П.")});
     TDM1& dm = db.dm();
     dm.QbBookReg->close();
     dm.QbBookReg->open();
@@ -230,14 +223,9 @@ VLM_BOTH_BACKENDS(Gosakts, BookEntryFromAnAct, DbKind kind) {
 VLM_BOTH_BACKENDS(Gosakts, ActCard, DbKind kind) {
     ActsDb db(kind);
     Modules& m = db.m;
-    const int clerk = db.build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {u("Коваль")},
-                                      QStringLiteral("ID_People"));
-    const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")},
-                                     {u("Держгеокадастр")}, QStringLiteral("ID_Firm"));
-    db.build.insert(
-        QStringLiteral("Working"),
-        {QStringLiteral("ID_Firm"), QStringLiteral("ID_People"), QStringLiteral("ID_TypeWorking")},
-        {firm, clerk, 1});
+    const int clerk = db.build.person({.Family = u("Коваль")});
+    const int firm = db.build.firm({.Name_Who = u("Держгеокадастр")});
+    db.build.employee(firm, clerk);
     TDM1& dm = db.dm();
     for (Dataset* ds : {dm.QbFirm, dm.QsPeople, dm.QbPeople}) {
         ds->close();

@@ -13,7 +13,6 @@
 #include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -82,8 +81,7 @@ VLM_BOTH_BACKENDS(GuiCardBatches, ReplicationListAndEditor, DbKind kind) {
 // its name.
 VLM_BOTH_BACKENDS(GuiCardBatches, PerformerRowTakesTheFirm, DbKind kind) {
     WindowsDb db(kind);
-    db.build.insert(QStringLiteral("Firm"), {QStringLiteral("ID_Firm"), QStringLiteral("Name_Who")},
-                    {123456, u("ТОВ Геодезист")});
+    db.build.firm({.Name_Who = u("ТОВ Геодезист"), .ID_Firm = 123456});
     db.m.dm1->QbFirm->close();
     db.m.dm1->QbFirm->open();
     ScriptedPrompt prompt;

@@ -15,7 +15,6 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportExport.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ReportRunner.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/PdfText.h"
@@ -310,18 +309,11 @@ VLM_BOTH_BACKENDS(GuiBooks, StatisticsRowTakesTheDistrictCode, DbKind kind) {
 // while the book has no person.
 VLM_BOTH_BACKENDS(GuiBooks, BookEditor, DbKind kind) {
     BooksDb db(kind);
-    const auto person = [&](const char* family) {
-        return db.build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {u(family)},
-                               QStringLiteral("ID_People"));
-    };
+    const auto person = [&](const char* family) { return db.build.person({.Family = u(family)}); };
     const int early = person("Рання"), late = person("Пізній"), own = person("Власна");
-    const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {u("Архів")},
-                                     QStringLiteral("ID_Firm"));
+    const int firm = db.build.firm({.Name_Who = u("Архів")});
     for (const auto& [who, year] : {std::pair{late, 2015}, std::pair{early, 2001}})
-        db.build.insert(QStringLiteral("Working"),
-                        {QStringLiteral("ID_Firm"), QStringLiteral("ID_People"),
-                         QStringLiteral("ID_TypeWorking"), QStringLiteral("DateIn")},
-                        {firm, who, 1, QDateTime(QDate(year, 1, 1), QTime())});
+        db.build.employee(firm, who, 1, QDateTime(QDate(year, 1, 1), QTime()));
     db.book("1", 1);
     db.dm().QbBookReg->refresh();
     db.dm().QbFirm->refresh();

@@ -244,11 +244,8 @@ VLM_BOTH_BACKENDS(GuiBooksExchange, WindowExportAndWaybill, DbKind kind) {
     db.m.run(QStringLiteral("Delete From BookReg"));
     const int book = db.book("1", "3510100000");
     db.entries(book, 2);
-    const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {u("ТОВ Нива")},
-                                     QStringLiteral("ID_Firm"));
-    const int person =
-        db.build.insert(QStringLiteral("People"), {QStringLiteral("Family"), QStringLiteral("Family3")},
-                        {u("Коваль"), u("Коваля")}, QStringLiteral("ID_People"));
+    const int firm = db.build.firm({.Name_Who = u("ТОВ Нива")});
+    const int person = db.build.person({.Family = u("Коваль"), .Family3 = u("Коваля")});
     for (Dataset* ds : {db.m.dm1->QbFirm, db.m.dm1->QbPeople}) {
         ds->close();
         ds->open();

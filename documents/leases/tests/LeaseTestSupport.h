@@ -10,7 +10,6 @@
 #include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 
@@ -22,36 +21,30 @@ struct LeaseDb : DocumentsDb {
 
     int lease(const char* kuatu, const char* barcode, const char* regNumber, const QString& lessor,
               const QString& leaser, const char* dateFirst) {
-        return build.insert(
-            QStringLiteral("Lease"),
-            {QStringLiteral("ID_Kuatu"), QStringLiteral("Barcode"), QStringLiteral("Reg_Number"),
-             QStringLiteral("LessorName"), QStringLiteral("LeaserName"), QStringLiteral("DateFirst"),
-             QStringLiteral("ID_LessorType"), QStringLiteral("ID_LeaserType"), QStringLiteral("Visible")},
-            {QString::fromLatin1(kuatu), QString::fromLatin1(barcode), QString::fromLatin1(regNumber), lessor,
-             leaser, QDateTime(QDate::fromString(QString::fromLatin1(dateFirst), Qt::ISODate), QTime()), 1, 1,
-             true},
-            QStringLiteral("ID_Lease"));
+        return build.lease(
+            {.Reg_Number = QString::fromLatin1(regNumber),
+             .LeaserName = leaser,
+             .ID_LeaserType = 1,
+             .ID_Kuatu = QString::fromLatin1(kuatu),
+             .Barcode = QString::fromLatin1(barcode),
+             .LessorName = lessor,
+             .ID_LessorType = 1,
+             .DateFirst = QDateTime(QDate::fromString(QString::fromLatin1(dateFirst), Qt::ISODate), QTime()),
+             .Visible = true});
     }
     int parcel(const char* ikn) {
         return build.parcel({.IKN = QString::fromLatin1(ikn), .Address = u("вул. Садова, 1")});
     }
     int contour(int lease, int parcel) {
-        return build.insert(QStringLiteral("LeasePoly"),
-                            {QStringLiteral("ID_Lease"), QStringLiteral("ID_Object"),
-                             QStringLiteral("Address"), QStringLiteral("Area")},
-                            {lease, parcel, u("вул. Садова, 1"), 1.5}, QStringLiteral("ID_LeasePoly"));
+        return build.leaseParcel(
+            {.ID_Lease = lease, .ID_Object = parcel, .Address = u("вул. Садова, 1"), .Area = 1.5});
     }
     // Points 1..count at positions 1..count: X 1000 + 10 (n - 1), Y 2000 + 15 (n - 1).
     std::vector<int> points(int contour, int count) {
-        std::vector<int> keys;
+        std::vector<RowPoint> places;
         for (int n = 1; n <= count; ++n)
-            keys.push_back(build.insert(
-                QStringLiteral("LeasePoint"),
-                {QStringLiteral("ID_LeasePoly"), QStringLiteral("SortNumber"), QStringLiteral("Number"),
-                 QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")},
-                {contour, double(n), double(n), 1000.0 + 10 * (n - 1), 2000.0 + 15 * (n - 1), 0.0},
-                QStringLiteral("ID_LeasePoint")));
-        return keys;
+            places.push_back({double(n), 1000.0 + 10 * (n - 1), 2000.0 + 15 * (n - 1)});
+        return build.points(VertexTable::Lease(), contour, places);
     }
     int neighbour(int point, const char* litera) {
         return build.insert(

@@ -251,15 +251,14 @@ VLM_BOTH_BACKENDS(GuiLeases, RecalculationAgreesWithShapely, DbKind kind) {
         const int n = 3 + int(random.bounded(10));
         const double cx = 5400000 + random.bounded(10000.0), cy = 1300000 + random.bounded(10000.0);
         QStringList ring;
+        std::vector<RowPoint> places;
         for (int k = 0; k < n; ++k) {
             const double a = 2 * M_PI * (k + random.bounded(0.8)) / n, r = 5 + random.bounded(300.0);
             const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
-            db.build.insert(QStringLiteral("LeasePoint"),
-                            {QStringLiteral("ID_LeasePoly"), QStringLiteral("SortNumber"),
-                             QStringLiteral("Number"), QStringLiteral("X"), QStringLiteral("Y")},
-                            {poly, double(k + 1), double(k + 1), x, y});
+            places.push_back({double(k + 1), x, y, std::nullopt});
             ring << QStringLiteral("%1 %2").arg(x, 0, 'g', 17).arg(y, 0, 'g', 17);
         }
+        db.build.points(VertexTable::Lease(), poly, places);
         rings += QString::number(poly) + QLatin1Char(';') + ring.join(QLatin1Char(',')) + QLatin1Char('\n');
     }
     fill.commit();

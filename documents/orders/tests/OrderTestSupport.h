@@ -10,7 +10,6 @@
 #include "forms/CardKitUi.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 
@@ -42,19 +41,10 @@ struct OrderDb : DocumentsDb {
              r.DateComplite, r.Color, r.ID_TypeState, r.ID_TypeWork, r.ID_TypePerson, r.ID_People, r.ID_Firm},
             QStringLiteral("ID_Order"));
     }
-    int person(const QString& family) {
-        return build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {family},
-                            QStringLiteral("ID_People"));
-    }
-    int firm(const QString& name) {
-        return build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {name},
-                            QStringLiteral("ID_Firm"));
-    }
+    int person(const QString& family) { return build.person({.Family = family}); }
+    int firm(const QString& name) { return build.firm({.Name_Who = name}); }
     void employ(int firm, int people, const QDate& since) {
-        build.insert(QStringLiteral("Working"),
-                     {QStringLiteral("ID_Firm"), QStringLiteral("ID_People"),
-                      QStringLiteral("ID_TypeWorking"), QStringLiteral("DateIn")},
-                     {firm, people, 1, QDateTime(since, QTime())}, QStringLiteral("ID_Working"));
+        build.employee(firm, people, 1, QDateTime(since, QTime()));
     }
     // The orders read again in the first order, their details open.
     void reread() {

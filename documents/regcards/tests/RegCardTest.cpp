@@ -20,12 +20,12 @@ struct CardsDb {
     ~CardsDb() { RegCards::Requery({}, RegCards::InitialOrder()); }
     int card(const char* number, const char* ikn, const char* barcode, const QVariant& state,
              const QVariant& replication = QVariant(), const QVariant& performer = QVariant()) {
-        return build.insert(QStringLiteral("RegCard"),
-                            {QStringLiteral("C_Number"), QStringLiteral("IKN"), QStringLiteral("Barcode"),
-                             QStringLiteral("ID_TypeStatus"), QStringLiteral("ID_Replication"),
-                             QStringLiteral("ID_Performer")},
-                            {u(number), u(ikn), u(barcode), state, replication, performer},
-                            QStringLiteral("ID_RegCard"));
+        return build.card({.C_Number = u(number),
+                           .IKN = u(ikn),
+                           .Barcode = u(barcode),
+                           .ID_TypeStatus = state,
+                           .ID_Replication = replication,
+                           .ID_Performer = performer});
     }
     Dataset& cards() { return *m.dm1->QbRegCard; }
     QString current() { return cards().fieldByName(QStringLiteral("C_Number")).AsString(); }
@@ -139,8 +139,7 @@ VLM_BOTH_BACKENDS(RegCards, ListOrdersFiltersFindsAndMarks, DbKind kind) {
 VLM_BOTH_BACKENDS(RegCards, RecountRebuildsTheCounters, DbKind kind) {
     CardsDb db(kind);
     Modules& m = db.m;
-    const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {u("Геодезист")},
-                                     QStringLiteral("ID_Firm"));
+    const int firm = db.build.firm({.Name_Who = u("Геодезист")});
     const int rep =
         db.build.insert(QStringLiteral("RepCard"), {QStringLiteral("Rep_Name"), QStringLiteral("Rep_Sum")},
                         {u("Перша"), 99}, QStringLiteral("ID_RepCard"));

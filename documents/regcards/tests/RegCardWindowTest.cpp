@@ -14,7 +14,6 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/ParcelDocuments.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/Settings.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
@@ -94,13 +93,13 @@ VLM_BOTH_BACKENDS(RegCardEditor, KindsFollowTheTitleDocument, DbKind kind) {
 // is numbered so) and the performer by its full name in any case.
 VLM_BOTH_BACKENDS(RegCardEditor, ActAndPerformerFromTypedText, DbKind kind) {
     CardsDb db(kind);
-    const int six = db.insert("GosAkt", {"Blank_Num"}, {u("АБ0001")}, "ID_Gosakt");
-    const int act = db.insert("GosAkt", {"Blank_Num"}, {u("АБ000012")}, "ID_Gosakt");
+    const int six = db.build.act({.Blank_Num = u("АБ0001")});
+    const int act = db.build.act({.Blank_Num = u("АБ000012")});
     EXPECT_GT(six, 0);
     EXPECT_TRUE(RegCardCard::ActForText(u("АБ0001")).isNull());
     EXPECT_EQ(RegCardCard::ActForText(u("аб 000012")).toInt(), act);
     EXPECT_EQ(RegCardCard::ActForText(u("ВГ000099")).toInt(), 0);
-    const int firm = db.insert("Firm", {"Name_Who", "ID_TypeFirm"}, {u("ТОВ Геодезист"), 7}, "ID_Firm");
+    const int firm = db.build.firm({.Name_Who = u("ТОВ Геодезист"), .ID_TypeFirm = 7});
     EXPECT_EQ(RegCardCard::PerformerForText(u("ТОВ")).first, 0);
     const auto found = RegCardCard::PerformerForText(u("тов геодезист"));
     EXPECT_EQ(found.first, firm);
@@ -111,7 +110,7 @@ VLM_BOTH_BACKENDS(RegCardEditor, ActAndPerformerFromTypedText, DbKind kind) {
 // box keeps "Ok"; typed performer text sets the performer.
 VLM_BOTH_BACKENDS(GuiRegCardEditor, SaveAndCloseBox, DbKind kind) {
     CardsDb db(kind);
-    const int firm = db.insert("Firm", {"Name_Who", "ID_TypeFirm"}, {u("ТОВ Геодезист"), 7}, "ID_Firm");
+    const int firm = db.build.firm({.Name_Who = u("ТОВ Геодезист"), .ID_TypeFirm = 7});
     for (Dataset* ds : {db.m.dm1->QbFirm})
         ds->refresh();
     RegCards::Requery({}, RegCards::InitialOrder());
@@ -148,10 +147,10 @@ VLM_BOTH_BACKENDS(GuiRegCardEditor, SaveAndCloseBox, DbKind kind) {
 VLM_BOTH_BACKENDS(GuiRegCards, WindowMainRoad, DbKind kind) {
     CardsDb db(kind);
     const auto card = [&](const char* number, const char* barcode) {
-        return db.insert(
-            "RegCard", {"C_Number", "IKN", "Barcode", "ID_TypeStatus"},
-            {u(number), QStringLiteral("3510100000:01:001:0001"), QString::fromLatin1(barcode), 0},
-            "ID_RegCard");
+        return db.build.card({.C_Number = u(number),
+                              .IKN = QStringLiteral("3510100000:01:001:0001"),
+                              .Barcode = QString::fromLatin1(barcode),
+                              .ID_TypeStatus = 0});
     };
     const int first = card("КВ000002", "3510101000000001");
     card("КВ000001", "3510101000000002");
@@ -264,10 +263,10 @@ VLM_BOTH_BACKENDS(GuiRegCards, SideGridsHaveTheirPopups, DbKind kind) {
 // the district chosen and five zeros; an empty setting keeps "35".
 VLM_BOTH_BACKENDS(GuiRegCards, KuatuValueFollowsTheOblastSetting, DbKind kind) {
     CardsDb db(kind);
-    db.insert(
-        "RegCard", {"C_Number", "IKN", "Barcode", "ID_TypeStatus"},
-        {u("КВ000001"), QStringLiteral("3510100000:01:001:0001"), QStringLiteral("3510101000000001"), 0},
-        "ID_RegCard");
+    db.build.card({.C_Number = u("КВ000001"),
+                   .IKN = QStringLiteral("3510100000:01:001:0001"),
+                   .Barcode = QStringLiteral("3510101000000001"),
+                   .ID_TypeStatus = 0});
     for (const int area : {35, 46}) {
         db.m.run(QStringLiteral("Insert Into Area (ID_Area, Name) Values (?, ?)"), {area, u("Область")});
         db.m.run(QStringLiteral("Insert Into Region (ID_Area, ID_Region, Name) Values (?, ?, ?)"),
@@ -315,8 +314,8 @@ VLM_BOTH_BACKENDS(GuiRegCards, MenusShareTheToolbarAndLinkActions, DbKind kind) 
     db.build.holder({.ID_Object = parcel,
                      .NameUser = u("Коваль"),
                      .DateFirst = QDateTime(QDate(2020, 1, 1), QTime(0, 0))});
-    const int card = db.insert("RegCard", {"C_Number", "IKN", "ID_TypeStatus"},
-                               {u("КВ000001"), QStringLiteral("3510100000"), 0}, "ID_RegCard");
+    const int card =
+        db.build.card({.C_Number = u("КВ000001"), .IKN = QStringLiteral("3510100000"), .ID_TypeStatus = 0});
     db.insert("RepCard", {"Rep_Number", "Rep_Name"}, {1, u("Перша")}, "ID_RepCard");
     if (db.m.dm1->QbReplication->isActive())
         db.m.dm1->QbReplication->refresh();

@@ -699,11 +699,8 @@ VLM_BOTH_BACKENDS(GuiRegistration, ActAndLeaseChosenFromTheirLists, DbKind kind)
     reread(DM2->TbTypeLegal);
     QList<int> acts, leases;
     for (int i = 1; i <= 3; ++i) {
-        acts << db.build.insert(QStringLiteral("GosAkt"), {QStringLiteral("Blank_Num")},
-                                {u("ЯЯ%1").arg(i, 6, 10, QLatin1Char('0'))}, QStringLiteral("ID_Gosakt"));
-        leases << db.build.insert(QStringLiteral("Lease"),
-                                  {QStringLiteral("Barcode"), QStringLiteral("ID_Kuatu")},
-                                  {QStringLiteral("35101150000%1").arg(i), kIkn}, QStringLiteral("ID_Lease"));
+        acts << db.build.act({.Blank_Num = u("ЯЯ%1").arg(i, 6, 10, QLatin1Char('0'))});
+        leases << db.build.lease({.ID_Kuatu = kIkn, .Barcode = QStringLiteral("35101150000%1").arg(i)});
     }
     DocumentWindows::install();
     ScriptedPrompt prompt;

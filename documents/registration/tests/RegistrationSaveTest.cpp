@@ -284,8 +284,7 @@ VLM_BOTH_BACKENDS(Registration, NewDocumentsAndTheirLinks, DbKind kind) {
     RegDb db(kind);
     EXPECT_EQ(RegistrationSave::NextBlankNumber(), QStringLiteral("000001"));
     for (const char* blank : {"АБ000009", "АБ000010", "АБ000002"})
-        db.build.insert(QStringLiteral("GosAkt"), {QStringLiteral("Blank_Num"), QStringLiteral("ID_Kuatu")},
-                        {u(blank), kIkn}, QStringLiteral("ID_Gosakt"));
+        db.build.act({.Blank_Num = u(blank), .ID_Kuatu = kIkn});
     db.dm().QbGosAkt->close();
     db.dm().QbGosAkt->open();
     db.toParcel();

@@ -13,7 +13,6 @@
 #include "platform/dataset/DatasetField.h"
 #include "platform/dialogs/ModalRunnerUi.h"
 #include "platform/sql/SqlDialect.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -35,12 +34,11 @@ struct ScanDb : DocumentsDb {
         atEnd = [] { RegCards::Requery({}, RegCards::InitialOrder()); };
     }
     int card(const char* number, const char* barcode) {
-        return build.insert(
-            QStringLiteral("RegCard"),
-            {QStringLiteral("C_Number"), QStringLiteral("IKN"), QStringLiteral("Barcode"),
-             QStringLiteral("ID_TypeStatus"), QStringLiteral("C_Date")},
-            {u(number), u("3510100000"), u(barcode), 1, QDateTime(QDate(2001, 1, 1), QTime())},
-            QStringLiteral("ID_RegCard"));
+        return build.card({.C_Number = u(number),
+                           .IKN = u("3510100000"),
+                           .Barcode = u(barcode),
+                           .ID_TypeStatus = 1,
+                           .C_Date = QDateTime(QDate(2001, 1, 1), QTime())});
     }
     QVariant value(const char* sql, const QVariant& key) { return m.value(QString::fromLatin1(sql), {key}); }
 };

@@ -13,7 +13,6 @@
 #include "platform/dataset/Dataset.h"
 #include "platform/dataset/DatasetField.h"
 #include "register/records/ParcelDocuments.h"
-#include "register/records/RegisterWindowsUi.h"
 #include "shell/ShellLinks.h"
 #include "testsupport/RegisterBuilder.h"
 #include "testsupport/ScriptedModalRunner.h"
@@ -37,18 +36,17 @@ struct DocsDb : DocumentsDb {
     TDM1& dm() { return *m.dm1; }
     int doc(const char* name, const char* number, const char* kuatu, const char* barcode,
             const QDate& date = QDate(2020, 1, 1)) {
-        return build.insert(QStringLiteral("TechDoc"),
-                            {QStringLiteral("Name"), QStringLiteral("Doc_Number"), QStringLiteral("ID_Kuatu"),
-                             QStringLiteral("Barcode"), QStringLiteral("Doc_Date"),
-                             QStringLiteral("ID_TypeDoc")},
-                            {u(name), u(number), u(kuatu), u(barcode), QDateTime(date, QTime()), 1},
-                            QStringLiteral("ID_TechDoc"));
+        return build.techDoc({.Name = u(name),
+                              .ID_TypeDoc = 1,
+                              .Doc_Date = QDateTime(date, QTime()),
+                              .Doc_Number = u(number),
+                              .ID_Kuatu = u(kuatu),
+                              .Barcode = u(barcode)});
     }
     void link(int doc, int object, int user, const char* nameUser) {
-        build.insert(QStringLiteral("TechDocLnk"),
-                     {QStringLiteral("ID_TechDoc"), QStringLiteral("ID_Object"), QStringLiteral("ID_User"),
-                      QStringLiteral("Address"), QStringLiteral("NameUser")},
-                     {doc, object, user, u("вул. Садова, 1"), u(nameUser)});
+        build.techDocLink(
+            doc,
+            {.ID_User = user, .ID_Object = object, .Address = u("вул. Садова, 1"), .NameUser = u(nameUser)});
     }
     void reread() {
         Documents::Requery(*dm().QbTechDoc, TechDocs::InitialOrder(), QStringLiteral("ID_TechDoc"), false);
@@ -186,20 +184,11 @@ VLM_BOTH_BACKENDS(GuiTechDocs, TerritoryRowsFollowTheNumber, DbKind kind) {
 VLM_BOTH_BACKENDS(GuiTechDocs, DocumentCard, DbKind kind) {
     DocsDb db(kind);
     Modules& m = db.m;
-    const int firm = db.build.insert(QStringLiteral("Firm"), {QStringLiteral("Name_Who")}, {u("Геосервіс")},
-                                     QStringLiteral("ID_Firm"));
-    const int first = db.build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {u("Коваль")},
-                                      QStringLiteral("ID_People"));
-    const int second = db.build.insert(QStringLiteral("People"), {QStringLiteral("Family")}, {u("Мороз")},
-                                       QStringLiteral("ID_People"));
-    db.build.insert(QStringLiteral("Working"),
-                    {QStringLiteral("ID_Firm"), QStringLiteral("ID_People"), QStringLiteral("DateIn"),
-                     QStringLiteral("ID_TypeWorking")},
-                    {firm, second, QDateTime(QDate(2019, 1, 1), QTime()), 1});
-    db.build.insert(QStringLiteral("Working"),
-                    {QStringLiteral("ID_Firm"), QStringLiteral("ID_People"), QStringLiteral("DateIn"),
-                     QStringLiteral("ID_TypeWorking")},
-                    {firm, first, QDateTime(QDate(2010, 1, 1), QTime()), 1});
+    const int firm = db.build.firm({.Name_Who = u("Геосервіс")});
+    const int first = db.build.person({.Family = u("Коваль")});
+    const int second = db.build.person({.Family = u("Мороз")});
+    db.build.employee(firm, second, 1, QDateTime(QDate(2019, 1, 1), QTime()));
+    db.build.employee(firm, first, 1, QDateTime(QDate(2010, 1, 1), QTime()));
     db.doc("Проект землеустрою", "1", "3510100000", "3510106000000004");
     TDM1& dm = db.dm();
     for (Dataset* ds : {dm.QbFirm, dm.QbPeople}) {

@@ -343,12 +343,11 @@ VLM_BOTH_BACKENDS(DxfExport, LabelsOfAParcel, ExchangeDb& t) {
     t.set("Object", "Perimetr", 341.42, "ID_Object", p1);
     t.set("Point", "Litera", u("А"), "ID_Point", keys[1]);
     for (double g : {10.0, 30.0, 60.0})
-        t.insert("Vector", {"ID_Point", "Litera", "Gradus"},
-                 {keys[1],
-                  g == 10.0   ? u("А")
-                  : g == 30.0 ? u("Б")
-                              : u("В"),
-                  g});
+        t.neighbour({.ID_Point = keys[1],
+                     .Litera = g == 10.0   ? u("А")
+                               : g == 30.0 ? u("Б")
+                                           : u("В"),
+                     .Gradus = g});
     // A neighbour sharing the segment 1000,1000 - 1100,1000, the other way round.
     const int p2 = draftedParcel(t, u("2"),
                                  {{1, 1100, 1000, 0, 90, 0},
@@ -416,7 +415,7 @@ VLM_BOTH_BACKENDS(DxfExport, RingTypedOpenIsLabelledClosed, ExchangeDb& t) {
     // The first point's adjacency letter is not labelled at the closing point.
     for (int key : {closedKeys[0], openKeys[0]})
         for (double g : {0.0, 20.0})
-            t.insert("Vector", {"ID_Point", "Litera", "Gradus"}, {key, u("Г"), g});
+            t.neighbour({.ID_Point = key, .Litera = u("Г"), .Gradus = g});
     Dxf::DxfOptions o;
     o.FlagLabel = o.FlagScale = o.FlagArrow = o.FlagPoints = o.FlagNumbers = o.FlagLength = true;
     o.EditScale = u("10000");
@@ -452,7 +451,7 @@ VLM_BOTH_BACKENDS(DxfExport, GdalAndEzdxfReadOurFile, ExchangeDb& t) {
                                 100, &keys);
     t.set("Point", "Litera", u("Б"), "ID_Point", keys[1]);
     for (double g : {10.0, 30.0})
-        t.insert("Vector", {"ID_Point", "Litera", "Gradus"}, {keys[1], g == 10.0 ? u("А") : u("Б"), g});
+        t.neighbour({.ID_Point = keys[1], .Litera = g == 10.0 ? u("А") : u("Б"), .Gradus = g});
     t.soil({.ID_Object = p, .Name = u("г")}, SquareRing(1001, 1001, 2));
     t.plan({.ID_Object = p, .Name = u("сад")}, SquareRing(1002, 1002, 1));
     Dxf::DxfOptions o;

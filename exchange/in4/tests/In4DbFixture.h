@@ -33,10 +33,17 @@ struct In4Db : TestDb, RegisterBuilder {
     }
 
     int addPerson(const QString& family, const QString& kuatu = QStringLiteral("4810136901")) const {
-        return insert("People",
-                      {"Family", "ID_Country", "Citizenship", "ID_Street", "ID_Kuatu", "Num_House",
-                       "Num_Flat", "Taxcode", "ID_TypeDoc", "Pas_Serial", "Pas_Number"},
-                      {family, 804, 804, 1, kuatu, "5", "2", "1234567890", 1, "АА", "123456"}, "ID_People");
+        return RegisterBuilder::person({.Family = family,
+                                        .Taxcode = "1234567890",
+                                        .ID_Kuatu = kuatu,
+                                        .ID_Street = 1,
+                                        .Num_House = "5",
+                                        .Citizenship = 804,
+                                        .ID_Country = 804,
+                                        .ID_TypeDoc = 1,
+                                        .Pas_Serial = "АА",
+                                        .Pas_Number = "123456",
+                                        .Num_Flat = "2"});
     }
     int addHolder(const QString& name, int people, int type, const QVariant& dateLast, int typeOwner = 1,
                   const QVariant& firmKey = QVariant(), int day = 1) const {
@@ -123,18 +130,32 @@ private:
             "Insert Into TypeLegal (ID_TypeLegal, Groupe, Number, Name) Values (12, 'Б', '12', 'власність')");
 
         person = addPerson("Петренко");
-        landHead = insert("People", {"Family"}, {"Коваль"}, "ID_People");
-        firm = insert("Firm", {"Name_Who", "ID_Code", "Citizenship", "ID_Kuatu"},
-                      {"ТОВ \"Земля\"", "12345678", 804, "4810136901"}, "ID_Firm");
-        decision = insert(
-            "Decision", {"ID_Kuatu", "Name", "Dec_Date", "Dec_Num", "Blank_Num", "ID_Typeorgan", "ID_People"},
-            {"4810136901", "Рішення сесії", date(2004, 3, 5), "15", "ААБ", 1, landHead}, "ID_Decision");
-        parcel = insert(
-            "Object",
-            {"IKN", "Address", "Area", "Area_Type", "Perimetr", "Coord_System", "Coord_Param", "Coord_Height",
-             "Coord_Definition", "ID_Street", "Num_House", "Num_Grphouse", "Num_Flat", "ID_Type"},
-            {"4810136901:01:001:0017", "с. Прибужжя", 2500, 0, 200, 1, "СК-63", 0, 2, 1, "10", "", "", 0},
-            "ID_Object");
+        landHead = RegisterBuilder::person({.Family = "Коваль"});
+        firm = RegisterBuilder::firm({.Name_Who = "ТОВ \"Земля\"",
+                                      .ID_Code = "12345678",
+                                      .ID_Kuatu = "4810136901",
+                                      .Citizenship = 804});
+        decision = RegisterBuilder::decision({.ID_Kuatu = "4810136901",
+                                              .Name = "Рішення сесії",
+                                              .Dec_Date = date(2004, 3, 5),
+                                              .Dec_Num = "15",
+                                              .Blank_Num = "ААБ",
+                                              .ID_Typeorgan = 1,
+                                              .ID_People = landHead});
+        parcel = RegisterBuilder::parcel({.IKN = "4810136901:01:001:0017",
+                                          .Address = "с. Прибужжя",
+                                          .ID_Type = 0,
+                                          .Area = 2500,
+                                          .Area_Type = 0,
+                                          .Perimetr = 200,
+                                          .Coord_System = 1,
+                                          .Coord_Param = "СК-63",
+                                          .Coord_Height = 0,
+                                          .Coord_Definition = 2,
+                                          .ID_Street = 1,
+                                          .Num_House = "10",
+                                          .Num_Grphouse = "",
+                                          .Num_Flat = ""});
         polygon = contour({.ID_Object = parcel, .Number = 1});
         // The closing point keeps a number of its own.
         const std::vector<RowPoint> ring = {{1, 5400000, 1300000},

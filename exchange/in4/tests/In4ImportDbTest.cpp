@@ -850,25 +850,16 @@ VLM_BOTH_BACKENDS(In4Import, GeometryRoundTrip, DbKind kind) {
         In4Db& s = *source;
         s.exec("Update Point Set Number = 1 Where ID_Point = ?", {s.points[4]});
         s.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', ?)", {u("рілля")});
-        s.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej"},
-                 {s.points[0], u("А"), 30.0, u("Іваненко")}, "ID_Vector");
-        s.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej"},
-                 {s.points[2], u("Б"), 200.0, u("Сидоренко")}, "ID_Vector");
-        const int landA = s.insert("Land", {"ID_Object", "Name", "ID_TypeLand", "Area", "Perimetr"},
-                                   {s.parcel, u("а"), 7, 1000.0, 130.0}, "ID_Land");
-        s.RegisterBuilder::points(
-            VertexTable::Plan(), landA,
-            {{1, 5400000, 1300000}, {2, 5400020, 1300000}, {3, 5400020, 1300020}, {4, 5400000, 1300000}});
-        const int landB =
-            s.insert("Land", {"ID_Object", "Name", "Area"}, {s.parcel, u("б"), 1500.0}, "ID_Land");
-        s.RegisterBuilder::points(VertexTable::Plan(), landB,
-                                  {{1, 5400030, 1300030},
-                                   {2, 5400050, 1300030},
-                                   {3, 5400050, 1300050},
-                                   {4, 5400030, 1300050},
-                                   {5, 5400030, 1300030}});
-        const int part = s.insert("Servitut", {"ID_Object", "Area", "DateFirst"},
-                                  {s.parcel, 500.0, s.date(2002, 1, 1)}, "ID_Servitut");
+        s.neighbour({.ID_Point = s.points[0], .Litera = u("А"), .Opismej = u("Іваненко"), .Gradus = 30.0});
+        s.neighbour({.ID_Point = s.points[2], .Litera = u("Б"), .Opismej = u("Сидоренко"), .Gradus = 200.0});
+        s.plan({.ID_Object = s.parcel, .Name = u("а"), .ID_TypeLand = 7, .Area = 1000.0, .Perimetr = 130.0},
+               {{1, 5400000, 1300000}, {2, 5400020, 1300000}, {3, 5400020, 1300020}, {4, 5400000, 1300000}});
+        s.plan({.ID_Object = s.parcel, .Name = u("б"), .Area = 1500.0}, {{1, 5400030, 1300030},
+                                                                         {2, 5400050, 1300030},
+                                                                         {3, 5400050, 1300050},
+                                                                         {4, 5400030, 1300050},
+                                                                         {5, 5400030, 1300030}});
+        const int part = s.servitude({.ID_Object = s.parcel, .DateFirst = s.date(2002, 1, 1), .Area = 500.0});
         s.RegisterBuilder::points(VertexTable::Servitude(), part,
                                   {{1, 5400000, 1300000}, {2, 5400010, 1300000}, {3, 5400010, 1300010}});
         Geometry::Db::RecalcContours(s.conn, s.parcel, Geometry::Db::RecalcSettingsFromSettings());

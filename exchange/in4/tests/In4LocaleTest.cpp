@@ -33,20 +33,14 @@ TEST(DbIn4Locale, SameBytesUnderEveryLocale) {
     t->exec("Update Object Set Area = 2500.456, Perimetr = 200.125, CostTax = 1234.5, DateTax = ?",
             {t->date(2011, 7, 9)});
     // Encumbered parts, a lease in hectares, a land use and direction arrows.
-    const int part = t->insert("Servitut", {"ID_Object", "Area", "Perimetr", "Cost"},
-                               {t->parcel, 500.5, 90.25, 12.5}, "ID_Servitut");
+    const int part = t->servitude({.ID_Object = t->parcel, .Area = 500.5, .Perimetr = 90.25, .Cost = 12.5});
     t->RegisterBuilder::points(VertexTable::Servitude(), part,
                                {{1, 5400000.25, 1300000.5}, {2, 5400010.125, 1300000}});
-    const int lease = t->insert("Lease", {"ID_TypeLease", "Area", "ID_TypeArea", "SizePay"},
-                                {0, 0.0, 1, 1500.75}, "ID_Lease");
-    t->insert("LeasePoly", {"ID_Lease", "ID_Object", "Area", "Perimetr"}, {lease, t->parcel, 600.5, 98.5},
-              "ID_LeasePoly");
-    const int land = t->insert("Land", {"ID_Object", "Name", "Area", "Perimetr"},
-                               {t->parcel, QStringLiteral("а"), 1000.5, 130.25}, "ID_Land");
-    t->RegisterBuilder::points(VertexTable::Plan(), land,
-                               {{1, 5400000.5, 1300000.5}, {2, 5400020.5, 1300000.5}});
-    t->insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej"},
-              {t->points[0], QStringLiteral("А"), 33.3, "N"}, "ID_Vector");
+    const int lease = t->lease({.ID_TypeLease = 0, .Area = 0.0, .ID_TypeArea = 1, .SizePay = 1500.75});
+    t->leaseParcel({.ID_Lease = lease, .ID_Object = t->parcel, .Area = 600.5, .Perimetr = 98.5});
+    t->plan({.ID_Object = t->parcel, .Name = QStringLiteral("а"), .Area = 1000.5, .Perimetr = 130.25},
+            {{1, 5400000.5, 1300000.5}, {2, 5400020.5, 1300000.5}});
+    t->neighbour({.ID_Point = t->points[0], .Litera = QStringLiteral("А"), .Opismej = "N", .Gradus = 33.3});
     t->exec("Update Point Set DCut = 10.5, CutIn = 20.25");
     In4::WriterOptions o = t->options();
     o.Boundaries = 0;

@@ -117,23 +117,35 @@ VLM_BOTH_BACKENDS(In4RoundTrip, TheOriginalFileComesBack, DbKind kind) {
     t.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', 'рілля')");
     t.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (8, '002.00', 'сад')");
     t.exec("Insert Into TypeLimit (ID_TypeLimit, Number, Name) Values (5, '05', 'охоронна зона')");
-    const int landA = t.insert("Land", {"ID_Object", "Name", "IKN", "ID_TypeLand", "Area", "Perimetr"},
-                               {t.parcel, u("1"), u("1"), 7, 1500.0, 160.0}, "ID_Land");
-    t.RegisterBuilder::points(VertexTable::Plan(), landA, ring(5400000, 1300000, 30, 1));
-    const int landB = t.insert("Land", {"ID_Object", "Name", "IKN", "ID_TypeLand", "Area", "Perimetr"},
-                               {t.parcel, u("2"), u("2"), 8, 1000.0, 140.0}, "ID_Land");
-    t.RegisterBuilder::points(VertexTable::Plan(), landB, ring(5400030, 1300000, 20, 11));
-    t.insert("Limination", {"ID_Object", "ID_TypeLim", "Area", "ID_TypeDec"}, {t.parcel, 5, 0.0, 0},
-             "ID_Limination");
-    const int part = t.insert("Limination", {"ID_Object", "ID_TypeLim", "Area", "Perimetr", "ID_TypeDec"},
-                              {t.parcel, 5, 400.0, 80.0, 0}, "ID_Limination");
+    t.plan({.ID_Object = t.parcel,
+            .Name = u("1"),
+            .ID_TypeLand = 7,
+            .IKN = u("1"),
+            .Area = 1500.0,
+            .Perimetr = 160.0},
+           ring(5400000, 1300000, 30, 1));
+    t.plan({.ID_Object = t.parcel,
+            .Name = u("2"),
+            .ID_TypeLand = 8,
+            .IKN = u("2"),
+            .Area = 1000.0,
+            .Perimetr = 140.0},
+           ring(5400030, 1300000, 20, 11));
+    t.restriction({.ID_Object = t.parcel, .ID_TypeLim = 5, .Area = 0.0, .ID_TypeDec = 0});
+    const int part = t.restriction(
+        {.ID_Object = t.parcel, .ID_TypeLim = 5, .Area = 400.0, .Perimetr = 80.0, .ID_TypeDec = 0});
     t.RegisterBuilder::points(VertexTable::Restriction(), part, ring(5400000, 1300000, 20, 21));
-    const int lease =
-        t.insert("Lease",
-                 {"ID_TypeLease", "Area", "ID_TypeArea", "ID_LeaserType", "ID_LeaserFirm", "ID_Decision",
-                  "Reg_Date", "Reg_Number", "SizePay", "ID_TypePay"},
-                 {0, 0.25, 1, 3, t.firm, t.decision, t.date(2006, 3, 6), u("Л-1"), 1500.0, 2}, "ID_Lease");
-    t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"}, {lease, t.parcel, 2500.0}, "ID_LeasePoly");
+    const int lease = t.lease({.Reg_Number = u("Л-1"),
+                               .ID_LeaserType = 3,
+                               .ID_TypeLease = 0,
+                               .ID_LeaserFirm = t.firm,
+                               .ID_Decision = t.decision,
+                               .Reg_Date = t.date(2006, 3, 6),
+                               .Area = 0.25,
+                               .ID_TypeArea = 1,
+                               .SizePay = 1500.0,
+                               .ID_TypePay = 2});
+    t.leaseParcel({.ID_Lease = lease, .ID_Object = t.parcel, .Area = 2500.0});
 
     QTemporaryDir dir;
     In4::WriterOptions options = t.options();
@@ -181,8 +193,12 @@ static void neighboursComeBack(DbKind kind, bool arrows) {
     t.exec("Update Point Set DCut = 10.5, CutIn = 20.25 Where ID_Point = ?", {t.points[2]});
     const auto mark = [&](int point, const char* letter, double gradus, const char* who, const char* what,
                           const char* where) {
-        t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel", "OpisAdr"},
-                 {t.points[point], u(letter), gradus, u(who), u(what), u(where)}, "ID_Vector");
+        t.neighbour({.ID_Point = t.points[point],
+                     .Litera = u(letter),
+                     .Opismej = u(who),
+                     .OpisDel = u(what),
+                     .OpisAdr = u(where),
+                     .Gradus = gradus});
     };
     mark(0, "А", 30, "Іваненко", "", "");
     mark(0, "Б", 120, "Коваленко", "сад", "вул. Садова, 12");

@@ -143,10 +143,8 @@ VLM_BOTH_BACKENDS(In4Writer, Cases, In4Db& t) {
          {}},
         {"a shared vertex with another height",
          [](In4Db& t, In4::WriterOptions&) {
-             const int second =
-                 t.insert("Polygon", {"ID_Object", "ID_Layer", "Number"}, {t.parcel, 1, 2}, "ID_Polygon");
-             t.insert("Point", {"ID_Polygon", "SortNumber", "Number", "X", "Y", "Z"},
-                      {second, 1, 1, 5400050, 1300050, 12.5}, "ID_Point");
+             const int second = t.contour({.ID_Object = t.parcel, .ID_Layer = 1, .Number = 2});
+             t.RegisterBuilder::points(VertexTable::Parcel(), second, {{1, 5400050, 1300050, 12.5}});
          },
          {u("N=3,NP=\"3\",X=5400050.000,Y=1300050.000,H=0.000,MX=0.00,MY=0.00,MH=0.00,"),
           u("N=6,NP=\"3\",X=5400050.000,Y=1300050.000,H=12.500,MX=0.00,MY=0.00,MH=0.00")},
@@ -293,8 +291,7 @@ VLM_BOTH_BACKENDS(In4Writer, PartsGoldenFile, In4Db& t) {
     auto date = [&](int y, int m, int d) { return t.date(y, m, d); };
     t.exec("Insert Into TypeServ (ID_TypeServ, Name) Values (3, ?)", {u("проїзд")});
     t.exec("Insert Into TypeLand (ID_TypeLand, Number, Name) Values (7, '001.01', ?)", {u("рілля")});
-    const int court =
-        t.insert("Decision", {"ID_Kuatu", "Name"}, {"4810136901", u("Рішення суду")}, "ID_Decision");
+    const int court = t.RegisterBuilder::decision({.ID_Kuatu = "4810136901", .Name = u("Рішення суду")});
     const std::vector<RowPoint> whole = {{1, 5400000, 1300000},
                                          {2, 5400050, 1300000},
                                          {3, 5400050, 1300050},
@@ -304,38 +301,42 @@ VLM_BOTH_BACKENDS(In4Writer, PartsGoldenFile, In4Db& t) {
         {1, 5400000, 1300000}, {2, 5400050, 1300000}, {3, 5400050, 1300050}, {4, 5400000, 1300000}};
     const std::vector<RowPoint> other = {
         {1, 5400050, 1300000}, {2, 5400050, 1300050}, {3, 5400000, 1300050}, {4, 5400050, 1300000}};
-    t.insert("Servitut", {"ID_Object", "Area", "DateFirst"}, {t.parcel, 0.0, date(2001, 1, 1)},
-             "ID_Servitut");
-    const int part = t.insert("Servitut", {"ID_Object", "Area", "Perimetr", "DateFirst"},
-                              {t.parcel, 500.0, 100.0, date(2002, 1, 1)}, "ID_Servitut");
+    t.servitude({.ID_Object = t.parcel, .DateFirst = date(2001, 1, 1), .Area = 0.0});
+    const int part =
+        t.servitude({.ID_Object = t.parcel, .DateFirst = date(2002, 1, 1), .Area = 500.0, .Perimetr = 100.0});
     t.RegisterBuilder::points(VertexTable::Servitude(), part, three);
-    t.insert("Servitut", {"ID_Object", "Area", "ID_TypeServ", "DateFirst", "DateLast", "ID_Decision", "Cost"},
-             {t.parcel, 2500.4, 3, date(2003, 1, 1), date(2010, 1, 1), court, 12.5}, "ID_Servitut");
-    t.insert("Limination", {"ID_Object", "Area", "DateFirst", "DateLast"},
-             {t.parcel, 0.0, date(2000, 1, 1), date(2009, 12, 31)}, "ID_Limination");
-    const int lease = t.insert("Lease",
-                               {"ID_TypeLease", "Area", "ID_TypeArea", "ID_LeaserType", "ID_LeaserPeople",
-                                "ID_Decision", "Reg_Number", "SizePay", "ID_TypePay"},
-                               {0, 0.0, 0, 1, t.person, t.decision, u("Д-1"), 1500.0, 2}, "ID_Lease");
-    t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"}, {lease, t.parcel, 0.0}, "ID_LeasePoly");
-    const int partLease = t.insert("Lease", {"ID_TypeLease", "Area"}, {0, 600.0}, "ID_Lease");
-    const int partPoly = t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"},
-                                  {partLease, t.parcel, 600.0}, "ID_LeasePoly");
+    t.servitude({.ID_Object = t.parcel,
+                 .ID_TypeServ = 3,
+                 .DateFirst = date(2003, 1, 1),
+                 .DateLast = date(2010, 1, 1),
+                 .Area = 2500.4,
+                 .ID_Decision = court,
+                 .Cost = 12.5});
+    t.restriction(
+        {.ID_Object = t.parcel, .DateFirst = date(2000, 1, 1), .DateLast = date(2009, 12, 31), .Area = 0.0});
+    const int lease = t.lease({.Reg_Number = u("Д-1"),
+                               .ID_LeaserType = 1,
+                               .ID_LeaserPeople = t.person,
+                               .ID_TypeLease = 0,
+                               .ID_Decision = t.decision,
+                               .Area = 0.0,
+                               .ID_TypeArea = 0,
+                               .SizePay = 1500.0,
+                               .ID_TypePay = 2});
+    t.leaseParcel({.ID_Lease = lease, .ID_Object = t.parcel, .Area = 0.0});
+    const int partLease = t.lease({.ID_TypeLease = 0, .Area = 600.0});
+    const int partPoly = t.leaseParcel({.ID_Lease = partLease, .ID_Object = t.parcel, .Area = 600.0});
     t.RegisterBuilder::points(VertexTable::Lease(), partPoly, other);
     // A lease contour whose lease is gone writes nothing.
-    const int lost =
-        t.insert("LeasePoly", {"ID_Lease", "ID_Object", "Area"}, {999999, t.parcel, 50.0}, "ID_LeasePoly");
+    const int lost = t.leaseParcel({.ID_Lease = 999999, .ID_Object = t.parcel, .Area = 50.0});
     t.RegisterBuilder::points(VertexTable::Lease(), lost, other);
     t.insert("Mortgage", {"ID_Object", "ID_Bank", "Reg_Number", "Cost"}, {t.parcel, 7, u("И-3"), 1000.0},
              "ID_Mortgage");
     t.insert("Privilege", {"ID_User", "ID_TypeDec", "Reg_Number", "ID_TypePriv", "Part", "Date_First"},
              {t.holder, 1, u("П-1"), 2, u("1/2"), date(2004, 1, 2)}, "ID_Privilege");
-    const int landA = t.insert("Land", {"ID_Object", "Name", "ID_TypeLand", "Area", "Perimetr"},
-                               {t.parcel, u("а"), 7, 1000.0, 130.0}, "ID_Land");
-    t.RegisterBuilder::points(VertexTable::Plan(), landA, whole);
-    const int landB =
-        t.insert("Land", {"ID_Object", "Name", "IKN", "Area"}, {t.parcel, u("б"), u(" 5 "), 0.0}, "ID_Land");
-    t.RegisterBuilder::points(VertexTable::Plan(), landB, three);
+    t.plan({.ID_Object = t.parcel, .Name = u("а"), .ID_TypeLand = 7, .Area = 1000.0, .Perimetr = 130.0},
+           whole);
+    t.plan({.ID_Object = t.parcel, .Name = u("б"), .IKN = u(" 5 "), .Area = 0.0}, three);
 
     const QStringList lines = t.compose();
     EXPECT_EQ(lines, goldenLines(u("parts.in4.txt")));
@@ -374,10 +375,18 @@ VLM_BOTH_BACKENDS(In4Writer, NeighbourBlocks, In4Db& t) {
     // The closing vertex repeats the first one's number.
     t.exec("Update Point Set Number = 1 Where ID_Point = ?", {t.points[4]});
     t.exec("Update Point Set DCut = 10.5, CutIn = 20.25 Where ID_Point = ?", {t.points[2]});
-    t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel", "OpisAdr"},
-             {t.points[0], u("А"), 30.0, u("Іваненко"), u(" "), QString()}, "ID_Vector");
-    t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel", "OpisAdr"},
-             {t.points[2], u("Б"), 33.3, u("Сидоренко"), u("ділянка"), u("вул. Садова, 12")}, "ID_Vector");
+    t.neighbour({.ID_Point = t.points[0],
+                 .Litera = u("А"),
+                 .Opismej = u("Іваненко"),
+                 .OpisDel = u(" "),
+                 .OpisAdr = QString(),
+                 .Gradus = 30.0});
+    t.neighbour({.ID_Point = t.points[2],
+                 .Litera = u("Б"),
+                 .Opismej = u("Сидоренко"),
+                 .OpisDel = u("ділянка"),
+                 .OpisAdr = u("вул. Садова, 12"),
+                 .Gradus = 33.3});
     const QString v1 = u("5400000.000"), v2 = u("5400050.000"), y1 = u("1300000.000"), y2 = u("1300050.000");
     const QString arrowA = pythonArrow(5400000, 1300000, 0, 0, 30);
     const QString arrowB = pythonArrow(5400050, 1300050, 10.5, 20.25, 33.3);
@@ -427,8 +436,11 @@ VLM_BOTH_BACKENDS(In4Writer, NeighbourBlocks, In4Db& t) {
     EXPECT_EQ(lines[7], vertex(5, "1", v1, y1, false));
 
     // A vertex with two letters: doubled vertex lines and a block whose NM is the description alone.
-    t.insert("Vector", {"ID_Point", "Litera", "Gradus", "Opismej", "OpisDel"},
-             {t.points[0], u("В"), 90.0, u("Коваленко"), u("сад")}, "ID_Vector");
+    t.neighbour({.ID_Point = t.points[0],
+                 .Litera = u("В"),
+                 .Opismej = u("Коваленко"),
+                 .OpisDel = u("сад"),
+                 .Gradus = 90.0});
     o.Boundaries = 0;
     o.Arrows = false;
     lines = neighbourLines(t.compose(o));

@@ -24,20 +24,22 @@ VLM_BOTH_BACKENDS(TraverseLayer, DrawsTheProjectOfTheScheme, DrawDb& t) {
     Composition c(t);
     PictureTraverse layer(*c.pc);
     constexpr double E0 = 1300000, N0 = 5400000;
-    const int project = t.insert(QStringLiteral("Geodetic"), {"Name", "HV"}, {QStringLiteral("хід"), true},
-                                 QStringLiteral("ID_Geodetic"));
-    t.insert(QStringLiteral("Geostation"), {"ID_Geodetic", "SortNumber", "NPoint", "X", "Y"},
-             {project, 1, QStringLiteral("A"), N0, E0}, QStringLiteral("ID_Geostation"));
+    const int project = t.traverse({.Name = QStringLiteral("хід"), .HV = true});
+    t.station({.ID_Geodetic = project, .SortNumber = 1, .NPoint = QStringLiteral("A"), .X = N0, .Y = E0});
     const struct {
         const char* name;
         double de, dn;
     } stations[] = {{"A", 0, 0}, {"1", 10, 0}, {"2", 10, 10}, {"3", 0, 10}};
     int sort = 0;
     for (const auto& s : stations)
-        t.insert(QStringLiteral("Geoproject"),
-                 {"ID_Geodetic", "Move", "SortNumber", "NPoint", "X", "Y", "L", "Dcut"},
-                 {project, 1, ++sort, QString::fromLatin1(s.name), N0 + s.dn, E0 + s.de, 10.0, 90.0},
-                 QStringLiteral("ID_Geoproject"));
+        t.coursePoint({.ID_Geodetic = project,
+                       .Move = 1,
+                       .SortNumber = ++sort,
+                       .NPoint = QString::fromLatin1(s.name),
+                       .X = N0 + s.dn,
+                       .Y = E0 + s.de,
+                       .L = 10.0,
+                       .Dcut = 90.0});
     TDM3 dm3;
     DM3 = &dm3;
     dm3.Create();
