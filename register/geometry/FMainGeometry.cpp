@@ -188,19 +188,21 @@ std::function<void()> batch(TMain* m, void (*fn)(MainRoutines&, MainGeometry::Ba
 void connectParcelCommands(TMain& main) {
     const Items on{main};
     TMain* m = &main;
-    on("mObject", "N42", "Преобразование вырезок внутри участка", [m] { MainGeometry::N42Click(*m); });
-    on("mObject", "N82", "Пересчёт площадей для всех отмеченных участков", batch(m, MainGeometry::N82Click));
+    on("mObject", "N42", "Преобразование вырезок внутри участка",
+       [m] { MainGeometry::ConvertInnerCutouts(*m); });
+    on("mObject", "N82", "Пересчёт площадей для всех отмеченных участков",
+       batch(m, MainGeometry::RecalculateMarkedAreas));
     on("mObject", "N119", "Пересчёт Blob поля для всех отмеченных участков",
-       batch(m, MainGeometry::N119Click));
+       batch(m, MainGeometry::RebuildMarkedShapes));
     on("mObject", "N16", "Перенумерация и замыкание координат для отмеченных участков",
-       batch(m, MainGeometry::N16Click));
+       batch(m, MainGeometry::RenumberAndCloseMarked));
     on("pMenuObject", "Blob1", "Пересчёт Blob поля", [m] { m->BuildObjectShape(); });
 
     // Cadastral numbers.
     on("mService", "mCreateIKN", "Автоматическое определение квартала и присвоение кадастрового номера",
        [m] { MainGeometry::mCreateIKNClick(*m); });
     on("mService", "N142", "Автоматическое присвоение кадастрового номера",
-       [m] { MainGeometry::N142Click(*m); });
+       [m] { MainGeometry::AssignCadastralNumbers(*m); });
 }
 
 // The plan's contours: calculation, one purpose for all, comparison with
@@ -210,7 +212,7 @@ void connectPlanCommands(TMain& main) {
     TMain* m = &main;
     on("mPlan", "nPlanCalc", "Рассчитать", [m] { m->RecalcPlanContour(); });
     on("mPlan", "N21", "Присвоить всем выбранный вид целевого назначения",
-       [m] { MainGeometry::N21Click(*m, [m] { return pickTypeUses(m); }); });
+       [m] { MainGeometry::AssignPurposeToAllPlans(*m, [m] { return pickTypeUses(m); }); });
     on("mPlan", "NCalcPlan", "Пересчёт и сравнение площади участка и плана", [m] {
         MainGeometry::NCalcPlanClick(*m);
     })->setShortcut(QKeySequence(Qt::Key_F10));
@@ -222,7 +224,7 @@ void connectSoilGroupCommands(TMain& main) {
     TMain* m = &main;
     QAction* n27 =
         on("mAgro", "N27", "Пересчёт площади участка и агрогрупп, сравнение площадей, расчёт денежной оценки",
-           [m] { MainGeometry::N27Click(*m); });
+           [m] { MainGeometry::RecalculateParcelAndSoilGroups(*m); });
     n27->setShortcut(QKeySequence(Qt::Key_F9));
     on("mAgro", "nAgroCalc", "Рассчитать", [m] { m->RecalcAgroGroup(); });
     if (QAction* cut = main.Item(QStringLiteral("nAgroCut")))
@@ -232,12 +234,13 @@ void connectSoilGroupCommands(TMain& main) {
         QObject::connect(del, &QAction::triggered, &main,
                          [m] { CommandGuard::run([m] { MainGeometry::nAgroAllDelClick(*m); }); });
     on("mAgro", "N32", "Расчёт индексов плодородия по внесённым баллам бонитета",
-       [m] { MainGeometry::N32Click(*m); });
+       [m] { MainGeometry::CalculateFertilityIndices(*m); });
     on("mAgro", "N37", "Расчёт денежной оценки отмеченных земельных участков  (на основе коэффициента)",
-       batch(m, MainGeometry::N37Click));
+       batch(m, MainGeometry::ValueMarkedParcels));
     on("mAgro", "N29", "Сравнение площади участка и суммарной площади по агрогруппам",
-       batch(m, MainGeometry::N29Click));
-    on("mAgro", "N31", "Пересчёт площадей агрогрупп для всех участков", batch(m, MainGeometry::N31Click));
+       batch(m, MainGeometry::CompareSoilGroupAreas));
+    on("mAgro", "N31", "Пересчёт площадей агрогрупп для всех участков",
+       batch(m, MainGeometry::RecalculateAllSoilGroupAreas));
 }
 
 // Valuation sheets in the print menu (made here when the printing
@@ -259,12 +262,12 @@ void connectValuationSheets(TMain& main) {
     on("mPrintCost", "N87", "текущего", [] { MainGeometry::ValuationSheet(false); });
     on("mPrintCost", "N88", "отмеченных", [m] {
         PrinterBatch printer(m);
-        MainGeometry::N88Click(printer);
+        MainGeometry::PrintMarkedValuationSheets(printer);
     });
     // The soil-group tab's buttons.
     on("", "ToolButton23", "Расчёт денежной оценки", [] { MainGeometry::ValuationSheet(false); });
     on("", "ToolButton24", "Пересчёт площади участка и агрогрупп, сравнение площадей, расчёт денежной оценки",
-       [m] { MainGeometry::N27Click(*m); });
+       [m] { MainGeometry::RecalculateParcelAndSoilGroups(*m); });
 }
 
 // The list of point symbols, a window of the map's; nothing is read back.
@@ -339,7 +342,8 @@ void connectPointMenus(TMain& main) {
         on(name[0] == 'N' ? "pMenuPlanPoint" : "", name, "Расчёт площади, периметра и расстояний",
            [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Plan); });
     on("pMenuPlanPoint", "N254", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(20); });
-    on("pMenuPlanPoint", "N19", "Перенумерация для всех объектов плана", [m] { MainGeometry::N19Click(*m); });
+    on("pMenuPlanPoint", "N19", "Перенумерация для всех объектов плана",
+       [m] { MainGeometry::RenumberAllPlanObjects(*m); });
     on("pMenuAgroPoint", "MenuItem27", "Расчёт площади, периметра и расстояний",
        [m] { MainGeometry::RecalcWithPoints(*m, PointTable::Soil); });
     on("pMenuAgroPoint", "MenuItem26", "Перенумерация и замыкание координат", [m] { m->RenumberPoints(18); });

@@ -133,45 +133,4 @@ void ValuationSheet(bool byScores);
 // number printed; nothing when the printer dialog is cancelled.
 int PrintMarkedValuationSheets(RegisterPrinting::BatchOutput& output);
 
-// The register window's menu items reach the commands above by their
-// handlers' names.
-inline void N42Click(MainRoutines& main) {
-    ConvertInnerCutouts(main);
-}
-inline void N142Click(MainRoutines& main) {
-    AssignCadastralNumbers(main);
-}
-inline void N19Click(MainRoutines& main) {
-    RenumberAllPlanObjects(main);
-}
-inline void N21Click(MainRoutines& main, const std::function<std::optional<int>()>& pick) {
-    AssignPurposeToAllPlans(main, pick);
-}
-inline void N82Click(MainRoutines& main, BatchProgress& progress) {
-    RecalculateMarkedAreas(main, progress);
-}
-inline void N16Click(MainRoutines& main, BatchProgress& progress) {
-    RenumberAndCloseMarked(main, progress);
-}
-inline void N119Click(MainRoutines& main, BatchProgress& progress) {
-    RebuildMarkedShapes(main, progress);
-}
-inline void N29Click(MainRoutines& main, BatchProgress& progress) {
-    CompareSoilGroupAreas(main, progress);
-}
-inline void N31Click(MainRoutines& main, BatchProgress& progress) {
-    RecalculateAllSoilGroupAreas(main, progress);
-}
-inline void N27Click(MainRoutines& main) {
-    RecalculateParcelAndSoilGroups(main);
-}
-inline void N32Click(MainRoutines& main) {
-    CalculateFertilityIndices(main);
-}
-inline void N37Click(MainRoutines& main, BatchProgress& progress) {
-    ValueMarkedParcels(main, progress);
-}
-inline int N88Click(RegisterPrinting::BatchOutput& output) {
-    return PrintMarkedValuationSheets(output);
-}
 } // namespace MainGeometry
