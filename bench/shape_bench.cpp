@@ -2,11 +2,12 @@
 // GDAL's ogr2ogr in the same run: reading 500,000 eight-vertex parcels with
 // Windows-1251 attributes into import records (limit: GDAL's time into its
 // Memory driver), the "Land" export of 100,000 marked parcels read from the
-// register in chunks of keys (limit: twice ogr2ogr copying the exported
-// layer, the same geometries and 21 columns, shapefile to shapefile), the holders' list at 10,000 and
-// 100,000 parcels and the import of 1,000 and 10,000 records into a fresh
-// register (limit: 1.5 times the cost per parcel and per record). A divisor
-// of the counts as the first argument (10: a tenth) makes a quick run.
+// register in chunks of keys (limit: ogr2ogr's time copying the exported
+// layer, the same geometries and 21 columns, shapefile to shapefile), the
+// holders' list at 10,000 and 100,000 parcels and the import of 1,000 and
+// 10,000 records into a fresh register (limit: 1.5 times the cost per parcel
+// and per record). A divisor of the counts as the first argument (10: a
+// tenth) makes a quick run.
 #include "bench/BenchMain.h"
 #include "bench/BenchModules.h"
 #include "bench/OctagonParcels.h"
@@ -74,9 +75,9 @@ int run(int scale) {
     const double gdalExport =
         ogr2ogr({QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"),
                  dir.filePath(QStringLiteral("gdal.shp")), dir.filePath(QStringLiteral("land.shp"))});
-    std::printf("Land export of %d parcels: ours %.2f s, ogr2ogr copying it %.2f s, ratio %.2f (limit 2)\n",
+    std::printf("Land export of %d parcels: ours %.2f s, ogr2ogr copying it %.2f s, ratio %.2f (limit 1)\n",
                 exportCount, exported, gdalExport, exported / gdalExport);
-    ok = ok && exported <= 2 * gdalExport;
+    ok = ok && exported <= gdalExport;
 
     // The holders' list, a tenth and the whole.
     const QByteArray table = DbfHolders::StartTable(QString());
