@@ -76,8 +76,7 @@ void DrawingDocument::PasteFromClipboard() {
                 ++r;
             }
             LoadModel(true);
-            if (Host.N69Click)
-                Host.N69Click();
+            Host.Table->N69Click();
             PushUndoSnapshot();
         });
         return;

@@ -38,9 +38,12 @@ bool isNoteObject(const TArrPoly& o) {
 std::optional<QPoint> picturePixel(const EditorHost& host, int obj, const TArrPoly& o, double Y, double X) {
     const double width = o.Max[0] - o.Min[0];
     const double height = o.Max[1] - o.Min[1];
-    if (!host.PictureSize || width == 0 || height == 0)
+    if (width == 0 || height == 0)
         return std::nullopt;
-    const QSize size = host.PictureSize(obj);
+    const std::optional<QSize> known = host.Notes->PictureSize(obj);
+    if (!known)
+        return std::nullopt;
+    const QSize size = *known;
     const qint64 col = VlmFunctions::RoundHalfEven((long double)size.width() * (Y - o.Min[0]) / width);
     const qint64 row = VlmFunctions::RoundHalfEven((long double)size.height() * (o.Max[1] - X) / height);
     return QPoint(int(col), int(row));
@@ -176,8 +179,7 @@ void DrawingDocument::InsertVertex(int Row, int Index, double Y, double X, doubl
             InsertCalcRow(gridRow, Before, X, Y, 0);
             if (Recalc) {
                 LoadModel(true);
-                if (Host.N69Click)
-                    Host.N69Click();
+                Host.Table->N69Click();
                 PushUndoSnapshot();
             }
         });
@@ -275,8 +277,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
             }
             if (Recompose) {
                 RecalcObject(Row);
-                if (Host.N69Click)
-                    Host.N69Click();
+                Host.Table->N69Click();
                 PushUndoSnapshot();
             }
         });
@@ -317,8 +318,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
         }
         if (Recompose) {
             if (picture) {
-                if (Host.FitPicture)
-                    Host.FitPicture(Row);
+                Host.Notes->FitPicture(Row);
             } else {
                 RecalcObject(Row);
             }
@@ -378,8 +378,7 @@ void DrawingDocument::ReverseSelected() {
         refreshDatasets();
         LoadModel(true);
         if (table) {
-            if (Host.N69Click)
-                Host.N69Click();
+            Host.Table->N69Click();
             PushUndoSnapshot();
         } else {
             ComposeParcelPicture();
@@ -493,8 +492,7 @@ void DrawingDocument::DuplicateSelected() {
                 ++r;
             }
             LoadModel(true);
-            if (Host.N69Click)
-                Host.N69Click();
+            Host.Table->N69Click();
             PushUndoSnapshot();
         });
         return;
