@@ -252,6 +252,20 @@ void installRegisterServices() {
     };
 }
 
+// The drawing editor's cards with the servitude card of the map's windows
+// added; the other cards are the editor's own.
+class ServitudeCard final : public NewRowCards {
+public:
+    NewRowCards* Rest = nullptr;
+    bool Opens(Card card) const override { return card == TNewServitut || (Rest && Rest->Opens(card)); }
+    void Open(Card card, int key, const QString& Hint) override {
+        if (card == TNewServitut)
+            MapWindows::EditServitude(key, Hint);
+        else if (Rest)
+            Rest->Open(card, key, Hint);
+    }
+};
+
 // What the drawing editor and the register reach of the servitude cards, the
 // project list and the calculation window.
 void installGeodesyLinks() {
@@ -266,10 +280,12 @@ void installGeodesyLinks() {
         // The servitude a paste or a drawn contour stored, or the one under a
         // label, opens in its card.
         TDrawVlm* editor = ShowDrawVlm();
-        if (!editor->Host.TNewServitut)
-            editor->Host.TNewServitut = [](int key, const QString& hint) {
-                MapWindows::EditServitude(key, hint);
-            };
+        // One editor window at a time: the cards follow the one shown.
+        static ServitudeCard servitudes;
+        if (!editor->Host.Cards->Opens(NewRowCards::TNewServitut)) {
+            servitudes.Rest = &*editor->Host.Cards;
+            editor->Host.Cards.Install(servitudes);
+        }
     };
     // The project list: the register opens it as "New", the drawing editor
     // in its own mode; "Ok" when a project was chosen.

@@ -53,6 +53,14 @@ struct Drawing {
     PictureOverlays ov{pc};
     DrawingInteraction d{doc};
     int composed = 0;
+    // The document's compositions counted in place of drawn; the vertex
+    // marks stay the composer's.
+    struct CountedCompositions final : PictureSteps {
+        Drawing& D;
+        explicit CountedCompositions(Drawing& d) : D(d) {}
+        void ComposePicture() override { ++D.composed; }
+        void DrawVertexMarkers(int object, int vertex) override { D.pc.DrawVertexMarkers(object, vertex); }
+    } compositions{*this};
 
     // `objects` rings of `perObject` vertices, as many labels as vertices,
     // `neighbours` shapes of 10 points, all about the view's centre.
@@ -63,7 +71,7 @@ struct Drawing {
         host.VlmImageWidth = host.OBJImageWidth = 800;
         host.VlmImageHeight = host.OBJImageHeight = 600;
         host.NViewAll = true;
-        host.ComposePicture = [this] { ++composed; };
+        host.Picture.Install(compositions);
         doc.WmfWidth = 8000;
         doc.WmfHeight = 6000;
         doc.AspectX = doc.AspectY = 10;

@@ -53,8 +53,7 @@ void DrawingDoubleClick::VlmImageDblClick() {
         in.ActionCancelObjectEnabled = false;
         in.ActionDeleteLastPointEnabled = false;
         in.PickedPoints.clear();
-        if (in.Host.N69Click)
-            in.Host.N69Click();
+        in.Host.Table->N69Click();
         return;
     case DrawingInteraction::TbEdit: {
         if (!in.NEditPoints)

@@ -25,6 +25,131 @@ void DrawingDocument::CopySelectedToClipboard() {
         DrawingClipboard::PointText(Model, Selection, Geometry::Db::RecalcSettingsFromSettings().Precision));
 }
 
+namespace {
+// The pasted points after the last used row of the calculation table, a
+// free row after each ring; nothing goes beyond its last row.
+void pasteIntoCalcTable(DrawingDocument& doc, const TArrObjects& objects) {
+    const Precision::PrecisionSettings precision = Geometry::Db::RecalcSettingsFromSettings().Precision;
+    auto& grid = doc.Host.StringGrid1;
+    const int last = doc.LastCalcRow();
+    size_t r = last == 0 ? 2 : size_t(last) + 2;
+    auto write = [&](const TArrPoint& v) {
+        if (r >= grid.size())
+            return;
+        auto& row = grid[r];
+        for (int col = 1; col < EditorHost::GridColumns; ++col)
+            row[size_t(col)].clear();
+        row[6] = cellText(v.X, precision);
+        row[7] = cellText(v.Y, precision);
+        row[8] = cellText(v.H, precision);
+        for (size_t col = 9; col <= 11; ++col)
+            row[col] = grid[r - 1][col - 3];
+        ++r;
+    };
+    for (const TArrPoly& o : objects.Items) {
+        qsizetype ringStart = 0;
+        for (qsizetype i = 0; i < o.Points.size(); ++i) {
+            write(o.Points[i]);
+            const TArrPoint& f = o.Points[ringStart];
+            if (i != ringStart && i + 1 < o.Points.size() && o.Points[i].X == f.X && o.Points[i].Y == f.Y) {
+                ++r;
+                ringStart = i + 1;
+            }
+        }
+        ++r;
+    }
+}
+
+// Where the pasted rows go.
+struct PasteTarget {
+    DbConnection& c;
+    DrawingSql& sql;
+    const LayerTables& t;
+    int kind = 0;
+    int idObject = 0;
+};
+
+// A ring that ends on its first point: the last point takes the first
+// one's number.
+void closeRing(const PasteTarget& to, const QVector<TArrPoint>& points, double firstSort, int lastKey) {
+    if (points.size() > 1 && points.last().X == points.first().X && points.last().Y == points.first().Y)
+        to.sql.run(names(to.t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"),
+                   {firstSort, lastKey});
+}
+
+// The pasted rings as rings of the current contour, or of a new contour
+// when none is current.
+void pasteIntoParcel(const PasteTarget& to, int currentContour, const TArrObjects& objects) {
+    DbConnection& c = to.c;
+    DrawingSql& sql = to.sql;
+    const char* pt = to.t.points;
+    int contour = currentContour;
+    if (!contour) {
+        auto& q = sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"),
+                          {to.idObject});
+        const int number = q.next() ? q.value(0).toInt() + 1 : 1;
+        QSqlDatabase db = c.database();
+        contour = c.dialect()
+                      .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
+                                 {to.idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
+                      .toInt();
+    }
+    for (const TArrPoly& o : objects.Items) {
+        double sort = lastSortNumber(sql, to.t, contour);
+        double firstSort = 0;
+        int lastKey = 0;
+        for (const TArrPoint& v : o.Points) {
+            sort = std::trunc(sort) + 1;
+            if (firstSort == 0)
+                firstSort = sort;
+            lastKey = appendPoint(c, to.t, contour, {"SortNumber", "Number", "X", "Y", "Z", "Name"},
+                                  {sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
+                                   Sql::number(v.H, pt, "Z"), v.Name.left(20)});
+        }
+        closeRing(to, o.Points, firstSort, lastKey);
+    }
+}
+
+// The line annotation the pasted points make, on the active layer at the
+// end of the parcel's notes.
+int pasteNote(const PasteTarget& to) {
+    QSqlDatabase db = to.c.database();
+    return to.c.dialect()
+        .insertRow(db, QStringLiteral("Note"),
+                   {"ID_Object", "Note", "ID_Type", "ID_Layer", "PenStyle", "SortNumber", "Area"},
+                   {to.idObject, QStringLiteral("Созданный из ClipBoard"), int(ObjectLine),
+                    noteLayerOf(to.kind), 1, nextNoteSortNumber(to.sql, to.idObject), 0.0},
+                   QStringLiteral("ID_Note"))
+        .toInt();
+}
+
+// The pasted points under their row, numbered on from 1: a contour closes
+// its rings, an annotation keeps the points' names.
+void pastePoints(const PasteTarget& to, int parent, const TArrObjects& objects, bool contours) {
+    const char* pt = to.t.points;
+    double sort = 0;
+    for (const TArrPoly& o : objects.Items) {
+        double firstSort = 0;
+        int lastKey = 0;
+        for (const TArrPoint& v : o.Points) {
+            sort = std::trunc(sort) + 1;
+            if (firstSort == 0)
+                firstSort = sort;
+            QStringList columns{"SortNumber", "Number", "X", "Y", "Z"};
+            QVariantList values{sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
+                                Sql::number(v.H, pt, "Z")};
+            if (!contours) {
+                columns << QStringLiteral("Name");
+                values << v.Name.left(20);
+            }
+            lastKey = appendPoint(to.c, to.t, parent, columns, values);
+        }
+        if (contours)
+            closeRing(to, o.Points, firstSort, lastKey);
+    }
+}
+} // namespace
+
 void DrawingDocument::PasteFromClipboard() {
     if (!Host.TbPick)
         return;
@@ -44,40 +169,9 @@ void DrawingDocument::PasteFromClipboard() {
 
     if (kind == LayerCalcTable) {
         runEdit([&] {
-            const Precision::PrecisionSettings precision =
-                Geometry::Db::RecalcSettingsFromSettings().Precision;
-            auto& grid = Host.StringGrid1;
-            const int last = LastCalcRow();
-            size_t r = last == 0 ? 2 : size_t(last) + 2;
-            auto write = [&](const TArrPoint& v) {
-                if (r >= grid.size())
-                    return;
-                auto& row = grid[r];
-                for (int col = 1; col < EditorHost::GridColumns; ++col)
-                    row[size_t(col)].clear();
-                row[6] = cellText(v.X, precision);
-                row[7] = cellText(v.Y, precision);
-                row[8] = cellText(v.H, precision);
-                for (size_t col = 9; col <= 11; ++col)
-                    row[col] = grid[r - 1][col - 3];
-                ++r;
-            };
-            for (const TArrPoly& o : objects.Items) {
-                qsizetype ringStart = 0;
-                for (qsizetype i = 0; i < o.Points.size(); ++i) {
-                    write(o.Points[i]);
-                    const TArrPoint& f = o.Points[ringStart];
-                    if (i != ringStart && i + 1 < o.Points.size() && o.Points[i].X == f.X &&
-                        o.Points[i].Y == f.Y) {
-                        ++r;
-                        ringStart = i + 1;
-                    }
-                }
-                ++r;
-            }
+            pasteIntoCalcTable(*this, objects);
             LoadModel(true);
-            if (Host.N69Click)
-                Host.N69Click();
+            Host.Table->N69Click();
             PushUndoSnapshot();
         });
         return;
@@ -100,78 +194,19 @@ void DrawingDocument::PasteFromClipboard() {
         const int idObject = rows.ID_Object;
         DrawingSql sql(c);
         Transaction transaction(c);
-        const char* pt = t->points;
-        auto closeRing = [&](const QVector<TArrPoint>& points, double firstSort, int lastKey) {
-            if (points.size() > 1 && points.last().X == points.first().X &&
-                points.last().Y == points.first().Y)
-                sql.run(names(*t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"),
-                        {firstSort, lastKey});
-        };
+        const PasteTarget to{c, sql, *t, kind, idObject};
         if (kind == LayerParcel) {
-            int contour = rows.ID_Polygon;
-            if (!contour) {
-                auto& q = sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"),
-                                  {idObject});
-                const int number = q.next() ? q.value(0).toInt() + 1 : 1;
-                QSqlDatabase db = c.database();
-                contour =
-                    c.dialect()
-                        .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
-                                   {idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
-                        .toInt();
-            }
-            for (const TArrPoly& o : objects.Items) {
-                double sort = lastSortNumber(sql, *t, contour);
-                double firstSort = 0;
-                int lastKey = 0;
-                for (const TArrPoint& v : o.Points) {
-                    sort = std::trunc(sort) + 1;
-                    if (firstSort == 0)
-                        firstSort = sort;
-                    lastKey = appendPoint(c, *t, contour, {"SortNumber", "Number", "X", "Y", "Z", "Name"},
-                                          {sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
-                                           Sql::number(v.H, pt, "Z"), v.Name.left(20)});
-                }
-                closeRing(o.Points, firstSort, lastKey);
-            }
+            pasteIntoParcel(to, rows.ID_Polygon, objects);
             refreshDatasets();
             RecalcParcelMeasures();
             transaction.commit();
             return;
         }
-        if (t->kind == LayerNotes) {
-            QSqlDatabase db = c.database();
-            parent =
-                c.dialect()
-                    .insertRow(db, QStringLiteral("Note"),
-                               {"ID_Object", "Note", "ID_Type", "ID_Layer", "PenStyle", "SortNumber", "Area"},
-                               {idObject, QStringLiteral("Созданный из ClipBoard"), int(ObjectLine),
-                                noteLayerOf(kind), 1, nextNoteSortNumber(sql, idObject), 0.0},
-                               QStringLiteral("ID_Note"))
-                    .toInt();
-        } else {
+        if (t->kind == LayerNotes)
+            parent = pasteNote(to);
+        else
             parent = appendParent(c, sql, kind, idObject, QStringLiteral("Созданный из таблицы расчётов"));
-        }
-        double sort = 0;
-        for (const TArrPoly& o : objects.Items) {
-            double firstSort = 0;
-            int lastKey = 0;
-            for (const TArrPoint& v : o.Points) {
-                sort = std::trunc(sort) + 1;
-                if (firstSort == 0)
-                    firstSort = sort;
-                QStringList columns{"SortNumber", "Number", "X", "Y", "Z"};
-                QVariantList values{sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
-                                    Sql::number(v.H, pt, "Z")};
-                if (!contours) {
-                    columns << QStringLiteral("Name");
-                    values << v.Name.left(20);
-                }
-                lastKey = appendPoint(c, *t, parent, columns, values);
-            }
-            if (contours)
-                closeRing(o.Points, firstSort, lastKey);
-        }
+        pastePoints(to, parent, objects, contours);
         if (contours) {
             recalcLayer(c, kind, parent, idObject, Geometry::Db::RecalcSettingsFromSettings());
             transaction.commit();

@@ -67,8 +67,7 @@ QString& DrawingDocument::currentScale() {
 void DrawingDocument::ClearModel() {
     Selection.Items.clear();
     Host.CurrentHit = TSelObjectItem();
-    if (Host.DrawVertexMarkers)
-        Host.DrawVertexMarkers(-1, -1);
+    Host.Picture->DrawVertexMarkers(-1, -1);
     Model.Items.clear();
 }
 
@@ -113,8 +112,7 @@ double DrawingDocument::RingArea(int n) const {
 }
 
 void DrawingDocument::ComposeParcelPicture() {
-    if (Host.ComposePicture)
-        Host.ComposePicture();
+    Host.Picture->ComposePicture();
     PushUndoSnapshot();
     OffsetE = 0;
     OffsetN = 0;
@@ -137,8 +135,7 @@ void DrawingDocument::FormClose() {
     setHistoryButtons();
     // The pictures read for the notes: a file changed on disk is read anew
     // at the next opening.
-    if (Host.ReleasePictures)
-        Host.ReleasePictures();
+    Host.Notes->ReleasePictures();
     // The second cursors on the parcel's contours, points and vectors open
     // again with their next use.
     if (DM1)

@@ -38,9 +38,12 @@ bool isNoteObject(const TArrPoly& o) {
 std::optional<QPoint> picturePixel(const EditorHost& host, int obj, const TArrPoly& o, double Y, double X) {
     const double width = o.Max[0] - o.Min[0];
     const double height = o.Max[1] - o.Min[1];
-    if (!host.PictureSize || width == 0 || height == 0)
+    if (width == 0 || height == 0)
         return std::nullopt;
-    const QSize size = host.PictureSize(obj);
+    const std::optional<QSize> known = host.Notes->PictureSize(obj);
+    if (!known)
+        return std::nullopt;
+    const QSize size = *known;
     const qint64 col = VlmFunctions::RoundHalfEven((long double)size.width() * (Y - o.Min[0]) / width);
     const qint64 row = VlmFunctions::RoundHalfEven((long double)size.height() * (o.Max[1] - X) / height);
     return QPoint(int(col), int(row));
@@ -176,8 +179,7 @@ void DrawingDocument::InsertVertex(int Row, int Index, double Y, double X, doubl
             InsertCalcRow(gridRow, Before, X, Y, 0);
             if (Recalc) {
                 LoadModel(true);
-                if (Host.N69Click)
-                    Host.N69Click();
+                Host.Table->N69Click();
                 PushUndoSnapshot();
             }
         });
@@ -275,8 +277,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
             }
             if (Recompose) {
                 RecalcObject(Row);
-                if (Host.N69Click)
-                    Host.N69Click();
+                Host.Table->N69Click();
                 PushUndoSnapshot();
             }
         });
@@ -317,8 +318,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
         }
         if (Recompose) {
             if (picture) {
-                if (Host.FitPicture)
-                    Host.FitPicture(Row);
+                Host.Notes->FitPicture(Row);
             } else {
                 RecalcObject(Row);
             }
@@ -378,8 +378,7 @@ void DrawingDocument::ReverseSelected() {
         refreshDatasets();
         LoadModel(true);
         if (table) {
-            if (Host.N69Click)
-                Host.N69Click();
+            Host.Table->N69Click();
             PushUndoSnapshot();
         } else {
             ComposeParcelPicture();
@@ -457,6 +456,150 @@ void DrawingDocument::DeleteSelected() {
     });
 }
 
+namespace {
+// The selected objects' points after the last used row of the calculation
+// table, a free row after each object; nothing goes beyond its last row.
+void copyIntoCalcTable(DrawingDocument& doc, const QVector<int>& objects) {
+    const Precision::PrecisionSettings precision = Geometry::Db::RecalcSettingsFromSettings().Precision;
+    auto& grid = doc.Host.StringGrid1;
+    const int last = doc.LastCalcRow();
+    size_t r = last == 0 ? 2 : size_t(last) + 2;
+    for (int index : objects) {
+        for (const TArrPoint& v : doc.Model.Items[index].Points) {
+            if (r >= grid.size())
+                break;
+            auto& row = grid[r];
+            for (int col = 1; col < EditorHost::GridColumns; ++col)
+                row[size_t(col)].clear();
+            row[6] = DrawingEditRows::cellText(v.X, precision);
+            row[7] = DrawingEditRows::cellText(v.Y, precision);
+            row[8] = DrawingEditRows::cellText(v.H, precision);
+            for (size_t col = 9; col <= 11; ++col)
+                row[col] = grid[r - 1][col - 3];
+            ++r;
+        }
+        ++r;
+    }
+}
+
+// Where the copies of one duplication go.
+struct CopyTarget {
+    DbConnection& c;
+    DrawingSql& sql;
+    const LayerTables& t;
+    int kind = 0;
+    int idObject = 0;
+};
+
+// A parcel object's copy: a ring of the current contour, or of a new
+// contour when none is current.
+void duplicateIntoParcel(const CopyTarget& to, int currentContour, const QVector<TArrPoint>& points) {
+    DbConnection& c = to.c;
+    DrawingSql& sql = to.sql;
+    const char* pt = to.t.points;
+    int contour = currentContour;
+    if (!contour) {
+        auto& q = sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"),
+                          {to.idObject});
+        const int number = q.next() ? q.value(0).toInt() + 1 : 1;
+        QSqlDatabase db = c.database();
+        contour = c.dialect()
+                      .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
+                                 {to.idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
+                      .toInt();
+    }
+    double sort = lastSortNumber(sql, to.t, contour);
+    int firstKey = 0;
+    double firstSort = 0;
+    int lastKey = 0;
+    for (const TArrPoint& v : points) {
+        sort = std::trunc(sort) + 1;
+        lastKey = appendPoint(c, to.t, contour, {"SortNumber", "Number", "X", "Y", "Z", "Name"},
+                              {sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
+                               Sql::number(v.H, pt, "Z"), v.Name.left(20)});
+        if (!firstKey) {
+            firstKey = lastKey;
+            firstSort = sort;
+        }
+    }
+    if (closesOnFirst(points))
+        sql.run(names(to.t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"), {firstSort, lastKey});
+}
+
+// An annotation's copy: every field of the source note but its key, on the
+// active layer at the end of the parcel's notes; a model object without its
+// note row gets a plain one.
+void duplicateNote(const CopyTarget& to, const TArrPoly& o, const QVector<TArrPoint>& points) {
+    DbConnection& c = to.c;
+    DrawingSql& sql = to.sql;
+    const char* pt = to.t.points;
+    const int idObject = to.idObject;
+    const Schema::Table* table = Schema::table(QStringLiteral("Note"));
+    QStringList columns;
+    QVariantList values;
+    bool found = false;
+    if (table && isNoteObject(o)) {
+        for (const Schema::Column& col : table->columns)
+            if (col.name.compare(QLatin1String("ID_Note"), Qt::CaseInsensitive) != 0)
+                columns << col.name;
+        QStringList braced;
+        for (const QString& col : columns)
+            braced << QLatin1Char('{') + col + QLatin1Char('}');
+        auto& q = sql.run(QStringLiteral("SELECT %1 FROM {Note} WHERE {ID_Note} = ? AND {ID_Object} = ?")
+                              .arg(braced.join(QStringLiteral(", "))),
+                          {o.ID, idObject});
+        if (q.next()) {
+            found = true;
+            for (int i = 0; i < columns.size(); ++i)
+                values << q.value(i);
+        }
+    }
+    if (!found) {
+        columns = QStringList{"ID_Object", "Note", "ID_Type", "ID_Layer", "SortNumber"};
+        values = QVariantList{idObject, o.Name.left(50), int(o.ObjectKind), 0, 0.0};
+    }
+    const double noteSort = nextNoteSortNumber(sql, idObject);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(QLatin1String("ID_Layer"), Qt::CaseInsensitive) == 0)
+            values[i] = noteLayerOf(to.kind);
+        else if (columns[i].compare(QLatin1String("SortNumber"), Qt::CaseInsensitive) == 0)
+            values[i] = noteSort;
+        else if (columns[i].compare(QLatin1String("ID_Object"), Qt::CaseInsensitive) == 0)
+            values[i] = idObject;
+    }
+    QSqlDatabase db = c.database();
+    const int note =
+        c.dialect().insertRow(db, QStringLiteral("Note"), columns, values, QStringLiteral("ID_Note")).toInt();
+    double sort = 0;
+    for (const TArrPoint& v : points) {
+        sort = std::trunc(sort) + 1;
+        appendPoint(c, to.t, note, {"SortNumber", "Number", "Xpt", "Ypt", "X", "Y", "Z", "Name"},
+                    {sort, v.SortNumber, v.Xpt, v.Ypt, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
+                     Sql::number(v.H, pt, "Z"), v.Name.left(20)});
+    }
+}
+
+// A thematic layer object's copy: a new row of its layer, recalculated.
+void duplicateLayerObject(const CopyTarget& to, const TArrPoly& o, const QVector<TArrPoint>& points,
+                          const Geometry::Db::RecalcSettings& settings) {
+    DbConnection& c = to.c;
+    DrawingSql& sql = to.sql;
+    const char* pt = to.t.points;
+    const int parent = appendParent(c, sql, to.kind, to.idObject, o.Name);
+    double sort = 0;
+    int lastKey = 0;
+    for (const TArrPoint& v : points) {
+        sort = std::trunc(sort) + 1;
+        lastKey = appendPoint(c, to.t, parent, {"SortNumber", "Number", "X", "Y", "Z"},
+                              {sort, v.SortNumber, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
+                               Sql::number(v.H, pt, "Z")});
+    }
+    if (closesOnFirst(points))
+        sql.run(names(to.t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"), {1.0, lastKey});
+    recalcLayer(c, to.kind, parent, to.idObject, settings);
+}
+} // namespace
+
 void DrawingDocument::DuplicateSelected() {
     if (!Host.TbPick || Selection.Items.isEmpty() || Host.LVLayer.EditImage != EditorHost::ImageEditable)
         return;
@@ -471,30 +614,9 @@ void DrawingDocument::DuplicateSelected() {
 
     if (kind == LayerCalcTable) {
         runEdit([&] {
-            const Precision::PrecisionSettings precision =
-                Geometry::Db::RecalcSettingsFromSettings().Precision;
-            auto& grid = Host.StringGrid1;
-            const int last = LastCalcRow();
-            size_t r = last == 0 ? 2 : size_t(last) + 2;
-            for (int index : objects) {
-                for (const TArrPoint& v : Model.Items[index].Points) {
-                    if (r >= grid.size())
-                        break;
-                    auto& row = grid[r];
-                    for (int col = 1; col < EditorHost::GridColumns; ++col)
-                        row[size_t(col)].clear();
-                    row[6] = DrawingEditRows::cellText(v.X, precision);
-                    row[7] = DrawingEditRows::cellText(v.Y, precision);
-                    row[8] = DrawingEditRows::cellText(v.H, precision);
-                    for (size_t col = 9; col <= 11; ++col)
-                        row[col] = grid[r - 1][col - 3];
-                    ++r;
-                }
-                ++r;
-            }
+            copyIntoCalcTable(*this, objects);
             LoadModel(true);
-            if (Host.N69Click)
-                Host.N69Click();
+            Host.Table->N69Click();
             PushUndoSnapshot();
         });
         return;
@@ -505,111 +627,22 @@ void DrawingDocument::DuplicateSelected() {
     runEdit([&] {
         DbConnection& c = connection();
         const CurrentRows rows = current();
-        const int idObject = rows.ID_Object;
         const Geometry::Db::RecalcSettings settings = Geometry::Db::RecalcSettingsFromSettings();
         DrawingSql sql(c);
         Transaction transaction(c);
-        const char* pt = t->points;
+        const CopyTarget to{c, sql, *t, kind, rows.ID_Object};
         for (int index : objects) {
             const TArrPoly o = Model.Items[index];
             QVector<TArrPoint> points;
             for (const TArrPoint& v : o.Points)
                 if (!isTextAnchor(o, v))
                     points.append(v);
-            if (kind == LayerParcel) {
-                int contour = rows.ID_Polygon;
-                if (!contour) {
-                    auto& q =
-                        sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"),
-                                {idObject});
-                    const int number = q.next() ? q.value(0).toInt() + 1 : 1;
-                    QSqlDatabase db = c.database();
-                    contour = c.dialect()
-                                  .insertRow(db, QStringLiteral("Polygon"),
-                                             {"ID_Object", "ID_Layer", "Number", "Area"},
-                                             {idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
-                                  .toInt();
-                }
-                double sort = lastSortNumber(sql, *t, contour);
-                int firstKey = 0;
-                double firstSort = 0;
-                int lastKey = 0;
-                for (const TArrPoint& v : points) {
-                    sort = std::trunc(sort) + 1;
-                    lastKey = appendPoint(c, *t, contour, {"SortNumber", "Number", "X", "Y", "Z", "Name"},
-                                          {sort, sort, Sql::number(v.X, pt, "X"), Sql::number(v.Y, pt, "Y"),
-                                           Sql::number(v.H, pt, "Z"), v.Name.left(20)});
-                    if (!firstKey) {
-                        firstKey = lastKey;
-                        firstSort = sort;
-                    }
-                }
-                if (closesOnFirst(points))
-                    sql.run(names(*t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"),
-                            {firstSort, lastKey});
-            } else if (t->kind == LayerNotes) {
-                // Every field of the source note but its key.
-                const Schema::Table* table = Schema::table(QStringLiteral("Note"));
-                QStringList columns;
-                QVariantList values;
-                bool found = false;
-                if (table && isNoteObject(o)) {
-                    for (const Schema::Column& col : table->columns)
-                        if (col.name.compare(QLatin1String("ID_Note"), Qt::CaseInsensitive) != 0)
-                            columns << col.name;
-                    QStringList braced;
-                    for (const QString& col : columns)
-                        braced << QLatin1Char('{') + col + QLatin1Char('}');
-                    auto& q = sql.run(
-                        QStringLiteral("SELECT %1 FROM {Note} WHERE {ID_Note} = ? AND {ID_Object} = ?")
-                            .arg(braced.join(QStringLiteral(", "))),
-                        {o.ID, idObject});
-                    if (q.next()) {
-                        found = true;
-                        for (int i = 0; i < columns.size(); ++i)
-                            values << q.value(i);
-                    }
-                }
-                if (!found) {
-                    columns = QStringList{"ID_Object", "Note", "ID_Type", "ID_Layer", "SortNumber"};
-                    values = QVariantList{idObject, o.Name.left(50), int(o.ObjectKind), 0, 0.0};
-                }
-                const double noteSort = nextNoteSortNumber(sql, idObject);
-                for (int i = 0; i < columns.size(); ++i) {
-                    if (columns[i].compare(QLatin1String("ID_Layer"), Qt::CaseInsensitive) == 0)
-                        values[i] = noteLayerOf(kind);
-                    else if (columns[i].compare(QLatin1String("SortNumber"), Qt::CaseInsensitive) == 0)
-                        values[i] = noteSort;
-                    else if (columns[i].compare(QLatin1String("ID_Object"), Qt::CaseInsensitive) == 0)
-                        values[i] = idObject;
-                }
-                QSqlDatabase db = c.database();
-                const int note =
-                    c.dialect()
-                        .insertRow(db, QStringLiteral("Note"), columns, values, QStringLiteral("ID_Note"))
-                        .toInt();
-                double sort = 0;
-                for (const TArrPoint& v : points) {
-                    sort = std::trunc(sort) + 1;
-                    appendPoint(c, *t, note, {"SortNumber", "Number", "Xpt", "Ypt", "X", "Y", "Z", "Name"},
-                                {sort, v.SortNumber, v.Xpt, v.Ypt, Sql::number(v.X, pt, "X"),
-                                 Sql::number(v.Y, pt, "Y"), Sql::number(v.H, pt, "Z"), v.Name.left(20)});
-                }
-            } else {
-                const int parent = appendParent(c, sql, kind, idObject, o.Name);
-                double sort = 0;
-                int lastKey = 0;
-                for (const TArrPoint& v : points) {
-                    sort = std::trunc(sort) + 1;
-                    lastKey = appendPoint(c, *t, parent, {"SortNumber", "Number", "X", "Y", "Z"},
-                                          {sort, v.SortNumber, Sql::number(v.X, pt, "X"),
-                                           Sql::number(v.Y, pt, "Y"), Sql::number(v.H, pt, "Z")});
-                }
-                if (closesOnFirst(points))
-                    sql.run(names(*t, "UPDATE {@points} SET {Number} = ? WHERE {@pointKey} = ?"),
-                            {1.0, lastKey});
-                recalcLayer(c, kind, parent, idObject, settings);
-            }
+            if (kind == LayerParcel)
+                duplicateIntoParcel(to, rows.ID_Polygon, points);
+            else if (t->kind == LayerNotes)
+                duplicateNote(to, o, points);
+            else
+                duplicateLayerObject(to, o, points, settings);
         }
         refreshDatasets();
         if (kind == LayerParcel || t->kind == LayerNotes) {

@@ -51,8 +51,7 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
                 ++row;
             }
             LoadModel(true);
-            if (Host.N69Click)
-                Host.N69Click();
+            Host.Table->N69Click();
         });
         return;
     }
@@ -134,12 +133,12 @@ void DrawingDocument::completeOnLayerCard(int layerKind, int parent) {
     // The new row is stored; its card completes it, then the drawing follows.
     std::exception_ptr failure;
     try {
-        const auto& editor = layerKind == LayerSoil        ? Host.TNewAgro
-                             : layerKind == LayerPlan      ? Host.TNewPlan
-                             : layerKind == LayerServitude ? Host.TNewServitut
-                                                           : Host.TNewLimination;
-        if (editor)
-            editor(parent, QStringLiteral("Edit"));
+        const NewRowCards::Card card = layerKind == LayerSoil        ? NewRowCards::TNewAgro
+                                       : layerKind == LayerPlan      ? NewRowCards::TNewPlan
+                                       : layerKind == LayerServitude ? NewRowCards::TNewServitut
+                                                                     : NewRowCards::TNewLimination;
+        if (Host.Cards->Opens(card))
+            Host.Cards->Open(card, parent, QStringLiteral("Edit"));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -224,8 +224,7 @@ void DrawingInteraction::SelectLabelsInRect(int X, int Y, Qt::KeyboardModifiers 
     }
     syncLabelSelection();
     if (SelectedLabels.Items.size() < 2) {
-        if (Host.DrawVertexMarkers)
-            Host.DrawVertexMarkers(-1, -1);
+        Host.Picture->DrawVertexMarkers(-1, -1);
     } else if (Overlays) {
         Overlays->DrawSelectedLabels();
     }
@@ -279,8 +278,7 @@ void DrawingInteraction::SelectObjectsInRect(int X, int Y, Qt::KeyboardModifiers
         }
     }
     if (sel.Items.isEmpty()) {
-        if (Host.DrawVertexMarkers)
-            Host.DrawVertexMarkers(-1, -1);
+        Host.Picture->DrawVertexMarkers(-1, -1);
     } else if (Overlays) {
         Overlays->DrawSelectionFrame();
     }

@@ -39,18 +39,20 @@ DrawingInteraction::DrawingInteraction(DrawingDocument& doc) : Doc(doc), Host(do
     Tools[TbEdit] = std::make_unique<VertexTool>(*this);
     Tools[TbLen] = std::make_unique<RulerTool>(*this);
     Tools[TbOffset] = std::make_unique<PickTool>(*this, true);
-    if (!Host.N69Click)
-        Host.N69Click = [this] {
-            TableImage = EnteredPointsPicture();
-            if (Overlays)
-                Overlays->TableImage = TableImage;
-            if (TableImageChanged)
-                TableImageChanged();
-        };
+    if (!Host.Table.Installed())
+        Host.Table.Install(EnteredPoints);
 }
 
 DrawingInteraction::~DrawingInteraction() {
-    Host.N69Click = nullptr;
+    Host.Table.Release(EnteredPoints);
+}
+
+void DrawingInteraction::DrawEnteredPoints() {
+    TableImage = EnteredPointsPicture();
+    if (Overlays)
+        Overlays->TableImage = TableImage;
+    if (TableImageChanged)
+        TableImageChanged();
 }
 
 TLabelRecord DrawingInteraction::LabelRecordAt(int index,
@@ -329,8 +331,7 @@ void DrawingInteraction::DoubleClickPress(const DrawMouseEvent& e) {
     DrawMouseEvent d = e;
     d.Double = true;
     VlmImageMouseDown(d);
-    if (Host.VlmImageDblClick)
-        Host.VlmImageDblClick();
+    Host.Window->VlmImageDblClick();
 }
 
 void DrawingInteraction::VlmImageMouseDown(const DrawMouseEvent& e) {
@@ -452,8 +453,7 @@ void DrawingInteraction::FormShow() {
     ActionCancelObjectEnabled = ActionDeleteLastPointEnabled = false;
     if (Overlays)
         Overlays->ResetOverlay();
-    if (Host.N69Click)
-        Host.N69Click();
+    Host.Table->N69Click();
 }
 
 void DrawingInteraction::FormActivate() {

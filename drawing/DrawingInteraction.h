@@ -236,6 +236,7 @@ public:
     // as VlmImage, with the points being entered.
     std::shared_ptr<VectorPicture> TableImage;
     std::shared_ptr<VectorPicture> EnteredPointsPicture() const;
+    void DrawEnteredPoints();
     std::function<void()> TableImageChanged;
     // The chosen construction tool's rubber figure, installed by the
     // calculation table: whether the tool shows one at its current pick, and
@@ -271,6 +272,16 @@ private:
     int activeRowKey() const;
 
     std::array<std::unique_ptr<DrawingTool>, 8> Tools;
+
+    // The host's calculation table until the table installs its own.
+    class EnteredPointsTable final : public CalcTableService {
+    public:
+        explicit EnteredPointsTable(DrawingInteraction& in) : In(in) {}
+        void N69Click() override { In.DrawEnteredPoints(); }
+
+    private:
+        DrawingInteraction& In;
+    } EnteredPoints{*this};
 };
 
 // Rounds half to even.

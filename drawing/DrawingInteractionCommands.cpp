@@ -59,8 +59,7 @@ void DrawingInteraction::N154Click() {
         ~Finally() {
             if (!open) {
                 d.PickedPoints.clear();
-                if (d.Host.N69Click)
-                    d.Host.N69Click();
+                d.Host.Table->N69Click();
             }
             d.MenuShown = false;
             d.ActionCancelObjectEnabled = d.ActionDeleteLastPointEnabled = d.DrawingActive;
@@ -87,8 +86,7 @@ void DrawingInteraction::N153Click() {
             RulerLength = 0;
     }
     if (Down == TbLen || Down == TbDraw) {
-        if (Host.DrawVertexMarkers)
-            Host.DrawVertexMarkers(-1, -1);
+        Host.Picture->DrawVertexMarkers(-1, -1);
         if (n < 2) {
             PickedPoints.clear();
             Tracking = false;
@@ -99,8 +97,7 @@ void DrawingInteraction::N153Click() {
             StartE = PickedPoints.back()[1];
             StartSet = true;
         }
-        if (Host.N69Click)
-            Host.N69Click();
+        Host.Table->N69Click();
         ActionCancelObjectEnabled = ActionDeleteLastPointEnabled = DrawingActive;
         MenuShown = false;
         if (Overlays)

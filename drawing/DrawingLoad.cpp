@@ -286,10 +286,9 @@ void DrawingDocument::loadNotes(const CurrentRows& rows) {
         const QVector<PointRow> pts = points.value(n.ID);
         if (n.Type == ObjectPicture) {
             PictureTurns.insert(n.ID, n.Rotate);
-            if (Host.LoadPicture)
-                Host.LoadPicture(obj);
-            if (pts.isEmpty() && Host.PlacePictureDefault)
-                Host.PlacePictureDefault(obj);
+            Host.Notes->LoadPicture(obj);
+            if (pts.isEmpty())
+                Host.Notes->PlacePictureDefault(obj);
         }
         if (n.Type == ObjectText)
             AppendVertex(obj, n.ID, 0, 0, n.Note, n.Y, n.X, 0);
@@ -300,8 +299,7 @@ void DrawingDocument::loadNotes(const CurrentRows& rows) {
                 AppendVertex(obj, p.ID, p.SortNumber, p.Number, p.Name, p.Y, p.X, p.Z);
         }
         if (n.Type == ObjectPicture) {
-            if (Host.FitPicture)
-                Host.FitPicture(obj);
+            Host.Notes->FitPicture(obj);
         } else {
             RecalcObject(obj);
         }

@@ -282,7 +282,6 @@ void DrawingDocument::RecalcParcelMeasures() {
     const auto boundary = b.contourIndex.constFind(rows.ID_Polygon);
     if (boundary == b.contourIndex.constEnd() || b.contours[*boundary].Points.size() < 2)
         ShowAll();
-    if (Host.FillContourTabs)
-        Host.FillContourTabs();
+    Host.Window->FillContourTabs();
     ComposeParcelPicture();
 }

@@ -1,17 +1,16 @@
 #pragma once
 #include "common/VlmTypes.h"
+#include "drawing/EditorServices.h"
 
-#include <QSize>
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <vector>
 
 // What the drawing model reads and writes of the editor window: the layer
 // list, the display switches, the calculation table, the picture sizes, the
-// current hit and vertex, the undo buttons and the window's own steps. The
-// window binds these to its controls; tests fill them directly.
+// current hit and vertex, the undo buttons and the services of the window's
+// parts. The window binds these to its controls; tests fill them directly.
 class EditorHost {
 public:
     EditorHost();
@@ -109,35 +108,14 @@ public:
     bool TbHistoryPriorEnabled = false;
     bool TbHistoryNextEnabled = false;
 
-    // Steps of the window and of the picture notes; empty until they exist.
-    std::function<void()> FillContourTabs;
-    std::function<void(int object, int vertex)> DrawVertexMarkers;
-    std::function<void(int object)> LoadPicture;
-    std::function<void(int object)> PlacePictureDefault;
-    std::function<void(int object)> FitPicture;
-    // Forgets the pictures read for the picture notes, so that the next
-    // load reads their files afresh.
-    std::function<void()> ReleasePictures;
-    // The layers of the picture composition, run before its closing steps.
-    std::function<void()> ComposePicture;
-
     // The pick tool TbPick is down.
     bool TbPick = false;
-    // The calculation table's overlay ("Прорисовка просчитаных координат").
-    std::function<void()> N69Click;
-    // The cards a paste opens on its new row (key), with their Hint.
-    std::function<void(int key, const QString& Hint)> TNewAgro;
-    std::function<void(int key, const QString& Hint)> TNewPlan;
-    // The point card on the current contour's point of that key, put into
-    // editing first, modally with the hint; nothing when the point is not
-    // among the contour's.
-    std::function<void(int key, const QString& Hint)> TNewPoints;
-    std::function<void(int key, const QString& Hint)> TNewServitut;
-    std::function<void(int key, const QString& Hint)> TNewLimination;
-    // The construction tool's pick (easting, northing, hit) and the
-    // double-click of the pictures; empty until their tools exist.
-    std::function<void(double E, double N, const VlmTypes::TSelObjectItem& hit)> ConstructionPick;
-    std::function<void()> VlmImageDblClick;
-    // Pixel size of a picture note's entry in the picture cache.
-    std::function<QSize(int object)> PictureSize;
+
+    // The services of the window's parts; each does nothing until its part
+    // installs itself.
+    ServiceSlot<EditorWindowSteps> Window;
+    ServiceSlot<PictureSteps> Picture;
+    ServiceSlot<PictureNoteService> Notes;
+    ServiceSlot<CalcTableService> Table;
+    ServiceSlot<NewRowCards> Cards;
 };

@@ -106,10 +106,7 @@ TDrawVlm::TDrawVlm() {
     Interaction.Overlays = &Overlays;
     // Every composition redraws the overlay of the points being entered:
     // once an object is stored, its points leave the screen with it.
-    Composer.N69Click = [this] {
-        if (Host.N69Click)
-            Host.N69Click();
-    };
+    Composer.N69Click = [this] { Host.Table->N69Click(); };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -181,9 +178,12 @@ TDrawVlm::TDrawVlm() {
         } else if (menu == PopupScreen) {
             QHash<QString, bool> on = LabelMenu.Open();
             // The plan and soil-group cards open once the window installs them.
-            on[QStringLiteral("N149")] = on.value(QStringLiteral("N149")) && bool(Host.TNewPlan);
-            on[QStringLiteral("N150")] = on.value(QStringLiteral("N150")) && bool(Host.TNewAgro);
-            on[QStringLiteral("N151")] = on.value(QStringLiteral("N151")) && bool(Host.TNewPoints);
+            on[QStringLiteral("N149")] =
+                on.value(QStringLiteral("N149")) && Host.Cards->Opens(NewRowCards::TNewPlan);
+            on[QStringLiteral("N150")] =
+                on.value(QStringLiteral("N150")) && Host.Cards->Opens(NewRowCards::TNewAgro);
+            on[QStringLiteral("N151")] =
+                on.value(QStringLiteral("N151")) && Host.Cards->Opens(NewRowCards::TNewPoints);
             enableByLinks(on);
         }
         QAction* chosen = PopupMenus::exec(menu, screen);
@@ -516,11 +516,7 @@ void TDrawVlm::buildMenus() {
     QMenu* table = menuBar()->addMenu(QStringLiteral("Таблица расчётов"));
     table->setObjectName(QStringLiteral("NCalcTable"));
     action(
-        "N69", QStringLiteral("Прорисовка просчитаных координат"),
-        [this] {
-            if (Host.N69Click)
-                Host.N69Click();
-        },
+        "N69", QStringLiteral("Прорисовка просчитаных координат"), [this] { Host.Table->N69Click(); },
         QKeySequence(QStringLiteral("Ctrl+D")), table);
 }
 

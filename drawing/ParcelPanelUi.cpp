@@ -67,13 +67,18 @@ ParcelPanel::ParcelPanel(TDrawVlm& window)
     Records.ShowTabs = [this](const QStringList& tabs, int current) { showTabs(tabs, current); };
     Records.SelectedPoints = [this] { return SelectedPoints(); };
     Grid.RowsToCopy = [this] { return SelectedPoints(true); };
-    Window.Host.FillContourTabs = [this] {
-        Records.PanelTableShown = PanelTable && PanelTable->isVisible() && PanelTable->width() > 0;
-        Records.FillContourTabs();
-    };
-    Window.Host.VlmImageDblClick = [this] { DoubleClick.VlmImageDblClick(); };
+    Window.Host.Window.Install(*this);
     build();
     buildMenus();
+}
+
+void ParcelPanel::FillContourTabs() {
+    Records.PanelTableShown = PanelTable && PanelTable->isVisible() && PanelTable->width() > 0;
+    Records.FillContourTabs();
+}
+
+void ParcelPanel::VlmImageDblClick() {
+    DoubleClick.VlmImageDblClick();
 }
 
 QAction* ParcelPanel::command(const char* name, const QString& caption, std::function<void()> run,

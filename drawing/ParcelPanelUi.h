@@ -1,6 +1,7 @@
 #pragma once
 #include "drawing/ContourOffsets.h"
 #include "drawing/DoubleClick.h"
+#include "drawing/EditorServices.h"
 #include "drawing/ParcelRecords.h"
 #include "drawing/PointGridCommands.h"
 
@@ -20,10 +21,15 @@ class TDrawVlm;
 // TabControlPolygon, the navigator, the point grid DBGrid4 and the
 // adjacency grid DBGridVector, with the menus "Участок" and "Координаты",
 // the grids' popups and the tool buttons of the parcel's records. The work
-// is ParcelRecords'; this binds it to the controls.
-class ParcelPanel : public QObject {
+// is ParcelRecords'; this binds it to the controls. It serves the window's
+// steps of the drawing model: the contour tabs and the double click.
+class ParcelPanel : public QObject, public EditorWindowSteps {
 public:
     explicit ParcelPanel(TDrawVlm& window);
+
+    // The contour tabs, with the panel's table shown or not.
+    void FillContourTabs() override;
+    void VlmImageDblClick() override;
 
     TDrawVlm& Window;
     ParcelRecords Records;

@@ -5,6 +5,7 @@
 #include "common/VlmFunctionsText.h"
 #include "data/Data1.h"
 #include "drawing/DrawingSql.h"
+#include "drawing/PictureOverlays.h"
 #include "platform/VlmError.h"
 #include "platform/dataset/Dataset.h"
 #include "platform/system/AppPaths.h"
@@ -45,7 +46,7 @@ void writeWhole(const QString& fileName, const QByteArray& bytes) {
 } // namespace
 
 PictureComposer::PictureComposer(DrawingDocument& doc) : Doc(doc) {
-    Doc.Host.ComposePicture = [this] { Compose(); };
+    Doc.Host.Picture.Install(*this);
     ReportRunnerLinks::SetDrawingEditor([this]() -> std::optional<DrawingEditorState> {
         DrawingEditorState s;
         s.WmfWidth = Doc.WmfWidth;
@@ -61,7 +62,7 @@ PictureComposer::PictureComposer(DrawingDocument& doc) : Doc(doc) {
 }
 
 PictureComposer::~PictureComposer() {
-    Doc.Host.ComposePicture = nullptr;
+    Doc.Host.Picture.Release(*this);
     ReportRunnerLinks::SetDrawingEditor(nullptr);
 }
 
@@ -258,15 +259,19 @@ void PictureComposer::writeOutput(const VectorPicture& picture) {
     }
 }
 
+void PictureComposer::DrawVertexMarkers(int object, int vertex) {
+    if (Overlays)
+        Overlays->DrawVertexMarkers(object, vertex);
+}
+
 void PictureComposer::drawOverlays() {
     // 28. Overlays.
     EditorHost& h = Doc.Host;
-    if (h.DrawVertexMarkers)
-        h.DrawVertexMarkers(-1, -1);
+    h.Picture->DrawVertexMarkers(-1, -1);
     if (N69Click)
         N69Click();
-    if (h.CurrentVertex.Active && h.CurrentVertex.Object < Doc.Model.Items.size() && h.DrawVertexMarkers)
-        h.DrawVertexMarkers(h.CurrentVertex.Object, h.CurrentVertex.Index);
+    if (h.CurrentVertex.Active && h.CurrentVertex.Object < Doc.Model.Items.size())
+        h.Picture->DrawVertexMarkers(h.CurrentVertex.Object, h.CurrentVertex.Index);
     if (!Doc.Selection.Items.isEmpty() && DrawSelectionFrame)
         DrawSelectionFrame();
     if (LabelSelectionCount && LabelSelectionCount() >= 2 && DrawSelectedLabels)

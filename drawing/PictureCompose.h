@@ -15,16 +15,23 @@
 #include <vector>
 
 struct BoundaryData;
+class PictureOverlays;
 
 // The composition of the parcel picture: set-up, the layers in their order
 // under their switches, the label index, "Tmp.svg", the status texts and the
-// overlays. Constructed on a document, it becomes the document's
-// ComposePicture step; the document then pushes the undo snapshot and clears
-// the display offsets.
-class PictureComposer {
+// overlays. Constructed on a document, it serves the document's picture
+// steps: ComposePicture, after which the document pushes the undo snapshot
+// and clears the display offsets, and the vertex marks of its overlays.
+class PictureComposer : public PictureSteps {
 public:
     explicit PictureComposer(DrawingDocument& doc);
     ~PictureComposer();
+
+    void ComposePicture() override { Compose(); }
+    // The overlays' marks; nothing without overlays.
+    void DrawVertexMarkers(int object, int vertex) override;
+    // The overlays on this composer while they exist.
+    PictureOverlays* Overlays = nullptr;
     PictureComposer(const PictureComposer&) = delete;
     PictureComposer& operator=(const PictureComposer&) = delete;
 

@@ -17,10 +17,7 @@ PictureLayers::PictureLayers(PictureComposer& composer) : Pc(composer), Doc(comp
     Pc.DrawServitudes = [this](PictureComposer&) { DrawServitudes(); };
     Pc.DrawRestrictions = [this](PictureComposer&) { DrawRestrictions(); };
     Pc.DrawTraversePoints = [this](PictureComposer&) { DrawTraversePoints(); };
-    Doc.Host.LoadPicture = [this](int obj) { LoadPicture(obj); };
-    Doc.Host.PlacePictureDefault = [this](int obj) { PlacePictureDefault(obj); };
-    Doc.Host.FitPicture = [this](int obj) { FitPicture(obj); };
-    Doc.Host.ReleasePictures = [this] { ReleasePictures(); };
+    Doc.Host.Notes.Install(*this);
 }
 
 PictureLayers::~PictureLayers() {
@@ -29,10 +26,7 @@ PictureLayers::~PictureLayers() {
           &Pc.DrawPlan, &Pc.DrawSoil, &Pc.DrawOtherUse, &Pc.DrawServitudes, &Pc.DrawRestrictions,
           &Pc.DrawTraversePoints})
         *l = nullptr;
-    Doc.Host.LoadPicture = nullptr;
-    Doc.Host.PlacePictureDefault = nullptr;
-    Doc.Host.FitPicture = nullptr;
-    Doc.Host.ReleasePictures = nullptr;
+    Doc.Host.Notes.Release(*this);
 }
 
 void PictureLayers::ReleasePictures() {

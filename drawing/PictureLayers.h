@@ -14,11 +14,12 @@
 // reference points, the geometric and text annotations, the coordinate grid
 // and the neighbour parcels, the plan contours, soil groups, other land
 // use, servitudes, restrictions and traverse points. Constructed on a
-// composer, it fills the composer's layer hooks and the editor's picture
-// hooks (load, default placement, fit); it empties them when it goes. Each
+// composer, it fills the composer's layer hooks and serves the editor's
+// picture notes (load, default placement, fit, release); it empties the
+// hooks and leaves the editor when it goes. Each
 // layer reads its rows with one statement per table and moves no cursor a
 // window shows.
-class PictureLayers {
+class PictureLayers : public PictureNoteService {
 public:
     explicit PictureLayers(PictureComposer& composer);
     ~PictureLayers();
@@ -46,14 +47,14 @@ public:
     // Receives every JPEG copy this process writes, for the register window's
     // list of files deleted when it closes.
     std::function<void(const QString&)> AddTempFile;
-    void LoadPicture(int Obj);
-    void PlacePictureDefault(int Obj);
+    void LoadPicture(int Obj) override;
+    void PlacePictureDefault(int Obj) override;
     // False (nothing changed) when the control points do not differ in
     // picture column or in row.
-    bool FitPicture(int Obj);
+    bool FitPicture(int Obj) override;
     // Empties the cache (the editor's closing): the model's pictures lose
     // their entries and the next load reads every file again.
-    void ReleasePictures();
+    void ReleasePictures() override;
 
     // ---- raster pictures ----
     // Where a picture of Width x Height pixels whose corners fall on the

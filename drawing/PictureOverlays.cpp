@@ -20,7 +20,7 @@ int roundInt(long double v) {
 } // namespace
 
 PictureOverlays::PictureOverlays(PictureComposer& composer) : Pc(composer), Doc(composer.Doc) {
-    Doc.Host.DrawVertexMarkers = [this](int obj, int vertex) { DrawVertexMarkers(obj, vertex); };
+    Pc.Overlays = this;
     Pc.DrawSelectionFrame = [this] { DrawSelectionFrame(); };
     Pc.DrawSelectedLabels = [this] { DrawSelectedLabels(); };
     Pc.SaveWindowImage = [this] { SaveWindowImage(); };
@@ -30,7 +30,8 @@ PictureOverlays::PictureOverlays(PictureComposer& composer) : Pc(composer), Doc(
 }
 
 PictureOverlays::~PictureOverlays() {
-    Doc.Host.DrawVertexMarkers = nullptr;
+    if (Pc.Overlays == this)
+        Pc.Overlays = nullptr;
     Pc.DrawSelectionFrame = nullptr;
     Pc.DrawSelectedLabels = nullptr;
     Pc.SaveWindowImage = nullptr;

@@ -13,8 +13,8 @@
 // the window's look (picture and overlay) as an image, and the tools draw
 // their rubber bands into a transient layer that the window paints last;
 // restoring the window empties that layer. Constructed on a composer, it
-// fills the composer's and the editor's overlay hooks and empties them when
-// it goes.
+// fills the composer's overlay hooks and draws the composer's vertex marks;
+// it empties the hooks when it goes.
 class PictureOverlays {
 public:
     explicit PictureOverlays(PictureComposer& composer);

@@ -46,8 +46,7 @@ bool PolygonCommands::ask(const QString& caption, QString& text) {
 }
 
 void PolygonCommands::n69() {
-    if (Doc.Host.N69Click)
-        Doc.Host.N69Click();
+    Doc.Host.Table->N69Click();
 }
 
 void PolygonCommands::choose(const char* item) {

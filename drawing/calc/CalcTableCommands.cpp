@@ -97,17 +97,13 @@ const std::array<const char*, CalcTableCommands::BoxCount> CalcTableCommands::Bo
 
 CalcTableCommands::CalcTableCommands(DrawingDocument& doc, DrawingInteraction& ui)
     : Doc(doc), Ui(ui), Host(doc.Host) {
-    Host.N69Click = [this] { N69Click(); };
-    Host.ConstructionPick = [this](double E, double N, const TSelObjectItem& hit) {
-        ConstructionPick(E, N, hit);
-    };
+    Host.Table.Install(*this);
     Ui.ToolRubberShown = [this] { return ToolRubberShown(); };
     Ui.ToolRubber = [this](Canvas& c, int, int, double E, double N) { DrawToolRubber(c, E, N); };
 }
 
 CalcTableCommands::~CalcTableCommands() {
-    Host.N69Click = nullptr;
-    Host.ConstructionPick = nullptr;
+    Host.Table.Release(*this);
     Ui.ToolRubberShown = nullptr;
     Ui.ToolRubber = nullptr;
 }
@@ -349,8 +345,7 @@ void CalcTableCommands::N68Click() {
     Doc.LoadModel(true);
     Ui.EditHit = TSelObjectItem();
     Ui.EditHit.ObjectIndex = Ui.EditHit.VertexIndex = -1;
-    if (Host.DrawVertexMarkers)
-        Host.DrawVertexMarkers(-1, -1);
+    Host.Picture->DrawVertexMarkers(-1, -1);
     Doc.ComposeParcelPicture();
 }
 

@@ -31,7 +31,9 @@ double lenient(const QString& text, double def = 0);
 double strict(const QString& text);
 } // namespace CalcText
 
-class CalcTableCommands {
+// Serves the editor's calculation table (its overlay and the construction
+// tool's picks) while it exists.
+class CalcTableCommands : public CalcTableService {
 public:
     CalcTableCommands(DrawingDocument& doc, DrawingInteraction& ui);
     ~CalcTableCommands();
@@ -78,7 +80,7 @@ public:
 
     // ---- table commands ----
     void N66Click();
-    void N69Click();
+    void N69Click() override;
     // The overlay from the table alone (N66 and the drawing, nothing read
     // from the database).
     std::shared_ptr<VectorPicture> TablePicture();
@@ -127,7 +129,7 @@ public:
     // A tool item of PMenuTbEdit chosen.
     void ChooseTool(const QString& name);
     void NEditPointsClick();
-    void ConstructionPick(double E, double N, const VlmTypes::TSelObjectItem& hit);
+    void ConstructionPick(double E, double N, const VlmTypes::TSelObjectItem& hit) override;
     // Esc and Del of the edit mode.
     void CancelTool();
     void DeleteLastPick();

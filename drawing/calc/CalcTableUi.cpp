@@ -76,31 +76,31 @@ CalcTablePanel::CalcTablePanel(TDrawVlm& window) : QObject(&window), Window(wind
         else
             DrawingLinks::CalcRotatePoints(point(l1), point(l2));
     };
-    // The plan contour, soil group and point cards on a record, where no other
-    // part of the window opens them.
-    const auto card = [](const char* dataset, const char* key, const char* name) {
-        return [dataset, key, name](int id, const QString& hint) {
-            TDM1& dm = TDM1::instance();
-            const QByteArray which(dataset);
-            Dataset* rows = which == "TbPlan" ? dm.TbPlan : which == "TbAgro" ? dm.TbAgro : dm.TbPoint;
-            if (!rows->isActive())
-                rows->open();
-            rows->refresh();
-            if (!rows->locate(QString::fromLatin1(key), id))
-                return;
-            // The point card edits the row it is shown on.
-            if (rows == dm.TbPoint)
-                rows->edit();
-            RegisterWindows::exec(QString::fromLatin1(name), hint);
-        };
-    };
-    if (!Window.Host.TNewPlan)
-        Window.Host.TNewPlan = card("TbPlan", "ID_Land", "NewPlan");
-    if (!Window.Host.TNewAgro)
-        Window.Host.TNewAgro = card("TbAgro", "ID_Ground", "NewAgro");
-    if (!Window.Host.TNewPoints)
-        Window.Host.TNewPoints = card("TbPoint", "ID_Point", "NewPoints");
+    if (!Window.Host.Cards.Installed())
+        Window.Host.Cards.Install(Cards);
     Refresh();
+}
+
+bool RecordCards::Opens(Card card) const {
+    return card == TNewPlan || card == TNewAgro || card == TNewPoints;
+}
+
+void RecordCards::Open(Card card, int key, const QString& Hint) {
+    if (!Opens(card))
+        return;
+    TDM1& dm = TDM1::instance();
+    Dataset* rows = card == TNewPlan ? dm.TbPlan : card == TNewAgro ? dm.TbAgro : dm.TbPoint;
+    const char* keyField = card == TNewPlan ? "ID_Land" : card == TNewAgro ? "ID_Ground" : "ID_Point";
+    const char* name = card == TNewPlan ? "NewPlan" : card == TNewAgro ? "NewAgro" : "NewPoints";
+    if (!rows->isActive())
+        rows->open();
+    rows->refresh();
+    if (!rows->locate(QString::fromLatin1(keyField), key))
+        return;
+    // The point card edits the row it is shown on.
+    if (card == TNewPoints)
+        rows->edit();
+    RegisterWindows::exec(QString::fromLatin1(name), Hint);
 }
 
 QAction* CalcTablePanel::command(const char* name, const QString& caption, std::function<void()> run,

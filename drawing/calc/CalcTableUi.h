@@ -3,6 +3,8 @@
 // target boxes, the grid StringGrid1 with its popup PopupMenu2, the tool
 // button NEdit with the construction tools, and the table's and the
 // computations' menu items.
+#include "drawing/EditorServices.h"
+
 #include <QKeySequence>
 #include <QObject>
 
@@ -16,6 +18,14 @@ class QLineEdit;
 class QMenu;
 class QTableView;
 class TDrawVlm;
+
+// The plan contour, soil group and point cards on a record of TDM1, in the
+// register's windows.
+class RecordCards final : public NewRowCards {
+public:
+    bool Opens(Card card) const override;
+    void Open(Card card, int key, const QString& Hint) override;
+};
 
 class CalcTablePanel : public QObject {
 public:
@@ -31,6 +41,8 @@ public:
     QAction* NEdit = nullptr;
     QLabel* Label27 = nullptr;
     QLabel* Label28 = nullptr;
+    // The editor's cards, where no other part of the window opens them.
+    RecordCards Cards;
 
     // The controls from the table's state.
     void Refresh();

@@ -233,9 +233,9 @@ void CalcTableCommands::pointsIntoContour(int layerKind) {
     Doc.Refresh();
     // The card opens on the stored record; the picture follows in any case.
     try {
-        const auto& card = layerKind == LayerPlan ? Host.TNewPlan : Host.TNewAgro;
-        if (card)
-            card(parent, QStringLiteral("Edit"));
+        const NewRowCards::Card card = layerKind == LayerPlan ? NewRowCards::TNewPlan : NewRowCards::TNewAgro;
+        if (Host.Cards->Opens(card))
+            Host.Cards->Open(card, parent, QStringLiteral("Edit"));
     } catch (...) {
         Doc.ComposeParcelPicture();
         throw;

@@ -264,12 +264,12 @@ void TDrawPopup::N182Click(DrawingInteraction& in) {
             card = [] { DrawingLinks::ParcelCard(); };
         break;
     case LayerSoil:
-        if (h.TNewAgro)
-            card = [&] { h.TNewAgro(key, edit); };
+        if (h.Cards->Opens(NewRowCards::TNewAgro))
+            card = [&] { h.Cards->Open(NewRowCards::TNewAgro, key, edit); };
         break;
     case LayerPlan:
-        if (h.TNewPlan)
-            card = [&] { h.TNewPlan(key, edit); };
+        if (h.Cards->Opens(NewRowCards::TNewPlan))
+            card = [&] { h.Cards->Open(NewRowCards::TNewPlan, key, edit); };
         break;
     case LayerNotes:
     case LayerSituation:
@@ -288,12 +288,12 @@ void TDrawPopup::N182Click(DrawingInteraction& in) {
         }
         break;
     case LayerServitude:
-        if (h.TNewServitut)
-            card = [&] { h.TNewServitut(key, edit); };
+        if (h.Cards->Opens(NewRowCards::TNewServitut))
+            card = [&] { h.Cards->Open(NewRowCards::TNewServitut, key, edit); };
         break;
     case LayerRestriction:
-        if (h.TNewLimination)
-            card = [&] { h.TNewLimination(key, edit); };
+        if (h.Cards->Opens(NewRowCards::TNewLimination))
+            card = [&] { h.Cards->Open(NewRowCards::TNewLimination, key, edit); };
         break;
     default:
         break;

@@ -378,29 +378,29 @@ void TDrawLabelPopup::N97Click() {
     recompose();
 }
 
-void TDrawLabelPopup::editCard(const std::function<void(int key, const QString& hint)>& card) {
+void TDrawLabelPopup::editCard(NewRowCards::Card card) {
     const Keys k = keysOf(In.MenuLabelHit);
-    if (!card)
+    if (!Doc.Host.Cards->Opens(card))
         return;
     const Afterwards after([this] { recompose(); });
-    card(k.Key, QStringLiteral("Edit"));
+    Doc.Host.Cards->Open(card, k.Key, QStringLiteral("Edit"));
 }
 
 void TDrawLabelPopup::N149Click() {
-    editCard(Doc.Host.TNewPlan);
+    editCard(NewRowCards::TNewPlan);
 }
 
 void TDrawLabelPopup::N150Click() {
-    editCard(Doc.Host.TNewAgro);
+    editCard(NewRowCards::TNewAgro);
 }
 
 // The adjacency letter's point, by the label's point key.
 void TDrawLabelPopup::N151Click() {
     const Keys k = keysOf(In.MenuLabelHit);
-    if (!Doc.Host.TNewPoints)
+    if (!Doc.Host.Cards->Opens(NewRowCards::TNewPoints))
         return;
     const Afterwards after([this] { recompose(); });
-    Doc.Host.TNewPoints(k.PointKey, QStringLiteral("Edit"));
+    Doc.Host.Cards->Open(NewRowCards::TNewPoints, k.PointKey, QStringLiteral("Edit"));
 }
 
 void TDrawLabelPopup::StyleClick(const StyleMenu& menu, const StyleItem& item) {

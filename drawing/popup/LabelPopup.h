@@ -109,5 +109,5 @@ private:
     void reload();
     // The annotation layer's row shown, and the active layer when it is that one.
     void showNotes();
-    void editCard(const std::function<void(int key, const QString& hint)>& card);
+    void editCard(NewRowCards::Card card);
 };

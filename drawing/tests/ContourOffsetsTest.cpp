@@ -6,6 +6,7 @@
 #include "drawing/DoubleClick.h"
 #include "drawing/DrawingInteraction.h"
 #include "drawing/DrawingLinks.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "shell/ShellLinks.h"
 
 using ContourOffsets::Extent;
@@ -90,8 +91,8 @@ VLM_BOTH_BACKENDS(ContourOffsets, AnnotationPointName, DbKind kind) {
     label.Kind = 27;
     cmd.ReadLabel = [&](int) { return label; };
     in.MenuLabelHit = {note, 27, 0, {}};
-    int composed = 0;
-    db.host.ComposePicture = [&] { ++composed; };
+    RecordingEditorServices services;
+    services.InstallIn(db.host.Picture);
 
     QStringList proposed;
     bool answer = false;
@@ -104,12 +105,12 @@ VLM_BOTH_BACKENDS(ContourOffsets, AnnotationPointName, DbKind kind) {
     EXPECT_EQ(proposed, QStringList{u("Изменить обозначение|7")});
     EXPECT_TRUE(
         db.m.value("Select Name From NotePoint Where ID_NotePoint = ?", {point}).toString().isEmpty());
-    EXPECT_EQ(composed, 1);
+    EXPECT_EQ(services.count("ComposePicture"), 1);
     answer = true;
     cmd.N242Click();
     EXPECT_EQ(db.m.value("Select Name From NotePoint Where ID_NotePoint = ?", {point}).toString(),
               u("Колодязь"));
-    EXPECT_EQ(composed, 2);
+    EXPECT_EQ(services.count("ComposePicture"), 2);
     in.MenuLabelHit = {};
     cmd.N242Click();
     EXPECT_EQ(proposed.size(), 2) << "nothing under the pointer";

@@ -19,11 +19,17 @@ struct Clicks {
     ParcelRecords records;
     DrawingDoubleClick dbl;
     QStringList cards;
+    // The window's double click: the one under test.
+    struct Window final : EditorWindowSteps {
+        DrawingDoubleClick& Dbl;
+        explicit Window(DrawingDoubleClick& dbl) : Dbl(dbl) {}
+        void VlmImageDblClick() override { Dbl.VlmImageDblClick(); }
+    } window{dbl};
     explicit Clicks(DrawDb& t) : c(t), ov(*c.pc), d(*t.doc), records(*t.doc), dbl(d, records) {
         d.Composer = c.pc.get();
         d.Overlays = &ov;
         t.doc->CanEditPoints = [] { return true; };
-        t.host.VlmImageDblClick = [this] { dbl.VlmImageDblClick(); };
+        t.host.Window.Install(window);
         records.ShowCard = [this](const QString& name, const QString& mode) {
             cards << name + QLatin1Char(' ') + mode;
             return QStringLiteral("Cancel");

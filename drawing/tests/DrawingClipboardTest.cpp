@@ -1,6 +1,7 @@
 // Copy and paste of drawing objects as point text.
 #include "drawing/DrawingClipboard.h"
 #include "DrawingFixture.h"
+#include "RecordingEditorServices.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QClipboard>
@@ -156,18 +157,26 @@ VLM_BOTH_BACKENDS(DrawingClipboard, CopyFromTheDrawing, DrawDb& t) {
 
 VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoThePlan, DrawDb& t) {
     t.addParcel();
-    int cardKey = 0;
-    QString cardHint;
-    bool storedBeforeCard = false;
-    t.host.TNewPlan = [&](int key, const QString& hint) {
-        cardKey = key;
-        cardHint = hint;
-        auto other = t.another();
-        storedBeforeCard =
-            TestDb::runAll(*other, QStringLiteral("Select Count(*) From LandPoint Where ID_Land = ?"), {key})
-                .value(0)
-                .toInt() > 0;
-    };
+    // The plan card looks from another workstation whether the contour's
+    // points are stored before it opens; it fails when told to.
+    struct PlanCard : RecordingEditorServices {
+        DrawDb& T;
+        bool StoredBeforeCard = false;
+        bool Fail = false;
+        explicit PlanCard(DrawDb& t) : T(t) {}
+        void Open(Card card, int key, const QString& Hint) override {
+            RecordingEditorServices::Open(card, key, Hint);
+            if (Fail)
+                throw VlmError(QStringLiteral("картка"));
+            auto other = T.another();
+            StoredBeforeCard =
+                TestDb::runAll(*other, QStringLiteral("Select Count(*) From LandPoint Where ID_Land = ?"),
+                               {key})
+                    .value(0)
+                    .toInt() > 0;
+        }
+    } cards(t);
+    cards.InstallIn(t.host.Cards);
     const struct {
         const char* name;
         QString text;
@@ -201,15 +210,14 @@ VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoThePlan, DrawDb& t) {
                     {land}))
             numbers.append({r[0].toDouble(), r[1].toDouble()});
         EXPECT_EQ(numbers, c.numbers);
-        EXPECT_EQ(cardKey, land);
-        EXPECT_EQ(cardHint, QStringLiteral("Edit"));
-        EXPECT_TRUE(storedBeforeCard);
+        EXPECT_EQ(cards.Calls.back(), "TNewPlan " + std::to_string(land) + " Edit");
+        EXPECT_TRUE(cards.StoredBeforeCard);
         EXPECT_EQ(t.countOf(LayerPlan), t.count(QStringLiteral("Land")));
         EXPECT_EQ(int(t.doc->History.Steps.size()), std::min(steps + 1, 10));
     }
 
     // A card that fails: the rows stay, the drawing follows them, the error reaches the caller.
-    t.host.TNewPlan = [](int, const QString&) { throw VlmError(QStringLiteral("картка")); };
+    cards.Fail = true;
     setClipboard(QStringLiteral("1 100 100\r\n2 110 100"));
     const int lands = t.count(QStringLiteral("Land"));
     EXPECT_THROW(t.doc->PasteFromClipboard(), VlmError);
@@ -220,8 +228,8 @@ VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoThePlan, DrawDb& t) {
 VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoTheTable, DrawDb& t) {
     t.addParcel();
     activate(t, "таблица расчётов");
-    int n69 = 0;
-    t.host.N69Click = [&n69] { ++n69; };
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Table);
     auto& grid = t.host.StringGrid1;
     const struct {
         const char* name;
@@ -252,13 +260,13 @@ VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoTheTable, DrawDb& t) {
             grid[size_t(r)][6] = QStringLiteral("1");
         t.doc->LoadModel(true);
         setClipboard(c.text);
-        const int before = n69;
+        const int before = services.count("N69Click");
         t.doc->PasteFromClipboard();
         QStringList column6;
         for (int r = 2; r < 2 + c.column6.size(); ++r)
             column6 << grid[size_t(r)][6];
         EXPECT_EQ(column6, c.column6);
-        EXPECT_EQ(n69, before + 1);
+        EXPECT_EQ(services.count("N69Click"), before + 1);
     }
     EXPECT_EQ(grid[2][7], QStringLiteral("1234,5"));
     EXPECT_EQ(grid[2][8], QStringLiteral("2,5"));

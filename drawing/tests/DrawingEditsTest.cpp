@@ -1,6 +1,7 @@
 // Vertex edits and edits of selected objects on the parcel's tables and the
 // calculation table.
 #include "DrawingFixture.h"
+#include "RecordingEditorServices.h"
 #include "testsupport/ScriptedPrompt.h"
 
 using namespace VlmTypes;
@@ -242,8 +243,8 @@ VLM_BOTH_BACKENDS(DrawingEdits, TableVertexEdits, DrawDb& t) {
         grid[size_t(r)][6] = QString::number(r * 10);
         grid[size_t(r)][7] = QString::number(r * 100);
     }
-    int n69 = 0;
-    t.host.N69Click = [&n69] { ++n69; };
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Table);
     t.doc->LoadModel(true);
     const int steps = int(t.doc->History.Steps.size());
 
@@ -251,14 +252,14 @@ VLM_BOTH_BACKENDS(DrawingEdits, TableVertexEdits, DrawDb& t) {
     EXPECT_EQ(grid[2][6], QStringLiteral("5432,123"));
     EXPECT_EQ(grid[2][7], QStringLiteral("1234,5"));
     EXPECT_EQ(grid[3][6], QStringLiteral("20"));
-    EXPECT_EQ(n69, 1);
+    EXPECT_EQ(services.count("N69Click"), 1);
     EXPECT_EQ(t.doc->Model.Items[indexOf(t, LayerCalcTable)].Points.size(), 4);
 
     t.doc->MoveVertex(indexOf(t, LayerCalcTable), 1, 7.25, 8.123456, 2.5, true);
     EXPECT_EQ(grid[3][6], QStringLiteral("8,123"));
     EXPECT_EQ(grid[3][7], QStringLiteral("7,25"));
     EXPECT_EQ(grid[3][8], QStringLiteral("2,5"));
-    EXPECT_EQ(n69, 2);
+    EXPECT_EQ(services.count("N69Click"), 2);
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 2);
 
     t.doc->DeleteVertex(indexOf(t, LayerCalcTable), 0);
@@ -271,33 +272,38 @@ VLM_BOTH_BACKENDS(DrawingEdits, PicturePixels, DrawDb& t) {
     const int parcel = t.addParcel();
     const int note = t.note(parcel, 2, ObjectPicture, QStringLiteral("план.bmp"), {{1, 0, 0}, {2, 50, 100}});
     t.exec(QStringLiteral("Update NotePoint Set Xpt = 1, Ypt = 2 Where ID_Note = ?"), {note});
-    t.host.PictureSize = [](int) { return QSize(1000, 500); };
-    int fits = 0;
     // The picture's fit gives it the extent of its reference points.
-    t.host.FitPicture = [&](int obj) {
-        ++fits;
-        TArrPoly& o = t.doc->Model.Items[obj];
-        o.Min = TCorner{1e9, 1e9, 0, 0, 0};
-        o.Max = TCorner{-1e9, -1e9, 0, 0, 0};
-        for (const TArrPoint& p : o.Points) {
-            o.Min[0] = std::min(o.Min[0], p.Y);
-            o.Min[1] = std::min(o.Min[1], p.X);
-            o.Max[0] = std::max(o.Max[0], p.Y);
-            o.Max[1] = std::max(o.Max[1], p.X);
+    struct Pictures : RecordingEditorServices {
+        DrawDb& T;
+        explicit Pictures(DrawDb& t) : T(t) {}
+        bool FitPicture(int obj) override {
+            RecordingEditorServices::FitPicture(obj);
+            TArrPoly& o = T.doc->Model.Items[obj];
+            o.Min = TCorner{1e9, 1e9, 0, 0, 0};
+            o.Max = TCorner{-1e9, -1e9, 0, 0, 0};
+            for (const TArrPoint& p : o.Points) {
+                o.Min[0] = std::min(o.Min[0], p.Y);
+                o.Min[1] = std::min(o.Min[1], p.X);
+                o.Max[0] = std::max(o.Max[0], p.Y);
+                o.Max[1] = std::max(o.Max[1], p.X);
+            }
+            return true;
         }
-    };
+    } pictures(t);
+    pictures.Size = QSize(1000, 500);
+    pictures.InstallIn(t.host.Notes);
     activate(t, "ситуация");
     t.doc->LoadModel(true);
     const int obj = indexOf(t, LayerSituation);
     const int key = t.doc->Model.Items[obj].Points[0].ID;
 
     // Ctrl-drop: the pixel under the drop point, the world position stays.
-    fits = 0;
+    pictures.Calls.clear();
     t.doc->MoveVertex(obj, 0, 40, 25, 0, true, Qt::ControlModifier);
     EXPECT_EQ(t.row(QStringLiteral("Select X, Y, Xpt, Ypt From NotePoint Where ID_NotePoint = ?"), {key}),
               (QVariantList{0.0, 0.0, 400, 250}));
     EXPECT_EQ(t.doc->Model.Items[obj].Points[0].Xpt, 400);
-    EXPECT_EQ(fits, 1);
+    EXPECT_EQ(pictures.count("FitPicture " + std::to_string(obj)), 1);
 
     // An insert stores the pixel of its world point.
     t.doc->InsertVertex(obj, 1, 40, 25, 0, false, false);
@@ -394,8 +400,8 @@ VLM_BOTH_BACKENDS(DrawingEdits, AnObjectSelectedTwiceIsReversedOnce, DrawDb& t) 
 VLM_BOTH_BACKENDS(DrawingEdits, ReverseTableObjectsInFullPrecision, DrawDb& t) {
     t.addParcel();
     activate(t, "таблица расчётов");
-    int n69 = 0;
-    t.host.N69Click = [&n69] { ++n69; };
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Table);
     auto& grid = t.host.StringGrid1;
     const char* rows[][3] = {{"5432,12345678", "1", "0,5"}, {"2", "2", ""}, {"3", "3,25", "1"}};
     for (int r = 0; r < 3; ++r)
@@ -413,7 +419,7 @@ VLM_BOTH_BACKENDS(DrawingEdits, ReverseTableObjectsInFullPrecision, DrawDb& t) {
     EXPECT_EQ(grid[4][8], QStringLiteral("0,5"));
     EXPECT_EQ(grid[3][8], QStringLiteral("0"));
     EXPECT_EQ(grid[2][12], QStringLiteral("7")); // names stay
-    EXPECT_EQ(n69, 1);
+    EXPECT_EQ(services.count("N69Click"), 1);
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 1);
 }
 
@@ -604,8 +610,8 @@ VLM_BOTH_BACKENDS(DrawingEdits, DuplicateIntoTheTable, DrawDb& t) {
     const int parcel = t.addParcel();
     t.plan(parcel, QStringLiteral("сад"), {{1, 5432.12345, 0, 2.5}, {2, 10, 0}, {1, 5432.12345, 0, 2.5}});
     t.host.TbPick = true;
-    int n69 = 0;
-    t.host.N69Click = [&n69] { ++n69; };
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Table);
     auto& grid = t.host.StringGrid1;
     for (const int lastUsed : {0, 9}) {
         SCOPED_TRACE(lastUsed);
@@ -628,7 +634,7 @@ VLM_BOTH_BACKENDS(DrawingEdits, DuplicateIntoTheTable, DrawDb& t) {
         EXPECT_EQ(grid[first + 3][6], QString());
         EXPECT_EQ(int(t.doc->History.Steps.size()), std::min(steps + 1, 10));
     }
-    EXPECT_EQ(n69, 2);
+    EXPECT_EQ(services.count("N69Click"), 2);
 }
 
 VLM_BOTH_BACKENDS(DrawingEdits, RefusedSelectionEditsAddNoStep, DrawDb& t) {

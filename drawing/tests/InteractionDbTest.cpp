@@ -4,6 +4,7 @@
 #include "drawing/DrawingInteraction.h"
 #include "drawing/PictureOverlays.h"
 #include "drawing/tests/PictureFixture.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <cmath>
@@ -345,23 +346,20 @@ VLM_BOTH_BACKENDS(Interaction, LayerSwitchesAndDefaultScale, DrawDb& t) {
     const int contour = t.addContour(k.c.parcel);
     t.addBoundary(contour, SquareRing(5000, 1000, 10));
     k.c.recalc();
-    int composed = 0;
-    const auto compose = t.host.ComposePicture;
-    t.host.ComposePicture = [&] {
-        ++composed;
-        compose();
-    };
+    // The compositions recorded in front of the composer.
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Picture);
     // "план" toggled in LVLayer: the list follows, no redraw.
     k.d.ListLayersClick(EditorHost::RowPlan, 20);
     ASSERT_EQ(t.host.LVLayer.Caption, "план");
     k.d.LVLayerClick(140, 5);
     EXPECT_EQ(t.host.ListLayers[EditorHost::RowPlan].ShownImage, EditorHost::ImageHidden);
-    EXPECT_EQ(composed, 0);
+    EXPECT_EQ(services.count("ComposePicture"), 0);
     // In ListLayers or by Alt+4 it redraws at once.
     k.d.ListLayersClick(EditorHost::RowPlan, 140);
-    EXPECT_EQ(composed, 1);
+    EXPECT_EQ(services.count("ComposePicture"), 1);
     k.d.ActionViewPlan();
-    EXPECT_EQ(composed, 2);
+    EXPECT_EQ(services.count("ComposePicture"), 2);
     EXPECT_EQ(t.host.ListLayers[EditorHost::RowPlan].ShownImage, EditorHost::ImageHidden);
     EXPECT_FALSE(k.d.CheckBox5);
 
@@ -397,14 +395,11 @@ VLM_BOTH_BACKENDS(Interaction, LabelReleaseWithoutMovementWritesAndRecomposes, D
     r.Value(13) = r.Value(14) = 90;
     r.Value(15) = r.Value(16) = 110;
     k.c.pc->Labels = {r};
-    int composed = 0;
-    const auto compose = t.host.ComposePicture;
-    t.host.ComposePicture = [&] {
-        ++composed;
-        compose();
-    };
+    // The compositions recorded in front of the composer.
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Picture);
     k.drag(QPoint(100, 100), QPoint(100, 100));
-    EXPECT_EQ(composed, 1);
+    EXPECT_EQ(services.count("ComposePicture"), 1);
     EXPECT_DOUBLE_EQ(t.value("Select Sx From Object Where ID_Object = ?", {k.c.parcel}).toDouble(), 1.5);
     EXPECT_EQ(t.value("Select Sy From Object Where ID_Object = ?", {k.c.parcel}).toDouble(), 0)
         << "written: a Null offset becomes 0";

@@ -5,6 +5,7 @@
 #include "drawing/PictureCompose.h"
 #include "drawing/PictureOverlays.h"
 #include "drawing/RubberFigures.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "platform/picture/VectorPicture.h"
 #include "shell/StartData.h"
 
@@ -24,13 +25,15 @@ struct Editor {
     PictureComposer pc{doc};
     PictureOverlays ov{pc};
     DrawingInteraction d{doc};
-    int composed = 0;
+    // The model's compositions counted, none drawn.
+    RecordingEditorServices services;
 
     Editor() {
         doc.Current = [] { return DrawingDocument::CurrentRows{}; };
         host.VlmImageWidth = host.OBJImageWidth = 400;
         host.VlmImageHeight = host.OBJImageHeight = 300;
-        host.ComposePicture = [this] { ++composed; };
+        services.Held = {"ComposePicture"};
+        services.InstallIn(host.Picture);
         doc.WmfWidth = 4000;
         doc.WmfHeight = 3000;
         doc.AspectX = doc.AspectY = 10;
@@ -251,14 +254,13 @@ TEST(Interaction, LabelsAnswerFromTheComposedRecords) {
     const TSelLabelItem hit = t.d.LabelAt(10, 10);
     EXPECT_EQ(hit.ID, 6) << "the last record drawn";
     EXPECT_EQ(hit.Index, 1);
-    int cleared = 0;
-    t.host.DrawVertexMarkers = [&](int o, int) { cleared += o == -1; };
+    t.services.Calls.clear();
     t.d.DownPixelX = 95;
     t.d.DownPixelY = 95;
     t.d.SelectLabelsInRect(125, 115, {});
     ASSERT_EQ(t.d.SelectedLabels.Items.size(), 1);
     EXPECT_EQ(t.d.SelectedLabels.Items[0].ID, 7);
-    EXPECT_EQ(cleared, 1) << "one label: no highlight";
+    EXPECT_EQ(t.services.count("DrawVertexMarkers -1 -1"), 1) << "one label: no highlight";
 }
 
 // ---- pick tool ----
@@ -366,7 +368,7 @@ TEST(Interaction, ZoomBoxAndClicks) {
     Editor t;
     t.drag(100, 100, 104, 102);
     EXPECT_EQ(StartData().CurrentScale, "1000") << "4 across and 2 down: nothing";
-    EXPECT_EQ(t.composed, 0);
+    EXPECT_EQ(t.services.count("ComposePicture"), 0);
     t.click(200, 150);
     EXPECT_EQ(StartData().CurrentScale, "800") << "a click zooms in";
     t.click(200, 150, Qt::RightButton);
@@ -411,7 +413,7 @@ TEST(Interaction, ScaleSteps) {
         else
             t.d.N32Click();
         EXPECT_EQ(StartData().CurrentScale, QString::fromLatin1(c.to)) << c.from << (c.out ? " out" : " in");
-        EXPECT_EQ(t.composed, 1);
+        EXPECT_EQ(t.services.count("ComposePicture"), 1);
     }
 }
 
@@ -502,10 +504,10 @@ TEST(Interaction, LayerListClicks) {
     // "план" toggled in LVLayer: the list follows, nothing is redrawn.
     t.d.LVLayerClick(140, 5);
     EXPECT_EQ(plan.ShownImage, EditorHost::ImageHidden);
-    EXPECT_EQ(t.composed, 0);
+    EXPECT_EQ(t.services.count("ComposePicture"), 0);
     t.d.LVLayerClick(200, 5);
     EXPECT_EQ(plan.EditImage, EditorHost::ImageEditable);
-    EXPECT_EQ(t.composed, 0);
+    EXPECT_EQ(t.services.count("ComposePicture"), 0);
 }
 
 TEST(Interaction, NoteLayersToggleIndependently) {

@@ -1,4 +1,5 @@
 #include "drawing/tests/PictureFixture.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "shell/ReportRunner.h"
 
 #include <QDir>
@@ -192,10 +193,11 @@ VLM_BOTH_BACKENDS(Compose, OverlaysFollowThePicture, DrawDb& t) {
     Composition c(t);
     t.addBoundary(t.addContour(c.parcel), SquareRing(5400000, 1300000, 20));
     c.recalc();
-    std::vector<std::string> calls;
-    t.host.DrawVertexMarkers = [&calls](int object, int vertex) {
-        calls.push_back("vertex " + std::to_string(object) + " " + std::to_string(vertex));
-    };
+    // The picture steps recorded in front of the composer, its own hooks
+    // into the same record.
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Picture);
+    std::vector<std::string>& calls = services.Calls;
     c.pc->N69Click = [&calls] { calls.push_back("table"); };
     c.pc->DrawSelectionFrame = [&calls] { calls.push_back("frame"); };
     c.pc->DrawSelectedLabels = [&calls] { calls.push_back("labels"); };
@@ -211,10 +213,18 @@ VLM_BOTH_BACKENDS(Compose, OverlaysFollowThePicture, DrawDb& t) {
         int labels;
         std::vector<std::string> expected;
     } cases[] = {
-        {false, 0, false, 1, {"vertex -1 -1", "table", "save"}},
-        {true, 0, false, 0, {"vertex -1 -1", "table", "vertex 0 2", "save"}},
-        {true, objects, false, 0, {"vertex -1 -1", "table", "save"}},
-        {false, 0, true, 2, {"vertex -1 -1", "table", "frame", "labels", "save"}},
+        {false, 0, false, 1, {"ComposePicture", "DrawVertexMarkers -1 -1", "table", "save"}},
+        {true,
+         0,
+         false,
+         0,
+         {"ComposePicture", "DrawVertexMarkers -1 -1", "table", "DrawVertexMarkers 0 2", "save"}},
+        {true, objects, false, 0, {"ComposePicture", "DrawVertexMarkers -1 -1", "table", "save"}},
+        {false,
+         0,
+         true,
+         2,
+         {"ComposePicture", "DrawVertexMarkers -1 -1", "table", "frame", "labels", "save"}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& k = cases[i];

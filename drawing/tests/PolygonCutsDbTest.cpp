@@ -4,6 +4,7 @@
 #include "drawing/DrawingLinks.h"
 #include "drawing/PolygonCommands.h"
 #include "drawing/tests/DrawingFixture.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QSqlQuery>
@@ -200,11 +201,11 @@ VLM_BOTH_BACKENDS(Secant, CutsOfSelectedObjects, DrawDb& t) {
     t.doc->LoadModel(true);
     c.select({c.indexOf(LayerParcel), c.indexOf(LayerCalcTable)});
     const auto before = t.host.StringGrid1;
-    int n69 = 0;
-    t.host.N69Click = [&n69] { ++n69; };
+    RecordingEditorServices services;
+    services.InstallIn(t.host.Table);
     c.ops.nSecantClick();
     EXPECT_EQ(t.host.StringGrid1, before);
-    EXPECT_EQ(n69, 1);
+    EXPECT_EQ(services.count("N69Click"), 1);
 }
 
 VLM_BOTH_BACKENDS(Secant, PlanContourCutInTwo, DrawDb& t) {

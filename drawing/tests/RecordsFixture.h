@@ -27,6 +27,15 @@ struct RecordsDb : RegisterDb {
     QStringList cards;
     QString cardAnswer = QStringLiteral("Cancel");
     std::vector<int> selected;
+    // The window's contour tabs: counted, then filled by the records.
+    struct ContourTabs final : EditorWindowSteps {
+        RecordsDb& Db;
+        explicit ContourTabs(RecordsDb& db) : Db(db) {}
+        void FillContourTabs() override {
+            ++Db.recalculations;
+            Db.rec.FillContourTabs();
+        }
+    } contourTabs{*this};
 
     explicit RecordsDb(DbKind kind, const QList<int>& rights = {21, 22, 41, 51}) : RegisterDb(kind, rights) {
         rec.ShowTabs = [this](const QStringList& t, int current) {
@@ -38,10 +47,7 @@ struct RecordsDb : RegisterDb {
             return cardAnswer;
         };
         rec.SelectedPoints = [this] { return selected; };
-        host.FillContourTabs = [this] {
-            ++recalculations;
-            rec.FillContourTabs();
-        };
+        host.Window.Install(contourTabs);
     }
     Dataset& parcels() { return *dm().QbObject; }
     int current() { return parcels().fieldByName(QStringLiteral("ID_Object")).AsInteger(); }

@@ -63,8 +63,7 @@ void DrawTool::enterPoint(int X, int Y, double E, double N) {
             In.RulerLength +=
                 std::hypot(points[n - 1][0] - points[n - 2][0], points[n - 1][1] - points[n - 2][1]);
     }
-    if (In.Host.N69Click)
-        In.Host.N69Click();
+    In.Host.Table->N69Click();
     if (In.Overlays)
         In.Overlays->SaveWindowImage();
     AnchorX = In.CursorX = X;
@@ -186,8 +185,7 @@ void RulerTool::cancel() {
     In.DrawingActive = In.Tracking = In.MenuShown = false;
     In.ActionCancelObjectEnabled = In.ActionDeleteLastPointEnabled = false;
     In.PickedPoints.clear();
-    if (In.Host.N69Click)
-        In.Host.N69Click();
+    In.Host.Table->N69Click();
     if (In.Overlays)
         In.Overlays->SaveWindowImage();
 }

@@ -102,8 +102,7 @@ void LabelTool::move(const DrawMouseEvent& e) {
 void LabelTool::release(const DrawMouseEvent& e) {
     In.restoreWindow();
     if (In.SelectedLabels.Items.size() < 2) {
-        if (In.Host.DrawVertexMarkers)
-            In.Host.DrawVertexMarkers(-1, -1);
+        In.Host.Picture->DrawVertexMarkers(-1, -1);
     } else if (In.Overlays) {
         In.Overlays->DrawSelectedLabels();
     }

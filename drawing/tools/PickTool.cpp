@@ -214,8 +214,7 @@ void PickTool::overlay(Canvas& c) {
 void PickTool::release(const DrawMouseEvent& e) {
     TSelObjects& sel = In.Doc.Selection;
     if (sel.Items.isEmpty()) {
-        if (In.Host.DrawVertexMarkers)
-            In.Host.DrawVertexMarkers(-1, -1);
+        In.Host.Picture->DrawVertexMarkers(-1, -1);
     } else if (In.Overlays) {
         In.Overlays->DrawSelectionFrame();
     }

@@ -18,8 +18,7 @@ void VertexTool::press(const DrawMouseEvent& e) {
     } else if (e.Button == Qt::LeftButton) {
         // The construction tool decides which picks may lie off the vertices.
         const DrawingInteraction::Snapped s = In.snap(e.X, e.Y, false);
-        if (In.Host.ConstructionPick)
-            In.Host.ConstructionPick(s.E, s.N, s.Hit);
+        In.Host.Table->ConstructionPick(s.E, s.N, s.Hit);
     }
     if (Held(e, Qt::RightButton)) {
         In.SetObjCursor(12);
@@ -48,8 +47,7 @@ void VertexTool::takeVertex(int X, int Y) {
         In.Tracking = false;
         In.EditHit = TSelObjectItem();
     }
-    if (In.Host.DrawVertexMarkers)
-        In.Host.DrawVertexMarkers(s.Hit.ObjectIndex, s.Hit.VertexIndex);
+    In.Host.Picture->DrawVertexMarkers(s.Hit.ObjectIndex, s.Hit.VertexIndex);
     if (In.Overlays)
         In.Overlays->SaveWindowImage();
 }
@@ -192,8 +190,7 @@ void VertexTool::release(const DrawMouseEvent& e) {
             In.Doc.InsertVertex(hit.ObjectIndex, hit.VertexIndex, s.E, s.N, 0, true, hit.VertexIndex == 0);
         else
             In.Doc.MoveVertex(hit.ObjectIndex, hit.VertexIndex, s.E, s.N, 0, true, e.Modifiers);
-        if (In.Host.DrawVertexMarkers)
-            In.Host.DrawVertexMarkers(hit.ObjectIndex, hit.VertexIndex);
+        In.Host.Picture->DrawVertexMarkers(hit.ObjectIndex, hit.VertexIndex);
     } else if (e.Button == Qt::RightButton) {
         In.panByRightButton(e, true);
     }

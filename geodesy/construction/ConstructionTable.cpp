@@ -21,8 +21,8 @@ void Clear(const Link& link) {
 void Draw(const Link& link) {
     if (link.Draw)
         link.Draw();
-    else if (link.Host && link.Host->N69Click)
-        link.Host->N69Click();
+    else if (link.Host)
+        link.Host->Table->N69Click();
 }
 
 QString Cell(const Link& link, int row, int col) {

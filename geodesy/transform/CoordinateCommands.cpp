@@ -219,7 +219,6 @@ void FillCalcTable(EditorHost& host, const QVector<VlmTypes::TVlmObjPoint>& poin
         cells[7] = VlmFunctions::FloatToStrLocale(p.Y);
         cells[8] = VlmFunctions::FloatToStrLocale(p.Z);
     }
-    if (host.N69Click)
-        host.N69Click();
+    host.Table->N69Click();
 }
 } // namespace CoordinateCommands

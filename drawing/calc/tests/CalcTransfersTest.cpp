@@ -6,6 +6,7 @@
 #include "drawing/DrawingInteraction.h"
 #include "drawing/DrawingLinks.h"
 #include "drawing/calc/CalcTableCommands.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "drawing/tests/RecordsFixture.h"
 #include "geometry/GeometryDb.h"
 #include "register/tests/LaterLinks.h"
@@ -25,16 +26,13 @@ struct Transfers {
     CalcTableCommands calc{db.doc, ui};
     int parcel = 0;
     int contour = 0;
-    QStringList cards;
+    // The plan and soil-group cards, recorded.
+    RecordingEditorServices cards;
 
     explicit Transfers(DbKind kind) : db(kind) {
         parcel = db.addParcel(QStringLiteral("1"), 0);
-        db.host.TNewPlan = [this](int key, const QString& hint) {
-            cards << QStringLiteral("Plan %1 %2").arg(key).arg(hint);
-        };
-        db.host.TNewAgro = [this](int key, const QString& hint) {
-            cards << QStringLiteral("Agro %1 %2").arg(key).arg(hint);
-        };
+        cards.OpenCards = {NewRowCards::TNewPlan, NewRowCards::TNewAgro};
+        cards.InstallIn(db.host.Cards);
     }
     // The contour's points (number, X, Y), then the register on the parcel
     // with its first point current.
@@ -161,7 +159,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, PlanContourFromTwoRuns, Transfers& t) {
     WorkingRows::failOn(t.db.m, QStringLiteral("LandPoint"), QStringLiteral("INSERT"));
     EXPECT_THROW(t.calc.N162Click(), VlmError);
     EXPECT_EQ(t.db.count("Select Count(*) From Land"), 0);
-    EXPECT_TRUE(t.cards.isEmpty());
+    EXPECT_TRUE(t.cards.Calls.empty());
     t.db.m.run(t.db.m.isPg() ? QStringLiteral("Drop Trigger vlm_fail_landpoint_insert On landpoint")
                              : QStringLiteral("Drop Trigger vlm_fail_landpoint_insert"));
 
@@ -174,7 +172,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, PlanContourFromTwoRuns, Transfers& t) {
     for (const auto& p : t.points("LandPoint", "ID_Land", plan))
         numbers.push_back(p.Number);
     EXPECT_EQ(numbers, (std::vector<double>{1, 2, 3, 1, 5, 6, 7, 5}));
-    EXPECT_EQ(t.cards, QStringList{QStringLiteral("Plan %1 Edit").arg(plan)});
+    EXPECT_EQ(t.cards.Calls, std::vector<std::string>{"TNewPlan " + std::to_string(plan) + " Edit"});
 }
 
 // With the catalogue layer active the annotation is a point annotation of
@@ -313,7 +311,7 @@ VLM_BOTH_BACKENDS(CalcTransfers, RectangleIntoPlanContour, Transfers& t) {
     const auto stored = t.points("LandPoint", "ID_Land", plan);
     ASSERT_EQ(stored.size(), 5u) << "the closing row is the ring's own";
     EXPECT_EQ(stored.front().Number, stored.back().Number);
-    EXPECT_EQ(t.cards, QStringList{QStringLiteral("Plan %1 Edit").arg(plan)});
+    EXPECT_EQ(t.cards.Calls, std::vector<std::string>{"TNewPlan " + std::to_string(plan) + " Edit"});
 }
 
 // The current point into the row below the current row, twice: two

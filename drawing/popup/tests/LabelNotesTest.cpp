@@ -6,6 +6,7 @@
 #include "drawing/popup/tests/EnabledItems.h"
 #include "drawing/tests/DrawingFixture.h"
 #include "drawing/tests/PictureFixture.h"
+#include "drawing/tests/RecordingEditorServices.h"
 
 #include "common/PrecisionRounding.h"
 #include "testsupport/ScriptedPrompt.h"
@@ -195,21 +196,19 @@ VLM_BOTH_BACKENDS(PickMenu, CardUnderThePointerOnlyWithThePickTool, DrawDb& t) {
     c.recalc();
     TDrawPopup popup(*t.doc);
     DrawingInteraction in(*t.doc);
-    std::vector<int> cards;
-    t.host.TNewPlan = [&](int key, const QString& hint) {
-        EXPECT_EQ(hint, QStringLiteral("Edit"));
-        cards.push_back(key);
-    };
+    RecordingEditorServices cards;
+    cards.OpenCards = {NewRowCards::TNewPlan};
+    cards.InstallIn(t.host.Cards);
     // The pointer on the plan contour's first corner.
     const QPoint corner = t.doc->WorldToScreen(202, 102);
     in.DownPixelX = corner.x();
     in.DownPixelY = corner.y();
     in.Down = DrawingInteraction::TbZoom;
     popup.N182Click(in);
-    EXPECT_TRUE(cards.empty()) << "the zoom tool opens no card";
+    EXPECT_TRUE(cards.Calls.empty()) << "the zoom tool opens no card";
     in.Down = DrawingInteraction::TbPick;
     popup.N182Click(in);
-    EXPECT_EQ(cards, std::vector<int>{plan});
+    EXPECT_EQ(cards.Calls, std::vector<std::string>{"TNewPlan " + std::to_string(plan) + " Edit"});
 }
 
 TEST(PickMenu, PictureButtonOpensTheDrawingLayerEvenWhenCancelled) {

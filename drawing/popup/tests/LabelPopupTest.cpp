@@ -6,6 +6,7 @@
 #include "drawing/LabelIndex.h"
 #include "drawing/popup/tests/EnabledItems.h"
 #include "drawing/tests/DrawingFixture.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "register/tests/RegisterFixture.h"
 
 #include "platform/dataset/Dataset.h"
@@ -285,9 +286,10 @@ VLM_BOTH_BACKENDS(LabelPopup, AdjacencyLetterOpensItsPoint, DrawDb& t) {
     f.write(LabelIndex::Encode(r));
     f.close();
     l.in.MenuLabelHit = {5, KindPoint, 3, {}};
-    std::vector<std::pair<int, QString>> cards;
-    t.host.TNewPoints = [&](int key, const QString& hint) { cards.emplace_back(key, hint); };
+    RecordingEditorServices cards;
+    cards.OpenCards = {NewRowCards::TNewPoints};
+    cards.InstallIn(t.host.Cards);
     l.popup.N151Click();
-    EXPECT_EQ(cards, (std::vector<std::pair<int, QString>>{{77, QStringLiteral("Edit")}}));
+    EXPECT_EQ(cards.Calls, std::vector<std::string>{"TNewPoints 77 Edit"});
     EXPECT_EQ(l.composed, 1);
 }

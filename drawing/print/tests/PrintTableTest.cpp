@@ -44,17 +44,23 @@ struct PrintBench {
     RecordingRunner runner;
     std::vector<int> composedIn; // PrintMode during each composition
     bool failComposition = false;
+    // The document's compositions, with the PrintMode of each.
+    struct Compositions final : PictureSteps {
+        PrintBench& B;
+        explicit Compositions(PrintBench& b) : B(b) {}
+        void ComposePicture() override {
+            B.composedIn.push_back(StartData().PrintMode);
+            if (B.failComposition)
+                throw VlmError(QStringLiteral("сбой рисунка"));
+        }
+    } compositions{*this};
 
     PrintBench() {
         SetStartData(&data);
         data.StartPath = start.path();
         data.WorkPath = work.path();
         doc.Current = [] { return DrawingDocument::CurrentRows{}; };
-        host.ComposePicture = [this] {
-            composedIn.push_back(StartData().PrintMode);
-            if (failComposition)
-                throw VlmError(QStringLiteral("сбой рисунка"));
-        };
+        host.Picture.Install(compositions);
         QFile f(start.filePath("Tmp.svg"));
         f.open(QIODevice::WriteOnly);
         f.write("<svg/>");

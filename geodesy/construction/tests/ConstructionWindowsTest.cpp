@@ -2,6 +2,7 @@
 // drawing editor's and the register's links.
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorHost.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "geodesy/construction/ConstructionLinksUi.h"
 #include "geodesy/construction/FCalcBazis.h"
 #include "geodesy/construction/FCalcBuffer.h"
@@ -24,11 +25,12 @@
 namespace {
 struct Linked {
     EditorHost host;
-    int drawn = 0, recalcs = 0;
+    RecordingEditorServices table;
+    int recalcs = 0;
     PointCircle::ImportPane pane;
     QStringList written;
     Linked() {
-        host.N69Click = [this] { ++drawn; };
+        table.InstallIn(host.Table);
         ConstructionLinks::Install(
             [this] {
                 return ConstructionTable::Link{&host, {}, {}, {}, [this] { ++recalcs; }};
@@ -190,7 +192,7 @@ VLM_BOTH_BACKENDS(ConstructionWindows, SecantAndBuffer, DbKind kind) {
     EXPECT_EQ(links.cell(3, 6), QStringLiteral("46"));
     EXPECT_EQ(links.cell(3, 7), QStringLiteral("110"));
     EXPECT_TRUE(links.cell(5, 6).isEmpty());
-    EXPECT_EQ(links.drawn, 1);
+    EXPECT_EQ(links.table.count("N69Click"), 1);
 
     // The buffer once round the ring at 1 m stays open until cancelled.
     runner.expect("CalcBuffer", [&](QDialog* d) {

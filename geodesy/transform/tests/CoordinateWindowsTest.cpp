@@ -2,6 +2,7 @@
 // register's and the drawing editor's links.
 #include "drawing/DrawingLinks.h"
 #include "drawing/EditorHost.h"
+#include "drawing/tests/RecordingEditorServices.h"
 #include "geodesy/transform/CommonPoints.h"
 #include "geodesy/transform/CoordinateLinksUi.h"
 #include "geodesy/transform/FCalcRotate.h"
@@ -141,8 +142,8 @@ TEST(CoordinateWindows, RotationComputedIntoTheTableAndWritten) {
     db.addContour(parcel, {QPointF(100, 200), QPointF(110, 200), QPointF(110, 210), QPointF(100, 200)});
     ASSERT_TRUE(db.startOn(parcel));
     Linked links;
-    int drawn = 0;
-    links.host.N69Click = [&] { ++drawn; };
+    RecordingEditorServices table;
+    table.InstallIn(links.host.Table);
     links.host.StringGrid1[900][6] = QStringLiteral("old");
     ScriptedModalRunner runner;
     ScriptedPrompt prompt;
@@ -155,7 +156,7 @@ TEST(CoordinateWindows, RotationComputedIntoTheTableAndWritten) {
         w->LY2->setText(QStringLiteral("200"));
         w->ED2->setText(QStringLiteral("90"));
         w->SpeedButton2->click();
-        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(table.count("N69Click"), 1);
         EXPECT_EQ(links.host.StringGrid1[900][6], QString());
         EXPECT_EQ(links.host.StringGrid1[1][6], QString());
         EXPECT_EQ(links.host.StringGrid1[3][6], QStringLiteral("100"));
