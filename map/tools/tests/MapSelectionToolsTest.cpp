@@ -1,5 +1,5 @@
 // The selection and edit tools of the map window without the window: mouse
-// events as plain records through the document, what each asks the window
+// events as plain records through the tool set, what each asks the window
 // to show, and what reaches the layer files.
 #include "map/document/MapFrameIcons.h"
 #include "map/tests/MapFixture.h"
