@@ -54,39 +54,10 @@ struct TLayerEntry {
     int Layer() const { return SubImages[3]; }
 };
 
-// The tools of the map window that act on the map: the selection tool
-// frames, moves, stretches and turns the selected objects; the edit tool
-// drags their vertices.
-enum class MapTool { None, Zoom, Pan, Ruler, Info, Pick, Edit };
-
-// What the window shows over the back buffer for the selection.
-enum class MapOverlay {
-    None,
-    Frame,          // the selected objects with the frame and its handles
-    Sketch,         // the objects as the drag of a handle would leave them
-    RotationCentre, // the rotation centre being dragged
-    Vertices,       // the selected objects' outlines and vertices
-    VertexDrag,     // the dragged vertex with its segments' lengths
-    InfoMarks,      // the marks of the information tool's selection
-};
-
-// What a mouse event asks of the window.
-struct MapMouseResult {
-    int Cursor = 0;      // the map control's cursor; 0 leaves it
-    int Overlay = -1;    // -1 none; 0 end the overlay; 1 the shifted picture; 2 the rubber band
-    int Dx = 0, Dy = 0;  // the shift of overlay 1, pixels
-    bool Redraw = false; // the view changed
-    bool Info = false;   // the information tool picked at the press point
-    bool Ruler = false;  // the ruler is drawn to the mouse
-    MapOverlay Show = MapOverlay::None;
-    bool Written = false;    // objects were written back to their layer
-    bool RulerEnded = false; // a measurement ended: the map is shown without the ruler
-};
-
 // The map document of the map window without the window: the layers and
 // their list, the active layer, the document and layer folders, the view
-// and its commands, the mouse tools' state, drawing and picking. The
-// window shows what it holds and passes its events on.
+// and its commands, the selection, drawing and picking. The window shows
+// what it holds; its mouse tools (map/tools) work on it.
 class MapDocument {
 public:
     MapDocument();
@@ -206,35 +177,11 @@ public:
     // the mouse when given.
     QStringList ScaleStatus(std::optional<QPoint> Mouse) const;
 
-    // ---- Mouse
-    struct MouseState {
-        bool Down = false;
-        Qt::MouseButton Button = Qt::NoButton;
-        QPoint Press;
-        MapTypes::TMapPoint PressMap;
-        double PressScale = 0;
-        QPoint Last;
-        bool Measuring = false;
-        QVector<MapTypes::TMapPoint> RulerPoints;
-        // The selection and edit tools: a drag of a frame handle or of a
-        // vertex under way, the handle pressed and the keys held.
-        bool Tracking = false;
-        uint8_t DownGrip = 0;
-        Qt::KeyboardModifiers Shift;
-    } Mouse;
-    MapMouseResult MouseDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick = false,
-                             Qt::KeyboardModifiers Shift = {});
-    MapMouseResult MouseMove(MapTool Tool, Qt::MouseButtons Held, QPoint P, Qt::KeyboardModifiers Shift = {});
-    MapMouseResult MouseUp(MapTool Tool, Qt::MouseButton Button, QPoint P, Qt::KeyboardModifiers Shift = {});
-    // The cursor of the selection tool over the pixel while no drag is under
-    // way: by the handle under it and the mode (negative numbers are the
-    // system's sizing cursors).
-    int PickCursor(QPoint P) const;
-    // Ends a measurement (a double click with the drawing sub-tool down).
-    void EndMeasure();
-    // Removes the last measured point; the measurement ends with its last
-    // point. False when no measurement is under way.
-    bool DeleteLastRulerPoint();
+    // ---- Selection
+    // The selection becomes the object under the pixel (none: empty), or
+    // with Add that object is added or, when selected, taken out. A press
+    // on the one selected object switches between stretching and turning.
+    void SelectAt(QPoint P, bool Add);
 
     // ---- Drawing
     // Draws every visible layer, last list entry first, into the main and
@@ -267,7 +214,8 @@ public:
     // Draws the measured points joined up to the cursor (map point) with
     // each segment's length along it; returns the status text "L= … P= …
     // S= …" (length of the last segment, perimeter, area with the cursor).
-    QString DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const;
+    QString DrawRuler(Canvas& canvas, const QVector<MapTypes::TMapPoint>& Points,
+                      const MapTypes::TMapPoint& Cursor) const;
     // A length as users read it: rounded to two decimals, "," before them.
     static QString TwoDecimals(double v);
     // The angle of a length label along the segment between two screen
@@ -386,9 +334,6 @@ public:
     // Base (the last complete drawing) with what Draw paints over it in
     // logical units, one pixel being the view's units per pixel.
     QImage PaintOver(const QImage& Base, const std::function<void(Canvas&)>& Draw) const;
-    // The overlay of the mouse state over Base; Status takes the text the
-    // overlay gives the status bar (the ruler's measures, a picture's pixel).
-    QImage ComposeOverlay(MapOverlay What, const QImage& Base, QString* Status = nullptr);
 
     // ---- Picking
     // The objects of the visible, snappable layers under the map point
@@ -414,13 +359,6 @@ public:
     InfoResult InfoAt(QPoint P);
 
 private:
-    // The selection and edit tools' share of the mouse events.
-    MapMouseResult selectionDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick);
-    MapMouseResult selectionMove(MapTool Tool, Qt::MouseButtons Held, QPoint P);
-    MapMouseResult selectionUp(MapTool Tool, Qt::MouseButton Button, QPoint P);
-    // The selection becomes the object under the pixel (none: empty), or
-    // with Add that object is added or, when selected, taken out.
-    void selectAt(QPoint P, bool Add);
     // The selected objects' boxes from their records.
     void refreshSelectionBoxes();
     // The selected objects (of the view only when InView), each vertex

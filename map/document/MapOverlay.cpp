@@ -83,34 +83,3 @@ QImage MapDocument::PaintOver(const QImage& Base, const std::function<void(Canva
     Draw(c);
     return img;
 }
-
-QImage MapDocument::ComposeOverlay(MapOverlay What, const QImage& Base, QString* Status) {
-    QString text;
-    QImage img = PaintOver(Base, [&](Canvas& c) {
-        switch (What) {
-        case MapOverlay::Frame:
-            DrawSelectionFrame(c);
-            break;
-        case MapOverlay::Sketch:
-            DrawTransformSketch(c, Mouse.Last.x(), Mouse.Last.y(), Mouse.DownGrip);
-            break;
-        case MapOverlay::RotationCentre:
-            DrawRotationCentre(c);
-            break;
-        case MapOverlay::Vertices:
-            DrawSelectionVertices(c);
-            break;
-        case MapOverlay::VertexDrag:
-            text = DrawVertexDrag(c, PixelToMap(Mouse.Last), Mouse.Shift);
-            break;
-        case MapOverlay::InfoMarks:
-            DrawInfoMarks(c);
-            break;
-        case MapOverlay::None:
-            break;
-        }
-    });
-    if (Status)
-        *Status = text;
-    return img;
-}

@@ -159,8 +159,9 @@ QString MapDocument::TwoDecimals(double v) {
         .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString MapDocument::DrawRuler(Canvas& canvas, const MapTypes::TMapPoint& Cursor) const {
-    const QVector<MapTypes::TMapPoint>& pts = Mouse.RulerPoints;
+QString MapDocument::DrawRuler(Canvas& canvas, const QVector<MapTypes::TMapPoint>& Points,
+                               const MapTypes::TMapPoint& Cursor) const {
+    const QVector<MapTypes::TMapPoint>& pts = Points;
     canvas.pen.mode = kNotXorPen;
     canvas.pen.width = 1;
     canvas.pen.color = Qt::red;

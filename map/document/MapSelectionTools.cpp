@@ -1,7 +1,5 @@
-// The selection tool and the edit tool of the map window: a press picks
-// the object under the mouse or grips a handle of the frame (a vertex of a
-// selected object), a move shows the drag over the last drawing, a release
-// writes the moved, stretched or turned objects (the moved vertex) back.
+// The selection of the map window: the object under a press selected,
+// added or taken out, and the boxes of the selected objects.
 #include "map/document/MapDocument.h"
 
 namespace {
@@ -22,7 +20,7 @@ void MapDocument::refreshSelectionBoxes() {
         View.Extents.Items.append(it);
 }
 
-void MapDocument::selectAt(QPoint P, bool Add) {
+void MapDocument::SelectAt(QPoint P, bool Add) {
     const qsizetype before = Selection.size();
     const MapTypes::TMapPoint m = PixelToMap(P);
     TMapSelItem hit;
@@ -56,114 +54,4 @@ void MapDocument::selectAt(QPoint P, bool Add) {
     refreshSelectionBoxes();
     CalcSelectionFrame();
     View.Extents.Flag = Selection.size() != before ? 0 : mode;
-}
-
-int MapDocument::PickCursor(QPoint P) const {
-    const uint8_t grip = (Mouse.Shift & Qt::ShiftModifier) ? 0 : HitFrameHandle(P.x(), P.y());
-    if (grip == 0 || grip > 9)
-        return 20;
-    //                           1   2   3   4   5   6   7   8   9
-    static const int stretch[9] = {-6, -9, -8, -7, -6, -9, -8, -7, -22};
-    static const int turn[9] = {21, 23, 21, 22, 21, 23, 21, 22, 24};
-    return View.Extents.Flag == 1 ? turn[grip - 1] : stretch[grip - 1];
-}
-
-MapMouseResult MapDocument::selectionDown(MapTool Tool, Qt::MouseButton Button, QPoint P, bool DoubleClick) {
-    MapMouseResult r;
-    Mouse.Tracking = false;
-    Mouse.DownGrip = 0;
-    if (Button == Qt::RightButton) {
-        r.Cursor = 12;
-        return r;
-    }
-    if (Button != Qt::LeftButton || DoubleClick)
-        return r;
-    const bool add = Mouse.Shift & Qt::ShiftModifier;
-    // The selection tool grips a handle of the frame; the edit tool a
-    // vertex of a selected object.
-    bool grips = false;
-    if (Tool == MapTool::Pick) {
-        Mouse.DownGrip = add ? 0 : HitFrameHandle(P.x(), P.y());
-        grips = Mouse.DownGrip > 0;
-    } else {
-        const MapTypes::TMapPoint m = PixelToMap(P);
-        TMapSelItem hit;
-        PickObject(true, hit, m.X, m.Y);
-        for (TMapSelItem& it : Selection)
-            if (hit.Selected && hit.OnVertex && sameObject(it, hit)) {
-                it.Vertex = hit.Vertex;
-                grips = true;
-            }
-    }
-    if (grips) {
-        Mouse.Tracking = true;
-        DragStart = P;
-        return r;
-    }
-    selectAt(P, add);
-    r.Show = Tool == MapTool::Pick ? MapOverlay::Frame : MapOverlay::Vertices;
-    return r;
-}
-
-MapMouseResult MapDocument::selectionMove(MapTool Tool, Qt::MouseButtons Held, QPoint P) {
-    MapMouseResult r;
-    const bool left = Held & Qt::LeftButton, right = Held & Qt::RightButton;
-    if (right && Mouse.Down) {
-        r.Cursor = 12;
-        if (P != Mouse.Press) {
-            r.Overlay = 1;
-            r.Dx = Mouse.Press.x() - P.x();
-            r.Dy = Mouse.Press.y() - P.y();
-        }
-        return r;
-    }
-    if (left && Mouse.Down && Mouse.Tracking && !Selection.isEmpty()) {
-        if (Tool == MapTool::Edit) {
-            r.Show = MapOverlay::VertexDrag;
-        } else if (View.Extents.Flag == 1 && Mouse.DownGrip == 9) {
-            View.Extents.MarkPoint = PixelToMap(P);
-            r.Show = MapOverlay::RotationCentre;
-        } else {
-            r.Show = MapOverlay::Sketch;
-        }
-        return r;
-    }
-    r.Cursor = Tool == MapTool::Pick ? PickCursor(P) : 32;
-    return r;
-}
-
-MapMouseResult MapDocument::selectionUp(MapTool Tool, Qt::MouseButton Button, QPoint P) {
-    MapMouseResult r;
-    const bool moved = P != Mouse.Press;
-    const bool tracking = Mouse.Tracking;
-    const uint8_t grip = Mouse.DownGrip;
-    Mouse.Down = false;
-    Mouse.Tracking = false;
-    Mouse.DownGrip = 0;
-    const MapOverlay shown = Tool == MapTool::Pick ? MapOverlay::Frame : MapOverlay::Vertices;
-    if (Button == Qt::RightButton) {
-        r.Overlay = 0;
-        if (moved)
-            Pan(Mouse.Press, P);
-        r.Show = shown;
-        return r;
-    }
-    if (Button != Qt::LeftButton)
-        return r;
-    r.Show = shown;
-    if (!tracking || !moved || Selection.isEmpty())
-        return r;
-    if (Tool == MapTool::Pick) {
-        // A turn's centre dragged is only moved: it stays where it is let go.
-        if (View.Extents.Flag == 1 && grip == 9) {
-            View.Extents.MarkPoint = PixelToMap(P);
-            return r;
-        }
-        r.Written = TransformSelectedObjects(P.x(), P.y(), grip);
-    } else {
-        r.Written = MoveSelectedVertex(PixelToMap(P), Mouse.Shift) && !(Mouse.Shift & Qt::AltModifier);
-    }
-    if (r.Written)
-        Redraw();
-    return r;
 }

@@ -318,45 +318,33 @@ TPlotvue* TPlotvue::Instance() {
     return g_plotvue;
 }
 
-MapTool TPlotvue::tool() const {
+MapTool* TPlotvue::tool() {
     if (PBZoom->isChecked())
-        return TBMove->isChecked() ? MapTool::Pan : MapTool::Zoom;
+        return TBMove->isChecked() ? static_cast<MapTool*>(&m_tools.Pan) : &m_tools.Zoom;
     if (TbLen->isChecked())
-        return MapTool::Ruler;
+        return &m_tools.Ruler;
     if (tbInfo->isChecked())
-        return MapTool::Info;
+        return &m_tools.Info;
     if (PBPick->isChecked())
-        return MapTool::Pick;
+        return &m_tools.Pick;
     if (pbEdit->isChecked())
-        return MapTool::Edit;
-    return MapTool::None;
+        return &m_tools.Edit;
+    return nullptr;
 }
 
-void TPlotvue::showOverlay(MapOverlay What) {
+void TPlotvue::showOverlay(MapTool& Tool, MapOverlay What) {
     if (What == MapOverlay::None)
         return;
-    QString status;
-    MapImage->setPicture(m_doc.ComposeOverlay(What, MapImage->BackBuffer(), &status));
+    MapImage->setPicture(m_tools.Overlay(Tool, MapImage->BackBuffer()));
     if (What == MapOverlay::VertexDrag)
-        StatusPanels[4]->setText(status);
+        StatusPanels[4]->setText(Tool.StatusText());
 }
 
 void TPlotvue::showSelectionOverlay() {
     if (m_doc.Selection.isEmpty() || !PBPick)
         return;
-    switch (tool()) {
-    case MapTool::Pick:
-        showOverlay(MapOverlay::Frame);
-        break;
-    case MapTool::Edit:
-        showOverlay(MapOverlay::Vertices);
-        break;
-    case MapTool::Info:
-        showOverlay(MapOverlay::InfoMarks);
-        break;
-    default:
-        break;
-    }
+    if (MapTool* t = tool())
+        showOverlay(*t, t->Resting());
 }
 
 void TPlotvue::Redraw() {
@@ -514,7 +502,11 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
                 MapImage->view().BandEnd = m_doc.View.BandEnd;
                 MapImage->DrawRubberBand(r.Dx, r.Dy, r.Overlay);
             }
-            showOverlay(r.Show);
+            if (MapTool* t = m_tools.Active())
+                showOverlay(*t, r.Show);
+        };
+        auto record = [](const QMouseEvent* e, bool dbl = false) {
+            return MapToolSet::Event(e->button(), e->buttons(), e->position().toPoint(), e->modifiers(), dbl);
         };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -522,8 +514,8 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
             auto* e = static_cast<QMouseEvent*>(event);
             const bool dbl = event->type() == QEvent::MouseButtonDblClick;
             CommandGuard::run([&] {
-                const MapMouseResult r =
-                    m_doc.MouseDown(tool(), e->button(), e->position().toPoint(), dbl, e->modifiers());
+                m_tools.Use(tool());
+                const MapMouseResult r = m_tools.Press(record(e, dbl));
                 apply(r);
                 updateRulerItems();
                 if (r.Info) {
@@ -537,15 +529,18 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
             CommandGuard::run([&] {
-                apply(m_doc.MouseMove(tool(), e->buttons(), e->position().toPoint(), e->modifiers()));
+                m_tools.Use(tool());
+                apply(m_tools.Move(record(e)));
             });
             ShowScaleStatus(e->position().toPoint());
             return true;
         }
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
-            CommandGuard::run(
-                [&] { apply(m_doc.MouseUp(tool(), e->button(), e->position().toPoint(), e->modifiers())); });
+            CommandGuard::run([&] {
+                m_tools.Use(tool());
+                apply(m_tools.Release(record(e)));
+            });
             ShowScaleStatus(e->position().toPoint());
             return true;
         }
@@ -560,17 +555,8 @@ bool TPlotvue::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPlotvue::showRuler() {
-    QImage img = m_doc.Image();
-    const int dpm = qRound(100000.0 / m_doc.View.UnitsPerPixelX);
-    img.setDotsPerMeterX(dpm);
-    img.setDotsPerMeterY(dpm);
-    {
-        QPainter p(&img);
-        Canvas c(p);
-        c.setMapMode(Gdi::MM_HIMETRIC);
-        StatusPanels[4]->setText(m_doc.DrawRuler(c, m_doc.PixelToMap(m_doc.Mouse.Last)));
-    }
-    MapImage->setPicture(img);
+    MapImage->setPicture(m_tools.Overlay(m_tools.Ruler, m_doc.Image()));
+    StatusPanels[4]->setText(m_tools.Ruler.StatusText());
 }
 
 void TPlotvue::endRuler() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "drawing/PictureMapLayers.h"
 #include "map/document/MapDocument.h"
+#include "map/tools/MapToolSet.h"
 #include "shell/ProgramEnd.h"
 
 #include <QMainWindow>
@@ -34,6 +35,7 @@ public:
     void ProgramEnding() override;
 
     MapDocument& Doc() { return m_doc; }
+    MapToolSet& Tools() { return m_tools; }
 
     // Draws the document and shows it on the map control.
     void Redraw();
@@ -240,9 +242,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    MapTool tool() const;
-    // The document's overlay over the map control's back buffer.
-    void showOverlay(MapOverlay What);
+    // The tool the checked buttons name; none for a tool of no map action.
+    MapTool* tool();
+    // The tool's figure over the map control's back buffer.
+    void showOverlay(MapTool& Tool, MapOverlay What);
     // The selection as the active tool shows it: the frame, the vertices or
     // the information marks.
     void showSelectionOverlay();
@@ -270,6 +273,7 @@ private:
     void createLayerDialogs();
 
     MapDocument m_doc;
+    MapToolSet m_tools{m_doc};
     bool m_activated = false;
 };
 

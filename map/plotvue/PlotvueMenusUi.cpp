@@ -256,15 +256,15 @@ void TPlotvue::TbSelectObjectClick() {
 }
 
 void TPlotvue::updateRulerItems() {
-    const bool measuring = m_doc.Mouse.Measuring;
+    const bool measuring = m_tools.Ruler.Measuring();
     NDelPoint->setEnabled(measuring);
     NDelPoint->setShortcut(measuring ? QKeySequence(Qt::Key_Delete) : QKeySequence());
 }
 
 void TPlotvue::NDelPointClick() {
-    if (!TbLen->isChecked() || !m_doc.Mouse.Measuring)
+    if (!TbLen->isChecked() || !m_tools.Ruler.Measuring())
         return;
-    if (m_doc.DeleteLastRulerPoint())
+    if (m_tools.Ruler.DeleteLastPoint())
         showRuler();
     else
         endRuler();

@@ -2,6 +2,7 @@
 // A map document over copies of the shapefile fixtures made by ogr2ogr
 // (tests/data/layers, make_fixtures.sh), in a folder of its own.
 #include "map/document/MapDocument.h"
+#include "map/tools/MapToolSet.h"
 #include "testsupport/ScriptedPrompt.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,7 @@ struct MapFixture {
     QTemporaryDir dir;
     ScriptedPrompt prompt;
     MapDocument doc;
+    MapToolSet tools{doc};
 
     // The files of `fixtures` that match `filters` (all when none).
     explicit MapFixture(const QString& fixtures = kLayerFixtures, const QStringList& filters = {}) {
@@ -41,6 +43,21 @@ struct MapFixture {
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The map control's events handed to a tool.
+    MapMouseResult down(MapTool& tool, Qt::MouseButton b, QPoint p, bool dbl = false,
+                        Qt::KeyboardModifiers keys = {}) {
+        tools.Use(&tool);
+        return tools.Press(MapToolSet::Event(b, b, p, keys, dbl));
+    }
+    MapMouseResult move(MapTool& tool, Qt::MouseButtons held, QPoint p, Qt::KeyboardModifiers keys = {}) {
+        tools.Use(&tool);
+        return tools.Move(MapToolSet::Event(Qt::NoButton, held, p, keys));
+    }
+    MapMouseResult up(MapTool& tool, Qt::MouseButton b, QPoint p, Qt::KeyboardModifiers keys = {}) {
+        tools.Use(&tool);
+        return tools.Release(MapToolSet::Event(b, Qt::NoButton, p, keys));
+    }
 };
 
 // The hash and modification time of every file of a folder.

@@ -11,28 +11,28 @@ TEST(MapView, ZoomToolClicksAndDrags) {
     MapFixture f;
     auto& v = f.doc.View;
     // A click doubles the factor and keeps the centre.
-    f.doc.MouseDown(MapTool::Zoom, Qt::LeftButton, QPoint(100, 100));
-    f.doc.MouseUp(MapTool::Zoom, Qt::LeftButton, QPoint(100, 100));
+    f.down(f.tools.Zoom, Qt::LeftButton, QPoint(100, 100));
+    f.up(f.tools.Zoom, Qt::LeftButton, QPoint(100, 100));
     EXPECT_DOUBLE_EQ(v.Scale, 200);
     EXPECT_EQ(v.CentreX, 1040);
     EXPECT_EQ(v.CentreY, 2020);
     // A drag that only moves sideways counts as a click.
-    f.doc.MouseDown(MapTool::Zoom, Qt::LeftButton, QPoint(100, 100));
-    f.doc.MouseUp(MapTool::Zoom, Qt::LeftButton, QPoint(300, 100));
+    f.down(f.tools.Zoom, Qt::LeftButton, QPoint(100, 100));
+    f.up(f.tools.Zoom, Qt::LeftButton, QPoint(300, 100));
     EXPECT_DOUBLE_EQ(v.Scale, 400);
     // The right button halves it.
-    f.doc.MouseDown(MapTool::Zoom, Qt::RightButton, QPoint(5, 5));
-    f.doc.MouseUp(MapTool::Zoom, Qt::RightButton, QPoint(5, 5));
-    f.doc.MouseDown(MapTool::Zoom, Qt::RightButton, QPoint(5, 5));
-    f.doc.MouseUp(MapTool::Zoom, Qt::RightButton, QPoint(5, 5));
+    f.down(f.tools.Zoom, Qt::RightButton, QPoint(5, 5));
+    f.up(f.tools.Zoom, Qt::RightButton, QPoint(5, 5));
+    f.down(f.tools.Zoom, Qt::RightButton, QPoint(5, 5));
+    f.up(f.tools.Zoom, Qt::RightButton, QPoint(5, 5));
     EXPECT_DOUBLE_EQ(v.Scale, 100);
     // A 100 x 50 pixel band (25 x 12.5 m) fits with a tenth to spare; the
     // width decides.
-    f.doc.MouseDown(MapTool::Zoom, Qt::LeftButton, QPoint(100, 100));
-    const MapMouseResult band = f.doc.MouseMove(MapTool::Zoom, Qt::LeftButton, QPoint(200, 150));
+    f.down(f.tools.Zoom, Qt::LeftButton, QPoint(100, 100));
+    const MapMouseResult band = f.move(f.tools.Zoom, Qt::LeftButton, QPoint(200, 150));
     EXPECT_EQ(band.Overlay, 2);
     EXPECT_EQ(v.BandEnd, QPoint(200, 150));
-    f.doc.MouseUp(MapTool::Zoom, Qt::LeftButton, QPoint(200, 150));
+    f.up(f.tools.Zoom, Qt::LeftButton, QPoint(200, 150));
     EXPECT_NEAR(v.Scale, 20000 / (25 * 1.1), 1e-9);
     EXPECT_NEAR(v.CentreX, 940 + 150 * 0.25, 1e-9);
     EXPECT_NEAR(v.CentreY, 2095 - 125 * 0.25, 1e-9);
@@ -67,16 +67,16 @@ TEST(MapView, LimitsAndFits) {
 TEST(MapView, PanWheelAndResize) {
     MapFixture f;
     auto& v = f.doc.View;
-    f.doc.MouseDown(MapTool::Pan, Qt::LeftButton, QPoint(100, 100));
-    const MapMouseResult moving = f.doc.MouseMove(MapTool::Pan, Qt::LeftButton, QPoint(110, 100));
+    f.down(f.tools.Pan, Qt::LeftButton, QPoint(100, 100));
+    const MapMouseResult moving = f.move(f.tools.Pan, Qt::LeftButton, QPoint(110, 100));
     EXPECT_EQ(moving.Overlay, 1);
     EXPECT_EQ(moving.Dx, -10);
-    f.doc.MouseUp(MapTool::Pan, Qt::LeftButton, QPoint(110, 100));
+    f.up(f.tools.Pan, Qt::LeftButton, QPoint(110, 100));
     EXPECT_DOUBLE_EQ(v.CentreX, 1037.5); // 2.5 m west
     EXPECT_DOUBLE_EQ(v.CentreY, 2020);
     // The information tool pans with the right button.
-    f.doc.MouseDown(MapTool::Info, Qt::RightButton, QPoint(100, 100));
-    f.doc.MouseUp(MapTool::Info, Qt::RightButton, QPoint(100, 90));
+    f.down(f.tools.Info, Qt::RightButton, QPoint(100, 100));
+    f.up(f.tools.Info, Qt::RightButton, QPoint(100, 90));
     EXPECT_DOUBLE_EQ(v.CentreY, 2017.5);
     f.doc.MouseWheel(120);
     EXPECT_DOUBLE_EQ(f.doc.Denominator(), 2000);
@@ -106,14 +106,14 @@ TEST(MapView, StatusTexts) {
 
 TEST(MapView, RulerCollectsPoints) {
     MapFixture f;
-    f.doc.MouseDown(MapTool::Ruler, Qt::LeftButton, QPoint(400, 300));
-    f.doc.MouseUp(MapTool::Ruler, Qt::LeftButton, QPoint(400, 300));
-    f.doc.MouseDown(MapTool::Ruler, Qt::LeftButton, QPoint(440, 300));
-    EXPECT_TRUE(f.doc.MouseMove(MapTool::Ruler, Qt::NoButton, QPoint(450, 310)).Ruler);
-    ASSERT_EQ(f.doc.Mouse.RulerPoints.size(), 2);
-    EXPECT_DOUBLE_EQ(f.doc.Mouse.RulerPoints[1].X, 1050);
-    f.doc.EndMeasure();
-    EXPECT_FALSE(f.doc.Mouse.Measuring);
+    f.down(f.tools.Ruler, Qt::LeftButton, QPoint(400, 300));
+    f.up(f.tools.Ruler, Qt::LeftButton, QPoint(400, 300));
+    f.down(f.tools.Ruler, Qt::LeftButton, QPoint(440, 300));
+    EXPECT_TRUE(f.move(f.tools.Ruler, Qt::NoButton, QPoint(450, 310)).Ruler);
+    ASSERT_EQ(f.tools.Ruler.Points().size(), 2);
+    EXPECT_DOUBLE_EQ(f.tools.Ruler.Points()[1].X, 1050);
+    f.tools.Ruler.cancel();
+    EXPECT_FALSE(f.tools.Ruler.Measuring());
 }
 
 TEST(MapView, RulerStatusAndLabels) {
@@ -121,11 +121,11 @@ TEST(MapView, RulerStatusAndLabels) {
     VectorPicture pic;
     Canvas c(pic);
     c.setMapMode(Gdi::MM_HIMETRIC);
-    f.doc.Mouse.RulerPoints = {{1000, 2000, 0}};
-    EXPECT_EQ(f.doc.DrawRuler(c, {1003, 2004, 0}), QStringLiteral("L= 5,00 P= 5,00 S= 0,00"));
+    EXPECT_EQ(f.doc.DrawRuler(c, {{1000, 2000, 0}}, {1003, 2004, 0}),
+              QStringLiteral("L= 5,00 P= 5,00 S= 0,00"));
     // A right triangle of legs 30 and 40, the cursor on its first vertex.
-    f.doc.Mouse.RulerPoints = {{1000, 2000, 0}, {1030, 2000, 0}, {1030, 2040, 0}};
-    EXPECT_EQ(f.doc.DrawRuler(c, {1000, 2000, 0}), QStringLiteral("L= 50,00 P= 120,00 S= 600,00"));
+    EXPECT_EQ(f.doc.DrawRuler(c, {{1000, 2000, 0}, {1030, 2000, 0}, {1030, 2040, 0}}, {1000, 2000, 0}),
+              QStringLiteral("L= 50,00 P= 120,00 S= 600,00"));
     // Labels read left to right whichever way the segment was drawn.
     EXPECT_DOUBLE_EQ(MapDocument::RulerLabelAngle({0, 0}, {100, 0}),
                      MapDocument::RulerLabelAngle({100, 0}, {0, 0}));

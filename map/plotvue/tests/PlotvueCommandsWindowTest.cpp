@@ -395,13 +395,13 @@ TEST_F(GuiPlotvueCommands, RulerAndStatus) {
                  c = doc.MapToPixel(1050, 2040);
     for (const QPoint& p : {a, b, c})
         QTest::mouseClick(map, Qt::LeftButton, {}, p);
-    ASSERT_EQ(doc.Mouse.RulerPoints.size(), 3);
-    EXPECT_TRUE(doc.Mouse.Measuring);
+    ASSERT_EQ(w.Tools().Ruler.Points().size(), 3);
+    EXPECT_TRUE(w.Tools().Ruler.Measuring());
     EXPECT_TRUE(w.NDelPoint->isEnabled());
     EXPECT_EQ(w.NDelPoint->shortcut(), QKeySequence(Qt::Key_Delete));
     hover(map, c + QPoint(0, 40));
     const MapTypes::TMapPoint cursor = doc.PixelToMap(c + QPoint(0, 40));
-    const auto& pts = doc.Mouse.RulerPoints;
+    const auto& pts = w.Tools().Ruler.Points();
     const double last = std::hypot(cursor.X - pts[2].X, cursor.Y - pts[2].Y);
     const double before = std::hypot(pts[1].X - pts[0].X, pts[1].Y - pts[0].Y) +
                           std::hypot(pts[2].X - pts[1].X, pts[2].Y - pts[1].Y);
@@ -412,23 +412,23 @@ TEST_F(GuiPlotvueCommands, RulerAndStatus) {
         << w.StatusPanels[4]->text().toStdString();
 
     w.NDelPoint->trigger();
-    ASSERT_EQ(doc.Mouse.RulerPoints.size(), 2);
-    EXPECT_NEAR(doc.Mouse.RulerPoints.last().X, 1050, 0.2);
-    EXPECT_NEAR(doc.Mouse.RulerPoints.last().Y, 2010, 0.2);
-    EXPECT_TRUE(doc.Mouse.Measuring);
+    ASSERT_EQ(w.Tools().Ruler.Points().size(), 2);
+    EXPECT_NEAR(w.Tools().Ruler.Points().last().X, 1050, 0.2);
+    EXPECT_NEAR(w.Tools().Ruler.Points().last().Y, 2010, 0.2);
+    EXPECT_TRUE(w.Tools().Ruler.Measuring());
 
     // A double click ends the measurement: no points, no ruler on the map.
     QTest::mouseDClick(map, Qt::LeftButton, {}, c);
-    EXPECT_FALSE(doc.Mouse.Measuring);
-    EXPECT_TRUE(doc.Mouse.RulerPoints.isEmpty());
+    EXPECT_FALSE(w.Tools().Ruler.Measuring());
+    EXPECT_TRUE(w.Tools().Ruler.Points().isEmpty());
     EXPECT_FALSE(w.NDelPoint->isEnabled());
     EXPECT_EQ(map->grab().toImage().convertToFormat(QImage::Format_RGB32),
               doc.Image().convertToFormat(QImage::Format_RGB32));
     // The next click starts a new measurement; Del on its only point ends it.
     QTest::mouseClick(map, Qt::LeftButton, {}, a);
-    ASSERT_EQ(doc.Mouse.RulerPoints.size(), 1);
+    ASSERT_EQ(w.Tools().Ruler.Points().size(), 1);
     w.NDelPoint->trigger();
-    EXPECT_FALSE(doc.Mouse.Measuring);
+    EXPECT_FALSE(w.Tools().Ruler.Measuring());
     EXPECT_FALSE(w.NDelPoint->isEnabled());
 
     // The point under the mouse to the millimetre.

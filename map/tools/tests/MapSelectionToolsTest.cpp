@@ -1,5 +1,5 @@
 // The selection and edit tools of the map window without the window: mouse
-// events as plain records through the document, what each asks the window
+// events as plain records through the tool set, what each asks the window
 // to show, and what reaches the layer files.
 #include "map/document/MapFrameIcons.h"
 #include "map/tests/MapFixture.h"
@@ -34,7 +34,7 @@ struct ToolFixture : MapFixture {
     }
 
     // Plays the events; each answer is checked against its record.
-    void play(MapTool tool, std::initializer_list<Event> events) {
+    void play(MapTool& tool, std::initializer_list<Event> events) {
         int i = 0;
         for (const Event& ev : events) {
             SCOPED_TRACE(testing::Message() << "event " << i++);
@@ -42,13 +42,13 @@ struct ToolFixture : MapFixture {
             MapMouseResult r;
             switch (ev.kind) {
             case Event::Down:
-                r = doc.MouseDown(tool, ev.button, p, false, ev.keys);
+                r = down(tool, ev.button, p, false, ev.keys);
                 break;
             case Event::Move:
-                r = doc.MouseMove(tool, ev.button, p, ev.keys);
+                r = move(tool, ev.button, p, ev.keys);
                 break;
             case Event::Up:
-                r = doc.MouseUp(tool, ev.button, p, ev.keys);
+                r = up(tool, ev.button, p, ev.keys);
                 break;
             }
             EXPECT_EQ(r.Show, ev.show);
@@ -107,14 +107,14 @@ TEST(MapSelectionTools, PressesSelectAddAndSwitchTheMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QPoint p = f.doc.MapToPixel(c.e, c.n);
-        EXPECT_EQ(f.doc.MouseDown(MapTool::Pick, Qt::LeftButton, p, false, c.keys).Show, Frame);
-        f.doc.MouseUp(MapTool::Pick, Qt::LeftButton, p, c.keys);
+        EXPECT_EQ(f.down(f.tools.Pick, Qt::LeftButton, p, false, c.keys).Show, Frame);
+        f.up(f.tools.Pick, Qt::LeftButton, p, c.keys);
         EXPECT_EQ(f.selected(), c.selection);
         EXPECT_EQ(f.doc.View.Extents.Flag, c.mode);
         EXPECT_EQ(f.doc.View.Extents.Items.size(), c.selection.size());
     }
     // The frame is the objects' true box, not the box the pick widened.
-    f.play(MapTool::Pick, {{Down, 1005, 2002.5, Qt::LeftButton, {}, Frame}});
+    f.play(f.tools.Pick, {{Down, 1005, 2002.5, Qt::LeftButton, {}, Frame}});
     EXPECT_EQ(f.doc.View.Extents.MinPoint, (MapTypes::TMapPoint{1000, 2000, 0}));
     EXPECT_EQ(f.doc.View.Extents.MaxPoint, (MapTypes::TMapPoint{1020, 2005, 0}));
     EXPECT_EQ(f.doc.View.Extents.MarkPoint, (MapTypes::TMapPoint{1010, 2002.5, 0}));
@@ -125,34 +125,34 @@ TEST(MapSelectionTools, DragsOfTheFrameWriteOnRelease) {
     const int l = f.openDrawn("lines.shp");
     const auto untouched = folderState(f.dir.path());
     // The right edge dragged 20 m to the right: X doubles from 1000.
-    f.play(MapTool::Pick, {
-                              {Down, 1005, 2002.5, Qt::LeftButton, {}, Frame},
-                              {Up, 1005, 2002.5, Qt::LeftButton, {}, Frame},
-                              {Down, 1020, 2002.5},
-                              {Move, 1030, 2002.5, Qt::LeftButton, {}, Sketch},
-                          });
-    EXPECT_EQ(f.doc.Mouse.DownGrip, 6);
+    f.play(f.tools.Pick, {
+                             {Down, 1005, 2002.5, Qt::LeftButton, {}, Frame},
+                             {Up, 1005, 2002.5, Qt::LeftButton, {}, Frame},
+                             {Down, 1020, 2002.5},
+                             {Move, 1030, 2002.5, Qt::LeftButton, {}, Sketch},
+                         });
+    EXPECT_EQ(f.tools.Pick.DownGrip(), 6);
     EXPECT_EQ(folderState(f.dir.path()), untouched) << "a sketch writes nothing";
-    f.play(MapTool::Pick, {{Up, 1040, 2002.5, Qt::LeftButton, {}, Frame, true}});
+    f.play(f.tools.Pick, {{Up, 1040, 2002.5, Qt::LeftButton, {}, Frame, true}});
     EXPECT_EQ(f.vertices(l, 0), (V{{1000, 2000}, {1020, 2005}, {1040, 2000}}));
     EXPECT_EQ(f.doc.View.Extents.MaxPoint.X, 1040);
 
     // The centre handle moves it; a release where the press was writes nothing.
-    f.play(MapTool::Pick, {
-                              {Down, 1020, 2002.5},
-                              {Up, 1020, 2002.5, Qt::LeftButton, {}, Frame},
-                              {Down, 1020, 2002.5},
-                              {Move, 1021, 2003, Qt::LeftButton, {}, Sketch},
-                              {Up, 1022.25, 2004.5, Qt::LeftButton, {}, Frame, true},
-                          });
+    f.play(f.tools.Pick, {
+                             {Down, 1020, 2002.5},
+                             {Up, 1020, 2002.5, Qt::LeftButton, {}, Frame},
+                             {Down, 1020, 2002.5},
+                             {Move, 1021, 2003, Qt::LeftButton, {}, Sketch},
+                             {Up, 1022.25, 2004.5, Qt::LeftButton, {}, Frame, true},
+                         });
     EXPECT_EQ(f.vertices(l, 0), (V{{1002.25, 2002}, {1022.25, 2007}, {1042.25, 2002}}));
     // A right-button drag pans, whatever lies under the press.
     const double centre = f.doc.View.CentreX;
-    f.play(MapTool::Pick, {
-                              {Down, 1022.25, 2004.5, Qt::RightButton},
-                              {Move, 1012.25, 2004.5, Qt::RightButton},
-                              {Up, 1012.25, 2004.5, Qt::RightButton, {}, Frame},
-                          });
+    f.play(f.tools.Pick, {
+                             {Down, 1022.25, 2004.5, Qt::RightButton},
+                             {Move, 1012.25, 2004.5, Qt::RightButton},
+                             {Up, 1012.25, 2004.5, Qt::RightButton, {}, Frame},
+                         });
     EXPECT_DOUBLE_EQ(f.doc.View.CentreX, centre + 10);
     EXPECT_EQ(f.vertices(l, 0), (V{{1002.25, 2002}, {1022.25, 2007}, {1042.25, 2002}}));
 }
@@ -161,29 +161,29 @@ TEST(MapSelectionTools, TurnsAboutAMovedCentre) {
     ToolFixture f;
     const int l = f.openDrawn("holes.shp");
     // The field (1000 2000)-(1100 2100), selected, then pressed again: rotate mode.
-    f.play(MapTool::Pick, {
-                              {Down, 1000, 2050, Qt::LeftButton, {}, Frame},
-                              {Up, 1000, 2050, Qt::LeftButton, {}, Frame},
-                              {Down, 1000, 2060, Qt::LeftButton, {}, Frame},
-                              {Up, 1000, 2060, Qt::LeftButton, {}, Frame},
-                          });
+    f.play(f.tools.Pick, {
+                             {Down, 1000, 2050, Qt::LeftButton, {}, Frame},
+                             {Up, 1000, 2050, Qt::LeftButton, {}, Frame},
+                             {Down, 1000, 2060, Qt::LeftButton, {}, Frame},
+                             {Up, 1000, 2060, Qt::LeftButton, {}, Frame},
+                         });
     ASSERT_EQ(f.doc.View.Extents.Flag, 1);
     const auto untouched = folderState(f.dir.path());
     // The centre's handle moves the rotation centre only.
-    f.play(MapTool::Pick, {
-                              {Down, 1050, 2050},
-                              {Move, 1060, 2050, Qt::LeftButton, {}, MapOverlay::RotationCentre},
-                              {Up, 1000, 2000, Qt::LeftButton, {}, Frame},
-                          });
+    f.play(f.tools.Pick, {
+                             {Down, 1050, 2050},
+                             {Move, 1060, 2050, Qt::LeftButton, {}, MapOverlay::RotationCentre},
+                             {Up, 1000, 2000, Qt::LeftButton, {}, Frame},
+                         });
     EXPECT_EQ(folderState(f.dir.path()), untouched);
     EXPECT_EQ(f.doc.View.Extents.MarkPoint, (MapTypes::TMapPoint{1000, 2000, 0}));
     // The bottom-right turn handle, 8 pixels inside the corner, carried a
     // quarter turn to the left about (1000, 2000).
-    f.play(MapTool::Pick, {
-                              {Down, 1098, 2002},
-                              {Move, 1050, 2050, Qt::LeftButton, {}, Sketch},
-                              {Up, 998, 2098, Qt::LeftButton, {}, Frame, true},
-                          });
+    f.play(f.tools.Pick, {
+                             {Down, 1098, 2002},
+                             {Move, 1050, 2050, Qt::LeftButton, {}, Sketch},
+                             {Up, 998, 2098, Qt::LeftButton, {}, Frame, true},
+                         });
     const V turned = f.vertices(l, 0);
     ASSERT_EQ(turned.size(), 10);
     EXPECT_EQ(turned[0], qMakePair(1000.0, 2000.0));
@@ -198,52 +198,52 @@ TEST(MapSelectionTools, EditToolDragsAVertex) {
     const int l = f.openDrawn("holes.shp");
     const MapOverlay Vertices = MapOverlay::Vertices;
     // A press selects; a press on a vertex of the selected object grips it.
-    f.play(MapTool::Edit, {
-                              {Down, 1050, 2010, Qt::LeftButton, {}, Vertices},
-                              {Up, 1050, 2010, Qt::LeftButton, {}, Vertices},
-                              {Down, 1100, 2100},
-                              {Move, 1105, 2105, Qt::LeftButton, {}, MapOverlay::VertexDrag},
-                          });
+    f.play(f.tools.Edit, {
+                             {Down, 1050, 2010, Qt::LeftButton, {}, Vertices},
+                             {Up, 1050, 2010, Qt::LeftButton, {}, Vertices},
+                             {Down, 1100, 2100},
+                             {Move, 1105, 2105, Qt::LeftButton, {}, MapOverlay::VertexDrag},
+                         });
     ASSERT_EQ(f.doc.Selection.size(), 1);
     EXPECT_EQ(f.doc.Selection[0].Vertex, 2);
     // Released with Alt: nothing written.
     const auto untouched = folderState(f.dir.path());
-    f.play(MapTool::Edit, {{Up, 1110, 2110, Qt::LeftButton, Qt::AltModifier, Vertices}});
+    f.play(f.tools.Edit, {{Up, 1110, 2110, Qt::LeftButton, Qt::AltModifier, Vertices}});
     EXPECT_EQ(folderState(f.dir.path()), untouched);
-    f.play(MapTool::Edit, {
-                              {Down, 1100, 2100},
-                              {Up, 1110, 2110, Qt::LeftButton, {}, Vertices, true},
-                          });
+    f.play(f.tools.Edit, {
+                             {Down, 1100, 2100},
+                             {Up, 1110, 2110, Qt::LeftButton, {}, Vertices, true},
+                         });
     EXPECT_EQ(f.vertices(l, 0).mid(0, 4), (V{{1000, 2000}, {1000, 2100}, {1110, 2110}, {1100, 2000}}));
     // The ring's first vertex takes its closing twin along.
-    f.play(MapTool::Edit, {
-                              {Down, 1000, 2000},
-                              {Up, 995, 1995, Qt::LeftButton, {}, Vertices, true},
-                          });
+    f.play(f.tools.Edit, {
+                             {Down, 1000, 2000},
+                             {Up, 995, 1995, Qt::LeftButton, {}, Vertices, true},
+                         });
     const V ring = f.vertices(l, 0);
     EXPECT_EQ(ring[0], qMakePair(995.0, 1995.0));
     EXPECT_EQ(ring[4], qMakePair(995.0, 1995.0)) << "the ring stays closed";
     EXPECT_EQ(ring[5], qMakePair(1020.0, 2020.0)) << "the hole stays";
     // A press on a vertex of an object not selected selects it.
     f.doc.MoveViewCentre(1150, 2050);
-    f.play(MapTool::Edit, {{Down, 1200, 2000, Qt::LeftButton, {}, Vertices}});
+    f.play(f.tools.Edit, {{Down, 1200, 2000, Qt::LeftButton, {}, Vertices}});
     ASSERT_EQ(f.selected(), (QVector<int>{1}));
-    EXPECT_FALSE(f.doc.Mouse.Tracking);
+    EXPECT_FALSE(f.tools.Edit.Tracking());
     // On a layer that is not editable nothing is written.
     ASSERT_TRUE(f.doc.LVLayer);
     f.doc.LVLayer->SubImages[2] = 80;
     const auto locked = folderState(f.dir.path());
-    f.play(MapTool::Edit, {
-                              {Down, 1200, 2000},
-                              {Up, 1190, 1990, Qt::LeftButton, {}, Vertices},
-                          });
+    f.play(f.tools.Edit, {
+                             {Down, 1200, 2000},
+                             {Up, 1190, 1990, Qt::LeftButton, {}, Vertices},
+                         });
     EXPECT_EQ(folderState(f.dir.path()), locked);
 }
 
 TEST(MapSelectionTools, CursorsFollowTheHandles) {
     ToolFixture f;
     f.openDrawn("holes.shp");
-    f.play(MapTool::Pick, {{Down, 1000, 2050, Qt::LeftButton, {}, Frame}});
+    f.play(f.tools.Pick, {{Down, 1000, 2050, Qt::LeftButton, {}, Frame}});
     struct Case {
         double e, n;
         uint8_t mode;
@@ -256,19 +256,17 @@ TEST(MapSelectionTools, CursorsFollowTheHandles) {
     };
     for (const Case& c : cases) {
         f.doc.View.Extents.Flag = c.mode;
-        EXPECT_EQ(f.doc.PickCursor(f.doc.MapToPixel(c.e, c.n)), c.cursor) << c.e << " " << c.n;
-        EXPECT_EQ(f.doc.MouseMove(MapTool::Pick, Qt::NoButton, f.doc.MapToPixel(c.e, c.n)).Cursor, c.cursor);
+        EXPECT_EQ(f.tools.Pick.Cursor(f.doc.MapToPixel(c.e, c.n)), c.cursor) << c.e << " " << c.n;
+        EXPECT_EQ(f.move(f.tools.Pick, Qt::NoButton, f.doc.MapToPixel(c.e, c.n)).Cursor, c.cursor);
     }
     f.doc.View.Extents.Flag = 0;
-    EXPECT_EQ(
-        f.doc.MouseMove(MapTool::Pick, Qt::NoButton, f.doc.MapToPixel(1000, 2000), Qt::ShiftModifier).Cursor,
-        20);
+    EXPECT_EQ(f.move(f.tools.Pick, Qt::NoButton, f.doc.MapToPixel(1000, 2000), Qt::ShiftModifier).Cursor, 20);
 }
 
 TEST(MapSelectionTools, OverlaysPaintTheHandlesOverTheBuffer) {
     ToolFixture f;
     f.openDrawn("holes.shp");
-    f.play(MapTool::Pick, {{Down, 1000, 2050, Qt::LeftButton, {}, Frame}});
+    f.play(f.tools.Pick, {{Down, 1000, 2050, Qt::LeftButton, {}, Frame}});
     QImage white(800, 600, QImage::Format_RGB32);
     white.fill(Qt::white);
     auto px = [&](const QImage& img, double e, double n, QPoint d = {}) {
@@ -276,7 +274,7 @@ TEST(MapSelectionTools, OverlaysPaintTheHandlesOverTheBuffer) {
     };
     // Stretch handles: the black square on each corner and edge in view,
     // the move cross on the centre; the field under them in blue (XOR).
-    const QImage frame = f.doc.ComposeOverlay(Frame, white);
+    const QImage frame = f.tools.Overlay(f.tools.Pick, white);
     ASSERT_EQ(frame.size(), white.size());
     EXPECT_EQ(px(frame, 1000, 2000), qRgb(0, 0, 0));
     EXPECT_EQ(px(frame, 1100, 2050), qRgb(0, 0, 0));
@@ -301,7 +299,7 @@ TEST(MapSelectionTools, OverlaysPaintTheHandlesOverTheBuffer) {
     // the corners and the centre's picture marks the rotation centre.
     f.doc.View.Extents.Flag = 1;
     f.doc.View.Extents.MarkPoint = {1020, 2020, 0};
-    const QImage turn = f.doc.ComposeOverlay(Frame, white);
+    const QImage turn = f.tools.Overlay(f.tools.Pick, white);
     EXPECT_EQ(px(turn, 1010, 2080), qRgb(255, 255, 255));
     auto coloured = [&](const QImage& img, QPoint from, QPoint to) {
         int n = 0;
@@ -315,7 +313,7 @@ TEST(MapSelectionTools, OverlaysPaintTheHandlesOverTheBuffer) {
     EXPECT_EQ(coloured(turn, bl + QPoint(-15, 1), bl + QPoint(-1, 15)), 0) << "nothing outside the corner";
     EXPECT_GT(count(turn, 1020, 2020, red), 12);
     EXPECT_EQ(count(turn, 1050, 2050, red), 0);
-    const QImage centre = f.doc.ComposeOverlay(MapOverlay::RotationCentre, white);
+    const QImage centre = f.doc.PaintOver(white, [&](Canvas& c) { f.doc.DrawRotationCentre(c); });
     EXPECT_EQ(count(centre, 1020, 2020, red), count(turn, 1020, 2020, red));
     EXPECT_EQ(coloured(centre, bl + QPoint(0, -15), bl + QPoint(14, -1)), 0);
     // Every picture of the frame is the list's own: 15 x 15, none blank.
@@ -326,6 +324,6 @@ TEST(MapSelectionTools, OverlaysPaintTheHandlesOverTheBuffer) {
     }
     EXPECT_TRUE(MapFrameIcons::Picture(60).isNull());
     // No selection: nothing over the buffer.
-    f.play(MapTool::Pick, {{Down, 1180, 2120, Qt::LeftButton, {}, Frame}});
-    EXPECT_EQ(f.doc.ComposeOverlay(Frame, white), white);
+    f.play(f.tools.Pick, {{Down, 1180, 2120, Qt::LeftButton, {}, Frame}});
+    EXPECT_EQ(f.tools.Overlay(f.tools.Pick, white), white);
 }
