@@ -19,8 +19,10 @@ set_property(GLOBAL PROPERTY VLM_LOGIC_LIBS "")
 # The libraries and test programs precompile the Qt and standard headers
 # their sources share (cmake/pch/): the logic libraries one, compiled once in
 # vlm_platform and reused by the others, the window libraries another, from
-# vlm_platform_ui (each kind compiles with the same flags and macros). A test
-# program compiles its own, since its macros name its own folders. The
+# vlm_platform_ui, the test programs a third, from vlm_test_pch (each kind
+# compiles with the same flags; vlm_test_pch defines none of the macros that
+# name a test program's own folders, which the header never reads, so the
+# compiler takes the shared one; -Winvalid-pch with -Werror says if not). The
 # header is named relative to the source root, so a clone in another folder
 # compiles the same text; setup.sh sets the compiler cache's sloppiness for
 # precompiled headers.
@@ -33,6 +35,8 @@ function(vlm_pch target header)
     set(_host vlm_platform)
   elseif(header STREQUAL "Widgets.h")
     set(_host vlm_platform_ui)
+  elseif(header STREQUAL "WidgetTests.h")
+    set(_host vlm_test_pch)
   else()
     set(_host ${target})
   endif()

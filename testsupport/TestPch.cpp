@@ -1,0 +1,1 @@
+// Compiles the test programs' precompiled header (see vlm_test_pch).
