@@ -28,33 +28,33 @@ QStringList lines(std::initializer_list<const char*> l) {
 }
 } // namespace
 
-TDM4::TDM4(QObject* parent)
-    : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, QStringLiteral("dm4"))) {
-    setObjectName(QStringLiteral("DM4"));
-    ModuleDatasets& m = *m_datasets;
-    QbBuilding = m.query(QStringLiteral("QbBuilding"),
-                         lines({"Select *", "From Building", "Order By ID_IKN, Address"}));
-    QbBuilding->setKeyFields(QStringLiteral("ID_Building"));
+namespace {
+// The buildings and the rows of the current building, the second owners'
+// cursor, the buildings by key and the building parcel's plan objects.
+void makeBuildingDatasets(TDM4& dm, ModuleDatasets& m) {
+    dm.QbBuilding = m.query(QStringLiteral("QbBuilding"),
+                            lines({"Select *", "From Building", "Order By ID_IKN, Address"}));
+    dm.QbBuilding->setKeyFields(QStringLiteral("ID_Building"));
     auto ofBuilding = [&](const char* name, const char* table, const char* index) {
-        return m.detail(QString::fromLatin1(name), QString::fromLatin1(table), QbBuilding,
+        return m.detail(QString::fromLatin1(name), QString::fromLatin1(table), dm.QbBuilding,
                         QStringLiteral("ID_Building"), QStringLiteral("ID_Building"),
                         QString::fromLatin1(index));
     };
-    TbBuildingLnk = ofBuilding("TbBuildingLnk", "BuildingLnk", "ID_Building;ID_Land");
-    TbBuildingSrv = ofBuilding("TbBuildingSrv", "BuildingSrv", "ID_Building;DateFirst");
-    TbOwner = ofBuilding("TbOwner", "Owner", "ID_Building;DateFirst");
-    TsOwner = ofBuilding("TsOwner", "Owner", "ID_Building;DateFirst");
-    TbOwnerDoc =
-        m.detail(QStringLiteral("TbOwnerDoc"), QStringLiteral("OwnerDoc"), TbOwner,
+    dm.TbBuildingLnk = ofBuilding("TbBuildingLnk", "BuildingLnk", "ID_Building;ID_Land");
+    dm.TbBuildingSrv = ofBuilding("TbBuildingSrv", "BuildingSrv", "ID_Building;DateFirst");
+    dm.TbOwner = ofBuilding("TbOwner", "Owner", "ID_Building;DateFirst");
+    dm.TsOwner = ofBuilding("TsOwner", "Owner", "ID_Building;DateFirst");
+    dm.TbOwnerDoc =
+        m.detail(QStringLiteral("TbOwnerDoc"), QStringLiteral("OwnerDoc"), dm.TbOwner,
                  QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner;DateTake"));
-    TbOwnerLnk =
-        m.detail(QStringLiteral("TbOwnerLnk"), QStringLiteral("OwnerLnk"), TbOwner,
+    dm.TbOwnerLnk =
+        m.detail(QStringLiteral("TbOwnerLnk"), QStringLiteral("OwnerLnk"), dm.TbOwner,
                  QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner"), QStringLiteral("ID_Owner;ID_Code"));
-    TbPledge = ofBuilding("TbPledge", "Pledge", "ID_Building;DateFirst");
-    TbRestriction = ofBuilding("TbRestriction", "Restriction", "ID_Building;DateFirst");
-    QsBuilding =
+    dm.TbPledge = ofBuilding("TbPledge", "Pledge", "ID_Building;DateFirst");
+    dm.TbRestriction = ofBuilding("TbRestriction", "Restriction", "ID_Building;DateFirst");
+    dm.QsBuilding =
         m.query(QStringLiteral("QsBuilding"), lines({"Select *", "From Building", "Order By ID_Building"}));
-    QsPlan = m.query(
+    dm.QsPlan = m.query(
         QStringLiteral("QsPlan"),
         lines({"Select O.IKN || ':' || L.IKN As COLUMN1, L.Name, L.Address, L.Area, L.Floors, L.ID_Land, "
                "L.ID_Object",
@@ -62,26 +62,29 @@ TDM4::TDM4(QObject* parent)
                "Where L.ID_Object = :ID_Object And O.ID_Object = L.ID_Object And L.ID_TypeLand = "
                "T.ID_TypeLand And T.ID_Type >= 8",
                "Order By Name, ID_Land"}));
-    QsPlan->setMasterSource(QbBuilding);
-    QsPlan->setReadOnly(true);
-    QsPlan->setKeyFields(QStringLiteral("ID_Land"));
+    dm.QsPlan->setMasterSource(dm.QbBuilding);
+    dm.QsPlan->setReadOnly(true);
+    dm.QsPlan->setKeyFields(QStringLiteral("ID_Land"));
+}
 
-    // New rows.
-    QbBuilding->OnNewRecord = [](Dataset& d) {
+// New rows' defaults, the owner document's attachment flag, the edit log and
+// the cascading deletes of a building and of an owner.
+void attachBuildingHandlers(TDM4& dm) {
+    dm.QbBuilding->OnNewRecord = [](Dataset& d) {
         d.fieldByName(QStringLiteral("ID_State")).setValue(0);
         d.fieldByName(QStringLiteral("ID_Type")).setValue(0);
     };
-    TbOwner->OnNewRecord = [](Dataset& d) {
+    dm.TbOwner->OnNewRecord = [](Dataset& d) {
         d.fieldByName(QStringLiteral("ID_Type")).setValue(0);
         d.fieldByName(QStringLiteral("ID_TypeOwner")).setValue(1);
         d.fieldByName(QStringLiteral("DateFirst")).setValue(QDateTime(QDate::currentDate(), QTime()));
     };
-    TbOwnerDoc->OnNewRecord = [](Dataset& d) {
+    dm.TbOwnerDoc->OnNewRecord = [](Dataset& d) {
         d.fieldByName(QStringLiteral("DateTake")).setValue(QDateTime(QDate::currentDate(), QTime()));
     };
     // A document with an attached file shows "*".
-    TbOwnerDoc->addCalculatedField(QStringLiteral("Flag"), FieldType::String, 1);
-    TbOwnerDoc->OnCalcFields = [](Dataset& d) {
+    dm.TbOwnerDoc->addCalculatedField(QStringLiteral("Flag"), FieldType::String, 1);
+    dm.TbOwnerDoc->OnCalcFields = [](Dataset& d) {
         d.fieldByName(QStringLiteral("Flag"))
             .setAsString(d.fieldByName(QStringLiteral("AttachDoc")).AsString().contains(QLatin1Char('.'))
                              ? QStringLiteral("*")
@@ -90,95 +93,111 @@ TDM4::TDM4(QObject* parent)
 
     // The edit log: snapshots when editing begins, the kind of post after
     // it, and the deleted rows before they go.
-    QbBuilding->BeforeEdit = [this](Dataset& ds) { BuildingSnapshot = TDM1::RecordTexts(ds); };
-    TbOwner->BeforeEdit = [this](Dataset& ds) { OwnerSnapshot = TDM1::RecordTexts(ds); };
-    chain(QbBuilding->BeforePost,
-          [this](Dataset& d) { BuildingPostState = d.state() == Dataset::State::Insert; });
-    chain(TbOwner->BeforePost, [this](Dataset& d) { OwnerPostState = d.state() == Dataset::State::Insert; });
-    QbBuilding->AfterPost = [this](Dataset&) {
+    dm.QbBuilding->BeforeEdit = [&dm](Dataset& ds) { dm.BuildingSnapshot = TDM1::RecordTexts(ds); };
+    dm.TbOwner->BeforeEdit = [&dm](Dataset& ds) { dm.OwnerSnapshot = TDM1::RecordTexts(ds); };
+    chain(dm.QbBuilding->BeforePost,
+          [&dm](Dataset& d) { dm.BuildingPostState = d.state() == Dataset::State::Insert; });
+    chain(dm.TbOwner->BeforePost,
+          [&dm](Dataset& d) { dm.OwnerPostState = d.state() == Dataset::State::Insert; });
+    dm.QbBuilding->AfterPost = [&dm](Dataset&) {
         if (DM1)
-            DM1->LogEvent(QStringLiteral("building"), BuildingPostState ? 1 : 2);
+            DM1->LogEvent(QStringLiteral("building"), dm.BuildingPostState ? 1 : 2);
     };
-    TbOwner->AfterPost = [this](Dataset&) {
+    dm.TbOwner->AfterPost = [&dm](Dataset&) {
         if (DM1)
-            DM1->LogEvent(QStringLiteral("owner"), OwnerPostState ? 1 : 2);
+            DM1->LogEvent(QStringLiteral("owner"), dm.OwnerPostState ? 1 : 2);
     };
     // A building goes with every row of it, an owner with its links and
     // documents; all within the delete's transaction.
-    QbBuilding->BeforeDelete = [this](Dataset&) {
+    dm.QbBuilding->BeforeDelete = [&dm](Dataset&) {
         if (DM1)
             DM1->LogEvent(QStringLiteral("building"), 3);
-        for (Dataset* ds : {TbBuildingLnk, TbOwner, TbBuildingSrv, TbRestriction, TbPledge})
+        for (Dataset* ds : {dm.TbBuildingLnk, dm.TbOwner, dm.TbBuildingSrv, dm.TbRestriction, dm.TbPledge})
             if (ds->isActive())
                 deleteAll(ds);
     };
-    TbOwner->BeforeDelete = [this](Dataset&) {
+    dm.TbOwner->BeforeDelete = [&dm](Dataset&) {
         if (DM1)
             DM1->LogEvent(QStringLiteral("owner"), 3);
-        for (Dataset* ds : {TbOwnerLnk, TbOwnerDoc})
+        for (Dataset* ds : {dm.TbOwnerLnk, dm.TbOwnerDoc})
             if (ds->isActive())
                 deleteAll(ds);
     };
-    // A new building's barcode: kind 20 under its parcel number's prefix.
-    if (DM1)
-        DM1->BarcodeOnInsert(QbBuilding, QStringLiteral("Building"), QStringLiteral("ID_IKN"),
-                             QStringLiteral("20"));
+}
 
+void makeRegistryInquiry(TDM4& dm, ModuleDatasets& m) {
     // The registry inquiry. The holders and owners are narrowed by the
     // server to the parcel and the building.
-    QiObject = m.query(QStringLiteral("QiObject"), lines({"Select * ", "From Object ", "Where IKN=:sIKN"}));
-    QiUser = m.query(QStringLiteral("QiUser"),
-                     lines({"Select * ", "From UserRec", "Where ID_Object=:ID_Object", "Order by ID_User"}));
-    QiBuilding =
+    dm.QiObject =
+        m.query(QStringLiteral("QiObject"), lines({"Select * ", "From Object ", "Where IKN=:sIKN"}));
+    dm.QiUser =
+        m.query(QStringLiteral("QiUser"),
+                lines({"Select * ", "From UserRec", "Where ID_Object=:ID_Object", "Order by ID_User"}));
+    dm.QiBuilding =
         m.query(QStringLiteral("QiBuilding"),
                 lines({"Select * ", "From Building", "Where ID_Object=:ID_Object", "Order by ID_Building"}));
-    QiOwner =
+    dm.QiOwner =
         m.query(QStringLiteral("QiOwner"),
                 lines({"Select *", "From Owner", "Where ID_Building=:ID_Building", "Order by ID_Owner"}));
-    QiGosAkt = m.query(
+    dm.QiGosAkt = m.query(
         QStringLiteral("QiGosAkt"),
         lines({"Select G.*, L.ID_Object, L.ID_User, L.Address, L.NameUser", "From GosAktLnk L, Gosakt G",
                "Where L.ID_Object=:ID_Object And G.ID_Gosakt=L.ID_Gosakt", "Order by ID_Gosakt, ID_User"}));
-    QiRegCard = m.query(
+    dm.QiRegCard = m.query(
         QStringLiteral("QiRegCard"),
         lines({"Select R.*, L.ID_Object, L.ID_User, L.Address, L.NameUser", "From RegCardLnk L, RegCard R",
                "Where L.ID_Object=:ID_Object And R.ID_RegCard=L.ID_RegCard",
                "Order by ID_RegCard, ID_User"}));
-    QiBookRec = m.query(QStringLiteral("QiBookRec"),
-                        lines({"Select R.*, B.Number As Book_Number", "From BookRec R, BookReg B",
-                               "Where R.ID_Kuatu=:IKN And B.ID_BookReg = R.ID_BookReg",
-                               "Order by Book_Number, Number, ID_BookRec"}));
-    QiLease =
+    dm.QiBookRec = m.query(QStringLiteral("QiBookRec"),
+                           lines({"Select R.*, B.Number As Book_Number", "From BookRec R, BookReg B",
+                                  "Where R.ID_Kuatu=:IKN And B.ID_BookReg = R.ID_BookReg",
+                                  "Order by Book_Number, Number, ID_BookRec"}));
+    dm.QiLease =
         m.query(QStringLiteral("QiLease"),
                 lines({"Select L.*, P.ID_LeasePoly, P.Number As Poly_Number", "From LeasePoly P, Lease L",
                        "Where P.ID_Object=:ID_Object And L.ID_Lease = P.ID_Lease", "Order by ID_LeasePoly"}));
-    QiOrder = m.query(QStringLiteral("QiOrder"),
-                      lines({"Select *", "From [Order]", "Where ID_IKN=:IKN", "Order by ID_Order"}));
-    QiTechDoc = m.query(
+    dm.QiOrder = m.query(QStringLiteral("QiOrder"),
+                         lines({"Select *", "From [Order]", "Where ID_IKN=:IKN", "Order by ID_Order"}));
+    dm.QiTechDoc = m.query(
         QStringLiteral("QiTechDoc"),
         lines({"Select T.*, L.ID_Object, L.ID_User, L.Address, L.NameUser", "From TechDocLnk L, TechDoc T",
                "Where L.ID_Object=:ID_Object And T.ID_TechDoc=L.ID_TechDoc",
                "Order by ID_TechDoc, ID_User"}));
     const std::pair<const char*, Dataset*> inquiry[] = {
-        {"FiObject", QiObject}, {"FiUser", QiUser},       {"FiBuilding", QiBuilding}, {"FiOwner", QiOwner},
-        {"FiGosAkt", QiGosAkt}, {"FiRegCard", QiRegCard}, {"FiBookRec", QiBookRec},   {"FiLease", QiLease},
-        {"FiOrder", QiOrder},   {"FiTechDoc", QiTechDoc}};
+        {"FiObject", dm.QiObject},   {"FiUser", dm.QiUser},     {"FiBuilding", dm.QiBuilding},
+        {"FiOwner", dm.QiOwner},     {"FiGosAkt", dm.QiGosAkt}, {"FiRegCard", dm.QiRegCard},
+        {"FiBookRec", dm.QiBookRec}, {"FiLease", dm.QiLease},   {"FiOrder", dm.QiOrder},
+        {"FiTechDoc", dm.QiTechDoc}};
     for (const auto& [name, ds] : inquiry) {
         ds->setReadOnly(true);
-        if (ds != QiObject)
-            ds->setMasterSource(ds == QiOwner ? QiBuilding : QiObject);
+        if (ds != dm.QiObject)
+            ds->setMasterSource(ds == dm.QiOwner ? dm.QiBuilding : dm.QiObject);
         DatasetRegistry::add(QStringLiteral("dm4"), ds, QString::fromLatin1(name));
     }
-    QiObject->setKeyFields(QStringLiteral("ID_Object"));
-    QiUser->setKeyFields(QStringLiteral("ID_User"));
-    QiBuilding->setKeyFields(QStringLiteral("ID_Building"));
-    QiOwner->setKeyFields(QStringLiteral("ID_Owner"));
-    QiGosAkt->setKeyFields(QStringLiteral("ID_Gosakt;ID_User"));
-    QiRegCard->setKeyFields(QStringLiteral("ID_RegCard;ID_User"));
-    QiBookRec->setKeyFields(QStringLiteral("ID_BookRec"));
-    QiLease->setKeyFields(QStringLiteral("ID_LeasePoly"));
-    QiOrder->setKeyFields(QStringLiteral("ID_Order"));
-    QiTechDoc->setKeyFields(QStringLiteral("ID_TechDoc;ID_User"));
+    dm.QiObject->setKeyFields(QStringLiteral("ID_Object"));
+    dm.QiUser->setKeyFields(QStringLiteral("ID_User"));
+    dm.QiBuilding->setKeyFields(QStringLiteral("ID_Building"));
+    dm.QiOwner->setKeyFields(QStringLiteral("ID_Owner"));
+    dm.QiGosAkt->setKeyFields(QStringLiteral("ID_Gosakt;ID_User"));
+    dm.QiRegCard->setKeyFields(QStringLiteral("ID_RegCard;ID_User"));
+    dm.QiBookRec->setKeyFields(QStringLiteral("ID_BookRec"));
+    dm.QiLease->setKeyFields(QStringLiteral("ID_LeasePoly"));
+    dm.QiOrder->setKeyFields(QStringLiteral("ID_Order"));
+    dm.QiTechDoc->setKeyFields(QStringLiteral("ID_TechDoc;ID_User"));
+}
+} // namespace
+
+TDM4::TDM4(QObject* parent)
+    : QObject(parent), m_datasets(std::make_unique<ModuleDatasets>(this, QStringLiteral("dm4"))) {
+    setObjectName(QStringLiteral("DM4"));
+    ModuleDatasets& m = *m_datasets;
+    makeBuildingDatasets(*this, m);
+    attachBuildingHandlers(*this);
+    // A new building's barcode: kind 20 under its parcel number's prefix.
+    if (DM1)
+        DM1->BarcodeOnInsert(QbBuilding, QStringLiteral("Building"), QStringLiteral("ID_IKN"),
+                             QStringLiteral("20"));
+    makeRegistryInquiry(*this, m);
 
     m.link(LinkedDatasets::QbBuilding, QbBuilding);
     m.link(LinkedDatasets::TbOwner, TbOwner);
