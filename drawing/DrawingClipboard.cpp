@@ -83,17 +83,7 @@ void pasteIntoParcel(const PasteTarget& to, int currentContour, const TArrObject
     DbConnection& c = to.c;
     DrawingSql& sql = to.sql;
     const char* pt = to.t.points;
-    int contour = currentContour;
-    if (!contour) {
-        auto& q = sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"),
-                          {to.idObject});
-        const int number = q.next() ? q.value(0).toInt() + 1 : 1;
-        QSqlDatabase db = c.database();
-        contour = c.dialect()
-                      .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
-                                 {to.idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
-                      .toInt();
-    }
+    const int contour = contourOrNew(c, sql, to.idObject, currentContour);
     for (const TArrPoly& o : objects.Items) {
         double sort = lastSortNumber(sql, to.t, contour);
         double firstSort = 0;

@@ -146,6 +146,19 @@ double nextNoteSortNumber(DrawingSql& sql, int idObject) {
     return q.next() ? std::trunc(q.number(0)) + 1 : 1;
 }
 
+int contourOrNew(DbConnection& c, DrawingSql& sql, int idObject, int current) {
+    if (current)
+        return current;
+    auto& q =
+        sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"), {idObject});
+    const int number = q.next() ? q.value(0).toInt() + 1 : 1;
+    QSqlDatabase db = c.database();
+    return c.dialect()
+        .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
+                   {idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
+        .toInt();
+}
+
 double lastSortNumber(DrawingSql& sql, const LayerTables& t, int parent) {
     auto& q = sql.run(names(t, "SELECT MAX({SortNumber}) FROM {@points} WHERE {@key} = ?"), {parent});
     return q.next() ? std::trunc(q.number(0)) : 0;

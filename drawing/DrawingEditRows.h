@@ -43,6 +43,9 @@ void recalcLayer(DbConnection& c, int layerKind, int parent, int idObject,
 // A new parent row of kinds 1, 2, 9 and 10 with the data module's defaults
 // and the given name.
 int appendParent(DbConnection& c, DrawingSql& sql, int layerKind, int idObject, const QString& name);
+// The contour that receives new rings: the current one, or a new contour
+// numbered after the parcel's last when none is current (current 0).
+int contourOrNew(DbConnection& c, DrawingSql& sql, int idObject, int current);
 // The parcel's next note SortNumber (the largest plus one).
 double nextNoteSortNumber(DrawingSql& sql, int idObject);
 // The integer part of the largest SortNumber under the parent (0 for none).

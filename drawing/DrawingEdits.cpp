@@ -497,17 +497,7 @@ void duplicateIntoParcel(const CopyTarget& to, int currentContour, const QVector
     DbConnection& c = to.c;
     DrawingSql& sql = to.sql;
     const char* pt = to.t.points;
-    int contour = currentContour;
-    if (!contour) {
-        auto& q = sql.run(QStringLiteral("SELECT MAX({Number}) FROM {Polygon} WHERE {ID_Object} = ?"),
-                          {to.idObject});
-        const int number = q.next() ? q.value(0).toInt() + 1 : 1;
-        QSqlDatabase db = c.database();
-        contour = c.dialect()
-                      .insertRow(db, QStringLiteral("Polygon"), {"ID_Object", "ID_Layer", "Number", "Area"},
-                                 {to.idObject, 1, number, 0.0}, QStringLiteral("ID_Polygon"))
-                      .toInt();
-    }
+    const int contour = contourOrNew(c, sql, to.idObject, currentContour);
     double sort = lastSortNumber(sql, to.t, contour);
     int firstKey = 0;
     double firstSort = 0;
