@@ -350,7 +350,7 @@ void installPointTools() {
                 return {};
             return [] {
                 if (DrawVlm)
-                    DrawVlm->Doc.SpeedButton14Click();
+                    DrawVlm->Doc.RecalcParcelMeasures();
             };
         },
         [] {
@@ -378,7 +378,7 @@ void installPointTools() {
                     [] { return DrawVlm ? DrawVlm->Calc.CurrentRow : 1; },
                     [] {
                         if (DrawVlm)
-                            DrawVlm->Doc.SpeedButton14Click();
+                            DrawVlm->Doc.RecalcParcelMeasures();
                     }};
         },
         [] {

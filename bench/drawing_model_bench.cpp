@@ -94,7 +94,7 @@ int run() {
             doc.AutoScaleDone = false;
             QElapsedTimer t;
             t.start();
-            doc.SpeedButton14Click();
+            doc.RecalcParcelMeasures();
             times.push_back(t.nsecsElapsed() / 1e9);
         }
         return median(times);
@@ -115,7 +115,7 @@ int run() {
     move.bindValue(0, largeParcel.ID_Polygon);
     exec(move);
     doc.LoadModel(true);
-    doc.SpeedButton1Click();
+    doc.ComposeParcelPicture();
     QElapsedTimer t;
     t.start();
     doc.UndoRedo(false);

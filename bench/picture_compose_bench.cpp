@@ -106,12 +106,12 @@ int run() {
         rows = p;
         StartData().CurrentScale = QStringLiteral("0");
         doc.AutoScaleDone = false;
-        doc.SpeedButton14Click();
+        doc.RecalcParcelMeasures();
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            doc.SpeedButton1Click();
+            doc.ComposeParcelPicture();
             times.push_back(t.nsecsElapsed() / 1e9);
         }
         return median(times);

@@ -85,7 +85,7 @@ struct Setup : Bench::TempSchema {
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            doc->SpeedButton1Click();
+            doc->ComposeParcelPicture();
             times.push_back(t.nsecsElapsed() / 1e9);
         }
         std::sort(times.begin(), times.end());
@@ -182,7 +182,7 @@ bool neighbours() {
         }
         Bench::commitOrExit(db);
         StartData().CurrentScale = QStringLiteral("500");
-        s.doc->SpeedButton14Click();
+        s.doc->RecalcParcelMeasures();
         s.host.NViewAll = true;
         s.doc->SetViewCentre(false, Y0 + 20, X0 + 20);
         // The first drawing of a parcel also reads the widest shape's width.

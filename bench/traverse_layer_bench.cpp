@@ -98,7 +98,7 @@ struct Setup : Bench::TempSchema {
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
-            doc->SpeedButton1Click();
+            doc->ComposeParcelPicture();
             whole.push_back(t.nsecsElapsed() / 1e9);
             layers.push_back(layerSeconds);
         }

@@ -114,7 +114,6 @@ public:
     // Reads the parcel's layers anew, recalculates areas and distances and
     // composes the picture.
     void RecalcParcelMeasures();
-    void SpeedButton14Click() { RecalcParcelMeasures(); }
 
     // ---- undo store ----
     VlmTypes::THistoryLayer History;
@@ -194,7 +193,6 @@ public:
     // The composition of the parcel picture; until the layers exist only
     // its closing steps.
     void ComposeParcelPicture();
-    void SpeedButton1Click() { ComposeParcelPicture(); }
     void FormActivate();
     // Closing: empties the undo store, releases the pictures read for the
     // notes and closes the second cursors on the parcel's contours.

@@ -102,7 +102,7 @@ void DrawingInteraction::SetObjCursor(int cursor) {
 }
 
 void DrawingInteraction::compose() {
-    Doc.SpeedButton1Click();
+    Doc.ComposeParcelPicture();
 }
 
 void DrawingInteraction::ReloadAndRedraw() {

@@ -162,7 +162,7 @@ void DrawingInteraction::N93Click() {
     Doc.CentreE = Doc.CentreN = 0;
     currentScale() = QStringLiteral("0");
     Doc.AutoScaleDone = false;
-    Doc.SpeedButton14Click();
+    Doc.RecalcParcelMeasures();
 }
 
 void DrawingInteraction::N8Click() {
@@ -324,7 +324,7 @@ void DrawingInteraction::ActionViewNote() {
     if (Doc.HasBoundaryPoints())
         compose();
     else
-        Doc.SpeedButton14Click();
+        Doc.RecalcParcelMeasures();
 }
 
 void DrawingInteraction::ListLayersDblClick(int row, int x) {
@@ -343,7 +343,7 @@ void DrawingInteraction::ListLayersDblClick(int row, int x) {
         DrawingDocument& doc;
         ~Recalc() noexcept(false) {
             if (!std::uncaught_exceptions())
-                doc.SpeedButton14Click();
+                doc.RecalcParcelMeasures();
         }
     } recalc{Doc};
     if (r.Key == EditorHost::RowTraverse) {

@@ -53,7 +53,7 @@ VLM_BOTH_BACKENDS(TraverseLayer, DrawsTheProjectOfTheScheme, DrawDb& t) {
     t.doc->CentreE = E0;
     t.doc->CentreN = N0;
     EXPECT_FALSE(scheme.Exists());
-    t.doc->SpeedButton1Click();
+    t.doc->ComposeParcelPicture();
     EXPECT_TRUE(scheme.Exists()) << "the layer made the scheme";
     ASSERT_EQ(scheme.Objects().size(), 2) << "fixed point A and the traverse line";
     std::set<QString> names;
