@@ -373,7 +373,7 @@ void installPointTools() {
                     },
                     [] {
                         if (DrawVlm)
-                            DrawVlm->Calc.N69Click();
+                            DrawVlm->Calc.RedrawTableOverlay();
                     },
                     [] { return DrawVlm ? DrawVlm->Calc.CurrentRow : 1; },
                     [] {

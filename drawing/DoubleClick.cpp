@@ -53,7 +53,7 @@ void DrawingDoubleClick::VlmImageDblClick() {
         in.ActionCancelObjectEnabled = false;
         in.ActionDeleteLastPointEnabled = false;
         in.PickedPoints.clear();
-        in.Host.Table->N69Click();
+        in.Host.Table->RedrawTableOverlay();
         return;
     case DrawingInteraction::TbEdit: {
         if (!in.NEditPoints)

@@ -161,7 +161,7 @@ void DrawingDocument::PasteFromClipboard() {
         runEdit([&] {
             pasteIntoCalcTable(*this, objects);
             LoadModel(true);
-            Host.Table->N69Click();
+            Host.Table->RedrawTableOverlay();
             PushUndoSnapshot();
         });
         return;

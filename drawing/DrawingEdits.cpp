@@ -179,7 +179,7 @@ void DrawingDocument::InsertVertex(int Row, int Index, double Y, double X, doubl
             InsertCalcRow(gridRow, Before, X, Y, 0);
             if (Recalc) {
                 LoadModel(true);
-                Host.Table->N69Click();
+                Host.Table->RedrawTableOverlay();
                 PushUndoSnapshot();
             }
         });
@@ -277,7 +277,7 @@ void DrawingDocument::MoveVertex(int Row, int Index, double Y, double X, double 
             }
             if (Recompose) {
                 RecalcObject(Row);
-                Host.Table->N69Click();
+                Host.Table->RedrawTableOverlay();
                 PushUndoSnapshot();
             }
         });
@@ -378,7 +378,7 @@ void DrawingDocument::ReverseSelected() {
         refreshDatasets();
         LoadModel(true);
         if (table) {
-            Host.Table->N69Click();
+            Host.Table->RedrawTableOverlay();
             PushUndoSnapshot();
         } else {
             ComposeParcelPicture();
@@ -606,7 +606,7 @@ void DrawingDocument::DuplicateSelected() {
         runEdit([&] {
             copyIntoCalcTable(*this, objects);
             LoadModel(true);
-            Host.Table->N69Click();
+            Host.Table->RedrawTableOverlay();
             PushUndoSnapshot();
         });
         return;

@@ -51,7 +51,7 @@ void DrawingDocument::StoreDrawnObject(int layerKind, const QVector<QPointF>& po
                 ++row;
             }
             LoadModel(true);
-            Host.Table->N69Click();
+            Host.Table->RedrawTableOverlay();
         });
         return;
     }

@@ -453,7 +453,7 @@ void DrawingInteraction::FormShow() {
     ActionCancelObjectEnabled = ActionDeleteLastPointEnabled = false;
     if (Overlays)
         Overlays->ResetOverlay();
-    Host.Table->N69Click();
+    Host.Table->RedrawTableOverlay();
 }
 
 void DrawingInteraction::FormActivate() {

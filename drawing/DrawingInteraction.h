@@ -232,7 +232,7 @@ public:
     void ReloadAndRedraw();
 
     // The first part of the calculation table's overlay (the host's
-    // N69Click until that table connects its own): TableImage anew, as large
+    // RedrawTableOverlay until that table connects its own): TableImage anew, as large
     // as VlmImage, with the points being entered.
     std::shared_ptr<VectorPicture> TableImage;
     std::shared_ptr<VectorPicture> EnteredPointsPicture() const;
@@ -277,7 +277,7 @@ private:
     class EnteredPointsTable final : public CalcTableService {
     public:
         explicit EnteredPointsTable(DrawingInteraction& in) : In(in) {}
-        void N69Click() override { In.DrawEnteredPoints(); }
+        void RedrawTableOverlay() override { In.DrawEnteredPoints(); }
 
     private:
         DrawingInteraction& In;

@@ -59,7 +59,7 @@ void DrawingInteraction::N154Click() {
         ~Finally() {
             if (!open) {
                 d.PickedPoints.clear();
-                d.Host.Table->N69Click();
+                d.Host.Table->RedrawTableOverlay();
             }
             d.MenuShown = false;
             d.ActionCancelObjectEnabled = d.ActionDeleteLastPointEnabled = d.DrawingActive;
@@ -97,7 +97,7 @@ void DrawingInteraction::N153Click() {
             StartE = PickedPoints.back()[1];
             StartSet = true;
         }
-        Host.Table->N69Click();
+        Host.Table->RedrawTableOverlay();
         ActionCancelObjectEnabled = ActionDeleteLastPointEnabled = DrawingActive;
         MenuShown = false;
         if (Overlays)

@@ -57,7 +57,7 @@ class CalcTableService {
 public:
     virtual ~CalcTableService() = default;
     // The table's overlay ("Прорисовка просчитаных координат").
-    virtual void N69Click() {}
+    virtual void RedrawTableOverlay() {}
     // The construction tool's pick at (easting, northing) with the hit
     // under it.
     virtual void ConstructionPick(double /*E*/, double /*N*/, const VlmTypes::TSelObjectItem& /*hit*/) {}

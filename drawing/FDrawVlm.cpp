@@ -106,7 +106,7 @@ TDrawVlm::TDrawVlm() {
     Interaction.Overlays = &Overlays;
     // Every composition redraws the overlay of the points being entered:
     // once an object is stored, its points leave the screen with it.
-    Composer.N69Click = [this] { Host.Table->N69Click(); };
+    Composer.RedrawTableOverlay = [this] { Host.Table->RedrawTableOverlay(); };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -516,8 +516,8 @@ void TDrawVlm::buildMenus() {
     QMenu* table = menuBar()->addMenu(QStringLiteral("Таблица расчётов"));
     table->setObjectName(QStringLiteral("NCalcTable"));
     action(
-        "N69", QStringLiteral("Прорисовка просчитаных координат"), [this] { Host.Table->N69Click(); },
-        QKeySequence(QStringLiteral("Ctrl+D")), table);
+        "N69", QStringLiteral("Прорисовка просчитаных координат"),
+        [this] { Host.Table->RedrawTableOverlay(); }, QKeySequence(QStringLiteral("Ctrl+D")), table);
 }
 
 void TDrawVlm::buildPrintMenus() {

@@ -268,8 +268,8 @@ void PictureComposer::drawOverlays() {
     // 28. Overlays.
     EditorHost& h = Doc.Host;
     h.Picture->DrawVertexMarkers(-1, -1);
-    if (N69Click)
-        N69Click();
+    if (RedrawTableOverlay)
+        RedrawTableOverlay();
     if (h.CurrentVertex.Active && h.CurrentVertex.Object < Doc.Model.Items.size())
         h.Picture->DrawVertexMarkers(h.CurrentVertex.Object, h.CurrentVertex.Index);
     if (!Doc.Selection.Items.isEmpty() && DrawSelectionFrame)

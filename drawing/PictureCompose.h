@@ -65,7 +65,7 @@ public:
     Layer DrawRestrictions;   // row "ограничения"
     Layer DrawTraverseLayer;  // nShowGeoLine and row "теодолитный ход"
     Layer DrawTraversePoints; // not nShowGeoLine and row "теодолитный ход"
-    std::function<void()> N69Click;
+    std::function<void()> RedrawTableOverlay;
     std::function<void()> DrawSelectionFrame;
     std::function<void()> DrawSelectedLabels;
     std::function<void()> SaveWindowImage;

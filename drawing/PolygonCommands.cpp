@@ -46,7 +46,7 @@ bool PolygonCommands::ask(const QString& caption, QString& text) {
 }
 
 void PolygonCommands::n69() {
-    Doc.Host.Table->N69Click();
+    Doc.Host.Table->RedrawTableOverlay();
 }
 
 void PolygonCommands::choose(const char* item) {

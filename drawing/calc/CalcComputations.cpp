@@ -79,7 +79,7 @@ void CalcTableCommands::N58Click() {
                         MbYes | MbNo) == MbYes)
         clearKeepingBoxes();
     else
-        N69Click();
+        RedrawTableOverlay();
 }
 
 void CalcTableCommands::N75Click() {
@@ -100,7 +100,7 @@ void CalcTableCommands::N75Click() {
         cell(2, 7) = Precision::RoundByPrecisionText(x.Point.Y, Precision::Coordinates, 0, p);
         cell(2, 8) = Precision::RoundByPrecisionText(x.Point.H, Precision::Coordinates, 0, p);
     }
-    N69Click();
+    RedrawTableOverlay();
     Doc.RecalcParcelMeasures();
 }
 
@@ -118,7 +118,7 @@ void CalcTableCommands::N28Click() {
     cell(r + 2, 6) = full(s2.X - (s1.X - t1.X));
     cell(r + 2, 7) = full(s2.Y - (s1.Y - t1.Y));
     cell(r + 2, 8) = full(s2.H - (s1.H - t1.H));
-    N69Click();
+    RedrawTableOverlay();
     Doc.RecalcParcelMeasures();
 }
 
@@ -169,7 +169,7 @@ void CalcTableCommands::N74Click() {
     for (int r = 2; r <= 3; ++r)
         for (int col = 1; col <= 11; ++col)
             cell(r, col).clear();
-    N69Click();
+    RedrawTableOverlay();
     Doc.RecalcParcelMeasures();
 }
 
@@ -211,7 +211,7 @@ void CalcTableCommands::N56Click() {
         if (!current.isNull())
             points->locate(QStringLiteral("ID_Point"), current);
     }
-    N69Click();
+    RedrawTableOverlay();
     Doc.RecalcParcelMeasures();
 }
 
@@ -223,5 +223,5 @@ void CalcTableCommands::N147Click() {
                    [&](int step, const TArrPoint& p) { (step == 0 ? first : second) = p; }))
         return;
     DrawingLinks::CalcRotatePoints(first, second);
-    N69Click();
+    RedrawTableOverlay();
 }

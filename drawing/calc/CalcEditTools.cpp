@@ -99,7 +99,7 @@ void CalcTableCommands::toolTransform(bool byKey) {
         RotateByPoints(p1, p2, nullptr, nullptr);
     }
     Doc.LoadModel(true);
-    N69Click();
+    RedrawTableOverlay();
 }
 
 void CalcTableCommands::toolSecant() {

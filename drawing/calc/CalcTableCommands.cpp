@@ -260,7 +260,7 @@ std::shared_ptr<VectorPicture> CalcTableCommands::TablePicture() {
     return picture;
 }
 
-void CalcTableCommands::N69Click() {
+void CalcTableCommands::RedrawTableOverlay() {
     Ui.TableImage = TablePicture();
     if (Ui.Overlays)
         Ui.Overlays->TableImage = Ui.TableImage;
@@ -341,7 +341,7 @@ void CalcTableCommands::N68Click() {
     CurrentCol = 1;
     if (PickedHits.empty())
         Boxes.fill(QString());
-    N69Click();
+    RedrawTableOverlay();
     Doc.LoadModel(true);
     Ui.EditHit = TSelObjectItem();
     Ui.EditHit.ObjectIndex = Ui.EditHit.VertexIndex = -1;
@@ -354,7 +354,7 @@ void CalcTableCommands::N68Click() {
 void CalcTableCommands::StringGrid1SetEditText(int row, int col, const QString& text) {
     if (row >= 1 && row < int(Host.StringGrid1.size()) && col >= 1 && col < EditorHost::GridColumns)
         cell(row, col) = text;
-    N69Click();
+    RedrawTableOverlay();
     const auto& grid = Host.StringGrid1;
     auto set = [](const QString& s) { return !s.trimmed().isEmpty(); };
     if (set(Boxes[0]) && set(Boxes[1]) && set(Boxes[3]) && set(Boxes[4]) && set(grid[1][6]) &&
@@ -450,5 +450,5 @@ void CalcTableCommands::WriteBlock(const std::vector<TCalcPoint>& points, bool f
         ++row;
     }
     Doc.LoadModel(true);
-    N69Click();
+    RedrawTableOverlay();
 }

@@ -80,7 +80,7 @@ public:
 
     // ---- table commands ----
     void N66Click();
-    void N69Click() override;
+    void RedrawTableOverlay() override;
     // The overlay from the table alone (N66 and the drawing, nothing read
     // from the database).
     std::shared_ptr<VectorPicture> TablePicture();

@@ -177,7 +177,7 @@ void CalcTablePanel::buildPanel() {
                 const QSignalBlocker block(header);
                 header->moveSection(newVisual, oldVisual);
                 Model->MoveRow(oldVisual, newVisual);
-                CommandGuard::run([this] { Window.Calc.N69Click(); });
+                CommandGuard::run([this] { Window.Calc.RedrawTableOverlay(); });
             });
     connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [&calc](const QModelIndex& current) {
@@ -310,7 +310,8 @@ void CalcTablePanel::buildMenus() {
     // The overlay item of the window draws through the table now; its twin
     // sits in the popup.
     command(
-        "N83", QStringLiteral("Прорисовка просчитаных координат"), [&c] { c.N69Click(); }, PopupMenu2);
+        "N83", QStringLiteral("Прорисовка просчитаных координат"), [&c] { c.RedrawTableOverlay(); },
+        PopupMenu2);
     for (const Item& i : items) {
         auto run = [&c, f = i.run] { (c.*f)(); };
         if (*i.name) {

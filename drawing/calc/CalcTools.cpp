@@ -89,14 +89,14 @@ void CalcTableCommands::NEditPointsClick() {
     PickedHits.clear();
     Ui.PickedCount = 0;
     Ui.ActionCancelObjectEnabled = Ui.ActionDeleteLastPointEnabled = false;
-    N69Click();
+    RedrawTableOverlay();
 }
 
 void CalcTableCommands::endRun() {
     Ui.PickedCount = 0;
     PickedHits.clear();
     Ui.ActionCancelObjectEnabled = Ui.ActionDeleteLastPointEnabled = false;
-    N69Click();
+    RedrawTableOverlay();
 }
 
 void CalcTableCommands::ConstructionPick(double E, double N, const TSelObjectItem& hit) {
@@ -119,7 +119,7 @@ void CalcTableCommands::ConstructionPick(double E, double N, const TSelObjectIte
     }
     ++Ui.PickedCount;
     PickedHits.push_back(hit);
-    N69Click();
+    RedrawTableOverlay();
     if (Ui.PickedCount == tool->Picks) {
         const QString running = Tool;
         // Every tool but the adjacency vector ends the run, whatever its
@@ -180,7 +180,7 @@ void CalcTableCommands::DeleteLastPick() {
     }
     --Ui.PickedCount;
     PickedHits.pop_back();
-    N69Click();
+    RedrawTableOverlay();
 }
 
 // ---- prompts ----
@@ -206,7 +206,7 @@ void CalcTableCommands::toolPolar() {
                         MbYes | MbNo) == MbYes)
         N68Click();
     else
-        N69Click();
+        RedrawTableOverlay();
 }
 
 void CalcTableCommands::toolIntersect() {

@@ -260,13 +260,13 @@ VLM_BOTH_BACKENDS(DrawingClipboard, PasteIntoTheTable, DrawDb& t) {
             grid[size_t(r)][6] = QStringLiteral("1");
         t.doc->LoadModel(true);
         setClipboard(c.text);
-        const int before = services.count("N69Click");
+        const int before = services.count("RedrawTableOverlay");
         t.doc->PasteFromClipboard();
         QStringList column6;
         for (int r = 2; r < 2 + c.column6.size(); ++r)
             column6 << grid[size_t(r)][6];
         EXPECT_EQ(column6, c.column6);
-        EXPECT_EQ(services.count("N69Click"), before + 1);
+        EXPECT_EQ(services.count("RedrawTableOverlay"), before + 1);
     }
     EXPECT_EQ(grid[2][7], QStringLiteral("1234,5"));
     EXPECT_EQ(grid[2][8], QStringLiteral("2,5"));

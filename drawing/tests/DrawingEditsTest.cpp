@@ -252,14 +252,14 @@ VLM_BOTH_BACKENDS(DrawingEdits, TableVertexEdits, DrawDb& t) {
     EXPECT_EQ(grid[2][6], QStringLiteral("5432,123"));
     EXPECT_EQ(grid[2][7], QStringLiteral("1234,5"));
     EXPECT_EQ(grid[3][6], QStringLiteral("20"));
-    EXPECT_EQ(services.count("N69Click"), 1);
+    EXPECT_EQ(services.count("RedrawTableOverlay"), 1);
     EXPECT_EQ(t.doc->Model.Items[indexOf(t, LayerCalcTable)].Points.size(), 4);
 
     t.doc->MoveVertex(indexOf(t, LayerCalcTable), 1, 7.25, 8.123456, 2.5, true);
     EXPECT_EQ(grid[3][6], QStringLiteral("8,123"));
     EXPECT_EQ(grid[3][7], QStringLiteral("7,25"));
     EXPECT_EQ(grid[3][8], QStringLiteral("2,5"));
-    EXPECT_EQ(services.count("N69Click"), 2);
+    EXPECT_EQ(services.count("RedrawTableOverlay"), 2);
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 2);
 
     t.doc->DeleteVertex(indexOf(t, LayerCalcTable), 0);
@@ -419,7 +419,7 @@ VLM_BOTH_BACKENDS(DrawingEdits, ReverseTableObjectsInFullPrecision, DrawDb& t) {
     EXPECT_EQ(grid[4][8], QStringLiteral("0,5"));
     EXPECT_EQ(grid[3][8], QStringLiteral("0"));
     EXPECT_EQ(grid[2][12], QStringLiteral("7")); // names stay
-    EXPECT_EQ(services.count("N69Click"), 1);
+    EXPECT_EQ(services.count("RedrawTableOverlay"), 1);
     EXPECT_EQ(int(t.doc->History.Steps.size()), steps + 1);
 }
 
@@ -634,7 +634,7 @@ VLM_BOTH_BACKENDS(DrawingEdits, DuplicateIntoTheTable, DrawDb& t) {
         EXPECT_EQ(grid[first + 3][6], QString());
         EXPECT_EQ(int(t.doc->History.Steps.size()), std::min(steps + 1, 10));
     }
-    EXPECT_EQ(services.count("N69Click"), 2);
+    EXPECT_EQ(services.count("RedrawTableOverlay"), 2);
 }
 
 VLM_BOTH_BACKENDS(DrawingEdits, RefusedSelectionEditsAddNoStep, DrawDb& t) {

@@ -198,7 +198,7 @@ VLM_BOTH_BACKENDS(Compose, OverlaysFollowThePicture, DrawDb& t) {
     RecordingEditorServices services;
     services.InstallIn(t.host.Picture);
     std::vector<std::string>& calls = services.Calls;
-    c.pc->N69Click = [&calls] { calls.push_back("table"); };
+    c.pc->RedrawTableOverlay = [&calls] { calls.push_back("table"); };
     c.pc->DrawSelectionFrame = [&calls] { calls.push_back("frame"); };
     c.pc->DrawSelectedLabels = [&calls] { calls.push_back("labels"); };
     c.pc->SaveWindowImage = [&calls] { calls.push_back("save"); };

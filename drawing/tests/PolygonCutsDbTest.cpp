@@ -205,7 +205,7 @@ VLM_BOTH_BACKENDS(Secant, CutsOfSelectedObjects, DrawDb& t) {
     services.InstallIn(t.host.Table);
     c.ops.nSecantClick();
     EXPECT_EQ(t.host.StringGrid1, before);
-    EXPECT_EQ(services.count("N69Click"), 1);
+    EXPECT_EQ(services.count("RedrawTableOverlay"), 1);
 }
 
 VLM_BOTH_BACKENDS(Secant, PlanContourCutInTwo, DrawDb& t) {

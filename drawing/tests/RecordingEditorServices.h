@@ -12,7 +12,7 @@
 #include <vector>
 
 // Every service of the editor window in one fake that writes down each call
-// as its name and arguments ("N69Click", "DrawVertexMarkers -1 -1",
+// as its name and arguments ("RedrawTableOverlay", "DrawVertexMarkers -1 -1",
 // "TNewPlan 12 Edit"), so that a test asserts on what the model asked and in
 // which order. Installed in front of a slot, it passes each call on to the
 // part installed there before (a real composer, say) after recording it. A
@@ -108,10 +108,10 @@ public:
             return Size;
         return NextNotes ? NextNotes->PictureSize(object) : std::nullopt;
     }
-    void N69Click() override {
-        record("N69Click");
-        if (NextTable && !Held.count("N69Click"))
-            NextTable->N69Click();
+    void RedrawTableOverlay() override {
+        record("RedrawTableOverlay");
+        if (NextTable && !Held.count("RedrawTableOverlay"))
+            NextTable->RedrawTableOverlay();
     }
     void ConstructionPick(double E, double N, const VlmTypes::TSelObjectItem& hit) override {
         record("ConstructionPick", E, N, hit.ObjectIndex, hit.VertexIndex);

@@ -63,7 +63,7 @@ void DrawTool::enterPoint(int X, int Y, double E, double N) {
             In.RulerLength +=
                 std::hypot(points[n - 1][0] - points[n - 2][0], points[n - 1][1] - points[n - 2][1]);
     }
-    In.Host.Table->N69Click();
+    In.Host.Table->RedrawTableOverlay();
     if (In.Overlays)
         In.Overlays->SaveWindowImage();
     AnchorX = In.CursorX = X;
@@ -185,7 +185,7 @@ void RulerTool::cancel() {
     In.DrawingActive = In.Tracking = In.MenuShown = false;
     In.ActionCancelObjectEnabled = In.ActionDeleteLastPointEnabled = false;
     In.PickedPoints.clear();
-    In.Host.Table->N69Click();
+    In.Host.Table->RedrawTableOverlay();
     if (In.Overlays)
         In.Overlays->SaveWindowImage();
 }

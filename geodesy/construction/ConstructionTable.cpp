@@ -22,7 +22,7 @@ void Draw(const Link& link) {
     if (link.Draw)
         link.Draw();
     else if (link.Host)
-        link.Host->Table->N69Click();
+        link.Host->Table->RedrawTableOverlay();
 }
 
 QString Cell(const Link& link, int row, int col) {

@@ -219,6 +219,6 @@ void FillCalcTable(EditorHost& host, const QVector<VlmTypes::TVlmObjPoint>& poin
         cells[7] = VlmFunctions::FloatToStrLocale(p.Y);
         cells[8] = VlmFunctions::FloatToStrLocale(p.Z);
     }
-    host.Table->N69Click();
+    host.Table->RedrawTableOverlay();
 }
 } // namespace CoordinateCommands

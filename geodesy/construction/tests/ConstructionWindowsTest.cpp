@@ -192,7 +192,7 @@ VLM_BOTH_BACKENDS(ConstructionWindows, SecantAndBuffer, DbKind kind) {
     EXPECT_EQ(links.cell(3, 6), QStringLiteral("46"));
     EXPECT_EQ(links.cell(3, 7), QStringLiteral("110"));
     EXPECT_TRUE(links.cell(5, 6).isEmpty());
-    EXPECT_EQ(links.table.count("N69Click"), 1);
+    EXPECT_EQ(links.table.count("RedrawTableOverlay"), 1);
 
     // The buffer once round the ring at 1 m stays open until cancelled.
     runner.expect("CalcBuffer", [&](QDialog* d) {

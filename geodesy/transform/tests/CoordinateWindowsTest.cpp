@@ -156,7 +156,7 @@ TEST(CoordinateWindows, RotationComputedIntoTheTableAndWritten) {
         w->LY2->setText(QStringLiteral("200"));
         w->ED2->setText(QStringLiteral("90"));
         w->SpeedButton2->click();
-        EXPECT_EQ(table.count("N69Click"), 1);
+        EXPECT_EQ(table.count("RedrawTableOverlay"), 1);
         EXPECT_EQ(links.host.StringGrid1[900][6], QString());
         EXPECT_EQ(links.host.StringGrid1[1][6], QString());
         EXPECT_EQ(links.host.StringGrid1[3][6], QStringLiteral("100"));
