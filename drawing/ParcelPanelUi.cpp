@@ -197,25 +197,27 @@ void ParcelPanel::buildMenus() {
 
     // "Участок".
     on(
-        "N106", "Изменить параметры участка", [&r] { r.N106Click(); }, parcel, "Ctrl+P");
+        "N106", "Изменить параметры участка", [&r] { r.EditParcelCard(); }, parcel, "Ctrl+P");
     on(
-        "N108", "Изменить параметры владельца", [&r] { r.N108Click(); }, parcel, "Alt+P");
+        "N108", "Изменить параметры владельца", [&r] { r.EditHolderCard(); }, parcel, "Alt+P");
     parcel->addSeparator();
     on(
-        "N63", "Переход на предшествующий по списку", [&r] { r.N63Click(); }, parcel, "Ctrl+Left");
+        "N63", "Переход на предшествующий по списку", [&r] { r.PriorParcel(); }, parcel, "Ctrl+Left");
     on(
-        "N64", "Переход на следующий по списку", [&r] { r.N64Click(); }, parcel, "Ctrl+Right");
+        "N64", "Переход на следующий по списку", [&r] { r.NextParcel(); }, parcel, "Ctrl+Right");
     on(
-        "N84", "Переход на предшествующий помеченный участок", [&r] { r.N84Click(); }, parcel, "Alt+Left");
+        "N84", "Переход на предшествующий помеченный участок", [&r] { r.PriorMarkedParcel(); }, parcel,
+        "Alt+Left");
     on(
-        "N85", "Переход на следующий помеченный участок ", [&r] { r.N85Click(); }, parcel, "Alt+Right");
+        "N85", "Переход на следующий помеченный участок ", [&r] { r.NextMarkedParcel(); }, parcel,
+        "Alt+Right");
     on(
-        "N12", "Перейти на участок из списка", [&r] { r.N12Click(); }, parcel, "Ctrl+F");
+        "N12", "Перейти на участок из списка", [&r] { r.ParcelFromList(); }, parcel, "Ctrl+F");
     parcel->addSeparator();
     on(
-        "N120", "Изменить список условных объектов и обозначений", [&r] { r.N120Click(); }, parcel);
+        "N120", "Изменить список условных объектов и обозначений", [&r] { r.EditAnnotations(); }, parcel);
     on(
-        "N15", "Изменить список стороннего землепользования", [&r] { r.N15Click(); }, parcel);
+        "N15", "Изменить список стороннего землепользования", [&r] { r.EditOtherLandUse(); }, parcel);
     on(
         "N194", "Установки системы",
         [] {
@@ -228,19 +230,19 @@ void ParcelPanel::buildMenus() {
 
     // "Координаты" and the point grid's popup.
     on(
-        "N103", "Создать", [&r] { r.N103Click(); }, points);
+        "N103", "Создать", [&r] { r.NewPoint(); }, points);
     on(
-        "N104", "Изменить", [&r] { r.N104Click(); }, points);
+        "N104", "Изменить", [&r] { r.EditPoint(); }, points);
     on(
-        "N105", "Удалить", [&r] { r.N105Click(); }, points);
+        "N105", "Удалить", [&r] { r.DeletePoints(); }, points);
     on(
-        "N187", "Перенумерация и замыкание координат", [&r] { r.N187Click(); }, points);
+        "N187", "Перенумерация и замыкание координат", [&r] { r.RenumberAndClosePoints(); }, points);
     points->addSeparator();
     on(
-        "N79", "Импорт из Pts, Txt, Dbf, Sdr, Wor, Art, Xyz, In4, I15, Gbd, Cat", [&r] { r.N79Click(); },
-        points, "Ctrl+Q");
+        "N79", "Импорт из Pts, Txt, Dbf, Sdr, Wor, Art, Xyz, In4, I15, Gbd, Cat",
+        [&r] { r.ImportContourPoints(); }, points, "Ctrl+Q");
     on(
-        "N80", "Преобразование координат", [&r] { r.N80Click(); }, points, "Ctrl+Z");
+        "N80", "Преобразование координат", [&r] { r.TransformContourPoints(); }, points, "Ctrl+Z");
     // The view on the current point, and back to the default view.
     on(
         "N1", "Просмотр текущей координаты в центре экрана", [this] { Window.Interaction.N8Click(); },
@@ -290,22 +292,23 @@ void ParcelPanel::buildMenus() {
         "N135", "Добавить текущую координату в окно импорта данных", [&g] { g.N135Click(); }, points);
     PopupMenu1->addSeparator();
     on(
-        "N30", "Создать", [&r] { r.N103Click(); }, PopupMenu1);
+        "N30", "Создать", [&r] { r.NewPoint(); }, PopupMenu1);
     on(
-        "N101", "Изменить", [&r] { r.N104Click(); }, PopupMenu1, "Ctrl+E");
+        "N101", "Изменить", [&r] { r.EditPoint(); }, PopupMenu1, "Ctrl+E");
     gridKey(
-        "nTableDelete", "Удалить", [&r] { r.N105Click(); }, "Ctrl+Del");
+        "nTableDelete", "Удалить", [&r] { r.DeletePoints(); }, "Ctrl+Del");
     on(
-        "nResortAndClose", "Перенумерация и замыкание координат", [&r] { r.N187Click(); }, PopupMenu1);
+        "nResortAndClose", "Перенумерация и замыкание координат", [&r] { r.RenumberAndClosePoints(); },
+        PopupMenu1);
     PopupMenu1->addSeparator();
     on(
-        "N142", "Пометить все координаты", [&r] { r.N142Click(); }, PopupMenu1);
+        "N142", "Пометить все координаты", [&r] { r.MarkAllPoints(); }, PopupMenu1);
     on(
-        "N143", "Пометить текущую", [&r] { r.N143Click(); }, PopupMenu1, "Ctrl+B");
+        "N143", "Пометить текущую", [&r] { r.TogglePointMark(); }, PopupMenu1, "Ctrl+B");
     on(
-        "N144", "Убрать все пометки", [&r] { r.N144Click(); }, PopupMenu1);
+        "N144", "Убрать все пометки", [&r] { r.UnmarkAllPoints(); }, PopupMenu1);
     on(
-        "N40", "Вид условного обозначения точки", [&r] { r.N40Click(); }, PopupMenu1);
+        "N40", "Вид условного обозначения точки", [&r] { r.ChoosePointSymbol(); }, PopupMenu1);
 
     // The contour tabs' popup, the adjacency grid's popup, the picture's.
     on(
@@ -330,14 +333,14 @@ void ParcelPanel::buildMenus() {
     on("MenuItem4", "Изменить", onVectors(&ParcelRecords::tbMainEditClick), pMenuVector);
     on("MenuItem2", "Удалить", onVectors(&ParcelRecords::tbMainDeleteClick), pMenuVector);
     on(
-        "N117", "создать новую точку", [&r] { r.N117Click(); }, Window.PopupScreen);
+        "N117", "создать новую точку", [&r] { r.NewPointOnScreen(); }, Window.PopupScreen);
     on(
         "NSelectPolygon", "выбрать участок", [&r] { r.NSelectPolygonClick(); }, Window.PMenuPick);
     ContourCommands& c = Contours;
     on(
         "N243", "Автоматическое сближение участков", [&c] { c.N243Click(); }, parcel, "Ctrl+S");
     on(
-        "N43", "Преобразование координат по ключу перевода", [&r] { r.N43Click(); }, calc);
+        "N43", "Преобразование координат по ключу перевода", [&r] { r.ShiftContourPointsByKey(); }, calc);
     on(
         "N41", "Преобразование привязок в вырезки", [&c] { c.N41Click(); }, calc);
     on(
@@ -373,13 +376,13 @@ void ParcelPanel::buildMenus() {
             void (ParcelRecords::*run)();
         };
         for (const B& b :
-             {B{"ToolButton6", "Переход на предшествующий по списку", "◀", &ParcelRecords::N63Click},
-              B{"ToolButton7", "Переход на следующий по списку", "▶", &ParcelRecords::N64Click},
+             {B{"ToolButton6", "Переход на предшествующий по списку", "◀", &ParcelRecords::PriorParcel},
+              B{"ToolButton7", "Переход на следующий по списку", "▶", &ParcelRecords::NextParcel},
               B{"ToolButton10", "Переход на предшествующий помеченный участок", "◀ помеч.",
-                &ParcelRecords::N84Click},
+                &ParcelRecords::PriorMarkedParcel},
               B{"ToolButton11", "Переход на следующий помеченный участок ", "▶ помеч.",
-                &ParcelRecords::N85Click},
-              B{"ToolButton9", "Перейти на участок из списка", "Из списка", &ParcelRecords::N12Click},
+                &ParcelRecords::NextMarkedParcel},
+              B{"ToolButton9", "Перейти на участок из списка", "Из списка", &ParcelRecords::ParcelFromList},
               B{"tbMainAppen", "Создать новую запись", "Создать", &ParcelRecords::tbMainAppenClick},
               B{"tbMainEdit", "Изменить текущую запись", "Изменить", &ParcelRecords::tbMainEditClick},
               B{"tbMainDelete", "Удалить текущую запись", "Удалить", &ParcelRecords::tbMainDeleteClick}}) {

@@ -112,7 +112,7 @@ QString ParcelRecords::DeletePointQuestion(const Dataset& points) {
            QStringLiteral(" ?");
 }
 
-void ParcelRecords::N103Click() {
+void ParcelRecords::NewPoint() {
     if (!hasRows(DM1->QbObject) || !ShowCard)
         return;
     requireEditPoints();
@@ -124,7 +124,7 @@ void ParcelRecords::N103Click() {
         DM1->TbPoint->cancel();
 }
 
-void ParcelRecords::N104Click() {
+void ParcelRecords::EditPoint() {
     Dataset* points = DM1->TbPoint;
     if (!hasRows(points) || !ShowCard)
         return;
@@ -136,7 +136,7 @@ void ParcelRecords::N104Click() {
         points->cancel();
 }
 
-void ParcelRecords::N105Click() {
+void ParcelRecords::DeletePoints() {
     Dataset* points = DM1->TbPoint;
     if (!hasRows(points))
         return;
@@ -161,7 +161,7 @@ void ParcelRecords::N105Click() {
     Recalculate();
 }
 
-void ParcelRecords::N187Click() {
+void ParcelRecords::RenumberAndClosePoints() {
     const int contour = currentKey(DM1->TbPolygon, "ID_Polygon");
     if (contour <= 0)
         return;
@@ -172,19 +172,19 @@ void ParcelRecords::N187Click() {
     Recompose();
 }
 
-void ParcelRecords::N142Click() {
+void ParcelRecords::MarkAllPoints() {
     MainGeometry::MarkAll(PointTable::Parcel);
 }
 
-void ParcelRecords::N143Click() {
+void ParcelRecords::TogglePointMark() {
     MainGeometry::ToggleMark(PointTable::Parcel);
 }
 
-void ParcelRecords::N144Click() {
+void ParcelRecords::UnmarkAllPoints() {
     MainGeometry::UnmarkAll(PointTable::Parcel);
 }
 
-void ParcelRecords::N40Click() {
+void ParcelRecords::ChoosePointSymbol() {
     Dataset* points = DM1->TbPoint;
     if (!hasRows(points) || !SymbolPickers::TypePointList.connected())
         return;
@@ -204,7 +204,7 @@ void ParcelRecords::N40Click() {
 
 // ---- Cards -------------------------------------------------------------------
 
-void ParcelRecords::N106Click() {
+void ParcelRecords::EditParcelCard() {
     Dataset* parcels = DM1->QbObject;
     if (!hasRows(parcels) || !ShowCard)
         return;
@@ -215,7 +215,7 @@ void ParcelRecords::N106Click() {
     Recalculate();
 }
 
-void ParcelRecords::N108Click() {
+void ParcelRecords::EditHolderCard() {
     if (!hasRows(DM1->TbUser) || !ShowCard)
         return;
     ShowCard(QStringLiteral("NewUser"), QStringLiteral("Edit"));
@@ -226,7 +226,7 @@ void ParcelRecords::N108Click() {
 
 void ParcelRecords::tbMainAppenClick() {
     if (NavigatorGrid == Focus::Points) {
-        N103Click();
+        NewPoint();
         return;
     }
     if (!hasRows(DM1->TbPoint) || !ShowCard)
@@ -238,7 +238,7 @@ void ParcelRecords::tbMainAppenClick() {
 
 void ParcelRecords::tbMainEditClick() {
     if (NavigatorGrid == Focus::Points) {
-        N104Click();
+        EditPoint();
         return;
     }
     if (!hasRows(DM1->TbVector) || !ShowCard)
@@ -250,7 +250,7 @@ void ParcelRecords::tbMainEditClick() {
 
 void ParcelRecords::tbMainDeleteClick() {
     if (NavigatorGrid == Focus::Points) {
-        N105Click();
+        DeletePoints();
         return;
     }
     Dataset* vectors = DM1->TbVector;
@@ -292,7 +292,7 @@ void ParcelRecords::ParcelChanged() {
     Recalculate();
 }
 
-void ParcelRecords::N63Click() {
+void ParcelRecords::PriorParcel() {
     Dataset* parcels = DM1->QbObject;
     if (!hasRows(parcels))
         return;
@@ -300,7 +300,7 @@ void ParcelRecords::N63Click() {
     ParcelChanged();
 }
 
-void ParcelRecords::N64Click() {
+void ParcelRecords::NextParcel() {
     Dataset* parcels = DM1->QbObject;
     if (!hasRows(parcels))
         return;
@@ -319,15 +319,15 @@ void ParcelRecords::moveToMarked(bool forward) {
     ParcelChanged();
 }
 
-void ParcelRecords::N84Click() {
+void ParcelRecords::PriorMarkedParcel() {
     moveToMarked(false);
 }
 
-void ParcelRecords::N85Click() {
+void ParcelRecords::NextMarkedParcel() {
     moveToMarked(true);
 }
 
-void ParcelRecords::N12Click() {
+void ParcelRecords::ParcelFromList() {
     if (!ShowCard || !DM1->QbObject || !DM1->QbObject->isActive())
         return;
     const QString hint = ShowCard(QStringLiteral("ListObject"), QStringLiteral(""));
@@ -355,21 +355,21 @@ void ParcelRecords::NSelectPolygonClick() {
 
 // ---- Windows of the menus ----------------------------------------------------------
 
-void ParcelRecords::N120Click() {
+void ParcelRecords::EditAnnotations() {
     DrawingLinks::ListNote();
     Recompose();
 }
 
-void ParcelRecords::N15Click() {
+void ParcelRecords::EditOtherLandUse() {
     DrawingLinks::ListOther();
     Recompose();
 }
 
-void ParcelRecords::N117Click() {
+void ParcelRecords::NewPointOnScreen() {
     DrawingLinks::ClickPoint();
 }
 
-void ParcelRecords::N79Click() {
+void ParcelRecords::ImportContourPoints() {
     if (!DrawingLinks::ImportPoints.connected())
         return;
     if (!DM1->HasRight(AccessRights::ImportMenu))
@@ -378,7 +378,7 @@ void ParcelRecords::N79Click() {
     Recalculate();
 }
 
-void ParcelRecords::N80Click() {
+void ParcelRecords::TransformContourPoints() {
     if (!DrawingLinks::TransformXY.connected())
         return;
     requireEditPoints();
@@ -387,7 +387,7 @@ void ParcelRecords::N80Click() {
     Recalculate();
 }
 
-void ParcelRecords::N43Click() {
+void ParcelRecords::ShiftContourPointsByKey() {
     if (!DrawingLinks::CalcShift.connected())
         return;
     requireEditPoints();

@@ -49,18 +49,18 @@ public:
     void nPolygonEditClick();
 
     // ---- boundary points ----
-    void N103Click(); // new point on its card
-    void N104Click(); // the current point on its card
-    void N105Click(); // delete the current or the selected points
-    void N187Click(); // renumber and close
-    void N142Click(); // mark every point
-    void N143Click(); // toggle the current point's mark
-    void N144Click(); // clear the marks
-    void N40Click();  // the point's symbol from the symbol list
+    void NewPoint();               // new point on its card
+    void EditPoint();              // the current point on its card
+    void DeletePoints();           // delete the current or the selected points
+    void RenumberAndClosePoints(); // renumber and close
+    void MarkAllPoints();          // mark every point
+    void TogglePointMark();        // toggle the current point's mark
+    void UnmarkAllPoints();        // clear the marks
+    void ChoosePointSymbol();      // the point's symbol from the symbol list
 
     // ---- cards ----
-    void N106Click(); // the parcel
-    void N108Click(); // its holder
+    void EditParcelCard(); // the parcel
+    void EditHolderCard(); // its holder
 
     // ---- the record buttons on the focused grid, and the adjacency grid ----
     void tbMainAppenClick();
@@ -69,11 +69,11 @@ public:
     void DBGridVectorDblClick();
 
     // ---- to another parcel ----
-    void N63Click(); // previous in the list
-    void N64Click(); // next in the list
-    void N84Click(); // previous marked
-    void N85Click(); // next marked
-    void N12Click(); // chosen in the parcel list
+    void PriorParcel();       // previous in the list
+    void NextParcel();        // next in the list
+    void PriorMarkedParcel(); // previous marked
+    void NextMarkedParcel();  // next marked
+    void ParcelFromList();    // chosen in the parcel list
     // The other parcel selected alone in the picture.
     void NSelectPolygonClick();
     // The steps every change of parcel ends with: the holder valid today,
@@ -81,12 +81,12 @@ public:
     void ParcelChanged();
 
     // ---- windows of the menus ----
-    void N120Click(); // annotations
-    void N15Click();  // land used by others
-    void N117Click(); // a new point
-    void N79Click();  // point import (the right to import)
-    void N80Click();  // coordinate transformation of the contour's points
-    void N43Click();  // transformation by a conversion key
+    void EditAnnotations();         // annotations
+    void EditOtherLandUse();        // land used by others
+    void NewPointOnScreen();        // a new point
+    void ImportContourPoints();     // point import (the right to import)
+    void TransformContourPoints();  // coordinate transformation of the contour's points
+    void ShiftContourPointsByKey(); // transformation by a conversion key
     void nHelpClick();
 
     // ---- recalculation and composition ----

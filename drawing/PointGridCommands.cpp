@@ -33,7 +33,7 @@ bool PointGridCommands::DBGrid4KeyDown(int key, bool ctrl) {
     case Geometry::GridClipboardKey::Delete:
         // Only the selected rows: without a selection nothing is asked.
         if (Records.SelectedPoints && !Records.SelectedPoints().empty())
-            Records.N105Click();
+            Records.DeletePoints();
         return true;
     case Geometry::GridClipboardKey::None:
         break;

@@ -85,7 +85,7 @@ VLM_BOTH_BACKENDS(BoundaryPoints, DeleteCurrentOrSelected, DbKind kind) {
 
     ScriptedPrompt prompt;
     prompt.expect(QString(), MbCancel);
-    db.rec.N105Click();
+    db.rec.DeletePoints();
     EXPECT_EQ(prompt.shown().value(0).text,
               u("Вы уверены, что хотите удалить координату участка: № ") +
                   points.fieldByName(QStringLiteral("Number")).displayText() + u("; X = ") +
@@ -100,7 +100,7 @@ VLM_BOTH_BACKENDS(BoundaryPoints, DeleteCurrentOrSelected, DbKind kind) {
     WorkingRows::failOn(db.m, QStringLiteral("Point"), QStringLiteral("DELETE"),
                         QStringLiteral("OLD.ID_Point = %1").arg(keys[2]));
     prompt.expect(u("Вы уверены, что хотите удалить выбранные координаты участка ?"), MbOk);
-    EXPECT_FALSE(WorkingRows::message([&] { db.rec.N105Click(); }).isEmpty());
+    EXPECT_FALSE(WorkingRows::message([&] { db.rec.DeletePoints(); }).isEmpty());
     EXPECT_EQ(left(), 5) << "all or none";
     db.m.run(db.m.isPg() ? QStringLiteral("DROP TRIGGER vlm_fail_point_delete ON point")
                          : QStringLiteral("DROP TRIGGER vlm_fail_point_delete"));
@@ -110,7 +110,7 @@ VLM_BOTH_BACKENDS(BoundaryPoints, DeleteCurrentOrSelected, DbKind kind) {
     ASSERT_TRUE(points.locate(QStringLiteral("ID_Point"), keys[4]));
     prompt.expect(u("Вы уверены, что хотите удалить выбранные координаты участка ?"), MbOk);
     const int before = db.recalculations;
-    db.rec.N105Click();
+    db.rec.DeletePoints();
     EXPECT_EQ(db.count("Select Count(*) From Point Where ID_Point In (?, ?, ?)", {keys[0], keys[4], keys[1]}),
               2);
     EXPECT_EQ(left(), 2);
@@ -126,8 +126,9 @@ VLM_BOTH_BACKENDS(BoundaryPoints, WritesNeedTheRight, DbKind kind) {
     ASSERT_TRUE(db.startOn(parcel));
     ScriptedPrompt prompt;
     for (const auto& run : std::initializer_list<std::function<void()>>{
-             [&] { db.rec.N105Click(); }, [&] { db.rec.nPolygonDelClick(); },
-             [&] { db.rec.nPolygonNewClick(); }, [&] { db.rec.N103Click(); }, [&] { db.rec.N187Click(); }})
+             [&] { db.rec.DeletePoints(); }, [&] { db.rec.nPolygonDelClick(); },
+             [&] { db.rec.nPolygonNewClick(); }, [&] { db.rec.NewPoint(); },
+             [&] { db.rec.RenumberAndClosePoints(); }})
         EXPECT_EQ(WorkingRows::message(run), u("Нет прав на изменение координат и контуров"));
     EXPECT_TRUE(prompt.shown().isEmpty());
     EXPECT_TRUE(db.cards.isEmpty());
@@ -140,11 +141,11 @@ VLM_BOTH_BACKENDS(BoundaryPoints, WritesNeedTheRight, DbKind kind) {
     DrawingLinks::TransformXY = [&](const QString& hint, const QString& item) { opened << hint + item; };
     DrawingLinks::CalcShift = [&](const QString& hint) { opened << hint; };
     DrawingLinks::ImportPoints = [&] { opened << QStringLiteral("import"); };
-    EXPECT_EQ(WorkingRows::message([&] { db.rec.N80Click(); }),
+    EXPECT_EQ(WorkingRows::message([&] { db.rec.TransformContourPoints(); }),
               u("Нет прав на изменение координат и контуров"));
-    EXPECT_EQ(WorkingRows::message([&] { db.rec.N43Click(); }),
+    EXPECT_EQ(WorkingRows::message([&] { db.rec.ShiftContourPointsByKey(); }),
               u("Нет прав на изменение координат и контуров"));
-    EXPECT_EQ(WorkingRows::message([&] { db.rec.N79Click(); }), u("Нет прав на импорт данных"));
+    EXPECT_EQ(WorkingRows::message([&] { db.rec.ImportContourPoints(); }), u("Нет прав на импорт данных"));
     EXPECT_TRUE(opened.isEmpty());
     DrawingLinks::TransformXY = nullptr;
     DrawingLinks::CalcShift = nullptr;
@@ -195,7 +196,7 @@ VLM_BOTH_BACKENDS(ParcelNavigation, MarkedParcels, DbKind kind) {
     db.doc.AutoScaleDone = true;
     StartData().CurrentScale = QStringLiteral("2000");
     int before = db.recalculations;
-    db.rec.N84Click();
+    db.rec.PriorMarkedParcel();
     EXPECT_EQ(db.current(), p[2]) << "no marks: the parcel stays";
     EXPECT_GT(db.recalculations, before);
     EXPECT_EQ(StartData().CurrentScale, QStringLiteral("500")) << "the first view is chosen again";
@@ -204,19 +205,19 @@ VLM_BOTH_BACKENDS(ParcelNavigation, MarkedParcels, DbKind kind) {
     db.mark(p[5]);
     db.parcels().refresh();
     before = db.recalculations;
-    db.rec.N85Click();
+    db.rec.NextMarkedParcel();
     EXPECT_EQ(db.current(), p[5]);
-    db.rec.N85Click();
+    db.rec.NextMarkedParcel();
     EXPECT_EQ(db.current(), p[5]) << "no marked parcel after the last";
-    db.rec.N84Click();
+    db.rec.PriorMarkedParcel();
     EXPECT_EQ(db.current(), p[0]);
-    db.rec.N84Click();
+    db.rec.PriorMarkedParcel();
     EXPECT_EQ(db.current(), p[0]) << "the first row, marked, stays";
-    db.rec.N64Click();
+    db.rec.NextParcel();
     EXPECT_EQ(db.current(), p[1]);
-    db.rec.N84Click();
+    db.rec.PriorMarkedParcel();
     EXPECT_EQ(db.current(), p[0]);
-    db.rec.N63Click();
+    db.rec.PriorParcel();
     EXPECT_EQ(db.current(), p[0]) << "at the first row previous stays";
     EXPECT_EQ(db.recalculations, before + 7) << "every way recalculates";
 
@@ -225,11 +226,11 @@ VLM_BOTH_BACKENDS(ParcelNavigation, MarkedParcels, DbKind kind) {
     ASSERT_TRUE(db.dm().QsObject->locate(QStringLiteral("ID_Object"), p[3]));
     db.cardAnswer = QStringLiteral(" ");
     before = db.recalculations;
-    db.rec.N12Click();
+    db.rec.ParcelFromList();
     EXPECT_EQ(db.current(), p[0]);
     EXPECT_EQ(db.recalculations, before);
     db.cardAnswer = QStringLiteral("Ok");
-    db.rec.N12Click();
+    db.rec.ParcelFromList();
     EXPECT_EQ(db.current(), p[3]);
     EXPECT_EQ(db.cards.last(), u("ListObject "));
 }
@@ -242,7 +243,7 @@ VLM_BOTH_BACKENDS(ParcelNavigation, UnmarkedFirstRowReturns, DbKind kind) {
     db.mark(second);
     ASSERT_TRUE(db.startOn(first));
     StartData().CurrentScale = QStringLiteral("2000");
-    db.rec.N84Click();
+    db.rec.PriorMarkedParcel();
     EXPECT_EQ(db.current(), first);
     EXPECT_EQ(StartData().CurrentScale, QStringLiteral("500"));
 }
