@@ -48,7 +48,7 @@ std::vector<Offset> Offsets(const std::vector<Extent>& contours) {
 ContourCommands::ContourCommands(DrawingInteraction& interaction, ParcelRecords& records)
     : Interaction(interaction), Records(records) {}
 
-void ContourCommands::N243Click() {
+void ContourCommands::RecalculateContourOffsets() {
     const int parcel = currentKey(DM1->QbObject, "ID_Object");
     if (parcel <= 0)
         return;
@@ -85,7 +85,7 @@ void ContourCommands::N243Click() {
     reread(DM1->TbPolygon, "ID_Polygon", currentKey(DM1->TbPolygon, "ID_Polygon"));
 }
 
-void ContourCommands::N41Click() {
+void ContourCommands::TieInsToCutouts() {
     if (!DrawingLinks::TransformXY.connected())
         return;
     requireEditPoints();
@@ -94,7 +94,7 @@ void ContourCommands::N41Click() {
     Records.Recalculate();
 }
 
-void ContourCommands::N42Click() {
+void ContourCommands::CutoutsToTieIns() {
     if (!DrawingLinks::TransformXY.connected())
         return;
     requireEditPoints();
@@ -103,7 +103,7 @@ void ContourCommands::N42Click() {
     Records.Recalculate();
 }
 
-void ContourCommands::N242Click() {
+void ContourCommands::EditAnnotationAtPress() {
     const TSelLabelItem hit = Interaction.MenuLabelHit;
     if (hit.ID == 0)
         return;

@@ -41,10 +41,10 @@ public:
 
     // Clears every contour's offsets, recalculates the contours, writes the
     // new offsets and recalculates the parcel, all in one transaction.
-    void N243Click();
-    void N41Click(); // tie-ins into cut-outs
-    void N42Click(); // cut-outs into tie-ins
+    void RecalculateContourOffsets();
+    void TieInsToCutouts(); // tie-ins into cut-outs
+    void CutoutsToTieIns(); // cut-outs into tie-ins
     // The annotation (kind 4) or annotation point (kind 27) under the last
     // right press: its card, or its name asked; then the picture recomposed.
-    void N242Click();
+    void EditAnnotationAtPress();
 };

@@ -278,18 +278,19 @@ void ParcelPanel::buildMenus() {
         "N2", "Дублирование координаты по номеру точки в новой записи", [&g] { g.DBGrid4DblClick(); },
         PopupMenu1);
     on(
-        "N81", "Замкнуть участок текущей координатой", [&g] { g.N76Click(); }, PopupMenu1);
+        "N81", "Замкнуть участок текущей координатой", [&g] { g.CloseWithCurrentPoint(); }, PopupMenu1);
     on(
         "nPointToUp", "Текущую координату в начало списка", [&g] { g.nPointToUpClick(); }, PopupMenu1);
     on(
-        "N136", "Добавить текущую координату в окно импорта данных", [&g] { g.N135Click(); }, PopupMenu1);
+        "N136", "Добавить текущую координату в окно импорта данных", [&g] { g.AddPointToImport(); },
+        PopupMenu1);
     on(
         "N9", "Дублирование координаты по номеру точки в новой записи", [&g] { g.DBGrid4DblClick(); },
         points);
     on(
-        "N76", "Замкнуть участок текущей координатой", [&g] { g.N76Click(); }, points);
+        "N76", "Замкнуть участок текущей координатой", [&g] { g.CloseWithCurrentPoint(); }, points);
     on(
-        "N135", "Добавить текущую координату в окно импорта данных", [&g] { g.N135Click(); }, points);
+        "N135", "Добавить текущую координату в окно импорта данных", [&g] { g.AddPointToImport(); }, points);
     PopupMenu1->addSeparator();
     on(
         "N30", "Создать", [&r] { r.NewPoint(); }, PopupMenu1);
@@ -338,13 +339,14 @@ void ParcelPanel::buildMenus() {
         "NSelectPolygon", "выбрать участок", [&r] { r.NSelectPolygonClick(); }, Window.PMenuPick);
     ContourCommands& c = Contours;
     on(
-        "N243", "Автоматическое сближение участков", [&c] { c.N243Click(); }, parcel, "Ctrl+S");
+        "N243", "Автоматическое сближение участков", [&c] { c.RecalculateContourOffsets(); }, parcel,
+        "Ctrl+S");
     on(
         "N43", "Преобразование координат по ключу перевода", [&r] { r.ShiftContourPointsByKey(); }, calc);
     on(
-        "N41", "Преобразование привязок в вырезки", [&c] { c.N41Click(); }, calc);
+        "N41", "Преобразование привязок в вырезки", [&c] { c.TieInsToCutouts(); }, calc);
     on(
-        "N42", "Преобразование вырезок в привязки", [&c] { c.N42Click(); }, calc);
+        "N42", "Преобразование вырезок в привязки", [&c] { c.CutoutsToTieIns(); }, calc);
     for (const auto& [name, caption] :
          {std::pair{"N139", "Перемещение первого контура в конец списка координат"},
           std::pair{"N138", "Преобразование вырезок внутри участка"}}) {
@@ -361,7 +363,7 @@ void ParcelPanel::buildMenus() {
             edit->setEnabled(Window.Interaction.MenuLabelHit.ID != 0 && (kind == 4 || kind == 27));
         });
         connect(edit, &QAction::triggered, &Window, [this] {
-            CommandGuard::run([this] { Contours.N242Click(); });
+            CommandGuard::run([this] { Contours.EditAnnotationAtPress(); });
             Window.Sync();
         });
     }

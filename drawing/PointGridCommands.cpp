@@ -83,7 +83,7 @@ void PointGridCommands::DBGrid4DblClick() {
     }
 }
 
-void PointGridCommands::N76Click() {
+void PointGridCommands::CloseWithCurrentPoint() {
     MainGeometry::CloseWithCurrent(PointTable::Parcel);
 }
 
@@ -96,7 +96,7 @@ void PointGridCommands::nPointToUpClick() {
     Records.Recalculate();
 }
 
-void PointGridCommands::N135Click() {
+void PointGridCommands::AddPointToImport() {
     Dataset* points = DM1->TbPoint;
     if (!DrawingLinks::AddImportLine.connected() || !points || !points->isActive() || points->isEmpty())
         return;

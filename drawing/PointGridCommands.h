@@ -29,9 +29,9 @@ public:
     void nTableCutClick();
     void nTablePasteClick();
     void DBGrid4DblClick();
-    void N76Click();
+    void CloseWithCurrentPoint();
     void nPointToUpClick();
     // The current point's line (with its first adjacency's OpisDel as code)
     // appended to the point import window.
-    void N135Click();
+    void AddPointToImport();
 };

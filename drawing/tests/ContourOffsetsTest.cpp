@@ -57,7 +57,7 @@ VLM_BOTH_BACKENDS(ContourOffsets, WrittenFromFreshExtents, DbKind kind) {
     ContourCommands cmd(in, db.rec);
 
     ASSERT_TRUE(db.startOn(single));
-    cmd.N243Click();
+    cmd.RecalculateContourOffsets();
     EXPECT_EQ(db.m.value("Select Ox From Polygon Where ID_Polygon = ?", {alone}).toDouble(), 0);
     EXPECT_EQ(db.m.value("Select Oy From Polygon Where ID_Polygon = ?", {alone}).toDouble(), 0);
 
@@ -66,9 +66,9 @@ VLM_BOTH_BACKENDS(ContourOffsets, WrittenFromFreshExtents, DbKind kind) {
         return QVariantList{db.m.value("Select Ox From Polygon Where ID_Polygon = ?", {far}).toDouble(),
                             db.m.value("Select Oy From Polygon Where ID_Polygon = ?", {far}).toDouble()};
     };
-    cmd.N243Click();
+    cmd.RecalculateContourOffsets();
     EXPECT_EQ(offsets(), (QVariantList{88.0, 0.0}));
-    cmd.N243Click();
+    cmd.RecalculateContourOffsets();
     EXPECT_EQ(offsets(), (QVariantList{88.0, 0.0})) << "twice as once";
 }
 
@@ -101,18 +101,18 @@ VLM_BOTH_BACKENDS(ContourOffsets, AnnotationPointName, DbKind kind) {
         text = u("Колодязь");
         return answer;
     };
-    cmd.N242Click();
+    cmd.EditAnnotationAtPress();
     EXPECT_EQ(proposed, QStringList{u("Изменить обозначение|7")});
     EXPECT_TRUE(
         db.m.value("Select Name From NotePoint Where ID_NotePoint = ?", {point}).toString().isEmpty());
     EXPECT_EQ(services.count("ComposePicture"), 1);
     answer = true;
-    cmd.N242Click();
+    cmd.EditAnnotationAtPress();
     EXPECT_EQ(db.m.value("Select Name From NotePoint Where ID_NotePoint = ?", {point}).toString(),
               u("Колодязь"));
     EXPECT_EQ(services.count("ComposePicture"), 2);
     in.MenuLabelHit = {};
-    cmd.N242Click();
+    cmd.EditAnnotationAtPress();
     EXPECT_EQ(proposed.size(), 2) << "nothing under the pointer";
     ShellLinks::services().AskLine = nullptr;
 }

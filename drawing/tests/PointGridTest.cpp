@@ -167,11 +167,11 @@ VLM_BOTH_BACKENDS(PointGridWindow, CurrentPointToTheImportWindow, DbKind kind) {
     ASSERT_TRUE(db.startOn(parcel));
     PointGridCommands grid(db.rec);
     QStringList lines;
-    grid.N135Click();
+    grid.AddPointToImport();
     EXPECT_TRUE(lines.isEmpty()) << "nothing without the import window";
     DrawingLinks::AddImportLine = [&](const QString& line) { lines << line; };
     ASSERT_TRUE(db.dm().TbPoint->locate(QStringLiteral("ID_Point"), keys[0]));
-    grid.N135Click();
+    grid.AddPointToImport();
     DrawingLinks::AddImportLine = nullptr;
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("00007"))) << lines[0].toStdString();
